@@ -1,0 +1,7 @@
+#include "Testing/TestSupport.h"
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+void OrvexTestRuntimeInitialize() { MemoryManagerThreadInitialize(); }
+
+void OrvexTestRuntimeCleanup() { MemoryManagerThreadCleanup(); }
