@@ -1,8 +1,8 @@
 # Helpers shared by every subsystem folder.
 #
-# orvex_subsystem(<Name> [DEPENDS libs...])
+# orvex_subsystem(<Name> [DEPENDS libs...] [EXTRA_SOURCES files...])
 #   One static library named after the folder, made of every .cpp below it
-#   except tests/ and bench/. Include paths start at the repository root.
+#   except tests/ and bench/, plus any extra sources. Include paths start at the repository root.
 #
 # orvex_tests(<Name> [DEPENDS libs...])
 #   tests/*.cpp form one executable <Name>Tests; tests/standalone/<X>.cpp each
@@ -14,17 +14,21 @@
 #   bench/*.cpp each form one benchmark program <X>.
 
 function(orvex_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/(tests|bench)/")
+  list(APPEND sources ${ARG_EXTRA_SOURCES})
+  if(NOT sources)
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
 function(orvex_tests name)
-  if(NOT ORVEX_BUILD_TESTS)
+  if(NOT ORVEX_BUILD_TESTS OR NOT TARGET ${name})
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -46,7 +50,7 @@ function(orvex_tests name)
 endfunction()
 
 function(orvex_benchmarks name)
-  if(NOT ORVEX_BUILD_BENCHMARKS)
+  if(NOT ORVEX_BUILD_BENCHMARKS OR NOT TARGET ${name})
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
