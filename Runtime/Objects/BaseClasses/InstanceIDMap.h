@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include <sparsehash/dense_hash_map>
+
+#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Objects/BaseClasses/SharedReadGate.h"
+
+class Object;
+
+// Robert Jenkins' 32-bit integer mix; the map masks it by its bucket count.
+struct InstanceIDHash
+{
+    size_t operator()(int32_t key) const
+    {
+        uint32_t a = static_cast<uint32_t>(key);
+        a = (a + 0x7ed55d16) + (a << 12);
+        a = (a ^ 0xc761c23c) ^ (a >> 19);
+        a = (a + 0x165667b1) + (a << 5);
+        a = (a + 0xd3a2646c) ^ (a << 9);
+        a = (a + 0xfd7046c5) + (a << 3);
+        a = (a ^ 0xb55a4f09) ^ (a >> 16);
+        return a;
+    }
+};
+
+// The process-wide map from instance ID to object.
+//
+// Threading contract: every change (Insert, Erase, Clear) is made by a thread
+// that holds the instance-ID map mutex (LockInstanceIDMap). Find and ForEach
+// may run on any thread without that mutex: they read through a shared read
+// gate, so a change (a rehash included) never runs under a reader's feet;
+// when the gate is closed by a writer, they take the mutex instead.
+class InstanceIDMap
+{
+public:
+    static constexpr int32_t kEmptyKey = -1;
+    static constexpr int32_t kDeletedKey = -2;
+    static constexpr size_t kInitialBucketCount = 131072;
+
+    typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
+                                   LabelledAllocator<std::pair<const int32_t, Object*>, kMemSTL>>
+        Map;
+
+    InstanceIDMap();
+
+    Object* Find(int32_t instanceID);
+    // An ID already present keeps its first object.
+    void Insert(int32_t instanceID, Object* object);
+    void Erase(int32_t instanceID);
+    // Sets to null every listed entry the map holds.
+    void ClearEntries(const int32_t* instanceIDs, int count);
+
+    // Calls fn(instanceID, object) for every entry in bucket order; fn must not
+    // change the map.
+    template <class Fn>
+    void ForEach(Fn&& fn);
+
+    size_t size() const { return m_Map.size(); }
+    size_t bucket_count() const { return m_Map.bucket_count(); }
+
+private:
+    Object* FindUnderMutex(int32_t instanceID);
+
+    Map m_Map;
+    SharedReadGate m_Gate;
+};
+
+// Null before the Object unit's start-up callback ran and after its cleanup.
+InstanceIDMap* GetInstanceIDMap();
+void CreateInstanceIDMap();
+void DestroyInstanceIDMap();
+
+void LockInstanceIDMap();
+void UnlockInstanceIDMap();
+
+template <class Fn>
+void InstanceIDMap::ForEach(Fn&& fn)
+{
+    SharedReadScope read(m_Gate);
+    if (!read.Entered())
+        LockInstanceIDMap();
+    for (Map::const_iterator it = m_Map.begin(); it != m_Map.end(); ++it)
+        fn(it->first, it->second);
+    if (!read.Entered())
+        UnlockInstanceIDMap();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+
+class Object;
+
+// The payload of a message: three 64-bit words, all zero when there is none.
+struct MessageData
+{
+    int32_t kind;
+    int32_t padding;
+    int64_t value;
+    int64_t scriptObject;
+
+    MessageData() : kind(0), padding(0), value(0), scriptObject(0) {}
+};
+static_assert(sizeof(MessageData) == 24, "a message payload is three 64-bit words");
+
+typedef void (*MessageCallback)(Object* receiver, int32_t messageID, MessageData& data);
+typedef bool (*CanHandleMessageCallback)(Object* receiver, int32_t messageID, MessageData& data);
+
+// What objects of one class do with messages.
+class MessageForwarder
+{
+public:
+    MessageForwarder();
+
+    void AddCallback(int32_t messageID, MessageCallback callback, int32_t declaredKind);
+    void SetGeneralHandler(MessageCallback handler, CanHandleMessageCallback canHandle);
+    // Takes the base's entries where this class has none, and its general
+    // handler when this class has none.
+    void AddBaseMessages(const MessageForwarder& base);
+
+    bool HasMessageCallback(const MessageIdentifier& message) const;
+    void HandleMessage(Object* receiver, int32_t messageID, MessageData& data) const;
+    bool WillHandleMessage(Object* receiver, const MessageIdentifier& message) const;
+
+    MessageCallback GetCallback(int32_t messageID) const;
+    // 0 when the class declared no kind (or has no entry).
+    int32_t GetDeclaredKind(int32_t messageID) const;
+    size_t GetEntryCount() const { return m_Callbacks.size(); }
+
+private:
+    void Grow(size_t count);
+
+    dynamic_array<MessageCallback> m_Callbacks;
+    dynamic_array<int32_t> m_DeclaredKinds;
+    MessageCallback m_GeneralHandler;
+    CanHandleMessageCallback m_CanHandle;
+};
+
+typedef dynamic_array<MessageForwarder> MessageForwarders;
+
+// The registry that numbers the messages and holds the class-by-message bit
+// table. Built on the main thread at start-up; read-only and lock-free after.
+class MessageHandler
+{
+public:
+    MessageHandler();
+
+    // Numbers the registered messages by name order.
+    void Initialize();
+    void ResolveCallbacks(const MessageForwarders& forwarders);
+
+    bool HasMessageCallback(int32_t classID, int32_t messageID) const
+    {
+        const uint32_t bit = static_cast<uint32_t>(classID + m_ClassCount * messageID);
+        return (m_Bits[bit >> 5] >> (bit & 31)) & 1u;
+    }
+    bool WillHandleMessage(Object* receiver, int32_t classID, int32_t messageID) const;
+    void HandleMessage(Object* receiver, int32_t classID, int32_t messageID, MessageData& data) const
+    {
+        m_Forwarders[classID].HandleMessage(receiver, messageID, data);
+    }
+
+    const char* MessageIDToName(int32_t messageID) const { return m_Messages[messageID].name; }
+    int32_t MessageIDToParameter(int32_t messageID) const { return m_Messages[messageID].parameterKind; }
+    MessageIdentifier MessageIDToMessageIdentifier(int32_t messageID) const { return m_Messages[messageID]; }
+    // -1 for a name without a message ID.
+    int32_t MessageNameToID(const char* name) const;
+
+    int32_t GetMessageCount() const { return m_MessageCount; }
+    int32_t GetClassCount() const { return m_ClassCount; }
+
+private:
+    dynamic_array<uint32_t> m_Bits;
+    MessageForwarders m_Forwarders;
+    int32_t m_ClassCount;
+    int32_t m_MessageCount;
+    dynamic_array<MessageIdentifier> m_Messages; // indexed by message ID, so ordered by name
+};
+
+// The process-wide registry and the class-level entry points that fill it.
+void CreateMessageHandler();
+void DestroyMessageHandler();
+MessageHandler* GetMessageHandler();
+void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageCallback callback,
+                            int32_t parameterKind);
+void RegisterGeneralMessageHandler(int classID, MessageCallback handler, CanHandleMessageCallback canHandle);
+void BuildMessageHandlerTables();
+int GetHighestComponentClassID();

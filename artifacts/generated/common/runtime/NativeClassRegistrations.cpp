@@ -1,0 +1,208 @@
+// Generated at build time: the native classes' registration callbacks, in
+// the order the build lists them. The class registry registers them in
+// ascending class-ID order.
+//
+// Classes whose code is not part of the engine yet are registered from data
+// rows (ID, name, base, abstract flag) so that derivation tests and the
+// managers' slot look-ups work; they have no factory. Each class replaces its
+// row with its own callbacks when its code arrives.
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/EditorExtension.h"
+#include "Runtime/Objects/BaseClasses/GameManager.h"
+
+namespace
+{
+struct ClassRow
+{
+    int classID;
+    int baseClassID;
+    const char* name;
+    bool isAbstract;
+};
+
+const ClassRow kClassRows[] = {
+    {142, 130, "AssetBundle", false},
+    {130, 18, "NamedObject", true},
+    {47, 6, "QualitySettings", false},
+    {33, 2, "MeshFilter", false},
+    {2, 18, "Component", false},
+    {43, 130, "Mesh", false},
+    {25, 2, "Renderer", true},
+    {92, 8, "GUILayer", false},
+    {8, 2, "Behaviour", true},
+    {27, 130, "Texture", true},
+    {28, 27, "Texture2D", false},
+    {117, 27, "Texture3D", false},
+    {84, 27, "RenderTexture", false},
+    {148, 8, "NetworkView", false},
+    {224, 4, "RectTransform", false},
+    {4, 2, "Transform", false},
+    {49, 130, "TextAsset", false},
+    {48, 49, "Shader", false},
+    {21, 130, "Material", false},
+    {213, 130, "Sprite", false},
+    {20, 8, "Camera", false},
+    {114, 8, "MonoBehaviour", false},
+    {108, 8, "Light", false},
+    {1, 18, "GameObject", false},
+    {54, 2, "Rigidbody", false},
+    {56, 2, "Collider", true},
+    {65, 56, "BoxCollider", false},
+    {64, 56, "MeshCollider", false},
+    {53, 8, "Collider2D", true},
+    {61, 53, "BoxCollider2D", false},
+    {68, 53, "EdgeCollider2D", false},
+    {60, 53, "PolygonCollider2D", false},
+    {195, 8, "NavMeshAgent", false},
+    {83, 271, "AudioClip", false},
+    {271, 130, "SampleClip", false},
+    {81, 180, "AudioListener", false},
+    {180, 8, "AudioBehaviour", true},
+    {82, 180, "AudioSource", false},
+    {95, 320, "Animator", false},
+    {320, 8, "DirectorPlayer", true},
+    {102, 2, "TextMesh", false},
+    {128, 130, "Font", false},
+    {223, 8, "Canvas", false},
+    {225, 8, "CanvasGroup", false},
+    {222, 2, "CanvasRenderer", false},
+    {23, 25, "MeshRenderer", false},
+    {134, 130, "PhysicMaterial", false},
+    {62, 130, "PhysicsMaterial2D", false},
+    {212, 25, "SpriteRenderer", false},
+    {93, 130, "RuntimeAnimatorController", true},
+    {150, 130, "PreloadData", false},
+    {89, 28, "Cubemap", false},
+    {5, 6, "TimeManager", false},
+    {11, 6, "AudioManager", false},
+    {13, 6, "InputManager", false},
+    {19, 6, "Physics2DSettings", false},
+    {30, 6, "GraphicsSettings", false},
+    {55, 6, "PhysicsManager", false},
+    {74, 207, "AnimationClip", false},
+    {207, 130, "Motion", true},
+    {78, 6, "TagManager", false},
+    {90, 130, "Avatar", false},
+    {91, 93, "AnimatorController", false},
+    {94, 6, "ScriptMapper", false},
+    {98, 6, "DelayedCallManager", false},
+    {104, 3, "RenderSettings", false},
+    {109, 49, "CGProgram", false},
+    {115, 49, "MonoScript", false},
+    {116, 6, "MonoManager", false},
+    {124, 8, "FlareLayer", false},
+    {126, 6, "NavMeshAreas", false},
+    {129, 6, "PlayerSettings", false},
+    {135, 56, "SphereCollider", false},
+    {141, 6, "BuildSettings", false},
+    {147, 6, "ResourceManager", false},
+    {149, 6, "NetworkManager", false},
+    {155, 6, "MasterServerInterface", false},
+    {157, 3, "LightmapSettings", false},
+    {198, 2, "ParticleSystem", false},
+    {199, 25, "ParticleSystemRenderer", false},
+    {300, 6, "RuntimeInitializeOnLoadManager", false},
+};
+
+template <int kClassID>
+void RegisterClassFromRow()
+{
+    for (const ClassRow& row : kClassRows)
+    {
+        if (row.classID != kClassID)
+            continue;
+        RegisterBaseClassIfNeeded(row.baseClassID);
+        RegisterObjectClass(row.classID, row.baseClassID, row.name, 0, nullptr, row.isAbstract);
+        return;
+    }
+}
+}
+
+void InitNativeClassRegistrations()
+{
+    RegisterClassCallbacks(142, &RegisterClassFromRow<142>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(130, &RegisterClassFromRow<130>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(18, &EditorExtension::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(47, &RegisterClassFromRow<47>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(6, &GlobalGameManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(9, &GameManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(33, &RegisterClassFromRow<33>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(2, &RegisterClassFromRow<2>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(43, &RegisterClassFromRow<43>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(25, &RegisterClassFromRow<25>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(92, &RegisterClassFromRow<92>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(8, &RegisterClassFromRow<8>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(27, &RegisterClassFromRow<27>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(28, &RegisterClassFromRow<28>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(117, &RegisterClassFromRow<117>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(84, &RegisterClassFromRow<84>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(148, &RegisterClassFromRow<148>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(224, &RegisterClassFromRow<224>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(4, &RegisterClassFromRow<4>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(49, &RegisterClassFromRow<49>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(48, &RegisterClassFromRow<48>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(21, &RegisterClassFromRow<21>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(213, &RegisterClassFromRow<213>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(20, &RegisterClassFromRow<20>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(114, &RegisterClassFromRow<114>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(108, &RegisterClassFromRow<108>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(1, &RegisterClassFromRow<1>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(54, &RegisterClassFromRow<54>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(56, &RegisterClassFromRow<56>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(65, &RegisterClassFromRow<65>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(64, &RegisterClassFromRow<64>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(53, &RegisterClassFromRow<53>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(61, &RegisterClassFromRow<61>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(68, &RegisterClassFromRow<68>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(60, &RegisterClassFromRow<60>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(195, &RegisterClassFromRow<195>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(83, &RegisterClassFromRow<83>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(271, &RegisterClassFromRow<271>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(81, &RegisterClassFromRow<81>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(180, &RegisterClassFromRow<180>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(82, &RegisterClassFromRow<82>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(95, &RegisterClassFromRow<95>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(320, &RegisterClassFromRow<320>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(102, &RegisterClassFromRow<102>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(128, &RegisterClassFromRow<128>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(223, &RegisterClassFromRow<223>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(225, &RegisterClassFromRow<225>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(222, &RegisterClassFromRow<222>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(23, &RegisterClassFromRow<23>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(134, &RegisterClassFromRow<134>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(62, &RegisterClassFromRow<62>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(212, &RegisterClassFromRow<212>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(93, &RegisterClassFromRow<93>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(150, &RegisterClassFromRow<150>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(89, &RegisterClassFromRow<89>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(3, &LevelGameManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(5, &RegisterClassFromRow<5>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(11, &RegisterClassFromRow<11>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(13, &RegisterClassFromRow<13>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(19, &RegisterClassFromRow<19>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(30, &RegisterClassFromRow<30>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(55, &RegisterClassFromRow<55>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(74, &RegisterClassFromRow<74>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(207, &RegisterClassFromRow<207>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(78, &RegisterClassFromRow<78>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(90, &RegisterClassFromRow<90>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(91, &RegisterClassFromRow<91>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(94, &RegisterClassFromRow<94>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(98, &RegisterClassFromRow<98>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(104, &RegisterClassFromRow<104>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(109, &RegisterClassFromRow<109>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(115, &RegisterClassFromRow<115>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(116, &RegisterClassFromRow<116>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(124, &RegisterClassFromRow<124>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(126, &RegisterClassFromRow<126>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(129, &RegisterClassFromRow<129>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(135, &RegisterClassFromRow<135>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(141, &RegisterClassFromRow<141>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(147, &RegisterClassFromRow<147>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(149, &RegisterClassFromRow<149>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(155, &RegisterClassFromRow<155>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(157, &RegisterClassFromRow<157>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(198, &RegisterClassFromRow<198>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(199, &RegisterClassFromRow<199>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(300, &RegisterClassFromRow<300>, nullptr, nullptr, nullptr);
+}
