@@ -1,7 +1,19 @@
 #include "Testing/TestSupport.h"
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/LogCapture.h"
 
-void OrvexTestRuntimeInitialize() { MemoryManagerThreadInitialize(); }
+void OrvexTestRuntimeInitialize()
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    InstallTestLogListener();
+}
 
-void OrvexTestRuntimeCleanup() { MemoryManagerThreadCleanup(); }
+void OrvexTestRuntimeCleanup()
+{
+    RemoveTestLogListener();
+    ExecuteCleanup();
+    MemoryManagerThreadCleanup();
+}
