@@ -1,0 +1,22 @@
+#pragma once
+
+// Renderer bounds and delayed destruction need the object model (game
+// objects, components, renderers, the transform hierarchy and the
+// delayed-call manager), which sits above this layer. The object model
+// defines these functions; they are declared here so that geometry users
+// have one place to find them.
+
+#include "Runtime/Foundation/Geometry/AABB.h"
+
+class GameObject;
+class Object;
+
+// World bounds of the first renderer (class ID 25, found by class
+// derivation) on the game object; false with a zeroed box when there is
+// none or its extents are all 0.
+bool GetRendererWorldAABB(const GameObject& gameObject, AABB& out);
+// The renderer's bounds in the game object's own space; false with a zeroed
+// box when the renderer has no local extent.
+bool GetRendererLocalAABB(const GameObject& gameObject, AABB& out);
+// Destroys the object after delay seconds through the delayed-call manager.
+void DestroyObjectDelayed(Object* object, float delay);
