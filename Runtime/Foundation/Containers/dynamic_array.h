@@ -346,7 +346,11 @@ private:
             m_Capacity = n;
             return;
         }
-        if constexpr (kRelocatesByCopy)
+        if (m_Data == nullptr)
+        {
+            m_Data = AllocateElements(n);
+        }
+        else if constexpr (kRelocatesByCopy)
         {
             if (n > (~size_t(0) >> 1) / sizeof(T))
                 DynamicArrayOutOfMemory(n, sizeof(T), m_Label);

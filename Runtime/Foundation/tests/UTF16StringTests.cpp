@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Strings/UTF16String.h"
+
+#include <vector>
+
+namespace
+{
+std::vector<uint16_t> Units(const UTF16String& s)
+{
+    return std::vector<uint16_t>(s.GetData(), s.GetData() + s.GetLength());
+}
+} // namespace
+
+TEST(UTF16String, ConvertsUtf8WithOneUnitPerCharacter)
+{
+    UTF16String s("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_TRUE(s.IsOwned());
+    EXPECT_EQ((std::vector<uint16_t>{'a', 0xE9, 0x20AC, 0xFFFD}), Units(s));
+}
+
+TEST(UTF16String, EmptyTextHoldsNoMemory)
+{
+    UTF16String s("");
+    EXPECT_EQ(nullptr, s.GetData());
+    EXPECT_EQ(0, s.GetLength());
+    EXPECT_FALSE(s.IsOwned());
+}
+
+TEST(UTF16String, CopiesOwnTheirUnitsAndAssignmentReplacesThem)
+{
+    UTF16String original("stars");
+    UTF16String copy(original);
+    EXPECT_NE(original.GetData(), copy.GetData());
+    EXPECT_EQ(Units(original), Units(copy));
+
+    UTF16String target("something longer");
+    target = original;
+    EXPECT_EQ(Units(original), Units(target));
+    target = target;
+    EXPECT_EQ(Units(original), Units(target));
+
+    target = UTF16String("");
+    EXPECT_EQ(nullptr, target.GetData());
+    EXPECT_EQ(0, target.GetLength());
+    EXPECT_FALSE(target.IsOwned());
+}
