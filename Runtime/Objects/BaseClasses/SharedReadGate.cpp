@@ -4,7 +4,6 @@
 
 #include "Runtime/Foundation/Threads/Mutex.h"
 
-thread_local int SharedReadGate::t_SlotIndex = -1;
 
 namespace
 {

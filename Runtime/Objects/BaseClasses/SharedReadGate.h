@@ -61,7 +61,7 @@ private:
     alignas(64) std::atomic<uint32_t> m_WriterInside{0};
     int m_WriteDepth = 0;
 
-    static thread_local int t_SlotIndex;
+    static inline thread_local int t_SlotIndex = -1;
 };
 
 // Holds a read for its scope; `Entered` says whether the fast path was taken.
