@@ -1,0 +1,148 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class Semaphore;
+
+// A stream of variable-sized entries from exactly one writer thread to exactly
+// one reader thread, without locks.
+//
+// Threading contract: the writer calls only the writer-side operations
+// (ReserveWrite, Write*, WriteSubmitData, WriteStreamingData), the reader only
+// the reader-side ones (ReserveRead, Read*, ReadReleaseData,
+// ReadStreamingData). Each side writes only its own cursor group and its own
+// published position; the other side's published position is the only shared
+// value it reads. Create, Destroy, ResetPositions and the setters are called
+// while neither side is active.
+//
+// The stream carries no framing: the reader must request exactly the sizes and
+// alignments the writer wrote, in the same order, because both sides make the
+// same wrap decisions from those numbers alone.
+class BlockingRingBuffer
+{
+public:
+    enum Mode : int32_t
+    {
+        Ring = 0,     // a writer and a reader that block on each other
+        Fixed = 1,    // caller-sized storage, nothing to wait on
+        Growable = 2, // the storage grows instead of wrapping (recordings)
+    };
+
+    typedef void (*WaitCallback)(bool aboutToSleep);
+    typedef bool (*PollCallback)();
+
+    static constexpr uint32_t kDefaultGrowStep = 8192;
+    static constexpr uint32_t kDefaultSpinCount = 10000;
+    static constexpr uint32_t kStreamingChunkMarker = 1234;
+
+    BlockingRingBuffer();
+    BlockingRingBuffer(Mode mode, uint32_t size);
+    // A read view over caller memory that already holds size bytes of
+    // entries; the memory stays the caller's.
+    BlockingRingBuffer(void* buffer, uint32_t size);
+    ~BlockingRingBuffer();
+    BlockingRingBuffer(const BlockingRingBuffer&) = delete;
+    BlockingRingBuffer& operator=(const BlockingRingBuffer&) = delete;
+
+    void Create(Mode mode, uint32_t size);
+    void Destroy();
+    void ResetPositions();
+
+    Mode GetMode() const { return m_Mode; }
+    uint8_t* GetBuffer() const { return m_Buffer; }
+    uint32_t GetSize() const { return m_Size; }
+    uint32_t GetCurrentSize() const;
+    uint32_t GetHalfSize() const { return m_Size / 2; }
+
+    void SetGrowStep(uint32_t step) { m_GrowStep = step; }
+    void SetSpinCount(uint32_t count) { m_SpinCount = count; }
+    void SetReaderWaitCallback(WaitCallback callback) { m_ReaderWaitCallback = callback; }
+    void SetWriterWaitCallback(WaitCallback callback) { m_WriterWaitCallback = callback; }
+    void SetReaderPollCallback(PollCallback callback) { m_ReaderPollCallback = callback; }
+    double GetReaderWaitedSeconds() const { return m_ReaderWaitedSeconds; }
+    double GetWriterWaitedSeconds() const { return m_WriterWaitedSeconds; }
+
+    // Writer side.
+    void* ReserveWrite(uint32_t size, uint32_t alignment);
+    template <class T>
+    void WriteValue(const T& value)
+    {
+        std::memcpy(ReserveWrite(sizeof(T), alignof(T)), &value, sizeof(T));
+    }
+    template <class T>
+    void WriteArray(const T* data, uint32_t count)
+    {
+        uint32_t bytes = static_cast<uint32_t>(count * sizeof(T));
+        void* dest = ReserveWrite(bytes, alignof(T));
+        if (bytes != 0)
+            std::memcpy(dest, data, bytes);
+    }
+    void WriteSubmitData();
+    void WriteStreamingData(const void* source, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+
+    // Reader side.
+    const void* ReserveRead(uint32_t size, uint32_t alignment);
+    template <class T>
+    T ReadValue()
+    {
+        T value;
+        std::memcpy(&value, ReserveRead(sizeof(T), alignof(T)), sizeof(T));
+        return value;
+    }
+    template <class T>
+    const T* ReadArray(uint32_t count)
+    {
+        return static_cast<const T*>(ReserveRead(static_cast<uint32_t>(count * sizeof(T)), alignof(T)));
+    }
+    void ReadReleaseData();
+    void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+
+    void WakeReader();
+    void WakeWriter();
+
+private:
+    static constexpr size_t kCacheLine = 64;
+
+    void InitDefaults();
+    void ClearPositions();
+    // Places an entry of size bytes after the write position: it starts at a
+    // multiple of startAlign and ends at a multiple of endAlign.
+    void* ReserveWriteSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign);
+    const void* ReserveReadSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign);
+    void HandleWriteOverflow(uint32_t& start, uint32_t& end);
+    void ReadWaitForData(uint32_t& start, uint32_t& end);
+    uint32_t ComputeWriteLimit(uint32_t readerPublished) const;
+    uint32_t ComputeReadLimit(uint32_t writerPublished) const;
+    void SleepSide(std::atomic<int32_t>& waitingFlag, Semaphore* semaphore, std::atomic<uint32_t>& otherPublished,
+                   uint32_t lastSeen, bool isWriter);
+
+    Mode m_Mode;
+    uint8_t* m_Buffer;
+    uint32_t m_Size;
+    uint32_t m_GrowStep;
+    uint32_t m_SpinCount;
+    bool m_OwnsBuffer;
+    Semaphore* m_WriterSemaphore;
+    Semaphore* m_ReaderSemaphore;
+    std::atomic<int32_t> m_WriterWaiting;
+    std::atomic<int32_t> m_ReaderWaiting;
+    double m_ReaderWaitedSeconds;
+    double m_WriterWaitedSeconds;
+    WaitCallback m_ReaderWaitCallback;
+    WaitCallback m_WriterWaitCallback;
+    PollCallback m_ReaderPollCallback;
+
+    alignas(kCacheLine) std::atomic<uint32_t> m_ReaderPublished;
+    alignas(kCacheLine) std::atomic<uint32_t> m_WriterPublished;
+
+    alignas(kCacheLine) uint32_t m_ReadPosition;
+    uint32_t m_ReadLimit;
+    uint32_t m_ReadLapBase;
+
+    alignas(kCacheLine) uint32_t m_WritePosition;
+    uint32_t m_WriteLimit;
+    uint32_t m_WriteLapBase;
+};
