@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Runtime/Foundation/Containers/TriviallyRelocatable.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
 // Reports a growth the memory manager could not serve and stops: an array
@@ -21,8 +22,9 @@
 // is never freed by the array and is copied into owned storage on the first
 // growth; the top bit of the capacity marks it. Growth doubles from 1.
 //
-// Elements may be of any type: trivially copyable ones are moved with
-// reallocation and memcpy, others are move-constructed and destroyed one by one.
+// Elements may be of any type: trivially relocatable ones (TriviallyRelocatable.h)
+// are moved with reallocation and memmove, others are move-constructed and
+// destroyed one by one.
 // Not thread-safe.
 template <class T, size_t kAlignment = alignof(T)>
 class dynamic_array
@@ -114,10 +116,11 @@ public:
     template <class... Args>
     T& emplace_back(Args&&... args)
     {
-        if (m_Size < capacity())
+        size_t count = m_Size;
+        if (count < (m_Capacity & ~kBorrowedFlag)) [[likely]]
         {
-            T* slot = ::new (static_cast<void*>(m_Data + m_Size)) T(std::forward<Args>(args)...);
-            ++m_Size;
+            T* slot = ::new (static_cast<void*>(m_Data + count)) T(std::forward<Args>(args)...);
+            m_Size = count + 1;
             return *slot;
         }
         return EmplaceBackGrowing(std::forward<Args>(args)...);
@@ -268,7 +271,7 @@ public:
 
 private:
     static constexpr size_t kBorrowedFlag = size_t(1) << 63;
-    static constexpr bool kRelocatesByCopy = std::is_trivially_copyable_v<T>;
+    static constexpr bool kRelocatesByCopy = IsTriviallyRelocatable<T>::value;
 
     T* m_Data;
     MemoryLabel m_Label;
@@ -378,7 +381,7 @@ private:
     }
 
     template <class... Args>
-    T& EmplaceBackGrowing(Args&&... args)
+    [[gnu::noinline]] T& EmplaceBackGrowing(Args&&... args)
     {
         // The arguments may refer to elements of this array: build the new
         // element before the old storage goes away.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Runtime/Foundation/Containers/TriviallyRelocatable.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
 // Reports a request that would make a string longer than its maximum size;
@@ -97,7 +98,7 @@ public:
     const char* c_str() const noexcept { return data(); }
     const char* data() const noexcept { return IsHeap() ? m_Heap.data : m_Inline.chars; }
     char* data() noexcept { return IsHeap() ? m_Heap.data : m_Inline.chars; }
-    size_t size() const noexcept { return IsHeap() ? m_Heap.size : m_Inline.chars[kTagByte]; }
+    size_t size() const noexcept { return IsHeap() ? m_Heap.size : InlineSize(); }
     size_t length() const noexcept { return size(); }
     bool empty() const noexcept { return size() == 0; }
     size_t capacity() const noexcept { return IsHeap() ? (m_Heap.capacity & ~kHeapFlag) : kInlineCapacity; }
@@ -133,7 +134,35 @@ public:
         return append(count, c);
     }
 
-    LabelledString& append(const char* text, size_t length);
+    // The appended text may be a part of this string (it never overlaps the
+    // bytes written, which all lie past the current end).
+    LabelledString& append(const char* text, size_t length)
+    {
+        if (IsHeap())
+        {
+            size_t count = m_Heap.size;
+            if (length <= (m_Heap.capacity & ~kHeapFlag) - count) [[likely]]
+            {
+                std::memcpy(m_Heap.data + count, text, length);
+                m_Heap.data[count + length] = '\0';
+                m_Heap.size = count + length;
+                return *this;
+            }
+        }
+        else
+        {
+            size_t count = InlineSize();
+            if (length <= kInlineCapacity - count) [[likely]]
+            {
+                std::memcpy(m_Inline.chars + count, text, length);
+                m_Inline.chars[count + length] = '\0';
+                m_Inline.chars[kTagByte] = static_cast<char>(count + length);
+                return *this;
+            }
+        }
+        AppendGrowing(text, length);
+        return *this;
+    }
     LabelledString& append(const char* text) { return append(text, std::strlen(text)); }
     LabelledString& append(const LabelledString& other) { return append(other.data(), other.size()); }
     LabelledString& append(const LabelledString& other, size_t pos, size_t count = npos)
@@ -141,11 +170,14 @@ public:
         std::string_view part = other.View().substr(ClampPos(pos, other.size()), count);
         return append(part.data(), part.size());
     }
-    LabelledString& append(std::string_view text) { return append(text.data(), text.size()); }
+    LabelledString& append(std::string_view text)
+    {
+        return text.empty() ? *this : append(text.data(), text.size());
+    }
     LabelledString& append(size_t count, char c);
     LabelledString& operator+=(const LabelledString& other) { return append(other.data(), other.size()); }
     LabelledString& operator+=(const char* text) { return append(text, std::strlen(text)); }
-    LabelledString& operator+=(std::string_view text) { return append(text.data(), text.size()); }
+    LabelledString& operator+=(std::string_view text) { return append(text); }
     LabelledString& operator+=(char c)
     {
         push_back(c);
@@ -153,14 +185,29 @@ public:
     }
     void push_back(char c)
     {
-        size_t count = size();
-        if (count < capacity() || Grow(count + 1))
+        if (IsHeap())
         {
-            char* p = data();
-            p[count] = c;
-            SetSizeNoTerminate(count + 1);
-            p[count + 1] = '\0';
+            size_t count = m_Heap.size;
+            if (count < (m_Heap.capacity & ~kHeapFlag)) [[likely]]
+            {
+                m_Heap.data[count] = c;
+                m_Heap.data[count + 1] = '\0';
+                m_Heap.size = count + 1;
+                return;
+            }
         }
+        else
+        {
+            size_t count = InlineSize();
+            if (count < kInlineCapacity) [[likely]]
+            {
+                m_Inline.chars[count] = c;
+                m_Inline.chars[count + 1] = '\0';
+                m_Inline.chars[kTagByte] = static_cast<char>(count + 1);
+                return;
+            }
+        }
+        AppendGrowing(&c, 1);
     }
     void pop_back() noexcept
     {
@@ -317,6 +364,7 @@ private:
     {
         return (reinterpret_cast<const unsigned char*>(this)[kTagByte] & 0x80) != 0;
     }
+    size_t InlineSize() const noexcept { return static_cast<unsigned char>(m_Inline.chars[kTagByte]); }
     void SetInlineSize(size_t count) noexcept
     {
         m_Inline.chars[kTagByte] = static_cast<char>(count);
@@ -347,6 +395,7 @@ private:
     bool Reallocate(size_t newCapacity, size_t keep);
     // Makes room for `needed` bytes with the doubling rule.
     bool Grow(size_t needed);
+    [[gnu::noinline]] void AppendGrowing(const char* text, size_t length);
 };
 
 template <MemoryLabel kLabel>
@@ -360,7 +409,8 @@ void LabelledString<kLabel>::InitFrom(const char* text, size_t length)
     }
     if (length > kInlineCapacity && !Reallocate(RecommendCapacity(length), 0))
         return;
-    std::memcpy(data(), text, length);
+    if (length != 0)
+        std::memcpy(data(), text, length);
     SetSize(length);
 }
 
@@ -458,46 +508,38 @@ LabelledString<kLabel>& LabelledString<kLabel>::assign(const char* text, size_t 
         m_Heap.capacity = target | kHeapFlag;
         return *this;
     }
-    std::memmove(data(), text, length);
+    if (length != 0)
+        std::memmove(data(), text, length);
     SetSize(length);
     return *this;
 }
 
 template <MemoryLabel kLabel>
-LabelledString<kLabel>& LabelledString<kLabel>::append(const char* text, size_t length)
+void LabelledString<kLabel>::AppendGrowing(const char* text, size_t length)
 {
     size_t count = size();
     if (length > kMaxSize - count)
     {
         ReportStringLengthError(count + length);
-        return *this;
+        return;
     }
-    if (count + length > capacity())
-    {
-        // Text that lives inside this string stays readable until the old
-        // buffer is freed, so copy it in before releasing.
-        size_t doubled = 2 * capacity();
-        size_t needed = count + length;
-        size_t target = RecommendCapacity(needed > doubled ? needed : doubled);
-        char* buffer = static_cast<char*>(
-            MemoryManagerAllocate(target + 1, 16, kLabel, kAllocateOptionNone, __FILE__, __LINE__));
-        if (buffer == nullptr)
-            return *this;
-        std::memcpy(buffer, data(), count);
-        std::memcpy(buffer + count, text, length);
-        buffer[needed] = '\0';
-        if (IsHeap())
-            MemoryManagerFree(m_Heap.data, kLabel);
-        m_Heap.data = buffer;
-        m_Heap.size = needed;
-        m_Heap.capacity = target | kHeapFlag;
-        return *this;
-    }
-    char* p = data();
-    std::memmove(p + count, text, length);
-    SetSizeNoTerminate(count + length);
-    p[count + length] = '\0';
-    return *this;
+    // Text that lives inside this string stays readable until the old buffer
+    // is freed, so it is copied in before the release.
+    size_t doubled = 2 * capacity();
+    size_t needed = count + length;
+    size_t target = RecommendCapacity(needed > doubled ? needed : doubled);
+    char* buffer = static_cast<char*>(
+        MemoryManagerAllocate(target + 1, 16, kLabel, kAllocateOptionNone, __FILE__, __LINE__));
+    if (buffer == nullptr)
+        return;
+    std::memcpy(buffer, data(), count);
+    std::memcpy(buffer + count, text, length);
+    buffer[needed] = '\0';
+    if (IsHeap())
+        MemoryManagerFree(m_Heap.data, kLabel);
+    m_Heap.data = buffer;
+    m_Heap.size = needed;
+    m_Heap.capacity = target | kHeapFlag;
 }
 
 template <MemoryLabel kLabel>
@@ -575,7 +617,8 @@ LabelledString<kLabel>& LabelledString<kLabel>::replace(size_t pos, size_t count
         return *this;
     char* q = data();
     std::memmove(q + pos + length, q + pos + count, current - pos - count);
-    std::memcpy(q + pos, text, length);
+    if (length != 0)
+        std::memcpy(q + pos, text, length);
     SetSize(newSize);
     return *this;
 }
@@ -684,6 +727,12 @@ using ScratchString = LabelledString<kMemTempAlloc>;
 
 static_assert(sizeof(EngineString) == 24, "engine strings keep 22 bytes inline in 24");
 static_assert(std::endian::native == std::endian::little, "the form tag shares the top byte of the capacity");
+
+// No pointer into the object itself is kept, so its bytes may move.
+template <MemoryLabel kLabel>
+struct IsTriviallyRelocatable<LabelledString<kLabel>> : std::true_type
+{
+};
 
 template <MemoryLabel kLabel>
 struct std::hash<LabelledString<kLabel>>

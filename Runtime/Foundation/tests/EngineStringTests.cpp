@@ -244,3 +244,15 @@ TEST(EngineString, SubstrAndPositionsPastTheEndAreClamped)
     EXPECT_TRUE(s.starts_with("he"));
     EXPECT_TRUE(s.ends_with('!'));
 }
+
+TEST(EngineString, EmptyViewsWithoutStorageAreAccepted)
+{
+    std::string_view none;
+    EngineString s(none);
+    s.append(none);
+    s.assign(none);
+    s.insert(0, none.data(), 0);
+    s += none;
+    EXPECT_TRUE(s.empty());
+    EXPECT_STREQ("", s.c_str());
+}
