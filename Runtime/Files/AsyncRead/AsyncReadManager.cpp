@@ -1,0 +1,225 @@
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+
+#include "Runtime/Files/FileSystem/FileSystemEntry.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+
+namespace
+{
+AsyncReadManager* gAsyncReadManager = nullptr;
+} // namespace
+
+AsyncReadCommand::AsyncReadCommand()
+    : buffer(nullptr), size(0), offset(0), status(kAsyncReadIdle), kind(kAsyncReadKindRead), userData(nullptr),
+      waiting(false)
+{
+}
+
+AsyncReadManager::AsyncReadManager() : m_Pending(kMemDynamicArray), m_UseCounter(0)
+{
+    m_Pending.reserve(16);
+    for (int i = 0; i < kCachedFileCount; ++i)
+        m_CachedStamps[i] = 0;
+    m_Thread.SetName("AsyncReadManager");
+    m_Thread.Run(ThreadEntry, this);
+}
+
+AsyncReadManager::~AsyncReadManager()
+{
+    m_Thread.SignalQuit();
+    m_WakeSemaphore.Signal();
+    m_Thread.WaitForExit(true);
+    CloseAllSlots();
+}
+
+void AsyncReadManager::Request(AsyncReadCommand& command)
+{
+    {
+        ScopedMutexLock lock(m_Mutex);
+        __atomic_store_n(&command.status, kAsyncReadPending, __ATOMIC_RELEASE);
+        m_Pending.push_back(&command);
+    }
+    m_WakeSemaphore.Signal();
+}
+
+void AsyncReadManager::WaitDone(AsyncReadCommand& command)
+{
+    if (__atomic_load_n(&command.status, __ATOMIC_ACQUIRE) != kAsyncReadPending)
+        return;
+    m_Mutex.Lock();
+    if (command.status != kAsyncReadPending)
+    {
+        m_Mutex.Unlock();
+        return;
+    }
+    command.waiting = true;
+    m_Mutex.Unlock();
+    command.completion.WaitForSignal();
+    ScopedMutexLock lock(m_Mutex);
+    command.waiting = false;
+}
+
+void AsyncReadManager::CloseCachedFile(const char* path)
+{
+    AsyncReadCommand command;
+    command.path = path;
+    command.kind = kAsyncReadKindCloseFile;
+    Request(command);
+    WaitDone(command);
+}
+
+void AsyncReadManager::Complete(AsyncReadCommand& command, int32_t status)
+{
+    ScopedMutexLock lock(m_Mutex);
+    __atomic_store_n(&command.status, status, __ATOMIC_RELEASE);
+    if (command.waiting)
+        command.completion.Signal();
+}
+
+void* AsyncReadManager::ThreadEntry(void* userData)
+{
+    static_cast<AsyncReadManager*>(userData)->Run();
+    return nullptr;
+}
+
+void AsyncReadManager::Run()
+{
+    dynamic_array<AsyncReadCommand*> batch(kMemFile);
+    batch.reserve(16);
+    // The quit request is seen only between batches: a batch once taken is finished.
+    while (!m_Thread.IsQuitSignaled())
+    {
+        m_WakeSemaphore.WaitForSignal();
+        {
+            ScopedMutexLock lock(m_Mutex);
+            batch.assign(m_Pending.begin(), m_Pending.end());
+            m_Pending.clear();
+        }
+        for (size_t i = 0; i < batch.size(); ++i)
+            Execute(*batch[i]);
+        batch.clear();
+    }
+}
+
+void AsyncReadManager::Execute(AsyncReadCommand& command)
+{
+    switch (command.kind)
+    {
+        case kAsyncReadKindCloseAllFiles:
+            CloseAllSlots();
+            Complete(command, kAsyncReadDone);
+            return;
+        case kAsyncReadKindCloseFile:
+            for (int i = 0; i < kCachedFileCount; ++i)
+            {
+                if (m_CachedPaths[i] == command.path)
+                {
+                    CloseSlot(i);
+                    break;
+                }
+            }
+            Complete(command, kAsyncReadDone);
+            return;
+        case kAsyncReadKindRead:
+        {
+            CachedOpenFile* file = OpenCached(command.path);
+            if (file == nullptr)
+            {
+                Complete(command, kAsyncReadFailed);
+                return;
+            }
+            uint64_t countRead = file->ReadAt(command.offset, command.buffer, command.size);
+            Complete(command, countRead == command.size ? kAsyncReadDone : kAsyncReadFailed);
+            return;
+        }
+        default:
+            Complete(command, kAsyncReadFailed);
+            return;
+    }
+}
+
+CachedOpenFile* AsyncReadManager::OpenCached(const EngineString& path)
+{
+    ++m_UseCounter;
+    for (int i = 0; i < kCachedFileCount; ++i)
+    {
+        if (m_CachedPaths[i] == path)
+        {
+            m_CachedStamps[i] = m_UseCounter;
+            return &m_CachedFiles[i];
+        }
+    }
+
+    int victim = 0;
+    for (int i = 1; i < kCachedFileCount; ++i)
+        if (m_CachedStamps[i] < m_CachedStamps[victim])
+            victim = i;
+    if (m_CachedFiles[victim].IsOpen())
+        m_CachedFiles[victim].Close();
+
+    if (!m_CachedFiles[victim].Open(path.c_str(), kFileOpenRead, 0))
+    {
+        EngineString message = FormatString("Could not open file %s for read", path.c_str());
+        ReportLogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+        m_CachedStamps[victim] = 0;
+        m_CachedPaths[victim].clear();
+        return nullptr;
+    }
+    m_CachedStamps[victim] = m_UseCounter;
+    m_CachedPaths[victim] = path;
+    return &m_CachedFiles[victim];
+}
+
+void AsyncReadManager::CloseSlot(int slot)
+{
+    m_CachedFiles[slot].Close();
+    m_CachedPaths[slot].clear();
+    m_CachedStamps[slot] = 0;
+}
+
+void AsyncReadManager::CloseAllSlots()
+{
+    for (int i = 0; i < kCachedFileCount; ++i)
+        if (m_CachedFiles[i].IsOpen())
+            CloseSlot(i);
+}
+
+void CreateAsyncReadManager()
+{
+    if (gAsyncReadManager == nullptr)
+        gAsyncReadManager = ORVEX_NEW(AsyncReadManager, kMemNewDelete)();
+}
+
+void DestroyAsyncReadManager()
+{
+    ORVEX_DELETE(gAsyncReadManager, kMemNewDelete);
+}
+
+AsyncReadManager* GetAsyncReadManager()
+{
+    return gAsyncReadManager;
+}
+
+void AsyncReadRequest(AsyncReadCommand& command)
+{
+    if (gAsyncReadManager == nullptr)
+    {
+        ErrorString("AsyncReadRequest called without an asynchronous read manager");
+        command.status = kAsyncReadFailed;
+        return;
+    }
+    gAsyncReadManager->Request(command);
+}
+
+void AsyncReadWaitDone(AsyncReadCommand& command)
+{
+    if (gAsyncReadManager != nullptr)
+        gAsyncReadManager->WaitDone(command);
+}
+
+void AsyncReadCloseCachedFile(const char* path)
+{
+    if (gAsyncReadManager != nullptr)
+        gAsyncReadManager->CloseCachedFile(path);
+}

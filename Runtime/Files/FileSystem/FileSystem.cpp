@@ -1,0 +1,157 @@
+#include "Runtime/Files/FileSystem/FileSystem.h"
+
+#include "Runtime/Files/FileSystem/FilePathHelpers.h"
+#include "Runtime/Files/FileSystem/LocalFileSystemiPhone.h"
+#include "Runtime/Files/FileSystem/MemoryFileSystem.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+
+#include <cstring>
+
+namespace
+{
+FileSystem* gFileSystem = nullptr;
+char gCurrentDirectory[kFilePathBufferSize] = {};
+} // namespace
+
+void ReportPathTooLong(const char* path)
+{
+    EngineString message = FormatString("File path is longer than %u bytes and is refused: '%.64s...'",
+                                         static_cast<unsigned>(kMaxFilePathLength), path);
+    ErrorString(message.c_str());
+}
+
+FileSystem::FileSystem()
+    : m_RootHandler(nullptr), m_LocalHandler(nullptr), m_MemoryHandler(nullptr),
+      m_Mounted(kMemFile)
+{
+    m_LocalHandler = ORVEX_NEW(LocalFileSystemiPhone, kMemFile)();
+    m_RootHandler = m_LocalHandler;
+    m_MemoryHandler = ORVEX_NEW(MemoryFileSystem, kMemFile)("mem:/");
+}
+
+FileSystem::~FileSystem()
+{
+    m_Mounted.clear();
+    ORVEX_DELETE(m_MemoryHandler, kMemFile);
+    ORVEX_DELETE(m_LocalHandler, kMemFile);
+    m_RootHandler = nullptr;
+}
+
+FileSystemHandler* FileSystem::FindHandler(const char* path) const
+{
+    for (size_t i = m_Mounted.size(); i > 0; --i)
+    {
+        FileSystemHandler* handler = m_Mounted[i - 1];
+        if (handler->IsPathHandled(path))
+            return handler;
+    }
+    return m_RootHandler;
+}
+
+void FileSystem::Mount(FileSystemHandler* handler)
+{
+    if (handler != nullptr)
+        m_Mounted.push_back(handler);
+}
+
+void FileSystem::Unmount(FileSystemHandler* handler)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Mounted.size(); ++i)
+        if (m_Mounted[i] != handler)
+            m_Mounted[kept++] = m_Mounted[i];
+    m_Mounted.resize_uninitialized(kept);
+}
+
+bool FileSystem::IsMounted(const FileSystemHandler* handler) const
+{
+    for (size_t i = 0; i < m_Mounted.size(); ++i)
+        if (m_Mounted[i] == handler)
+            return true;
+    return false;
+}
+
+MemoryFileSystem* FileSystem::MountMemoryFileSystem()
+{
+    if (!IsMounted(m_MemoryHandler))
+        Mount(m_MemoryHandler);
+    return m_MemoryHandler;
+}
+
+EngineString FileSystem::ToAbsolutePath(const char* path) const
+{
+    for (size_t i = m_Mounted.size(); i > 0; --i)
+        if (m_Mounted[i - 1]->IsAbsolute(path))
+            return EngineString(path);
+    return m_LocalHandler->ToAbsolute(path);
+}
+
+bool FileSystem::IsAbsolutePath(const char* path) const
+{
+    for (size_t i = m_Mounted.size(); i > 0; --i)
+        if (m_Mounted[i - 1]->IsAbsolute(path))
+            return true;
+    return m_LocalHandler->IsAbsolute(path);
+}
+
+bool FileSystem::Enumerate(const char* path, dynamic_array<FileEntryInfo>& list, bool recursive,
+                           uint32_t filterFlags)
+{
+    FileSystemEntry entry(path);
+    if (entry.m_FileSystem == nullptr)
+        return false;
+    return entry.m_FileSystem->Enumerate(entry, list, recursive, filterFlags);
+}
+
+EngineString FileSystem::GetCurrentDirectory() const
+{
+    return EngineString(gCurrentDirectory);
+}
+
+EngineString FileSystem::SetCurrentDirectory(const char* path)
+{
+    EngineString previous(gCurrentDirectory);
+    if (path == nullptr)
+        path = "";
+    if (strnlen(path, kFilePathBufferSize) > kMaxFilePathLength)
+    {
+        ReportPathTooLong(path);
+        return previous;
+    }
+    filepath::CopyPathText(gCurrentDirectory, sizeof(gCurrentDirectory), path);
+    return previous;
+}
+
+EngineString FileSystem::GetApplicationContentsPath() const
+{
+    return m_LocalHandler->GetApplicationContentsPath();
+}
+
+EngineString FileSystem::GetLastErrorText() const
+{
+    return m_LocalHandler->GetLastErrorText();
+}
+
+void CreateFileSystem()
+{
+    if (gFileSystem != nullptr)
+        return;
+    gFileSystem = ORVEX_NEW(FileSystem, kMemFile)();
+}
+
+void DestroyFileSystem()
+{
+    ORVEX_DELETE(gFileSystem, kMemFile);
+}
+
+FileSystem* GetFileSystem()
+{
+    return gFileSystem;
+}
+
+void ClearCurrentDirectory()
+{
+    gCurrentDirectory[0] = 0;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Files/FileSystem/FileSystemHandler.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Strings/EngineString.h"
+
+class MemoryFileSystem;
+
+// The process-wide root: decides which handler owns a path.
+//
+// Threading: the root, its mounted list and the current folder take no lock; they
+// are set up at start-up and changed from the main thread. Handlers reached from
+// several threads guard their own tables.
+class FileSystem
+{
+public:
+    FileSystem();
+    ~FileSystem();
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+
+    // The last mounted handler that claims the path, else the root handler.
+    FileSystemHandler* FindHandler(const char* path) const;
+    FileSystemHandler* GetRootHandler() const { return m_RootHandler; }
+    LocalFileSystemHandler* GetLocalHandler() const { return m_LocalHandler; }
+    MemoryFileSystem* GetMemoryFileSystem() const { return m_MemoryHandler; }
+
+    void Mount(FileSystemHandler* handler);
+    void Unmount(FileSystemHandler* handler);
+    bool IsMounted(const FileSystemHandler* handler) const;
+    MemoryFileSystem* MountMemoryFileSystem();
+
+    EngineString ToAbsolutePath(const char* path) const;
+    bool IsAbsolutePath(const char* path) const;
+    bool Enumerate(const char* path, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t filterFlags);
+
+    EngineString GetCurrentDirectory() const;
+    // Stores the folder and returns the previous one. An over-long folder is refused
+    // and the current one kept: every relative path would otherwise resolve elsewhere.
+    EngineString SetCurrentDirectory(const char* path);
+    EngineString GetApplicationContentsPath() const;
+    EngineString GetLastErrorText() const;
+
+private:
+    FileSystemHandler* m_RootHandler;
+    LocalFileSystemHandler* m_LocalHandler;
+    MemoryFileSystem* m_MemoryHandler;
+    dynamic_array<FileSystemHandler*> m_Mounted;
+};
+
+void CreateFileSystem();
+void DestroyFileSystem();
+FileSystem* GetFileSystem();
+
+// Empties the process's current folder.
+void ClearCurrentDirectory();
+
+bool DeleteEntry(FileSystemEntry& entry, bool recursive);
+bool DeletePath(const char* path, bool recursive);
+
+enum FileCopyFlags : uint32_t
+{
+    kFileCopyReplaceDestination = 1,
+};
+enum FileMoveFlags : uint32_t
+{
+    kFileMoveReplaceWithBackup = 2,
+};
+
+// Flag bit 0 deletes the destination (recursively) first.
+bool CopyFileOrDirectory(FileSystemEntry& source, FileSystemEntry& destination, uint32_t flags);
+// With the low two bits equal to 2 an existing destination is replaced, kept as a
+// backup until the move has succeeded.
+bool MoveFileOrDirectory(FileSystemEntry& source, FileSystemEntry& destination, uint32_t flags);
+bool MoveFileOrDirectoryByCopy(FileSystemEntry& source, FileSystemEntry& destination, uint32_t flags);
+
+// Logs that a path is over-long and refused; shared by the units that refuse one.
+void ReportPathTooLong(const char* path);

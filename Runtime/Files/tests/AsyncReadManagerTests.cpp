@@ -1,0 +1,123 @@
+#include "Runtime/Files/tests/FilesTestFixture.h"
+
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Testing/LogCapture.h"
+
+#include <string>
+#include <thread>
+
+namespace
+{
+class AsyncReadManagerTest : public FilesTest
+{
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        CreateAsyncReadManager();
+    }
+    void TearDown() override
+    {
+        DestroyAsyncReadManager();
+        FilesTest::TearDown();
+    }
+
+    int32_t ReadNow(const std::string& path, uint64_t offset, uint64_t size, void* buffer)
+    {
+        AsyncReadCommand command;
+        command.path = path.c_str();
+        command.offset = offset;
+        command.size = size;
+        command.buffer = buffer;
+        AsyncReadRequest(command);
+        AsyncReadWaitDone(command);
+        return command.status;
+    }
+
+    std::string CachedPath(int slot) { return GetAsyncReadManager()->GetCachedPath(slot); }
+};
+} // namespace
+
+TEST_F(AsyncReadManagerTest, ReadsARangeAndReportsShortReadsAsFailed)
+{
+    WriteFile("file", "0123456789");
+    char buffer[16] = {};
+    EXPECT_EQ(ReadNow(PathOf("file"), 3, 4, buffer), kAsyncReadDone);
+    EXPECT_EQ(std::string(buffer, 4), "3456");
+    EXPECT_EQ(ReadNow(PathOf("file"), 0, 0, buffer), kAsyncReadDone);
+    EXPECT_EQ(ReadNow(PathOf("file"), 8, 4, buffer), kAsyncReadFailed);
+    EXPECT_EQ(std::string(buffer, 2), "89");
+}
+
+TEST_F(AsyncReadManagerTest, SixthFileEvictsTheLeastRecentlyUsedSlot)
+{
+    char buffer[1];
+    for (int i = 0; i < 6; ++i)
+    {
+        std::string name = "file" + std::to_string(i);
+        WriteFile(name.c_str(), "x");
+        ASSERT_EQ(ReadNow(PathOf(name.c_str()), 0, 1, buffer), kAsyncReadDone);
+    }
+    EXPECT_EQ(CachedPath(0), PathOf("file5"));
+    for (int slot = 1; slot < 5; ++slot)
+        EXPECT_EQ(CachedPath(slot), PathOf(("file" + std::to_string(slot)).c_str()));
+
+    ASSERT_EQ(ReadNow(PathOf("file0"), 0, 1, buffer), kAsyncReadDone);
+    EXPECT_EQ(CachedPath(0), PathOf("file5"));
+    EXPECT_EQ(CachedPath(1), PathOf("file0"));
+
+    // A cached handle keeps reading the file it opened until it is closed.
+    WriteFile("file0", "y");
+    AsyncReadCloseCachedFile(PathOf("file0").c_str());
+    EXPECT_EQ(CachedPath(1), "");
+    ASSERT_EQ(ReadNow(PathOf("file0"), 0, 1, buffer), kAsyncReadDone);
+    EXPECT_EQ(buffer[0], 'y');
+}
+
+TEST_F(AsyncReadManagerTest, MissingFileLogsOncePerAttemptAndFails)
+{
+    std::string missing = PathOf("missing");
+    LogCapture capture;
+    capture.Expect(("Could not open file " + missing + " for read").c_str(), 2);
+    char buffer[1];
+    EXPECT_EQ(ReadNow(missing, 0, 1, buffer), kAsyncReadFailed);
+    EXPECT_EQ(ReadNow(missing, 0, 1, buffer), kAsyncReadFailed);
+    for (int slot = 0; slot < AsyncReadManager::kCachedFileCount; ++slot)
+        EXPECT_EQ(CachedPath(slot), "");
+}
+
+TEST_F(AsyncReadManagerTest, CommandKindsAndWaitingFromAnotherThread)
+{
+    AsyncReadCommand closeUncached;
+    closeUncached.path = "/never/opened";
+    closeUncached.kind = kAsyncReadKindCloseFile;
+    AsyncReadRequest(closeUncached);
+    AsyncReadWaitDone(closeUncached);
+    EXPECT_EQ(closeUncached.status, kAsyncReadDone);
+    AsyncReadWaitDone(closeUncached);
+
+    AsyncReadCommand unknown;
+    unknown.kind = 7;
+    AsyncReadRequest(unknown);
+    AsyncReadWaitDone(unknown);
+    EXPECT_EQ(unknown.status, kAsyncReadFailed);
+
+    WriteFile("file", "abcdef");
+    char buffer[6];
+    AsyncReadCommand read;
+    read.path = PathOf("file").c_str();
+    read.size = 6;
+    read.buffer = buffer;
+    AsyncReadRequest(read);
+    std::thread waiter([&] { AsyncReadWaitDone(read); });
+    waiter.join();
+    EXPECT_EQ(read.status, kAsyncReadDone);
+    EXPECT_EQ(std::string(buffer, 6), "abcdef");
+
+    AsyncReadCommand closeAll;
+    closeAll.kind = kAsyncReadKindCloseAllFiles;
+    AsyncReadRequest(closeAll);
+    AsyncReadWaitDone(closeAll);
+    EXPECT_EQ(closeAll.status, kAsyncReadDone);
+    EXPECT_EQ(CachedPath(0), "");
+}
