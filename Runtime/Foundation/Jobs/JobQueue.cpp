@@ -1,0 +1,717 @@
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+
+#include <climits>
+#include <new>
+
+namespace
+{
+// Free lists shared by every queue. They are created with the first queue and
+// emptied and destroyed only after the last one is gone: another queue's
+// thread may still be reading a node's next pointer, so no node may go back
+// to the system while any queue runs.
+AtomicStack* gFreeGroupHolders = nullptr;
+AtomicStack* gFreeJobNodes = nullptr;
+int gLiveQueueCount = 0;
+
+Mutex& FreeListMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+void AcquireJobFreeLists()
+{
+    ScopedMutexLock lock(FreeListMutex());
+    if (gLiveQueueCount++ == 0)
+    {
+        gFreeGroupHolders = CreateAtomicStack();
+        gFreeJobNodes = CreateAtomicStack();
+    }
+}
+
+void ReleaseJobFreeLists()
+{
+    ScopedMutexLock lock(FreeListMutex());
+    if (--gLiveQueueCount != 0)
+        return;
+    AtomicNode* holder = gFreeGroupHolders->PopAll();
+    while (holder != nullptr)
+    {
+        AtomicNode* next = holder->_next;
+        JobGroup* group = static_cast<JobGroup*>(holder->data[0]);
+        group->~JobGroup();
+        MemoryManagerFree(group, kMemThread);
+        MemoryManagerFree(holder, kMemThread);
+        holder = next;
+    }
+    AtomicNode* node = gFreeJobNodes->PopAll();
+    while (node != nullptr)
+    {
+        AtomicNode* next = node->_next;
+        static_cast<JobNode*>(node)->~JobNode();
+        MemoryManagerFree(node, kMemThread);
+        node = next;
+    }
+    DestroyAtomicStack(gFreeGroupHolders);
+    DestroyAtomicStack(gFreeJobNodes);
+    gFreeGroupHolders = nullptr;
+    gFreeJobNodes = nullptr;
+}
+
+inline uint32_t Version(uintptr_t tag) { return static_cast<uint32_t>(tag); }
+
+inline bool IsEven(uintptr_t tag) { return (tag & 1) == 0; }
+
+// Polls of a group's tag are plain reads; once one shows the group complete,
+// this orders the caller after everything its jobs wrote.
+inline void AcquireCompletedGroup(const JobGroup* group)
+{
+    std::atomic_thread_fence(std::memory_order_acquire);
+#if defined(ORVEX_ATOMIC_TSAN)
+    __tsan_acquire(const_cast<AtomicList*>(&group->jobs));
+#else
+    (void)group;
+#endif
+}
+
+JobNode* PopFreeJobNode()
+{
+    AtomicNode* node = gFreeJobNodes->Pop();
+    if (node != nullptr)
+        return static_cast<JobNode*>(node);
+    void* memory = MemoryManagerAllocate(sizeof(JobNode), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+    return ::new (memory) JobNode();
+}
+
+void CallJob(JobNode* node)
+{
+    uint32_t index = node->GetIndexWord();
+    if ((index & JobNode::kForEachBit) != 0)
+        reinterpret_cast<JobForEachFunc>(node->GetFunction())(node->GetUserData(), index & ~JobNode::kForEachBit);
+    else
+        reinterpret_cast<JobFunc>(node->GetFunction())(node->GetUserData());
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// JobSemaphore
+
+void JobSemaphore::Release()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    int32_t count = m_Count.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        if (count == m_Cap)
+            return;
+        if (m_Count.compare_exchange_weak(count, count + 1, std::memory_order_seq_cst))
+            break;
+    }
+    if (count < 0)
+        m_Semaphore.Signal();
+}
+
+void JobSemaphore::Wait()
+{
+    int32_t count = m_Count.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        if (count == INT_MIN + 1)
+            return;
+        if (m_Count.compare_exchange_weak(count, count - 1, std::memory_order_seq_cst))
+            break;
+    }
+    if (count <= 0)
+        m_Semaphore.WaitForSignal();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+struct JobQueue::WorkerStart
+{
+    JobQueue* queue;
+};
+
+JobQueue::JobQueue(int threadCount, int firstProcessor, int /*flags*/, const char* queueName,
+                   const char* threadName)
+    : m_JobStack(nullptr)
+    , m_GroupQueue(nullptr)
+    , m_MainThreadQueue(nullptr)
+    , m_ThreadCount(threadCount < 0 ? 0 : threadCount)
+    , m_Threads(nullptr)
+    , m_WorkerSemaphore(threadCount < 0 ? 0 : threadCount)
+    , m_QuitMode(kRunning)
+    , m_StealingCount(0)
+    , m_QueueName(queueName)
+    , m_ThreadName(threadName)
+{
+    AcquireJobFreeLists();
+    m_JobStack = CreateAtomicStack();
+    m_GroupQueue = CreateAtomicQueue();
+    m_MainThreadQueue = CreateAtomicQueue();
+
+    JobGroup* sentinel = AllocateJobGroup(0, nullptr, 0);
+    // The sentinel is never scheduled: its fence reads as complete.
+    m_DefaultFence = JobWaitHandle(sentinel, Version(sentinel->jobs.GetTag()));
+
+    if (m_ThreadCount > 0)
+    {
+        m_Threads = new Thread[m_ThreadCount];
+        for (int i = 0; i < m_ThreadCount; ++i)
+        {
+            int processor = firstProcessor < 0 ? -1 : static_cast<int>(1u << ((firstProcessor + i) % 32));
+            m_Threads[i].SetName(threadName);
+            m_Threads[i].Run(&JobQueue::WorkerEntry, this, 0, processor);
+        }
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(kQuitNow);
+    ReleaseJobFreeLists();
+}
+
+void JobQueue::SetThreadPriority(ThreadPriority priority)
+{
+    for (int i = 0; i < m_ThreadCount; ++i)
+        m_Threads[i].SetPriority(priority);
+}
+
+void JobQueue::Shutdown(QuitMode mode)
+{
+    int32_t expected = kRunning;
+    if (m_JobStack == nullptr || !m_QuitMode.compare_exchange_strong(expected, mode))
+        return;
+    for (int i = 0; i < m_ThreadCount; ++i)
+        m_WorkerSemaphore.Release();
+    for (int i = 0; i < m_ThreadCount; ++i)
+        m_Threads[i].WaitForExit(true);
+    delete[] m_Threads;
+    m_Threads = nullptr;
+    m_ThreadCount = 0;
+
+    // Whatever was scheduled still runs: a waiter on one of those fences
+    // would otherwise wait for ever, and its group would never come back.
+    DrainRemainingWork();
+
+    gFreeGroupHolders->Push(m_DefaultFence.group->holder);
+    m_DefaultFence = JobWaitHandle();
+    DestroyAtomicQueue(m_GroupQueue);
+    DestroyAtomicStack(m_JobStack);
+    DestroyAtomicQueue(m_MainThreadQueue);
+    m_GroupQueue = nullptr;
+    m_JobStack = nullptr;
+    m_MainThreadQueue = nullptr;
+}
+
+void JobQueue::DrainRemainingWork()
+{
+    for (;;)
+    {
+        if (ExecuteJobFromStack(nullptr, nullptr) || StealGroup() || ExecuteMainThreadJob())
+            continue;
+        if (m_JobStack->IsEmpty() && m_GroupQueue->IsEmpty() && m_MainThreadQueue->IsEmpty())
+            return;
+        SpinPause();
+    }
+}
+
+void* JobQueue::WorkerEntry(void* userData)
+{
+    static_cast<JobQueue*>(userData)->WorkerLoop();
+    return nullptr;
+}
+
+void JobQueue::WorkerLoop()
+{
+    while (m_QuitMode.load(std::memory_order_acquire) != kQuitNow)
+    {
+        if (ExecuteJobFromStack(nullptr, nullptr))
+            continue;
+        if (StealGroup())
+            continue;
+        int32_t expected = 0;
+        if (m_StealingCount.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
+        {
+            if (m_QuitMode.load(std::memory_order_acquire) == kQuitWhenIdle)
+                return;
+            m_WorkerSemaphore.Wait();
+        }
+        else
+        {
+            // A stealer may be about to push jobs without waking anybody.
+            SpinPause();
+        }
+    }
+}
+
+void JobQueue::WakeWorkers(uint32_t count)
+{
+    uint32_t wakes = count < static_cast<uint32_t>(m_ThreadCount) ? count : static_cast<uint32_t>(m_ThreadCount);
+    for (uint32_t i = 0; i < wakes; ++i)
+        m_WorkerSemaphore.Release();
+}
+
+// ---------------------------------------------------------------------------
+// Group builders
+
+JobGroup* JobQueue::AllocateJobGroup(uint32_t jobCount, JobGroup* dependency, uint32_t dependencyVersion)
+{
+    AtomicNode* holder = gFreeGroupHolders->Pop();
+    JobGroup* group;
+    if (holder != nullptr)
+    {
+        group = static_cast<JobGroup*>(holder->GetData(0));
+    }
+    else
+    {
+        void* holderMemory =
+            MemoryManagerAllocate(sizeof(AtomicNode), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+        void* groupMemory =
+            MemoryManagerAllocate(sizeof(JobGroup), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+        holder = ::new (holderMemory) AtomicNode();
+        group = ::new (groupMemory) JobGroup();
+        group->jobs.Clear();
+        holder->SetData(0, group);
+    }
+    holder->SetData(1, nullptr);
+    holder->SetData(2, nullptr);
+    holder->Link(nullptr);
+    group->holder = holder;
+    group->completionFunction = nullptr;
+    group->completionUserData = nullptr;
+    group->dependency = dependency;
+    group->dependencyVersion = dependencyVersion;
+    group->scheduleType.store(kScheduleJobQueued, std::memory_order_relaxed);
+
+    if (jobCount == 0)
+    {
+        group->remaining.store(0, std::memory_order_relaxed);
+        group->last = nullptr;
+        return group;
+    }
+
+    JobNode* first = nullptr;
+    JobNode* previous = nullptr;
+    for (uint32_t i = 0; i < jobCount; ++i)
+    {
+        JobNode* node = PopFreeJobNode();
+        node->group = group;
+        if (previous != nullptr)
+            previous->Link(node);
+        else
+            first = node;
+        previous = node;
+    }
+    previous->Link(nullptr);
+    group->last = previous;
+    group->remaining.store(jobCount, std::memory_order_relaxed);
+    group->jobs.Store(first, group->jobs.GetTag());
+    return group;
+}
+
+JobGroup* JobQueue::CreateJobGroup(JobFunc function, void* userData, JobWaitHandle dependency)
+{
+    JobGroup* group = AllocateJobGroup(1, dependency.group, dependency.version);
+    group->last->Set(reinterpret_cast<void*>(function), userData, 0);
+    return group;
+}
+
+JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
+                                       JobWaitHandle dependency)
+{
+    JobGroup* group = AllocateJobGroup(count, dependency.group, dependency.version);
+    JobNode* node = static_cast<JobNode*>(group->jobs.Peek());
+    for (uint32_t i = 0; i < count; ++i, node = node->NextJob())
+        node->Set(reinterpret_cast<void*>(function), userData, i | JobNode::kForEachBit);
+    group->completionFunction = combine;
+    group->completionUserData = userData;
+    return group;
+}
+
+JobGroup* JobQueue::CreateDifferentJobsGroup(const JobFunc* functions, void* const* userData, uint32_t count,
+                                             JobWaitHandle dependency)
+{
+    JobGroup* group = AllocateJobGroup(count, dependency.group, dependency.version);
+    JobNode* node = static_cast<JobNode*>(group->jobs.Peek());
+    for (uint32_t i = 0; i < count; ++i, node = node->NextJob())
+        node->Set(reinterpret_cast<void*>(functions[i]), userData[i], 0);
+    return group;
+}
+
+JobGroup* JobQueue::CreateBatchGroup(JobFunc function, void* userData, JobWaitHandle dependency, JobGroup* previous)
+{
+    JobGroup* group = CreateJobGroup(function, userData, dependency);
+    if (previous != nullptr)
+        previous->holder->Link(group->holder);
+    group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_relaxed);
+    return group;
+}
+
+// ---------------------------------------------------------------------------
+// Scheduling
+
+JobWaitHandle JobQueue::ScheduleGroup(JobGroup* group, int32_t type)
+{
+    uint32_t count = group->remaining.load(std::memory_order_relaxed) & JobGroup::kCountMask;
+    if (count == 0)
+    {
+        // Nothing to run: the group goes straight back to the pool.
+        gFreeGroupHolders->Push(group->holder);
+        return JobWaitHandle();
+    }
+
+    uintptr_t tag = group->jobs.GetTag();
+    JobWaitHandle fence(group, Version(tag) + 2);
+    group->scheduleType.store(type, std::memory_order_relaxed);
+
+    if (type == kScheduleJobImmediate)
+    {
+        uintptr_t loadedTag;
+        JobNode* first = static_cast<JobNode*>(group->jobs.Load(loadedTag));
+        JobNode* last = group->last;
+        group->jobs.Store(nullptr, loadedTag + 1);
+        if (IsRealDependency(group->dependency))
+            AttachToDependency(group, first, last);
+        else
+            PushJobs(first, last);
+        WakeWorkers(count);
+    }
+    else if (type == kScheduleJobMainThread)
+    {
+        group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_relaxed);
+        m_MainThreadQueue->Enqueue(group->holder);
+    }
+    else
+    {
+        group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_relaxed);
+        m_GroupQueue->Enqueue(group->holder);
+        WakeWorkers(count);
+    }
+    return fence;
+}
+
+JobWaitHandle JobQueue::ScheduleJob(JobFunc function, void* userData, JobWaitHandle dependency, int32_t type)
+{
+    return ScheduleGroup(CreateJobGroup(function, userData, dependency), type);
+}
+
+JobWaitHandle JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t count,
+                                           JobFunc combine, JobWaitHandle dependency, int32_t type)
+{
+    if (count == 0)
+        return JobWaitHandle();
+    return ScheduleGroup(CreateForEachGroup(function, userData, count, combine, dependency), type);
+}
+
+void JobQueue::KickBatch(JobGroup* first, JobGroup* last)
+{
+    EnqueueGroupChain(first->holder, last->holder);
+}
+
+void JobQueue::EnqueueGroupChain(AtomicNode* firstHolder, AtomicNode* lastHolder)
+{
+    uint32_t total = 0;
+    AtomicNode* holder = firstHolder;
+    for (;;)
+    {
+        total += static_cast<JobGroup*>(holder->GetData(0))->GetJobCount();
+        if (holder == lastHolder || holder->Next() == nullptr)
+            break;
+        holder = holder->Next();
+    }
+    m_GroupQueue->EnqueueAll(firstHolder, holder);
+    WakeWorkers(total);
+}
+
+void JobQueue::PushJobs(JobNode* first, JobNode* last) { m_JobStack->PushAll(first, last); }
+
+// ---------------------------------------------------------------------------
+// Running
+
+bool JobQueue::ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement)
+{
+    JobGroup* group = node->group;
+    // Read before the count drops: the group may be recycled right after.
+    JobFunc completion = group->completionFunction;
+    void* completionUserData = group->completionUserData;
+
+    if (IsRealDependency(group->dependency))
+        EnsureDependencyComplete(group);
+
+    CallJob(node);
+
+    uint32_t result = group->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
+    bool finishedGroup = false;
+    if ((result & JobGroup::kCountMask) == 0)
+    {
+        // Only when nobody holds the group is it ours to recycle; then nobody
+        // else writes its holder either.
+        AtomicNode* holder = result == 0 ? group->holder : nullptr;
+        if (completion != nullptr)
+            completion(completionUserData);
+        JobNode* chain = static_cast<JobNode*>(group->jobs.TakeAll(newTag));
+        if (chain != nullptr)
+        {
+            uint32_t count = 1;
+            JobNode* chainLast = chain;
+            while (JobNode* next = chainLast->NextJob())
+            {
+                chainLast = next;
+                ++count;
+            }
+            PushJobs(chain, chainLast);
+            WakeWorkers(count);
+        }
+        if (holder != nullptr)
+            gFreeGroupHolders->Push(holder);
+        finishedGroup = true;
+    }
+    gFreeJobNodes->Push(node);
+    return finishedGroup;
+}
+
+bool JobQueue::ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget)
+{
+    AtomicNode* popped = m_JobStack->Pop();
+    if (popped == nullptr)
+        return false;
+    JobNode* node = static_cast<JobNode*>(popped);
+    JobGroup* group = node->group;
+    // A job on the stack belongs to a kicked group whose tag stays odd until
+    // its last job finishes; that one publishes the next (even) tag.
+    uintptr_t newTag = group->jobs.GetTag() + 1;
+    bool finished = ExecuteJob(node, newTag, 1);
+    if (finishedTarget != nullptr)
+        *finishedTarget = finished && group == finishTarget;
+    return true;
+}
+
+int JobQueue::KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement)
+{
+    if (first != nullptr && group->jobs.TakeIfUnchanged(first, tag) != nullptr)
+    {
+        JobNode* last = group->last;
+        if (IsRealDependency(group->dependency))
+        {
+            AttachToDependency(group, first, last);
+        }
+        else
+        {
+            int result = 1;
+            if (first != last)
+            {
+                PushJobs(first->NextJob(), last);
+                result = -1;
+            }
+            ExecuteJob(first, tag + 2, decrement);
+            return result;
+        }
+    }
+    if ((decrement & JobGroup::kHeldBit) != 0)
+        DropHold(group);
+    return 0;
+}
+
+void JobQueue::DropHold(JobGroup* group)
+{
+    uint32_t result = group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_acq_rel) + JobGroup::kHeldBit;
+    if (result != 0)
+        return;
+    // The last job may still be publishing the completion: the group is only
+    // free once its tag is even again.
+    while (!IsEven(group->jobs.GetTag()))
+        SpinPause();
+    AcquireCompletedGroup(group);
+    gFreeGroupHolders->Push(group->holder);
+}
+
+void JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last)
+{
+    JobGroup* dependency = group->dependency;
+    uint32_t version = group->dependencyVersion;
+    while (IsRealDependency(dependency))
+    {
+        uintptr_t tag;
+        JobNode* dependencyFirst = static_cast<JobNode*>(dependency->jobs.Load(tag));
+        if (Version(tag) == version - 2)
+        {
+            if (dependencyFirst == nullptr || dependency->jobs.TakeIfUnchanged(dependencyFirst, tag) == nullptr)
+            {
+                if (!dependency->jobs.AddIfTag(first, last, tag + 1))
+                    PushJobs(first, last);
+                return;
+            }
+            // The dependency's jobs are in our hands, so it cannot complete
+            // before our chain is attached behind it.
+            dependency->jobs.AddIfTag(first, last, tag + 1);
+            first = dependencyFirst;
+            last = dependency->last;
+            version = dependency->dependencyVersion;
+            dependency = dependency->dependency;
+            continue;
+        }
+        if (Version(tag) == version - 1)
+        {
+            if (!dependency->jobs.AddIfTag(first, last, tag))
+                PushJobs(first, last);
+            return;
+        }
+        PushJobs(first, last);
+        return;
+    }
+    PushJobs(first, last);
+}
+
+void JobQueue::EnsureDependencyComplete(JobGroup* group)
+{
+    JobGroup* dependency = group->dependency;
+    uint32_t version = group->dependencyVersion;
+    for (;;)
+    {
+        uintptr_t tag;
+        JobNode* first = static_cast<JobNode*>(dependency->jobs.Load(tag));
+        if (Version(tag) == version - 2)
+        {
+            if (KickGroupAndRunFirst(dependency, first, tag, 1) >= 1)
+                return;
+            continue;
+        }
+        if (Version(tag) != version - 1)
+            return;
+        bool finished = false;
+        if (ExecuteJobFromStack(dependency, &finished))
+        {
+            if (finished)
+                return;
+        }
+        else
+        {
+            SpinPause();
+        }
+    }
+}
+
+bool JobQueue::StealGroup()
+{
+    m_StealingCount.fetch_add(1, std::memory_order_seq_cst);
+    AtomicNode* holder = m_GroupQueue->Dequeue();
+    bool stole = false;
+    if (holder != nullptr)
+    {
+        JobGroup* group = static_cast<JobGroup*>(holder->GetData(0));
+        group->holder = holder;
+        uintptr_t tag;
+        JobNode* first = static_cast<JobNode*>(group->jobs.Load(tag));
+        if (first != nullptr && IsEven(tag))
+            KickGroupAndRunFirst(group, first, tag, 1 + JobGroup::kHeldBit);
+        else
+            DropHold(group);
+        stole = true;
+    }
+    m_StealingCount.fetch_sub(1, std::memory_order_seq_cst);
+    return stole;
+}
+
+bool JobQueue::ExecuteOneJob() { return ExecuteJobFromStack(nullptr, nullptr) || StealGroup(); }
+
+bool JobQueue::ExecuteMainThreadJob()
+{
+    AtomicNode* holder = m_MainThreadQueue->Dequeue();
+    if (holder == nullptr)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(holder->GetData(0));
+    group->holder = holder;
+    uintptr_t tag;
+    JobNode* first = static_cast<JobNode*>(group->jobs.Load(tag));
+    // Kick it like any other group so that dependents see it as in progress
+    // and attach behind it; when a dependent already kicked it, its jobs went
+    // elsewhere and only the hold is ours to drop.
+    if (first == nullptr || !IsEven(tag) || group->jobs.TakeIfUnchanged(first, tag) == nullptr)
+    {
+        DropHold(group);
+        return true;
+    }
+    // Every job of the group runs here, in order; the last one also drops the
+    // hold.
+    JobNode* node = first;
+    while (node != nullptr)
+    {
+        JobNode* next = node == group->last ? nullptr : node->NextJob();
+        ExecuteJob(node, tag + 2, next == nullptr ? 1 + JobGroup::kHeldBit : 1);
+        node = next;
+    }
+    return true;
+}
+
+void JobQueue::MoveQueuedGroupToStack()
+{
+    AtomicNode* holder = m_GroupQueue->Dequeue();
+    if (holder == nullptr)
+        return;
+    JobGroup* group = static_cast<JobGroup*>(holder->GetData(0));
+    group->holder = holder;
+    uintptr_t tag;
+    JobNode* first = static_cast<JobNode*>(group->jobs.Load(tag));
+    if (first != nullptr && IsEven(tag) && group->jobs.TakeIfUnchanged(first, tag) != nullptr)
+        PushJobs(first, group->last);
+    DropHold(group);
+}
+
+// ---------------------------------------------------------------------------
+// Waiting
+
+bool JobQueue::IsGroupComplete(const JobGroup* group, uint32_t version)
+{
+    uint32_t tag = Version(group->jobs.GetTag());
+    if (tag == version - 2 || tag == version - 1)
+        return false;
+    AcquireCompletedGroup(group);
+    return true;
+}
+
+void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
+{
+    if (group != nullptr)
+    {
+        uintptr_t tag;
+        JobNode* first = static_cast<JobNode*>(group->jobs.Load(tag));
+        int32_t type = group->scheduleType.load(std::memory_order_relaxed);
+        bool done = false;
+        if (Version(tag) == version - 2 && type != kScheduleJobMainThread)
+        {
+            done = KickGroupAndRunFirst(group, first, tag, 1) >= 1;
+            tag = group->jobs.GetTag();
+        }
+        if (!done)
+        {
+            bool onMainThread = type == kScheduleJobMainThread && Thread::IsMainThread();
+            while (Version(tag) == version - 1 || (Version(tag) == version - 2 && type == kScheduleJobMainThread))
+            {
+                bool finished = false;
+                if (onMainThread && ExecuteMainThreadJob())
+                {
+                }
+                else if (ExecuteJobFromStack(group, &finished))
+                {
+                    if (finished)
+                        break;
+                }
+                else
+                {
+                    SpinPause();
+                }
+                tag = group->jobs.GetTag();
+            }
+        }
+        AcquireCompletedGroup(group);
+    }
+    if (m_ThreadCount == 0)
+        MoveQueuedGroupToStack();
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Foundation/Threads/AtomicContainers.h"
+#include "Runtime/Foundation/Threads/Semaphore.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+
+// The lock-free job queue: short functions (jobs) grouped into job groups that
+// run on a pool of worker threads, with dependencies between groups and fences
+// whose waiting runs queued jobs instead of sleeping.
+//
+// Threading contract: every operation may be called from any thread, except
+// that main-thread groups run only on the main thread, and construction,
+// Shutdown and destruction belong to the owner. All shared state lives in the
+// lock-free containers and in atomic 32-bit counters; nothing here takes a
+// lock. Groups, their holders and job nodes come from process-wide free lists
+// shared by every queue and are released only when the last queue is gone, so
+// a node is never returned to the system while a container may still read it.
+
+typedef void (*JobFunc)(void* userData);
+typedef void (*JobForEachFunc)(void* userData, unsigned index);
+
+struct JobGroup;
+
+// The fence of a schedule call: a null group means complete.
+struct JobWaitHandle
+{
+    JobGroup* group;
+    uint32_t version;
+
+    JobWaitHandle() : group(nullptr), version(0) {}
+    JobWaitHandle(JobGroup* g, uint32_t v) : group(g), version(v) {}
+    bool HasGroup() const { return group != nullptr; }
+};
+
+// Flag bits of the schedule calls. Bit 1 is not a schedule type: it only
+// suppresses the default dependency; the remaining bits give the type.
+enum JobScheduleFlags : int32_t
+{
+    kScheduleJobQueued = 0,    // a worker takes the group from the group queue
+    kScheduleJobImmediate = 1, // the jobs go to the job stack at once
+    kScheduleJobNoDefaultDependency = 2,
+    kScheduleJobMainThread = 4, // run only by the main thread
+};
+
+inline int32_t JobScheduleTypeFromFlags(int32_t flags) { return flags & ~kScheduleJobNoDefaultDependency; }
+
+// One job. Job nodes travel on atomic stacks and in the job lists of groups
+// (never through queues); the payload words hold the function, the user data
+// and the index word (bit 31: a for-each job that receives bits 0-30 as its
+// index; clear: the function receives the user data only).
+struct JobNode : public AtomicNode
+{
+    static constexpr uint32_t kForEachBit = 0x80000000u;
+
+    JobGroup* group;
+
+    void Set(void* function, void* userData, uint32_t index)
+    {
+        data[0] = function;
+        data[1] = userData;
+        data[2] = reinterpret_cast<void*>(static_cast<uintptr_t>(index));
+    }
+    void* GetFunction() const { return data[0]; }
+    void* GetUserData() const { return data[1]; }
+    uint32_t GetIndexWord() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data[2])); }
+    JobNode* NextJob() const { return static_cast<JobNode*>(Next()); }
+};
+
+// Version protocol: scheduling reads the tag t and hands out the fence version
+// V = t + 2. Tag V - 2: scheduled, jobs still in the list; V - 1: kicked, the
+// list collects the job chains of dependent groups; V: complete. The tag only
+// grows, so a fence to a recycled group reads as complete.
+struct alignas(16) JobGroup
+{
+    static constexpr uint32_t kHeldBit = 0x80000000u;
+    static constexpr uint32_t kCountMask = 0x7FFFFFFFu;
+
+    AtomicList jobs;
+    std::atomic<uint32_t> remaining; // bits 0-30 unfinished jobs, bit 31 held
+    JobNode* last;
+    JobFunc completionFunction;
+    void* completionUserData;
+    AtomicNode* holder;
+    JobGroup* dependency;
+    uint32_t dependencyVersion;
+    std::atomic<int32_t> scheduleType;
+
+    uint32_t GetJobCount() const { return remaining.load(std::memory_order_acquire) & kCountMask; }
+};
+
+// The capped wake-up counter of the workers: count > 0 pending wake-ups,
+// count < 0 sleeping workers.
+class JobSemaphore
+{
+public:
+    explicit JobSemaphore(int64_t cap) : m_Count(0), m_Cap(cap) {}
+    void Release();
+    void Wait();
+
+private:
+    std::atomic<int32_t> m_Count;
+    int64_t m_Cap;
+    Semaphore m_Semaphore;
+};
+
+class JobQueue
+{
+public:
+    enum QuitMode : int32_t
+    {
+        kRunning = 0,
+        kQuitNow = 1,
+        kQuitWhenIdle = 2,
+    };
+
+    // The flags argument has no effect; it is kept for the callers' sake.
+    JobQueue(int threadCount, int firstProcessor, int flags, const char* queueName, const char* threadName);
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    void Shutdown(QuitMode mode);
+    void SetThreadPriority(ThreadPriority priority);
+    int GetThreadCount() const { return m_ThreadCount; }
+    const char* GetQueueName() const { return m_QueueName; }
+    const char* GetThreadName() const { return m_ThreadName; }
+    JobWaitHandle GetDefaultFence() const { return m_DefaultFence; }
+    // The sentinel of the default fence counts as no dependency.
+    bool IsRealDependency(const JobGroup* group) const
+    {
+        return group != nullptr && group != m_DefaultFence.group;
+    }
+
+    // Group builders: the group is taken from the free list and filled, not
+    // yet scheduled.
+    JobGroup* AllocateJobGroup(uint32_t jobCount, JobGroup* dependency, uint32_t dependencyVersion);
+    JobGroup* CreateJobGroup(JobFunc function, void* userData, JobWaitHandle dependency);
+    JobGroup* CreateForEachGroup(JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
+                                 JobWaitHandle dependency);
+    JobGroup* CreateDifferentJobsGroup(const JobFunc* functions, void* const* userData, uint32_t count,
+                                       JobWaitHandle dependency);
+    // A held one-job group chained after `previous` (a group of the same batch).
+    JobGroup* CreateBatchGroup(JobFunc function, void* userData, JobWaitHandle dependency, JobGroup* previous);
+
+    JobWaitHandle ScheduleGroup(JobGroup* group, int32_t type);
+    JobWaitHandle ScheduleJob(JobFunc function, void* userData, JobWaitHandle dependency, int32_t type);
+    JobWaitHandle ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
+                                     JobWaitHandle dependency, int32_t type);
+    void KickBatch(JobGroup* first, JobGroup* last);
+
+    // Runs queued jobs on the calling thread until the group's version is done.
+    void WaitForJobGroup(JobGroup* group, uint32_t version);
+    static bool IsGroupComplete(const JobGroup* group, uint32_t version);
+
+    // One job from the job stack, else one group from the group queue.
+    bool ExecuteOneJob();
+    // One main-thread group; false when there is none.
+    bool ExecuteMainThreadJob();
+
+private:
+    struct WorkerStart;
+
+    static void* WorkerEntry(void* userData);
+    void WorkerLoop();
+    void WakeWorkers(uint32_t count);
+
+    bool ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement);
+    bool ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget);
+    int KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement);
+    void DropHold(JobGroup* group);
+    void AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
+    void EnsureDependencyComplete(JobGroup* group);
+    bool StealGroup();
+    void MoveQueuedGroupToStack();
+    void PushJobs(JobNode* first, JobNode* last);
+    void EnqueueGroupChain(AtomicNode* firstHolder, AtomicNode* lastHolder);
+    void DrainRemainingWork();
+
+    AtomicStack* m_JobStack;
+    AtomicQueue* m_GroupQueue;
+    AtomicQueue* m_MainThreadQueue;
+    JobWaitHandle m_DefaultFence;
+    int m_ThreadCount;
+    Thread* m_Threads;
+    JobSemaphore m_WorkerSemaphore;
+    std::atomic<int32_t> m_QuitMode;
+    std::atomic<int32_t> m_StealingCount;
+    const char* m_QueueName;
+    const char* m_ThreadName;
+};
