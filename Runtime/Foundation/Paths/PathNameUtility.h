@@ -9,6 +9,11 @@
 // recognised and nothing is normalised: callers get exactly the text
 // arithmetic below, so results are predictable for any handler's paths.
 
+// Longest path text the file system keeps (its entries hold 1040 bytes with
+// the terminator). Whatever writes, deletes or moves refuses a longer path
+// rather than act on a cut-down one, which would name a different file.
+const size_t kMaxPathNameLength = 1039;
+
 // a and b with exactly one "/" between them; an empty side yields the other.
 EngineString AppendPathName(std::string_view a, std::string_view b);
 // path + "." + extension; the path unchanged for an empty extension.
