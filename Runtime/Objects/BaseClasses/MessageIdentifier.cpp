@@ -1,10 +1,10 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 
 MessageIdentifier kOnTriggerEnter("OnTriggerEnter", 56, 1);
@@ -191,14 +191,19 @@ void GetRegisteredMessages(bool noTableEntry, dynamic_array<MessageIdentifier>& 
             messages.insert(at, *identifier);
             continue;
         }
-        const EngineString conflictingParameter =
-            EngineString("There are conflicting definitions of the message: ") + identifier->name +
-            ". The parameter of one message has to be the same across all definitions of that message.";
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "There are conflicting definitions of the message: %s. The parameter of one message has to be "
+                      "the same across all definitions of that message.",
+                      identifier->name);
         if (at->parameterKind != identifier->parameterKind)
-            ErrorString(conflictingParameter.c_str());
+            ErrorString(text);
         if (at->scriptParameterClassName != identifier->scriptParameterClassName)
-            ErrorString(conflictingParameter.c_str());
+            ErrorString(text);
         if (at->options != identifier->options)
-            ErrorString((EngineString("There are conflicting options of the message: ") + identifier->name).c_str());
+        {
+            std::snprintf(text, sizeof(text), "There are conflicting options of the message: %s", identifier->name);
+            ErrorString(text);
+        }
     }
 }

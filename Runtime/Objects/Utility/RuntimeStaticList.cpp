@@ -9,10 +9,12 @@ namespace
 {
 void CopyName(char (&target)[RuntimeStaticList::kNameCapacity], const char* source)
 {
+    size_t length = source != nullptr ? std::strlen(source) : 0;
+    if (length > RuntimeStaticList::kNameCapacity - 1)
+        length = RuntimeStaticList::kNameCapacity - 1;
     std::memset(target, 0, sizeof(target));
-    if (source != nullptr)
-        std::strncpy(target, source, RuntimeStaticList::kNameCapacity - 1);
-    target[RuntimeStaticList::kNameCapacity - 1] = '\0';
+    if (length != 0)
+        std::memcpy(target, source, length);
 }
 } // namespace
 

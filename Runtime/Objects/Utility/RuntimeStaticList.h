@@ -26,7 +26,7 @@ struct RuntimeStaticListNode
 class RuntimeStaticList
 {
 public:
-    static const int kNameCapacity = 32;
+    static constexpr int kNameCapacity = 32;
 
     enum CreationMode : int32_t
     {

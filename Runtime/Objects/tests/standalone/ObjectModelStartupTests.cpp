@@ -1,0 +1,137 @@
+// The object model from a fresh process: nothing registered, no ID handed
+// out, no module callbacks run.
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/EditorExtension.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Objects/tests/FakePersistentManager.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+Object* NewRuntimeObject() { return ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister); }
+
+MessageIdentifier s_ConflictingParameter("OnLayersChanged", 43, 0);
+MessageIdentifier s_ConflictingOptions("OnBecameVisible", 0, 0);
+}
+
+// The tests below run in this order and build on each other: one start-up.
+TEST(ObjectModelStartup, ModuleCleanupBeforeStartUpRunsTheOnceStepFirst)
+{
+    EXPECT_EQ(GetInstanceIDMap(), nullptr);
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    EXPECT_FALSE(callbacks.done);
+    RunModuleCleanupCallbacks(callbacks);
+    EXPECT_TRUE(callbacks.done);
+    // The once-step ran the init/cleanup table: the Object unit's containers exist.
+    ASSERT_NE(GetInstanceIDMap(), nullptr);
+    EXPECT_EQ(GetInstanceIDMap()->bucket_count(), InstanceIDMap::kInitialBucketCount);
+    // No module is linked: the lists stay empty.
+    EXPECT_EQ(callbacks.initialize.size() + callbacks.unused.size() + callbacks.cleanup.size(), 0u);
+}
+
+TEST(ObjectModelStartup, DuplicateClassCallbacksAreReportedWithTheClassID)
+{
+    InitNativeClassRegistrations();
+    LogCapture capture;
+    capture.Expect("ClassID: 4 is already registered. ClassID's have to be unique", 1);
+    InitNativeClassRegistrations(); // every class again; only the check for 4 is counted here
+    EXPECT_EQ(capture.Count("is already registered"), 85);
+    capture.Expect("is already registered", 85);
+}
+
+TEST(ObjectModelStartup, ConflictingMessageDefinitionsKeepTheFirst)
+{
+    RegisterMessageIdentifier(s_ConflictingParameter);
+    RegisterMessageIdentifier(s_ConflictingOptions);
+    InitializeClassRegistry();
+
+    LogCapture capture;
+    capture.Expect("There are conflicting definitions of the message: OnLayersChanged. The parameter of one message "
+                   "has to be the same across all definitions of that message.",
+                   1);
+    capture.Expect("There are conflicting options of the message: OnBecameVisible", 1);
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+
+    const MessageHandler& handler = *GetMessageHandler();
+    EXPECT_EQ(handler.GetMessageCount(), 70);
+    EXPECT_EQ(handler.MessageIDToParameter(kOnLayersChanged.messageID), 0);
+    EXPECT_EQ(handler.MessageIDToMessageIdentifier(kOnBecameVisible.messageID).options, kMessageScriptsReceive);
+    // The later definitions learn their IDs too.
+    EXPECT_EQ(s_ConflictingParameter.messageID, kOnLayersChanged.messageID);
+    EXPECT_EQ(handler.GetClassCount(), 321); // highest registered class ID + 1
+}
+
+TEST(ObjectModelStartup, FirstRuntimeIDsAreMinusTwelveAndMinusFourteen)
+{
+    Object* first = NewRuntimeObject();
+    Object* second = NewRuntimeObject();
+    EXPECT_EQ(first->GetInstanceID(), -12);
+    EXPECT_EQ(second->GetInstanceID(), -14);
+    DestroyAndFreeObject(first);
+    DestroyAndFreeObject(second);
+}
+
+TEST(ObjectModelStartup, LoadingTheGlobalManagersSkipsTheLowRuntimeIDs)
+{
+    FakePersistentManager persistentManager;
+    EditorExtension* preloadStandIn = nullptr;
+    // Class 150 has no code yet: any object reporting that class stands in for it.
+    struct PreloadData : EditorExtension
+    {
+        PreloadData(MemoryLabel label, CreationMode mode) : EditorExtension(label, mode) {}
+        int GetClassID() const override { return 150; }
+    };
+    preloadStandIn = static_cast<EditorExtension*>(AllocateInstanceID(ProduceObjectOfClass<PreloadData>(kMemBaseObject, kCreationModeRegister)));
+    persistentManager.AddFileObject("globalgamemanagers.assets", 1, preloadStandIn);
+    ASSERT_GE(GetRuntimeInstanceIDCounter(), -40);
+
+    EXPECT_EQ(LoadGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu), "");
+    Object* next = NewRuntimeObject();
+    EXPECT_EQ(next->GetInstanceID(), -10002);
+    DestroyAndFreeObject(next);
+    DestroyAndFreeObject(preloadStandIn);
+}
+
+TEST(ObjectModelStartup, SkipLeavesACounterThatIsAlreadyLower)
+{
+    while (GetRuntimeInstanceIDCounter() > -20000)
+        NextInstanceIDNoLock();
+    ASSERT_EQ(GetRuntimeInstanceIDCounter(), -20000);
+    SkipLowRuntimeInstanceIDs();
+    Object* next = NewRuntimeObject();
+    EXPECT_EQ(next->GetInstanceID(), -20002);
+    DestroyAndFreeObject(next);
+}
+
+TEST(ObjectModelStartup, ShutdownFreesTheRegistries)
+{
+    RunClassCleanupCallbacks();
+    RunModuleCleanupCallbacks(GetModuleCallbacks());
+    DestroyMessageHandler();
+    DestroyDefaultCursorRecord();
+    EXPECT_EQ(GetMessageHandler(), nullptr);
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    MemoryManagerThreadInitialize();
+    InstallTestLogListener();
+    const int result = RUN_ALL_TESTS();
+    RemoveTestLogListener();
+    ExecuteCleanup();
+    MemoryManagerThreadCleanup();
+    return result;
+}
