@@ -1,0 +1,166 @@
+#include "Runtime/Foundation/Memory/TLSAllocator.h"
+
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/StackAllocator.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<int> s_TLSAllocatorInstances{0};
+// Constant-initialised, so usable on any thread at any time. Kept out of the
+// header: a thread-local reached from other translation units would need an
+// initialisation wrapper. Only one instance may exist, so one slot serves.
+thread_local void* t_CurrentAllocator = nullptr;
+}
+
+template <class UnderlyingAllocator>
+UnderlyingAllocator* TLSAllocator<UnderlyingAllocator>::GetCurrentAllocator()
+{
+    return static_cast<UnderlyingAllocator*>(t_CurrentAllocator);
+}
+
+template <class UnderlyingAllocator>
+void TLSAllocator<UnderlyingAllocator>::SetCurrentAllocator(UnderlyingAllocator* allocator)
+{
+    t_CurrentAllocator = allocator;
+}
+
+template <class UnderlyingAllocator>
+TLSAllocator<UnderlyingAllocator>::TLSAllocator(const char* name) : BaseAllocator(name)
+{
+    if (s_TLSAllocatorInstances.fetch_add(1) > 0)
+        ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
+}
+
+template <class UnderlyingAllocator>
+TLSAllocator<UnderlyingAllocator>::~TLSAllocator()
+{
+    s_TLSAllocatorInstances.fetch_sub(1);
+}
+
+template <class UnderlyingAllocator>
+void* TLSAllocator<UnderlyingAllocator>::Allocate(size_t size, int alignment)
+{
+    UnderlyingAllocator* allocator = GetCurrentAllocator();
+    return allocator ? allocator->Allocate(size, alignment) : nullptr;
+}
+
+template <class UnderlyingAllocator>
+void* TLSAllocator<UnderlyingAllocator>::Reallocate(void* ptr, size_t size, int alignment)
+{
+    UnderlyingAllocator* allocator = GetCurrentAllocator();
+    return allocator ? allocator->Reallocate(ptr, size, alignment) : nullptr;
+}
+
+template <class UnderlyingAllocator>
+void TLSAllocator<UnderlyingAllocator>::Deallocate(void* ptr)
+{
+    if (UnderlyingAllocator* allocator = GetCurrentAllocator())
+        allocator->Deallocate(ptr);
+}
+
+template <class UnderlyingAllocator>
+bool TLSAllocator<UnderlyingAllocator>::TryDeallocate(void* ptr)
+{
+    UnderlyingAllocator* allocator = GetCurrentAllocator();
+    return allocator != nullptr && allocator->TryDeallocate(ptr);
+}
+
+template <class UnderlyingAllocator>
+bool TLSAllocator<UnderlyingAllocator>::Contains(const void* ptr)
+{
+    UnderlyingAllocator* allocator = GetCurrentAllocator();
+    return allocator != nullptr && allocator->Contains(ptr);
+}
+
+template <class UnderlyingAllocator>
+size_t TLSAllocator<UnderlyingAllocator>::GetPtrSize(const void* ptr) const
+{
+    UnderlyingAllocator* allocator = GetCurrentAllocator();
+    return allocator ? allocator->GetPtrSize(ptr) : 0;
+}
+
+template <class UnderlyingAllocator>
+bool TLSAllocator<UnderlyingAllocator>::IsUsableOnThisThread() const
+{
+    return GetCurrentAllocator() != nullptr;
+}
+
+template <class UnderlyingAllocator>
+size_t TLSAllocator<UnderlyingAllocator>::GetUsedBytes() const
+{
+    ScopedMutexLock lock(m_TableMutex);
+    size_t total = 0;
+    for (UnderlyingAllocator* allocator : m_ThreadTable)
+        total += allocator ? allocator->GetUsedBytes() : 0;
+    return total;
+}
+
+template <class UnderlyingAllocator>
+size_t TLSAllocator<UnderlyingAllocator>::GetReservedBytes() const
+{
+    ScopedMutexLock lock(m_TableMutex);
+    size_t total = 0;
+    for (UnderlyingAllocator* allocator : m_ThreadTable)
+        total += allocator ? allocator->GetReservedBytes() : 0;
+    return total;
+}
+
+template <class UnderlyingAllocator>
+size_t TLSAllocator<UnderlyingAllocator>::GetOverheadBytes() const
+{
+    ScopedMutexLock lock(m_TableMutex);
+    size_t total = 0;
+    for (UnderlyingAllocator* allocator : m_ThreadTable)
+        total += allocator ? allocator->GetOverheadBytes() : 0;
+    return total;
+}
+
+template <class UnderlyingAllocator>
+void TLSAllocator<UnderlyingAllocator>::ThreadInitialize(BaseAllocator* allocator)
+{
+    // A second initialisation replaces the thread's allocator instead of leaking it.
+    if (GetCurrentAllocator() != nullptr)
+        ThreadCleanup();
+    UnderlyingAllocator* own = static_cast<UnderlyingAllocator*>(allocator);
+    SetCurrentAllocator(own);
+    ScopedMutexLock lock(m_TableMutex);
+    for (UnderlyingAllocator*& slot : m_ThreadTable)
+    {
+        if (slot == nullptr)
+        {
+            slot = own;
+            break;
+        }
+    }
+}
+
+template <class UnderlyingAllocator>
+void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
+{
+    UnderlyingAllocator* own = GetCurrentAllocator();
+    if (own == nullptr)
+        return;
+    SetCurrentAllocator(nullptr);
+    {
+        ScopedMutexLock lock(m_TableMutex);
+        for (UnderlyingAllocator*& slot : m_ThreadTable)
+        {
+            if (slot == own)
+                slot = nullptr;
+        }
+    }
+    own->~UnderlyingAllocator();
+    MemoryManagerFree(own, kMemManager);
+}
+
+template <class UnderlyingAllocator>
+void TLSAllocator<UnderlyingAllocator>::MaintainBetweenFrames(int flag)
+{
+    if (UnderlyingAllocator* allocator = GetCurrentAllocator())
+        allocator->MaintainBetweenFrames(flag);
+}
+
+template class TLSAllocator<StackAllocator>;

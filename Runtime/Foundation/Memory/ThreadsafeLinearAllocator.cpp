@@ -1,0 +1,223 @@
+#include "Runtime/Foundation/Memory/ThreadsafeLinearAllocator.h"
+
+#include "Runtime/Foundation/Memory/LowLevelAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+#include <cstring>
+#include <new>
+
+ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name)
+    : BaseAllocator(name), m_BlockSize(blockSize),
+      m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxBlockCount ? kMaxBlockCount : maxBlocks))
+{
+    m_Blocks = static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks ? m_MaxBlocks : 1)));
+    if (m_Blocks == nullptr)
+    {
+        m_MaxBlocks = 0;
+        return;
+    }
+    for (int i = 0; i < m_MaxBlocks; ++i)
+        new (&m_Blocks[i]) Block{nullptr, {0}, {0}};
+    ScopedMutexLock lock(m_Mutex);
+    MakeNewCurrentBlock();
+}
+
+ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
+{
+    const int count = m_BlockCount.load();
+    for (int i = 0; i < count; ++i)
+        LowLevelAllocator::Free(m_Blocks[i].memory, m_BlockSize);
+    LowLevelAllocator::Free(m_Blocks, sizeof(Block) * m_MaxBlocks);
+}
+
+bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
+{
+    const int current = m_CurrentBlock.load(std::memory_order_acquire);
+    const int count = m_BlockCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+    {
+        if (i == current || m_Blocks[i].liveCount.load(std::memory_order_acquire) != 0)
+            continue;
+        // Not current and empty: no allocation can be in flight in it (an
+        // allocation raises the live count before it takes its bytes).
+        m_Blocks[i].usedOffset.store(0, std::memory_order_release);
+        int expected = m_CurrentBlock.load(std::memory_order_acquire);
+        while (!m_CurrentBlock.compare_exchange_weak(expected, i, std::memory_order_acq_rel))
+        {
+        }
+        return true;
+    }
+    if (count >= m_MaxBlocks)
+        return false;
+    char* memory = static_cast<char*>(LowLevelAllocator::Malloc(m_BlockSize));
+    if (memory == nullptr)
+        return false;
+    m_Blocks[count].memory = memory;
+    m_Blocks[count].usedOffset.store(0, std::memory_order_relaxed);
+    m_Blocks[count].liveCount.store(0, std::memory_order_relaxed);
+    m_BlockCount.fetch_add(1, std::memory_order_acq_rel);
+    m_CurrentBlock.store(count, std::memory_order_release);
+    return true;
+}
+
+void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
+{
+    const size_t padded = size + alignment + 15;
+    bool overflow = true;
+    int index = -1;
+    char* region = nullptr;
+    if (padded < static_cast<size_t>(m_BlockSize))
+    {
+        const int32_t paddedBytes = static_cast<int32_t>(padded);
+        for (;;)
+        {
+            index = m_CurrentBlock.load(std::memory_order_acquire);
+            if (index < 0)
+                break;
+            Block& block = m_Blocks[index];
+            block.liveCount.fetch_add(1, std::memory_order_acq_rel);
+            const int32_t end = block.usedOffset.fetch_add(paddedBytes, std::memory_order_acq_rel) + paddedBytes;
+            if (end <= m_BlockSize && end > 0)
+            {
+                region = block.memory + end - paddedBytes;
+                overflow = false;
+                break;
+            }
+            block.liveCount.fetch_sub(1, std::memory_order_acq_rel);
+            ScopedMutexLock lock(m_Mutex);
+            if (m_CurrentBlock.load(std::memory_order_acquire) == index && !MakeNewCurrentBlock())
+            {
+                int expected = index;
+                if (m_CurrentBlock.compare_exchange_strong(expected, -1, std::memory_order_acq_rel))
+                    break;
+            }
+        }
+    }
+    if (overflow)
+    {
+        // Silent here: the manager reports a failure once, as its caller asked.
+        m_OverflowCount.fetch_add(1, std::memory_order_acq_rel);
+        region = static_cast<char*>(
+            MemoryManagerAllocate(padded, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        if (region == nullptr)
+        {
+            m_OverflowCount.fetch_sub(1, std::memory_order_acq_rel);
+            return nullptr;
+        }
+    }
+    char* user = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(region) + alignment + 15) &
+                                         ~(static_cast<uintptr_t>(alignment) - 1));
+    if (overflow)
+    {
+        const uintptr_t offset = static_cast<uintptr_t>(user - region);
+        uintptr_t widest = m_WidestOverflowOffset.load(std::memory_order_relaxed);
+        while (offset > widest &&
+               !m_WidestOverflowOffset.compare_exchange_weak(widest, offset, std::memory_order_acq_rel))
+        {
+        }
+    }
+    Header* header = HeaderOf(user);
+    header->size = size;
+    header->offsetBlockAndOverflow =
+        static_cast<uint32_t>((user - region) << 9) | (overflow ? 1u : (static_cast<uint32_t>(index) << 1) & 0x1FEu);
+    header->guard = kGuardLive;
+    return user;
+}
+
+bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return true;
+    Header* header = HeaderOf(ptr);
+    header->guard = kGuardFreed;
+    const uint32_t word = header->offsetBlockAndOverflow;
+    if ((word & 1u) != 0)
+    {
+        MemoryManagerFree(static_cast<char*>(ptr) - (word >> 9), kMemTempOverflow);
+        m_OverflowCount.fetch_sub(1, std::memory_order_acq_rel);
+        return true;
+    }
+    const int index = static_cast<int>((word >> 1) & 0xFFu);
+    Block& block = m_Blocks[index];
+    if (block.liveCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0 ||
+        m_CurrentBlock.load(std::memory_order_acquire) >= 0)
+        return true;
+    ScopedMutexLock lock(m_Mutex);
+    if (m_CurrentBlock.load(std::memory_order_acquire) < 0 && block.liveCount.load(std::memory_order_acquire) == 0)
+    {
+        block.usedOffset.store(0, std::memory_order_release);
+        m_CurrentBlock.store(index, std::memory_order_release);
+    }
+    return true;
+}
+
+void ThreadsafeLinearAllocator::Deallocate(void* ptr) { TryDeallocate(ptr); }
+
+void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, int alignment)
+{
+    const size_t oldSize = HeaderOf(ptr)->size;
+    if (oldSize >= size && (reinterpret_cast<uintptr_t>(ptr) & (static_cast<uintptr_t>(alignment) - 1)) == 0)
+        return ptr;
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, ptr, size < oldSize ? size : oldSize);
+    Deallocate(ptr);
+    return moved;
+}
+
+bool ThreadsafeLinearAllocator::InBlocks(const void* ptr) const
+{
+    const char* address = static_cast<const char*>(ptr);
+    const int count = m_BlockCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+    {
+        if (address >= m_Blocks[i].memory && address < m_Blocks[i].memory + m_BlockSize)
+            return true;
+    }
+    return false;
+}
+
+bool ThreadsafeLinearAllocator::Contains(const void* ptr)
+{
+    if (InBlocks(ptr))
+        return true;
+    if (m_OverflowCount.load(std::memory_order_acquire) <= 0)
+        return false;
+    BaseAllocator* overflow = GetMemoryManager().GetAllocatorForLabel(kMemTempOverflow);
+    if (overflow == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
+        return false;
+    // The overflow allocator knows the region, which starts 16 bytes (more
+    // for wider alignments) in front of the user pointer.
+    const char* address = static_cast<const char*>(ptr);
+    const uintptr_t widest = m_WidestOverflowOffset.load(std::memory_order_acquire);
+    for (uintptr_t offset = sizeof(Header); offset <= widest && offset <= reinterpret_cast<uintptr_t>(ptr);
+         offset += 16)
+    {
+        if (overflow->Contains(address - offset))
+            return true;
+    }
+    return false;
+}
+
+size_t ThreadsafeLinearAllocator::GetPtrSize(const void* ptr) const { return HeaderOf(ptr)->size; }
+
+size_t ThreadsafeLinearAllocator::GetUsedBytes() const
+{
+    size_t used = 0;
+    const int count = m_BlockCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+    {
+        if (m_Blocks[i].liveCount.load(std::memory_order_acquire) > 0)
+        {
+            const int32_t offset = m_Blocks[i].usedOffset.load(std::memory_order_acquire);
+            used += static_cast<size_t>(offset < m_BlockSize ? offset : m_BlockSize);
+        }
+    }
+    return used;
+}
+
+size_t ThreadsafeLinearAllocator::GetReservedBytes() const
+{
+    return static_cast<size_t>(m_BlockSize) * static_cast<size_t>(m_BlockCount.load(std::memory_order_acquire));
+}

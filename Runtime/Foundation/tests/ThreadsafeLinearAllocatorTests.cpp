@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/ThreadsafeLinearAllocator.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+TEST(ThreadsafeLinearAllocator, RequestOfABlockOrMoreGoesStraightToTempOverflow)
+{
+    ThreadsafeLinearAllocator linear(262144, 64, "test linear");
+    const size_t reservedBefore = linear.GetReservedBytes();
+    void* large = linear.Allocate(262144 - 31, 16);
+    ASSERT_NE(nullptr, large);
+    EXPECT_EQ(1, linear.GetOverflowCount());
+    EXPECT_EQ(reservedBefore, linear.GetReservedBytes());
+    EXPECT_TRUE(linear.Contains(large));
+    EXPECT_EQ(262144u - 31, linear.GetPtrSize(large));
+    linear.Deallocate(large);
+    EXPECT_EQ(0, linear.GetOverflowCount());
+
+    void* small = linear.Allocate(262144 - 32, 16);
+    EXPECT_EQ(0, linear.GetOverflowCount());
+    linear.Deallocate(small);
+}
+
+TEST(ThreadsafeLinearAllocator, WithEveryBlockHeldRequestsOverflowUntilABlockEmpties)
+{
+    ThreadsafeLinearAllocator linear(1024, 2, "test linear");
+    std::vector<void*> held;
+    // 200 + 16 + 15 = 231 padded bytes: four fit in a block.
+    for (int i = 0; i < 8; ++i)
+    {
+        held.push_back(linear.Allocate(200, 16));
+        ASSERT_EQ(0, linear.GetOverflowCount()) << i;
+    }
+    EXPECT_EQ(2, linear.GetBlockCount());
+    void* overflow = linear.Allocate(200, 16);
+    EXPECT_EQ(1, linear.GetOverflowCount());
+    EXPECT_EQ(-1, linear.GetCurrentBlockIndex());
+
+    // Freeing the first block's four allocations makes it current again.
+    for (int i = 0; i < 4; ++i)
+        linear.Deallocate(held[i]);
+    EXPECT_EQ(0, linear.GetCurrentBlockIndex());
+    void* reused = linear.Allocate(200, 16);
+    EXPECT_EQ(1, linear.GetOverflowCount());
+    EXPECT_TRUE(linear.Contains(reused));
+    linear.Deallocate(reused);
+    linear.Deallocate(overflow);
+    for (int i = 4; i < 8; ++i)
+        linear.Deallocate(held[i]);
+    EXPECT_EQ(0u, linear.GetUsedBytes());
+}
+
+TEST(ThreadsafeLinearAllocator, ReallocateKeepsABlockThatIsLargeEnough)
+{
+    ThreadsafeLinearAllocator linear(4096, 4, "test linear");
+    char* ptr = static_cast<char*>(linear.Allocate(100, 16));
+    memset(ptr, 9, 100);
+    EXPECT_EQ(ptr, linear.Reallocate(ptr, 60, 16));
+    char* grown = static_cast<char*>(linear.Reallocate(ptr, 300, 16));
+    ASSERT_NE(ptr, grown);
+    EXPECT_EQ(9, grown[59]);
+    linear.Deallocate(grown);
+}
+
+TEST(ThreadsafeLinearAllocator, ConcurrentAllocationsNeverOverlap)
+{
+    ThreadsafeLinearAllocator linear(16384, 8, "test linear");
+    std::atomic<int> corrupted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::vector<unsigned char*> mine;
+            for (int round = 0; round < 2000; ++round)
+            {
+                const size_t size = 16 + (round * 7 + t) % 200;
+                unsigned char* ptr = static_cast<unsigned char*>(linear.Allocate(size, 16));
+                if (ptr == nullptr)
+                    continue;
+                memset(ptr, t + 1, size);
+                mine.push_back(ptr);
+                if (mine.size() > 8 || round % 3 == 0)
+                {
+                    unsigned char* old = mine.front();
+                    const size_t oldSize = linear.GetPtrSize(old);
+                    for (size_t i = 0; i < oldSize; ++i)
+                    {
+                        if (old[i] != t + 1)
+                        {
+                            corrupted.fetch_add(1);
+                            break;
+                        }
+                    }
+                    linear.Deallocate(old);
+                    mine.erase(mine.begin());
+                }
+            }
+            for (unsigned char* ptr : mine)
+                linear.Deallocate(ptr);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, corrupted.load());
+    EXPECT_EQ(0, linear.GetOverflowCount());
+    EXPECT_EQ(0u, linear.GetUsedBytes());
+}
