@@ -1,0 +1,134 @@
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+void Increment(void* userData) { static_cast<std::atomic<int>*>(userData)->fetch_add(1); }
+
+void SleepThenIncrement(void* userData)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+
+struct OrderLog
+{
+    int next = 0;
+    int entries[8] = {};
+};
+struct OrderedJob
+{
+    OrderLog* log;
+    int tag;
+};
+void AppendToLog(void* userData)
+{
+    OrderedJob* job = static_cast<OrderedJob*>(userData);
+    job->log->entries[job->log->next++] = job->tag;
+}
+} // namespace
+
+TEST(JobQueue, EmptyGroupGivesAnEmptyFenceAndGoesBackToThePool)
+{
+    JobQueue queue(0, -1, 0, "Test Queue", "Test Worker");
+    JobGroup* group = queue.AllocateJobGroup(0, nullptr, 0);
+    JobWaitHandle fence = queue.ScheduleGroup(group, kScheduleJobQueued);
+    EXPECT_FALSE(fence.HasGroup());
+    JobGroup* again = queue.AllocateJobGroup(0, nullptr, 0);
+    EXPECT_EQ(group, again);
+    queue.ScheduleGroup(again, kScheduleJobQueued);
+}
+
+TEST(JobQueue, QuitWhenIdleLetsTheWorkersFinishQueuedWork)
+{
+    std::atomic<int> counter{0};
+    {
+        JobQueue queue(2, -1, 0, "Test Queue", "Test Worker");
+        for (int i = 0; i < 200; ++i)
+            queue.ScheduleJob(&SleepThenIncrement, &counter, queue.GetDefaultFence(), kScheduleJobQueued);
+        queue.Shutdown(JobQueue::kQuitWhenIdle);
+        EXPECT_EQ(200, counter.load());
+        queue.Shutdown(JobQueue::kQuitNow); // a second shutdown is ignored
+    }
+    EXPECT_EQ(200, counter.load());
+}
+
+TEST(JobQueue, DestroyingOneQueueLeavesTheSharedPoolsToTheOthers)
+{
+    // Both queues draw groups and nodes from the same free lists; the second
+    // one going away while the first is busy must not release them.
+    CreateJobQueue("Orvex Job System", "Worker Thread", 3);
+    std::atomic<int> counter{0};
+    std::atomic<bool> stop{false};
+    std::thread producer([&] {
+        MemoryManagerThreadInitialize();
+        while (!stop.load())
+        {
+            JobWaitHandle fences[16];
+            for (JobWaitHandle& fence : fences)
+                ScheduleJob(fence, &Increment, &counter);
+            for (JobWaitHandle& fence : fences)
+                SyncFence(fence);
+        }
+        MemoryManagerThreadCleanup();
+    });
+    for (int i = 0; i < 20; ++i)
+    {
+        std::unique_ptr<JobQueue> other(new JobQueue(2, -1, 0, "Other Queue", "Other Worker"));
+        for (int k = 0; k < 50; ++k)
+            other->ScheduleJob(&Increment, &counter, other->GetDefaultFence(), kScheduleJobQueued);
+    }
+    stop = true;
+    producer.join();
+    EXPECT_GE(counter.load(), 20 * 50);
+    DestroyJobQueue();
+}
+
+TEST(JobQueue, MainThreadGroupOfSeveralJobsRunsThemAllInOrder)
+{
+    CreateJobQueue("Orvex Job System", "Worker Thread", 2);
+    OrderLog log;
+    OrderedJob jobs[3] = {{&log, 1}, {&log, 2}, {&log, 3}};
+    JobFunctionAndData entries[3];
+    for (int i = 0; i < 3; ++i)
+        entries[i] = JobFunctionAndData{&AppendToLog, &jobs[i]};
+    JobWaitHandle fence;
+    ScheduleDifferentJobs(fence, entries, 3, kScheduleJobMainThread);
+    EXPECT_TRUE(ExecuteMainThreadJob());
+    EXPECT_TRUE(IsFenceDone(fence));
+    ASSERT_EQ(3, log.next);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(i + 1, log.entries[i]);
+    SyncFence(fence);
+    DestroyJobQueue();
+}
+
+TEST(JobSemaphore, PendingWakeUpsAreCappedAtTheThreadCount)
+{
+    JobSemaphore semaphore(2);
+    for (int i = 0; i < 5; ++i)
+        semaphore.Release();
+    semaphore.Wait(); // two pending wake-ups: neither wait blocks
+    semaphore.Wait();
+
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        semaphore.Wait();
+        woke = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(woke.load());
+    semaphore.Release();
+    sleeper.join();
+    EXPECT_TRUE(woke.load());
+}
