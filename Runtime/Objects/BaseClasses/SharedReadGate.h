@@ -50,15 +50,19 @@ public:
     void EndWrite();
 
 private:
-    struct alignas(64) Slot
+    // Padded rather than over-aligned: slots 64 bytes apart never share a
+    // cache line, whatever alignment the allocator gives the gate.
+    struct Slot
     {
         std::atomic<uint32_t> readers{0};
+        char padding[64 - sizeof(std::atomic<uint32_t>)];
     };
+    static_assert(sizeof(Slot) == 64, "one reader slot per cache line");
 
     static int AcquireThreadSlot();
 
     Slot m_Slots[kSlotCount];
-    alignas(64) std::atomic<uint32_t> m_WriterInside{0};
+    std::atomic<uint32_t> m_WriterInside{0};
     int m_WriteDepth = 0;
 
     static inline thread_local int t_SlotIndex = -1;
