@@ -52,8 +52,8 @@ struct ColorRGBA32
     }
     ColorRGBA ToColorRGBA() const { return ColorRGBA(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 
-    uint8_t& operator[](int i) { return (&r)[i]; }
-    const uint8_t& operator[](int i) const { return (&r)[i]; }
+    uint8_t& operator[](int i) { return reinterpret_cast<uint8_t*>(this)[i]; }
+    const uint8_t& operator[](int i) const { return reinterpret_cast<const uint8_t*>(this)[i]; }
     bool operator==(const ColorRGBA32& c) const { return GetUInt32() == c.GetUInt32(); }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 };
