@@ -24,7 +24,12 @@ function(orvex_subsystem name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  # A subsystem folder that has no sources yet makes no library; skip it.
+  foreach(dep ${ARG_DEPENDS})
+    if(TARGET ${dep} OR NOT EXISTS ${PROJECT_SOURCE_DIR}/Runtime/${dep})
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
 endfunction()
 
 function(orvex_tests name)

@@ -78,7 +78,7 @@ inline uint32_t LeafBit(uintptr_t address) { return 1u << ((address >> 4) & 31);
 
 ConcurrentAddressSet::~ConcurrentAddressSet() { FreeSubtree(m_Root.load(std::memory_order_relaxed), 0); }
 
-bool ConcurrentAddressSet::Insert(const void* ptr)
+bool ConcurrentAddressSet::Insert(void* ptr)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!IsCovered(address))

@@ -22,7 +22,7 @@ public:
     ConcurrentAddressSet& operator=(const ConcurrentAddressSet&) = delete;
 
     // False when the address lies beyond the covered space or a node could not be allocated.
-    bool Insert(const void* ptr);
+    bool Insert(void* ptr);
     void Remove(const void* ptr);
     bool Contains(const void* ptr) const;
 

@@ -84,6 +84,24 @@ inline void LoadPair(Pair* pair, uintptr_t& word, uintptr_t& tag)
 }
 
 inline uintptr_t LoadWord(const uintptr_t* word, int order) { return __atomic_load_n(word, order); }
+
+// After losing a compare-and-swap to another thread: stepping back a little,
+// longer after each loss, keeps the head's cache line from bouncing between
+// all contenders.
+class Backoff
+{
+public:
+    static const int kMaxSpins = 64;
+    void Pause()
+    {
+        for (int i = 0; i < m_Spins; ++i)
+            SpinPause();
+        m_Spins = m_Spins < kMaxSpins ? m_Spins * 2 : kMaxSpins;
+    }
+
+private:
+    int m_Spins = 1;
+};
 } // namespace AtomicDetail
 
 // Four pointer-sized words: the next pointer, then three payload words. Stack
@@ -116,16 +134,21 @@ public:
     {
         uintptr_t top = AtomicDetail::LoadWord(&m_Head.word, __ATOMIC_RELAXED);
         uintptr_t tag = AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_RELAXED);
-        do
+        AtomicDetail::Backoff backoff;
+        for (;;)
         {
             last->Link(reinterpret_cast<AtomicNode*>(top));
-        } while (!AtomicDetail::CompareExchange(&m_Head, top, tag, reinterpret_cast<uintptr_t>(first), tag + 1));
+            if (AtomicDetail::CompareExchange(&m_Head, top, tag, reinterpret_cast<uintptr_t>(first), tag + 1))
+                return;
+            backoff.Pause();
+        }
     }
 
     AtomicNode* Pop()
     {
         uintptr_t top = AtomicDetail::LoadWord(&m_Head.word, __ATOMIC_ACQUIRE);
         uintptr_t tag = AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_ACQUIRE);
+        AtomicDetail::Backoff backoff;
         for (;;)
         {
             if (top == 0)
@@ -133,6 +156,7 @@ public:
             uintptr_t next = reinterpret_cast<uintptr_t>(reinterpret_cast<AtomicNode*>(top)->Next());
             if (AtomicDetail::CompareExchange(&m_Head, top, tag, next, tag + 1))
                 return reinterpret_cast<AtomicNode*>(top);
+            backoff.Pause();
         }
     }
 
@@ -166,7 +190,8 @@ private:
 class AtomicQueue
 {
 public:
-    explicit AtomicQueue(AtomicNode* dummy) : m_Head{reinterpret_cast<uintptr_t>(dummy), 0}
+
+    explicit AtomicQueue(AtomicNode* dummy) : m_Head{reinterpret_cast<uintptr_t>(dummy), 0}, m_Padding{}
     {
         dummy->Link(nullptr);
         m_Tail.store(dummy, std::memory_order_release);
@@ -185,6 +210,7 @@ public:
     {
         uintptr_t dummy = AtomicDetail::LoadWord(&m_Head.word, __ATOMIC_ACQUIRE);
         uintptr_t tag = AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_ACQUIRE);
+        AtomicDetail::Backoff backoff;
         for (;;)
         {
             AtomicNode* dummyNode = reinterpret_cast<AtomicNode*>(dummy);
@@ -210,6 +236,7 @@ public:
                 dummyNode->SetData(2, payload2);
                 return dummyNode;
             }
+            backoff.Pause();
         }
     }
 
@@ -226,6 +253,9 @@ public:
 
 private:
     AtomicDetail::Pair m_Head;
+    // Keeps producers (tail) and consumers (head) on different cache lines
+    // without asking more than 16-byte alignment of the queue's memory.
+    char m_Padding[64 - sizeof(AtomicDetail::Pair)];
     std::atomic<AtomicNode*> m_Tail;
 };
 

@@ -217,12 +217,15 @@ TEST(Thread, NameIsAppliedInTheNewThreadAndCutTo15BytesForTheSystem)
 struct SelfJoin
 {
     Thread* thread;
+    Semaphore go;
     Semaphore done;
 };
 
 void* JoinItself(void* userData)
 {
     SelfJoin* self = static_cast<SelfJoin*>(userData);
+    // Not before Run has returned: the handle is stored by the creating thread.
+    self->go.WaitForSignal();
     self->thread->WaitForExit(false);
     self->done.Signal();
     return nullptr;
@@ -235,12 +238,21 @@ TEST(Thread, JoiningItselfIsReportedAndClearsTheHandle)
     capture.Expect((std::string("Error joining threads: ") + std::to_string(EDEADLK)).c_str());
     Thread thread;
     thread.SetName("Selfish");
-    SelfJoin self{&thread, {}};
+    SelfJoin self{&thread, {}, {}};
     thread.Run(&JoinItself, &self);
     pthread_t handle = thread.GetPlatformThread().GetHandle();
+    self.go.Signal();
     self.done.WaitForSignal();
     EXPECT_EQ(0u, static_cast<uint64_t>(thread.GetPlatformThread().GetHandle()));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (thread.IsRunning() && std::chrono::steady_clock::now() < deadline)
+        Thread::Sleep(0.001);
+#if defined(__SANITIZE_THREAD__)
+    // The race detector books the failed self-join as the join.
+    (void)handle;
+#else
     pthread_join(handle, nullptr);
+#endif
 }
 
 int CurrentSchedulingPriority(const Thread& thread)
