@@ -6,8 +6,8 @@
 #
 # orvex_tests(<Name> [DEPENDS libs...])
 #   tests/*.cpp form one executable <Name>Tests; tests/standalone/<X>.cpp each
-#   form an executable of their own (for tests that need a fresh process);
-#   those bring their own main().
+#   form an executable of their own, run as one test in one process (for tests
+#   that follow a process's life in order); those bring their own main().
 #   Every test is labelled <Name>.
 #
 # orvex_benchmarks(<Name> [DEPENDS libs...])
@@ -49,8 +49,9 @@ function(orvex_tests name)
     get_filename_component(stem ${source} NAME_WE)
     add_executable(${stem} ${source})
     target_link_libraries(${stem} PRIVATE ${name} OrvexTesting GTest::gtest ${ARG_DEPENDS})
-    gtest_discover_tests(${stem} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS ${name})
+    # One process for the whole file: these tests follow the process's life in order.
+    add_test(NAME ${stem} COMMAND ${stem})
+    set_tests_properties(${stem} PROPERTIES LABELS ${name})
   endforeach()
 endfunction()
 

@@ -16,6 +16,25 @@ AtomicStack* gFreeGroupHolders = nullptr;
 AtomicStack* gFreeJobNodes = nullptr;
 int gLiveQueueCount = 0;
 
+// Heads that every worker hammers get a cache line each, so that traffic on
+// one (the free lists, the job stack) does not slow down the others.
+const size_t kCacheLine = 64;
+
+// About 10 microseconds of pause instructions.
+const int kIdlePollsBeforeSleep = 256;
+
+AtomicStack* CreateLineAlignedStack()
+{
+    void* memory = MemoryManagerAllocate(kCacheLine, kCacheLine, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+    return ::new (memory) AtomicStack();
+}
+
+void DestroyLineAlignedStack(AtomicStack* stack)
+{
+    stack->~AtomicStack();
+    MemoryManagerFree(stack, kMemThread);
+}
+
 Mutex& FreeListMutex()
 {
     static Mutex mutex;
@@ -27,8 +46,8 @@ void AcquireJobFreeLists()
     ScopedMutexLock lock(FreeListMutex());
     if (gLiveQueueCount++ == 0)
     {
-        gFreeGroupHolders = CreateAtomicStack();
-        gFreeJobNodes = CreateAtomicStack();
+        gFreeGroupHolders = CreateLineAlignedStack();
+        gFreeJobNodes = CreateLineAlignedStack();
     }
 }
 
@@ -55,8 +74,8 @@ void ReleaseJobFreeLists()
         MemoryManagerFree(node, kMemThread);
         node = next;
     }
-    DestroyAtomicStack(gFreeGroupHolders);
-    DestroyAtomicStack(gFreeJobNodes);
+    DestroyLineAlignedStack(gFreeGroupHolders);
+    DestroyLineAlignedStack(gFreeJobNodes);
     gFreeGroupHolders = nullptr;
     gFreeJobNodes = nullptr;
 }
@@ -144,14 +163,14 @@ JobQueue::JobQueue(int threadCount, int firstProcessor, int /*flags*/, const cha
     , m_MainThreadQueue(nullptr)
     , m_ThreadCount(threadCount < 0 ? 0 : threadCount)
     , m_Threads(nullptr)
+    , m_QueueName(queueName)
+    , m_ThreadName(threadName)
     , m_WorkerSemaphore(threadCount < 0 ? 0 : threadCount)
     , m_QuitMode(kRunning)
     , m_StealingCount(0)
-    , m_QueueName(queueName)
-    , m_ThreadName(threadName)
 {
     AcquireJobFreeLists();
-    m_JobStack = CreateAtomicStack();
+    m_JobStack = CreateLineAlignedStack();
     m_GroupQueue = CreateAtomicQueue();
     m_MainThreadQueue = CreateAtomicQueue();
 
@@ -203,7 +222,7 @@ void JobQueue::Shutdown(QuitMode mode)
     gFreeGroupHolders->Push(m_DefaultFence.group->holder);
     m_DefaultFence = JobWaitHandle();
     DestroyAtomicQueue(m_GroupQueue);
-    DestroyAtomicStack(m_JobStack);
+    DestroyLineAlignedStack(m_JobStack);
     DestroyAtomicQueue(m_MainThreadQueue);
     m_GroupQueue = nullptr;
     m_JobStack = nullptr;
@@ -230,12 +249,24 @@ void* JobQueue::WorkerEntry(void* userData)
 
 void JobQueue::WorkerLoop()
 {
+    int idlePolls = 0;
     while (m_QuitMode.load(std::memory_order_acquire) != kQuitNow)
     {
-        if (ExecuteJobFromStack(nullptr, nullptr))
+        if (ExecuteJobFromStack(nullptr, nullptr) || StealGroup())
+        {
+            idlePolls = 0;
             continue;
-        if (StealGroup())
+        }
+        // Work tends to come in bursts: a short look before sleeping saves
+        // the sleep and the wake-up (two system calls and a context switch)
+        // when the next job arrives within a few microseconds.
+        if (idlePolls < kIdlePollsBeforeSleep)
+        {
+            ++idlePolls;
+            SpinPause();
             continue;
+        }
+        idlePolls = 0;
         int32_t expected = 0;
         if (m_StealingCount.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
         {
@@ -575,16 +606,21 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
     uint32_t version = group->dependencyVersion;
     for (;;)
     {
-        uintptr_t tag;
-        JobNode* first = static_cast<JobNode*>(dependency->jobs.Load(tag));
+        // Polls read the tag alone; the paired read (a locked instruction)
+        // is only needed to kick.
+        uintptr_t tag = dependency->jobs.GetTag();
         if (Version(tag) == version - 2)
         {
-            if (KickGroupAndRunFirst(dependency, first, tag, 1) >= 1)
+            JobNode* first = static_cast<JobNode*>(dependency->jobs.Load(tag));
+            if (Version(tag) == version - 2 && KickGroupAndRunFirst(dependency, first, tag, 1) >= 1)
                 return;
             continue;
         }
         if (Version(tag) != version - 1)
+        {
+            AcquireCompletedGroup(dependency);
             return;
+        }
         bool finished = false;
         if (ExecuteJobFromStack(dependency, &finished))
         {
@@ -600,6 +636,10 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
 
 bool JobQueue::StealGroup()
 {
+    // Idle workers look before they announce themselves as stealers: the
+    // announcement is a write to a line that every idle worker reads.
+    if (m_GroupQueue->IsEmpty())
+        return false;
     m_StealingCount.fetch_add(1, std::memory_order_seq_cst);
     AtomicNode* holder = m_GroupQueue->Dequeue();
     bool stole = false;

@@ -179,15 +179,17 @@ private:
     void EnqueueGroupChain(AtomicNode* firstHolder, AtomicNode* lastHolder);
     void DrainRemainingWork();
 
+    // Read-mostly fields first; the counters that change under load each
+    // sit on a cache line of their own.
     AtomicStack* m_JobStack;
     AtomicQueue* m_GroupQueue;
     AtomicQueue* m_MainThreadQueue;
     JobWaitHandle m_DefaultFence;
     int m_ThreadCount;
     Thread* m_Threads;
-    JobSemaphore m_WorkerSemaphore;
-    std::atomic<int32_t> m_QuitMode;
-    std::atomic<int32_t> m_StealingCount;
     const char* m_QueueName;
     const char* m_ThreadName;
+    alignas(64) JobSemaphore m_WorkerSemaphore;
+    alignas(64) std::atomic<int32_t> m_QuitMode;
+    alignas(64) std::atomic<int32_t> m_StealingCount;
 };
