@@ -115,6 +115,12 @@ void CallJob(JobNode* node)
 }
 } // namespace
 
+int JobQueue::GetLiveQueueCount()
+{
+    ScopedMutexLock lock(FreeListMutex());
+    return gLiveQueueCount;
+}
+
 // ---------------------------------------------------------------------------
 // JobSemaphore
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Foundation/Threads/AtomicContainers.h"
@@ -160,6 +161,10 @@ public:
     // One main-thread group; false when there is none.
     bool ExecuteMainThreadJob();
 
+    // How many queues share the pools now; the pools are released with the
+    // last of them.
+    static int GetLiveQueueCount();
+
 private:
     struct WorkerStart;
 
@@ -179,8 +184,11 @@ private:
     void EnqueueGroupChain(AtomicNode* firstHolder, AtomicNode* lastHolder);
     void DrainRemainingWork();
 
-    // Read-mostly fields first; the counters that change under load each
-    // sit on a cache line of their own.
+    // Read-mostly fields first; the counters that change under load are
+    // kept a cache line apart from them and from each other (padding rather
+    // than over-alignment, so the queue can live in 16-byte aligned memory).
+    static constexpr size_t kLinePadding = 64;
+
     AtomicStack* m_JobStack;
     AtomicQueue* m_GroupQueue;
     AtomicQueue* m_MainThreadQueue;
@@ -189,7 +197,11 @@ private:
     Thread* m_Threads;
     const char* m_QueueName;
     const char* m_ThreadName;
-    alignas(64) JobSemaphore m_WorkerSemaphore;
-    alignas(64) std::atomic<int32_t> m_QuitMode;
-    alignas(64) std::atomic<int32_t> m_StealingCount;
+    char m_PaddingBeforeSemaphore[kLinePadding];
+    JobSemaphore m_WorkerSemaphore;
+    char m_PaddingBeforeQuitMode[kLinePadding];
+    std::atomic<int32_t> m_QuitMode;
+    char m_PaddingBeforeStealingCount[kLinePadding];
+    std::atomic<int32_t> m_StealingCount;
+    char m_PaddingAfterStealingCount[kLinePadding - sizeof(std::atomic<int32_t>)];
 };

@@ -563,6 +563,11 @@ void RunStressForEach(void* userData, unsigned index)
 
 TEST_F(JobSystem, StressManyThreadsScheduleThousandsOfDependentGroups)
 {
+    // Every group and node the run draws is back in the pools and released
+    // when the job system goes (when no other queue keeps the pools alive).
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemThread);
+    int allocationsBefore = allocator->GetAllocationCount();
+    bool onlyQueue = JobQueue::GetLiveQueueCount() == 0;
     Start(7);
     const int kThreads = 6;
     const int kSteps = 400;
@@ -620,4 +625,9 @@ TEST_F(JobSystem, StressManyThreadsScheduleThousandsOfDependentGroups)
         forEachTotal += c.load();
     EXPECT_EQ(kThreads * kRounds * (kSteps / 50) * 64, forEachTotal);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    DestroyJobQueue();
+    if (onlyQueue)
+    {
+        EXPECT_EQ(allocationsBefore, allocator->GetAllocationCount());
+    }
 }
