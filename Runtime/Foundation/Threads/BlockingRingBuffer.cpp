@@ -1,11 +1,12 @@
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Platform/PlatformTime.h"
+#include "Runtime/Foundation/Runtime/TicksToNanoseconds.h"
 #include "Runtime/Foundation/Threads/AtomicContainers.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <sched.h>
 
 namespace
@@ -19,16 +20,12 @@ inline uint32_t RoundUp(uint32_t value, uint32_t alignment)
 
 inline int32_t Signed(uint32_t value) { return static_cast<int32_t>(value); }
 
-inline uint64_t ReadTickCounter()
+// Waited time is kept as statistics; the conversion goes through single
+// precision.
+inline double TicksToSeconds(uint64_t ticks)
 {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<double>(static_cast<float>(TicksToNanoseconds(ticks)) * 1e-9f);
 }
-
-// The tick counter above already counts nanoseconds; the conversion goes
-// through single precision, as the statistics always have.
-inline double TicksToSeconds(uint64_t ticks) { return static_cast<double>(static_cast<float>(ticks) * 1e-9f); }
 } // namespace
 
 BlockingRingBuffer::BlockingRingBuffer() { InitDefaults(); }
@@ -228,9 +225,9 @@ void BlockingRingBuffer::SleepSide(std::atomic<int32_t>& waitingFlag, Semaphore*
     WaitCallback callback = isWriter ? m_WriterWaitCallback : m_ReaderWaitCallback;
     if (callback != nullptr)
         callback(true);
-    uint64_t before = ReadTickCounter();
+    uint64_t before = PlatformGetTicks();
     semaphore->WaitForSignal();
-    uint64_t after = ReadTickCounter();
+    uint64_t after = PlatformGetTicks();
     double& waited = isWriter ? m_WriterWaitedSeconds : m_ReaderWaitedSeconds;
     waited += TicksToSeconds(after - before);
     if (callback != nullptr)
