@@ -9,6 +9,9 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/EditorExtension.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/NamedObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 
 namespace
 {
@@ -22,10 +25,8 @@ struct ClassRow
 
 const ClassRow kClassRows[] = {
     {142, 130, "AssetBundle", false},
-    {130, 18, "NamedObject", true},
     {47, 6, "QualitySettings", false},
     {33, 2, "MeshFilter", false},
-    {2, 18, "Component", false},
     {43, 130, "Mesh", false},
     {25, 2, "Renderer", true},
     {92, 8, "GUILayer", false},
@@ -36,7 +37,6 @@ const ClassRow kClassRows[] = {
     {84, 27, "RenderTexture", false},
     {148, 8, "NetworkView", false},
     {224, 4, "RectTransform", false},
-    {4, 2, "Transform", false},
     {49, 130, "TextAsset", false},
     {48, 49, "Shader", false},
     {21, 130, "Material", false},
@@ -44,7 +44,6 @@ const ClassRow kClassRows[] = {
     {20, 8, "Camera", false},
     {114, 8, "MonoBehaviour", false},
     {108, 8, "Light", false},
-    {1, 18, "GameObject", false},
     {54, 2, "Rigidbody", false},
     {56, 2, "Collider", true},
     {65, 56, "BoxCollider", false},
@@ -121,13 +120,13 @@ void RegisterClassFromRow()
 void InitNativeClassRegistrations()
 {
     RegisterClassCallbacks(142, &RegisterClassFromRow<142>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(130, &RegisterClassFromRow<130>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(130, &NamedObject::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(18, &EditorExtension::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(47, &RegisterClassFromRow<47>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(6, &GlobalGameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(9, &GameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(33, &RegisterClassFromRow<33>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(2, &RegisterClassFromRow<2>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(2, &Component::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(43, &RegisterClassFromRow<43>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(25, &RegisterClassFromRow<25>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(92, &RegisterClassFromRow<92>, nullptr, nullptr, nullptr);
@@ -138,7 +137,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(84, &RegisterClassFromRow<84>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(148, &RegisterClassFromRow<148>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(224, &RegisterClassFromRow<224>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(4, &RegisterClassFromRow<4>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(4, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(49, &RegisterClassFromRow<49>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(48, &RegisterClassFromRow<48>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(21, &RegisterClassFromRow<21>, nullptr, nullptr, nullptr);
@@ -146,7 +145,8 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(20, &RegisterClassFromRow<20>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(114, &RegisterClassFromRow<114>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(108, &RegisterClassFromRow<108>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(1, &RegisterClassFromRow<1>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(1, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,
+                           &GameObject::CleanupClass);
     RegisterClassCallbacks(54, &RegisterClassFromRow<54>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(56, &RegisterClassFromRow<56>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(65, &RegisterClassFromRow<65>, nullptr, nullptr, nullptr);

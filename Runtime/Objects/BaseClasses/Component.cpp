@@ -1,0 +1,56 @@
+#include "Runtime/Objects/BaseClasses/Component.h"
+
+#include <cstdio>
+
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+
+Component::Component(MemoryLabel label, CreationMode mode) : EditorExtension(label, mode), m_GameObject(nullptr) {}
+
+Component::~Component() = default;
+
+void Component::CheckConsistency()
+{
+    if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) != -1)
+        return;
+    char message[256];
+    std::snprintf(message, sizeof(message), "CheckConsistency: GameObject does not reference component %s. Fixing.",
+                  GetObjectClassName(this));
+    ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeError, m_GameObject->GetInstanceID());
+    m_GameObject->AttachComponent(*this);
+}
+
+const char* Component::GetName() const
+{
+    if (m_GameObject != nullptr)
+        return m_GameObject->GetName();
+    return ClassIDToName(GetClassID());
+}
+
+void Component::SetName(const char* name)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SetName(name);
+}
+
+bool Component::IsActive() const { return m_GameObject != nullptr && m_GameObject->IsActiveInHierarchy(); }
+
+void Component::DispatchMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->DispatchMessage(message, data);
+}
+
+void Component::DispatchMessage(const MessageIdentifier& message)
+{
+    MessageData data;
+    DispatchMessage(message, data);
+}
+
+void Component::RegisterClass()
+{
+    RegisterBaseClassIfNeeded(EditorExtension::kClassID);
+    RegisterObjectClass(kClassID, EditorExtension::kClassID, "Component", sizeof(Component),
+                        &ProduceObjectOfClass<Component>, false);
+}

@@ -1,0 +1,989 @@
+#include "Runtime/Objects/Transform/Transform.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/Scene/RuntimeScene.h"
+
+namespace
+{
+// The collection buffer of one lazy matrix pass lives on the stack.
+constexpr int kMaxMatrixPassDepth = 31;
+constexpr int kMaxFindRelativeDepth = 2000;
+constexpr float kScaleTolerance = 1e-4f;
+constexpr float kInverseScaleEpsilon = 1e-5f;
+constexpr float kNormalizeEpsilon = 1e-5f;
+constexpr float kDeferredEpsilonSquared = 1e-10f;
+
+int s_FindRelativeDepth = 0;
+
+Quaternionf NormalizeSafe(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    if (length < kNormalizeEpsilon)
+        return Quaternionf::identity();
+    return q / length;
+}
+
+float InverseSafe(float value) { return std::fabs(value) > kInverseScaleEpsilon ? 1.0f / value : 0.0f; }
+
+Vector3f InverseSafe(const Vector3f& scale)
+{
+    return Vector3f(InverseSafe(scale.x), InverseSafe(scale.y), InverseSafe(scale.z));
+}
+
+Matrix3x3f Multiply(const Matrix3x3f& a, const Matrix3x3f& b)
+{
+    Matrix3x3f result;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            result.Get(row, column) = a.Get(row, 0) * b.Get(0, column) + a.Get(row, 1) * b.Get(1, column) +
+                                      a.Get(row, 2) * b.Get(2, column);
+        }
+    }
+    return result;
+}
+
+Matrix3x3f RotationScaleMatrix(const Quaternionf& rotation, const Vector3f& scale)
+{
+    Matrix3x3f matrix;
+    QuaternionToMatrix3x3(rotation, matrix);
+    for (int row = 0; row < 3; ++row)
+    {
+        matrix.Get(row, 0) *= scale.x;
+        matrix.Get(row, 1) *= scale.y;
+        matrix.Get(row, 2) *= scale.z;
+    }
+    return matrix;
+}
+
+uint8_t NormalizeTransformType(uint8_t type)
+{
+    if ((type & kTransformNonUniformScale) != 0)
+        type &= static_cast<uint8_t>(~kTransformUniformScale);
+    return type;
+}
+
+void DispatchToGameObject(Transform& transform, const MessageIdentifier& message)
+{
+    if (GameObject* gameObject = transform.GetGameObjectPtr())
+        gameObject->DispatchMessage(message);
+}
+
+bool IsGameObjectActivating(const Transform* transform)
+{
+    return transform != nullptr && transform->GetGameObjectPtr() != nullptr &&
+           transform->GetGameObject().IsActivating();
+}
+
+bool IsGameObjectDestroying(const Transform* transform)
+{
+    return transform != nullptr && transform->GetGameObjectPtr() != nullptr &&
+           transform->GetGameObject().IsDestroying();
+}
+}
+
+ScaleType ComputeScaleType(const Vector3f& scale)
+{
+    if (std::fabs(scale.x - scale.y) > kScaleTolerance || std::fabs(scale.y - scale.z) > kScaleTolerance)
+        return scale.x * scale.y * scale.z < 0.0f ? kScaleTypeNegative : kScaleTypeNonUniform;
+    if (std::fabs(scale.x - 1.0f) <= kScaleTolerance)
+        return kScaleTypeUnit;
+    return scale.x < 0.0f ? kScaleTypeNegative : kScaleTypeUniform;
+}
+
+uint8_t CombineTransformType(uint8_t base, uint8_t local)
+{
+    const uint8_t parity = (base ^ local) & kTransformOddNegativeScale;
+    const uint8_t other = (base | local) & static_cast<uint8_t>(~kTransformOddNegativeScale);
+    return NormalizeTransformType(static_cast<uint8_t>(other | parity));
+}
+
+Transform::Transform(MemoryLabel label, CreationMode mode)
+    : Component(label, mode),
+      m_SendsChangedMessage(false),
+      m_CachedTransformType(0),
+      m_CachedMatrixValid(false),
+      m_HasChanged(true),
+      m_PendingChangeFlags(kPositionChanged | kRotationChanged | kScaleChanged),
+      m_ScaleType(kScaleTypeUnit),
+      m_Children(label),
+      m_Father(nullptr),
+      m_SceneRootNode(this),
+      m_Scene(nullptr)
+{
+}
+
+Transform::~Transform() = default;
+
+void Transform::CleanupBeforeDestroy()
+{
+    if (m_Father == nullptr)
+        m_SceneRootNode.RemoveFromList();
+    Component::CleanupBeforeDestroy();
+}
+
+void Transform::Reset()
+{
+    Component::Reset();
+    m_LocalRotation = Quaternionf::identity();
+    m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    RecalculateScaleType();
+    m_CachedMatrixValid = false;
+    m_HasChanged = true;
+    if (GetGameObjectPtr() != nullptr)
+        SendTransformChanged(kTRSChanged);
+}
+
+void Transform::AwakeAfterLoad(int awakeMode)
+{
+    Component::AwakeAfterLoad(awakeMode);
+    if (awakeMode == 0)
+    {
+        InvalidateCachedMatrices();
+        RecalculateScaleType();
+        SendTransformChanged(kTRSChanged | kInternalUpdate);
+    }
+    if (m_SceneRootNode.IsInList())
+        return;
+    RuntimeScene* scene = GetLastRuntimeScene();
+    if (scene == nullptr)
+        scene = GetActiveRuntimeScene();
+    if (scene != nullptr && m_Father == nullptr)
+        scene->AddRootTransform(*this);
+}
+
+int Transform::GetSupportedMessages()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->WillHandleMessage(kOnTransformChanged) ? 8 : 0;
+}
+
+void Transform::SetSupportedMessages(int messageMask) { m_SendsChangedMessage = (messageMask & 8) != 0; }
+
+// ---- Local state ----------------------------------------------------------------
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    if (position == m_LocalPosition)
+        return;
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    if (rotation == m_LocalRotation)
+        return;
+    m_LocalRotation = rotation;
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalRotationNormalized(const Quaternionf& rotation) { SetLocalRotation(NormalizeSafe(rotation)); }
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    if (scale == m_LocalScale)
+        return;
+    m_LocalScale = scale;
+    RecalculateScaleType();
+    SendTransformChanged(kTRSChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    const Quaternionf normalized = NormalizeSafe(rotation);
+    const bool scaleChanged = !(scale == m_LocalScale);
+    if (position == m_LocalPosition && normalized == m_LocalRotation && !scaleChanged)
+        return;
+    m_LocalRotation = normalized;
+    m_LocalPosition = position;
+    if (scaleChanged)
+        m_LocalScale = scale;
+    RecalculateScaleType();
+    SendTransformChanged(scaleChanged ? kTRSChanged : (kPositionChanged | kRotationChanged));
+}
+
+Vector3f Transform::GetLocalEulerAngles(int order) const
+{
+    Vector3f euler = QuaternionToEuler(NormalizeSafe(m_LocalRotation), order);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float& angle = euler[axis];
+        if (angle < -1e-4f)
+            angle += 6.2831855f;
+        else if (angle > 6.2830853f)
+            angle -= 6.2831855f;
+        angle *= 57.295776f;
+    }
+    return euler;
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees, int order)
+{
+    SetLocalRotationNormalized(EulerToQuaternion(degrees * 0.017453294f, order));
+}
+
+void Transform::CopyLocalTRS(const Transform& other)
+{
+    m_LocalRotation = other.m_LocalRotation;
+    m_LocalPosition = other.m_LocalPosition;
+    m_LocalScale = other.m_LocalScale;
+    m_ScaleType = other.m_ScaleType;
+}
+
+// ---- World-space queries -----------------------------------------------------
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f position = m_LocalPosition;
+    for (const Transform* ancestor = m_Father; ancestor != nullptr; ancestor = ancestor->m_Father)
+        position = ancestor->m_LocalPosition +
+                   RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, position));
+    return position;
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f position = point;
+    for (const Transform* level = this; level != nullptr; level = level->m_Father)
+        position = level->m_LocalPosition + RotateVectorByQuat(level->m_LocalRotation, Scale(level->m_LocalScale, position));
+    return position;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf rotation = m_LocalRotation;
+    for (const Transform* ancestor = m_Father; ancestor != nullptr; ancestor = ancestor->m_Father)
+        rotation = ancestor->m_LocalRotation * rotation;
+    return rotation;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    for (const Transform* ancestor = m_Father; ancestor != nullptr; ancestor = ancestor->m_Father)
+    {
+        position = ancestor->m_LocalPosition +
+                   RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, position));
+        rotation = ancestor->m_LocalRotation * rotation;
+    }
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    Vector3f local = m_Father != nullptr ? m_Father->InverseTransformPoint(point) : point;
+    local = RotateVectorByQuat(Conjugate(m_LocalRotation), local - m_LocalPosition);
+    if (m_ScaleType != kScaleTypeUnit)
+        local = Scale(local, InverseSafe(m_LocalScale));
+    return local;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Matrix3x3f Transform::GetWorldRotationScaleMatrix() const
+{
+    Matrix3x3f world = RotationScaleMatrix(m_LocalRotation, m_LocalScale);
+    for (const Transform* ancestor = m_Father; ancestor != nullptr; ancestor = ancestor->m_Father)
+        world = Multiply(RotationScaleMatrix(ancestor->m_LocalRotation, ancestor->m_LocalScale), world);
+    return world;
+}
+
+Matrix3x3f Transform::GetWorldScaleMatrix() const
+{
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix3x3(GetRotation(), inverseRotation);
+    inverseRotation.Invert();
+    return Multiply(inverseRotation, GetWorldRotationScaleMatrix());
+}
+
+Vector3f Transform::GetLossyScale() const
+{
+    const Matrix3x3f scale = GetWorldScaleMatrix();
+    return Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+}
+
+void Transform::ComputeLocalMatrix(Matrix4x4f& matrix) const
+{
+    if (m_ScaleType != kScaleTypeUnit)
+        matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    else
+        matrix.SetTR(m_LocalPosition, m_LocalRotation);
+}
+
+uint8_t Transform::ComputeLocalToWorldUpward(Matrix4x4f& matrix) const
+{
+    if (m_CachedMatrixValid)
+    {
+        matrix = m_CachedLocalToWorld;
+        return m_CachedTransformType;
+    }
+    Matrix4x4f product;
+    ComputeLocalMatrix(product);
+    uint8_t type = m_ScaleType;
+    Matrix4x4f level;
+    Matrix4x4f result;
+    for (const Transform* ancestor = m_Father; ancestor != nullptr; ancestor = ancestor->m_Father)
+    {
+        if (ancestor->m_CachedMatrixValid)
+        {
+            MultiplyMatrices3x4(ancestor->m_CachedLocalToWorld, product, result);
+            product = result;
+            type = CombineTransformType(ancestor->m_CachedTransformType, type);
+            break;
+        }
+        ancestor->ComputeLocalMatrix(level);
+        MultiplyMatrices3x4(level, product, result);
+        product = result;
+        type = CombineTransformType(ancestor->m_ScaleType, type);
+    }
+    type = NormalizeTransformType(type);
+    m_CachedLocalToWorld = product;
+    m_CachedTransformType = type;
+    m_CachedMatrixValid = true;
+    matrix = product;
+    return type;
+}
+
+uint8_t Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
+{
+    if (m_CachedMatrixValid)
+    {
+        matrix = m_CachedLocalToWorld;
+        return m_CachedTransformType;
+    }
+
+    const Transform* chain[kMaxMatrixPassDepth];
+    int count = 0;
+    const Transform* base = nullptr;
+    for (const Transform* level = this; level != nullptr; level = level->m_Father)
+    {
+        if (level->m_CachedMatrixValid)
+        {
+            base = level;
+            break;
+        }
+        if (count == kMaxMatrixPassDepth)
+        {
+            // The rest of the invalid chain is folded into one ancestor's cache.
+            Matrix4x4f ignored;
+            level->ComputeLocalToWorldUpward(ignored);
+            base = level;
+            break;
+        }
+        chain[count++] = level;
+    }
+
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform& entry = *chain[i];
+        if (base != nullptr)
+        {
+            Matrix4x4f local;
+            entry.ComputeLocalMatrix(local);
+            MultiplyMatrices3x4(base->m_CachedLocalToWorld, local, entry.m_CachedLocalToWorld);
+            entry.m_CachedTransformType = CombineTransformType(base->m_CachedTransformType, entry.m_ScaleType);
+        }
+        else
+        {
+            entry.ComputeLocalMatrix(entry.m_CachedLocalToWorld);
+            entry.m_CachedTransformType = NormalizeTransformType(entry.m_ScaleType);
+        }
+        entry.m_CachedMatrixValid = true;
+        base = &entry;
+    }
+    matrix = m_CachedLocalToWorld;
+    return m_CachedTransformType;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f matrix;
+    GetLocalToWorldMatrix(matrix);
+    return matrix;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f matrix;
+    matrix.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_ScaleType != kScaleTypeUnit)
+    {
+        Matrix4x4f inverseScale;
+        inverseScale.SetScale(InverseSafe(m_LocalScale));
+        Matrix4x4f scaled;
+        MultiplyMatrices3x4(inverseScale, matrix, scaled);
+        matrix = scaled;
+    }
+    if (m_Father != nullptr)
+    {
+        Matrix4x4f result;
+        MultiplyMatrices3x4(matrix, m_Father->GetWorldToLocalMatrix(), result);
+        matrix = result;
+    }
+    return matrix;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f matrix;
+    matrix.SetTR(position, rotation);
+    return matrix;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f matrix;
+    matrix.SetTRInverse(position, rotation);
+    return matrix;
+}
+
+uint8_t Transform::GetWorldScaleMatrix4x4(Matrix4x4f& matrix) const
+{
+    Matrix4x4f localToWorld;
+    const uint8_t type = GetLocalToWorldMatrix(localToWorld);
+    if ((type & (kTransformUniformScale | kTransformNonUniformScale)) == 0)
+    {
+        matrix.SetIdentity();
+        return type;
+    }
+    MultiplyMatrices3x4(GetWorldToLocalMatrixNoScale(), localToWorld, matrix);
+    matrix.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    return type;
+}
+
+// ---- World-space setters -------------------------------------------------------
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    SetLocalPosition(m_Father != nullptr ? m_Father->InverseTransformPoint(position) : position);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    SetLocalRotation(m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation);
+}
+
+void Transform::SetRotationNormalized(const Quaternionf& rotation)
+{
+    SetLocalRotation(NormalizeSafe(m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation));
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetWorldPositionAndRotationNoNotify(position, rotation);
+    SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::MoveLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint)
+{
+    SetPosition(worldTarget - TransformPoint(localPoint) + GetPosition());
+}
+
+void Transform::SetPositionNoNotify(const Vector3f& position)
+{
+    m_LocalPosition = m_Father != nullptr ? m_Father->InverseTransformPoint(position) : position;
+}
+
+void Transform::SetRotationNoNotify(const Quaternionf& rotation)
+{
+    m_LocalRotation = m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation;
+}
+
+void Transform::SetWorldPositionAndRotationNoNotify(const Vector3f& position, const Quaternionf& rotation)
+{
+    if (m_Father != nullptr)
+    {
+        m_LocalPosition = m_Father->InverseTransformPoint(position);
+        m_LocalRotation = NormalizeSafe(Conjugate(m_Father->GetRotation()) * rotation);
+    }
+    else
+    {
+        m_LocalPosition = position;
+        m_LocalRotation = NormalizeSafe(rotation);
+    }
+}
+
+// ---- Deferred setters --------------------------------------------------------------
+
+void Transform::SetLocalPositionDeferred(const Vector3f& position)
+{
+    if (SqrMagnitude(position - m_LocalPosition) > kDeferredEpsilonSquared)
+        m_PendingChangeFlags |= kPositionChanged;
+    m_LocalPosition = position;
+}
+
+void Transform::SetLocalScaleDeferred(const Vector3f& scale)
+{
+    if (SqrMagnitude(scale - m_LocalScale) > kDeferredEpsilonSquared)
+        m_PendingChangeFlags |= kScaleChanged;
+    m_LocalScale = scale;
+    RecalculateScaleType();
+}
+
+void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
+{
+    const Quaternionf difference = rotation - m_LocalRotation;
+    const Quaternionf sum = rotation + m_LocalRotation;
+    // A quaternion and its negation are the same rotation.
+    if (Dot(difference, difference) > kDeferredEpsilonSquared && Dot(sum, sum) > kDeferredEpsilonSquared)
+        m_PendingChangeFlags |= kRotationChanged;
+    m_LocalRotation = rotation;
+}
+
+void Transform::FlushPendingChanges() { FlushPendingChangesRecursive(); }
+
+void Transform::FlushPendingChangesRecursive()
+{
+    if (m_PendingChangeFlags != 0)
+    {
+        SendTransformChanged(m_PendingChangeFlags);
+        return;
+    }
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->FlushPendingChangesRecursive();
+}
+
+// ---- Notification ------------------------------------------------------------------
+
+void Transform::SendTransformChanged(uint32_t flags)
+{
+    const uint32_t pending = m_PendingChangeFlags;
+    m_PendingChangeFlags = 0;
+    m_CachedMatrixValid = false;
+    m_HasChanged = true;
+
+    const uint32_t combined = pending | flags;
+    // A transform that changed by itself does not carry the inherited-only bit.
+    const uint32_t announced = pending != 0 ? (combined & ~static_cast<uint32_t>(kInheritedChange)) : combined;
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        if (m_SendsChangedMessage)
+        {
+            MessageData data;
+            data.kind = kMessageParameterInt;
+            data.value = static_cast<int32_t>(announced);
+            gameObject->DispatchMessage(kOnTransformChanged, data);
+        }
+        if ((announced & (kParentChanged | kSiblingOrderChanged)) != 0)
+        {
+            gameObject->ReevaluateActivation();
+            gameObject->DispatchMessage(kOnTransformParentChanged);
+        }
+    }
+    const uint32_t inherited = combined | kPositionChanged | kInheritedChange;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->SendTransformChanged(inherited);
+}
+
+void Transform::InvalidateCachedMatrices()
+{
+    m_CachedMatrixValid = false;
+    m_HasChanged = true;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->InvalidateCachedMatrices();
+}
+
+void Transform::SendBeforeParentChanged()
+{
+    DispatchToGameObject(*this, kOnBeforeTransformParentChanged);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->SendBeforeParentChanged();
+}
+
+void Transform::DispatchMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->DispatchMessage(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->DispatchMessageToHierarchy(message, data);
+}
+
+// ---- Hierarchy ----------------------------------------------------------------------
+
+int Transform::FindChild(const Transform* child) const
+{
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (m_Children[i] == child)
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(m_Children.size());
+}
+
+void Transform::RemoveChild(const Transform* child)
+{
+    const int index = FindChild(child);
+    if (index < GetChildrenCount())
+        m_Children.erase(m_Children.begin() + index);
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    for (const Transform* level = this; level != nullptr; level = level->m_Father)
+    {
+        if (level == &other)
+            return true;
+    }
+    return false;
+}
+
+int Transform::GetDepth() const
+{
+    int depth = 0;
+    for (const Transform* ancestor = m_Father; ancestor != nullptr; ancestor = ancestor->m_Father)
+        ++depth;
+    return depth;
+}
+
+Transform& Transform::GetRoot()
+{
+    Transform* root = this;
+    while (root->m_Father != nullptr)
+        root = root->m_Father;
+    return *root;
+}
+
+void Transform::RestoreWorldScale(const Matrix3x3f& worldRotationScale)
+{
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Matrix3x3f inverse = GetWorldRotationScaleMatrix();
+    inverse.Invert();
+    const Matrix3x3f scale = Multiply(inverse, worldRotationScale);
+    m_LocalScale = Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+    RecalculateScaleType();
+}
+
+bool Transform::SetParent(Transform* newParent, int options)
+{
+    if (newParent == m_Father)
+        return true;
+    if (IsGameObjectDestroying(this) || IsGameObjectDestroying(newParent))
+        return false;
+    if (IsGameObjectActivating(m_Father) || IsGameObjectActivating(newParent))
+    {
+        ReportLogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
+                         __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        return false;
+    }
+    if (newParent != nullptr && newParent->IsChildOf(*this))
+        return false;
+
+    const bool silent = (options & kDisableTransformMessage) != 0;
+    const bool worldStays = (options & kWorldPositionStays) != 0;
+    if (!silent)
+        SendBeforeParentChanged();
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    Matrix3x3f worldRotationScale;
+    if (worldStays)
+    {
+        GetPositionAndRotation(worldPosition, worldRotation);
+        worldRotationScale = GetWorldRotationScaleMatrix();
+    }
+
+    Transform* former = m_Father;
+    if (former != nullptr)
+        former->RemoveChild(this);
+    if (newParent != nullptr)
+        newParent->m_Children.push_back(this);
+    m_Father = newParent;
+
+    if (!silent)
+    {
+        uint32_t flags = kParentChanged | kTRSChanged;
+        if (worldStays)
+        {
+            SetWorldPositionAndRotationNoNotify(worldPosition, worldRotation);
+            RestoreWorldScale(worldRotationScale);
+            flags = kParentChanged;
+        }
+        SendTransformChanged(flags);
+        if (former != nullptr)
+            DispatchToGameObject(*former, kOnTransformChildrenChanged);
+        if (newParent != nullptr)
+            DispatchToGameObject(*newParent, kOnTransformChildrenChanged);
+    }
+
+    if (former == nullptr)
+        m_SceneRootNode.RemoveFromList();
+    if (newParent == nullptr)
+    {
+        RuntimeScene* scene = GetActiveRuntimeScene();
+        if (scene != nullptr && m_Father == nullptr)
+            scene->AddRootTransform(*this);
+    }
+    InvalidateCachedMatrices();
+    return true;
+}
+
+int Transform::GetSiblingIndex() const
+{
+    return m_Father != nullptr ? m_Father->FindChild(this) : 0;
+}
+
+void Transform::SetSiblingIndex(int index, bool notify)
+{
+    if (m_Father == nullptr)
+        return;
+    TransformComList& siblings = m_Father->m_Children;
+    const size_t count = siblings.size();
+    const size_t target = static_cast<size_t>(static_cast<uint32_t>(index));
+    if (target < count && siblings[target] == this)
+        return;
+    const size_t position = target < count - 1 ? target : count - 1;
+    m_Father->RemoveChild(this);
+    siblings.insert(siblings.begin() + position, this);
+    if (notify)
+        SendTransformChanged(kSiblingOrderChanged);
+}
+
+void Transform::RemoveFromParent(bool notify)
+{
+    if (m_Father == nullptr)
+        return;
+    const bool announce = notify && GetGameObjectPtr() != nullptr;
+    if (announce)
+        SendBeforeParentChanged();
+    m_Father->RemoveChild(this);
+    if (announce)
+    {
+        SendTransformChanged(kParentChanged);
+        DispatchToGameObject(*m_Father, kOnTransformChildrenChanged);
+    }
+}
+
+void Transform::CheckConsistency()
+{
+    Component::CheckConsistency();
+
+    auto finite = [](float& value) {
+        if (!std::isfinite(value))
+            value = 0.0f;
+    };
+    for (int i = 0; i < 4; ++i)
+        finite(m_LocalRotation[i]);
+    for (int i = 0; i < 3; ++i)
+    {
+        finite(m_LocalPosition[i]);
+        finite(m_LocalScale[i]);
+    }
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+
+    if (m_Father != nullptr && m_Father->FindChild(this) == m_Father->GetChildrenCount())
+        m_Father->m_Children.push_back(this);
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+        {
+            ReportLogMessage("CheckConsistency: Transform child can't be loaded", 0, __FILE__, __LINE__,
+                             kLogModeError, GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        if (child->m_Father != this)
+        {
+            m_Children.erase(m_Children.begin() + i);
+            ReportLogMessage("CheckConsistency: Transform child has another parent", 0, __FILE__, __LINE__,
+                             kLogModeError, child->GetInstanceID());
+            continue;
+        }
+        bool removed = false;
+        for (size_t j = i + 1; j < m_Children.size();)
+        {
+            if (m_Children[j] == child)
+            {
+                m_Children.erase(m_Children.begin() + j);
+                removed = true;
+            }
+            else
+            {
+                ++j;
+            }
+        }
+        if (removed)
+            ReportLogMessage("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                             "extraneous links from parent",
+                             0, __FILE__, __LINE__, kLogModeError, child->GetInstanceID());
+        ++i;
+    }
+}
+
+void MergeTransformInto(Transform& source, Transform& destination, bool copyLocalValues)
+{
+    destination.m_SendsChangedMessage = source.m_SendsChangedMessage;
+
+    if (Transform* parent = source.m_Father)
+    {
+        source.m_Father = nullptr;
+        const int index = parent->FindChild(&source);
+        if (index < parent->GetChildrenCount())
+        {
+            if (destination.m_Father != nullptr)
+            {
+                parent->m_Children.erase(parent->m_Children.begin() + index);
+            }
+            else
+            {
+                RuntimeScene::RemoveRootTransform(destination, false);
+                parent->m_Children[index] = &destination;
+                destination.m_Father = parent;
+            }
+        }
+    }
+
+    for (Transform* child : source.m_Children)
+    {
+        if (destination.FindChild(child) == destination.GetChildrenCount())
+        {
+            child->m_Father = &destination;
+            destination.m_Children.push_back(child);
+        }
+    }
+    source.m_Children = Transform::TransformComList(source.m_Children.label());
+
+    if (copyLocalValues)
+    {
+        destination.m_LocalPosition = source.m_LocalPosition;
+        destination.m_PendingChangeFlags |= kPositionChanged;
+        destination.m_LocalRotation = source.m_LocalRotation;
+        destination.m_LocalScale = source.m_LocalScale;
+        destination.m_PendingChangeFlags |= kRotationChanged | kScaleChanged;
+        destination.RecalculateScaleType();
+    }
+}
+
+// ---- Lookups ------------------------------------------------------------------------
+
+namespace
+{
+bool NameEquals(const Transform& transform, const char* name, size_t length)
+{
+    if (transform.GetGameObjectPtr() == nullptr)
+        return false;
+    const char* own = transform.GetGameObject().GetName();
+    return std::strlen(own) == length && std::memcmp(own, name, length) == 0;
+}
+
+struct FindRelativeGuard
+{
+    FindRelativeGuard() { ++s_FindRelativeDepth; }
+    ~FindRelativeGuard() { --s_FindRelativeDepth; }
+};
+}
+
+Transform* Transform::FindRelative(const char* path, bool activeOnly)
+{
+    FindRelativeGuard guard;
+    if (s_FindRelativeDepth > kMaxFindRelativeDepth || path == nullptr)
+        return nullptr;
+    if (*path == '\0')
+        return this;
+    if (path[0] == '.' && path[1] == '.' && (path[2] == '\0' || path[2] == '/'))
+    {
+        if (path[2] == '\0' || m_Father == nullptr)
+            return m_Father;
+        return m_Father->FindRelative(path + 3, false);
+    }
+    if (*path == '/')
+        return FindGameObjectByPath(path);
+
+    const char* separator = std::strchr(path, '/');
+    const size_t length = separator != nullptr ? static_cast<size_t>(separator - path) : std::strlen(path);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i];
+        if (activeOnly && (child->GetGameObjectPtr() == nullptr || !child->GetGameObject().IsActiveInHierarchy()))
+            continue;
+        if (!NameEquals(*child, path, length))
+            continue;
+        if (separator == nullptr)
+            return child;
+        if (Transform* found = child->FindRelative(separator + 1, false))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* FindGameObjectByPath(const char* path)
+{
+    GameObjectList* lists = GetActiveGameObjectLists();
+    if (path == nullptr || lists == nullptr)
+        return nullptr;
+    const bool rootOnly = *path == '/';
+    if (rootOnly)
+        ++path;
+    if (*path == '\0')
+        return nullptr;
+
+    for (int list = 0; list < 2; ++list)
+    {
+        for (ListNode<GameObject>* node = lists[list].begin(); node != lists[list].end(); node = node->GetNext())
+        {
+            GameObject& gameObject = *node->GetData();
+            const char* name = gameObject.GetName();
+            const size_t length = std::strlen(name);
+            if (std::strncmp(path, name, length) != 0)
+                continue;
+            const char* rest = path + length;
+            if (*rest == '/')
+                ++rest;
+            Transform* transform = gameObject.GetTransformPtr();
+            if (transform == nullptr || (rootOnly && transform->GetParent() != nullptr))
+                continue;
+            if (*rest == '\0')
+            {
+                if (gameObject.IsActiveInHierarchy())
+                    return transform;
+                continue;
+            }
+            if (Transform* found = transform->FindRelative(rest, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+EngineString Transform::GetRelativePath(const Transform* ancestor) const
+{
+    EngineString path;
+    for (const Transform* level = this; level != nullptr && level != ancestor; level = level->m_Father)
+    {
+        const char* name = level->GetGameObjectPtr() != nullptr ? level->GetGameObject().GetName() : "";
+        EngineString joined(name);
+        if (!path.empty())
+        {
+            joined.append("/");
+            joined.append(path);
+        }
+        path = joined;
+    }
+    return path;
+}
+
+void Transform::RegisterClass()
+{
+    RegisterBaseClassIfNeeded(Component::kClassID);
+    RegisterObjectClass(kClassID, Component::kClassID, "Transform", sizeof(Transform),
+                        &ProduceObjectOfClass<Transform>, false);
+}

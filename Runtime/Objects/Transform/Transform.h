@@ -1,0 +1,211 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Matrix3x3f.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Objects/BaseClasses/Component.h"
+#include "Runtime/Objects/Utility/IntrusiveList.h"
+
+class RuntimeScene;
+struct MessageData;
+struct MessageIdentifier;
+
+// The 32-bit argument of "OnTransformChanged".
+enum TransformChangeFlags : uint32_t
+{
+    kPositionChanged = 0x01,
+    kRotationChanged = 0x02,
+    kScaleChanged = 0x08,
+    kParentChanged = 0x20,
+    kInternalUpdate = 0x40,
+    kSiblingOrderChanged = 0x80,
+    kInheritedChange = 0x100,
+    // Scale changes are always announced with position and rotation.
+    kTRSChanged = kPositionChanged | kRotationChanged | kScaleChanged,
+};
+
+// Bits of a cached local-to-world matrix.
+enum TransformType : uint8_t
+{
+    kTransformNoScale = 0,
+    kTransformUniformScale = 1,
+    kTransformNonUniformScale = 2,
+    kTransformOddNegativeScale = 4,
+};
+
+// Classification of one local scale.
+enum ScaleType : uint8_t
+{
+    kScaleTypeUnit = 0,
+    kScaleTypeUniform = 1,
+    kScaleTypeNonUniform = 2,
+    kScaleTypeNegative = 6,
+};
+
+ScaleType ComputeScaleType(const Vector3f& scale);
+// Folds a transform's own bits into the bits of the matrix it is multiplied
+// onto: negative-scale parity is XORed level by level, the other bits ORed;
+// non-uniform scale hides uniform scale.
+uint8_t CombineTransformType(uint8_t base, uint8_t local);
+
+// Position, rotation and scale of a game object relative to its parent, its
+// children in sibling order and one cached local-to-world matrix.
+//
+// Main thread only; no locks. World queries walk the parent chain on every
+// call; only the local-to-world matrix is cached, and it is recomputed lazily
+// for the invalid part of the chain. Every change clears the caches of the
+// transform and its subtree and, where components listen, announces itself
+// through "OnTransformChanged".
+class Transform : public Component
+{
+public:
+    static constexpr int kClassID = 4;
+    typedef dynamic_array<Transform*> TransformComList;
+
+    enum SetParentOptions
+    {
+        kWorldPositionStays = 0x01,
+        kLocalPositionStays = 0x02,
+        kDisableTransformMessage = 0x08,
+    };
+
+    Transform(MemoryLabel label, CreationMode mode);
+    ~Transform() override;
+
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    int GetClassID() const override { return kClassID; }
+    int GetSupportedMessages() override;
+    void SetSupportedMessages(int messageMask) override;
+
+    // Local state. Setters compare exactly and do nothing for an equal value.
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalRotationNormalized(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    Vector3f GetLocalEulerAngles(int order = kDefaultRotationOrder) const;
+    void SetLocalEulerAngles(const Vector3f& degrees, int order = kDefaultRotationOrder);
+    void CopyLocalTRS(const Transform& other);
+    uint8_t GetScaleType() const { return m_ScaleType; }
+    void RecalculateScaleType() { m_ScaleType = ComputeScaleType(m_LocalScale); }
+
+    // World-space queries.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f GetLossyScale() const;
+    Matrix3x3f GetWorldRotationScaleMatrix() const;
+    Matrix3x3f GetWorldScaleMatrix() const;
+    // Returns the TransformType bits of the matrix.
+    uint8_t GetLocalToWorldMatrix(Matrix4x4f& matrix) const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    uint8_t GetWorldScaleMatrix4x4(Matrix4x4f& matrix) const;
+
+    // World-space setters.
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationNormalized(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void MoveLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint);
+    void SetPositionNoNotify(const Vector3f& position);
+    void SetRotationNoNotify(const Quaternionf& rotation);
+    void SetWorldPositionAndRotationNoNotify(const Vector3f& position, const Quaternionf& rotation);
+
+    // Deferred setters (animation): they only record pending flags, announced
+    // by one FlushPendingChanges per hierarchy.
+    void SetLocalPositionDeferred(const Vector3f& position);
+    void SetLocalRotationDeferred(const Quaternionf& rotation);
+    void SetLocalScaleDeferred(const Vector3f& scale);
+    void FlushPendingChanges();
+    uint8_t GetPendingChangeFlags() const { return m_PendingChangeFlags; }
+
+    // Hierarchy.
+    Transform* GetParent() const { return m_Father; }
+    int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
+    Transform& GetChild(int index) const { return *m_Children[index]; }
+    const TransformComList& GetChildren() const { return m_Children; }
+    // True when it ends under newParent.
+    bool SetParent(Transform* newParent, int options = kWorldPositionStays);
+    void SetSiblingIndex(int index, bool notify = true);
+    int GetSiblingIndex() const;
+    void RemoveFromParent(bool notify);
+    // Index of the first entry of the child, or the child count.
+    int FindChild(const Transform* child) const;
+    void RemoveChild(const Transform* child);
+    bool IsChildOf(const Transform& other) const;
+    int GetDepth() const;
+    Transform& GetRoot();
+
+    void SendTransformChanged(uint32_t flags);
+    void InvalidateCachedMatrices();
+    void SendBeforeParentChanged();
+    void DispatchMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
+
+    bool GetHasChanged() const { return m_HasChanged; }
+    void SetHasChanged(bool changed) { m_HasChanged = changed; }
+    bool GetSendsChangedMessage() const { return m_SendsChangedMessage; }
+    void SetSendsChangedMessage(bool sends) { m_SendsChangedMessage = sends; }
+    bool IsCachedMatrixValid() const { return m_CachedMatrixValid; }
+
+    // Lookups by name.
+    Transform* FindRelative(const char* path, bool activeOnly);
+    // The names from this transform up to (not including) `ancestor`.
+    EngineString GetRelativePath(const Transform* ancestor) const;
+
+    // Scene roots.
+    ListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
+    RuntimeScene* GetScene() const { return m_Scene; }
+    void SetScene(RuntimeScene* scene) { m_Scene = scene; }
+
+    static void RegisterClass();
+
+private:
+    friend void MergeTransformInto(Transform& source, Transform& destination, bool copyLocalValues);
+
+    void ComputeLocalMatrix(Matrix4x4f& matrix) const;
+    // Caches this transform's world matrix by multiplying local matrices
+    // upward until a valid cache or the root; ancestors on the way stay invalid.
+    uint8_t ComputeLocalToWorldUpward(Matrix4x4f& matrix) const;
+    void RestoreWorldScale(const Matrix3x3f& worldRotationScale);
+    void FlushPendingChangesRecursive();
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    bool m_SendsChangedMessage;
+    mutable Matrix4x4f m_CachedLocalToWorld;
+    mutable uint8_t m_CachedTransformType;
+    mutable bool m_CachedMatrixValid;
+    bool m_HasChanged;
+    uint8_t m_PendingChangeFlags;
+    uint8_t m_ScaleType;
+    TransformComList m_Children;
+    Transform* m_Father;
+    ListNode<Transform> m_SceneRootNode;
+    RuntimeScene* m_Scene;
+};
+
+// Moves source's place in the hierarchy and its children to destination (the
+// load-time merge of two transform components on one game object).
+void MergeTransformInto(Transform& source, Transform& destination, bool copyLocalValues);
+
+// Finds a game object by path among the active game objects ("/" first limits
+// the first name to roots). Backs GameObject.Find.
+Transform* FindGameObjectByPath(const char* path);
