@@ -1,0 +1,53 @@
+// Names registered before the start-up callbacks run are queued and get their
+// IDs, in queue order, when the table is created.
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/ScriptingStringToPropertyID.h"
+
+namespace
+{
+FastPropertyName s_Wind;
+FastPropertyName s_MainTex;
+FastPropertyName s_WindAgain;
+
+struct StaticRegistrations
+{
+    StaticRegistrations()
+    {
+        s_Wind.Init("_Wind");
+        s_MainTex.Init("_MainTex");
+        s_WindAgain.Init("_Wind");
+    }
+};
+StaticRegistrations s_StaticRegistrations;
+}
+
+TEST(FastPropertyNameStartupTests, QueuedNamesGetIDsInQueueOrderAtStartup)
+{
+    EXPECT_EQ(-1, s_Wind.index);
+    const uint16_t name[] = {'_', 'W', 'i', 'n', 'd'};
+    EXPECT_EQ(-1, ScriptingStringToPropertyID(name, 5));
+
+    ExecuteInitializations();
+    EXPECT_EQ(0, s_Wind.index);
+    EXPECT_EQ(1, s_MainTex.index);
+    EXPECT_EQ(0, s_WindAgain.index);
+    EXPECT_EQ(0, ScriptingStringToPropertyID(name, 5));
+
+    FastPropertyName later;
+    later.Init("_Later");
+    EXPECT_EQ(2, later.index);
+    ExecuteCleanup();
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    MemoryManagerThreadInitialize();
+    int result = RUN_ALL_TESTS();
+    MemoryManagerThreadCleanup();
+    return result;
+}
