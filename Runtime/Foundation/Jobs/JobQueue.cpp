@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <new>
+#include <sched.h>
 
 namespace
 {
@@ -14,6 +15,11 @@ namespace
 // to the system while any queue runs.
 AtomicStack* gFreeGroupHolders = nullptr;
 AtomicStack* gFreeJobNodes = nullptr;
+// Queue nodes without a group: the dummies of queues that were shut down.
+// Holders travel between queues (a dequeue hands out the previous dummy), so
+// a queue's last dummy may have been another queue's node that a thread of
+// that queue still reads; it is kept for reuse as a holder instead of freed.
+AtomicStack* gSpareQueueNodes = nullptr;
 int gLiveQueueCount = 0;
 
 // Heads that every worker hammers get a cache line each, so that traffic on
@@ -22,6 +28,30 @@ const size_t kCacheLine = 64;
 
 // About 10 microseconds of pause instructions.
 const int kIdlePollsBeforeSleep = 256;
+
+// Busy waits for another thread's progress pause between polls; after a
+// while they also give the processor away, so that a waited-on thread that
+// was preempted (more runnable threads than processors) can run. The wait
+// still never sleeps.
+class SpinBackoff
+{
+public:
+    void Wait()
+    {
+        if (++m_Polls < kPollsBeforeYield)
+        {
+            SpinPause();
+            return;
+        }
+        m_Polls = 0;
+        sched_yield();
+    }
+    void Reset() { m_Polls = 0; }
+
+private:
+    static const int kPollsBeforeYield = 128;
+    int m_Polls = 0;
+};
 
 AtomicStack* CreateLineAlignedStack()
 {
@@ -48,6 +78,17 @@ void AcquireJobFreeLists()
     {
         gFreeGroupHolders = CreateLineAlignedStack();
         gFreeJobNodes = CreateLineAlignedStack();
+        gSpareQueueNodes = CreateLineAlignedStack();
+    }
+}
+
+void FreeNodeChain(AtomicNode* node)
+{
+    while (node != nullptr)
+    {
+        AtomicNode* next = node->_next;
+        MemoryManagerFree(node, kMemThread);
+        node = next;
     }
 }
 
@@ -66,18 +107,38 @@ void ReleaseJobFreeLists()
         MemoryManagerFree(holder, kMemThread);
         holder = next;
     }
-    AtomicNode* node = gFreeJobNodes->PopAll();
-    while (node != nullptr)
-    {
-        AtomicNode* next = node->_next;
-        static_cast<JobNode*>(node)->~JobNode();
-        MemoryManagerFree(node, kMemThread);
-        node = next;
-    }
+    FreeNodeChain(gFreeJobNodes->PopAll());
+    FreeNodeChain(gSpareQueueNodes->PopAll());
     DestroyLineAlignedStack(gFreeGroupHolders);
     DestroyLineAlignedStack(gFreeJobNodes);
+    DestroyLineAlignedStack(gSpareQueueNodes);
     gFreeGroupHolders = nullptr;
     gFreeJobNodes = nullptr;
+    gSpareQueueNodes = nullptr;
+}
+
+AtomicNode* TakeQueueNode()
+{
+    AtomicNode* node = gSpareQueueNodes->Pop();
+    if (node != nullptr)
+        return node;
+    void* memory = MemoryManagerAllocate(sizeof(AtomicNode), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+    return ::new (memory) AtomicNode();
+}
+
+AtomicQueue* CreateJobAtomicQueue()
+{
+    void* memory = MemoryManagerAllocate(sizeof(AtomicQueue), alignof(AtomicQueue), kMemThread, kAllocateOptionNone,
+                                         __FILE__, __LINE__);
+    return ::new (memory) AtomicQueue(TakeQueueNode());
+}
+
+// The queue must be empty: only its dummy is left, and that goes to the spares.
+void DestroyJobAtomicQueue(AtomicQueue* queue)
+{
+    gSpareQueueNodes->Push(queue->GetDummy());
+    queue->~AtomicQueue();
+    MemoryManagerFree(queue, kMemThread);
 }
 
 inline uint32_t Version(uintptr_t tag) { return static_cast<uint32_t>(tag); }
@@ -177,8 +238,8 @@ JobQueue::JobQueue(int threadCount, int firstProcessor, int /*flags*/, const cha
 {
     AcquireJobFreeLists();
     m_JobStack = CreateLineAlignedStack();
-    m_GroupQueue = CreateAtomicQueue();
-    m_MainThreadQueue = CreateAtomicQueue();
+    m_GroupQueue = CreateJobAtomicQueue();
+    m_MainThreadQueue = CreateJobAtomicQueue();
 
     JobGroup* sentinel = AllocateJobGroup(0, nullptr, 0);
     // The sentinel is never scheduled: its fence reads as complete.
@@ -227,9 +288,9 @@ void JobQueue::Shutdown(QuitMode mode)
 
     gFreeGroupHolders->Push(m_DefaultFence.group->holder);
     m_DefaultFence = JobWaitHandle();
-    DestroyAtomicQueue(m_GroupQueue);
+    DestroyJobAtomicQueue(m_GroupQueue);
     DestroyLineAlignedStack(m_JobStack);
-    DestroyAtomicQueue(m_MainThreadQueue);
+    DestroyJobAtomicQueue(m_MainThreadQueue);
     m_GroupQueue = nullptr;
     m_JobStack = nullptr;
     m_MainThreadQueue = nullptr;
@@ -237,13 +298,14 @@ void JobQueue::Shutdown(QuitMode mode)
 
 void JobQueue::DrainRemainingWork()
 {
+    SpinBackoff backoff;
     for (;;)
     {
         if (ExecuteJobFromStack(nullptr, nullptr) || StealGroup() || ExecuteMainThreadJob())
             continue;
         if (m_JobStack->IsEmpty() && m_GroupQueue->IsEmpty() && m_MainThreadQueue->IsEmpty())
             return;
-        SpinPause();
+        backoff.Wait();
     }
 }
 
@@ -308,11 +370,9 @@ JobGroup* JobQueue::AllocateJobGroup(uint32_t jobCount, JobGroup* dependency, ui
     }
     else
     {
-        void* holderMemory =
-            MemoryManagerAllocate(sizeof(AtomicNode), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
         void* groupMemory =
             MemoryManagerAllocate(sizeof(JobGroup), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
-        holder = ::new (holderMemory) AtomicNode();
+        holder = TakeQueueNode();
         group = ::new (groupMemory) JobGroup();
         group->jobs.Clear();
         holder->SetData(0, group);
@@ -563,8 +623,9 @@ void JobQueue::DropHold(JobGroup* group)
         return;
     // The last job may still be publishing the completion: the group is only
     // free once its tag is even again.
+    SpinBackoff backoff;
     while (!IsEven(group->jobs.GetTag()))
-        SpinPause();
+        backoff.Wait();
     AcquireCompletedGroup(group);
     gFreeGroupHolders->Push(group->holder);
 }
@@ -610,6 +671,7 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
 {
     JobGroup* dependency = group->dependency;
     uint32_t version = group->dependencyVersion;
+    SpinBackoff backoff;
     for (;;)
     {
         // Polls read the tag alone; the paired read (a locked instruction)
@@ -632,10 +694,11 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
         {
             if (finished)
                 return;
+            backoff.Reset();
         }
         else
         {
-            SpinPause();
+            backoff.Wait();
         }
     }
 }
@@ -738,20 +801,23 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
         if (!done)
         {
             bool onMainThread = type == kScheduleJobMainThread && Thread::IsMainThread();
+            SpinBackoff backoff;
             while (Version(tag) == version - 1 || (Version(tag) == version - 2 && type == kScheduleJobMainThread))
             {
                 bool finished = false;
                 if (onMainThread && ExecuteMainThreadJob())
                 {
+                    backoff.Reset();
                 }
                 else if (ExecuteJobFromStack(group, &finished))
                 {
                     if (finished)
                         break;
+                    backoff.Reset();
                 }
                 else
                 {
-                    SpinPause();
+                    backoff.Wait();
                 }
                 tag = group->jobs.GetTag();
             }
