@@ -10,16 +10,17 @@ size_t RoundUp(size_t value, size_t alignment)
         return value;
     return (value + alignment - 1) & ~(alignment - 1);
 }
-}
+} // namespace
 
 bool IsPlatform64Bit(int32_t targetPlatform)
 {
     return targetPlatform == -2 || targetPlatform == 19 || targetPlatform == 24 || targetPlatform == 25;
 }
 
-PackedBlobWriter::PackedBlobWriter(dynamic_array<uint8_t>& output, uint32_t transferFlags, int32_t targetPlatform)
-    : m_Flags(transferFlags), m_Output(output), m_TargetPlatform(targetPlatform), m_PushNext(1), m_ReduceCopy(0),
-      m_WideOffsets(IsPlatform64Bit(targetPlatform) ? 1 : 0),
+PackedBlobWriter::PackedBlobWriter(dynamic_array<uint8_t>& output, uint32_t transferFlags,
+                                   int32_t targetPlatform)
+    : m_Flags(transferFlags), m_Output(output), m_TargetPlatform(targetPlatform), m_PushNext(1),
+      m_ReduceCopy(0), m_WideOffsets(IsPlatform64Bit(targetPlatform) ? 1 : 0),
       m_Swap((transferFlags & kSwapBytesFlag) != 0 ? 1 : 0), m_Blocks(kMemSerialization)
 {
 }

@@ -50,8 +50,7 @@ public:
     // Moves the top block's write position to the next multiple of
     // `alignment`, counted from the start of the buffer.
     void Align(size_t alignment);
-    template <class T>
-    void WriteValue(const T& value)
+    template <class T> void WriteValue(const T& value)
     {
         static_assert(std::is_trivially_copyable<T>::value, "blob values are plain data");
         uint8_t bytes[sizeof(T)];

@@ -15,7 +15,7 @@ char* DuplicateCommandName(const char* name)
     std::memcpy(copy, name, size);
     return copy;
 }
-}
+} // namespace
 
 GUIEvent::GUIEvent(int32_t displayIndex)
     : m_Type(kTypeIgnore), m_Reserved(0), m_MousePosition(0.0f, 0.0f), m_Delta(0.0f, 0.0f), m_Button(0),

@@ -4,7 +4,8 @@
 
 namespace
 {
-DeferredStatic<GUIEventManager> s_GUIEventManager("GUIEventManager", "", kMemInput, 16, kDeferredStaticCreateAtInit, 0);
+DeferredStatic<GUIEventManager> s_GUIEventManager("GUIEventManager", "", kMemInput, 16,
+                                                  kDeferredStaticCreateAtInit, 0);
 }
 
 GUIEventManager& GetGUIEventManager()

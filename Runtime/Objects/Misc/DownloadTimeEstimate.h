@@ -16,4 +16,5 @@ struct DownloadTimeEstimate
 // is 0 and the estimate is the floating-point quotient of a division by zero.
 DownloadTimeEstimate EstimateDownloadTimeRemaining(int32_t received, int32_t total, double startTime);
 // The same at the given time instead of the clock's current one.
-DownloadTimeEstimate EstimateDownloadTimeRemainingAt(int32_t received, int32_t total, double startTime, double now);
+DownloadTimeEstimate EstimateDownloadTimeRemainingAt(int32_t received, int32_t total, double startTime,
+                                                     double now);

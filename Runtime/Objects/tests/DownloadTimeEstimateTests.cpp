@@ -25,7 +25,8 @@ TEST(DownloadTimeEstimateTests, EstimatesFromTheRateSoFar)
     };
     for (const Case& c : cases)
     {
-        DownloadTimeEstimate estimate = EstimateDownloadTimeRemainingAt(c.received, c.total, 10.0, 10.0 + c.elapsed);
+        DownloadTimeEstimate estimate =
+            EstimateDownloadTimeRemainingAt(c.received, c.total, 10.0, 10.0 + c.elapsed);
         EXPECT_DOUBLE_EQ(c.seconds, estimate.secondsRemaining) << c.received << " of " << c.total;
         EXPECT_EQ(c.bytes, estimate.bytesRemaining) << c.received << " of " << c.total;
         EXPECT_EQ(c.unclamped, estimate.bytesRemainingUnclamped) << c.received << " of " << c.total;

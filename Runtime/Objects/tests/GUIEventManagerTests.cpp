@@ -18,7 +18,7 @@ protected:
         return event;
     }
 };
-}
+} // namespace
 
 TEST_F(GUIEventManagerTests, IgnoreAndNeverQueuedTypesAreDropped)
 {

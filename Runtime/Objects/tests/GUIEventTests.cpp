@@ -47,7 +47,7 @@ void ExpectSameFields(const GUIEvent& a, const GUIEvent& b)
     EXPECT_EQ(a.m_KeyCode, b.m_KeyCode);
     EXPECT_EQ(a.m_DisplayIndex, b.m_DisplayIndex);
 }
-}
+} // namespace
 
 TEST(GUIEventTests, NewEventIsIgnoreTypeWithZeroFieldsAndGivenDisplay)
 {

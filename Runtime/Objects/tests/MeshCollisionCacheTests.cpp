@@ -47,7 +47,7 @@ protected:
     FakePhysics physics;
     Mesh* const mesh = reinterpret_cast<Mesh*>(0x1000);
 };
-}
+} // namespace
 
 TEST_F(MeshCollisionCacheTests, GetOrBakeKind0TwiceBakesOnce)
 {
@@ -91,7 +91,8 @@ TEST_F(MeshCollisionCacheTests, BakeForUsageBakesOnlyRequestedMissingKinds)
         size_t expectedCooks;
     };
     const Case cases[] = {
-        {0x00, false, 0}, {0x04, false, 1}, {0x02, false, 1}, {0x06, false, 2}, {0x06, true, 2}, {0x01, false, 0},
+        {0x00, false, 0}, {0x04, false, 1}, {0x02, false, 1},
+        {0x06, false, 2}, {0x06, true, 2},  {0x01, false, 0},
     };
     for (const Case& c : cases)
     {

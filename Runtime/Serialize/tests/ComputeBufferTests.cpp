@@ -13,7 +13,7 @@ protected:
     RecordingGfxDevice device;
     RecordingGfxDevice realDevice;
 };
-}
+} // namespace
 
 TEST_F(ComputeBufferTests, CreationTakesTheIDFromTheRealDevice)
 {

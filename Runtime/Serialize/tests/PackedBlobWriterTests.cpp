@@ -13,8 +13,7 @@ std::vector<uint8_t> Bytes(const dynamic_array<uint8_t>& buffer)
     return std::vector<uint8_t>(buffer.begin(), buffer.end());
 }
 
-template <class T>
-T ReadAt(const dynamic_array<uint8_t>& buffer, size_t position)
+template <class T> T ReadAt(const dynamic_array<uint8_t>& buffer, size_t position)
 {
     T value;
     std::memcpy(&value, buffer.data() + position, sizeof(T));
@@ -41,7 +40,7 @@ void WriteRootWithArray(PackedBlobWriter& writer, size_t rootSize)
     writer.ReduceCopy(record, alignof(int32_t));
     writer.Pop();
 }
-}
+} // namespace
 
 TEST(PackedBlobWriterTests, OffsetPointerWidthFollowsTheTargetPlatform)
 {

@@ -16,8 +16,8 @@ struct NameLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
-using NameMap =
-    std::map<const char*, int32_t, NameLess, LabelledAllocator<std::pair<const char* const, int32_t>, kMemShader>>;
+using NameMap = std::map<const char*, int32_t, NameLess,
+                         LabelledAllocator<std::pair<const char* const, int32_t>, kMemShader>>;
 using NameArray = dynamic_array<const char*>;
 
 struct QueuedRequest
@@ -62,7 +62,7 @@ void CleanupPropertyNames(void*)
 }
 
 InitAndCleanupRegistration s_Registration(&StartupPropertyNames, &CleanupPropertyNames, 0);
-}
+} // namespace
 
 int32_t FastPropertyName::LookupOrRegister(const char* name)
 {
@@ -87,7 +87,8 @@ void FastPropertyName::Init(const char* name)
     {
         if (s_QueueCount >= kMaxQueuedRequests)
         {
-            ErrorString("Too many shader property names registered before start-up; the name stays uninitialized");
+            ErrorString(
+                "Too many shader property names registered before start-up; the name stays uninitialized");
             return;
         }
         s_Queue[s_QueueCount++] = QueuedRequest{this, name};

@@ -12,7 +12,7 @@ int32_t PropertyIDOf(const char16_t* text)
     size_t length = std::char_traits<char16_t>::length(text);
     return ScriptingStringToPropertyID(reinterpret_cast<const uint16_t*>(text), length);
 }
-}
+} // namespace
 
 TEST(FastPropertyNameTests, SameNameGivesSameIDAndNewNameTheNext)
 {

@@ -23,7 +23,7 @@ struct StaticRegistrations
     }
 };
 StaticRegistrations s_StaticRegistrations;
-}
+} // namespace
 
 TEST(FastPropertyNameStartupTests, QueuedNamesGetIDsInQueueOrderAtStartup)
 {
