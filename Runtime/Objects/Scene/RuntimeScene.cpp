@@ -122,7 +122,7 @@ void RuntimeScene::DestroyRoots()
             DestroyObjectImmediate(gameObject, 0);
         // A root that could not be destroyed (or has no game object) must not
         // stop the loop.
-        if (node->IsInList() && m_Roots.front() == node)
+        if (m_Roots.front() == node)
             node->RemoveFromList();
     }
 }
