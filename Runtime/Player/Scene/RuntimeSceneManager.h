@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Objects/Scene/RuntimeScene.h"
+
+// The records of the loaded scenes and which one is active. Created by the
+// runtime's start-up callback in a block under the SceneManager label and
+// destroyed through its virtual destructor by the clean-up callback. Main
+// thread only.
+class RuntimeSceneManager
+{
+public:
+    RuntimeSceneManager();
+    virtual ~RuntimeSceneManager();
+
+    RuntimeSceneManager(const RuntimeSceneManager&) = delete;
+    RuntimeSceneManager& operator=(const RuntimeSceneManager&) = delete;
+
+    // Appends a new record with a fresh handle.
+    RuntimeScene* CreateScene(const char* path, const char* assetPath, const RuntimeScene::Identifier& identifier,
+                              int32_t buildIndex);
+    // A scene made at run time, which loads nothing: it gets new level managers.
+    RuntimeScene* CreateEmptyScene(const char* path);
+    // Destroys the scene's level managers and root hierarchies and drops its record.
+    void UnloadScene(RuntimeScene* scene);
+
+    // The active scene, else the last scene of the list, else null.
+    RuntimeScene* GetActiveScene() const;
+    bool SetActiveScene(RuntimeScene* scene);
+    size_t GetSceneCount() const { return m_Scenes.size(); }
+    RuntimeScene* GetSceneAt(size_t index) const { return m_Scenes[index]; }
+    RuntimeScene* GetSceneByHandle(int32_t handle) const;
+
+private:
+    dynamic_array<RuntimeScene*> m_Scenes;
+    RuntimeScene* m_ActiveScene;
+};
+
+// Null outside the runtime's start-up and clean-up.
+RuntimeSceneManager* GetRuntimeSceneManager();
+void CreateRuntimeSceneManager();
+void DestroyRuntimeSceneManager();
