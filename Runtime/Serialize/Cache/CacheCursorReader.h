@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Serialize/Cache/CacheReaderBase.h"
+
+struct ResourceImage;
+
+// Reads a byte range of a CacheReaderBase through exactly one locked block at
+// a time. Values that lie inside the locked block are copied inline; block
+// crossings, range failures and large ranges take the out-of-line paths.
+//
+// Only the slow paths check the range. The first failed check logs that the
+// file is corrupted and sets the failed flag; from then on every slow-path
+// read yields zero bytes and logs nothing more, so a transfer over damaged
+// data completes with zeroed values and the caller compares EndRead's
+// position with the size it expected.
+//
+// One thread at a time uses a cursor and its cacher.
+struct CacheCursorReader
+{
+    CacheCursorReader() = default;
+    CacheCursorReader(const CacheCursorReader&) = delete;
+    CacheCursorReader& operator=(const CacheCursorReader&) = delete;
+
+    void InitRead(CacheReaderBase& cacher, uint64_t start, uint64_t count);
+    // Final absolute position; unlocks the block.
+    uint64_t EndRead();
+
+    void Read(void* destination, uint64_t size);
+    void ReadLarge(void* destination, uint64_t size);
+    void Skip(uint64_t size);
+    // Advances to a multiple of 4 counted inside the current block; no range check.
+    void Align()
+    {
+        m_Current = m_Begin + ((static_cast<size_t>(m_Current - m_Begin) + 3) & ~static_cast<size_t>(3));
+    }
+
+    uint64_t GetPosition() const
+    {
+        return static_cast<uint64_t>(m_Current - m_Begin) + static_cast<uint64_t>(m_Block) * m_BlockSize;
+    }
+    void SetPosition(uint64_t position);
+
+    template <class T>
+    void ReadValue(T& value)
+    {
+        if (m_End - m_Current >= static_cast<ptrdiff_t>(sizeof(T)))
+        {
+            std::memcpy(&value, m_Current, sizeof(T));
+            m_Current += sizeof(T);
+        }
+        else
+            Read(&value, sizeof(T));
+    }
+    void ReadByte(uint8_t& value) { ReadValue(value); }
+
+    // Reads at an absolute position, for readers that know where each stored
+    // field lies.
+    void ReadUInt8At(uint8_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+    void ReadSInt32At(int32_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+    void ReadUInt32At(uint32_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+    void ReadSInt64At(int64_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+    void ReadUInt64At(uint64_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+
+    // Bytes between the position and the end of the readable range.
+    uint64_t GetBytesLeft() const;
+    // A count read from the stream is plausible when count elements of at
+    // least minimumElementSize bytes each fit in the bytes left. An
+    // implausible count reports the file as corrupted (as a failed range check
+    // does) and answers false, so that no container is sized from it.
+    bool IsCountPlausible(int64_t count, uint64_t minimumElementSize);
+
+    bool HasFailed() const { return m_Failed; }
+
+    uint8_t* m_Current = nullptr;
+    uint8_t* m_Begin = nullptr;
+    uint8_t* m_End = nullptr;
+    CacheReaderBase* m_Cacher = nullptr;
+    int32_t m_Block = -1;
+    uint64_t m_BlockSize = 0;
+    uint64_t m_StartPosition = 0;
+    uint64_t m_EndPosition = 0;
+    bool m_Failed = false;
+    // Copied in by the serialized-file reader before a read; the cursor never uses them.
+    ResourceImage* m_ResourceImages[3] = {nullptr, nullptr, nullptr};
+
+private:
+    void ReadAt(void* value, size_t size, uint64_t position);
+    void ReadFrom(uint64_t position, uint8_t* destination, uint64_t size);
+    void LockFirstBlock();
+    void CheckRange(uint64_t position, uint64_t size);
+    void ReportCorrupted();
+};
