@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "Runtime/Serialize/Cache/CacheCursorWriter.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+// Writes fields in order, native byte order, through the embedded cursor;
+// bind the cursor to a sink with GetCachedWriter().InitWrite before the
+// transfer and finish with CompleteWriting.
+class StreamWrite
+{
+public:
+    static constexpr bool kIsReading = false;
+    static constexpr bool kIsWriting = true;
+    // The target platform setting for "the platform this runs on".
+    static constexpr int64_t kRunningPlatform = -2;
+
+    explicit StreamWrite(uint32_t flags = 0, int64_t targetPlatform = kRunningPlatform)
+        : m_Flags(flags), m_UserData(nullptr), m_TargetPlatform(targetPlatform)
+    {
+    }
+    StreamWrite(const StreamWrite&) = delete;
+    StreamWrite& operator=(const StreamWrite&) = delete;
+
+    uint32_t GetFlags() const { return m_Flags; }
+    bool NeedsInstanceIDRemapping() const { return (m_Flags & kTransferFileRelativeReferences) != 0; }
+    int64_t GetTargetPlatform() const { return m_TargetPlatform; }
+    CacheCursorWriter& GetCachedWriter() { return m_Cache; }
+
+    template <class T>
+    void Transfer(T& data, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+
+    template <class T>
+    void TransferBasicData(const T& data)
+    {
+        m_Cache.WriteValue(data);
+    }
+
+    void Align() { m_Cache.Align(); }
+
+    template <class String>
+    void TransferString(String& data)
+    {
+        int32_t length = static_cast<int32_t>(data.size());
+        TransferBasicData(length);
+        m_Cache.WriteLarge(data.data(), data.size());
+    }
+
+    template <class Container>
+    void TransferSTLStyleArray(Container& data)
+    {
+        using Element = typename Container::value_type;
+        int32_t count = static_cast<int32_t>(data.size());
+        TransferBasicData(count);
+        if constexpr (kIsBasicData<Element>)
+            m_Cache.WriteLarge(data.data(), data.size() * sizeof(Element));
+        else
+        {
+            for (Element& element : data)
+            {
+                Transfer(element, "data");
+                if constexpr (kIsSerializedString<Element>)
+                    Align();
+            }
+        }
+    }
+
+    // In the set's order (ascending).
+    template <class Set>
+    void TransferSTLStyleSet(Set& data)
+    {
+        using Element = typename Set::value_type;
+        int32_t count = static_cast<int32_t>(data.size());
+        TransferBasicData(count);
+        for (const Element& element : data)
+        {
+            Element copy(element);
+            Transfer(copy, "data");
+            if constexpr (kIsSerializedString<Element>)
+                Align();
+        }
+    }
+
+    template <class Map>
+    void TransferSTLStyleMap(Map& data)
+    {
+        using Pair = std::pair<typename Map::key_type, typename Map::mapped_type>;
+        int32_t count = static_cast<int32_t>(data.size());
+        TransferBasicData(count);
+        for (auto& entry : data)
+        {
+            Pair copy(entry.first, entry.second);
+            Transfer(copy, "data");
+        }
+    }
+
+    // 12 bytes: (file ID, path ID) with file-relative references, otherwise
+    // the instance ID followed by 8 zero bytes.
+    void TransferPPtrInstanceID(int32_t& instanceID);
+
+    uint32_t m_Flags;
+    void* m_UserData;
+    CacheCursorWriter m_Cache;
+    int64_t m_TargetPlatform;
+};

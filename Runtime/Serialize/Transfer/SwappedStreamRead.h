@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Serialize/Transfer/StreamReaderBase.h"
+
+template <size_t kSize>
+struct ByteSwapper;
+template <>
+struct ByteSwapper<1>
+{
+    static uint8_t Swap(uint8_t value) { return value; }
+};
+template <>
+struct ByteSwapper<2>
+{
+    static uint16_t Swap(uint16_t value) { return __builtin_bswap16(value); }
+};
+template <>
+struct ByteSwapper<4>
+{
+    static uint32_t Swap(uint32_t value) { return __builtin_bswap32(value); }
+};
+template <>
+struct ByteSwapper<8>
+{
+    static uint64_t Swap(uint64_t value) { return __builtin_bswap64(value); }
+};
+
+// Reverses the bytes of a plain value of 1, 2, 4 or 8 bytes.
+template <class T>
+void SwapEndianBytes(T& value)
+{
+    using Word = decltype(ByteSwapper<sizeof(T)>::Swap(0));
+    Word word;
+    std::memcpy(&word, &value, sizeof(T));
+    word = ByteSwapper<sizeof(T)>::Swap(word);
+    std::memcpy(&value, &word, sizeof(T));
+}
+
+// Reads a stream stored in the other byte order: every multi-byte value is
+// read at the cursor and its bytes reversed; strings and byte arrays are read
+// byte by byte and kept in stream order.
+class SwappedStreamRead : public StreamReaderBase<SwappedStreamRead>
+{
+public:
+    explicit SwappedStreamRead(uint32_t flags = kTransferOtherByteOrder, MemoryLabel label = kMemDynamicArray)
+        : StreamReaderBase(flags, label)
+    {
+    }
+
+    template <class T>
+    void TransferBasicData(T& data)
+    {
+        m_Cache.ReadValue(data);
+        SwapEndianBytes(data);
+    }
+
+    void TransferSInt32(int32_t& data) { TransferBasicData(data); }
+    void TransferUInt32(uint32_t& data) { TransferBasicData(data); }
+    void TransferSInt64(int64_t& data) { TransferBasicData(data); }
+    void TransferUInt64(uint64_t& data) { TransferBasicData(data); }
+    void ReadUInt16Swapped(uint16_t& data) { TransferBasicData(data); }
+
+    void ReadBytes(char* destination, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            m_Cache.ReadByte(reinterpret_cast<uint8_t&>(destination[i]));
+    }
+    template <class T>
+    void ReadBasicDataArray(T* data, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            TransferBasicData(data[i]);
+    }
+
+    void TransferPPtrInstanceID(int32_t& instanceID);
+};

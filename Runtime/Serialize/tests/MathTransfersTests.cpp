@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Serialize/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/StreamRead.h"
+#include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
+#include "Runtime/Serialize/tests/SerializeTestSupport.h"
+
+TEST(GradientTransfer, StreamIsSixtyEightBytesInFieldOrder)
+{
+    Gradient gradient;
+    gradient.m_Keys[0] = ColorRGBA32(1, 2, 3, 4);
+    gradient.m_ColorTimes[1] = 0x1234;
+    gradient.m_AlphaTimes[7] = 0xABCD;
+    gradient.m_NumColorKeys = 5;
+    gradient.m_NumAlphaKeys = 6;
+    MemoryStream stream;
+    stream.Write(gradient);
+    std::vector<uint8_t> bytes = stream.Bytes();
+    ASSERT_EQ(bytes.size(), 68u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(bytes[32 + 2], 0x34);
+    EXPECT_EQ(bytes[32 + 3], 0x12);
+    EXPECT_EQ(bytes[48 + 14], 0xCD);
+    EXPECT_EQ(bytes[48 + 15], 0xAB);
+    EXPECT_EQ(bytes[64], 5);
+    EXPECT_EQ(bytes[65], 6);
+    EXPECT_EQ(bytes[66] | bytes[67], 0);
+}
+
+TEST(GradientTransfer, ReadRepairsASingleKeyToTwoSpanningTheRange)
+{
+    Gradient gradient;
+    gradient.m_Keys[0] = ColorRGBA32(10, 20, 30, 40);
+    gradient.m_Keys[1] = ColorRGBA32(0, 0, 0, 0);
+    gradient.m_ColorTimes[0] = 500;
+    gradient.m_AlphaTimes[1] = 7;
+    gradient.m_NumColorKeys = 1;
+    gradient.m_NumAlphaKeys = 1;
+    MemoryStream stream;
+    stream.Write(gradient);
+
+    Gradient back;
+    StreamRead transfer;
+    EXPECT_EQ(stream.Read(back, transfer), 68u);
+    EXPECT_EQ(back.m_NumColorKeys, 2);
+    EXPECT_EQ(back.m_NumAlphaKeys, 2);
+    EXPECT_EQ(back.m_Keys[1], ColorRGBA32(10, 20, 30, 40));
+    EXPECT_EQ(back.m_ColorTimes[0], 0);
+    EXPECT_EQ(back.m_ColorTimes[1], 65535);
+    EXPECT_EQ(back.m_AlphaTimes[0], 0);
+    EXPECT_EQ(back.m_AlphaTimes[1], 65535);
+}
+
+TEST(MatrixTransfer, ElementsAreWrittenRowByRow)
+{
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix.m_Data[i] = static_cast<float>(i);
+    MemoryStream stream;
+    stream.Write(matrix);
+    std::vector<uint8_t> bytes = stream.Bytes();
+    ASSERT_EQ(bytes.size(), 64u);
+    float written[16];
+    std::memcpy(written, bytes.data(), 64);
+    EXPECT_EQ(written[1], 4.0f) << "e01 is row 0, column 1";
+    EXPECT_EQ(written[4], 1.0f) << "e10 is row 1, column 0";
+    EXPECT_EQ(written[15], 15.0f);
+}
