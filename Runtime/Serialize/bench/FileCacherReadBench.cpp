@@ -1,0 +1,109 @@
+// A 64 MiB file decoded as 4-byte values through a cursor over a
+// FileCacherRead with 7,168-byte blocks and read-ahead, against pread of the
+// same blocks followed by the same decoding.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Serialize/Cache/CacheCursorReader.h"
+#include "Runtime/Serialize/Cache/FileCacherRead.h"
+
+namespace
+{
+const uint64_t kFileSize = 64ull << 20;
+const uint64_t kBlockSize = 7168;
+std::string gPath;
+
+void BM_PreadBaseline(benchmark::State& state)
+{
+    int descriptor = open(gPath.c_str(), O_RDONLY);
+    std::vector<uint8_t> buffer(kBlockSize);
+    for (auto _ : state)
+    {
+        uint32_t sum = 0;
+        for (uint64_t offset = 0; offset < kFileSize; offset += kBlockSize)
+        {
+            size_t size = static_cast<size_t>(std::min(kBlockSize, kFileSize - offset));
+            if (pread(descriptor, buffer.data(), size, static_cast<off_t>(offset)) != static_cast<ssize_t>(size))
+                state.SkipWithError("short read");
+            for (size_t i = 0; i + 4 <= size; i += 4)
+            {
+                uint32_t value;
+                std::memcpy(&value, buffer.data() + i, 4);
+                sum += value;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    close(descriptor);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_PreadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FileCacherReadCursor(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FileCacherRead cacher(gPath.c_str(), kBlockSize);
+        CacheCursorReader cursor;
+        cursor.InitRead(cacher, 0, kFileSize);
+        uint32_t sum = 0;
+        for (uint64_t i = 0; i < kFileSize / 4; ++i)
+        {
+            uint32_t value;
+            cursor.ReadValue(value);
+            sum += value;
+        }
+        cursor.EndRead();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_FileCacherReadCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    CreateFileSystem();
+    CreateAsyncReadManager();
+
+    char folder[] = "/tmp/orvex-filecacher-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    gPath = std::string(folder) + "/data.bin";
+    {
+        FILE* file = fopen(gPath.c_str(), "wb");
+        std::vector<char> chunk(1 << 20);
+        for (size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = static_cast<char>(i * 31);
+        for (uint64_t written = 0; written < kFileSize; written += chunk.size())
+            fwrite(chunk.data(), 1, chunk.size(), file);
+        fclose(file);
+        // Read once so every run finds the file in the page cache.
+        file = fopen(gPath.c_str(), "rb");
+        while (fread(chunk.data(), 1, chunk.size(), file) == chunk.size())
+        {
+        }
+        fclose(file);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    DestroyAsyncReadManager();
+    unlink(gPath.c_str());
+    rmdir(folder);
+    DestroyFileSystem();
+    MemoryManagerThreadCleanup();
+    return 0;
+}
