@@ -63,6 +63,28 @@ Matrix3x3f RotationScaleMatrix(const Quaternionf& rotation, const Vector3f& scal
     return matrix;
 }
 
+// out = a * b for affine matrices, written straight into out (which must not
+// alias a or b); the terms the bottom row (0, 0, 0, 1) of b contributes are
+// folded in, giving the same sums as the general 3x4 product.
+inline void MultiplyAffineInto(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+{
+    const float* l = a.m_Data;
+    const float* r = b.m_Data;
+    float* o = out.m_Data;
+    for (int column = 0; column < 3; ++column)
+    {
+        const float* c = r + column * 4;
+        o[column * 4 + 0] = l[0] * c[0] + l[4] * c[1] + l[8] * c[2];
+        o[column * 4 + 1] = l[1] * c[0] + l[5] * c[1] + l[9] * c[2];
+        o[column * 4 + 2] = l[2] * c[0] + l[6] * c[1] + l[10] * c[2];
+        o[column * 4 + 3] = 0.0f;
+    }
+    o[12] = l[0] * r[12] + l[4] * r[13] + l[8] * r[14] + l[12];
+    o[13] = l[1] * r[12] + l[5] * r[13] + l[9] * r[14] + l[13];
+    o[14] = l[2] * r[12] + l[6] * r[13] + l[10] * r[14] + l[14];
+    o[15] = 1.0f;
+}
+
 uint8_t NormalizeTransformType(uint8_t type)
 {
     if ((type & kTransformNonUniformScale) != 0)
@@ -392,7 +414,7 @@ uint8_t Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
         {
             Matrix4x4f local;
             entry.ComputeLocalMatrix(local);
-            MultiplyMatrices3x4(base->m_CachedLocalToWorld, local, entry.m_CachedLocalToWorld);
+            MultiplyAffineInto(base->m_CachedLocalToWorld, local, entry.m_CachedLocalToWorld);
             entry.m_CachedTransformType = CombineTransformType(base->m_CachedTransformType, entry.m_ScaleType);
         }
         else
