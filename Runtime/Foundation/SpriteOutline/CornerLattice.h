@@ -43,6 +43,30 @@ public:
     void InvertSpan(int row, int lo, int hi);
 
     void SetBit(size_t bit) { m_Words[bit >> 5] |= 1u << (bit & 31); }
+    // Sets the points (x, row) for which isSet(x) holds, 0 <= x < width;
+    // the other points of the row are left as they are.
+    template <class Predicate>
+    void SetRow(int row, Predicate isSet)
+    {
+        if (row < 0 || row >= m_Height)
+            return;
+        size_t bit = BitIndex(0, row);
+        int x = 0;
+        // Head bits up to the first word boundary, then whole words.
+        for (; x < m_Width && (bit & 31) != 0; ++x, ++bit)
+            if (isSet(x))
+                SetBit(bit);
+        for (; x + 32 <= m_Width; x += 32, bit += 32)
+        {
+            uint32_t word = 0;
+            for (int k = 0; k < 32; ++k)
+                word |= static_cast<uint32_t>(isSet(x + k)) << k;
+            m_Words[bit >> 5] |= word;
+        }
+        for (; x < m_Width; ++x, ++bit)
+            if (isSet(x))
+                SetBit(bit);
+    }
     // Index of the first set bit at or after bit `from`, or -1 when none is.
     int64_t FindFirstSet(size_t from) const;
 

@@ -143,6 +143,7 @@ void OutlinePath::BuildFromContour(const dynamic_array<Vector2f>& points, int si
         bool inRun = false;
         int base = 0;
         unsigned seen = 0;
+        int seenCount = 0;
         for (int i = 0; i < n; ++i)
         {
             const Vector2f& from = points[i];
@@ -154,11 +155,16 @@ void OutlinePath::BuildFromContour(const dynamic_array<Vector2f>& points, int si
             {
                 base = direction;
                 seen = 0;
+                seenCount = 0;
                 inRun = true;
             }
-            seen |= 1u << direction;
+            if ((seen & (1u << direction)) == 0)
+            {
+                seen |= 1u << direction;
+                ++seenCount;
+            }
             int turn = (direction - base + 8) % 8;
-            if ((turn == 0 || turn == 1 || turn == 7) && __builtin_popcount(seen) < 3)
+            if ((turn == 0 || turn == 1 || turn == 7) && seenCount < 3)
                 continue;
             if (i != 0)
                 corners.push_back(i);

@@ -39,36 +39,44 @@ void SpriteOutlineGenerator::BuildLattices(const uint8_t* pixels, int width, int
 
     if (extrude > 0)
     {
-        // City-block distance to the nearest solid pixel, in two passes.
+        // City-block distance to the nearest solid pixel (width + height when
+        // there is none). Distances along each row come first, from the last
+        // solid pixel seen in either direction; the passes across rows then
+        // run without a dependency from pixel to pixel. This gives the exact
+        // distance, as the classic two-pass sweep does.
         dynamic_array<uint32_t> distance(kMemTempAlloc);
         distance.resize_uninitialized(pixelCount);
-        const uint32_t far = static_cast<uint32_t>(width) + static_cast<uint32_t>(height);
+        const int far = width + height;
         for (int y = 0; y < height; ++y)
         {
             uint32_t* row = distance.data() + static_cast<size_t>(y) * width;
             const uint8_t* solidRow = solid.data() + static_cast<size_t>(y) * width;
+            int lastSolid = -far - 1;
             for (int x = 0; x < width; ++x)
             {
-                uint32_t d = solidRow[x] ? 0 : far;
-                if (y > 0)
-                    d = std::min(d, row[x - width] + 1);
-                if (x > 0)
-                    d = std::min(d, row[x - 1] + 1);
-                row[x] = d;
+                lastSolid = solidRow[x] ? x : lastSolid;
+                row[x] = static_cast<uint32_t>(std::min(x - lastSolid, far));
             }
-        }
-        for (int y = height - 1; y >= 0; --y)
-        {
-            uint32_t* row = distance.data() + static_cast<size_t>(y) * width;
+            int nextSolid = width + far;
             for (int x = width - 1; x >= 0; --x)
             {
-                uint32_t d = row[x];
-                if (y < height - 1)
-                    d = std::min(d, row[x + width] + 1);
-                if (x < width - 1)
-                    d = std::min(d, row[x + 1] + 1);
-                row[x] = d;
+                nextSolid = solidRow[x] ? x : nextSolid;
+                row[x] = std::min(row[x], static_cast<uint32_t>(std::min(nextSolid - x, far)));
             }
+        }
+        for (int y = 1; y < height; ++y)
+        {
+            uint32_t* row = distance.data() + static_cast<size_t>(y) * width;
+            const uint32_t* above = row - width;
+            for (int x = 0; x < width; ++x)
+                row[x] = std::min(row[x], above[x] + 1);
+        }
+        for (int y = height - 2; y >= 0; --y)
+        {
+            uint32_t* row = distance.data() + static_cast<size_t>(y) * width;
+            const uint32_t* below = row + width;
+            for (int x = 0; x < width; ++x)
+                row[x] = std::min(row[x], below[x] + 1);
         }
         const uint32_t reach = static_cast<uint32_t>(extrude);
         for (size_t i = 0; i < pixelCount; ++i)
@@ -78,22 +86,15 @@ void SpriteOutlineGenerator::BuildLattices(const uint8_t* pixels, int width, int
     // Corner (x, y) is set when any of the four pixels around it is solid.
     const int latticeWidth = width + 1;
     m_Reference.Resize(latticeWidth, height + 1);
-    dynamic_array<uint8_t> rowsAround(static_cast<size_t>(width), static_cast<uint8_t>(0), kMemTempAlloc);
+    dynamic_array<uint8_t> rowsAround(static_cast<size_t>(width) + 2, static_cast<uint8_t>(0), kMemTempAlloc);
+    uint8_t* around = rowsAround.data() + 1; // around[-1] and around[width] stay 0
     for (int y = 0; y <= height; ++y)
     {
+        const uint8_t* above = y > 0 ? solid.data() + static_cast<size_t>(y - 1) * width : nullptr;
+        const uint8_t* below = y < height ? solid.data() + static_cast<size_t>(y) * width : nullptr;
         for (int x = 0; x < width; ++x)
-        {
-            uint8_t above = y > 0 ? solid[static_cast<size_t>(y - 1) * width + x] : 0;
-            uint8_t below = y < height ? solid[static_cast<size_t>(y) * width + x] : 0;
-            rowsAround[x] = above | below;
-        }
-        const size_t rowStart = static_cast<size_t>(y) * latticeWidth;
-        for (int x = 0; x <= width; ++x)
-        {
-            bool set = (x > 0 && rowsAround[x - 1]) || (x < width && rowsAround[x]);
-            if (set)
-                m_Reference.SetBit(rowStart + x);
-        }
+            around[x] = static_cast<uint8_t>((above ? above[x] : 0) | (below ? below[x] : 0));
+        m_Reference.SetRow(y, [around](int x) { return (around[x - 1] | around[x]) != 0; });
     }
     m_Working.CopyFrom(m_Reference);
     m_ScanFrom = 0;

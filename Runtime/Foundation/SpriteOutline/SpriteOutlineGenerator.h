@@ -40,6 +40,8 @@ public:
     // and sets the corners of every solid pixel in the reference and the
     // working lattice.
     void BuildLattices(const uint8_t* pixels, int width, int height, uint32_t alphaTolerance, int extrude);
+    // The lattice as built, before any contour was traced out of it.
+    const CornerLattice& GetReferenceLattice() const { return m_Reference; }
 
     // The next contour left in the working lattice whose absolute area is at
     // least 4 (smaller ones are removed and skipped): its lattice points, '+'

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -83,6 +84,45 @@ TEST(SpriteOutline, SinglePixelWithExtrudeTracesTheOctagonOfArea7)
     EXPECT_EQ((std::vector<Vector2f>{{1, 0}, {2, 0}, {3, 1}, {3, 2}, {2, 3}, {1, 3}, {0, 2}, {0, 1}}),
               ToVector(points));
     EXPECT_FALSE(generator.TraceNextContour(points, sign, area));
+}
+
+TEST(SpriteOutline, LatticeHoldsTheCornersOfEveryPixelWithinExtrudeCityBlockSteps)
+{
+    // Rows of 71 lattice points straddle the 32-bit words at varying offsets.
+    const int w = 70, h = 13;
+    AlphaImage image(w, h);
+    uint32_t state = 7;
+    for (int i = 0; i < 12; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        image.Set(static_cast<int>((state >> 8) % w), static_cast<int>((state >> 20) % h), 255);
+    }
+    image.Rectangle(30, 4, 66, 9, 255);
+    for (int extrude : {0, 1, 2, 5})
+    {
+        SCOPED_TRACE(extrude);
+        std::vector<bool> solid(w * h, false);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int sy = 0; sy < h; ++sy)
+                    for (int sx = 0; sx < w; ++sx)
+                        if (image.pixels[(sy * w + sx) * 4 + 3] != 0 && std::abs(sx - x) + std::abs(sy - y) <= extrude)
+                            solid[y * w + x] = true;
+        SpriteOutlineGenerator generator;
+        generator.BuildLattices(image.pixels.data(), w, h, 0, extrude);
+        const CornerLattice& lattice = generator.GetReferenceLattice();
+        ASSERT_EQ(w + 1, lattice.GetWidth());
+        ASSERT_EQ(h + 1, lattice.GetHeight());
+        for (int y = 0; y <= h; ++y)
+            for (int x = 0; x <= w; ++x)
+            {
+                bool expected = false;
+                for (int py = y - 1; py <= y; ++py)
+                    for (int px = x - 1; px <= x; ++px)
+                        expected = expected || (px >= 0 && py >= 0 && px < w && py < h && solid[py * w + px]);
+                ASSERT_EQ(expected, lattice.Get(x, y)) << x << ", " << y;
+            }
+    }
 }
 
 TEST(SpriteOutline, TracesEveryIslandAndHoleOnceIncludingIslandsInsideHoles)
