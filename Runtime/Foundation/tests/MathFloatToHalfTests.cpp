@@ -39,7 +39,9 @@ TEST(MathFloatToHalfTests, ConvertsCommonValues)
     {
         EXPECT_EQ(FloatToHalf(c.value), c.half) << c.value;
         if (c.half != 0x7C00)
+        {
             EXPECT_EQ(HalfToFloat(c.half), c.value) << c.value;
+        }
     }
     uint16_t nan = FloatToHalf(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(nan & 0x7C00, 0x7C00);

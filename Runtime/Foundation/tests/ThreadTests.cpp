@@ -278,7 +278,9 @@ TEST(Thread, PriorityIsStoredAndAppliedWhereThePolicyAllows)
     sched_param parameters;
     pthread_getschedparam(thread.GetPlatformThread().GetHandle(), &policy, &parameters);
     if (policy == SCHED_OTHER)
+    {
         EXPECT_EQ(0, parameters.sched_priority);
+    }
     gate.release.Signal();
     thread.WaitForExit();
 }

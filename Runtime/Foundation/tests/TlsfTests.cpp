@@ -104,7 +104,9 @@ TEST(Tlsf, LongRandomRunKeepsEveryBlockIntactAndTheHeapConsistent)
             }
         }
         if (step % 1000 == 0)
+        {
             ASSERT_EQ(0, TlsfCheck(area.control)) << "step " << step;
+        }
     }
     for (const LiveBlock& block : live)
     {
