@@ -1,6 +1,8 @@
 #include "Runtime/Files/FileSystem/FileSystem.h"
 
+#include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/FileSystem/FilePathHelpers.h"
+#include "Runtime/Files/FileSystem/HandlerChain.h"
 #include "Runtime/Files/FileSystem/LocalFileSystemiPhone.h"
 #include "Runtime/Files/FileSystem/MemoryFileSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -23,7 +25,7 @@ void ReportPathTooLong(const char* path)
 }
 
 FileSystem::FileSystem()
-    : m_RootHandler(nullptr), m_LocalHandler(nullptr), m_MemoryHandler(nullptr),
+    : m_RootHandler(nullptr), m_LocalHandler(nullptr), m_MemoryHandler(nullptr), m_DataArchive(nullptr),
       m_Mounted(kMemFile)
 {
     m_LocalHandler = ORVEX_NEW(LocalFileSystemiPhone, kMemFile)();
@@ -34,6 +36,9 @@ FileSystem::FileSystem()
 FileSystem::~FileSystem()
 {
     m_Mounted.clear();
+    if (m_RootHandler != m_LocalHandler)
+        ORVEX_DELETE(m_RootHandler, kMemFile);
+    ORVEX_DELETE(m_DataArchive, kMemFile);
     ORVEX_DELETE(m_MemoryHandler, kMemFile);
     ORVEX_DELETE(m_LocalHandler, kMemFile);
     m_RootHandler = nullptr;
@@ -78,6 +83,30 @@ MemoryFileSystem* FileSystem::MountMemoryFileSystem()
     if (!IsMounted(m_MemoryHandler))
         Mount(m_MemoryHandler);
     return m_MemoryHandler;
+}
+
+void FileSystem::MountPlayerDataArchive(const char* mountFolder, const char* archivePath)
+{
+    FileSystemEntry entry(archivePath);
+    if (entry.m_FileSystem == nullptr || !entry.Exists())
+        return;
+    if (m_DataArchive != nullptr)
+    {
+        PrintConsole("Player data archive is already mounted!\n");
+        return;
+    }
+    ArchiveFileSystem* archive = ORVEX_NEW(ArchiveFileSystem, kMemFile)(mountFolder);
+    if (!archive->MountArchive(archivePath, nullptr))
+    {
+        PrintConsole("Failed to install Player data archive: %s!\n", archivePath);
+        ORVEX_DELETE(archive, kMemFile);
+        return;
+    }
+    HandlerChain* chain = ORVEX_NEW(HandlerChain, kMemFile)();
+    chain->AddHandler(m_LocalHandler);
+    chain->AddHandler(archive);
+    m_DataArchive = archive;
+    m_RootHandler = chain;
 }
 
 EngineString FileSystem::ToAbsolutePath(const char* path) const

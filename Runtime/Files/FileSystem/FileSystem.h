@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 
+class ArchiveFileSystem;
 class MemoryFileSystem;
 
 // The process-wide root: decides which handler owns a path.
@@ -31,6 +32,11 @@ public:
     void Unmount(FileSystemHandler* handler);
     bool IsMounted(const FileSystemHandler* handler) const;
     MemoryFileSystem* MountMemoryFileSystem();
+    // Overlays the local disk with the archive at archivePath, mounted under
+    // mountFolder: a chain of the local handler and the archive's becomes the root
+    // handler. A missing archive mounts nothing.
+    void MountPlayerDataArchive(const char* mountFolder, const char* archivePath);
+    ArchiveFileSystem* GetDataArchive() const { return m_DataArchive; }
 
     EngineString ToAbsolutePath(const char* path) const;
     bool IsAbsolutePath(const char* path) const;
@@ -47,6 +53,7 @@ private:
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalHandler;
     MemoryFileSystem* m_MemoryHandler;
+    ArchiveFileSystem* m_DataArchive;
     dynamic_array<FileSystemHandler*> m_Mounted;
 };
 
