@@ -68,7 +68,7 @@ typedef dynamic_array<ArchiveStorageNode> ArchiveDirectory;
 struct ArchiveBlocksInfo
 {
     Hash128 m_Hash;
-    ArchiveBlockList m_Blocks{kMemFile};
+    ArchiveBlockList m_Blocks = ArchiveBlockList(kMemFile);
 };
 
 // Serialised sizes; fixed here so a change of the records cannot slip into the format.

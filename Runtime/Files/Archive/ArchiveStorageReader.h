@@ -18,14 +18,14 @@ struct ArchiveBlockCacheSlot
 {
     int32_t m_Block = -1;
     uint32_t m_ChunkStart = 0;
-    dynamic_array<uint8_t> m_Chunk{kMemFile};
+    dynamic_array<uint8_t> m_Chunk = dynamic_array<uint8_t>(kMemFile);
     std::atomic<int32_t> m_Users{0};
     std::atomic<int32_t> m_Busy{0};
     double m_LastUse = 0.0;
     void* m_DecoderState = nullptr;
     // The type whose decompressor made m_DecoderState (it outlives the binding).
     uint32_t m_DecoderStateType = 0;
-    dynamic_array<uint8_t> m_Input{kMemFile};
+    dynamic_array<uint8_t> m_Input = dynamic_array<uint8_t>(kMemFile);
     uint32_t m_InputConsumed = 0;
     uint32_t m_InputFetched = 0;
 };
@@ -89,9 +89,9 @@ private:
 
     ArchiveStorageHeader m_Header;
     ArchiveBlocksInfo m_BlocksInfo;
-    ArchiveDirectory m_Directory{kMemFile};
-    dynamic_array<uint64_t> m_UncompressedOffsets{kMemFile};
-    dynamic_array<uint64_t> m_CompressedOffsets{kMemFile};
+    ArchiveDirectory m_Directory = ArchiveDirectory(kMemFile);
+    dynamic_array<uint64_t> m_UncompressedOffsets = dynamic_array<uint64_t>(kMemFile);
+    dynamic_array<uint64_t> m_CompressedOffsets = dynamic_array<uint64_t>(kMemFile);
     MemoryFileData* m_LegacyDirectoryBuffer = nullptr;
     bool m_DirectoryLoaded = false;
     FileSystemEntry m_ArchiveEntry;
@@ -101,7 +101,7 @@ private:
     Mutex m_FileMutex;
     EngineString m_NodePrefix;
     bool m_SkipSizeField = false;
-    dynamic_array<ArchiveBlockCacheSlot*> m_Cache{kMemFile};
+    dynamic_array<ArchiveBlockCacheSlot*> m_Cache = dynamic_array<ArchiveBlockCacheSlot*>(kMemFile);
     Mutex m_CacheMutex;
     IDecompressor* m_Decompressors[kCompressionTypeCount] = {};
 };

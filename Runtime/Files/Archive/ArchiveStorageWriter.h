@@ -49,7 +49,7 @@ private:
     std::map<std::string, size_t> m_NodeNames;
     ArchiveStorageHeader m_Header;
     ArchiveBlocksInfo m_BlocksInfo;
-    ArchiveDirectory m_Directory{kMemFile};
+    ArchiveDirectory m_Directory = ArchiveDirectory(kMemFile);
     uint64_t m_UncompressedTotal = 0;
     uint64_t m_DataTotal = 0;
     uint32_t m_Crc = 0;
@@ -57,8 +57,8 @@ private:
     uint32_t m_ChunkSize = 0;
     ICompressor* m_Compressor = nullptr;
     void* m_StreamState = nullptr;
-    dynamic_array<uint8_t> m_InputBuffer{kMemDynamicArray};
-    dynamic_array<uint8_t> m_OutputBuffer{kMemDynamicArray};
+    dynamic_array<uint8_t> m_InputBuffer = dynamic_array<uint8_t>(kMemDynamicArray);
+    dynamic_array<uint8_t> m_OutputBuffer = dynamic_array<uint8_t>(kMemDynamicArray);
     ArchiveStorageBlock m_CurrentBlock = {0, 0, 0};
     bool m_BlockBegun = false;
     bool m_UseTemporaryFile = false;
