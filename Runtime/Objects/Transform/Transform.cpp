@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 
 namespace
 {
@@ -722,6 +723,10 @@ bool Transform::SetParent(Transform* newParent, int options)
         worldRotationScale = GetWorldRotationScaleMatrix();
     }
 
+    RectTransform* rectTransform = DynamicCastToRectTransform(this);
+    if (rectTransform != nullptr)
+        rectTransform->SaveRectForReparent();
+
     Transform* former = m_Father;
     if (former != nullptr)
         former->RemoveChild(this);
@@ -736,6 +741,8 @@ bool Transform::SetParent(Transform* newParent, int options)
         {
             SetWorldPositionAndRotationNoNotify(worldPosition, worldRotation);
             RestoreWorldScale(worldRotationScale);
+            if (rectTransform != nullptr)
+                rectTransform->RestoreRectAfterReparent();
             flags = kParentChanged;
         }
         SendTransformChanged(flags);

@@ -178,6 +178,8 @@ public:
 
 private:
     friend void MergeTransformInto(Transform& source, Transform& destination, bool copyLocalValues);
+    // Keeps its local position on its rect's pivot without going through the setters.
+    friend class RectTransform;
 
     void ComputeLocalMatrix(Matrix4x4f& matrix) const;
     // Caches this transform's world matrix by multiplying local matrices

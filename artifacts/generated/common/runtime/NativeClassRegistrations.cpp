@@ -6,11 +6,16 @@
 // rows (ID, name, base, abstract flag) so that derivation tests and the
 // managers' slot look-ups work; they have no factory. Each class replaces its
 // row with its own callbacks when its code arrives.
+#include "Runtime/Objects/BaseClasses/Behaviour.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/EditorExtension.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/NamedObject.h"
+#include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
+#include "Runtime/Objects/BaseClasses/TagManager.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
@@ -30,13 +35,11 @@ const ClassRow kClassRows[] = {
     {43, 130, "Mesh", false},
     {25, 2, "Renderer", true},
     {92, 8, "GUILayer", false},
-    {8, 2, "Behaviour", true},
     {27, 130, "Texture", true},
     {28, 27, "Texture2D", false},
     {117, 27, "Texture3D", false},
     {84, 27, "RenderTexture", false},
     {148, 8, "NetworkView", false},
-    {224, 4, "RectTransform", false},
     {49, 130, "TextAsset", false},
     {48, 49, "Shader", false},
     {21, 130, "Material", false},
@@ -80,11 +83,9 @@ const ClassRow kClassRows[] = {
     {55, 6, "PhysicsManager", false},
     {74, 207, "AnimationClip", false},
     {207, 130, "Motion", true},
-    {78, 6, "TagManager", false},
     {90, 130, "Avatar", false},
     {91, 93, "AnimatorController", false},
     {94, 6, "ScriptMapper", false},
-    {98, 6, "DelayedCallManager", false},
     {104, 3, "RenderSettings", false},
     {109, 49, "CGProgram", false},
     {115, 49, "MonoScript", false},
@@ -115,6 +116,66 @@ void RegisterClassFromRow()
         return;
     }
 }
+
+// Callbacks installed by the player library, by class ID.
+struct PlayerClass
+{
+    int classID;
+    ClassCallback registerClass;
+    ClassCallback init;
+    ClassCallback postInit;
+    ClassCallback cleanup;
+};
+
+// Constant-initialised, so installing works from any static initialiser.
+PlayerClass s_PlayerClasses[] = {
+    {5, nullptr, nullptr, nullptr, nullptr},
+};
+
+PlayerClass* FindPlayerClass(int classID)
+{
+    for (PlayerClass& entry : s_PlayerClasses)
+    {
+        if (entry.classID == classID)
+            return &entry;
+    }
+    return nullptr;
+}
+
+template <int kClassID>
+void RegisterPlayerClass()
+{
+    PlayerClass* entry = FindPlayerClass(kClassID);
+    if (entry->registerClass != nullptr)
+        entry->registerClass();
+    else
+        RegisterClassFromRow<kClassID>();
+}
+
+template <int kClassID, ClassCallback PlayerClass::*kCallback>
+void RunPlayerClassCallback()
+{
+    if (ClassCallback callback = FindPlayerClass(kClassID)->*kCallback)
+        callback();
+}
+
+template <int kClassID>
+void RegisterPlayerClassCallbacks()
+{
+    RegisterClassCallbacks(kClassID, &RegisterPlayerClass<kClassID>, &RunPlayerClassCallback<kClassID, &PlayerClass::init>,
+                           &RunPlayerClassCallback<kClassID, &PlayerClass::postInit>,
+                           &RunPlayerClassCallback<kClassID, &PlayerClass::cleanup>);
+}
+}
+
+bool InstallPlayerClassCallbacks(int classID, ClassCallback registerClass, ClassCallback init,
+                                 ClassCallback postInit, ClassCallback cleanup)
+{
+    PlayerClass* entry = FindPlayerClass(classID);
+    if (entry == nullptr)
+        return false;
+    *entry = PlayerClass{classID, registerClass, init, postInit, cleanup};
+    return true;
 }
 
 void InitNativeClassRegistrations()
@@ -130,13 +191,13 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(43, &RegisterClassFromRow<43>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(25, &RegisterClassFromRow<25>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(92, &RegisterClassFromRow<92>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(8, &RegisterClassFromRow<8>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(8, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
     RegisterClassCallbacks(27, &RegisterClassFromRow<27>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(28, &RegisterClassFromRow<28>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(117, &RegisterClassFromRow<117>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(84, &RegisterClassFromRow<84>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(148, &RegisterClassFromRow<148>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(224, &RegisterClassFromRow<224>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(224, &RectTransform::RegisterClass, &RectTransform::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(4, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(49, &RegisterClassFromRow<49>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(48, &RegisterClassFromRow<48>, nullptr, nullptr, nullptr);
@@ -176,7 +237,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(150, &RegisterClassFromRow<150>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(89, &RegisterClassFromRow<89>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(3, &LevelGameManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(5, &RegisterClassFromRow<5>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<5>();
     RegisterClassCallbacks(11, &RegisterClassFromRow<11>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(13, &RegisterClassFromRow<13>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(19, &RegisterClassFromRow<19>, nullptr, nullptr, nullptr);
@@ -184,11 +245,11 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(55, &RegisterClassFromRow<55>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(74, &RegisterClassFromRow<74>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(207, &RegisterClassFromRow<207>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(78, &RegisterClassFromRow<78>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(78, &TagManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(90, &RegisterClassFromRow<90>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(91, &RegisterClassFromRow<91>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(94, &RegisterClassFromRow<94>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(98, &RegisterClassFromRow<98>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(98, &DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(104, &RegisterClassFromRow<104>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(109, &RegisterClassFromRow<109>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(115, &RegisterClassFromRow<115>, nullptr, nullptr, nullptr);
