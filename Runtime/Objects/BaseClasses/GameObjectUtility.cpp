@@ -1,18 +1,27 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 
-#include <cstdio>
+#include <cstdarg>
+#include <cstring>
 
-#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/ComponentRequirement.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Objects/GarbageCollection/BatchDelete.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
 {
 constexpr int kAssetBundleClassID = 142;
 constexpr int kRectTransformClassID = 224;
+constexpr int kMonoBehaviourClassID = 114;
+constexpr uint32_t kGeneratedPrefabBits = (1u << 17) | kObjectPersistentBit;
+constexpr const char* kEnginePrefix = "OrvexEngine.";
+constexpr size_t kEnginePrefixLength = 12;
 constexpr const char* kDestroyedTwice =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
 constexpr const char* kGameObjectActivating = "Cannot destroy GameObject while it is being activated or deactivated.";
@@ -22,9 +31,100 @@ void ReportObjectError(const char* message, int32_t instanceID)
     ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeError, instanceID);
 }
 
+void SetError(EngineString* error, const EngineString& message)
+{
+    if (error != nullptr)
+        *error = message;
+}
+
 bool StillTheSameObject(int32_t instanceID, const Object* object)
 {
     return GetInstanceIDMap()->Find(instanceID) == object;
+}
+
+bool PendingDerivesFrom(const AddComponentList& pending, int classID)
+{
+    for (const AddComponentEntry& entry : pending)
+    {
+        if (IsDerivedFrom(entry.classID, classID))
+            return true;
+    }
+    return false;
+}
+
+// "'AudioListener' or 'AudioSource'": the concrete classes derived from the
+// abstract one, ascending.
+EngineString JoinConcreteDerivedNames(int classID)
+{
+    dynamic_array<int32_t> derived(kMemTempAlloc);
+    FindAllDerivedClassIDs(classID, derived, true);
+    EngineString names;
+    for (size_t i = 0; i < derived.size(); ++i)
+    {
+        if (i != 0)
+            names += " or ";
+        names += "'";
+        names += ClassIDToName(derived[i]);
+        names += "'";
+    }
+    return names;
+}
+
+bool CheckRequiredClassNotAbstract(GameObject& gameObject, int classID, EngineString* error)
+{
+    const ClassInfo* info = FindClassInfo(classID);
+    if (info == nullptr || !info->isAbstract)
+        return true;
+    SetError(error, FormatString("Adding component failed. Add required component of type %s to the game object '%s' "
+                                 "first.",
+                                 JoinConcreteDerivedNames(classID).c_str(), gameObject.GetName()));
+    return false;
+}
+
+Component* AddComponentInternal(GameObject& gameObject, int classID, EngineString& error)
+{
+    if (classID == Transform::kClassID && gameObject.FindComponentByExactClassID(Transform::kClassID) != nullptr)
+    {
+        error = FormatString("Can't add a %s component because one is already added.", ClassIDToName(classID));
+        return nullptr;
+    }
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreationModeRegister);
+    if (object == nullptr)
+    {
+        error = FormatString("Can't add component because the component '%s' can't be produced.",
+                             ClassIDToName(classID));
+        return nullptr;
+    }
+    Component* component = static_cast<Component*>(object);
+    component->Reset();
+    gameObject.AttachComponent(*component);
+    component->Reset();
+    component->SmartReset();
+    if (classID == Transform::kClassID || classID == kRectTransformClassID)
+        gameObject.EnsureSingleTransform(classID == Transform::kClassID, true);
+
+    MessageData data;
+    data.kind = Component::kClassID;
+    data.value = reinterpret_cast<intptr_t>(component);
+    gameObject.DispatchMessage(kOnDidAddComponent, data);
+    component->AwakeAfterLoad(4);
+    return component;
+}
+
+const char* ComponentDisplayName(const Component& component)
+{
+    // Script behaviours would show their script's class name; none exist yet.
+    return ClassIDToName(component.GetClassID());
+}
+
+// Takes the destroyed transform out of the hierarchy: it leaves its parent's
+// list and its children become roots, so that no transform keeps a pointer
+// to it.
+void DetachTransformForDestroy(Transform& transform)
+{
+    while (transform.GetChildrenCount() > 0)
+        transform.GetChild(transform.GetChildrenCount() - 1).DetachFromParent(true);
+    transform.DetachFromParent(true);
 }
 
 size_t PrepareGameObjectDestroy(GameObject& gameObject)
@@ -47,34 +147,297 @@ size_t PrepareGameObjectDestroy(GameObject& gameObject)
     return count;
 }
 
-void CollectGameObjectForDestroy(GameObject& gameObject, dynamic_array<Object*>& batch)
+class DestroyBatchBuilder
+{
+public:
+    explicit DestroyBatchBuilder(size_t count) { CreateDeleteBatch(m_Batch, count); }
+    ~DestroyBatchBuilder() { CommitDeleteBatch(m_Batch); }
+
+    void Add(Object& object)
+    {
+        if (object.IsPersistent())
+        {
+            if (IPersistentManager* persistentManager = GetPersistentManagerInterface())
+                persistentManager->UnbindObjectFromFile(object.GetInstanceID(), 1);
+        }
+        if (m_Batch.count == m_Batch.capacity)
+        {
+            CommitDeleteBatch(m_Batch);
+            CreateDeleteBatch(m_Batch, DeleteBatch::kMaxObjects);
+        }
+        m_Batch.slots[m_Batch.count++] = &object;
+    }
+
+private:
+    DeleteBatch m_Batch;
+};
+
+void CollectGameObjectForDestroy(GameObject& gameObject, DestroyBatchBuilder& batch)
 {
     if (Transform* transform = gameObject.GetTransformPtr())
     {
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
             Transform& child = transform->GetChild(i);
-            if (child.GetGameObjectPtr() != nullptr)
-            {
-                const int before = transform->GetChildrenCount();
-                CollectGameObjectForDestroy(child.GetGameObject(), batch);
-                // A surviving child left the list: the same index holds the next one.
-                if (transform->GetChildrenCount() < before)
-                    --i;
-            }
+            if (child.GetGameObjectPtr() == nullptr)
+                continue;
+            const int before = transform->GetChildrenCount();
+            CollectGameObjectForDestroy(child.GetGameObject(), batch);
+            // A surviving child left the list: the same index holds the next one.
+            if (transform->GetChildrenCount() < before)
+                --i;
         }
     }
     if (gameObject.IsActivating())
     {
+        // It stays alive: it must not keep a pointer to the parent that goes.
         if (Transform* transform = gameObject.GetTransformPtr())
-            transform->RemoveFromParent(true);
+            transform->DetachFromParent(true);
         ReportObjectError(kGameObjectActivating, gameObject.GetInstanceID());
         return;
     }
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        batch.push_back(&gameObject.GetComponentAtIndex(i));
-    batch.push_back(&gameObject);
+        batch.Add(gameObject.GetComponentAtIndex(i));
+    batch.Add(gameObject);
 }
+
+void AppendPathOf(const Transform* transform, EngineString& path)
+{
+    if (transform->GetParent() != nullptr)
+    {
+        AppendPathOf(transform->GetParent(), path);
+        path += "/";
+    }
+    if (transform->GetGameObjectPtr() != nullptr)
+        path += transform->GetGameObject().GetName();
+}
+}
+
+// ---- Adding components ------------------------------------------------------
+
+bool CheckAddComponent(GameObject& gameObject, int classID, AddComponentList& addList, AddComponentList& pending,
+                       EngineString* error)
+{
+    if (gameObject.IsDestroying())
+    {
+        SetError(error, EngineString("Can't add component to object that is being destroyed."));
+        return false;
+    }
+    const char* className = ClassIDToName(classID);
+    if (!IsDerivedFrom(classID, Component::kClassID))
+    {
+        SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
+        return false;
+    }
+    const ComponentClassIDSet& conflicts = GetConflictingComponentClasses(classID);
+    for (const ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+        for (int32_t conflict : conflicts)
+        {
+            if (!IsDerivedFrom(pair.classID, conflict))
+                continue;
+            SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' "
+                                         "derived component!",
+                                         className, gameObject.GetName(), ClassIDToName(pair.classID)));
+            return false;
+        }
+    }
+    for (const AddComponentEntry& entry : pending)
+    {
+        for (int32_t conflict : conflicts)
+        {
+            if (!IsDerivedFrom(entry.classID, conflict))
+                continue;
+            SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived "
+                                         "component!",
+                                         className, gameObject.GetName(), ClassIDToName(conflict)));
+            return false;
+        }
+    }
+    if (gameObject.CountComponentsDerivedFrom(classID) != 0 && !IsMultipleComponentAllowed(classID))
+    {
+        SetError(error, FormatString("Can't add component '%s' to %s because such a component is already added to "
+                                     "the game object!",
+                                     className, gameObject.GetName()));
+        return false;
+    }
+    if ((gameObject.GetFlagsWord() & kGeneratedPrefabBits) == kGeneratedPrefabBits)
+    {
+        SetError(error, FormatString("Can't add component '%s' to %s because the game object is a generated prefab "
+                                     "and can only be modified through an AssetPostprocessor.",
+                                     className, gameObject.GetName()));
+        return false;
+    }
+    const ClassInfo* info = FindClassInfo(classID);
+    if (info != nullptr && info->isAbstract)
+    {
+        SetError(error, FormatString("Cannot add component of type '%s' because it is abstract. Add component of type "
+                                     "that is derived from '%s' instead.",
+                                     className, className));
+        return false;
+    }
+    pending.push_back(AddComponentEntry{classID, nullptr});
+
+    const ComponentClassIDSet& required = GetRequiredComponentClasses(classID);
+    for (size_t i = 0; i < required.size(); ++i)
+    {
+        const int32_t requiredID = required[i];
+        if (gameObject.FindComponentDerivedFrom(requiredID) != nullptr || PendingDerivesFrom(pending, requiredID))
+            continue;
+        if (!CheckRequiredClassNotAbstract(gameObject, requiredID, error))
+            return false;
+        if (!CheckAddComponent(gameObject, requiredID, addList, pending, error))
+            return false;
+    }
+    addList.push_back(AddComponentEntry{classID, nullptr});
+    return true;
+}
+
+Component* AddComponent(GameObject& gameObject, int classID, EngineString* error)
+{
+    AddComponentList addList(kMemTempAlloc);
+    AddComponentList pending(kMemTempAlloc);
+    if (!CheckAddComponent(gameObject, classID, addList, pending, error))
+        return nullptr;
+    Component* last = nullptr;
+    for (const AddComponentEntry& entry : addList)
+    {
+        EngineString creationError;
+        last = AddComponentInternal(gameObject, entry.classID, creationError);
+        if (!creationError.empty() && error != nullptr)
+            *error += creationError;
+    }
+    return last;
+}
+
+Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString* error)
+{
+    if (std::strncmp(className, kEnginePrefix, kEnginePrefixLength) == 0)
+        className += kEnginePrefixLength;
+    const int classID = StringToClassID(className);
+    if (classID != -1 && IsDerivedFrom(classID, Component::kClassID))
+        return AddComponent(gameObject, classID, error);
+    if (classID == -1)
+        SetError(error, FormatString("Can't add component because class '%s' doesn't exist!", className));
+    else
+        SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
+    return nullptr;
+}
+
+void AddComponentsByNameList(GameObject& gameObject, const char* const* names, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        EngineString error;
+        if (AddComponentByName(gameObject, names[i], &error) == nullptr)
+            ReportLogMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+    }
+}
+
+namespace
+{
+constexpr int kMaxComponentNames = 32;
+
+int CollectNames(const char* first, va_list args, const char* (&names)[kMaxComponentNames])
+{
+    int count = 0;
+    for (const char* name = first; name != nullptr && count < kMaxComponentNames; name = va_arg(args, const char*))
+        names[count++] = name;
+    return count;
+}
+
+GameObject& NewGameObject(const char* name, bool setHideFlags, int hideFlags, bool activate)
+{
+    Object* object = ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister);
+    GameObject& gameObject = *static_cast<GameObject*>(object);
+    if (setHideFlags)
+        gameObject.SetHideFlags(hideFlags);
+    gameObject.Reset();
+    gameObject.SetName(name);
+    gameObject.AwakeAfterLoad(4);
+    if (activate)
+        gameObject.Activate();
+    return gameObject;
+}
+}
+
+void AddComponentsByName(GameObject& gameObject, const char* firstName, ...)
+{
+    const char* names[kMaxComponentNames];
+    va_list args;
+    va_start(args, firstName);
+    const int count = CollectNames(firstName, args, names);
+    va_end(args);
+    AddComponentsByNameList(gameObject, names, count);
+}
+
+GameObject& CreateGameObject(const char* name, const char* firstComponent, ...)
+{
+    const char* names[kMaxComponentNames];
+    va_list args;
+    va_start(args, firstComponent);
+    const int count = CollectNames(firstComponent, args, names);
+    va_end(args);
+    GameObject& gameObject = NewGameObject(name, false, 0, true);
+    AddComponentsByNameList(gameObject, names, count);
+    return gameObject;
+}
+
+GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent,
+                                          ...)
+{
+    const char* names[kMaxComponentNames];
+    va_list args;
+    va_start(args, firstComponent);
+    const int count = CollectNames(firstComponent, args, names);
+    va_end(args);
+    GameObject& gameObject = NewGameObject(name, true, hideFlags, activate);
+    AddComponentsByNameList(gameObject, names, count);
+    return gameObject;
+}
+
+GameObject& CreateGameObjectWithName(const char* name)
+{
+    return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
+}
+
+// ---- Removing and destroying ------------------------------------------------
+
+bool CanRemoveComponent(Component& component, EngineString* error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) == -1)
+        return false;
+    const int classID = component.GetClassID();
+    if (classID == Transform::kClassID)
+    {
+        SetError(error, FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game "
+                                     "object, please call 'Destroy' on the game object instead. Destroying the "
+                                     "transform component is not allowed.",
+                                     gameObject->GetName()));
+        return false;
+    }
+    EngineString dependents;
+    int sameKind = 0;
+    for (const ComponentPair& pair : gameObject->GetComponentContainer())
+    {
+        if (DoesComponentRequireClass(pair.classID, classID))
+        {
+            if (!dependents.empty())
+                dependents += ", ";
+            dependents += ClassIDToName(pair.classID);
+        }
+        if (pair.classID == classID)
+            ++sameKind;
+    }
+    if (sameKind == 1 && !dependents.empty())
+    {
+        SetError(error, FormatString("Can't remove %s because %s depends on it", ComponentDisplayName(component),
+                                     dependents.c_str()));
+        return false;
+    }
+    SetError(error, EngineString());
+    return true;
 }
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)
@@ -85,13 +448,8 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
         transform->RemoveFromParent(true);
     if (count == 0)
         return;
-    // No deletion thread takes batches yet: the collected objects are deleted
-    // here, children before parents, each game object after its components.
-    dynamic_array<Object*> batch(kMemTempAlloc);
-    batch.reserve(count);
+    DestroyBatchBuilder batch(count);
     CollectGameObjectForDestroy(gameObject, batch);
-    for (Object* object : batch)
-        DestroyAndFreeObject(object);
 }
 
 void DestroyObjectImmediate(Object* object, int force)
@@ -128,25 +486,23 @@ void DestroyObjectImmediate(Object* object, int force)
                               gameObject->GetInstanceID());
             return;
         }
-        char message[512];
-        if ((force & kDestroyObjectForced) == 0 && classID == Transform::kClassID)
+        if ((force & kDestroyObjectForced) == 0)
         {
-            std::snprintf(message, sizeof(message),
-                          "Can't destroy Transform component of '%s'. If you want to destroy the game object, please "
-                          "call 'Destroy' on the game object instead. Destroying the transform component is not "
-                          "allowed.",
-                          gameObject->GetName());
-            ReportObjectError(message, component.GetInstanceID());
-            return;
+            EngineString error;
+            if (!CanRemoveComponent(component, &error))
+            {
+                ReportObjectError(error.c_str(), component.GetInstanceID());
+                return;
+            }
         }
         if (classID == kRectTransformClassID)
         {
-            std::snprintf(message, sizeof(message),
-                          "Can't destroy RectTransform component of '%s'. If you want to destroy the game object, "
-                          "please call 'Destroy' on the game object instead. Destroying the RectTransform component "
-                          "is not allowed.",
-                          gameObject->GetName());
-            ReportObjectError(message, component.GetInstanceID());
+            ReportObjectError(FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the "
+                                           "game object, please call 'Destroy' on the game object instead. Destroying "
+                                           "the RectTransform component is not allowed.",
+                                           gameObject->GetName())
+                                  .c_str(),
+                              component.GetInstanceID());
             return;
         }
         const int32_t instanceID = component.GetInstanceID();
@@ -159,6 +515,8 @@ void DestroyObjectImmediate(Object* object, int force)
         component.WillDestroyComponent();
         if (!StillTheSameObject(instanceID, &component))
             return;
+        if (classID == Transform::kClassID)
+            DetachTransformForDestroy(static_cast<Transform&>(component));
         const int index = gameObject->GetComponentIndex(&component);
         if (index == -1)
             ErrorString("Component Removing internal failure");
@@ -203,4 +561,90 @@ void DestroyObjectImmediate(Object* object, int force)
         return;
     }
     DestroyGameObjectHierarchy(gameObject);
+}
+
+void ResetAndAwake(Object& object)
+{
+    object.Reset();
+    object.SmartReset();
+    object.AwakeAfterLoad(0);
+}
+
+// ---- Services -----------------------------------------------------------------
+
+EngineString ObjectToString(const Object* object)
+{
+    if (object == nullptr)
+        return EngineString("null");
+    return FormatString("%s (OrvexEngine.%s)", object->GetName(), ClassIDToName(object->GetClassID()));
+}
+
+void FindGameObjectsWithTag(uint16_t tag, dynamic_array<GameObject*>& gameObjects)
+{
+    GameObjectList* lists = GetActiveGameObjectLists();
+    if (lists == nullptr)
+        return;
+    GameObjectList& tagged = lists[kActiveTaggedGameObjects];
+    for (GameObjectList::Node* node = tagged.begin(); node != tagged.end(); node = node->GetNext())
+    {
+        if (node->GetData()->GetTag() == tag)
+            gameObjects.push_back(node->GetData());
+    }
+}
+
+void BroadcastMessageToActiveGameObjects(const MessageIdentifier& message, MessageData& data)
+{
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    FindObjectIDsOfClassID(GameObject::kClassID, instanceIDs, false);
+    InstanceIDMap* map = GetInstanceIDMap();
+    for (int32_t instanceID : instanceIDs)
+    {
+        Object* object = map->Find(instanceID);
+        if (object == nullptr || object->GetClassID() != GameObject::kClassID)
+            continue;
+        GameObject& gameObject = static_cast<GameObject&>(*object);
+        if (gameObject.IsActiveInHierarchy())
+            gameObject.DispatchMessage(message, data);
+    }
+}
+
+Component* FindComponentInParentsByExactClassID(const GameObject& gameObject, int classID)
+{
+    if (Component* component = gameObject.FindComponentByExactClassID(classID))
+        return component;
+    const Transform* transform = gameObject.GetTransformPtr();
+    for (const Transform* ancestor = transform != nullptr ? transform->GetParent() : nullptr; ancestor != nullptr;
+         ancestor = ancestor->GetParent())
+    {
+        if (ancestor->GetGameObjectPtr() == nullptr)
+            continue;
+        if (Component* component = ancestor->GetGameObject().FindComponentByExactClassID(classID))
+            return component;
+    }
+    return nullptr;
+}
+
+EngineString GetSceneHierarchyPath(const Object* object)
+{
+    const GameObject* gameObject = nullptr;
+    if (object != nullptr && IsDerivedFrom(object->GetClassID(), GameObject::kClassID))
+        gameObject = static_cast<const GameObject*>(object);
+    else if (object != nullptr && IsDerivedFrom(object->GetClassID(), Component::kClassID))
+        gameObject = static_cast<const Component*>(object)->GetGameObjectPtr();
+    EngineString path;
+    if (gameObject == nullptr)
+        return path;
+    const Transform* transform = gameObject->GetTransformPtr();
+    if (transform == nullptr)
+        return EngineString(gameObject->GetName());
+    AppendPathOf(transform, path);
+    return path;
+}
+
+EngineString FormatSceneHierarchyPath(const Object* object)
+{
+    const EngineString path = GetSceneHierarchyPath(object);
+    if (path.empty())
+        return path;
+    return FormatString("Scene hierarchy path \"%s\"", path.c_str());
 }

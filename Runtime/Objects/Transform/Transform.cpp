@@ -800,6 +800,18 @@ void Transform::RemoveFromParent(bool notify)
     }
 }
 
+void Transform::DetachFromParent(bool notify)
+{
+    if (m_Father == nullptr)
+        return;
+    RemoveFromParent(notify);
+    m_Father = nullptr;
+    InvalidateCachedMatrices();
+    RuntimeScene* scene = m_Scene != nullptr ? m_Scene : GetActiveRuntimeScene();
+    if (scene != nullptr)
+        scene->AddRootTransform(*this);
+}
+
 void Transform::CheckConsistency()
 {
     Component::CheckConsistency();

@@ -146,6 +146,9 @@ public:
     void SetSiblingIndex(int index, bool notify = true);
     int GetSiblingIndex() const;
     void RemoveFromParent(bool notify);
+    // Leaves the parent's list and forgets the parent: the transform becomes a
+    // root of its scene. For a transform that outlives its parent's destruction.
+    void DetachFromParent(bool notify);
     // Index of the first entry of the child, or the child count.
     int FindChild(const Transform* child) const;
     void RemoveChild(const Transform* child);

@@ -1,0 +1,253 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/tests/SceneTestUtilities.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+// A component of one of the classes whose code is not in the engine yet,
+// made for the test through a factory installed on its registered row.
+template <int kID>
+class StandInComponent : public Component
+{
+public:
+    StandInComponent(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kID; }
+};
+
+class ScopedStandIn
+{
+public:
+    template <int kID>
+    static ScopedStandIn For()
+    {
+        return ScopedStandIn(kID, &ProduceObjectOfClass<StandInComponent<kID>>);
+    }
+    ScopedStandIn(int classID, ClassFactory factory) : m_Info(const_cast<ClassInfo*>(FindClassInfo(classID)))
+    {
+        m_Previous = m_Info->factory;
+        m_Info->factory = factory;
+    }
+    ScopedStandIn(ScopedStandIn&& other) noexcept : m_Info(other.m_Info), m_Previous(other.m_Previous)
+    {
+        other.m_Info = nullptr;
+    }
+    ~ScopedStandIn()
+    {
+        if (m_Info != nullptr)
+            m_Info->factory = m_Previous;
+    }
+
+private:
+    ClassInfo* m_Info;
+    ClassFactory m_Previous = nullptr;
+};
+
+std::vector<int> PlannedClasses(const AddComponentList& list)
+{
+    std::vector<int> classes;
+    for (const AddComponentEntry& entry : list)
+        classes.push_back(entry.classID);
+    return classes;
+}
+
+std::vector<int> ComponentClasses(const GameObject& gameObject)
+{
+    std::vector<int> classes;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        classes.push_back(gameObject.GetComponentAtIndex(i).GetClassID());
+    return classes;
+}
+}
+
+TEST(GameObjectUtility, AddingACanvasPlansTheRectTransformFirst)
+{
+    GameObject* gameObject = MakeGameObject("Canvas");
+    AddComponentList addList(kMemTempAlloc);
+    AddComponentList pending(kMemTempAlloc);
+    EngineString error;
+    EXPECT_TRUE(CheckAddComponent(*gameObject, 223, addList, pending, &error));
+    EXPECT_EQ(PlannedClasses(addList), (std::vector<int>{224, 223}));
+    EXPECT_EQ(PlannedClasses(pending), (std::vector<int>{223, 224}));
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST(GameObjectUtility, AddRefusalsReplaceTheCallersText)
+{
+    auto meshFilter = ScopedStandIn::For<33>();
+    auto light = ScopedStandIn::For<108>();
+    GameObject* gameObject = MakeGameObject("Lamp");
+    ASSERT_NE(AddComponent(*gameObject, 33, nullptr), nullptr);
+    ASSERT_NE(AddComponent(*gameObject, 108, nullptr), nullptr);
+
+    struct Case
+    {
+        int classID;
+        const char* message;
+    };
+    const Case cases[] = {
+        {108, "Can't add component 'Light' to Lamp because such a component is already added to the game object!"},
+        {212, "Can't add component 'SpriteRenderer' to Lamp because it conflicts with the existing 'MeshFilter' "
+              "derived component!"},
+        {56, "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived "
+             "from 'Collider' instead."},
+        {43, "Can't add component because 'Mesh' is not derived from Component."},
+    };
+    for (const Case& c : cases)
+    {
+        EngineString error("old text");
+        EXPECT_EQ(AddComponent(*gameObject, c.classID, &error), nullptr) << c.classID;
+        EXPECT_STREQ(error.c_str(), c.message);
+    }
+    EXPECT_EQ(ComponentClasses(*gameObject), (std::vector<int>{4, 33, 108}));
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST(GameObjectUtility, AddComponentCreatesRequiredClassesAndMultipleAllowedOnes)
+{
+    auto textMesh = ScopedStandIn::For<102>();
+    auto meshRenderer = ScopedStandIn::For<23>();
+    auto audioSource = ScopedStandIn::For<82>();
+    GameObject* gameObject = MakeGameObject("Label");
+    EngineString error;
+    Component* added = AddComponentByName(*gameObject, "OrvexEngine.TextMesh", &error);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetClassID(), 102);
+    EXPECT_TRUE(error.empty());
+    EXPECT_NE(AddComponent(*gameObject, 82, nullptr), nullptr);
+    EXPECT_NE(AddComponent(*gameObject, 82, nullptr), nullptr);
+    EXPECT_EQ(ComponentClasses(*gameObject), (std::vector<int>{4, 23, 102, 82, 82}));
+
+    EXPECT_EQ(AddComponentByName(*gameObject, "Nothing", &error), nullptr);
+    EXPECT_STREQ(error.c_str(), "Can't add component because class 'Nothing' doesn't exist!");
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST(GameObjectUtility, CreationFailureIsAppendedAndLoggedByName)
+{
+    GameObject* gameObject = MakeGameObject("Empty");
+    EngineString error("first. ");
+    EXPECT_EQ(AddComponent(*gameObject, 108, &error), nullptr);
+    EXPECT_STREQ(error.c_str(), "first. Can't add component because the component 'Light' can't be produced.");
+    {
+        LogCapture capture;
+        capture.Expect("Can't add component because the component 'Light' can't be produced.");
+        capture.Expect("Can't add component because class 'Lamp' doesn't exist!");
+        AddComponentsByName(*gameObject, "Light", "Lamp", nullptr);
+    }
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST(GameObjectUtility, RemovingARequiredComponentIsRefusedUnlessForced)
+{
+    auto textMesh = ScopedStandIn::For<102>();
+    auto meshRenderer = ScopedStandIn::For<23>();
+    GameObject* gameObject = MakeGameObject("Label");
+    ASSERT_NE(AddComponent(*gameObject, 102, nullptr), nullptr);
+    Component* renderer = gameObject->FindComponentByExactClassID(23);
+    ASSERT_NE(renderer, nullptr);
+
+    EngineString error;
+    EXPECT_FALSE(CanRemoveComponent(*renderer, &error));
+    EXPECT_STREQ(error.c_str(), "Can't remove MeshRenderer because TextMesh depends on it");
+    {
+        LogCapture capture;
+        capture.Expect("Can't remove MeshRenderer because TextMesh depends on it");
+        DestroyObjectImmediate(renderer, 0);
+    }
+    EXPECT_EQ(gameObject->FindComponentByExactClassID(23), renderer);
+    DestroyObjectImmediate(renderer, kDestroyObjectForced);
+    EXPECT_EQ(gameObject->FindComponentByExactClassID(23), nullptr);
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST(GameObjectUtility, ForcedTransformDestroyLeavesNoDanglingParentLinks)
+{
+    Transform* parent = MakeTransform("Parent");
+    Transform* middle = MakeTransform("Middle", parent);
+    Transform* child = MakeTransform("Child", middle);
+    GameObject& middleObject = middle->GetGameObject();
+    {
+        LogCapture capture;
+        capture.Expect("Can't destroy Transform component of 'Middle'.");
+        DestroyObjectImmediate(middle, 0);
+    }
+    DestroyObjectImmediate(middle, kDestroyObjectForced);
+    EXPECT_EQ(middleObject.GetTransformPtr(), nullptr);
+    EXPECT_EQ(parent->GetChildrenCount(), 0);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    DestroyObjectImmediate(&middleObject, 0);
+    DestroyObjectImmediate(&child->GetGameObject(), 0);
+    DestroyObjectImmediate(&parent->GetGameObject(), 0);
+}
+
+TEST(GameObjectUtility, ChildBeingActivatedSurvivesItsParentsDestructionAsARoot)
+{
+    Transform* parent = MakeTransform("Parent");
+    Transform* busy = MakeTransform("Busy", parent);
+    Transform* sibling = MakeTransform("Sibling", parent);
+    const int32_t parentID = parent->GetGameObject().GetInstanceID();
+    const int32_t siblingID = sibling->GetInstanceID();
+    std::vector<std::string> journal;
+    JournalComponent& listener = JournalComponent::AddTo(busy->GetGameObject(), &journal);
+    // While the child is being deactivated, its parent's hierarchy goes away.
+    listener.onDeactivate = [](JournalComponent& component) {
+        component.onDeactivate = nullptr;
+        Transform* root = component.GetGameObject().GetTransform().GetParent();
+        LogCapture capture;
+        capture.Expect("GameObject is already being activated or deactivated.", 2);
+        capture.Expect("Cannot destroy GameObject while it is being activated or deactivated.", 2);
+        DestroyObjectImmediate(&root->GetGameObject(), 0);
+    };
+    busy->GetGameObject().SetActive(false);
+    EXPECT_EQ(busy->GetParent(), nullptr);
+    EXPECT_EQ(DereferenceInstanceID(parentID), nullptr);
+    EXPECT_EQ(DereferenceInstanceID(siblingID), nullptr);
+    EXPECT_EQ(busy->GetLocalPosition().x, 0.0f);
+    DestroyObjectImmediate(&busy->GetGameObject(), 0);
+}
+
+TEST(GameObjectUtility, TextFormsAndHierarchyPaths)
+{
+    Transform* a = MakeTransform("A");
+    Transform* b = MakeTransform("B", a);
+    Transform* c = MakeTransform("C", b);
+    EXPECT_STREQ(GetSceneHierarchyPath(c).c_str(), "A/B/C");
+    EXPECT_STREQ(GetSceneHierarchyPath(&a->GetGameObject()).c_str(), "A");
+    EXPECT_STREQ(FormatSceneHierarchyPath(c).c_str(), "Scene hierarchy path \"A/B/C\"");
+    EXPECT_STREQ(GetSceneHierarchyPath(nullptr).c_str(), "");
+    EXPECT_STREQ(FormatSceneHierarchyPath(nullptr).c_str(), "");
+    EXPECT_STREQ(ObjectToString(nullptr).c_str(), "null");
+    EXPECT_STREQ(ObjectToString(c).c_str(), "C (OrvexEngine.Transform)");
+
+    auto light = ScopedStandIn::For<108>();
+    GameObject& sun = CreateGameObject("Sun", "Light", nullptr);
+    EXPECT_STREQ(ObjectToString(sun.FindComponentByExactClassID(108)).c_str(), "Sun (OrvexEngine.Light)");
+    EXPECT_EQ(ComponentClasses(sun), (std::vector<int>{4, 108}));
+    DestroyObjectImmediate(&sun, 0);
+    DestroyObjectImmediate(&a->GetGameObject(), 0);
+}
+
+TEST(GameObjectUtility, FindByTagAndInParents)
+{
+    auto light = ScopedStandIn::For<108>();
+    Transform* root = MakeTransform("Root");
+    Transform* leaf = MakeTransform("Leaf", root);
+    Component* rootLight = AddComponent(root->GetGameObject(), 108, nullptr);
+    EXPECT_EQ(FindComponentInParentsByExactClassID(leaf->GetGameObject(), 108), rootLight);
+    EXPECT_EQ(FindComponentInParentsByExactClassID(leaf->GetGameObject(), 20), nullptr);
+
+    leaf->GetGameObject().SetTag(5);
+    dynamic_array<GameObject*> found(kMemTempAlloc);
+    FindGameObjectsWithTag(5, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], &leaf->GetGameObject());
+    DestroyObjectImmediate(&root->GetGameObject(), 0);
+}
