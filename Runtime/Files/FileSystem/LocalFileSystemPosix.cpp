@@ -266,11 +266,7 @@ EngineString LocalFileSystemPosix::ToAbsolute(const char* path) const
     if (path[0] == '/')
         return EngineString(path);
     if (path[0] == '~')
-    {
-        EngineString result(HomeFolder());
-        result.append(path + 1, strlen(path + 1));
-        return result;
-    }
+        return AppendPathName(HomeFolder().c_str(), path + 1);
     EngineString current = GetFileSystem() != nullptr ? GetFileSystem()->GetCurrentDirectory() : EngineString();
     if (current.empty())
         return EngineString(path);

@@ -133,6 +133,9 @@ TEST_F(LocalFileSystemTest, ToAbsoluteUsesHomeForTildeAndTheCurrentFolderForRela
     if (home != nullptr)
     {
         EXPECT_EQ(std::string(local->ToAbsolute("~/x").c_str()), std::string(home) + "/x");
+        // The home folder and the rest are joined with exactly one separator.
+        EXPECT_EQ(std::string(local->ToAbsolute("~x").c_str()), std::string(home) + "/x");
+        EXPECT_EQ(std::string(local->ToAbsolute("~").c_str()), std::string(home));
     }
     EXPECT_STREQ(local->ToAbsolute("x").c_str(), "x");
     GetFileSystem()->SetCurrentDirectory("/data");
