@@ -1,0 +1,91 @@
+#include "Platform/Zembla/GCHandleTable.h"
+
+#include <gc/gc.h>
+
+namespace zembla
+{
+GCHandleTable& GetGCHandleTable()
+{
+    static GCHandleTable* table = new GCHandleTable;
+    return *table;
+}
+
+uint32_t GCHandleTable::Allocate(Slots& slots, bool weak, Object* object)
+{
+    uint32_t slot;
+    if (!slots.freeSlots.empty())
+    {
+        slot = slots.freeSlots.back();
+        slots.freeSlots.pop_back();
+    }
+    else
+    {
+        if (slots.nextSlot == slots.chunkCount * kChunkSlots)
+        {
+            if (slots.chunkCount == kMaxChunks)
+                return 0;
+            const size_t bytes = kChunkSlots * sizeof(void*);
+            void* chunk = weak ? GC_MALLOC_ATOMIC_UNCOLLECTABLE(bytes) : GC_MALLOC_UNCOLLECTABLE(bytes);
+            if (chunk == nullptr)
+                return 0;
+            for (uint32_t i = 0; i < kChunkSlots; ++i)
+                static_cast<void**>(chunk)[i] = nullptr;
+            slots.chunks[slots.chunkCount++] = static_cast<void**>(chunk);
+            slots.used.resize(slots.chunkCount * kChunkSlots, false);
+        }
+        slot = slots.nextSlot++;
+    }
+    slots.used[slot] = true;
+    void** address = &slots.chunks[slot / kChunkSlots][slot % kChunkSlots];
+    *address = object;
+    if (weak && object != nullptr)
+        GC_GENERAL_REGISTER_DISAPPEARING_LINK(address, object);
+    return (slot + 1) * 2 + (weak ? 1 : 0);
+}
+
+uint32_t GCHandleTable::NewStrong(Object* object)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return Allocate(m_Strong, false, object);
+}
+
+uint32_t GCHandleTable::NewWeak(Object* object)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return Allocate(m_Weak, true, object);
+}
+
+void** GCHandleTable::SlotAddress(uint32_t handle)
+{
+    if (handle < 2)
+        return nullptr;
+    Slots& slots = (handle & 1) != 0 ? m_Weak : m_Strong;
+    const uint32_t slot = handle / 2 - 1;
+    if (slot >= slots.nextSlot || !slots.used[slot])
+        return nullptr;
+    return &slots.chunks[slot / kChunkSlots][slot % kChunkSlots];
+}
+
+Object* GCHandleTable::GetTarget(uint32_t handle)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    void** address = SlotAddress(handle);
+    return address != nullptr ? static_cast<Object*>(*address) : nullptr;
+}
+
+void GCHandleTable::Free(uint32_t handle)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    void** address = SlotAddress(handle);
+    if (address == nullptr)
+        return;
+    const bool weak = (handle & 1) != 0;
+    Slots& slots = weak ? m_Weak : m_Strong;
+    if (weak)
+        GC_unregister_disappearing_link(address);
+    *address = nullptr;
+    const uint32_t slot = handle / 2 - 1;
+    slots.used[slot] = false;
+    slots.freeSlots.push_back(slot);
+}
+} // namespace zembla

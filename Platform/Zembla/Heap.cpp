@@ -1,0 +1,145 @@
+#include "Platform/Zembla/Heap.h"
+
+#include "Platform/Zembla/ClassBuilder.h"
+#include "Platform/Zembla/corlib/Array.h"
+#include "Platform/Zembla/corlib/String.h"
+
+#include <gc/gc.h>
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+namespace zembla
+{
+namespace
+{
+// Managed threads are native records, so a thread_local pointer to one holds
+// no managed reference.
+thread_local ManagedThread* t_CurrentThread = nullptr;
+
+void* AllocateRaw(size_t bytes, bool hasReferences)
+{
+    if (hasReferences)
+        return GC_MALLOC(bytes); // zeroed by the collector
+    void* memory = GC_MALLOC_ATOMIC(bytes);
+    if (memory != nullptr)
+        std::memset(memory, 0, bytes);
+    return memory;
+}
+} // namespace
+
+void InitializeHeap()
+{
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        GC_INIT();
+        GC_allow_register_threads();
+    });
+}
+
+Object* AllocateObject(const Class* klass)
+{
+    if (klass == nullptr || klass->objectVTable == nullptr || (klass->flags & kTypeAttrAbstract) != 0 ||
+        klass->instanceSize < kObjectHeaderSize)
+        return nullptr;
+    void* memory = AllocateRaw(static_cast<size_t>(klass->instanceSize), klass->hasReferences);
+    if (memory == nullptr)
+        return nullptr;
+    std::memcpy(memory, &klass->objectVTable, sizeof(void*));
+    for (const auto& [offset, word] : klass->interfaceVTableWords)
+        std::memcpy(static_cast<char*>(memory) + offset, &word, sizeof(void*));
+    return static_cast<Object*>(memory);
+}
+
+Object* BoxValue(const Class* klass, const void* value)
+{
+    if (klass == nullptr || !klass->isValueType || klass->kind == kTypeVoid || value == nullptr)
+        return nullptr;
+    Object* box = AllocateObject(klass);
+    if (box != nullptr)
+        std::memcpy(reinterpret_cast<char*>(box) + kObjectHeaderSize, value, static_cast<size_t>(klass->valueSize));
+    return box;
+}
+
+Object* AllocateArray(Class* elementClass, int64_t length)
+{
+    if (elementClass == nullptr || length < 0 || length > INT32_MAX || elementClass->kind == kTypeVoid)
+        return nullptr;
+    Class* arrayClass = ArrayClassOf(elementClass, 1);
+    void* vtable = elementClass->arrayVTable;
+    if (vtable == nullptr)
+    {
+        if (elementClass->isValueType)
+            return nullptr;
+        vtable = ClassOf<Object>()->arrayVTable;
+    }
+    const size_t elementSize = static_cast<size_t>(elementClass->valueSize);
+    const size_t bytes = kArrayFirstElementOffset + static_cast<size_t>(length) * elementSize;
+    void* memory = AllocateRaw(bytes, arrayClass->hasReferences);
+    if (memory == nullptr)
+        return nullptr;
+    std::memcpy(memory, &vtable, sizeof(void*));
+    auto* array = static_cast<ArrayBase*>(memory);
+    array->m_ArrayClass = arrayClass;
+    array->m_Length = static_cast<uintptr_t>(length);
+    return array;
+}
+
+String* AllocateString(int32_t length)
+{
+    if (length < 0)
+        return nullptr;
+    const size_t bytes = kStringCharsOffset + (static_cast<size_t>(length) + 1) * sizeof(char16_t);
+    void* memory = GC_MALLOC_ATOMIC(bytes);
+    if (memory == nullptr)
+        return nullptr;
+    std::memset(memory, 0, kStringCharsOffset);
+    void* vtable = ClassOf<String>()->objectVTable;
+    std::memcpy(memory, &vtable, sizeof(void*));
+    auto* string = static_cast<String*>(memory);
+    string->m_Length = length;
+    string->Chars()[length] = 0;
+    return string;
+}
+
+void CollectGarbage()
+{
+    GC_gcollect();
+}
+
+size_t GetHeapUsedSize()
+{
+    return GC_get_heap_size() - GC_get_free_bytes();
+}
+
+ManagedThread* CurrentManagedThread()
+{
+    return t_CurrentThread;
+}
+
+ManagedThread* AttachCurrentThread()
+{
+    if (t_CurrentThread != nullptr)
+        return t_CurrentThread;
+    auto* thread = new ManagedThread;
+    if (!GC_thread_is_registered())
+    {
+        GC_stack_base stackBase;
+        if (GC_get_stack_base(&stackBase) == GC_SUCCESS && GC_register_my_thread(&stackBase) == GC_SUCCESS)
+            thread->registeredWithCollector = true;
+    }
+    t_CurrentThread = thread;
+    return thread;
+}
+
+void DetachCurrentThread(ManagedThread* thread)
+{
+    if (thread == nullptr || thread != t_CurrentThread)
+        return;
+    if (thread->registeredWithCollector)
+        GC_unregister_my_thread();
+    delete thread;
+    t_CurrentThread = nullptr;
+}
+} // namespace zembla

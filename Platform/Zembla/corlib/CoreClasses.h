@@ -1,0 +1,39 @@
+#pragma once
+
+// The roots of the core library's class tree: System.ValueType, System.Enum,
+// System.Type (one object per class) and System.Attribute.
+
+#include "Platform/Zembla/corlib/String.h"
+
+namespace zembla
+{
+class ValueType : public Object
+{
+    ZEMBLA_CLASS(ValueType, Object)
+};
+
+class Enum : public ValueType
+{
+    ZEMBLA_CLASS(Enum, ValueType)
+};
+
+class SystemType : public Object
+{
+    ZEMBLA_CLASS(SystemType, Object)
+public:
+    Ref<String> get_FullName();
+    Ref<String> get_Name();
+    Ref<String> ToString() override;
+
+    Class* m_Class;
+};
+
+class Attribute : public Object
+{
+    ZEMBLA_CLASS(Attribute, Object)
+};
+
+// The System.Type object of a class, made on first request and kept for the
+// life of the process; null for a null class.
+SystemType* GetSystemType(Class* klass);
+} // namespace zembla

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zembla
+{
+// Describes every class of the core library image "mscorlib".
+void RegisterCorlibClasses();
+} // namespace zembla

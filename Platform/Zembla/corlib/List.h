@@ -1,0 +1,109 @@
+#pragma once
+
+// System.Collections.Generic.List`1. The engine reads a list's fields
+// directly: the items array is the second field the class lists, and the
+// 32-bit count follows the items reference in the object.
+
+#include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/corlib/Array.h"
+
+#include <cstddef>
+
+namespace zembla
+{
+// The open generic class "List`1"; its instances register on first use.
+Class* GenericListDefinition();
+
+template<class E>
+class List final : public Object
+{
+public:
+    using ZemblaSelf = List;
+    using ZemblaParent = Object;
+    Class* GetManagedClass() const override { return ClassOf<List>(); }
+
+    static constexpr int32_t _defaultCapacity = 4;
+
+    void Ctor() { _items = Array<E>::New(0); }
+    void Ctor(int32_t capacity)
+    {
+        if (capacity < 0)
+            RaiseArgumentException("capacity");
+        _items = Array<E>::New(capacity);
+    }
+
+    int32_t get_Count() { return _size; }
+    int32_t get_Capacity() { return _items ? _items->Length() : 0; }
+
+    void Add(E item)
+    {
+        if (_items.IsNull() || _size == _items->Length())
+            Grow(_size + 1);
+        _items->Data()[_size++] = item;
+        ++_version;
+    }
+    E get_Item(int32_t index)
+    {
+        if (index < 0 || index >= _size)
+            RaiseIndexOutOfRangeException();
+        return _items->Data()[index];
+    }
+    void set_Item(int32_t index, E item)
+    {
+        if (index < 0 || index >= _size)
+            RaiseIndexOutOfRangeException();
+        _items->Data()[index] = item;
+        ++_version;
+    }
+    void Clear()
+    {
+        if (_items)
+            for (int32_t i = 0; i < _size; ++i)
+                _items->Data()[i] = E();
+        _size = 0;
+        ++_version;
+    }
+
+    Ref<Array<E>> _items;
+    int32_t _size;
+    int32_t _version;
+
+private:
+    void Grow(int32_t minimum)
+    {
+        int32_t capacity = _items ? _items->Length() : 0;
+        capacity = capacity == 0 ? _defaultCapacity : capacity * 2;
+        if (capacity < minimum)
+            capacity = minimum;
+        Ref<Array<E>> larger = Array<E>::New(capacity);
+        for (int32_t i = 0; i < _size; ++i)
+            larger->Data()[i] = _items->Data()[i];
+        _items = larger;
+    }
+
+    friend void ZemblaDescribe(ClassBuilder<List>& c)
+    {
+        c.Name("System.Collections.Generic", "List`1")
+            .Image(kCorlibAssemblyName)
+            .Flags(kTypeAttrPublic | kTypeAttrSerializable | kTypeAttrBeforeFieldInit)
+            .GenericInstanceOf(GenericListDefinition(), {TypeClassOf<E>()});
+        c.StaticField("_defaultCapacity", &List::_defaultCapacity, kFieldAttrPrivate | kFieldAttrLiteral);
+        ZEMBLA_FIELD(c, List, _items, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, List, _size, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, List, _version, kFieldAttrPrivate);
+        c.template Method<static_cast<void (List::*)()>(&List::Ctor)>(
+            ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
+        c.template Method<static_cast<void (List::*)(int32_t)>(&List::Ctor)>(
+            ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
+        c.template Method<&List::get_Count>("get_Count", kMethodAttrPublic | kMethodAttrSpecialName);
+        c.template Method<&List::get_Capacity>("get_Capacity", kMethodAttrPublic | kMethodAttrSpecialName);
+        c.template Method<&List::Add>("Add", kMethodAttrPublic);
+        c.template Method<&List::get_Item>("get_Item", kMethodAttrPublic | kMethodAttrSpecialName);
+        c.template Method<&List::set_Item>("set_Item", kMethodAttrPublic | kMethodAttrSpecialName);
+        c.template Method<&List::Clear>("Clear", kMethodAttrPublic);
+    }
+};
+
+static_assert(offsetof(List<int32_t>, _size) == offsetof(List<int32_t>, _items) + sizeof(void*),
+              "the count follows the items reference");
+} // namespace zembla
