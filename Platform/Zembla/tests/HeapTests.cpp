@@ -1,0 +1,123 @@
+#include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/tests/TestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace zembla;
+using zembla_test::Circle;
+
+namespace
+{
+constexpr int32_t kManyObjects = 1000000;
+
+// Allocates in a frame of its own, so no reference survives on the caller's stack.
+__attribute__((noinline)) uint32_t AllocateReachableOnlyByHandle(bool weak)
+{
+    Ref<Circle> circle = New<Circle>();
+    circle->label = String::FromUtf8("held");
+    return weak ? zembla_gchandle_new_weakref(circle.Get()) : zembla_gchandle_new(circle.Get(), false);
+}
+
+__attribute__((noinline)) void AllocateAndDropMany()
+{
+    Ref<Array<Ref<Object>>> all = Array<Ref<Object>>::New(kManyObjects);
+    for (int32_t i = 0; i < kManyObjects; ++i)
+        (*all)[i] = New<zembla_test::Shape>();
+}
+
+// Clears the part of the stack the dropped frames used, so that stale
+// copies of references do not hold objects for the conservative scan.
+__attribute__((noinline)) void ScrubStack()
+{
+    volatile char scratch[64 * 1024];
+    for (size_t i = 0; i < sizeof(scratch); ++i)
+        scratch[i] = 0;
+}
+} // namespace
+
+TEST(Heap, DroppedObjectsAreCollectedAndTheHeapShrinksBack)
+{
+    zembla_gc_collect();
+    const size_t before = zembla_gc_get_used_size();
+    AllocateAndDropMany();
+    const size_t peak = zembla_gc_get_used_size();
+    EXPECT_GT(peak, before + static_cast<size_t>(kManyObjects) * ClassOf<zembla_test::Shape>()->instanceSize / 2);
+    ScrubStack();
+    zembla_gc_collect();
+    const size_t after = zembla_gc_get_used_size();
+    EXPECT_LT(after, before + (peak - before) / 10) << "before " << before << " peak " << peak;
+}
+
+TEST(Heap, ObjectsReachableOnlyThroughAStrongHandleSurvive)
+{
+    const uint32_t handle = AllocateReachableOnlyByHandle(false);
+    ASSERT_NE(handle, 0u);
+    ScrubStack();
+    for (int i = 0; i < 3; ++i)
+    {
+        zembla_gc_collect();
+        AllocateAndDropMany();
+    }
+    auto* circle = static_cast<Circle*>(zembla_gchandle_get_target(handle));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(zembla_object_get_class(circle), ClassOf<Circle>());
+    EXPECT_EQ(circle->label->ToUtf8(), "held");
+    zembla_gchandle_free(handle);
+    EXPECT_EQ(zembla_gchandle_get_target(handle), nullptr);
+    zembla_gchandle_free(handle); // a second free does nothing
+}
+
+TEST(Heap, WeakHandlesForgetCollectedObjects)
+{
+    Ref<Circle> kept = New<Circle>();
+    const uint32_t keptHandle = zembla_gchandle_new_weakref(kept.Get());
+    const uint32_t lostHandle = AllocateReachableOnlyByHandle(true);
+    ScrubStack();
+    zembla_gc_collect();
+    EXPECT_EQ(zembla_gchandle_get_target(keptHandle), kept.Get());
+    EXPECT_EQ(zembla_gchandle_get_target(lostHandle), nullptr);
+    zembla_gchandle_free(keptHandle);
+    zembla_gchandle_free(lostHandle);
+}
+
+TEST(Heap, HandlesAreNonZeroAndReused)
+{
+    Ref<Circle> circle = New<Circle>();
+    const uint32_t first = zembla_gchandle_new(circle.Get(), true);
+    EXPECT_NE(first, 0u);
+    zembla_gchandle_free(first);
+    const uint32_t second = zembla_gchandle_new(circle.Get(), true);
+    EXPECT_EQ(second, first);
+    zembla_gchandle_free(second);
+    EXPECT_EQ(zembla_gchandle_get_target(0), nullptr);
+    EXPECT_EQ(zembla_gchandle_get_target(12345678), nullptr);
+}
+
+TEST(Heap, AttachedThreadsAllocateAndTheirStacksAreScanned)
+{
+    EXPECT_NE(zembla_thread_current(), nullptr) << "start-up attached the main thread";
+    bool unattachedBefore = false;
+    bool survived = false;
+    bool detached = false;
+    std::thread worker([&] {
+        unattachedBefore = zembla_thread_current() == nullptr;
+        ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+        Ref<Circle> local = New<Circle>();
+        local->label = String::FromUtf8("worker");
+        for (int i = 0; i < 2; ++i)
+        {
+            AllocateAndDropMany();
+            zembla_gc_collect();
+        }
+        survived = local->label->ToUtf8() == "worker";
+        zembla_thread_detach(thread);
+        detached = zembla_thread_current() == nullptr;
+    });
+    worker.join();
+    EXPECT_TRUE(unattachedBefore);
+    EXPECT_TRUE(survived);
+    EXPECT_TRUE(detached);
+    EXPECT_EQ(zembla_thread_attach(nullptr), nullptr);
+}
