@@ -100,15 +100,20 @@ std::string CompressArchiveFixtureUnit(uint32_t type, const std::string& data)
 {
     switch (type)
     {
-    case kCompressionLzma: return LzmaUnit(data);
-    case kCompressionLz4: return Lz4Unit(data, false);
-    case kCompressionLz4HC: return Lz4Unit(data, true);
-    default: return data;
+    case kCompressionLzma:
+        return LzmaUnit(data);
+    case kCompressionLz4:
+        return Lz4Unit(data, false);
+    case kCompressionLz4HC:
+        return Lz4Unit(data, true);
+    default:
+        return data;
     }
 }
 
 std::string WriteArchiveFixtureFS(const std::vector<ArchiveFixtureBlock>& blocks,
-                                  const std::vector<ArchiveFixtureNode>& nodes, const ArchiveFixtureFSOptions& options)
+                                  const std::vector<ArchiveFixtureNode>& nodes,
+                                  const ArchiveFixtureFSOptions& options)
 {
     Bytes section;
     section.out.append(16, '\x5A');
@@ -176,7 +181,8 @@ std::string WriteLegacyArchiveFixture(bool web, uint32_t version, const std::str
             sizeField[i] = char(uint64_t(data.size()) >> (8 * i));
         stored = unit.substr(0, 5) + sizeField + unit.substr(5);
     }
-    auto build = [&](uint32_t headerSize) {
+    auto build = [&](uint32_t headerSize)
+    {
         Bytes h;
         h.Str(web ? "OrvexWeb" : "OrvexRaw");
         h.U32(version);

@@ -12,7 +12,8 @@ namespace
 void* LzmaAlloc(void*, size_t size)
 {
     // A failed allocation is the decoder's SZ_ERROR_MEM, not a stop of the process.
-    return MemoryManagerAllocate(size, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    return MemoryManagerAllocate(size, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
+                                 __LINE__);
 }
 
 void LzmaFree(void*, void* address)
@@ -49,8 +50,8 @@ uint32_t Lz4Compressor::GetMaxCompressedSize(uint32_t sourceSize) const
     return static_cast<uint32_t>(LZ4_compressBound(static_cast<int>(sourceSize)));
 }
 
-bool Lz4Compressor::Compress(const void* source, uint32_t sourceSize, void* destination, uint32_t* destinationSize,
-                             uint32_t) const
+bool Lz4Compressor::Compress(const void* source, uint32_t sourceSize, void* destination,
+                             uint32_t* destinationSize, uint32_t) const
 {
     if (sourceSize >= 0x7FFFFFFFu || *destinationSize >= 0x7FFFFFFFu)
         return false;
@@ -65,9 +66,7 @@ bool Lz4Compressor::CreateStreamState(void**, uint32_t) const
     return false;
 }
 
-void Lz4Compressor::ReleaseStreamState(void*) const
-{
-}
+void Lz4Compressor::ReleaseStreamState(void*) const {}
 
 bool Lz4Compressor::CompressStream(void*, const void*, uint32_t*, void*, uint32_t*, bool) const
 {
@@ -95,9 +94,7 @@ bool Lz4Decompressor::CreateStreamState(void**) const
     return false;
 }
 
-void Lz4Decompressor::ReleaseStreamState(void*) const
-{
-}
+void Lz4Decompressor::ReleaseStreamState(void*) const {}
 
 bool Lz4Decompressor::DecompressStream(void*, const void*, uint32_t*, void*, uint32_t*, bool) const
 {
@@ -118,8 +115,8 @@ bool LzmaDecompressor::Decompress(const void* source, uint32_t* sourceSize, void
     SizeT inputLength = *sourceSize - LZMA_PROPS_SIZE;
     SizeT outputLength = *destinationSize;
     ELzmaStatus status;
-    SRes result = LzmaDecode(static_cast<Byte*>(destination), &outputLength, bytes + LZMA_PROPS_SIZE, &inputLength,
-                             bytes, LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &gLzmaAllocator);
+    SRes result = LzmaDecode(static_cast<Byte*>(destination), &outputLength, bytes + LZMA_PROPS_SIZE,
+                             &inputLength, bytes, LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &gLzmaAllocator);
     *sourceSize = static_cast<uint32_t>(inputLength + LZMA_PROPS_SIZE);
     *destinationSize = static_cast<uint32_t>(outputLength);
     return result == SZ_OK;
@@ -148,8 +145,8 @@ void LzmaDecompressor::ReleaseStreamState(void* state) const
     ORVEX_FREE(kMemFile, state);
 }
 
-bool LzmaDecompressor::DecompressStream(void* state, const void* source, uint32_t* sourceSize, void* destination,
-                                        uint32_t* destinationSize, bool finish) const
+bool LzmaDecompressor::DecompressStream(void* state, const void* source, uint32_t* sourceSize,
+                                        void* destination, uint32_t* destinationSize, bool finish) const
 {
     if (state == nullptr)
         return false;
@@ -214,9 +211,12 @@ IDecompressor* CreateArchiveDecompressor(uint32_t type, MemoryLabel label)
 {
     switch (type)
     {
-    case kCompressionLzma: return ORVEX_NEW_ALIGNED(LzmaDecompressor, label, 16)();
+    case kCompressionLzma:
+        return ORVEX_NEW_ALIGNED(LzmaDecompressor, label, 16)();
     case kCompressionLz4:
-    case kCompressionLz4HC: return ORVEX_NEW_ALIGNED(Lz4Decompressor, label, 16)();
-    default: return nullptr;
+    case kCompressionLz4HC:
+        return ORVEX_NEW_ALIGNED(Lz4Decompressor, label, 16)();
+    default:
+        return nullptr;
     }
 }

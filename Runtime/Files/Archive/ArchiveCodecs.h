@@ -25,8 +25,8 @@ public:
     virtual uint32_t GetCompressionType() const = 0;
     virtual uint32_t GetMaxCompressedSize(uint32_t sourceSize) const = 0;
     // destinationSize: capacity in, produced size out.
-    virtual bool Compress(const void* source, uint32_t sourceSize, void* destination, uint32_t* destinationSize,
-                          uint32_t level) const = 0;
+    virtual bool Compress(const void* source, uint32_t sourceSize, void* destination,
+                          uint32_t* destinationSize, uint32_t level) const = 0;
     virtual bool CreateStreamState(void** state, uint32_t level) const = 0;
     virtual void ReleaseStreamState(void* state) const = 0;
     virtual bool CompressStream(void* state, const void* source, uint32_t* sourceSize, void* destination,

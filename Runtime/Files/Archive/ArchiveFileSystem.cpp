@@ -73,10 +73,17 @@ bool ArchiveReadFile::Seek(int64_t offset, int32_t origin)
     int64_t target;
     switch (origin)
     {
-    case kFileSeekBegin: target = offset; break;
-    case kFileSeekCurrent: target = static_cast<int64_t>(m_Position) + offset; break;
-    case kFileSeekEnd: target = size - offset; break;
-    default: return false;
+    case kFileSeekBegin:
+        target = offset;
+        break;
+    case kFileSeekCurrent:
+        target = static_cast<int64_t>(m_Position) + offset;
+        break;
+    case kFileSeekEnd:
+        target = size - offset;
+        break;
+    default:
+        return false;
     }
     if (target < 0 || target >= size)
         return false;
@@ -104,7 +111,8 @@ bool ArchiveReadFile::ReservedFileQuery()
     return true;
 }
 
-ArchiveFileSystem::ArchiveFileSystem(const char* prefix) : m_Prefix(prefix != nullptr ? prefix : ""), m_Readers(kMemDynamicArray)
+ArchiveFileSystem::ArchiveFileSystem(const char* prefix)
+    : m_Prefix(prefix != nullptr ? prefix : ""), m_Readers(kMemDynamicArray)
 {
     if (!m_Prefix.empty() && m_Prefix[m_Prefix.size() - 1] == '/')
         m_Prefix.resize(m_Prefix.size() - 1);
@@ -239,7 +247,8 @@ bool ArchiveFileSystem::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_
     return FileOf(entry) != nullptr && FileOf(entry)->WriteAt(offset, count, buffer, countWritten);
 }
 
-bool ArchiveFileSystem::Write(FileSystemEntry& entry, uint64_t count, const void* buffer, uint64_t* countWritten)
+bool ArchiveFileSystem::Write(FileSystemEntry& entry, uint64_t count, const void* buffer,
+                              uint64_t* countWritten)
 {
     return FileOf(entry) != nullptr && FileOf(entry)->Write(count, buffer, countWritten);
 }
@@ -300,9 +309,7 @@ void ArchiveFileSystem::InitEntry(FileSystemEntry& entry)
     entry.m_Handler = this;
 }
 
-void ArchiveFileSystem::ReleaseEntry(FileSystemEntry&)
-{
-}
+void ArchiveFileSystem::ReleaseEntry(FileSystemEntry&) {}
 
 const char* ArchiveFileSystem::Name() const
 {
@@ -328,22 +335,70 @@ bool ArchiveFileSystem::IsDirectory(FileSystemEntry& entry)
     return found != nullptr && (found->node->m_Flags & kArchiveNodeDirectory) != 0;
 }
 
-bool ArchiveFileSystem::ReservedEntryTest(FileSystemEntry&) { return false; }
-bool ArchiveFileSystem::IsSymlink(FileSystemEntry&) { return false; }
-DateTime ArchiveFileSystem::LastModified(FileSystemEntry&) { return DateTime(); }
-bool ArchiveFileSystem::IsLocked(FileSystemEntry&) { return false; }
-bool ArchiveFileSystem::ReservedEntrySetter(FileSystemEntry&, uint32_t) { return false; }
-bool ArchiveFileSystem::SetPlatformFlags(FileSystemEntry&, uint32_t, uint32_t) { return false; }
-bool ArchiveFileSystem::CreateAsFile(FileSystemEntry&) { return false; }
-bool ArchiveFileSystem::CreateAsDirectory(FileSystemEntry&) { return false; }
-bool ArchiveFileSystem::Delete(FileSystemEntry&, bool) { return false; }
-bool ArchiveFileSystem::DeleteRecursive(FileSystemEntry&) { return false; }
-bool ArchiveFileSystem::ResolveLink(FileSystemEntry&, FileSystemEntry&) { return false; }
-bool ArchiveFileSystem::Lock(FileSystemEntry&, int32_t) { return false; }
-bool ArchiveFileSystem::Copy(FileSystemEntry&, FileSystemEntry&) { return false; }
-ReservedEntryValue16 ArchiveFileSystem::ReservedEntryValue(FileSystemEntry&) { return ReservedEntryValue16(); }
-bool ArchiveFileSystem::IsAccessible(FileSystemEntry&, uint32_t) { return false; }
-bool ArchiveFileSystem::ReservedEntryCheck(FileSystemEntry&) { return false; }
+bool ArchiveFileSystem::ReservedEntryTest(FileSystemEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::IsSymlink(FileSystemEntry&)
+{
+    return false;
+}
+DateTime ArchiveFileSystem::LastModified(FileSystemEntry&)
+{
+    return DateTime();
+}
+bool ArchiveFileSystem::IsLocked(FileSystemEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::ReservedEntrySetter(FileSystemEntry&, uint32_t)
+{
+    return false;
+}
+bool ArchiveFileSystem::SetPlatformFlags(FileSystemEntry&, uint32_t, uint32_t)
+{
+    return false;
+}
+bool ArchiveFileSystem::CreateAsFile(FileSystemEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::CreateAsDirectory(FileSystemEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::Delete(FileSystemEntry&, bool)
+{
+    return false;
+}
+bool ArchiveFileSystem::DeleteRecursive(FileSystemEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::ResolveLink(FileSystemEntry&, FileSystemEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::Lock(FileSystemEntry&, int32_t)
+{
+    return false;
+}
+bool ArchiveFileSystem::Copy(FileSystemEntry&, FileSystemEntry&)
+{
+    return false;
+}
+ReservedEntryValue16 ArchiveFileSystem::ReservedEntryValue(FileSystemEntry&)
+{
+    return ReservedEntryValue16();
+}
+bool ArchiveFileSystem::IsAccessible(FileSystemEntry&, uint32_t)
+{
+    return false;
+}
+bool ArchiveFileSystem::ReservedEntryCheck(FileSystemEntry&)
+{
+    return false;
+}
 
 bool ArchiveFileSystem::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
                                   uint32_t filterFlags)

@@ -111,7 +111,8 @@ private:
     {
         size_t operator()(const EngineString& path) const { return std::hash<std::string_view>()(path); }
     };
-    typedef std::map<EngineString, NodeRef, KeyLess, LabelledAllocator<std::pair<const EngineString, NodeRef>, kMemFile>>
+    typedef std::map<EngineString, NodeRef, KeyLess,
+                     LabelledAllocator<std::pair<const EngineString, NodeRef>, kMemFile>>
         NodeTable;
     typedef google::dense_hash_map<EngineString, ArchiveStorageReader*, PathHash> ArchivePathMap;
 

@@ -182,8 +182,9 @@ int ReadArchiveFSHeader(FileAccessor& file, ArchiveStorageHeader& header)
         return kArchiveReadTruncated;
     if (header.m_FormatVersion > kMaxFSFormatVersion)
         return kArchiveReadUnusable;
-    if (!ReadArchiveString(file, header.m_EngineVersion) || !ReadArchiveString(file, header.m_EngineRevision) ||
-        !ReadBigEndianUInt64(file, totalSize) || !ReadBigEndianUInt32(file, header.m_CompressedBlocksInfoSize) ||
+    if (!ReadArchiveString(file, header.m_EngineVersion) ||
+        !ReadArchiveString(file, header.m_EngineRevision) || !ReadBigEndianUInt64(file, totalSize) ||
+        !ReadBigEndianUInt32(file, header.m_CompressedBlocksInfoSize) ||
         !ReadBigEndianUInt32(file, header.m_UncompressedBlocksInfoSize) ||
         !ReadBigEndianUInt32(file, header.m_Flags))
         return kArchiveReadTruncated;
@@ -203,8 +204,8 @@ int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveStorageHeader& header, Ar
     if (sizeFieldInBlock != nullptr)
         *sizeFieldInBlock = false;
     uint32_t ignored, headerSize, levelLimit, levelCount;
-    if (!ReadBigEndianUInt32(file, header.m_FormatVersion) || !ReadArchiveString(file, header.m_EngineVersion) ||
-        !ReadArchiveString(file, header.m_EngineRevision))
+    if (!ReadBigEndianUInt32(file, header.m_FormatVersion) ||
+        !ReadArchiveString(file, header.m_EngineVersion) || !ReadArchiveString(file, header.m_EngineRevision))
         return kArchiveReadTruncated;
     if (header.m_FormatVersion >= 4)
     {
@@ -295,9 +296,10 @@ int ReadOldArchiveTables(FileAccessor& file, ArchiveStorageHeader& header, Archi
         return kArchiveReadUnusable;
     uint8_t unused[16];
     uint32_t ignored, tablesOffset, dataOffset, blockCount;
-    if (!ReadArchiveString(file, header.m_EngineVersion) || !ReadArchiveString(file, header.m_EngineRevision) ||
-        !ReadExactly(file, unused, sizeof(unused)) || !ReadBigEndianUInt32(file, ignored) ||
-        !ReadBigEndianUInt32(file, ignored) || !ReadBigEndianUInt32(file, tablesOffset))
+    if (!ReadArchiveString(file, header.m_EngineVersion) ||
+        !ReadArchiveString(file, header.m_EngineRevision) || !ReadExactly(file, unused, sizeof(unused)) ||
+        !ReadBigEndianUInt32(file, ignored) || !ReadBigEndianUInt32(file, ignored) ||
+        !ReadBigEndianUInt32(file, tablesOffset))
         return kArchiveReadTruncated;
     if (!file.Seek(static_cast<int64_t>(headerOffset + tablesOffset), kFileSeekBegin) ||
         !ReadBigEndianUInt32(file, dataOffset))
@@ -338,8 +340,8 @@ int ReadOldArchiveTables(FileAccessor& file, ArchiveStorageHeader& header, Archi
             if (i > 0)
                 blocksInfo.m_Blocks[i - 1].m_CompressedSize = static_cast<uint32_t>(nextOffset - offset);
             if (i < blockCount)
-                blocksInfo.m_Blocks[i].m_Flags =
-                    static_cast<uint16_t>((type & kArchiveCompressionTypeMask) | ((flags & 1) ? kArchiveBlockStreamed : 0));
+                blocksInfo.m_Blocks[i].m_Flags = static_cast<uint16_t>(
+                    (type & kArchiveCompressionTypeMask) | ((flags & 1) ? kArchiveBlockStreamed : 0));
             offset = nextOffset;
         }
     }
@@ -352,8 +354,8 @@ int ReadOldArchiveTables(FileAccessor& file, ArchiveStorageHeader& header, Archi
 int ReadArchiveBlocksInfo(FileAccessor& file, ArchiveBlocksInfo& blocksInfo)
 {
     uint32_t count;
-    if (!ReadExactly(file, &blocksInfo.m_Hash, sizeof(blocksInfo.m_Hash)) || !ReadBigEndianUInt32(file, count) ||
-        !CountFits(file, count, kArchiveBlockRecordSize))
+    if (!ReadExactly(file, &blocksInfo.m_Hash, sizeof(blocksInfo.m_Hash)) ||
+        !ReadBigEndianUInt32(file, count) || !CountFits(file, count, kArchiveBlockRecordSize))
         return kArchiveReadTruncated;
     blocksInfo.m_Blocks.clear();
     blocksInfo.m_Blocks.resize_uninitialized(count);
@@ -376,7 +378,8 @@ bool WriteArchiveString(FileAccessor& file, const char* text)
 
 bool WriteArchiveHeader(FileAccessor& file, const ArchiveStorageHeader& header)
 {
-    return WriteArchiveString(file, header.m_Signature.c_str()) && WriteBigEndianUInt32(file, header.m_FormatVersion) &&
+    return WriteArchiveString(file, header.m_Signature.c_str()) &&
+           WriteBigEndianUInt32(file, header.m_FormatVersion) &&
            WriteArchiveString(file, header.m_EngineVersion.c_str()) &&
            WriteArchiveString(file, header.m_EngineRevision.c_str()) &&
            WriteBigEndianUInt64(file, static_cast<uint64_t>(header.m_TotalSize)) &&

@@ -42,7 +42,8 @@ bool ParseLegacyDirectory(IFile* file, ArchiveDirectory& directory)
     FileSystemEntry entry = CreateIFileAdapterEntry(kMemFile, file, true);
     FileAccessor accessor;
     ArchiveDirectory parsed(kMemFile);
-    bool ok = accessor.Open(entry, kFileOpenRead) && ReadLegacyArchiveDirectory(accessor, parsed) == kArchiveReadOk;
+    bool ok =
+        accessor.Open(entry, kFileOpenRead) && ReadLegacyArchiveDirectory(accessor, parsed) == kArchiveReadOk;
     accessor.Close();
     if (ok)
         directory.swap(parsed);
@@ -97,7 +98,8 @@ int ArchiveStorageReader::Open(const FileSystemEntry& entry)
     if (result != kArchiveReadOk)
     {
         if (result == kArchiveReadUnusable)
-            ErrorString(FormatString("Unable to read header from archive file: %s", m_ArchiveEntry.Path()).c_str());
+            ErrorString(
+                FormatString("Unable to read header from archive file: %s", m_ArchiveEntry.Path()).c_str());
         m_ArchiveFile.Close();
         m_FileOpen = false;
         return result;
@@ -199,7 +201,8 @@ int ArchiveStorageReader::ReadHeader()
         return result;
 
     m_DataOffset = GetArchiveDataOffset(m_Header);
-    if (m_DataOffset > uint64_t(INT64_MAX) || !m_ArchiveFile.Seek(static_cast<int64_t>(m_DataOffset), kFileSeekBegin))
+    if (m_DataOffset > uint64_t(INT64_MAX) ||
+        !m_ArchiveFile.Seek(static_cast<int64_t>(m_DataOffset), kFileSeekBegin))
         return kArchiveReadTruncated;
     m_SkipSizeField = web && sizeFieldInBlock;
     return kArchiveReadOk;
@@ -208,7 +211,8 @@ int ArchiveStorageReader::ReadHeader()
 bool ArchiveStorageReader::HasStreamedCompressedBlocks() const
 {
     for (const ArchiveStorageBlock& block : m_BlocksInfo.m_Blocks)
-        if ((block.m_Flags & kArchiveCompressionTypeMask) != 0 && (block.m_Flags & kArchiveBlockStreamed) != 0)
+        if ((block.m_Flags & kArchiveCompressionTypeMask) != 0 &&
+            (block.m_Flags & kArchiveBlockStreamed) != 0)
             return true;
     return false;
 }
@@ -251,7 +255,8 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* destinatio
         uint64_t left = m_BlocksInfo.m_Blocks[block].m_UncompressedSize - position;
         uint32_t wanted = static_cast<uint32_t>(std::min<uint64_t>(size - total, left));
         uint32_t got = 0;
-        if (!ReadFromBlock(static_cast<uint32_t>(block), static_cast<uint32_t>(position), wanted, out + total, &got))
+        if (!ReadFromBlock(static_cast<uint32_t>(block), static_cast<uint32_t>(position), wanted, out + total,
+                           &got))
             return false;
         total += got;
         // A short block (a partial file) ends the read: the next block's bytes
@@ -266,8 +271,8 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* destinatio
     return true;
 }
 
-bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32_t length, uint8_t* destination,
-                                         uint32_t* copied)
+bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32_t length,
+                                         uint8_t* destination, uint32_t* copied)
 {
     *copied = 0;
     if (length == 0)
@@ -551,7 +556,8 @@ int ArchiveStorageReader::DecodeNextChunk(ArchiveBlockCacheSlot* slot)
             uint32_t wanted = std::min(compressedSize - slot->m_InputFetched, kStreamChunkSize);
             slot->m_Input.resize_uninitialized(wanted);
             uint64_t got = 0;
-            if (!ReadStoredBytes(m_CompressedOffsets[block] + slot->m_InputFetched, wanted, slot->m_Input.data(), &got))
+            if (!ReadStoredBytes(m_CompressedOffsets[block] + slot->m_InputFetched, wanted,
+                                 slot->m_Input.data(), &got))
             {
                 slot->m_Input.resize_uninitialized(0);
                 code = -2;
@@ -571,8 +577,9 @@ int ArchiveStorageReader::DecodeNextChunk(ArchiveBlockCacheSlot* slot)
         }
         uint32_t sourceSize = available;
         uint32_t produced = chunkLength - filled;
-        if (!decompressor->DecompressStream(slot->m_DecoderState, slot->m_Input.data() + slot->m_InputConsumed,
-                                            &sourceSize, slot->m_Chunk.data() + filled, &produced, finish))
+        if (!decompressor->DecompressStream(slot->m_DecoderState,
+                                            slot->m_Input.data() + slot->m_InputConsumed, &sourceSize,
+                                            slot->m_Chunk.data() + filled, &produced, finish))
         {
             code = -1;
             break;
@@ -602,8 +609,8 @@ void ArchiveStorageReader::FeedLegacyDirectory(uint64_t offset, const void* byte
     if (m_DirectoryLoaded)
         return;
     if (m_LegacyDirectoryBuffer == nullptr)
-        m_LegacyDirectoryBuffer =
-            ORVEX_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, MultiBlocksMemoryFileData::kDefaultBlockSize);
+        m_LegacyDirectoryBuffer = ORVEX_NEW(MultiBlocksMemoryFileData,
+                                            kMemFile)(kMemFile, MultiBlocksMemoryFileData::kDefaultBlockSize);
     // Only bytes that continue what was collected are taken: a gap would be parsed
     // as zeros, and bytes already held add nothing.
     if (offset != m_LegacyDirectoryBuffer->GetSize())

@@ -74,7 +74,8 @@ protected:
 private:
     int ReadHeader();
     int ReadSectionsFromFile(FileAccessor& file);
-    bool ReadFromBlock(uint32_t block, uint32_t offset, uint32_t length, uint8_t* destination, uint32_t* copied);
+    bool ReadFromBlock(uint32_t block, uint32_t offset, uint32_t length, uint8_t* destination,
+                       uint32_t* copied);
     bool ReadStoredBytes(uint64_t offset, uint64_t size, void* destination, uint64_t* count);
     uint64_t StoredBytesAvailable(uint64_t offset);
     ArchiveBlockCacheSlot* FindCachedBlock(uint32_t block, uint32_t offset);

@@ -204,7 +204,8 @@ bool ArchiveStorageWriter::WriteStreamPiece(bool final)
             uint64_t consumed = 0;
             for (;;)
             {
-                uint32_t sourceSize = static_cast<uint32_t>(std::min<uint64_t>(length - consumed, 0x7FFFFFFF));
+                uint32_t sourceSize =
+                    static_cast<uint32_t>(std::min<uint64_t>(length - consumed, 0x7FFFFFFF));
                 uint32_t produced = kStreamPieceSize;
                 if (!m_Compressor->CompressStream(m_StreamState, m_InputBuffer.data() + consumed, &sourceSize,
                                                   m_OutputBuffer.data(), &produced, final))
@@ -292,7 +293,8 @@ bool ArchiveStorageWriter::WriteBlocksInfoSection()
     uint8_t* section = static_cast<uint8_t*>(ORVEX_MALLOC(kMemTempAlloc, size));
     bool ok;
     {
-        FileSystemEntry entry = CreateMemoryFileEntry(kMemTempAlloc, kFileOpenReadWrite, section, size, false);
+        FileSystemEntry entry =
+            CreateMemoryFileEntry(kMemTempAlloc, kFileOpenReadWrite, section, size, false);
         FileAccessor memory;
         ok = memory.Open(entry, kFileOpenReadWrite) && memory.Truncate(0) &&
              WriteArchiveBlocksInfo(memory, m_BlocksInfo) && WriteArchiveDirectory(memory, m_Directory);
@@ -308,7 +310,8 @@ bool ArchiveStorageWriter::WriteBlocksInfoSection()
     {
         compressed = static_cast<uint8_t*>(ORVEX_MALLOC(kMemTempAlloc, size));
         uint32_t produced = static_cast<uint32_t>(size);
-        if (compressor->Compress(section, static_cast<uint32_t>(size), compressed, &produced, 5) && produced < size)
+        if (compressor->Compress(section, static_cast<uint32_t>(size), compressed, &produced, 5) &&
+            produced < size)
         {
             stored = compressed;
             storedSize = produced;
@@ -325,7 +328,8 @@ bool ArchiveStorageWriter::WriteBlocksInfoSection()
                                               : kArchiveDirectoryInBlocksInfo);
         m_Header.m_CompressedBlocksInfoSize = static_cast<uint32_t>(storedSize);
         m_Header.m_UncompressedBlocksInfoSize = static_cast<uint32_t>(size);
-        m_Header.m_TotalSize = static_cast<int64_t>(GetArchiveHeaderSize(m_Header) + storedSize + m_DataTotal);
+        m_Header.m_TotalSize =
+            static_cast<int64_t>(GetArchiveHeaderSize(m_Header) + storedSize + m_DataTotal);
     }
     if (compressed != nullptr)
         ORVEX_FREE(kMemTempAlloc, compressed);
@@ -411,7 +415,8 @@ bool ArchiveStorageWriter::Finish(uint32_t* crc)
     if (actual != expected)
     {
         ErrorString(FormatString("Mismatching archive size: '%s'. Expected %llu, got %llu", path,
-                                 static_cast<unsigned long long>(expected), static_cast<unsigned long long>(actual))
+                                 static_cast<unsigned long long>(expected),
+                                 static_cast<unsigned long long>(actual))
                         .c_str());
         return false;
     }

@@ -13,9 +13,7 @@
     }                                                                                                        \
     return false
 
-HandlerChain::HandlerChain() : m_Handlers(kMemFile)
-{
-}
+HandlerChain::HandlerChain() : m_Handlers(kMemFile) {}
 
 void HandlerChain::AddHandler(FileSystemHandler* handler)
 {
@@ -35,14 +33,38 @@ bool HandlerChain::Open(FileSystemEntry& entry, int32_t mode, uint32_t flags)
     CHAIN_ANY(handler->Open(entry, mode, flags));
 }
 
-bool HandlerChain::ReadAt(FileSystemEntry&, uint64_t, uint64_t, void*, uint64_t*) { return false; }
-bool HandlerChain::Read(FileSystemEntry&, uint64_t, void*, uint64_t*) { return false; }
-bool HandlerChain::WriteAt(FileSystemEntry&, uint64_t, uint64_t, const void*, uint64_t*) { return false; }
-bool HandlerChain::Write(FileSystemEntry&, uint64_t, const void*, uint64_t*) { return false; }
-bool HandlerChain::Close(FileSystemEntry&) { return true; }
-bool HandlerChain::Seek(FileSystemEntry&, int64_t, int32_t) { return false; }
-uint64_t HandlerChain::Position(FileSystemEntry&) { return 0; }
-bool HandlerChain::Truncate(FileSystemEntry&, uint64_t) { return false; }
+bool HandlerChain::ReadAt(FileSystemEntry&, uint64_t, uint64_t, void*, uint64_t*)
+{
+    return false;
+}
+bool HandlerChain::Read(FileSystemEntry&, uint64_t, void*, uint64_t*)
+{
+    return false;
+}
+bool HandlerChain::WriteAt(FileSystemEntry&, uint64_t, uint64_t, const void*, uint64_t*)
+{
+    return false;
+}
+bool HandlerChain::Write(FileSystemEntry&, uint64_t, const void*, uint64_t*)
+{
+    return false;
+}
+bool HandlerChain::Close(FileSystemEntry&)
+{
+    return true;
+}
+bool HandlerChain::Seek(FileSystemEntry&, int64_t, int32_t)
+{
+    return false;
+}
+uint64_t HandlerChain::Position(FileSystemEntry&)
+{
+    return 0;
+}
+bool HandlerChain::Truncate(FileSystemEntry&, uint64_t)
+{
+    return false;
+}
 
 uint64_t HandlerChain::Size(FileSystemEntry& entry)
 {
@@ -74,21 +96,66 @@ DateTime HandlerChain::LastModified(FileSystemEntry& entry)
     return handler != nullptr ? handler->LastModified(entry) : DateTime();
 }
 
-bool HandlerChain::IsPathHandled(const char* path) const { CHAIN_ANY(handler->IsPathHandled(path)); }
-bool HandlerChain::IsAbsolute(const char* path) const { CHAIN_ANY(handler->IsAbsolute(path)); }
-bool HandlerChain::ParentPath(const char* path, EngineString& parent) const { CHAIN_ANY(handler->ParentPath(path, parent)); }
-bool HandlerChain::IsLocked(FileSystemEntry& entry) { CHAIN_ANY(handler->IsLocked(entry)); }
-bool HandlerChain::ReservedEntrySetter(FileSystemEntry& entry, uint32_t value) { CHAIN_ANY(handler->ReservedEntrySetter(entry, value)); }
-bool HandlerChain::SetPlatformFlags(FileSystemEntry& entry, uint32_t mask, uint32_t values) { CHAIN_ANY(handler->SetPlatformFlags(entry, mask, values)); }
-bool HandlerChain::CreateAsFile(FileSystemEntry& entry) { CHAIN_ANY(handler->CreateAsFile(entry)); }
-bool HandlerChain::CreateAsDirectory(FileSystemEntry& entry) { CHAIN_ANY(handler->CreateAsDirectory(entry)); }
-bool HandlerChain::Delete(FileSystemEntry& entry, bool recursive) { CHAIN_ANY(handler->Delete(entry, recursive)); }
-bool HandlerChain::ResolveLink(FileSystemEntry& entry, FileSystemEntry& target) { CHAIN_ANY(handler->ResolveLink(entry, target)); }
-bool HandlerChain::Lock(FileSystemEntry& entry, int32_t lockType) { CHAIN_ANY(handler->Lock(entry, lockType)); }
-bool HandlerChain::Copy(FileSystemEntry& source, FileSystemEntry& destination) { CHAIN_ANY(handler->Copy(source, destination)); }
-bool HandlerChain::Move(FileSystemEntry& source, FileSystemEntry& destination) { CHAIN_ANY(handler->Move(source, destination)); }
-bool HandlerChain::IsAccessible(FileSystemEntry& entry, uint32_t flags) { CHAIN_ANY(handler->IsAccessible(entry, flags)); }
-bool HandlerChain::Exists(FileSystemEntry& entry) { CHAIN_ANY(handler->Exists(entry)); }
+bool HandlerChain::IsPathHandled(const char* path) const
+{
+    CHAIN_ANY(handler->IsPathHandled(path));
+}
+bool HandlerChain::IsAbsolute(const char* path) const
+{
+    CHAIN_ANY(handler->IsAbsolute(path));
+}
+bool HandlerChain::ParentPath(const char* path, EngineString& parent) const
+{
+    CHAIN_ANY(handler->ParentPath(path, parent));
+}
+bool HandlerChain::IsLocked(FileSystemEntry& entry)
+{
+    CHAIN_ANY(handler->IsLocked(entry));
+}
+bool HandlerChain::ReservedEntrySetter(FileSystemEntry& entry, uint32_t value)
+{
+    CHAIN_ANY(handler->ReservedEntrySetter(entry, value));
+}
+bool HandlerChain::SetPlatformFlags(FileSystemEntry& entry, uint32_t mask, uint32_t values)
+{
+    CHAIN_ANY(handler->SetPlatformFlags(entry, mask, values));
+}
+bool HandlerChain::CreateAsFile(FileSystemEntry& entry)
+{
+    CHAIN_ANY(handler->CreateAsFile(entry));
+}
+bool HandlerChain::CreateAsDirectory(FileSystemEntry& entry)
+{
+    CHAIN_ANY(handler->CreateAsDirectory(entry));
+}
+bool HandlerChain::Delete(FileSystemEntry& entry, bool recursive)
+{
+    CHAIN_ANY(handler->Delete(entry, recursive));
+}
+bool HandlerChain::ResolveLink(FileSystemEntry& entry, FileSystemEntry& target)
+{
+    CHAIN_ANY(handler->ResolveLink(entry, target));
+}
+bool HandlerChain::Lock(FileSystemEntry& entry, int32_t lockType)
+{
+    CHAIN_ANY(handler->Lock(entry, lockType));
+}
+bool HandlerChain::Copy(FileSystemEntry& source, FileSystemEntry& destination)
+{
+    CHAIN_ANY(handler->Copy(source, destination));
+}
+bool HandlerChain::Move(FileSystemEntry& source, FileSystemEntry& destination)
+{
+    CHAIN_ANY(handler->Move(source, destination));
+}
+bool HandlerChain::IsAccessible(FileSystemEntry& entry, uint32_t flags)
+{
+    CHAIN_ANY(handler->IsAccessible(entry, flags));
+}
+bool HandlerChain::Exists(FileSystemEntry& entry)
+{
+    CHAIN_ANY(handler->Exists(entry));
+}
 
 EngineString HandlerChain::ToAbsolute(const char* path) const
 {
@@ -107,9 +174,7 @@ void HandlerChain::InitEntry(FileSystemEntry& entry)
     entry.m_Handler = this;
 }
 
-void HandlerChain::ReleaseEntry(FileSystemEntry&)
-{
-}
+void HandlerChain::ReleaseEntry(FileSystemEntry&) {}
 
 const char* HandlerChain::Name() const
 {

@@ -29,8 +29,14 @@ const uint64_t kArchiveDataSize = 64ull << 20;
 const uint64_t kRequestSize = 1 << 20;
 const uint32_t kBlockSize = 128 * 1024;
 
-void* PlainAlloc(void*, size_t size) { return malloc(size); }
-void PlainFree(void*, void* address) { free(address); }
+void* PlainAlloc(void*, size_t size)
+{
+    return malloc(size);
+}
+void PlainFree(void*, void* address)
+{
+    free(address);
+}
 ISzAlloc gPlainAllocator = {&PlainAlloc, &PlainFree};
 
 // Text-like bytes that compress about as well as typical asset data.
@@ -119,7 +125,8 @@ void BM_DirectLz4BlockDecode(benchmark::State& state)
         uint64_t filled = 0;
         for (const ArchiveStorageBlock& block : blocks)
         {
-            if (pread(descriptor, stored.data(), block.m_CompressedSize, off_t(storedOffset)) != ssize_t(block.m_CompressedSize))
+            if (pread(descriptor, stored.data(), block.m_CompressedSize, off_t(storedOffset)) !=
+                ssize_t(block.m_CompressedSize))
                 state.SkipWithError("pread");
             storedOffset += block.m_CompressedSize;
             if (filled + block.m_UncompressedSize > kRequestSize)
@@ -158,8 +165,9 @@ LzmaBlock& GetLzmaBlock()
     SizeT destinationLength = kBlockSize * 2;
     SizeT propsSize = LZMA_PROPS_SIZE;
     unsigned char* base = reinterpret_cast<unsigned char*>(&block.unit[0]);
-    LzmaEncode(base + LZMA_PROPS_SIZE, &destinationLength, reinterpret_cast<const unsigned char*>(block.data.data()),
-               block.data.size(), &props, base, &propsSize, 0, nullptr, &gPlainAllocator, &gPlainAllocator);
+    LzmaEncode(base + LZMA_PROPS_SIZE, &destinationLength,
+               reinterpret_cast<const unsigned char*>(block.data.data()), block.data.size(), &props, base,
+               &propsSize, 0, nullptr, &gPlainAllocator, &gPlainAllocator);
     block.unit.resize(LZMA_PROPS_SIZE + destinationLength);
     return block;
 }
@@ -190,8 +198,8 @@ void BM_LzmaDecodeDirect(benchmark::State& state)
         SizeT produced = kBlockSize;
         SizeT sourceSize = block.unit.size() - LZMA_PROPS_SIZE;
         ELzmaStatus status;
-        LzmaDecode(out.data(), &produced, unit + LZMA_PROPS_SIZE, &sourceSize, unit, LZMA_PROPS_SIZE, LZMA_FINISH_ANY,
-                   &status, &gPlainAllocator);
+        LzmaDecode(out.data(), &produced, unit + LZMA_PROPS_SIZE, &sourceSize, unit, LZMA_PROPS_SIZE,
+                   LZMA_FINISH_ANY, &status, &gPlainAllocator);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * kBlockSize));
@@ -240,8 +248,10 @@ void BM_Crc32(benchmark::State& state)
     std::string data = MakeData(1 << 20);
     for (auto _ : state)
     {
-        uint32_t crc = state.range(0) == 0 ? CRC32End(CRC32Update(CRC32Begin(), data.data(), data.size()))
-                                           : uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+        uint32_t crc =
+            state.range(0) == 0
+                ? CRC32End(CRC32Update(CRC32Begin(), data.data(), data.size()))
+                : uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
         benchmark::DoNotOptimize(crc);
     }
     state.SetLabel(state.range(0) == 0 ? "engine CRC32" : "zlib crc32");

@@ -21,11 +21,7 @@ std::string Sample(size_t size)
 
 struct CodecDeleter
 {
-    template <class T>
-    void operator()(T* codec) const
-    {
-        ORVEX_DELETE(codec, kMemFile);
-    }
+    template <class T> void operator()(T* codec) const { ORVEX_DELETE(codec, kMemFile); }
 };
 } // namespace
 
@@ -42,7 +38,8 @@ TEST(ArchiveCodecs, FactoriesMakeACompressorOnlyForLz4AndDecompressorsForTypesOn
         ICompressor* compressor = CreateArchiveCompressor(c.type, kMemFile);
         IDecompressor* decompressor = CreateArchiveDecompressor(c.type, kMemFile);
         EXPECT_EQ(compressor != nullptr, c.compressor) << c.type;
-        EXPECT_EQ(decompressor == nullptr ? -1 : int(decompressor->GetCompressionType()), c.decompressorType) << c.type;
+        EXPECT_EQ(decompressor == nullptr ? -1 : int(decompressor->GetCompressionType()), c.decompressorType)
+            << c.type;
         if (compressor != nullptr)
         {
             EXPECT_EQ(compressor->GetCompressionType(), 2u);
@@ -128,7 +125,8 @@ TEST(ArchiveCodecs, LzmaStreamNeedsThePropertiesThenDecodesAcrossCalls)
         uint32_t available = uint32_t(std::min<size_t>(unit.size() - consumed, 3001));
         uint32_t room = uint32_t(std::min<size_t>(buffer.size(), input.size() - decoded.size()));
         bool finish = consumed + available == unit.size() && decoded.size() + room == input.size();
-        ASSERT_TRUE(decompressor.DecompressStream(state, unit.data() + consumed, &available, &buffer[0], &room, finish));
+        ASSERT_TRUE(decompressor.DecompressStream(state, unit.data() + consumed, &available, &buffer[0],
+                                                  &room, finish));
         ASSERT_TRUE(available > 0 || room > 0);
         consumed += available;
         decoded.append(buffer, 0, room);

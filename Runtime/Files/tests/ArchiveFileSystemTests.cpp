@@ -22,12 +22,11 @@ protected:
         ArchiveTest::SetUp();
         m_A = Sample(3000, 1);
         m_B = Sample(2000, 2);
-        m_Path = WriteArchive("data.orvex3d",
-                              WriteArchiveFixtureFS({{kCompressionLz4, false, m_A + m_B}},
-                                                    {{"level0", 0, 3000, 4},
-                                                     {"sub", 0, 0, kArchiveNodeDirectory},
-                                                     {"sub/inner.bin", 3000, 2000, 0},
-                                                     {"sub/deeper/x", 3000, 1, 0}}));
+        m_Path = WriteArchive("data.orvex3d", WriteArchiveFixtureFS({{kCompressionLz4, false, m_A + m_B}},
+                                                                    {{"level0", 0, 3000, 4},
+                                                                     {"sub", 0, 0, kArchiveNodeDirectory},
+                                                                     {"sub/inner.bin", 3000, 2000, 0},
+                                                                     {"sub/deeper/x", 3000, 1, 0}}));
         m_Handler = ORVEX_NEW(ArchiveFileSystem, kMemFile)("/mount/");
         ASSERT_TRUE(m_Handler->MountArchive(m_Path.c_str(), nullptr));
     }
@@ -116,7 +115,8 @@ TEST_F(ArchiveFileSystemTest, EnumeratesDirectChildrenOrEverything)
 TEST_F(ArchiveFileSystemTest, SecondMountOfAPathFailsAndTheLaterArchiveWinsAKey)
 {
     EXPECT_FALSE(m_Handler->MountArchive(m_Path.c_str(), nullptr));
-    std::string other = WriteArchive("other.orvex", WriteArchiveFixtureFS({{0, false, "override"}}, {{"level0", 0, 8, 0}}));
+    std::string other =
+        WriteArchive("other.orvex", WriteArchiveFixtureFS({{0, false, "override"}}, {{"level0", 0, 8, 0}}));
     ArchiveStorageReader* reader = ORVEX_NEW(ArchiveStorageReader, kMemFile)();
     ASSERT_EQ(reader->Open(other.c_str()), 0);
     ASSERT_TRUE(m_Handler->AddReader(reader));
@@ -150,9 +150,9 @@ TEST_F(ArchiveTest, PlayerDataArchiveOverlaysTheLocalDisk)
 {
     WriteFile("loose.txt", "from disk");
     WriteFile("shared.txt", "disk version");
-    std::string archive = WriteArchive("data.orvex3d",
-                                       WriteArchiveFixtureFS({{kCompressionLz4, false, "archive version"}},
-                                                             {{"shared.txt", 0, 15, 0}, {"only.txt", 0, 7, 0}}));
+    std::string archive = WriteArchive(
+        "data.orvex3d", WriteArchiveFixtureFS({{kCompressionLz4, false, "archive version"}},
+                                              {{"shared.txt", 0, 15, 0}, {"only.txt", 0, 7, 0}}));
     FileSystem* fileSystem = GetFileSystem();
     fileSystem->MountPlayerDataArchive(m_Folder.c_str(), PathOf("absent.orvex3d").c_str());
     EXPECT_EQ(fileSystem->GetRootHandler(), fileSystem->GetLocalHandler());

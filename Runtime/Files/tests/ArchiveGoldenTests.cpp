@@ -38,18 +38,20 @@ TEST_F(ArchiveTest, GoldenArchivesReadTheSameInAnIndependentReader)
     ASSERT_TRUE(writer.AddNode("dir/two.bin", 0, int64_t(one.size()), int64_t(two.size())));
     uint32_t crc = 0;
     ASSERT_TRUE(writer.Finish(&crc));
-    manifest += "{\"file\": \"written.orvex\", \"crc\": " + std::to_string(crc) + ", \"nodes\": {\"one.assets\": \"" +
-                Hex(one) + "\", \"dir/two.bin\": \"" + Hex(two) + "\"}},";
+    manifest += "{\"file\": \"written.orvex\", \"crc\": " + std::to_string(crc) +
+                ", \"nodes\": {\"one.assets\": \"" + Hex(one) + "\", \"dir/two.bin\": \"" + Hex(two) +
+                "\"}},";
 
     ArchiveFixtureFSOptions options;
     options.blocksInfoType = kCompressionLzma;
     options.blocksInfoAtEnd = true;
     WriteArchive("fixture.orvex",
-                 WriteArchiveFixtureFS({{kCompressionLzma, false, one}, {kCompressionNone, false, two},
+                 WriteArchiveFixtureFS({{kCompressionLzma, false, one},
+                                        {kCompressionNone, false, two},
                                         {kCompressionLz4HC, false, three}},
                                        {{"a", 0, 10000, 0}, {"b", 10000, 7300, 0}}, options));
-    manifest += "{\"file\": \"fixture.orvex\", \"nodes\": {\"a\": \"" + Hex(one) + "\", \"b\": \"" + Hex(two + three) +
-                "\"}},";
+    manifest += "{\"file\": \"fixture.orvex\", \"nodes\": {\"a\": \"" + Hex(one) + "\", \"b\": \"" +
+                Hex(two + three) + "\"}},";
 
     std::string data = MakeLegacyArchiveFixtureData({{"level0", one}, {"res.resS", three}});
     WriteArchive("web.orvex", WriteLegacyArchiveFixture(true, 4, data));
@@ -63,6 +65,7 @@ TEST_F(ArchiveTest, GoldenArchivesReadTheSameInAnIndependentReader)
         EXPECT_EQ(ReadAll(reader.get(), 0, 17000), one + two) << name;
     }
 
-    std::string command = std::string("python3 ") + ORVEX_SOURCE_DIR + "/Testing/check_archive_golden.py " + m_Folder;
+    std::string command =
+        std::string("python3 ") + ORVEX_SOURCE_DIR + "/Testing/check_archive_golden.py " + m_Folder;
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

@@ -31,8 +31,8 @@ TEST(ArchiveStorageFormat, SerializedFileNamesAreThoseWithoutOrWithAssetExtensio
     {
         const char* path;
         bool serialized;
-    } cases[] = {{"level0", true},       {"a/b.assets", true}, {"shared.sharedAssets", true},
-                 {"x.resource", false},  {"dir.v2/level1", true}, {"a/b.ASSETS", false}};
+    } cases[] = {{"level0", true},      {"a/b.assets", true},    {"shared.sharedAssets", true},
+                 {"x.resource", false}, {"dir.v2/level1", true}, {"a/b.ASSETS", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsSerializedFileName(c.path), c.serialized) << c.path;
 }
@@ -52,7 +52,8 @@ TEST_F(ArchiveTest, FSHeaderRefusesFlagsAndVersionsOutOfRange)
         std::string bytes = WriteArchiveFixtureFS({}, {}, options);
         if (c.patchFlags != 0)
             bytes[44] = 1; // flags (bytes 42-45) become 0x100
-        FileSystemEntry entry = CreateMemoryFileEntry(kMemFile, kFileOpenRead, &bytes[0], bytes.size(), false);
+        FileSystemEntry entry =
+            CreateMemoryFileEntry(kMemFile, kFileOpenRead, &bytes[0], bytes.size(), false);
         FileAccessor file;
         ASSERT_TRUE(file.Open(entry, kFileOpenRead));
         ArchiveStorageHeader header;
@@ -66,11 +67,11 @@ TEST_F(ArchiveTest, ReadsAcrossBlocksOfThreeTypesAndCopiesEqualSizedBlocks)
 {
     std::string a = Sample(3000, 1), b = Sample(2500, 2), c = Sample(4000, 3), d = Sample(700, 4);
     ArchiveFixtureBlock stored{kCompressionLz4, false, d, true};
-    std::string path = WriteArchive(
-        "mixed.orvex",
-        WriteArchiveFixtureFS({{kCompressionLzma, false, a}, {kCompressionNone, false, b}, {kCompressionLz4HC, false, c},
-                               stored},
-                              {{"all", 0, 10200, 0}}));
+    std::string path = WriteArchive("mixed.orvex", WriteArchiveFixtureFS({{kCompressionLzma, false, a},
+                                                                          {kCompressionNone, false, b},
+                                                                          {kCompressionLz4HC, false, c},
+                                                                          stored},
+                                                                         {{"all", 0, 10200, 0}}));
     ReaderPtr reader(OpenReader(path));
     std::string all = a + b + c + d;
     EXPECT_EQ(ReadAll(reader.get(), 0, all.size()), all);
@@ -82,7 +83,8 @@ TEST_F(ArchiveTest, ReadsAcrossBlocksOfThreeTypesAndCopiesEqualSizedBlocks)
 
 TEST_F(ArchiveTest, ZeroByteReadsFailAtTheEndOfTheDataOnly)
 {
-    std::string path = WriteArchive("end.orvex", WriteArchiveFixtureFS({{kCompressionLz4, false, Sample(100)}}, {}));
+    std::string path =
+        WriteArchive("end.orvex", WriteArchiveFixtureFS({{kCompressionLz4, false, Sample(100)}}, {}));
     ReaderPtr reader(OpenReader(path));
     bool ok = false;
     EXPECT_EQ(ReadAll(reader.get(), 50, 0, &ok), "");
@@ -132,8 +134,9 @@ TEST_F(ArchiveTest, OpensEveryHeaderVariant)
     EXPECT_EQ(old5->GetDirectory().size(), 2u);
     EXPECT_EQ(ReadAll(old5.get(), 0, 8000), a + b);
 
-    std::string raw = WriteArchive("raw.orvex",
-                                   WriteLegacyArchiveFixture(false, 1, MakeLegacyArchiveFixtureData({{"level0", a}, {"x.resS", b}})));
+    std::string raw = WriteArchive(
+        "raw.orvex",
+        WriteLegacyArchiveFixture(false, 1, MakeLegacyArchiveFixtureData({{"level0", a}, {"x.resS", b}})));
     ReaderPtr legacy(OpenReader(raw));
     ASSERT_EQ(legacy->GetDirectory().size(), 2u);
     EXPECT_EQ(legacy->GetDirectory()[0].m_Flags, kArchiveNodeSerializedFile);
@@ -180,15 +183,20 @@ TEST_F(ArchiveTest, OpenFailuresReportTheirCodesAndMessages)
         int code;
         const char* message;
     } cases[] = {
-        {"unknown.orvex", std::string("NotAnArchive\0rest", 17), -1, "Unable to read header from archive file:"},
+        {"unknown.orvex", std::string("NotAnArchive\0rest", 17), -1,
+         "Unable to read header from archive file:"},
         {"zero.orvex", WriteArchiveFixtureFS({{0, false, "abc"}}, {}, zero), 1, nullptr},
         {"short.orvex", good.substr(0, 30), 1, nullptr},
         {"count.orvex", hugeCount, 1, nullptr},
-        {"legacylimit.orvex", [] {
-             std::string raw = WriteLegacyArchiveFixture(false, 1, MakeLegacyArchiveFixtureData({{"a", "b"}}));
+        {"legacylimit.orvex",
+         []
+         {
+             std::string raw =
+                 WriteLegacyArchiveFixture(false, 1, MakeLegacyArchiveFixtureData({{"a", "b"}}));
              raw[9 + 4 + 6 + 8 + 4 + 4 + 3] = 9; // level limit above the level count
              return raw;
-         }(), 1, nullptr},
+         }(),
+         1, nullptr},
     };
     for (const auto& c : cases)
     {
@@ -207,7 +215,8 @@ TEST_F(ArchiveTest, DamagedBlockFailsItsReadsAndLeavesTheReaderUsable)
 {
     std::string a = Sample(4000, 8), b = Sample(4000, 9);
     // Block records claim a size the stored LZ4 bytes cannot reach.
-    std::string lying = WriteArchiveFixtureFS({{kCompressionLz4, false, a}, {kCompressionNone, false, b}}, {});
+    std::string lying =
+        WriteArchiveFixtureFS({{kCompressionLz4, false, a}, {kCompressionNone, false, b}}, {});
     size_t firstBlock = 46 + 20;
     lying[firstBlock] = '\x40';
     std::string path = WriteArchive("damaged.orvex", lying);
@@ -252,8 +261,8 @@ TEST_F(ArchiveTest, WebArchiveSkipsTheSizeFieldAndCompletesItsDirectoryOnALaterR
 
 TEST_F(ArchiveTest, WebArchiveWithTinyStoredSizeDoesNotSkipTheSizeField)
 {
-    std::string path = WriteArchive("tiny.orvex",
-                                    WriteLegacyArchiveFixture(true, 2, MakeLegacyArchiveFixtureData({{"a", "b"}}), 8));
+    std::string path = WriteArchive(
+        "tiny.orvex", WriteLegacyArchiveFixture(true, 2, MakeLegacyArchiveFixtureData({{"a", "b"}}), 8));
     ReaderPtr reader(OpenReader(path));
     ASSERT_EQ(reader->GetBlocks().size(), 1u);
     EXPECT_EQ(reader->GetBlocks()[0].m_CompressedSize, 8u);
@@ -277,13 +286,15 @@ TEST_F(ArchiveTest, CacheStaysBoundedAndSharesDecodedBlocksBetweenThreads)
     std::vector<std::thread> threads;
     std::vector<int> good(8, 0);
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                uint64_t offset = uint64_t((t * 5 + round * 3) % 40) * 8192 + 100;
-                good[t] += ReadAll(reader.get(), offset, 3000) == all.substr(offset, 3000);
-            }
-        });
+                for (int round = 0; round < 20; ++round)
+                {
+                    uint64_t offset = uint64_t((t * 5 + round * 3) % 40) * 8192 + 100;
+                    good[t] += ReadAll(reader.get(), offset, 3000) == all.substr(offset, 3000);
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < 8; ++t)

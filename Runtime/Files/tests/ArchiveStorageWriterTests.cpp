@@ -50,7 +50,8 @@ TEST_F(ArchiveTest, WriterSplitsDataIntoChunkSizedBlocksAndReadsBack)
         EXPECT_EQ(written.blocks[0].m_UncompressedSize, 128u * 1024);
         EXPECT_EQ(written.blocks[1].m_UncompressedSize, 128u * 1024);
         EXPECT_EQ(written.blocks[2].m_UncompressedSize, 44u * 1024);
-        EXPECT_EQ(written.crc, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()))));
+        EXPECT_EQ(written.crc,
+                  uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()))));
         EXPECT_FALSE(FileExists((path + ".tmp").c_str()));
 
         ReaderPtr reader(OpenReader(path));

@@ -25,7 +25,8 @@ protected:
         return reader;
     }
 
-    static std::string ReadAll(ArchiveStorageReader* reader, uint64_t offset, uint64_t size, bool* ok = nullptr)
+    static std::string ReadAll(ArchiveStorageReader* reader, uint64_t offset, uint64_t size,
+                               bool* ok = nullptr)
     {
         std::string out(size, '\0');
         uint64_t count = 0;
