@@ -98,7 +98,11 @@ void DelayedCallManager::Update(int modeMask)
             node.value().time += node.value().repeatRate;
             if ((call.mode & kDelayedCallNextFrame) != 0)
                 node.value().frame = clocks.frameCount + 1;
-            m_Calls.insert(std::move(node));
+            // Repeats usually land at the back: that insertion needs no search.
+            if (m_Calls.empty() || !(node.value() < *m_Calls.rbegin()))
+                m_Calls.insert(m_Calls.end(), std::move(node));
+            else
+                m_Calls.insert(std::move(node));
             call.callback(object, call.userData);
         }
         else
