@@ -1,0 +1,212 @@
+#include "Runtime/iOS/WebRequest/WWWConnection.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "Platform/iOS/Foundation/MainQueue.h"
+#include "Platform/iOS/Foundation/URLConnection.h"
+
+// Threading: the platform calls arrive on the main thread. The completion
+// flag is changed under m_ConditionMutex and signalled on m_Condition; the
+// connection pointer is guarded by the same mutex, since Abort and Destroy
+// may come from any thread. m_ShouldAbort is read on the main thread.
+class OrvexWWWConnectionDelegate : public ios::URLConnectionDataDelegate,
+                                   public std::enable_shared_from_this<OrvexWWWConnectionDelegate>
+{
+public:
+    OrvexWWWConnectionDelegate(void* udata, const char* url) : m_UData(udata)
+    {
+        m_Url = ios::ExtractCredentialsFromURL(url != nullptr ? url : "", m_Credential);
+    }
+
+    void DidReceiveResponse(ios::URLConnection&, const ios::URLResponse& response) override
+    {
+        m_Status = 200;
+        if (response.isHTTP)
+        {
+            m_Status = response.statusCode;
+            std::string text;
+            text.reserve(1024);
+            char line[64];
+            snprintf(line, sizeof(line), "Status: HTTP/1.1 %d ", response.statusCode);
+            text += line;
+            text += ios::URLResponse::LocalizedStringForStatusCode(response.statusCode);
+            text += "\n";
+            for (const std::pair<std::string, std::string>& field : response.headers)
+                text += field.first + ": " + field.second + "\n";
+            m_ResponseHeader = text;
+            m_HasResponseHeader = true;
+            m_EstimatedLength = response.expectedContentLength > 0 ? static_cast<uint64_t>(response.expectedContentLength)
+                                                                    : 0;
+            if (static_cast<uint32_t>(m_Status - 200) >= 100)
+                WWWConnectionReportError(m_UData, m_Status, ios::URLResponse::LocalizedStringForStatusCode(m_Status));
+        }
+        WWWConnectionReportResponse(m_UData, m_Status, static_cast<int64_t>(m_EstimatedLength),
+                                    m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
+    }
+
+    void DidReceiveData(ios::URLConnection& connection, const uint8_t* bytes, size_t length) override
+    {
+        WWWConnectionReportData(m_UData, bytes, length, static_cast<uint32_t>(m_EstimatedLength));
+        if (m_ShouldAbort.load(std::memory_order_acquire))
+        {
+            connection.Cancel();
+            Complete();
+        }
+    }
+
+    void DidFailWithError(ios::URLConnection&, const ios::URLError& error) override
+    {
+        WWWConnectionReportError(m_UData, error.code, error.localizedDescription.c_str());
+        Complete();
+    }
+
+    void DidFinishLoading(ios::URLConnection&) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_ConditionMutex);
+            m_Connection.reset();
+        }
+        WWWConnectionReportFinished(m_UData);
+        Complete();
+    }
+
+    void DidSendBodyData(ios::URLConnection&, int64_t totalBytesWritten, int64_t totalBytesExpected) override
+    {
+        WWWConnectionReportBytesSent(m_UData, totalBytesWritten, totalBytesExpected);
+    }
+
+    void Complete()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_ConditionMutex);
+            m_Completed = true;
+        }
+        m_Condition.notify_all();
+    }
+
+    bool IsCompleted()
+    {
+        std::lock_guard<std::mutex> lock(m_ConditionMutex);
+        return m_Completed;
+    }
+
+    void Start(const void* body, uint64_t length)
+    {
+        const uint32_t length32 = static_cast<uint32_t>(length);
+        if (body != nullptr && length32 != 0)
+        {
+            const uint8_t* bytes = static_cast<const uint8_t*>(body);
+            m_Request.body.assign(bytes, bytes + length32);
+            m_Request.headers.emplace_back("Content-Length", std::to_string(length32));
+        }
+        std::shared_ptr<ios::URLConnection> connection =
+            ios::URLConnection::Start(m_Request, shared_from_this(), m_Credential);
+        std::lock_guard<std::mutex> lock(m_ConditionMutex);
+        m_Connection = connection;
+    }
+
+    void Abort()
+    {
+        m_ShouldAbort.store(true, std::memory_order_release);
+        // Cancelled connections report nothing more, so the request would never
+        // complete if no body chunk arrived: cancel on the main queue and
+        // complete it there.
+        std::shared_ptr<OrvexWWWConnectionDelegate> self = shared_from_this();
+        ios::DispatchAsyncMain([self]() {
+            std::shared_ptr<ios::URLConnection> connection;
+            {
+                std::lock_guard<std::mutex> lock(self->m_ConditionMutex);
+                connection = self->m_Connection;
+            }
+            if (connection)
+                connection->Cancel();
+            self->Complete();
+        });
+    }
+
+    void Wait()
+    {
+        if (ios::IsMainThread())
+        {
+            while (!IsCompleted())
+                ios::RunMainLoopOnce(0.01);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_ConditionMutex);
+        m_Condition.wait(lock, [this]() { return m_Completed; });
+    }
+
+    void Cleanup()
+    {
+        std::shared_ptr<ios::URLConnection> connection;
+        {
+            std::lock_guard<std::mutex> lock(m_ConditionMutex);
+            connection.swap(m_Connection);
+        }
+        if (connection)
+            connection->Cancel();
+    }
+
+    ios::URLRequest m_Request;
+    std::shared_ptr<OrvexWWWConnectionDelegate> m_SelfReference;
+
+private:
+    void* m_UData;
+    std::string m_Url;
+    ios::URLCredential m_Credential;
+    std::string m_ResponseHeader;
+    bool m_HasResponseHeader = false;
+    int32_t m_Status = 200;
+    uint64_t m_EstimatedLength = 0;
+    std::atomic<bool> m_ShouldAbort{false};
+    std::mutex m_ConditionMutex;
+    std::condition_variable m_Condition;
+    bool m_Completed = false;
+    std::shared_ptr<ios::URLConnection> m_Connection;
+
+public:
+    const std::string& GetUrl() const { return m_Url; }
+};
+
+OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const WWWConnectionHeaders* headers,
+                                                const char* url)
+{
+    std::shared_ptr<OrvexWWWConnectionDelegate> delegate = std::make_shared<OrvexWWWConnectionDelegate>(udata, url);
+    delegate->m_Request.url = delegate->GetUrl();
+    delegate->m_Request.method = method != nullptr ? method : "GET";
+    if (headers != nullptr)
+        delegate->m_Request.headers = *headers;
+    delegate->m_SelfReference = delegate;
+    return delegate.get();
+}
+
+void StartWWWConnection(OrvexWWWConnectionDelegate* connection, const void* body, uint64_t length)
+{
+    connection->Start(body, length);
+}
+
+bool IsWWWConnectionDone(OrvexWWWConnectionDelegate* connection)
+{
+    return connection->IsCompleted();
+}
+
+void WaitForWWWConnection(OrvexWWWConnectionDelegate* connection)
+{
+    connection->Wait();
+}
+
+void AbortWWWConnection(OrvexWWWConnectionDelegate* connection)
+{
+    connection->Abort();
+}
+
+void DestroyWWWConnection(OrvexWWWConnectionDelegate* connection)
+{
+    connection->Cleanup();
+    std::shared_ptr<OrvexWWWConnectionDelegate> last;
+    last.swap(connection->m_SelfReference);
+}

@@ -1,0 +1,337 @@
+#include "Runtime/iOS/WebRequest/iPhoneWWW.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "Platform/iOS/Foundation/MainQueue.h"
+#include "Runtime/Files/WWW/WWWBundleStream.h"
+#include "Runtime/Foundation/Platform/PlatformInfo.h"
+#include "Runtime/iOS/WebRequest/WWWConnection.h"
+
+namespace
+{
+inline unsigned char FoldCase(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+inline bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+} // namespace
+
+bool HeaderNameLess::operator()(const std::string& a, const std::string& b) const
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+    {
+        const unsigned char x = FoldCase(static_cast<unsigned char>(a[i]));
+        const unsigned char y = FoldCase(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+void ParseHeaderText(HeaderMapNoCase& map, const char* text)
+{
+    if (text == nullptr)
+        return;
+    const size_t length = strlen(text);
+    size_t position = 0;
+    while (position < length)
+    {
+        while (position < length && IsLineBreak(text[position]))
+            ++position;
+        size_t colon = position;
+        while (colon < length && text[colon] != ':' && !IsLineBreak(text[colon]))
+            ++colon;
+        if (colon >= length)
+            return;
+        if (IsLineBreak(text[colon]))
+        {
+            position = colon;
+            continue;
+        }
+        size_t lineEnd = colon + 1;
+        while (lineEnd < length && !IsLineBreak(text[lineEnd]))
+            ++lineEnd;
+        size_t valueStart = colon + 1;
+        while (valueStart < lineEnd && isspace(static_cast<unsigned char>(text[valueStart])))
+            ++valueStart;
+        const std::string name(text + position, colon - position);
+        HeaderMapNoCase::iterator found = map.find(name);
+        if (found != map.end())
+            found->second.assign(text + valueStart, lineEnd - valueStart);
+        else
+            map.emplace(name, std::string(text + valueStart, lineEnd - valueStart));
+        position = lineEnd;
+    }
+}
+
+std::string FormatHeaderText(const HeaderMapNoCase& map)
+{
+    std::string text;
+    for (const std::pair<const std::string, std::string>& entry : map)
+        text += entry.first + ": " + entry.second + "\r\n";
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+
+iPhoneWWWDownloadBuffer::iPhoneWWWDownloadBuffer(iPhoneWWW& owner)
+    : m_Owner(owner), m_Buffer(kMemWebRequest), m_Received(0), m_AnnouncedLength(0), m_Complete(false)
+{
+}
+
+void iPhoneWWWDownloadBuffer::OnReceiveData(const uint8_t* bytes, uint32_t length)
+{
+    m_Owner.m_ReceivedData = true;
+    const size_t size = m_Buffer.size();
+    if (size + length > m_Buffer.capacity())
+        m_Buffer.reserve(std::max<size_t>(size + length, m_Buffer.capacity() * 2));
+    m_Buffer.resize_uninitialized(size + length);
+    memcpy(m_Buffer.data() + size, bytes, length);
+    m_Received += length;
+    m_Owner.OnChunkReceived();
+}
+
+void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
+{
+    if (length == 0)
+        length = static_cast<uint32_t>(GetStreamedBundleProcessedBytes(&m_Owner));
+    m_AnnouncedLength = length;
+    if (length > m_Buffer.capacity())
+        m_Buffer.reserve(static_cast<size_t>(length));
+}
+
+void iPhoneWWWDownloadBuffer::OnComplete()
+{
+    m_Owner.FeedAssetBundleStream(true);
+    m_Complete = true;
+}
+
+float iPhoneWWWDownloadBuffer::GetProgress() const
+{
+    if (m_Complete)
+        return 1.0f;
+    if (m_Buffer.capacity() != 0)
+        return static_cast<float>(m_Buffer.size()) / static_cast<float>(m_Buffer.capacity());
+    return 0.5f;
+}
+
+// ---------------------------------------------------------------------------
+
+WebRequestTransfer::~WebRequestTransfer()
+{
+    if (m_Connection != nullptr)
+        DestroyWWWConnection(m_Connection);
+    m_Connection = nullptr;
+}
+
+int32_t WebRequestTransfer::Start(const char* url, int64_t completionMarker, int32_t methodIndex,
+                                  const char* customMethod, const HeaderMapNoCase& headers,
+                                  const dynamic_array<uint8_t>* body, iPhoneWWWDownloadBuffer* download,
+                                  StatusHelper* status, HeaderMapNoCase* responseHeaders)
+{
+    if (m_Aborted)
+        return 17;
+    static const char* const kMethods[] = {"GET", "POST", "PUT", "HEAD"};
+    const char* method = methodIndex >= 0 && methodIndex < 4 ? kMethods[methodIndex]
+                         : methodIndex == 4                  ? (customMethod != nullptr ? customMethod : "")
+                                                             : "unknown";
+    WWWConnectionHeaders fields;
+    fields.reserve(headers.size());
+    for (const std::pair<const std::string, std::string>& entry : headers)
+        fields.emplace_back(entry.first, entry.second);
+    m_Download = download;
+    m_Status = status;
+    m_ResponseHeaders = responseHeaders;
+    m_CompleteOnFinish = completionMarker == -1 && download != nullptr;
+    m_Connection = CreateWWWConnection(this, method, &fields, url);
+    StartWWWConnection(m_Connection, body != nullptr && !body->empty() ? body->data() : nullptr,
+                       body != nullptr ? body->size() : 0);
+    return 0;
+}
+
+void WebRequestTransfer::Abort()
+{
+    if (m_Connection == nullptr)
+        return;
+    AbortWWWConnection(m_Connection);
+    m_Aborted = true;
+}
+
+void WebRequestTransfer::WaitUntilDone()
+{
+    if (m_Connection != nullptr)
+        WaitForWWWConnection(m_Connection);
+}
+
+bool WebRequestTransfer::IsConnectionDone()
+{
+    return m_Connection != nullptr && IsWWWConnectionDone(m_Connection);
+}
+
+void WebRequestTransfer::OnResponse(const char* headerText, int32_t status, int64_t expectedLength)
+{
+    if (m_Status != nullptr)
+    {
+        m_Status->SetStatusCode(status);
+        if (headerText != nullptr && m_ResponseHeaders != nullptr)
+            ParseHeaderText(*m_ResponseHeaders, headerText);
+    }
+    const uint32_t length32 = static_cast<uint32_t>(expectedLength);
+    if (length32 != 0 && m_Download != nullptr)
+        m_Download->OnContentLength(length32);
+}
+
+void WebRequestTransfer::OnData(const uint8_t* bytes, uint64_t length, uint32_t expectedLength)
+{
+    if (m_Aborted)
+        return;
+    if (m_Status != nullptr && m_Status->IsRedirectStatus())
+        return;
+    if (m_Download != nullptr)
+    {
+        m_Download->OnContentLength(expectedLength);
+        m_Download->OnReceiveData(bytes, static_cast<uint32_t>(length));
+    }
+}
+
+void WebRequestTransfer::OnError(int32_t code, const char* text)
+{
+    if (m_Status != nullptr)
+        m_Status->SetStatusCode(code);
+    if (text != nullptr)
+        m_Error = text;
+    if (m_Connection != nullptr)
+    {
+        AbortWWWConnection(m_Connection);
+        m_Aborted = true;
+    }
+}
+
+void WebRequestTransfer::OnFinished()
+{
+    if (m_CompleteOnFinish)
+    {
+        m_CompleteOnFinish = false;
+        if (m_Download != nullptr)
+            m_Download->OnComplete();
+    }
+    m_Download = nullptr;
+}
+
+void WebRequestTransfer::OnBytesSent(int64_t total)
+{
+    if (m_Owner != nullptr && m_Owner->m_HasUpload && !m_Owner->m_UploadBody.empty())
+        m_Owner->m_UploadProgress = static_cast<float>(static_cast<uint32_t>(total)) /
+                                    static_cast<float>(m_Owner->m_UploadBody.size());
+}
+
+void WWWConnectionReportResponse(void* udata, int32_t status, int64_t expectedLength, const char* headerText)
+{
+    static_cast<WebRequestTransfer*>(udata)->OnResponse(headerText, status, expectedLength);
+}
+
+void WWWConnectionReportError(void* udata, int32_t code, const char* text)
+{
+    static_cast<WebRequestTransfer*>(udata)->OnError(code, text);
+}
+
+void WWWConnectionReportData(void* udata, const uint8_t* bytes, uint64_t length, uint32_t expectedLength)
+{
+    static_cast<WebRequestTransfer*>(udata)->OnData(bytes, length, expectedLength);
+}
+
+void WWWConnectionReportFinished(void* udata)
+{
+    static_cast<WebRequestTransfer*>(udata)->OnFinished();
+}
+
+void WWWConnectionReportBytesSent(void* udata, int64_t totalBytesWritten, int64_t)
+{
+    static_cast<WebRequestTransfer*>(udata)->OnBytesSent(totalBytesWritten);
+}
+
+// ---------------------------------------------------------------------------
+
+WWW* WWW::Create(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers, bool cached,
+                 uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc)
+{
+    const WWWHeaders requestHeaders = MakeRequestHeaders(url, headers);
+    return new iPhoneWWW(url, postData, postLength, requestHeaders, cached, versionHashLow, versionHashHigh, crc);
+}
+
+iPhoneWWW::iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers,
+                     bool cached, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc)
+    : WWW(cached, versionHashLow, versionHashHigh, crc),
+      m_UploadBody(kMemWebRequest),
+      m_HasUpload(false),
+      m_DownloadBuffer(*this),
+      m_Url(url != nullptr ? url : ""),
+      m_StartTime(GetTimeSinceStartup()),
+      m_ETA(0.0),
+      m_UploadProgress(0.0),
+      m_ReceivedData(false)
+{
+    if (postData != nullptr && postLength > 0)
+    {
+        m_UploadBody.assign(postData, postData + postLength);
+        m_HasUpload = true;
+    }
+    HeaderMapNoCase requestHeaders;
+    for (const std::pair<const std::string, std::string>& entry : headers)
+        requestHeaders.emplace(entry.first, entry.second);
+    m_Transfer.m_Owner = this;
+    m_Transfer.Start(m_Url.c_str(), -1, m_HasUpload ? 1 : 0, "", requestHeaders, m_HasUpload ? &m_UploadBody : nullptr,
+                     &m_DownloadBuffer, &m_Status, &m_ResponseHeaders);
+}
+
+iPhoneWWW::~iPhoneWWW()
+{
+    // On the main thread a running transfer would hold the frame loop until it
+    // ends; with the last reference gone nobody reads its result.
+    if (ios::IsMainThread() && !m_Transfer.IsConnectionDone())
+        m_Transfer.Abort();
+    BlockUntilDone();
+}
+
+float iPhoneWWW::GetUploadProgress()
+{
+    return m_ReceivedData ? 1.0f : static_cast<float>(m_UploadProgress);
+}
+
+const char* iPhoneWWW::GetError()
+{
+    if (!m_Transfer.GetError().empty())
+        return m_Transfer.GetError().c_str();
+    return WWW::GetError();
+}
+
+void iPhoneWWW::BlockUntilDone()
+{
+    m_Transfer.WaitUntilDone();
+    // The stream gets its last piece only with a complete body.
+    if (m_BundleStream != nullptr && m_DownloadBuffer.IsComplete())
+        m_BundleStream->WaitUntilFed();
+}
+
+bool iPhoneWWW::IsRequestDone()
+{
+    return m_Transfer.IsAborted() || (m_Transfer.IsConnectionDone() && m_DownloadBuffer.IsComplete());
+}
+
+void iPhoneWWW::OnChunkReceived()
+{
+    const int32_t received = static_cast<int32_t>(m_DownloadBuffer.GetSize());
+    const int32_t expected = static_cast<int32_t>(m_DownloadBuffer.GetContentLength());
+    const int32_t remaining = std::max(expected - received, 0);
+    const double elapsed = std::max(GetTimeSinceStartup() - m_StartTime, 0.1);
+    const double rate = received / elapsed;
+    m_ETA = rate > 0.0 ? remaining / rate : 0.0;
+    FeedAssetBundleStream(false);
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Runtime/Files/WWW/WWW.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+
+class OrvexWWWConnectionDelegate;
+class iPhoneWWW;
+
+// ASCII case-insensitive order: 'A' to 'Z' compare as lower case, other bytes
+// by value, a proper prefix first.
+struct HeaderNameLess
+{
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+// Response header fields; names differing only in letter case are one entry.
+typedef std::map<std::string, std::string, HeaderNameLess> HeaderMapNoCase;
+
+// Adds "Name: value" lines of text to the map (a later line of the same name
+// replaces the value); lines without a colon are skipped.
+void ParseHeaderText(HeaderMapNoCase& map, const char* text);
+// "Name: value\r\n" per entry, in map order.
+std::string FormatHeaderText(const HeaderMapNoCase& map);
+
+// The status of the last response or failure: an HTTP status, or the platform
+// error code after a failure; 0 until either arrives.
+class StatusHelper
+{
+public:
+    virtual ~StatusHelper() {}
+    virtual int64_t GetStatusCode() const { return m_Code; }
+    virtual int32_t SetStatusCode(int64_t code)
+    {
+        m_Code = code;
+        return 0;
+    }
+    virtual bool IsErrorStatus() const { return m_Code >= 400; }
+    virtual bool IsFinalStatus() const { return !IsRedirectStatus() && m_Code != 100 && m_Code != 101; }
+    virtual bool IsRedirectStatus() const { return m_Code >= 300 && m_Code <= 307 && m_Code != 304 && m_Code != 306; }
+
+private:
+    int64_t m_Code = 0;
+};
+
+// The response body of a request, reserved to the announced length so that a
+// body of known length arrives without reallocation.
+class iPhoneWWWDownloadBuffer
+{
+public:
+    explicit iPhoneWWWDownloadBuffer(iPhoneWWW& owner);
+
+    void OnReceiveData(const uint8_t* bytes, uint32_t length);
+    // 0 is replaced by the size a streamed bundle's header announces.
+    void OnContentLength(uint64_t length);
+    void OnComplete();
+
+    const uint8_t* GetData() const { return m_Buffer.data(); }
+    size_t GetSize() const { return m_Buffer.size(); }
+    uint64_t GetContentLength() const { return m_AnnouncedLength; }
+    size_t GetCapacity() const { return m_Buffer.capacity(); }
+    bool IsComplete() const { return m_Complete; }
+    // 1 once complete; received over reserved while receiving; 0.5 before
+    // anything was reserved.
+    float GetProgress() const;
+
+private:
+    iPhoneWWW& m_Owner;
+    dynamic_array<uint8_t> m_Buffer;
+    int64_t m_Received;
+    uint64_t m_AnnouncedLength;
+    bool m_Complete;
+};
+
+// One HTTP connection of a request, reporting into the request's status,
+// headers and download buffer.
+class WebRequestTransfer
+{
+public:
+    WebRequestTransfer() = default;
+    ~WebRequestTransfer();
+    WebRequestTransfer(const WebRequestTransfer&) = delete;
+    WebRequestTransfer& operator=(const WebRequestTransfer&) = delete;
+
+    // methodIndex: 0 "GET", 1 "POST", 2 "PUT", 3 "HEAD", 4 customMethod.
+    // Returns 0, or 17 when refused (already aborted).
+    int32_t Start(const char* url, int64_t completionMarker, int32_t methodIndex, const char* customMethod,
+                  const HeaderMapNoCase& headers, const dynamic_array<uint8_t>* body,
+                  iPhoneWWWDownloadBuffer* download, StatusHelper* status, HeaderMapNoCase* responseHeaders);
+    void Abort();
+    void WaitUntilDone();
+    bool IsConnectionDone();
+    bool IsAborted() const { return m_Aborted; }
+    const std::string& GetError() const { return m_Error; }
+
+    void OnResponse(const char* headerText, int32_t status, int64_t expectedLength);
+    void OnData(const uint8_t* bytes, uint64_t length, uint32_t expectedLength);
+    void OnError(int32_t code, const char* text);
+    void OnFinished();
+    void OnBytesSent(int64_t total);
+
+    iPhoneWWW* m_Owner = nullptr;
+
+private:
+    iPhoneWWWDownloadBuffer* m_Download = nullptr;
+    StatusHelper* m_Status = nullptr;
+    HeaderMapNoCase* m_ResponseHeaders = nullptr;
+    std::string m_Error;
+    OrvexWWWConnectionDelegate* m_Connection = nullptr;
+    bool m_Aborted = false;
+    bool m_CompleteOnFinish = false;
+};
+
+// The request of this platform: the whole body is posted (POST) or nothing
+// is (GET); the response body collects in a download buffer, and an archive
+// body streams into a bundle as it arrives.
+//
+// Threading: built on any thread; the transfer's callbacks run on the main
+// thread and write the status, the headers, the buffer and the ETA, which
+// the main thread reads without locks. Destruction waits for the transfer (on
+// the main thread it cancels it first, since nobody can read the result).
+class iPhoneWWW : public WWW
+{
+public:
+    iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers, bool cached,
+              uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc);
+
+    const uint8_t* GetData() override { return m_DownloadBuffer.GetData(); }
+    const uint8_t* GetPartialData() override { return m_DownloadBuffer.GetData(); }
+    size_t GetSize() override { return m_DownloadBuffer.GetSize(); }
+    size_t GetPartialSize() override { return m_DownloadBuffer.GetSize(); }
+    double GetETA() override { return m_DownloadBuffer.IsComplete() ? 0.0 : m_ETA; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override { m_Transfer.Abort(); }
+    float GetProgress() override { return m_DownloadBuffer.GetProgress(); }
+    float GetUploadProgress() override;
+    // The transport's error; without one, a failed bundle stream's.
+    const char* GetError() override;
+    const char* GetUrl() override { return m_Url.c_str(); }
+    std::string GetResponseHeaders() override { return FormatHeaderText(m_ResponseHeaders); }
+    bool IsDataComplete() override { return m_DownloadBuffer.IsComplete(); }
+    void BlockUntilDone() override;
+    int32_t GetType() override { return 1; }
+    bool IsRequestDone() override;
+
+    int64_t GetStatusCode() const { return m_Status.GetStatusCode(); }
+    const HeaderMapNoCase& GetResponseHeaderMap() const { return m_ResponseHeaders; }
+    size_t GetBufferCapacity() const { return m_DownloadBuffer.GetCapacity(); }
+
+private:
+    friend class iPhoneWWWDownloadBuffer;
+    friend class WebRequestTransfer;
+    ~iPhoneWWW() override;
+
+    void OnChunkReceived();
+
+    dynamic_array<uint8_t> m_UploadBody;
+    bool m_HasUpload;
+    iPhoneWWWDownloadBuffer m_DownloadBuffer;
+    std::string m_Url;
+    StatusHelper m_Status;
+    HeaderMapNoCase m_ResponseHeaders;
+    WebRequestTransfer m_Transfer;
+    double m_StartTime;
+    double m_ETA;
+    double m_UploadProgress;
+    bool m_ReceivedData;
+};

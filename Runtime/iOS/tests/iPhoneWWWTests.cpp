@@ -1,0 +1,331 @@
+#include "Runtime/iOS/WebRequest/iPhoneWWW.h"
+
+#include <gtest/gtest.h>
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include "Platform/iOS/Foundation/MainQueue.h"
+#include "Runtime/Files/Archive/ArchiveCodecs.h"
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/AssetBundles/AssetBundleLoadFromStreamAsyncOperation.h"
+#include "Runtime/Files/DownloadCache/CachingManager.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
+#include "Runtime/Files/FileSystem/FileUtilities.h"
+#include "Runtime/Files/WWW/WWWBundleStream.h"
+#include "Testing/ArchiveFixtureWriter.h"
+#include "Testing/LogCapture.h"
+#include "Testing/LoopbackHttpServer.h"
+
+namespace
+{
+int64_t s_Now = 2000000000;
+int64_t FakeClock()
+{
+    return s_Now;
+}
+
+int RemoveItem(const char* path, const struct stat*, int, struct FTW*)
+{
+    remove(path);
+    return 0;
+}
+
+struct RequestRelease
+{
+    void operator()(WWW* request) const { request->Release(); }
+};
+typedef std::unique_ptr<WWW, RequestRelease> RequestPtr;
+} // namespace
+
+// A loopback server, a file system and a download cache inside a temporary
+// folder; frames are stepped by hand.
+class iPhoneWWWTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateFileSystem();
+        char pattern[] = "/tmp/orvex-www-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        setenv("XDG_DATA_HOME", m_Folder.c_str(), 1);
+        s_Now = 2000000000;
+        SetCachingClock(&FakeClock);
+        ResetCachingManager();
+        ASSERT_TRUE(m_Server.Start());
+    }
+    void TearDown() override
+    {
+        m_Server.Stop();
+        ResetCachingManager();
+        SetCachingClock(nullptr);
+        nftw(m_Folder.c_str(), RemoveItem, 16, FTW_DEPTH | FTW_PHYS);
+        DestroyFileSystem();
+    }
+
+    // One frame: the run loop's turn, then the player loop's bundle-stream step.
+    static void Frame()
+    {
+        ios::RunMainLoopOnce(0.005);
+        WWWBundleStream::PollAll();
+    }
+    static bool FramesUntil(const std::function<bool()>& done, double seconds = 20.0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Frame();
+        }
+        return true;
+    }
+    RequestPtr Get(const std::string& path, const WWWHeaders& headers = WWWHeaders(), uint32_t crc = 0,
+                   bool cached = false)
+    {
+        return RequestPtr(WWW::Create(m_Server.Url(path).c_str(), nullptr, -1, headers, cached, 0, 0, crc));
+    }
+    static std::string Body(WWW& request)
+    {
+        return std::string(reinterpret_cast<const char*>(request.GetData()), request.GetSize());
+    }
+    static std::string BundleArchive(const std::string& data)
+    {
+        return WriteArchiveFixtureFS({{kCompressionLzma, false, data}}, {{"CAB-web", 0, int64_t(data.size()), 4}});
+    }
+
+    LoopbackHttpServer m_Server;
+    std::string m_Folder;
+};
+
+TEST_F(iPhoneWWWTest, GetSendsTheVersionAndCallerHeadersAndReceivesBodyAndHeaders)
+{
+    LoopbackHttpResponse response;
+    response.body = "hello";
+    response.headers = {{"X-Answer", "42"}, {"x-answer", "later"}};
+    m_Server.Serve("/hello", response);
+    RequestPtr request = Get("/hello", {{"X-Custom", "yes"}});
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+    EXPECT_EQ(request->GetError(), nullptr);
+    EXPECT_EQ(Body(*request), "hello");
+    EXPECT_TRUE(request->IsDataComplete());
+    EXPECT_FLOAT_EQ(request->GetProgress(), 1.0f);
+    const std::string headers = request->GetResponseHeaders();
+    EXPECT_NE(headers.find("Status: HTTP/1.1 200 no error\r\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("X-Answer: 42, later\r\n"), std::string::npos) << headers;
+    const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "GET");
+    EXPECT_EQ(sent[0].Header("X-Orvex-Version"), "5.3.0p0");
+    EXPECT_EQ(sent[0].Header("X-Custom"), "yes");
+}
+
+TEST_F(iPhoneWWWTest, PostCarriesTheFormBodyAndAnEmptyBodyStaysAGet)
+{
+    m_Server.Serve("/form", LoopbackHttpResponse());
+    const std::string form = "name=sky&count=5";
+    RequestPtr post(WWW::Create(m_Server.Url("/form").c_str(), reinterpret_cast<const uint8_t*>(form.data()),
+                                int32_t(form.size()), {{"Content-Type", "application/x-www-form-urlencoded"}}, false,
+                                0, 0, 0));
+    RequestPtr empty(WWW::Create(m_Server.Url("/form").c_str(), reinterpret_cast<const uint8_t*>(form.data()), 0, {},
+                                 false, 0, 0, 0));
+    ASSERT_TRUE(FramesUntil([&] { return post->IsDone() && empty->IsDone(); }));
+    EXPECT_FLOAT_EQ(post->GetUploadProgress(), 1.0f);
+    std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+    ASSERT_EQ(sent.size(), 2u);
+    if (sent[0].method != "POST")
+        std::swap(sent[0], sent[1]);
+    EXPECT_EQ(sent[0].method, "POST");
+    EXPECT_EQ(sent[0].body, form);
+    EXPECT_EQ(sent[0].Header("Content-Length"), std::to_string(form.size()));
+    EXPECT_EQ(sent[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent[1].method, "GET");
+    EXPECT_FALSE(sent[1].HasHeader("Content-Length"));
+}
+
+TEST_F(iPhoneWWWTest, NotFoundGivesTheStatusTextAndAnEmptyBody)
+{
+    LoopbackHttpResponse missing;
+    missing.status = 404;
+    missing.body = "no such page";
+    m_Server.Serve("/missing", missing);
+    RequestPtr request = Get("/missing");
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+    ASSERT_NE(request->GetError(), nullptr);
+    EXPECT_STREQ(request->GetError(), "not found");
+    EXPECT_EQ(static_cast<iPhoneWWW&>(*request).GetStatusCode(), 404);
+    EXPECT_EQ(request->GetSize(), 0u);
+    EXPECT_NE(request->GetResponseHeaders().find("Status: HTTP/1.1 404 not found"), std::string::npos);
+}
+
+TEST_F(iPhoneWWWTest, RedirectKeepsOnlyTheFinalResponsesHeaders)
+{
+    LoopbackHttpResponse target;
+    target.body = "arrived";
+    target.headers = {{"X-Final", "1"}};
+    m_Server.Serve("/target", target);
+    m_Server.ServeRedirect("/hop2", 302, "/target");
+    m_Server.ServeRedirect("/hop1", 301, m_Server.Url("/hop2"));
+    RequestPtr request = Get("/hop1");
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+    EXPECT_EQ(request->GetError(), nullptr);
+    EXPECT_EQ(Body(*request), "arrived");
+    const std::string headers = request->GetResponseHeaders();
+    EXPECT_NE(headers.find("X-Final: 1"), std::string::npos);
+    EXPECT_EQ(headers.find("X-Redirect-Hop"), std::string::npos) << headers;
+    EXPECT_EQ(m_Server.RequestCount("/target"), 1u);
+}
+
+TEST_F(iPhoneWWWTest, ProgressRisesWhileASlowBodyArrives)
+{
+    LoopbackHttpResponse slow;
+    slow.body = std::string(40000, 'p');
+    slow.chunkSize = 10000;
+    slow.chunkDelaySeconds = 0.05;
+    m_Server.Serve("/slow", slow);
+    RequestPtr request = Get("/slow");
+    std::vector<float> seen;
+    ASSERT_TRUE(FramesUntil([&] {
+        seen.push_back(request->GetProgress());
+        return request->IsDone();
+    }));
+    bool partial = false;
+    for (float progress : seen)
+        partial = partial || (progress > 0.0f && progress < 1.0f && progress != 0.5f);
+    EXPECT_TRUE(partial);
+    EXPECT_EQ(request->GetSize(), 40000u);
+    EXPECT_EQ(static_cast<iPhoneWWW&>(*request).GetBufferCapacity(), 40000u);
+    EXPECT_EQ(request->GetETA(), 0.0);
+}
+
+TEST_F(iPhoneWWWTest, CancelledStalledRequestCompletesAndReleasesWithoutHanging)
+{
+    LoopbackHttpResponse stall;
+    stall.stallAfterHeaders = true;
+    stall.body = "never sent";
+    m_Server.Serve("/stall", stall);
+    RequestPtr request = Get("/stall");
+    ASSERT_TRUE(FramesUntil([&] { return m_Server.RequestCount("/stall") == 1; }));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_FALSE(request->IsDone());
+    request->Cancel();
+    EXPECT_TRUE(request->IsDone());
+    request->BlockUntilDone();
+
+    RequestPtr dropped = Get("/stall");
+    ASSERT_TRUE(FramesUntil([&] { return m_Server.RequestCount("/stall") == 2; }));
+    const auto start = std::chrono::steady_clock::now();
+    dropped.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(iPhoneWWWTest, TruncatedBodyAndRefusedSchemesFail)
+{
+    LoopbackHttpResponse cut;
+    cut.body = std::string(1000, 'c');
+    cut.truncateAfter = 300;
+    m_Server.Serve("/cut", cut);
+    struct Case
+    {
+        std::string url;
+        const char* error;
+    } cases[] = {{m_Server.Url("/cut"), "The network connection was lost."},
+                 {"file:///etc/passwd", "unsupported URL"},
+                 {"ftp://127.0.0.1/x", "unsupported URL"}};
+    for (const Case& c : cases)
+    {
+        RequestPtr request(WWW::Create(c.url.c_str(), nullptr, -1, {}, false, 0, 0, 0));
+        ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); })) << c.url;
+        ASSERT_NE(request->GetError(), nullptr) << c.url;
+        EXPECT_STREQ(request->GetError(), c.error);
+        EXPECT_FALSE(request->IsDataComplete());
+    }
+}
+
+TEST_F(iPhoneWWWTest, ArchiveBodyStreamsIntoABundleDoneAFrameAfterItsLastByte)
+{
+    const std::string data(300000, 'b');
+    LoopbackHttpResponse response;
+    response.body = BundleArchive(data);
+    response.chunkSize = 50000;
+    response.chunkDelaySeconds = 0.01;
+    m_Server.Serve("/bundle", response);
+    RequestPtr request = Get("/bundle");
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDataComplete(); }));
+    WWWBundleStream* stream = request->GetAssetBundleStream();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->IsStreamFinished());
+    if (!request->IsDone())
+        WWWBundleStream::PollAll();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetError(), nullptr);
+    EXPECT_FALSE(request->IsCached());
+    AssetBundleLoadFromStreamAsyncOperation* operation = stream->GetOperation();
+    ASSERT_NE(operation->GetArchive(), nullptr);
+    EXPECT_EQ(operation->GetResult(), kAssetBundleLoadNone);
+    EXPECT_EQ(std::string(operation->GetArchive()->GetDirectory()[0].m_Path.c_str()), "CAB-web");
+}
+
+TEST_F(iPhoneWWWTest, BundleWithTheWrongCrcIsRefused)
+{
+    LoopbackHttpResponse response;
+    response.body = BundleArchive("content");
+    m_Server.Serve("/bundle", response);
+    LogCapture capture;
+    capture.Expect("CRC Mismatch. Provided 1234, calculated");
+    RequestPtr request = Get("/bundle", {}, 0x1234);
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+    ASSERT_NE(request->GetError(), nullptr);
+    EXPECT_NE(std::string(request->GetError()).find(" URL: " + m_Server.Url("/bundle")), std::string::npos);
+    EXPECT_EQ(request->GetAssetBundleStream()->GetOperation()->GetResult(), kAssetBundleLoadCRCMismatch);
+}
+
+TEST_F(iPhoneWWWTest, CachedBundleIsFoundAgainAndExpiresAfter150Days)
+{
+    LoopbackHttpResponse response;
+    response.body = BundleArchive(std::string(5000, 'k'));
+    m_Server.Serve("/cached.bundle", response);
+    std::string entry;
+    {
+        RequestPtr request = Get("/cached.bundle?v=3", {}, 0, true);
+        ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+        ASSERT_EQ(request->GetError(), nullptr);
+        EXPECT_TRUE(request->IsCached());
+        entry = request->GetAssetBundleStream()->GetOperation()->GetOutputFolder();
+    }
+    EXPECT_EQ(entry, m_Folder + "/orvex3d/Library/OrvexCache/Shared/" +
+                         GetCachingManager().GetCurrentCache().GetFolderNameForURL("cached.bundle", 0, 0));
+    EXPECT_TRUE(FileExists((entry + "/__data").c_str()));
+
+    ResetCachingManager();
+    s_Now += 149 * 24 * 3600;
+    Cache& again = GetCachingManager().GetCurrentCache();
+    again.WaitForIndex();
+    ASSERT_EQ(again.GetEntries().size(), 1u);
+    EXPECT_EQ(again.GetEntries()[0].path, entry);
+
+    ResetCachingManager();
+    s_Now += 2 * 24 * 3600;
+    Cache& expired = GetCachingManager().GetCurrentCache();
+    expired.WaitForIndex();
+    EXPECT_TRUE(expired.GetEntries().empty());
+    EXPECT_FALSE(DirectoryExists(entry.c_str()));
+}
+
+TEST(HeaderTextTest, ParsingKeepsOneEntryPerNameIgnoringCase)
+{
+    HeaderMapNoCase map;
+    ParseHeaderText(map, "Status: HTTP/1.1 200 no error\nContent-Type:   text/plain  \r\nno colon line\n"
+                         "content-type: later\nEmpty:\nX-B: 1");
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(map["CONTENT-TYPE"], "later");
+    EXPECT_EQ(map["Empty"], "");
+    EXPECT_EQ(FormatHeaderText(map),
+              "Content-Type: later\r\nEmpty: \r\nStatus: HTTP/1.1 200 no error\r\nX-B: 1\r\n");
+}
