@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/SerializeTypeName.h"
 
 // Transfers of the maths value types and the small shared records that live
 // below the serialization layer and so cannot carry Transfer members.
@@ -197,3 +198,16 @@ struct SerializeTraits<Gradient>
             data.RepairKeyCounts();
     }
 };
+
+ORVEX_SERIALIZE_TYPE_NAME(Vector2f, "Vector2f");
+ORVEX_SERIALIZE_TYPE_NAME(Vector3f, "Vector3f");
+ORVEX_SERIALIZE_TYPE_NAME(Vector4f, "Vector4f");
+ORVEX_SERIALIZE_TYPE_NAME(Quaternionf, "Quaternionf");
+ORVEX_SERIALIZE_TYPE_NAME(Matrix4x4f, "Matrix4x4f");
+ORVEX_SERIALIZE_TYPE_NAME(ColorRGBA, "ColorRGBA");
+ORVEX_SERIALIZE_TYPE_NAME(ColorRGBA32, "ColorRGBA");
+ORVEX_SERIALIZE_TYPE_NAME(AABB, "AABB");
+ORVEX_SERIALIZE_TYPE_NAME(Hash128, "Hash128");
+ORVEX_SERIALIZE_TYPE_NAME(Keyframe, "Keyframe");
+ORVEX_SERIALIZE_TYPE_NAME(AnimationCurve, "AnimationCurve");
+ORVEX_SERIALIZE_TYPE_NAME(Gradient, "GradientNEW");

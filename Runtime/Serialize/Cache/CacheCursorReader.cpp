@@ -213,6 +213,26 @@ void CacheCursorReader::ReadAt(void* value, size_t size, uint64_t position)
     ReadFrom(position, static_cast<uint8_t*>(value), size);
 }
 
+void CacheCursorReader::ReadLargeAt(void* destination, uint64_t size, uint64_t position)
+{
+    if (size == 0)
+        return;
+    CheckRange(position, size);
+    if (m_Failed)
+    {
+        std::memset(destination, 0, size);
+        return;
+    }
+    SetPosition(position);
+    ReadLarge(destination, size);
+}
+
+void CacheCursorReader::ReportCorruptedOnce()
+{
+    if (!m_Failed && m_Cacher != nullptr)
+        ReportCorrupted();
+}
+
 uint64_t CacheCursorReader::GetBytesLeft() const
 {
     if (m_Cacher == nullptr)

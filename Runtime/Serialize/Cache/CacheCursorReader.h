@@ -64,6 +64,13 @@ struct CacheCursorReader
     void ReadUInt32At(uint32_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     void ReadSInt64At(int64_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
     void ReadUInt64At(uint64_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
+    template <class T>
+    void ReadValueAt(T& value, uint64_t position)
+    {
+        ReadAt(&value, sizeof(T), position);
+    }
+    // A run of bytes at an absolute position; zeros when it lies outside the range.
+    void ReadLargeAt(void* destination, uint64_t size, uint64_t position);
 
     // Bytes between the position and the end of the readable range.
     uint64_t GetBytesLeft() const;
@@ -74,6 +81,9 @@ struct CacheCursorReader
     bool IsCountPlausible(int64_t count, uint64_t minimumElementSize);
 
     bool HasFailed() const { return m_Failed; }
+    // For readers that find the data inconsistent on their own: the same
+    // corruption report as a failed range check, logged once.
+    void ReportCorruptedOnce();
 
     uint8_t* m_Current = nullptr;
     uint8_t* m_Begin = nullptr;

@@ -56,7 +56,15 @@ public:
     void TransferBasicData(T&)
     {
     }
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* /*typeName*/, uint32_t metaFlags = 0)
+    {
+        Transfer(data, name, metaFlags);
+    }
+    void SetVersion(int) {}
     void Align() {}
+    void TransferTypeless(int32_t*, const char*, uint32_t = 0) {}
+    void TransferTypelessData(int32_t, const void*) {}
     template <class String>
     void TransferString(String&)
     {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/Serialize/Transfer/StreamReaderBase.h"
 
@@ -15,7 +16,15 @@ public:
     template <class T>
     void TransferBasicData(T& data)
     {
-        m_Cache.ReadValue(data);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // Any stored byte but 0 reads as true.
+            uint8_t value = 0;
+            m_Cache.ReadValue(value);
+            data = value != 0;
+        }
+        else
+            m_Cache.ReadValue(data);
     }
 
     void ReadDirect(void* destination, size_t size) { m_Cache.ReadLarge(destination, size); }

@@ -40,7 +40,30 @@ public:
         SerializeTraits<T>::Transfer(data, Self());
     }
 
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* /*typeName*/, uint32_t metaFlags = 0)
+    {
+        Transfer(data, name, metaFlags);
+    }
+    void SetVersion(int) {}
     void Align() { m_Cache.Align(); }
+
+    // A byte blob: its count (bounded by the bytes left), then, once the
+    // owner has made room, its bytes in stream order followed by alignment.
+    void TransferTypeless(int32_t* count, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
+    {
+        *count = ReadBoundedCount<uint8_t>();
+    }
+    void TransferTypelessData(int32_t count, void* destination)
+    {
+        if (count <= 0)
+            return;
+        if (destination == nullptr)
+            m_Cache.Skip(static_cast<uint64_t>(count));
+        else
+            m_Cache.ReadLarge(destination, static_cast<uint64_t>(count));
+        Align();
+    }
 
     template <class String>
     void TransferString(String& data)

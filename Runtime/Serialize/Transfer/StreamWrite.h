@@ -43,7 +43,21 @@ public:
         m_Cache.WriteValue(data);
     }
 
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* /*typeName*/, uint32_t metaFlags = 0)
+    {
+        Transfer(data, name, metaFlags);
+    }
+    void SetVersion(int) {}
     void Align() { m_Cache.Align(); }
+
+    void TransferTypeless(int32_t* count, const char* /*name*/, uint32_t /*metaFlags*/ = 0) { TransferBasicData(*count); }
+    void TransferTypelessData(int32_t count, const void* source)
+    {
+        if (count > 0)
+            m_Cache.WriteLarge(source, static_cast<uint64_t>(count));
+        Align();
+    }
 
     template <class String>
     void TransferString(String& data)

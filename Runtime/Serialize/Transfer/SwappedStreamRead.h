@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Serialize/Transfer/StreamReaderBase.h"
 
@@ -54,8 +55,17 @@ public:
     template <class T>
     void TransferBasicData(T& data)
     {
-        m_Cache.ReadValue(data);
-        SwapEndianBytes(data);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t value = 0;
+            m_Cache.ReadValue(value);
+            data = value != 0;
+        }
+        else
+        {
+            m_Cache.ReadValue(data);
+            SwapEndianBytes(data);
+        }
     }
 
     void TransferSInt32(int32_t& data) { TransferBasicData(data); }

@@ -1,0 +1,249 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Memory/MemoryLabel.h"
+#include "Runtime/Serialize/Cache/CacheCursorReader.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/SerializeTypeName.h"
+#include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+
+class ConvertingRead;
+// Reads the stored value at the current field and stores it, converted, at data.
+typedef bool (*ConversionFunction)(void* data, ConvertingRead& transfer);
+
+// Reads data written with another layout of a class, guided by the stored
+// type tree: each field the class asks for is found by name (or an old name)
+// among the stored children of the enclosing field, read at its absolute
+// position when the stored type is the one asked for, converted when a
+// converter exists for the pair of types, and left alone otherwise. Stored
+// fields nobody asks for are stepped over by their stored size.
+//
+// One thread uses a reader; the rename and converter registries are only
+// written at start-up and shutdown.
+class ConvertingRead
+{
+public:
+    static constexpr bool kIsReading = true;
+    static constexpr bool kIsWriting = false;
+
+    // Bind GetCachedReader() to the object's range (InitRead) before reading.
+    ConvertingRead(const TypeTreeCursor& storedRoot, uint64_t start, uint64_t size, uint32_t flags, MemoryLabel label);
+    ConvertingRead(const ConvertingRead&) = delete;
+    ConvertingRead& operator=(const ConvertingRead&) = delete;
+
+    uint32_t GetFlags() const { return m_Flags; }
+    bool NeedsInstanceIDRemapping() const { return (m_Flags & kTransferFileRelativeReferences) != 0; }
+    bool ConvertEndianess() const { return (m_Flags & kTransferOtherByteOrder) != 0; }
+    MemoryLabel GetMemoryLabel() const { return m_MemLabel; }
+    CacheCursorReader& GetCachedReader() { return m_Cache; }
+    // True when the last field asked for was present.
+    bool DidReadLastField() const { return m_Found; }
+
+    template <class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
+    {
+        TransferWithTypeString(data, name, GetSerializeTypeName<T>(), metaFlags);
+    }
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName, uint32_t /*metaFlags*/ = 0)
+    {
+        ConversionFunction converter = nullptr;
+        int result = BeginTransfer(name, typeName, &converter, false);
+        if (result == 0)
+            return;
+        if (result < 0)
+        {
+            if (converter != nullptr)
+                converter(&data, *this);
+        }
+        else
+            SerializeTraits<T>::Transfer(data, *this);
+        EndTransfer();
+    }
+
+    // 0 absent (do not end it), 1 found, 2 found with a fixed size and no
+    // alignment inside, -1 found with another stored type (*converter set
+    // when a slot is given).
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter, bool acceptAnyType);
+    void EndTransfer();
+    bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
+    void EndArrayTransfer();
+
+    void SetVersion(int version);
+    bool IsCurrentVersion() const;
+    bool IsVersion(int version) const;
+    bool IsVersionSmallerOrEqual(int version) const;
+    void SetTypeName(const char* typeName);
+    void Align() {}
+
+    // The stored field being read.
+    const TypeTreeCursor& GetCurrentNode() const { return m_Entries.back().node; }
+    uint64_t GetCurrentPosition() const { return static_cast<uint64_t>(m_Entries.back().position); }
+
+    template <class T>
+    void ReadValueAt(T& data, uint64_t position)
+    {
+        m_Cache.ReadValueAt(data, position);
+        if (ConvertEndianess())
+            SwapEndianBytes(data);
+    }
+
+    template <class T>
+    void TransferBasicData(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t value = 0;
+            ReadValueAt(value, GetCurrentPosition());
+            data = value != 0;
+        }
+        else
+            ReadValueAt(data, GetCurrentPosition());
+    }
+
+    template <class String>
+    void TransferString(String& data)
+    {
+        int32_t count = static_cast<int32_t>(data.size());
+        if (!BeginArrayTransfer("Array", "Array", count))
+            return;
+        count = BoundElementCount(count);
+        data.resize(static_cast<size_t>(count));
+        TypeTreeCursor element = ArrayElementNode();
+        if (count != 0 && element.IsValid() && element.ByteSize() == 1 && TypeTreeNamesEqual(element.Type(), "char"))
+            m_Cache.ReadLargeAt(data.data(), static_cast<uint64_t>(count), ArrayDataPosition());
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+                Transfer(data[static_cast<size_t>(i)], "data");
+        }
+        EndArrayTransfer();
+    }
+
+    template <class Container>
+    void TransferSTLStyleArray(Container& data)
+    {
+        using Element = typename Container::value_type;
+        int32_t count = static_cast<int32_t>(data.size());
+        if (!BeginArrayTransfer("Array", "Array", count))
+            return;
+        count = BoundElementCount(count);
+        ResizeArrayForRead(data, static_cast<size_t>(count), m_MemLabel);
+        TypeTreeCursor element = ArrayElementNode();
+        bool sameType = element.IsValid() && TypeTreeNamesEqual(element.Type(), GetSerializeTypeName<Element>());
+        if constexpr (kIsBasicData<Element> && !std::is_same_v<Element, bool>)
+        {
+            if (sameType && element.ByteSize() == static_cast<int32_t>(sizeof(Element)) &&
+                (element.MetaFlags() & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0)
+            {
+                if (count != 0)
+                    m_Cache.ReadLargeAt(data.data(), static_cast<uint64_t>(count) * sizeof(Element), ArrayDataPosition());
+                if (ConvertEndianess())
+                    for (Element& value : data)
+                        SwapEndianBytes(value);
+                EndArrayTransfer();
+                return;
+            }
+        }
+        for (Element& value : data)
+            Transfer(value, "data");
+        EndArrayTransfer();
+    }
+
+    template <class Set>
+    void TransferSTLStyleSet(Set& data)
+    {
+        using Element = typename Set::value_type;
+        int32_t count = static_cast<int32_t>(data.size());
+        if (!BeginArrayTransfer("Array", "Array", count))
+            return;
+        count = BoundElementCount(count);
+        data.clear();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Element element{};
+            Transfer(element, "data");
+            data.insert(std::move(element));
+        }
+        EndArrayTransfer();
+    }
+
+    template <class Map>
+    void TransferSTLStyleMap(Map& data)
+    {
+        using Pair = std::pair<typename Map::key_type, typename Map::mapped_type>;
+        int32_t count = static_cast<int32_t>(data.size());
+        if (!BeginArrayTransfer("Array", "Array", count))
+            return;
+        count = BoundElementCount(count);
+        data.clear();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Pair element{};
+            Transfer(element, "data");
+            data.insert(std::move(element));
+        }
+        EndArrayTransfer();
+    }
+
+    // "m_FileID" and "m_PathID", resolved like the stream readers do.
+    void TransferPPtrInstanceID(int32_t& instanceID);
+
+    // The count of a "TypelessData" array (0 when absent), bounded by the
+    // bytes the object has left; the bytes follow in TransferTypelessData.
+    void TransferTypeless(int32_t* count, const char* name, uint32_t metaFlags = 0);
+    void TransferTypelessData(int32_t count, void* destination);
+
+    // Stepping over a stored field: the position after it.
+    int64_t StoredSizeEnd(const TypeTreeCursor& node, int64_t position);
+
+private:
+    struct Entry
+    {
+        TypeTreeCursor node;
+        const char* typeName;
+        int64_t position;
+        int32_t expectedVersion;
+        TypeTreeCursor cachedChild;
+        int64_t cachedPosition;
+    };
+    struct ArrayRecord
+    {
+        int32_t counter;
+        int64_t cachedPosition;
+        int32_t cachedIndex;
+    };
+
+    static bool IsVariableSize(const TypeTreeCursor& node);
+    TypeTreeCursor ArrayElementNode() const;
+    uint64_t ArrayDataPosition() const { return static_cast<uint64_t>(m_Entries.back().position) + 4; }
+    int32_t BoundElementCount(int32_t count);
+
+    uint32_t m_Flags;
+    MemoryLabel m_MemLabel;
+    CacheCursorReader m_Cache;
+    int64_t m_Start;
+    int64_t m_End;
+    TypeTreeCursor m_Root;
+    dynamic_array<Entry> m_Entries;
+    dynamic_array<ArrayRecord> m_Arrays;
+    int64_t m_TypelessPosition;
+    bool m_Found;
+};
+
+// Field renames: a stored field named oldName is read into the field
+// currentName of the type typeName. Names are kept by pointer (static texts).
+void RegisterFieldRename(const char* typeName, const char* oldName, const char* currentName);
+bool IsFieldRenamed(const char* typeName, const char* currentName, const char* storedName);
+
+// Converters between stored and requested type names.
+void RegisterConverter(const char* storedType, const char* requestedType, ConversionFunction converter);
+ConversionFunction FindConverter(const char* storedType, const char* requestedType);
+void ClearConverters();
+// The 75 numeric converters the persistent manager registers when it is created.
+void RegisterBuiltinConverters();
