@@ -81,6 +81,14 @@ public:
             m_Cursor.WriteByte(bytes[i]);
     }
     void Align() { m_Cursor.Align(); }
+    void SetVersion(int) {}
+    void TransferTypeless(int32_t* count, const char*, uint32_t = 0) { TransferBasicData(*count); }
+    void TransferTypelessData(int32_t count, const void* source)
+    {
+        if (count > 0)
+            m_Cursor.WriteLarge(source, static_cast<uint64_t>(count));
+        Align();
+    }
     template <class String>
     void TransferString(String& data)
     {

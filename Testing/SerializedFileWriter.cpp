@@ -1,0 +1,231 @@
+#include "Testing/SerializedFileWriter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+
+namespace
+{
+void AppendString(std::vector<uint8_t>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+void AppendWords(std::vector<uint8_t>& out, const uint32_t (&words)[4], bool bigEndian)
+{
+    for (uint32_t word : words)
+        AppendValue(out, word, bigEndian);
+}
+
+void PadTo(std::vector<uint8_t>& out, size_t alignment, size_t base = 0)
+{
+    while ((out.size() - base) % alignment != 0)
+        out.push_back(0);
+}
+
+void AppendLegacyNode(std::vector<uint8_t>& out, const TypeTreeCursor& node, uint32_t version, bool bigEndian)
+{
+    AppendString(out, node.Type());
+    AppendString(out, node.Name());
+    const TypeTreeNode& record = node.GetNode();
+    int32_t children = static_cast<int32_t>(node.ChildCount());
+    AppendValue<int32_t>(out, record.m_ByteSize, bigEndian);
+    if (version == 3)
+    {
+        AppendValue<int32_t>(out, record.m_IsArray, bigEndian);
+        AppendValue<int32_t>(out, record.m_Version, bigEndian);
+    }
+    else
+    {
+        if (version == 2)
+            AppendValue<int32_t>(out, 0x5EED, bigEndian);
+        AppendValue<int32_t>(out, record.m_Index, bigEndian);
+        AppendValue<int32_t>(out, record.m_IsArray, bigEndian);
+        AppendValue<int32_t>(out, record.m_Version, bigEndian);
+        AppendValue<uint32_t>(out, record.m_MetaFlag, bigEndian);
+    }
+    AppendValue<int32_t>(out, children, bigEndian);
+    for (TypeTreeCursor child = node.FirstChild(); child.IsValid(); child = child.NextSibling())
+        AppendLegacyNode(out, child, version, bigEndian);
+}
+
+void AppendTree(std::vector<uint8_t>& out, const TypeTree& tree, uint32_t version, bool bigEndian)
+{
+    if (version == 10 || version >= 12)
+        AppendTypeTreeBlob(out, tree, bigEndian);
+    else
+        AppendLegacyTypeTree(out, tree, version, bigEndian);
+}
+
+std::vector<uint8_t> BuildMetadata(const SerializedFileDescription& d, const std::vector<uint32_t>& starts)
+{
+    const bool big = d.bigEndian;
+    const uint32_t v = d.version;
+    std::vector<uint8_t> out;
+    if (v >= 7)
+        AppendString(out, d.engineVersion);
+    if (v >= 8)
+        AppendValue<int32_t>(out, d.targetPlatform, big);
+    if (v >= 13)
+    {
+        out.push_back(d.withTypeTrees ? 1 : 0);
+        AppendValue<int32_t>(out, static_cast<int32_t>(d.types.size()), big);
+        for (const SerializedFileDescription::Type& type : d.types)
+        {
+            AppendValue<int32_t>(out, type.typeID, big);
+            if (type.typeID < 0)
+                AppendWords(out, type.scriptID, big);
+            AppendWords(out, type.hash, big);
+            if (d.withTypeTrees)
+                AppendTree(out, *type.tree, v, big);
+        }
+    }
+    else
+    {
+        int32_t count = d.withTypeTrees ? static_cast<int32_t>(d.types.size()) : 0;
+        AppendValue<int32_t>(out, count, big);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            AppendValue<int32_t>(out, d.types[static_cast<size_t>(i)].typeID, big);
+            AppendTree(out, *d.types[static_cast<size_t>(i)].tree, v, big);
+        }
+    }
+    if (v >= 7 && v <= 13)
+        AppendValue<int32_t>(out, 0, big);
+    AppendValue<int32_t>(out, static_cast<int32_t>(d.objects.size()), big);
+    for (size_t i = 0; i < d.objects.size(); ++i)
+    {
+        const SerializedFileDescription::Object& object = d.objects[i];
+        if (v >= 14)
+        {
+            PadTo(out, 4);
+            AppendValue<int64_t>(out, object.pathID, big);
+        }
+        else
+            AppendValue<int32_t>(out, static_cast<int32_t>(object.pathID), big);
+        AppendValue<uint32_t>(out, starts[i], big);
+        AppendValue<uint32_t>(out, static_cast<uint32_t>(object.bytes.size()) + object.recordedSizeExtra, big);
+        AppendValue<int32_t>(out, object.typeID, big);
+        AppendValue<uint16_t>(out, object.classID, big);
+        AppendValue<int16_t>(out, v >= 11 ? object.scriptTypeIndex : int16_t(0), big);
+        if (v >= 15)
+            out.push_back(object.stripped);
+    }
+    if (v >= 11)
+    {
+        AppendValue<int32_t>(out, static_cast<int32_t>(d.scriptTypes.size()), big);
+        for (const SerializedFileDescription::ScriptType& script : d.scriptTypes)
+        {
+            AppendValue<int32_t>(out, script.fileIndex, big);
+            if (v >= 14)
+            {
+                PadTo(out, 4);
+                AppendValue<int64_t>(out, script.localID, big);
+            }
+            else
+                AppendValue<int32_t>(out, static_cast<int32_t>(script.localID), big);
+        }
+    }
+    AppendValue<int32_t>(out, static_cast<int32_t>(d.externals.size()), big);
+    for (const SerializedFileDescription::External& external : d.externals)
+    {
+        if (v >= 6)
+            AppendString(out, external.temporaryPath);
+        if (v >= 5)
+        {
+            AppendWords(out, external.guid, big);
+            AppendValue<int32_t>(out, external.type, big);
+        }
+        AppendString(out, external.path);
+    }
+    if (v >= 5)
+        AppendString(out, d.userInformation);
+    return out;
+}
+
+void PutBigEndian32(std::vector<uint8_t>& out, size_t at, uint32_t value)
+{
+    out[at] = static_cast<uint8_t>(value >> 24);
+    out[at + 1] = static_cast<uint8_t>(value >> 16);
+    out[at + 2] = static_cast<uint8_t>(value >> 8);
+    out[at + 3] = static_cast<uint8_t>(value);
+}
+} // namespace
+
+void AppendTypeTreeBlob(std::vector<uint8_t>& out, const TypeTree& tree, bool bigEndian)
+{
+    const auto& strings = tree.GetStringBuffer();
+    AppendValue<uint32_t>(out, static_cast<uint32_t>(tree.GetNodeCount()), bigEndian);
+    AppendValue<uint32_t>(out, static_cast<uint32_t>(strings.size()), bigEndian);
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& node = tree.GetNode(i);
+        AppendValue<uint16_t>(out, node.m_Version, bigEndian);
+        out.push_back(node.m_Depth);
+        out.push_back(node.m_IsArray);
+        AppendValue<int32_t>(out, node.m_TypeStrOffset, bigEndian);
+        AppendValue<int32_t>(out, node.m_NameStrOffset, bigEndian);
+        AppendValue<int32_t>(out, node.m_ByteSize, bigEndian);
+        AppendValue<int32_t>(out, node.m_Index, bigEndian);
+        AppendValue<uint32_t>(out, node.m_MetaFlag, bigEndian);
+    }
+    out.insert(out.end(), strings.begin(), strings.end());
+}
+
+void AppendLegacyTypeTree(std::vector<uint8_t>& out, const TypeTree& tree, uint32_t version, bool bigEndian)
+{
+    AppendLegacyNode(out, tree.Root(), version, bigEndian);
+}
+
+// Versions 9 on: header, metadata, objects from the data offset (16-byte
+// aligned, each object 8-byte aligned). Older versions: header, objects,
+// then the byte-order byte and the metadata at the end of the file.
+std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& d)
+{
+    std::vector<uint8_t> objectBytes;
+    std::vector<uint32_t> starts;
+    const size_t objectBase = d.version >= 9 ? 0 : 32;
+    for (const SerializedFileDescription::Object& object : d.objects)
+    {
+        PadTo(objectBytes, 8);
+        starts.push_back(static_cast<uint32_t>(objectBase + objectBytes.size()));
+        objectBytes.insert(objectBytes.end(), object.bytes.begin(), object.bytes.end());
+    }
+    std::vector<uint8_t> metadata = BuildMetadata(d, starts);
+
+    std::vector<uint8_t> file(20, 0);
+    if (d.version >= 9)
+    {
+        file.insert(file.end(), metadata.begin(), metadata.end());
+        PadTo(file, 16);
+        uint32_t dataOffset = static_cast<uint32_t>(file.size());
+        file.insert(file.end(), objectBytes.begin(), objectBytes.end());
+        PutBigEndian32(file, 0, static_cast<uint32_t>(metadata.size()));
+        PutBigEndian32(file, 4, static_cast<uint32_t>(file.size()));
+        PutBigEndian32(file, 8, d.version);
+        PutBigEndian32(file, 12, dataOffset);
+        file[16] = d.bigEndian ? 1 : 0;
+    }
+    else
+    {
+        PadTo(file, 32);
+        file.insert(file.end(), objectBytes.begin(), objectBytes.end());
+        file.push_back(d.bigEndian ? 1 : 0);
+        file.insert(file.end(), metadata.begin(), metadata.end());
+        PutBigEndian32(file, 0, static_cast<uint32_t>(metadata.size() + 1));
+        PutBigEndian32(file, 4, static_cast<uint32_t>(file.size()));
+        PutBigEndian32(file, 8, d.version);
+    }
+    return file;
+}
+
+bool WriteBytesToPath(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
