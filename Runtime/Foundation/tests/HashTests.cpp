@@ -43,6 +43,27 @@ TEST(Hash, CRC32MatchesTheStandardCheckValues)
     EXPECT_EQ(CRC32End(crc), 0x414FA339u);
 }
 
+TEST(Hash, CRC32OfEveryLengthAndAlignmentMatchesTheBitwiseDefinition)
+{
+    uint8_t bytes[80];
+    for (int i = 0; i < 80; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    auto bitwise = [](const uint8_t* data, size_t length) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < length; ++i)
+        {
+            crc ^= data[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    for (size_t offset = 0; offset < 8; ++offset)
+        for (size_t length = 0; length + offset <= 80; ++length)
+            ASSERT_EQ(CRC32End(CRC32Update(CRC32Begin(), bytes + offset, length)), bitwise(bytes + offset, length))
+                << "offset " << offset << " length " << length;
+}
+
 TEST(Hash, MurmurHashesMatchTheirPublishedVerificationCodes)
 {
     uint32_t code64 = VerificationCode(8, [](const void* key, size_t length, uint32_t seed, uint8_t* out) {
