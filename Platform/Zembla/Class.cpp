@@ -3,9 +3,11 @@
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/corlib/Array.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zembla
 {
@@ -28,6 +30,28 @@ Registry& GetRegistry()
 }
 
 std::atomic<ClassRegistration*> g_PendingRegistrations{nullptr};
+
+struct ClassWords
+{
+    std::mutex mutex;
+    std::unordered_set<const void*> words;
+};
+
+ClassWords& GetClassWords()
+{
+    static ClassWords* words = new ClassWords;
+    return *words;
+}
+
+void RegisterClassWords(const Class* klass)
+{
+    ClassWords& words = GetClassWords();
+    std::lock_guard<std::mutex> lock(words.mutex);
+    if (klass->objectVTable != nullptr)
+        words.words.insert(klass->objectVTable);
+    if (klass->arrayVTable != nullptr)
+        words.words.insert(klass->arrayVTable);
+}
 
 std::string NameKey(const char* namespaze, const char* name)
 {
@@ -99,8 +123,27 @@ Image* GetCorlibImage()
     return GetOrCreateImage(kCorlibAssemblyName);
 }
 
+void FailUnreproducedConstructorWords(const Class* klass, const std::vector<int32_t>& offsets)
+{
+    std::string message = "class " + ClassFullName(klass) + ": its C++ constructor writes the word at offset";
+    for (int32_t offset : offsets)
+        message += " " + std::to_string(offset);
+    message += ", which objects made by the runtime never get; declare every interface base with "
+               "Implements<I>() and give fields no default member initializers";
+    ReportRuntimeError(message);
+    std::abort();
+}
+
+bool IsManagedClassWord(const void* word)
+{
+    ClassWords& words = GetClassWords();
+    std::lock_guard<std::mutex> lock(words.mutex);
+    return words.words.count(word) != 0;
+}
+
 void RegisterClassRecord(Class* klass)
 {
+    RegisterClassWords(klass);
     // Generic instances and arrays are found through their definitions and
     // element classes, never by name.
     if (klass->image == nullptr || klass->genericDefinition != nullptr || klass->elementClass != nullptr)
@@ -110,6 +153,18 @@ void RegisterClassRecord(Class* klass)
     std::string key = NameKey(klass->namespaze.c_str(), klass->name.c_str());
     registry.classesByImage.emplace(klass->image->name + '\n' + key, klass);
     registry.classesByName.emplace(key, klass);
+}
+
+std::vector<Class*> RegisteredClasses()
+{
+    DescribePendingClasses();
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::vector<Class*> classes;
+    classes.reserve(registry.classesByImage.size());
+    for (auto& entry : registry.classesByImage)
+        classes.push_back(entry.second);
+    return classes;
 }
 
 Class* FindClassInImage(const Image* image, const char* namespaze, const char* name)
@@ -199,6 +254,7 @@ Class* ArrayClassOf(Class* elementClass, int32_t rank)
     arrayClass->arrayVTable = VTableWord<Array<Ref<ArrayBase>>>();
     arrayClass->byvalType = TypeDescriptor{kTypeSzArray, arrayClass, false};
     arrayClass->byRefType = TypeDescriptor{kTypeSzArray, arrayClass, true};
+    RegisterClassWords(arrayClass);
     elementClass->arrayClass.store(arrayClass, std::memory_order_release);
     return arrayClass;
 }

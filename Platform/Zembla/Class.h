@@ -153,6 +153,7 @@ struct Method
     MethodInvoker invoker = nullptr;
     GenericState generic = GenericState::kNone;
     std::vector<CustomAttribute> attributes;
+    std::atomic<uint32_t> methodInfoHandle{0}; // the MethodInfo object, made on first request
 
     bool IsStatic() const { return (flags & kMethodAttrStatic) != 0; }
     int32_t ParameterCount() const { return static_cast<int32_t>(parameters.size()); }
@@ -203,12 +204,18 @@ public:
     std::vector<std::pair<int32_t, void*>> interfaceVTableWords;
     // Interfaces: finds the interface subobject of an object.
     void* (*castFromObject)(Object* object) = nullptr;
+    // The class's Finalize (inherited ones included), run by the main thread
+    // once an instance is unreachable; null for most classes.
+    void (*finalizer)(Object* object) = nullptr;
 
     std::atomic<Class*> arrayClass{nullptr};
     std::atomic<uint32_t> typeObjectHandle{0};
 
     bool IsEnum() const { return enumBase != nullptr; }
 };
+
+// The runtime's own error reports (zembla_set_error_handler; stderr by default).
+void ReportRuntimeError(const std::string& message);
 
 // Registry: images, class lookup by name, and registration of classes.
 Image* GetOrCreateImage(const char* assemblyName);
@@ -217,6 +224,14 @@ Image* GetCorlibImage();
 Class* FindClassInImage(const Image* image, const char* namespaze, const char* name);
 Class* FindClassInAnyImage(const char* namespaze, const char* name);
 void RegisterClassRecord(Class* klass);
+// True for a word that starts a managed object: the class word of a described
+// class, of its boxed form or of an array (the liveness walk tells managed
+// objects from other blocks of the heap this way).
+bool IsManagedClassWord(const void* word);
+// Calls fn for every class registered by name so far (not arrays or generic instances).
+template<class F>
+void ForEachRegisteredClass(F&& fn);
+std::vector<Class*> RegisteredClasses();
 
 // A class defined in a translation unit announces itself with a static
 // ClassRegistration (ZEMBLA_REGISTER); the registry describes every announced
@@ -239,6 +254,13 @@ std::string ClassFullName(const Class* klass);
 Method* FindMethod(Class* klass, const char* name, int32_t parameterCount, int32_t flags);
 Field* FindField(Class* klass, const char* name);
 } // namespace zembla
+
+template<class F>
+void zembla::ForEachRegisteredClass(F&& fn)
+{
+    for (Class* klass : RegisteredClasses())
+        fn(klass);
+}
 
 #define ZEMBLA_REGISTER_CONCAT2(a, b) a##b
 #define ZEMBLA_REGISTER_CONCAT(a, b) ZEMBLA_REGISTER_CONCAT2(a, b)

@@ -441,8 +441,51 @@ void PrepareClassRecord(Class* klass)
     }
 }
 
+// Offsets of the words that the C++ constructor of X writes and objects made
+// by the runtime would lack: the vtable pointer of an interface base that was
+// not declared with Implements<I>(), or a field with a default member
+// initializer (the runtime never runs C++ constructors). Found by building X
+// over two different fillings and keeping the words that come out equal and
+// non-zero.
+template<class X>
+std::vector<int32_t> UnreproducedConstructorWords(const Class* klass)
+{
+    alignas(X) unsigned char zeroed[sizeof(X)];
+    alignas(X) unsigned char filled[sizeof(X)];
+    std::memset(zeroed, 0, sizeof(zeroed));
+    std::memset(filled, 0xA5, sizeof(filled));
+    // Keeps the fillings: the compiler may otherwise drop stores made before
+    // an object's lifetime begins.
+    asm volatile("" : : "r"(zeroed), "r"(filled) : "memory");
+    ::new (static_cast<void*>(zeroed)) X;
+    ::new (static_cast<void*>(filled)) X;
+    std::vector<int32_t> offsets;
+    for (size_t offset = sizeof(void*); offset + sizeof(void*) <= sizeof(X); offset += sizeof(void*))
+    {
+        // A byte the constructor wrote comes out the same over both fillings.
+        bool written = false;
+        for (size_t i = offset; i < offset + sizeof(void*); ++i)
+            written |= zeroed[i] == filled[i] && zeroed[i] != 0;
+        if (!written)
+            continue;
+        void* word;
+        std::memcpy(&word, zeroed + offset, sizeof(word));
+        bool reproduced = false;
+        for (const auto& [interfaceOffset, interfaceWord] : klass->interfaceVTableWords)
+            reproduced |= static_cast<size_t>(interfaceOffset) == offset && interfaceWord == word;
+        if (!reproduced)
+            offsets.push_back(static_cast<int32_t>(offset));
+    }
+    return offsets;
+}
+
+[[noreturn]] void FailUnreproducedConstructorWords(const Class* klass, const std::vector<int32_t>& offsets);
+
 // Reads the class words of a C++ class from a throw-away instance: the
-// primary vtable pointer and those of its interface subobjects.
+// primary vtable pointer and those of its interface subobjects. A class whose
+// constructor writes anything more cannot be made by the runtime: that stops
+// the process while the class is described, not later in a call through a
+// null vtable.
 template<class X>
 void CaptureObjectWords(Class* klass)
 {
@@ -461,6 +504,9 @@ void CaptureObjectWords(Class* klass)
         std::memcpy(&word, subobject, sizeof(word));
         klass->interfaceVTableWords.emplace_back(static_cast<int32_t>(subobject - storage), word);
     }
+    std::vector<int32_t> unreproduced = UnreproducedConstructorWords<X>(klass);
+    if (!unreproduced.empty())
+        FailUnreproducedConstructorWords(klass, unreproduced);
 }
 
 template<class T>
@@ -484,6 +530,8 @@ void DescribeClass(Class* klass)
         CaptureObjectWords<T>(klass);
     if constexpr (kIsObjectClass<T> && !std::is_abstract_v<T>)
     {
+        if constexpr (requires(T& object) { object.Finalize(); })
+            klass->finalizer = [](Object* object) { static_cast<T*>(object)->Finalize(); };
         if constexpr (requires(T& object) { object.Ctor(); })
         {
             bool hasDefaultConstructor = false;

@@ -4,8 +4,11 @@
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/String.h"
 
+#include "Platform/Zembla/ManagedThrow.h"
+
 #include <gc/gc.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -18,8 +21,18 @@ namespace
 // no managed reference.
 thread_local ManagedThread* t_CurrentThread = nullptr;
 
+bool RefuseUnattachedAllocation()
+{
+    if (t_CurrentThread != nullptr)
+        return false;
+    ReportRuntimeError("managed allocation refused: the calling thread is not attached to the domain");
+    return true;
+}
+
 void* AllocateRaw(size_t bytes, bool hasReferences)
 {
+    if (RefuseUnattachedAllocation())
+        return nullptr;
     if (hasReferences)
         return GC_MALLOC(bytes); // zeroed by the collector
     void* memory = GC_MALLOC_ATOMIC(bytes);
@@ -27,6 +40,14 @@ void* AllocateRaw(size_t bytes, bool hasReferences)
         std::memset(memory, 0, bytes);
     return memory;
 }
+// Called by the collector's finalization queue from RunPendingFinalizers.
+void GC_CALLBACK RunFinalizer(void* memory, void*)
+{
+    auto* object = static_cast<Object*>(memory);
+    RunAtCallbackBoundary("finalizer", [object] { object->GetManagedClass()->finalizer(object); });
+}
+
+std::atomic<ManagedThread*> g_MainThread{nullptr};
 } // namespace
 
 void InitializeHeap()
@@ -35,6 +56,7 @@ void InitializeHeap()
     std::call_once(s_Once, [] {
         GC_INIT();
         GC_allow_register_threads();
+        GC_set_finalize_on_demand(1);
     });
 }
 
@@ -49,6 +71,8 @@ Object* AllocateObject(const Class* klass)
     std::memcpy(memory, &klass->objectVTable, sizeof(void*));
     for (const auto& [offset, word] : klass->interfaceVTableWords)
         std::memcpy(static_cast<char*>(memory) + offset, &word, sizeof(void*));
+    if (klass->finalizer != nullptr)
+        GC_register_finalizer_no_order(memory, &RunFinalizer, nullptr, nullptr, nullptr);
     return static_cast<Object*>(memory);
 }
 
@@ -88,7 +112,7 @@ Object* AllocateArray(Class* elementClass, int64_t length)
 
 String* AllocateString(int32_t length)
 {
-    if (length < 0)
+    if (length < 0 || RefuseUnattachedAllocation())
         return nullptr;
     const size_t bytes = kStringCharsOffset + (static_cast<size_t>(length) + 1) * sizeof(char16_t);
     void* memory = GC_MALLOC_ATOMIC(bytes);
@@ -133,10 +157,32 @@ ManagedThread* AttachCurrentThread()
     return thread;
 }
 
+void MarkMainManagedThread(ManagedThread* thread)
+{
+    if (thread == nullptr)
+        return;
+    thread->isMain = true;
+    g_MainThread.store(thread, std::memory_order_release);
+}
+
+bool IsMainManagedThread()
+{
+    return t_CurrentThread != nullptr && t_CurrentThread->isMain;
+}
+
+int32_t RunPendingFinalizers()
+{
+    if (!IsMainManagedThread())
+        return 0;
+    return GC_invoke_finalizers();
+}
+
 void DetachCurrentThread(ManagedThread* thread)
 {
     if (thread == nullptr || thread != t_CurrentThread)
         return;
+    if (thread->isMain)
+        g_MainThread.store(nullptr, std::memory_order_release);
     if (thread->registeredWithCollector)
         GC_unregister_my_thread();
     delete thread;

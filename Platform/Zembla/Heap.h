@@ -27,10 +27,22 @@ size_t GetHeapUsedSize();
 struct ManagedThread
 {
     bool registeredWithCollector = false;
+    bool isMain = false;
 };
 
 ManagedThread* CurrentManagedThread();
 ManagedThread* AttachCurrentThread();
 // Only the thread itself may detach its record.
 void DetachCurrentThread(ManagedThread* thread);
+void MarkMainManagedThread(ManagedThread* thread);
+bool IsMainManagedThread();
+
+// Finalizers. Objects of a class with a finalizer are registered with the
+// collector when allocated; the collector only queues the unreachable ones,
+// and the main thread runs the queue here (once per frame, and after a
+// collection it asked for), never on a thread of the collector's own: the
+// finalizers of the engine's classes call main-thread engine code. Each
+// finalizer runs once; an exception it raises goes to the domain's
+// unhandled-exception event. Returns the number of finalizers run.
+int32_t RunPendingFinalizers();
 } // namespace zembla

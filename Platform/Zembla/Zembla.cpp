@@ -1,11 +1,14 @@
 #include "Platform/Zembla/Zembla.h"
 
+#include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/GCHandleTable.h"
 #include "Platform/Zembla/Heap.h"
+#include "Platform/Zembla/LivenessWalk.h"
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/corlib/CoreClasses.h"
 #include "Platform/Zembla/corlib/Corlib.h"
+#include "Platform/Zembla/corlib/Reflection.h"
 #include "Platform/Zembla/corlib/StringConversion.h"
 
 #include <cstdio>
@@ -60,36 +63,15 @@ std::mutex& InternalCallsMutex()
     return *mutex;
 }
 
-void ReportError(const std::string& message)
+// Managed work needs an attached thread: the collector scans only the stacks
+// of registered threads, and allocating on another one corrupts its state.
+bool RefuseUnattached(const char* operation)
 {
-    ZemblaErrorHandler handler = GetState().errorHandler;
-    if (handler != nullptr)
-        handler(message.c_str());
-    else
-        std::fprintf(stderr, "zembla: %s\n", message.c_str());
-}
-
-// Runs managed code, catching what it throws when the caller asked for the exception.
-template<class F>
-Object* RunManaged(Object** exception, F&& body)
-{
-    if (exception != nullptr)
-        *exception = nullptr;
-    if (exception == nullptr)
-        return body();
-    try
-    {
-        return body();
-    }
-    catch (const ManagedThrow& thrown)
-    {
-        *exception = thrown.GetException();
-    }
-    catch (const std::bad_alloc&)
-    {
-        *exception = AllocateObject(ClassOf<OutOfMemoryException>());
-    }
-    return nullptr;
+    if (CurrentManagedThread() != nullptr)
+        return false;
+    ReportRuntimeError(std::string(operation) +
+                       " refused: the calling thread is not attached to the domain (call zembla_thread_attach first)");
+    return true;
 }
 
 std::string BaseName(const char* path)
@@ -99,6 +81,15 @@ std::string BaseName(const char* path)
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 } // namespace
+
+void ReportRuntimeError(const std::string& message)
+{
+    ZemblaErrorHandler handler = GetState().errorHandler;
+    if (handler != nullptr)
+        handler(message.c_str());
+    else
+        std::fprintf(stderr, "zembla: %s\n", message.c_str());
+}
 } // namespace zembla
 
 using namespace zembla;
@@ -146,12 +137,12 @@ Domain* zembla_init(const char* domainName, const char* frameworkVersion)
     std::string error;
     if (!ReadMetadataManifest(path, manifest, error))
     {
-        ReportError(error);
+        ReportRuntimeError(error);
         return nullptr;
     }
     if (!manifest.ListsImage(GetCorlibImage()->fileName))
     {
-        ReportError("metadata file '" + path + "' does not list the core library image " + GetCorlibImage()->fileName);
+        ReportRuntimeError("metadata file '" + path + "' does not list the core library image " + GetCorlibImage()->fileName);
         return nullptr;
     }
 
@@ -161,7 +152,7 @@ Domain* zembla_init(const char* domainName, const char* frameworkVersion)
     state.manifest = std::move(manifest);
     RegisterCorlibClasses();
     state.domain = new Domain{domainName ? domainName : "", frameworkVersion ? frameworkVersion : ""};
-    AttachCurrentThread();
+    MarkMainManagedThread(AttachCurrentThread());
     return state.domain;
 }
 
@@ -251,6 +242,8 @@ const void* zembla_resolve_internal_call(const char* name)
 
 Object* zembla_object_new(Class* klass)
 {
+    if (RefuseUnattached("zembla_object_new"))
+        return nullptr;
     return AllocateObject(klass);
 }
 
@@ -261,7 +254,12 @@ void zembla_runtime_object_init(Object* object, Object** exception)
     Method* constructor = FindMethod(object->GetManagedClass(), ".ctor", 0, 1 | 8);
     if (constructor == nullptr || constructor->invoker == nullptr)
         return;
-    RunManaged(exception, [&] { return constructor->invoker(object, nullptr); });
+    if (RefuseUnattached("zembla_runtime_object_init"))
+        return;
+    CatchManaged(exception, [&] {
+        ManagedFrame frame(constructor);
+        return constructor->invoker(object, nullptr);
+    });
 }
 
 Class* zembla_object_get_class(const Object* object)
@@ -676,36 +674,39 @@ void zembla_free(void* memory)
 
 Object* zembla_runtime_invoke(Method* method, Object* target, void** args, Object** exception)
 {
-    if (method == nullptr || method->invoker == nullptr)
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (method == nullptr || method->invoker == nullptr || RefuseUnattached("zembla_runtime_invoke"))
         return nullptr;
-    return RunManaged(exception, [&] { return method->invoker(method->IsStatic() ? nullptr : target, args); });
+    return CatchManaged(exception, [&] {
+        ManagedFrame frame(method);
+        return method->invoker(method->IsStatic() ? nullptr : target, args);
+    });
 }
 
 Object* zembla_runtime_invoke_boxed(Method* method, Object* target, Object** args, int32_t argumentCount,
                                     Object** exception)
 {
-    if (method == nullptr || method->invoker == nullptr)
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (method == nullptr || method->invoker == nullptr || RefuseUnattached("zembla_runtime_invoke_boxed"))
         return nullptr;
-    return RunManaged(exception, [&]() -> Object* {
-        if (argumentCount != method->ParameterCount() || (argumentCount > 0 && args == nullptr))
-            RaiseArgumentException("Parameter count mismatch.");
-        void* addresses[16];
-        if (argumentCount > 16)
-            RaiseArgumentException("Too many parameters.");
-        for (int32_t i = 0; i < argumentCount; ++i)
-        {
-            const TypeDescriptor* type = method->parameters[static_cast<size_t>(i)];
-            Object* argument = args[i];
-            if (type->klass->isValueType && !type->byRef)
-            {
-                if (argument == nullptr || argument->GetManagedClass() != type->klass)
-                    RaiseArgumentException("Object type cannot be converted to target type.");
-                addresses[i] = zembla_object_unbox(argument);
-            }
-            else
-                addresses[i] = argument;
-        }
-        return method->invoker(method->IsStatic() ? nullptr : target, addresses);
+    return CatchManaged(exception, [&] { return InvokeWithBoxedArguments(method, target, args, argumentCount); });
+}
+
+Object* zembla_runtime_invoke_static(Class* klass, const char* name, void** args, int32_t argumentCount,
+                                     Object** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (klass == nullptr || name == nullptr || RefuseUnattached("zembla_runtime_invoke_static"))
+        return nullptr;
+    return CatchManaged(exception, [&]() -> Object* {
+        Method* method = FindMethod(klass, name, argumentCount, 2);
+        if (method == nullptr || method->invoker == nullptr)
+            RaiseMissingMethodException(("Method '" + ClassFullName(klass) + "." + name + "' not found.").c_str());
+        ManagedFrame frame(method);
+        return method->invoker(nullptr, args);
     });
 }
 
@@ -714,12 +715,41 @@ Object* zembla_runtime_invoke_boxed(Method* method, Object* target, Object** arg
 Exception* zembla_exception_from_name_msg(const Image* image, const char* namespaze, const char* name,
                                           const char* message)
 {
+    if (RefuseUnattached("zembla_exception_from_name_msg"))
+        return nullptr;
     return CreateException(image, namespaze, name, message);
 }
 
 void zembla_raise_exception(Exception* exception)
 {
     Raise(exception);
+}
+
+String* zembla_exception_get_message(Exception* exception)
+{
+    if (exception == nullptr || RefuseUnattached("zembla_exception_get_message"))
+        return nullptr;
+    Object* thrown = nullptr;
+    Object* message = CatchManaged(&thrown, [&] { return exception->get_Message().AsObject(); });
+    return static_cast<String*>(message);
+}
+
+String* zembla_exception_get_stack_trace(Exception* exception)
+{
+    if (exception == nullptr || RefuseUnattached("zembla_exception_get_stack_trace"))
+        return nullptr;
+    Object* thrown = nullptr;
+    Object* trace = CatchManaged(&thrown, [&] { return exception->get_StackTrace().AsObject(); });
+    return static_cast<String*>(trace);
+}
+
+void zembla_unhandled_exception(Object* exception)
+{
+    if (exception == nullptr || RefuseUnattached("zembla_unhandled_exception"))
+        return;
+    if (!ClassIsSubclassOf(exception->GetManagedClass(), ClassOf<Exception>(), false))
+        return;
+    ReportUnhandledException(static_cast<Exception*>(exception));
 }
 
 // ---- GC handles, threads, collection ---------------------------------------
@@ -757,6 +787,11 @@ ManagedThread* zembla_thread_attach(Domain* domain)
     return AttachCurrentThread();
 }
 
+bool zembla_thread_is_main()
+{
+    return IsMainManagedThread();
+}
+
 void zembla_thread_detach(ManagedThread* thread)
 {
     DetachCurrentThread(thread);
@@ -764,10 +799,63 @@ void zembla_thread_detach(ManagedThread* thread)
 
 void zembla_gc_collect()
 {
+    if (RefuseUnattached("zembla_gc_collect"))
+        return;
     CollectGarbage();
+    if (IsMainManagedThread())
+        RunPendingFinalizers();
+}
+
+int32_t zembla_run_finalizers()
+{
+    if (!IsMainManagedThread())
+    {
+        ReportRuntimeError("zembla_run_finalizers refused: finalizers run on the main thread only");
+        return 0;
+    }
+    return RunPendingFinalizers();
 }
 
 size_t zembla_gc_get_used_size()
 {
     return GetHeapUsedSize();
 }
+
+// ---- liveness walk ---------------------------------------------------------
+
+LivenessWalk* zembla_liveness_calculation_begin(Class* filter, int32_t maxCount, ZemblaLivenessCallback callback,
+                                                void* userData, ZemblaWorldCallback stopWorld,
+                                                ZemblaWorldCallback startWorld)
+{
+    if (RefuseUnattached("zembla_liveness_calculation_begin"))
+        return nullptr;
+    return BeginLivenessWalk(filter, maxCount, callback, userData, stopWorld, startWorld);
+}
+
+void zembla_liveness_calculation_from_statics(LivenessWalk* walk)
+{
+    WalkLivenessFromStatics(walk);
+}
+
+void zembla_liveness_calculation_from_root(Object* root, LivenessWalk* walk)
+{
+    WalkLivenessFromRoot(root, walk);
+}
+
+void zembla_liveness_calculation_end(LivenessWalk* walk)
+{
+    EndLivenessWalk(walk);
+}
+
+namespace zembla
+{
+const void* ResolveBindingOrRaise(const char* resolutionName)
+{
+    const void* function = zembla_resolve_internal_call(resolutionName);
+    if (function == nullptr)
+        RaiseMissingMethodException((std::string("The binding '") + (resolutionName ? resolutionName : "") +
+                                     "' is not registered with the runtime.")
+                                        .c_str());
+    return function;
+}
+} // namespace zembla

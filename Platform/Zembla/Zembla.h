@@ -26,6 +26,7 @@ namespace zembla
 {
 class Exception;
 struct Domain;
+struct LivenessWalk;
 struct ManagedThread;
 } // namespace zembla
 
@@ -184,6 +185,11 @@ zembla::Object* zembla_runtime_invoke(zembla::Method* method, zembla::Object* ta
 zembla::Object* zembla_runtime_invoke_boxed(zembla::Method* method, zembla::Object* target,
                                             zembla::Object** args, int32_t argumentCount,
                                             zembla::Object** exception);
+// The static method of that name and parameter count (in the class or its
+// bases), invoked as zembla_runtime_invoke does; MissingMethodException when
+// there is none.
+zembla::Object* zembla_runtime_invoke_static(zembla::Class* klass, const char* name, void** args,
+                                             int32_t argumentCount, zembla::Object** exception);
 
 // ---- exceptions ------------------------------------------------------------
 // Allocates the named exception, runs its default constructor and sets the
@@ -192,6 +198,16 @@ zembla::Exception* zembla_exception_from_name_msg(const zembla::Image* image, co
                                                   const char* name, const char* message);
 // Throws the exception to the nearest managed caller; never returns.
 [[noreturn]] void zembla_raise_exception(zembla::Exception* exception);
+// The exception's message (its virtual get_Message) and its stack trace, the
+// managed frames it passed, innermost first, one "  at Type.Method(Params)
+// in file:line" line each; null when the text cannot be had.
+zembla::String* zembla_exception_get_message(zembla::Exception* exception);
+zembla::String* zembla_exception_get_stack_trace(zembla::Exception* exception);
+// Raises the domain's unhandled-exception event (System.AppDomain's
+// UnhandledException) with the exception; without subscribers the exception
+// is reported through the error handler. Handlers that throw are reported and
+// the others still run. Returns to the caller.
+void zembla_unhandled_exception(zembla::Object* exception);
 
 // ---- GC handles, threads, collection ---------------------------------------
 uint32_t zembla_gchandle_new(zembla::Object* object, bool pinned);
@@ -200,10 +216,32 @@ uint32_t zembla_gchandle_new_weakref(zembla::Object* object);
 zembla::Object* zembla_gchandle_get_target(uint32_t handle);
 void zembla_gchandle_free(uint32_t handle);
 
+// Null when the calling thread is not attached. Managed work on an unattached
+// thread (invocation, allocation, collection) is refused with an error report.
 zembla::ManagedThread* zembla_thread_current();
+// Registers the calling thread with the collector and the domain; a thread
+// already attached gets its record back.
 zembla::ManagedThread* zembla_thread_attach(zembla::Domain* domain);
 void zembla_thread_detach(zembla::ManagedThread* thread);
+// True on the thread that started the runtime.
+bool zembla_thread_is_main();
 
+// A full collection with the world stopped; on the main thread the
+// finalizers of the objects it found unreachable run right after.
 void zembla_gc_collect();
+// Runs the finalizers that collections have queued; the player loop calls it
+// once per frame on the main thread (elsewhere it is refused). Returns the
+// number run.
+int32_t zembla_run_finalizers();
 // Bytes of the collected heap in use by objects (live or not yet collected).
 size_t zembla_gc_get_used_size();
+
+// ---- liveness walk (see LivenessWalk.h) ------------------------------------
+using ZemblaLivenessCallback = void (*)(zembla::Object** objects, int32_t count, void* userData);
+using ZemblaWorldCallback = void (*)();
+zembla::LivenessWalk* zembla_liveness_calculation_begin(zembla::Class* filter, int32_t maxCount,
+                                                        ZemblaLivenessCallback callback, void* userData,
+                                                        ZemblaWorldCallback stopWorld, ZemblaWorldCallback startWorld);
+void zembla_liveness_calculation_from_statics(zembla::LivenessWalk* walk);
+void zembla_liveness_calculation_from_root(zembla::Object* root, zembla::LivenessWalk* walk);
+void zembla_liveness_calculation_end(zembla::LivenessWalk* walk);

@@ -128,6 +128,11 @@ Ref<String> SystemType::get_Name()
     return String::FromUtf8(m_Class != nullptr ? m_Class->name : std::string());
 }
 
+Ref<String> SystemType::get_Namespace()
+{
+    return String::FromUtf8(m_Class != nullptr ? m_Class->namespaze : std::string());
+}
+
 Ref<String> SystemType::ToString()
 {
     return get_FullName();
@@ -139,7 +144,9 @@ void ZemblaDescribe(ClassBuilder<SystemType>& c)
     c.Field<void*>("_impl", offsetof(SystemType, m_Class), kFieldAttrPrivate);
     c.Method<&SystemType::get_FullName>("get_FullName", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&SystemType::get_Name>("get_Name", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&SystemType::get_Namespace>("get_Namespace", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&SystemType::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);
+    c.Method<&SystemType::InvokeMember>("InvokeMember", kMethodAttrPublic | kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(SystemType);
 

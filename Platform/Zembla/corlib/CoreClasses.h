@@ -3,6 +3,7 @@
 // The roots of the core library's class tree: System.ValueType, System.Enum,
 // System.Type (one object per class) and System.Attribute.
 
+#include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/String.h"
 
 namespace zembla
@@ -23,7 +24,13 @@ class SystemType : public Object
 public:
     Ref<String> get_FullName();
     Ref<String> get_Name();
+    Ref<String> get_Namespace();
     Ref<String> ToString() override;
+    // Reflection call by name (methods only; see corlib/Reflection.h). The
+    // binder, modifiers, culture and named parameters are not used.
+    Ref<Object> InvokeMember(Ref<String> name, int32_t invokeAttr, Ref<Object> binder, Ref<Object> target,
+                             Ref<Array<Ref<Object>>> args, Ref<Object> modifiers, Ref<Object> culture,
+                             Ref<Object> namedParameters);
 
     Class* m_Class;
 };

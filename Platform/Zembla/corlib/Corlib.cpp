@@ -1,9 +1,12 @@
 #include "Platform/Zembla/corlib/Corlib.h"
 
+#include "Platform/Zembla/Iterator.h"
+#include "Platform/Zembla/corlib/AppDomain.h"
 #include "Platform/Zembla/corlib/CoreClasses.h"
 #include "Platform/Zembla/corlib/Exception.h"
 #include "Platform/Zembla/corlib/Interfaces.h"
 #include "Platform/Zembla/corlib/List.h"
+#include "Platform/Zembla/corlib/StackTrace.h"
 
 namespace zembla
 {
@@ -38,6 +41,24 @@ void RegisterCorlibClasses()
     ClassOf<InvalidCastException>();
     ClassOf<OutOfMemoryException>();
     ClassOf<SecurityException>();
+    ClassOf<MissingMethodException>();
+    ClassOf<NotSupportedException>();
+    ClassOf<InvalidOperationException>();
+    ClassOf<TargetException>();
+    ClassOf<TargetInvocationException>();
+    ClassOf<Delegate>();
+    ClassOf<MulticastDelegate>();
+    ClassOf<Action>();
+    ClassOf<AppDomain>();
+    ClassOf<UnhandledExceptionEventArgs>();
+    ClassOf<UnhandledExceptionEventHandler>();
+    ClassOf<MemberInfo>();
+    ClassOf<MethodBase>();
+    ClassOf<MethodInfo>();
+    ClassOf<ParameterInfo>();
+    ClassOf<StackFrame>();
+    ClassOf<StackTrace>();
+    ClassOf<Iterator>();
     ClassOf<IDisposable>();
     ClassOf<IEnumerator>();
     GenericListDefinition();

@@ -2,6 +2,7 @@
 
 // System.Exception and the exceptions the runtime and the engine raise.
 
+#include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/String.h"
 
 namespace zembla
@@ -12,7 +13,13 @@ class Exception : public Object
 public:
     void Ctor();
     void Ctor(Ref<String> message);
+    void Ctor(Ref<String> message, Ref<Exception> innerException);
     virtual Ref<String> get_Message();
+    // The managed frames the exception passed, innermost first, one line
+    // each (see FormatStackTraceText); null when it was never raised.
+    virtual Ref<String> get_StackTrace();
+    Ref<Exception> get_InnerException() { return _innerException; }
+    // Type and message, the inner exception after " ---> ", then the stack trace.
     Ref<String> ToString() override;
     int32_t get_HResult() { return _HResult; }
 
@@ -20,6 +27,8 @@ public:
     Ref<Exception> _innerException;
     Ref<String> _stackTraceString;
     int32_t _HResult;
+    // (method, site) pairs recorded when the exception was raised.
+    Ref<Array<void*>> _stackFrames;
 };
 
 class SystemException : public Exception
@@ -46,5 +55,19 @@ ZEMBLA_SYSTEM_EXCEPTION(IndexOutOfRangeException)
 ZEMBLA_SYSTEM_EXCEPTION(InvalidCastException)
 ZEMBLA_SYSTEM_EXCEPTION(OutOfMemoryException)
 ZEMBLA_SYSTEM_EXCEPTION(SecurityException)
+ZEMBLA_SYSTEM_EXCEPTION(MissingMethodException)
+ZEMBLA_SYSTEM_EXCEPTION(NotSupportedException)
+ZEMBLA_SYSTEM_EXCEPTION(InvalidOperationException)
+ZEMBLA_SYSTEM_EXCEPTION(TargetException)
 #undef ZEMBLA_SYSTEM_EXCEPTION
+
+// Wraps the exception of a method called through reflection.
+class TargetInvocationException : public Exception
+{
+    ZEMBLA_CLASS(TargetInvocationException, Exception)
+public:
+    void Ctor();
+    void Ctor(Ref<String> message);
+    void Ctor(Ref<String> message, Ref<Exception> innerException);
+};
 } // namespace zembla

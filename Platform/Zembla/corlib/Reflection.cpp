@@ -1,0 +1,336 @@
+#include "Platform/Zembla/corlib/Reflection.h"
+
+#include "Platform/Zembla/GCHandleTable.h"
+#include "Platform/Zembla/Heap.h"
+#include "Platform/Zembla/ManagedThrow.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace zembla
+{
+namespace
+{
+constexpr int32_t kMaxReflectionArguments = 16;
+
+bool IsPublicMethod(const Method* method)
+{
+    return (method->flags & 7) == kMethodAttrPublic;
+}
+
+bool IsInteger(int32_t kind)
+{
+    return kind >= kTypeChar && kind <= kTypeU8;
+}
+
+bool IsUnsigned(int32_t kind)
+{
+    return kind == kTypeChar || kind == kTypeU1 || kind == kTypeU2 || kind == kTypeU4 || kind == kTypeU8;
+}
+
+int32_t IntegerBytes(int32_t kind)
+{
+    switch (kind)
+    {
+    case kTypeI1: case kTypeU1: return 1;
+    case kTypeChar: case kTypeI2: case kTypeU2: return 2;
+    case kTypeI4: case kTypeU4: return 4;
+    default: return 8;
+    }
+}
+
+// The implicit widening conversions between primitives: to a float type from
+// any integer or from single to double; to a wider integer that holds every
+// value of the source.
+bool Widens(int32_t from, int32_t to)
+{
+    if (from == to)
+        return true;
+    if (to == kTypeR8)
+        return IsInteger(from) || from == kTypeR4;
+    if (to == kTypeR4)
+        return IsInteger(from);
+    if (!IsInteger(from) || !IsInteger(to) || to == kTypeChar)
+        return false;
+    const int32_t fromBytes = IntegerBytes(from);
+    const int32_t toBytes = IntegerBytes(to);
+    if (IsUnsigned(from))
+        return IsUnsigned(to) ? toBytes >= fromBytes : toBytes > fromBytes;
+    return !IsUnsigned(to) && toBytes >= fromBytes;
+}
+
+bool ArgumentFits(const TypeDescriptor* parameter, Object* argument)
+{
+    Class* klass = parameter->klass;
+    if (parameter->byRef)
+        return false;
+    if (argument == nullptr)
+        return !klass->isValueType;
+    Class* argumentClass = argument->GetManagedClass();
+    if (!klass->isValueType)
+        return ClassIsSubclassOf(argumentClass, klass, true);
+    if (argumentClass == klass)
+        return true;
+    return argumentClass->isValueType && !argumentClass->IsEnum() && !klass->IsEnum() &&
+           Widens(argumentClass->kind, klass->kind);
+}
+
+template<class T>
+T ReadPrimitive(int32_t kind, const void* value)
+{
+    switch (kind)
+    {
+    case kTypeChar: return static_cast<T>(*static_cast<const char16_t*>(value));
+    case kTypeI1: return static_cast<T>(*static_cast<const int8_t*>(value));
+    case kTypeU1: return static_cast<T>(*static_cast<const uint8_t*>(value));
+    case kTypeI2: return static_cast<T>(*static_cast<const int16_t*>(value));
+    case kTypeU2: return static_cast<T>(*static_cast<const uint16_t*>(value));
+    case kTypeI4: return static_cast<T>(*static_cast<const int32_t*>(value));
+    case kTypeU4: return static_cast<T>(*static_cast<const uint32_t*>(value));
+    case kTypeI8: return static_cast<T>(*static_cast<const int64_t*>(value));
+    case kTypeU8: return static_cast<T>(*static_cast<const uint64_t*>(value));
+    case kTypeR4: return static_cast<T>(*static_cast<const float*>(value));
+    default: return static_cast<T>(*static_cast<const double*>(value));
+    }
+}
+
+// Writes the widened value into `out` (8 bytes suffice for every primitive).
+void WidenInto(int32_t from, const void* value, int32_t to, uint64_t& out)
+{
+    out = 0;
+    switch (to)
+    {
+    case kTypeR8: { double v = ReadPrimitive<double>(from, value); std::memcpy(&out, &v, sizeof(v)); break; }
+    case kTypeR4: { float v = ReadPrimitive<float>(from, value); std::memcpy(&out, &v, sizeof(v)); break; }
+    default:
+        if (IsUnsigned(from))
+            out = ReadPrimitive<uint64_t>(from, value);
+        else
+        {
+            const int64_t v = ReadPrimitive<int64_t>(from, value);
+            std::memcpy(&out, &v, sizeof(v));
+        }
+        break;
+    }
+}
+} // namespace
+
+Object* InvokeWithBoxedArguments(Method* method, Object* target, Object** args, int32_t argumentCount)
+{
+    if (argumentCount != method->ParameterCount() || (argumentCount > 0 && args == nullptr))
+        RaiseArgumentException("Parameter count mismatch.");
+    if (argumentCount > kMaxReflectionArguments)
+        RaiseArgumentException("Too many parameters.");
+    void* addresses[kMaxReflectionArguments];
+    uint64_t widened[kMaxReflectionArguments];
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        const TypeDescriptor* type = method->parameters[static_cast<size_t>(i)];
+        Object* argument = args[i];
+        if (type->klass->isValueType && !type->byRef)
+        {
+            if (argument == nullptr || !ArgumentFits(type, argument))
+                RaiseArgumentException("Object type cannot be converted to target type.");
+            void* value = reinterpret_cast<char*>(argument) + kObjectHeaderSize;
+            if (argument->GetManagedClass() != type->klass)
+            {
+                WidenInto(argument->GetManagedClass()->kind, value, type->klass->kind, widened[i]);
+                value = &widened[i];
+            }
+            addresses[i] = value;
+        }
+        else
+            addresses[i] = argument;
+    }
+    ManagedFrame frame(method);
+    return method->invoker(method->IsStatic() ? nullptr : target, addresses);
+}
+
+Method* FindMethodForArguments(Class* klass, const char* name, int32_t bindingFlags, Object** args, int32_t argumentCount)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (Class* current = klass; current != nullptr; current = current->parent)
+    {
+        for (Method* method : current->methods)
+        {
+            if (method->name != name || method->generic == GenericState::kDefinition || method->invoker == nullptr)
+                continue;
+            if ((bindingFlags & (method->IsStatic() ? kBindingStatic : kBindingInstance)) == 0)
+                continue;
+            if ((bindingFlags & (IsPublicMethod(method) ? kBindingPublic : kBindingNonPublic)) == 0)
+                continue;
+            if (method->ParameterCount() != argumentCount)
+                continue;
+            bool fits = true;
+            for (int32_t i = 0; i < argumentCount && fits; ++i)
+                fits = ArgumentFits(method->parameters[static_cast<size_t>(i)], args[i]);
+            if (fits)
+                return method;
+        }
+        if ((bindingFlags & kBindingDeclaredOnly) != 0)
+            break;
+    }
+    return nullptr;
+}
+
+Ref<Object> InvokeMemberByName(Class* klass, const char* name, int32_t bindingFlags, Ref<Object> target,
+                               Ref<Array<Ref<Object>>> args)
+{
+    if (name == nullptr)
+        RaiseArgumentException("name");
+    const int32_t count = args ? args->Length() : 0;
+    Object** argumentObjects = args ? reinterpret_cast<Object**>(args->Data()) : nullptr;
+    Method* method = FindMethodForArguments(klass, name, bindingFlags, argumentObjects, count);
+    if (method == nullptr)
+        RaiseMissingMethodException(("Method '" + ClassFullName(klass) + "." + name + "' not found.").c_str());
+    if (!method->IsStatic() && target.IsNull())
+        Raise(New<TargetException>(String::FromUtf8("Non-static method requires a target.")));
+    const int32_t depth = CurrentFrameDepth();
+    try
+    {
+        return InvokeWithBoxedArguments(method, target.AsObject(), argumentObjects, count);
+    }
+    catch (const ManagedThrow& thrown)
+    {
+        TrimExceptionFrames(thrown, depth);
+        Ref<Exception> inner = thrown.GetException();
+        Raise(New<TargetInvocationException>(
+            String::FromUtf8("Exception has been thrown by the target of an invocation."), inner));
+    }
+}
+
+Ref<Object> SystemType::InvokeMember(Ref<String> name, int32_t invokeAttr, Ref<Object>, Ref<Object> target,
+                                     Ref<Array<Ref<Object>>> args, Ref<Object>, Ref<Object>, Ref<Object>)
+{
+    if (name.IsNull())
+        RaiseArgumentException("name");
+    if ((invokeAttr & kBindingInvokeMethod) == 0)
+        RaiseNotSupportedException("Only methods can be invoked by name.");
+    return InvokeMemberByName(m_Class, name->ToUtf8().c_str(), invokeAttr, target, args);
+}
+
+MethodInfo* GetMethodInfo(Method* method)
+{
+    if (method == nullptr)
+        return nullptr;
+    if (uint32_t handle = method->methodInfoHandle.load(std::memory_order_acquire))
+        return static_cast<MethodInfo*>(GetGCHandleTable().GetTarget(handle));
+    static std::mutex s_Mutex;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (uint32_t handle = method->methodInfoHandle.load(std::memory_order_relaxed))
+        return static_cast<MethodInfo*>(GetGCHandleTable().GetTarget(handle));
+    auto* info = static_cast<MethodInfo*>(AllocateObject(ClassOf<MethodInfo>()));
+    if (info == nullptr)
+        return nullptr;
+    info->m_Method = method;
+    method->methodInfoHandle.store(GetGCHandleTable().NewStrong(info), std::memory_order_release);
+    return info;
+}
+
+Ref<SystemType> ParameterInfo::get_ParameterType()
+{
+    return GetSystemType(m_Class);
+}
+
+Ref<String> MethodInfo::get_Name()
+{
+    return String::FromUtf8(m_Method->name);
+}
+
+Ref<SystemType> MethodInfo::get_DeclaringType()
+{
+    return GetSystemType(m_Method->klass);
+}
+
+bool MethodInfo::get_IsStatic()
+{
+    return m_Method->IsStatic();
+}
+
+Ref<Array<Ref<ParameterInfo>>> MethodInfo::GetParameters()
+{
+    const int32_t count = m_Method->ParameterCount();
+    Ref<Array<Ref<ParameterInfo>>> parameters = Array<Ref<ParameterInfo>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<ParameterInfo> parameter = New<ParameterInfo>();
+        parameter->m_Class = m_Method->parameters[static_cast<size_t>(i)]->klass;
+        parameter->m_ByRef = m_Method->parameters[static_cast<size_t>(i)]->byRef;
+        parameter->m_Position = i;
+        parameters->Data()[i] = parameter;
+    }
+    return parameters;
+}
+
+Ref<Object> MethodInfo::Invoke(Ref<Object> target, Ref<Array<Ref<Object>>> parameters)
+{
+    const int32_t count = parameters ? parameters->Length() : 0;
+    if (!m_Method->IsStatic() && target.IsNull())
+        Raise(New<TargetException>(String::FromUtf8("Non-static method requires a target.")));
+    const int32_t depth = CurrentFrameDepth();
+    Object** arguments = parameters ? reinterpret_cast<Object**>(parameters->Data()) : nullptr;
+    if (count != m_Method->ParameterCount())
+        RaiseArgumentException("Parameter count mismatch.");
+    try
+    {
+        return InvokeWithBoxedArguments(m_Method, target.AsObject(), arguments, count);
+    }
+    catch (const ManagedThrow& thrown)
+    {
+        TrimExceptionFrames(thrown, depth);
+        Ref<Exception> inner = thrown.GetException();
+        Raise(New<TargetInvocationException>(
+            String::FromUtf8("Exception has been thrown by the target of an invocation."), inner));
+    }
+}
+
+Ref<String> MethodInfo::ToString()
+{
+    std::string text = TypeFullName(m_Method->returnType) + " " + m_Method->name + "(";
+    for (size_t i = 0; i < m_Method->parameters.size(); ++i)
+    {
+        if (i != 0)
+            text += ", ";
+        text += TypeFullName(m_Method->parameters[i]);
+    }
+    return String::FromUtf8(text + ")");
+}
+
+void ZemblaDescribe(ClassBuilder<MemberInfo>& c)
+{
+    c.Name("System.Reflection", "MemberInfo").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrAbstract);
+}
+ZEMBLA_REGISTER(MemberInfo);
+
+void ZemblaDescribe(ClassBuilder<MethodBase>& c)
+{
+    c.Name("System.Reflection", "MethodBase").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrAbstract);
+}
+ZEMBLA_REGISTER(MethodBase);
+
+void ZemblaDescribe(ClassBuilder<ParameterInfo>& c)
+{
+    c.Name("System.Reflection", "ParameterInfo").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
+    c.Field<void*>("parameterClass", offsetof(ParameterInfo, m_Class), kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, ParameterInfo, m_Position, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, ParameterInfo, m_ByRef, kFieldAttrPrivate);
+    c.Method<&ParameterInfo::get_ParameterType>("get_ParameterType", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&ParameterInfo::get_Position>("get_Position", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&ParameterInfo::get_IsOut>("get_IsOut", kMethodAttrPublic | kMethodAttrSpecialName);
+}
+ZEMBLA_REGISTER(ParameterInfo);
+
+void ZemblaDescribe(ClassBuilder<MethodInfo>& c)
+{
+    c.Name("System.Reflection", "MethodInfo").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
+    c.Field<void*>("methodHandle", offsetof(MethodInfo, m_Method), kFieldAttrPrivate);
+    c.Method<&MethodInfo::get_Name>("get_Name", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&MethodInfo::get_DeclaringType>("get_DeclaringType", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&MethodInfo::get_IsStatic>("get_IsStatic", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&MethodInfo::GetParameters>("GetParameters", kMethodAttrPublic | kMethodAttrVirtual);
+    c.Method<&MethodInfo::Invoke>("Invoke", kMethodAttrPublic | kMethodAttrVirtual);
+    c.Method<&MethodInfo::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(MethodInfo);
+} // namespace zembla
