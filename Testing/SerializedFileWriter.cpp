@@ -13,6 +13,15 @@ void AppendString(std::vector<uint8_t>& out, const std::string& text)
     out.push_back(0);
 }
 
+// Appends through resize and memcpy: GCC 12 warns wrongly about range inserts here.
+void AppendBytes(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes)
+{
+    size_t at = out.size();
+    out.resize(at + bytes.size());
+    if (!bytes.empty())
+        std::memcpy(out.data() + at, bytes.data(), bytes.size());
+}
+
 void AppendWords(std::vector<uint8_t>& out, const uint32_t (&words)[4], bool bigEndian)
 {
     for (uint32_t word : words)
@@ -198,10 +207,10 @@ std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& d)
     std::vector<uint8_t> file(20, 0);
     if (d.version >= 9)
     {
-        file.insert(file.end(), metadata.begin(), metadata.end());
+        AppendBytes(file, metadata);
         PadTo(file, 16);
         uint32_t dataOffset = static_cast<uint32_t>(file.size());
-        file.insert(file.end(), objectBytes.begin(), objectBytes.end());
+        AppendBytes(file, objectBytes);
         PutBigEndian32(file, 0, static_cast<uint32_t>(metadata.size()));
         PutBigEndian32(file, 4, static_cast<uint32_t>(file.size()));
         PutBigEndian32(file, 8, d.version);
@@ -211,9 +220,9 @@ std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& d)
     else
     {
         PadTo(file, 32);
-        file.insert(file.end(), objectBytes.begin(), objectBytes.end());
+        AppendBytes(file, objectBytes);
         file.push_back(d.bigEndian ? 1 : 0);
-        file.insert(file.end(), metadata.begin(), metadata.end());
+        AppendBytes(file, metadata);
         PutBigEndian32(file, 0, static_cast<uint32_t>(metadata.size() + 1));
         PutBigEndian32(file, 4, static_cast<uint32_t>(file.size()));
         PutBigEndian32(file, 8, d.version);

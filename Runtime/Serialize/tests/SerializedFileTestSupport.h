@@ -105,9 +105,9 @@ inline void FillSample(SampleObject& sample, int64_t pathID)
 }
 
 // Files kept in one contiguous memory block, read through the block cacher.
-struct MemoryFile
+struct InMemorySerializedFile
 {
-    explicit MemoryFile(std::vector<uint8_t> data) : bytes(std::move(data)), length(static_cast<int32_t>(bytes.size()))
+    explicit InMemorySerializedFile(std::vector<uint8_t> data) : bytes(std::move(data)), length(static_cast<int32_t>(bytes.size()))
     {
         size_t blockCount = bytes.size() / kBlockSize + 1;
         bytes.resize(blockCount * kBlockSize);

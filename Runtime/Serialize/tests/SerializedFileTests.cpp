@@ -50,7 +50,7 @@ void ExpectSample(const SampleObject& object, int64_t pathID)
 
 int OpenResult(const std::vector<uint8_t>& bytes)
 {
-    MemoryFile memory(bytes);
+    InMemorySerializedFile memory(bytes);
     int result = 0;
     memory.Open(&result)->Release();
     return result;
@@ -79,7 +79,7 @@ TEST(SerializedFile, ReadsEveryFormatVersionInBothByteOrders)
                     continue;
                 SCOPED_TRACE(testing::Message() << "version " << version << " big " << bigEndian << " trees " << trees);
                 SampleFixture fixture(version, bigEndian, trees);
-                MemoryFile memory(WriteSerializedFile(fixture.description));
+                InMemorySerializedFile memory(WriteSerializedFile(fixture.description));
                 int result = -2;
                 FileHolder holder(memory.Open(&result));
                 ASSERT_EQ(result, 0);
@@ -145,7 +145,7 @@ TEST(SerializedFile, Version14AlignsObjectRecordsToFour)
     int64_t stored;
     std::memcpy(&stored, bytes.data() + 20 + 40, 8);
     EXPECT_EQ(stored, 0x0102030405060708ll);
-    MemoryFile memory(bytes);
+    InMemorySerializedFile memory(bytes);
     int result = -2;
     FileHolder holder(memory.Open(&result));
     ASSERT_EQ(result, 0);
@@ -216,7 +216,7 @@ TEST(SerializedFile, PlainReadsReportASizeMismatch)
     {
         SampleFixture fixture(15, bigEndian, false);
         fixture.description.objects[0].bytes.push_back(0);
-        MemoryFile memory(WriteSerializedFile(fixture.description));
+        InMemorySerializedFile memory(WriteSerializedFile(fixture.description));
         int result = -2;
         FileHolder holder(memory.Open(&result));
         ASSERT_EQ(result, 0);
@@ -254,7 +254,7 @@ TEST(SerializedFile, ConvertingReadTakesAnOlderLayoutAndSaysSo)
         object.bytes.push_back(0); // a short converting read is not reported
         description.objects.push_back(object);
 
-        MemoryFile memory(WriteSerializedFile(description));
+        InMemorySerializedFile memory(WriteSerializedFile(description));
         int result = -2;
         FileHolder holder(memory.Open(&result));
         ASSERT_EQ(result, 0);
@@ -284,7 +284,7 @@ TEST(SerializedFile, ClassIDsArePatchedAndScriptTypesResolved)
     SerializedFileDescription::External external;
     external.path = "library/orvex default resources";
     fixture.description.externals.push_back(external);
-    MemoryFile memory(WriteSerializedFile(fixture.description));
+    InMemorySerializedFile memory(WriteSerializedFile(fixture.description));
     int result = -2;
     FileHolder holder(memory.Open(&result));
     ASSERT_EQ(result, 0);
@@ -337,7 +337,7 @@ TEST(SerializedFile, Version10ExtractsScriptTypesFromBehaviourData)
             object.bytes = ObjectBytes(behaviour, bigEndian);
             description.objects.push_back(object);
         }
-        MemoryFile memory(WriteSerializedFile(description));
+        InMemorySerializedFile memory(WriteSerializedFile(description));
         int result = -2;
         FileHolder holder(memory.Open(&result));
         ASSERT_EQ(result, 0);

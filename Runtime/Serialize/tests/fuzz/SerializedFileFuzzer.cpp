@@ -13,9 +13,10 @@
 
 namespace
 {
+// Zero tells the log sink the message is handled and must not be printed.
 int DiscardConsole(int, const char*, va_list)
 {
-    return 1;
+    return 0;
 }
 } // namespace
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MemoryFile memory(std::vector<uint8_t>(data, data + size));
+    InMemorySerializedFile memory(std::vector<uint8_t>(data, data + size));
     int result = 0;
     SerializedFile* file = memory.Open(&result);
     if (result == 0)
