@@ -9,8 +9,12 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("fma")
+#endif
 
 namespace
 {
@@ -36,7 +40,11 @@ struct FmaOps
 SimdKernelSet MakeFmaSet() { return KernelBodies<FmaOps>::MakeSet(); }
 } // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const SimdKernelSet* GetFmaSimdKernels()
 {
