@@ -5,9 +5,10 @@
 class Object;
 
 // What the object model asks of the persistent manager (objects that live in
-// serialized files). The persistent manager installs itself here when it is
-// created; until then nothing can be loaded from disk: lookups of file-backed
-// IDs yield null and the global managers cannot be loaded.
+// serialized files). The serialization layer's PersistentManager implements it
+// and installs itself here while it exists (CreatePersistentManager); before
+// that nothing can be loaded from disk: lookups of file-backed IDs yield null
+// and the global managers cannot be loaded.
 //
 // Lock order: an implementation takes its own locks before the instance-ID
 // map mutex, never the other way round.
