@@ -5,7 +5,9 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Serialize/Transfer/IDCollectorFunctor.h"
 
 namespace
 {
@@ -13,7 +15,12 @@ RuntimeSceneManager* s_RuntimeSceneManager = nullptr;
 
 RuntimeScene* ActiveSceneOfManager()
 {
-    return s_RuntimeSceneManager != nullptr ? s_RuntimeSceneManager->GetActiveScene() : nullptr;
+    if (s_RuntimeSceneManager == nullptr)
+        return nullptr;
+    // Roots made while a loaded scene is integrated belong to that scene.
+    if (RuntimeScene* integrating = s_RuntimeSceneManager->GetIntegratingScene())
+        return integrating;
+    return s_RuntimeSceneManager->GetActiveScene();
 }
 
 RuntimeScene* LastSceneOfManager()
@@ -24,7 +31,11 @@ RuntimeScene* LastSceneOfManager()
 }
 }
 
-RuntimeSceneManager::RuntimeSceneManager() : m_Scenes(kMemSceneManager), m_ActiveScene(nullptr) {}
+RuntimeSceneManager::RuntimeSceneManager()
+    : m_Scenes(kMemSceneManager), m_ActiveScene(nullptr), m_IntegratingScene(nullptr),
+      m_UnloadedCallbacks(kMemSceneManager)
+{
+}
 
 RuntimeSceneManager::~RuntimeSceneManager()
 {
@@ -58,7 +69,78 @@ void RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
     m_Scenes.erase(at);
     if (m_ActiveScene == scene)
         m_ActiveScene = nullptr;
+    if (m_IntegratingScene == scene)
+        m_IntegratingScene = nullptr;
     ORVEX_DELETE(scene, kMemSceneManager);
+}
+
+void RuntimeSceneManager::PushIntegratingScene(RuntimeScene* scene)
+{
+    m_IntegratingScene = scene;
+}
+
+void RuntimeSceneManager::PopIntegratingScene()
+{
+    RuntimeScene* scene = m_IntegratingScene;
+    m_IntegratingScene = nullptr;
+    if (scene == nullptr)
+        return;
+    scene->SetLoadState(2);
+    if (m_ActiveScene == nullptr)
+        m_ActiveScene = scene;
+}
+
+void RuntimeSceneManager::AddSceneUnloadedCallback(SceneUnloadedCallback callback)
+{
+    m_UnloadedCallbacks.push_back(callback);
+}
+
+void RuntimeSceneManager::UnloadLoadedScenes()
+{
+    for (size_t i = 0; i < m_Scenes.size();)
+    {
+        RuntimeScene* scene = m_Scenes[i];
+        if (scene->GetLoadState() == 1)
+        {
+            ++i;
+            continue;
+        }
+        for (SceneUnloadedCallback callback : m_UnloadedCallbacks)
+            callback(scene->GetHandle());
+        m_Scenes.erase(m_Scenes.begin() + i);
+        if (m_IntegratingScene == scene)
+            m_IntegratingScene = nullptr;
+        ORVEX_DELETE(scene, kMemSceneManager);
+    }
+    m_ActiveScene = nullptr;
+}
+
+void RuntimeSceneManager::DontDestroyOnLoad(Object& object)
+{
+    m_DontDestroyOnLoad.insert(object.GetInstanceID());
+}
+
+void RuntimeSceneManager::CollectDontDestroyOnLoadObjects(std::set<int32_t>& instanceIDs)
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    for (auto it = m_DontDestroyOnLoad.begin(); it != m_DontDestroyOnLoad.end();)
+    {
+        Object* object = map != nullptr ? map->Find(*it) : nullptr;
+        if (object == nullptr)
+        {
+            it = m_DontDestroyOnLoad.erase(it);
+            continue;
+        }
+        CollectReferencedObjects(*object, instanceIDs);
+        ++it;
+    }
+    for (auto it = instanceIDs.begin(); it != instanceIDs.end();)
+    {
+        if (map == nullptr || map->Find(*it) == nullptr)
+            it = instanceIDs.erase(it);
+        else
+            ++it;
+    }
 }
 
 RuntimeScene* RuntimeSceneManager::GetActiveScene() const

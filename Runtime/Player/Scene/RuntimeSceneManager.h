@@ -3,8 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <set>
+
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
+
+class Object;
 
 // The records of the loaded scenes and which one is active. Created by the
 // runtime's start-up callback in a block under the SceneManager label and
@@ -34,9 +38,33 @@ public:
     RuntimeScene* GetSceneAt(size_t index) const { return m_Scenes[index]; }
     RuntimeScene* GetSceneByHandle(int32_t handle) const;
 
+    // While a loaded scene is integrated, new root transforms join it.
+    void PushIntegratingScene(RuntimeScene* scene);
+    // Marks the integrating scene loaded (state 2); it becomes the active
+    // scene when none is active.
+    void PopIntegratingScene();
+    RuntimeScene* GetIntegratingScene() const { return m_IntegratingScene; }
+
+    // Drops every loaded scene (state 2) after running the scene-unloaded
+    // callbacks with its handle; scenes still loading stay. The active
+    // scene is cleared. The scenes' objects are not touched: a single load
+    // has destroyed them already.
+    void UnloadLoadedScenes();
+    typedef void (*SceneUnloadedCallback)(int32_t sceneHandle);
+    void AddSceneUnloadedCallback(SceneUnloadedCallback callback);
+
+    // Game objects kept across single scene loads.
+    void DontDestroyOnLoad(Object& object);
+    // The kept objects and everything they reference; IDs whose object is
+    // gone are dropped.
+    void CollectDontDestroyOnLoadObjects(std::set<int32_t>& instanceIDs);
+
 private:
     dynamic_array<RuntimeScene*> m_Scenes;
     RuntimeScene* m_ActiveScene;
+    RuntimeScene* m_IntegratingScene;
+    dynamic_array<SceneUnloadedCallback> m_UnloadedCallbacks;
+    std::set<int32_t> m_DontDestroyOnLoad;
 };
 
 // Null outside the runtime's start-up and clean-up.
