@@ -24,6 +24,9 @@ function(orvex_subsystem name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Some subsystems call each other (objects and serialization, for one): let
+  # the linker walk such cycles of static libraries more than twice.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   # A subsystem folder that has no sources yet makes no library; skip it.
   foreach(dep ${ARG_DEPENDS})
     if(TARGET ${dep} OR NOT EXISTS ${PROJECT_SOURCE_DIR}/Runtime/${dep})
