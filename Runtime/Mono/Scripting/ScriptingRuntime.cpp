@@ -245,7 +245,7 @@ ScriptingObjectPtr ScriptingObjectForInstanceID(int32_t instanceID, ScriptingCla
         return nullptr;
     constexpr uint32_t kThreadedLoad = 0x800000;
     ::Object* native = (transferFlags & kThreadedLoad) != 0 ? ResolveReadInstanceID(instanceID, true)
-                                                            : LoadObjectByInstanceID(instanceID);
+                                                            : DereferenceInstanceID(instanceID);
     return ScriptingWrapperFor(native);
 }
 

@@ -162,35 +162,37 @@ SCRIPT_TEST_ENGINE_STRUCT(LayerMask, ZEMBLA_FIELD(c, LayerMask, m_Mask, kFieldAt
 
 // ---- managed wrappers of native values ------------------------------------------
 // The first instance field points at the native value the default constructor makes.
-#define SCRIPT_TEST_WRAPPER(Type, NativeType, ...)                                                          \
+#define SCRIPT_TEST_WRAPPER(Type, NativeType, Members, ...)                                                 \
     class Type : public zembla::Object                                                                               \
     {                                                                                                        \
         ZEMBLA_CLASS(Type, zembla::Object)                                                                           \
     public:                                                                                                  \
         void Ctor() { m_Ptr = NewNativeValue<NativeType>(); }                                                \
         NativeType& Value() { return *static_cast<NativeType*>(m_Ptr); }                                     \
-        __VA_ARGS__                                                                                          \
+        Members                                                                                              \
         void* m_Ptr;                                                                                         \
     };                                                                                                       \
     inline void ZemblaDescribe(ClassBuilder<Type>& c)                                                        \
     {                                                                                                        \
         c.Name("OrvexEngine", #Type).Image("OrvexEngine").Flags(kTypeAttrPublic);                            \
         ZEMBLA_FIELD(c, Type, m_Ptr, kFieldAttrPrivate);                                                     \
+        __VA_ARGS__                                                                                          \
     }
-SCRIPT_TEST_WRAPPER(AnimationCurve, ::AnimationCurve, )
-SCRIPT_TEST_WRAPPER(Gradient, ::Gradient, )
-SCRIPT_TEST_WRAPPER(RectOffset, ::RectOffset, )
-SCRIPT_TEST_WRAPPER(GUIStyle, ::GUIStyle, void InternalOnAfterDeserialize() { ++s_AfterDeserializeCalls; }
-                    static inline int s_AfterDeserializeCalls = 0;)
+SCRIPT_TEST_WRAPPER(AnimationCurve, ::AnimationCurve, , )
+SCRIPT_TEST_WRAPPER(Gradient, ::Gradient, , )
+SCRIPT_TEST_WRAPPER(RectOffset, ::RectOffset, , )
+SCRIPT_TEST_WRAPPER(GUIStyle, ::GUIStyle,
+                    void InternalOnAfterDeserialize() { ++s_AfterDeserializeCalls; } static inline int s_AfterDeserializeCalls = 0;,
+                    c.Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize", kMethodAttrPrivate);)
 #undef SCRIPT_TEST_WRAPPER
 
 // ---- script classes -----------------------------------------------------------
 enum class Mood : int32_t { Calm, Angry };
-ZEMBLA_ENUM(Mood) { c.Name("AppScripts", "Mood").Image("AppScripts").Flags(kTypeAttrPublic); }
+inline ZEMBLA_ENUM(Mood) { c.Name("AppScripts", "Mood").Image("AppScripts").Flags(kTypeAttrPublic); }
 enum class Flag : uint8_t { Off, On };
-ZEMBLA_ENUM(Flag) { c.Name("AppScripts", "Flag").Image("AppScripts").Flags(kTypeAttrPublic); }
+inline ZEMBLA_ENUM(Flag) { c.Name("AppScripts", "Flag").Image("AppScripts").Flags(kTypeAttrPublic); }
 enum class Small : int16_t { A, B };
-ZEMBLA_ENUM(Small) { c.Name("AppScripts", "Small").Image("AppScripts").Flags(kTypeAttrPublic); }
+inline ZEMBLA_ENUM(Small) { c.Name("AppScripts", "Small").Image("AppScripts").Flags(kTypeAttrPublic); }
 
 constexpr uint32_t kScriptClassFlags = kTypeAttrPublic | kTypeAttrSerializable;
 
