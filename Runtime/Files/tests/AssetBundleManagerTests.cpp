@@ -65,8 +65,8 @@ std::vector<int32_t> ToVector(const dynamic_array<int32_t>& ids)
 
 TEST_F(AssetBundleManagerTest, DuplicateSceneWarnsAndKeepsTheFirstRegistration)
 {
-    AssetBundle* first = MakeBundle("", {"assets/Level2.unity"});
-    AssetBundle* second = MakeBundle("", {"other/Level2.unity"});
+    AssetBundle* first = MakeBundle("", {"assets/Level2.scene"});
+    AssetBundle* second = MakeBundle("", {"other/Level2.scene"});
     Manager().AddAssetBundle(*first);
     {
         LogCapture capture;

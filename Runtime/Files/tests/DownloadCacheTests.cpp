@@ -77,7 +77,7 @@ TEST_F(DownloadCacheTest, FolderNameHashesTheLastPathComponentWithoutQueryAndThe
         uint64_t low, high;
         std::string hashed;
     } cases[] = {
-        {"http://host/path/bundle.unity3d?session=1&x=2", 0, 0, "bundle.unity3d"},
+        {"http://host/path/bundle.orvex3d?session=1&x=2", 0, 0, "bundle.orvex3d"},
         {"bundle?x", 0, 0, "bundle"},
         {"http://host/b", 0x0807060504030201ull, 0x100f0e0d0c0b0a09ull, "b0102030405060708090a0b0c0d0e0f10"},
     };

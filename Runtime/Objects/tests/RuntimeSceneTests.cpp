@@ -38,7 +38,7 @@ TEST(RuntimeScene, NameIsTheLastPathComponentWithoutExtension)
         const char* path;
         const char* name;
     };
-    const Case cases[] = {{"Assets/Scenes/Sky.unity", "Sky"}, {"level0", "level0"}, {"", ""}, {"a.b/c", "c"}};
+    const Case cases[] = {{"Assets/Scenes/Sky.scene", "Sky"}, {"level0", "level0"}, {"", ""}, {"a.b/c", "c"}};
     for (const Case& c : cases)
     {
         RuntimeScene scene(-2, c.path, "", identifier, 0);
