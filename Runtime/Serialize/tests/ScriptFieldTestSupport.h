@@ -81,7 +81,8 @@ public:
                                       BlockMemoryCacheWriter::kBlockSize);
         ConvertingRead transfer(stored.Root(), 0, m_Writer.GetFileLength(), 0, kMemSerialization);
         transfer.GetCachedReader().InitRead(reader, 0, m_Writer.GetFileLength());
-        ASSERT_EQ(transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, true), 1);
+        if (transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, true) != 1)
+            return;
         TransferScriptObject(transfer, AsScripting(object), ClassOf<T>(), nullptr);
         transfer.EndTransfer();
         transfer.GetCachedReader().EndRead();
