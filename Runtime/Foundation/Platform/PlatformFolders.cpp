@@ -18,7 +18,7 @@ namespace
 const char kApplicationFolderName[] = "orvex3d";
 // The device marks backup exclusion with this attribute; Linux allows it
 // only in the "user." namespace.
-const char kNoBackupAttribute[] = "user.com.apple.MobileBackup";
+const char kNoBackupAttribute[] = "user.orvex.no-backup";
 
 // A fixed buffer rather than a string: the setting outlives the memory
 // manager at process exit.

@@ -214,7 +214,7 @@ TEST_F(FoldersTest, NoBackupFlagSetsAndClearsTheAttribute)
     WriteFile(file);
     EXPECT_TRUE(SetNoBackupFlag(file.c_str(), true));
     char value[4] = {};
-    ssize_t size = getxattr(file.c_str(), "user.com.apple.MobileBackup", value, sizeof(value));
+    ssize_t size = getxattr(file.c_str(), "user.orvex.no-backup", value, sizeof(value));
     bool supported = !(size < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP));
     if (supported)
     {
