@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -12,7 +13,7 @@
 
 namespace
 {
-AssetBundleIntegrator s_Integrator = nullptr;
+AssetBundleIntegrator s_Integrator = &IntegrateAssetBundle;
 const uint32_t kCRCPieceSize = 0x8000;
 
 bool BeginsWith(const std::string& text, const char* prefix)

@@ -39,9 +39,9 @@ std::string GetArchiveNodeMountPath(const std::string& nodePath);
 // already open (7), mount the archive, open the serialized files (6), run the
 // compatibility checks (6) and find or create the bundle object, taking over
 // the operation's archive and folder (TakeArchive, TakeFolderToDelete), and
-// register it. Returns the bundle's instance ID, or 0 after SetResult. It is
-// installed by the module that owns AssetBundle; without it the step ends
-// with an internal error.
+// register it. Returns the bundle's instance ID, or 0 after SetResult. The
+// default is IntegrateAssetBundle; with none installed the step ends with an
+// internal error.
 typedef int32_t (*AssetBundleIntegrator)(AssetBundleLoadFromAsyncOperation& operation,
                                          const std::vector<std::string>& serializedFilePaths);
 void SetAssetBundleIntegrator(AssetBundleIntegrator integrator);

@@ -6,6 +6,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/AssetBundles/AssetBundle.h"
 #include "Runtime/Files/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/Files/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
@@ -17,7 +18,7 @@ namespace
 const int32_t kMonoScriptClassID = 115;
 
 AssetBundleManager* s_Manager = nullptr;
-PreloadSortInfoProvider s_SortInfoProvider = nullptr;
+PreloadSortInfoProvider s_SortInfoProvider = &GetPersistentPreloadSortInfo;
 
 PreloadSortInfo GetSortInfo(int32_t instanceID)
 {

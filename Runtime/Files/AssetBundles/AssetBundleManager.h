@@ -14,8 +14,8 @@ class AssetBundle;
 
 // What the preload ordering needs to know of an instance ID: the class its
 // file stores for it and where it lives (file index -1 and local ID 0 when it
-// belongs to no file). The persistent manager answers it; installed by the
-// unit that ties bundles to the persistent manager.
+// belongs to no file). The persistent manager answers it by default
+// (GetPersistentPreloadSortInfo); with none installed every ID is unfiled.
 struct PreloadSortInfo
 {
     int32_t storedClassID;
