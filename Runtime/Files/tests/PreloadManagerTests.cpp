@@ -79,11 +79,10 @@ protected:
     {
         for (RecordingOperation* operation : operations)
         {
+            // Only watches: integrating here (that flag ignores held-back
+            // activation) could take an operation past the state awaited.
             while (operation->GetState() != PreloadManagerOperation::kPerformed)
-            {
-                m_Manager.IntegrateStep(PreloadManager::kIntegrateNoThreadStart, 0);
                 Thread::Sleep(0.001);
-            }
         }
     }
 
