@@ -46,7 +46,9 @@ TEST(BlockChainQueue, RecordsNeverStraddleTwoBlocks)
         LoadIntegrationQueues::UploadRecord record = {nullptr, uint64_t(i), i, 0};
         queues.uploads.Push(&record, sizeof(record));
         if (i == 681)
+        {
             EXPECT_EQ(queues.uploads.GetBlockCount(), 1);
+        }
     }
     EXPECT_EQ(queues.uploads.GetBlockCount(), 2);
     for (int32_t i = 0; i < 700; ++i)
