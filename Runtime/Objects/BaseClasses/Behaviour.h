@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Objects/BaseClasses/Component.h"
+#include "Runtime/Objects/Utility/IntrusiveList.h"
 
 class Behaviour;
 
@@ -10,89 +11,13 @@ class Behaviour;
 // class (one per manager the class may join). A node with null links is in no
 // list. The owner may unlink it at any time, also while a manager is walking
 // the list that holds it; a node unlinks itself when it is destroyed.
-class BehaviourListNode
-{
-public:
-    explicit BehaviourListNode(Behaviour* owner = nullptr) : m_Prev(nullptr), m_Next(nullptr), m_Owner(owner) {}
-    ~BehaviourListNode() { RemoveFromList(); }
-
-    BehaviourListNode(const BehaviourListNode&) = delete;
-    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
-
-    bool IsInList() const { return m_Prev != nullptr; }
-    void RemoveFromList()
-    {
-        if (m_Prev == nullptr)
-            return;
-        m_Prev->m_Next = m_Next;
-        m_Next->m_Prev = m_Prev;
-        m_Prev = nullptr;
-        m_Next = nullptr;
-    }
-
-    Behaviour* GetData() const { return m_Owner; }
-    void SetData(Behaviour* owner) { m_Owner = owner; }
-
-private:
-    friend class BehaviourList;
-
-    BehaviourListNode* m_Prev;
-    BehaviourListNode* m_Next;
-    Behaviour* m_Owner;
-};
+typedef ListNode<Behaviour> BehaviourListNode;
 
 // A list of behaviour nodes around a sentinel; appending a whole list is one
-// splice, so moving nodes between the lists of a pass never allocates.
-class BehaviourList
-{
-public:
-    BehaviourList() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
-    // Unlinks every node still listed: the nodes belong to their behaviours
-    // and must not keep pointing at a head that is gone.
-    ~BehaviourList() { clear(); }
-
-    BehaviourList(const BehaviourList&) = delete;
-    BehaviourList& operator=(const BehaviourList&) = delete;
-
-    bool empty() const { return m_Root.m_Next == &m_Root; }
-    BehaviourListNode* front() const { return empty() ? nullptr : m_Root.m_Next; }
-    void push_back(BehaviourListNode& node)
-    {
-        node.RemoveFromList();
-        node.m_Prev = m_Root.m_Prev;
-        node.m_Next = &m_Root;
-        m_Root.m_Prev->m_Next = &node;
-        m_Root.m_Prev = &node;
-    }
-    // Moves every node of `other`, in order, to the end of this list.
-    void splice_back(BehaviourList& other)
-    {
-        if (other.empty())
-            return;
-        BehaviourListNode* first = other.m_Root.m_Next;
-        BehaviourListNode* last = other.m_Root.m_Prev;
-        other.m_Root.m_Prev = other.m_Root.m_Next = &other.m_Root;
-        first->m_Prev = m_Root.m_Prev;
-        last->m_Next = &m_Root;
-        m_Root.m_Prev->m_Next = first;
-        m_Root.m_Prev = last;
-    }
-    void clear()
-    {
-        while (!empty())
-            m_Root.m_Next->RemoveFromList();
-    }
-    size_t size_slow() const
-    {
-        size_t count = 0;
-        for (const BehaviourListNode* node = m_Root.m_Next; node != &m_Root; node = node->m_Next)
-            ++count;
-        return count;
-    }
-
-private:
-    BehaviourListNode m_Root;
-};
+// splice, so moving nodes between the lists of a pass never allocates. Its
+// destructor unlinks every node still listed: the nodes belong to their
+// behaviours and must not keep pointing at a head that is gone.
+typedef List<Behaviour> BehaviourList;
 
 // A component that can be switched on and off. It stays registered with its
 // per-frame manager(s) exactly while it is enabled and its game object is

@@ -64,6 +64,19 @@ public:
     void push_front(Node& node) { node.InsertAfter(m_Root); }
     void push_back(Node& node) { node.InsertAfter(*m_Root.m_Prev); }
     Node* front() const { return empty() ? nullptr : m_Root.m_Next; }
+    // Moves every node of `other`, in order, to the end of this list.
+    void splice_back(List& other)
+    {
+        if (other.empty())
+            return;
+        Node* first = other.m_Root.m_Next;
+        Node* last = other.m_Root.m_Prev;
+        other.m_Root.m_Prev = other.m_Root.m_Next = &other.m_Root;
+        first->m_Prev = m_Root.m_Prev;
+        last->m_Next = &m_Root;
+        m_Root.m_Prev->m_Next = first;
+        m_Root.m_Prev = last;
+    }
     // Unlinks every node (the owners stay alive).
     void clear()
     {
