@@ -1,5 +1,6 @@
 #include "Runtime/Files/AssetBundles/AssetBundleLoading.h"
 
+#include <cstring>
 #include <set>
 
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
@@ -10,21 +11,32 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 
 namespace
 {
 const int kAwakeFromLoadModeCreated = 4;
 
+BuildTypeHashSource s_BuildTypeHashes = {nullptr, nullptr};
+
+Hash128 HashFromWords(const uint32_t (&words)[4])
+{
+    Hash128 hash;
+    std::memcpy(hash.u64, words, sizeof(hash.u64));
+    return hash;
+}
+
 // Undoes a failed mount: the files opened so far are closed and the archive's
 // nodes leave "archive:/"; the archive itself stays with the operation.
 void AbandonMount(AssetBundleLoadFromAsyncOperation& operation, const std::vector<std::string>& paths,
-                  PersistentManager& persistentManager)
+                  PersistentManager& persistentManager, const char* errorText = nullptr)
 {
     persistentManager.Unlock();
-    operation.SetResult(kAssetBundleLoadIncompatible);
+    operation.SetResult(kAssetBundleLoadIncompatible, errorText);
     UnloadSerializedFiles(paths);
     GetAssetBundleFileSystem()->RemoveReader(operation.GetArchive());
 }
@@ -60,6 +72,43 @@ PreloadSortInfo GetPersistentPreloadSortInfo(int32_t instanceID)
         info.localID = identifier.localIdentifierInFile;
     }
     return info;
+}
+
+void SetBuildTypeHashSource(const BuildTypeHashSource& source)
+{
+    s_BuildTypeHashes = source;
+}
+
+bool CheckSerializedFileCompatibility(const char* serializedFilePath, const char* bundleName, std::string& errorText)
+{
+    errorText.clear();
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    SerializedFile* file =
+        persistentManager != nullptr ? persistentManager->GetSerializedFile(serializedFilePath) : nullptr;
+    if (file == nullptr || file->HasTypeTrees())
+        return true;
+    dynamic_array<int32_t> typeIDs(kMemTempAlloc);
+    file->GetTypeIDs(typeIDs);
+    for (int32_t typeID : typeIDs)
+    {
+        const SerializedTypeInfo& type = *file->FindType(typeID);
+        const bool isScript = typeID < 0;
+        Hash128 expected;
+        if (isScript && s_BuildTypeHashes.scriptHash != nullptr)
+            expected = s_BuildTypeHashes.scriptHash(HashFromWords(type.scriptID));
+        else if (!isScript && s_BuildTypeHashes.runtimeClassHash != nullptr)
+            expected = s_BuildTypeHashes.runtimeClassHash(typeID);
+        if (expected == HashFromWords(type.oldTypeHash))
+            continue;
+        const char* format =
+            isScript ? "The AssetBundle '%s' could not be loaded because it references scripts that are not compatible "
+                       "with the currently loaded ones. Rebuild the AssetBundle to fix this error."
+                     : "The AssetBundle '%s' could not be loaded because it contains run-time classes of incompatible "
+                       "version. Rebuild the AssetBundle to fix this error.";
+        errorText = FormatString(format, bundleName).c_str();
+        return false;
+    }
+    return true;
 }
 
 void UnloadSerializedFiles(const std::vector<std::string>& paths)
@@ -98,6 +147,18 @@ int32_t IntegrateAssetBundle(AssetBundleLoadFromAsyncOperation& operation,
         {
             AbandonMount(operation, serializedFilePaths, *persistentManager);
             return 0;
+        }
+    }
+    if (operation.GetCompatibilityChecks())
+    {
+        for (const std::string& path : serializedFilePaths)
+        {
+            std::string error;
+            if (!CheckSerializedFileCompatibility(path.c_str(), operation.GetName().c_str(), error))
+            {
+                AbandonMount(operation, serializedFilePaths, *persistentManager, error.c_str());
+                return 0;
+            }
         }
     }
     persistentManager->Unlock();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "Runtime/Files/AssetBundles/AssetBundleFileSystem.h"
@@ -112,9 +114,21 @@ enum BundleKind
     kNoBundleObject,
 };
 
-// One serialized file with type trees: the bundle object at path ID 1 (unless
-// none) and a test asset of value 77 at path ID 2.
-std::vector<uint8_t> MakeBundleFile(BundleKind kind)
+// The type hashes of a bundle file stored without type trees: the test
+// asset's, the bundle object's and, when set, those of a script type (ID -1)
+// that no object uses.
+struct StoredTypeHashes
+{
+    uint32_t asset;
+    uint32_t bundle;
+    bool withScript;
+    uint32_t script;
+};
+const uint32_t kScriptID[4] = {9, 8, 7, 6};
+
+// One serialized file, with type trees unless hashes are given: the bundle
+// object at path ID 1 (unless none) and a test asset of value 77 at path ID 2.
+std::vector<uint8_t> MakeBundleFile(BundleKind kind, const StoredTypeHashes* hashes = nullptr)
 {
     TypeTree bundleTree;
     if (kind == kVersion1Bundle)
@@ -137,15 +151,26 @@ std::vector<uint8_t> MakeBundleFile(BundleKind kind)
     DestroyAndFreeObject(asset);
 
     SerializedFileDescription description;
+    description.withTypeTrees = hashes == nullptr;
+    if (hashes != nullptr && hashes->withScript)
+    {
+        SerializedFileDescription::Type scriptType;
+        scriptType.typeID = -1;
+        std::copy(kScriptID, kScriptID + 4, scriptType.scriptID);
+        scriptType.hash[0] = hashes->script;
+        description.types.push_back(scriptType);
+    }
     SerializedFileDescription::Type assetType;
     assetType.typeID = kTestAssetClassID;
     assetType.tree = &assetTree;
+    assetType.hash[0] = hashes != nullptr ? hashes->asset : 0;
     description.types.push_back(assetType);
     if (kind != kNoBundleObject)
     {
         SerializedFileDescription::Type bundleType;
         bundleType.typeID = AssetBundle::kClassID;
         bundleType.tree = &bundleTree;
+        bundleType.hash[0] = hashes != nullptr ? hashes->bundle : 0;
         description.types.push_back(bundleType);
         SerializedFileDescription::Object bundle;
         bundle.pathID = 1;
@@ -163,9 +188,9 @@ std::vector<uint8_t> MakeBundleFile(BundleKind kind)
     return WriteSerializedFile(description);
 }
 
-std::string MakeBundleArchive(BundleKind kind)
+std::string MakeBundleArchive(BundleKind kind, const StoredTypeHashes* hashes = nullptr)
 {
-    std::vector<uint8_t> file = MakeBundleFile(kind);
+    std::vector<uint8_t> file = MakeBundleFile(kind, hashes);
     std::string data(file.begin(), file.end());
     return WriteArchiveFixtureFS({{0, false, data}}, {{kNode, 0, int64_t(data.size()), 4}});
 }
@@ -294,6 +319,76 @@ TEST_F(AssetBundleIntegrationTest, OldOrMissingBundleObjectsFollowTheCompatibili
         EXPECT_FALSE(GetAssetBundleFileSystem()->IsMountedInRoot());
         EXPECT_EQ(nullptr, GetAssetBundleManager()->FindAssetBundleByName("props"));
     }
+}
+
+// The build's hashes: 0x10 for the test asset, 0x8E for the bundle class,
+// 0x5C for the script of kScriptID; zero for everything else.
+Hash128 FakeRuntimeClassHash(int32_t classID)
+{
+    Hash128 hash;
+    hash.u64[0] = classID == kTestAssetClassID ? 0x10 : classID == AssetBundle::kClassID ? 0x8E : 0;
+    return hash;
+}
+
+Hash128 FakeScriptHash(const Hash128& scriptID)
+{
+    Hash128 script;
+    std::memcpy(script.u64, kScriptID, sizeof(script.u64));
+    Hash128 hash;
+    hash.u64[0] = scriptID == script ? 0x5C : 0;
+    return hash;
+}
+
+TEST_F(AssetBundleIntegrationTest, FilesWithoutTypeTreesMustMatchTheBuildsTypeHashes)
+{
+    const char* const kClassMessage = "The AssetBundle 'bundle-a' could not be loaded because it contains run-time "
+                                      "classes of incompatible version. Rebuild the AssetBundle to fix this error.";
+    const char* const kScriptMessage = "The AssetBundle 'bundle-a' could not be loaded because it references scripts "
+                                       "that are not compatible with the currently loaded ones. Rebuild the "
+                                       "AssetBundle to fix this error.";
+    struct Case
+    {
+        const char* name;
+        bool withTrees;
+        StoredTypeHashes hashes;
+        bool checks;
+        const char* refusal; // null when the bundle loads
+    } cases[] = {
+        {"type trees skip the hashes", true, {1, 2, false, 0}, true, nullptr},
+        {"all hashes match", false, {0x10, 0x8E, true, 0x5C}, true, nullptr},
+        {"class hash differs", false, {0x11, 0x8E, true, 0x5C}, true, kClassMessage},
+        {"script hash differs", false, {0x10, 0x8E, true, 0x5D}, true, kScriptMessage},
+        {"checks off", false, {0x11, 0x8E, true, 0x5D}, false, nullptr},
+    };
+    SetBuildTypeHashSource(BuildTypeHashSource{&FakeRuntimeClassHash, &FakeScriptHash});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t objectsBefore = GetInstanceIDMap()->size();
+        LogCapture capture;
+        if (c.refusal != nullptr)
+            capture.Expect(c.refusal);
+        OperationPtr operation = Load(MakeBundleArchive(kCurrentBundle, c.withTrees ? nullptr : &c.hashes), c.checks);
+        AssetBundle* bundle = BundleOf(*operation);
+        if (c.refusal == nullptr)
+        {
+            ASSERT_NE(nullptr, bundle) << operation->GetErrorMessage();
+            auto* asset = static_cast<TestAsset*>(bundle->FindAsset("cube", kTestAssetClassID));
+            ASSERT_NE(nullptr, asset);
+            EXPECT_EQ(77, asset->m_Value);
+            UnloadAssetBundle(*bundle, true);
+        }
+        else
+        {
+            EXPECT_EQ(kAssetBundleLoadIncompatible, operation->GetResult());
+            EXPECT_EQ(c.refusal, operation->GetErrorMessage());
+            EXPECT_EQ(nullptr, bundle);
+        }
+        EXPECT_EQ(objectsBefore, GetInstanceIDMap()->size());
+        EXPECT_FALSE(GetPersistentManager().IsSerializedFileOpen(kFilePath));
+        EXPECT_FALSE(GetAssetBundleFileSystem()->IsMountedInRoot());
+    }
+    SetBuildTypeHashSource(BuildTypeHashSource{nullptr, nullptr});
 }
 
 TEST_F(AssetBundleIntegrationTest, UnloadWithoutObjectsLeavesThemAliveButDetached)

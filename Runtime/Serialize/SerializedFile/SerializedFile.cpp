@@ -557,6 +557,12 @@ const SerializedObjectInfo* SerializedFile::FindObject(int64_t pathID) const
     return found;
 }
 
+void SerializedFile::GetTypeIDs(dynamic_array<int32_t>& typeIDs) const
+{
+    for (const auto& entry : m_Types)
+        typeIDs.push_back(entry.first);
+}
+
 const SerializedTypeInfo* SerializedFile::FindType(int32_t typeID) const
 {
     auto found = m_Types.find(typeID);

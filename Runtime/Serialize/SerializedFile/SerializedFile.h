@@ -99,6 +99,8 @@ public:
     const SerializedObjectInfo* FindObject(int64_t pathID) const;
     // Null when the type ID is absent.
     const SerializedTypeInfo* FindType(int32_t typeID) const;
+    // Appends the IDs of the file's types in ascending order.
+    void GetTypeIDs(dynamic_array<int32_t>& typeIDs) const;
     const dynamic_array<ScriptTypeReference>& GetScriptTypes() const { return m_ScriptTypes; }
     size_t GetExternalCount() const { return m_ExternalCount; }
     const ExternalFileReference& GetExternal(size_t index) const;
