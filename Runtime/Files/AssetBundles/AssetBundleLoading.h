@@ -14,8 +14,9 @@ class AssetBundleLoadFromAsyncOperation;
 // refuses files that are already open (7), mounts the archive in "archive:/",
 // opens every serialized file (6 on failure), refuses files whose types do
 // not match the build (6, when the operation checks compatibility) and
-// creates or finds the bundle object. Returns the registered bundle's instance ID, or 0 after setting the
-// operation's result. The default integrator of every load operation.
+// creates or finds the bundle object. Returns the registered bundle's
+// instance ID, or 0 after setting the operation's result. The default
+// integrator of every load operation.
 int32_t IntegrateAssetBundle(AssetBundleLoadFromAsyncOperation& operation,
                              const std::vector<std::string>& serializedFilePaths);
 
