@@ -27,6 +27,7 @@
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Testing/SerializedFileWriter.cpp"
+#include "Testing/ChainedObjectFile.h"
 
 namespace
 {
@@ -59,25 +60,7 @@ std::string s_Path;
 
 void WriteFixture()
 {
-    SerializedFileDescription description;
-    description.withTypeTrees = false;
-    SerializedFileDescription::Type type;
-    type.typeID = kBenchAssetClassID;
-    description.types.push_back(type);
-    for (int i = 1; i <= kObjectCount; ++i)
-    {
-        SerializedFileDescription::Object object;
-        object.pathID = i;
-        object.typeID = kBenchAssetClassID;
-        object.classID = kBenchAssetClassID;
-        AppendValue(object.bytes, int32_t(i), false);
-        AppendValue(object.bytes, int32_t(0), false);
-        AppendValue(object.bytes, int64_t(i % kObjectCount + 1), false);
-        description.objects.push_back(object);
-    }
-    char pattern[] = "/tmp/orvex-persist-bench-XXXXXX";
-    s_Path = std::string(mkdtemp(pattern)) + "/assets";
-    WriteBytesToPath(s_Path, WriteSerializedFile(description));
+    s_Path = WriteChainedObjectFile(kBenchAssetClassID, kObjectCount, "/tmp/orvex-persist-bench-XXXXXX", "assets");
 }
 
 std::vector<int32_t> MapIDs()
