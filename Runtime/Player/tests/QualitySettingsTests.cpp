@@ -258,3 +258,32 @@ TEST_F(QualitySettingsTest, OldLayoutsReadTheirLevelsAndTheMobileDefault)
     EXPECT_EQ(1, read->GetCurrentIndex());
     DestroyObjectImmediate(read, 0);
 }
+
+TEST_F(QualitySettingsTest, StreamOrderPutsTheFrameCountAfterTheSwitches)
+{
+    TypeTree tree;
+    GenerateTypeTree(*m_Settings, tree, 0);
+    TypeTreeCursor root = tree.Root();
+    EXPECT_EQ(5, root.Version());
+    const char* managerFields[] = {"m_CurrentQuality", "m_QualitySettings", "m_StrippedMaximumLODLevel"};
+    size_t i = 0;
+    for (TypeTreeCursor field = root.FirstChild(); field.IsValid(); field = field.NextSibling(), ++i)
+        EXPECT_STREQ(managerFields[i], field.Name());
+    EXPECT_EQ(3u, i);
+
+    TypeTreeCursor level = root.FirstChild().NextSibling().FirstChild().LastChild();
+    EXPECT_STREQ("QualitySetting", level.Type());
+    EXPECT_EQ(2, level.Version());
+    const char* levelFields[] = {"name", "pixelLightCount", "shadows", "shadowResolution", "shadowProjection",
+                                 "shadowCascades", "shadowDistance", "shadowNearPlaneOffset", "shadowCascade2Split",
+                                 "shadowCascade4Split", "blendWeights", "textureQuality", "anisotropicTextures",
+                                 "antiAliasing", "softParticles", "softVegetation", "realtimeReflectionProbes",
+                                 "billboardsFaceCameraPosition", "vSyncCount", "lodBias", "maximumLODLevel",
+                                 "particleRaycastBudget", "asyncUploadTimeSlice", "asyncUploadBufferSize"};
+    i = 0;
+    for (TypeTreeCursor field = level.FirstChild(); field.IsValid() && i < 24; field = field.NextSibling(), ++i)
+        EXPECT_STREQ(levelFields[i], field.Name());
+    EXPECT_EQ(24u, level.ChildCount());
+    EXPECT_STREQ("Vector3f", level.FirstChild().NextSibling().NextSibling().NextSibling().NextSibling().NextSibling()
+                                 .NextSibling().NextSibling().NextSibling().NextSibling().Type());
+}
