@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/tests/SettingsFileSupport.h"
@@ -209,12 +210,22 @@ TEST_F(QualitySettingsTest, ConsistencyCheckClampsEveryLevel)
     EXPECT_EQ(0, m_Settings->GetCurrentIndex());
 }
 
-TEST_F(QualitySettingsTest, StrippedMaximumLODLevelIsTheFloorWhilePlaying)
+TEST_F(QualitySettingsTest, LODGroupManagerReceivesTheBiasAndTheStrippedFloor)
 {
+    m_Settings->SetQualityLevel(1, false); // without a manager nothing is pushed
+    LODGroupManager lods;
+    LODGroupManagerInstance() = &lods;
     m_Settings->SetStrippedMaximumLODLevel(2);
-    EXPECT_EQ(2, m_Settings->GetAppliedMaximumLODLevel());
-    Level(5).maximumLODLevel = 4;
-    EXPECT_EQ(4, m_Settings->GetAppliedMaximumLODLevel());
+    m_Settings->SetQualityLevel(4, false);
+    EXPECT_EQ(1.5f, lods.lodBias);
+    EXPECT_EQ(2, lods.maximumLOD);
+    Level(3).maximumLODLevel = 4;
+    m_Settings->ApplySettings(-1, false);
+    EXPECT_EQ(2, lods.maximumLOD);
+    m_Settings->SetQualityLevel(3, true);
+    EXPECT_EQ(4, lods.maximumLOD);
+    EXPECT_EQ(1.0f, lods.lodBias);
+    LODGroupManagerInstance() = nullptr;
 }
 
 TEST_F(QualitySettingsTest, LevelsRoundTripThroughAFile)
