@@ -115,9 +115,11 @@ TEST_F(SceneLoadTest, HeldActivationKeepsProgressAtNinetyPercentUntilReleased)
 
 TEST_F(SceneLoadTest, ActivationWaitsOneStepAfterTheAssetsFinished)
 {
+    // Start the loading thread before queueing, so that loading cannot finish
+    // inside a step and use up the delay before this test sees it finished.
+    GetPreloadManager().UpdateStep();
     RuntimeScene* scene = NewScene(1);
     LoadSceneOperation* operation = QueueLoadSceneOperation(scene, "level0", "", 1, false);
-    GetPreloadManager().UpdateStep();
     while (operation->GetState() != PreloadManagerOperation::kPerformed)
         Thread::Sleep(0.001);
     GetPreloadManager().UpdateStep();
