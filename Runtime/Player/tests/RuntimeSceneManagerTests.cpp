@@ -21,9 +21,9 @@ TEST(RuntimeSceneManager, ActiveSceneFallsBackToTheLastScene)
     EXPECT_EQ(first, manager.GetActiveScene());
     EXPECT_EQ(second, manager.GetSceneByHandle(second->GetHandle()));
 
-    manager.UnloadScene(first);
+    manager.DestroyScene(first);
     EXPECT_EQ(second, manager.GetActiveScene());
-    manager.UnloadScene(second);
+    manager.DestroyScene(second);
     EXPECT_EQ(0u, manager.GetSceneCount());
 }
 
@@ -37,7 +37,7 @@ TEST(RuntimeSceneManager, NewRootsJoinTheActiveSceneAndUnloadingDestroysThem)
     EXPECT_EQ(1u, scene->GetRootCount());
     const int32_t childID = child->GetGameObject().GetInstanceID();
 
-    manager.UnloadScene(scene);
+    manager.DestroyScene(scene);
     EXPECT_EQ(nullptr, DereferenceInstanceID(childID));
     EXPECT_EQ(0u, manager.GetSceneCount());
 }
