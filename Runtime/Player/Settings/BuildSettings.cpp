@@ -181,6 +181,14 @@ void BuildSettings::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfe
 void BuildSettings::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
 void BuildSettings::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
 
+// Every transfer kind, for callers that transfer the record directly.
+template void BuildSettings::Transfer<StreamWrite>(StreamWrite&);
+template void BuildSettings::Transfer<StreamRead>(StreamRead&);
+template void BuildSettings::Transfer<PPtrRemap>(PPtrRemap&);
+template void BuildSettings::Transfer<TypeTreeBuild>(TypeTreeBuild&);
+template void BuildSettings::Transfer<SwappedStreamRead>(SwappedStreamRead&);
+template void BuildSettings::Transfer<ConvertingRead>(ConvertingRead&);
+
 int BuildSettings::GetSceneIndex(const char* name) const
 {
     if (name == nullptr)

@@ -285,6 +285,14 @@ void PlayerSettings::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transf
 void PlayerSettings::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
 void PlayerSettings::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
 
+// Every transfer kind, for callers that transfer the record directly.
+template void PlayerSettings::Transfer<StreamWrite>(StreamWrite&);
+template void PlayerSettings::Transfer<StreamRead>(StreamRead&);
+template void PlayerSettings::Transfer<PPtrRemap>(PPtrRemap&);
+template void PlayerSettings::Transfer<TypeTreeBuild>(TypeTreeBuild&);
+template void PlayerSettings::Transfer<SwappedStreamRead>(SwappedStreamRead&);
+template void PlayerSettings::Transfer<ConvertingRead>(ConvertingRead&);
+
 void PlayerSettings::TransferRemap(PPtrRemap& transfer)
 {
     transfer.Transfer(defaultCursor, "defaultCursor");
