@@ -29,6 +29,7 @@
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Serialize/Persistent/GlobalGameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -113,6 +114,7 @@ bool InitEngineCoreSystems()
     InitializeGameManagerClassIDs();
     CallService(GetPlayerServiceHooks().initializeRenderBufferManager);
     RunModuleInitializeCallbacks(GetModuleCallbacks());
+    InitScreenManager();
     RunClassInitCallbacks();
     return true;
 }
@@ -224,6 +226,7 @@ void CleanupEngine()
         DestroyJobQueue();
     DestroyMessageHandler();
     DestroyDefaultCursorRecord();
+    ReleaseScreenManager();
 }
 
 void RuntimeCleanup()
