@@ -114,7 +114,6 @@ bool InitEngineCoreSystems()
     InitializeGameManagerClassIDs();
     CallService(GetPlayerServiceHooks().initializeRenderBufferManager);
     RunModuleInitializeCallbacks(GetModuleCallbacks());
-    InitScreenManager();
     RunClassInitCallbacks();
     return true;
 }
