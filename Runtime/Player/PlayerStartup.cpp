@@ -29,6 +29,7 @@
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Serialize/Persistent/GlobalGameManagerLoading.h"
@@ -61,6 +62,12 @@ void CallService(PlayerServiceHooks::Hook hook)
 {
     if (hook != nullptr)
         hook();
+}
+
+void ExecuteLoadTimeMethods(bool beforeSceneLoad)
+{
+    if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager())
+        manager->ExecuteInitializeOnLoad(beforeSceneLoad);
 }
 
 // The render scene's intermediate renderers are released when the runtime exits.
@@ -114,6 +121,7 @@ bool InitEngineCoreSystems()
     InitializeGameManagerClassIDs();
     CallService(GetPlayerServiceHooks().initializeRenderBufferManager);
     RunModuleInitializeCallbacks(GetModuleCallbacks());
+    InitScreenManager();
     RunClassInitCallbacks();
     return true;
 }
@@ -162,7 +170,9 @@ bool PlayerInitEngineGraphics()
 void PlayerStartFirstScene()
 {
     GetRuntimeSceneManager()->CreateInitialScene();
+    ExecuteLoadTimeMethods(true);
     PlayerLoadFirstLevel(false);
+    ExecuteLoadTimeMethods(false);
 }
 
 LoadSceneOperation* PlayerLoadFirstLevel(bool async)
