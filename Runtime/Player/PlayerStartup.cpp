@@ -8,6 +8,7 @@
 #include "Runtime/Files/BuiltinResources/EngineRuntimeCleanup.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Files/FileSystem/FileUtilities.h"
+#include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Foundation/Jobs/BackgroundWorkers.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
@@ -115,6 +117,8 @@ bool InitEngineCoreSystems()
     Thread::GetMainThreadID();
     StartBatchDeleteThread();
     InitNativeClassRegistrations();
+    // The preload table's class lives with the loaders, outside the generated list's library.
+    RegisterNativeClass_PreloadData();
     InitializeClassRegistry();
     CreateAsyncReadManager();
     CreateMessageHandler();
@@ -208,7 +212,7 @@ bool PlayerCleanup(bool force)
     PlayerServiceHooks& services = GetPlayerServiceHooks();
     CallService(services.synchronizeUserDefaults);
     CleanupEngine();
-    CallService(services.shutdownScriptingRuntime);
+    ShutdownScriptingRuntime();
     CallService(services.platformCleanup);
     DestroyPersistentManager();
     DestroyAsyncReadManager();

@@ -8,10 +8,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerStartup.h"
-#include "Runtime/Serialize/Persistent/PersistentManager.h"
 
 namespace
 {
@@ -36,9 +35,9 @@ TEST(PlayerStartup, WithoutGlobalGameManagersStartUpStops)
     EXPECT_EQ("No GlobalGameManagers file was found, quitting player!\n", s_Console);
     rmdir(pattern);
 
-    CleanupEngine();
-    DestroyPersistentManager();
-    DestroyAsyncReadManager();
+    // Shutdown after the failed start: the managed runtime never started.
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(nullptr, zembla_get_domain());
 }
 
 int main(int argc, char** argv)
