@@ -184,7 +184,7 @@ void BM_LoadSceneOf10000GameObjects(benchmark::State& state)
         const bool active = ids.size() == size_t(kSceneGameObjects) &&
                             static_cast<GameObject*>(GetInstanceIDMap()->Find(ids.back()))->IsActiveInHierarchy();
         DestroyRoots();
-        GetRuntimeSceneManager()->UnloadScene(scene);
+        GetRuntimeSceneManager()->DestroyScene(scene);
         DestroyPersistentManager();
         if (!loaded || !active)
         {
@@ -267,7 +267,7 @@ void BM_CloneLoadedHierarchyOf1000Objects(benchmark::State& state)
         state.ResumeTiming();
     }
     DestroyRoots();
-    GetRuntimeSceneManager()->UnloadScene(scene);
+    GetRuntimeSceneManager()->DestroyScene(scene);
     DestroyPersistentManager();
 }
 
