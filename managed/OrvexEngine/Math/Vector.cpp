@@ -130,29 +130,6 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVel
                       Time::get_deltaTime());
 }
 
-Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
-                            float maxSpeed, float deltaTime)
-{
-    smoothTime = Mathf::Max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float exp = 1.0f / (((x + 1.0f) + x * (x * 0.48f)) + x * (x * (x * 0.235f)));
-    Vector3 change = current - target;
-    const Vector3 goal = target;
-    const float maxChange = maxSpeed * smoothTime;
-    change = ClampMagnitude(change, maxChange);
-    target = current - change;
-    const Vector3 temp = (currentVelocity + omega * change) * deltaTime;
-    currentVelocity = (currentVelocity - omega * temp) * exp;
-    Vector3 output = target + (change + temp) * exp;
-    if (Dot(goal - current, output - goal) > 0.0f)
-    {
-        output = goal;
-        currentVelocity = (output - goal) / deltaTime;
-    }
-    return output;
-}
-
 float Vector3::get_Item(int32_t index) const
 {
     switch (index)
@@ -186,14 +163,6 @@ bool Vector3::Equals(Ref<zembla::Object> other) const
     return v != nullptr && FloatEquals(x, v->x) && FloatEquals(y, v->y) && FloatEquals(z, v->z);
 }
 
-Vector3 Vector3::Normalize(Vector3 value)
-{
-    const float m = Magnitude(value);
-    if (m > kNormalizeThreshold)
-        return value / m;
-    return get_zero();
-}
-
 Ref<String> Vector3::ToString() const
 {
     return EngineApiString::Format("({0}, {1}, {2})", BoxArguments(x, y, z));
@@ -209,18 +178,6 @@ float Vector3::Distance(Vector3 a, Vector3 b)
 {
     const Vector3 d(a.x - b.x, a.y - b.y, a.z - b.z);
     return std::sqrt((d.x * d.x + d.y * d.y) + d.z * d.z);
-}
-
-Vector3 Vector3::ClampMagnitude(Vector3 vector, float maxLength)
-{
-    if (vector.get_sqrMagnitude() > maxLength * maxLength)
-        return Normalize(vector) * maxLength;
-    return vector;
-}
-
-float Vector3::Magnitude(Vector3 a)
-{
-    return std::sqrt((a.x * a.x + a.y * a.y) + a.z * a.z);
 }
 
 Vector3 Vector3::Min(Vector3 a, Vector3 b)

@@ -92,15 +92,26 @@ struct Vector3
     }
     int32_t GetHashCode() const;
     bool Equals(Ref<zembla::Object> other) const;
-    static Vector3 Normalize(Vector3 value);
+    static Vector3 Normalize(Vector3 value)
+    {
+        const float m = Magnitude(value);
+        if (m > kNormalizeThreshold)
+            return op_Division(value, m);
+        return get_zero();
+    }
     void Normalize() { *this = Normalize(*this); }
     Vector3 get_normalized() const { return Normalize(*this); }
     Ref<String> ToString() const;
     static float Dot(Vector3 a, Vector3 b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
     static float Angle(Vector3 from, Vector3 to);
     static float Distance(Vector3 a, Vector3 b);
-    static Vector3 ClampMagnitude(Vector3 vector, float maxLength);
-    static float Magnitude(Vector3 a);
+    static Vector3 ClampMagnitude(Vector3 vector, float maxLength)
+    {
+        if (vector.get_sqrMagnitude() > maxLength * maxLength)
+            return op_Multiply(Normalize(vector), maxLength);
+        return vector;
+    }
+    static float Magnitude(Vector3 a) { return std::sqrt((a.x * a.x + a.y * a.y) + a.z * a.z); }
     float get_magnitude() const { return Magnitude(*this); }
     static float SqrMagnitude(Vector3 a) { return (a.x * a.x + a.y * a.y) + a.z * a.z; }
     float get_sqrMagnitude() const { return SqrMagnitude(*this); }
@@ -182,6 +193,30 @@ inline Vector4 operator*(Vector4 a, float d) { return Vector4::op_Multiply(a, d)
 inline Vector4 operator*(float d, Vector4 a) { return Vector4::op_Multiply(d, a); }
 inline Vector4 operator/(Vector4 a, float d) { return Vector4::op_Division(a, d); }
 inline bool operator==(Vector4 a, Vector4 b) { return Vector4::op_Equality(a, b); }
+
+// A critically damped spring step; inline, as scripts call it every frame.
+inline Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime)
+{
+    smoothTime = 0.0001f > smoothTime ? 0.0001f : smoothTime; // Mathf.Max(0.0001, smoothTime)
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    const float exp = 1.0f / (((x + 1.0f) + x * (x * 0.48f)) + x * (x * (x * 0.235f)));
+    Vector3 change = current - target;
+    const Vector3 goal = target;
+    const float maxChange = maxSpeed * smoothTime;
+    change = ClampMagnitude(change, maxChange);
+    target = current - change;
+    const Vector3 temp = (currentVelocity + omega * change) * deltaTime;
+    currentVelocity = (currentVelocity - omega * temp) * exp;
+    Vector3 output = target + (change + temp) * exp;
+    if (Dot(goal - current, output - goal) > 0.0f)
+    {
+        output = goal;
+        currentVelocity = (output - goal) / deltaTime;
+    }
+    return output;
+}
 
 static_assert(kIsBindingValue<Vector2> && sizeof(Vector2) == 8 && offsetof(Vector2, y) == 4);
 static_assert(kIsBindingValue<Vector3> && sizeof(Vector3) == 12 && offsetof(Vector3, z) == 8);
