@@ -8,6 +8,7 @@
 #include "Platform/Zembla/corlib/Interfaces.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "Platform/Zembla/corlib/StackTrace.h"
+#include "Platform/Zembla/corlib/StringBuilder.h"
 
 namespace zembla
 {
@@ -60,6 +61,7 @@ void RegisterCorlibClasses()
     ClassOf<ParameterInfo>();
     ClassOf<StackFrame>();
     ClassOf<StackTrace>();
+    ClassOf<StringBuilder>();
     ClassOf<Iterator>();
     ClassOf<IDisposable>();
     ClassOf<IEnumerator>();
