@@ -1,6 +1,6 @@
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 
-#include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Math/MathBindingSignatures.h"
 
 namespace OrvexEngine
 {
@@ -31,14 +31,14 @@ void AnimationCurve::Finalize()
 
 float AnimationCurve::Evaluate(float time)
 {
-    static constinit zembla::BindingSlot<float (*)(AnimationCurve*, float)> s_Binding{
+    static constinit zembla::BindingSlot<AnimationCurve_Evaluate::Function> s_Binding{
         "OrvexEngine.AnimationCurve::Evaluate(System.Single)"};
     return s_Binding(this, time);
 }
 
 int32_t AnimationCurve::get_length()
 {
-    static constinit zembla::BindingSlot<int32_t (*)(AnimationCurve*)> s_Binding{
+    static constinit zembla::BindingSlot<AnimationCurve_get_length::Function> s_Binding{
         "OrvexEngine.AnimationCurve::get_length()"};
     return s_Binding(this);
 }
@@ -52,28 +52,28 @@ Keyframe AnimationCurve::GetKey_Internal(int32_t index)
 
 void AnimationCurve::INTERNAL_CALL_GetKey_Internal(AnimationCurve* self, int32_t index, Keyframe& result)
 {
-    static constinit zembla::BindingSlot<void (*)(AnimationCurve*, int32_t, Keyframe*)> s_Binding{
+    static constinit zembla::BindingSlot<AnimationCurve_INTERNAL_CALL_GetKey_Internal::Function> s_Binding{
         "OrvexEngine.AnimationCurve::INTERNAL_CALL_GetKey_Internal(OrvexEngine.AnimationCurve,System.Int32,OrvexEngine.Keyframe&)"};
     s_Binding(self, index, &result);
 }
 
 Ref<Array<Keyframe>> AnimationCurve::GetKeys()
 {
-    static constinit zembla::BindingSlot<Array<Keyframe>* (*)(AnimationCurve*)> s_Binding{
+    static constinit zembla::BindingSlot<AnimationCurve_GetKeys::Function> s_Binding{
         "OrvexEngine.AnimationCurve::GetKeys()"};
     return s_Binding(this);
 }
 
 void AnimationCurve::Init(Ref<Array<Keyframe>> keys)
 {
-    static constinit zembla::BindingSlot<void (*)(AnimationCurve*, Array<Keyframe>*)> s_Binding{
+    static constinit zembla::BindingSlot<AnimationCurve_Init::Function> s_Binding{
         "OrvexEngine.AnimationCurve::Init(OrvexEngine.Keyframe[])"};
     s_Binding(this, keys.Get());
 }
 
 void AnimationCurve::Cleanup()
 {
-    static constinit zembla::BindingSlot<void (*)(AnimationCurve*)> s_Binding{"OrvexEngine.AnimationCurve::Cleanup()"};
+    static constinit zembla::BindingSlot<AnimationCurve_Cleanup::Function> s_Binding{"OrvexEngine.AnimationCurve::Cleanup()"};
     s_Binding(this);
 }
 

@@ -1,6 +1,6 @@
 #include "managed/OrvexEngine/Math/Mathf.h"
 
-#include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Math/MathBindingSignatures.h"
 #include "managed/OrvexEngine/Time.h"
 
 #include <cmath>
@@ -141,7 +141,7 @@ float Mathf::DeltaAngle(float current, float target)
 
 int32_t Mathf::NextPowerOfTwo(int32_t value)
 {
-    static constinit zembla::BindingSlot<int32_t (*)(int32_t)> s_Binding{"OrvexEngine.Mathf::NextPowerOfTwo(System.Int32)"};
+    static constinit zembla::BindingSlot<Mathf_NextPowerOfTwo::Function> s_Binding{"OrvexEngine.Mathf::NextPowerOfTwo(System.Int32)"};
     return s_Binding(value);
 }
 

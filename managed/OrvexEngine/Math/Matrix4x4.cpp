@@ -1,6 +1,6 @@
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 
-#include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Math/MathBindingSignatures.h"
 #include "managed/OrvexEngine/EngineApiString.h"
 
 #include <cstring>
@@ -57,14 +57,14 @@ bool Matrix4x4::Equals(Ref<zembla::Object> other) const
 
 void Matrix4x4::INTERNAL_CALL_Inverse(Matrix4x4& m, Matrix4x4& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Matrix4x4*, Matrix4x4*)> s_Binding{
+    static constinit zembla::BindingSlot<Matrix4x4_INTERNAL_CALL_Inverse::Function> s_Binding{
         "OrvexEngine.Matrix4x4::INTERNAL_CALL_Inverse(OrvexEngine.Matrix4x4&,OrvexEngine.Matrix4x4&)"};
     s_Binding(&m, &result);
 }
 
 void Matrix4x4::INTERNAL_CALL_TRS(Vector3& pos, Quaternion& q, Vector3& s, Matrix4x4& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Vector3*, Quaternion*, Vector3*, Matrix4x4*)> s_Binding{
+    static constinit zembla::BindingSlot<Matrix4x4_INTERNAL_CALL_TRS::Function> s_Binding{
         "OrvexEngine.Matrix4x4::INTERNAL_CALL_TRS(OrvexEngine.Vector3&,OrvexEngine.Quaternion&,OrvexEngine.Vector3&,OrvexEngine.Matrix4x4&)"};
     s_Binding(&pos, &q, &s, &result);
 }

@@ -1,48 +1,48 @@
 #include "managed/OrvexEngine/Math/Quaternion.h"
 
-#include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Math/MathBindingSignatures.h"
 #include "managed/OrvexEngine/EngineApiString.h"
 
 namespace OrvexEngine
 {
 void Quaternion::INTERNAL_CALL_LookRotation(Vector3& forward, Vector3& upwards, Quaternion& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Vector3*, Vector3*, Quaternion*)> s_Binding{
+    static constinit zembla::BindingSlot<Quaternion_INTERNAL_CALL_LookRotation::Function> s_Binding{
         "OrvexEngine.Quaternion::INTERNAL_CALL_LookRotation(OrvexEngine.Vector3&,OrvexEngine.Vector3&,OrvexEngine.Quaternion&)"};
     s_Binding(&forward, &upwards, &result);
 }
 
 void Quaternion::INTERNAL_CALL_Slerp(Quaternion& a, Quaternion& b, float t, Quaternion& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Quaternion*, Quaternion*, float, Quaternion*)> s_Binding{
+    static constinit zembla::BindingSlot<Quaternion_INTERNAL_CALL_Slerp::Function> s_Binding{
         "OrvexEngine.Quaternion::INTERNAL_CALL_Slerp(OrvexEngine.Quaternion&,OrvexEngine.Quaternion&,System.Single,OrvexEngine.Quaternion&)"};
     s_Binding(&a, &b, t, &result);
 }
 
 void Quaternion::INTERNAL_CALL_Lerp(Quaternion& a, Quaternion& b, float t, Quaternion& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Quaternion*, Quaternion*, float, Quaternion*)> s_Binding{
+    static constinit zembla::BindingSlot<Quaternion_INTERNAL_CALL_Lerp::Function> s_Binding{
         "OrvexEngine.Quaternion::INTERNAL_CALL_Lerp(OrvexEngine.Quaternion&,OrvexEngine.Quaternion&,System.Single,OrvexEngine.Quaternion&)"};
     s_Binding(&a, &b, t, &result);
 }
 
 void Quaternion::INTERNAL_CALL_Inverse(Quaternion& rotation, Quaternion& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Quaternion*, Quaternion*)> s_Binding{
+    static constinit zembla::BindingSlot<Quaternion_INTERNAL_CALL_Inverse::Function> s_Binding{
         "OrvexEngine.Quaternion::INTERNAL_CALL_Inverse(OrvexEngine.Quaternion&,OrvexEngine.Quaternion&)"};
     s_Binding(&rotation, &result);
 }
 
 void Quaternion::INTERNAL_CALL_Internal_ToEulerRad(Quaternion& rotation, Vector3& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Quaternion*, Vector3*)> s_Binding{
+    static constinit zembla::BindingSlot<Quaternion_INTERNAL_CALL_Internal_ToEulerRad::Function> s_Binding{
         "OrvexEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(OrvexEngine.Quaternion&,OrvexEngine.Vector3&)"};
     s_Binding(&rotation, &result);
 }
 
 void Quaternion::INTERNAL_CALL_Internal_FromEulerRad(Vector3& euler, Quaternion& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Vector3*, Quaternion*)> s_Binding{
+    static constinit zembla::BindingSlot<Quaternion_INTERNAL_CALL_Internal_FromEulerRad::Function> s_Binding{
         "OrvexEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(OrvexEngine.Vector3&,OrvexEngine.Quaternion&)"};
     s_Binding(&euler, &result);
 }

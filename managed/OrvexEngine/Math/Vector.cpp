@@ -1,6 +1,6 @@
 #include "managed/OrvexEngine/Math/Vector.h"
 
-#include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Math/MathBindingSignatures.h"
 #include "Platform/Zembla/ManagedThrow.h"
 #include "managed/OrvexEngine/EngineApiString.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
@@ -112,7 +112,7 @@ Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t)
 
 void Vector3::INTERNAL_CALL_Slerp(Vector3& a, Vector3& b, float t, Vector3& result)
 {
-    static constinit zembla::BindingSlot<void (*)(Vector3*, Vector3*, float, Vector3*)> s_Binding{
+    static constinit zembla::BindingSlot<Vector3_INTERNAL_CALL_Slerp::Function> s_Binding{
         "OrvexEngine.Vector3::INTERNAL_CALL_Slerp(OrvexEngine.Vector3&,OrvexEngine.Vector3&,System.Single,OrvexEngine.Vector3&)"};
     s_Binding(&a, &b, t, &result);
 }

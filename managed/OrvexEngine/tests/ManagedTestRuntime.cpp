@@ -1,8 +1,14 @@
-// Starts the managed runtime once for the tests of the scripting API, with a
-// metadata file listing its images in a temporary data folder.
+// Starts the scripting runtime once for the tests of the engine API, the way
+// the player does (every native binding registered), with a metadata file
+// listing its images in a temporary data folder.
 
 #include "Platform/Zembla/MetadataManifest.h"
-#include "Platform/Zembla/Zembla.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/tests/TestBindings.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +30,23 @@ public:
         zembla::MetadataManifest manifest;
         manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
         zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-        zembla_set_data_dir(folder.c_str());
-        ASSERT_NE(zembla_init("OrvexEngine Tests", "v2.0.50727"), nullptr);
+        const char* argv[] = {"OrvexEngineTests"};
+        const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
         std::filesystem::remove_all(folder);
-        OrvexEngine::testing::RegisterMathBindings();
+        ASSERT_TRUE(started);
+        OrvexEngine::testing::RegisterTestTimeBinding();
+        // The scripting manager of the player, with the engine assembly loaded.
+        auto* manager =
+            static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
+        // The engine classes of this program are a part of the common classes
+        // table: its look-ups of the others are not what these tests are about.
+        RemoveTestLogListener();
+        SetConsoleCallback([](int, const char*, va_list) { return 0; });
+        manager->LoadAssemblies();
+        GetCommonScriptingClasses();
+        SetConsoleCallback(nullptr);
+        InstallTestLogListener();
     }
 };
 

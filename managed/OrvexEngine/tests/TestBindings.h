@@ -1,11 +1,10 @@
 #pragma once
 
-// Registers the maths bindings under their names, and a frame time step the
-// damping functions read by default.
+// The frame time step the damping functions read by default, answered by a
+// test binding under "OrvexEngine.Time::get_deltaTime".
 
 namespace OrvexEngine::testing
 {
-void RegisterMathBindings();
-// The value "OrvexEngine.Time::get_deltaTime()" answers.
+void RegisterTestTimeBinding();
 void SetTestDeltaTime(float seconds);
 } // namespace OrvexEngine::testing
