@@ -9,15 +9,17 @@ namespace OrvexEngine
 {
 void RegisterMathBindings();
 void RegisterAnimationCurveBindings();
+void RegisterNetworkBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 2> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 3> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
+    &OrvexEngine::RegisterNetworkBindings,
 };
 } // namespace
 
