@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
 using namespace OrvexEngine;
@@ -104,16 +103,33 @@ Vector3f NativeSmoothDamp(Vector3f current, Vector3f target, Vector3f& velocity,
     return output;
 }
 
+// Parameters the compiler cannot fold into either loop; the speed limit
+// clamps some of the steps.
+struct StepParameters
+{
+    float smoothTime = 0.3f;
+    float maxSpeed = 20.0f;
+    float deltaTime = 0.016f;
+};
+
+StepParameters OpaqueParameters()
+{
+    StepParameters parameters;
+    benchmark::DoNotOptimize(parameters);
+    return parameters;
+}
+
 void BM_ManagedVector3SmoothDamp(benchmark::State& state)
 {
     const Inputs& in = GetInputs();
+    const StepParameters p = OpaqueParameters();
     std::vector<Vector3> velocities(kCount, Vector3(0.0f, 0.0f, 0.0f));
     for (auto _ : state)
     {
         for (int i = 0; i < kCount; ++i)
         {
-            Vector3 r = Vector3::SmoothDamp(in.points[i], in.targets[i], velocities[i], 0.3f,
-                                            std::numeric_limits<float>::infinity(), 0.016f);
+            Vector3 r = Vector3::SmoothDamp(in.points[i], in.targets[i], velocities[i], p.smoothTime, p.maxSpeed,
+                                            p.deltaTime);
             benchmark::DoNotOptimize(r);
         }
     }
@@ -131,13 +147,13 @@ void BM_NativeVector3fSmoothDamp(benchmark::State& state)
         points.push_back(ToNative(in.points[i]));
         targets.push_back(ToNative(in.targets[i]));
     }
+    const StepParameters p = OpaqueParameters();
     std::vector<Vector3f> velocities(kCount, Vector3f(0.0f, 0.0f, 0.0f));
     for (auto _ : state)
     {
         for (int i = 0; i < kCount; ++i)
         {
-            Vector3f r = NativeSmoothDamp(points[i], targets[i], velocities[i], 0.3f,
-                                          std::numeric_limits<float>::infinity(), 0.016f);
+            Vector3f r = NativeSmoothDamp(points[i], targets[i], velocities[i], p.smoothTime, p.maxSpeed, p.deltaTime);
             benchmark::DoNotOptimize(r);
         }
     }

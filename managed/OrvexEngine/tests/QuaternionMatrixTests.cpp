@@ -56,6 +56,25 @@ TEST(Quaternion, ProductsMatchTheCoreMaths)
     ExpectNear(Quaternion(0, 2, 0, 0) * Vector3(1, 0, 0), Vector3(-7, 0, 0));
 }
 
+TEST(Quaternion, RotationOfAPointMatchesItsScalarStepsBitForBit)
+{
+    const Quaternion rotations[] = {Quaternion::Euler(10, 20, 30), Quaternion(0.3f, -0.5f, 0.1f, 2.0f), Quaternion(0, 0, 0, 0)};
+    const Vector3 points[] = {Vector3(1, 2, 3), Vector3(-0.1f, 1e6f, 7.5f)};
+    for (const Quaternion& q : rotations)
+    {
+        for (const Vector3& p : points)
+        {
+            const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+            const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2, xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+            const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+            const Vector3 expected(((1 - (yy + zz)) * p.x + (xy - wz) * p.y) + (xz + wy) * p.z,
+                                   ((xy + wz) * p.x + (1 - (xx + zz)) * p.y) + (yz - wx) * p.z,
+                                   ((xz - wy) * p.x + (yz + wx) * p.y) + (1 - (xx + yy)) * p.z);
+            EXPECT_TRUE(SameBytes(q * p, expected));
+        }
+    }
+}
+
 TEST(Quaternion, InequalityComparesTheDotProduct)
 {
     const Quaternion q = Quaternion::Euler(10, 20, 30);
