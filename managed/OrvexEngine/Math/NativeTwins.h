@@ -4,6 +4,7 @@
 // same bytes, converted with std::bit_cast where a binding hands a value to
 // the core's maths and back.
 
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/AnimationCurve.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Math/Color.h"
+#include "managed/OrvexEngine/Math/Geometry.h"
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 
 #include <bit>
@@ -25,6 +27,7 @@ template<> struct NativeTwin<Matrix4x4> { using Type = Matrix4x4f; };
 template<> struct NativeTwin<Color> { using Type = ColorRGBA; };
 template<> struct NativeTwin<Color32> { using Type = ColorRGBA32; };
 template<> struct NativeTwin<Keyframe> { using Type = ::Keyframe; };
+template<> struct NativeTwin<Bounds> { using Type = AABB; };
 
 template<class Managed>
 using NativeTwinOf = typename NativeTwin<Managed>::Type;
@@ -48,4 +51,5 @@ static_assert(offsetof(Quaternion, w) == offsetof(Quaternionf, w));
 static_assert(offsetof(Color, a) == offsetof(ColorRGBA, a));
 static_assert(offsetof(Color32, a) == offsetof(ColorRGBA32, a));
 static_assert(offsetof(Keyframe, outSlope) == offsetof(::Keyframe, outSlope));
+static_assert(offsetof(Bounds, m_Extent) == offsetof(AABB, m_Extent));
 } // namespace OrvexEngine

@@ -54,6 +54,9 @@ TEST(Bounds, MinMaxAndEncapsulate)
     EXPECT_EQ(box.get_min().x, 0.0f);
     EXPECT_TRUE(box.Equals(Box(box)));
     EXPECT_EQ(box.ToString()->ToUtf8(), "(center (2, 1, 1), extents (2, 1, 1))");
+    // The core reads the same bytes as its box.
+    EXPECT_EQ(ToNative(box).m_Extent.x, 2.0f);
+    EXPECT_EQ(ToNative(box).m_Center.x, 2.0f);
 }
 
 TEST(Ray, DirectionIsNormalisedOrZero)
