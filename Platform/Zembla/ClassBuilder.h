@@ -44,12 +44,48 @@ Object* BoxValue(const Class* klass, const void* value);
 [[noreturn]] void RaiseOutOfMemoryException();
 std::recursive_mutex& ClassDefinitionMutex();
 
-// The boxed form of a value: the header, then the value.
+// The text of a boxed number (corlib/CompositeFormat).
+Ref<String> BoxedNumberText(double value, bool isSingle);
+Ref<String> BoxedNumberText(int64_t value);
+Ref<String> BoxedNumberText(uint64_t value);
+
+// The boxed form of a value: the header, then the value. ToString,
+// GetHashCode and Equals reach the value type's own members when it has them.
 template<class V>
 class Boxed final : public Object
 {
 public:
     Class* GetManagedClass() const override { return ClassOf<V>(); }
+    Ref<String> ToString() override
+    {
+        if constexpr (requires(V& value) { value.ToString(); })
+            return m_Value.ToString();
+        else if constexpr (std::is_floating_point_v<V>)
+            return BoxedNumberText(static_cast<double>(m_Value), std::is_same_v<V, float>);
+        else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool> && !std::is_same_v<V, char16_t>)
+        {
+            if constexpr (std::is_signed_v<V>)
+                return BoxedNumberText(static_cast<int64_t>(m_Value));
+            else
+                return BoxedNumberText(static_cast<uint64_t>(m_Value));
+        }
+        else
+            return Object::ToString();
+    }
+    int32_t GetHashCode() override
+    {
+        if constexpr (requires(V& value) { value.GetHashCode(); })
+            return m_Value.GetHashCode();
+        else
+            return Object::GetHashCode();
+    }
+    bool Equals(Ref<Object> other) override
+    {
+        if constexpr (requires(V& value, Ref<Object> argument) { value.Equals(argument); })
+            return m_Value.Equals(other);
+        else
+            return Object::Equals(other);
+    }
     V m_Value;
 };
 

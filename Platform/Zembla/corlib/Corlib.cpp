@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/Iterator.h"
 #include "Platform/Zembla/corlib/AppDomain.h"
+#include "Platform/Zembla/corlib/CompositeFormat.h"
 #include "Platform/Zembla/corlib/CoreClasses.h"
 #include "Platform/Zembla/corlib/Exception.h"
 #include "Platform/Zembla/corlib/Interfaces.h"
@@ -39,6 +40,7 @@ void RegisterCorlibClasses()
     ClassOf<NullReferenceException>();
     ClassOf<ArgumentException>();
     ClassOf<IndexOutOfRangeException>();
+    ClassOf<FormatException>();
     ClassOf<InvalidCastException>();
     ClassOf<OutOfMemoryException>();
     ClassOf<SecurityException>();

@@ -1,16 +1,26 @@
 // Generated at build time: every binding unit's registrar, in the build's
 // order. Each registrar registers its unit's native callbacks by name
-// (RegisterNativeBinding) and does nothing else. No binding unit is linked
-// into this build yet.
+// (RegisterNativeBinding) and does nothing else.
 #include <array>
 
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+
+namespace OrvexEngine
+{
+void RegisterMathBindings();
+void RegisterAnimationCurveBindings();
+void RegisterNetworkBindings();
+} // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 0> kRegistrars{};
+constexpr std::array<NativeBindingRegistrar, 3> kRegistrars{
+    &OrvexEngine::RegisterMathBindings,
+    &OrvexEngine::RegisterAnimationCurveBindings,
+    &OrvexEngine::RegisterNetworkBindings,
+};
 } // namespace
 
 void RegisterAllNativeBindings()

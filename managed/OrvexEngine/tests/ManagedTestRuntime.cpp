@@ -1,0 +1,55 @@
+// Starts the scripting runtime once for the tests of the engine API, the way
+// the player does (every native binding registered), with a metadata file
+// listing its images in a temporary data folder.
+
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/tests/TestBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+class ManagedRuntimeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const std::string folder =
+            (std::filesystem::temp_directory_path() / ("orvexengine-tests-" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(folder + "/Metadata");
+        zembla::MetadataManifest manifest;
+        manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+        zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+        const char* argv[] = {"OrvexEngineTests"};
+        const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(started);
+        OrvexEngine::testing::RegisterTestTimeBinding();
+        // The scripting manager of the player, with the engine assembly loaded.
+        auto* manager =
+            static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
+        // The engine classes of this program are a part of the common classes
+        // table: its look-ups of the others are not what these tests are about.
+        RemoveTestLogListener();
+        SetConsoleCallback([](int, const char*, va_list) { return 0; });
+        manager->LoadAssemblies();
+        GetCommonScriptingClasses();
+        SetConsoleCallback(nullptr);
+        InstallTestLogListener();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new ManagedRuntimeEnvironment);
+} // namespace

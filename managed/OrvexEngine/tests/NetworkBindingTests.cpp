@@ -1,0 +1,202 @@
+#include "Platform/Zembla/Zembla.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/StatePacker.h"
+#include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace OrvexEngine
+{
+using OrvexEngine::testing::RaisedException;
+
+namespace
+{
+// The callback registered under a binding's resolution name, as a managed member resolves it.
+template<class Binding>
+typename Binding::Function Resolve(const char* resolutionName)
+{
+    return reinterpret_cast<typename Binding::Function>(zembla_resolve_internal_call(resolutionName));
+}
+
+std::string Text(zembla::String* string)
+{
+    return string != nullptr ? string->ToUtf8() : "<null>";
+}
+
+class RecordingNetworkManager final : public NetworkManager
+{
+public:
+    std::string GetIPAddress(int32_t) override { return "10.0.0.7"; }
+    uint16_t GetPort(int32_t) override { return 25000; }
+    std::string GetExternalIP() override { return "203.0.113.5"; }
+    uint16_t GetExternalPort() override { return 40000; }
+    std::string GetLocalIP() override { return "192.168.1.2"; }
+    uint16_t GetLocalPort() override { return 0; }
+    int32_t GetPlayerID() override { return 3; }
+    std::string GetGUID(int32_t) override { return "77"; }
+    std::string GetLocalGUID() override { return "78"; }
+    bool IsViewMine(const ::NetworkViewID& viewID) override { return viewID.m_ID == 5; }
+    int32_t GetViewOwner(const ::NetworkViewID&) override { return 2; }
+    ::Object* ViewIDLookup(const ::NetworkViewID&) override { return nullptr; }
+    int32_t ConnectToGUID(netkit::PeerGUID guid, int32_t localPort, const std::string& password) override
+    {
+        connectedGUID = guid;
+        connectedPort = localPort;
+        connectedPassword = password;
+        return 0;
+    }
+    void Disconnect(int32_t timeoutMs, bool resetSecurity) override
+    {
+        disconnectTimeout = timeoutMs;
+        disconnectResetSecurity = resetSecurity;
+    }
+
+    netkit::PeerGUID connectedGUID;
+    int32_t connectedPort = -1;
+    std::string connectedPassword;
+    int32_t disconnectTimeout = -1;
+    bool disconnectResetSecurity = false;
+};
+
+struct InstalledManager
+{
+    explicit InstalledManager(NetworkManager* manager) { SetNetworkManager(manager); }
+    ~InstalledManager() { SetNetworkManager(nullptr); }
+};
+} // namespace
+
+TEST(NetworkBindings, SerializebTurnsTheIntegerIntoOneBit)
+{
+    netkit::BitStream stream;
+    StatePacker writer(&stream, false);
+    Ref<BitStream> handle = zembla::New<BitStream>();
+    handle->m_Ptr = &writer;
+    auto serializeb = Resolve<BitStream_Serializeb>("OrvexEngine.BitStream::Serializeb(System.Int32&)");
+    int32_t value = 5;
+    serializeb(handle.Get(), &value);
+    EXPECT_EQ(value, 1);
+    ASSERT_EQ(stream.GetNumberOfBitsUsed(), 1u);
+    EXPECT_EQ(stream.GetData()[0], 0x80);
+
+    StatePacker reader(&stream, true);
+    handle->m_Ptr = &reader;
+    int32_t read = 0;
+    serializeb(handle.Get(), &read);
+    EXPECT_EQ(read, 1);
+    EXPECT_TRUE(Resolve<BitStream_get_isReading>("OrvexEngine.BitStream::get_isReading()")(handle.Get()));
+    EXPECT_FALSE(Resolve<BitStream_get_isWriting>("OrvexEngine.BitStream::get_isWriting()")(handle.Get()));
+}
+
+TEST(NetworkBindings, ValuesRoundTripThroughTheStream)
+{
+    netkit::BitStream stream;
+    StatePacker writer(&stream, false);
+    Ref<BitStream> handle = zembla::New<BitStream>();
+    handle->m_Ptr = &writer;
+    int16_t shortValue = -2;
+    char16_t character = u'\u0141'; // only the low byte travels
+    Vector3 vector(1.5f, -2.0f, 3.25f);
+    NetworkViewID viewID{3, 700, 1};
+    zembla::String* text = zembla::String::FromUtf8("héllo").Get();
+    Resolve<BitStream_Serializes>("OrvexEngine.BitStream::Serializes(System.Int16&)")(handle.Get(), &shortValue);
+    Resolve<BitStream_Serializec>("OrvexEngine.BitStream::Serializec(System.Char&)")(handle.Get(), &character);
+    Resolve<BitStream_INTERNAL_CALL_Serializev>(
+        "OrvexEngine.BitStream::INTERNAL_CALL_Serializev(OrvexEngine.BitStream,OrvexEngine.Vector3&,System.Single)")(
+        handle.Get(), &vector, 1e-5f);
+    Resolve<BitStream_INTERNAL_CALL_Serializen>(
+        "OrvexEngine.BitStream::INTERNAL_CALL_Serializen(OrvexEngine.BitStream,OrvexEngine.NetworkViewID&)")(handle.Get(), &viewID);
+    Resolve<BitStream_Serialize>("OrvexEngine.BitStream::Serialize(System.String&)")(handle.Get(), &text);
+
+    StatePacker reader(&stream, true);
+    handle->m_Ptr = &reader;
+    int16_t shortRead = 0;
+    char16_t characterRead = u'\u0100';
+    Vector3 vectorRead(0, 0, 0);
+    NetworkViewID viewIDRead{0, 0, 0};
+    zembla::String* textRead = nullptr;
+    Resolve<BitStream_Serializes>("OrvexEngine.BitStream::Serializes(System.Int16&)")(handle.Get(), &shortRead);
+    Resolve<BitStream_Serializec>("OrvexEngine.BitStream::Serializec(System.Char&)")(handle.Get(), &characterRead);
+    Resolve<BitStream_INTERNAL_CALL_Serializev>("OrvexEngine.BitStream::INTERNAL_CALL_Serializev")(handle.Get(), &vectorRead, 1e-5f);
+    Resolve<BitStream_INTERNAL_CALL_Serializen>("OrvexEngine.BitStream::INTERNAL_CALL_Serializen")(handle.Get(), &viewIDRead);
+    Resolve<BitStream_Serialize>("OrvexEngine.BitStream::Serialize")(handle.Get(), &textRead);
+    EXPECT_EQ(shortRead, -2);
+    EXPECT_EQ(characterRead, u'\u0141');
+    EXPECT_EQ(vectorRead.z, 3.25f);
+    EXPECT_EQ(viewIDRead.b, 700);
+    EXPECT_EQ(viewIDRead.a, 3);
+    EXPECT_EQ(Text(textRead), "héllo");
+    EXPECT_TRUE(reader.IsReadOk());
+}
+
+TEST(NetworkBindings, AStreamWithoutPackerRaisesCheckPtr)
+{
+    Ref<BitStream> handle = zembla::New<BitStream>();
+    using Raised = std::pair<std::string, std::string>;
+    const Raised checkPtr("System.NullReferenceException", "CHECK_PTR");
+    int32_t value = 1;
+    EXPECT_EQ(RaisedException([&] { Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(handle.Get(), &value); }), checkPtr);
+    EXPECT_EQ(RaisedException([&] { Resolve<BitStream_get_isReading>("OrvexEngine.BitStream::get_isReading")(handle.Get()); }), checkPtr);
+    EXPECT_EQ(RaisedException([&] { Resolve<BitStream_Serializeb>("OrvexEngine.BitStream::Serializeb")(nullptr, &value); }), checkPtr);
+}
+
+TEST(NetworkBindings, WithoutANetworkManagerQueriesAnswerTheUnassignedForms)
+{
+    ASSERT_EQ(GetNetworkManagerPtr(), nullptr);
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetGUID>("OrvexEngine.NetworkPlayer::Internal_GetGUID(System.Int32)")(4)), "0");
+    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetPort>("OrvexEngine.NetworkPlayer::Internal_GetPort(System.Int32)")(4), 0);
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetIPAddress>("OrvexEngine.NetworkPlayer::Internal_GetIPAddress")(4)), "");
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetLocalIP>("OrvexEngine.NetworkPlayer::Internal_GetLocalIP()")()), "0.0.0.0");
+    EXPECT_EQ(Resolve<Network_Internal_GetPlayer>("OrvexEngine.Network::Internal_GetPlayer()")(), -1);
+    NetworkViewID viewID{0, 5, 0};
+    EXPECT_EQ(Resolve<NetworkView_INTERNAL_CALL_Find>("OrvexEngine.NetworkView::INTERNAL_CALL_Find(OrvexEngine.NetworkViewID&)")(&viewID), nullptr);
+    EXPECT_FALSE(Resolve<NetworkViewID_INTERNAL_CALL_Internal_IsMine>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine")(&viewID));
+    EXPECT_EQ(Resolve<NetworkMessageInfo_NullNetworkView>("OrvexEngine.NetworkMessageInfo::NullNetworkView()")(), nullptr);
+    Resolve<Network_Disconnect>("OrvexEngine.Network::Disconnect(System.Int32)")(200);
+}
+
+TEST(NetworkBindings, QueriesAndConnectionsGoToTheNetworkManager)
+{
+    RecordingNetworkManager manager;
+    InstalledManager installed(&manager);
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetExternalIP>("OrvexEngine.NetworkPlayer::Internal_GetExternalIP")()), "203.0.113.5");
+    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetPlayerIndex>("OrvexEngine.NetworkPlayer::Internal_GetPlayerIndex")(), 3);
+    NetworkViewID viewID{0, 5, 0};
+    NetworkPlayer owner{99};
+    Resolve<NetworkViewID_INTERNAL_CALL_Internal_GetOwner>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner")(&viewID, &owner);
+    EXPECT_EQ(owner.index, 2);
+    EXPECT_TRUE(Resolve<NetworkViewID_INTERNAL_CALL_Internal_IsMine>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine")(&viewID));
+
+    auto connect = Resolve<Network_Internal_ConnectToGuid>("OrvexEngine.Network::Internal_ConnectToGuid(System.String,System.String)");
+    EXPECT_EQ(connect(zembla::String::FromUtf8("18446744073709551615").Get(), zembla::String::FromUtf8("pässword").Get()), 0);
+    EXPECT_EQ(manager.connectedGUID.value, 18446744073709551615ull);
+    EXPECT_EQ(manager.connectedGUID.systemIndex, 65535);
+    EXPECT_EQ(manager.connectedPort, 0);
+    EXPECT_EQ(manager.connectedPassword, "pässword");
+    connect(zembla::String::FromUtf8("not a number").Get(), nullptr);
+    EXPECT_EQ(manager.connectedGUID.value, 0u);
+    EXPECT_EQ(manager.connectedPassword, "");
+
+    Resolve<Network_Disconnect>("OrvexEngine.Network::Disconnect")(150);
+    EXPECT_EQ(manager.disconnectTimeout, 150);
+    EXPECT_TRUE(manager.disconnectResetSecurity);
+}
+
+TEST(NetworkBindings, ViewIDTextAndComparison)
+{
+    auto text = Resolve<NetworkViewID_INTERNAL_CALL_Internal_GetString>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString(OrvexEngine.NetworkViewID&)");
+    NetworkViewID scene{2, 17, 1};
+    NetworkViewID allocated{0, 300, 0};
+    EXPECT_EQ(Text(text(&scene)), "SceneID: 17 Level Prefix: 2");
+    EXPECT_EQ(Text(text(&allocated)), "AllocatedID: 300");
+    auto compare = Resolve<NetworkViewID_INTERNAL_CALL_Internal_Compare>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare");
+    NetworkViewID same{2, 17, 1};
+    EXPECT_TRUE(compare(&scene, &same));
+    EXPECT_FALSE(compare(&scene, &allocated));
+    NetworkViewID unassigned{1, 1, 1};
+    Resolve<NetworkViewID_INTERNAL_get_unassigned>("OrvexEngine.NetworkViewID::INTERNAL_get_unassigned(OrvexEngine.NetworkViewID&)")(&unassigned);
+    EXPECT_EQ(unassigned.a | unassigned.b | unassigned.c, 0);
+}
+} // namespace OrvexEngine
