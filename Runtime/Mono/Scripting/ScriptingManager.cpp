@@ -5,6 +5,8 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoScriptCache.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 
@@ -65,7 +67,14 @@ ScriptingManager::ScriptingManager(MemoryLabel label, CreationMode mode) : Globa
 ScriptingManager::~ScriptingManager()
 {
     m_Scripts.clear();
-    m_ScriptsByClassName.clear();
+    for (auto& entry : m_ScriptCaches)
+    {
+        MonoScriptCache* cache = entry.second;
+        entry.second = nullptr;
+        if (cache != nullptr && cache->refCount.fetch_sub(1) == 1)
+            delete cache;
+    }
+    m_ScriptCaches.clear();
     m_ClassIDToClass.clear();
     m_ClassToClassID.clear();
     if (GetGameManagerPtrFromSlot(kMonoManagerSlot) == this)
@@ -81,6 +90,16 @@ int32_t ScriptingManager::ScriptingClassToClassID(ScriptingClassPtr klass) const
     if (found == m_ClassToClassID.end() || found->first != klass)
         return -1;
     return found->second;
+}
+
+ScriptingClassPtr ScriptingManager::ScriptingClassForMappedClassID(int32_t classID) const
+{
+    for (const auto& entry : m_ClassToClassID)
+    {
+        if (entry.second == classID)
+            return entry.first;
+    }
+    return nullptr;
 }
 
 void ScriptingManager::RebuildClassIDToScriptingClass()
@@ -140,9 +159,73 @@ ScriptingClassPtr ScriptingManager::GetMulticastDelegateClass()
     return m_CoreClasses.multicastDelegate;
 }
 
-int32_t ScriptingManager::FindScriptForClass(ScriptingClassPtr) const
+template <class Match>
+MonoScript* ScriptingManager::FindScript(Match match)
 {
-    return 0;
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
+    {
+        Object* object = DereferenceInstanceID(it->GetInstanceID());
+        MonoScript* script = object != nullptr && object->GetClassID() == MonoScript::kClassID
+                                 ? static_cast<MonoScript*>(object)
+                                 : nullptr;
+        if (script == nullptr)
+        {
+            it = m_Scripts.erase(it);
+            continue;
+        }
+        if (match(*script))
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+
+MonoScript* ScriptingManager::FindScriptForClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return FindScript([klass](MonoScript& script) { return script.GetScriptClass() == klass; });
+}
+
+MonoScript* ScriptingManager::FindScriptByClassName(const char* className)
+{
+    return FindScript([className](MonoScript& script) { return script.GetScriptClassName() == className; });
+}
+
+int32_t ScriptingManager::FindScriptInstanceIDForClass(ScriptingClassPtr klass)
+{
+    MonoScript* script = FindScriptForClass(klass);
+    return script != nullptr ? script->GetInstanceID() : 0;
+}
+
+void ScriptingManager::RegisterScript(MonoScript& script)
+{
+    m_Scripts.insert(PPtr<MonoScript>(script.GetInstanceID()));
+}
+
+MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t keyHash) const
+{
+    auto found = m_ScriptCaches.find(keyHash);
+    return found != m_ScriptCaches.end() ? found->second : nullptr;
+}
+
+void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
+{
+    MonoScriptCache*& slot = m_ScriptCaches[cache->keyHash];
+    if (slot == nullptr)
+        slot = cache;
+}
+
+void ScriptingManager::ReleaseScriptCacheEntry(uint32_t keyHash)
+{
+    auto found = m_ScriptCaches.find(keyHash);
+    if (found == m_ScriptCaches.end() || found->second == nullptr)
+        return;
+    MonoScriptCache* cache = found->second;
+    if (cache->refCount.load() > 1)
+        return;
+    m_ScriptCaches.erase(found);
+    cache->Release();
 }
 
 ScriptingManager& GetScriptingManager()

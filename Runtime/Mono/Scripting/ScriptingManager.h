@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/Transfer/SerializeTypeName.h"
 
 class MonoScript;
+struct MonoScriptCache;
 
 ORVEX_SERIALIZE_TYPE_NAME(PPtr<MonoScript>, "PPtr<MonoScript>");
 
@@ -97,6 +98,8 @@ public:
     }
     // The class ID of exactly this managed class; -1 when it has none.
     int32_t ScriptingClassToClassID(ScriptingClassPtr klass) const;
+    // The managed class that stands for a class ID in the reverse table (pseudo IDs included); null when none.
+    ScriptingClassPtr ScriptingClassForMappedClassID(int32_t classID) const;
     // Rebuilds both class tables from the class registry and the loaded assemblies.
     virtual void RebuildClassIDToScriptingClass();
 
@@ -104,17 +107,33 @@ public:
     // "System"."MulticastDelegate": from the core classes once filled, else looked up in the core library.
     ScriptingClassPtr GetMulticastDelegateClass();
 
-    // The instance ID of the script asset registered for a managed class; the
-    // script assets arrive with the script components, so 0 until then.
-    int32_t FindScriptForClass(ScriptingClassPtr klass) const;
+    // The first registered script (ascending instance ID) whose managed class
+    // is the class, or whose class name is the text; null when none. Entries
+    // whose script can no longer be found or loaded are dropped on the way.
+    MonoScript* FindScriptForClass(ScriptingClassPtr klass);
+    MonoScript* FindScriptByClassName(const char* className);
+    // The instance ID of FindScriptForClass's script, 0 when none.
+    int32_t FindScriptInstanceIDForClass(ScriptingClassPtr klass);
+    void RegisterScript(MonoScript& script);
 
     ScriptSet& GetScripts() { return m_Scripts; }
+
+    // The shared script caches by key hash; the map holds one reference to each.
+    MonoScriptCache* FindScriptCache(uint32_t keyHash) const;
+    // Enters the record under its hash unless one is there already.
+    void RegisterScriptCache(MonoScriptCache* cache);
+    // Drops the map's entry and reference when nobody else holds the record.
+    void ReleaseScriptCacheEntry(uint32_t keyHash);
+    size_t GetScriptCacheCount() const { return m_ScriptCaches.size(); }
 
 protected:
     ScriptSet m_Scripts;
 
 private:
-    std::map<EngineString, PPtr<MonoScript>> m_ScriptsByClassName;
+    template <class Match>
+    MonoScript* FindScript(Match match);
+
+    std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
     ScriptingCoreClasses m_CoreClasses;
     std::vector<ScriptingClassPtr> m_ClassIDToClass;
     std::vector<std::pair<ScriptingClassPtr, int32_t>> m_ClassToClassID;

@@ -361,21 +361,6 @@ void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, ::Object* native)
     std::memcpy(reinterpret_cast<char*>(object) + kScriptingCachedPtrOffset, &native, sizeof(native));
 }
 
-ScriptingObjectPtr ScriptingWrapperFor(::Object* native)
-{
-    if (native == nullptr)
-        return nullptr;
-    if (ScriptingObjectPtr cached = native->GetCachedScriptingObject())
-        return cached;
-    ScriptingObjectPtr object = NewScriptingObjectForClassID(native->GetClassID());
-    if (object == nullptr)
-        return nullptr;
-    ScriptingObjectSetInstanceID(object, native->GetInstanceID());
-    ScriptingObjectSetCachedPtr(object, native);
-    native->SetCachedScriptingObject(object);
-    return object;
-}
-
 ScriptingObjectPtr ScriptingObjectForInstanceID(int32_t instanceID, ScriptingClassPtr, uint32_t transferFlags)
 {
     if (instanceID == 0)

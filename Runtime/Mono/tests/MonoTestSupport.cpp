@@ -58,9 +58,6 @@ namespace
 constexpr uint32_t kStaticPublic = kMethodAttrPublic | kMethodAttrStatic;
 }
 
-void ZemblaDescribe(ClassBuilder<Component>& c) { c.Name("OrvexEngine", "Component").Image("OrvexEngine").Flags(kTypeAttrPublic); }
-void ZemblaDescribe(ClassBuilder<MonoBehaviour>& c) { c.Name("OrvexEngine", "MonoBehaviour").Image("OrvexEngine").Flags(kTypeAttrPublic); }
-void ZemblaDescribe(ClassBuilder<ScriptableObject>& c) { c.Name("OrvexEngine", "ScriptableObject").Image("OrvexEngine").Flags(kTypeAttrPublic); }
 void ZemblaDescribe(ClassBuilder<Collision>& c) { c.Name("OrvexEngine", "Collision").Image("OrvexEngine").Flags(kTypeAttrPublic); }
 
 void ZemblaDescribe(ClassBuilder<ScriptBase>& c)
@@ -94,9 +91,6 @@ void ZemblaDescribe(ClassBuilder<Calls>& c)
 void ZemblaDescribe(ClassBuilder<ScriptAsset>& c) { c.Name("AppScripts", "ScriptAsset").Image("AppScripts").Flags(kTypeAttrPublic); }
 void ZemblaDescribe(ClassBuilder<ScriptBehaviour>& c) { c.Name("AppScripts", "ScriptBehaviour").Image("AppScripts").Flags(kTypeAttrPublic); }
 
-ZEMBLA_REGISTER(Component);
-ZEMBLA_REGISTER(MonoBehaviour);
-ZEMBLA_REGISTER(ScriptableObject);
 ZEMBLA_REGISTER(Collision);
 ZEMBLA_REGISTER(ScriptBase);
 ZEMBLA_REGISTER(ScriptDerived);

@@ -3,11 +3,12 @@
 // The managed runtime as the player starts it, for the bridge's tests: the
 // runtime with the engine assembly and a script assembly, a MonoManager in
 // slot 5 that has woken from load, and script exceptions not fatal (the death
-// tests switch the setting on). Test classes: engine stand-ins in
-// "OrvexEngine" that the engine-objects issue replaces, scripts in "AppScripts".
+// tests switch the setting on). Test classes: a collision stand-in in
+// "OrvexEngine", scripts in "AppScripts".
 
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/corlib/Exception.h"
+#include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Object.h"
 
 class MonoManager;
@@ -18,18 +19,10 @@ using zembla::Ref;
 using zembla::String;
 
 // Engine classes the bridge's tables name.
-class Component : public OrvexEngine::Object
-{
-    ZEMBLA_CLASS(Component, OrvexEngine::Object)
-};
-class MonoBehaviour : public Component
-{
-    ZEMBLA_CLASS(MonoBehaviour, Component)
-};
-class ScriptableObject : public OrvexEngine::Object
-{
-    ZEMBLA_CLASS(ScriptableObject, OrvexEngine::Object)
-};
+using OrvexEngine::Behaviour;
+using OrvexEngine::Component;
+using OrvexEngine::MonoBehaviour;
+using OrvexEngine::ScriptableObject;
 class Collision : public zembla::Object
 {
     ZEMBLA_CLASS(Collision, zembla::Object)

@@ -5,6 +5,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Objects/BaseClasses/ScriptComponentHooks.h"
 
 AwakeAfterLoadQueue::AwakeAfterLoadQueue(MemoryLabel label)
 {
@@ -67,10 +68,20 @@ void AwakeAfterLoadQueue::AwakeAll(int awakeMode, bool checkConsistency)
         ItemArray& bucket = m_Buckets[index];
         if (index == 9)
         {
-            // Behaviours wake in their scripts' execution order; until scripts
-            // carry one every order is 0, so the higher instance ID goes first.
-            std::stable_sort(bucket.begin(), bucket.end(),
-                             [](const Item& a, const Item& b) { return a.instanceID > b.instanceID; });
+            // Behaviours wake in their scripts' execution order, equal orders
+            // the higher instance ID first.
+            const ScriptComponentHooks* hooks = GetScriptComponentHooks();
+            auto order = [hooks](const Item& item) {
+                Object* object = GetInstanceIDMap()->Find(item.instanceID);
+                return hooks != nullptr && object != nullptr && object->IsScriptComponent()
+                           ? hooks->executionOrder(*object)
+                           : 0;
+            };
+            std::stable_sort(bucket.begin(), bucket.end(), [&order](const Item& a, const Item& b) {
+                const int32_t orderA = order(a);
+                const int32_t orderB = order(b);
+                return orderA != orderB ? orderA < orderB : a.instanceID > b.instanceID;
+            });
         }
         if (checkConsistency)
         {
@@ -84,6 +95,21 @@ void AwakeAfterLoadQueue::AwakeAll(int awakeMode, bool checkConsistency)
         {
             if (Object* object = GetInstanceIDMap()->Find(bucket[i].instanceID))
                 object->AwakeAfterLoad(awakeMode);
+        }
+    }
+}
+
+void AwakeAfterLoadQueue::AwakeAllByInstanceID()
+{
+    constexpr int kAwakeModeByInstanceID = 3;
+    for (ItemArray& bucket : m_Buckets)
+    {
+        std::stable_sort(bucket.begin(), bucket.end(),
+                         [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (Object* object = GetInstanceIDMap()->Find(bucket[i].instanceID))
+                object->AwakeAfterLoad(kAwakeModeByInstanceID);
         }
     }
 }

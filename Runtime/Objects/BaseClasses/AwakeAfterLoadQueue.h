@@ -34,6 +34,8 @@ public:
     // Every call looks its instance ID up afresh, so objects destroyed by an
     // earlier call are skipped.
     void AwakeAll(int awakeMode, bool checkConsistency);
+    // Each bucket in ascending instance-ID order, with awake mode 3.
+    void AwakeAllByInstanceID();
     void Clear();
 
     const ItemArray& GetBucket(int bucket) const { return m_Buckets[bucket]; }

@@ -4,7 +4,9 @@
 #include <iterator>
 #include <utility>
 
+#include "Runtime/Foundation/Geometry/RendererBounds.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 
@@ -218,4 +220,19 @@ void ScheduleDelayedCall(DelayedCallback* callback, int32_t object, void* userDa
                          int32_t mode, float delay, float repeatRate)
 {
     GetDelayedCallManager().Schedule(callback, object, userData, cleanup, mode, delay, repeatRate);
+}
+
+namespace
+{
+void DestroyDelayedObject(Object* object, void*)
+{
+    DestroyObjectImmediate(object, 0);
+}
+} // namespace
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    constexpr int32_t kDestroyDelayedMode = kDelayedCallRunOnClear | kDelayedCallFrameClock | kDelayedCallFixedClock;
+    ScheduleDelayedCall(&DestroyDelayedObject, object != nullptr ? object->GetInstanceID() : 0, nullptr, nullptr,
+                        kDestroyDelayedMode, delay, 0.0f);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Objects/BaseClasses/ScriptComponentHooks.h"
 #include "Runtime/Objects/GarbageCollection/BatchDelete.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -573,6 +574,13 @@ EngineString ObjectToString(const Object* object)
 {
     if (object == nullptr)
         return EngineString("null");
+    if (object->IsScriptComponent())
+    {
+        const ScriptComponentHooks* hooks = GetScriptComponentHooks();
+        const EngineString scriptName = hooks != nullptr ? hooks->scriptClassName(*object) : EngineString();
+        if (!scriptName.empty())
+            return FormatString("%s (%s)", object->GetName(), scriptName.c_str());
+    }
     return FormatString("%s (OrvexEngine.%s)", object->GetName(), ClassIDToName(object->GetClassID()));
 }
 

@@ -305,7 +305,7 @@ bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass
             EngineString message = FormatString("Serialization depth limit exceeded at '%s'. There may be an object "
                                                 "composition cycle in one or more of your serialized classes.",
                                                 where.c_str());
-            const int32_t context = CurrentThread::IsMainThread() ? GetScriptingManager().FindScriptForClass(klass) : 0;
+            const int32_t context = CurrentThread::IsMainThread() ? GetScriptingManager().FindScriptInstanceIDForClass(klass) : 0;
             ReportLogMessage(message.c_str(), 0, "", kDepthLimitMessageLine, kLogModeError, context);
             list.depthLimitReported = true;
         }

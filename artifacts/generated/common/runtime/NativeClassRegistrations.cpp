@@ -133,6 +133,9 @@ PlayerClass s_PlayerClasses[] = {
     {13, nullptr, nullptr, nullptr, nullptr},
     {30, nullptr, nullptr, nullptr, nullptr},
     {47, nullptr, nullptr, nullptr, nullptr},
+    {49, nullptr, nullptr, nullptr, nullptr},
+    {114, nullptr, nullptr, nullptr, nullptr},
+    {115, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
@@ -205,12 +208,12 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(148, &RegisterClassFromRow<148>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(224, &RectTransform::RegisterClass, &RectTransform::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(4, &Transform::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(49, &RegisterClassFromRow<49>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<49>();
     RegisterClassCallbacks(48, &RegisterClassFromRow<48>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(21, &RegisterClassFromRow<21>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(213, &RegisterClassFromRow<213>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(20, &RegisterClassFromRow<20>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(114, &RegisterClassFromRow<114>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<114>();
     RegisterClassCallbacks(108, &RegisterClassFromRow<108>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(1, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,
                            &GameObject::CleanupClass);
@@ -258,7 +261,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(98, &DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(104, &RegisterClassFromRow<104>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(109, &RegisterClassFromRow<109>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(115, &RegisterClassFromRow<115>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<115>();
     RegisterClassCallbacks(116, &RegisterClassFromRow<116>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(124, &RegisterClassFromRow<124>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(126, &RegisterClassFromRow<126>, nullptr, nullptr, nullptr);

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Testing/LogCapture.h"
+
+using namespace mono_test;
+using zembla::ClassOf;
+
+using MonoBehaviourLifeCycle = ScriptComponentTest;
+
+TEST_F(MonoBehaviourLifeCycle, EnabledBehaviourAwakesEnablesAndStartsBeforeItsFirstUpdate)
+{
+    GameObject& gameObject = NewGameObject("Player");
+    AddScript(gameObject, ClassOf<Recorder>());
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable");
+    RunUpdate();
+    RunUpdate();
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable Start Update Update");
+}
+
+TEST_F(MonoBehaviourLifeCycle, DisabledBehaviourOnActiveObjectOnlyAwakesUntilEnabled)
+{
+    GameObject& gameObject = NewGameObject("Player");
+    ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<Recorder>(), false);
+    RunUpdate();
+    EXPECT_EQ(JoinedCallLog(), "Awake");
+    behaviour.SetEnabled(true);
+    RunUpdate();
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable Start Update");
+}
+
+TEST_F(MonoBehaviourLifeCycle, InactiveObjectsBehaviourGetsNothingUntilActivation)
+{
+    GameObject& gameObject = NewGameObject("Player", false);
+    AddScript(gameObject, ClassOf<Recorder>());
+    RunUpdate();
+    EXPECT_EQ(JoinedCallLog(), "");
+    gameObject.SetActive(true);
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable");
+    RunDelayedCalls(kDelayedCallFrameStart);
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable Start");
+}
+
+TEST_F(MonoBehaviourLifeCycle, ThrowingAwakeLeavesTheBehaviourDisabled)
+{
+    GameObject& gameObject = NewGameObject("Player");
+    LogCapture capture;
+    capture.Expect("awake failed");
+    ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<ThrowingAwake>());
+    RunUpdate();
+    EXPECT_FALSE(behaviour.GetEnabled());
+    EXPECT_EQ(JoinedCallLog(), "Awake");
+}
+
+TEST_F(MonoBehaviourLifeCycle, ReenablingGivesOnEnableEachTimeAndStartOnce)
+{
+    GameObject& gameObject = NewGameObject("Player");
+    ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<Recorder>());
+    RunUpdate();
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    RunUpdate();
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable Start Update OnDisable OnEnable Update");
+}
+
+TEST_F(MonoBehaviourLifeCycle, DestroyingCallsOnDestroyOnlyAfterAwake)
+{
+    GameObject& awoken = NewGameObject("Awoken");
+    AddScript(awoken, ClassOf<Recorder>());
+    GameObject& sleeping = NewGameObject("Sleeping", false);
+    AddScript(sleeping, ClassOf<Recorder>());
+    DestroyObjectImmediate(&sleeping, 0);
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable");
+    DestroyObjectImmediate(&awoken, 0);
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable OnDisable OnDestroy");
+}
+
+TEST_F(MonoBehaviourLifeCycle, DestroyingItselfAgainFromOnDestroyIsReported)
+{
+    GameObject& gameObject = NewGameObject("Player");
+    ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<DestroysItselfAgain>());
+    LogCapture capture;
+    capture.Expect("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+    DestroyObjectImmediate(&behaviour, 0);
+}
+
+TEST_F(MonoBehaviourLifeCycle, EnabledOnlyMessagesSkipDisabledBehaviours)
+{
+    GameObject& gameObject = NewGameObject("Player");
+    ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<Recorder>());
+    behaviour.SetEnabled(false);
+    CallLog().clear();
+    gameObject.DispatchMessage(kOnWillRenderObject);
+    gameObject.DispatchMessage(kOnBecameVisible);
+    EXPECT_EQ(JoinedCallLog(), "OnBecameVisible");
+    behaviour.SetEnabled(true);
+    CallLog().clear();
+    gameObject.DispatchMessage(kOnWillRenderObject);
+    EXPECT_EQ(JoinedCallLog(), "OnWillRenderObject");
+}
+
+TEST_F(MonoBehaviourLifeCycle, CallsWithOneArgumentConvertOrRefuse)
+{
+    GameObject& gameObject = NewGameObject("Player");
+    ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<Recorder>());
+    CallLog().clear();
+    ScriptingMethodPtr takesInt = behaviour.FindMethod("TakesInt");
+    ASSERT_NE(takesInt, nullptr);
+    const ScriptingCoreClasses& core = GetMonoManager().GetCoreClasses();
+    for (float value : {2.9f, -2.9f})
+        behaviour.InvokeMethodOrCoroutine(takesInt, ScriptingBox(core.single, &value));
+    const double doubleValue = 7.5;
+    behaviour.InvokeMethodOrCoroutine(takesInt, ScriptingBox(core.doubleClass, &doubleValue));
+    EXPECT_EQ(JoinedCallLog(), "TakesInt 2 TakesInt -2 TakesInt 7");
+
+    LogCapture capture;
+    capture.Expect("Calling function TakesInt with no parameters but the function requires 1.");
+    behaviour.InvokeMethodOrCoroutine(takesInt, nullptr);
+    EXPECT_EQ(capture.Count("Failed to call function TakesInt of class Recorder"), 1);
+}
+
+TEST_F(MonoBehaviourLifeCycle, PropertyBindingDrivesEnabled)
+{
+    GameObject& gameObject = NewGameObject("Player");
+    ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<Recorder>());
+    EXPECT_EQ(GetMonoBehaviourEnabledValue(behaviour), 1.0f);
+    SetMonoBehaviourEnabledValue(behaviour, 0.0005f);
+    EXPECT_FALSE(behaviour.GetEnabled());
+    SetMonoBehaviourEnabledValue(behaviour, -0.5f);
+    EXPECT_TRUE(behaviour.GetEnabled());
+}
+
+TEST_F(MonoBehaviourLifeCycle, ScriptableObjectsAwakeAndEnableOnCreation)
+{
+    ::MonoBehaviour* settings = static_cast<::MonoBehaviour*>(
+        ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Created.push_back(settings->GetInstanceID());
+    settings->SetScriptFromClass(ClassOf<Settings>(), nullptr);
+    ResetAndAwakeObject(*settings, true);
+    EXPECT_EQ(settings->GetScriptType(), kScriptTypeScriptableObjectDerived);
+    EXPECT_EQ(JoinedCallLog(), "Settings.Awake Settings.OnEnable");
+}
