@@ -61,8 +61,10 @@ TEST_F(MonoScriptCacheTest, WronglyDeclaredCallbacksAreRefusedOneByOne)
     for (const CapturedLogMessage& message : capture.Messages())
     {
         if (message.message.find("OnAudioFilterRead") != std::string::npos)
+        {
             EXPECT_NE(message.message.find(" and Int32.\nThe function will be ignored."), std::string::npos)
                 << message.message;
+        }
     }
 }
 

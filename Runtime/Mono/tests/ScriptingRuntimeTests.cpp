@@ -21,11 +21,6 @@ using zembla::ClassOf;
 
 namespace
 {
-ScriptingClassPtr Class(const char* namespaze, const char* name)
-{
-    return GetMonoManager().FindClass("OrvexEngine.dll", namespaze, name);
-}
-
 std::string ExceptionClassName(ScriptingExceptionPtr exception)
 {
     return ScriptingClassGetName(ScriptingObjectGetClass(exception));
