@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -44,8 +45,15 @@ FileSystem::~FileSystem()
     m_RootHandler = nullptr;
 }
 
+FileSystemHandler* FileSystem::GetRootHandler() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_HandlersLock);
+    return m_RootHandler;
+}
+
 FileSystemHandler* FileSystem::FindHandler(const char* path) const
 {
+    std::shared_lock<std::shared_mutex> lock(m_HandlersLock);
     for (size_t i = m_Mounted.size(); i > 0; --i)
     {
         FileSystemHandler* handler = m_Mounted[i - 1];
@@ -57,12 +65,19 @@ FileSystemHandler* FileSystem::FindHandler(const char* path) const
 
 void FileSystem::Mount(FileSystemHandler* handler)
 {
+    std::unique_lock<std::shared_mutex> lock(m_HandlersLock);
+    MountNoLock(handler);
+}
+
+void FileSystem::MountNoLock(FileSystemHandler* handler)
+{
     if (handler != nullptr)
         m_Mounted.push_back(handler);
 }
 
 void FileSystem::Unmount(FileSystemHandler* handler)
 {
+    std::unique_lock<std::shared_mutex> lock(m_HandlersLock);
     size_t kept = 0;
     for (size_t i = 0; i < m_Mounted.size(); ++i)
         if (m_Mounted[i] != handler)
@@ -72,6 +87,12 @@ void FileSystem::Unmount(FileSystemHandler* handler)
 
 bool FileSystem::IsMounted(const FileSystemHandler* handler) const
 {
+    std::shared_lock<std::shared_mutex> lock(m_HandlersLock);
+    return IsMountedNoLock(handler);
+}
+
+bool FileSystem::IsMountedNoLock(const FileSystemHandler* handler) const
+{
     for (size_t i = 0; i < m_Mounted.size(); ++i)
         if (m_Mounted[i] == handler)
             return true;
@@ -80,8 +101,9 @@ bool FileSystem::IsMounted(const FileSystemHandler* handler) const
 
 MemoryFileSystem* FileSystem::MountMemoryFileSystem()
 {
-    if (!IsMounted(m_MemoryHandler))
-        Mount(m_MemoryHandler);
+    std::unique_lock<std::shared_mutex> lock(m_HandlersLock);
+    if (!IsMountedNoLock(m_MemoryHandler))
+        MountNoLock(m_MemoryHandler);
     return m_MemoryHandler;
 }
 
@@ -105,12 +127,14 @@ void FileSystem::MountPlayerDataArchive(const char* mountFolder, const char* arc
     HandlerChain* chain = ORVEX_NEW(HandlerChain, kMemFile)();
     chain->AddHandler(m_LocalHandler);
     chain->AddHandler(archive);
+    std::unique_lock<std::shared_mutex> lock(m_HandlersLock);
     m_DataArchive = archive;
     m_RootHandler = chain;
 }
 
 EngineString FileSystem::ToAbsolutePath(const char* path) const
 {
+    std::shared_lock<std::shared_mutex> lock(m_HandlersLock);
     for (size_t i = m_Mounted.size(); i > 0; --i)
         if (m_Mounted[i - 1]->IsAbsolute(path))
             return EngineString(path);
@@ -119,6 +143,7 @@ EngineString FileSystem::ToAbsolutePath(const char* path) const
 
 bool FileSystem::IsAbsolutePath(const char* path) const
 {
+    std::shared_lock<std::shared_mutex> lock(m_HandlersLock);
     for (size_t i = m_Mounted.size(); i > 0; --i)
         if (m_Mounted[i - 1]->IsAbsolute(path))
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <shared_mutex>
 
 #include "Runtime/Files/FileSystem/FileSystemHandler.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -11,9 +12,11 @@ class MemoryFileSystem;
 
 // The process-wide root: decides which handler owns a path.
 //
-// Threading: the root, its mounted list and the current folder take no lock; they
-// are set up at start-up and changed from the main thread. Handlers reached from
-// several threads guard their own tables.
+// Threading: the mounted list and the root handler are changed on the main
+// thread (bundle loads mount and unmount) and read on any thread (the download
+// cache's index thread finds handlers): m_HandlersLock guards both, shared by
+// readers and exclusive for changes. The current folder takes no lock. Handlers
+// reached from several threads guard their own tables.
 class FileSystem
 {
 public:
@@ -24,7 +27,7 @@ public:
 
     // The last mounted handler that claims the path, else the root handler.
     FileSystemHandler* FindHandler(const char* path) const;
-    FileSystemHandler* GetRootHandler() const { return m_RootHandler; }
+    FileSystemHandler* GetRootHandler() const;
     LocalFileSystemHandler* GetLocalHandler() const { return m_LocalHandler; }
     MemoryFileSystem* GetMemoryFileSystem() const { return m_MemoryHandler; }
 
@@ -50,6 +53,10 @@ public:
     EngineString GetLastErrorText() const;
 
 private:
+    bool IsMountedNoLock(const FileSystemHandler* handler) const;
+    void MountNoLock(FileSystemHandler* handler);
+
+    mutable std::shared_mutex m_HandlersLock;
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalHandler;
     MemoryFileSystem* m_MemoryHandler;
