@@ -1,5 +1,7 @@
 #include "Platform/Zembla/GCHandleTable.h"
 
+#include "Platform/Zembla/Heap.h"
+
 #include <gc/gc.h>
 
 namespace zembla
@@ -12,6 +14,10 @@ GCHandleTable& GetGCHandleTable()
 
 uint32_t GCHandleTable::Allocate(Slots& slots, bool weak, Object* object)
 {
+    // Slot chunks come from the collector, which only the runtime's start on
+    // the main thread may bring up: before it there is nothing to hold.
+    if (!IsHeapStarted())
+        return 0;
     uint32_t slot;
     if (!slots.freeSlots.empty())
     {
@@ -66,11 +72,28 @@ void** GCHandleTable::SlotAddress(uint32_t handle)
     return &slots.chunks[slot / kChunkSlots][slot % kChunkSlots];
 }
 
+namespace
+{
+// Runs under the collector's allocation lock: a collection clears weak slots
+// under that lock, after the world has been restarted, so a slot read outside
+// it may still name an object that is about to be reclaimed.
+void* GC_CALLBACK ReadSlotUnderCollectorLock(void* slot)
+{
+    return *static_cast<void* volatile*>(slot);
+}
+} // namespace
+
 Object* GCHandleTable::GetTarget(uint32_t handle)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     void** address = SlotAddress(handle);
-    return address != nullptr ? static_cast<Object*>(*address) : nullptr;
+    if (address == nullptr)
+        return nullptr;
+    if ((handle & 1) == 0)
+        return static_cast<Object*>(*address);
+    // The result lands on this thread's stack (or in a register), which the
+    // collector scans, so the target stays alive once read.
+    return static_cast<Object*>(GC_call_with_alloc_lock(&ReadSlotUnderCollectorLock, address));
 }
 
 void GCHandleTable::Free(uint32_t handle)
