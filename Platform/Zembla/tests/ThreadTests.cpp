@@ -169,6 +169,12 @@ __attribute__((noinline)) void MakeWeakTargets(std::vector<uint32_t>& handles, s
 // collects: a target is either gone (null) or still the object it was.
 TEST(Threads, WeakTargetsReadOnOtherThreadsWhileTheMainThreadCollects)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The race detector holds back the collector's suspend signal from a
+    // thread that waits for the collector's lock, so the collector (which
+    // holds that lock while it stops the world) gives up and aborts.
+    GTEST_SKIP() << "stopping the world does not work under ThreadSanitizer while readers wait for the collector";
+#endif
     constexpr int kCount = 1024;
     constexpr int kRounds = 20;
     std::vector<uint32_t> handles(kCount), keepers(kCount);
