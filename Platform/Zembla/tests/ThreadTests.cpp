@@ -171,9 +171,10 @@ TEST(Threads, WeakTargetsReadOnOtherThreadsWhileTheMainThreadCollects)
 {
 #if defined(__SANITIZE_THREAD__)
     // The race detector holds back the collector's suspend signal from a
-    // thread that waits for the collector's lock, so the collector (which
-    // holds that lock while it stops the world) gives up and aborts.
-    GTEST_SKIP() << "stopping the world does not work under ThreadSanitizer while readers wait for the collector";
+    // thread blocked on a lock until the lock is taken; with readers that
+    // wait on locks the collector held or is about to need, it cannot stop
+    // the world, gives up and aborts (with or without the weak-read lock).
+    GTEST_SKIP() << "stopping the world fails under ThreadSanitizer while the readers wait on locks";
 #endif
     constexpr int kCount = 1024;
     constexpr int kRounds = 20;
