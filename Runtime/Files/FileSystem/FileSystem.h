@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <shared_mutex>
 
 #include "Runtime/Files/FileSystem/FileSystemHandler.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Objects/BaseClasses/SharedReadGate.h"
 
 class ArchiveFileSystem;
 class MemoryFileSystem;
@@ -14,9 +15,11 @@ class MemoryFileSystem;
 //
 // Threading: the mounted list and the root handler are changed on the main
 // thread (bundle loads mount and unmount) and read on any thread (the download
-// cache's index thread finds handlers): m_HandlersLock guards both, shared by
-// readers and exclusive for changes. The current folder takes no lock. Handlers
-// reached from several threads guard their own tables.
+// cache's index thread finds handlers). They sit behind a reader/writer scheme:
+// readers go through m_HandlersGate without a lock (or take m_HandlersMutex
+// while a change is under way), changes hold m_HandlersMutex and close the gate.
+// The current folder takes no lock. Handlers reached from several threads
+// guard their own tables.
 class FileSystem
 {
 public:
@@ -56,7 +59,10 @@ private:
     bool IsMountedNoLock(const FileSystemHandler* handler) const;
     void MountNoLock(FileSystemHandler* handler);
 
-    mutable std::shared_mutex m_HandlersLock;
+    class HandlersReadScope;
+    class HandlersWriteScope;
+    mutable SharedReadGate m_HandlersGate;
+    mutable Mutex m_HandlersMutex;
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalHandler;
     MemoryFileSystem* m_MemoryHandler;
