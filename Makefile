@@ -2,7 +2,7 @@
 JOBS := $(shell nproc)
 DEPS := $(shell sed -e 's/\#.*//' Tools/deps.txt)
 
-.PHONY: test bench deps release clean
+.PHONY: test tsan bench deps release clean
 
 deps:
 	@missing=""; \
@@ -19,6 +19,12 @@ test: deps
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
+
+# The subsystems that run code on several threads, under ThreadSanitizer.
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 release: deps
 	cmake --preset release

@@ -12,6 +12,17 @@
 #
 # orvex_benchmarks(<Name> [DEPENDS libs...])
 #   bench/*.cpp each form one benchmark program <X>.
+#
+# orvex_test_program(<target> <Label>)
+#   Records a test program under its label (the ThreadSanitizer run builds only
+#   the programs of the labels it runs) and gives it the sanitizer defaults.
+
+function(orvex_test_program target label)
+  set_property(GLOBAL APPEND PROPERTY ORVEX_TEST_PROGRAMS_${label} ${target})
+  if(TARGET OrvexTsanDefaults)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:OrvexTsanDefaults>)
+  endif()
+endfunction()
 
 function(orvex_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES" ${ARGN})
@@ -44,6 +55,7 @@ function(orvex_tests name)
   if(sources)
     add_executable(${name}Tests ${sources})
     target_link_libraries(${name}Tests PRIVATE ${name} OrvexTesting OrvexTestMain ${ARG_DEPENDS})
+    orvex_test_program(${name}Tests ${name})
     gtest_discover_tests(${name}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ${name})
   endif()
@@ -52,6 +64,7 @@ function(orvex_tests name)
     get_filename_component(stem ${source} NAME_WE)
     add_executable(${stem} ${source})
     target_link_libraries(${stem} PRIVATE ${name} OrvexTesting GTest::gtest ${ARG_DEPENDS})
+    orvex_test_program(${stem} ${name})
     # One process for the whole file: these tests follow the process's life in order.
     add_test(NAME ${stem} COMMAND ${stem})
     set_tests_properties(${stem} PROPERTIES LABELS ${name})

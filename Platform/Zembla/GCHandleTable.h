@@ -7,7 +7,10 @@
 // registered as disappearing links: the collector clears them when their
 // object dies. Slots sit in fixed chunks that never move (a disappearing link
 // is registered by address). A handle is (slot + 1) * 2, plus 1 when weak, so
-// 0 is never a handle. One mutex guards the allocation of slots.
+// 0 is never a handle. One mutex serialises the allocation and freeing of
+// slots and guards strong reads; weak reads take the collector's allocation
+// lock instead (the lock under which a collection clears weak slots), so the
+// weak slots and their bookkeeping change only under both.
 
 #include <cstdint>
 #include <mutex>

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace zembla
 {
 namespace
@@ -50,14 +52,29 @@ void GC_CALLBACK RunFinalizer(void* memory, void*)
 std::atomic<ManagedThread*> g_MainThread{nullptr};
 } // namespace
 
-void InitializeHeap()
+bool InitializeHeap()
 {
+    // The collector takes the thread that starts it as the main thread, whose
+    // stack it always scans: it is started by the runtime's start on the main
+    // thread (on Linux the thread whose ID is the process's), never by
+    // whichever thread first asks.
     static std::once_flag s_Once;
+    if (!IsHeapStarted() && gettid() != getpid())
+    {
+        ReportRuntimeError("the collector must be started on the main thread");
+        return false;
+    }
     std::call_once(s_Once, [] {
         GC_INIT();
         GC_allow_register_threads();
         GC_set_finalize_on_demand(1);
     });
+    return true;
+}
+
+bool IsHeapStarted()
+{
+    return GC_is_init_called() != 0;
 }
 
 Object* AllocateObject(const Class* klass)

@@ -11,8 +11,11 @@ namespace zembla
 {
 class String;
 
-// Safe to call more than once; the first call must come from the main thread.
-void InitializeHeap();
+// Starts the collector. Safe to call more than once; the first call must come
+// from the main thread: on another thread it reports an error, starts nothing
+// and returns false.
+bool InitializeHeap();
+bool IsHeapStarted();
 
 // Allocation functions return null when the heap is exhausted.
 Object* AllocateObject(const Class* klass);

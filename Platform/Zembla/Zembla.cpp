@@ -126,7 +126,8 @@ void zembla_set_data_dir(const char* path)
 
 Domain* zembla_init(const char* domainName, const char* frameworkVersion)
 {
-    InitializeHeap();
+    if (!InitializeHeap())
+        return nullptr;
     RuntimeState& state = GetState();
     std::string path = state.dataDir;
     if (!path.empty() && path.back() != '/')

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace zembla;
 using zembla_test::Finalizable;
@@ -143,4 +146,99 @@ TEST(Threads, LivenessWalkFindsExactlyTheReachableInstancesOfTheFilterClass)
     zembla_liveness_calculation_end(walk);
     EXPECT_EQ(limited.ids.size(), 2u);
     Tracked::s_Chain = nullptr;
+}
+
+namespace
+{
+// Weak handles to objects whose id is their handle's index; half stay reachable.
+__attribute__((noinline)) void MakeWeakTargets(std::vector<uint32_t>& handles, std::vector<uint32_t>& keepers,
+                                               int32_t round, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Ref<Tracked> target = New<Tracked>();
+        target->id = round * 100000 + i;
+        handles[i] = zembla_gchandle_new_weakref(target.Get());
+        if (i % 2 == 0)
+            keepers[i] = zembla_gchandle_new(target.Get(), false);
+    }
+}
+} // namespace
+
+// Readers on attached threads fetch weak targets while the main thread
+// collects: a target is either gone (null) or still the object it was.
+TEST(Threads, WeakTargetsReadOnOtherThreadsWhileTheMainThreadCollects)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The race detector holds back the collector's suspend signal from a
+    // thread blocked on a lock until the lock is taken; with readers that
+    // wait on locks the collector held or is about to need, it cannot stop
+    // the world, gives up and aborts (with or without the weak-read lock).
+    GTEST_SKIP() << "stopping the world fails under ThreadSanitizer while the readers wait on locks";
+#endif
+    constexpr int kCount = 1024;
+    constexpr int kRounds = 20;
+    std::vector<uint32_t> handles(kCount), keepers(kCount);
+    std::atomic<int32_t> round{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> ready{0};
+    std::atomic<long> wrong{0};
+    std::atomic<long> reads{0};
+    std::mutex handlesMutex;
+    MakeWeakTargets(handles, keepers, 0, kCount);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t)
+    {
+        readers.emplace_back([&] {
+            ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+            ready.fetch_add(1);
+            while (!stop.load())
+            {
+                std::lock_guard<std::mutex> lock(handlesMutex);
+                const int32_t current = round.load();
+                for (int i = 0; i < kCount; ++i)
+                {
+                    Object* target = zembla_gchandle_get_target(handles[i]);
+                    if (target != nullptr && static_cast<Tracked*>(target)->id != current * 100000 + i)
+                        wrong.fetch_add(1);
+                    else if (target == nullptr && keepers[i] != 0)
+                        wrong.fetch_add(1);
+                }
+                reads.fetch_add(1);
+            }
+            zembla_thread_detach(thread);
+        });
+    }
+    while (ready.load() < 8)
+        std::this_thread::yield();
+    for (int32_t r = 1; r <= kRounds; ++r)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            ScrubStack();
+            zembla_gc_collect();
+            // Fresh objects may take the memory of collected ones.
+            for (int j = 0; j < 64; ++j)
+                DropTracked(-1);
+        }
+        std::lock_guard<std::mutex> lock(handlesMutex);
+        for (int i = 0; i < kCount; ++i)
+        {
+            zembla_gchandle_free(handles[i]);
+            zembla_gchandle_free(keepers[i]);
+            keepers[i] = 0;
+        }
+        round.store(r);
+        MakeWeakTargets(handles, keepers, r, kCount);
+    }
+    stop.store(true);
+    for (std::thread& reader : readers)
+        reader.join();
+    for (int i = 0; i < kCount; ++i)
+    {
+        zembla_gchandle_free(handles[i]);
+        zembla_gchandle_free(keepers[i]);
+    }
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
 }

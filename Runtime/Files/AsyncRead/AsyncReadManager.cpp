@@ -72,9 +72,15 @@ void AsyncReadManager::CloseCachedFile(const char* path)
 void AsyncReadManager::Complete(AsyncReadCommand& command, int32_t status)
 {
     ScopedMutexLock lock(m_Mutex);
+    // Once the status is published a caller that polls it may return and
+    // reuse the command's memory: everything needed afterwards is read first.
+    // A caller blocked in WaitDone keeps the command alive until it is
+    // signalled and then waits for m_Mutex, so its semaphore outlives Signal.
+    const bool waiting = command.waiting;
+    Semaphore& completion = command.completion;
     __atomic_store_n(&command.status, status, __ATOMIC_RELEASE);
-    if (command.waiting)
-        command.completion.Signal();
+    if (waiting)
+        completion.Signal();
 }
 
 void* AsyncReadManager::ThreadEntry(void* userData)

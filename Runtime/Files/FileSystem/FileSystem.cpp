@@ -24,6 +24,48 @@ void ReportPathTooLong(const char* path)
     ErrorString(message.c_str());
 }
 
+// Reading the mounted list and the root handler: through the gate, or under
+// the writers' mutex while a change is under way.
+class FileSystem::HandlersReadScope
+{
+public:
+    explicit HandlersReadScope(const FileSystem& fileSystem)
+        : m_FileSystem(fileSystem), m_Read(fileSystem.m_HandlersGate), m_Locked(!m_Read.Entered())
+    {
+        if (m_Locked)
+            m_FileSystem.m_HandlersMutex.Lock();
+    }
+    ~HandlersReadScope()
+    {
+        if (m_Locked)
+            m_FileSystem.m_HandlersMutex.Unlock();
+    }
+
+private:
+    const FileSystem& m_FileSystem;
+    SharedReadScope m_Read;
+    bool m_Locked;
+};
+
+// Changing them: one writer at a time, once no reader of another thread is inside.
+class FileSystem::HandlersWriteScope
+{
+public:
+    explicit HandlersWriteScope(FileSystem& fileSystem) : m_FileSystem(fileSystem)
+    {
+        m_FileSystem.m_HandlersMutex.Lock();
+        m_FileSystem.m_HandlersGate.BeginWrite();
+    }
+    ~HandlersWriteScope()
+    {
+        m_FileSystem.m_HandlersGate.EndWrite();
+        m_FileSystem.m_HandlersMutex.Unlock();
+    }
+
+private:
+    FileSystem& m_FileSystem;
+};
+
 FileSystem::FileSystem()
     : m_RootHandler(nullptr), m_LocalHandler(nullptr), m_MemoryHandler(nullptr), m_DataArchive(nullptr),
       m_Mounted(kMemFile)
@@ -44,8 +86,15 @@ FileSystem::~FileSystem()
     m_RootHandler = nullptr;
 }
 
+FileSystemHandler* FileSystem::GetRootHandler() const
+{
+    HandlersReadScope read(*this);
+    return m_RootHandler;
+}
+
 FileSystemHandler* FileSystem::FindHandler(const char* path) const
 {
+    HandlersReadScope read(*this);
     for (size_t i = m_Mounted.size(); i > 0; --i)
     {
         FileSystemHandler* handler = m_Mounted[i - 1];
@@ -57,12 +106,19 @@ FileSystemHandler* FileSystem::FindHandler(const char* path) const
 
 void FileSystem::Mount(FileSystemHandler* handler)
 {
+    HandlersWriteScope write(*this);
+    MountNoLock(handler);
+}
+
+void FileSystem::MountNoLock(FileSystemHandler* handler)
+{
     if (handler != nullptr)
         m_Mounted.push_back(handler);
 }
 
 void FileSystem::Unmount(FileSystemHandler* handler)
 {
+    HandlersWriteScope write(*this);
     size_t kept = 0;
     for (size_t i = 0; i < m_Mounted.size(); ++i)
         if (m_Mounted[i] != handler)
@@ -72,6 +128,12 @@ void FileSystem::Unmount(FileSystemHandler* handler)
 
 bool FileSystem::IsMounted(const FileSystemHandler* handler) const
 {
+    HandlersReadScope read(*this);
+    return IsMountedNoLock(handler);
+}
+
+bool FileSystem::IsMountedNoLock(const FileSystemHandler* handler) const
+{
     for (size_t i = 0; i < m_Mounted.size(); ++i)
         if (m_Mounted[i] == handler)
             return true;
@@ -80,8 +142,9 @@ bool FileSystem::IsMounted(const FileSystemHandler* handler) const
 
 MemoryFileSystem* FileSystem::MountMemoryFileSystem()
 {
-    if (!IsMounted(m_MemoryHandler))
-        Mount(m_MemoryHandler);
+    HandlersWriteScope write(*this);
+    if (!IsMountedNoLock(m_MemoryHandler))
+        MountNoLock(m_MemoryHandler);
     return m_MemoryHandler;
 }
 
@@ -105,12 +168,14 @@ void FileSystem::MountPlayerDataArchive(const char* mountFolder, const char* arc
     HandlerChain* chain = ORVEX_NEW(HandlerChain, kMemFile)();
     chain->AddHandler(m_LocalHandler);
     chain->AddHandler(archive);
+    HandlersWriteScope write(*this);
     m_DataArchive = archive;
     m_RootHandler = chain;
 }
 
 EngineString FileSystem::ToAbsolutePath(const char* path) const
 {
+    HandlersReadScope read(*this);
     for (size_t i = m_Mounted.size(); i > 0; --i)
         if (m_Mounted[i - 1]->IsAbsolute(path))
             return EngineString(path);
@@ -119,6 +184,7 @@ EngineString FileSystem::ToAbsolutePath(const char* path) const
 
 bool FileSystem::IsAbsolutePath(const char* path) const
 {
+    HandlersReadScope read(*this);
     for (size_t i = m_Mounted.size(); i > 0; --i)
         if (m_Mounted[i - 1]->IsAbsolute(path))
             return true;

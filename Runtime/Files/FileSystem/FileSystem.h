@@ -5,15 +5,21 @@
 #include "Runtime/Files/FileSystem/FileSystemHandler.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Objects/BaseClasses/SharedReadGate.h"
 
 class ArchiveFileSystem;
 class MemoryFileSystem;
 
 // The process-wide root: decides which handler owns a path.
 //
-// Threading: the root, its mounted list and the current folder take no lock; they
-// are set up at start-up and changed from the main thread. Handlers reached from
-// several threads guard their own tables.
+// Threading: the mounted list and the root handler are changed on the main
+// thread (bundle loads mount and unmount) and read on any thread (the download
+// cache's index thread finds handlers). They sit behind a reader/writer scheme:
+// readers go through m_HandlersGate without a lock (or take m_HandlersMutex
+// while a change is under way), changes hold m_HandlersMutex and close the gate.
+// The current folder takes no lock. Handlers reached from several threads
+// guard their own tables.
 class FileSystem
 {
 public:
@@ -24,7 +30,7 @@ public:
 
     // The last mounted handler that claims the path, else the root handler.
     FileSystemHandler* FindHandler(const char* path) const;
-    FileSystemHandler* GetRootHandler() const { return m_RootHandler; }
+    FileSystemHandler* GetRootHandler() const;
     LocalFileSystemHandler* GetLocalHandler() const { return m_LocalHandler; }
     MemoryFileSystem* GetMemoryFileSystem() const { return m_MemoryHandler; }
 
@@ -50,6 +56,13 @@ public:
     EngineString GetLastErrorText() const;
 
 private:
+    bool IsMountedNoLock(const FileSystemHandler* handler) const;
+    void MountNoLock(FileSystemHandler* handler);
+
+    class HandlersReadScope;
+    class HandlersWriteScope;
+    mutable SharedReadGate m_HandlersGate;
+    mutable Mutex m_HandlersMutex;
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalHandler;
     MemoryFileSystem* m_MemoryHandler;

@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformTime.h"
+#include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
 
 namespace
 {
@@ -104,6 +105,8 @@ void* PreloadManager::LoadingThreadMain(void* userData)
 {
     PreloadManager* manager = static_cast<PreloadManager*>(userData);
     GetMemoryManager().SetThreadTempAllocatorSize(kLoadingThreadTempAllocatorSize);
+    // Operations may create managed objects: attached for the thread's whole life.
+    ManagedThreadAttachScope attach;
     for (;;)
     {
         manager->m_WorkSemaphore.WaitForSignal();

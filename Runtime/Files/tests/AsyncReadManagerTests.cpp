@@ -121,3 +121,21 @@ TEST_F(AsyncReadManagerTest, CommandKindsAndWaitingFromAnotherThread)
     EXPECT_EQ(closeAll.status, kAsyncReadDone);
     EXPECT_EQ(CachedPath(0), "");
 }
+
+// A caller that sees its command's status change may return at once and reuse
+// the command's memory: the reader thread must be done with the command by then.
+TEST_F(AsyncReadManagerTest, CallerMayFreeItsCommandAsSoonAsTheStatusIsPublished)
+{
+    for (int i = 0; i < 2000; ++i)
+    {
+        AsyncReadCommand* command = new AsyncReadCommand;
+        command->path = "/never/opened";
+        command->kind = kAsyncReadKindCloseFile;
+        AsyncReadRequest(*command);
+        while (__atomic_load_n(&command->status, __ATOMIC_ACQUIRE) == kAsyncReadPending)
+        {
+        }
+        EXPECT_EQ(command->status, kAsyncReadDone);
+        delete command;
+    }
+}

@@ -7,8 +7,12 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Testing/LogCapture.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -270,4 +274,41 @@ TEST_F(FileSystemTest, AccessorCloseIsTrueWhenNeverOpenedAndHarmlessTwice)
     uint64_t countRead = 1;
     char buffer[4];
     EXPECT_FALSE(accessor.Read(3, buffer, &countRead));
+}
+
+// The download cache's index thread finds handlers while the main thread
+// mounts and unmounts bundles: the list may grow (and move) under it.
+TEST_F(FileSystemTest, HandlersAreFoundOnAnotherThreadWhileTheMainThreadMountsAndUnmounts)
+{
+    MemoryFileSystem kept("a:/");
+    std::vector<std::unique_ptr<MemoryFileSystem>> others;
+    for (int i = 0; i < 64; ++i)
+        others.push_back(std::make_unique<MemoryFileSystem>("z:/"));
+    FileSystem& fileSystem = *GetFileSystem();
+    fileSystem.Mount(&kept);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finding{false};
+    std::atomic<long> wrong{0};
+    std::thread finder([&] {
+        finding.store(true);
+        while (!stop.load())
+        {
+            if (fileSystem.FindHandler("a:/x") != &kept || !fileSystem.IsAbsolutePath("a:/x"))
+                wrong.fetch_add(1);
+            (void)fileSystem.GetRootHandler();
+        }
+    });
+    while (!finding.load())
+        std::this_thread::yield();
+    for (int round = 0; round < 200; ++round)
+    {
+        for (auto& other : others)
+            fileSystem.Mount(other.get());
+        for (auto& other : others)
+            fileSystem.Unmount(other.get());
+    }
+    stop.store(true);
+    finder.join();
+    fileSystem.Unmount(&kept);
+    EXPECT_EQ(wrong.load(), 0);
 }

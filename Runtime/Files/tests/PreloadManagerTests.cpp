@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Files/Loading/PreloadManager.h"
+#include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 
@@ -224,4 +225,35 @@ TEST_F(PreloadManagerTest, StopReleasesNeverPerformedOperationsWithTheirCleanupO
     EXPECT_EQ(waiting->GetReferenceCount(), 1);
     EXPECT_EQ(waiting->GetState(), PreloadManagerOperation::kQueued);
     EXPECT_FALSE(m_Manager.HasPendingOperations());
+}
+
+namespace
+{
+std::atomic<int> s_LoadingAttaches{0};
+std::atomic<int> s_LoadingDetaches{0};
+const ManagedThreadHooks kCountingHooks = {
+    []() -> void* {
+        s_LoadingAttaches.fetch_add(1);
+        return &s_LoadingAttaches;
+    },
+    [](void*) { s_LoadingDetaches.fetch_add(1); },
+};
+} // namespace
+
+// Operations may create managed objects: the loading thread attaches itself
+// before its first operation and detaches when it stops.
+TEST_F(PreloadManagerTest, LoadingThreadAttachesToTheManagedRuntimeWhileItRuns)
+{
+    s_LoadingAttaches = 0;
+    s_LoadingDetaches = 0;
+    SetManagedThreadHooks(&kCountingHooks);
+    RecordingOperation* operation = Make("only");
+    m_Manager.AddToQueue(operation);
+    m_Manager.WaitForAll();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(s_LoadingAttaches.load(), 1);
+    m_Manager.Stop();
+    SetManagedThreadHooks(nullptr);
+    EXPECT_EQ(s_LoadingAttaches.load(), 1);
+    EXPECT_EQ(s_LoadingDetaches.load(), 1);
 }

@@ -1,3 +1,4 @@
+#include "Runtime/Files/DownloadCache/CachingManager.h"
 #include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Files/tests/ArchiveTestSupport.h"
@@ -69,6 +70,13 @@ protected:
     {
         ArchiveTest::SetUp();
         setenv("XDG_DATA_HOME", m_Folder.c_str(), 1);
+        ResetCachingManager();
+    }
+    // The caching manager's index thread must not outlive the test's file system.
+    void TearDown() override
+    {
+        ResetCachingManager();
+        ArchiveTest::TearDown();
     }
 };
 

@@ -65,8 +65,10 @@ namespace
 // Polygons stored back to back with their point counts.
 struct PolygonList
 {
-    dynamic_array<Vector3f> points{kMemTempAlloc};
-    dynamic_array<int> counts{kMemTempAlloc};
+    // Built with parentheses: braces around a label would make an array of
+    // ints holding the label's value (the element-list constructor wins).
+    dynamic_array<Vector3f> points = dynamic_array<Vector3f>(kMemTempAlloc);
+    dynamic_array<int> counts = dynamic_array<int>(kMemTempAlloc);
 
     void Clear()
     {

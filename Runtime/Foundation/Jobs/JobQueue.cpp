@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 
 #include <climits>
@@ -311,6 +312,8 @@ void JobQueue::DrainRemainingWork()
 
 void* JobQueue::WorkerEntry(void* userData)
 {
+    // Jobs may touch managed objects: the worker is attached for its whole life.
+    ManagedThreadAttachScope attach;
     static_cast<JobQueue*>(userData)->WorkerLoop();
     return nullptr;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <malloc.h>
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
+
 namespace
 {
 // What the system heap guarantees without posix_memalign.
@@ -15,9 +17,11 @@ size_t UsableSize(const void* ptr) { return malloc_usable_size(const_cast<void*>
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
 
+bool IphoneNewLabelAllocator::RecordBlock(void* ptr) { return m_Blocks.Insert(ptr); }
+
 void* IphoneNewLabelAllocator::Record(void* ptr)
 {
-    if (ptr != nullptr && !m_Blocks.Insert(ptr))
+    if (ptr != nullptr && !RecordBlock(ptr))
     {
         // Unrecordable blocks could never be freed through the owner search.
         free(ptr);
@@ -45,13 +49,22 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int alignment)
         void* fresh = nullptr;
         if (posix_memalign(&fresh, alignment, size) != 0)
             return nullptr;
+        // Recorded before the old block goes: on failure the old one stays live.
+        if (Record(fresh) == nullptr)
+            return nullptr;
         if (ptr != nullptr && Contains(ptr))
         {
             const size_t oldSize = UsableSize(ptr);
             memcpy(fresh, ptr, size < oldSize ? size : oldSize);
             Deallocate(ptr);
         }
-        return Record(fresh);
+        return fresh;
+    }
+    if (size == 0 && ptr != nullptr)
+    {
+        // The system frees the block and hands back nothing: it must leave the set first.
+        Deallocate(ptr);
+        return nullptr;
     }
     if (ptr != nullptr)
         m_Blocks.Remove(ptr);
@@ -60,10 +73,16 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int alignment)
     {
         // The old block is still live.
         if (ptr != nullptr)
-            m_Blocks.Insert(ptr);
+            RecordBlock(ptr);
         return nullptr;
     }
-    return Record(moved);
+    // The old block is gone and the caller's data lives only in the moved one:
+    // it is handed back even when it cannot be recorded. Freeing it still
+    // reaches the system heap (the memory manager frees blocks no allocator
+    // claims with free), but the owner search no longer knows it.
+    if (!RecordBlock(moved))
+        FoundationErrorString("new_delete allocator could not record a reallocated block; it is kept unrecorded");
+    return moved;
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* ptr)

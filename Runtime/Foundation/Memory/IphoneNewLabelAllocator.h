@@ -20,6 +20,11 @@ public:
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) const override;
 
+protected:
+    // Enters a block in the set of this allocator's blocks; false when the set
+    // cannot hold it.
+    virtual bool RecordBlock(void* ptr);
+
 private:
     void* Record(void* ptr);
 

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Memory/StackAllocator.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 
 #include <atomic>
 
@@ -13,6 +14,22 @@ std::atomic<int> s_TLSAllocatorInstances{0};
 // header: a thread-local reached from other translation units would need an
 // initialisation wrapper. Only one instance may exist, so one slot serves.
 thread_local void* t_CurrentAllocator = nullptr;
+
+// A thread that ends without ThreadCleanup would keep its slot of the thread
+// table (and its stack allocator) for ever: once every slot was taken, later
+// threads would go uncounted. ThreadInitialize arms this guard; its
+// destructor runs at the thread's exit and cleans up what is left.
+struct ThreadExitGuard
+{
+    void (*cleanup)(void* owner) = nullptr;
+    void* owner = nullptr;
+    ~ThreadExitGuard()
+    {
+        if (cleanup != nullptr && t_CurrentAllocator != nullptr)
+            cleanup(owner);
+    }
+};
+thread_local ThreadExitGuard t_ExitGuard;
 }
 
 template <class UnderlyingAllocator>
@@ -126,6 +143,12 @@ void TLSAllocator<UnderlyingAllocator>::ThreadInitialize(BaseAllocator* allocato
         ThreadCleanup();
     UnderlyingAllocator* own = static_cast<UnderlyingAllocator*>(allocator);
     SetCurrentAllocator(own);
+    // The main thread ends with the process; its allocator is cleaned up by shutdown.
+    if (!CurrentThread::IsMainThread())
+    {
+        t_ExitGuard.owner = this;
+        t_ExitGuard.cleanup = [](void* owner) { static_cast<TLSAllocator*>(owner)->ThreadCleanup(); };
+    }
     ScopedMutexLock lock(m_TableMutex);
     for (UnderlyingAllocator*& slot : m_ThreadTable)
     {

@@ -3,6 +3,9 @@
 #include "Runtime/Foundation/Geometry/Frustum.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Geometry/PolygonClipping.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+#include <cstring>
 
 namespace
 {
@@ -137,4 +140,23 @@ TEST(GeometryTests, ClipFrustumToBoxAlongDirection)
     out.clear();
     ClipFrustumToBoxAlongDirection(corners, Vector3f(0, 1, 0), MinMaxAABB(Vector3f(5, 5, 5), Vector3f(6, 6, 6)), out);
     EXPECT_TRUE(out.empty());
+}
+
+// The clipping works in temporary memory: what earlier users left there must
+// not reach the result.
+TEST(GeometryTests, ClipFrustumToBoxAlongDirectionIgnoresStaleTemporaryMemory)
+{
+    for (unsigned char stale : {0x00, 0x72, 0xff})
+    {
+        void* scratch = ORVEX_MALLOC(kMemTempAlloc, 64 * 1024);
+        memset(scratch, stale, 64 * 1024);
+        ORVEX_FREE(kMemTempAlloc, scratch);
+
+        Vector3f corners[8];
+        BoxFrustumCorners(corners);
+        dynamic_array<Vector3f> out(kMemTempAlloc);
+        ClipFrustumToBoxAlongDirection(corners, Vector3f(0, 1, 0), MinMaxAABB(Vector3f(-10, -10, -10), Vector3f(10, 10, 10)),
+                                       out);
+        EXPECT_EQ(out.size(), 48u) << "stale byte " << int(stale);
+    }
 }

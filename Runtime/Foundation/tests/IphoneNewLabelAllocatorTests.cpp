@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Memory/IphoneNewLabelAllocator.h"
+#include "Testing/LogCapture.h"
 
 #include <cstdint>
 #include <cstring>
@@ -39,4 +40,46 @@ TEST(IphoneNewLabelAllocator, ReallocateKeepsContentForPlainAndWideAlignment)
         }
         allocator.Deallocate(moved);
     }
+}
+
+namespace
+{
+// Fails the next recording on request, as when the address set cannot grow.
+class RecordFailingAllocator : public IphoneNewLabelAllocator
+{
+public:
+    RecordFailingAllocator() : IphoneNewLabelAllocator("test new_delete") {}
+    bool failNextRecord = false;
+
+protected:
+    bool RecordBlock(void* ptr) override
+    {
+        if (failNextRecord)
+        {
+            failNextRecord = false;
+            return false;
+        }
+        return IphoneNewLabelAllocator::RecordBlock(ptr);
+    }
+};
+} // namespace
+
+// The system heap has already moved the caller's data: losing the moved block
+// would lose it, so it is handed back (unrecorded) and the failure is reported.
+TEST(IphoneNewLabelAllocator, ReallocateKeepsTheMovedBlockWhenRecordingItFails)
+{
+    LogCapture capture;
+    capture.Expect("could not record", 1);
+    RecordFailingAllocator allocator;
+    char* block = static_cast<char*>(allocator.Allocate(64, 16));
+    ASSERT_NE(nullptr, block);
+    memset(block, 9, 64);
+    allocator.failNextRecord = true;
+    char* moved = static_cast<char*>(allocator.Reallocate(block, 1 << 20, 16));
+    ASSERT_NE(nullptr, moved);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(9, moved[i]) << i;
+    EXPECT_FALSE(allocator.Contains(moved));
+    // An unrecorded system block still goes back to the system heap.
+    allocator.Deallocate(moved);
 }

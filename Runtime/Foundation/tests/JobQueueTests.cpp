@@ -2,12 +2,15 @@
 
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -131,4 +134,49 @@ TEST(JobSemaphore, PendingWakeUpsAreCappedAtTheThreadCount)
     semaphore.Release();
     sleeper.join();
     EXPECT_TRUE(woke.load());
+}
+
+namespace
+{
+// Records which threads attached to and detached from the managed runtime.
+struct AttachJournal
+{
+    std::mutex mutex;
+    std::vector<std::thread::id> attached;
+    std::vector<std::thread::id> detached;
+};
+AttachJournal* s_AttachJournal = nullptr;
+
+const ManagedThreadHooks kJournalHooks = {
+    []() -> void* {
+        std::lock_guard<std::mutex> lock(s_AttachJournal->mutex);
+        s_AttachJournal->attached.push_back(std::this_thread::get_id());
+        return s_AttachJournal;
+    },
+    [](void*) {
+        std::lock_guard<std::mutex> lock(s_AttachJournal->mutex);
+        s_AttachJournal->detached.push_back(std::this_thread::get_id());
+    },
+};
+} // namespace
+
+// Jobs may touch managed objects: each worker attaches itself when it starts
+// and detaches when it ends.
+TEST(JobQueue, WorkersAttachToTheManagedRuntimeForTheirWholeLife)
+{
+    AttachJournal journal;
+    s_AttachJournal = &journal;
+    SetManagedThreadHooks(&kJournalHooks);
+    {
+        JobQueue queue(3, -1, 0, "Test Queue", "Test Worker");
+        queue.Shutdown(JobQueue::kQuitWhenIdle);
+    }
+    SetManagedThreadHooks(nullptr);
+    s_AttachJournal = nullptr;
+    ASSERT_EQ(journal.attached.size(), 3u);
+    EXPECT_EQ(std::count(journal.attached.begin(), journal.attached.end(), std::this_thread::get_id()), 0);
+    std::vector<std::thread::id> attached = journal.attached, detached = journal.detached;
+    std::sort(attached.begin(), attached.end());
+    std::sort(detached.begin(), detached.end());
+    EXPECT_EQ(attached, detached);
 }

@@ -115,6 +115,31 @@ TEST(MemoryManager, EngineThreadGetsItsOwnStackAllocator)
     worker.join();
 }
 
+// Threads that end without cleaning up give their slot of the per-thread
+// table back; a thread started after more of them than the table has slots
+// is still counted.
+TEST(MemoryManager, ThreadEndingWithoutCleanupGivesBackItsStackAllocator)
+{
+    TLSAllocator<StackAllocator>* perThread = GetMemoryManager().GetThreadTempAllocator();
+    ASSERT_NE(nullptr, perThread);
+    const size_t reservedBefore = perThread->GetReservedBytes();
+    for (int i = 0; i < TLSAllocator<StackAllocator>::kMaxThreads + 8; ++i)
+    {
+        std::thread([] {
+            MemoryManagerThreadInitialize();
+            void* ptr = ORVEX_MALLOC(kMemTempAlloc, 64);
+            ORVEX_FREE(kMemTempAlloc, ptr);
+        }).join();
+    }
+    EXPECT_EQ(reservedBefore, perThread->GetReservedBytes());
+    std::thread([&] {
+        MemoryManagerThreadInitialize();
+        EXPECT_EQ(reservedBefore + MemoryManager::kThreadTempSize, perThread->GetReservedBytes());
+        MemoryManagerThreadCleanup();
+    }).join();
+    EXPECT_EQ(reservedBefore, perThread->GetReservedBytes());
+}
+
 TEST(MemoryManager, BlockFreedUnderTheWrongRegularLabelReachesItsOwner)
 {
     const struct

@@ -231,6 +231,13 @@ void* JoinItself(void* userData)
     return nullptr;
 }
 
+// Named apart so that the race detector's suppression of the never-joined
+// thread finds it in the thread's creation stack.
+__attribute__((noinline)) void StartSelfJoiningThread(Thread& thread, SelfJoin& self)
+{
+    thread.Run(&JoinItself, &self);
+}
+
 TEST(Thread, JoiningItselfIsReportedAndClearsTheHandle)
 {
     LogCapture capture;
@@ -239,7 +246,7 @@ TEST(Thread, JoiningItselfIsReportedAndClearsTheHandle)
     Thread thread;
     thread.SetName("Selfish");
     SelfJoin self{&thread, {}, {}};
-    thread.Run(&JoinItself, &self);
+    StartSelfJoiningThread(thread, self);
     pthread_t handle = thread.GetPlatformThread().GetHandle();
     self.go.Signal();
     self.done.WaitForSignal();

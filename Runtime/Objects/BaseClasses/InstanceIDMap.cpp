@@ -44,6 +44,7 @@ void InstanceIDMap::Insert(int32_t instanceID, Object* object)
 {
     m_Gate.BeginWrite();
     m_Map.insert(Map::value_type(instanceID, object));
+    m_ChangeCount.fetch_add(1, std::memory_order_release);
     m_Gate.EndWrite();
 }
 
@@ -51,6 +52,7 @@ void InstanceIDMap::Erase(int32_t instanceID)
 {
     m_Gate.BeginWrite();
     m_Map.erase(instanceID);
+    m_ChangeCount.fetch_add(1, std::memory_order_release);
     m_Gate.EndWrite();
 }
 
@@ -63,6 +65,7 @@ void InstanceIDMap::ClearEntries(const int32_t* instanceIDs, int count)
         if (it != m_Map.end())
             it->second = nullptr;
     }
+    m_ChangeCount.fetch_add(1, std::memory_order_release);
     m_Gate.EndWrite();
 }
 

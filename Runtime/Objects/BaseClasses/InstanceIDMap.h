@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <sparsehash/dense_hash_map>
 
@@ -32,7 +34,8 @@ struct InstanceIDHash
 // that holds the instance-ID map mutex (LockInstanceIDMap). Find and ForEach
 // may run on any thread without that mutex: they read through a shared read
 // gate, so a change (a rehash included) never runs under a reader's feet;
-// when the gate is closed by a writer, they take the mutex instead.
+// when the gate is closed by a writer, they take the mutex instead. ForEach
+// holds the gate only while it copies the entries, never while it calls back.
 class InstanceIDMap
 {
 public:
@@ -53,8 +56,10 @@ public:
     // Sets to null every listed entry the map holds.
     void ClearEntries(const int32_t* instanceIDs, int count);
 
-    // Calls fn(instanceID, object) for every entry in bucket order; fn must not
-    // change the map.
+    // Calls fn(instanceID, object) for every entry in bucket order, walking a
+    // copy of the entries taken first. fn may take the map mutex and may change
+    // the map: an entry removed or replaced after the copy was taken is not
+    // passed to fn any more, and entries added after it are not visited.
     template <class Fn>
     void ForEach(Fn&& fn);
 
@@ -66,6 +71,8 @@ private:
 
     Map m_Map;
     SharedReadGate m_Gate;
+    // Counts changes, so that a walk notices one made during its callbacks.
+    std::atomic<uint64_t> m_ChangeCount{0};
 };
 
 // Null before the Object unit's start-up callback ran and after its cleanup.
@@ -79,11 +86,25 @@ void UnlockInstanceIDMap();
 template <class Fn>
 void InstanceIDMap::ForEach(Fn&& fn)
 {
-    SharedReadScope read(m_Gate);
-    if (!read.Entered())
-        LockInstanceIDMap();
-    for (Map::const_iterator it = m_Map.begin(); it != m_Map.end(); ++it)
-        fn(it->first, it->second);
-    if (!read.Entered())
-        UnlockInstanceIDMap();
+    typedef std::pair<int32_t, Object*> Entry;
+    std::vector<Entry, LabelledAllocator<Entry, kMemTempAlloc>> entries;
+    uint64_t changeCount;
+    {
+        SharedReadScope read(m_Gate);
+        if (!read.Entered())
+            LockInstanceIDMap();
+        entries.reserve(m_Map.size());
+        for (Map::const_iterator it = m_Map.begin(); it != m_Map.end(); ++it)
+            entries.emplace_back(it->first, it->second);
+        changeCount = m_ChangeCount.load(std::memory_order_acquire);
+        if (!read.Entered())
+            UnlockInstanceIDMap();
+    }
+    for (const Entry& entry : entries)
+    {
+        // Once the map changed, each entry is checked against it again.
+        if (m_ChangeCount.load(std::memory_order_acquire) != changeCount && Find(entry.first) != entry.second)
+            continue;
+        fn(entry.first, entry.second);
+    }
 }

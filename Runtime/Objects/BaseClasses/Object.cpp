@@ -1,12 +1,14 @@
 #include "Runtime/Objects/BaseClasses/Object.h"
 
 #include <atomic>
+#include <vector>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/EventEntryPool.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
 #include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
 
 // IDs -2 to -10 are never handed out; the first runtime ID is -12.
@@ -106,13 +108,29 @@ bool Object::HasEventCallback(ObjectEventCallback* callback, void* userData) con
 
 void Object::InvokeEventCallbacks(int eventKind)
 {
-    EventCallbackEntry* entry = m_EventList;
-    while (entry != nullptr)
+    // A callback may remove any entry, its own or another, and so return it to
+    // the pool: the walk keeps copies of the entries it has yet to call and
+    // calls each only while it is still listed.
+    struct Pending
     {
-        // Read before the call: the callback may remove its own entry.
-        EventCallbackEntry* next = entry->next;
-        entry->callback(entry->userData, this, eventKind);
-        entry = next;
+        ObjectEventCallback* callback;
+        void* userData;
+    };
+    int count = 0;
+    for (EventCallbackEntry* entry = m_EventList; entry != nullptr; entry = entry->next)
+        ++count;
+    constexpr int kInlineCount = 16;
+    Pending inlinePending[kInlineCount];
+    std::vector<Pending, LabelledAllocator<Pending, kMemTempAlloc>> spilled(count > kInlineCount ? count : 0);
+    Pending* pending = count > kInlineCount ? spilled.data() : inlinePending;
+    int index = 0;
+    for (EventCallbackEntry* entry = m_EventList; entry != nullptr; entry = entry->next)
+        pending[index++] = Pending{entry->callback, entry->userData};
+    for (int i = 0; i < count; ++i)
+    {
+        // The first call needs no check: nothing has run yet.
+        if (i == 0 || HasEventCallback(pending[i].callback, pending[i].userData))
+            pending[i].callback(pending[i].userData, this, eventKind);
     }
 }
 
@@ -180,9 +198,11 @@ Object* LoadObjectByInstanceID(int32_t instanceID)
 
 Object* DereferenceInstanceID(int32_t instanceID)
 {
-    if (instanceID == 0)
+    // No map before the Object unit starts or after its cleanup: nothing to find.
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (instanceID == 0 || map == nullptr)
         return nullptr;
-    if (Object* object = GetInstanceIDMap()->Find(instanceID))
+    if (Object* object = map->Find(instanceID))
         return object;
     return LoadObjectByInstanceID(instanceID);
 }
@@ -194,8 +214,12 @@ Object* InstanceIDToObject(int32_t instanceID, int flags)
     if (instanceID == 0)
         return nullptr;
     LockInstanceIDMap();
-    Object* object = GetInstanceIDMap()->Find(instanceID);
+    InstanceIDMap* map = GetInstanceIDMap();
+    Object* object = map != nullptr ? map->Find(instanceID) : nullptr;
+    const bool started = map != nullptr;
     UnlockInstanceIDMap();
+    if (!started)
+        return nullptr;
     if (object != nullptr)
         return object;
     IPersistentManager* persistentManager = GetPersistentManagerInterface();
@@ -204,7 +228,10 @@ Object* InstanceIDToObject(int32_t instanceID, int flags)
 
 bool IsInstanceIDAvailable(int32_t instanceID)
 {
-    if (instanceID != 0 && GetInstanceIDMap()->Find(instanceID) != nullptr)
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (map == nullptr)
+        return false;
+    if (instanceID != 0 && map->Find(instanceID) != nullptr)
         return true;
     IPersistentManager* persistentManager = GetPersistentManagerInterface();
     return persistentManager != nullptr && persistentManager->IsObjectAvailable(instanceID);

@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -264,4 +268,139 @@ TEST(InstanceIDMap, ConcurrentReadersSurviveRehashes)
     EXPECT_GT(largestBuckets, bucketsBefore);
     EXPECT_EQ(misses.load(), 0);
     DestroyAndFreeObject(anchor);
+}
+
+// A callback may remove any entry of the list, not just its own: the walk
+// neither touches a removed entry nor skips one that is still listed.
+TEST(Object, CallbackRemovingOtherEntriesLeavesTheWalkSafe)
+{
+    struct Recorder
+    {
+        Object* object = nullptr;
+        std::vector<int>* calls = nullptr;
+        int tag = 0;
+        Recorder* removes = nullptr;
+    };
+    static ObjectEventCallback* record;
+    record = [](void* userData, Object* sender, int) {
+        Recorder* self = static_cast<Recorder*>(userData);
+        self->calls->push_back(self->tag);
+        if (self->removes != nullptr)
+            sender->RemoveEventCallback(record, self->removes);
+    };
+    // The list runs front to back: entries are put at the front, so the last added is called first.
+    const struct
+    {
+        const char* name;
+        int removerTag;
+        int removedTag;
+        std::vector<int> expected;
+    } cases[] = {
+        {"the next entry", 3, 2, {3, 1}},
+        {"an entry further on", 3, 1, {3, 2}},
+        {"an entry already called", 1, 3, {3, 2, 1}},
+        {"its own entry", 2, 2, {3, 2, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        Object* object = ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister);
+        std::vector<int> calls;
+        Recorder recorders[3];
+        for (int i = 0; i < 3; ++i)
+            recorders[i] = Recorder{object, &calls, i + 1, nullptr};
+        recorders[c.removerTag - 1].removes = &recorders[c.removedTag - 1];
+        for (Recorder& recorder : recorders)
+            object->AddEventCallback(record, &recorder);
+        object->InvokeEventCallbacks(kObjectEventBecameVisible);
+        EXPECT_EQ(calls, c.expected) << c.name;
+        EXPECT_FALSE(object->HasEventCallback(record, &recorders[c.removedTag - 1])) << c.name;
+        DestroyAndFreeObject(object);
+    }
+}
+
+// A walk over the map may call back into code that takes the map mutex while
+// another thread waits to change the map, or that changes the map itself.
+TEST(InstanceIDMap, ForEachCallbackMayLockTheMapWhileAWriterWaits)
+{
+    Object* first = ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister);
+    std::atomic<bool> writerHoldsMutex{false};
+    std::atomic<bool> writerDone{false};
+    std::atomic<bool> walkDone{false};
+    std::thread walker([&] {
+        bool once = false;
+        GetInstanceIDMap()->ForEach([&](int32_t, Object*) {
+            if (once)
+                return;
+            once = true;
+            std::thread writer([&] {
+                LockInstanceIDMap();
+                writerHoldsMutex.store(true);
+                Object* added = ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister);
+                UnlockInstanceIDMap();
+                DestroyAndFreeObject(added);
+                writerDone.store(true);
+            });
+            while (!writerHoldsMutex.load())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            LockInstanceIDMap();
+            UnlockInstanceIDMap();
+            writer.join();
+        });
+        walkDone.store(true);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!walkDone.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!walkDone.load())
+    {
+        // The walker and the writer wait on each other for ever: nothing to join.
+        ADD_FAILURE() << "walk over the map deadlocked against a waiting writer";
+        fflush(stdout);
+        std::_Exit(1);
+    }
+    walker.join();
+    EXPECT_TRUE(writerDone.load());
+    DestroyAndFreeObject(first);
+}
+
+TEST(InstanceIDMap, ForEachCallbackMayChangeTheMapOnItsOwnThread)
+{
+    std::vector<Object*> objects;
+    for (int i = 0; i < 64; ++i)
+        objects.push_back(ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    std::vector<Object*> added;
+    std::vector<int32_t> deleted;
+    std::vector<int32_t> seenAfterChange;
+    bool changed = false;
+    GetInstanceIDMap()->ForEach([&](int32_t id, Object* object) {
+        if (changed)
+        {
+            seenAfterChange.push_back(id);
+            EXPECT_EQ(object->GetInstanceID(), id);
+            return;
+        }
+        changed = true;
+        // Deletes every object of this test but the one at hand, and adds
+        // enough new ones to make the map grow.
+        for (Object*& other : objects)
+        {
+            if (other != object)
+            {
+                deleted.push_back(other->GetInstanceID());
+                DestroyAndFreeObject(other);
+                other = nullptr;
+            }
+        }
+        for (int i = 0; i < 70000; ++i)
+            added.push_back(ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    });
+    EXPECT_TRUE(changed);
+    // Objects deleted during the walk are not handed to the callback afterwards.
+    for (int32_t id : deleted)
+        EXPECT_EQ(std::count(seenAfterChange.begin(), seenAfterChange.end(), id), 0) << id;
+    for (Object* object : objects)
+        DestroyAndFreeObject(object);
+    for (Object* object : added)
+        DestroyAndFreeObject(object);
 }

@@ -42,7 +42,11 @@ private:
 
     int FindOrLoadBlock(int32_t block);
     bool RequestBlock(int32_t block, int slot);
-    bool IsPending(int slot) const { return m_Commands[slot].status == kAsyncReadPending; }
+    // The read thread publishes the status with a release store.
+    bool IsPending(int slot) const
+    {
+        return __atomic_load_n(&m_Commands[slot].status, __ATOMIC_ACQUIRE) == kAsyncReadPending;
+    }
 
     uint64_t m_CacheSize;
     uint64_t m_FileSize;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -132,4 +133,23 @@ TEST(PeekGpuProgramType, ReadsTheWordAfterTheVersionTag)
     } cases[] = {{tagged, 8, 5}, {tagged, 6, 0}, {tagged, 3, 0}, {otherTag, 8, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(PeekGpuProgramType(c.bytes, c.bytes + c.size), c.type) << c.size;
+}
+
+// Skipping every other block: each lock looks for a free slot while the
+// read-ahead of the block skipped may still be completing on the read thread.
+TEST_F(FileCacherReadTest, SkippingBlocksWhileReadAheadCompletesKeepsEveryByte)
+{
+    const uint64_t kBlock = 256;
+    std::vector<uint8_t> bytes = Pattern(400 * kBlock);
+    std::string path = WriteFile("many", bytes);
+    FileCacherRead cacher(path.c_str(), kBlock);
+    for (int32_t block = 0; block < 400; block += 2)
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        cacher.LockCacheBlock(block, &begin, &end);
+        ASSERT_EQ(static_cast<uint64_t>(end - begin), kBlock) << block;
+        EXPECT_TRUE(std::equal(begin, end, bytes.begin() + block * kBlock)) << block;
+        cacher.UnlockCacheBlock(block);
+    }
 }

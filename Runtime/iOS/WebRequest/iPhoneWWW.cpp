@@ -6,6 +6,7 @@
 
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/iOS/WebRequest/WWWConnection.h"
 
@@ -71,6 +72,19 @@ void ParseHeaderText(HeaderMapNoCase& map, const char* text)
     }
 }
 
+namespace
+{
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+std::string EscapeLineBreaks(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+    return escaped;
+}
+} // namespace
+
 std::string FormatHeaderText(const HeaderMapNoCase& map)
 {
     std::string text;
@@ -103,8 +117,11 @@ void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
     if (length == 0)
         length = static_cast<uint32_t>(GetStreamedBundleProcessedBytes(&m_Owner));
     m_AnnouncedLength = length;
-    if (length > m_Buffer.capacity())
-        m_Buffer.reserve(static_cast<size_t>(length));
+    // The server's header must not choose the allocation: at most a bounded
+    // amount is reserved up front, and the buffer grows as bytes arrive.
+    const uint64_t upFront = length < kMaxUpFrontReservation ? length : kMaxUpFrontReservation;
+    if (upFront > m_Buffer.capacity())
+        m_Buffer.reserve(static_cast<size_t>(upFront));
 }
 
 void iPhoneWWWDownloadBuffer::OnComplete()
@@ -117,8 +134,10 @@ float iPhoneWWWDownloadBuffer::GetProgress() const
 {
     if (m_Complete)
         return 1.0f;
-    if (m_Buffer.capacity() != 0)
-        return static_cast<float>(m_Buffer.size()) / static_cast<float>(m_Buffer.capacity());
+    // Against the announced length when the reservation stopped short of it.
+    const uint64_t expected = m_AnnouncedLength > m_Buffer.capacity() ? m_AnnouncedLength : m_Buffer.capacity();
+    if (expected != 0)
+        return static_cast<float>(m_Buffer.size()) / static_cast<float>(expected);
     return 0.5f;
 }
 
@@ -145,7 +164,17 @@ int32_t WebRequestTransfer::Start(const char* url, int64_t completionMarker, int
     WWWConnectionHeaders fields;
     fields.reserve(headers.size());
     for (const std::pair<const std::string, std::string>& entry : headers)
+    {
+        // A line break would end the header and start one the caller chose.
+        if (HasLineBreak(entry.first) || HasLineBreak(entry.second))
+        {
+            const std::string message = "Request header '" + EscapeLineBreaks(entry.first) +
+                                        "' holds a line break in its name or value and is not sent";
+            ErrorString(message.c_str());
+            continue;
+        }
         fields.emplace_back(entry.first, entry.second);
+    }
     m_Download = download;
     m_Status = status;
     m_ResponseHeaders = responseHeaders;

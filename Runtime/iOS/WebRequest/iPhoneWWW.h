@@ -45,11 +45,14 @@ private:
     int64_t m_Code = 0;
 };
 
-// The response body of a request, reserved to the announced length so that a
-// body of known length arrives without reallocation.
+// The response body of a request, reserved to the announced length (up to
+// kMaxUpFrontReservation) so that a body of known length arrives without
+// reallocation; a longer body grows the buffer as it arrives.
 class iPhoneWWWDownloadBuffer
 {
 public:
+    static constexpr uint64_t kMaxUpFrontReservation = 16u << 20;
+
     explicit iPhoneWWWDownloadBuffer(iPhoneWWW& owner);
 
     void OnReceiveData(const uint8_t* bytes, uint32_t length);
@@ -62,8 +65,8 @@ public:
     uint64_t GetContentLength() const { return m_AnnouncedLength; }
     size_t GetCapacity() const { return m_Buffer.capacity(); }
     bool IsComplete() const { return m_Complete; }
-    // 1 once complete; received over reserved while receiving; 0.5 before
-    // anything was reserved.
+    // 1 once complete; received over reserved (or over the announced length,
+    // when that is larger) while receiving; 0.5 before anything was reserved.
     float GetProgress() const;
 
 private:

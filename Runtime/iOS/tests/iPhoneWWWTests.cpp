@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ftw.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -328,4 +329,65 @@ TEST(HeaderTextTest, ParsingKeepsOneEntryPerNameIgnoringCase)
     EXPECT_EQ(map["Empty"], "");
     EXPECT_EQ(FormatHeaderText(map),
               "Content-Type: later\r\nEmpty: \r\nStatus: HTTP/1.1 200 no error\r\nX-B: 1\r\n");
+}
+
+// The announced length chooses nothing about memory up front: a server that
+// announces 3 GiB and sends 10 bytes costs a small reservation, and a body
+// longer than the up-front reservation still arrives whole.
+TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
+{
+    const size_t kUpFrontLimit = 16u << 20;
+    LoopbackHttpResponse liar;
+    liar.body = "ten bytes!";
+    liar.omitContentLength = true;
+    liar.headers = {{"Content-Length", "3221225472"}};
+    m_Server.Serve("/liar", liar);
+    LoopbackHttpResponse large;
+    large.body = std::string(kUpFrontLimit + (4u << 20), 'L');
+    m_Server.Serve("/large", large);
+
+    struct rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    RequestPtr lying = Get("/liar");
+    ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
+    EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
+    if (lying->GetError() == nullptr)
+        EXPECT_EQ(Body(*lying), "ten bytes!");
+    else
+        EXPECT_LE(lying->GetSize(), 10u);
+    struct rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "peak resident kilobytes grew";
+    lying.reset();
+
+    RequestPtr big = Get("/large");
+    ASSERT_TRUE(FramesUntil([&] { return big->IsDone(); }));
+    EXPECT_EQ(big->GetError(), nullptr);
+    ASSERT_EQ(big->GetSize(), large.body.size());
+    EXPECT_TRUE(Body(*big) == large.body);
+    EXPECT_FLOAT_EQ(big->GetProgress(), 1.0f);
+}
+
+// Header names and values come from scripts: a line break in either would
+// let them add headers of their own. Such a header is refused with an error
+// naming it, and the request goes on without it.
+TEST_F(iPhoneWWWTest, HeaderWithALineBreakIsRefusedAndTheRequestGoesOn)
+{
+    m_Server.Serve("/headers", LoopbackHttpResponse());
+    LogCapture capture;
+    capture.Expect("X-Name\\r\\nX-Injected", 1);
+    capture.Expect("X-Value", 1);
+    capture.Expect("X-Lf", 1);
+    RequestPtr request = Get("/headers", {{"X-Good", "yes"},
+                                          {"X-Name\r\nX-Injected", "1"},
+                                          {"X-Value", "a\r\nX-Injected: 2"},
+                                          {"X-Lf", "b\nX-Injected: 3"}});
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+    EXPECT_EQ(request->GetError(), nullptr);
+    const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Header("X-Good"), "yes");
+    EXPECT_FALSE(sent[0].HasHeader("X-Injected"));
+    EXPECT_FALSE(sent[0].HasHeader("X-Value"));
+    EXPECT_FALSE(sent[0].HasHeader("X-Lf"));
 }

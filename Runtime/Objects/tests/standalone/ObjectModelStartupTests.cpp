@@ -21,7 +21,25 @@ MessageIdentifier s_ConflictingParameter("OnLayersChanged", 43, 0);
 MessageIdentifier s_ConflictingOptions("OnBecameVisible", 0, 0);
 }
 
+// Before the unit starts and after it is cleaned up there is no map: look-ups
+// find nothing instead of touching it.
+void ExpectLookupsFindNothing(const char* when)
+{
+    ASSERT_EQ(GetInstanceIDMap(), nullptr) << when;
+    for (int32_t id : {-12, 0, 7})
+    {
+        EXPECT_EQ(DereferenceInstanceID(id), nullptr) << when << " id " << id;
+        EXPECT_EQ(InstanceIDToObject(id, kInstanceIDToObjectThreadSafe), nullptr) << when << " id " << id;
+        EXPECT_FALSE(IsInstanceIDAvailable(id)) << when << " id " << id;
+    }
+}
+
 // The tests below run in this order and build on each other: one start-up.
+TEST(ObjectModelStartup, LookupsBeforeStartUpFindNothing)
+{
+    ExpectLookupsFindNothing("before start-up");
+}
+
 TEST(ObjectModelStartup, ModuleCleanupBeforeStartUpRunsTheOnceStepFirst)
 {
     EXPECT_EQ(GetInstanceIDMap(), nullptr);
@@ -122,6 +140,12 @@ TEST(ObjectModelStartup, ShutdownFreesTheRegistries)
     DestroyMessageHandler();
     DestroyDefaultCursorRecord();
     EXPECT_EQ(GetMessageHandler(), nullptr);
+}
+
+TEST(ObjectModelStartup, LookupsAfterCleanupFindNothing)
+{
+    DestroyInstanceIDMap(); // what the unit's cleanup does; the rest runs at exit
+    ExpectLookupsFindNothing("after cleanup");
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,36 @@
+#pragma once
+
+// Engine threads that may touch managed objects (the job workers, the loading
+// thread) attach themselves to the managed runtime while they run: an
+// attached thread is registered with the collector, which stops it during a
+// collection and scans its stack. The scripting runtime installs the hooks
+// when it starts, on the main thread; without them attaching does nothing.
+//
+// Threading: hooks are installed before the threads that use them start and
+// removed after they ended; the pointer itself is read atomically.
+struct ManagedThreadHooks
+{
+    // Attaches the calling thread; returns its record, or null when it cannot.
+    void* (*attach)();
+    // Detaches the calling thread given the record attach returned.
+    void (*detach)(void* thread);
+};
+
+// Null removes the hooks.
+void SetManagedThreadHooks(const ManagedThreadHooks* hooks);
+
+// Attaches the calling thread through the installed hooks for the scope's life.
+class ManagedThreadAttachScope
+{
+public:
+    ManagedThreadAttachScope();
+    ~ManagedThreadAttachScope();
+    ManagedThreadAttachScope(const ManagedThreadAttachScope&) = delete;
+    ManagedThreadAttachScope& operator=(const ManagedThreadAttachScope&) = delete;
+
+    bool IsAttached() const { return m_Thread != nullptr; }
+
+private:
+    const ManagedThreadHooks* m_Hooks;
+    void* m_Thread;
+};
