@@ -5,7 +5,9 @@
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/ScriptingThreadHooks.h"
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 
 namespace
@@ -70,6 +72,8 @@ bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder
         return false;
     SetScriptingObjectBridge(&s_Bridge);
     SetManagedHeapMarker(&MarkManagedHeap);
+    // Job workers and the loading thread started from here on attach for their whole life.
+    InstallScriptingThreadHooks();
     return true;
 }
 
@@ -78,5 +82,7 @@ void ShutdownScriptingRuntime()
     SetLogPreprocessCallback(nullptr);
     SetScriptingObjectBridge(nullptr);
     SetManagedHeapMarker(nullptr);
+    // The engine threads that attached have ended by now (the player stops them first).
+    SetManagedThreadHooks(nullptr);
     zembla_cleanup();
 }
