@@ -32,6 +32,7 @@
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
@@ -175,6 +176,8 @@ bool InitEngineRuntime()
     BuildMessageHandlerTables();
     InitializeBuiltinResources();
     LoadBuiltinErrorShader();
+    if (GraphicsSettings* graphics = GetGraphicsSettingsPtr())
+        graphics->WarmUpPreloadedShaders();
     GetGlobalCallbacks().exitCallbacks.Register(&ReleaseIntermediateRenderersAtExit);
     SetEngineRuntimeInitialized(true);
     RunCallbacks(GetGlobalCallbacks().didInitializeEngineRuntime);

@@ -96,6 +96,19 @@ void CleanupAllObjects()
     });
     DestroyPass([](Object& object) { return !object.IsPersistent(); });
 
+    // The managers leave their files before the map is locked: the persistent
+    // manager's lock is always taken before the map's, never inside it.
+    GameManagerTable& table = GetGameManagerTable();
+    if (IPersistentManager* persistent = GetPersistentManagerInterface())
+    {
+        for (int slot = kGameManagerSlotCount - 1; slot >= 1; --slot)
+        {
+            GameManager* manager = table.managers[slot];
+            if (manager != nullptr && IsLiveObject(manager))
+                persistent->UnbindObjectFromFile(manager->GetInstanceID(), 0);
+        }
+    }
+
     LockInstanceIDMap();
     if (s_Hooks.clearTextGeneratorCache != nullptr)
         s_Hooks.clearTextGeneratorCache();
@@ -110,7 +123,6 @@ void CleanupAllObjects()
     DeletePass([](Object& object) { return !IsDerivedFrom(object.GetClassID(), GameManager::kClassID); });
 
     // Slot 0 (the player settings) is left to the last pass, still bound to its file.
-    GameManagerTable& table = GetGameManagerTable();
     for (int slot = kGameManagerSlotCount - 1; slot >= 1; --slot)
     {
         GameManager* manager = table.managers[slot];
@@ -122,8 +134,6 @@ void CleanupAllObjects()
         // known to be live.
         if (!IsLiveObject(manager))
             continue;
-        if (IPersistentManager* persistent = GetPersistentManagerInterface())
-            persistent->UnbindObjectFromFile(manager->GetInstanceID(), 0);
         DeleteObjectInternal(manager);
     }
     DeletePass([](Object&) { return true; });
