@@ -510,8 +510,9 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheSlot* slot)
     if (got < compressedSize)
         return 1;
     bool ok = decompressor->DecompressGrowing(slot->m_Input.data(), compressedSize, uncompressedSize, slot->m_Chunk);
-    // The stored input is not kept once decoded.
-    ReleaseBuffer(slot->m_Input);
+    // The stored input is not kept once decoded (its room, bounded by the
+    // stored bytes, is reused by the slot's next block).
+    slot->m_Input.resize_uninitialized(0);
     if (!ok || slot->m_Chunk.size() != uncompressedSize)
     {
         // Bad data, or fewer bytes than the block record states.

@@ -100,16 +100,20 @@ void LoadThroughPersistentManager(const std::vector<uint8_t>& padded, size_t off
 void ResetPersistence()
 {
     DestroyPersistentManager();
+    // Walking the map's many buckets is slow: only when the input made objects.
     std::vector<int32_t> created;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
-        if (gLiveAtStart.count(instanceID) == 0)
-            created.push_back(instanceID);
-    });
+    if (GetInstanceIDMap()->size() != gLiveAtStart.size())
+        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
+            if (gLiveAtStart.count(instanceID) == 0)
+                created.push_back(instanceID);
+        });
     for (int32_t instanceID : created)
         DeleteObjectLocked(GetInstanceIDMap()->Find(instanceID));
     for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
         SetGameManagerInSlot(slot, nullptr);
     GetAwakeLog().clear();
+    // The manager takes the read manager with it.
+    CreateAsyncReadManager();
     CreatePersistentManager();
 }
 } // namespace
