@@ -166,7 +166,8 @@ int ArchiveStorageReader::ReadHeader()
             uint64_t uncompressedSize = m_Header.m_UncompressedBlocksInfoSize;
             uint64_t fileSize = m_ArchiveFile.Size();
             result = kArchiveReadTruncated;
-            if (uint64_t(sectionOffset) + compressedSize <= fileSize)
+            // No unit decodes from nothing: an empty stored section is short.
+            if (compressedSize > 0 && uint64_t(sectionOffset) + compressedSize <= fileSize)
             {
                 dynamic_array<uint8_t> compressed(kMemTempAlloc);
                 dynamic_array<uint8_t> decoded(kMemTempAlloc);

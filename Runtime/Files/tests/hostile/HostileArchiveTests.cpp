@@ -99,6 +99,15 @@ TEST_F(ArchiveTest, BlocksInfoClaimingMoreThanItDecodesIsRefused)
             "section.orvex", WriteArchiveFixtureFS({{kCompressionNone, false, "data"}}, {{longPath, 0, 4, 0}}, options));
         ReaderPtr reader(OpenReader(path, 1));
     }
+    // A compressed section stored in no bytes at all.
+    for (uint32_t type : {kCompressionLzma, kCompressionLz4})
+    {
+        ArchiveFixtureFSOptions options;
+        options.blocksInfoType = type;
+        std::string bytes = WriteArchiveFixtureFS({{kCompressionNone, false, "data"}}, {}, options);
+        bytes.replace(34, 4, std::string(4, '\0')); // compressed blocks-info size
+        ReaderPtr reader(OpenReader(WriteArchive("empty-section.orvex", bytes), 1));
+    }
 }
 
 // A total size of 2^63 or more cannot be a file size: the header is refused.
