@@ -122,7 +122,7 @@ std::string WriteArchiveFixtureFS(const std::vector<ArchiveFixtureBlock>& blocks
     for (const ArchiveFixtureBlock& block : blocks)
     {
         std::string stored = StoredForm(block);
-        section.U32(uint32_t(block.data.size()));
+        section.U32(block.claimedSize != 0 ? block.claimedSize : uint32_t(block.data.size()));
         section.U32(uint32_t(stored.size()));
         section.U16((block.type & 0x3F) | (block.streamed ? 0x40 : 0));
         data += stored;
@@ -141,9 +141,9 @@ std::string WriteArchiveFixtureFS(const std::vector<ArchiveFixtureBlock>& blocks
     header.Str("5.x.x");
     header.Str("5.3.0p0");
     uint64_t total = 7 + 5 + 7 + 27 + storedSection.size() + data.size();
-    header.U64(options.zeroTotalSize ? 0 : total);
+    header.U64(options.zeroTotalSize ? 0 : options.totalSizeClaim != 0 ? options.totalSizeClaim : total);
     header.U32(uint32_t(storedSection.size()));
-    header.U32(uint32_t(section.out.size()));
+    header.U32(options.blocksInfoSizeClaim != 0 ? options.blocksInfoSizeClaim : uint32_t(section.out.size()));
     header.U32((options.blocksInfoType & 0x3F) | (options.withDirectory ? 0x40 : 0) |
                (options.blocksInfoAtEnd ? 0x80 : 0));
     return options.blocksInfoAtEnd ? header.out + data + storedSection : header.out + storedSection + data;

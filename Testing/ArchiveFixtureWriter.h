@@ -16,6 +16,8 @@ struct ArchiveFixtureBlock
     std::string data;
     // Stores the bytes as they are under a nonzero type (both sizes equal).
     bool storedAsIs = false;
+    // Recorded as the decoded size instead of the data's size when nonzero.
+    uint32_t claimedSize = 0;
 };
 
 struct ArchiveFixtureNode
@@ -34,6 +36,9 @@ struct ArchiveFixtureFSOptions
     bool withDirectory = true;
     // Writes 0 as the total size (a size not known when the header was written).
     bool zeroTotalSize = false;
+    // Recorded instead of the true values when nonzero (damaged headers).
+    uint64_t totalSizeClaim = 0;
+    uint32_t blocksInfoSizeClaim = 0;
 };
 
 // One unit in a block's format: LZMA gets its 5 property bytes in front.

@@ -5,6 +5,7 @@
 #include <lz4.h>
 #include <lzma/LzmaDec.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -37,6 +38,17 @@ void FreeLzmaTables(LzmaStreamState& state)
     LzmaDec_Construct(&state.decoder);
 }
 } // namespace
+
+bool IDecompressor::DecompressGrowing(const void* source, uint32_t sourceSize, uint32_t statedSize,
+                                      dynamic_array<uint8_t>& destination) const
+{
+    destination.resize_uninitialized(statedSize);
+    uint32_t consumed = sourceSize;
+    uint32_t produced = statedSize;
+    bool ok = Decompress(source, &consumed, destination.data(), &produced);
+    destination.resize_uninitialized(ok ? produced : 0);
+    return ok;
+}
 
 uint32_t Lz4Compressor::GetCompressionType() const
 {
@@ -89,6 +101,21 @@ bool Lz4Decompressor::Decompress(const void* source, uint32_t* sourceSize, void*
     return produced > 0;
 }
 
+bool Lz4Decompressor::DecompressGrowing(const void* source, uint32_t sourceSize, uint32_t statedSize,
+                                        dynamic_array<uint8_t>& destination) const
+{
+    // An LZ4 block cannot expand a byte more than 255 times (plus a short tail),
+    // so a larger statement gets no more room than the input can fill.
+    uint64_t reachable = uint64_t(sourceSize) * 255 + 64;
+    uint32_t room = static_cast<uint32_t>(std::min<uint64_t>(statedSize, reachable));
+    destination.resize_uninitialized(room);
+    uint32_t consumed = sourceSize;
+    uint32_t produced = room;
+    bool ok = Decompress(source, &consumed, destination.data(), &produced);
+    destination.resize_uninitialized(ok ? produced : 0);
+    return ok;
+}
+
 bool Lz4Decompressor::CreateStreamState(void**) const
 {
     return false;
@@ -120,6 +147,56 @@ bool LzmaDecompressor::Decompress(const void* source, uint32_t* sourceSize, void
     *sourceSize = static_cast<uint32_t>(inputLength + LZMA_PROPS_SIZE);
     *destinationSize = static_cast<uint32_t>(outputLength);
     return result == SZ_OK;
+}
+
+bool LzmaDecompressor::DecompressGrowing(const void* source, uint32_t sourceSize, uint32_t statedSize,
+                                         dynamic_array<uint8_t>& destination) const
+{
+    const size_t kFirstRoom = 1 << 16;
+    destination.resize_uninitialized(0);
+    if (sourceSize < LZMA_PROPS_SIZE)
+        return false;
+    const Byte* bytes = static_cast<const Byte*>(source);
+    CLzmaDec decoder;
+    LzmaDec_Construct(&decoder);
+    if (LzmaDec_AllocateProbs(&decoder, bytes, LZMA_PROPS_SIZE, &gLzmaAllocator) != SZ_OK)
+        return false;
+    LzmaDec_Init(&decoder);
+
+    // The output buffer is the decoder's dictionary; it is never wrapped, so a
+    // grown (moved) buffer only needs the decoder's pointer to follow it.
+    size_t room = static_cast<size_t>(std::min<uint64_t>(statedSize, std::max<uint64_t>(kFirstRoom, uint64_t(sourceSize) * 4)));
+    destination.resize_uninitialized(room);
+    decoder.dic = destination.data();
+    decoder.dicBufSize = room;
+    const Byte* input = bytes + LZMA_PROPS_SIZE;
+    SizeT inputLeft = sourceSize - LZMA_PROPS_SIZE;
+    bool ok = true;
+    for (;;)
+    {
+        SizeT inputLength = inputLeft;
+        ELzmaStatus status;
+        SRes result = LzmaDec_DecodeToDic(&decoder, room, input, &inputLength, LZMA_FINISH_ANY, &status);
+        input += inputLength;
+        inputLeft -= inputLength;
+        if (result != SZ_OK)
+        {
+            ok = false;
+            break;
+        }
+        // Stopped short of the room: the input ran out or the stream ended.
+        if (decoder.dicPos < room || room >= statedSize || status == LZMA_STATUS_FINISHED_WITH_MARK)
+            break;
+        room = static_cast<size_t>(std::min<uint64_t>(statedSize, uint64_t(room) * 2));
+        destination.resize_uninitialized(room);
+        decoder.dic = destination.data();
+        decoder.dicBufSize = room;
+    }
+    size_t produced = ok ? decoder.dicPos : 0;
+    decoder.dic = nullptr;
+    LzmaDec_FreeProbs(&decoder, &gLzmaAllocator);
+    destination.resize_uninitialized(produced);
+    return ok;
 }
 
 bool LzmaDecompressor::CreateStreamState(void** state) const

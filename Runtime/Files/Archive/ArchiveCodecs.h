@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Memory/MemoryLabel.h"
 
 // Compression type numbers, kept in the low 6 bits of a header or block flags word.
@@ -46,6 +47,12 @@ public:
     virtual void ReleaseStreamState(void* state) const = 0;
     virtual bool DecompressStream(void* state, const void* source, uint32_t* sourceSize, void* destination,
                                   uint32_t* destinationSize, bool finish) const = 0;
+    // Decodes one whole unit into destination (replacing its content). statedSize is
+    // the decoded size the file states: the output never grows past it, and memory
+    // follows the bytes actually produced rather than the statement, so the caller
+    // compares destination.size() with it. False on undecodable data.
+    virtual bool DecompressGrowing(const void* source, uint32_t sourceSize, uint32_t statedSize,
+                                   dynamic_array<uint8_t>& destination) const;
 };
 
 class Lz4Compressor : public ICompressor
@@ -68,6 +75,8 @@ public:
     uint32_t GetCompressionType() const override;
     bool Decompress(const void* source, uint32_t* sourceSize, void* destination,
                     uint32_t* destinationSize) const override;
+    bool DecompressGrowing(const void* source, uint32_t sourceSize, uint32_t statedSize,
+                           dynamic_array<uint8_t>& destination) const override;
     bool CreateStreamState(void** state) const override;
     void ReleaseStreamState(void* state) const override;
     bool DecompressStream(void* state, const void* source, uint32_t* sourceSize, void* destination,
@@ -87,6 +96,10 @@ public:
     uint32_t GetCompressionType() const override;
     bool Decompress(const void* source, uint32_t* sourceSize, void* destination,
                     uint32_t* destinationSize) const override;
+    // Decodes into a buffer that doubles as the output grows, the whole output
+    // serving as the dictionary.
+    bool DecompressGrowing(const void* source, uint32_t sourceSize, uint32_t statedSize,
+                           dynamic_array<uint8_t>& destination) const override;
     bool CreateStreamState(void** state) const override;
     void ReleaseStreamState(void* state) const override;
     bool DecompressStream(void* state, const void* source, uint32_t* sourceSize, void* destination,

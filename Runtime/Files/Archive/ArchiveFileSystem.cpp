@@ -71,16 +71,20 @@ bool ArchiveReadFile::Seek(int64_t offset, int32_t origin)
 {
     int64_t size = static_cast<int64_t>(Size());
     int64_t target;
+    // Sizes come from the archive and offsets from the caller: a target that
+    // does not fit a signed position is refused.
     switch (origin)
     {
     case kFileSeekBegin:
         target = offset;
         break;
     case kFileSeekCurrent:
-        target = static_cast<int64_t>(m_Position) + offset;
+        if (__builtin_add_overflow(static_cast<int64_t>(m_Position), offset, &target))
+            return false;
         break;
     case kFileSeekEnd:
-        target = size - offset;
+        if (__builtin_sub_overflow(size, offset, &target))
+            return false;
         break;
     default:
         return false;

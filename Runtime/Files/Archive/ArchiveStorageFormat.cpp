@@ -188,6 +188,9 @@ int ReadArchiveFSHeader(FileAccessor& file, ArchiveStorageHeader& header)
         !ReadBigEndianUInt32(file, header.m_UncompressedBlocksInfoSize) ||
         !ReadBigEndianUInt32(file, header.m_Flags))
         return kArchiveReadTruncated;
+    // A file size of 2^63 or more cannot be; kept signed, it would turn negative.
+    if (totalSize > uint64_t(INT64_MAX))
+        return kArchiveReadUnusable;
     header.m_TotalSize = static_cast<int64_t>(totalSize);
     if (header.m_UncompressedBlocksInfoSize < header.m_CompressedBlocksInfoSize ||
         header.m_Flags >= kMaxArchiveFlags)
@@ -236,7 +239,7 @@ int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveStorageHeader& header, Ar
     ArchiveStorageBlock block;
     block.m_UncompressedSize = uncompressedEnd;
     block.m_CompressedSize = compressedEnd;
-    block.m_Flags = web ? uint16_t(kArchiveBlockStreamed | kCompressionLzma) : 0;
+    block.m_Flags = uint16_t(kArchiveBlockStreamed | (web ? kCompressionLzma : kCompressionNone));
     // The 8 size bytes of the classic stream are stored but never read.
     if (web && block.m_CompressedSize > 8)
     {

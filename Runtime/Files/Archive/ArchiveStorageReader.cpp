@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Serialize/Cache/CacheCursorReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,18 +17,11 @@ namespace
 const double kSlotIdleTime = 0.5;
 const double kBusyWaitSeconds = 0.01;
 
-// Sizes in block records and section headers are 32-bit fields of the file; a
-// decode buffer is only sized from one when the stored bytes could plausibly
-// decode to it. LZ4 cannot expand a byte more than 255 times; LZMA reaches a few
-// thousand on runs, so it gets a wide allowance.
-bool IsPlausibleDecodedSize(uint32_t type, uint32_t compressed, uint32_t decoded)
+// Gives a buffer's memory back (resizing to 0 keeps the capacity).
+void ReleaseBuffer(dynamic_array<uint8_t>& buffer)
 {
-    uint64_t limit;
-    if (type == kCompressionLz4 || type == kCompressionLz4HC)
-        limit = uint64_t(compressed) * 255 + 64;
-    else
-        limit = uint64_t(std::max<uint32_t>(compressed, 64)) * 16384;
-    return decoded <= limit;
+    dynamic_array<uint8_t> empty(buffer.label());
+    buffer.swap(empty);
 }
 
 bool TryTake(std::atomic<int32_t>& flag)
@@ -166,33 +160,31 @@ int ArchiveStorageReader::ReadHeader()
             IDecompressor* decompressor = CreateArchiveDecompressor(type, kMemTempAlloc);
             if (decompressor == nullptr)
                 return kArchiveReadUnusable;
-            uint32_t compressedSize = m_Header.m_CompressedBlocksInfoSize;
-            uint32_t uncompressedSize = m_Header.m_UncompressedBlocksInfoSize;
+            // Both sizes come from the file: the stored bytes must be there, and
+            // the decoded buffer grows with what they really decode to.
+            uint64_t compressedSize = m_Header.m_CompressedBlocksInfoSize;
+            uint64_t uncompressedSize = m_Header.m_UncompressedBlocksInfoSize;
             uint64_t fileSize = m_ArchiveFile.Size();
             result = kArchiveReadTruncated;
-            // Both sizes come from the file: the stored one must be there, the
-            // decoded one must be reachable from it.
-            if (uint64_t(sectionOffset) + compressedSize <= fileSize &&
-                IsPlausibleDecodedSize(type, compressedSize, uncompressedSize))
+            // No unit decodes from nothing: an empty stored section is short.
+            if (compressedSize > 0 && uint64_t(sectionOffset) + compressedSize <= fileSize)
             {
-                uint8_t* compressed = static_cast<uint8_t*>(ORVEX_MALLOC(kMemTempAlloc, compressedSize + 1));
-                uint8_t* decoded = static_cast<uint8_t*>(ORVEX_MALLOC(kMemTempAlloc, uncompressedSize + 1));
+                dynamic_array<uint8_t> compressed(kMemTempAlloc);
+                dynamic_array<uint8_t> decoded(kMemTempAlloc);
+                compressed.resize_uninitialized(static_cast<size_t>(compressedSize));
                 uint64_t got = 0;
-                uint32_t sourceSize = compressedSize;
-                uint32_t decodedSize = uncompressedSize;
-                if (m_ArchiveFile.Read(compressedSize, compressed, &got) && got == compressedSize &&
-                    decompressor->Decompress(compressed, &sourceSize, decoded, &decodedSize) &&
-                    decodedSize == uncompressedSize)
+                if (m_ArchiveFile.Read(compressedSize, compressed.data(), &got) && got == compressedSize &&
+                    decompressor->DecompressGrowing(compressed.data(), static_cast<uint32_t>(compressedSize),
+                                                    static_cast<uint32_t>(uncompressedSize), decoded) &&
+                    decoded.size() == uncompressedSize)
                 {
                     FileSystemEntry section =
-                        CreateMemoryFileEntry(kMemTempAlloc, kFileOpenRead, decoded, uncompressedSize, false);
+                        CreateMemoryFileEntry(kMemTempAlloc, kFileOpenRead, decoded.data(), decoded.size(), false);
                     FileAccessor sectionFile;
                     if (sectionFile.Open(section, kFileOpenRead))
                         result = ReadSectionsFromFile(sectionFile);
                     sectionFile.Close();
                 }
-                ORVEX_FREE(kMemTempAlloc, decoded);
-                ORVEX_FREE(kMemTempAlloc, compressed);
             }
             ORVEX_DELETE(decompressor, kMemTempAlloc);
         }
@@ -513,21 +505,22 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheSlot* slot)
         slot->m_ChunkStart = 0;
         return 0;
     }
-    if (!IsPlausibleDecodedSize(type, compressedSize, uncompressedSize))
-        return -1;
     slot->m_Input.resize_uninitialized(compressedSize);
     if (!ReadStoredBytes(storedOffset, compressedSize, slot->m_Input.data(), &got))
         return -2;
     if (got < compressedSize)
         return 1;
-    slot->m_Chunk.resize_uninitialized(uncompressedSize);
-    uint32_t sourceSize = compressedSize;
-    uint32_t produced = uncompressedSize;
-    bool ok = decompressor->Decompress(slot->m_Input.data(), &sourceSize, slot->m_Chunk.data(), &produced);
-    // The stored input is not kept once decoded.
+    bool ok = decompressor->DecompressGrowing(slot->m_Input.data(), compressedSize, uncompressedSize, slot->m_Chunk);
+    // The stored input is not kept once decoded (its room, bounded by the
+    // stored bytes, is reused by the slot's next block).
     slot->m_Input.resize_uninitialized(0);
-    if (!ok || produced != uncompressedSize)
+    if (!ok || slot->m_Chunk.size() != uncompressedSize)
+    {
+        // Bad data, or fewer bytes than the block record states.
+        ReleaseBuffer(slot->m_Chunk);
+        ReportFileCorrupted(m_ArchiveEntry.Path());
         return -1;
+    }
     slot->m_ChunkStart = 0;
     return 0;
 }

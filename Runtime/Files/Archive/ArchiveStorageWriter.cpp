@@ -269,7 +269,10 @@ bool ArchiveStorageWriter::AddNode(const char* path, uint32_t flags, int64_t off
     }
     for (const ArchiveStorageNode& node : m_Directory)
     {
-        bool apart = offset + size <= node.m_Offset || node.m_Offset + node.m_Size <= offset;
+        // Ends are compared in 128 bits: ranges copied from a damaged archive
+        // may end past the signed 64-bit range.
+        bool apart = static_cast<__int128>(offset) + size <= node.m_Offset ||
+                     static_cast<__int128>(node.m_Offset) + node.m_Size <= offset;
         if (!apart)
         {
             ErrorString(FormatString("Node '%s' overlaps with existing node '%s' in the archive", path,

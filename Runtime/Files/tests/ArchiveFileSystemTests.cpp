@@ -81,7 +81,12 @@ TEST_F(ArchiveFileSystemTest, NodesReadAsFilesUnderThePrefix)
         int64_t offset;
         int32_t origin;
         bool ok;
-    } seeks[] = {{2000, kFileSeekBegin, false}, {0, kFileSeekEnd, false}, {1, kFileSeekEnd, true}};
+    } seeks[] = {{2000, kFileSeekBegin, false},
+                 {0, kFileSeekEnd, false},
+                 {1, kFileSeekEnd, true},
+                 // Targets that do not fit a signed 64-bit position are refused.
+                 {INT64_MIN, kFileSeekEnd, false},
+                 {INT64_MAX, kFileSeekCurrent, false}};
     for (const auto& s : seeks)
         EXPECT_EQ(m_Handler->Seek(entry, s.offset, s.origin), s.ok) << s.offset;
     EXPECT_EQ(m_Handler->Position(entry), 1999u);

@@ -138,6 +138,9 @@ TEST_F(ArchiveTest, OpensEveryHeaderVariant)
         "raw.orvex",
         WriteLegacyArchiveFixture(false, 1, MakeLegacyArchiveFixtureData({{"level0", a}, {"x.resS", b}})));
     ReaderPtr legacy(OpenReader(raw));
+    // The one block of a legacy file is marked like the one of "OrvexWeb", with type 0.
+    ASSERT_EQ(legacy->GetBlocks().size(), 1u);
+    EXPECT_EQ(legacy->GetBlocks()[0].m_Flags, kArchiveBlockStreamed | kCompressionNone);
     ASSERT_EQ(legacy->GetDirectory().size(), 2u);
     EXPECT_EQ(legacy->GetDirectory()[0].m_Flags, kArchiveNodeSerializedFile);
     EXPECT_EQ(legacy->GetDirectory()[1].m_Flags, 0u);
@@ -222,7 +225,11 @@ TEST_F(ArchiveTest, DamagedBlockFailsItsReadsAndLeavesTheReaderUsable)
     std::string path = WriteArchive("damaged.orvex", lying);
     ReaderPtr reader(OpenReader(path));
     bool ok = true;
-    ReadAll(reader.get(), 0, 10, &ok);
+    {
+        LogCapture capture;
+        capture.Expect("is corrupted!");
+        ReadAll(reader.get(), 0, 10, &ok);
+    }
     EXPECT_FALSE(ok);
     uint64_t second = reader->GetUncompressedOffsets()[1];
     EXPECT_EQ(ReadAll(reader.get(), second, 4000), b);

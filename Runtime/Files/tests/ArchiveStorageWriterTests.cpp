@@ -117,7 +117,12 @@ TEST_F(ArchiveTest, WriterRefusesDataBeforeABlockAndDuplicateOrOverlappingNodes)
     }
     EXPECT_TRUE(writer.AddNode("a", 0, 0, 10));
     EXPECT_TRUE(writer.AddNode("b", 0, 10, 10));
+    // Ranges whose ends pass the signed range (from a damaged source archive)
+    // are compared without overflowing.
+    EXPECT_TRUE(writer.AddNode("far", 0, 100, INT64_MAX));
     LogCapture capture;
+    capture.Expect("Node 'e' overlaps with existing node 'far' in the archive");
+    EXPECT_FALSE(writer.AddNode("e", 0, 150, 10));
     capture.Expect("Node 'c' overlaps with existing node 'a' in the archive");
     capture.Expect("Node 'a' already exists in the archive");
     capture.Expect("Node 'c' already exists in the archive");

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/AllocationHeader.h"
+#include "Runtime/Foundation/Memory/AllocatorPoisoning.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/Tlsf.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -168,6 +169,8 @@ HeapPool* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolList& list, size_t reque
         LLAlloc::Free(memory, bytes);
         return nullptr;
     }
+    // Only the pool's own code touches what it has not handed out.
+    PoisonAllocatorMemory(memory, bytes);
     pool->tlsf = tlsf;
     pool->memory = memory;
     pool->size = static_cast<uint32_t>(bytes);
@@ -198,6 +201,7 @@ void DynamicHeapAllocator<LLAlloc>::ReleasePool(HeapPool* pool)
     --m_PoolIndexCount;
     TlsfDestroy(pool->tlsf);
     m_ReservedBytes -= pool->size;
+    UnpoisonAllocatorMemory(pool->memory, pool->size);
     LLAlloc::Free(pool->memory, pool->size);
     LLAlloc::Free(pool, sizeof(HeapPool));
 }
@@ -286,6 +290,8 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
     if (void* ptr = AllocateInPools(list, size, rounded, alignment, pool))
     {
         ++pool->liveCount;
+        // The whole block, as its size is what the heap reports for it.
+        UnpoisonAllocatorMemory(ptr, TlsfBlockSize(ptr));
         RegisterAllocation(TlsfBlockSize(ptr), 0);
         Unlock();
         return ptr;
@@ -319,6 +325,7 @@ bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* ptr)
     {
         RegisterDeallocation(TlsfBlockSize(ptr), 0);
         --pool->liveCount;
+        PoisonAllocatorMemory(ptr, TlsfBlockSize(ptr));
         TlsfFree(pool->tlsf, ptr);
         if (pool->liveCount == 0)
             ReleasePool(pool);
@@ -372,7 +379,9 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int alig
     {
         oldSize = TlsfBlockSize(ptr);
         size_t rounded;
-        if (!__builtin_add_overflow(size, static_cast<size_t>(alignment) - 1, &rounded))
+        // With poisoning the pool's own move would copy between poisoned
+        // blocks; the move below does the same through the public calls.
+        if (!kAllocatorPoisoning && !__builtin_add_overflow(size, static_cast<size_t>(alignment) - 1, &rounded))
         {
             rounded &= ~(static_cast<size_t>(alignment) - 1);
             if (void* moved = TlsfReallocateAligned(pool->tlsf, ptr, alignment, rounded))

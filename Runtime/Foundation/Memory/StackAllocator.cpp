@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Memory/StackAllocator.h"
 
+#include "Runtime/Foundation/Memory/AllocatorPoisoning.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
@@ -24,9 +25,14 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     if (m_Block == nullptr)
         m_BlockSize = 0;
     m_ReservedBytes = m_BlockSize;
+    PoisonAllocatorMemory(m_Block, m_BlockSize);
 }
 
-StackAllocator::~StackAllocator() { LowLevelAllocator::Free(m_Block, m_BlockSize); }
+StackAllocator::~StackAllocator()
+{
+    UnpoisonAllocatorMemory(m_Block, m_BlockSize);
+    LowLevelAllocator::Free(m_Block, m_BlockSize);
+}
 
 BaseAllocator* StackAllocator::OverflowAllocator() const
 {
@@ -49,6 +55,7 @@ void* StackAllocator::Allocate(size_t size, int alignment)
         if (position <= end && static_cast<size_t>(end - position) >= roomNeeded)
         {
             char* user = position + headerRoom;
+            UnpoisonAllocatorMemory(HeaderOf(user), sizeof(Header) + size);
             Header* header = HeaderOf(user);
             header->previous = m_LastAllocation;
             header->sizeAndFreed = static_cast<uint32_t>(size << 1);
@@ -73,10 +80,14 @@ void StackAllocator::ReleaseBlock(void* ptr)
     Header* header = HeaderOf(ptr);
     RegisterDeallocation(header->sizeAndFreed >> 1, sizeof(Header));
     header->sizeAndFreed |= 1u;
+    // The header stays readable while the block is below the top.
+    PoisonAllocatorMemory(ptr, header->sizeAndFreed >> 1);
     if (ptr != m_LastAllocation)
         return;
+    char* oldTop = Top();
     while (m_LastAllocation != nullptr && (HeaderOf(m_LastAllocation)->sizeAndFreed & 1u) != 0)
         m_LastAllocation = HeaderOf(m_LastAllocation)->previous;
+    PoisonAllocatorMemory(Top(), static_cast<size_t>(oldTop - Top()));
 }
 
 void StackAllocator::DeallocateOverflow(void* ptr)
@@ -135,6 +146,10 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
         oldSize + freeAtTop > size)
     {
         header->sizeAndFreed = static_cast<uint32_t>(size << 1) | (header->sizeAndFreed & 1u);
+        if (size > oldSize)
+            UnpoisonAllocatorMemory(ptr, size);
+        else
+            PoisonAllocatorMemory(static_cast<char*>(ptr) + size, oldSize - size);
         m_UsedBytes += size;
         UpdatePeak();
         m_UsedBytes -= oldSize;
@@ -177,7 +192,9 @@ void StackAllocator::MaintainBetweenFrames(int)
     char* block = static_cast<char*>(LowLevelAllocator::Malloc(size));
     if (block == nullptr)
         return;
+    UnpoisonAllocatorMemory(m_Block, m_BlockSize);
     LowLevelAllocator::Free(m_Block, m_BlockSize);
+    PoisonAllocatorMemory(block, size);
     m_Block = block;
     m_BlockSize = size;
     m_ReservedBytes = size;
@@ -190,9 +207,14 @@ void StackAllocator::SetBlockSize(size_t bytes)
     // Moving the block would leave live allocations behind.
     if (m_LastAllocation != nullptr)
         return;
+    UnpoisonAllocatorMemory(m_Block, m_BlockSize);
     char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, bytes));
     if (block == nullptr)
+    {
+        PoisonAllocatorMemory(m_Block, m_BlockSize);
         return;
+    }
+    PoisonAllocatorMemory(block, bytes);
     m_Block = block;
     m_BlockSize = bytes;
     m_ReservedBytes = bytes;

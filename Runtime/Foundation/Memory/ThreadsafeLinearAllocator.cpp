@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Memory/ThreadsafeLinearAllocator.h"
 
+#include "Runtime/Foundation/Memory/AllocatorPoisoning.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
@@ -26,7 +27,10 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
     const int count = m_BlockCount.load();
     for (int i = 0; i < count; ++i)
+    {
+        UnpoisonAllocatorMemory(m_Blocks[i].memory, m_BlockSize);
         LowLevelAllocator::Free(m_Blocks[i].memory, m_BlockSize);
+    }
     LowLevelAllocator::Free(m_Blocks, sizeof(Block) * m_MaxBlocks);
 }
 
@@ -40,6 +44,7 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
             continue;
         // Not current and empty: no allocation can be in flight in it (an
         // allocation raises the live count before it takes its bytes).
+        PoisonAllocatorMemory(m_Blocks[i].memory, m_BlockSize);
         m_Blocks[i].usedOffset.store(0, std::memory_order_release);
         int expected = m_CurrentBlock.load(std::memory_order_acquire);
         while (!m_CurrentBlock.compare_exchange_weak(expected, i, std::memory_order_acq_rel))
@@ -52,6 +57,7 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
     char* memory = static_cast<char*>(LowLevelAllocator::Malloc(m_BlockSize));
     if (memory == nullptr)
         return false;
+    PoisonAllocatorMemory(memory, m_BlockSize);
     m_Blocks[count].memory = memory;
     m_Blocks[count].usedOffset.store(0, std::memory_order_relaxed);
     m_Blocks[count].liveCount.store(0, std::memory_order_relaxed);
@@ -63,12 +69,16 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
 void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
 {
     const size_t padded = size + alignment + 15;
+    // With poisoning, regions start on whole shadow granules, so that threads
+    // marking neighbouring regions never share one; otherwise stride = padded.
+    const size_t stride = (padded + kAllocatorPoisonGranule - 1) & ~(kAllocatorPoisonGranule - 1);
     bool overflow = true;
     int index = -1;
     char* region = nullptr;
     if (padded < static_cast<size_t>(m_BlockSize))
     {
         const int32_t paddedBytes = static_cast<int32_t>(padded);
+        const int32_t strideBytes = static_cast<int32_t>(stride);
         for (;;)
         {
             index = m_CurrentBlock.load(std::memory_order_acquire);
@@ -76,10 +86,10 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
                 break;
             Block& block = m_Blocks[index];
             block.liveCount.fetch_add(1, std::memory_order_acq_rel);
-            const int32_t end = block.usedOffset.fetch_add(paddedBytes, std::memory_order_acq_rel) + paddedBytes;
-            if (end <= m_BlockSize && end > 0)
+            const int32_t end = block.usedOffset.fetch_add(strideBytes, std::memory_order_acq_rel) + strideBytes;
+            if (end > 0 && end - strideBytes + paddedBytes <= m_BlockSize)
             {
-                region = block.memory + end - paddedBytes;
+                region = block.memory + end - strideBytes;
                 overflow = false;
                 break;
             }
@@ -117,6 +127,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
         }
     }
     Header* header = HeaderOf(user);
+    if (!overflow)
+        UnpoisonAllocatorMemory(header, sizeof(Header) + size);
     header->size = size;
     header->offsetBlockAndOverflow =
         static_cast<uint32_t>((user - region) << 9) | (overflow ? 1u : (static_cast<uint32_t>(index) << 1) & 0x1FEu);
@@ -139,12 +151,14 @@ bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
     }
     const int index = static_cast<int>((word >> 1) & 0xFFu);
     Block& block = m_Blocks[index];
+    PoisonAllocatorMemory(ptr, header->size);
     if (block.liveCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0 ||
         m_CurrentBlock.load(std::memory_order_acquire) >= 0)
         return true;
     ScopedMutexLock lock(m_Mutex);
     if (m_CurrentBlock.load(std::memory_order_acquire) < 0 && block.liveCount.load(std::memory_order_acquire) == 0)
     {
+        PoisonAllocatorMemory(block.memory, m_BlockSize);
         block.usedOffset.store(0, std::memory_order_release);
         m_CurrentBlock.store(index, std::memory_order_release);
     }

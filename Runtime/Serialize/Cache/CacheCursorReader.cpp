@@ -55,12 +55,17 @@ uint64_t CacheCursorReader::EndRead()
     return position;
 }
 
+void ReportFileCorrupted(const char* path)
+{
+    EngineString message = FormatString(
+        "The file '%s' is corrupted! Remove it and launch orvex again!\n[Position out of bounds!]", path);
+    ReportLogMessage(message.c_str(), 0, __FILE__, __LINE__, kCorruptedFileLogMode, 0);
+}
+
 void CacheCursorReader::ReportCorrupted()
 {
     EngineString path = m_Cacher->GetPathName();
-    EngineString message = FormatString(
-        "The file '%s' is corrupted! Remove it and launch orvex again!\n[Position out of bounds!]", path.c_str());
-    ReportLogMessage(message.c_str(), 0, __FILE__, __LINE__, kCorruptedFileLogMode, 0);
+    ReportFileCorrupted(path.c_str());
     m_Failed = true;
 }
 

@@ -104,3 +104,7 @@ private:
     void CheckRange(uint64_t position, uint64_t size);
     void ReportCorrupted();
 };
+
+// Logs the corrupted-file message for a path (the message of a read out of
+// range, used as well for stored data that does not decode as stated).
+void ReportFileCorrupted(const char* path);

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFile/SerializedMetadataCursor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,67 +34,6 @@ uint32_t ReadBigEndian32(const uint8_t* at)
            (static_cast<uint32_t>(at[2]) << 8) | static_cast<uint32_t>(at[3]);
 }
 } // namespace
-
-// Walks the metadata in the file's byte order. Every fixed-size value is
-// checked against the end first: a value that would reach past the end fails
-// the metadata instead of reading beyond it.
-struct SerializedFile::MetadataCursor
-{
-    const uint8_t* begin;
-    const uint8_t* at;
-    const uint8_t* end;
-    bool swap;
-
-    uint64_t Left() const { return at <= end ? static_cast<uint64_t>(end - at) : 0; }
-
-    template <class T>
-    bool Read(T& value)
-    {
-        if (Left() < sizeof(T))
-            return false;
-        std::memcpy(&value, at, sizeof(T));
-        at += sizeof(T);
-        if (swap)
-            SwapEndianBytes(value);
-        return true;
-    }
-    bool ReadWords(uint32_t (&words)[4])
-    {
-        for (uint32_t& word : words)
-            if (!Read(word))
-                return false;
-        return true;
-    }
-    bool Skip(uint64_t count)
-    {
-        if (Left() < count)
-            return false;
-        at += count;
-        return true;
-    }
-    // Runs to the first NUL or the end of the metadata; the cursor moves one
-    // byte past it (possibly past the end, after which every read fails).
-    void ReadString(EngineString& text)
-    {
-        const uint8_t* stop = at < end ? static_cast<const uint8_t*>(std::memchr(at, 0, static_cast<size_t>(end - at))) : nullptr;
-        if (stop == nullptr)
-            stop = at < end ? end : at;
-        text.assign(reinterpret_cast<const char*>(at), static_cast<size_t>(stop - at));
-        at = stop + 1;
-    }
-    void AlignFromBegin()
-    {
-        size_t offset = static_cast<size_t>(at - begin);
-        at = begin + ((offset + 3) & ~static_cast<size_t>(3));
-    }
-    // A count of records of at least minimumSize bytes each that fit in what is left.
-    bool ReadCount(int32_t& count, uint64_t minimumSize)
-    {
-        if (!Read(count))
-            return false;
-        return count >= 0 && static_cast<uint64_t>(count) <= Left() / minimumSize;
-    }
-};
 
 SerializedFile::SerializedFile()
     : m_BaseOffset(0), m_Size(0), m_Objects(kMemSerialization), m_Swap(0), m_Flags(0), m_HasTypeTrees(0),
@@ -325,8 +265,10 @@ bool SerializedFile::ReadObjectTable(MetadataCursor& cursor, uint32_t dataOffset
         if (end > 0xFFFFFFFFu || end > objectLimit)
             return false;
         info.byteStart = static_cast<uint32_t>(start);
-        // Lookups are binary searches: a table out of order is not a valid file.
-        if (!m_Objects.empty() && m_Objects.back().pathID >= info.pathID)
+        // Lookups are binary searches for the first record not below a path ID:
+        // equal neighbours are fine (the first of them is found), but a table
+        // that goes down cannot be searched and is not a valid file.
+        if (!m_Objects.empty() && m_Objects.back().pathID > info.pathID)
             return false;
         m_Objects.push_back(info);
     }

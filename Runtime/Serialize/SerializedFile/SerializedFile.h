@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 class CacheReaderBase;
+struct SerializedMetadataCursor;
 class Object;
 struct ResourceImage;
 
@@ -115,7 +116,7 @@ public:
     static void ReportSizeMismatch(int classID, uint32_t expected, uint64_t read, Object& object);
 
 private:
-    struct MetadataCursor;
+    typedef SerializedMetadataCursor MetadataCursor;
     typedef std::map<int32_t, SerializedTypeInfo, std::less<int32_t>,
                      LabelledAllocator<std::pair<const int32_t, SerializedTypeInfo>, kMemSerialization>>
         TypeMap;

@@ -215,8 +215,16 @@ int64_t ConvertingRead::StoredSizeEnd(const TypeTreeCursor& node, int64_t positi
         {
             if (IsVariableSize(element))
             {
+                // An element's size depends only on where it starts: one that
+                // takes no bytes is followed by more of the same, so the rest of
+                // the array takes none either.
                 for (int32_t i = 0; i < count && position <= m_End; ++i)
-                    position = StoredSizeEnd(element, position);
+                {
+                    int64_t next = StoredSizeEnd(element, position);
+                    if (next == position)
+                        break;
+                    position = next;
+                }
             }
             else
                 position += static_cast<int64_t>(count) * element.ByteSize();
@@ -298,7 +306,12 @@ int ConvertingRead::BeginTransfer(const char* name, const char* typeName, Conver
                     elementPosition = array.cachedPosition;
                 }
                 for (; walked < index && elementPosition <= m_End; ++walked)
-                    elementPosition = StoredSizeEnd(found, elementPosition);
+                {
+                    int64_t next = StoredSizeEnd(found, elementPosition);
+                    if (next == elementPosition)
+                        break; // zero-width elements: every later one starts here too
+                    elementPosition = next;
+                }
                 array.cachedIndex = index;
                 array.cachedPosition = elementPosition;
                 position = elementPosition;

@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/SharedNameString.h"
@@ -286,16 +288,40 @@ bool TypeTree::ReadNodeBlob(const uint8_t** cursor, const uint8_t* end, bool swa
     return true;
 }
 
+// The names of the own buffer met during one legacy read, by their text in
+// the metadata (which outlives the read), so each is interned in one look-up.
+struct TypeTree::LegacyNameIndex
+{
+    std::unordered_map<std::string_view, int32_t> offsets;
+};
+
+int32_t TypeTree::InternLegacyName(const char* name, LegacyNameIndex& names)
+{
+    const char* common = FindTypeTreeCommonString(name);
+    if (common != nullptr)
+        return static_cast<int32_t>(static_cast<uint32_t>(common - GetCommonStringBuffer()) | kCommonStringOffsetBit);
+    std::string_view text(name);
+    auto found = names.offsets.find(text);
+    if (found != names.offsets.end())
+        return found->second;
+    int32_t offset = static_cast<int32_t>(m_StringBuffer.size());
+    for (size_t i = 0; i <= text.size(); ++i)
+        m_StringBuffer.push_back(name[i]);
+    names.offsets.emplace(text, offset);
+    return offset;
+}
+
 bool TypeTree::ReadNodeLegacy(const uint8_t** cursor, const uint8_t* end, int version, bool swap)
 {
     Clear();
-    return ReadLegacyNode(cursor, end, version, swap, 0, 0);
+    LegacyNameIndex names;
+    return ReadLegacyNode(cursor, end, version, swap, 0, 0, names);
 }
 
 // The nesting depth is counted per read, so that legacy trees can be read on
 // several threads at once.
 bool TypeTree::ReadLegacyNode(const uint8_t** cursor, const uint8_t* end, int version, bool swap, size_t nodeIndex,
-                              int depth)
+                              int depth, LegacyNameIndex& nameIndex)
 {
     // Names run to their NUL; a name that has none before the end of the
     // metadata makes the tree invalid.
@@ -313,8 +339,8 @@ bool TypeTree::ReadLegacyNode(const uint8_t** cursor, const uint8_t* end, int ve
         typeName = "int";
     else if (std::strcmp(typeName, "UInt32") == 0)
         typeName = "unsigned int";
-    int32_t typeOffset = InternString(typeName);
-    int32_t nameOffset = InternString(names[1]);
+    int32_t typeOffset = InternLegacyName(typeName, nameIndex);
+    int32_t nameOffset = InternLegacyName(names[1], nameIndex);
 
     const int valueCount = version == 3 ? 4 : version == 2 ? 7 : 6;
     if (end - *cursor < valueCount * 4)
@@ -355,7 +381,7 @@ bool TypeTree::ReadLegacyNode(const uint8_t** cursor, const uint8_t* end, int ve
     for (uint32_t i = 0; i < childCount; ++i)
     {
         size_t child = AddChildNode(TypeTreeCursor(this, nodeIndex)).GetIndex();
-        if (!ReadLegacyNode(cursor, end, version, swap, child, depth + 1))
+        if (!ReadLegacyNode(cursor, end, version, swap, child, depth + 1, nameIndex))
             return false;
     }
     return true;

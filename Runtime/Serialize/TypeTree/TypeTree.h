@@ -126,8 +126,10 @@ public:
     void AssignBlob(const TypeTreeNode* nodes, size_t nodeCount, const char* strings, size_t stringSize);
 
 private:
+    struct LegacyNameIndex;
     bool ReadLegacyNode(const uint8_t** cursor, const uint8_t* end, int version, bool swap, size_t nodeIndex,
-                        int depth);
+                        int depth, LegacyNameIndex& names);
+    int32_t InternLegacyName(const char* name, LegacyNameIndex& names);
 
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;

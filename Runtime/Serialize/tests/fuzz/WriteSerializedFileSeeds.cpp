@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Serialize/tests/SerializedFileTestSupport.h"
+#include "Testing/PersistentFixtures.h"
 
 int main(int argc, char** argv)
 {
@@ -53,6 +54,18 @@ int main(int argc, char** argv)
         description.objects.push_back(object);
         ok = WriteBytesToPath(folder + "/seed_old_layout_v" + std::to_string(version), WriteSerializedFile(description)) && ok;
     }
+    // Files of the persistence test classes, whose objects refer to each other,
+    // to a missing object and to an external file.
+    InitializePersistenceTestClasses();
+    const std::vector<TestFileObject> linked = {{1, kTestAssetClassID, 7, 0, 2},
+                                                {2, kTestComponentClassID, 8, 0, 1},
+                                                {3, kTestAssetClassID, 9, 1, 5},
+                                                {4, kTestManagerClassID},
+                                                {5, kTestBehaviourClassID, 3, 0, 99}};
+    for (uint32_t version : {15u, 9u, 5u})
+        ok = WriteBytesToPath(folder + "/seed_linked_v" + std::to_string(version),
+                              MakePersistentTestFile(linked, {"library/other.assets"}, version)) &&
+             ok;
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
     return ok ? 0 : 1;
