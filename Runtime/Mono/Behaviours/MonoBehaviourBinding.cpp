@@ -72,6 +72,7 @@ bool HookDescribeScript(void* scriptClass, ScriptDescription& description)
     if (description.name.empty())
         description.name = script->GetScriptClassName();
     description.scriptType = script->GetScriptType();
+    description.isEditorScript = script->IsEditorScript();
     return true;
 }
 

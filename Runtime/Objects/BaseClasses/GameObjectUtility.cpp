@@ -86,10 +86,14 @@ bool CheckRequiredClassNotAbstract(GameObject& gameObject, int classID, EngineSt
 EngineString ScriptBehaviourRefusal(const ScriptDescription& script)
 {
     const char* name = script.name.c_str();
+    if (script.scriptType == 0)
+        return EngineString();
+    if (script.isEditorScript)
+        return FormatString("Can't add script behaviour %s because it is an editor script. To attach a script it needs "
+                            "to be outside the 'Editor' folder.",
+                            name);
     switch (script.scriptType)
     {
-    case 0:
-        return EngineString();
     case -4:
         return FormatString("Can't add script behaviour %s. The script class can't be abstract!", name);
     case -6:
@@ -108,7 +112,7 @@ bool CheckScriptBehaviour(void* scriptClass, EngineString* error)
     const ScriptComponentHooks* hooks = GetScriptComponentHooks();
     if (hooks == nullptr || hooks->describeScript == nullptr)
         return true;
-    ScriptDescription script{EngineString(), 0};
+    ScriptDescription script{EngineString(), 0, false};
     if (!hooks->describeScript(scriptClass, script))
         return true;
     const EngineString refusal = ScriptBehaviourRefusal(script);

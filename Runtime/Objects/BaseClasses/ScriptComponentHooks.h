@@ -17,6 +17,7 @@ struct ScriptDescription
 {
     EngineString name;  // the asset's name (its class name when the asset has none)
     int32_t scriptType; // 0 behaviour, 1 scriptable object, negative: unusable (see the script cache)
+    bool isEditorScript;
 };
 
 struct ScriptComponentHooks

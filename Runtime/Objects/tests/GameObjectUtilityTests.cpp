@@ -121,6 +121,7 @@ struct FakeScripts
     static inline int s_ScriptClassTag = 0;
     static inline void* s_ScriptClass = &s_ScriptClassTag;
     static inline int32_t s_Type = 0;
+    static inline bool s_Editor = false;
     static inline std::vector<void*> s_Bound;
     static inline bool s_DestroyOnBind = false;
 
@@ -132,6 +133,7 @@ struct FakeScripts
             return false;
         description.name = "Mover";
         description.scriptType = s_Type;
+        description.isEditorScript = s_Editor;
         return true;
     }
     static bool FindByName(const char* name, void*& scriptClass)
@@ -166,6 +168,7 @@ protected:
         m_Previous = GetScriptComponentHooks();
         SetScriptComponentHooks(&FakeScripts::kHooks);
         FakeScripts::s_Type = 0;
+        FakeScripts::s_Editor = false;
         FakeScripts::s_Bound.clear();
         FakeScripts::s_DestroyOnBind = false;
     }
@@ -182,20 +185,24 @@ TEST_F(ScriptPlanner, UnusableScriptsAreRefusedByType)
     struct Case
     {
         int32_t type;
+        bool editor;
         const char* message;
     };
     const Case cases[] = {
-        {-4, "Can't add script behaviour Mover. The script class can't be abstract!"},
-        {-6, "Can't add script behaviour Mover. Generic MonoBehaviours are not supported!"},
-        {-7, "Script Mover has not finished compilation yet. Please wait until compilation of the script has finished "
-             "and try again."},
-        {-2, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
-        {1, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
-        {-1, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
+        {-4, false, "Can't add script behaviour Mover. The script class can't be abstract!"},
+        {-6, false, "Can't add script behaviour Mover. Generic MonoBehaviours are not supported!"},
+        {-7, false, "Script Mover has not finished compilation yet. Please wait until compilation of the script has "
+                    "finished and try again."},
+        {-2, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
+        {1, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
+        {-1, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
+        {-4, true, "Can't add script behaviour Mover because it is an editor script. To attach a script it needs to be "
+                   "outside the 'Editor' folder."},
     };
     for (const Case& c : cases)
     {
         FakeScripts::s_Type = c.type;
+        FakeScripts::s_Editor = c.editor;
         AddComponentList addList(kMemTempAlloc);
         AddComponentList pending(kMemTempAlloc);
         EngineString error("old text");
@@ -218,6 +225,12 @@ TEST_F(ScriptPlanner, ScriptNamesAddBoundBehavioursAndAScriptlessClassIsNotCheck
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(error.empty());
     EXPECT_EQ(FakeScripts::s_Bound, (std::vector<void*>{FakeScripts::s_ScriptClass}));
+
+    // An editor script that is a usable behaviour is not refused.
+    FakeScripts::s_Editor = true;
+    AddComponentList planned(kMemTempAlloc);
+    AddComponentList visited(kMemTempAlloc);
+    EXPECT_TRUE(CheckAddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, planned, visited, &error));
 
     // A class without script asset is planned as it is.
     int otherClass = 0;
