@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
@@ -244,6 +245,25 @@ private:
     const std::map<int32_t, std::pair<int32_t, int64_t>>& m_External;
 };
 
+// The file's script-type entry of the behaviour's script (added when new);
+// -1 when the script is not written in the file nor mapped to another.
+int16_t ScriptTypeIndexFor(const MonoBehaviour& behaviour, StreamWriteReferenceMapper& mapper,
+                           SerializedFileDescription& description)
+{
+    SerializedFileDescription::ScriptType reference;
+    mapper.InstanceIDToFileIDAndPathID(behaviour.GetScriptInstanceID(), reference.fileIndex, reference.localID);
+    if (reference.localID == 0)
+        return -1;
+    std::vector<SerializedFileDescription::ScriptType>& scripts = description.scriptTypes;
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        if (scripts[i].fileIndex == reference.fileIndex && scripts[i].localID == reference.localID)
+            return static_cast<int16_t>(i);
+    }
+    scripts.push_back(reference);
+    return static_cast<int16_t>(scripts.size() - 1);
+}
+
 std::vector<uint8_t> WriteObjectBytes(Object& object, StreamWriteReferenceMapper& mapper)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
@@ -405,6 +425,11 @@ int64_t LiveObjectFileWriter::GetPathID(const Object& object) const
     return found != m_PathIDs.end() ? found->second : 0;
 }
 
+void LiveObjectFileWriter::SetRecordedSizeExtra(const Object& object, uint32_t extra)
+{
+    m_SizeExtra[object.GetInstanceID()] = extra;
+}
+
 std::vector<uint8_t> LiveObjectFileWriter::Write()
 {
     SerializedFileDescription description = m_Description;
@@ -436,6 +461,11 @@ std::vector<uint8_t> LiveObjectFileWriter::Write()
         record.typeID = classID;
         record.classID = static_cast<uint16_t>(classID);
         record.bytes = WriteObjectBytes(object, mapper);
+        auto extra = m_SizeExtra.find(object.GetInstanceID());
+        if (extra != m_SizeExtra.end())
+            record.recordedSizeExtra = extra->second;
+        if (object.IsScriptComponent())
+            record.scriptTypeIndex = ScriptTypeIndexFor(static_cast<MonoBehaviour&>(object), mapper, description);
         if (description.bigEndian)
             SwapObjectBytes(*tree, record.bytes);
         description.objects.push_back(std::move(record));

@@ -85,7 +85,8 @@ bool WriteBytesToPath(const std::string& path, const std::vector<uint8_t>& bytes
 // type from its class's TypeTreeBuild transfer, so the file holds exactly
 // what the classes serialize. References to objects of the file become
 // (0, their path ID); references to other objects are (0, 0) unless mapped
-// with MapExternalReference. Other-endian files get every value of the
+// with MapExternalReference. A script behaviour's record names its script
+// in the file's script types. Other-endian files get every value of the
 // written bytes reversed as the class's type tree lays them out.
 //
 // Ready-made records can be mixed in through GetDescription().objects (their
@@ -109,6 +110,8 @@ public:
     void MapExternalReference(int32_t instanceID, int32_t fileID, int64_t pathID);
     // 0 for an object that was not added.
     int64_t GetPathID(const Object& object) const;
+    // The object's record states its byte size plus `extra` (a damaged file).
+    void SetRecordedSizeExtra(const Object& object, uint32_t extra);
 
     SerializedFileDescription& GetDescription() { return m_Description; }
     // Writes every added object now, so references between them may be added in any order.
@@ -119,6 +122,7 @@ private:
     std::vector<std::pair<Object*, int64_t>> m_Objects;
     std::map<int32_t, int64_t> m_PathIDs;
     std::map<int32_t, std::pair<int32_t, int64_t>> m_External;
+    std::map<int32_t, uint32_t> m_SizeExtra;
     std::map<int, std::unique_ptr<TypeTree>> m_Trees;
     int64_t m_NextPathID;
 };

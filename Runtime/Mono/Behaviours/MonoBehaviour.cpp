@@ -219,13 +219,16 @@ void MonoBehaviour::CallPerFrameMethod(int index)
 {
     if (IsInert() || GetInstance() == nullptr)
         return;
-    const int32_t instanceID = GetInstanceID();
     if (m_DidStart == 0)
     {
+        const int32_t instanceID = GetInstanceID();
         m_DidStart = 1;
         RunStartMethods();
+        // Start may have destroyed the behaviour or its instance.
+        if (!InstanceIsAlive(instanceID))
+            return;
     }
-    if (!InstanceIsAlive(instanceID) || ScriptingObjectGetCachedPtr(GetInstance()) != this)
+    if (ScriptingObjectGetCachedPtr(GetInstance()) != this)
         return;
     ScriptingMethodPtr method = GetMethod(index);
     if (method == nullptr || !IsActive())

@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -60,7 +61,39 @@ int32_t HookExecutionOrder(const Object& behaviour)
     return static_cast<const MonoBehaviour&>(behaviour).GetScriptExecutionOrder();
 }
 
-const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName, &HookExecutionOrder};
+bool HookDescribeScript(void* scriptClass, ScriptDescription& description)
+{
+    if (scriptClass == nullptr || GetMonoManagerPtr() == nullptr)
+        return false;
+    MonoScript* script = GetScriptingManager().FindScriptForClass(static_cast<ScriptingClassPtr>(scriptClass));
+    if (script == nullptr)
+        return false;
+    description.name = script->GetName();
+    if (description.name.empty())
+        description.name = script->GetScriptClassName();
+    description.scriptType = script->GetScriptType();
+    description.isEditorScript = script->IsEditorScript();
+    return true;
+}
+
+bool HookFindScriptClassByName(const char* className, void*& scriptClass)
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return false;
+    MonoScript* script = GetScriptingManager().FindScriptByClassName(className);
+    if (script == nullptr)
+        return false;
+    scriptClass = script->GetScriptClass();
+    return true;
+}
+
+void HookBindScript(Object& behaviour, void* scriptClass)
+{
+    static_cast<MonoBehaviour&>(behaviour).SetScriptFromClass(static_cast<ScriptingClassPtr>(scriptClass), nullptr);
+}
+
+const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName, &HookExecutionOrder, &HookDescribeScript,
+                                                    &HookFindScriptClassByName, &HookBindScript};
 
 void ReportBindingMessage(const EngineString& message, int line, uint32_t mode, int32_t instanceID)
 {

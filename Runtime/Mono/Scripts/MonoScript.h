@@ -23,6 +23,9 @@ public:
     int GetClassID() const override { return kClassID; }
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int awakeMode) override;
+    // Builds the cache as soon as the script is read, so that behaviours read
+    // after it find their class.
+    void AfterReadFromFile() override { RebuildCacheFromNames(); }
     bool HasSpecialClassProperty() const override { return true; }
     void TransferWrite(StreamWrite& transfer) override;
     void TransferRead(StreamRead& transfer) override;

@@ -148,3 +148,30 @@ TEST_F(MonoBehaviourLifeCycle, ScriptableObjectsAwakeAndEnableOnCreation)
     EXPECT_EQ(settings->GetScriptType(), kScriptTypeScriptableObjectDerived);
     EXPECT_EQ(JoinedCallLog(), "Settings.Awake Settings.OnEnable");
 }
+
+TEST_F(MonoBehaviourLifeCycle, ScriptsAddedByNameAreCheckedAndBound)
+{
+    MonoScript* recorder = CreateMonoScriptForClass(ClassOf<Recorder>());
+    MonoScript* abstractScript = CreateMonoScriptForClass(ClassOf<AbstractScript>());
+    MonoScript* settings = CreateMonoScriptForClass(ClassOf<Settings>());
+    GameObject& gameObject = NewGameObject("Player");
+
+    EngineString error;
+    EXPECT_EQ(AddComponentByName(gameObject, "AbstractScript", &error), nullptr);
+    EXPECT_STREQ(error.c_str(), "Can't add script behaviour AbstractScript. The script class can't be abstract!");
+    EXPECT_EQ(AddComponentByName(gameObject, "Settings", &error), nullptr);
+    EXPECT_STREQ(error.c_str(), "Can't add script behaviour Settings. The script needs to derive from MonoBehaviour!");
+    EXPECT_EQ(JoinedCallLog(), "");
+    EXPECT_EQ(gameObject.GetComponentCount(), 1);
+
+    error = "";
+    auto* added = static_cast<::MonoBehaviour*>(AddComponentByName(gameObject, "Recorder", &error));
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(added->GetScriptInstanceID(), recorder->GetInstanceID());
+    EXPECT_EQ(JoinedCallLog(), "Awake OnEnable");
+    EXPECT_EQ(gameObject.GetComponentCount(), 2);
+
+    for (MonoScript* script : {recorder, abstractScript, settings})
+        DestroyObjectImmediate(script, 0);
+}

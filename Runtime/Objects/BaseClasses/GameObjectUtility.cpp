@@ -82,7 +82,47 @@ bool CheckRequiredClassNotAbstract(GameObject& gameObject, int classID, EngineSt
     return false;
 }
 
-Component* AddComponentInternal(GameObject& gameObject, int classID, EngineString& error)
+// Why a script asset can't be added as a behaviour; empty when it can.
+EngineString ScriptBehaviourRefusal(const ScriptDescription& script)
+{
+    const char* name = script.name.c_str();
+    if (script.scriptType == 0)
+        return EngineString();
+    if (script.isEditorScript)
+        return FormatString("Can't add script behaviour %s because it is an editor script. To attach a script it needs "
+                            "to be outside the 'Editor' folder.",
+                            name);
+    switch (script.scriptType)
+    {
+    case -4:
+        return FormatString("Can't add script behaviour %s. The script class can't be abstract!", name);
+    case -6:
+        return FormatString("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
+    case -7:
+        return FormatString("Script %s has not finished compilation yet. Please wait until compilation of the script "
+                            "has finished and try again.",
+                            name);
+    default:
+        return FormatString("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name);
+    }
+}
+
+bool CheckScriptBehaviour(void* scriptClass, EngineString* error)
+{
+    const ScriptComponentHooks* hooks = GetScriptComponentHooks();
+    if (hooks == nullptr || hooks->describeScript == nullptr)
+        return true;
+    ScriptDescription script{EngineString(), 0, false};
+    if (!hooks->describeScript(scriptClass, script))
+        return true;
+    const EngineString refusal = ScriptBehaviourRefusal(script);
+    if (refusal.empty())
+        return true;
+    SetError(error, refusal);
+    return false;
+}
+
+Component* AddComponentInternal(GameObject& gameObject, int classID, void* scriptClass, EngineString& error)
 {
     if (classID == Transform::kClassID && gameObject.FindComponentByExactClassID(Transform::kClassID) != nullptr)
     {
@@ -99,6 +139,16 @@ Component* AddComponentInternal(GameObject& gameObject, int classID, EngineStrin
     Component* component = static_cast<Component*>(object);
     component->Reset();
     gameObject.AttachComponent(*component);
+    if (component->IsScriptComponent())
+    {
+        const int32_t instanceID = component->GetInstanceID();
+        const ScriptComponentHooks* hooks = GetScriptComponentHooks();
+        if (hooks != nullptr && hooks->bindScript != nullptr)
+            hooks->bindScript(*component, scriptClass);
+        // The script's constructor may have destroyed its own component.
+        if (GetInstanceIDMap()->Find(instanceID) != component)
+            return nullptr;
+    }
     component->Reset();
     component->SmartReset();
     if (classID == Transform::kClassID || classID == kRectTransformClassID)
@@ -112,10 +162,16 @@ Component* AddComponentInternal(GameObject& gameObject, int classID, EngineStrin
     return component;
 }
 
-const char* ComponentDisplayName(const Component& component)
+EngineString ComponentDisplayName(const Component& component)
 {
-    // Script behaviours would show their script's class name; none exist yet.
-    return ClassIDToName(component.GetClassID());
+    if (component.IsScriptComponent())
+    {
+        const ScriptComponentHooks* hooks = GetScriptComponentHooks();
+        const EngineString scriptName = hooks != nullptr ? hooks->scriptClassName(component) : EngineString();
+        if (!scriptName.empty())
+            return scriptName + " (Script)";
+    }
+    return EngineString(ClassIDToName(component.GetClassID()));
 }
 
 // Takes the destroyed transform out of the hierarchy: it leaves its parent's
@@ -216,8 +272,8 @@ void AppendPathOf(const Transform* transform, EngineString& path)
 
 // ---- Adding components ------------------------------------------------------
 
-bool CheckAddComponent(GameObject& gameObject, int classID, AddComponentList& addList, AddComponentList& pending,
-                       EngineString* error)
+bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, AddComponentList& addList,
+                       AddComponentList& pending, EngineString* error)
 {
     if (gameObject.IsDestroying())
     {
@@ -274,7 +330,7 @@ bool CheckAddComponent(GameObject& gameObject, int classID, AddComponentList& ad
                                      className, className));
         return false;
     }
-    pending.push_back(AddComponentEntry{classID, nullptr});
+    pending.push_back(AddComponentEntry{classID, scriptClass});
 
     const ComponentClassIDSet& required = GetRequiredComponentClasses(classID);
     for (size_t i = 0; i < required.size(); ++i)
@@ -284,24 +340,31 @@ bool CheckAddComponent(GameObject& gameObject, int classID, AddComponentList& ad
             continue;
         if (!CheckRequiredClassNotAbstract(gameObject, requiredID, error))
             return false;
-        if (!CheckAddComponent(gameObject, requiredID, addList, pending, error))
+        if (!CheckAddComponent(gameObject, requiredID, nullptr, addList, pending, error))
             return false;
     }
-    addList.push_back(AddComponentEntry{classID, nullptr});
+    if (classID == kMonoBehaviourClassID && !CheckScriptBehaviour(scriptClass, error))
+        return false;
+    addList.push_back(AddComponentEntry{classID, scriptClass});
     return true;
 }
 
 Component* AddComponent(GameObject& gameObject, int classID, EngineString* error)
 {
+    return AddComponent(gameObject, classID, nullptr, error);
+}
+
+Component* AddComponent(GameObject& gameObject, int classID, void* scriptClass, EngineString* error)
+{
     AddComponentList addList(kMemTempAlloc);
     AddComponentList pending(kMemTempAlloc);
-    if (!CheckAddComponent(gameObject, classID, addList, pending, error))
+    if (!CheckAddComponent(gameObject, classID, scriptClass, addList, pending, error))
         return nullptr;
     Component* last = nullptr;
     for (const AddComponentEntry& entry : addList)
     {
         EngineString creationError;
-        last = AddComponentInternal(gameObject, entry.classID, creationError);
+        last = AddComponentInternal(gameObject, entry.classID, entry.scriptClass, creationError);
         if (!creationError.empty() && error != nullptr)
             *error += creationError;
     }
@@ -315,6 +378,11 @@ Component* AddComponentByName(GameObject& gameObject, const char* className, Eng
     const int classID = StringToClassID(className);
     if (classID != -1 && IsDerivedFrom(classID, Component::kClassID))
         return AddComponent(gameObject, classID, error);
+    const ScriptComponentHooks* hooks = GetScriptComponentHooks();
+    void* scriptClass = nullptr;
+    if (hooks != nullptr && hooks->findScriptClassByName != nullptr &&
+        hooks->findScriptClassByName(className, scriptClass))
+        return AddComponent(gameObject, kMonoBehaviourClassID, scriptClass, error);
     if (classID == -1)
         SetError(error, FormatString("Can't add component because class '%s' doesn't exist!", className));
     else
@@ -430,7 +498,7 @@ bool CanRemoveComponent(Component& component, EngineString* error)
     }
     if (sameKind == 1 && !dependents.empty())
     {
-        SetError(error, FormatString("Can't remove %s because %s depends on it", ComponentDisplayName(component),
+        SetError(error, FormatString("Can't remove %s because %s depends on it", ComponentDisplayName(component).c_str(),
                                      dependents.c_str()));
         return false;
     }

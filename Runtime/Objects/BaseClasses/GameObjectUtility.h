@@ -23,8 +23,8 @@ enum DestroyObjectOptions
     kDestroyObjectForced = 1, // skip the removal-dependency check of components
 };
 
-// One class visited while planning an add. Script classes are not part of the
-// engine yet, so the entries name native classes only.
+// One class visited while planning an add: a native class, or the script
+// behaviour class (114) with the managed class of its script.
 struct AddComponentEntry
 {
     int32_t classID;
@@ -32,16 +32,20 @@ struct AddComponentEntry
 };
 typedef dynamic_array<AddComponentEntry> AddComponentList;
 
-// Plans adding classID to the game object: appends to `addList` the classes to
-// create, each after the classes it requires. `pending` holds every class
-// visited while planning. False with the reason in `error` on a refusal.
-bool CheckAddComponent(GameObject& gameObject, int classID, AddComponentList& addList, AddComponentList& pending,
-                       EngineString* error);
+// Plans adding classID (with the script class for a script behaviour, else
+// null) to the game object: appends to `addList` the classes to create, each
+// after the classes it requires. `pending` holds every class visited while
+// planning. False with the reason in `error` on a refusal; a script behaviour
+// is refused when its script asset is not a usable behaviour script.
+bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, AddComponentList& addList,
+                       AddComponentList& pending, EngineString* error);
 
 // Creates the requested component and the components it requires; returns the
 // requested component or null.
 Component* AddComponent(GameObject& gameObject, int classID, EngineString* error);
-// A leading "OrvexEngine." is skipped.
+Component* AddComponent(GameObject& gameObject, int classID, void* scriptClass, EngineString* error);
+// A leading "OrvexEngine." is skipped. A name that is no engine class may
+// name a script.
 Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString* error);
 // Adds each name (the list ends with null); every failure is logged and the
 // next name is still added.

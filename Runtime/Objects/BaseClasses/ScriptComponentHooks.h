@@ -12,12 +12,26 @@
 
 class Object;
 
+// The script asset found for a script class, as the add-component planner sees it.
+struct ScriptDescription
+{
+    EngineString name;  // the asset's name (its class name when the asset has none)
+    int32_t scriptType; // 0 behaviour, 1 scriptable object, negative: unusable (see the script cache)
+    bool isEditorScript;
+};
+
 struct ScriptComponentHooks
 {
     // The script's class name, namespace-qualified; empty when unknown.
     EngineString (*scriptClassName)(const Object& behaviour);
     // The execution order of the behaviour's script; 0 without script.
     int32_t (*executionOrder)(const Object& behaviour);
+    // False when no script asset exists for the class.
+    bool (*describeScript)(void* scriptClass, ScriptDescription& description);
+    // The class of the script asset with the class name; false when there is none.
+    bool (*findScriptClassByName)(const char* className, void*& scriptClass);
+    // Binds a behaviour just attached by the add-component path to the class's script.
+    void (*bindScript)(Object& behaviour, void* scriptClass);
 };
 
 const ScriptComponentHooks* GetScriptComponentHooks();

@@ -6,6 +6,8 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Objects/BaseClasses/ScriptComponentHooks.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
 #include "Testing/LogCapture.h"
@@ -73,7 +75,7 @@ TEST(GameObjectUtility, AddingACanvasPlansTheRectTransformFirst)
     AddComponentList addList(kMemTempAlloc);
     AddComponentList pending(kMemTempAlloc);
     EngineString error;
-    EXPECT_TRUE(CheckAddComponent(*gameObject, 223, addList, pending, &error));
+    EXPECT_TRUE(CheckAddComponent(*gameObject, 223, nullptr, addList, pending, &error));
     EXPECT_EQ(PlannedClasses(addList), (std::vector<int>{224, 223}));
     EXPECT_EQ(PlannedClasses(pending), (std::vector<int>{223, 224}));
     DestroyObjectImmediate(gameObject, 0);
@@ -107,6 +109,149 @@ TEST(GameObjectUtility, AddRefusalsReplaceTheCallersText)
         EXPECT_STREQ(error.c_str(), c.message);
     }
     EXPECT_EQ(ComponentClasses(*gameObject), (std::vector<int>{4, 33, 108}));
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+namespace
+{
+// Script hooks over one made-up script asset: class `s_ScriptClass`, named
+// "Mover", of the type the test sets.
+struct FakeScripts
+{
+    static inline int s_ScriptClassTag = 0;
+    static inline void* s_ScriptClass = &s_ScriptClassTag;
+    static inline int32_t s_Type = 0;
+    static inline bool s_Editor = false;
+    static inline std::vector<void*> s_Bound;
+    static inline bool s_DestroyOnBind = false;
+
+    static EngineString ClassName(const Object&) { return EngineString("Mover"); }
+    static int32_t Order(const Object&) { return 0; }
+    static bool Describe(void* scriptClass, ScriptDescription& description)
+    {
+        if (scriptClass != s_ScriptClass)
+            return false;
+        description.name = "Mover";
+        description.scriptType = s_Type;
+        description.isEditorScript = s_Editor;
+        return true;
+    }
+    static bool FindByName(const char* name, void*& scriptClass)
+    {
+        if (std::string(name) != "Mover")
+            return false;
+        scriptClass = s_ScriptClass;
+        return true;
+    }
+    static void Bind(Object& behaviour, void* scriptClass)
+    {
+        s_Bound.push_back(scriptClass);
+        if (s_DestroyOnBind)
+            DestroyObjectImmediate(&behaviour, kDestroyObjectForced);
+    }
+    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order, &Describe, &FindByName, &Bind};
+};
+
+class ScriptStandIn : public Component
+{
+public:
+    ScriptStandIn(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return 114; }
+    bool IsScriptComponent() const override { return true; }
+};
+
+class ScriptPlanner : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = GetScriptComponentHooks();
+        SetScriptComponentHooks(&FakeScripts::kHooks);
+        FakeScripts::s_Type = 0;
+        FakeScripts::s_Editor = false;
+        FakeScripts::s_Bound.clear();
+        FakeScripts::s_DestroyOnBind = false;
+    }
+    void TearDown() override { SetScriptComponentHooks(m_Previous); }
+
+    ScopedStandIn m_Script{114, &ProduceObjectOfClass<ScriptStandIn>};
+    const ScriptComponentHooks* m_Previous = nullptr;
+};
+}
+
+TEST_F(ScriptPlanner, UnusableScriptsAreRefusedByType)
+{
+    GameObject* gameObject = MakeGameObject("Walker");
+    struct Case
+    {
+        int32_t type;
+        bool editor;
+        const char* message;
+    };
+    const Case cases[] = {
+        {-4, false, "Can't add script behaviour Mover. The script class can't be abstract!"},
+        {-6, false, "Can't add script behaviour Mover. Generic MonoBehaviours are not supported!"},
+        {-7, false, "Script Mover has not finished compilation yet. Please wait until compilation of the script has "
+                    "finished and try again."},
+        {-2, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
+        {1, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
+        {-1, false, "Can't add script behaviour Mover. The script needs to derive from MonoBehaviour!"},
+        {-4, true, "Can't add script behaviour Mover because it is an editor script. To attach a script it needs to be "
+                   "outside the 'Editor' folder."},
+    };
+    for (const Case& c : cases)
+    {
+        FakeScripts::s_Type = c.type;
+        FakeScripts::s_Editor = c.editor;
+        AddComponentList addList(kMemTempAlloc);
+        AddComponentList pending(kMemTempAlloc);
+        EngineString error("old text");
+        EXPECT_FALSE(CheckAddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, addList, pending, &error))
+            << c.type;
+        EXPECT_STREQ(error.c_str(), c.message);
+        EXPECT_TRUE(addList.empty());
+        EXPECT_EQ(AddComponentByName(*gameObject, "Mover", nullptr), nullptr);
+    }
+    EXPECT_TRUE(FakeScripts::s_Bound.empty());
+    EXPECT_EQ(ComponentClasses(*gameObject), (std::vector<int>{4}));
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST_F(ScriptPlanner, ScriptNamesAddBoundBehavioursAndAScriptlessClassIsNotChecked)
+{
+    GameObject* gameObject = MakeGameObject("Walker");
+    EngineString error;
+    Component* added = AddComponentByName(*gameObject, "Mover", &error);
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(FakeScripts::s_Bound, (std::vector<void*>{FakeScripts::s_ScriptClass}));
+
+    // An editor script that is a usable behaviour is not refused.
+    FakeScripts::s_Editor = true;
+    AddComponentList planned(kMemTempAlloc);
+    AddComponentList visited(kMemTempAlloc);
+    EXPECT_TRUE(CheckAddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, planned, visited, &error));
+
+    // A class without script asset is planned as it is.
+    int otherClass = 0;
+    AddComponentList addList(kMemTempAlloc);
+    AddComponentList pending(kMemTempAlloc);
+    FakeScripts::s_Type = -4;
+    EXPECT_TRUE(CheckAddComponent(*gameObject, 114, &otherClass, addList, pending, &error));
+    ASSERT_EQ(addList.size(), 1u);
+    EXPECT_EQ(addList[0].scriptClass, &otherClass);
+
+    EXPECT_EQ(ComponentClasses(*gameObject), (std::vector<int>{4, 114}));
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST_F(ScriptPlanner, BehaviourDestroyedWhileBindingGivesNull)
+{
+    GameObject* gameObject = MakeGameObject("Walker");
+    FakeScripts::s_DestroyOnBind = true;
+    EXPECT_EQ(AddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
+    EXPECT_EQ(FakeScripts::s_Bound.size(), 1u);
+    EXPECT_EQ(ComponentClasses(*gameObject), (std::vector<int>{4}));
     DestroyObjectImmediate(gameObject, 0);
 }
 

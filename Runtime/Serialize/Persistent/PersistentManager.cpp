@@ -351,8 +351,13 @@ bool PersistentManager::InstanceIDToIdentifier(int32_t instanceID, FileObjectIde
 int32_t PersistentManager::LocalIdentifierToInstanceID(int32_t fileID, int64_t pathID)
 {
     ScopedMutexLock lock(m_LoadLock);
-    const int32_t readFile = m_ActiveReadFile;
-    if (pathID == 0 || readFile == -1)
+    return LocalIdentifierToInstanceIDInFile(m_ActiveReadFile, fileID, pathID);
+}
+
+int32_t PersistentManager::LocalIdentifierToInstanceIDInFile(int32_t readFile, int32_t fileID, int64_t pathID)
+{
+    ScopedMutexLock lock(m_LoadLock);
+    if (pathID == 0 || readFile < 0)
         return 0;
     int32_t global = readFile;
     if (fileID != 0)

@@ -21,6 +21,7 @@
 class AwakeAfterLoadQueue;
 class BlockChainQueue;
 class Object;
+class MonoBehaviour;
 
 // The block size of the cache through which serialized files are read.
 constexpr uint64_t kPersistentFileCacheBlockSize = 7168;
@@ -162,6 +163,8 @@ public:
     int32_t InstanceIDFromPathAndLocalID(const char* path, int64_t pathID) override;
     bool InstanceIDToIdentifier(int32_t instanceID, FileObjectIdentifier& identifier);
     int32_t LocalIdentifierToInstanceID(int32_t fileID, int64_t pathID);
+    // The same, relative to the given file index instead of the file being read.
+    int32_t LocalIdentifierToInstanceIDInFile(int32_t fileIndex, int32_t fileID, int64_t pathID);
     void InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID);
     int GetSerializedClassID(int32_t instanceID);
     int GetSerializedClassIDOfPath(const char* path, int64_t pathID);
@@ -229,6 +232,8 @@ private:
     bool IsPathIDDestroyed(const StreamEntry& entry, int64_t pathID) const;
 
     Object* ProduceObjectForFile(SerializedFile& file, int32_t fileIndex, int64_t pathID, int32_t instanceID);
+    void LinkScriptOfProducedBehaviour(MonoBehaviour& behaviour, int32_t fileIndex,
+                                       const ScriptTypeReference& reference);
     // The entry's object (produced when missing); null when it cannot be produced.
     Object* AddToActivationQueueObject(SerializedFile& file, int32_t fileIndex, int64_t pathID, int32_t instanceID,
                                        bool claim);

@@ -8,6 +8,8 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Serialize/Cache/CacheCursorReader.h"
@@ -623,16 +625,25 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
         object.SetHideFlags(static_cast<int>(kAllHideFlags));
 }
 
-// Script classes are not known to this layer yet, so a behaviour is always
-// named as not loaded.
+// A behaviour is named by its script's class when the script can be found.
 void SerializedFile::ReportSizeMismatch(int classID, uint32_t expected, uint64_t read, Object& object)
 {
     EngineString message;
     if (classID == kMonoBehaviourClassID)
+    {
+        EngineString name("script unknown or not yet loaded");
+        if (object.IsScriptComponent())
+        {
+            const int32_t scriptID = static_cast<MonoBehaviour&>(object).GetScriptInstanceID();
+            Object* script = scriptID != 0 ? DereferenceInstanceID(scriptID) : nullptr;
+            if (script != nullptr && script->GetClassID() == MonoScript::kClassID)
+                name = FormatString("probably %s?", static_cast<MonoScript*>(script)->GetFullName().c_str());
+        }
         message = FormatString("A script behaviour (%s) has a different serialization layout when loading. (Read %d "
                                "bytes but expected %d bytes)\nDid you #ifdef ORVEX_EDITOR a section of your serialized "
                                "properties in any of your scripts?",
-                               "script unknown or not yet loaded", static_cast<int>(read), static_cast<int>(expected));
+                               name.c_str(), static_cast<int>(read), static_cast<int>(expected));
+    }
     else
         message = FormatString("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
                                ClassIDToName(classID), static_cast<int>(read), static_cast<int>(expected));

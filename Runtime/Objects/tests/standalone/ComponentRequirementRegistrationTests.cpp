@@ -29,7 +29,7 @@ TEST(ComponentRequirementRegistration, AudioFilterNeedsAListenerOrASource)
     AddComponentList addList(kMemTempAlloc);
     AddComponentList pending(kMemTempAlloc);
     EngineString error("previous text");
-    EXPECT_FALSE(CheckAddComponent(*gameObject, kAudioFilterClassID, addList, pending, &error));
+    EXPECT_FALSE(CheckAddComponent(*gameObject, kAudioFilterClassID, nullptr, addList, pending, &error));
     EXPECT_STREQ(error.c_str(), "Adding component failed. Add required component of type 'AudioListener' or "
                                 "'AudioSource' to the game object 'Speaker' first.");
     EXPECT_TRUE(addList.empty());

@@ -10,16 +10,18 @@ namespace OrvexEngine
 void RegisterMathBindings();
 void RegisterAnimationCurveBindings();
 void RegisterNetworkBindings();
+void RegisterDebugBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 3> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 4> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
+    &OrvexEngine::RegisterDebugBindings,
 };
 } // namespace
 

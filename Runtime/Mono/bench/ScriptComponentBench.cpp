@@ -1,0 +1,239 @@
+// One frame of the update behaviour manager over 10,000 script behaviours
+// whose Update is empty, against 10,000 direct C++ calls of that Update; and
+// a repeated request for an object's managed wrapper once it exists.
+//
+// Counters: "per_behaviour" (time per behaviour or call), and, for the
+// frame, "mallocs_per_frame" (native heap allocations) and
+// "gc_bytes_per_frame" (growth of the managed heap between collections).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Platform/Zembla/Heap.h"
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Platform/Zembla/Zembla.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/BehaviourManager.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "managed/OrvexEngine/Component.h"
+
+// Every native heap allocation of the program is counted.
+extern "C"
+{
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+}
+namespace
+{
+std::atomic<uint64_t> s_Allocations{0};
+}
+extern "C"
+{
+void* malloc(size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(pointer, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    *out = __libc_memalign(alignment, size);
+    return *out != nullptr ? 0 : 12;
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, size);
+}
+void* memalign(size_t alignment, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, size);
+}
+}
+
+namespace
+{
+constexpr int kBehaviourCount = 10000;
+constexpr int kBehavioursPerObject = 100;
+
+class EmptyUpdate : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(EmptyUpdate, OrvexEngine::MonoBehaviour)
+public:
+    void Update() {}
+};
+void ZemblaDescribe(zembla::ClassBuilder<EmptyUpdate>& c)
+{
+    c.Name("AppScripts", "EmptyUpdate").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&EmptyUpdate::Update>("Update", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(EmptyUpdate);
+
+std::vector<::MonoBehaviour*>& Behaviours()
+{
+    static std::vector<::MonoBehaviour*> s_Behaviours;
+    return s_Behaviours;
+}
+
+void StartEngine()
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("script-bench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder + "/Metadata");
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
+    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+    const char* arguments[] = {""};
+    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+        std::abort();
+    std::filesystem::remove_all(folder);
+    SetScriptExceptionsFatal(false);
+
+    auto* manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject,
+                                                            kCreationModeRegister));
+    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
+    // This program's engine assembly holds only a few classes: the look-ups of the rest stay quiet.
+    SetConsoleCallback([](int, const char*, va_list) { return 0; });
+    manager->AwakeAfterLoad(0);
+    SetConsoleCallback(nullptr);
+
+    GameManager* calls = static_cast<GameManager*>(
+        AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+    SetGameManagerInSlot(kDelayedCallManagerSlot, calls);
+
+    for (int made = 0; made < kBehaviourCount;)
+    {
+        GameObject& gameObject = CreateGameObjectWithName("Updated");
+        for (int i = 0; i < kBehavioursPerObject && made < kBehaviourCount; ++i, ++made)
+        {
+            Component* added = AddComponent(gameObject, ::MonoBehaviour::kClassID, zembla::ClassOf<EmptyUpdate>(),
+                                            nullptr);
+            if (added == nullptr)
+                std::abort();
+            Behaviours().push_back(static_cast<::MonoBehaviour*>(added));
+        }
+    }
+    // The first frame runs every Start.
+    GetBehaviourManager().Update();
+}
+
+// Seconds per behaviour (shown as "25n" for 25 ns).
+benchmark::Counter PerBehaviour()
+{
+    return benchmark::Counter(static_cast<double>(kBehaviourCount),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_BehaviourManagerUpdate(benchmark::State& state)
+{
+    BaseBehaviourManager& manager = GetBehaviourManager();
+    uint64_t allocations = 0;
+    int64_t gcBytes = 0;
+    for (auto _ : state)
+    {
+        const uint64_t allocationsBefore = s_Allocations.load(std::memory_order_relaxed);
+        const size_t heapBefore = zembla::GetHeapUsedSize();
+        manager.Update();
+        const size_t heapAfter = zembla::GetHeapUsedSize();
+        allocations += s_Allocations.load(std::memory_order_relaxed) - allocationsBefore;
+        // A collection in between shrinks the heap; only growth is allocation.
+        if (heapAfter > heapBefore)
+            gcBytes += static_cast<int64_t>(heapAfter - heapBefore);
+    }
+    state.counters["per_behaviour"] = PerBehaviour();
+    state.counters["mallocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations),
+                                                             benchmark::Counter::kAvgIterations);
+    state.counters["gc_bytes_per_frame"] = benchmark::Counter(static_cast<double>(gcBytes),
+                                                              benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BehaviourManagerUpdate)->Unit(benchmark::kMicrosecond);
+
+[[gnu::noinline]] void CallUpdate(EmptyUpdate* script)
+{
+    script->Update();
+    benchmark::ClobberMemory();
+}
+
+// The same 10,000 empty Updates called directly on the scripts.
+void BM_DirectUpdateCalls(benchmark::State& state)
+{
+    std::vector<::MonoBehaviour*>& behaviours = Behaviours();
+    for (auto _ : state)
+    {
+        for (::MonoBehaviour* behaviour : behaviours)
+            CallUpdate(reinterpret_cast<EmptyUpdate*>(behaviour->GetInstance()));
+    }
+    state.counters["per_behaviour"] = PerBehaviour();
+}
+BENCHMARK(BM_DirectUpdateCalls)->Unit(benchmark::kMicrosecond);
+
+void BM_ScriptingWrapperForCached(benchmark::State& state)
+{
+    ::Object* native = &Behaviours().front()->GetGameObject();
+    ScriptingWrapperFor(native);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(native);
+        benchmark::DoNotOptimize(ScriptingWrapperFor(native));
+    }
+}
+BENCHMARK(BM_ScriptingWrapperForCached);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StartEngine();
+    if (s_Allocations.load() == 0)
+    {
+        std::fprintf(stderr, "native allocations are not being counted\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

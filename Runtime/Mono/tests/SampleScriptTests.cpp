@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/LogCapture.h"
+
+using namespace mono_test;
+
+using SampleScript = ScriptComponentTest;
+
+// The application's sample script, as the player finds it: by the names its
+// script asset stores, and added to a game object by that asset.
+TEST_F(SampleScript, LogsAwakeStartAndEachUpdate)
+{
+    MonoScript* script = static_cast<MonoScript*>(ProduceObject(MonoScript::kClassID, 0, kMemBaseObject,
+                                                                kCreationModeRegister));
+    script->Reset();
+    script->Init(EngineString(), "Sample", "", "AppScripts.dll", false);
+    script->AwakeAfterLoad(0);
+    ASSERT_NE(script->GetScriptClass(), nullptr);
+    EXPECT_EQ(script->GetScriptType(), 0);
+
+    LogCapture capture;
+    GameObject& gameObject = NewGameObject("Sample");
+    ASSERT_NE(AddComponentByName(gameObject, "Sample", nullptr), nullptr);
+    EXPECT_EQ(capture.Count("Sample: Awake"), 1);
+    RunUpdate();
+    RunUpdate();
+    EXPECT_EQ(capture.Count("Sample: Start"), 1);
+    EXPECT_EQ(capture.Count("Sample: Update"), 2);
+    DestroyObjectImmediate(script, 0);
+}
