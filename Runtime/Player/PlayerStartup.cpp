@@ -30,7 +30,9 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
@@ -70,6 +72,36 @@ void ExecuteLoadTimeMethods(bool beforeSceneLoad)
 {
     if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager())
         manager->ExecuteInitializeOnLoad(beforeSceneLoad);
+}
+
+// The steps of a scene load's clean-up that the player's own subsystems
+// carry; the platform's keyboard and the displays add theirs when they exist.
+void CollectManagedGarbageAfterLoad()
+{
+    if (ScriptingGetDomain() != nullptr)
+        ScriptingCollectGarbage();
+}
+
+void UpdateParticleSystemsAfterLoad()
+{
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->UpdateAll();
+}
+
+void ApplyQualitySettingsAfterLoad()
+{
+    if (QualitySettings* quality = GetQualitySettingsIfExists())
+        quality->ApplySettings(-1, false);
+}
+
+void InstallSceneLoadHooks()
+{
+    SceneLoadHooks hooks = {};
+    hooks.clearLogMessages = &ClearLogMessages;
+    hooks.collectManagedGarbage = &CollectManagedGarbageAfterLoad;
+    hooks.updateParticleSystems = &UpdateParticleSystemsAfterLoad;
+    hooks.applyQualitySettings = &ApplyQualitySettingsAfterLoad;
+    SetSceneLoadHooks(hooks);
 }
 
 // The render scene's intermediate renderers are released when the runtime exits.
@@ -126,6 +158,7 @@ bool InitEngineCoreSystems()
     CallService(GetPlayerServiceHooks().initializeRenderBufferManager);
     RunModuleInitializeCallbacks(GetModuleCallbacks());
     InitScreenManager();
+    InstallSceneLoadHooks();
     RunClassInitCallbacks();
     return true;
 }
