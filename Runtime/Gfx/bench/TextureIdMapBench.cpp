@@ -45,6 +45,54 @@ void BM_UnorderedMapFind(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMapFind);
 
+// The same over the live IDs in a fixed shuffled order, as draws bind them.
+std::vector<TextureID> ShuffledIDs()
+{
+    std::vector<TextureID> ids(kLiveIDs);
+    for (int i = 0; i < kLiveIDs; ++i)
+        ids[i] = kFirstID + i;
+    uint32_t state = 12345;
+    for (int i = kLiveIDs - 1; i > 0; --i)
+    {
+        state = state * 1664525u + 1013904223u;
+        std::swap(ids[i], ids[state % static_cast<uint32_t>(i + 1)]);
+    }
+    return ids;
+}
+
+void BM_TextureIdMapFindShuffled(benchmark::State& state)
+{
+    TextureIdMap map;
+    std::vector<int> records(kLiveIDs);
+    for (int i = 0; i < kLiveIDs; ++i)
+        map.InsertOrAssign(kFirstID + i, &records[i]);
+    const std::vector<TextureID> ids = ShuffledIDs();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(map.Find(ids[i]));
+        i = i + 1 == ids.size() ? 0 : i + 1;
+    }
+}
+BENCHMARK(BM_TextureIdMapFindShuffled);
+
+void BM_UnorderedMapFindShuffled(benchmark::State& state)
+{
+    std::unordered_map<int, void*> map;
+    std::vector<int> records(kLiveIDs);
+    for (int i = 0; i < kLiveIDs; ++i)
+        map[kFirstID + i] = &records[i];
+    const std::vector<TextureID> ids = ShuffledIDs();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        auto it = map.find(ids[i]);
+        benchmark::DoNotOptimize(it != map.end() ? it->second : nullptr);
+        i = i + 1 == ids.size() ? 0 : i + 1;
+    }
+}
+BENCHMARK(BM_UnorderedMapFindShuffled);
+
 // Replaces the record of one of 10,000 live IDs, then erases and re-inserts
 // another, as uploads and deletes do.
 void BM_TextureIdMapInsert(benchmark::State& state)
