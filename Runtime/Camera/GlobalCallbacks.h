@@ -16,11 +16,14 @@ struct GlobalCallbacks
 
     typedef void (*Callback)();
     typedef void (*PauseChangedCallback)(bool paused);
+    // (device event kind)
+    typedef void (*GfxDeviceEventCallback)(int eventType);
 
     typedef FixedCallbackList<LogMessageCallback> LogMessageList;
     typedef FixedCallbackList<MarkRootsCallback> MarkRootsList;
     typedef FixedCallbackList<Callback> CallbackList;
     typedef FixedCallbackList<PauseChangedCallback> PauseChangedList;
+    typedef FixedCallbackList<GfxDeviceEventCallback> GfxDeviceEventList;
 
     LogMessageList logMessage;
     MarkRootsList unusedAssetCollectionRoots;
@@ -34,6 +37,10 @@ struct GlobalCallbacks
     CallbackList playerQuit;
     // The engine runtime's exit hooks, run when it is cleaned up.
     CallbackList exitCallbacks;
+    // Run by InitializeGfxDevice before it creates the device.
+    CallbackList beforeGfxDeviceCreation;
+    // Graphics device events, for the native plugin interface.
+    GfxDeviceEventList gfxDeviceEvent;
 };
 
 inline GlobalCallbacks& GetGlobalCallbacks()

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Runtime/VersionNumber.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/BehaviourManager.h"
@@ -268,7 +269,7 @@ void RunPlayerLoop()
     if (IsGfxDevice())
     {
         GfxDevice& device = GetGfxDevice();
-        device.DynamicVBOEndFrame(s_DynamicGeometryFrame++);
+        device.DynamicVBOEndFrame(static_cast<uint16_t>(s_DynamicGeometryFrame++));
         device.ResetFrameStats();
     }
 }
@@ -296,10 +297,10 @@ void PlayerLoop()
     {
         const QualitySettings* quality = GetQualitySettingsIfExists();
         if (quality != nullptr)
-            GetGfxDevice().ScheduleAsyncUploads(quality->GetCurrent().asyncUploadTimeSlice,
+            GetGfxDevice().AsyncResourceUpload(quality->GetCurrent().asyncUploadTimeSlice,
                                                 quality->GetCurrent().asyncUploadBufferSize);
         else
-            GetGfxDevice().ScheduleAsyncUploads(2, 4);
+            GetGfxDevice().AsyncResourceUpload(2, 4);
     }
 
     if (s_InsidePlayerLoop)
@@ -327,7 +328,7 @@ void RenderFrame(bool presentNow)
     }
     PlayerServiceHooks& services = GetPlayerServiceHooks();
     CALL_SERVICE(renderOffscreenCameras);
-    device.SetBackBufferActive();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
     if (!device.IsInsideFrame())
         device.BeginFrame();
     // This platform draws only its first display in the main frame.
@@ -338,7 +339,7 @@ void RenderFrame(bool presentNow)
         GetPlayerLoopHooks().CanvasOverlayRender(displayIndex);
     GUIPass(displayIndex);
     device.SyncAllGeometryJobs();
-    device.SetBackBufferActive();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
     if (presentNow)
     {
         device.EndFrame();

@@ -159,10 +159,27 @@ TEST_F(PlayerLoopTest, StagesRunInOrderWithTheirDelayedCallMasks)
         if (call.name != "IsValidState")
             deviceCalls.push_back(call.name);
     }
-    const std::vector<std::string> expectedDevice = {
-        "ScheduleAsyncUploads", "SetBackBufferActive", "BeginFrame", "SetSRGBWrite", "SetSRGBWrite",
-        "SyncAllGeometryJobs", "SetBackBufferActive", "EndFrame", "SetInvertProjectionMatrix", "PresentFrame",
-        "DynamicVBOEndFrame", "ResetFrameStats"};
+    // The back buffer becomes the active target through the render-texture
+    // code, which reads the device's back-buffer surfaces.
+    const std::vector<std::string> expectedDevice = {"AsyncResourceUpload",
+                                                     "GetBackBufferColorSurface",
+                                                     "GetBackBufferDepthSurface",
+                                                     "SetRenderTargets",
+                                                     "BeginFrame",
+                                                     "SetSRGBWrite",
+                                                     "SetSRGBWrite",
+                                                     "SyncAllGeometryJobs",
+                                                     "GetBackBufferColorSurface",
+                                                     "GetBackBufferDepthSurface",
+                                                     "SetRenderTargets",
+                                                     "EndFrame",
+                                                     "SetInvertProjectionMatrix",
+                                                     "PresentFrame",
+                                                     "PresentBackBuffer",
+                                                     "DynamicVBOEndFrame",
+                                                     "CreateDynamicVBO",
+                                                     "DynamicVBO::EndFrame",
+                                                     "ResetFrameStats"};
     EXPECT_EQ(expectedDevice, deviceCalls);
     EXPECT_FALSE(device.IsInsideFrame());
 }
@@ -195,7 +212,7 @@ TEST_F(PlayerLoopTest, ANestedCallLogsOncePerCallAndRunsOnlyTheTimeAndUploadStep
     EXPECT_EQ(1, std::count(s_Log.begin(), s_Log.end(), "WindUpdate"));
     EXPECT_EQ(1, std::count(s_Log.begin(), s_Log.end(), "delayed:32"));
     EXPECT_EQ(3, m_Time->GetFrameCount()) << "the time manager advances in each nested call";
-    EXPECT_EQ(3, device.Count("ScheduleAsyncUploads"));
+    EXPECT_EQ(3, device.Count("AsyncResourceUpload"));
     EXPECT_EQ(1, device.Count("PresentFrame"));
 
     // The guard is released: the next frame runs in full.
