@@ -349,6 +349,7 @@ void MonoBehaviour::RemoveFromManager()
 
 void MonoBehaviour::Deactivate(int deactivateMode)
 {
+    StopAllCoroutines();
     Behaviour::Deactivate(deactivateMode);
 }
 
@@ -383,6 +384,7 @@ void MonoBehaviour::WillDestroyComponent()
 void MonoBehaviour::CleanupBeforeDestroy()
 {
     LeaveAllLists();
+    StopAllCoroutines();
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
     m_ScriptCache = nullptr;

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Mono/Behaviours/Coroutine.h"
 #include "Runtime/Mono/Scripting/MonoScriptCache.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/Behaviour.h"
@@ -101,6 +102,24 @@ public:
     // Inert: a state machine behaviour asset not shared between animators.
     bool IsInert() const;
 
+    // ---- coroutines (MonoBehaviourCoroutines.cpp) ----
+    Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutine(Coroutine* coroutine);
+    void StopAllCoroutines();
+    CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
+
+    // ---- invocations by name (MonoBehaviourCoroutines.cpp) ----
+    // Raises the engine exception for a repeat rate that is neither 0 nor above 0.00001.
+    void InvokeDelayed(ScriptingStringPtr methodName, float delay, float repeatRate);
+    void CancelInvoke(const char* name);
+    void CancelAllInvokes();
+    bool IsInvoking(const char* name) const;
+    bool IsInvokingAny() const;
+
     static void RegisterClass();
     static void InitializeClass();
     static void CleanupClass();
@@ -130,7 +149,12 @@ private:
     uint8_t m_DidStart;
     uint8_t m_UseGUILayout;
     uint8_t m_Destroying;
+    CoroutineList m_ActiveCoroutines;
 };
+
+// The callback of every invocation by name: calls the behaviour's
+// parameterless method of that name; false when there is none.
+bool InvokeDelayedCallback(MonoBehaviour& behaviour, const char* methodName);
 
 // Reset and second reset, then, when asked, the after-load call with mode 4.
 void ResetAndAwakeObject(Object& object, bool awake);

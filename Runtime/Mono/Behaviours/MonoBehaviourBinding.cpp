@@ -350,9 +350,11 @@ void MonoBehaviour::InitializeClass()
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     SetScriptComponentHooks(&kScriptComponentHooks);
+    InstallScriptCoroutineStarter();
 }
 
 void MonoBehaviour::CleanupClass()
 {
     SetScriptComponentHooks(nullptr);
+    SetScriptCoroutineStarter(nullptr);
 }

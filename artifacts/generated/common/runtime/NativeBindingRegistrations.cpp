@@ -11,17 +11,19 @@ void RegisterMathBindings();
 void RegisterAnimationCurveBindings();
 void RegisterNetworkBindings();
 void RegisterDebugBindings();
+void RegisterBehaviourBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 4> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 5> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
     &OrvexEngine::RegisterDebugBindings,
+    &OrvexEngine::RegisterBehaviourBindings,
 };
 } // namespace
 

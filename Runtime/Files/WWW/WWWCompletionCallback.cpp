@@ -1,5 +1,5 @@
 // The completion callback of a web request runs through the delayed-call
-// queue of the object model, which the file library below does not link.
+// queue of the object model.
 #include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
