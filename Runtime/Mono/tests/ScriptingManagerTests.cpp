@@ -87,7 +87,8 @@ TEST(CommonScriptingClasses, RefillLogsMissingRequiredRowsOnlyAndKeepsTheRecord)
     EXPECT_EQ(&GetCommonScriptingClasses(), table);
     EXPECT_EQ(count("CommandBuffer"), 0);
     EXPECT_EQ(count("StackTraceUtility"), 0);
-    EXPECT_EQ(count("Unable to find type [OrvexEngine.dll]OrvexEngine.Coroutine"), 1);
+    EXPECT_EQ(count("Unable to find type [OrvexEngine.dll]OrvexEngine.AssemblyIsEditorAssembly"), 1);
+    EXPECT_EQ(count("Unable to find type [OrvexEngine.dll]OrvexEngine.Coroutine"), 0);
 }
 
 TEST(ScriptingManager, AssetReferencedOnlyFromAScriptStaticSurvivesCollection)
