@@ -1,7 +1,12 @@
 // Native side of script logging: every managed log call reaches the engine's
 // log sink here.
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/Debug.h"
 
@@ -32,10 +37,29 @@ void DebugLogHandler_CUSTOM_Internal_Log(int32_t type, zembla::String* message, 
     ReportLogMessage(text.c_str(), 0, "artifacts/generated/common/runtime/OrvexEngineDebugBindings.gen", 37,
                      LogTypeToMode(type), context != nullptr ? context->m_InstanceID : 0);
 }
+void DebugLogHandler_CUSTOM_Internal_LogException(zembla::Exception* exception, Object* context)
+{
+    LogScriptingException(FromManagedObject(exception), context != nullptr ? context->m_InstanceID : 0, "");
+}
+
+// Ends the process when the exception was on the main thread, after the log
+// has been written out; other threads go on.
+void UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler()
+{
+    if (!zembla_thread_is_main())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 } // namespace
 
 void RegisterDebugBindings()
 {
+    RegisterNativeBinding<DebugLogHandler_Internal_LogException>("OrvexEngine.DebugLogHandler::Internal_LogException",
+                                                                 &DebugLogHandler_CUSTOM_Internal_LogException);
+    RegisterNativeBinding<UnhandledExceptionHandler_NativeUnhandledExceptionHandler>(
+        "OrvexEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+        &UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler);
     RegisterNativeBinding<DebugLogHandler_Internal_Log>("OrvexEngine.DebugLogHandler::Internal_Log",
                                                         &DebugLogHandler_CUSTOM_Internal_Log);
 }
