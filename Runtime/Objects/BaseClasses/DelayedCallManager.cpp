@@ -70,7 +70,15 @@ void DelayedCallManager::Schedule(DelayedCallback* callback, int32_t object, voi
     call.object = object;
     call.mode = mode;
     call.stamp = m_UpdateCounter;
-    m_Calls.insert(call);
+    if (!m_SpareNode.empty())
+    {
+        m_SpareNode.value() = call;
+        m_Calls.insert(std::move(m_SpareNode));
+    }
+    else
+    {
+        m_Calls.insert(call);
+    }
 }
 
 void DelayedCallManager::Update(int modeMask)
@@ -109,7 +117,12 @@ void DelayedCallManager::Update(int modeMask)
         }
         else
         {
-            m_Calls.erase(at);
+            // The node is kept for the next call scheduled: a call that
+            // schedules its successor (a coroutine step) allocates nothing.
+            if (m_SpareNode.empty())
+                m_SpareNode = m_Calls.extract(at);
+            else
+                m_Calls.erase(at);
             if (object != nullptr)
                 call.callback(object, call.userData);
             if (call.cleanup != nullptr)

@@ -110,6 +110,7 @@ private:
 
     Container m_Calls;
     Container::iterator m_Next;
+    Container::node_type m_SpareNode; // one freed node, reused by the next Schedule
     int32_t m_UpdateCounter;
 };
 
