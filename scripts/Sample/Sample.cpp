@@ -1,6 +1,7 @@
 #include "scripts/Sample/Sample.h"
 
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/YieldInstructions.h"
 
 namespace app_scripts
 {
@@ -15,6 +16,22 @@ void Sample::Awake()
 void Sample::Start()
 {
     Debug::Log(String::FromUtf8("Sample: Start"));
+    StartCoroutine(CountSeconds());
+    InvokeRepeating(String::FromUtf8("Tick"), 2.0f, 2.0f);
+}
+
+void Sample::Tick()
+{
+    Debug::Log(String::FromUtf8("Sample: Tick"));
+}
+
+zembla::Ref<zembla::IEnumerator> Sample::CountSeconds()
+{
+    for (int32_t second = 1; second <= 3; ++second)
+    {
+        co_yield zembla::New<OrvexEngine::WaitForSeconds>(1.0f);
+        Debug::Log(String::Concat(String::FromUtf8("Sample: second "), String::FromUtf8(std::to_string(second))));
+    }
 }
 
 void Sample::Update()
@@ -28,6 +45,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Sample>& c)
     c.Method<&Sample::Awake>("Awake", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Start>("Start", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Update>("Update", zembla::kMethodAttrPrivate);
+    c.Method<&Sample::Tick>("Tick", zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(Sample);
 } // namespace app_scripts

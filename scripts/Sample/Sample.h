@@ -1,9 +1,11 @@
 #pragma once
 
 // The sample application's script: a behaviour that says when it wakes, when
-// it starts and each frame it is updated. Class "Sample" (no namespace) of
+// it starts and each frame it is updated; from Start on, a coroutine says so
+// each second three times, and a repeating invocation ticks every two seconds. Class "Sample" (no namespace) of
 // the assembly "AppScripts.dll".
 
+#include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
 
 namespace app_scripts
@@ -15,5 +17,7 @@ public:
     void Awake();
     void Start();
     void Update();
+    void Tick();
+    zembla::Ref<zembla::IEnumerator> CountSeconds();
 };
 } // namespace app_scripts

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Files/Loading/AsyncOperation.h"
@@ -123,12 +122,6 @@ protected:
     {
         ScriptComponentTest::TearDown();
         SetDelayedCallClockReader(nullptr);
-        // The managed coroutine handles free their records when finalized.
-        for (int i = 0; i < 3; ++i)
-        {
-            ScriptingCollectGarbage();
-            zembla::RunPendingFinalizers();
-        }
     }
 
     // One frame of the player loop: the frame-start pass, a fixed step, the

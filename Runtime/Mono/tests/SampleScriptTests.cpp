@@ -8,6 +8,8 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/LogCapture.h"
+#include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
+#include "scripts/Sample/Sample.h"
 
 using namespace mono_test;
 
@@ -34,4 +36,36 @@ TEST_F(SampleScript, LogsAwakeStartAndEachUpdate)
     EXPECT_EQ(capture.Count("Sample: Start"), 1);
     EXPECT_EQ(capture.Count("Sample: Update"), 2);
     DestroyObjectImmediate(script, 0);
+}
+
+namespace
+{
+DelayedCallClocks s_SampleClocks;
+void ReadSampleClocks(DelayedCallClocks& clocks)
+{
+    clocks = s_SampleClocks;
+}
+} // namespace
+
+TEST_F(SampleScript, CountsSecondsInACoroutineAndTicksEveryTwoSeconds)
+{
+    s_SampleClocks = {};
+    SetDelayedCallClockReader(&ReadSampleClocks);
+    LogCapture capture;
+    GameObject& gameObject = NewGameObject("Sample");
+    ASSERT_NE(AddComponent(gameObject, ::MonoBehaviour::kClassID, zembla::ClassOf<app_scripts::Sample>(), nullptr),
+              nullptr);
+    RunDelayedCalls(kDelayedCallFrameStart); // Start
+    for (int frame = 1; frame <= 50; ++frame)
+    {
+        s_SampleClocks.frameCount = frame;
+        s_SampleClocks.frameTime = s_SampleClocks.fixedTime = s_SampleClocks.activeTime = frame * 0.1;
+        RunUpdate();
+    }
+    EXPECT_EQ(capture.Count("Sample: second 1"), 1);
+    EXPECT_EQ(capture.Count("Sample: second 3"), 1);
+    EXPECT_EQ(capture.Count("Sample: second 4"), 0);
+    EXPECT_EQ(capture.Count("Sample: Tick"), 2);
+    DestroyObjectImmediate(&gameObject, 0);
+    SetDelayedCallClockReader(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 
+#include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Objects/BaseClasses/BehaviourManager.h"
@@ -157,6 +158,12 @@ void ScriptComponentTest::TearDown()
     }
     SetGameManagerInSlot(kDelayedCallManagerSlot, m_PreviousCalls);
     DestroyAndFreeObject(m_Calls);
+    // Managed handles of native records (coroutines) free them when finalized.
+    for (int i = 0; i < 3; ++i)
+    {
+        ScriptingCollectGarbage();
+        RunPendingFinalizers();
+    }
 }
 
 GameObject& ScriptComponentTest::NewGameObject(const char* name, bool active)
