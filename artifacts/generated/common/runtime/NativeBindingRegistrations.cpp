@@ -12,18 +12,20 @@ void RegisterAnimationCurveBindings();
 void RegisterNetworkBindings();
 void RegisterDebugBindings();
 void RegisterBehaviourBindings();
+void RegisterSystemInfoBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 5> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 6> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
     &OrvexEngine::RegisterDebugBindings,
     &OrvexEngine::RegisterBehaviourBindings,
+    &OrvexEngine::RegisterSystemInfoBindings,
 };
 } // namespace
 
