@@ -13,19 +13,21 @@ void RegisterNetworkBindings();
 void RegisterDebugBindings();
 void RegisterBehaviourBindings();
 void RegisterSystemInfoBindings();
+void RegisterAssetBundleBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 6> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 7> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
     &OrvexEngine::RegisterDebugBindings,
     &OrvexEngine::RegisterBehaviourBindings,
     &OrvexEngine::RegisterSystemInfoBindings,
+    &OrvexEngine::RegisterAssetBundleBindings,
 };
 } // namespace
 
