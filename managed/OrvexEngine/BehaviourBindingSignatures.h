@@ -26,4 +26,7 @@ ORVEX_NATIVE_BINDING(MonoBehaviour_StopCoroutine_Auto, void (*)(MonoBehaviour*, 
 ORVEX_NATIVE_BINDING(MonoBehaviour_StopAllCoroutines, void (*)(MonoBehaviour*));
 ORVEX_NATIVE_BINDING(MonoBehaviour_get_useGUILayout, int32_t (*)(MonoBehaviour*));
 ORVEX_NATIVE_BINDING(MonoBehaviour_set_useGUILayout, void (*)(MonoBehaviour*, int32_t));
+ORVEX_NATIVE_BINDING(ScriptableObject_Internal_CreateScriptableObject, void (*)(ScriptableObject*));
+ORVEX_NATIVE_BINDING(ScriptableObject_CreateInstance, ScriptableObject* (*)(zembla::String*));
+ORVEX_NATIVE_BINDING(ScriptableObject_CreateInstanceFromType, ScriptableObject* (*)(zembla::Object*));
 } // namespace OrvexEngine

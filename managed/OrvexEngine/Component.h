@@ -59,5 +59,10 @@ public:
 class ScriptableObject : public Object
 {
     ZEMBLA_CLASS(ScriptableObject, Object)
+public:
+    // Creation (ScriptableObject.cpp).
+    static void Internal_CreateScriptableObject(zembla::Ref<ScriptableObject> self);
+    static zembla::Ref<ScriptableObject> CreateInstance(zembla::Ref<zembla::String> className);
+    static zembla::Ref<ScriptableObject> CreateInstanceFromType(zembla::Ref<zembla::Object> type);
 };
 } // namespace OrvexEngine

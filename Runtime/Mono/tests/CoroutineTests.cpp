@@ -455,3 +455,19 @@ TEST_F(CoroutineTest, BehaviourEnabledBindings)
     script.set_useGUILayout(false);
     EXPECT_FALSE(script.get_useGUILayout());
 }
+
+TEST_F(CoroutineTest, ScriptableObjectsAreCreatedByTypeAndByTheNameOfALoadedScript)
+{
+    CallLog().clear();
+    {
+        LogCapture capture;
+        capture.Expect("Instance of Settings couldn't be created because there is no script with that name.");
+        EXPECT_EQ(ScriptableObject::CreateInstance(String::FromUtf8("Settings")).Get(), nullptr);
+    }
+    Ref<ScriptableObject> byType = ScriptableObject::CreateInstanceFromType(
+        Ref<zembla::Object>(ToManagedObject(ScriptingClassGetSystemType(ClassOf<Settings>()))));
+    ASSERT_NE(byType.Get(), nullptr);
+    EXPECT_NE(byType->m_InstanceID, 0);
+    EXPECT_EQ(JoinedCallLog(), "Settings.Awake Settings.OnEnable");
+    m_Created.push_back(byType->m_InstanceID);
+}

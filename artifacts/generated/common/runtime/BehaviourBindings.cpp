@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Behaviours/Coroutine.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "managed/OrvexEngine/BehaviourBindingSignatures.h"
 
@@ -209,10 +210,31 @@ void AsyncOperation_CUSTOM_set_allowSceneActivation(AsyncOperation* self, int32_
 {
     UnwrapOperation(self)->SetAllowSceneActivation(allow != 0);
 }
+void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptableObject* self)
+{
+    AdoptScriptableObjectCreatedWithNew(Handle(self));
+}
+
+ScriptableObject* ScriptableObject_CUSTOM_CreateInstance(zembla::String* className)
+{
+    return reinterpret_cast<ScriptableObject*>(CreateScriptableObjectByName(ScriptingStringToCpp(className).c_str()));
+}
+
+ScriptableObject* ScriptableObject_CUSTOM_CreateInstanceFromType(zembla::Object* type)
+{
+    return reinterpret_cast<ScriptableObject*>(CreateScriptableObjectFromType(Handle(type), true));
+}
 } // namespace
 
 void RegisterBehaviourBindings()
 {
+    RegisterNativeBinding<ScriptableObject_Internal_CreateScriptableObject>(
+        "OrvexEngine.ScriptableObject::Internal_CreateScriptableObject",
+        &ScriptableObject_CUSTOM_Internal_CreateScriptableObject);
+    RegisterNativeBinding<ScriptableObject_CreateInstance>("OrvexEngine.ScriptableObject::CreateInstance",
+                                                           &ScriptableObject_CUSTOM_CreateInstance);
+    RegisterNativeBinding<ScriptableObject_CreateInstanceFromType>("OrvexEngine.ScriptableObject::CreateInstanceFromType",
+                                                                   &ScriptableObject_CUSTOM_CreateInstanceFromType);
     RegisterNativeBinding<Behaviour_get_enabled>("OrvexEngine.Behaviour::get_enabled", &Behaviour_CUSTOM_get_enabled);
     RegisterNativeBinding<Behaviour_set_enabled>("OrvexEngine.Behaviour::set_enabled", &Behaviour_CUSTOM_set_enabled);
     RegisterNativeBinding<Behaviour_get_isActiveAndEnabled>("OrvexEngine.Behaviour::get_isActiveAndEnabled",
