@@ -58,6 +58,26 @@ void AsyncOperation::set_allowSceneActivation(bool allow)
     s_Binding(this, allow ? 1 : 0);
 }
 
+zembla::Ref<OrvexEngine::Object> AssetBundleCreateRequest::get_assetBundle()
+{
+    static constinit zembla::BindingSlot<AssetBundleCreateRequest_get_assetBundle::Function> s_Binding{
+        "OrvexEngine.AssetBundleCreateRequest::get_assetBundle()"};
+    return zembla::Ref<OrvexEngine::Object>(s_Binding(this));
+}
+
+void AssetBundleCreateRequest::DisableCompatibilityChecks()
+{
+    static constinit zembla::BindingSlot<AssetBundleCreateRequest_DisableCompatibilityChecks::Function> s_Binding{
+        "OrvexEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()"};
+    s_Binding(this);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<AssetBundleCreateRequest>& c)
+{
+    c.Name("OrvexEngine", "AssetBundleCreateRequest").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+}
+ZEMBLA_REGISTER(AssetBundleCreateRequest);
+
 void ZemblaDescribe(zembla::ClassBuilder<YieldInstruction>& c)
 {
     c.Name("OrvexEngine", "YieldInstruction").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);

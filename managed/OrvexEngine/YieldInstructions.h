@@ -6,6 +6,7 @@
 // and AsyncOperation (the native pointer).
 
 #include "Platform/Zembla/Object.h"
+#include "managed/OrvexEngine/Object.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
 namespace OrvexEngine
@@ -74,4 +75,19 @@ public:
     void* m_Ptr; // the native operation
 };
 static_assert(offsetof(AsyncOperation, m_Ptr) == zembla::kObjectHeaderSize, "the native pointer comes first");
+
+class AssetBundle;
+class AssetBundleCreateRequest;
+ORVEX_NATIVE_BINDING(AssetBundleCreateRequest_get_assetBundle, Object* (*)(AssetBundleCreateRequest*));
+ORVEX_NATIVE_BINDING(AssetBundleCreateRequest_DisableCompatibilityChecks, void (*)(AssetBundleCreateRequest*));
+
+// The handle of an asset-bundle load.
+class AssetBundleCreateRequest : public AsyncOperation
+{
+    ZEMBLA_CLASS(AssetBundleCreateRequest, AsyncOperation)
+public:
+    // The loaded bundle; null while there is none.
+    zembla::Ref<OrvexEngine::Object> get_assetBundle();
+    void DisableCompatibilityChecks();
+};
 } // namespace OrvexEngine

@@ -3,7 +3,10 @@
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Runtime/Files/tests/AssetBundleTestSupport.h"
 #include "Runtime/Mono/tests/MonoTestSupport.h"
+#include "Runtime/Files/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/Files/Loading/AsyncOperation.h"
 #include "managed/OrvexEngine/AssetBundle.h"
+#include "managed/OrvexEngine/YieldInstructions.h"
 
 namespace
 {
@@ -64,4 +67,36 @@ TEST_F(AssetBundleBindingTest, LoadAssetFindsByNameAndGivesNullWhenAbsent)
     ASSERT_NE(found.Get(), nullptr);
     EXPECT_EQ(found->m_InstanceID, asset);
     EXPECT_EQ(Handle().LoadAsset_Internal(zembla::String::FromUtf8("bar"), type).Get(), nullptr);
+}
+
+namespace
+{
+// A bundle load whose result the test sets.
+class FinishedBundleLoad : public AsyncOperation, public AssetBundleLoadFromAsyncOperation
+{
+public:
+    FinishedBundleLoad() : AssetBundleLoadFromAsyncOperation("test.bundle") {}
+    bool IsDone() override { return true; }
+    float GetProgress() override { return 1.0f; }
+    void SetBundle(int32_t instanceID) { m_Bundle.store(instanceID); }
+};
+} // namespace
+
+TEST_F(AssetBundleBindingTest, CreateRequestGivesItsBundleAndTurnsOffChecks)
+{
+    FinishedBundleLoad* load = new FinishedBundleLoad;
+    zembla::Ref<OrvexEngine::AssetBundleCreateRequest> request = zembla::New<OrvexEngine::AssetBundleCreateRequest>();
+    request->m_Ptr = static_cast<AsyncOperation*>(load);
+    EXPECT_EQ(request->get_assetBundle().Get(), nullptr);
+    load->SetBundle(m_Bundle->GetInstanceID());
+    ASSERT_NE(request->get_assetBundle().Get(), nullptr);
+    EXPECT_EQ(request->get_assetBundle()->m_InstanceID, m_Bundle->GetInstanceID());
+    EXPECT_TRUE(load->GetCompatibilityChecks());
+    request->DisableCompatibilityChecks();
+    EXPECT_FALSE(load->GetCompatibilityChecks());
+
+    zembla::Ref<OrvexEngine::AssetBundleCreateRequest> empty = zembla::New<OrvexEngine::AssetBundleCreateRequest>();
+    EXPECT_EQ(empty->get_assetBundle().Get(), nullptr);
+    empty->DisableCompatibilityChecks();
+    request->InternalDestroy();
 }

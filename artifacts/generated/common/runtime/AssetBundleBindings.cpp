@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "Runtime/Files/AssetBundles/AssetBundle.h"
+#include "Runtime/Files/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/Files/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "managed/OrvexEngine/AssetBundle.h"
+#include "managed/OrvexEngine/YieldInstructions.h"
 
 namespace OrvexEngine
 {
@@ -46,10 +49,37 @@ zembla::ArrayBase* AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(AssetBundl
     return NewScriptingArrayOfObjects(wrappers.data(), static_cast<int32_t>(wrappers.size()),
                                       GetCommonScriptingClasses().engineObject);
 }
+// The bundle load behind a request; null for a request without one.
+AssetBundleLoadFromAsyncOperation* BundleLoad(AssetBundleCreateRequest* self)
+{
+    if (self == nullptr || self->m_Ptr == nullptr)
+        return nullptr;
+    return dynamic_cast<AssetBundleLoadFromAsyncOperation*>(static_cast<::AsyncOperation*>(self->m_Ptr));
+}
+
+Object* AssetBundleCreateRequest_CUSTOM_get_assetBundle(AssetBundleCreateRequest* self)
+{
+    AssetBundleLoadFromAsyncOperation* load = BundleLoad(self);
+    if (load == nullptr)
+        return nullptr;
+    const int32_t bundle = load->GetBundleInstanceID();
+    return reinterpret_cast<Object*>(ScriptingWrapperFor(bundle != 0 ? DereferenceInstanceID(bundle) : nullptr));
+}
+
+void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(AssetBundleCreateRequest* self)
+{
+    if (AssetBundleLoadFromAsyncOperation* load = BundleLoad(self))
+        load->SetCompatibilityChecks(false);
+}
 } // namespace
 
 void RegisterAssetBundleBindings()
 {
+    RegisterNativeBinding<AssetBundleCreateRequest_get_assetBundle>("OrvexEngine.AssetBundleCreateRequest::get_assetBundle",
+                                                                    &AssetBundleCreateRequest_CUSTOM_get_assetBundle);
+    RegisterNativeBinding<AssetBundleCreateRequest_DisableCompatibilityChecks>(
+        "OrvexEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+        &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks);
     RegisterNativeBinding<AssetBundle_LoadAsset_Internal>("OrvexEngine.AssetBundle::LoadAsset_Internal",
                                                           &AssetBundle_CUSTOM_LoadAsset_Internal);
     RegisterNativeBinding<AssetBundle_LoadAssetWithSubAssets_Internal>(
