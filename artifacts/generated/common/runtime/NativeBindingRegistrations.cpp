@@ -14,13 +14,14 @@ void RegisterDebugBindings();
 void RegisterBehaviourBindings();
 void RegisterSystemInfoBindings();
 void RegisterAssetBundleBindings();
+void RegisterGameCenterBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 7> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 8> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
@@ -28,6 +29,7 @@ constexpr std::array<NativeBindingRegistrar, 7> kRegistrars{
     &OrvexEngine::RegisterBehaviourBindings,
     &OrvexEngine::RegisterSystemInfoBindings,
     &OrvexEngine::RegisterAssetBundleBindings,
+    &OrvexEngine::RegisterGameCenterBindings,
 };
 } // namespace
 
