@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/tests/MonoTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Debug.h"
 
 using namespace mono_test;
@@ -127,4 +128,21 @@ TEST(ScriptLoggingDeathTest, UnhandledExceptionOnTheMainThreadEndsTheProcess)
             zembla_unhandled_exception(NestedException().Get());
         },
         testing::ExitedWithCode(1), "");
+}
+
+TEST(EngineAttributes, ValueAttributesCompareByTheirValues)
+{
+    StartMonoTestRuntime();
+    using OrvexEngine::ValueAttribute;
+    Ref<ValueAttribute> falseText = New<ValueAttribute>(Ref<zembla::Object>(String::FromUtf8("false")));
+    Ref<ValueAttribute> sameText = New<ValueAttribute>(Ref<zembla::Object>(String::FromUtf8("false")));
+    Ref<ValueAttribute> otherText = New<ValueAttribute>(Ref<zembla::Object>(String::FromUtf8("null")));
+    Ref<ValueAttribute> none = New<ValueAttribute>(Ref<zembla::Object>());
+    Ref<ValueAttribute> alsoNone = New<ValueAttribute>(Ref<zembla::Object>());
+    EXPECT_TRUE(falseText->Equals(sameText));
+    EXPECT_EQ(falseText->GetHashCode(), sameText->GetHashCode());
+    EXPECT_FALSE(falseText->Equals(otherText));
+    EXPECT_FALSE(falseText->Equals(String::FromUtf8("false")));
+    EXPECT_TRUE(none->Equals(alsoNone));
+    EXPECT_FALSE(none->Equals(falseText));
 }
