@@ -3,7 +3,9 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Foundation/Runtime/VersionNumber.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/tests/SettingsFileSupport.h"
 
 namespace
 {
@@ -74,4 +76,61 @@ TEST_F(BuildSettingsTest, SettingsAreReachedThroughTheirManagerSlotOnly)
     SetGameManagerInSlot(kBuildSettingsSlot, m_Settings);
     EXPECT_EQ(m_Settings, GetBuildSettingsPtr());
     EXPECT_EQ(m_Settings, &GetBuildSettings());
+}
+
+TEST_F(BuildSettingsTest, ScenesAreFoundByFileNameThenByPathPastTheFirstFolder)
+{
+    m_Settings->SetScenes(dynamic_array<EngineString>{"Assets/Main.scene", "Assets/Levels/Main.scene"});
+    const struct
+    {
+        const char* name;
+        int index;
+    } cases[] = {{"Main", 0}, {"Levels/Main", 1}, {"main", 0}, {"LEVELS/MAIN", 1}, {"Assets", -1},
+                 {"Main.scene", -1}, {"", -1}, {"Other", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.index, m_Settings->GetSceneIndex(c.name)) << c.name;
+    m_Settings->SetScenes(dynamic_array<EngineString>());
+    EXPECT_EQ(-1, m_Settings->GetSceneIndex("Main"));
+}
+
+TEST_F(BuildSettingsTest, LoadedSettingsNameALevelFilePerSceneAndPackTheVersion)
+{
+    FakePersistentManager persistent;
+    m_Settings->SetScenes(dynamic_array<EngineString>{"Assets/A.scene", "Assets/B.scene", "C.scene"});
+    m_Settings->SetVersion("2.6.1f3");
+    m_Settings->GetGraphicsAPIs().assign({16, 11, 8});
+    const BuildSettings::ClassHash classes[] = {{4, MakeHash(0x04)}, {1, MakeHash(0x01)}};
+    m_Settings->SetRuntimeClassHashes(classes, 2);
+    const BuildSettings::ScriptHash scripts[] = {{MakeHash(1, 2), MakeHash(0x12)}};
+    m_Settings->SetScriptHashes(scripts, 1);
+    m_Settings->hasSoftShadows = false;
+    m_Settings->hasClusterRendering = true;
+
+    BuildSettings* read = RoundTripSettings(*m_Settings);
+    ASSERT_EQ(3u, read->GetLevelNames().size());
+    EXPECT_EQ("level0", read->GetScenePath(0));
+    EXPECT_EQ("level1", read->GetScenePath(1));
+    EXPECT_EQ("level2", read->GetScenePath(2));
+    EXPECT_EQ("", read->GetScenePath(-1));
+    EXPECT_EQ("", read->GetScenePath(3));
+    EXPECT_EQ("C.scene", read->GetScenes()[2]);
+    EXPECT_EQ(VersionStringToNumber("2.6.1f3"), read->GetVersionNumber());
+    const dynamic_array<int32_t>& apis = read->GetGraphicsAPIs();
+    EXPECT_EQ((std::vector<int32_t>{16, 11, 8}), std::vector<int32_t>(apis.begin(), apis.end()));
+    EXPECT_EQ(MakeHash(0x04), read->GetRuntimeClassHash(4));
+    EXPECT_EQ(MakeHash(0x12), read->GetScriptHash(MakeHash(1, 2)));
+    EXPECT_FALSE(read->hasSoftShadows);
+    EXPECT_TRUE(read->hasClusterRendering);
+    EXPECT_EQ(SettingsBytes(*m_Settings), SettingsBytes(*read));
+    DestroyObjectImmediate(read, 0);
+}
+
+TEST_F(BuildSettingsTest, NewSettingsHoldTheDefaultVersionAndSwitches)
+{
+    EXPECT_EQ("1.6.0", m_Settings->GetVersion());
+    EXPECT_EQ(VersionStringToNumber("1.6.0"), m_Settings->GetVersionNumber());
+    EXPECT_TRUE(m_Settings->hasShadows && m_Settings->enableDynamicBatching && m_Settings->usesOnMouseEvents);
+    EXPECT_FALSE(m_Settings->hasClusterRendering);
+    EXPECT_TRUE(m_Settings->GetGraphicsAPIs().empty());
+    EXPECT_EQ(0, m_Settings->GetSceneCount());
 }

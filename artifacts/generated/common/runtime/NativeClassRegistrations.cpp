@@ -130,6 +130,11 @@ struct PlayerClass
 // Constant-initialised, so installing works from any static initialiser.
 PlayerClass s_PlayerClasses[] = {
     {5, nullptr, nullptr, nullptr, nullptr},
+    {13, nullptr, nullptr, nullptr, nullptr},
+    {30, nullptr, nullptr, nullptr, nullptr},
+    {47, nullptr, nullptr, nullptr, nullptr},
+    {129, nullptr, nullptr, nullptr, nullptr},
+    {141, nullptr, nullptr, nullptr, nullptr},
 };
 
 PlayerClass* FindPlayerClass(int classID)
@@ -183,7 +188,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(142, &RegisterClassFromRow<142>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(130, &NamedObject::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(18, &EditorExtension::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(47, &RegisterClassFromRow<47>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<47>();
     RegisterClassCallbacks(6, &GlobalGameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(9, &GameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(33, &RegisterClassFromRow<33>, nullptr, nullptr, nullptr);
@@ -239,9 +244,9 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(3, &LevelGameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<5>();
     RegisterClassCallbacks(11, &RegisterClassFromRow<11>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(13, &RegisterClassFromRow<13>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<13>();
     RegisterClassCallbacks(19, &RegisterClassFromRow<19>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(30, &RegisterClassFromRow<30>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<30>();
     RegisterClassCallbacks(55, &RegisterClassFromRow<55>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(74, &RegisterClassFromRow<74>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(207, &RegisterClassFromRow<207>, nullptr, nullptr, nullptr);
@@ -256,9 +261,9 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(116, &RegisterClassFromRow<116>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(124, &RegisterClassFromRow<124>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(126, &RegisterClassFromRow<126>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(129, &RegisterClassFromRow<129>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<129>();
     RegisterClassCallbacks(135, &RegisterClassFromRow<135>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(141, &RegisterClassFromRow<141>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<141>();
     RegisterClassCallbacks(147, &RegisterClassFromRow<147>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(149, &RegisterClassFromRow<149>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(155, &RegisterClassFromRow<155>, nullptr, nullptr, nullptr);
