@@ -7,6 +7,7 @@
 #include "Platform/Zembla/corlib/Interfaces.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "Platform/Zembla/corlib/StackTrace.h"
+#include "Platform/Zembla/corlib/StringBuilder.h"
 
 namespace zembla
 {
@@ -58,6 +59,7 @@ void RegisterCorlibClasses()
     ClassOf<ParameterInfo>();
     ClassOf<StackFrame>();
     ClassOf<StackTrace>();
+    ClassOf<StringBuilder>();
     ClassOf<Iterator>();
     ClassOf<IDisposable>();
     ClassOf<IEnumerator>();

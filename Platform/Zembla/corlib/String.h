@@ -10,6 +10,8 @@
 
 namespace zembla
 {
+template<class E> class Array;
+
 constexpr int32_t kStringLengthOffset = 16;
 constexpr int32_t kStringCharsOffset = 20;
 
@@ -41,6 +43,28 @@ public:
     static bool op_Equality(Ref<String> a, Ref<String> b);
     static Ref<String> Concat(Ref<String> a, Ref<String> b);
     static bool IsNullOrEmpty(Ref<String> value);
+
+    // String operations (StringOperations.cpp). A null string argument raises
+    // ArgumentException; an index or count outside the string raises
+    // ArgumentException too.
+    Ref<String> Trim();
+    bool StartsWith(Ref<String> value);
+    bool EndsWith(Ref<String> value);
+    bool Contains(Ref<String> value);
+    // -1 when absent; ordinal comparison.
+    int32_t IndexOf(Ref<String> value);
+    int32_t IndexOf(Ref<String> value, int32_t startIndex);
+    int32_t LastIndexOf(Ref<String> value);
+    Ref<String> Substring(int32_t startIndex);
+    Ref<String> Substring(int32_t startIndex, int32_t length);
+    Ref<String> Remove(int32_t startIndex, int32_t count);
+    Ref<String> Insert(int32_t startIndex, Ref<String> value);
+    // Every occurrence; an empty oldValue raises ArgumentException, a null newValue removes.
+    Ref<String> Replace(Ref<String> oldValue, Ref<String> newValue);
+    Ref<String> Replace(char16_t oldChar, char16_t newChar);
+    // The pieces between the separators, empty ones included.
+    Ref<Array<Ref<String>>> Split(char16_t separator);
+    static Ref<String> Concat(Ref<String> a, Ref<String> b, Ref<String> c);
 
     int32_t m_Length;
     char16_t m_FirstChar;

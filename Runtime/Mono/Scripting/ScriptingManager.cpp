@@ -2,42 +2,142 @@
 
 #include <algorithm>
 
-int32_t ScriptingManager::GetAssemblyIndex(ScriptingImagePtr image) const
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+
+namespace
 {
-    for (size_t i = 0; i < m_Assemblies.size(); ++i)
-        if (m_Assemblies[i] == image)
-            return static_cast<int32_t>(i);
-    return -1;
+constexpr const char* kEngineAssembly = "OrvexEngine.dll";
+constexpr const char* kCorlibAssembly = "mscorlib.dll";
+constexpr int kMonoBehaviourClassID = 114;
+
+FixedCallbackList<ScriptingClassCacheCallback>& FillCallbacks()
+{
+    static FixedCallbackList<ScriptingClassCacheCallback> s_List;
+    return s_List;
 }
 
-void ScriptingManager::AddScriptAssembly(ScriptingImagePtr image)
+FixedCallbackList<ScriptingClassCacheCallback>& ClearCallbacks()
 {
-    if (image != nullptr && GetAssemblyIndex(image) < 0)
-        m_Assemblies.push_back(image);
+    static FixedCallbackList<ScriptingClassCacheCallback> s_List;
+    return s_List;
 }
 
-void ScriptingManager::RemoveScriptAssembly(ScriptingImagePtr image)
+void LogLookupError(const EngineString& message)
 {
-    m_Assemblies.erase(std::remove(m_Assemblies.begin(), m_Assemblies.end(), image), m_Assemblies.end());
+    ReportLogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
 }
 
-ScriptingClassPtr ScriptingManager::ClassIDToScriptingClass(int classID) const
+// The engine class named like a native class, in the namespaces the engine's
+// managed classes live in; only classes derived from the engine's Object count.
+ScriptingClassPtr FindEngineClassNamed(const char* name, ScriptingClassPtr engineObject)
 {
-    for (const auto& entry : m_ClassIDClasses)
-        if (entry.first == classID)
-            return entry.second;
+    static const char* const kNamespaces[] = {"OrvexEngine", "OrvexEngine.Audio", "OrvexEngine.Experimental.Director"};
+    for (const char* namespaze : kNamespaces)
+    {
+        ScriptingClassPtr klass = FindScriptingClass(kEngineAssembly, namespaze, name);
+        if (klass != nullptr && ScriptingClassIsSubclassOf(klass, engineObject))
+            return klass;
+    }
     return nullptr;
 }
 
-void ScriptingManager::RegisterClassIDScriptingClass(int classID, ScriptingClassPtr klass)
+ScriptingClassPtr FindClassInEngineNamespaces(const char* name)
 {
-    for (auto& entry : m_ClassIDClasses)
-        if (entry.first == classID)
+    static const char* const kNamespaces[] = {"OrvexEngine", "OrvexEngine.Audio", "OrvexEngine.Experimental.Director"};
+    for (const char* namespaze : kNamespaces)
+    {
+        if (ScriptingClassPtr klass = FindScriptingClass(kEngineAssembly, namespaze, name))
+            return klass;
+    }
+    return nullptr;
+}
+} // namespace
+
+ScriptingManager::ScriptingManager(MemoryLabel label, CreationMode mode) : GlobalGameManager(label, mode), m_CoreClasses{}
+{
+    SetGameManagerInSlot(kMonoManagerSlot, this);
+}
+
+ScriptingManager::~ScriptingManager()
+{
+    m_Scripts.clear();
+    m_ScriptsByClassName.clear();
+    m_ClassIDToClass.clear();
+    m_ClassToClassID.clear();
+    if (GetGameManagerPtrFromSlot(kMonoManagerSlot) == this)
+        SetGameManagerInSlot(kMonoManagerSlot, nullptr);
+}
+
+int32_t ScriptingManager::ScriptingClassToClassID(ScriptingClassPtr klass) const
+{
+    auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), klass,
+                                  [](const std::pair<ScriptingClassPtr, int32_t>& entry, ScriptingClassPtr key) {
+                                      return std::less<ScriptingClassPtr>()(entry.first, key);
+                                  });
+    if (found == m_ClassToClassID.end() || found->first != klass)
+        return -1;
+    return found->second;
+}
+
+void ScriptingManager::RebuildClassIDToScriptingClass()
+{
+    dynamic_array<int32_t> classIDs(kMemTempAlloc);
+    FindAllDerivedClassIDs(0, classIDs, false);
+    int32_t highest = -1;
+    for (int32_t classID : classIDs)
+        highest = std::max(highest, classID);
+    m_ClassIDToClass.assign(static_cast<size_t>(highest + 1 > 0 ? highest + 1 : 1), nullptr);
+    m_ClassToClassID.clear();
+
+    ScriptingClassPtr engineObject = FindScriptingClass(kEngineAssembly, "OrvexEngine", "Object");
+    for (int32_t classID : classIDs)
+    {
+        ScriptingClassPtr exact = engineObject != nullptr ? FindEngineClassNamed(ClassIDToName(classID), engineObject)
+                                                          : nullptr;
+        ScriptingClassPtr found = exact;
+        for (int base = GetBaseClassID(classID); found == nullptr && engineObject != nullptr; base = GetBaseClassID(base))
         {
-            entry.second = klass;
-            return;
+            if (base < 0)
+                break;
+            found = FindEngineClassNamed(ClassIDToName(base), engineObject);
+            if (base == 0)
+                break;
         }
-    m_ClassIDClasses.emplace_back(classID, klass);
+        m_ClassIDToClass[static_cast<size_t>(classID)] = found;
+        if (exact != nullptr)
+            m_ClassToClassID.emplace_back(exact, classID);
+    }
+
+    const std::pair<ScriptingClassPtr, int32_t> pseudo[] = {
+        {FindClassInEngineNamespaces("Collision"), kScriptingCollisionClassID},
+        {FindClassInEngineNamespaces("Collision2D"), kScriptingCollision2DClassID},
+        {m_CoreClasses.boolean, kScriptingBooleanClassID},
+        {m_CoreClasses.int32, kScriptingInt32ClassID},
+        {m_CoreClasses.single, kScriptingSingleClassID},
+    };
+    for (const auto& entry : pseudo)
+    {
+        if (entry.first != nullptr)
+            m_ClassToClassID.push_back(entry);
+    }
+    std::stable_sort(m_ClassToClassID.begin(), m_ClassToClassID.end(),
+                     [](const std::pair<ScriptingClassPtr, int32_t>& a, const std::pair<ScriptingClassPtr, int32_t>& b) {
+                         return std::less<ScriptingClassPtr>()(a.first, b.first);
+                     });
+    m_ClassToClassID.erase(std::unique(m_ClassToClassID.begin(), m_ClassToClassID.end(),
+                                       [](const auto& a, const auto& b) { return a.first == b.first; }),
+                           m_ClassToClassID.end());
+}
+
+ScriptingClassPtr ScriptingManager::GetMulticastDelegateClass()
+{
+    if (m_CoreClasses.multicastDelegate == nullptr)
+        m_CoreClasses.multicastDelegate = ScriptingClassFromName(ScriptingGetCorlib(), "System", "MulticastDelegate");
+    return m_CoreClasses.multicastDelegate;
 }
 
 int32_t ScriptingManager::FindScriptForClass(ScriptingClassPtr) const
@@ -45,15 +145,140 @@ int32_t ScriptingManager::FindScriptForClass(ScriptingClassPtr) const
     return 0;
 }
 
-ScriptingClassPtr ScriptingManager::GetMulticastDelegateClass()
-{
-    if (m_MulticastDelegate == nullptr)
-        m_MulticastDelegate = ScriptingClassFromName("System", "MulticastDelegate");
-    return m_MulticastDelegate;
-}
-
 ScriptingManager& GetScriptingManager()
 {
-    static ScriptingManager* s_Manager = new ScriptingManager();
-    return *s_Manager;
+    return *static_cast<ScriptingManager*>(GetGameManagerPtrFromSlot(kMonoManagerSlot));
+}
+
+void FillCommonCoreClasses(ScriptingCoreClasses& core)
+{
+    FixedCallbackList<ScriptingClassCacheCallback>& fills = FillCallbacks();
+    for (size_t i = 0; i < fills.size(); ++i)
+        fills[i]();
+
+    core.engineImage = ScriptingClassGetImage(GetCommonScriptingClasses().engineObject);
+    core.iEnumerator = RequireScriptingClass(kCorlibAssembly, "System.Collections", "IEnumerator");
+    core.systemObject = RequireScriptingClass(kCorlibAssembly, "System", "Object");
+    core.string = RequireScriptingClass(kCorlibAssembly, "System", "String");
+    core.int32 = RequireScriptingClass(kCorlibAssembly, "System", "Int32");
+    core.single = RequireScriptingClass(kCorlibAssembly, "System", "Single");
+    core.doubleClass = RequireScriptingClass(kCorlibAssembly, "System", "Double");
+    core.byteClass = RequireScriptingClass(kCorlibAssembly, "System", "Byte");
+    core.charClass = RequireScriptingClass(kCorlibAssembly, "System", "Char");
+    core.intPtr = RequireScriptingClass(kCorlibAssembly, "System", "IntPtr");
+    core.uInt16 = RequireScriptingClass(kCorlibAssembly, "System", "UInt16");
+    core.uInt32 = RequireScriptingClass(kCorlibAssembly, "System", "UInt32");
+    core.int16 = RequireScriptingClass(kCorlibAssembly, "System", "Int16");
+    core.int64 = RequireScriptingClass(kCorlibAssembly, "System", "Int64");
+    core.boolean = RequireScriptingClass(kCorlibAssembly, "System", "Boolean");
+    core.multicastDelegate = RequireScriptingClass(kCorlibAssembly, "System", "MulticastDelegate");
+    core.hashtable = RequireScriptingClass(kCorlibAssembly, "System.Collections", "Hashtable");
+    core.arrayList = RequireScriptingClass(kCorlibAssembly, "System.Collections", "ArrayList");
+    core.iList = RequireScriptingClass(kCorlibAssembly, "System.Collections", "IList");
+    core.iDictionary = RequireScriptingClass(kCorlibAssembly, "System.Collections", "IDictionary");
+    core.dateTime = RequireScriptingClass(kCorlibAssembly, "System", "DateTime");
+    core.moveNext = RequireScriptingMethod(kCorlibAssembly, "System.Collections", "IEnumerator", "MoveNext");
+    core.getCurrent = RequireScriptingMethod(kCorlibAssembly, "System.Collections", "IEnumerator", "get_Current");
+    core.dispose = RequireScriptingMethod(kCorlibAssembly, "System", "IDisposable", "Dispose");
+    core.enumClass = RequireScriptingClass(kCorlibAssembly, "System", "Enum");
+    core.singleArray = ScriptingArrayClassOf(core.single, 1);
+}
+
+void RegisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback fill, ScriptingClassCacheCallback clear)
+{
+    FillCallbacks().Register(fill);
+    ClearCallbacks().Register(clear);
+}
+
+void RunScriptingClassCacheClearCallbacks()
+{
+    FixedCallbackList<ScriptingClassCacheCallback>& clears = ClearCallbacks();
+    for (size_t i = 0; i < clears.size(); ++i)
+        clears[i]();
+}
+
+ScriptingClassPtr LookupScriptingClass(const char* assemblyName, const char* namespaze, const char* className)
+{
+    return FindScriptingClass(assemblyName, namespaze, className);
+}
+
+ScriptingClassPtr RequireScriptingClass(const char* assemblyName, const char* namespaze, const char* className)
+{
+    ScriptingClassPtr klass = LookupScriptingClass(assemblyName, namespaze, className);
+    if (klass == nullptr)
+        LogLookupError(FormatString("Unable to find type [%s]%s.%s", assemblyName, namespaze, className));
+    return klass;
+}
+
+ScriptingMethodHandle LookupScriptingMethod(const char* assemblyName, const char* namespaze, const char* className,
+                                            const char* methodName)
+{
+    ScriptingClassPtr klass = LookupScriptingClass(assemblyName, namespaze, className);
+    return klass != nullptr ? ScriptingClassGetMethod(klass, methodName, -1) : nullptr;
+}
+
+ScriptingMethodHandle RequireScriptingMethod(const char* assemblyName, const char* namespaze, const char* className,
+                                             const char* methodName)
+{
+    ScriptingMethodHandle method = LookupScriptingMethod(assemblyName, namespaze, className, methodName);
+    if (method == nullptr)
+        LogLookupError(FormatString("Unable to find method %s in [%s]%s.%s", methodName, assemblyName, namespaze,
+                                    className));
+    return method;
+}
+
+ScriptingMethodHandle FindScriptingMethodBelow(const char* methodName, ScriptingClassPtr klass,
+                                               ScriptingClassPtr stopClass)
+{
+    for (; klass != nullptr && klass != stopClass; klass = ScriptingClassGetParent(klass))
+    {
+        if (ScriptingMethodPtr method = ScriptingClassFindMethod(klass, methodName, -1, kScriptingSearchThisClassOnly))
+            return method;
+    }
+    return nullptr;
+}
+
+ScriptingClassPtr SkipGenericScriptingClasses(ScriptingClassPtr klass, ScriptingClassPtr stopClass)
+{
+    while (klass != nullptr && klass != stopClass && ScriptingClassIsGeneric(klass))
+        klass = ScriptingClassGetParent(klass);
+    return klass;
+}
+
+bool MethodMatchesSearchFlags(int32_t flags, bool isInstance, int32_t parameterCount)
+{
+    if ((flags & kScriptingSearchStaticOnly) != 0 && isInstance)
+        return false;
+    if ((flags & kScriptingSearchInstanceOnly) != 0 && !isInstance)
+        return false;
+    if ((flags & kScriptingSearchNoParameters) != 0 && parameterCount > 0)
+        return false;
+    return true;
+}
+
+ScriptingObjectPtr NewScriptingObjectOfClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
+}
+
+int32_t GetClassIDForScriptingClass(ScriptingClassPtr klass)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    while (klass != nullptr && ScriptingClassIsSubclassOf(klass, common.engineObject))
+    {
+        const bool isScriptableObject = klass == common.scriptableObject;
+        const int32_t named = StringToClassID(isScriptableObject ? "MonoBehaviour" : ScriptingClassGetName(klass));
+        int32_t classID = named >= 0 ? named : -1;
+        const bool scriptKind = ScriptingClassIsSubclassOf(klass, common.monoBehaviour) ||
+                                ScriptingClassIsSubclassOf(klass, common.scriptableObject);
+        if (classID >= 0 && IsDerivedFrom(classID, kMonoBehaviourClassID) != scriptKind)
+            classID = -1;
+        if (classID >= 0)
+            return classID;
+        ScriptingClassPtr parent = ScriptingClassGetParent(klass);
+        if (parent == nullptr)
+            return classID;
+        klass = parent;
+    }
+    return -1;
 }

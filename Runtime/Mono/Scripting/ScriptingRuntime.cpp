@@ -6,7 +6,9 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Strings/UnicodeConversion.h"
-#include "Runtime/Mono/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 
 #include <cstring>
@@ -15,11 +17,11 @@ namespace
 {
 zembla::Object* AsManaged(ScriptingObjectPtr object)
 {
-    return reinterpret_cast<zembla::Object*>(object);
+    return ToManagedObject(object);
 }
 ScriptingObjectPtr AsScripting(zembla::Object* object)
 {
-    return reinterpret_cast<ScriptingObjectPtr>(object);
+    return FromManagedObject(object);
 }
 } // namespace
 
@@ -118,17 +120,106 @@ ScriptingClassPtr ScriptingClassGetElementClass(ScriptingClassPtr arrayClass)
 {
     return arrayClass != nullptr ? zembla_class_get_element_class(arrayClass) : nullptr;
 }
-ScriptingClassPtr ScriptingClassFromName(const char* namespaze, const char* name)
+ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* namespaze, const char* name)
 {
-    return zembla_class_from_name_any_image(namespaze, name);
+    return image != nullptr ? zembla_class_from_name(image, namespaze, name) : nullptr;
 }
-ScriptingMethodPtr ScriptingClassFindMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount)
+ScriptingClassPtr FindScriptingClass(const char* assemblyName, const char* namespaze, const char* name)
 {
-    return klass != nullptr ? zembla_class_find_method(klass, name, parameterCount, 0) : nullptr;
+    if (MonoManager* manager = GetMonoManagerPtr())
+        return manager->FindClass(assemblyName, namespaze, name);
+    return ScriptingClassFromName(ScriptingGetCorlib(), namespaze, name);
 }
-ScriptingMethodPtr FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const char* name)
+const char* ScriptingClassGetImageName(ScriptingClassPtr klass)
 {
-    return ScriptingClassFindMethod(klass, name, -1);
+    ScriptingImagePtr image = ScriptingClassGetImage(klass);
+    return image != nullptr ? zembla_image_get_name(image) : "";
+}
+ScriptingClassPtr ScriptingClassGetDeclaringClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? zembla_class_get_declaring_class(klass) : nullptr;
+}
+bool ScriptingClassHasParent(ScriptingClassPtr klass, ScriptingClassPtr other)
+{
+    return klass != nullptr && other != nullptr && zembla_class_is_subclass_of(klass, other, false);
+}
+bool ScriptingClassIsInflated(ScriptingClassPtr klass)
+{
+    return klass != nullptr && zembla_class_is_inflated(klass);
+}
+int32_t ScriptingClassGetInstanceSize(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? zembla_class_instance_size(klass) : 0;
+}
+ScriptingObjectPtr ScriptingClassGetSystemType(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? AsScripting(zembla_class_get_system_type(klass)) : nullptr;
+}
+ScriptingClassPtr ScriptingClassFromSystemType(ScriptingObjectPtr systemType)
+{
+    return systemType != nullptr ? zembla_class_from_system_type(AsManaged(systemType)) : nullptr;
+}
+ScriptingClassPtr ScriptingArrayClassOf(ScriptingClassPtr elementClass, int32_t rank)
+{
+    return elementClass != nullptr ? zembla_array_class_get(elementClass, rank) : nullptr;
+}
+int32_t ScriptingClassGetMethodCount(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? zembla_class_num_methods(klass) : 0;
+}
+ScriptingMethodPtr ScriptingClassGetMethodAt(ScriptingClassPtr klass, int32_t index)
+{
+    return klass != nullptr ? zembla_class_get_method_at(klass, index) : nullptr;
+}
+ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name)
+{
+    return klass != nullptr && name != nullptr ? zembla_class_get_field_from_name(klass, name) : nullptr;
+}
+ScriptingMethodPtr ScriptingClassFindMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount,
+                                            int32_t flags)
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    return zembla_class_find_method(klass, name, parameterCount, flags);
+}
+ScriptingMethodPtr ScriptingClassGetMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount)
+{
+    return ScriptingClassFindMethod(klass, name, parameterCount, 0);
+}
+ScriptingMethodPtr FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const char* name, int32_t flags)
+{
+    return ScriptingClassFindMethod(klass, name, -1, flags);
+}
+
+const char* ScriptingMethodGetName(ScriptingMethodPtr method)
+{
+    return method != nullptr ? zembla_method_get_name(method) : "";
+}
+ScriptingClassPtr ScriptingMethodGetClass(ScriptingMethodPtr method)
+{
+    return method != nullptr ? zembla_method_get_class(method) : nullptr;
+}
+int32_t ScriptingMethodGetParamCount(ScriptingMethodPtr method)
+{
+    return method != nullptr ? zembla_method_get_param_count(method) : 0;
+}
+ScriptingTypePtr ScriptingMethodGetParamType(ScriptingMethodPtr method, int32_t index)
+{
+    if (method == nullptr || index < 0 || index >= zembla_method_get_param_count(method))
+        return nullptr;
+    return zembla_method_get_param_type(method, index);
+}
+ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr method)
+{
+    return method != nullptr ? zembla_method_get_return_type(method) : nullptr;
+}
+bool ScriptingMethodIsInstance(ScriptingMethodPtr method)
+{
+    return method != nullptr && zembla_method_is_instance(method);
+}
+bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass)
+{
+    return method != nullptr && attributeClass != nullptr && zembla_method_has_attribute(method, attributeClass);
 }
 
 const char* ScriptingFieldGetName(ScriptingFieldPtr field)
@@ -169,6 +260,14 @@ ScriptingClassPtr ScriptingTypeGetClass(ScriptingTypePtr type)
 {
     return type != nullptr ? zembla_type_get_class(type) : nullptr;
 }
+char* ScriptingTypeGetName(ScriptingTypePtr type)
+{
+    return type != nullptr ? zembla_type_get_name(type) : nullptr;
+}
+void ScriptingFree(void* memory)
+{
+    zembla_free(memory);
+}
 ScriptingClassPtr ScriptingTypeGetClassOrElementClass(ScriptingTypePtr type)
 {
     ScriptingClassPtr klass = ScriptingTypeGetClass(type);
@@ -181,14 +280,53 @@ ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass)
 {
     return klass != nullptr ? AsScripting(zembla_object_new(klass)) : nullptr;
 }
+void ScriptingObjectInit(ScriptingObjectPtr object)
+{
+    zembla_runtime_object_init(AsManaged(object), nullptr);
+}
+void ScriptingObjectInitWithException(ScriptingObjectPtr object, ScriptingExceptionPtr* exception)
+{
+    zembla::Object* thrown = nullptr;
+    zembla_runtime_object_init(AsManaged(object), &thrown);
+    *exception = AsScripting(thrown);
+}
 void ScriptingObjectInvokeDefaultConstructor(ScriptingObjectPtr object)
 {
     if (object == nullptr)
         return;
-    zembla::Object* exception = nullptr;
-    zembla_runtime_object_init(AsManaged(object), &exception);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectInitWithException(object, &exception);
     if (exception != nullptr)
-        LogScriptingException(AsScripting(exception));
+        LogScriptingException(exception, 0, "");
+}
+ScriptingObjectPtr NewScriptingObjectForClassID(int classID)
+{
+    ScriptingManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    while (classID > 0)
+    {
+        if (ScriptingClassPtr klass = manager->ClassIDToScriptingClass(classID))
+            return ScriptingObjectNew(klass);
+        classID = GetBaseClassID(classID);
+    }
+    return nullptr;
+}
+ScriptingObjectPtr ScriptingBox(ScriptingClassPtr valueClass, const void* value)
+{
+    return valueClass != nullptr ? AsScripting(zembla_value_box(valueClass, value)) : nullptr;
+}
+void* ScriptingUnbox(ScriptingObjectPtr box)
+{
+    return box != nullptr ? zembla_object_unbox(AsManaged(box)) : nullptr;
+}
+::Object* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return nullptr;
+    ::Object* native;
+    std::memcpy(&native, reinterpret_cast<const char*>(object) + kScriptingCachedPtrOffset, sizeof(native));
+    return native;
 }
 ScriptingObjectPtr ScriptingObjectNewConstructed(ScriptingClassPtr klass)
 {
@@ -229,8 +367,7 @@ ScriptingObjectPtr ScriptingWrapperFor(::Object* native)
         return nullptr;
     if (ScriptingObjectPtr cached = native->GetCachedScriptingObject())
         return cached;
-    ScriptingClassPtr klass = GetScriptingManager().ClassIDToScriptingClass(native->GetClassID());
-    ScriptingObjectPtr object = ScriptingObjectNew(klass);
+    ScriptingObjectPtr object = NewScriptingObjectForClassID(native->GetClassID());
     if (object == nullptr)
         return nullptr;
     ScriptingObjectSetInstanceID(object, native->GetInstanceID());
@@ -249,36 +386,25 @@ ScriptingObjectPtr ScriptingObjectForInstanceID(int32_t instanceID, ScriptingCla
     return ScriptingWrapperFor(native);
 }
 
-void ScriptingInvocationNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr target)
+void ScriptingInvokeNoArgsLogged(ScriptingMethodPtr method, ScriptingObjectPtr target)
 {
     if (method == nullptr)
         return;
     zembla::Object* exception = nullptr;
     zembla_runtime_invoke(method, AsManaged(target), nullptr, &exception);
     if (exception != nullptr)
-        LogScriptingException(AsScripting(exception));
+        LogScriptingException(AsScripting(exception), 0, "");
 }
 
-void ScriptingInvocationNoArgsOnValue(ScriptingMethodPtr method, ScriptingClassPtr valueClass, void* valueData)
+void ScriptingInvokeNoArgsLoggedOnValue(ScriptingMethodPtr method, ScriptingClassPtr valueClass, void* valueData)
 {
     if (method == nullptr || valueData == nullptr)
         return;
     zembla::Object* box = zembla_value_box(valueClass, valueData);
     if (box == nullptr)
         return;
-    ScriptingInvocationNoArgs(method, AsScripting(box));
+    ScriptingInvokeNoArgsLogged(method, AsScripting(box));
     std::memcpy(valueData, zembla_object_unbox(box), static_cast<size_t>(zembla_class_value_size(valueClass)));
-}
-
-void LogScriptingException(ScriptingObjectPtr exception)
-{
-    if (exception == nullptr)
-        return;
-    auto* managed = reinterpret_cast<zembla::Exception*>(AsManaged(exception));
-    EngineString message = ScriptingStringToCpp(zembla_exception_get_message(managed));
-    ScriptingClassPtr klass = ScriptingObjectGetClass(exception);
-    EngineString text = FormatString("%s: %s", ScriptingClassGetName(klass), message.c_str());
-    ErrorString(text.c_str());
 }
 
 ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, int32_t, int32_t length)

@@ -6,6 +6,8 @@
 //
 // Threading: any thread attached to the managed runtime may call these.
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Foundation/Strings/EngineString.h"
@@ -18,7 +20,10 @@ class Object;
 class Image;
 class String;
 class ArrayBase;
+struct Domain;
 struct Field;
+struct LivenessWalk;
+struct ManagedThread;
 struct Method;
 struct TypeDescriptor;
 } // namespace zembla
@@ -33,6 +38,23 @@ using ScriptingTypePtr = const zembla::TypeDescriptor*;
 using ScriptingImagePtr = zembla::Image*;
 using ScriptingArrayPtr = zembla::ArrayBase*;
 using ScriptingStringPtr = zembla::String*;
+using ScriptingExceptionPtr = ScriptingObjectPtr;
+using ScriptingDomainPtr = zembla::Domain*;
+using ScriptingThreadPtr = zembla::ManagedThread*;
+using ScriptingGCHandle = uint32_t;
+// What invocations take; the glue's conversions between handle kinds are identities.
+using ScriptingMethodHandle = ScriptingMethodPtr;
+
+class ScriptingArgumentList;
+
+inline zembla::Object* ToManagedObject(ScriptingObjectPtr object)
+{
+    return reinterpret_cast<zembla::Object*>(object);
+}
+inline ScriptingObjectPtr FromManagedObject(zembla::Object* object)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(object);
+}
 
 // The managed object header precedes every field.
 constexpr int32_t kScriptingObjectHeaderSize = 16;
@@ -63,6 +85,15 @@ enum ScriptingTypeKind : int32_t
     kScriptingTypeSzArray = 29,
 };
 
+// Method search flags of ScriptingClassFindMethod.
+enum ScriptingMethodSearchFlags : int32_t
+{
+    kScriptingSearchInstanceOnly = 1,
+    kScriptingSearchStaticOnly = 2,
+    kScriptingSearchNoParameters = 4,
+    kScriptingSearchThisClassOnly = 8,
+};
+
 // ---- classes ---------------------------------------------------------------
 // The class's own fields in declaration order.
 int32_t ScriptingClassGetFieldCount(ScriptingClassPtr klass);
@@ -91,10 +122,45 @@ bool ScriptingClassIsGenericList(ScriptingClassPtr klass);
 // For such a List class, its items-array field (the second field it lists).
 ScriptingFieldPtr ScriptingListItemsField(ScriptingClassPtr listClass);
 ScriptingClassPtr ScriptingClassGetElementClass(ScriptingClassPtr arrayClass);
-ScriptingClassPtr ScriptingClassFromName(const char* namespaze, const char* name);
-ScriptingMethodPtr ScriptingClassFindMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount);
-// The first method of that name (any parameter count) on the class, else on its bases in turn.
-ScriptingMethodPtr FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const char* name);
+// Look-up in one image.
+ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* namespaze, const char* name);
+// The core library first, then each loaded assembly; the assembly name does not narrow the search.
+ScriptingClassPtr FindScriptingClass(const char* assemblyName, const char* namespaze, const char* name);
+const char* ScriptingClassGetImageName(ScriptingClassPtr klass);
+ScriptingClassPtr ScriptingClassGetDeclaringClass(ScriptingClassPtr klass);
+// The other class is in the base-class chain (interfaces not counted).
+bool ScriptingClassHasParent(ScriptingClassPtr klass, ScriptingClassPtr other);
+bool ScriptingClassIsInflated(ScriptingClassPtr klass);
+int32_t ScriptingClassGetInstanceSize(ScriptingClassPtr klass);
+// Null for a null class.
+ScriptingObjectPtr ScriptingClassGetSystemType(ScriptingClassPtr klass);
+ScriptingClassPtr ScriptingClassFromSystemType(ScriptingObjectPtr systemType);
+ScriptingClassPtr ScriptingArrayClassOf(ScriptingClassPtr elementClass, int32_t rank);
+// Append the class's own methods (fields) in the runtime's order.
+template<class Vector> void ScriptingClassGetMethods(ScriptingClassPtr klass, Vector& methods);
+template<class Vector> void ScriptingClassGetFields(ScriptingClassPtr klass, Vector& fields);
+ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name);
+// The first method of the name that takes parameterCount parameters (-1: any)
+// and passes the search flags; open generic methods are skipped. Without flag
+// 8 the base classes are searched in turn.
+ScriptingMethodPtr ScriptingClassFindMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount,
+                                            int32_t flags);
+ScriptingMethodPtr ScriptingClassGetMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount = -1);
+// The first method of that name (any parameter count) passing the flags, on
+// the class and, unless flag 8 is set, on its bases in turn.
+ScriptingMethodPtr FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const char* name, int32_t flags = 0);
+inline ScriptingFieldPtr ScriptingListElementClass(ScriptingClassPtr listClass);
+
+// ---- methods ---------------------------------------------------------------
+const char* ScriptingMethodGetName(ScriptingMethodPtr method);
+ScriptingClassPtr ScriptingMethodGetClass(ScriptingMethodPtr method);
+int32_t ScriptingMethodGetParamCount(ScriptingMethodPtr method);
+// Null past the count.
+ScriptingTypePtr ScriptingMethodGetParamType(ScriptingMethodPtr method, int32_t index);
+ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr method);
+bool ScriptingMethodIsInstance(ScriptingMethodPtr method);
+bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass);
+inline ScriptingMethodHandle ScriptingMethodMakeHandle(ScriptingMethodPtr method) { return method; }
 
 // ---- fields and types ------------------------------------------------------
 const char* ScriptingFieldGetName(ScriptingFieldPtr field);
@@ -104,17 +170,33 @@ uint32_t ScriptingFieldGetFlags(ScriptingFieldPtr field);
 // From the start of the object, header included.
 int32_t ScriptingFieldGetOffset(ScriptingFieldPtr field);
 bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+inline bool ScriptingFieldIsPublic(uint32_t fieldFlags) { return (fieldFlags & 0xF) == 6; }
 // The text argument of the field's attribute of that class, null when absent.
 const char* ScriptingFieldGetAttributeText(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
 int32_t ScriptingTypeGetKind(ScriptingTypePtr type);
 ScriptingClassPtr ScriptingTypeGetClass(ScriptingTypePtr type);
 ScriptingClassPtr ScriptingTypeGetClassOrElementClass(ScriptingTypePtr type);
+// The full type name in a new buffer the caller releases with ScriptingFree.
+char* ScriptingTypeGetName(ScriptingTypePtr type);
+void ScriptingFree(void* memory);
 
 // ---- objects ---------------------------------------------------------------
 // A zeroed instance without running a constructor; null when it cannot be made.
 ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass);
-// Runs the default constructor; a thrown exception is logged.
+// Runs the default constructor; a thrown exception propagates to the managed caller.
+void ScriptingObjectInit(ScriptingObjectPtr object);
+// Runs the default constructor; a thrown exception comes back through `exception` (null when none).
+void ScriptingObjectInitWithException(ScriptingObjectPtr object, ScriptingExceptionPtr* exception);
+// Runs the default constructor; a thrown exception is logged. Null does nothing.
 void ScriptingObjectInvokeDefaultConstructor(ScriptingObjectPtr object);
+// A new object of the managed class registered for the native class, or for
+// its nearest base class that has one; null when none has.
+ScriptingObjectPtr NewScriptingObjectForClassID(int classID);
+inline ScriptingObjectPtr ScriptingNullObject() { return nullptr; }
+ScriptingObjectPtr ScriptingBox(ScriptingClassPtr valueClass, const void* value);
+void* ScriptingUnbox(ScriptingObjectPtr box);
+inline void ScriptingRefSet(ScriptingObjectPtr* slot, ScriptingObjectPtr object) { *slot = object; }
+::Object* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object);
 // ScriptingObjectNew followed by the default constructor.
 ScriptingObjectPtr ScriptingObjectNewConstructed(ScriptingClassPtr klass);
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr object);
@@ -134,9 +216,8 @@ ScriptingObjectPtr ScriptingObjectForInstanceID(int32_t instanceID, ScriptingCla
 // Invokes a method without arguments on an object (or on a boxed copy of
 // struct data when target is raw value storage of valueClass); a thrown
 // exception is logged and the call returns.
-void ScriptingInvocationNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr target);
-void ScriptingInvocationNoArgsOnValue(ScriptingMethodPtr method, ScriptingClassPtr valueClass, void* valueData);
-void LogScriptingException(ScriptingObjectPtr exception);
+void ScriptingInvokeNoArgsLogged(ScriptingMethodPtr method, ScriptingObjectPtr target);
+void ScriptingInvokeNoArgsLoggedOnValue(ScriptingMethodPtr method, ScriptingClassPtr valueClass, void* valueData);
 
 // ---- arrays and strings ----------------------------------------------------
 ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, int32_t elementSize, int32_t length);
@@ -150,6 +231,124 @@ ScriptingObjectPtr ScriptingArrayGetRef(ScriptingArrayPtr array, int32_t index);
 EngineString ScriptingStringToCpp(ScriptingStringPtr string);
 ScriptingStringPtr ScriptingStringNew(const char* utf8);
 ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCount);
+inline EngineString ScriptingStringRefToCpp(ScriptingStringPtr string) { return ScriptingStringToCpp(string); }
+ScriptingClassPtr ScriptingArrayClassOf(ScriptingClassPtr elementClass, int32_t rank);
+
+// ---- invocation ------------------------------------------------------------
+enum ScriptingInvokeFlags : int32_t
+{
+    kScriptingInvokeConvertArguments = 1,
+};
+// Flag bit 0 clear: the list's argument pointers as they are; set: each
+// argument converted to its parameter type. A thrown exception comes back
+// through `exception` and the result is then null; value results come back boxed.
+ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                         ScriptingArgumentList& arguments, ScriptingExceptionPtr* exception,
+                                         int32_t flags);
+ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target, void** arguments,
+                                          ScriptingExceptionPtr* exception);
+
+// ---- exceptions --------------------------------------------------------------
+// Each formats its message into 5120 bytes (longer text is cut), creates the
+// exception and raises it into the managed caller; none returns. For native
+// callbacks entered from managed code only.
+constexpr size_t kScriptingExceptionMessageSize = 5120;
+[[noreturn]] void RaiseManagedException(const char* namespaze, const char* name, const char* format, va_list args);
+[[noreturn]] void RaiseOrvexException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseNullReferenceExceptionFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "System"."NullReferenceException" with the empty message.
+[[noreturn]] void RaiseNullReferenceException(ScriptingObjectPtr ignored = nullptr);
+// The value when not null, else "System"."NullReferenceException" with "(null)".
+template<class T>
+T* ScriptingNullCheck(T* value)
+{
+    if (value == nullptr)
+        RaiseNullReferenceExceptionFormat("(null)");
+    return value;
+}
+template<class T>
+T ScriptingNullCheckValue(T value)
+{
+    if (value == 0)
+        RaiseNullReferenceExceptionFormat("(null)");
+    return value;
+}
+
+// ---- GC handles, threads, collection ----------------------------------------
+ScriptingGCHandle ScriptingGCHandleNewPinned(ScriptingObjectPtr object);
+ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
+void ScriptingGCHandleFree(ScriptingGCHandle handle);
+ScriptingDomainPtr ScriptingGetDomain();
+// Null when the calling thread is not attached.
+ScriptingThreadPtr ScriptingThreadCurrent();
+ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain);
+void ScriptingThreadDetach(ScriptingThreadPtr thread);
+void ScriptingCollectGarbage();
+inline int ScriptingPrepareGarbageCollect() { return 0; }
+
+using ScriptingLivenessCallback = void (*)(ScriptingObjectPtr* objects, int32_t count, void* userData);
+using ScriptingWorldCallback = void (*)();
+zembla::LivenessWalk* ScriptingLivenessCalculationBegin(ScriptingClassPtr filter, int32_t maxCount,
+                                                        ScriptingLivenessCallback callback, void* userData,
+                                                        ScriptingWorldCallback stopWorld,
+                                                        ScriptingWorldCallback startWorld);
+void ScriptingLivenessCalculationFromStatics(zembla::LivenessWalk* walk);
+void ScriptingLivenessCalculationFromRoot(ScriptingObjectPtr root, zembla::LivenessWalk* walk);
+void ScriptingLivenessCalculationEnd(zembla::LivenessWalk* walk);
+
+// ---- start and shutdown -------------------------------------------------------
+// Registers every native binding, hands the runtime its settings and starts
+// it with the root domain; true once it runs. Main thread.
+bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder, int argc, const char* argv[]);
+// Removes the log pre-processing hook and shuts the runtime down.
+void ShutdownScriptingRuntime();
+
+// ---- stack traces and exception text -------------------------------------------
+// What ExtractScriptingExceptionInfo fills in.
+struct ScriptingExceptionInfo
+{
+    EngineString message;
+    EngineString processedStackTrace;
+    EngineString stackTrace;
+    int32_t errorNum = 0;
+    EngineString file;
+    int32_t line = 0;
+};
+
+// The log sink's pre-processing hook: attaches the managed stack trace to
+// messages logged on the main thread.
+void ScriptingStackTraceLogCallback(const char* message, EngineString& processedStackTrace, EngineString& stackTrace,
+                                    int errorNum, EngineString& file, int* line, uint32_t mode, int32_t instanceID);
+void PostprocessScriptingStackTrace(const char* stackTrace, EngineString& output);
+void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info);
 
 // "Unsupported enum type '%s' used for field '%s' in class '%s'".
 EngineString FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr field);
+
+// ---- inline and template definitions ---------------------------------------
+inline ScriptingFieldPtr ScriptingListElementClass(ScriptingClassPtr listClass)
+{
+    return ScriptingListItemsField(listClass);
+}
+
+int32_t ScriptingClassGetMethodCount(ScriptingClassPtr klass);
+ScriptingMethodPtr ScriptingClassGetMethodAt(ScriptingClassPtr klass, int32_t index);
+
+template<class Vector>
+void ScriptingClassGetMethods(ScriptingClassPtr klass, Vector& methods)
+{
+    const int32_t count = ScriptingClassGetMethodCount(klass);
+    for (int32_t i = 0; i < count; ++i)
+        methods.push_back(ScriptingClassGetMethodAt(klass, i));
+}
+
+template<class Vector>
+void ScriptingClassGetFields(ScriptingClassPtr klass, Vector& fields)
+{
+    const int32_t count = ScriptingClassGetFieldCount(klass);
+    for (int32_t i = 0; i < count; ++i)
+        fields.push_back(ScriptingClassGetField(klass, i));
+}

@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Mono/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Serialize/ScriptFields/ScriptArrayView.h"
 #include "Runtime/Serialize/ScriptFields/ScriptFieldCommands.h"
 
@@ -276,7 +276,8 @@ bool IsSerializableNestedClass(ScriptingClassPtr klass)
     if (ScriptingClassIsAbstract(klass) || ScriptingClassIsInterface(klass) || ScriptingClassIsGeneric(klass))
         return false;
     ScriptingImagePtr image = ScriptingClassGetImage(klass);
-    return image != ScriptingGetCorlib() && GetMonoManager().GetAssemblyIndex(image) != -1;
+    MonoManager* manager = GetMonoManagerPtr();
+    return image != ScriptingGetCorlib() && manager != nullptr && manager->GetAssemblyIndex(image) != -1;
 }
 
 bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass, int32_t depth, ScriptFieldInfo& info,

@@ -501,9 +501,9 @@ void CallbackCommand(const SerializationCommand& command, ScriptCommandContext& 
     if (!run || context.data == nullptr)
         return;
     if (context.isObject)
-        ScriptingInvocationNoArgs(command.method, static_cast<ScriptingObjectPtr>(context.data));
+        ScriptingInvokeNoArgsLogged(command.method, static_cast<ScriptingObjectPtr>(context.data));
     else
-        ScriptingInvocationNoArgsOnValue(command.method, context.klass, context.data);
+        ScriptingInvokeNoArgsLoggedOnValue(command.method, context.klass, context.data);
 }
 
 // ---- the per-kind table --------------------------------------------------------

@@ -97,5 +97,5 @@ void CallGUIStyleAfterDeserialize(ScriptingObjectPtr style)
         return;
     ScriptingMethodPtr method = FindScriptingMethodInHierarchy(module->GetGUIStyleClass(), "InternalOnAfterDeserialize");
     if (method != nullptr)
-        ScriptingInvocationNoArgs(method, style);
+        ScriptingInvokeNoArgsLogged(method, style);
 }

@@ -21,7 +21,10 @@
 #include "Runtime/Foundation/Math/Gradient.h"
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
-#include "Runtime/Mono/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/LogCapture.h"
 
 namespace script_test
 {
@@ -402,7 +405,18 @@ inline void StartScriptRuntime()
     zembla_set_data_dir(s_Folder.c_str());
     zembla_init("Script Field Tests", "v2.0.50727");
     std::filesystem::remove_all(s_Folder);
-    GetMonoManager().AddScriptAssembly(zembla_class_get_image(ClassOf<Everything>()));
+    // The scripting manager of the player, with the engine and script assemblies loaded.
+    auto* manager =
+        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
+    manager->LoadAssemblies();
+    // The engine classes these tests define are a few of the table's: its
+    // look-ups of the others are not what the tests are about.
+    RemoveTestLogListener();
+    SetConsoleCallback([](int, const char*, va_list) { return 0; });
+    GetCommonScriptingClasses();
+    SetConsoleCallback(nullptr);
+    InstallTestLogListener();
     static TestIMGUI s_IMGUI;
     SetIIMGUI(&s_IMGUI);
 }

@@ -1,0 +1,283 @@
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform/Zembla/Zembla.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
+
+namespace
+{
+std::atomic<bool> s_ScriptExceptionsFatal{true};
+
+template<class T>
+uint64_t ScalarBits(T value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(value));
+    return bits;
+}
+
+// The argument as an object for a converting call: scalars boxed as their
+// primitive class, structs boxed as the parameter's class, references as they are.
+zembla::Object* BoxedArgument(const ScriptingArgumentList& list, int32_t index, ScriptingMethodPtr method)
+{
+    void* argument = list.arguments[index];
+    switch (list.types[index])
+    {
+    case kScriptingArgumentBool:
+        return zembla_value_box(zembla::ClassOf<bool>(), argument);
+    case kScriptingArgumentInt:
+    case kScriptingArgumentEnum:
+        return zembla_value_box(zembla::ClassOf<int32_t>(), argument);
+    case kScriptingArgumentFloat:
+        return zembla_value_box(zembla::ClassOf<float>(), argument);
+    case kScriptingArgumentInt64:
+        return zembla_value_box(zembla::ClassOf<int64_t>(), argument);
+    case kScriptingArgumentIntPtr:
+        return zembla_value_box(zembla::ClassOf<void*>(), argument);
+    case kScriptingArgumentStruct:
+        return zembla_value_box(ScriptingTypeGetClass(ScriptingMethodGetParamType(method, index)), argument);
+    default:
+        return static_cast<zembla::Object*>(argument);
+    }
+}
+} // namespace
+
+// ---- ScriptingArgumentList ---------------------------------------------------
+
+ScriptingArgumentList::ScriptingArgumentList()
+{
+    std::memset(values, 0, sizeof(values));
+    std::memset(arguments, 0, sizeof(arguments));
+    std::memset(types, 0, sizeof(types));
+    count = 0;
+}
+
+void ScriptingArgumentList::AddScalar(uint64_t bits, int32_t type)
+{
+    values[count] = bits;
+    arguments[count] = &values[count];
+    types[count] = type;
+    ++count;
+}
+
+void ScriptingArgumentList::AddReference(void* reference, int32_t type)
+{
+    arguments[count] = reference;
+    types[count] = type;
+    ++count;
+}
+
+void ScriptingArgumentList::AddBool(bool value) { AddScalar(value ? 1u : 0u, kScriptingArgumentBool); }
+void ScriptingArgumentList::AddInt(int32_t value) { AddScalar(ScalarBits(value), kScriptingArgumentInt); }
+void ScriptingArgumentList::AddFloat(float value) { AddScalar(ScalarBits(value), kScriptingArgumentFloat); }
+void ScriptingArgumentList::AddInt64(int64_t value) { AddScalar(ScalarBits(value), kScriptingArgumentInt64); }
+void ScriptingArgumentList::AddIntPtr(void* value) { AddScalar(ScalarBits(value), kScriptingArgumentIntPtr); }
+void ScriptingArgumentList::AddEnum(int32_t value) { AddScalar(ScalarBits(value), kScriptingArgumentEnum); }
+
+ScriptingStringPtr ScriptingArgumentList::AddString(const char* utf8)
+{
+    ScriptingStringPtr string = ScriptingStringNew(utf8);
+    AddReference(string, kScriptingArgumentString);
+    return string;
+}
+
+void ScriptingArgumentList::AddObject(ScriptingObjectPtr object) { AddReference(object, kScriptingArgumentObject); }
+void ScriptingArgumentList::AddStruct(void* data) { AddReference(data, kScriptingArgumentStruct); }
+void ScriptingArgumentList::AddArray(ScriptingArrayPtr array) { AddReference(array, kScriptingArgumentArray); }
+
+int32_t ScriptingArgumentList::ClampToParameterCount(ScriptingMethodPtr method)
+{
+    const int32_t parameterCount = ScriptingMethodGetParamCount(method);
+    if (parameterCount < count)
+        count = parameterCount;
+    return parameterCount;
+}
+
+bool ScriptingArgumentList::MatchesParameterCount(ScriptingMethodPtr method) const
+{
+    return count == ScriptingMethodGetParamCount(method);
+}
+
+// ---- invocation --------------------------------------------------------------
+
+ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                         ScriptingArgumentList& arguments, ScriptingExceptionPtr* exception,
+                                         int32_t flags)
+{
+    zembla::Object* thrown = nullptr;
+    zembla::Object* result;
+    if ((flags & kScriptingInvokeConvertArguments) == 0)
+        result = zembla_runtime_invoke(method, ToManagedObject(target), arguments.arguments, &thrown);
+    else
+    {
+        zembla::Object* boxed[ScriptingArgumentList::kMaxArguments];
+        for (int32_t i = 0; i < arguments.count; ++i)
+            boxed[i] = BoxedArgument(arguments, i, method);
+        result = zembla_runtime_invoke_boxed(method, ToManagedObject(target), boxed, arguments.count, &thrown);
+    }
+    *exception = FromManagedObject(thrown);
+    return FromManagedObject(result);
+}
+
+ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target, void** arguments,
+                                          ScriptingExceptionPtr* exception)
+{
+    zembla::Object* thrown = nullptr;
+    zembla::Object* result = zembla_runtime_invoke(method, ToManagedObject(target), arguments, &thrown);
+    *exception = FromManagedObject(thrown);
+    return FromManagedObject(result);
+}
+
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs()
+    : method(nullptr), object(nullptr), contextInstanceID(0), logException(true), lastException(nullptr)
+{
+}
+
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(ScriptingMethodHandle methodHandle)
+    : method(methodHandle), object(nullptr), contextInstanceID(0), logException(true), lastException(nullptr)
+{
+}
+
+ScriptingObjectPtr ScriptingInvocationNoArgs::FinishInvoke(ScriptingObjectPtr result, ScriptingExceptionPtr* exception)
+{
+    if (*exception == nullptr)
+        return result;
+    lastException = *exception;
+    if (logException)
+        LogScriptingException(*exception, contextInstanceID, "");
+    if (GetScriptExceptionsFatal() && zembla_thread_is_main())
+    {
+        // The domain's handler reports the exception; the engine's handler
+        // ends the process. Without a handler that does, end it here: the
+        // invocation never returns to its caller.
+        zembla_unhandled_exception(ToManagedObject(*exception));
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    return nullptr;
+}
+
+ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exception)
+{
+    *exception = nullptr;
+    if (method == nullptr)
+        return nullptr;
+    void* noArguments[1] = {nullptr};
+    ScriptingObjectPtr result = ScriptingRuntimeInvoke(method, object, noArguments, exception);
+    return FinishInvoke(result, exception);
+}
+
+bool ScriptingInvocationNoArgs::Check()
+{
+    return true;
+}
+
+ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeIgnoringException()
+{
+    ScriptingExceptionPtr exception = nullptr;
+    return Invoke(&exception);
+}
+
+ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeIfArgumentsMatch()
+{
+    if (!Check())
+        return nullptr;
+    ScriptingExceptionPtr exception = nullptr;
+    return Invoke(&exception);
+}
+
+ScriptingInvocation::ScriptingInvocation() = default;
+
+ScriptingInvocation::ScriptingInvocation(ScriptingMethodHandle methodHandle) : ScriptingInvocationNoArgs(methodHandle) {}
+
+ScriptingInvocation::ScriptingInvocation(ScriptingClassPtr klass, const char* methodName)
+    : ScriptingInvocationNoArgs(ScriptingClassGetMethod(klass, methodName, -1))
+{
+}
+
+ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* namespaze, const char* className,
+                                         const char* methodName)
+    : ScriptingInvocationNoArgs(LookupScriptingMethod(assemblyName, namespaze, className, methodName))
+{
+}
+
+ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception)
+{
+    return Invoke(exception, false);
+}
+
+ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    *exception = nullptr;
+    if (method == nullptr)
+        return nullptr;
+    ScriptingObjectPtr result = ScriptingInvokeMethod(method, object, m_Arguments, exception,
+                                                      convertArguments ? kScriptingInvokeConvertArguments : 0);
+    return FinishInvoke(result, exception);
+}
+
+bool ScriptingInvocation::InvokeBool(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    ScriptingObjectPtr result = Invoke(exception, convertArguments);
+    if (*exception != nullptr || result == nullptr)
+        return false;
+    return *static_cast<const bool*>(ScriptingUnbox(result));
+}
+
+int32_t ScriptingInvocation::InvokeInt(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    ScriptingObjectPtr result = Invoke(exception, convertArguments);
+    if (*exception != nullptr || result == nullptr)
+        return 0;
+    int32_t value;
+    std::memcpy(&value, ScriptingUnbox(result), sizeof(value));
+    return value;
+}
+
+ScriptingObjectPtr ScriptingInvocation::InvokeObject(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    return Invoke(exception, convertArguments);
+}
+
+bool ScriptingInvocation::Check()
+{
+    return ScriptingInvocationNoArgs::Check() && m_Arguments.MatchesParameterCount(method);
+}
+
+void ScriptingInvocation::AdjustArgumentsToMatchMethod()
+{
+    m_Arguments.ClampToParameterCount(method);
+}
+
+void CallScriptingMethodWithObject(ScriptingMethodHandle method, ::Object* native)
+{
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ScriptingWrapperFor(native));
+    invocation.InvokeIgnoringException();
+}
+
+void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* prefix)
+{
+    if (exception == nullptr)
+        return;
+    ScriptingExceptionInfo info;
+    ExtractScriptingExceptionInfo(exception, info);
+    if (prefix != nullptr && prefix[0] != '\0')
+        info.message = EngineString(prefix) + info.message;
+    DispatchLogMessage(info.message.c_str(), info.processedStackTrace.c_str(), info.stackTrace.c_str(), info.errorNum,
+                       info.file.c_str(), info.line, kLogModeScriptException, contextInstanceID);
+}
+
+void SetScriptExceptionsFatal(bool fatal)
+{
+    s_ScriptExceptionsFatal.store(fatal, std::memory_order_relaxed);
+}
+
+bool GetScriptExceptionsFatal()
+{
+    return s_ScriptExceptionsFatal.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,55 @@
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+
+#include <clocale>
+
+#include "Platform/Zembla/Zembla.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/NativeBinding.h"
+
+namespace
+{
+// What the object model asks of the runtime to keep a native object and its
+// managed twin consistent.
+class ScriptingObjectBridge final : public IScriptingObjectBridge
+{
+public:
+    uint32_t GCHandleNewPinned(ScriptingObjectPtr object) override { return ScriptingGCHandleNewPinned(object); }
+    void GCHandleFree(uint32_t handle) override { ScriptingGCHandleFree(handle); }
+    void SetInstanceID(ScriptingObjectPtr object, int32_t instanceID) override
+    {
+        ScriptingObjectSetInstanceID(object, instanceID);
+    }
+    void SetCachedPtr(ScriptingObjectPtr object, Object* native) override { ScriptingObjectSetCachedPtr(object, native); }
+};
+
+ScriptingObjectBridge s_Bridge;
+} // namespace
+
+void RegisterNativeBinding(const char* name, const void* callback)
+{
+    zembla_add_internal_call(name, callback);
+}
+
+bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder, int argc, const char* argv[])
+{
+    RegisterAllNativeBindings();
+    zembla_set_unhandled_exception_policy(0);
+    zembla_set_command_line(argc, argv);
+    zembla_set_config_dir(configFolder);
+    zembla_set_data_dir(dataFolder);
+
+    std::setlocale(LC_ALL, "");
+    // Numbers are printed and parsed with a decimal point whatever the environment says.
+    std::setlocale(LC_NUMERIC, "C");
+    if (zembla_init("ZEMBLA Root Domain", "v2.0.50727") == nullptr)
+        return false;
+    SetScriptingObjectBridge(&s_Bridge);
+    return true;
+}
+
+void ShutdownScriptingRuntime()
+{
+    SetLogPreprocessCallback(nullptr);
+    SetScriptingObjectBridge(nullptr);
+    zembla_cleanup();
+}
