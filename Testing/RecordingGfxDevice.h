@@ -44,6 +44,49 @@ public:
         Record("CopyComputeBufferCount", sourceID, destinationID, destinationOffset);
     }
 
+    bool IsValidState() override
+    {
+        Record("IsValidState");
+        return m_Valid;
+    }
+    bool HandleInvalidState() override
+    {
+        Record("HandleInvalidState");
+        return m_Valid;
+    }
+    void BeginFrame() override
+    {
+        Record("BeginFrame");
+        m_InsideFrame = true;
+    }
+    void EndFrame() override
+    {
+        Record("EndFrame");
+        m_InsideFrame = false;
+    }
+    void PresentFrame() override { Record("PresentFrame"); }
+    void FinishRendering() override { Record("FinishRendering"); }
+    void SetInvertProjectionMatrix(bool invert) override { Record("SetInvertProjectionMatrix", invert); }
+    void ScheduleAsyncUploads(int timeSlice, int bufferSize) override
+    {
+        Record("ScheduleAsyncUploads", timeSlice, bufferSize);
+    }
+    void SyncAllGeometryJobs() override { Record("SyncAllGeometryJobs"); }
+    void DynamicVBOEndFrame(uint32_t frameNumber) override { Record("DynamicVBOEndFrame", frameNumber); }
+    void ResetFrameStats() override { Record("ResetFrameStats"); }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetSRGBWrite(bool enable) override
+    {
+        Record("SetSRGBWrite", enable);
+        m_SRGBWrite = enable;
+    }
+    void SetBackBufferActive() override { Record("SetBackBufferActive"); }
+    const char* GetUnsupportedGPUText() override { return m_UnsupportedText.c_str(); }
+
+    // A lost device fails its validity check and every recovery attempt.
+    void SetValid(bool valid) { m_Valid = valid; }
+    void SetUnsupportedGPUText(const char* text) { m_UnsupportedText = text; }
+
     const std::vector<Call>& Calls() const { return m_Calls; }
     // How many recorded calls have this name.
     int Count(const char* name) const
@@ -63,6 +106,9 @@ private:
     }
 
     int m_NextComputeBufferID = 1;
+    bool m_Valid = true;
+    bool m_SRGBWrite = false;
+    std::string m_UnsupportedText;
     std::vector<Call> m_Calls;
     std::vector<uint8_t> m_LastUpload;
 };

@@ -14,11 +14,26 @@ struct GlobalCallbacks
                                        bool isMainThread);
     typedef void (*MarkRootsCallback)(GenericSlowGarbageCollector& collector);
 
+    typedef void (*Callback)();
+    typedef void (*PauseChangedCallback)(bool paused);
+
     typedef FixedCallbackList<LogMessageCallback> LogMessageList;
     typedef FixedCallbackList<MarkRootsCallback> MarkRootsList;
+    typedef FixedCallbackList<Callback> CallbackList;
+    typedef FixedCallbackList<PauseChangedCallback> PauseChangedList;
 
     LogMessageList logMessage;
     MarkRootsList unusedAssetCollectionRoots;
+    // After the project-wide settings managers are preloaded at start-up.
+    CallbackList didPreloadGlobalGameManagers;
+    // At the end of the engine runtime's initialisation.
+    CallbackList didInitializeEngineRuntime;
+    // The player paused (true: fully, in the background) or resumed.
+    PauseChangedList playerPauseChanged;
+    // The player is quitting, before anything is torn down.
+    CallbackList playerQuit;
+    // The engine runtime's exit hooks, run when it is cleaned up.
+    CallbackList exitCallbacks;
 };
 
 inline GlobalCallbacks& GetGlobalCallbacks()

@@ -25,6 +25,32 @@ public:
     virtual void DestroyComputeBuffer(int id);
     virtual void SetComputeBufferData(int id, const void* data, size_t size);
     virtual void CopyComputeBufferCount(int sourceID, int destinationID, int destinationOffset);
+
+    // Frames. The base device is always valid and never inside a frame.
+    virtual bool IsValidState() { return true; }
+    // Tries to bring a lost device back; true when it recovered.
+    virtual bool HandleInvalidState() { return true; }
+    virtual void BeginFrame() { m_InsideFrame = true; }
+    virtual void EndFrame() { m_InsideFrame = false; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    virtual void PresentFrame() {}
+    virtual void FinishRendering() {}
+    virtual void SetInvertProjectionMatrix(bool invert) { (void)invert; }
+    virtual void ScheduleAsyncUploads(int timeSliceMilliseconds, int bufferSizeMegabytes)
+    {
+        (void)timeSliceMilliseconds, (void)bufferSizeMegabytes;
+    }
+    virtual void SyncAllGeometryJobs() {}
+    virtual void DynamicVBOEndFrame(uint32_t frameNumber) { (void)frameNumber; }
+    virtual void ResetFrameStats() {}
+    virtual bool GetSRGBWrite() { return false; }
+    virtual void SetSRGBWrite(bool enable) { (void)enable; }
+    virtual void SetBackBufferActive() {}
+    // Empty when the device's GPU is supported.
+    virtual const char* GetUnsupportedGPUText() { return ""; }
+
+protected:
+    bool m_InsideFrame = false;
 };
 
 // The current device (the device client when there is one, otherwise the back
