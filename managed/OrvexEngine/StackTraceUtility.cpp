@@ -57,7 +57,7 @@ constexpr const char* kDropMarkers[] = {"StackTraceUtility:", "DebugLogHandler:"
 constexpr const char* kStripPrefix = "OrvexEngine.Debug:"; // P7
 constexpr const char* kStripSuffix = "]";                  // P8
 constexpr const char* kAtPrefix = "at ";                   // P9
-constexpr const char* kBracketOpener = "[0x";              // P10
+constexpr const char* kBracketOpener = " [0x";             // P10
 constexpr const char* kNoise = " in <filename unknown>";   // P11
 constexpr const char* kLocationMarker = " in /";           // P12, five characters
 

@@ -4,7 +4,9 @@
 
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 
 namespace
 {
@@ -23,6 +25,29 @@ public:
 };
 
 ScriptingObjectBridge s_Bridge;
+
+void MarkFoundEngineObjects(ScriptingObjectPtr* objects, int32_t count, void* userData)
+{
+    auto& collector = *static_cast<GenericSlowGarbageCollector*>(userData);
+    for (int32_t i = 0; i < count; ++i)
+        GenericSlowGarbageCollector::MarkReachable(ScriptingObjectGetInstanceID(objects[i]), collector);
+}
+
+// The memory manager needs nothing done while the managed world stands still.
+void StopManagedWorld() {}
+void StartManagedWorld() {}
+
+// The managed engine objects reachable from the managed statics keep their native objects.
+void MarkManagedHeap(GenericSlowGarbageCollector& collector, int32_t maxCount)
+{
+    ScriptingClassPtr engineObject = GetCommonScriptingClasses().engineObject;
+    if (engineObject == nullptr)
+        return;
+    zembla::LivenessWalk* walk = ScriptingLivenessCalculationBegin(engineObject, maxCount, &MarkFoundEngineObjects,
+                                                                   &collector, &StopManagedWorld, &StartManagedWorld);
+    ScriptingLivenessCalculationFromStatics(walk);
+    ScriptingLivenessCalculationEnd(walk);
+}
 } // namespace
 
 void RegisterNativeBinding(const char* name, const void* callback)
@@ -44,6 +69,7 @@ bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder
     if (zembla_init("ZEMBLA Root Domain", "v2.0.50727") == nullptr)
         return false;
     SetScriptingObjectBridge(&s_Bridge);
+    SetManagedHeapMarker(&MarkManagedHeap);
     return true;
 }
 
@@ -51,5 +77,6 @@ void ShutdownScriptingRuntime()
 {
     SetLogPreprocessCallback(nullptr);
     SetScriptingObjectBridge(nullptr);
+    SetManagedHeapMarker(nullptr);
     zembla_cleanup();
 }

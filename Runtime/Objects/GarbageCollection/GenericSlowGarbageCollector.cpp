@@ -174,6 +174,22 @@ void GenericSlowGarbageCollector::Drain()
     }
 }
 
+namespace
+{
+ManagedHeapMarker s_ManagedHeapMarker = nullptr;
+
+void MarkFromManagedHeap(GenericSlowGarbageCollector& collector, size_t objectCount)
+{
+    if (s_ManagedHeapMarker != nullptr)
+        s_ManagedHeapMarker(collector, static_cast<int32_t>(objectCount));
+}
+} // namespace
+
+void SetManagedHeapMarker(ManagedHeapMarker marker)
+{
+    s_ManagedHeapMarker = marker;
+}
+
 void UnloadUnusedAssets(bool walkManagedHeap)
 {
     const uint64_t startTicks = PlatformGetTicks();
@@ -243,6 +259,8 @@ void UnloadUnusedAssets(bool walkManagedHeap)
         GlobalCallbacks::MarkRootsList& rootCallbacks = GetGlobalCallbacks().unusedAssetCollectionRoots;
         for (size_t i = 0; i < rootCallbacks.size(); ++i)
             rootCallbacks[i](collector);
+        if (walkManagedHeap)
+            MarkFromManagedHeap(collector, count);
         collector.Drain();
     }
     const uint64_t markedTicks = PlatformGetTicks();

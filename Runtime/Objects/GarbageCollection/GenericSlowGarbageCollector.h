@@ -82,6 +82,12 @@ private:
 // Objects of these exact classes are marked but never scanned.
 bool IsGarbageCollectorLeafClass(int classID);
 
+// The managed heap's part of marking, installed by the scripting bridge while
+// the managed runtime runs: marks the native objects of the managed engine
+// objects reachable from the managed statics (at most maxCount of them).
+typedef void (*ManagedHeapMarker)(GenericSlowGarbageCollector& collector, int32_t maxCount);
+void SetManagedHeapMarker(ManagedHeapMarker marker);
+
 // One full collection: every loaded object that nothing alive refers to is
 // deleted through deletion batches, and the result is printed to the console.
 // The managed heap walk needs the scripting runtime; without it the flag only
