@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformTime.h"
 #include "Runtime/Foundation/Runtime/MainThreadCallQueue.h"
+#include "Runtime/Foundation/Runtime/VersionNumber.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/BaseClasses/BehaviourManager.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
 
@@ -325,6 +327,37 @@ void SetPlayerPause(int32_t state, bool runCallbacks)
         for (size_t i = 0; i < callbacks.size(); ++i)
             callbacks[i](state == 2);
     }
+}
+
+void NotifyApplicationFocus(bool focused)
+{
+    const BuildSettings* buildSettings = GetBuildSettingsPtr();
+    if (buildSettings == nullptr)
+        return;
+    // Content built before focus messages existed never receives them.
+    static const bool s_SendsFocus = buildSettings->GetVersionNumber() > VersionStringToNumber("2.6.1f3");
+    if (!s_SendsFocus)
+        return;
+    MessageData data;
+    data.kind = kMessageParameterBool;
+    data.value = focused ? 1 : 0;
+    BroadcastMessageToActiveGameObjects(kOnApplicationFocus, data);
+}
+
+bool NotifyApplicationQuit(bool force)
+{
+    if (GetPlayerSettingsPtr() == nullptr)
+        return true;
+    MessageData data;
+    BroadcastMessageToActiveGameObjects(kOnApplicationQuit, data);
+    (void)force;
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    {
+        if (GameManager* manager = GetGameManagerPtrFromSlot(slot))
+            manager->QuitNotice();
+    }
+    StopPreloadManager();
+    return true;
 }
 
 int32_t GetTargetFrameRate() { return s_TargetFrameRate; }

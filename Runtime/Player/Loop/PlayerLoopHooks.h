@@ -66,6 +66,7 @@ struct PlayerServiceHooks
     void (*renderDisplayCameras)(int displayIndex);
     Hook drawSplashScreen;
     Hook releaseShadowCollectionBuffers;
+    Hook releaseIntermediateRenderers;
     // Starts and cancels the hardware statistics report.
     Hook reportHardwareStats;
     Hook cancelHardwareStats;
