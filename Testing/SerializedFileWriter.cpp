@@ -1,8 +1,15 @@
 #include "Testing/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Transfer/StreamWrite.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 namespace
@@ -154,6 +161,106 @@ std::vector<uint8_t> BuildMetadata(const SerializedFileDescription& d, const std
     return out;
 }
 
+bool SwapNode(const TypeTreeCursor& node, std::vector<uint8_t>& bytes, size_t& position)
+{
+    if (node.IsArray())
+    {
+        const TypeTreeCursor element = node.FirstChild().NextSibling();
+        if (!element.IsValid() || position + 4 > bytes.size())
+            return false;
+        int32_t count = 0;
+        std::memcpy(&count, bytes.data() + position, 4);
+        std::reverse(bytes.begin() + static_cast<ptrdiff_t>(position),
+                     bytes.begin() + static_cast<ptrdiff_t>(position + 4));
+        position += 4;
+        if (count < 0)
+            return false;
+        if (element.ChildCount() == 0 && element.ByteSize() == 1)
+        {
+            position += static_cast<size_t>(count);
+            if (position > bytes.size())
+                return false;
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                if (!SwapNode(element, bytes, position))
+                    return false;
+            }
+        }
+    }
+    else if (node.ChildCount() == 0)
+    {
+        const size_t size = node.ByteSize() > 0 ? static_cast<size_t>(node.ByteSize()) : 0;
+        if (position + size > bytes.size())
+            return false;
+        std::reverse(bytes.begin() + static_cast<ptrdiff_t>(position),
+                     bytes.begin() + static_cast<ptrdiff_t>(position + size));
+        position += size;
+    }
+    else
+    {
+        for (TypeTreeCursor child = node.FirstChild(); child.IsValid(); child = child.NextSibling())
+        {
+            if (!SwapNode(child, bytes, position))
+                return false;
+        }
+    }
+    if ((node.MetaFlags() & kAlignBytesFlag) != 0)
+        position = (position + 3) & ~static_cast<size_t>(3);
+    return true;
+}
+
+// References to the file's own objects and to the mapped outside objects.
+class FileReferenceMapper : public StreamWriteReferenceMapper
+{
+public:
+    FileReferenceMapper(const std::map<int32_t, int64_t>& pathIDs,
+                        const std::map<int32_t, std::pair<int32_t, int64_t>>& external)
+        : m_PathIDs(pathIDs), m_External(external)
+    {
+    }
+    void InstanceIDToFileIDAndPathID(int32_t instanceID, int32_t& fileID, int64_t& pathID) override
+    {
+        fileID = 0;
+        pathID = 0;
+        auto own = m_PathIDs.find(instanceID);
+        if (own != m_PathIDs.end())
+        {
+            pathID = own->second;
+            return;
+        }
+        auto other = m_External.find(instanceID);
+        if (other != m_External.end())
+        {
+            fileID = other->second.first;
+            pathID = other->second.second;
+        }
+    }
+
+private:
+    const std::map<int32_t, int64_t>& m_PathIDs;
+    const std::map<int32_t, std::pair<int32_t, int64_t>>& m_External;
+};
+
+std::vector<uint8_t> WriteObjectBytes(Object& object, StreamWriteReferenceMapper& mapper)
+{
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    StreamWrite write(kTransferFileRelativeReferences);
+    write.SetReferenceMapper(&mapper);
+    write.GetCachedWriter().InitWrite(memory);
+    object.TransferWrite(write);
+    write.GetCachedWriter().CompleteWriting();
+    std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetFileLength()));
+    for (size_t at = 0; at < bytes.size(); at += BlockMemoryCacheWriter::kBlockSize)
+    {
+        const size_t chunk = std::min<size_t>(BlockMemoryCacheWriter::kBlockSize, bytes.size() - at);
+        std::memcpy(bytes.data() + at, memory.GetCacheBlocks()[at / BlockMemoryCacheWriter::kBlockSize], chunk);
+    }
+    return bytes;
+}
+
 void PutBigEndian32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 {
     out[at] = static_cast<uint8_t>(value >> 24);
@@ -237,4 +344,106 @@ bool WriteBytesToPath(const std::string& path, const std::vector<uint8_t>& bytes
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
+}
+
+bool SwapObjectBytes(const TypeTree& tree, std::vector<uint8_t>& bytes)
+{
+    size_t position = 0;
+    return !tree.IsEmpty() && SwapNode(tree.Root(), bytes, position);
+}
+
+LiveObjectFileWriter::LiveObjectFileWriter(uint32_t version, bool bigEndian, bool withTypeTrees) : m_NextPathID(1)
+{
+    m_Description.version = version;
+    m_Description.bigEndian = bigEndian;
+    m_Description.withTypeTrees = withTypeTrees;
+}
+
+LiveObjectFileWriter::~LiveObjectFileWriter() = default;
+
+int64_t LiveObjectFileWriter::Add(Object& object, int64_t pathID)
+{
+    if (pathID == 0)
+        pathID = m_NextPathID;
+    m_NextPathID = std::max(m_NextPathID, pathID + 1);
+    m_Objects.emplace_back(&object, pathID);
+    m_PathIDs[object.GetInstanceID()] = pathID;
+    return pathID;
+}
+
+void LiveObjectFileWriter::AddHierarchy(Object& object)
+{
+    GameObject& gameObject = static_cast<GameObject&>(object);
+    Add(gameObject);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        Add(gameObject.GetComponentAtIndex(i));
+    if (Transform* transform = gameObject.GetTransformPtr())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                AddHierarchy(*child);
+        }
+    }
+}
+
+int32_t LiveObjectFileWriter::AddExternal(const std::string& path)
+{
+    SerializedFileDescription::External external;
+    external.path = path;
+    m_Description.externals.push_back(external);
+    return static_cast<int32_t>(m_Description.externals.size());
+}
+
+void LiveObjectFileWriter::MapExternalReference(int32_t instanceID, int32_t fileID, int64_t pathID)
+{
+    m_External[instanceID] = std::make_pair(fileID, pathID);
+}
+
+int64_t LiveObjectFileWriter::GetPathID(const Object& object) const
+{
+    auto found = m_PathIDs.find(object.GetInstanceID());
+    return found != m_PathIDs.end() ? found->second : 0;
+}
+
+std::vector<uint8_t> LiveObjectFileWriter::Write()
+{
+    SerializedFileDescription description = m_Description;
+    FileReferenceMapper mapper(m_PathIDs, m_External);
+    for (const std::pair<Object*, int64_t>& entry : m_Objects)
+    {
+        Object& object = *entry.first;
+        const int classID = object.GetClassID();
+        std::unique_ptr<TypeTree>& tree = m_Trees[classID];
+        if (tree == nullptr)
+        {
+            tree = std::make_unique<TypeTree>();
+            GenerateTypeTree(object, *tree, kTransferSerializedFile);
+        }
+        const bool typeListed = std::any_of(description.types.begin(), description.types.end(),
+                                            [classID](const SerializedFileDescription::Type& type) {
+                                                return type.typeID == classID;
+                                            });
+        if (!typeListed)
+        {
+            SerializedFileDescription::Type type;
+            type.typeID = classID;
+            type.tree = tree.get();
+            description.types.push_back(type);
+        }
+
+        SerializedFileDescription::Object record;
+        record.pathID = entry.second;
+        record.typeID = classID;
+        record.classID = static_cast<uint16_t>(classID);
+        record.bytes = WriteObjectBytes(object, mapper);
+        if (description.bigEndian)
+            SwapObjectBytes(*tree, record.bytes);
+        description.objects.push_back(std::move(record));
+    }
+    std::stable_sort(description.objects.begin(), description.objects.end(),
+                     [](const SerializedFileDescription::Object& a, const SerializedFileDescription::Object& b) {
+                         return a.pathID < b.pathID;
+                     });
+    return WriteSerializedFile(description);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class Object;
 class TypeTree;
 
 // Test-only writer of serialized files in the reader's format, for every
@@ -73,3 +77,52 @@ void AppendValue(std::vector<uint8_t>& out, T value, bool bigEndian)
 }
 
 bool WriteBytesToPath(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A serialized file of live objects (a scene of game objects with their
+// components and transforms, a global manager ...): each object's bytes come
+// from its own StreamWrite transfer with file-relative references and its
+// type from its class's TypeTreeBuild transfer, so the file holds exactly
+// what the classes serialize. References to objects of the file become
+// (0, their path ID); references to other objects are (0, 0) unless mapped
+// with MapExternalReference. Other-endian files get every value of the
+// written bytes reversed as the class's type tree lays them out.
+//
+// Ready-made records can be mixed in through GetDescription().objects (their
+// types through GetDescription().types).
+class LiveObjectFileWriter
+{
+public:
+    explicit LiveObjectFileWriter(uint32_t version = 15, bool bigEndian = false, bool withTypeTrees = true);
+    ~LiveObjectFileWriter();
+    LiveObjectFileWriter(const LiveObjectFileWriter&) = delete;
+    LiveObjectFileWriter& operator=(const LiveObjectFileWriter&) = delete;
+
+    // Path IDs count up from 1 in the order of addition unless one is given.
+    // Returns the object's path ID.
+    int64_t Add(Object& object, int64_t pathID = 0);
+    // Adds the game object and, in component order, its components; then the
+    // same for every child of its transform, depth first in child order.
+    void AddHierarchy(Object& gameObject);
+    // The file's external reference k + 1 (the first is FileID 1).
+    int32_t AddExternal(const std::string& path);
+    void MapExternalReference(int32_t instanceID, int32_t fileID, int64_t pathID);
+    // 0 for an object that was not added.
+    int64_t GetPathID(const Object& object) const;
+
+    SerializedFileDescription& GetDescription() { return m_Description; }
+    // Writes every added object now, so references between them may be added in any order.
+    std::vector<uint8_t> Write();
+
+private:
+    SerializedFileDescription m_Description;
+    std::vector<std::pair<Object*, int64_t>> m_Objects;
+    std::map<int32_t, int64_t> m_PathIDs;
+    std::map<int32_t, std::pair<int32_t, int64_t>> m_External;
+    std::map<int, std::unique_ptr<TypeTree>> m_Trees;
+    int64_t m_NextPathID;
+};
+
+// Reverses every value of one object's bytes (native order, as StreamWrite
+// left them) as the tree lays them out; byte arrays and strings stay as they
+// are. Returns false when the bytes end before the tree does.
+bool SwapObjectBytes(const TypeTree& tree, std::vector<uint8_t>& bytes);

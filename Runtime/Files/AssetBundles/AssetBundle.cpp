@@ -88,12 +88,7 @@ void AssetBundle::SetAssetBundleName(const char* name)
 template <class TransferFunction>
 void AssetBundle::TransferFields(TransferFunction& transfer, bool readCompatibility)
 {
-    EngineString name(GetName());
-    transfer.Transfer(name, "m_Name");
-    transfer.Align();
-    if constexpr (TransferFunction::kIsReading)
-        SetName(name.c_str());
-
+    NamedObject::Transfer(transfer);
     transfer.Transfer(m_PreloadTable, "m_PreloadTable");
 
     std::vector<ContainerPair<AssetInfo>> entries;
@@ -176,9 +171,7 @@ void AssetBundle::TransferConvertingRead(ConvertingRead& transfer)
         return;
     }
     // Version 1 stored plain references where assets now carry preload slices.
-    EngineString name(GetName());
-    transfer.Transfer(name, "m_Name");
-    SetName(name.c_str());
+    NamedObject::Transfer(transfer);
     std::vector<ContainerPair<PPtr<Object>>> entries;
     transfer.TransferWithTypeString(entries, "m_Container", "map");
     m_Container.clear();

@@ -24,11 +24,7 @@ PreloadData::~PreloadData()
 template <class TransferFunction>
 void PreloadData::Transfer(TransferFunction& transfer)
 {
-    EngineString name(GetName());
-    transfer.Transfer(name, "m_Name");
-    transfer.Align();
-    if constexpr (TransferFunction::kIsReading)
-        SetName(name.c_str());
+    NamedObject::Transfer(transfer);
     transfer.Transfer(m_Assets, "m_Assets");
 
     // The names travel as plain strings.
@@ -55,6 +51,7 @@ void PreloadData::TransferConvertingRead(ConvertingRead& transfer) { Transfer(tr
 
 void PreloadData::TransferRemap(PPtrRemap& transfer)
 {
+    NamedObject::Transfer(transfer);
     transfer.Transfer(m_Assets, "m_Assets");
 }
 

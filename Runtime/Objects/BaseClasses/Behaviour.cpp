@@ -2,10 +2,27 @@
 
 #include "Runtime/Objects/BaseClasses/BehaviourManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
+
+namespace
+{
+constexpr uint32_t kEnabledMetaFlags = 257;
+}
 
 Behaviour::Behaviour(MemoryLabel label, CreationMode mode) : Component(label, mode), m_Enabled(1), m_IsAdded(0) {}
 
 Behaviour::~Behaviour() = default;
+
+// The registration follows at the after-load call.
+template <class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", kEnabledMetaFlags);
+    transfer.Align();
+}
+
+ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Behaviour)
 
 void Behaviour::AwakeAfterLoad(int awakeMode)
 {

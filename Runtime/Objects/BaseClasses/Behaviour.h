@@ -35,6 +35,8 @@ public:
 
     void AwakeAfterLoad(int awakeMode) override;
     int GetClassID() const override { return kClassID; }
+    // The Component part, then "m_Enabled" and alignment.
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
     void Deactivate(int deactivateMode) override;
 
     // What the managers call once per pass.

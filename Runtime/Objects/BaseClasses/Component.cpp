@@ -5,10 +5,33 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
+#include "Runtime/Serialize/ObjectPointerTransfer.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
+
+namespace
+{
+// The meta flags of the links between game objects and their components.
+constexpr uint32_t kComponentLinkMetaFlags = 65601;
+}
 
 Component::Component(MemoryLabel label, CreationMode mode) : EditorExtension(label, mode), m_GameObject(nullptr) {}
 
 Component::~Component() = default;
+
+template <class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    if ((transfer.GetFlags() & kTransferLeaveOutHierarchyLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kComponentLinkMetaFlags);
+}
+
+ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Component)
+
+void Component::CollectReferences(GenericSlowGarbageCollector& collector) const
+{
+    GenericSlowGarbageCollector::MarkReachable(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0, collector);
+}
 
 void Component::CheckConsistency()
 {

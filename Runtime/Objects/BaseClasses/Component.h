@@ -5,6 +5,7 @@
 #include "Runtime/Objects/BaseClasses/EditorExtension.h"
 
 class GameObject;
+class GenericSlowGarbageCollector;
 struct MessageData;
 struct MessageIdentifier;
 
@@ -23,6 +24,12 @@ public:
     const char* GetName() const override;
     void SetName(const char* name) override;
     int GetClassID() const override { return kClassID; }
+    static const char* GetTypeString() { return "Component"; }
+
+    // "m_GameObject", left out when the transfer flags have 0x4000 (cloning).
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+    // The unused-asset collection's walk: marks the game object (0 without one).
+    void CollectReferences(GenericSlowGarbageCollector& collector) const;
 
     virtual int GetSupportedMessages() { return 0; }
     virtual void SetSupportedMessages(int /*messageMask*/) {}

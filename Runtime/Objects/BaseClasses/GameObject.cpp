@@ -8,7 +8,18 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/AwakeAfterLoadQueue.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/ComponentRequirement.h"
+#include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/ObjectPointerTransfer.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
+
+// One stored entry: class ID (4 bytes) and reference (12 bytes).
+template <>
+struct SerializedSizeLowerBound<ComponentPair>
+{
+    static constexpr uint64_t value = 16;
+};
 
 namespace
 {
@@ -17,6 +28,9 @@ GameObjectList* s_ActiveGameObjectLists = nullptr;
 constexpr int kRectTransformClassID = 224;
 constexpr int kUnregisteredClassID = 17;
 constexpr int kBrokenComponentHideFlags = 61;
+constexpr int kGameObjectVersion = 4;
+// The meta flags of the links between game objects and their components.
+constexpr uint32_t kComponentLinkMetaFlags = 65601;
 
 inline bool IsTransformClassID(int classID)
 {
@@ -46,6 +60,57 @@ GameObject::GameObject(MemoryLabel label, CreationMode mode)
 }
 
 GameObject::~GameObject() = default;
+
+// ---- Serialized form ----------------------------------------------------------
+
+template <class TransferFunction>
+void ComponentPair::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(classID, "first");
+    transfer.Transfer(component, "second");
+}
+
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(kGameObjectVersion);
+    if ((transfer.GetFlags() & kTransferLeaveOutHierarchyLinks) == 0)
+        transfer.Transfer(m_Component, "m_Component", kComponentLinkMetaFlags);
+    transfer.Transfer(m_Layer, "m_Layer");
+    if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
+    {
+        EngineString name;
+        if constexpr (!TransferFunction::kIsReading)
+            name = m_Name.c_str();
+        transfer.Transfer(name, "m_Name");
+        transfer.Align();
+        if constexpr (TransferFunction::kIsReading)
+        {
+            bool found = true;
+            if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+                found = transfer.DidReadLastField();
+            if (found)
+                m_Name.assign_text(name.c_str(), kMemString);
+        }
+    }
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    // Before version 4 a game object in a file had no active flag of its own.
+    if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+    {
+        if (transfer.IsVersionSmallerOrEqual(3) && IsPersistent())
+            m_IsActive = true;
+    }
+}
+
+ORVEX_IMPLEMENT_OBJECT_TRANSFERS(GameObject)
+
+void GameObject::CollectReferences(GenericSlowGarbageCollector& collector) const
+{
+    for (const ComponentPair& pair : m_Component)
+        GenericSlowGarbageCollector::MarkReachable(pair.component != nullptr ? pair.component->GetInstanceID() : 0,
+                                                   collector);
+}
 
 void GameObject::AwakeAfterLoad(int /*awakeMode*/)
 {
@@ -151,6 +216,20 @@ int GameObject::CountComponentsDerivedFrom(int classID) const
             ++count;
     }
     return count;
+}
+
+Component* GameObject::FindComponentDerivedFromAny(int classID) const
+{
+    const ComponentClassIDSet& conflicts = GetConflictingComponentClasses(classID);
+    for (const ComponentPair& pair : m_Component)
+    {
+        for (int32_t conflict : conflicts)
+        {
+            if (IsDerivedFrom(pair.classID, conflict))
+                return pair.component;
+        }
+    }
+    return nullptr;
 }
 
 void GameObject::CopyStateForClone(const GameObject& source, GameObject& clone)

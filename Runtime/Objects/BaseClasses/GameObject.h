@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 
 class AwakeAfterLoadQueue;
+class GenericSlowGarbageCollector;
 class Transform;
 
 // One entry of a game object's component list. The class ID is the
@@ -17,6 +18,11 @@ struct ComponentPair
 {
     int32_t classID;
     Component* component;
+
+    // Stored as "first" (the class ID) and "second" (the reference).
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 typedef List<GameObject> GameObjectList;
@@ -60,6 +66,14 @@ public:
     void SetName(const char* name) override;
     void SetHideFlags(int flags) override;
     int GetClassID() const override { return kClassID; }
+    static const char* GetTypeString() { return "GameObject"; }
+
+    // Version 4: "m_Component" (left out when the transfer flags have 0x4000),
+    // "m_Layer", "m_Name", "m_Tag", "m_IsActive". References are resolved as
+    // they are read.
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+    // The unused-asset collection's walk: marks every component.
+    void CollectReferences(GenericSlowGarbageCollector& collector) const;
 
     // Components.
     void AttachComponent(Component& component);
@@ -75,6 +89,9 @@ public:
     Component* FindComponentByExactClassID(int classID) const;
     Component* FindComponentDerivedFrom(int classID) const;
     int CountComponentsDerivedFrom(int classID) const;
+    // The first component whose class derives from one of the classes that
+    // classID conflicts with, else null.
+    Component* FindComponentDerivedFromAny(int classID) const;
     static void CopyStateForClone(const GameObject& source, GameObject& clone);
 
     // Activation.

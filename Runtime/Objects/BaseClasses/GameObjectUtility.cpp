@@ -229,19 +229,16 @@ bool CheckAddComponent(GameObject& gameObject, int classID, AddComponentList& ad
         SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
         return false;
     }
-    const ComponentClassIDSet& conflicts = GetConflictingComponentClasses(classID);
-    for (const ComponentPair& pair : gameObject.GetComponentContainer())
+    if (Component* conflicting = gameObject.FindComponentDerivedFromAny(classID))
     {
-        for (int32_t conflict : conflicts)
-        {
-            if (!IsDerivedFrom(pair.classID, conflict))
-                continue;
-            SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' "
-                                         "derived component!",
-                                         className, gameObject.GetName(), ClassIDToName(pair.classID)));
-            return false;
-        }
+        const int index = gameObject.GetComponentIndex(conflicting);
+        SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' "
+                                     "derived component!",
+                                     className, gameObject.GetName(),
+                                     ClassIDToName(gameObject.GetComponentClassIDAtIndex(index))));
+        return false;
     }
+    const ComponentClassIDSet& conflicts = GetConflictingComponentClasses(classID);
     for (const AddComponentEntry& entry : pending)
     {
         for (int32_t conflict : conflicts)

@@ -5,8 +5,8 @@
 
 // Base of every engine asset that carries a name. The name is a shared text:
 // names equal to a built-in common string allocate nothing, and copies share
-// one block. The "m_Name" field transfer comes with the serialization layer,
-// which reads names under the String label.
+// one block. Its serialized form is "m_Name"; reads store the name under the
+// String label. Derived classes serialize their fields after it.
 class NamedObject : public EditorExtension
 {
 public:
@@ -19,6 +19,7 @@ public:
     // Unchanged text changes nothing; a new one is stored under the object's label.
     void SetName(const char* name) override;
     int GetClassID() const override { return kClassID; }
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
 
     const SharedNameString& GetSharedName() const { return m_Name; }
 

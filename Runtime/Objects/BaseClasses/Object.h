@@ -15,6 +15,19 @@ class TypeTreeBuild;
 class SwappedStreamRead;
 class ConvertingRead;
 
+// Inside a class whose serialized form is one member template run by the six
+// transfer slots; the definitions come with ORVEX_IMPLEMENT_OBJECT_TRANSFERS
+// (Runtime/Serialize/TransferInstantiation.h).
+#define ORVEX_DECLARE_OBJECT_TRANSFERS                                                                               \
+    template <class TransferFunction>                                                                                \
+    void Transfer(TransferFunction& transfer);                                                                       \
+    void TransferWrite(StreamWrite& transfer) override;                                                              \
+    void TransferRead(StreamRead& transfer) override;                                                                \
+    void TransferRemap(PPtrRemap& transfer) override;                                                                \
+    void TransferTypeTree(TypeTreeBuild& transfer) override;                                                         \
+    void TransferSwappedRead(SwappedStreamRead& transfer) override;                                                  \
+    void TransferConvertingRead(ConvertingRead& transfer) override
+
 // How an object produced through the class registry enters the instance-ID map.
 enum CreationMode : int32_t
 {

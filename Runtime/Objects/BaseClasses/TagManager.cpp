@@ -1,8 +1,19 @@
 #include "Runtime/Objects/BaseClasses/TagManager.h"
 
+#include <cstdio>
+#include <type_traits>
+
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
+
+// A name (at least its length) and the unique ID.
+template <>
+struct SerializedSizeLowerBound<SortingLayerEntry>
+{
+    static constexpr uint64_t value = 8;
+};
 
 namespace
 {
@@ -19,7 +30,31 @@ const DefaultName kDefaultLayers[] = {
     {0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"}, {5, "UI"}};
 
 constexpr const char* kDefaultSortingLayerName = "Default";
+constexpr int kTagManagerVersion = 2;
+constexpr uint32_t kNameListMetaFlags = 2048;
+constexpr int kFirstUserLayerVersion1 = 8;
+
+// True when the field asked for last was there (always for the stream reads).
+template <class TransferFunction>
+bool ReadLastField(TransferFunction& transfer)
+{
+    if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+        return transfer.DidReadLastField();
+    else
+        return true;
 }
+}
+
+template <class TransferFunction>
+void SortingLayerEntry::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(name, "name");
+    transfer.Align();
+    transfer.Transfer(uniqueID, "uniqueID");
+    transfer.Align();
+}
+
+ORVEX_INSTANTIATE_TRANSFER(SortingLayerEntry);
 
 TagManager::TagManager(MemoryLabel label, CreationMode mode)
     : GlobalGameManager(label, mode), m_SortingLayers(kMemResource), m_DefaultSortingLayerIndex(0)
@@ -27,6 +62,65 @@ TagManager::TagManager(MemoryLabel label, CreationMode mode)
 }
 
 TagManager::~TagManager() { ReleaseTables(); }
+
+template <class TransferFunction>
+void TagManager::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(kTagManagerVersion);
+    if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
+        return; // no field holds a reference
+    else if constexpr (TransferFunction::kIsReading)
+    {
+        Reset();
+        dynamic_array<EngineString> tags(kMemTempAlloc);
+        transfer.Transfer(tags, "tags", kNameListMetaFlags);
+        if (ReadLastField(transfer))
+            ApplyReadTags(tags);
+
+        dynamic_array<EngineString> layers(kMemTempAlloc);
+        GetLayerNames(layers);
+        bool layersByField = false;
+        if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+            layersByField = transfer.IsVersion(1);
+        if (layersByField)
+        {
+            if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+            {
+                for (int layer = 0; layer < kLayerCount; ++layer)
+                {
+                    char name[64];
+                    const char* format = layer < kFirstUserLayerVersion1 ? "Builtin Layer %d" : "User Layer %d";
+                    std::snprintf(name, sizeof(name), format, layer);
+                    transfer.Transfer(layers[static_cast<size_t>(layer)], name);
+                    if (layer >= kFirstUserLayer && transfer.DidReadLastField())
+                        RegisterDefaultLayer(static_cast<uint32_t>(layer), layers[static_cast<size_t>(layer)].c_str());
+                }
+            }
+        }
+        else
+        {
+            transfer.Transfer(layers, "layers", kNameListMetaFlags);
+            if (ReadLastField(transfer))
+                ApplyReadLayers(layers);
+        }
+
+        dynamic_array<SortingLayerEntry> sortingLayers(m_SortingLayers);
+        transfer.Transfer(sortingLayers, "m_SortingLayers");
+        ApplyReadSortingLayers(sortingLayers);
+    }
+    else
+    {
+        dynamic_array<EngineString> tags(kMemTempAlloc);
+        GetUserTagNames(tags);
+        transfer.Transfer(tags, "tags", kNameListMetaFlags);
+        dynamic_array<EngineString> layers(kMemTempAlloc);
+        GetLayerNames(layers);
+        transfer.Transfer(layers, "layers", kNameListMetaFlags);
+        transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    }
+}
+
+ORVEX_IMPLEMENT_OBJECT_TRANSFERS(TagManager)
 
 void TagManager::ReleaseTables()
 {

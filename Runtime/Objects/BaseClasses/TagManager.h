@@ -15,6 +15,10 @@ struct SortingLayerEntry
     EngineString name;
     uint32_t uniqueID = 1;
     bool locked = false; // copied with the entry, never serialized
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The project's names for game-object tags, the 32 layers and the sorting
@@ -40,6 +44,10 @@ public:
     void Reset() override;
     int GetClassID() const override { return kClassID; }
     bool HasSpecialClassProperty() const override { return true; }
+    // Version 2: "tags" (the user tags), "layers" (32 names), "m_SortingLayers".
+    // Every read starts from Reset; version-1 data stores the layers as 32
+    // fields "Builtin Layer %d" and "User Layer %d" (converting read only).
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
 
     // -1 for a name not registered.
     int32_t StringToTag(const char* name) const;

@@ -118,34 +118,17 @@ void GenericSlowGarbageCollector::ScanObjectReferences(int32_t index)
     switch (entry.ClassID())
     {
     case GameObject::kClassID:
-    {
-        if (!entry.IsPersistent())
-            return;
-        const GameObject& gameObject = static_cast<const GameObject&>(object);
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-            MarkReachable(gameObject.GetComponentAtIndex(i).GetInstanceID());
+        // A game object in a scene keeps nothing alive by itself: its
+        // components are roots of their own.
+        if (entry.IsPersistent())
+            static_cast<const GameObject&>(object).CollectReferences(*this);
         return;
-    }
-    case Transform::kClassID:
-    {
-        const Transform& transform = static_cast<const Transform&>(object);
-        if (entry.IsPersistent() && transform.GetGameObjectPtr() != nullptr)
-            MarkReachable(transform.GetGameObjectPtr()->GetInstanceID());
-        for (int i = 0; i < transform.GetChildrenCount(); ++i)
-            MarkReachable(transform.GetChild(i).GetInstanceID());
-        MarkReachable(transform.GetParent() != nullptr ? transform.GetParent()->GetInstanceID() : 0);
-        return;
-    }
     default:
-        // The classes with reference walks of their own (materials, renderers,
+        // Every other class (transforms with their children and parent,
+        // components with their game object) marks what it serializes. The
+        // classes with reference walks of their own (materials, renderers,
         // filters, colliders, script behaviours) have no code in the engine
-        // yet; their serialized references are walked like any other class's.
-        if (IsDerivedFrom(entry.ClassID(), Component::kClassID))
-        {
-            const Component& component = static_cast<const Component&>(object);
-            if (component.GetGameObjectPtr() != nullptr)
-                MarkReachable(component.GetGameObjectPtr()->GetInstanceID());
-        }
+        // yet and take this path too.
         object.TransferRemap(m_Remap);
         return;
     }

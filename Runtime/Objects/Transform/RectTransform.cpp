@@ -4,6 +4,8 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Serialize/MathTransfers.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 namespace
 {
@@ -35,6 +37,19 @@ RectTransform::RectTransform(MemoryLabel label, CreationMode mode)
 }
 
 RectTransform::~RectTransform() = default;
+
+template <class TransferFunction>
+void RectTransform::Transfer(TransferFunction& transfer)
+{
+    Transform::Transfer(transfer);
+    transfer.Transfer(m_AnchorMin, "m_AnchorMin");
+    transfer.Transfer(m_AnchorMax, "m_AnchorMax");
+    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition");
+    transfer.Transfer(m_SizeDelta, "m_SizeDelta");
+    transfer.Transfer(m_Pivot, "m_Pivot");
+}
+
+ORVEX_IMPLEMENT_OBJECT_TRANSFERS(RectTransform)
 
 void RectTransform::AwakeAfterLoad(int awakeMode)
 {
@@ -263,6 +278,8 @@ void RectTransform::RegisterClass()
 
 void RectTransform::InitializeClass()
 {
+    // Data stored before the anchored position got its name.
+    RegisterFieldRename("RectTransform", "m_Position", "m_AnchoredPosition");
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
 }
 

@@ -45,6 +45,8 @@ public:
     void Reset() override;
     void SmartReset() override;
     int GetClassID() const override { return kClassID; }
+    // The Transform part, then the anchors, anchored position, size delta and pivot.
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
     // The changed message is always wanted: it is how outside moves come back.
     void SetSupportedMessages(int messageMask) override;
     void Deactivate(int deactivateMode) override;

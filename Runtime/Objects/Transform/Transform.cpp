@@ -9,6 +9,9 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Serialize/MathTransfers.h"
+#include "Runtime/Serialize/ObjectPointerTransfer.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 namespace
 {
@@ -21,6 +24,35 @@ constexpr float kNormalizeEpsilon = 1e-5f;
 constexpr float kDeferredEpsilonSquared = 1e-10f;
 
 int s_FindRelativeDepth = 0;
+
+constexpr uint32_t kLocalStateMetaFlags = 0x800;
+constexpr uint32_t kChildrenMetaFlags = 0x10041;
+constexpr uint32_t kFatherMetaFlags = 0x10001;
+
+// True when walking up the parents from the transform comes back to it. The
+// walk ends on any cycle of the chain, whether or not the transform is on it.
+bool IsOnParentCycle(const Transform& transform)
+{
+    const Transform* slow = &transform;
+    const Transform* fast = &transform;
+    for (;;)
+    {
+        if (fast->GetParent() == nullptr || fast->GetParent()->GetParent() == nullptr)
+            return false;
+        slow = slow->GetParent();
+        fast = fast->GetParent()->GetParent();
+        if (slow == fast)
+            break;
+    }
+    const Transform* at = slow;
+    do
+    {
+        if (at == &transform)
+            return true;
+        at = at->GetParent();
+    } while (at != slow);
+    return false;
+}
 
 Quaternionf NormalizeSafe(const Quaternionf& q)
 {
@@ -164,6 +196,29 @@ void Transform::Reset()
     if (GetGameObjectPtr() != nullptr)
         SendTransformChanged(kTRSChanged);
 }
+
+// ---- Serialized form -----------------------------------------------------------
+
+template <class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kLocalStateMetaFlags);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kLocalStateMetaFlags);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kLocalStateMetaFlags);
+    if ((transfer.GetFlags() & kTransferLeaveOutHierarchyLinks) == 0)
+    {
+        transfer.Transfer(m_Children, "m_Children", kChildrenMetaFlags);
+        transfer.Transfer(m_Father, "m_Father", kFatherMetaFlags);
+    }
+    if constexpr (TransferFunction::kIsReading)
+    {
+        RecalculateScaleType();
+        m_CachedMatrixValid = false;
+    }
+}
+
+ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Transform)
 
 void Transform::AwakeAfterLoad(int awakeMode)
 {
@@ -828,6 +883,16 @@ void Transform::CheckConsistency()
         finite(m_LocalScale[i]);
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+
+    // A parent chain that comes back to this transform would make every walk
+    // up or down the hierarchy endless: the link to the parent is dropped.
+    if (m_Father != nullptr && IsOnParentCycle(*this))
+    {
+        ReportLogMessage("CheckConsistency: Transform parent chain forms a cycle; removed the link to the parent", 0,
+                         __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        m_Father->RemoveChild(this);
+        m_Father = nullptr;
+    }
 
     if (m_Father != nullptr && m_Father->FindChild(this) == m_Father->GetChildrenCount())
         m_Father->m_Children.push_back(this);

@@ -82,7 +82,13 @@ public:
     void CheckConsistency() override;
     void Reset() override;
     int GetClassID() const override { return kClassID; }
+    static const char* GetTypeString() { return "Transform"; }
     int GetSupportedMessages() override;
+
+    // Local rotation, position and scale, then (unless the transfer flags have
+    // 0x4000) "m_Children" and "m_Father", resolved as they are read. Every
+    // read recomputes the scale type.
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
     void SetSupportedMessages(int messageMask) override;
 
     // Local state. Setters compare exactly and do nothing for an equal value.

@@ -189,16 +189,31 @@ void LoadSceneOperation::AwakeSceneObjects()
     const int32_t handle = m_Scene != nullptr ? m_Scene->GetHandle() : 0;
     if (s_Hooks.beforeAwake != nullptr)
         s_Hooks.beforeAwake(handle, m_AwakeQueue, m_LoadMode);
+    AwakeAfterLoadQueue::ItemArray items[AwakeAfterLoadQueue::kBucketCount];
     for (int bucket = 0; bucket < AwakeAfterLoadQueue::kBucketCount; ++bucket)
     {
-        AwakeAfterLoadQueue::ItemArray items(kMemTempAlloc);
+        items[bucket] = AwakeAfterLoadQueue::ItemArray(kMemTempAlloc);
         const AwakeAfterLoadQueue::ItemArray& stored = m_AwakeQueue.GetBucket(bucket);
-        items.assign(stored.begin(), stored.end());
-        std::sort(items.begin(), items.end(),
+        items[bucket].assign(stored.begin(), stored.end());
+        std::sort(items[bucket].begin(), items[bucket].end(),
                   [](const AwakeAfterLoadQueue::Item& a, const AwakeAfterLoadQueue::Item& b) {
                       return a.instanceID < b.instanceID;
                   });
-        for (const AwakeAfterLoadQueue::Item& item : items)
+    }
+    // The data came from a file and may be broken (component lists, children
+    // and parents that disagree, parent cycles): every scene object is
+    // repaired before any of them wakes and walks the hierarchy.
+    for (const AwakeAfterLoadQueue::ItemArray& bucket : items)
+    {
+        for (const AwakeAfterLoadQueue::Item& item : bucket)
+        {
+            if (Object* object = FindLive(item.instanceID))
+                object->CheckConsistency();
+        }
+    }
+    for (const AwakeAfterLoadQueue::ItemArray& bucket : items)
+    {
+        for (const AwakeAfterLoadQueue::Item& item : bucket)
         {
             if (Object* object = DereferenceInstanceID(item.instanceID))
                 object->AwakeAfterLoad(3);

@@ -8,6 +8,17 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+// The file-relative form of references for writers that work without the
+// persistent manager (tools and test fixtures writing files of live objects).
+class StreamWriteReferenceMapper
+{
+public:
+    virtual void InstanceIDToFileIDAndPathID(int32_t instanceID, int32_t& fileID, int64_t& pathID) = 0;
+
+protected:
+    ~StreamWriteReferenceMapper() = default;
+};
+
 // Writes fields in order, native byte order, through the embedded cursor;
 // bind the cursor to a sink with GetCachedWriter().InitWrite before the
 // transfer and finish with CompleteWriting.
@@ -20,7 +31,7 @@ public:
     static constexpr int64_t kRunningPlatform = -2;
 
     explicit StreamWrite(uint32_t flags = 0, int64_t targetPlatform = kRunningPlatform)
-        : m_Flags(flags), m_UserData(nullptr), m_TargetPlatform(targetPlatform)
+        : m_Flags(flags), m_UserData(nullptr), m_TargetPlatform(targetPlatform), m_ReferenceMapper(nullptr)
     {
     }
     StreamWrite(const StreamWrite&) = delete;
@@ -30,6 +41,8 @@ public:
     bool NeedsInstanceIDRemapping() const { return (m_Flags & kTransferFileRelativeReferences) != 0; }
     int64_t GetTargetPlatform() const { return m_TargetPlatform; }
     CacheCursorWriter& GetCachedWriter() { return m_Cache; }
+    // With file-relative references, asked instead of the persistent manager.
+    void SetReferenceMapper(StreamWriteReferenceMapper* mapper) { m_ReferenceMapper = mapper; }
 
     template <class T>
     void Transfer(T& data, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
@@ -123,4 +136,5 @@ public:
     void* m_UserData;
     CacheCursorWriter m_Cache;
     int64_t m_TargetPlatform;
+    StreamWriteReferenceMapper* m_ReferenceMapper;
 };
