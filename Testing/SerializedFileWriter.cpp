@@ -371,9 +371,8 @@ int64_t LiveObjectFileWriter::Add(Object& object, int64_t pathID)
     return pathID;
 }
 
-void LiveObjectFileWriter::AddHierarchy(Object& object)
+void LiveObjectFileWriter::AddHierarchy(GameObject& gameObject)
 {
-    GameObject& gameObject = static_cast<GameObject&>(object);
     Add(gameObject);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         Add(gameObject.GetComponentAtIndex(i));

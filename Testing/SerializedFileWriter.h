@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class GameObject;
 class Object;
 class TypeTree;
 
@@ -102,7 +103,7 @@ public:
     int64_t Add(Object& object, int64_t pathID = 0);
     // Adds the game object and, in component order, its components; then the
     // same for every child of its transform, depth first in child order.
-    void AddHierarchy(Object& gameObject);
+    void AddHierarchy(GameObject& gameObject);
     // The file's external reference k + 1 (the first is FileID 1).
     int32_t AddExternal(const std::string& path);
     void MapExternalReference(int32_t instanceID, int32_t fileID, int64_t pathID);
