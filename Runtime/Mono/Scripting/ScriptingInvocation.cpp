@@ -215,8 +215,17 @@ ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception,
     *exception = nullptr;
     if (method == nullptr)
         return nullptr;
-    ScriptingObjectPtr result = ScriptingInvokeMethod(method, object, m_Arguments, exception,
-                                                      convertArguments ? kScriptingInvokeConvertArguments : 0);
+    if (!convertArguments)
+    {
+        zembla::Object* thrown = nullptr;
+        zembla::Object* result = zembla_runtime_invoke(method, ToManagedObject(object), m_Arguments.arguments, &thrown);
+        if (thrown == nullptr) [[likely]]
+            return FromManagedObject(result);
+        *exception = FromManagedObject(thrown);
+        return FinishInvoke(nullptr, exception);
+    }
+    ScriptingObjectPtr result =
+        ScriptingInvokeMethod(method, object, m_Arguments, exception, kScriptingInvokeConvertArguments);
     return FinishInvoke(result, exception);
 }
 
