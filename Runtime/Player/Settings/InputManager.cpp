@@ -326,6 +326,8 @@ template void InputAxis::Transfer<ConvertingRead>(ConvertingRead&);
 
 float InputManager::GetAxis(const char* name) const
 {
+    if (name == nullptr)
+        return 0.0f;
     const uint32_t hash = HashString32(name);
     float result = 0.0f;
     for (const InputAxis& axis : m_Axes)
@@ -339,6 +341,8 @@ float InputManager::GetAxis(const char* name) const
 
 float InputManager::GetAxisRaw(const char* name) const
 {
+    if (name == nullptr)
+        return 0.0f;
     const uint32_t hash = HashString32(name);
     float result = 0.0f;
     for (const InputAxis& axis : m_Axes)
@@ -352,6 +356,8 @@ float InputManager::GetAxisRaw(const char* name) const
 
 bool InputManager::GetButtonDown(const char* name) const
 {
+    if (name == nullptr)
+        return false;
     const uint32_t hash = HashString32(name);
     for (const InputAxis& axis : m_Axes)
     {

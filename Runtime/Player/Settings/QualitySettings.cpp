@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -302,9 +303,14 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
 {
     if (m_QualitySettings.empty())
         return;
-    // The texture filtering mode and master limit, and the LOD bias and
-    // maximum level, are read from the current level by their owners.
+    // The texture filtering mode and master limit are read from the current
+    // level by the texture system.
     const QualitySetting& current = GetCurrent();
+    if (LODGroupManager* lods = GetLODGroupManagerPtr())
+    {
+        lods->lodBias = current.lodBias;
+        lods->maximumLOD = GetAppliedMaximumLODLevel();
+    }
     if (!applyExpensiveChanges || previousIndex < 0 || previousIndex >= GetQualitySettingsCount())
         return;
     const QualitySetting& previous = m_QualitySettings[static_cast<size_t>(previousIndex)];

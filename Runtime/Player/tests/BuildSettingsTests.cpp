@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -133,4 +136,36 @@ TEST_F(BuildSettingsTest, NewSettingsHoldTheDefaultVersionAndSwitches)
     EXPECT_FALSE(m_Settings->hasClusterRendering);
     EXPECT_TRUE(m_Settings->GetGraphicsAPIs().empty());
     EXPECT_EQ(0, m_Settings->GetSceneCount());
+}
+
+TEST_F(BuildSettingsTest, TypeTreeListsTheFieldsInStreamOrder)
+{
+    TypeTree tree;
+    GenerateTypeTree(*m_Settings, tree, 0);
+    TypeTreeCursor root = tree.Root();
+    EXPECT_STREQ("BuildSettings", root.Type());
+    EXPECT_EQ(2, root.Version());
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    for (TypeTreeCursor field = root.FirstChild(); field.IsValid(); field = field.NextSibling())
+    {
+        names.push_back(field.Name());
+        types.push_back(field.Type());
+    }
+    ASSERT_EQ(21u, names.size());
+    EXPECT_EQ("scenes", names[0]);
+    EXPECT_EQ("preloadedPlugins", names[1]);
+    EXPECT_EQ("hasShadows", names[8]);
+    EXPECT_EQ("hasLocalLightShadows", names[10]);
+    EXPECT_EQ("enableDynamicBatching", names[12]);
+    EXPECT_EQ("hasClusterRendering", names[15]);
+    EXPECT_EQ("m_Version", names[16]);
+    EXPECT_EQ("m_AuthToken", names[17]);
+    EXPECT_EQ("runtimeClassHashes", names[18]);
+    EXPECT_EQ("map", types[18]);
+    EXPECT_EQ("scriptHashes", names[19]);
+    EXPECT_EQ("m_GraphicsAPIs", names[20]);
+    EXPECT_EQ("vector", types[20]);
+    for (size_t i = 2; i < 16; ++i)
+        EXPECT_EQ("bool", types[i]) << names[i];
 }

@@ -171,5 +171,24 @@ TEST_F(PlayerSettingsTest, TypeTreeNamesTheRecordAndItsNestedFields)
     EXPECT_EQ(8, root.Version());
     EXPECT_STREQ("AndroidProfiler", root.FirstChild().Name());
     EXPECT_STREQ("cloudEnabled", root.LastChild().Name());
-    EXPECT_EQ(90u, root.ChildCount());
+    ASSERT_EQ(90u, root.ChildCount());
+    // Rows by their position in the stream.
+    const struct
+    {
+        size_t row;
+        const char* name;
+        const char* type;
+    } rows[] = {{8, "defaultCursor", "PPtr<Texture2D>"}, {9, "cursorHotspot", "Vector2f"},
+                {38, "Override IPod Music", "bool"},       {45, "reservedFlag", "bool"},
+                {57, "xboxSpeechDB", "unsigned int"},      {66, "ps3SplashScreen", "PPtr<Texture2D>"},
+                {79, "m_SupportedAspectRatios", "AspectRatios"}, {80, "bundleIdentifier", "string"},
+                {82, "preloadedAssets", "vector"},         {87, "cloudProjectId", "string"}};
+    for (const auto& r : rows)
+    {
+        TypeTreeCursor field = root.FirstChild();
+        for (size_t i = 1; i < r.row; ++i)
+            field = field.NextSibling();
+        EXPECT_STREQ(r.name, field.Name()) << r.row;
+        EXPECT_STREQ(r.type, field.Type()) << r.row;
+    }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/tests/SettingsFileSupport.h"
@@ -209,12 +210,22 @@ TEST_F(QualitySettingsTest, ConsistencyCheckClampsEveryLevel)
     EXPECT_EQ(0, m_Settings->GetCurrentIndex());
 }
 
-TEST_F(QualitySettingsTest, StrippedMaximumLODLevelIsTheFloorWhilePlaying)
+TEST_F(QualitySettingsTest, LODGroupManagerReceivesTheBiasAndTheStrippedFloor)
 {
+    m_Settings->SetQualityLevel(1, false); // without a manager nothing is pushed
+    LODGroupManager lods;
+    LODGroupManagerInstance() = &lods;
     m_Settings->SetStrippedMaximumLODLevel(2);
-    EXPECT_EQ(2, m_Settings->GetAppliedMaximumLODLevel());
-    Level(5).maximumLODLevel = 4;
-    EXPECT_EQ(4, m_Settings->GetAppliedMaximumLODLevel());
+    m_Settings->SetQualityLevel(4, false);
+    EXPECT_EQ(1.5f, lods.lodBias);
+    EXPECT_EQ(2, lods.maximumLOD);
+    Level(3).maximumLODLevel = 4;
+    m_Settings->ApplySettings(-1, false);
+    EXPECT_EQ(2, lods.maximumLOD);
+    m_Settings->SetQualityLevel(3, true);
+    EXPECT_EQ(4, lods.maximumLOD);
+    EXPECT_EQ(1.0f, lods.lodBias);
+    LODGroupManagerInstance() = nullptr;
 }
 
 TEST_F(QualitySettingsTest, LevelsRoundTripThroughAFile)
@@ -257,4 +268,33 @@ TEST_F(QualitySettingsTest, OldLayoutsReadTheirLevelsAndTheMobileDefault)
     file->Release();
     EXPECT_EQ(1, read->GetCurrentIndex());
     DestroyObjectImmediate(read, 0);
+}
+
+TEST_F(QualitySettingsTest, StreamOrderPutsTheFrameCountAfterTheSwitches)
+{
+    TypeTree tree;
+    GenerateTypeTree(*m_Settings, tree, 0);
+    TypeTreeCursor root = tree.Root();
+    EXPECT_EQ(5, root.Version());
+    const char* managerFields[] = {"m_CurrentQuality", "m_QualitySettings", "m_StrippedMaximumLODLevel"};
+    size_t i = 0;
+    for (TypeTreeCursor field = root.FirstChild(); field.IsValid(); field = field.NextSibling(), ++i)
+        EXPECT_STREQ(managerFields[i], field.Name());
+    EXPECT_EQ(3u, i);
+
+    TypeTreeCursor level = root.FirstChild().NextSibling().FirstChild().LastChild();
+    EXPECT_STREQ("QualitySetting", level.Type());
+    EXPECT_EQ(2, level.Version());
+    const char* levelFields[] = {"name", "pixelLightCount", "shadows", "shadowResolution", "shadowProjection",
+                                 "shadowCascades", "shadowDistance", "shadowNearPlaneOffset", "shadowCascade2Split",
+                                 "shadowCascade4Split", "blendWeights", "textureQuality", "anisotropicTextures",
+                                 "antiAliasing", "softParticles", "softVegetation", "realtimeReflectionProbes",
+                                 "billboardsFaceCameraPosition", "vSyncCount", "lodBias", "maximumLODLevel",
+                                 "particleRaycastBudget", "asyncUploadTimeSlice", "asyncUploadBufferSize"};
+    i = 0;
+    for (TypeTreeCursor field = level.FirstChild(); field.IsValid() && i < 24; field = field.NextSibling(), ++i)
+        EXPECT_STREQ(levelFields[i], field.Name());
+    EXPECT_EQ(24u, level.ChildCount());
+    EXPECT_STREQ("Vector3f", level.FirstChild().NextSibling().NextSibling().NextSibling().NextSibling().NextSibling()
+                                 .NextSibling().NextSibling().NextSibling().NextSibling().Type());
 }
