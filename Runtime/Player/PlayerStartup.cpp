@@ -8,6 +8,7 @@
 #include "Runtime/Files/BuiltinResources/EngineRuntimeCleanup.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Files/FileSystem/FileUtilities.h"
+#include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Foundation/Jobs/BackgroundWorkers.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
@@ -28,7 +30,11 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Serialize/Persistent/GlobalGameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -60,6 +66,42 @@ void CallService(PlayerServiceHooks::Hook hook)
 {
     if (hook != nullptr)
         hook();
+}
+
+void ExecuteLoadTimeMethods(bool beforeSceneLoad)
+{
+    if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager())
+        manager->ExecuteInitializeOnLoad(beforeSceneLoad);
+}
+
+// The steps of a scene load's clean-up that the player's own subsystems
+// carry; the platform's keyboard and the displays add theirs when they exist.
+void CollectManagedGarbageAfterLoad()
+{
+    if (ScriptingGetDomain() != nullptr)
+        ScriptingCollectGarbage();
+}
+
+void UpdateParticleSystemsAfterLoad()
+{
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->UpdateAll();
+}
+
+void ApplyQualitySettingsAfterLoad()
+{
+    if (QualitySettings* quality = GetQualitySettingsIfExists())
+        quality->ApplySettings(-1, false);
+}
+
+void InstallSceneLoadHooks()
+{
+    SceneLoadHooks hooks = {};
+    hooks.clearLogMessages = &ClearLogMessages;
+    hooks.collectManagedGarbage = &CollectManagedGarbageAfterLoad;
+    hooks.updateParticleSystems = &UpdateParticleSystemsAfterLoad;
+    hooks.applyQualitySettings = &ApplyQualitySettingsAfterLoad;
+    SetSceneLoadHooks(hooks);
 }
 
 // The render scene's intermediate renderers are released when the runtime exits.
@@ -107,12 +149,16 @@ bool InitEngineCoreSystems()
     Thread::GetMainThreadID();
     StartBatchDeleteThread();
     InitNativeClassRegistrations();
+    // The preload table's class lives with the loaders, outside the generated list's library.
+    RegisterNativeClass_PreloadData();
     InitializeClassRegistry();
     CreateAsyncReadManager();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
     CallService(GetPlayerServiceHooks().initializeRenderBufferManager);
     RunModuleInitializeCallbacks(GetModuleCallbacks());
+    InitScreenManager();
+    InstallSceneLoadHooks();
     RunClassInitCallbacks();
     return true;
 }
@@ -161,7 +207,9 @@ bool PlayerInitEngineGraphics()
 void PlayerStartFirstScene()
 {
     GetRuntimeSceneManager()->CreateInitialScene();
+    ExecuteLoadTimeMethods(true);
     PlayerLoadFirstLevel(false);
+    ExecuteLoadTimeMethods(false);
 }
 
 LoadSceneOperation* PlayerLoadFirstLevel(bool async)
@@ -197,7 +245,7 @@ bool PlayerCleanup(bool force)
     PlayerServiceHooks& services = GetPlayerServiceHooks();
     CallService(services.synchronizeUserDefaults);
     CleanupEngine();
-    CallService(services.shutdownScriptingRuntime);
+    ShutdownScriptingRuntime();
     CallService(services.platformCleanup);
     DestroyPersistentManager();
     DestroyAsyncReadManager();
@@ -224,6 +272,7 @@ void CleanupEngine()
         DestroyJobQueue();
     DestroyMessageHandler();
     DestroyDefaultCursorRecord();
+    ReleaseScreenManager();
 }
 
 void RuntimeCleanup()

@@ -12,6 +12,8 @@
 #include "Runtime/Foundation/Runtime/VersionNumber.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/BehaviourManager.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
@@ -22,7 +24,10 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
 
@@ -92,6 +97,17 @@ void NetworkFrameUpdate()
     }
 }
 
+void SendMouseEvents()
+{
+    ScriptingMethodPtr method = GetCommonScriptingClasses().sendMouseEventsDoSendMouseEvents;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(1);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
 void Present()
 {
     if (IsGfxDevice())
@@ -122,12 +138,21 @@ void RunPlayerLoop()
     }
 
     GetBackgroundWorkers().ExecuteMainThreadCallbacks();
+    InputManager* input = GetInputManagerPtr();
+    if (ScreenManager* screen = GetScreenManagerPtr(); screen != nullptr && input != nullptr)
+    {
+        const Vector2f& mouse = input->GetMousePosition();
+        screen->SetCursorInsideWindow(mouse.x >= 0.0f && mouse.y >= 0.0f && mouse.x <= screen->GetWidth() &&
+                                      mouse.y <= screen->GetHeight());
+    }
     CALL_SERVICE(processWebRequests);
     GetPreloadManager().UpdateStep();
     CALL_SERVICE(rendererSceneFrameUpdate);
     CALL_SERVICE(garbageCollectRenderBuffers);
     CALL_HOOK(TextGeneratorCleanup);
     CALL_HOOK(CanvasUpdateAll);
+    if (input != nullptr)
+        input->ProcessInput();
     {
         ScopedFrameTiming scope(timing.delayedCallTime);
         UpdateDelayedCalls(kFrameDelayedCalls);
@@ -168,6 +193,9 @@ void RunPlayerLoop()
     CALL_HOOK(PhysicsInterpolation);
     CALL_HOOK(Physics2DInterpolation);
     CALL_HOOK(IMGUIProcessEvents);
+    const BuildSettings* buildSettings = GetBuildSettingsPtr();
+    if (buildSettings != nullptr && buildSettings->usesOnMouseEvents)
+        SendMouseEvents();
     CALL_HOOK(WindUpdate);
     {
         ScopedFrameTiming scope(timing.behaviourTime);
@@ -229,6 +257,10 @@ void RunPlayerLoop()
         Present();
     }
     CALL_SERVICE(rendererSceneEndFrame);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyPendingResolution();
+    if (input != nullptr)
+        input->InputEndFrame();
     GetGUIEventManager().Clear();
     ProcessPendingShaderDeletions();
     GetMemoryManager().MaintainAllocators(0);
@@ -261,7 +293,14 @@ void PlayerLoop()
     if (TimeManager* time = GetTimeManagerPtr())
         time->Update();
     if (IsGfxDevice())
-        GetGfxDevice().ScheduleAsyncUploads(2, 4);
+    {
+        const QualitySettings* quality = GetQualitySettingsIfExists();
+        if (quality != nullptr)
+            GetGfxDevice().ScheduleAsyncUploads(quality->GetCurrent().asyncUploadTimeSlice,
+                                                quality->GetCurrent().asyncUploadBufferSize);
+        else
+            GetGfxDevice().ScheduleAsyncUploads(2, 4);
+    }
 
     if (s_InsidePlayerLoop)
     {
@@ -320,6 +359,14 @@ void SetPlayerPause(int32_t state, bool runCallbacks)
         audio->SetPaused(state != 0);
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetDeltaAfterPause();
+    if (state == 2)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
+    }
     s_PlayerPause = state;
     if (runCallbacks && (state == 0 || state == 2))
     {
@@ -348,13 +395,24 @@ bool NotifyApplicationQuit(bool force)
 {
     if (GetPlayerSettingsPtr() == nullptr)
         return true;
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->SetShouldQuit(true);
     MessageData data;
     BroadcastMessageToActiveGameObjects(kOnApplicationQuit, data);
-    (void)force;
+    if (!force && input != nullptr && !input->ShouldQuit())
+        return false;
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
     {
         if (GameManager* manager = GetGameManagerPtrFromSlot(slot))
             manager->QuitNotice();
+    }
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideWindow(false);
+        screen->SetCursorLockState(0);
+        screen->SetAllowCursorLock(false);
     }
     StopPreloadManager();
     return true;

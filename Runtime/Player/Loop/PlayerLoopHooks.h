@@ -72,7 +72,6 @@ struct PlayerServiceHooks
     Hook cancelHardwareStats;
     Hook synchronizeUserDefaults;
     Hook platformCleanup;
-    Hook shutdownScriptingRuntime;
 };
 
 PlayerServiceHooks& GetPlayerServiceHooks();

@@ -39,3 +39,14 @@ TEST(ModuleInterfaces, SegmentOverlapTestsTheSegmentsOwnBox)
     const AABB boxes[] = {far, near};
     EXPECT_TRUE(SegmentOverlapsAnyBox(segment, boxes, 2));
 }
+
+#include "Runtime/Objects/BaseClasses/ComponentRequirement.h"
+
+TEST(ComponentRules, AClassWithoutRulesHasOneEmptyRequiredList)
+{
+    const ComponentClassIDSet& first = GetRequiredComponents(114);
+    const ComponentClassIDSet& second = GetRequiredComponents(114);
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(&first, &second);
+    EXPECT_FALSE(GetRequiredComponents(25).empty()) << "a renderer needs its transform";
+}
