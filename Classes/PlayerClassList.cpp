@@ -9,6 +9,7 @@
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 
 namespace
@@ -16,7 +17,8 @@ namespace
 const ClassCallback kPlayerClasses[] = {
     &PlayerSettings::RegisterClass,  &InputManager::RegisterClass, &MonoManager::RegisterClass,
     &GraphicsSettings::RegisterClass, &TimeManager::RegisterClass, &BuildSettings::RegisterClass,
-    &QualitySettings::RegisterClass, &ResourceManager::RegisterClass, &PreloadData::RegisterClass,
+    &QualitySettings::RegisterClass, &ResourceManager::RegisterClass, &RuntimeInitializeOnLoadManager::RegisterClass,
+    &PreloadData::RegisterClass,
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 // orvex-sample-data <Data folder>: writes the sample application's Data folder.
+#include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -18,10 +19,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The object model as the player brings it up, without the rest of the engine.
+    // The object model as the player's start-up brings it up, without the rest of the engine.
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
     InitNativeClassRegistrations();
+    RegisterNativeClass_PreloadData();
     InitializeClassRegistry();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
