@@ -10,6 +10,7 @@
 #include "Runtime/Player/Settings/InputManager.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +58,8 @@ bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions
         const long frames = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || frames < 0 || frames > 1000000000)
         {
-            error = "-frames needs a frame count from 0 to 1000000000, not '" + std::string(text.c_str()) + "'";
+            error =
+                "-frames needs a frame count from 0 to 1000000000, not '" + std::string(text.c_str()) + "'";
             return false;
         }
         options.frames = static_cast<int>(frames);
@@ -114,6 +116,8 @@ void HeadlessPlayerShutdown()
 
 int RunHeadlessPlayer(int argc, const char** argv)
 {
+    // A closed connection must fail the write, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     HeadlessPlayerStartRuntime(argc, argv);
     HeadlessPlayerOptions options;
     std::string error;

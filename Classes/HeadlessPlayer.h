@@ -22,7 +22,8 @@ struct HeadlessPlayerOptions
 void HeadlessPlayerStartRuntime(int argc, const char** argv);
 // Reads the player's options from the command line the core was handed;
 // false with a reason for a malformed frame count.
-bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions& options, std::string& error);
+bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions& options,
+                               std::string& error);
 // Managed runtime, engine without and with graphics, first scene. A failed
 // stage prints "   <reason>\n" on the console and ends the process with
 // status 1, leaving the half-started engine as it is.

@@ -15,9 +15,15 @@
 namespace
 {
 const ClassCallback kPlayerClasses[] = {
-    &PlayerSettings::RegisterClass,  &InputManager::RegisterClass, &MonoManager::RegisterClass,
-    &GraphicsSettings::RegisterClass, &TimeManager::RegisterClass, &BuildSettings::RegisterClass,
-    &QualitySettings::RegisterClass, &ResourceManager::RegisterClass, &RuntimeInitializeOnLoadManager::RegisterClass,
+    &PlayerSettings::RegisterClass,
+    &InputManager::RegisterClass,
+    &MonoManager::RegisterClass,
+    &GraphicsSettings::RegisterClass,
+    &TimeManager::RegisterClass,
+    &BuildSettings::RegisterClass,
+    &QualitySettings::RegisterClass,
+    &ResourceManager::RegisterClass,
+    &RuntimeInitializeOnLoadManager::RegisterClass,
     &PreloadData::RegisterClass,
 };
 } // namespace

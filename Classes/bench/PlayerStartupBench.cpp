@@ -34,7 +34,8 @@ const char* const kDataFiles[] = {"Managed/Metadata/global-metadata.dat", "globa
     HeadlessPlayerStartEngine(kDataFolder.substr(0, kDataFolder.rfind('/')));
     HeadlessPlayerRunFrames(1, false);
     const int64_t nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     const bool written = write(pipeOut, &nanoseconds, sizeof(nanoseconds)) == sizeof(nanoseconds);
     _exit(written ? 0 : 1);
 }

@@ -126,7 +126,8 @@ TEST(PlayerProcess, StartUpWithoutARequiredFilePrintsWhyAndExitsWithStatusOne)
         for (const std::string& line : test.lines)
         {
             const size_t found = result.out.find(line, at);
-            EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << line << "in:\n" << result.out;
+            EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << line << "in:\n"
+                                                << result.out;
             at = found == std::string::npos ? at : found + line.size();
         }
     }

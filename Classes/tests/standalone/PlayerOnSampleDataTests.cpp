@@ -33,8 +33,8 @@ std::string SamplePath(size_t index)
 
 void CheckGlobalManagers()
 {
-    for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kMonoManagerSlot, kTimeManagerSlot,
-                     kBuildSettingsSlot, kQualitySettingsSlot})
+    for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kMonoManagerSlot,
+                     kTimeManagerSlot, kBuildSettingsSlot, kQualitySettingsSlot})
     {
         SCOPED_TRACE(GetGameManagerSlotClassName(slot));
         GameManager* manager = GetGameManagerPtrFromSlot(slot);
@@ -74,27 +74,27 @@ void CheckFirstScene()
 {
     for (size_t i = 0; i < kSampleSceneObjectCount; ++i)
     {
-            const SampleSceneObject& expected = kSampleSceneObjects[i];
-            SCOPED_TRACE(SamplePath(i));
-            Transform* transform = FindGameObjectByPath(SamplePath(i).c_str());
-            ASSERT_NE(transform, nullptr);
-            EXPECT_STREQ(transform->GetGameObject().GetName(), expected.name);
-            const Vector3f& position = transform->GetLocalPosition();
-            const Vector3f& scale = transform->GetLocalScale();
-            EXPECT_EQ(position.x, expected.localPosition[0]);
-            EXPECT_EQ(position.y, expected.localPosition[1]);
-            EXPECT_EQ(position.z, expected.localPosition[2]);
-            EXPECT_EQ(scale.x, expected.localScale[0]);
-            EXPECT_EQ(scale.y, expected.localScale[1]);
-            EXPECT_EQ(scale.z, expected.localScale[2]);
-            Transform* parent = transform->GetParent();
-            if (expected.parentIndex < 0)
-                EXPECT_EQ(parent, nullptr);
-            else
-            {
-                ASSERT_NE(parent, nullptr);
-                EXPECT_STREQ(parent->GetGameObject().GetName(), kSampleSceneObjects[expected.parentIndex].name);
-            }
+        const SampleSceneObject& expected = kSampleSceneObjects[i];
+        SCOPED_TRACE(SamplePath(i));
+        Transform* transform = FindGameObjectByPath(SamplePath(i).c_str());
+        ASSERT_NE(transform, nullptr);
+        EXPECT_STREQ(transform->GetGameObject().GetName(), expected.name);
+        const Vector3f& position = transform->GetLocalPosition();
+        const Vector3f& scale = transform->GetLocalScale();
+        EXPECT_EQ(position.x, expected.localPosition[0]);
+        EXPECT_EQ(position.y, expected.localPosition[1]);
+        EXPECT_EQ(position.z, expected.localPosition[2]);
+        EXPECT_EQ(scale.x, expected.localScale[0]);
+        EXPECT_EQ(scale.y, expected.localScale[1]);
+        EXPECT_EQ(scale.z, expected.localScale[2]);
+        Transform* parent = transform->GetParent();
+        if (expected.parentIndex < 0)
+            EXPECT_EQ(parent, nullptr);
+        else
+        {
+            ASSERT_NE(parent, nullptr);
+            EXPECT_STREQ(parent->GetGameObject().GetName(), kSampleSceneObjects[expected.parentIndex].name);
+        }
     }
 }
 
@@ -111,6 +111,9 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         CheckPreloadData("globalgamemanagers.assets");
         CheckPreloadData("sharedassets0.assets");
         CheckFirstScene();
+        // A quit request (scripts make it through the input manager) ends the run after the next frame.
+        GetInputManager().SetShouldQuit(true);
+        EXPECT_EQ(HeadlessPlayerRunFrames(5, false), 1);
         HeadlessPlayerShutdown();
         // The managed engine API does not have most of the classes and
         // methods the engine looks up when the scripting manager wakes yet;

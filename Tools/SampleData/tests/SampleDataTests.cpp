@@ -13,8 +13,8 @@ TEST(SampleData, TheRuntimeManifestListsTheCoreLibraryAndTheAssembliesInOrder)
 {
     zembla::MetadataManifest manifest;
     std::string error;
-    ASSERT_TRUE(zembla::ReadMetadataManifest(std::string(ORVEX_SAMPLE_DATA_DIR) + "/Managed/Metadata/global-metadata.dat",
-                                             manifest, error))
+    ASSERT_TRUE(zembla::ReadMetadataManifest(
+        std::string(ORVEX_SAMPLE_DATA_DIR) + "/Managed/Metadata/global-metadata.dat", manifest, error))
         << error;
     ASSERT_EQ(manifest.imageFileNames.size(), std::size(kSampleMetadataImages));
     for (size_t i = 0; i < manifest.imageFileNames.size(); ++i)
