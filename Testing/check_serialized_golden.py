@@ -342,7 +342,11 @@ def check_sample_scene(path):
 
 
 # Managers at slot + 1 by class ID, and the values the tool sets.
-SAMPLE_MANAGERS = {1: 129, 2: 13, 3: 78, 6: 116, 8: 5, 11: 141, 12: 47}
+SAMPLE_MANAGERS = {1: 129, 2: 13, 3: 78, 6: 116, 7: 30, 8: 5, 9: 98, 11: 141, 12: 47, 13: 147, 20: 300}
+
+
+def float32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
 def check_sample_managers(path):
@@ -355,8 +359,15 @@ def check_sample_managers(path):
     build = objects[11][1]
     if build["scenes"] != ["Assets/Scenes/Sample.scene"] or build["usesOnMouseEvents"] is not False:
         fail("build settings %r" % build)
-    if len(objects[2][1]["m_Axes"]) != 18:
-        fail("the input manager has %d axes" % len(objects[2][1]["m_Axes"]))
+    axes = objects[2][1]["m_Axes"]
+    if len(axes) != 18 or axes[0]["m_Name"] != "Horizontal":
+        fail("the input manager's axes: %r" % [axis["m_Name"] for axis in axes])
+    time = objects[8][1]
+    if (time["Fixed Timestep"], time["Maximum Allowed Timestep"], time["m_TimeScale"]) != (
+            float32(0.02), float32(1.0 / 3.0), 1.0):
+        fail("time settings %r" % time)
+    if len(objects[12][1]["m_QualitySettings"]) != 6:
+        fail("%d quality levels" % len(objects[12][1]["m_QualitySettings"]))
 
 
 def check_sample_data(folder):

@@ -34,7 +34,8 @@ std::string SamplePath(size_t index)
 void CheckGlobalManagers()
 {
     for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kMonoManagerSlot,
-                     kTimeManagerSlot, kBuildSettingsSlot, kQualitySettingsSlot})
+                     kGraphicsSettingsSlot, kTimeManagerSlot, kDelayedCallManagerSlot, kBuildSettingsSlot,
+                     kQualitySettingsSlot, kResourceManagerSlot, kRuntimeInitializeOnLoadManagerSlot})
     {
         SCOPED_TRACE(GetGameManagerSlotClassName(slot));
         GameManager* manager = GetGameManagerPtrFromSlot(slot);
