@@ -95,6 +95,17 @@ TEST(PlayerProcess, RunsTenFramesOnTheSampleDataAndExitsWithStatusZero)
     EXPECT_NE(result.out.find("Initialize engine version: 5.3.0p0\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("intialization failed"), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "");
+    // The sample behaviour on the first scene's root wakes, starts, and updates once a frame.
+    const size_t awake = result.out.find("Sample: Awake\n");
+    const size_t start = result.out.find("Sample: Start\n");
+    EXPECT_NE(awake, std::string::npos) << result.out;
+    EXPECT_NE(start, std::string::npos) << result.out;
+    EXPECT_LT(awake, start);
+    size_t updates = 0;
+    for (size_t at = result.out.find("Sample: Update\n"); at != std::string::npos;
+         at = result.out.find("Sample: Update\n", at + 1))
+        ++updates;
+    EXPECT_EQ(updates, 10u);
 }
 
 struct MissingFileCase

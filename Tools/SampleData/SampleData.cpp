@@ -5,7 +5,9 @@
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -60,10 +62,12 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
 // Each project-wide manager whose class the engine has, at slot + 1, with its
 // reset values; the build lists the one sample scene, and mouse events stay
 // off until the engine dispatches them.
-std::vector<uint8_t> MakeGlobalGameManagers()
+std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
+    writer.MapExternalReference(sampleScript.GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
+                                kSampleScriptPathID);
     for (int slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
     {
         const int classID = StringToClassID(GetGameManagerSlotClassName(slot));
@@ -80,24 +84,39 @@ std::vector<uint8_t> MakeGlobalGameManagers()
         }
         else if (classID == MonoManager::kClassID)
         {
-            std::vector<EngineString>& names = static_cast<MonoManager&>(*manager).GetAssemblyNames();
+            MonoManager& monoManager = static_cast<MonoManager&>(*manager);
+            std::vector<EngineString>& names = monoManager.GetAssemblyNames();
             names.assign(std::begin(kSampleAssemblyNames), std::end(kSampleAssemblyNames));
+            monoManager.GetScripts().insert(PPtr<MonoScript>(sampleScript.GetInstanceID()));
         }
         writer.Add(*manager, slot + 1);
     }
     return writer.Write();
 }
 
-// A file that holds only its PreloadData, at local identifier 1, listing nothing.
-std::vector<uint8_t> MakePreloadDataFile()
+// A file that holds its PreloadData at local identifier 1, listing nothing,
+// and the given script assets after it.
+std::vector<uint8_t> MakePreloadDataFile(MonoScript* script = nullptr)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
     writer.Add(*owned.Produce(PreloadData::kClassID), 1);
+    if (script != nullptr)
+        writer.Add(*script, kSampleScriptPathID);
     return writer.Write();
 }
 
-std::vector<uint8_t> MakeFirstScene()
+// The application's one script, loaded with the global managers' assets
+// before the first scene refers to it.
+MonoScript& MakeSampleScript(OwnedObjects& owned)
+{
+    MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
+    script.Init(EngineString(), kSampleScriptClass, "", kSampleAssemblyNames[1], false);
+    script.SetName(kSampleScriptClass);
+    return script;
+}
+
+std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
 {
     OwnedObjects owned;
     std::vector<GameObject*> gameObjects;
@@ -115,7 +134,16 @@ std::vector<uint8_t> MakeFirstScene()
         transform.SetLocalScale(Vector3f(scale[0], scale[1], scale[2]));
         gameObjects.push_back(&gameObject);
     }
+    // The root carries the sample behaviour, bound to its script by reference only.
+    auto& behaviour = static_cast<MonoBehaviour&>(*ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
+                                                                  kCreationModeRegister));
+    behaviour.Reset();
+    gameObjects[0]->AttachComponent(behaviour);
+    behaviour.SetupScript(sampleScript.GetInstanceID(), nullptr, nullptr);
+
     LiveObjectFileWriter writer;
+    writer.MapExternalReference(sampleScript.GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
+                                kSampleScriptPathID);
     writer.AddHierarchy(*gameObjects[0]);
     return writer.Write();
 }
@@ -141,8 +169,10 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
         error = "cannot write " + metadataFolder + "/global-metadata.dat";
         return false;
     }
-    return WriteFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(), error) &&
-           WriteFile(dataFolder + "/globalgamemanagers.assets", MakePreloadDataFile(), error) &&
-           WriteFile(dataFolder + "/level0", MakeFirstScene(), error) &&
+    OwnedObjects scripts;
+    MonoScript& sampleScript = MakeSampleScript(scripts);
+    return WriteFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(sampleScript), error) &&
+           WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(&sampleScript), error) &&
+           WriteFile(dataFolder + "/level0", MakeFirstScene(sampleScript), error) &&
            WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error);
 }

@@ -5,8 +5,10 @@
 //
 //   globalgamemanagers           every project-wide manager the engine has,
 //                                each at local identifier slot + 1
-//   globalgamemanagers.assets    its PreloadData at local identifier 1
-//   level0                       the first scene: a root with two children
+//   globalgamemanagers.assets    its PreloadData at local identifier 1, then
+//                                the sample script's MonoScript
+//   level0                       the first scene: a root with two children;
+//                                the root carries the sample behaviour
 //   sharedassets0.assets         the first scene's PreloadData
 //   Managed/Metadata/global-metadata.dat
 //                                the managed runtime's manifest of images
@@ -22,6 +24,12 @@ constexpr const char* kSampleScenePath = "Assets/Scenes/Sample.scene";
 // The assemblies MonoManager opens, in load order: the engine's managed API
 // first, then the application's scripts.
 constexpr const char* kSampleAssemblyNames[] = {"OrvexEngine.dll", "AppScripts.dll"};
+// The application's one script: class "Sample" of "AppScripts.dll", kept in
+// the global managers' assets file (loaded whole at start-up, before the
+// first scene) at this local identifier.
+constexpr const char* kSampleScriptClass = "Sample";
+constexpr const char* kSampleScriptsFile = "globalgamemanagers.assets";
+constexpr int64_t kSampleScriptPathID = 2;
 // The images the runtime's manifest lists: its core library and the assemblies.
 constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
 
