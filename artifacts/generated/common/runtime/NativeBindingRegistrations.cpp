@@ -10,16 +10,22 @@ namespace OrvexEngine
 void RegisterMathBindings();
 void RegisterAnimationCurveBindings();
 void RegisterNetworkBindings();
+void RegisterTimeBindings();
+void RegisterRandomBindings();
+void RegisterPlayerPrefsBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 3> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 6> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
+    &OrvexEngine::RegisterTimeBindings,
+    &OrvexEngine::RegisterRandomBindings,
+    &OrvexEngine::RegisterPlayerPrefsBindings,
 };
 } // namespace
 
