@@ -2,9 +2,4 @@
 
 #include <ctime>
 
-namespace
-{
-Rand s_ScriptRandom(static_cast<uint32_t>(std::time(nullptr)));
-} // namespace
-
-Rand& GetScriptRandomState() { return s_ScriptRandom; }
+Rand g_ScriptRandomState(static_cast<uint32_t>(std::time(nullptr)));

@@ -3,6 +3,7 @@
 // converted to float only at the end. Before the time manager exists every
 // getter answers 0.
 
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "managed/OrvexEngine/Time.h"
 
@@ -10,63 +11,69 @@ namespace OrvexEngine
 {
 namespace
 {
+// The slot read in place: the getters sit on the scripts' hot paths.
+const TimeManager* GetTimeManagerForScripts()
+{
+    return static_cast<const TimeManager*>(GetGameManagerPtrFromSlot(kTimeManagerSlot));
+}
+
 float Time_CUSTOM_get_time()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? static_cast<float>(time->GetCurTime()) : 0.0f;
 }
 
 float Time_CUSTOM_get_timeSinceLevelLoad()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? static_cast<float>(time->GetTimeSinceLevelLoad()) : 0.0f;
 }
 
 float Time_CUSTOM_get_deltaTime()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? time->GetDeltaTime() : 0.0f;
 }
 
 float Time_CUSTOM_get_unscaledTime()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? static_cast<float>(time->GetRealtime()) : 0.0f;
 }
 
 float Time_CUSTOM_get_unscaledDeltaTime()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? static_cast<float>(time->GetUnscaledDeltaTime()) : 0.0f;
 }
 
 float Time_CUSTOM_get_fixedDeltaTime()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
 }
 
 float Time_CUSTOM_get_maximumDeltaTime()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? time->GetMaximumDeltaTime() : 0.0f;
 }
 
 float Time_CUSTOM_get_timeScale()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? time->GetTimeScale() : 0.0f;
 }
 
 int32_t Time_CUSTOM_get_frameCount()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
 float Time_CUSTOM_get_realtimeSinceStartup()
 {
-    const TimeManager* time = GetTimeManagerPtr();
+    const TimeManager* time = GetTimeManagerForScripts();
     return time != nullptr ? static_cast<float>(time->GetRealtimeSinceStartup()) : 0.0f;
 }
 } // namespace
