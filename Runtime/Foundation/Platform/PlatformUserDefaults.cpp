@@ -287,7 +287,7 @@ bool WriteFileAtomically(const EngineString& filePath, const EngineString& conte
     }
 
     const EngineString temporaryPath = FormatString("%s.tmp-%ld", filePath.c_str(), static_cast<long>(getpid()));
-    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
     {
         LogWriteFailure(temporaryPath, errno);
