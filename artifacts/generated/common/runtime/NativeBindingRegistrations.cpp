@@ -11,17 +11,23 @@ void RegisterMathBindings();
 void RegisterAnimationCurveBindings();
 void RegisterNetworkBindings();
 void RegisterDebugBindings();
+void RegisterTimeBindings();
+void RegisterRandomBindings();
+void RegisterPlayerPrefsBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 4> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 7> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
     &OrvexEngine::RegisterDebugBindings,
+    &OrvexEngine::RegisterTimeBindings,
+    &OrvexEngine::RegisterRandomBindings,
+    &OrvexEngine::RegisterPlayerPrefsBindings,
 };
 } // namespace
 
