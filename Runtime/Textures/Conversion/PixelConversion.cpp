@@ -471,6 +471,34 @@ void BilinearScaleRow8(const RowJob& job)
     }
 }
 
+// Four 8-bit channels, two at a time in the 16-bit lanes of one word.
+void BilinearScaleRow8x4(const RowJob& job)
+{
+    const uint8_t* upper = static_cast<const uint8_t*>(job.source);
+    const uint8_t* lower = static_cast<const uint8_t*>(job.source2 ? job.source2 : job.source);
+    uint8_t* dst = static_cast<uint8_t*>(job.destination);
+    const uint32_t fy = (job.yFraction >> 8) & 0xFF;
+    auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {
+        const uint32_t lo = (((a & 0x00FF00FF) * (256 - f) + (b & 0x00FF00FF) * f) >> 8) & 0x00FF00FF;
+        const uint32_t hi = ((((a >> 8) & 0x00FF00FF) * (256 - f) + ((b >> 8) & 0x00FF00FF) * f)) & 0xFF00FF00;
+        return lo | hi;
+    };
+    uint32_t x = job.xStart;
+    for (int i = 0; i < job.pixelCount; ++i, x += job.xStep)
+    {
+        const int c = ClampColumn(x, job.sourceWidth);
+        const int n = (job.sourceWidth > 0 && c + 1 >= job.sourceWidth) ? c : c + 1;
+        const uint32_t fx = (x >> 8) & 0xFF;
+        uint32_t u0, u1, l0, l1;
+        std::memcpy(&u0, upper + c * 4, 4);
+        std::memcpy(&u1, upper + n * 4, 4);
+        std::memcpy(&l0, lower + c * 4, 4);
+        std::memcpy(&l1, lower + n * 4, 4);
+        const uint32_t out = lerp(lerp(u0, u1, fx), lerp(l0, l1, fx), fy);
+        std::memcpy(dst + i * 4, &out, 4);
+    }
+}
+
 // Packed 16-bit pixels: each channel (shift, bits) interpolated at its own width
 // with the weight precision of the narrowest channel.
 template <int kWeightBits, int S0, int B0, int S1, int B1, int S2, int B2, int S3, int B3>
@@ -549,7 +577,7 @@ RowFunction GetRowFunction(TextureFormat source, TextureFormat destination, int 
                 case kTexFormatABGR32:
                 case kTexFormatBGRA32:
                 case kTexFormatRGBA32:
-                    return &BilinearScaleRow8<4>;
+                    return &BilinearScaleRow8x4;
                 case kTexFormatRGB565:
                     return &BilinearScaleRow16<5, 11, 5, 5, 6, 0, 5, 0, 0>;
                 case kTexFormatARGB4444:

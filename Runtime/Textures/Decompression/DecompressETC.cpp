@@ -30,19 +30,15 @@ inline int Extend6(uint32_t v) { return static_cast<int>((v << 2) | (v >> 4)); }
 inline int Extend7(uint32_t v) { return static_cast<int>((v << 1) | (v >> 6)); }
 inline int SignExtend3(uint32_t v) { return (v & 4) ? static_cast<int>(v) - 8 : static_cast<int>(v); }
 
-// Pixel (x, y) uses bit x * 4 + y of each index half.
-inline int PixelIndex(uint64_t word, int x, int y)
+inline uint32_t Pack(int r, int g, int b, int a)
 {
-    const int k = x * 4 + y;
-    return static_cast<int>(((word >> (16 + k)) & 1) << 1 | ((word >> k) & 1));
+    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
+           static_cast<uint32_t>(a) << 24;
 }
 
-inline void Put(uint8_t* out, int pitch, int x, int y, int r, int g, int b)
+inline void Store(uint8_t* out, int pitch, int x, int y, uint32_t rgba)
 {
-    uint8_t* p = out + y * pitch + x * 4;
-    p[0] = static_cast<uint8_t>(r);
-    p[1] = static_cast<uint8_t>(g);
-    p[2] = static_cast<uint8_t>(b);
+    std::memcpy(out + y * pitch + x * 4, &rgba, 4);
 }
 
 inline void PutAlpha(uint8_t* out, int pitch, int x, int y, int a)
@@ -50,7 +46,7 @@ inline void PutAlpha(uint8_t* out, int pitch, int x, int y, int a)
     out[y * pitch + x * 4 + 3] = static_cast<uint8_t>(a);
 }
 
-void DecodePlanar(uint64_t w, uint8_t* out, int pitch, int columns, int rows, bool writeAlpha)
+void DecodePlanar(uint64_t w, uint8_t* out, int pitch, int columns, int rows)
 {
     const int ro = Extend6(Bits(w, 62, 57));
     const int go = Extend7(Bits(w, 56, 56) << 6 | Bits(w, 54, 49));
@@ -63,93 +59,94 @@ void DecodePlanar(uint64_t w, uint8_t* out, int pitch, int columns, int rows, bo
     const int bv = Extend6(Bits(w, 5, 0));
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x)
-        {
-            Put(out, pitch, x, y, Clamp255((x * (rh - ro) + y * (rv - ro) + 4 * ro + 2) >> 2),
-                Clamp255((x * (gh - go) + y * (gv - go) + 4 * go + 2) >> 2),
-                Clamp255((x * (bh - bo) + y * (bv - bo) + 4 * bo + 2) >> 2));
-            if (writeAlpha)
-                PutAlpha(out, pitch, x, y, 255);
-        }
+            Store(out, pitch, x, y,
+                  Pack(Clamp255((x * (rh - ro) + y * (rv - ro) + 4 * ro + 2) >> 2),
+                       Clamp255((x * (gh - go) + y * (gv - go) + 4 * go + 2) >> 2),
+                       Clamp255((x * (bh - bo) + y * (bv - bo) + 4 * bo + 2) >> 2), 255));
 }
 
-// T and H modes: four paint colours chosen by the pixel index.
-void DecodePaint(uint64_t w, const int paint[4][3], bool punchThrough, bool opaque, uint8_t* out, int pitch,
-                 int columns, int rows, bool writeAlpha)
+// Pixel (x, y) uses bit x * 4 + y of each index half. Every pixel takes one
+// of the block's colours by its index (and, in the individual and differential
+// modes, by its sub-block).
+void WritePalette(uint64_t w, const uint32_t palette[2][4], bool flip, uint8_t* out, int pitch, int columns,
+                  int rows)
 {
+    const uint32_t msb = static_cast<uint32_t>(w >> 16) & 0xFFFF, lsb = static_cast<uint32_t>(w) & 0xFFFF;
     for (int y = 0; y < rows; ++y)
+    {
+        uint8_t* row = out + y * pitch;
         for (int x = 0; x < columns; ++x)
         {
-            const int index = PixelIndex(w, x, y);
-            if (punchThrough && !opaque && index == 2)
-            {
-                Put(out, pitch, x, y, 0, 0, 0);
-                PutAlpha(out, pitch, x, y, 0);
-                continue;
-            }
-            Put(out, pitch, x, y, paint[index][0], paint[index][1], paint[index][2]);
-            if (writeAlpha)
-                PutAlpha(out, pitch, x, y, 255);
+            const int k = x * 4 + y;
+            const uint32_t index = ((msb >> k) & 1) << 1 | ((lsb >> k) & 1);
+            const int sub = flip ? (y >> 1) : (x >> 1);
+            std::memcpy(row + x * 4, &palette[sub][index], 4);
         }
+    }
 }
 } // namespace
 
 void DecodeETC2ColorBlock(uint64_t w, bool punchThrough, uint8_t* out, int pitch, int columns, int rows)
 {
-    // Without punch-through, ETC2 RGB writes an opaque alpha; the RGBA8 walk
-    // overwrites it with the EAC alpha afterwards.
-    const bool writeAlpha = true;
+    // Alpha is written opaque here; the RGBA8 walk overwrites it with the EAC
+    // alpha afterwards.
     const bool diffBit = Bits(w, 33, 33) != 0;
-    const bool opaque = punchThrough ? diffBit : true;
-    const bool differential = punchThrough ? true : diffBit;
+    const bool transparentIndex = punchThrough && !diffBit;
+    const bool differential = punchThrough || diffBit;
     const bool flip = Bits(w, 32, 32) != 0;
+    uint32_t palette[2][4];
     int base[2][3];
     if (differential)
     {
         const int r = static_cast<int>(Bits(w, 63, 59)), dr = SignExtend3(Bits(w, 58, 56));
         const int g = static_cast<int>(Bits(w, 55, 51)), dg = SignExtend3(Bits(w, 50, 48));
         const int b = static_cast<int>(Bits(w, 47, 43)), db = SignExtend3(Bits(w, 42, 40));
-        if (r + dr < 0 || r + dr > 31)
+        const bool tMode = r + dr < 0 || r + dr > 31;
+        const bool hMode = !tMode && (g + dg < 0 || g + dg > 31);
+        if (tMode || hMode)
         {
-            // T mode.
-            const int c1[3] = {Extend4(Bits(w, 60, 59) << 2 | Bits(w, 57, 56)), Extend4(Bits(w, 55, 52)),
-                               Extend4(Bits(w, 51, 48))};
-            const int c2[3] = {Extend4(Bits(w, 47, 44)), Extend4(Bits(w, 43, 40)), Extend4(Bits(w, 39, 36))};
-            const int d = kDistanceTable[Bits(w, 35, 34) << 1 | Bits(w, 32, 32)];
             int paint[4][3];
-            for (int c = 0; c < 3; ++c)
+            if (tMode)
             {
-                paint[0][c] = c1[c];
-                paint[1][c] = Clamp255(c2[c] + d);
-                paint[2][c] = c2[c];
-                paint[3][c] = Clamp255(c2[c] - d);
+                const int c1[3] = {Extend4(Bits(w, 60, 59) << 2 | Bits(w, 57, 56)), Extend4(Bits(w, 55, 52)),
+                                   Extend4(Bits(w, 51, 48))};
+                const int c2[3] = {Extend4(Bits(w, 47, 44)), Extend4(Bits(w, 43, 40)), Extend4(Bits(w, 39, 36))};
+                const int d = kDistanceTable[Bits(w, 35, 34) << 1 | Bits(w, 32, 32)];
+                for (int c = 0; c < 3; ++c)
+                {
+                    paint[0][c] = c1[c];
+                    paint[1][c] = Clamp255(c2[c] + d);
+                    paint[2][c] = c2[c];
+                    paint[3][c] = Clamp255(c2[c] - d);
+                }
             }
-            DecodePaint(w, paint, punchThrough, opaque, out, pitch, columns, rows, writeAlpha);
-            return;
-        }
-        if (g + dg < 0 || g + dg > 31)
-        {
-            // H mode.
-            const uint32_t r1 = Bits(w, 62, 59), g1 = Bits(w, 58, 56) << 1 | Bits(w, 52, 52),
-                           b1 = Bits(w, 51, 51) << 3 | Bits(w, 49, 47);
-            const uint32_t r2 = Bits(w, 46, 43), g2 = Bits(w, 42, 39), b2 = Bits(w, 38, 35);
-            const uint32_t order = ((r1 << 8) | (g1 << 4) | b1) >= ((r2 << 8) | (g2 << 4) | b2) ? 1 : 0;
-            const int d = kDistanceTable[Bits(w, 34, 34) << 2 | Bits(w, 32, 32) << 1 | order];
-            const int c1[3] = {Extend4(r1), Extend4(g1), Extend4(b1)};
-            const int c2[3] = {Extend4(r2), Extend4(g2), Extend4(b2)};
-            int paint[4][3];
-            for (int c = 0; c < 3; ++c)
+            else
             {
-                paint[0][c] = Clamp255(c1[c] + d);
-                paint[1][c] = Clamp255(c1[c] - d);
-                paint[2][c] = Clamp255(c2[c] + d);
-                paint[3][c] = Clamp255(c2[c] - d);
+                const uint32_t r1 = Bits(w, 62, 59), g1 = Bits(w, 58, 56) << 1 | Bits(w, 52, 52),
+                               b1 = Bits(w, 51, 51) << 3 | Bits(w, 49, 47);
+                const uint32_t r2 = Bits(w, 46, 43), g2 = Bits(w, 42, 39), b2 = Bits(w, 38, 35);
+                const uint32_t order = ((r1 << 8) | (g1 << 4) | b1) >= ((r2 << 8) | (g2 << 4) | b2) ? 1 : 0;
+                const int d = kDistanceTable[Bits(w, 34, 34) << 2 | Bits(w, 32, 32) << 1 | order];
+                const int c1[3] = {Extend4(r1), Extend4(g1), Extend4(b1)};
+                const int c2[3] = {Extend4(r2), Extend4(g2), Extend4(b2)};
+                for (int c = 0; c < 3; ++c)
+                {
+                    paint[0][c] = Clamp255(c1[c] + d);
+                    paint[1][c] = Clamp255(c1[c] - d);
+                    paint[2][c] = Clamp255(c2[c] + d);
+                    paint[3][c] = Clamp255(c2[c] - d);
+                }
             }
-            DecodePaint(w, paint, punchThrough, opaque, out, pitch, columns, rows, writeAlpha);
+            for (int i = 0; i < 4; ++i)
+                palette[0][i] = palette[1][i] = Pack(paint[i][0], paint[i][1], paint[i][2], 255);
+            if (transparentIndex)
+                palette[0][2] = palette[1][2] = 0;
+            WritePalette(w, palette, false, out, pitch, columns, rows);
             return;
         }
         if (b + db < 0 || b + db > 31)
         {
-            DecodePlanar(w, out, pitch, columns, rows, writeAlpha);
+            DecodePlanar(w, out, pitch, columns, rows);
             return;
         }
         base[0][0] = Extend5(static_cast<uint32_t>(r));
@@ -169,27 +166,20 @@ void DecodeETC2ColorBlock(uint64_t w, bool punchThrough, uint8_t* out, int pitch
         base[1][2] = Extend4(Bits(w, 43, 40));
     }
     const uint32_t table[2] = {Bits(w, 39, 37), Bits(w, 36, 34)};
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x)
+    for (int sub = 0; sub < 2; ++sub)
+        for (int index = 0; index < 4; ++index)
         {
-            const int sub = flip ? (y >= 2) : (x >= 2);
-            const int index = PixelIndex(w, x, y);
-            if (punchThrough && !opaque && index == 2)
-            {
-                Put(out, pitch, x, y, 0, 0, 0);
-                PutAlpha(out, pitch, x, y, 0);
-                continue;
-            }
             int modifier = kIntensityTable[table[sub]][index & 1];
             if (index & 2)
                 modifier = -modifier;
-            if (punchThrough && !opaque && index == 0)
+            if (transparentIndex && index == 0)
                 modifier = 0;
-            Put(out, pitch, x, y, Clamp255(base[sub][0] + modifier), Clamp255(base[sub][1] + modifier),
-                Clamp255(base[sub][2] + modifier));
-            if (writeAlpha)
-                PutAlpha(out, pitch, x, y, 255);
+            palette[sub][index] = Pack(Clamp255(base[sub][0] + modifier), Clamp255(base[sub][1] + modifier),
+                                       Clamp255(base[sub][2] + modifier), 255);
         }
+    if (transparentIndex)
+        palette[0][2] = palette[1][2] = 0;
+    WritePalette(w, palette, flip, out, pitch, columns, rows);
 }
 
 void DecodeEACAlphaBlock(uint64_t w, uint8_t* out, int pitch, int columns, int rows)
