@@ -14,11 +14,33 @@ struct GlobalCallbacks
                                        bool isMainThread);
     typedef void (*MarkRootsCallback)(GenericSlowGarbageCollector& collector);
 
+    typedef void (*Callback)();
+    typedef void (*PauseChangedCallback)(bool paused);
+    // (device event kind)
+    typedef void (*GfxDeviceEventCallback)(int eventType);
+
     typedef FixedCallbackList<LogMessageCallback> LogMessageList;
     typedef FixedCallbackList<MarkRootsCallback> MarkRootsList;
+    typedef FixedCallbackList<Callback> CallbackList;
+    typedef FixedCallbackList<PauseChangedCallback> PauseChangedList;
+    typedef FixedCallbackList<GfxDeviceEventCallback> GfxDeviceEventList;
 
     LogMessageList logMessage;
     MarkRootsList unusedAssetCollectionRoots;
+    // After the project-wide settings managers are preloaded at start-up.
+    CallbackList didPreloadGlobalGameManagers;
+    // At the end of the engine runtime's initialisation.
+    CallbackList didInitializeEngineRuntime;
+    // The player paused (true: fully, in the background) or resumed.
+    PauseChangedList playerPauseChanged;
+    // The player is quitting, before anything is torn down.
+    CallbackList playerQuit;
+    // The engine runtime's exit hooks, run when it is cleaned up.
+    CallbackList exitCallbacks;
+    // Run by InitializeGfxDevice before it creates the device.
+    CallbackList beforeGfxDeviceCreation;
+    // Graphics device events, for the native plugin interface.
+    GfxDeviceEventList gfxDeviceEvent;
 };
 
 inline GlobalCallbacks& GetGlobalCallbacks()

@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 
+#include <sys/sysinfo.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -29,6 +30,19 @@ int GetProcessorCount()
         return configured > 0 ? static_cast<int>(configured) : 1;
     }();
     return count;
+}
+
+int QuerySystemMemory()
+{
+    static const int megabytes = [] {
+        struct sysinfo info;
+        if (sysinfo(&info) != 0 || info.mem_unit == 0)
+            return 0;
+        const unsigned long long bytes =
+            static_cast<unsigned long long>(info.totalram) * static_cast<unsigned long long>(info.mem_unit);
+        return static_cast<int>(bytes / (1024ull * 1024ull));
+    }();
+    return megabytes;
 }
 
 double GetTimeSinceStartup() { return ReadMonotonicSeconds() - StartupSeconds(); }

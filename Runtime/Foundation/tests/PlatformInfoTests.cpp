@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 namespace
@@ -22,5 +23,17 @@ TEST(PlatformInfo, TimeSinceStartupAdvancesWithTheClock)
     double after = GetTimeSinceStartup();
     EXPECT_GE(after - before, 0.009);
     EXPECT_LT(after - before, 5.0);
+}
+} // namespace
+
+namespace
+{
+TEST(PlatformInfo, SystemMemoryIsTheSystemsInMebibytes)
+{
+    struct sysinfo info;
+    ASSERT_EQ(0, sysinfo(&info));
+    const long long expected = static_cast<long long>(info.totalram) * info.mem_unit / (1024 * 1024);
+    EXPECT_EQ(expected, QuerySystemMemory());
+    EXPECT_GT(QuerySystemMemory(), 0);
 }
 } // namespace

@@ -4,7 +4,16 @@
 #include <new>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Files/Loading/PreloadManager.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/Component.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Scene/LoadSceneOperation.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Serialize/Transfer/IDCollectorFunctor.h"
@@ -29,6 +38,39 @@ RuntimeScene* LastSceneOfManager()
         return nullptr;
     return s_RuntimeSceneManager->GetSceneAt(s_RuntimeSceneManager->GetSceneCount() - 1);
 }
+}
+
+bool GetSceneLoadInfo(const char* name, int32_t index, SceneLoadInfo& info)
+{
+    info = SceneLoadInfo();
+    const BuildSettings* buildSettings = GetBuildSettingsPtr();
+    const int32_t sceneCount = buildSettings != nullptr ? buildSettings->GetSceneCount() : 0;
+    if (index == -1)
+    {
+        info.buildIndex = buildSettings != nullptr ? buildSettings->GetSceneIndex(name) : -1;
+    }
+    else
+    {
+        if (index < 0 || index >= sceneCount)
+            return false;
+        info.buildIndex = index;
+    }
+    if (info.buildIndex >= 0 && info.buildIndex < sceneCount)
+    {
+        info.path = buildSettings->GetScenes()[info.buildIndex];
+        info.levelPath = buildSettings->GetScenePath(info.buildIndex);
+    }
+    if (!info.path.empty())
+    {
+        info.assetPath = FormatString("sharedassets%d.assets", info.buildIndex);
+        return true;
+    }
+    ErrorString(FormatString("Scene '%s' (%d) couldn't be loaded because it has not been added to the build "
+                             "settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings "
+                             "use the menu File->Build Settings...",
+                             name != nullptr ? name : "", index)
+                    .c_str());
+    return false;
 }
 
 RuntimeSceneManager::RuntimeSceneManager()
@@ -59,7 +101,7 @@ RuntimeScene* RuntimeSceneManager::CreateEmptyScene(const char* path)
     return scene;
 }
 
-void RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
+void RuntimeSceneManager::DestroyScene(RuntimeScene* scene)
 {
     RuntimeScene** at = std::find(m_Scenes.begin(), m_Scenes.end(), scene);
     if (at == m_Scenes.end())
@@ -72,6 +114,88 @@ void RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
     if (m_IntegratingScene == scene)
         m_IntegratingScene = nullptr;
     ORVEX_DELETE(scene, kMemSceneManager);
+}
+
+LoadSceneOperation* RuntimeSceneManager::LoadSceneAsync(const char* path, const char* levelPath, const char* assetPath,
+                                                        const RuntimeScene::Identifier& identifier,
+                                                        int32_t buildIndex, int32_t loadMode, bool mustComplete,
+                                                        RuntimeScene** outScene)
+{
+    RuntimeScene* scene = CreateScene(path, assetPath, identifier, buildIndex);
+    if (outScene != nullptr)
+        *outScene = scene;
+    return QueueLoadSceneOperation(scene, levelPath, assetPath, loadMode, mustComplete);
+}
+
+RuntimeScene* RuntimeSceneManager::LoadScene(const char* path, const char* levelPath, const char* assetPath,
+                                             const RuntimeScene::Identifier& identifier, int32_t buildIndex,
+                                             int32_t loadMode)
+{
+    RuntimeScene* scene = nullptr;
+    LoadSceneOperation* operation =
+        LoadSceneAsync(path, levelPath, assetPath, identifier, buildIndex, loadMode, true, &scene);
+    GetPreloadManager().WaitForAll();
+    operation->Release();
+    return scene;
+}
+
+bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
+{
+    if (std::find(m_Scenes.begin(), m_Scenes.end(), scene) == m_Scenes.end())
+        return false;
+    if (scene->GetLoadState() == 0)
+        return true;
+    if (scene->GetLoadState() == 1)
+        return false;
+    size_t notUnloaded = 0;
+    for (RuntimeScene* other : m_Scenes)
+        notUnloaded += other->GetLoadState() != 0 ? 1 : 0;
+    if (notUnloaded == 1)
+    {
+        WarningString(FormatString("Unloading the last scene %s(index: %d), is not supported. Please use "
+                                   "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another "
+                                   "scene.",
+                                   scene->GetPath().c_str(), scene->GetBuildIndex())
+                          .c_str());
+        return false;
+    }
+    if (m_ActiveScene == scene)
+    {
+        m_ActiveScene = nullptr;
+        for (RuntimeScene* other : m_Scenes)
+        {
+            if (other != scene && other->GetLoadState() == 2)
+            {
+                SetActiveScene(other);
+                break;
+            }
+        }
+    }
+    scene->DestroyRoots();
+    for (SceneUnloadedCallback callback : m_UnloadedCallbacks)
+        callback(scene->GetHandle());
+    scene->DestroyLevelGameManagers();
+    scene->SetLoadState(0);
+    return true;
+}
+
+bool RuntimeSceneManager::UnloadAndRemoveScene(RuntimeScene* scene)
+{
+    if (!UnloadScene(scene))
+        return false;
+    m_Scenes.erase(std::find(m_Scenes.begin(), m_Scenes.end(), scene));
+    if (m_IntegratingScene == scene)
+        m_IntegratingScene = nullptr;
+    ORVEX_DELETE(scene, kMemSceneManager);
+    return true;
+}
+
+bool RuntimeSceneManager::CreateInitialScene()
+{
+    RuntimeScene* scene = CreateEmptyScene("");
+    scene->SetLoadState(2);
+    m_ActiveScene = scene;
+    return true;
 }
 
 void RuntimeSceneManager::PushIntegratingScene(RuntimeScene* scene)
@@ -115,9 +239,24 @@ void RuntimeSceneManager::UnloadLoadedScenes()
     m_ActiveScene = nullptr;
 }
 
-void RuntimeSceneManager::DontDestroyOnLoad(Object& object)
+bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)
 {
-    m_DontDestroyOnLoad.insert(object.GetInstanceID());
+    GameObject* gameObject = nullptr;
+    if (IsDerivedFrom(object.GetClassID(), GameObject::kClassID))
+        gameObject = static_cast<GameObject*>(&object);
+    else if (IsDerivedFrom(object.GetClassID(), Component::kClassID))
+        gameObject = static_cast<Component&>(object).GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (gameObject == nullptr || (transform != nullptr && transform->GetParent() != nullptr))
+    {
+        WarningStringObject("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.",
+                            object.GetInstanceID());
+        return false;
+    }
+    m_DontDestroyOnLoad.insert(gameObject->GetInstanceID());
+    if (transform != nullptr && transform->GetScene() != nullptr)
+        RuntimeScene::RemoveRootTransform(*transform, false);
+    return true;
 }
 
 void RuntimeSceneManager::CollectDontDestroyOnLoadObjects(std::set<int32_t>& instanceIDs)

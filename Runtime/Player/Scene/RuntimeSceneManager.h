@@ -6,9 +6,25 @@
 #include <set>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
 
 class Object;
+class LoadSceneOperation;
+
+// A scene request turned into the files to load.
+struct SceneLoadInfo
+{
+    EngineString path;
+    EngineString levelPath;
+    EngineString assetPath;
+    int32_t buildIndex = -1;
+};
+
+// Fills info for a scene name or path (index -1) or a build index. An index
+// outside the build settings' list gives false silently; an unknown name
+// logs an error and gives false.
+bool GetSceneLoadInfo(const char* name, int32_t index, SceneLoadInfo& info);
 
 // The records of the loaded scenes and which one is active. Created by the
 // runtime's start-up callback in a block under the SceneManager label and
@@ -28,8 +44,24 @@ public:
                               int32_t buildIndex);
     // A scene made at run time, which loads nothing: it gets new level managers.
     RuntimeScene* CreateEmptyScene(const char* path);
-    // Destroys the scene's level managers and root hierarchies and drops its record.
-    void UnloadScene(RuntimeScene* scene);
+    // Destroys the scene's level managers and root hierarchies and drops its
+    // record, whatever its state.
+    void DestroyScene(RuntimeScene* scene);
+
+    // Makes a record for the scene and queues its load (a single load is
+    // followed by an unused-asset collection); the caller owns one reference.
+    LoadSceneOperation* LoadSceneAsync(const char* path, const char* levelPath, const char* assetPath,
+                                       const RuntimeScene::Identifier& identifier, int32_t buildIndex,
+                                       int32_t loadMode, bool mustComplete, RuntimeScene** outScene);
+    // The same, waiting until every queued load has completed.
+    RuntimeScene* LoadScene(const char* path, const char* levelPath, const char* assetPath,
+                            const RuntimeScene::Identifier& identifier, int32_t buildIndex, int32_t loadMode);
+    // Unloads a loaded scene's objects and level managers (state 0); false for
+    // a scene not in the list, still loading, or the last loaded one.
+    bool UnloadScene(RuntimeScene* scene);
+    bool UnloadAndRemoveScene(RuntimeScene* scene);
+    // The initial empty scene of the player, loaded and active.
+    bool CreateInitialScene();
 
     // The active scene, else the last scene of the list, else null.
     RuntimeScene* GetActiveScene() const;
@@ -53,8 +85,10 @@ public:
     typedef void (*SceneUnloadedCallback)(int32_t sceneHandle);
     void AddSceneUnloadedCallback(SceneUnloadedCallback callback);
 
-    // Game objects kept across single scene loads.
-    void DontDestroyOnLoad(Object& object);
+    // Keeps a root game object (or a component's root game object) across
+    // single scene loads; false with a warning for anything else.
+    bool DontDestroyOnLoad(Object& object);
+    void ClearDontDestroyOnLoad() { m_DontDestroyOnLoad.clear(); }
     // The kept objects and everything they reference; IDs whose object is
     // gone are dropped.
     void CollectDontDestroyOnLoadObjects(std::set<int32_t>& instanceIDs);

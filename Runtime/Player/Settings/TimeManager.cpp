@@ -8,6 +8,13 @@
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
+#include "Runtime/Serialize/Transfer/PPtrRemap.h"
+#include "Runtime/Serialize/Transfer/StreamRead.h"
+#include "Runtime/Serialize/Transfer/StreamWrite.h"
+#include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 
 namespace
 {
@@ -16,6 +23,7 @@ constexpr float kDefaultMaximumDeltaTime = 0.33333334f;
 constexpr float kResetDeltaTime = 0.02f;
 constexpr float kMinimumGap = 0.00001f;
 constexpr float kUnitTimeScaleTolerance = 0.000001f;
+constexpr uint32_t kTimeSettingMetaFlags = 0x800;
 
 TimeManager::RealtimeSource s_RealtimeSource = &GetTimeSinceStartup;
 
@@ -89,6 +97,25 @@ void TimeManager::Reset()
     m_TimeScale = 1.0f;
     m_MaximumDeltaTime = kDefaultMaximumDeltaTime;
 }
+
+template <class TransferFunction>
+void TimeManager::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kTimeSettingMetaFlags);
+    transfer.Transfer(m_MaximumDeltaTime, "Maximum Allowed Timestep", kTimeSettingMetaFlags);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", kTimeSettingMetaFlags);
+}
+
+template void TimeManager::Transfer(StreamWrite&);
+template void TimeManager::Transfer(StreamRead&);
+template void TimeManager::Transfer(SwappedStreamRead&);
+
+void TimeManager::TransferWrite(StreamWrite& transfer) { Transfer(transfer); }
+void TimeManager::TransferRead(StreamRead& transfer) { Transfer(transfer); }
+void TimeManager::TransferRemap(PPtrRemap& transfer) { Transfer(transfer); }
+void TimeManager::TransferTypeTree(TypeTreeBuild& transfer) { Transfer(transfer); }
+void TimeManager::TransferSwappedRead(SwappedStreamRead& transfer) { Transfer(transfer); }
+void TimeManager::TransferConvertingRead(ConvertingRead& transfer) { Transfer(transfer); }
 
 void TimeManager::ResetTime()
 {

@@ -37,6 +37,16 @@ public:
     void Reset() override;
     int GetClassID() const override { return kClassID; }
 
+    // The three settings, each flagged 0x800; nothing else is stored.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    void TransferWrite(StreamWrite& transfer) override;
+    void TransferRead(StreamRead& transfer) override;
+    void TransferRemap(PPtrRemap& transfer) override;
+    void TransferTypeTree(TypeTreeBuild& transfer) override;
+    void TransferSwappedRead(SwappedStreamRead& transfer) override;
+    void TransferConvertingRead(ConvertingRead& transfer) override;
+
     // Advances the frame clock by one frame.
     virtual void Update();
     // Advances the fixed clock by one step when one is due; false (and the

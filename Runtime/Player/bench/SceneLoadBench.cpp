@@ -126,7 +126,7 @@ void BM_LoadAndActivateScene(benchmark::State& state)
         const bool activated = SceneObject::s_AwakeCount == kObjectCount && ids.size() == size_t(kObjectCount) &&
                                scene->GetLoadState() == 2;
         Teardown(ids);
-        scenes.UnloadScene(scene);
+        scenes.DestroyScene(scene);
         if (!activated)
         {
             state.SkipWithError("scene not activated");

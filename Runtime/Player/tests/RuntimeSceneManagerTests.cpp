@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Testing/LogCapture.h"
 
 TEST(RuntimeSceneManager, ExistsBetweenStartUpAndCleanUp)
 {
@@ -21,9 +24,9 @@ TEST(RuntimeSceneManager, ActiveSceneFallsBackToTheLastScene)
     EXPECT_EQ(first, manager.GetActiveScene());
     EXPECT_EQ(second, manager.GetSceneByHandle(second->GetHandle()));
 
-    manager.UnloadScene(first);
+    manager.DestroyScene(first);
     EXPECT_EQ(second, manager.GetActiveScene());
-    manager.UnloadScene(second);
+    manager.DestroyScene(second);
     EXPECT_EQ(0u, manager.GetSceneCount());
 }
 
@@ -37,7 +40,115 @@ TEST(RuntimeSceneManager, NewRootsJoinTheActiveSceneAndUnloadingDestroysThem)
     EXPECT_EQ(1u, scene->GetRootCount());
     const int32_t childID = child->GetGameObject().GetInstanceID();
 
-    manager.UnloadScene(scene);
+    manager.DestroyScene(scene);
     EXPECT_EQ(nullptr, DereferenceInstanceID(childID));
     EXPECT_EQ(0u, manager.GetSceneCount());
+}
+
+namespace
+{
+// Build settings in slot 10 listing five scenes, Menu at index 3.
+class SceneRequestTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Settings = static_cast<BuildSettings*>(
+            ProduceObjectOfClass<BuildSettings>(kMemBaseObject, kCreationModeProduceOnly));
+        dynamic_array<EngineString> scenes(kMemTempAlloc);
+        for (const char* path : {"Assets/Boot.scene", "Assets/Intro.scene", "Assets/Sky.scene",
+                                 "Assets/Scenes/Menu.scene", "Assets/Credits.scene"})
+            scenes.push_back(EngineString(path));
+        m_Settings->SetScenes(scenes);
+        SetGameManagerInSlot(kBuildSettingsSlot, m_Settings);
+    }
+    void TearDown() override
+    {
+        SetGameManagerInSlot(kBuildSettingsSlot, nullptr);
+        m_Settings->~BuildSettings();
+        MemoryManagerFree(m_Settings, kMemBaseObject);
+    }
+    BuildSettings* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(SceneRequestTest, NamesAndIndicesGiveTheLevelAndAssetFiles)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+    };
+    for (const Case& c : {Case{"Menu", -1}, Case{"scenes/menu", -1}, Case{"", 3}})
+    {
+        SceneLoadInfo info;
+        ASSERT_TRUE(GetSceneLoadInfo(c.name, c.index, info)) << c.name;
+        EXPECT_STREQ("Assets/Scenes/Menu.scene", info.path.c_str()) << c.name;
+        EXPECT_STREQ("level3", info.levelPath.c_str()) << c.name;
+        EXPECT_STREQ("sharedassets3.assets", info.assetPath.c_str()) << c.name;
+        EXPECT_EQ(3, info.buildIndex) << c.name;
+    }
+}
+
+TEST_F(SceneRequestTest, AnIndexOutsideTheListIsRefusedSilentlyAndAnUnknownNameWithAnError)
+{
+    SceneLoadInfo info;
+    EXPECT_FALSE(GetSceneLoadInfo("", 7, info));
+    EXPECT_FALSE(GetSceneLoadInfo("", -2, info));
+    EXPECT_TRUE(info.path.empty());
+
+    LogCapture capture;
+    capture.Expect("Scene 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings");
+    EXPECT_FALSE(GetSceneLoadInfo("Nowhere", -1, info));
+}
+
+TEST(RuntimeSceneManager, OnlyRootObjectsAreKeptAcrossLoads)
+{
+    RuntimeSceneManager& manager = *GetRuntimeSceneManager();
+    RuntimeScene* scene = manager.CreateEmptyScene("Assets/keep.scene");
+    Transform* root = MakeTransform("root");
+    Transform* child = MakeTransform("child", root);
+    {
+        LogCapture capture;
+        capture.Expect("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.", 2);
+        EXPECT_FALSE(manager.DontDestroyOnLoad(child->GetGameObject()));
+        EXPECT_FALSE(manager.DontDestroyOnLoad(*child));
+    }
+    EXPECT_TRUE(manager.DontDestroyOnLoad(*root)) << "a component on a root game object";
+    EXPECT_EQ(0u, scene->GetRootCount()) << "the kept root leaves its scene";
+    std::set<int32_t> kept;
+    manager.CollectDontDestroyOnLoadObjects(kept);
+    EXPECT_EQ(1u, kept.count(root->GetGameObject().GetInstanceID()));
+
+    manager.ClearDontDestroyOnLoad();
+    DestroyObjectImmediate(&root->GetGameObject(), 0);
+    manager.DestroyScene(scene);
+}
+
+TEST(RuntimeSceneManager, UnloadingTheLastLoadedSceneIsRefused)
+{
+    RuntimeSceneManager& manager = *GetRuntimeSceneManager();
+    ASSERT_TRUE(manager.CreateInitialScene());
+    RuntimeScene* initial = manager.GetActiveScene();
+    EXPECT_EQ(2, initial->GetLoadState());
+    {
+        LogCapture capture;
+        capture.Expect("Unloading the last scene (index: -1), is not supported.");
+        EXPECT_FALSE(manager.UnloadScene(initial));
+    }
+
+    Transform* root = MakeTransform("in initial");
+    EXPECT_EQ(initial, root->GetScene());
+    RuntimeScene* other = manager.CreateEmptyScene("Assets/other.scene");
+    other->SetLoadState(2);
+    const int32_t rootID = root->GetGameObject().GetInstanceID();
+    EXPECT_TRUE(manager.UnloadScene(initial));
+    EXPECT_EQ(other, manager.GetActiveScene()) << "the first other loaded scene becomes active";
+    EXPECT_EQ(0, initial->GetLoadState());
+    EXPECT_EQ(nullptr, DereferenceInstanceID(rootID));
+    EXPECT_TRUE(manager.UnloadScene(initial)) << "an unloaded scene unloads at once";
+
+    EXPECT_TRUE(manager.UnloadAndRemoveScene(initial));
+    EXPECT_EQ(1u, manager.GetSceneCount());
+    manager.DestroyScene(other);
 }

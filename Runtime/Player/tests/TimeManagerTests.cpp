@@ -7,6 +7,11 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Serialize/Transfer/StreamRead.h"
+#include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Runtime/Serialize/tests/SerializeTestSupport.h"
 
 namespace
 {
@@ -128,4 +133,80 @@ TEST_F(TimeManagerTest, DelayedCallsReadTheTimeManagersClocks)
     calls->UpdateFixedStep();
     EXPECT_EQ(2, s_Runs) << "a call waiting for the fixed step runs in the fixed-step pass";
     DestroyObjectImmediate(calls, 0);
+}
+
+TEST_F(TimeManagerTest, UpdatesWithinTenMicrosecondsAdvanceByTheMinimumGapTimesTheScale)
+{
+    Frame(0.0);
+    Frame(0.0);
+    m_Time->SetTimeScale(2.0f);
+    const double before = m_Time->GetCurTime();
+    Frame(0.000004);
+    EXPECT_NEAR(2.0f * 0.00001f, m_Time->GetCurTime() - before, 1e-9);
+    EXPECT_GT(m_Time->GetDeltaTime(), 0.0f);
+}
+
+TEST_F(TimeManagerTest, SettingsAreStoredAsThreeFlaggedFloats)
+{
+    TypeTree tree;
+    GenerateTypeTree(*m_Time, tree, 0);
+    TypeTreeCursor root = tree.Root();
+    EXPECT_STREQ("Base", root.Name());
+    EXPECT_STREQ("TimeManager", root.Type());
+    const char* const names[] = {"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale"};
+    size_t index = 0;
+    for (TypeTreeCursor field = root.FirstChild(); field.IsValid(); field = field.NextSibling(), ++index)
+    {
+        ASSERT_LT(index, 3u);
+        EXPECT_STREQ(names[index], field.Name());
+        EXPECT_STREQ("float", field.Type());
+        EXPECT_EQ(0x800u, field.MetaFlags());
+    }
+    EXPECT_EQ(3u, index);
+
+    m_Time->SetFixedDeltaTime(0.05f);
+    m_Time->SetMaximumDeltaTime(0.25f);
+    m_Time->SetTimeScale(1.5f);
+    MemoryStream stream;
+    stream.Write(*m_Time);
+    const std::vector<uint8_t> bytes = stream.Bytes();
+    ASSERT_EQ(12u, bytes.size());
+
+    TimeManager* read = static_cast<TimeManager*>(
+        ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    StreamRead transfer(0);
+    stream.Read(*read, transfer);
+    EXPECT_EQ(0.05f, read->GetFixedDeltaTime());
+    EXPECT_EQ(0.25f, read->GetMaximumDeltaTime());
+    EXPECT_EQ(1.5f, read->GetTimeScale());
+
+    // The same values from a file of the other byte order.
+    std::vector<uint8_t> swapped = bytes;
+    for (size_t i = 0; i < swapped.size(); i += 4)
+        std::swap(swapped[i], swapped[i + 3]), std::swap(swapped[i + 1], swapped[i + 2]);
+    MemoryStream other;
+    other.SetBytes(swapped);
+    read->Reset();
+    SwappedStreamRead swappedTransfer(kTransferOtherByteOrder);
+    other.Read(*read, swappedTransfer);
+    EXPECT_EQ(0.05f, read->GetFixedDeltaTime());
+    EXPECT_EQ(1.5f, read->GetTimeScale());
+    DestroyObjectImmediate(read, 0);
+}
+
+TEST_F(TimeManagerTest, StoredFixedTimestepsOutOfRangeAreClamped)
+{
+    struct Case
+    {
+        float stored;
+        float expected;
+    };
+    for (const Case& c : {Case{0.0f, 0.0001f}, Case{100.0f, 10.0f}, Case{0.05f, 0.05f}})
+    {
+        m_Time->SetFixedDeltaTime(c.stored);
+        m_Time->SetMaximumDeltaTime(0.33333334f);
+        m_Time->CheckConsistency();
+        EXPECT_EQ(c.expected, m_Time->GetFixedDeltaTime()) << c.stored;
+        EXPECT_GE(m_Time->GetMaximumDeltaTime(), m_Time->GetFixedDeltaTime()) << c.stored;
+    }
 }

@@ -135,6 +135,7 @@ PlayerClass s_PlayerClasses[] = {
     {47, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
+    {300, nullptr, nullptr, nullptr, nullptr},
 };
 
 PlayerClass* FindPlayerClass(int classID)
@@ -270,5 +271,5 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(157, &RegisterClassFromRow<157>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(198, &RegisterClassFromRow<198>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(199, &RegisterClassFromRow<199>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(300, &RegisterClassFromRow<300>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<300>();
 }

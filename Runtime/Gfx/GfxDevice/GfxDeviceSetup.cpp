@@ -1,0 +1,152 @@
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+
+#include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Foundation/Platform/PlatformInfo.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+
+namespace
+{
+GfxDevice* s_CurrentDevice = nullptr;
+GfxDevice* s_RealDevice = nullptr;
+Thread::ThreadID s_RealDeviceOwner{};
+int s_GfxThreadingMode = 0;
+// 1 forces a threaded device client, 2 forbids the render thread, 0 direct.
+int s_RenderingThreadMode = 0;
+} // namespace
+
+bool IsGfxDevice() { return s_CurrentDevice != nullptr; }
+
+GfxDevice& GetGfxDevice() { return *s_CurrentDevice; }
+
+GfxDevice& GetUncheckedGfxDevice() { return *s_CurrentDevice; }
+
+void SetGfxDevice(GfxDevice* device) { s_CurrentDevice = device; }
+
+GfxDevice& GetRealGfxDevice() { return s_RealDevice != nullptr ? *s_RealDevice : *s_CurrentDevice; }
+
+GfxDevice& GetUncheckedRealGfxDevice() { return GetRealGfxDevice(); }
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    s_RealDevice = device;
+    s_RealDeviceOwner = Thread::GetCurrentThreadID();
+}
+
+void SetRealGfxDeviceThreadOwner() { s_RealDeviceOwner = Thread::GetCurrentThreadID(); }
+
+bool IsRealGfxDeviceThreadOwner()
+{
+    return s_RealDevice == nullptr || pthread_equal(s_RealDeviceOwner, Thread::GetCurrentThreadID()) != 0;
+}
+
+void DestroyRealGfxDevice()
+{
+    if (s_RealDevice == nullptr)
+        return;
+    OrvexDelete(s_RealDevice, kMemGfxDevice);
+    s_RealDevice = nullptr;
+}
+
+void SetGfxThreadingMode(int mode) { s_GfxThreadingMode = mode; }
+
+int GetGfxThreadingMode() { return s_GfxThreadingMode; }
+
+GfxDevice* CreateGfxDeviceGLES(int, bool) { return nullptr; }
+
+GfxDevice* CreateGfxDeviceMetal() { return nullptr; }
+
+GfxDeviceFactoryHooks& GetGfxDeviceFactoryHooks()
+{
+    static GfxDeviceFactoryHooks hooks;
+    return hooks;
+}
+
+GfxDevice* CreateRealGfxDevice(int renderer, bool flag)
+{
+    GfxDeviceFactoryHooks& hooks = GetGfxDeviceFactoryHooks();
+    switch (renderer)
+    {
+    case kGfxRendererOpenGLES20:
+    case kGfxRendererOpenGLES3x:
+    case kGfxRendererOpenGLCore:
+        return hooks.createGLES != nullptr ? hooks.createGLES(renderer, flag) : nullptr;
+    case kGfxRendererMetal:
+        return hooks.createMetal != nullptr ? hooks.createMetal() : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+GfxDevice* CreateGfxDeviceClient(int renderer, uint32_t flags)
+{
+    if ((flags & kGfxCreateRealDeviceOnly) != 0)
+        return CreateRealGfxDevice(renderer, (flags & kGfxCreateRealDeviceFlag) != 0);
+    ErrorString("Graphics device client is not available; create the real device only");
+    SetGfxThreadingMode(0);
+    return nullptr;
+}
+
+int RendererForRenderingAPI(int api)
+{
+    switch (api)
+    {
+    case ios::apiOpenGLES2:
+        return kGfxRendererOpenGLES20;
+    case ios::apiOpenGLES3:
+        return kGfxRendererOpenGLES3x;
+    case ios::apiMetal:
+        return kGfxRendererMetal;
+    default:
+        return kGfxRendererUnsupported;
+    }
+}
+
+GfxDevice* InitializeGfxDevice(uint32_t flags)
+{
+    const GlobalCallbacks::CallbackList& before = GetGlobalCallbacks().beforeGfxDeviceCreation;
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i]();
+
+    // The player always renders directly: the mode is reset before it is read.
+    s_RenderingThreadMode = 0;
+    const int mode = s_RenderingThreadMode;
+    const bool threadingAllowed = GetProcessorCount() > 1 && IsInteractiveSession() && mode != 2;
+    uint32_t threadFlags = 0;
+    if (threadingAllowed || mode == 1)
+        threadFlags |= kGfxCreateThreaded;
+    if (mode == 0)
+        threadFlags |= kGfxCreateRealDeviceOnly;
+
+    const int renderer = RendererForRenderingAPI(ios::OrvexSelectedRenderingAPI());
+    GfxDevice* device = CreateGfxDeviceClient(renderer, threadFlags | flags);
+    if (device == nullptr)
+        return nullptr;
+    if ((flags & kGfxCreateDontSetCurrent) == 0)
+        SetGfxDevice(device);
+
+    GetActiveColorSpace();
+    GetGraphicsCaps().InitDeferredSupport();
+    TextureIdMap::Initialize();
+    RenderTexture::InitializeSurfaceMap();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    return device;
+}
+
+GpuProgram* CreateGpuProgramForRenderer(int, int, const uint8_t*, size_t, CreateGpuProgramOutput&)
+{
+    return nullptr;
+}
+
+dynamic_array<PluginRenderEventCallback>& GetNativeRenderEventCallbacks()
+{
+    static dynamic_array<PluginRenderEventCallback> callbacks(kMemDefault);
+    return callbacks;
+}
