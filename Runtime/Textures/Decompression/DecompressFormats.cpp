@@ -1,6 +1,7 @@
 #include "Runtime/Textures/Decompression/DecompressFormats.h"
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Textures/Decompression/DecompressASTC.h"
 #include "Runtime/Textures/Decompression/DecompressETC.h"
 #include "Runtime/Textures/Decompression/DecompressPVRTC.h"
@@ -32,6 +33,13 @@ bool DecodeCompressedImage(TextureFormat format, int width, int height, int /*mi
 {
     return DecodeCompressedImage(format, width, height, source, sourceSize, destinationWidth, destinationHeight,
                                  destination);
+}
+
+bool IsCompressedFormatUnsupported(TextureFormat format)
+{
+    const bool blockFormat = (format >= 10 && format <= 12) || (format >= 28 && format <= 36) ||
+                             (format >= 41 && format <= 59);
+    return blockFormat && !GetGraphicsCaps().supportsTextureFormat[format];
 }
 
 int GetASTCFootprint(TextureFormat format)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Textures/Decompression/DecompressETC.h"
 #include "Runtime/Textures/Decompression/DecompressFormats.h"
 #include "Testing/LogCapture.h"
@@ -211,4 +212,19 @@ TEST(DecompressFormatsTests, WarningsNameTheFormatFamily)
     EXPECT_EQ(gConsole[3], "WARNING: ETC texture format is not supported, decompressing texture\n");
     EXPECT_EQ(gConsole[4], "WARNING: ETC2 texture format is not supported, decompressing texture\n");
     EXPECT_EQ(gConsole[5], "WARNING: ASTC texture format is not supported, decompressing texture\n");
+}
+
+TEST(DecompressFormatsTests, FallbackFollowsTheDeviceFormatSupport)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.SetDefaults();
+    EXPECT_FALSE(IsCompressedFormatUnsupported(kTexFormatRGBA32));
+    EXPECT_FALSE(IsCompressedFormatUnsupported(37));
+    EXPECT_TRUE(IsCompressedFormatUnsupported(kTexFormatETC2_RGBA8));
+    EXPECT_TRUE(IsCompressedFormatUnsupported(kTexFormatDXT5Crunched));
+    caps.supportsTextureFormat[kTexFormatETC2_RGBA8] = true;
+    caps.supportsTextureFormat[kTexFormatRGBA32] = false;
+    EXPECT_FALSE(IsCompressedFormatUnsupported(kTexFormatETC2_RGBA8));
+    EXPECT_FALSE(IsCompressedFormatUnsupported(kTexFormatRGBA32));
+    caps.SetDefaults();
 }
