@@ -119,7 +119,7 @@ protected:
         GetPreloadManager().WaitForAll();
         RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
         while (scenes.GetSceneCount() != 0)
-            scenes.UnloadScene(scenes.GetSceneAt(0));
+            scenes.DestroyScene(scenes.GetSceneAt(0));
         PersistentManagerTest::TearDown();
     }
 
