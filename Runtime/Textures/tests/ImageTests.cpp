@@ -151,6 +151,11 @@ TEST(ImageTests, FlipMipMapsPaddingAndBorders)
     EXPECT_EQ(chain[16], (0 + 16 + 64 + 80) / 4);
     EXPECT_NE(chain[20], 0xEE);
 
+    // A volume halves each slice pair and averages the two results.
+    std::vector<uint8_t> volume = {0, 0, 0, 0, 100, 100, 100, 100, 0xEE};
+    CreateMipMap(volume.data(), 2, 2, 2, kTexFormatAlpha8);
+    EXPECT_EQ(volume[8], 50);
+
     const uint8_t blocks[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     std::vector<uint8_t> padded(8 * 4, 0xEE);
     PadCompressedImage(kTexFormatETC_RGB4, blocks, 4, 4, padded.data(), 8, 8, true);
