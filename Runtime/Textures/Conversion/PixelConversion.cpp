@@ -471,18 +471,27 @@ void BilinearScaleRow8(const RowJob& job)
     }
 }
 
-// Four 8-bit channels, two at a time in the 16-bit lanes of one word.
+// Four 8-bit channels spread over the 16-bit lanes of one 64-bit word, so one
+// multiply weighs all four.
+inline uint64_t SpreadChannels(uint32_t w)
+{
+    return static_cast<uint64_t>(w & 0x00FF00FF) | static_cast<uint64_t>(w & 0xFF00FF00) << 24;
+}
+inline uint32_t PackChannels(uint64_t x)
+{
+    return static_cast<uint32_t>(x & 0x00FF00FF) | (static_cast<uint32_t>(x >> 24) & 0xFF00FF00);
+}
+inline uint64_t LerpChannels(uint64_t a, uint64_t b, uint32_t f)
+{
+    return ((a * (256 - f) + b * f) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
 void BilinearScaleRow8x4(const RowJob& job)
 {
     const uint8_t* upper = static_cast<const uint8_t*>(job.source);
     const uint8_t* lower = static_cast<const uint8_t*>(job.source2 ? job.source2 : job.source);
     uint8_t* dst = static_cast<uint8_t*>(job.destination);
     const uint32_t fy = (job.yFraction >> 8) & 0xFF;
-    auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {
-        const uint32_t lo = (((a & 0x00FF00FF) * (256 - f) + (b & 0x00FF00FF) * f) >> 8) & 0x00FF00FF;
-        const uint32_t hi = ((((a >> 8) & 0x00FF00FF) * (256 - f) + ((b >> 8) & 0x00FF00FF) * f)) & 0xFF00FF00;
-        return lo | hi;
-    };
     uint32_t x = job.xStart;
     for (int i = 0; i < job.pixelCount; ++i, x += job.xStep)
     {
@@ -494,7 +503,9 @@ void BilinearScaleRow8x4(const RowJob& job)
         std::memcpy(&u1, upper + n * 4, 4);
         std::memcpy(&l0, lower + c * 4, 4);
         std::memcpy(&l1, lower + n * 4, 4);
-        const uint32_t out = lerp(lerp(u0, u1, fx), lerp(l0, l1, fx), fy);
+        const uint64_t top = LerpChannels(SpreadChannels(u0), SpreadChannels(u1), fx);
+        const uint64_t bottom = LerpChannels(SpreadChannels(l0), SpreadChannels(l1), fx);
+        const uint32_t out = PackChannels(LerpChannels(top, bottom, fy));
         std::memcpy(dst + i * 4, &out, 4);
     }
 }
