@@ -567,7 +567,9 @@ RowFunction GetRowFunction(TextureFormat source, TextureFormat destination, int 
             return Direct().functions[s][d];
         }
         case kRowPointScale:
-            switch (GetTextureFormatLayout(source)->bytesPerPixel)
+            // Packed16 reads with the RGBA32 layout but its pixels are 2 bytes:
+            // the copy goes by the pixel's real size.
+            switch (source == kTexFormatPacked16 ? 2 : GetTextureFormatLayout(source)->bytesPerPixel)
             {
                 case 1: return &PointScaleRow<1>;
                 case 2: return &PointScaleRow<2>;

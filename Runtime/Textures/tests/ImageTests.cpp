@@ -52,6 +52,14 @@ TEST(ImageTests, ScalingBlitsSampleAtFixedPointPositions)
     EXPECT_EQ(three[1], 100);
     EXPECT_EQ(three[2], 200);
 
+    // Packed16 pixels are copied whole by their own 2-byte size.
+    const uint16_t packed[4] = {0x1111, 0x2222, 0x3333, 0x4444};
+    uint16_t packedOut[2] = {};
+    BlitImage(ImageReference(2, 1, 4, kTexFormatPacked16, packedOut),
+              ImageReference(4, 1, 8, kTexFormatPacked16, const_cast<uint16_t*>(packed)), kImageBlitPoint);
+    EXPECT_EQ(packedOut[0], 0x2222);
+    EXPECT_EQ(packedOut[1], 0x4444);
+
     // Point 4 x 4 RGB565 to 8 x 8 RGB24 works in the wider image's format.
     uint16_t words[16];
     for (int i = 0; i < 16; ++i)
