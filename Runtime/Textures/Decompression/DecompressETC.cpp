@@ -65,24 +65,38 @@ void DecodePlanar(uint64_t w, uint8_t* out, int pitch, int columns, int rows)
                        Clamp255((x * (bh - bo) + y * (bv - bo) + 4 * bo + 2) >> 2), 255));
 }
 
-// Pixel (x, y) uses bit x * 4 + y of each index half. Every pixel takes one
-// of the block's colours by its index (and, in the individual and differential
-// modes, by its sub-block).
+// Pixel (x, y) uses bit k = x * 4 + y of each index half. Every pixel takes
+// one of the block's colours by its index and, in the individual and
+// differential modes, its sub-block (the right half, or with the flip bit the
+// lower half: bits 0xFF00 or 0xCCCC of k).
+template <int kColumns, int kRows>
+inline void WritePixels(uint32_t msb, uint32_t lsb, uint32_t subMask, const uint32_t palette[8], uint8_t* out,
+                        int pitch, int columns, int rows)
+{
+    const int cols = kColumns > 0 ? kColumns : columns;
+    const int rws = kRows > 0 ? kRows : rows;
+    for (int y = 0; y < rws; ++y)
+    {
+        uint8_t* row = out + y * pitch;
+        for (int x = 0; x < cols; ++x)
+        {
+            const int k = x * 4 + y;
+            const uint32_t index = ((msb >> k) & 1) << 1 | ((lsb >> k) & 1) | ((subMask >> k) & 1) << 2;
+            std::memcpy(row + x * 4, &palette[index], 4);
+        }
+    }
+}
+
 void WritePalette(uint64_t w, const uint32_t palette[2][4], bool flip, uint8_t* out, int pitch, int columns,
                   int rows)
 {
     const uint32_t msb = static_cast<uint32_t>(w >> 16) & 0xFFFF, lsb = static_cast<uint32_t>(w) & 0xFFFF;
-    for (int y = 0; y < rows; ++y)
-    {
-        uint8_t* row = out + y * pitch;
-        for (int x = 0; x < columns; ++x)
-        {
-            const int k = x * 4 + y;
-            const uint32_t index = ((msb >> k) & 1) << 1 | ((lsb >> k) & 1);
-            const int sub = flip ? (y >> 1) : (x >> 1);
-            std::memcpy(row + x * 4, &palette[sub][index], 4);
-        }
-    }
+    const uint32_t subMask = flip ? 0xCCCC : 0xFF00;
+    const uint32_t* flat = &palette[0][0];
+    if (columns == 4 && rows == 4)
+        WritePixels<4, 4>(msb, lsb, subMask, flat, out, pitch, 4, 4);
+    else
+        WritePixels<0, 0>(msb, lsb, subMask, flat, out, pitch, columns, rows);
 }
 } // namespace
 
@@ -201,6 +215,12 @@ namespace
 // A block word read most significant byte first; bytes past the source are zero.
 uint64_t FetchWord(const uint8_t* source, size_t sourceSize, size_t offset)
 {
+    if (offset + 8 <= sourceSize)
+    {
+        uint64_t bigEndian;
+        std::memcpy(&bigEndian, source + offset, 8);
+        return __builtin_bswap64(bigEndian);
+    }
     uint64_t word = 0;
     for (int i = 0; i < 8; ++i)
     {
