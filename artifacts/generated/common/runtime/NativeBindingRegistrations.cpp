@@ -10,16 +10,20 @@ namespace OrvexEngine
 void RegisterMathBindings();
 void RegisterAnimationCurveBindings();
 void RegisterNetworkBindings();
+void RegisterEngineObjectBindings();
+void RegisterTransformBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 3> kRegistrars{
+constexpr std::array<NativeBindingRegistrar, 5> kRegistrars{
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
+    &OrvexEngine::RegisterEngineObjectBindings,
+    &OrvexEngine::RegisterTransformBindings,
 };
 } // namespace
 
