@@ -345,10 +345,11 @@ ManagedArray<T>* CastToArrayOf(zembla::Object* result)
     if (result == nullptr)
         return nullptr;
     zembla::Class* expected = zembla::ArrayClassOf(zembla::ClassOf<T>(), 1);
-    zembla::Class* actual = static_cast<zembla::ArrayBase*>(result)->GetManagedClass();
+    zembla::Class* actual = result->GetManagedClass();
     if (actual != expected && !zembla::ClassIsSubclassOf(actual, expected, true))
         zembla::RaiseInvalidCastException();
-    return static_cast<ManagedArray<T>*>(static_cast<zembla::ArrayBase*>(result));
+    // Arrays of references share one layout whatever their element class.
+    return reinterpret_cast<ManagedArray<T>*>(result);
 }
 } // namespace detail
 

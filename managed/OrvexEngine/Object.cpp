@@ -106,21 +106,21 @@ zembla::Array<zembla::Ref<Object>>* Object::FindObjectsOfType(zembla::SystemType
 {
     static constinit BindingSlot<Object_FindObjectsOfType::Function> s_Binding{
         "OrvexEngine.Object::FindObjectsOfType(System.Type)"};
-    return static_cast<zembla::Array<zembla::Ref<Object>>*>(s_Binding(type));
+    return reinterpret_cast<zembla::Array<zembla::Ref<Object>>*>(s_Binding(type));
 }
 
 zembla::Array<zembla::Ref<Object>>* Object::FindSceneObjectsOfType(zembla::SystemType* type)
 {
     static constinit BindingSlot<Object_FindObjectsOfType::Function> s_Binding{
         "OrvexEngine.Object::FindSceneObjectsOfType(System.Type)"};
-    return static_cast<zembla::Array<zembla::Ref<Object>>*>(s_Binding(type));
+    return reinterpret_cast<zembla::Array<zembla::Ref<Object>>*>(s_Binding(type));
 }
 
 zembla::Array<zembla::Ref<Object>>* Object::FindObjectsOfTypeIncludingAssets(zembla::SystemType* type)
 {
     static constinit BindingSlot<Object_FindObjectsOfType::Function> s_Binding{
         "OrvexEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)"};
-    return static_cast<zembla::Array<zembla::Ref<Object>>*>(s_Binding(type));
+    return reinterpret_cast<zembla::Array<zembla::Ref<Object>>*>(s_Binding(type));
 }
 
 Object* Object::FindObjectOfType(zembla::SystemType* type)

@@ -1,6 +1,5 @@
 #include "Runtime/Mono/Scripting/ScriptingComponentSearch.h"
 
-#include "Platform/Zembla/corlib/List.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
@@ -119,26 +118,30 @@ void CollectUpwards(GameObject& start, const SearchTarget& target, bool single, 
     }
 }
 
-using ResultList = zembla::List<zembla::Ref<zembla::Object>>;
+// A generic list's item array, count and version, read at the items field's
+// place: the count and the version follow the item array.
+struct ListFields
+{
+    ScriptingArrayPtr items;
+    int32_t size;
+    int32_t version;
+};
 
 void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found, ScriptingClassPtr elementClass)
 {
-    if (!ScriptingClassIsGenericList(ScriptingObjectGetClass(list)))
+    ScriptingClassPtr listClass = ScriptingObjectGetClass(list);
+    if (!ScriptingClassIsGenericList(listClass))
         RaiseArgumentException("The result list must be a generic List.");
-    auto* results = reinterpret_cast<ResultList*>(ToManagedObject(list));
+    auto* fields = reinterpret_cast<ListFields*>(reinterpret_cast<char*>(list) +
+                                                 ScriptingFieldGetOffset(ScriptingListItemsField(listClass)));
     const int32_t count = static_cast<int32_t>(found.size());
-    ScriptingArrayPtr items = reinterpret_cast<ScriptingArrayPtr>(results->_items.Get());
-    if (items == nullptr || ScriptingArrayLength(items) < count)
-    {
-        items = ScriptingArrayNew(elementClass, sizeof(ScriptingObjectPtr), count);
-        results->_items = zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>>::FromObjectUnchecked(
-            reinterpret_cast<zembla::Object*>(items));
-    }
-    const int32_t length = ScriptingArrayLength(items);
+    if (fields->items == nullptr || ScriptingArrayLength(fields->items) < count)
+        fields->items = ScriptingArrayNew(elementClass, sizeof(ScriptingObjectPtr), count);
+    const int32_t length = ScriptingArrayLength(fields->items);
     for (int32_t i = 0; i < length; ++i)
-        ScriptingArraySetRef(items, i, i < count ? ScriptingWrapperFor(found[i]) : nullptr);
-    results->_size = count;
-    ++results->_version;
+        ScriptingArraySetRef(fields->items, i, i < count ? ScriptingWrapperFor(found[i]) : nullptr);
+    fields->size = count;
+    ++fields->version;
 }
 
 GameObject* GameObjectWithInstanceID(int32_t instanceID)
