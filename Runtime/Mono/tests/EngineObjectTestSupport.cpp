@@ -21,9 +21,9 @@ void MessageReceiver::TakesInt(int32_t value)
     CallLog().push_back("TakesInt " + std::to_string(value));
 }
 
-void MessageReceiver::DestroyFirstChild()
+void ChildPruner::Ping()
 {
-    CallLog().push_back("DestroyFirstChild " + std::string(get_gameObject()->get_name()->ToUtf8()));
+    CallLog().push_back("Prune " + std::string(get_gameObject()->get_name()->ToUtf8()));
     api::Transform* transform = get_transform();
     if (transform->get_childCount() > 0)
         api::Object::DestroyImmediate(transform->GetChild(0)->get_gameObject());
@@ -45,8 +45,12 @@ void ZemblaDescribe(ClassBuilder<MessageReceiver>& c)
     c.Name("AppScripts", "MessageReceiver").Image("AppScripts").Flags(kTypeAttrPublic);
     c.Method<&MessageReceiver::Ping>("Ping", kPublic);
     c.Method<&MessageReceiver::TakesInt>("TakesInt", kPublic);
-    c.Method<&MessageReceiver::DestroyFirstChild>("DestroyFirstChild", kPublic);
     c.Method<&MessageReceiver::DestroyOwnGameObject>("DestroyOwnGameObject", kPublic);
+}
+void ZemblaDescribe(ClassBuilder<ChildPruner>& c)
+{
+    c.Name("AppScripts", "ChildPruner").Image("AppScripts").Flags(kTypeAttrPublic);
+    c.Method<&ChildPruner::Ping>("Ping", kPublic);
 }
 void ZemblaDescribe(ClassBuilder<IPingable>& c)
 {
@@ -65,6 +69,7 @@ void ZemblaDescribe(ClassBuilder<ByName>& c)
     c.Method<&ByName::StaticOnly>("StaticOnly", kPublic);
 }
 ZEMBLA_REGISTER(MessageReceiver);
+ZEMBLA_REGISTER(ChildPruner);
 ZEMBLA_REGISTER(IPingable);
 ZEMBLA_REGISTER(PingableScript);
 ZEMBLA_REGISTER(ByName);

@@ -13,16 +13,22 @@ namespace mono_test
 {
 namespace api = OrvexEngine;
 
-// Records messages in the call log; "DestroyFirstChild" destroys the first
-// child of its game object at once.
+// Records messages in the call log.
 class MessageReceiver : public MonoBehaviour
 {
     ZEMBLA_CLASS(MessageReceiver, MonoBehaviour)
 public:
     void Ping();
     void TakesInt(int32_t value);
-    void DestroyFirstChild();
     void DestroyOwnGameObject();
+};
+
+// Its "Ping" destroys the first child of its game object at once.
+class ChildPruner : public MonoBehaviour
+{
+    ZEMBLA_CLASS(ChildPruner, MonoBehaviour)
+public:
+    void Ping();
 };
 
 // A script interface and a script that implements it.
