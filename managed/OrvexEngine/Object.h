@@ -91,10 +91,14 @@ public:
 static_assert(offsetof(Object, m_InstanceID) == 16, "the bridge reads the instance ID at offset 16");
 static_assert(offsetof(Object, m_CachedPtr) == 24, "the bridge reads the native pointer at offset 24");
 
+// T's type object. The runtime keeps a class's type object for the life of
+// the process and never moves it, so it is looked up once per T (the look-up
+// goes through the runtime's handle table and its lock).
 template<class T>
 zembla::SystemType* TypeOf()
 {
-    return zembla::GetSystemType(zembla::ClassOf<T>());
+    static zembla::SystemType* const s_Type = zembla::GetSystemType(zembla::ClassOf<T>());
+    return s_Type;
 }
 
 template<class T>
