@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+#include <gc/gc.h>
+
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -105,8 +107,13 @@ BENCHMARK(BM_NativeQueryByClassID);
 void BM_GetComponentEngineClass(benchmark::State& state)
 {
     auto* handle = reinterpret_cast<api::GameObject*>(ScriptingWrapperFor(&EightComponents()));
+    benchmark::DoNotOptimize(handle->GetComponent<api::MonoBehaviour>());
+    const size_t before = GC_get_total_bytes();
     for (auto _ : state)
         benchmark::DoNotOptimize(handle->GetComponent<api::MonoBehaviour>());
+    // Managed bytes allocated per call: the fast path allocates nothing.
+    state.counters["gcBytesPerCall"] =
+        static_cast<double>(GC_get_total_bytes() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GetComponentEngineClass);
 
