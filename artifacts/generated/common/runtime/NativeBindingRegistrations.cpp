@@ -1,8 +1,6 @@
 // Generated at build time: every binding unit's registrar, in the build's
 // order. Each registrar registers its unit's native callbacks by name
 // (RegisterNativeBinding) and does nothing else.
-#include <array>
-
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
 namespace OrvexEngine
@@ -14,13 +12,15 @@ void RegisterDebugBindings();
 void RegisterTimeBindings();
 void RegisterRandomBindings();
 void RegisterPlayerPrefsBindings();
+void RegisterEngineObjectBindings();
+void RegisterTransformBindings();
 } // namespace OrvexEngine
 
 namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 7> kRegistrars{
+constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
@@ -28,6 +28,8 @@ constexpr std::array<NativeBindingRegistrar, 7> kRegistrars{
     &OrvexEngine::RegisterTimeBindings,
     &OrvexEngine::RegisterRandomBindings,
     &OrvexEngine::RegisterPlayerPrefsBindings,
+    &OrvexEngine::RegisterEngineObjectBindings,
+    &OrvexEngine::RegisterTransformBindings,
 };
 } // namespace
 
