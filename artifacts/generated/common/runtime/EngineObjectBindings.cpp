@@ -326,13 +326,17 @@ Component* GameObject_CUSTOM_Internal_AddComponentWithType(GameObject* self, Sys
                           gameObject.GetInstanceID());
         return nullptr;
     }
-    auto* behaviour = static_cast<::MonoBehaviour*>(
-        ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    behaviour->Reset();
-    gameObject.AttachComponent(*behaviour);
-    behaviour->SetScriptFromClass(klass, nullptr);
-    behaviour->AwakeAfterLoad(4);
-    return As<Component>(behaviour->GetInstance());
+    // Script components go through the same planner as engine ones: rules,
+    // required components and the script's own refusals.
+    EngineString error;
+    ::Component* added = AddComponent(gameObject, ::MonoBehaviour::kClassID, klass, &error);
+    if (added == nullptr)
+    {
+        if (!error.empty())
+            ErrorStringObject(error.c_str(), gameObject.GetInstanceID());
+        return nullptr;
+    }
+    return As<Component>(static_cast<::MonoBehaviour*>(added)->GetInstance());
 }
 
 Transform* GameObject_Get_Custom_PropTransform(GameObject* self)
