@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Files/Archive/ArchiveCodecs.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
+#include "Runtime/Files/WWW/WWWBundleStream.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -13,6 +17,7 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/ArchiveFixtureWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -300,4 +305,28 @@ TEST_F(PlayerLoopTest, PauseTransitions)
     SetGameManagerInSlot(kBuildSettingsSlot, nullptr);
     buildSettings->~BuildSettings();
     MemoryManagerFree(buildSettings, kMemBaseObject);
+}
+
+// A bundle stream fed whole waits in the live list for the frame's visit,
+// which marks it done and takes it off the list.
+TEST_F(PlayerLoopTest, AFrameIntegratesBundleStreamsThatWereFedWhole)
+{
+    CreateFileSystem();
+    const std::string data(3000, 'd');
+    const std::string archive =
+        WriteArchiveFixtureFS({{kCompressionNone, false, data}}, {{"CAB-loop", 0, int64_t(data.size()), 4}});
+    WWWBundleStream* stream =
+        ORVEX_NEW(WWWBundleStream, kMemFile)("http://host/loop.bundle", 0, 0, 0, false);
+    stream->Retain();
+    stream->Feed(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), true);
+    ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    EXPECT_TRUE(stream->IsStreamFinished());
+    EXPECT_FALSE(stream->IsDone());
+    EXPECT_TRUE(stream->IsListed());
+    Frame(0.0);
+    EXPECT_TRUE(stream->IsDone());
+    EXPECT_FALSE(stream->IsListed());
+    EXPECT_EQ(WWWBundleStream::GetListedCount(), 0u);
+    stream->Release();
+    DestroyFileSystem();
 }
