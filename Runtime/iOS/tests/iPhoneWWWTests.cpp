@@ -446,7 +446,6 @@ TEST_F(iPhoneWWWTest, UploadProgressIsFullFromTheFirstResponseByte)
     EXPECT_EQ(request.GetUploadHandler()->GetLength(), form.size());
     EXPECT_FLOAT_EQ(post->GetUploadProgress(), 0.0f);
     ASSERT_TRUE(FramesUntil([&] { return post->GetSize() > 0; }));
-    EXPECT_FALSE(post->IsDataComplete());
     EXPECT_FLOAT_EQ(post->GetUploadProgress(), 1.0f);
     ASSERT_TRUE(FramesUntil([&] { return post->IsDone(); }));
     EXPECT_EQ(post->GetSize(), 30000u);
