@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Files/Archive/ArchiveCodecs.h"
+#include "Runtime/Files/DownloadCache/CachingManager.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -312,6 +314,12 @@ TEST_F(PlayerLoopTest, PauseTransitions)
 TEST_F(PlayerLoopTest, AFrameIntegratesBundleStreamsThatWereFedWhole)
 {
     CreateFileSystem();
+    // The stream's converter reaches the download cache, whose index thread
+    // must end before the file system does; it looks in a folder of its own.
+    char folder[] = "/tmp/orvex-player-www-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("XDG_DATA_HOME", folder, 1);
+    ResetCachingManager();
     const std::string data(3000, 'd');
     const std::string archive =
         WriteArchiveFixtureFS({{kCompressionNone, false, data}}, {{"CAB-loop", 0, int64_t(data.size()), 4}});
@@ -328,5 +336,7 @@ TEST_F(PlayerLoopTest, AFrameIntegratesBundleStreamsThatWereFedWhole)
     EXPECT_FALSE(stream->IsListed());
     EXPECT_EQ(WWWBundleStream::GetListedCount(), 0u);
     stream->Release();
+    ResetCachingManager();
+    DeletePath(folder, true);
     DestroyFileSystem();
 }
