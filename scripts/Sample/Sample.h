@@ -1,8 +1,8 @@
 #pragma once
 
 // The sample application's script: a behaviour that says when it wakes, when
-// it starts and each frame it is updated. Class "Sample" (no namespace) of
-// the assembly "AppScripts.dll".
+// it starts and each frame it is updated, and drifts its object along its own
+// x axis. Class "Sample" (no namespace) of the assembly "AppScripts.dll".
 
 #include "managed/OrvexEngine/Component.h"
 

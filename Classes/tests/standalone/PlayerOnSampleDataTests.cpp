@@ -82,7 +82,12 @@ void CheckFirstScene()
         EXPECT_STREQ(transform->GetGameObject().GetName(), expected.name);
         const Vector3f& position = transform->GetLocalPosition();
         const Vector3f& scale = transform->GetLocalScale();
-        EXPECT_EQ(position.x, expected.localPosition[0]);
+        // The root carries the sample behaviour, which drifts it along its x
+        // axis every frame; its children keep their places under it.
+        if (expected.parentIndex < 0)
+            EXPECT_GT(position.x, expected.localPosition[0]);
+        else
+            EXPECT_EQ(position.x, expected.localPosition[0]);
         EXPECT_EQ(position.y, expected.localPosition[1]);
         EXPECT_EQ(position.z, expected.localPosition[2]);
         EXPECT_EQ(scale.x, expected.localScale[0]);
