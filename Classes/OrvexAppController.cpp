@@ -1,5 +1,6 @@
 #include "Classes/OrvexAppController.h"
 
+#include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/Foundation/SystemLog.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
@@ -131,7 +132,9 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
     std::puts("-> applicationDidFinishLaunching()");
     // Launch notifications are queued for the scripts by the notification
     // glue, which this shell does not have yet.
-    EntryInitRuntimeAndEngine(GetAppBundlePath() != nullptr ? GetAppBundlePath() : "");
+    const char* bundle = GetAppBundlePath() != nullptr ? GetAppBundlePath() : "";
+    ios::SetMainBundlePath(bundle);
+    EntryInitRuntimeAndEngine(bundle);
     selectRenderingAPI();
     preStartOrvex();
     return true;

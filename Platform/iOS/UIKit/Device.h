@@ -42,3 +42,12 @@ void OpenURL(const char* url);
 const std::string& GetLastOpenedURL();
 int GetOpenedURLCount();
 } // namespace ios
+
+namespace ios
+{
+// The vendor identifier: a random upper-case UUID made once per install and
+// kept in "VendorIdentifier" of the settings folder ($XDG_DATA_HOME/orvex3d,
+// or ~/.local/share/orvex3d), readable by its owner only (mode 0600). Empty
+// when no folder is known or the file cannot be made.
+std::string GetIdentifierForVendor();
+} // namespace ios

@@ -1,5 +1,6 @@
 #include "Runtime/iOS/Device/DeviceServices.h"
 
+#include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/UIKit/Device.h"
 #include "Platform/iOS/UIKit/IdleTimer.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -150,4 +152,26 @@ bool ComputeMD5(const void* data, size_t length, uint8_t digest[16])
 {
     unsigned int size = 16;
     return EVP_Digest(data, length, digest, &size, EVP_md5(), nullptr) == 1;
+}
+
+const char* GetVendorIdentifier()
+{
+    static std::string s_Identifier;
+    if (s_Identifier.empty())
+        s_Identifier = ios::GetIdentifierForVendor();
+    return s_Identifier.empty() ? nullptr : s_Identifier.c_str();
+}
+
+const char* GetDeviceIdentifier() { return GetVendorIdentifier(); }
+
+const char* GetLaunchStoryboardName()
+{
+    static bool s_Read = false;
+    static std::optional<std::string> s_Name;
+    if (!s_Read)
+    {
+        s_Read = true;
+        s_Name = ios::GetInfoDictionaryString("UILaunchStoryboardName");
+    }
+    return s_Name ? s_Name->c_str() : nullptr;
 }

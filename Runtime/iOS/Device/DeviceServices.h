@@ -33,3 +33,11 @@ void OpenURLWithApplication(const char* url);
 
 // The MD5 digest (16 bytes) of the data; true.
 bool ComputeMD5(const void* data, size_t length, uint8_t digest[16]);
+
+// The vendor identifier as an upper-case UUID text, the same on every call;
+// null when the device has none. GetDeviceIdentifier answers the same text.
+const char* GetVendorIdentifier();
+const char* GetDeviceIdentifier();
+
+// The information dictionary's "UILaunchStoryboardName", read once; null when absent.
+const char* GetLaunchStoryboardName();

@@ -144,3 +144,64 @@ TEST(DeviceServices, AListenerIsRegisteredOnlyForTheEventsItAnswers)
     EXPECT_TRUE(ios::ObservedNames(&listener).empty());
 }
 } // namespace
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+TEST(DeviceServices, VendorIdentifierIsMadeOnceAndKeptPrivate)
+{
+    char pattern[] = "/tmp/orvex-vendor-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("XDG_DATA_HOME", pattern, 1);
+
+    const std::string first = ios::GetIdentifierForVendor();
+    ASSERT_EQ(first.size(), 36u);
+    EXPECT_EQ(first[14], '4');
+    EXPECT_EQ(ios::GetIdentifierForVendor(), first);
+    struct stat info = {};
+    ASSERT_EQ(stat((std::string(pattern) + "/orvex3d/VendorIdentifier").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A damaged file is replaced by a new identifier.
+    std::ofstream(std::string(pattern) + "/orvex3d/VendorIdentifier") << "not an identifier";
+    const std::string second = ios::GetIdentifierForVendor();
+    EXPECT_EQ(second.size(), 36u);
+    EXPECT_NE(second, first);
+
+    if (previous != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(pattern);
+}
+} // namespace
+
+#include "Platform/iOS/Foundation/Bundle.h"
+
+namespace
+{
+TEST(DeviceServices, InfoDictionaryTextsAreReadFromTheBundle)
+{
+    char pattern[] = "/tmp/orvex-bundle-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::ofstream(std::string(pattern) + "/Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>UILaunchStoryboardName</key><string>LaunchScreen-iPhone</string>"
+           "<key>Orvex_LoadingActivityIndicatorStyle</key><integer>-1</integer></dict></plist>";
+    ios::SetMainBundlePath(pattern);
+    EXPECT_EQ(ios::GetInfoDictionaryString("UILaunchStoryboardName").value_or(""), "LaunchScreen-iPhone");
+    EXPECT_FALSE(ios::GetInfoDictionaryString("Orvex_LoadingActivityIndicatorStyle")) << "not a text";
+    EXPECT_FALSE(ios::GetInfoDictionaryString("Missing"));
+    EXPECT_STREQ(GetLaunchStoryboardName(), "LaunchScreen-iPhone");
+    ios::SetMainBundlePath(nullptr);
+    EXPECT_FALSE(ios::GetInfoDictionaryString("UILaunchStoryboardName"));
+    std::filesystem::remove_all(pattern);
+}
+} // namespace
