@@ -56,6 +56,7 @@ OrvexAppController* GetAppController() { return s_Controller; }
 
 int CompareVersionTexts(const char* a, const char* b)
 {
+    // Missing parts count as 0 ("9" equals "9.0"); text that is no number ends the comparison.
     while (*a != '\0' || *b != '\0')
     {
         char* endA = nullptr;
@@ -64,9 +65,11 @@ int CompareVersionTexts(const char* a, const char* b)
         const long partB = std::strtol(b, &endB, 10);
         if (partA != partB)
             return partA < partB ? -1 : 1;
+        if (endA == a && endB == b)
+            break;
         a = *endA == '.' ? endA + 1 : endA;
         b = *endB == '.' ? endB + 1 : endB;
-        if (endA == a && endB == b && *a != '\0' && *b != '\0')
+        if ((endA == a && *a != '\0') || (endB == b && *b != '\0'))
             break;
     }
     return 0;

@@ -46,6 +46,8 @@ TEST(Shell, VersionTextsCompareNumerically)
     EXPECT_EQ(CompareVersionTexts("9.0", "9"), 0);
     EXPECT_LT(CompareVersionTexts("7.1.2", "8.0"), 0);
     EXPECT_EQ(CompareVersionTexts("9.1", "9.1"), 0);
+    EXPECT_EQ(CompareVersionTexts("beta", ""), 0) << "ends on text that is no number";
+    EXPECT_GT(CompareVersionTexts("10", "9.9"), 0);
 }
 
 TEST(Shell, PlatformAnswers)
