@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "Classes/OrvexAppController.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
@@ -53,16 +52,43 @@ void DisplayLinkFrameThroughTheShell(benchmark::State& state)
 BENCHMARK(DisplayLinkFrameThroughTheShell);
 } // namespace
 
-// Counts every allocation of the process.
-void* operator new(size_t size)
+// Counts every allocation of the process: the engine's allocators and the
+// standard library both end in the C library's allocator.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* memory, size_t size);
+extern "C" void* __libc_memalign(size_t alignment, size_t size);
+extern "C" void* malloc(size_t size)
 {
     s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
+    return __libc_malloc(size);
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+extern "C" void* calloc(size_t count, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* memory, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(memory, size);
+}
+extern "C" void* memalign(size_t alignment, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, size);
+}
+extern "C" int posix_memalign(void** memory, size_t alignment, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    *memory = __libc_memalign(alignment, size);
+    return *memory != nullptr ? 0 : 12;
+}
+extern "C" void* aligned_alloc(size_t alignment, size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, size);
+}
 
 int main(int argc, char** argv)
 {

@@ -147,3 +147,36 @@ TEST(Shell, PausedLinkSkipsItsRefreshesAndIntervalChangesApplyNext)
     ios::UseVirtualClock(false);
 }
 } // namespace
+
+#include "Platform/iOS/Foundation/MainQueue.h"
+
+namespace
+{
+// A source that queues one main-thread task from its perform step and reports
+// no work of its own, as a connection does when it finishes.
+int s_QueuedByTheSource = 0;
+bool s_SourceArmed = false;
+bool QueueOnceFromPerform()
+{
+    if (s_SourceArmed)
+    {
+        s_SourceArmed = false;
+        ios::DispatchAsyncMain([] { ++s_QueuedByTheSource; });
+    }
+    return false;
+}
+void WaitNot(double) {}
+void WakeNot() {}
+const ios::RunLoopSource kQueueingSource = {&QueueOnceFromPerform, &WaitNot, &WakeNot};
+
+TEST(Shell, ATaskQueuedByASourceRunsInTheSamePass)
+{
+    ios::AddMainRunLoopSource(&kQueueingSource);
+    s_SourceArmed = true;
+    // Before the fix this pass ran the task while holding the queue's lock,
+    // which the task queue takes again: the main thread hung.
+    EXPECT_TRUE(ios::RunMainLoopOnce(0.01));
+    EXPECT_EQ(s_QueuedByTheSource, 1);
+    EXPECT_FALSE(ios::RunMainLoopOnce(0.0));
+}
+} // namespace
