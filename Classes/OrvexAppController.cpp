@@ -50,6 +50,13 @@ const char* CacheFolder(const char*& cached, const EngineString& folder)
 }
 } // namespace
 
+// Flushed at once, so that the line keeps its place among the engine's console lines.
+static void PrintLifeCycleLine(const char* line)
+{
+    std::puts(line);
+    std::fflush(stdout);
+}
+
 OrvexShellState& GetOrvexShellState() { return s_State; }
 
 OrvexAppController* GetAppController() { return s_Controller; }
@@ -132,7 +139,7 @@ bool OrvexAppController::willFinishLaunching(const ios::LaunchOptions&) { return
 
 bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
 {
-    std::puts("-> applicationDidFinishLaunching()");
+    PrintLifeCycleLine("-> applicationDidFinishLaunching()");
     // Launch notifications are queued for the scripts by the notification
     // glue, which this shell does not have yet.
     const char* bundle = GetAppBundlePath() != nullptr ? GetAppBundlePath() : "";
@@ -145,7 +152,7 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
 
 void OrvexAppController::didBecomeActive()
 {
-    std::puts("-> applicationDidBecomeActive()");
+    PrintLifeCycleLine("-> applicationDidBecomeActive()");
     if (s_State.appReady)
     {
         if (EntryIsPaused())
@@ -165,7 +172,7 @@ void OrvexAppController::didBecomeActive()
 
 void OrvexAppController::willResignActive()
 {
-    std::puts("-> applicationWillResignActive()");
+    PrintLifeCycleLine("-> applicationWillResignActive()");
     if (s_State.appReady)
     {
         EntryStopMovies();
@@ -182,15 +189,15 @@ void OrvexAppController::willResignActive()
     s_State.didResignActive = true;
 }
 
-void OrvexAppController::didEnterBackground() { std::puts("-> applicationDidEnterBackground()"); }
+void OrvexAppController::didEnterBackground() { PrintLifeCycleLine("-> applicationDidEnterBackground()"); }
 
-void OrvexAppController::willEnterForeground() { std::puts("-> applicationWillEnterForeground()"); }
+void OrvexAppController::willEnterForeground() { PrintLifeCycleLine("-> applicationWillEnterForeground()"); }
 
-void OrvexAppController::didReceiveMemoryWarning() { std::puts("WARNING -> applicationDidReceiveMemoryWarning()"); }
+void OrvexAppController::didReceiveMemoryWarning() { PrintLifeCycleLine("WARNING -> applicationDidReceiveMemoryWarning()"); }
 
 void OrvexAppController::willTerminate()
 {
-    std::puts("-> applicationWillTerminate()");
+    PrintLifeCycleLine("-> applicationWillTerminate()");
     EntryShutdown();
 }
 

@@ -90,8 +90,16 @@ void RunLaunchToFrames()
         runningAgain = controller.displayLink() != nullptr && controller.displayLink()->GetFrameInterval() == 1 &&
                        !EntryIsPaused() && GetOrvexShellState().appReady;
     });
+    // A script changes the target frame rate: the link follows at once.
+    bool followsFrameRate = false;
+    ios::ScheduleMainTimer(0.26, [] { SetTargetFrameRate(20); });
+    ios::ScheduleMainTimer(0.27, [&] {
+        followsFrameRate = controller.displayLink()->GetFrameInterval() == 3;
+        SetTargetFrameRate(0);
+        followsFrameRate = followsFrameRate && controller.displayLink()->GetFrameInterval() == 1;
+    });
     ios::UIApplicationMain(controller, scenario);
-    Finish(runningAgain, "not running again after the activation");
+    Finish(runningAgain && followsFrameRate, "not running again after the activation, or deaf to frame rates");
 }
 
 TEST(ShellOnSampleData, LaunchesStartsOnceRunsFramesFollowsTheLifeCycleAndTerminates)
