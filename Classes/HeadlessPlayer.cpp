@@ -1,6 +1,10 @@
 #include "Classes/HeadlessPlayer.h"
 
+#include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
+#include "Platform/iOS/UIKit/Application.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
@@ -70,23 +74,16 @@ bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions
 void HeadlessPlayerStartRuntime(int argc, const char** argv)
 {
     LinkPlayerClasses();
-    RuntimeInitialize(argc, argv);
-    SetupArgv(argc, argv);
+    ProcessStart(argc, argv);
 }
 
 void HeadlessPlayerStartEngine(const std::string& bundlePath)
 {
-    const EngineString dataPath = AppendPathName(bundlePath, "Data");
-    const EngineString managedPath = AppendPathName(dataPath.c_str(), "Managed");
-    const char* runtimeArguments[] = {""};
-    if (!InitializeScriptingRuntime(managedPath.c_str(), managedPath.c_str(), 1, runtimeArguments))
-        FailStartup("ZEMBLA intialization failed");
-    if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath.c_str()))
-        FailStartup("engine intialization failed");
+    EntryInitRuntimeAndEngine(bundlePath.c_str());
     // No graphics device yet: the engine runs its graphics stage without one.
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
-    PlayerStartFirstScene();
+    EntryStartFirstScene();
 }
 
 int HeadlessPlayerRunFrames(int frames, bool paced)
@@ -108,16 +105,26 @@ int HeadlessPlayerRunFrames(int frames, bool paced)
     return run;
 }
 
-void HeadlessPlayerShutdown()
+void HeadlessPlayerShutdown() { EntryShutdown(); }
+
+namespace
 {
-    PlayerCleanup(true);
-    RuntimeCleanup();
-}
+// The shell without a graphics device: the engine's graphics stage runs
+// without one, everything else as on the device.
+class HeadlessAppController : public OrvexAppController
+{
+protected:
+    void initGraphics() override
+    {
+        if (!PlayerInitEngineGraphics())
+            FailStartup("gfx intialization failed");
+    }
+};
+} // namespace
 
 int RunHeadlessPlayer(int argc, const char** argv)
 {
-    // A closed connection must fail the write, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    InitPlatformShell();
     HeadlessPlayerStartRuntime(argc, argv);
     HeadlessPlayerOptions options;
     std::string error;
@@ -127,8 +134,19 @@ int RunHeadlessPlayer(int argc, const char** argv)
         RuntimeCleanup();
         return 2;
     }
-    HeadlessPlayerStartEngine(options.bundlePath);
-    HeadlessPlayerRunFrames(options.frames, true);
-    HeadlessPlayerShutdown();
-    return 0;
+    EnableGyroscope();
+    // A closed connection must fail the write, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    SetBundlePath(options.bundlePath.c_str());
+
+    // The application runs until it has drawn the frames asked for; the
+    // platform then terminates it (the engine shuts down), or a script quits
+    // it earlier.
+    ios::Scenario scenario;
+    ios::ScenarioStep terminate;
+    terminate.event = ios::ApplicationEvent::kTerminate;
+    terminate.afterFirings = options.frames;
+    scenario.steps.push_back(terminate);
+    HeadlessAppController controller;
+    return ios::UIApplicationMain(controller, scenario);
 }
