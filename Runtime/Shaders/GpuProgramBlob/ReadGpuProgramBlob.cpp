@@ -154,6 +154,9 @@ bool ReadGroups(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
             return false;
         if (group != 0)
             program.AddConstantBuffer(groupName, groupNameLength, groupSize);
+        // The count is known to fit in the bytes left, so room can be made at once.
+        auto& vectors = group != 0 ? program.constantBuffers.back().vectorParams : program.vectorParams;
+        vectors.reserve(vectors.size() + parameterCount);
         for (uint32_t i = 0; i < parameterCount; ++i)
         {
             const char* name;
@@ -180,6 +183,7 @@ bool ReadResources(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
     uint32_t count;
     if (!cursor.ReadCount(kMinResourceBytes, count))
         return false;
+    program.textureParams.reserve(program.textureParams.size() + count);
     for (uint32_t i = 0; i < count; ++i)
     {
         const char* name;
