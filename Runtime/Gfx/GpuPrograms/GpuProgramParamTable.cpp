@@ -36,23 +36,6 @@ int32_t RegisterName(const char* name)
     return property.index;
 }
 
-// Appends `size` bytes to the buffer, growing it to at least twice its
-// capacity, and answers where they start.
-uint8_t* Append(dynamic_array<uint8_t>& buffer, size_t size)
-{
-    size_t at = buffer.size();
-    size_t needed = at + size;
-    if (needed > buffer.capacity())
-        buffer.reserve(std::max(needed, buffer.capacity() * 2));
-    buffer.resize_uninitialized(needed);
-    return buffer.data() + at;
-}
-
-void AppendInt(dynamic_array<uint8_t>& buffer, int32_t value)
-{
-    std::memcpy(Append(buffer, 4), &value, 4);
-}
-
 enum ValueSource
 {
     kSourceMaterial = 0,
@@ -72,49 +55,79 @@ struct ValueLookup
 
     // Fills the 16 or 64 value bytes of `param` at `out`; answers the source
     // and, for global and builtin values, their offset or index.
+    // Copies of fixed sizes compile to a few vector moves.
+    static void Put(uint8_t* out, const void* value, ShaderPropertyKind kind, bool wide)
+    {
+        if (kind == kShaderPropMatrix)
+        {
+            std::memcpy(out, value, 64);
+            return;
+        }
+        if (kind == kShaderPropFloat)
+        {
+            std::memset(out, 0, 16);
+            std::memcpy(out, value, 4);
+        }
+        else
+            std::memcpy(out, value, 16);
+        if (wide)
+            std::memset(out + 16, 0, 48);
+    }
+
     ValueSource Find(const GpuProgramValueParam& param, uint8_t* out, int32_t& sourceOffset) const
     {
         bool wide = param.isMatrix != 0 || param.arraySize > 1;
-        size_t size = wide ? 64 : 16;
-        std::memset(out, 0, size);
         int32_t id = param.nameID;
+        sourceOffset = -1;
         if (id == -1)
         {
-            sourceOffset = -1;
+            std::memset(out, 0, 16);
+            if (wide)
+                std::memset(out + 16, 0, 48);
             return kSourceUninitialized;
         }
         if (IsBuiltinPropertyID(id))
         {
             uint32_t kind = static_cast<uint32_t>(id) & kBuiltinPropertyMask;
             int index = static_cast<int>(static_cast<uint32_t>(id) & ~kBuiltinPropertyMask);
-            sourceOffset = index;
             if (kind == kBuiltinMatrixPropertyFlag && index < kBuiltinMatrixParamCount)
             {
-                std::memcpy(out, builtins.matrices[index].m_Data, std::min<size_t>(size, 64));
+                sourceOffset = index;
+                if (wide)
+                    std::memcpy(out, builtins.matrices[index].m_Data, 64);
+                else
+                    std::memcpy(out, builtins.matrices[index].m_Data, 16);
                 return kSourceBuiltin;
             }
             if (kind == kBuiltinVectorPropertyFlag && index < kBuiltinVectorParamCount)
             {
+                sourceOffset = index;
+                if (!wide)
+                {
+                    Put(out, &builtins.vectors[index], param.columnCount == 1 ? kShaderPropFloat : kShaderPropVector,
+                        false);
+                    return kSourceBuiltin;
+                }
                 // Arrays of builtin vectors are consecutive entries.
-                int count = wide ? std::min(4, kBuiltinVectorParamCount - index) : 1;
+                std::memset(out, 0, 64);
+                int count = std::min(4, kBuiltinVectorParamCount - index);
                 std::memcpy(out, &builtins.vectors[index], 16 * static_cast<size_t>(count));
-                if (param.columnCount == 1 && !wide)
-                    std::memset(out + 4, 0, 12);
                 return kSourceBuiltin;
             }
-            sourceOffset = -1;
+            std::memset(out, 0, 16);
+            if (wide)
+                std::memset(out + 16, 0, 48);
             return kSourceMissing;
         }
         ShaderPropertyKind kind = param.isMatrix != 0 ? kShaderPropMatrix
                                   : param.columnCount == 1 && param.arraySize <= 1 ? kShaderPropFloat
                                                                                    : kShaderPropVector;
-        size_t valueSize = kind == kShaderPropMatrix ? 64 : kind == kShaderPropFloat ? 4 : 16;
         if (material != nullptr)
         {
             int offset = material->FindOffset(kind, id);
             if (offset >= 0)
             {
-                std::memcpy(out, material->GetValue(offset), valueSize);
+                Put(out, material->GetValue(offset), kind, wide);
                 sourceOffset = offset;
                 return kSourceMaterial;
             }
@@ -124,14 +137,13 @@ struct ValueLookup
             int offset = global->FindOffset(kind, id);
             if (offset >= 0)
             {
-                std::memcpy(out, global->GetValue(offset), valueSize);
+                Put(out, global->GetValue(offset), kind, wide);
                 sourceOffset = offset;
                 return kSourceGlobal;
             }
         }
-        if (kind == kShaderPropMatrix)
-            std::memcpy(out, kIdentity, 64);
-        sourceOffset = -1;
+        static const float kZero[4] = {0, 0, 0, 0};
+        Put(out, kind == kShaderPropMatrix ? static_cast<const void*>(kIdentity) : kZero, kind, wide);
         return kSourceMissing;
     }
 
@@ -162,32 +174,57 @@ struct ValueLookup
     }
 };
 
-void WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, const ValueLookup& lookup,
-                      dynamic_array<uint8_t>& buffer, size_t baseOffset, GpuProgramParamPatches* patches,
-                      const ShaderPropertySheet* only)
+// Writes (position, value) records and the closing -1 at `out`; answers the
+// end. `base` is where the value buffer starts, for patch offsets.
+uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, const ValueLookup& lookup,
+                          uint8_t* out, const uint8_t* base, size_t baseOffset, GpuProgramParamPatches* patches,
+                          const ShaderPropertySheet* only)
 {
-    uint8_t value[64];
     for (size_t position = 0; position < params.size(); ++position)
     {
         const GpuProgramValueParam& param = params[position];
         int32_t sourceOffset = -1;
-        ValueSource source = lookup.Find(param, value, sourceOffset);
+        int32_t positionWord = static_cast<int32_t>(position);
+        std::memcpy(out, &positionWord, 4);
+        ValueSource source = lookup.Find(param, out + 4, sourceOffset);
         if (only != nullptr && source != kSourceMaterial)
             continue;
         size_t size = param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
-        AppendInt(buffer, static_cast<int32_t>(position));
-        size_t destination = buffer.size();
-        std::memcpy(Append(buffer, size), value, size);
         if (patches != nullptr && (source == kSourceGlobal || source == kSourceBuiltin || source == kSourceMissing))
         {
             auto& list = param.isMatrix != 0 ? patches->matrices
                          : param.columnCount == 1 && param.arraySize <= 1 ? patches->floats
                                                                           : patches->vectors;
             list.push_back(GpuProgramParamPatch{source == kSourceMissing ? -1 : sourceOffset, param.nameID,
-                                                static_cast<int64_t>(destination + baseOffset), 0, 0});
+                                                static_cast<int64_t>(out + 4 - base + baseOffset), 0, 0});
         }
+        out += 4 + size;
     }
-    AppendInt(buffer, -1);
+    const int32_t end = -1;
+    std::memcpy(out, &end, 4);
+    return out + 4;
+}
+
+// The most bytes a value buffer of the table can take.
+size_t MaxValueBytes(const dynamic_array<GpuProgramValueParam>& own,
+                     const std::vector<GpuProgramConstantBuffer>& constantBuffers, size_t textures, size_t buffers)
+{
+    size_t bytes = own.size() * 68 + 4;
+    for (const GpuProgramConstantBuffer& constantBuffer : constantBuffers)
+        bytes += constantBuffer.params.size() * 68 + 4;
+    return bytes + 4 + textures * sizeof(GfxTextureBinding) + buffers * 8 + 4;
+}
+
+// Makes room for `bytes` more at the end of the buffer (growing to at least
+// twice its capacity) and answers where they start.
+uint8_t* Reserve(dynamic_array<uint8_t>& buffer, size_t bytes)
+{
+    size_t at = buffer.size();
+    size_t needed = at + bytes;
+    if (needed > buffer.capacity())
+        buffer.reserve(std::max(needed, buffer.capacity() * 2));
+    buffer.resize_uninitialized(needed);
+    return buffer.data() + at;
 }
 } // namespace
 
@@ -317,12 +354,17 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
                                          size_t baseOffset, GpuProgramParamPatches* patches, bool* missingTexture)
 {
     MakeReadyIfDirty();
+    uint8_t* out =
+        Reserve(buffer, MaxValueBytes(m_ValueParams, m_ConstantBuffers, m_TextureParams.size(), m_BufferParams.size()));
+    const uint8_t* base = buffer.data();
     ValueLookup lookup{material, global, builtins};
-    WriteValueParams(m_ValueParams, lookup, buffer, baseOffset, patches, nullptr);
+    out = WriteValueParams(m_ValueParams, lookup, out, base, baseOffset, patches, nullptr);
     for (const GpuProgramConstantBuffer& constantBuffer : m_ConstantBuffers)
-        WriteValueParams(constantBuffer.params, lookup, buffer, baseOffset, patches, nullptr);
+        out = WriteValueParams(constantBuffer.params, lookup, out, base, baseOffset, patches, nullptr);
 
-    AppendInt(buffer, static_cast<int32_t>(m_TextureParams.size()));
+    int32_t textureCount = static_cast<int32_t>(m_TextureParams.size());
+    std::memcpy(out, &textureCount, 4);
+    out += 4;
     for (const GpuProgramTextureParam& param : m_TextureParams)
     {
         int32_t textureID = 0;
@@ -349,14 +391,14 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
             if (missingTexture != nullptr)
                 *missingTexture = true;
         }
-        size_t destination = buffer.size();
         GfxTextureBinding binding{param.index, param.samplerIndex, textureID};
-        std::memcpy(Append(buffer, sizeof(binding)), &binding, sizeof(binding));
+        std::memcpy(out, &binding, sizeof(binding));
         if (patches != nullptr && (source == kSourceGlobal || source == kSourceBuiltin))
             patches->textures.push_back(GpuProgramParamPatch{
                 offset, source == kSourceBuiltin ? static_cast<int32_t>(offset | kBuiltinTexturePropertyFlag)
                                                  : param.nameID,
-                static_cast<int64_t>(destination + baseOffset), param.index, param.samplerIndex});
+                static_cast<int64_t>(out - base + baseOffset), param.index, param.samplerIndex});
+        out += sizeof(binding);
     }
 
     for (size_t position = 0; position < m_BufferParams.size(); ++position)
@@ -372,14 +414,17 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
         }
         if (offset >= 0)
             std::memcpy(&value, sheet->GetValue(offset), 4);
-        AppendInt(buffer, static_cast<int32_t>(position));
-        size_t destination = buffer.size();
-        AppendInt(buffer, value);
+        int32_t record[2] = {static_cast<int32_t>(position), value};
+        std::memcpy(out, record, 8);
         if (patches != nullptr && (offset < 0 || sheet == global))
             patches->buffers.push_back(
-                GpuProgramParamPatch{offset, param.nameID, static_cast<int64_t>(destination + baseOffset), 0, 0});
+                GpuProgramParamPatch{offset, param.nameID, static_cast<int64_t>(out + 4 - base + baseOffset), 0, 0});
+        out += 8;
     }
-    AppendInt(buffer, -1);
+    const int32_t end = -1;
+    std::memcpy(out, &end, 4);
+    out += 4;
+    buffer.resize_uninitialized(static_cast<size_t>(out - base));
 }
 
 void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
@@ -395,13 +440,16 @@ void GpuProgramParamTable::PrepareValuesFromSheet(const ShaderPropertySheet& she
 {
     MakeReadyIfDirty();
     static const BuiltinShaderParamValues s_Unused;
+    uint8_t* out =
+        Reserve(buffer, MaxValueBytes(m_ValueParams, m_ConstantBuffers, m_TextureParams.size(), m_BufferParams.size()));
+    const uint8_t* base = buffer.data();
     ValueLookup lookup{&sheet, nullptr, s_Unused};
-    WriteValueParams(m_ValueParams, lookup, buffer, 0, nullptr, &sheet);
+    out = WriteValueParams(m_ValueParams, lookup, out, base, 0, nullptr, &sheet);
     for (const GpuProgramConstantBuffer& constantBuffer : m_ConstantBuffers)
-        WriteValueParams(constantBuffer.params, lookup, buffer, 0, nullptr, &sheet);
+        out = WriteValueParams(constantBuffer.params, lookup, out, base, 0, nullptr, &sheet);
 
-    size_t countAt = buffer.size();
-    AppendInt(buffer, 0);
+    uint8_t* countAt = out;
+    out += 4;
     int32_t count = 0;
     for (const GpuProgramTextureParam& param : m_TextureParams)
     {
@@ -410,11 +458,15 @@ void GpuProgramParamTable::PrepareValuesFromSheet(const ShaderPropertySheet& she
         if (IsBuiltinPropertyID(param.nameID) || !lookup.TextureFrom(&sheet, param, textureID, offset))
             continue;
         GfxTextureBinding binding{param.index, param.samplerIndex, textureID};
-        std::memcpy(Append(buffer, sizeof(binding)), &binding, sizeof(binding));
+        std::memcpy(out, &binding, sizeof(binding));
+        out += sizeof(binding);
         ++count;
     }
-    std::memcpy(buffer.data() + countAt, &count, 4);
-    AppendInt(buffer, -1);
+    std::memcpy(countAt, &count, 4);
+    const int32_t end = -1;
+    std::memcpy(out, &end, 4);
+    out += 4;
+    buffer.resize_uninitialized(static_cast<size_t>(out - base));
 }
 
 const uint8_t* ApplyTextureBindings(const uint8_t* position, GfxDevice& device, int shaderStage,

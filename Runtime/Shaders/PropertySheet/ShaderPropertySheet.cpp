@@ -7,14 +7,6 @@ ShaderPropertySheet::ShaderPropertySheet(::MemoryLabel label)
 {
 }
 
-int ShaderPropertySheet::FindOffset(ShaderPropertyKind kind, int32_t nameID) const
-{
-    for (int32_t i = m_Ranges[kind]; i < m_Ranges[kind + 1]; ++i)
-        if (m_Names[static_cast<size_t>(i)] == nameID)
-            return m_Offsets[static_cast<size_t>(i)];
-    return -1;
-}
-
 bool ShaderPropertySheet::HasProperty(int32_t nameID) const
 {
     for (int32_t name : m_Names)

@@ -38,7 +38,14 @@ public:
     explicit ShaderPropertySheet(::MemoryLabel label = kMemShader);
 
     // The value offset of `nameID` among the properties of `kind`, or -1.
-    int FindOffset(ShaderPropertyKind kind, int32_t nameID) const;
+    int FindOffset(ShaderPropertyKind kind, int32_t nameID) const
+    {
+        const int32_t* names = m_Names.data();
+        for (int32_t i = m_Ranges[kind], end = m_Ranges[kind + 1]; i < end; ++i)
+            if (names[i] == nameID)
+                return m_Offsets[static_cast<size_t>(i)];
+        return -1;
+    }
     int FindTextureOffset(int32_t nameID) const { return FindOffset(kShaderPropTexture, nameID); }
     int FindMatrixOffset(int32_t nameID) const { return FindOffset(kShaderPropMatrix, nameID); }
     int FindBufferOffset(int32_t nameID) const { return FindOffset(kShaderPropBuffer, nameID); }

@@ -5,13 +5,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
-#include "Testing/TestSupport.h"
+
+namespace
+{
+// Zero tells the log sink the message is handled and must not be printed.
+int DiscardConsole(int, const char*, va_list)
+{
+    return 0;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    OrvexTestRuntimeInitialize();
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    SetConsoleCallback(DiscardConsole);
     return 0;
 }
 
