@@ -316,7 +316,9 @@ int GpuProgramParamTable::AddConstantBuffer(const char* name, int size, int bind
 {
     GpuProgramConstantBuffer buffer;
     buffer.nameID = RegisterName(name);
-    buffer.size = (size + 15) & ~15;
+    // Sizes come from program data: no negative size, no overflow when rounding.
+    int64_t rounded = (static_cast<int64_t>(std::max(size, 0)) + 15) & ~int64_t(15);
+    buffer.size = static_cast<int32_t>(std::min<int64_t>(rounded, 0x7FFFFFF0));
     buffer.bindPoint = bindPoint;
     m_ConstantBuffers.push_back(std::move(buffer));
     m_State = kDirty;

@@ -67,6 +67,17 @@ TEST(GpuProgramParamTableTests, KeysAreSortedByNameIDWithPositionsAfterSorting)
     EXPECT_EQ((PropertyNameIDSet{small, large}), names);
 }
 
+TEST(GpuProgramParamTableTests, ConstantBufferSizesRoundUpTo16WithoutOverflow)
+{
+    GpuProgramParamTable table;
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 16}, {16, 16}, {100, 112}, {-5, 0}, {0x7FFFFFFF, 0x7FFFFFF0}};
+    for (const auto& [size, rounded] : cases)
+    {
+        int index = table.AddConstantBuffer("_TestBuffer", size, -1);
+        EXPECT_EQ(rounded, table.GetConstantBuffers()[static_cast<size_t>(index)].size) << size;
+    }
+}
+
 TEST(GpuProgramParamTableTests, PerObjectMatricesGoToTheirSlots)
 {
     GpuProgramParamTable table;

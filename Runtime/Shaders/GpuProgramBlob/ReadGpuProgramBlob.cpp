@@ -152,6 +152,9 @@ bool ReadGroups(BlobCursor& cursor, Tintforge::ParserSubProgram& program)
         if (!cursor.ReadString(groupName, groupNameLength) || !cursor.ReadInt(groupSize) ||
             !cursor.ReadCount(kMinParameterBytes, parameterCount))
             return false;
+        // A constant buffer's byte size must round up to 16 as an int.
+        if (group != 0 && (groupSize < 0 || groupSize > 0x7FFFFFF0))
+            return false;
         if (group != 0)
             program.AddConstantBuffer(groupName, groupNameLength, groupSize);
         // The count is known to fit in the bytes left, so room can be made at once.

@@ -177,6 +177,16 @@ TEST(GpuProgramBlobTests, RefusedBlobsGiveNoRecord)
     }
     EXPECT_EQ(0, PeekGpuProgramBlobType(bytes.data(), bytes.data() + 7));
 
+    // A constant buffer whose size cannot be rounded up to 16 (group 0's size is not used).
+    for (uint32_t size : {0x7FFFFFFFu, 0x80000000u})
+    {
+        GpuProgramBlobDescription description;
+        description.groups = {{"$Globals", size, {}}, {"PerDraw", size, {}}};
+        EXPECT_EQ(nullptr, Read(GpuProgramBlobWriter::Write(description))) << size;
+        description.groups.pop_back();
+        EXPECT_NE(nullptr, Read(GpuProgramBlobWriter::Write(description))) << size;
+    }
+
     // Bindings that do not fit the 28 targets or the 32 source channels.
     const std::pair<int32_t, int32_t> badBindings[] = {{0, 28}, {0, -2}, {32, 0}, {-1, 0}};
     for (const auto& binding : badBindings)
