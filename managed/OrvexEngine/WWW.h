@@ -1,0 +1,39 @@
+#pragma once
+
+// WWW: the scripts' handle of a web request that runs in the core. The
+// managed object owns one reference of the native request through its
+// native-handle field; disposal drops it.
+
+#include "Platform/Zembla/Object.h"
+#include "managed/OrvexEngine/WebBindingSignatures.h"
+
+namespace OrvexEngine
+{
+class WWW : public zembla::Object
+{
+    ZEMBLA_CLASS(WWW, zembla::Object)
+public:
+    // A GET request for the address.
+    void Ctor(zembla::Ref<zembla::String> url) { InitWWW(url, nullptr, nullptr); }
+    // Cancels a running request and drops the script's reference.
+    void Dispose() { DestroyWWW(true); }
+    // Drops the reference without cancelling.
+    void Finalize() { DestroyWWW(false); }
+
+    // Binding wrappers. Headers come flattened as name, value, name, value;
+    // null post data makes a GET request.
+    void InitWWW(zembla::Ref<zembla::String> url, zembla::Ref<zembla::Array<uint8_t>> postData,
+                 zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>> headers);
+    // Drops the request, cancelling it first when asked; later getters raise.
+    void DestroyWWW(bool cancel);
+    bool get_isDone();
+    float get_progress();
+    zembla::Ref<zembla::String> get_error();
+    zembla::Ref<zembla::String> get_responseHeadersString();
+    zembla::Ref<zembla::Array<uint8_t>> get_bytes();
+
+    // The native request, null once disposed.
+    void* m_Ptr;
+};
+static_assert(offsetof(WWW, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+} // namespace OrvexEngine
