@@ -1,6 +1,7 @@
 #include "managed/OrvexEngine/WWW.h"
 
 #include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/WebForm.h"
 
 namespace OrvexEngine
 {
@@ -47,6 +48,22 @@ zembla::Ref<zembla::Array<uint8_t>> WWW::get_bytes()
 {
     static constinit zembla::BindingSlot<WWW_get_bytes::Function> s_Binding{"OrvexEngine.WWW::get_bytes()"};
     return zembla::Ref<zembla::Array<uint8_t>>(s_Binding(this));
+}
+
+zembla::Ref<zembla::String> WWW::EscapeUrl(zembla::Ref<zembla::String> text)
+{
+    return EscapeUrl(text, zembla::Encoding::get_UTF8());
+}
+
+zembla::Ref<zembla::String> WWW::EscapeUrl(zembla::Ref<zembla::String> text, zembla::Ref<zembla::Encoding> encoding)
+{
+    if (text.IsNull())
+        return nullptr;
+    if (text->Length() == 0)
+        return zembla::String::Empty();
+    if (encoding.IsNull())
+        return nullptr;
+    return WebTranscoder::UrlEncode(text, encoding);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<WWW>& c)

@@ -5,6 +5,7 @@
 // native-handle field; disposal drops it.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/corlib/Encoding.h"
 #include "managed/OrvexEngine/WebBindingSignatures.h"
 
 namespace OrvexEngine
@@ -19,6 +20,13 @@ public:
     void Dispose() { DestroyWWW(true); }
     // Drops the reference without cancelling.
     void Finalize() { DestroyWWW(false); }
+
+    // URL-escapes the UTF-8 bytes of the text. Null gives null, "" gives ""
+    // (even with a null encoding), any other text with a null encoding null.
+    static zembla::Ref<zembla::String> EscapeUrl(zembla::Ref<zembla::String> text);
+    static zembla::Ref<zembla::String> EscapeUrl(zembla::Ref<zembla::String> text, zembla::Ref<zembla::Encoding> encoding);
+    // The ASCII encoding the web form and the transcoder write with.
+    static zembla::Ref<zembla::Encoding> get_defaultEncoding() { return zembla::Encoding::get_ASCII(); }
 
     // Binding wrappers. Headers come flattened as name, value, name, value;
     // null post data makes a GET request.
