@@ -157,32 +157,39 @@ TEST_F(WebBindingTest, BytesAreEmptyWhileRunningAndEveryGetterRaisesAfterDisposa
 
 namespace
 {
-// A finished download whose kind and security answer a test chooses.
+// A download whose kind, security answer, body, headers and state a test chooses.
 class FixedDownload : public ::WWW
 {
 public:
-    FixedDownload(int32_t type, int32_t security) : ::WWW(false, 0, 0, 0), m_Type(type), m_Security(security) {}
+    FixedDownload(int32_t type, int32_t security, std::string body = "data", std::string headers = "",
+                  bool done = true)
+        : ::WWW(false, 0, 0, 0), m_Type(type), m_Security(security), m_Body(std::move(body)), m_Done(done)
+    {
+        m_ResponseHeaders = std::move(headers);
+    }
 
-    const uint8_t* GetData() override { return reinterpret_cast<const uint8_t*>("data"); }
+    const uint8_t* GetData() override { return reinterpret_cast<const uint8_t*>(m_Body.data()); }
     const uint8_t* GetPartialData() override { return GetData(); }
-    size_t GetSize() override { return 4; }
-    size_t GetPartialSize() override { return 4; }
+    size_t GetSize() override { return m_Body.size(); }
+    size_t GetPartialSize() override { return m_Body.size(); }
     double GetETA() override { return 0.0; }
     void LockPartialData() override {}
     void UnlockPartialData() override {}
     void Cancel() override {}
-    float GetProgress() override { return 1.0f; }
+    float GetProgress() override { return m_Done ? 1.0f : 0.5f; }
     float GetUploadProgress() override { return 1.0f; }
     const char* GetUrl() override { return "http://127.0.0.1/"; }
-    bool IsDataComplete() override { return true; }
+    bool IsDataComplete() override { return m_Done; }
     void BlockUntilDone() override {}
     int32_t GetSecurityPolicy() override { return m_Security; }
     int32_t GetType() override { return m_Type; }
-    bool IsRequestDone() override { return true; }
+    bool IsRequestDone() override { return m_Done; }
 
 private:
     int32_t m_Type;
     int32_t m_Security;
+    std::string m_Body;
+    bool m_Done;
 };
 } // namespace
 
@@ -365,4 +372,110 @@ TEST_F(WebBindingTest, TheUrlConstructorFetchesAndDisposalCancelsOnce)
     EXPECT_EQ(RaisedException([&] { request->get_isDone(); }), kDisposed);
     request->Finalize(); // the finaliser after disposal finds nothing to drop
     EXPECT_EQ(request->m_Ptr, nullptr);
+}
+
+TEST(ManagedWWW, ResponseHeaderLinesBecomeUpperCaseKeys)
+{
+    Ref<OrvexEngine::StringDictionary> headers = OrvexEngine::WWW::ParseResponseHeaders(
+        Text("Status: HTTP/1.1 200 no error\r\nno separator here\nContent-Type: text/plain  \rx-a: 1\r\nX-A: 2"));
+    EXPECT_EQ(headers->get_Count(), 3);
+    Ref<String> value;
+    ASSERT_TRUE(headers->TryGetValue(Text("STATUS"), &value));
+    EXPECT_EQ(value->ToUtf8(), "HTTP/1.1 200 no error");
+    ASSERT_TRUE(headers->TryGetValue(Text("CONTENT-TYPE"), &value));
+    EXPECT_EQ(value->ToUtf8(), "text/plain  ");
+    ASSERT_TRUE(headers->TryGetValue(Text("X-A"), &value));
+    EXPECT_EQ(value->ToUtf8(), "2");
+
+    Ref<OrvexEngine::StringDictionary> statusLine =
+        OrvexEngine::WWW::ParseResponseHeaders(Text("HTTP/1.1 404 Not Found\r\nA: b"));
+    ASSERT_TRUE(statusLine->TryGetValue(Text("STATUS"), &value));
+    EXPECT_EQ(value->ToUtf8(), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(RaisedException([] { OrvexEngine::WWW::ParseResponseHeaders(nullptr); }).first,
+              "System.ArgumentException");
+}
+
+TEST(ManagedWWW, TheCharsetComesFromTheContentType)
+{
+    struct Case
+    {
+        const char* contentType;
+        const char* charset; // nullptr: none
+    };
+    const Case cases[] = {
+        {"text/plain; charset=us-ascii", "us-ascii"},
+        {"text/plain; CHARSET = \"iso-8859-1\"; format=flowed", "iso-8859-1"},
+        {"text/plain; charset=' utf-8 '", "utf-8"},
+        {"text/plain", nullptr},
+        {"text/plain; charset", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<String> charset = OrvexEngine::WWW::CharsetOfContentType(Text(c.contentType));
+        if (c.charset == nullptr)
+            EXPECT_TRUE(charset.IsNull()) << c.contentType;
+        else
+            EXPECT_EQ(charset->ToUtf8(), c.charset) << c.contentType;
+    }
+}
+
+TEST(ManagedWWW, TextDecodesWithTheResponseCharsetElseUtf8)
+{
+    struct Case
+    {
+        const char* headers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Content-Type: text/plain; charset=\"us-ascii\"; x=1\r\n", "caf??"},
+        {"Content-Type: text/plain\r\n", "caf\xC3\xA9"},
+        {"", "caf\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<OrvexEngine::WWW> request = zembla::New<OrvexEngine::WWW>();
+        request->m_Ptr = new FixedDownload(1, 1, "caf\xC3\xA9", c.headers);
+        Disposing disposing{request};
+        EXPECT_EQ(request->get_text()->ToUtf8(), c.expected) << c.headers;
+    }
+
+    Ref<OrvexEngine::WWW> unknown = zembla::New<OrvexEngine::WWW>();
+    unknown->m_Ptr = new FixedDownload(1, 1, "ok", "Content-Type: text/plain; charset=klingon-8\r\n");
+    Disposing disposeUnknown{unknown};
+    EXPECT_EQ(unknown->get_text()->ToUtf8(), "ok");
+
+    Ref<OrvexEngine::WWW> running = zembla::New<OrvexEngine::WWW>();
+    running->m_Ptr = new FixedDownload(1, 1, "", "", false);
+    Disposing disposeRunning{running};
+    EXPECT_EQ(RaisedException([&] { running->get_text(); }).first, "OrvexEngine.OrvexException");
+    EXPECT_EQ(RaisedException([&] { running->get_responseHeaders(); }).first, "OrvexEngine.OrvexException");
+}
+
+TEST_F(WebBindingTest, DictionaryHeadersAreSentInOrderAndTheReplyReadsAsText)
+{
+    LoopbackHttpResponse response;
+    response.body = "caf\xC3\xA9";
+    response.headers = {{"content-type", "text/plain; charset=utf-8"}};
+    m_Server.Serve("/text", response);
+    Ref<OrvexEngine::StringDictionary> headers = zembla::New<OrvexEngine::StringDictionary>();
+    headers->set_Item(Text("X-One"), Text("1"));
+    headers->set_Item(Text("X-Two"), Text("2"));
+    headers->set_Item(Text("X-One"), Text("one"));
+    Ref<Array<Ref<String>>> flat = OrvexEngine::WWW::FlattenHeaders(headers);
+    ASSERT_EQ(flat->Length(), 4);
+    EXPECT_EQ(flat->Data()[0]->ToUtf8(), "X-One");
+    EXPECT_EQ(flat->Data()[1]->ToUtf8(), "one");
+    EXPECT_TRUE(OrvexEngine::WWW::FlattenHeaders(nullptr).IsNull());
+
+    Ref<OrvexEngine::WWW> request =
+        zembla::New<OrvexEngine::WWW>(Text(m_Server.Url("/text").c_str()), Ref<Array<uint8_t>>(), headers);
+    Disposing disposing{request};
+    ASSERT_TRUE(FramesUntil([&] { return request->get_isDone(); }));
+    EXPECT_EQ(request->get_text()->ToUtf8(), "caf\xC3\xA9");
+    Ref<String> contentType;
+    EXPECT_TRUE(request->get_responseHeaders()->TryGetValue(Text("CONTENT-TYPE"), &contentType));
+    const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Header("X-One"), "one");
+    EXPECT_EQ(sent[0].Header("X-Two"), "2");
 }

@@ -1,5 +1,6 @@
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/Dictionary.h"
 #include "Platform/Zembla/corlib/Encoding.h"
 
 #include <gtest/gtest.h>
@@ -53,4 +54,38 @@ TEST(Encoding, LooksUpNamesIgnoringCaseAndRefusesUnknownOnes)
         raised = ClassFullName(thrown.GetException()->GetManagedClass());
     }
     EXPECT_EQ(raised, "System.ArgumentException");
+}
+
+TEST(Dictionary, KeepsInsertionOrderReplacesEqualKeysAndRefusesDuplicatesAndNull)
+{
+    using StringMap = Dictionary<Ref<String>, Ref<String>>;
+    Ref<StringMap> map = New<StringMap>();
+    map->set_Item(String::FromUtf8("b"), String::FromUtf8("1"));
+    map->set_Item(String::FromUtf8("a"), String::FromUtf8("2"));
+    map->set_Item(String::FromUtf8("b"), String::FromUtf8("3"));
+    ASSERT_EQ(map->get_Count(), 2);
+    EXPECT_EQ(map->KeyAt(0)->ToUtf8(), "b");
+    EXPECT_EQ(map->ValueAt(0)->ToUtf8(), "3");
+    EXPECT_EQ(map->KeyAt(1)->ToUtf8(), "a");
+    Ref<String> value;
+    EXPECT_FALSE(map->TryGetValue(String::FromUtf8("B"), &value));
+    EXPECT_TRUE(value.IsNull());
+    for (int i = 0; i < 10; ++i)
+        map->Add(String::FromUtf8(std::to_string(i)), String::FromUtf8("x"));
+    EXPECT_EQ(map->get_Count(), 12);
+    EXPECT_TRUE(map->ContainsKey(String::FromUtf8("9")));
+
+    auto raised = [](auto body) {
+        try
+        {
+            body();
+        }
+        catch (const ManagedThrow& thrown)
+        {
+            return ClassFullName(thrown.GetException()->GetManagedClass());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(raised([&] { map->Add(String::FromUtf8("a"), String::FromUtf8("again")); }), "System.ArgumentException");
+    EXPECT_EQ(raised([&] { map->set_Item(nullptr, String::FromUtf8("v")); }), "System.ArgumentException");
 }
