@@ -14,6 +14,7 @@ void RegisterRandomBindings();
 void RegisterPlayerPrefsBindings();
 void RegisterEngineObjectBindings();
 void RegisterTransformBindings();
+void RegisterWebBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -30,6 +31,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterPlayerPrefsBindings,
     &OrvexEngine::RegisterEngineObjectBindings,
     &OrvexEngine::RegisterTransformBindings,
+    &OrvexEngine::RegisterWebBindings,
 };
 } // namespace
 

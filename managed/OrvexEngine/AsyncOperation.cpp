@@ -1,0 +1,132 @@
+#include "managed/OrvexEngine/AsyncOperation.h"
+
+#include "Platform/Zembla/BindingSlot.h"
+
+namespace OrvexEngine
+{
+void AsyncOperation::InternalDestroy()
+{
+    static constinit zembla::BindingSlot<AsyncOperation_InternalDestroy::Function> s_Binding{
+        "OrvexEngine.AsyncOperation::InternalDestroy()"};
+    s_Binding(this);
+}
+
+bool AsyncOperation::get_isDone()
+{
+    static constinit zembla::BindingSlot<AsyncOperation_get_isDone::Function> s_Binding{
+        "OrvexEngine.AsyncOperation::get_isDone()"};
+    return s_Binding(this);
+}
+
+float AsyncOperation::get_progress()
+{
+    static constinit zembla::BindingSlot<AsyncOperation_get_progress::Function> s_Binding{
+        "OrvexEngine.AsyncOperation::get_progress()"};
+    return s_Binding(this);
+}
+
+int32_t AsyncOperation::get_priority()
+{
+    static constinit zembla::BindingSlot<AsyncOperation_get_priority::Function> s_Binding{
+        "OrvexEngine.AsyncOperation::get_priority()"};
+    return s_Binding(this);
+}
+
+void AsyncOperation::set_priority(int32_t priority)
+{
+    static constinit zembla::BindingSlot<AsyncOperation_set_priority::Function> s_Binding{
+        "OrvexEngine.AsyncOperation::set_priority(System.Int32)"};
+    s_Binding(this, priority);
+}
+
+bool AsyncOperation::get_allowSceneActivation()
+{
+    static constinit zembla::BindingSlot<AsyncOperation_get_allowSceneActivation::Function> s_Binding{
+        "OrvexEngine.AsyncOperation::get_allowSceneActivation()"};
+    return s_Binding(this);
+}
+
+void AsyncOperation::set_allowSceneActivation(bool allow)
+{
+    static constinit zembla::BindingSlot<AsyncOperation_set_allowSceneActivation::Function> s_Binding{
+        "OrvexEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)"};
+    s_Binding(this, allow);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<AsyncOperation>& c)
+{
+    c.Name("OrvexEngine", "AsyncOperation").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, AsyncOperation, m_Ptr, zembla::kFieldAttrPrivate);
+}
+ZEMBLA_REGISTER(AsyncOperation);
+
+bool Application::get_isPlaying()
+{
+    static constinit zembla::BindingSlot<Application_get_isPlaying::Function> s_Binding{
+        "OrvexEngine.Application::get_isPlaying()"};
+    return s_Binding();
+}
+
+bool Application::get_isEditor()
+{
+    static constinit zembla::BindingSlot<Application_get_isEditor::Function> s_Binding{
+        "OrvexEngine.Application::get_isEditor()"};
+    return s_Binding();
+}
+
+int32_t Application::get_platform()
+{
+    static constinit zembla::BindingSlot<Application_get_platform::Function> s_Binding{
+        "OrvexEngine.Application::get_platform()"};
+    return s_Binding();
+}
+
+void Application::CaptureScreenshot(zembla::Ref<zembla::String> fileName, int32_t superSize)
+{
+    static constinit zembla::BindingSlot<Application_CaptureScreenshot::Function> s_Binding{
+        "OrvexEngine.Application::CaptureScreenshot(System.String,System.Int32)"};
+    s_Binding(fileName.Get(), superSize);
+}
+
+zembla::Ref<zembla::String> Application::get_dataPath()
+{
+    static constinit zembla::BindingSlot<Application_get_dataPath::Function> s_Binding{
+        "OrvexEngine.Application::get_dataPath()"};
+    return zembla::Ref<zembla::String>(s_Binding());
+}
+
+zembla::Ref<zembla::String> Application::get_persistentDataPath()
+{
+    static constinit zembla::BindingSlot<Application_get_persistentDataPath::Function> s_Binding{
+        "OrvexEngine.Application::get_persistentDataPath()"};
+    return zembla::Ref<zembla::String>(s_Binding());
+}
+
+void Application::OpenURL(zembla::Ref<zembla::String> url)
+{
+    static constinit zembla::BindingSlot<Application_OpenURL::Function> s_Binding{
+        "OrvexEngine.Application::OpenURL(System.String)"};
+    s_Binding(url.Get());
+}
+
+void Application::set_targetFrameRate(int32_t frameRate)
+{
+    static constinit zembla::BindingSlot<Application_set_targetFrameRate::Function> s_Binding{
+        "OrvexEngine.Application::set_targetFrameRate(System.Int32)"};
+    s_Binding(frameRate);
+}
+
+void Application::SetLogCallbackDefined(bool defined)
+{
+    static constinit zembla::BindingSlot<Application_SetLogCallbackDefined::Function> s_Binding{
+        "OrvexEngine.Application::SetLogCallbackDefined(System.Boolean)"};
+    s_Binding(defined);
+}
+
+int32_t Application::get_internetReachability()
+{
+    static constinit zembla::BindingSlot<Application_get_internetReachability::Function> s_Binding{
+        "OrvexEngine.Application::get_internetReachability()"};
+    return s_Binding();
+}
+} // namespace OrvexEngine
