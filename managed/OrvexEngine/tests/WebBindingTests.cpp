@@ -14,7 +14,7 @@
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
-#include "Runtime/iOS/Application/ApplicationServices.h"
+#include "Platform/iOS/UIKit/Device.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "managed/OrvexEngine/AsyncOperation.h"
@@ -278,11 +278,10 @@ TEST(ApplicationBindings, LinksAreRecordedNeverRunAndScreenshotsOnlyRequested)
     const std::string saved = previous != nullptr ? previous : "";
     setenv("XDG_DATA_HOME", pattern, 1);
 
-    ClearOpenedApplicationURLs();
+    const int opened = ios::GetOpenedURLCount();
     OrvexEngine::Application::OpenURL(Text("https://example.org/a b;$(touch x)"));
-    ASSERT_EQ(GetOpenedApplicationURLs().size(), 1u);
-    EXPECT_EQ(GetOpenedApplicationURLs()[0], "https://example.org/a b;$(touch x)");
-    ClearOpenedApplicationURLs();
+    ASSERT_EQ(ios::GetOpenedURLCount(), opened + 1);
+    EXPECT_EQ(ios::GetLastOpenedURL(), "https://example.org/a b;$(touch x)");
 
     const std::string documents = std::string(pattern) + "/orvex3d/Documents";
     EXPECT_EQ(OrvexEngine::Application::get_persistentDataPath()->ToUtf8(), documents);
@@ -304,28 +303,26 @@ TEST(ApplicationBindings, LinksAreRecordedNeverRunAndScreenshotsOnlyRequested)
     std::filesystem::remove_all(pattern);
 }
 
-TEST(ApplicationBindings, ReachabilityFollowsThePlatformFlags)
+TEST(ApplicationBindings, ReachabilityFollowsThePlatform)
 {
     struct Case
     {
-        uint32_t flags;
+        ios::Reachability reachability;
         int32_t expected;
     };
     const Case cases[] = {
-        {0, 0},
-        {kNetworkIsCellular, 0},
-        {kNetworkReachable | kNetworkConnectionRequired, 0},
-        {kNetworkReachable | kNetworkIsCellular, 1},
-        {kNetworkReachable | kNetworkConnectionRequired | kNetworkIsCellular, 1},
-        {kNetworkReachable, 2},
+        {ios::Reachability::kNone, 0},
+        {ios::Reachability::kCellular, 1},
+        {ios::Reachability::kWiFi, 2},
+        {ios::Reachability::kUnknown, 0},
     };
-    const uint32_t before = GetNetworkReachabilityFlags();
     for (const Case& c : cases)
     {
-        SetNetworkReachabilityFlags(c.flags);
-        EXPECT_EQ(OrvexEngine::Application::get_internetReachability(), c.expected) << c.flags;
+        ios::SetReachability(c.reachability);
+        EXPECT_EQ(OrvexEngine::Application::get_internetReachability(), c.expected)
+            << static_cast<int>(c.reachability);
     }
-    SetNetworkReachabilityFlags(before);
+    ios::SetReachability(ios::Reachability::kWiFi);
 }
 
 namespace

@@ -15,7 +15,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
-#include "Runtime/iOS/Application/ApplicationServices.h"
+#include "Runtime/iOS/Device/DeviceServices.h"
 #include "managed/OrvexEngine/AsyncOperation.h"
 #include "managed/OrvexEngine/WWW.h"
 
