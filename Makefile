@@ -2,7 +2,10 @@
 JOBS := $(shell nproc)
 DEPS := $(shell sed -e 's/\#.*//' Tools/deps.txt)
 
-.PHONY: test tsan bench deps release clean
+# Frames the player runs for `make run`.
+FRAMES ?= 120
+
+.PHONY: test tsan bench deps release run clean
 
 deps:
 	@missing=""; \
@@ -29,6 +32,12 @@ tsan: deps
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+# The release player on the sample Data folder (both built into build/release/player).
+run: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target orvex-player
+	build/release/player/orvex-player -frames $(FRAMES)
 
 bench: deps
 	cmake --preset bench

@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
-"""Independent decoder of the golden serialized files (standard library only).
+"""Independent decoder of serialized files (standard library only).
 
-Reads the files that WriteSerializedGoldenFiles writes and checks header,
-metadata, type trees and object bytes against what the writer was asked to
-produce, without sharing any code with the engine's reader or the writer.
+    check_serialized_golden.py <golden folder>
+        Reads the files that WriteSerializedGoldenFiles writes and checks
+        header, metadata, type trees and object bytes against what the writer
+        was asked to produce.
+    check_serialized_golden.py --sample-data <Data folder>
+        Decodes the sample Data folder's "level0" and "globalgamemanagers"
+        through their own type trees and checks the scene's game objects,
+        transforms and hierarchy and the managers' places and key values.
+
+Nothing here is shared with the engine's reader or the writer.
 """
 import os
 import struct
@@ -170,7 +177,209 @@ def check_file(path, version, big, trees):
             fail("object %d holds %r" % (path_id, (value, name, scale)))
 
 
+# ---- files described by their own type trees (versions 14 and 15) ---------
+
+PRIMITIVES = {"bool": "?", "char": "c", "SInt8": "b", "UInt8": "B", "SInt16": "h", "short": "h", "UInt16": "H",
+              "unsigned short": "H", "int": "i", "SInt32": "i", "unsigned int": "I", "UInt32": "I",
+              "long long": "q", "SInt64": "q", "unsigned long long": "Q", "UInt64": "Q", "float": "f",
+              "double": "d"}
+
+
+class Node:
+    def __init__(self, name, type_name, byte_size, is_array, flags):
+        self.name, self.type, self.byte_size, self.is_array, self.flags = name, type_name, byte_size, is_array, flags
+        self.children = []
+
+
+def read_tree(r):
+    count, size = r.take("I"), r.take("I")
+    records = [r.take("HBBiiiiI") for _ in range(count)]
+    own = r.data[r.pos:r.pos + size]
+    r.pos += size
+    stack, root = [], None
+    for version, depth, is_array, type_offset, name_offset, byte_size, index, flags in records:
+        node = Node(name_at(name_offset, own), name_at(type_offset, own), byte_size, is_array, flags)
+        del stack[depth:]
+        if depth == 0:
+            root = node
+        else:
+            stack[-1].children.append(node)
+        stack.append(node)
+    return root
+
+
+class ValueReader:
+    def __init__(self, data, start, end, prefix):
+        self.data, self.start, self.pos, self.end, self.prefix = data, start, start, end, prefix
+
+    def take(self, fmt):
+        size = struct.calcsize(fmt)
+        if self.pos + size > self.end:
+            fail("value past the end of its object")
+        value = struct.unpack_from(self.prefix + fmt, self.data, self.pos)[0]
+        self.pos += size
+        return value
+
+    def align(self):
+        self.pos = self.start + ((self.pos - self.start + 3) & ~3)
+
+
+def decode(node, v):
+    if node.is_array:
+        count = decode(node.children[0], v)
+        element = node.children[1]
+        if element.type in ("char", "UInt8") and not element.children:
+            if v.pos + count > v.end:
+                fail("array past the end of its object")
+            value = v.data[v.pos:v.pos + count]
+            v.pos += count
+        else:
+            value = [decode(element, v) for _ in range(count)]
+    elif not node.children and node.type not in PRIMITIVES:
+        if node.byte_size > 0:
+            fail("unknown leaf type %s of %s" % (node.type, node.name))
+        value = {}
+    elif not node.children:
+        value = v.take(PRIMITIVES[node.type])
+    elif node.type == "string":
+        value = decode(node.children[0], v).decode()
+    else:
+        value = {}
+        for child in node.children:
+            value[child.name] = decode(child, v)
+        if len(node.children) == 1 and node.children[0].is_array:
+            value = value[node.children[0].name]
+    if node.flags & 0x4000:
+        v.align()
+    return value
+
+
+def read_described_file(path):
+    """{path ID: (class ID, decoded fields)} of a version 14 or 15 file with type trees."""
+    data = open(path, "rb").read()
+    metadata_size, file_size, version, data_offset = struct.unpack_from(">IIII", data, 0)
+    if version not in (14, 15) or file_size != len(data):
+        fail("header of %s" % path)
+    big = data[16] == 1
+    r = Reader(data[20:20 + metadata_size], big)
+    if r.cstring() != "5.3.0p0":
+        fail("engine version of %s" % path)
+    r.take("i")
+    if r.take("B") != 1:
+        fail("%s has no type trees" % path)
+    trees = {}
+    for _ in range(r.take("i")):
+        type_id = r.take("i")
+        if type_id < 0:
+            r.take("16s")
+        r.take("16s")
+        trees[type_id] = read_tree(r)
+    objects = {}
+    for _ in range(r.take("i")):
+        r.align()
+        path_id = r.take("q")
+        start, size, type_id, class_id, script_index = r.take("IIiHh")
+        if version >= 15:
+            r.take("B")
+        begin = data_offset + start
+        if begin + size > file_size or type_id not in trees:
+            fail("object record %d of %s" % (path_id, path))
+        v = ValueReader(data, begin, begin + size, ">" if big else "<")
+        fields = decode(trees[type_id], v)
+        if v.pos != begin + size:
+            fail("object %d of %s: %d bytes decoded of %d" % (path_id, path, v.pos - begin, size))
+        objects[path_id] = (class_id, fields)
+    return objects
+
+
+def vector(fields):
+    return (fields["x"], fields["y"], fields["z"])
+
+
+# What the sample Data folder's tool was asked to write: name, parent, local
+# position, local scale.
+SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
+                ("SampleChildA", "SampleRoot", (-1.5, 0.5, 4.0), (1.0, 1.0, 1.0)),
+                ("SampleChildB", "SampleRoot", (0.0, 2.25, -0.75), (2.0, 2.0, 2.0))]
+
+
+def local_reference(pptr, objects, what):
+    if pptr["m_FileID"] != 0 or pptr["m_PathID"] not in objects:
+        fail("%s refers to %r outside the file" % (what, pptr))
+    return pptr["m_PathID"]
+
+
+def check_sample_scene(path):
+    objects = read_described_file(path)
+    game_objects = {fields["m_Name"]: (path_id, fields) for path_id, (class_id, fields) in objects.items()
+                    if class_id == 1}
+    if sorted(game_objects) != sorted(entry[0] for entry in SAMPLE_SCENE):
+        fail("game objects of the scene: %r" % sorted(game_objects))
+    transform_of = {}
+    for name, (path_id, fields) in game_objects.items():
+        components = [(pair["first"], local_reference(pair["second"], objects, name)) for pair in fields["m_Component"]]
+        if any(objects[c][0] != class_id for class_id, c in components):
+            fail("%s lists its components under other class IDs" % name)
+        transforms = [c for class_id, c in components if class_id == 4]
+        if len(transforms) != 1:
+            fail("%s has %d transforms" % (name, len(transforms)))
+        transform_of[name] = transforms[0]
+        if local_reference(objects[transforms[0]][1]["m_GameObject"], objects, name) != path_id:
+            fail("the transform of %s belongs to another game object" % name)
+    for name, parent, position, scale in SAMPLE_SCENE:
+        transform = objects[transform_of[name]][1]
+        if vector(transform["m_LocalPosition"]) != position or vector(transform["m_LocalScale"]) != scale:
+            fail("%s is at %r scaled %r" % (name, transform["m_LocalPosition"], transform["m_LocalScale"]))
+        father = transform["m_Father"]
+        if parent is None:
+            if father["m_FileID"] != 0 or father["m_PathID"] != 0:
+                fail("%s has a parent" % name)
+        elif local_reference(father, objects, name) != transform_of[parent]:
+            fail("%s is not a child of %s" % (name, parent))
+        children = [local_reference(child, objects, name) for child in transform["m_Children"]]
+        if children != [transform_of[n] for n, p, _, _ in SAMPLE_SCENE if p == name]:
+            fail("children of %s: %r" % (name, children))
+
+
+# Managers at slot + 1 by class ID, and the values the tool sets.
+SAMPLE_MANAGERS = {1: 129, 2: 13, 3: 78, 6: 116, 7: 30, 8: 5, 9: 98, 11: 141, 12: 47, 13: 147, 20: 300}
+
+
+def float32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def check_sample_managers(path):
+    objects = read_described_file(path)
+    for path_id, class_id in SAMPLE_MANAGERS.items():
+        if objects.get(path_id, (None,))[0] != class_id:
+            fail("local identifier %d of %s holds class %r, not %d" % (path_id, path, objects.get(path_id), class_id))
+    if objects[6][1]["m_AssemblyNames"] != ["OrvexEngine.dll", "AppScripts.dll"]:
+        fail("assembly names %r" % objects[6][1]["m_AssemblyNames"])
+    build = objects[11][1]
+    if build["scenes"] != ["Assets/Scenes/Sample.scene"] or build["usesOnMouseEvents"] is not False:
+        fail("build settings %r" % build)
+    axes = objects[2][1]["m_Axes"]
+    if len(axes) != 18 or axes[0]["m_Name"] != "Horizontal":
+        fail("the input manager's axes: %r" % [axis["m_Name"] for axis in axes])
+    time = objects[8][1]
+    if (time["Fixed Timestep"], time["Maximum Allowed Timestep"], time["m_TimeScale"]) != (
+            float32(0.02), float32(1.0 / 3.0), 1.0):
+        fail("time settings %r" % time)
+    if len(objects[12][1]["m_QualitySettings"]) != 6:
+        fail("%d quality levels" % len(objects[12][1]["m_QualitySettings"]))
+
+
+def check_sample_data(folder):
+    check_sample_scene(os.path.join(folder, "level0"))
+    check_sample_managers(os.path.join(folder, "globalgamemanagers"))
+    print("sample Data folder checks out")
+
+
 def main():
+    if sys.argv[1] == "--sample-data":
+        check_sample_data(sys.argv[2])
+        return
     folder = sys.argv[1]
     check_file(os.path.join(folder, "golden_v15_le.serialized"), 15, False, True)
     check_file(os.path.join(folder, "golden_v9_be.serialized"), 9, True, False)

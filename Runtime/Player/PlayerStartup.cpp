@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -189,10 +190,13 @@ bool PlayerInitEngineGraphics()
     InitEngineRuntime();
     if (IsGfxDevice())
     {
-        const char* unsupported = GetGfxDevice().GetUnsupportedGPUText();
-        if (unsupported != nullptr && unsupported[0] != '\0')
+        const char* deviceText = GetGfxDevice().GetUnsupportedGPUText();
+        EngineString unsupported(deviceText != nullptr ? deviceText : "");
+        if (unsupported.empty())
+            unsupported = GetGraphicsCaps().CheckGLVersionRequirement();
+        if (!unsupported.empty())
         {
-            PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported);
+            PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
             return false;
         }
     }

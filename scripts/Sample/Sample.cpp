@@ -1,12 +1,20 @@
 #include "scripts/Sample/Sample.h"
 
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 
 namespace app_scripts
 {
 using OrvexEngine::Debug;
+using OrvexEngine::EngineRef;
+using OrvexEngine::Time;
+using OrvexEngine::Transform;
+using OrvexEngine::Vector3;
 using zembla::String;
+
+// How far the behaviour's object drifts along its own x axis each second.
+constexpr float kDriftPerSecond = 0.5f;
 
 void Sample::Awake()
 {
@@ -37,6 +45,8 @@ zembla::Ref<zembla::IEnumerator> Sample::CountSeconds()
 void Sample::Update()
 {
     Debug::Log(String::FromUtf8("Sample: Update"));
+    EngineRef<Transform> transform = get_transform();
+    transform->Translate(Vector3(kDriftPerSecond * Time::get_deltaTime(), 0.0f, 0.0f));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Sample>& c)

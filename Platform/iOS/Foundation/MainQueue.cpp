@@ -65,11 +65,13 @@ bool RunQueuedTasks(MainQueueState& state)
 {
     // Only the tasks queued before this turn run now; tasks they queue wait for
     // the next turn, as on a serial queue drained once per run-loop pass.
+    std::unique_lock<std::mutex> lock(state.mutex);
+    // An empty pass allocates nothing (a new deque would).
+    if (state.tasks.empty())
+        return false;
     std::deque<std::function<void()>> tasks;
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        tasks.swap(state.tasks);
-    }
+    tasks.swap(state.tasks);
+    lock.unlock();
     for (std::function<void()>& task : tasks)
         task();
     return !tasks.empty();
@@ -101,7 +103,13 @@ bool RunMainLoopOnce(double timeoutSeconds)
     {
         std::unique_lock<std::mutex> lock(state.mutex);
         if (!state.tasks.empty())
-            return RunQueuedTasks(state) | PerformSources(state);
+        {
+            // Queued since the first pass (by a source, or another thread):
+            // run it now, without the lock the tasks take themselves.
+            lock.unlock();
+            const bool tasksRan = RunQueuedTasks(state);
+            return PerformSources(state) || tasksRan;
+        }
         if (!state.sources.empty())
             waitSource = state.sources.front();
         else

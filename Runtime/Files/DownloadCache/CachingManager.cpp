@@ -1,9 +1,11 @@
 #include "Runtime/Files/DownloadCache/CachingManager.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 #include "Runtime/Files/DownloadCache/SHA1.h"
 #include "Runtime/Files/FileSystem/FileAccessor.h"
@@ -22,7 +24,8 @@ const char* const kLockFileName = "__lock";
 const int kTemporaryFolderAttempts = 100;
 
 CachingClock s_Clock = nullptr;
-CachingManager* s_Manager = nullptr;
+std::atomic<CachingManager*> s_Manager{nullptr};
+std::mutex s_ManagerMutex;
 
 // The user domain's library folder, worked out like the other device folders
 // (from the environment on every call, so tests can move it).
@@ -447,16 +450,24 @@ void CachingManager::SetCurrentCache(const char* path, int64_t maximumBytes, boo
 
 CachingManager& GetCachingManager()
 {
-    if (s_Manager == nullptr)
+    // Bundle streams ask first from their converter threads: the manager is
+    // made once, under the lock, and published only when initialised.
+    if (CachingManager* manager = s_Manager.load(std::memory_order_acquire))
+        return *manager;
+    std::lock_guard<std::mutex> lock(s_ManagerMutex);
+    CachingManager* manager = s_Manager.load(std::memory_order_relaxed);
+    if (manager == nullptr)
     {
-        s_Manager = new CachingManager();
-        s_Manager->Init();
+        manager = new CachingManager();
+        manager->Init();
+        s_Manager.store(manager, std::memory_order_release);
     }
-    return *s_Manager;
+    return *manager;
 }
 
 void ResetCachingManager()
 {
-    delete s_Manager;
-    s_Manager = nullptr;
+    std::lock_guard<std::mutex> lock(s_ManagerMutex);
+    delete s_Manager.load(std::memory_order_relaxed);
+    s_Manager.store(nullptr, std::memory_order_release);
 }

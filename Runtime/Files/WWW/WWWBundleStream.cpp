@@ -185,6 +185,11 @@ void WWWBundleStream::PollAll()
     }
 }
 
+void UpdateWWWBundleStreams()
+{
+    WWWBundleStream::PollAll();
+}
+
 size_t WWWBundleStream::GetListedCount()
 {
     StreamList& list = GetStreamList();

@@ -71,3 +71,7 @@ private:
     std::string m_Error;
     AssetBundleLoadFromStreamAsyncOperation* m_Operation;
 };
+
+// The player loop's once-per-frame step over the live stream list
+// (WWWBundleStream::PollAll).
+void UpdateWWWBundleStreams();

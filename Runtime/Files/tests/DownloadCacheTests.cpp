@@ -6,8 +6,11 @@
 #include "Runtime/Foundation/Paths/Folders.h"
 #include "Testing/LogCapture.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -192,4 +195,32 @@ TEST_F(DownloadCacheTest, MoveRefusesAnExistingDestination)
     EXPECT_FALSE(MoveCacheFolder(m_Folder + "/from", m_Folder + "/to"));
     EXPECT_TRUE(MoveCacheFolder(m_Folder + "/from", m_Folder + "/moved"));
     EXPECT_TRUE(DirectoryExists((m_Folder + "/moved").c_str()));
+}
+
+// Bundle streams reach the manager first from their converter threads, so two
+// downloads may ask for it at once: both must get the same, initialised one
+// (a second manager would leak with an index thread nobody joins).
+TEST_F(DownloadCacheTest, ManagerMadeOnFirstUseIsOneInstanceForConcurrentFirstUsers)
+{
+    MakeEntry("old", 10, s_Now);
+    for (int round = 0; round < 20; ++round)
+    {
+        ResetCachingManager();
+        std::atomic<bool> go{false};
+        std::vector<CachingManager*> seen(4, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&, i] {
+                while (!go.load())
+                    std::this_thread::yield();
+                CachingManager& manager = GetCachingManager();
+                manager.GetCurrentCache().WaitForIndex();
+                seen[i] = &manager;
+            });
+        go.store(true);
+        for (std::thread& thread : threads)
+            thread.join();
+        for (CachingManager* manager : seen)
+            ASSERT_EQ(manager, &GetCachingManager()) << "round " << round;
+    }
 }

@@ -21,6 +21,9 @@ struct ColorRGBA
     ColorRGBA& operator*=(float s) { r *= s; g *= s; b *= s; a *= s; return *this; }
 };
 
+// The float colour as the texture code names it.
+using ColorRGBAf = ColorRGBA;
+
 inline ColorRGBA operator+(const ColorRGBA& x, const ColorRGBA& y) { return ColorRGBA(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a); }
 inline ColorRGBA operator-(const ColorRGBA& x, const ColorRGBA& y) { return ColorRGBA(x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a); }
 inline ColorRGBA operator*(const ColorRGBA& x, const ColorRGBA& y) { return ColorRGBA(x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a); }

@@ -1,12 +1,16 @@
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
-#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Paths/Folders.h"
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
@@ -16,16 +20,67 @@
 
 namespace
 {
-struct UserDefaultEntry
+// The first line of the file. A file without it holds strings only, one
+// escaped "key=value" line each.
+constexpr std::string_view kFileHeader = "orvex-user-defaults 2";
+constexpr char kStringTag = '@';
+
+using ValueMap = std::map<EngineString, UserDefaultValue, std::less<>>;
+
+struct UserDefaultsStore
 {
-    EngineString key;
-    EngineString value;
+    Mutex mutex;
+    bool loaded = false;
+    bool dirty = false;
+    EngineString filePath;
+    ValueMap values;
 };
 
-Mutex& UserDefaultsMutex()
+UserDefaultsStore& Store()
 {
-    static Mutex mutex;
-    return mutex;
+    static UserDefaultsStore store;
+    return store;
+}
+
+UserDefaultsBeforeRenameHook s_BeforeRenameHook = nullptr;
+
+bool IsValidUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    size_t i = 0;
+    while (i < size)
+    {
+        const uint8_t lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int length;
+        uint32_t codePoint;
+        uint32_t minimum;
+        if ((lead & 0xE0) == 0xC0)
+            length = 2, codePoint = lead & 0x1F, minimum = 0x80;
+        else if ((lead & 0xF0) == 0xE0)
+            length = 3, codePoint = lead & 0x0F, minimum = 0x800;
+        else if ((lead & 0xF8) == 0xF0)
+            length = 4, codePoint = lead & 0x07, minimum = 0x10000;
+        else
+            return false;
+        if (size - i < static_cast<size_t>(length))
+            return false;
+        for (int k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
+        }
+        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += static_cast<size_t>(length);
+    }
+    return true;
 }
 
 void AppendEscaped(EngineString& out, std::string_view text)
@@ -55,10 +110,10 @@ char Unescape(char c)
     }
 }
 
-// Parses one line into key and value; false for a line without a separator.
-bool ParseLine(std::string_view line, UserDefaultEntry& entry)
+// Splits one escaped "key=value" line; false for a line without a separator.
+bool ParseKeyValue(std::string_view line, EngineString& key, EngineString& value)
 {
-    EngineString* target = &entry.key;
+    EngineString* target = &key;
     bool sawSeparator = false;
     for (size_t i = 0; i < line.size(); ++i)
     {
@@ -68,7 +123,7 @@ bool ParseLine(std::string_view line, UserDefaultEntry& entry)
         else if (c == '=' && !sawSeparator)
         {
             sawSeparator = true;
-            target = &entry.value;
+            target = &value;
         }
         else
             target->push_back(c);
@@ -76,12 +131,53 @@ bool ParseLine(std::string_view line, UserDefaultEntry& entry)
     return sawSeparator;
 }
 
-void LoadEntries(const EngineString& filePath, dynamic_array<UserDefaultEntry>& entries)
+bool ParseNumber(char typeEncoding, const EngineString& text, UserDefaultValue& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value.kind = UserDefaultValue::kNumber;
+    value.typeEncoding = typeEncoding;
+    if (typeEncoding == 'f' || typeEncoding == 'd')
+        value.real = std::strtod(text.c_str(), &end);
+    else if (typeEncoding == 'Q')
+        value.integer = static_cast<int64_t>(std::strtoull(text.c_str(), &end, 10));
+    else if (IsIntegerTypeEncoding(typeEncoding))
+        value.integer = std::strtoll(text.c_str(), &end, 10);
+    else
+        return false;
+    return errno == 0 && end == text.c_str() + text.size();
+}
+
+// One line of the current format: the tag (the string tag or a number's type
+// encoding), a tab, then the escaped "key=value".
+bool ParseTypedLine(std::string_view line, EngineString& key, UserDefaultValue& value)
+{
+    if (line.size() < 2 || line[1] != '\t')
+        return false;
+    EngineString text;
+    if (!ParseKeyValue(line.substr(2), key, text))
+        return false;
+    if (line[0] == kStringTag)
+    {
+        value.kind = UserDefaultValue::kString;
+        value.text = std::move(text);
+        return true;
+    }
+    return ParseNumber(line[0], text, value);
+}
+
+void LoadFile(const EngineString& filePath, ValueMap& values)
 {
     FILE* file = std::fopen(filePath.c_str(), "rb");
     if (file == nullptr)
+    {
+        if (errno != ENOENT && errno != ENOTDIR)
+            ErrorString(FormatString("Failed to read user defaults '%s': %s", filePath.c_str(), std::strerror(errno))
+                            .c_str());
         return;
-
+    }
     EngineString content;
     char buffer[4096];
     size_t got;
@@ -90,107 +186,314 @@ void LoadEntries(const EngineString& filePath, dynamic_array<UserDefaultEntry>& 
     std::fclose(file);
 
     std::string_view rest = content;
+    bool typed = false;
+    bool first = true;
+    int skipped = 0;
     while (!rest.empty())
     {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        UserDefaultEntry entry;
-        if (ParseLine(line, entry))
-            entries.push_back(std::move(entry));
+        if (first)
+        {
+            first = false;
+            if (line == kFileHeader)
+            {
+                typed = true;
+                continue;
+            }
+        }
+        EngineString key;
+        UserDefaultValue value;
+        bool parsed;
+        if (typed)
+            parsed = ParseTypedLine(line, key, value);
+        else
+            parsed = ParseKeyValue(line, key, value.text);
+        if (parsed)
+            values[std::move(key)] = std::move(value);
+        else if (!line.empty())
+            ++skipped;
     }
+    if (skipped > 0)
+        WarningString(FormatString("User defaults '%s': %d unreadable entries ignored", filePath.c_str(), skipped)
+                          .c_str());
 }
 
-bool WriteFileAtomically(const EngineString& filePath, const EngineString& content)
+EngineString Serialize(const ValueMap& values)
 {
-    EngineString temporaryPath = FormatString("%s.tmp-%ld", filePath.c_str(), static_cast<long>(getpid()));
-    FILE* file = std::fopen(temporaryPath.c_str(), "wb");
-    if (file == nullptr)
+    EngineString content(kFileHeader);
+    content.push_back('\n');
+    for (const auto& [key, value] : values)
     {
-        ErrorString(FormatString("Failed to write user defaults '%s': %s", temporaryPath.c_str(),
-                                 std::strerror(errno))
-                        .c_str());
-        return false;
+        if (value.kind == UserDefaultValue::kString)
+            content.push_back(kStringTag);
+        else
+            content.push_back(value.typeEncoding);
+        content.push_back('\t');
+        AppendEscaped(content, key);
+        content.push_back('=');
+        if (value.kind == UserDefaultValue::kString)
+            AppendEscaped(content, value.text);
+        else if (value.typeEncoding == 'f' || value.typeEncoding == 'd')
+            content.append(FormatString("%.17g", value.real));
+        else if (value.typeEncoding == 'Q')
+            content.append(FormatString("%" PRIu64, static_cast<uint64_t>(value.integer)));
+        else
+            content.append(FormatString("%" PRId64, value.integer));
+        content.push_back('\n');
     }
-    bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporaryPath.c_str(), filePath.c_str()) != 0)
+    return content;
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
     {
-        ErrorString(FormatString("Failed to write user defaults '%s': %s", filePath.c_str(), std::strerror(errno))
-                        .c_str());
-        std::remove(temporaryPath.c_str());
-        return false;
+        const ssize_t wrote = ::write(fd, data, size);
+        if (wrote < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += wrote;
+        size -= static_cast<size_t>(wrote);
     }
     return true;
 }
-} // namespace
 
-EngineString PlatformReadUserDefaultString(std::string_view key, std::string_view defaultValue)
+void LogWriteFailure(const EngineString& path, int error)
 {
-    EngineString filePath = GetUserDefaultsFilePath();
-    if (!filePath.empty())
-    {
-        ScopedMutexLock lock(UserDefaultsMutex());
-        dynamic_array<UserDefaultEntry> entries;
-        LoadEntries(filePath, entries);
-        for (const UserDefaultEntry& entry : entries)
-        {
-            if (std::string_view(entry.key) == key)
-                return entry.value;
-        }
-    }
-    return EngineString(defaultValue.data(), defaultValue.size());
+    ErrorString(FormatString("Failed to write user defaults '%s': %s", path.c_str(), std::strerror(error)).c_str());
 }
 
-void PlatformWriteUserDefaultString(std::string_view key, std::string_view text)
+// The file holds exactly the content afterwards, or is left as it was.
+bool WriteFileAtomically(const EngineString& filePath, const EngineString& content)
 {
-    EngineString filePath = GetUserDefaultsFilePath();
-    if (filePath.empty())
-    {
-        ErrorString("Failed to write user defaults: no data folder (neither XDG_DATA_HOME nor HOME is set)");
-        return;
-    }
     // The temporary file's name is longer than the store's own.
     if (filePath.size() + 32 > kMaxPathNameLength)
     {
         ErrorString(FormatString("Failed to write user defaults: path of %zu bytes is too long", filePath.size())
                         .c_str());
-        return;
+        return false;
     }
-    if (!CreateDirectoryRecursive(DeleteLastPathNameComponent(filePath)))
+    const EngineString folder = DeleteLastPathNameComponent(filePath);
+    if (!CreateDirectoryRecursive(folder))
     {
         ErrorString(FormatString("Failed to write user defaults '%s': cannot create its folder", filePath.c_str())
                         .c_str());
+        return false;
+    }
+
+    const EngineString temporaryPath = FormatString("%s.tmp-%ld", filePath.c_str(), static_cast<long>(getpid()));
+    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+    {
+        LogWriteFailure(temporaryPath, errno);
+        return false;
+    }
+    // A leftover temporary file keeps its old mode; the store's file is private either way.
+    bool written = ::fchmod(fd, 0600) == 0;
+    written = written && WriteAll(fd, content.data(), content.size());
+    written = written && ::fsync(fd) == 0;
+    const int error = errno;
+    written = ::close(fd) == 0 && written;
+    if (!written)
+    {
+        LogWriteFailure(filePath, error != 0 ? error : errno);
+        ::unlink(temporaryPath.c_str());
+        return false;
+    }
+    if (s_BeforeRenameHook != nullptr && !s_BeforeRenameHook(temporaryPath.c_str()))
+        return false;
+    if (std::rename(temporaryPath.c_str(), filePath.c_str()) != 0)
+    {
+        LogWriteFailure(filePath, errno);
+        ::unlink(temporaryPath.c_str());
+        return false;
+    }
+    // The rename itself lasts once the folder's entry is on disk.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
+    {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+bool WriteLocked(UserDefaultsStore& store)
+{
+    if (!store.dirty)
+        return true;
+    if (store.filePath.empty())
+    {
+        ErrorString("Failed to write user defaults: no data folder (neither XDG_DATA_HOME nor HOME is set)");
+        return false;
+    }
+    if (!WriteFileAtomically(store.filePath, Serialize(store.values)))
+        return false;
+    store.dirty = false;
+    return true;
+}
+
+// Loads the file on first use, and again when the data folder has moved (the
+// values of the old one are written out first).
+UserDefaultsStore& LockedStore()
+{
+    UserDefaultsStore& store = Store();
+    EngineString filePath = GetUserDefaultsFilePath();
+    if (store.loaded && filePath == store.filePath)
+        return store;
+    if (store.loaded)
+        WriteLocked(store);
+    store.values.clear();
+    store.dirty = false;
+    store.filePath = std::move(filePath);
+    store.loaded = true;
+    if (!store.filePath.empty())
+        LoadFile(store.filePath, store.values);
+    return store;
+}
+
+void SetLocked(std::string_view key, UserDefaultValue&& value)
+{
+    UserDefaultsStore& store = LockedStore();
+    auto found = store.values.find(key);
+    if (found != store.values.end())
+        found->second = std::move(value);
+    else
+        store.values.emplace(EngineString(key.data(), key.size()), std::move(value));
+    store.dirty = true;
+}
+
+void RemoveLocked(std::string_view key)
+{
+    UserDefaultsStore& store = LockedStore();
+    auto found = store.values.find(key);
+    if (found == store.values.end())
+        return;
+    store.values.erase(found);
+    store.dirty = true;
+}
+} // namespace
+
+bool IsIntegerTypeEncoding(char typeEncoding)
+{
+    return typeEncoding != 0 && std::strchr("cCiIsSlLqQ", typeEncoding) != nullptr;
+}
+
+bool PlatformGetUserDefault(std::string_view key, UserDefaultValue& value)
+{
+    ScopedMutexLock lock(Store().mutex);
+    UserDefaultsStore& store = LockedStore();
+    auto found = store.values.find(key);
+    if (found == store.values.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+bool PlatformHasUserDefault(std::string_view key)
+{
+    ScopedMutexLock lock(Store().mutex);
+    UserDefaultsStore& store = LockedStore();
+    return store.values.find(key) != store.values.end();
+}
+
+void PlatformSetUserDefaultString(std::string_view key, std::string_view text)
+{
+    ScopedMutexLock lock(Store().mutex);
+    if (!IsValidUtf8(text))
+    {
+        RemoveLocked(key);
         return;
     }
+    UserDefaultValue value;
+    value.kind = UserDefaultValue::kString;
+    value.text.assign(text.data(), text.size());
+    SetLocked(key, std::move(value));
+}
 
-    ScopedMutexLock lock(UserDefaultsMutex());
-    dynamic_array<UserDefaultEntry> entries;
-    LoadEntries(filePath, entries);
+void PlatformSetUserDefaultInteger(std::string_view key, int64_t integer, char typeEncoding)
+{
+    UserDefaultValue value;
+    value.kind = UserDefaultValue::kNumber;
+    value.typeEncoding = IsIntegerTypeEncoding(typeEncoding) ? typeEncoding : 'q';
+    value.integer = integer;
+    ScopedMutexLock lock(Store().mutex);
+    SetLocked(key, std::move(value));
+}
 
-    EngineString content;
-    bool replaced = false;
-    for (const UserDefaultEntry& entry : entries)
-    {
-        AppendEscaped(content, entry.key);
-        content.push_back('=');
-        if (std::string_view(entry.key) == key && !replaced)
-        {
-            AppendEscaped(content, text);
-            replaced = true;
-        }
-        else
-            AppendEscaped(content, entry.value);
-        content.push_back('\n');
-    }
-    if (!replaced)
-    {
-        AppendEscaped(content, key);
-        content.push_back('=');
-        AppendEscaped(content, text);
-        content.push_back('\n');
-    }
-    WriteFileAtomically(filePath, content);
+void PlatformSetUserDefaultReal(std::string_view key, double real)
+{
+    UserDefaultValue value;
+    value.kind = UserDefaultValue::kNumber;
+    value.typeEncoding = 'd';
+    value.real = real;
+    ScopedMutexLock lock(Store().mutex);
+    SetLocked(key, std::move(value));
+}
+
+void PlatformRemoveUserDefault(std::string_view key)
+{
+    ScopedMutexLock lock(Store().mutex);
+    RemoveLocked(key);
+}
+
+dynamic_array<EngineString> PlatformUserDefaultKeys()
+{
+    ScopedMutexLock lock(Store().mutex);
+    UserDefaultsStore& store = LockedStore();
+    dynamic_array<EngineString> keys;
+    keys.reserve(store.values.size());
+    for (const auto& entry : store.values)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+void PlatformRemoveAllUserDefaults()
+{
+    ScopedMutexLock lock(Store().mutex);
+    UserDefaultsStore& store = LockedStore();
+    if (store.values.empty())
+        return;
+    store.values.clear();
+    store.dirty = true;
+}
+
+bool PlatformSynchronizeUserDefaults()
+{
+    ScopedMutexLock lock(Store().mutex);
+    return WriteLocked(LockedStore());
+}
+
+void PlatformReloadUserDefaults()
+{
+    UserDefaultsStore& store = Store();
+    ScopedMutexLock lock(store.mutex);
+    store.loaded = false;
+    store.dirty = false;
+    store.values.clear();
+    store.filePath.clear();
+}
+
+void SetUserDefaultsBeforeRenameHook(UserDefaultsBeforeRenameHook hook)
+{
+    ScopedMutexLock lock(Store().mutex);
+    s_BeforeRenameHook = hook;
+}
+
+EngineString PlatformReadUserDefaultString(std::string_view key, std::string_view defaultValue)
+{
+    UserDefaultValue value;
+    if (PlatformGetUserDefault(key, value) && value.kind == UserDefaultValue::kString)
+        return std::move(value.text);
+    return EngineString(defaultValue.data(), defaultValue.size());
+}
+
+void PlatformWriteUserDefaultString(std::string_view key, std::string_view text)
+{
+    PlatformSetUserDefaultString(key, text);
 }

@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <string>
 
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 #include "Runtime/Foundation/Runtime/UserSettings.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TemporaryUserDefaults.h"
 
 namespace
 {
@@ -15,31 +18,20 @@ namespace
 class UserDefaultsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvex-defaults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-        const char* previous = std::getenv("XDG_DATA_HOME");
-        m_HadPrevious = previous != nullptr;
-        m_Previous = previous != nullptr ? previous : "";
-        setenv("XDG_DATA_HOME", m_Root.c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (m_HadPrevious)
-            setenv("XDG_DATA_HOME", m_Previous.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
-    }
-
-    std::string m_Root;
-    std::string m_Previous;
-    bool m_HadPrevious = false;
+    TemporaryUserDefaults m_Defaults;
+    const std::string& m_Root = m_Defaults.Root();
 };
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string StorePath()
+{
+    return GetUserDefaultsFilePath().c_str();
+}
 } // namespace
 
 TEST_F(UserDefaultsTest, MissingKeyGivesTheDefault)
@@ -64,12 +56,18 @@ TEST_F(UserDefaultsTest, ValuesRoundTripIncludingSeparatorsAndLineBreaks)
     };
     for (const auto& entry : entries)
         WriteUserSetting(entry.key, entry.value);
-    for (const auto& entry : entries)
+    ASSERT_TRUE(PlatformSynchronizeUserDefaults());
+    EXPECT_TRUE(std::filesystem::exists(StorePath()));
+    // Read back from memory, then from the file as a new process would.
+    for (int pass = 0; pass < 2; ++pass)
     {
-        EngineString read = ReadUserSetting(entry.key, "<missing>");
-        EXPECT_EQ(std::string(read.data(), read.size()), entry.value) << entry.key;
+        for (const auto& entry : entries)
+        {
+            EngineString read = ReadUserSetting(entry.key, "<missing>");
+            EXPECT_EQ(std::string(read.data(), read.size()), entry.value) << entry.key << " pass " << pass;
+        }
+        PlatformReloadUserDefaults();
     }
-    EXPECT_TRUE(std::filesystem::exists(GetUserDefaultsFilePath().c_str()));
 }
 
 TEST_F(UserDefaultsTest, WritingAgainReplacesTheValueAndKeepsOthers)
@@ -79,6 +77,7 @@ TEST_F(UserDefaultsTest, WritingAgainReplacesTheValueAndKeepsOthers)
     WriteUserSetting("a", "3");
     EXPECT_EQ(ReadUserSetting("a", ""), "3");
     EXPECT_EQ(ReadUserSetting("b", ""), "2");
+    ASSERT_TRUE(PlatformSynchronizeUserDefaults());
 
     size_t files = 0;
     for (const auto& item : std::filesystem::directory_iterator(m_Root + "/orvex3d"))
@@ -116,8 +115,120 @@ TEST_F(UserDefaultsTest, UnwritableStoreLogsAndKeepsTheDefault)
     std::fclose(file);
     setenv("XDG_DATA_HOME", blocked.c_str(), 1);
 
-    LogCapture capture;
-    capture.Expect("Failed to write user defaults");
     WriteUserSetting("key", "value");
+    {
+        LogCapture capture;
+        capture.Expect("Failed to write user defaults", 2);
+        EXPECT_FALSE(PlatformSynchronizeUserDefaults());
+        EXPECT_EQ(ReadUserSetting("key", "default"), "value") << "the value stays in memory";
+        EXPECT_FALSE(PlatformSynchronizeUserDefaults()) << "and the next synchronisation tries again";
+    }
+    PlatformReloadUserDefaults();
     EXPECT_EQ(ReadUserSetting("key", "default"), "default");
+}
+
+TEST_F(UserDefaultsTest, WritesWaitForSynchronisationAndTheFileIsPrivate)
+{
+    PlatformSetUserDefaultString("name", "value");
+    EXPECT_FALSE(std::filesystem::exists(StorePath())) << "nothing is written per change";
+    ASSERT_TRUE(PlatformSynchronizeUserDefaults());
+    struct stat info = {};
+    ASSERT_EQ(stat(StorePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(UserDefaultsTest, TypedValuesSurviveARestart)
+{
+    PlatformSetUserDefaultString("text", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8C\x8C");
+    PlatformSetUserDefaultInteger("flag", 1, 'c');
+    PlatformSetUserDefaultInteger("wide", INT64_MIN, 'q');
+    PlatformSetUserDefaultInteger("unsigned", static_cast<int64_t>(UINT64_MAX), 'Q');
+    PlatformSetUserDefaultReal("real", 0.1);
+    ASSERT_TRUE(PlatformSynchronizeUserDefaults());
+    PlatformReloadUserDefaults();
+
+    const struct
+    {
+        const char* key;
+        UserDefaultValue::Kind kind;
+        char encoding;
+        int64_t integer;
+    } cases[] = {
+        {"flag", UserDefaultValue::kNumber, 'c', 1},
+        {"wide", UserDefaultValue::kNumber, 'q', INT64_MIN},
+        {"unsigned", UserDefaultValue::kNumber, 'Q', -1},
+    };
+    for (const auto& c : cases)
+    {
+        UserDefaultValue value;
+        ASSERT_TRUE(PlatformGetUserDefault(c.key, value)) << c.key;
+        EXPECT_EQ(value.kind, c.kind) << c.key;
+        EXPECT_EQ(value.typeEncoding, c.encoding) << c.key;
+        EXPECT_EQ(value.integer, c.integer) << c.key;
+    }
+    UserDefaultValue real;
+    ASSERT_TRUE(PlatformGetUserDefault("real", real));
+    EXPECT_EQ(real.typeEncoding, 'd');
+    EXPECT_EQ(real.real, 0.1);
+    EXPECT_EQ(PlatformReadUserDefaultString("text", ""), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8C\x8C");
+    EXPECT_EQ(PlatformReadUserDefaultString("flag", "default"), "default") << "a number is not a string";
+}
+
+TEST_F(UserDefaultsTest, TextThatIsNotUtf8RemovesTheKey)
+{
+    const char* invalid[] = {"\xFF", "ab\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
+    for (const char* text : invalid)
+    {
+        PlatformSetUserDefaultString("key", "old");
+        PlatformSetUserDefaultString("key", text);
+        EXPECT_FALSE(PlatformHasUserDefault("key")) << text;
+    }
+}
+
+TEST_F(UserDefaultsTest, RemovalAndRemoveAllReachTheFile)
+{
+    PlatformSetUserDefaultString("a", "1");
+    PlatformSetUserDefaultInteger("b", 2);
+    PlatformSetUserDefaultString("c", "3");
+    PlatformRemoveUserDefault("b");
+    ASSERT_TRUE(PlatformSynchronizeUserDefaults());
+    PlatformReloadUserDefaults();
+    dynamic_array<EngineString> keys = PlatformUserDefaultKeys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], "a");
+    EXPECT_EQ(keys[1], "c");
+
+    PlatformRemoveAllUserDefaults();
+    ASSERT_TRUE(PlatformSynchronizeUserDefaults());
+    PlatformReloadUserDefaults();
+    EXPECT_EQ(PlatformUserDefaultKeys().size(), 0u);
+}
+
+TEST_F(UserDefaultsTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile)
+{
+    PlatformSetUserDefaultString("key", "old");
+    ASSERT_TRUE(PlatformSynchronizeUserDefaults());
+    const std::string before = ReadFile(StorePath());
+
+    PlatformSetUserDefaultString("key", "new");
+    PlatformSetUserDefaultString("other", "value");
+    SetUserDefaultsBeforeRenameHook([](const char*) { return false; });
+    EXPECT_FALSE(PlatformSynchronizeUserDefaults());
+    SetUserDefaultsBeforeRenameHook(nullptr);
+    EXPECT_EQ(ReadFile(StorePath()), before);
+
+    PlatformReloadUserDefaults();
+    EXPECT_EQ(PlatformReadUserDefaultString("key", ""), "old");
+    EXPECT_FALSE(PlatformHasUserDefault("other"));
+}
+
+TEST_F(UserDefaultsTest, AFileOfStringLinesWithoutAHeaderReadsAsStrings)
+{
+    std::filesystem::create_directories(std::filesystem::path(StorePath()).parent_path());
+    {
+        std::ofstream file(StorePath(), std::ios::binary);
+        file << "plain=value\nwith\\=equals=a\\nb\n";
+    }
+    EXPECT_EQ(PlatformReadUserDefaultString("plain", ""), "value");
+    EXPECT_EQ(PlatformReadUserDefaultString("with=equals", ""), "a\nb");
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 
+#include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
+
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
@@ -140,9 +142,10 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     return device;
 }
 
-GpuProgram* CreateGpuProgramForRenderer(int, int, const uint8_t*, size_t, CreateGpuProgramOutput&)
+GpuProgram* CreateGpuProgramForRenderer(int renderer, int programType, const uint8_t* code, size_t codeSize,
+                                        CreateGpuProgramOutput& output)
 {
-    return nullptr;
+    return CreateGpuProgram(renderer, programType, code, codeSize, output);
 }
 
 dynamic_array<PluginRenderEventCallback>& GetNativeRenderEventCallbacks()

@@ -153,6 +153,11 @@ struct GraphicsCaps
     void InitDeferredSupport();
     void InitDeferredSupport(int systemMemoryMB);
 
+    // Empty when the OpenGL version the current device's renderer needs is
+    // present (and without a device); otherwise the message saying what is
+    // missing. The player's graphics start-up refuses the device on a message.
+    EngineString CheckGLVersionRequirement() const;
+
     // Whether the device can render into a render-texture format; false for a
     // number outside the format table. A script asking about such a number gets
     // an argument exception with kInvalidRenderTextureFormatMessage instead.

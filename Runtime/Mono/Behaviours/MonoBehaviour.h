@@ -131,6 +131,9 @@ protected:
 private:
     template <class TransferFunction>
     void TransferNativeFields(TransferFunction& transfer);
+    // Every read: the native fields, the script they name bound, then the script's fields.
+    template <class TransferFunction>
+    void TransferReadWithScript(TransferFunction& transfer);
     bool InstanceIsAlive(int32_t instanceID) const;
     void RunStartMethods();
     void LeaveAllLists();

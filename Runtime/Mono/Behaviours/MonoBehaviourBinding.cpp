@@ -284,9 +284,9 @@ void MonoBehaviour::TransferTypeTree(TypeTreeBuild& transfer)
         TransferScriptObject(transfer, GetInstance(), GetScriptClass(), m_ScriptCache);
 }
 
-void MonoBehaviour::TransferRead(StreamRead& transfer)
+template <class TransferFunction>
+void MonoBehaviour::TransferReadWithScript(TransferFunction& transfer)
 {
-    Behaviour::TransferRead(transfer);
     const int32_t before = m_Script.GetInstanceID();
     TransferNativeFields(transfer);
     const int32_t read = m_Script.GetInstanceID();
@@ -294,30 +294,24 @@ void MonoBehaviour::TransferRead(StreamRead& transfer)
     SetScript(read);
     if (GetInstance() != nullptr)
         TransferScriptObject(transfer, GetInstance(), GetScriptClass(), m_ScriptCache);
+}
+
+void MonoBehaviour::TransferRead(StreamRead& transfer)
+{
+    Behaviour::TransferRead(transfer);
+    TransferReadWithScript(transfer);
 }
 
 void MonoBehaviour::TransferSwappedRead(SwappedStreamRead& transfer)
 {
     Behaviour::TransferSwappedRead(transfer);
-    const int32_t before = m_Script.GetInstanceID();
-    TransferNativeFields(transfer);
-    const int32_t read = m_Script.GetInstanceID();
-    m_Script = PPtr<MonoScript>(before);
-    SetScript(read);
-    if (GetInstance() != nullptr)
-        TransferScriptObject(transfer, GetInstance(), GetScriptClass(), m_ScriptCache);
+    TransferReadWithScript(transfer);
 }
 
 void MonoBehaviour::TransferConvertingRead(ConvertingRead& transfer)
 {
     Behaviour::TransferConvertingRead(transfer);
-    const int32_t before = m_Script.GetInstanceID();
-    TransferNativeFields(transfer);
-    const int32_t read = m_Script.GetInstanceID();
-    m_Script = PPtr<MonoScript>(before);
-    SetScript(read);
-    if (GetInstance() != nullptr)
-        TransferScriptObject(transfer, GetInstance(), GetScriptClass(), m_ScriptCache);
+    TransferReadWithScript(transfer);
 }
 
 void MonoBehaviour::TransferRemap(PPtrRemap& transfer)

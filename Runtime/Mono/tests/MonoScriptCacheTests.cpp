@@ -200,7 +200,7 @@ TEST_F(ScriptingWrapperTest, WrapperIsMadeOnceOfTheNearestManagedClass)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ScriptingWrapperFor(transform), first);
     EXPECT_EQ(ScriptingObjectGetInstanceID(first), transform->GetInstanceID());
-    EXPECT_EQ(ScriptingObjectGetClass(first), ClassOf<OrvexEngine::Component>());
+    EXPECT_EQ(ScriptingObjectGetClass(first), ClassOf<OrvexEngine::Transform>());
 }
 
 TEST_F(ScriptingWrapperTest, DestroyNowDisablesBehavioursOfTheObjectAndItsDirectChildren)

@@ -272,12 +272,9 @@ void PrepareObjectForDelete(Object* object)
     GetInstanceIDMap()->Erase(object->GetInstanceID());
     object->CleanupBeforeDestroy();
     object->SetInstanceID(0);
-    if (ScriptingObjectPtr twin = object->GetCachedScriptingObject())
-    {
-        if (IScriptingObjectBridge* bridge = GetScriptingObjectBridge())
-            bridge->SetInstanceID(twin, 0);
-        object->SetCachedScriptingObject(nullptr);
-    }
+    // The managed handle loses its native pointer and keeps its instance ID:
+    // a dead handle still names the object it stood for.
+    object->SetCachedScriptingObject(nullptr);
 }
 
 void DestructAndFreeObject(Object* object)

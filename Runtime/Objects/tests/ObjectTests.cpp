@@ -118,7 +118,7 @@ TEST(Object, DeletionSendsDestroyEventBeforeCleanupAndDetachesTwin)
 
     const std::vector<std::string> expected = {"event 2 id=" + std::to_string(id), "cleanup id=" + std::to_string(id)};
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(twin.instanceID, 0);
+    EXPECT_EQ(twin.instanceID, id); // a dead handle keeps naming its object
     EXPECT_EQ(twin.cachedPtr, nullptr);
     EXPECT_EQ(bridge.freed, std::vector<uint32_t>{1});
     EXPECT_EQ(GetInstanceIDMap()->Find(id), nullptr);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
+#include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Foundation/Jobs/BackgroundWorkers.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -147,6 +148,7 @@ void RunPlayerLoop()
                                       mouse.y <= screen->GetHeight());
     }
     CALL_SERVICE(processWebRequests);
+    UpdateWWWBundleStreams();
     GetPreloadManager().UpdateStep();
     CALL_SERVICE(rendererSceneFrameUpdate);
     CALL_SERVICE(garbageCollectRenderBuffers);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Files/Archive/ArchiveCodecs.h"
+#include "Runtime/Files/DownloadCache/CachingManager.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
+#include "Runtime/Files/WWW/WWWBundleStream.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -13,6 +19,7 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/ArchiveFixtureWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -300,4 +307,36 @@ TEST_F(PlayerLoopTest, PauseTransitions)
     SetGameManagerInSlot(kBuildSettingsSlot, nullptr);
     buildSettings->~BuildSettings();
     MemoryManagerFree(buildSettings, kMemBaseObject);
+}
+
+// A bundle stream fed whole waits in the live list for the frame's visit,
+// which marks it done and takes it off the list.
+TEST_F(PlayerLoopTest, AFrameIntegratesBundleStreamsThatWereFedWhole)
+{
+    CreateFileSystem();
+    // The stream's converter reaches the download cache, whose index thread
+    // must end before the file system does; it looks in a folder of its own.
+    char folder[] = "/tmp/orvex-player-www-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("XDG_DATA_HOME", folder, 1);
+    ResetCachingManager();
+    const std::string data(3000, 'd');
+    const std::string archive =
+        WriteArchiveFixtureFS({{kCompressionNone, false, data}}, {{"CAB-loop", 0, int64_t(data.size()), 4}});
+    WWWBundleStream* stream =
+        ORVEX_NEW(WWWBundleStream, kMemFile)("http://host/loop.bundle", 0, 0, 0, false);
+    stream->Retain();
+    stream->Feed(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), true);
+    ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    EXPECT_TRUE(stream->IsStreamFinished());
+    EXPECT_FALSE(stream->IsDone());
+    EXPECT_TRUE(stream->IsListed());
+    Frame(0.0);
+    EXPECT_TRUE(stream->IsDone());
+    EXPECT_FALSE(stream->IsListed());
+    EXPECT_EQ(WWWBundleStream::GetListedCount(), 0u);
+    stream->Release();
+    ResetCachingManager();
+    DeletePath(folder, true);
+    DestroyFileSystem();
 }

@@ -1,16 +1,20 @@
 #include "Runtime/iOS/Preferences/PlayerPrefs.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
-#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 
 namespace
 {
-EngineString PlatformKey(const char* key)
+// The player writes the preferences out when it shuts down.
+struct SynchronizeOnCleanupInstaller
 {
-    EngineString platformKey(key != nullptr ? key : "");
+    SynchronizeOnCleanupInstaller() { GetPlayerServiceHooks().synchronizeUserDefaults = &SynchronizeUserDefaults; }
+} s_SynchronizeOnCleanupInstaller;
+} // namespace
+
+EngineString PlayerPrefsKeyToPlatformKey(std::string_view key)
+{
+    EngineString platformKey(key.data(), key.size());
     for (char& c : platformKey)
     {
         if (c == '@')
@@ -19,33 +23,43 @@ EngineString PlatformKey(const char* key)
     return platformKey;
 }
 
-// Integers are kept as their decimal text; anything else under the key is
-// not an integer and reads as the default.
-bool ParseInteger(const EngineString& text, int64_t& value)
+int32_t PlayerPrefsGetInt(std::string_view key, int32_t defaultValue)
 {
-    if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long parsed = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size())
-        return false;
-    value = parsed;
+    UserDefaultValue value;
+    if (!PlatformGetUserDefault(PlayerPrefsKeyToPlatformKey(key), value) || value.kind != UserDefaultValue::kNumber ||
+        !IsIntegerTypeEncoding(value.typeEncoding))
+        return defaultValue;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value.integer)));
+}
+
+void PlayerPrefsSetInt(std::string_view key, int32_t value)
+{
+    PlatformSetUserDefaultInteger(PlayerPrefsKeyToPlatformKey(key), value, 'q');
+}
+
+bool PlayerPrefsSetString(std::string_view key, std::string_view value)
+{
+    PlatformSetUserDefaultString(PlayerPrefsKeyToPlatformKey(key), value);
     return true;
 }
-} // namespace
 
-int32_t PlayerPrefsGetInt(const char* key, int32_t defaultValue)
+EngineString PlayerPrefsGetString(std::string_view key, std::string_view defaultValue)
 {
-    const EngineString stored = PlatformReadUserDefaultString(PlatformKey(key), "");
-    int64_t value = 0;
-    if (!ParseInteger(stored, value))
-        return defaultValue;
-    // Truncated to 32 bits, as wider integers of the store read.
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+    return PlatformReadUserDefaultString(PlayerPrefsKeyToPlatformKey(key), defaultValue);
 }
 
-void PlayerPrefsSetInt(const char* key, int32_t value)
+bool PlayerPrefsHasKey(std::string_view key)
 {
-    PlatformWriteUserDefaultString(PlatformKey(key), FormatString("%d", static_cast<int>(value)));
+    return PlatformHasUserDefault(PlayerPrefsKeyToPlatformKey(key));
+}
+
+void PlayerPrefsDeleteAll()
+{
+    for (const EngineString& key : PlatformUserDefaultKeys())
+        PlatformRemoveUserDefault(key);
+}
+
+void SynchronizeUserDefaults()
+{
+    PlatformSynchronizeUserDefaults();
 }

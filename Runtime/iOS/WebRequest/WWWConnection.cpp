@@ -8,6 +8,14 @@
 
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/Foundation/URLConnection.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+
+namespace
+{
+const char* const kPlainHttpNotice =
+    "You are using download over http. Currently orvex adds NSAllowsArbitraryLoads to Info.plist to simplify "
+    "transition, but it will be removed soon. Please consider updating to https.";
+} // namespace
 
 // Threading: the platform calls arrive on the main thread. The completion
 // flag is changed under m_ConditionMutex and signalled on m_Condition; the
@@ -20,6 +28,8 @@ public:
     OrvexWWWConnectionDelegate(void* udata, const char* url) : m_UData(udata)
     {
         m_Url = ios::ExtractCredentialsFromURL(url != nullptr ? url : "", m_Credential);
+        if (ios::URLScheme(m_Url) == "http")
+            PrintConsole("%s\n", kPlainHttpNotice);
     }
 
     void DidReceiveResponse(ios::URLConnection&, const ios::URLResponse& response) override

@@ -95,21 +95,26 @@ std::string FormatHeaderText(const HeaderMapNoCase& map)
 
 // ---------------------------------------------------------------------------
 
-iPhoneWWWDownloadBuffer::iPhoneWWWDownloadBuffer(iPhoneWWW& owner)
-    : m_Owner(owner), m_Buffer(kMemWebRequest), m_Received(0), m_AnnouncedLength(0), m_Complete(false)
+iPhoneWWWUploadHandler::iPhoneWWWUploadHandler(iPhoneWWW& owner, const uint8_t* data, uint64_t length)
+    : UploadHandlerRaw(data, length), m_Owner(owner)
 {
 }
 
-void iPhoneWWWDownloadBuffer::OnReceiveData(const uint8_t* bytes, uint32_t length)
+void iPhoneWWWUploadHandler::OnBytesSent(int64_t total)
+{
+    if (GetLength() != 0)
+        m_Owner.m_UploadProgress =
+            static_cast<float>(static_cast<uint64_t>(total)) / static_cast<float>(GetLength());
+}
+
+iPhoneWWWDownloadBuffer::iPhoneWWWDownloadBuffer(iPhoneWWW& owner) : m_Owner(owner), m_AnnouncedLength(0) {}
+
+uint32_t iPhoneWWWDownloadBuffer::OnReceiveData(const uint8_t* bytes, uint32_t length)
 {
     m_Owner.m_ReceivedData = true;
-    const size_t size = m_Buffer.size();
-    if (size + length > m_Buffer.capacity())
-        m_Buffer.reserve(std::max<size_t>(size + length, m_Buffer.capacity() * 2));
-    m_Buffer.resize_uninitialized(size + length);
-    memcpy(m_Buffer.data() + size, bytes, length);
-    m_Received += length;
+    DownloadHandlerBuffer::OnReceiveData(bytes, length);
     m_Owner.OnChunkReceived();
+    return length;
 }
 
 void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
@@ -119,9 +124,7 @@ void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
     m_AnnouncedLength = length;
     // The server's header must not choose the allocation: at most a bounded
     // amount is reserved up front, and the buffer grows as bytes arrive.
-    const uint64_t upFront = length < kMaxUpFrontReservation ? length : kMaxUpFrontReservation;
-    if (upFront > m_Buffer.capacity())
-        m_Buffer.reserve(static_cast<size_t>(upFront));
+    Reserve(length < kMaxUpFrontReservation ? length : kMaxUpFrontReservation);
 }
 
 void iPhoneWWWDownloadBuffer::OnComplete()
@@ -130,7 +133,7 @@ void iPhoneWWWDownloadBuffer::OnComplete()
     m_Complete = true;
 }
 
-float iPhoneWWWDownloadBuffer::GetProgress() const
+float iPhoneWWWDownloadBuffer::GetProgress()
 {
     if (m_Complete)
         return 1.0f;
@@ -145,18 +148,33 @@ float iPhoneWWWDownloadBuffer::GetProgress() const
 
 WebRequestTransfer::~WebRequestTransfer()
 {
+    DestroyConnection();
+}
+
+void WebRequestTransfer::DestroyConnection()
+{
     if (m_Connection != nullptr)
         DestroyWWWConnection(m_Connection);
     m_Connection = nullptr;
+    m_Upload = nullptr;
+    m_Download = nullptr;
 }
 
 int32_t WebRequestTransfer::Start(const char* url, int64_t completionMarker, int32_t methodIndex,
-                                  const char* customMethod, const HeaderMapNoCase& headers,
-                                  const dynamic_array<uint8_t>* body, iPhoneWWWDownloadBuffer* download,
-                                  StatusHelper* status, HeaderMapNoCase* responseHeaders)
+                                  const char* customMethod, const HeaderMapNoCase& headers, UploadHandler* upload,
+                                  DownloadHandler* download, StatusHelper* status, HeaderMapNoCase* responseHeaders)
 {
     if (m_Aborted)
         return 17;
+    // The whole body goes to the connection in one contiguous block.
+    dynamic_array<uint8_t> body(kMemWebRequest);
+    if (upload != nullptr)
+    {
+        upload->Rewind();
+        body.resize_uninitialized(static_cast<size_t>(upload->GetRemaining()));
+        if (!body.empty() && upload->Read(body.data(), 1, body.size()) == UploadHandler::kReadFailed)
+            return 17;
+    }
     static const char* const kMethods[] = {"GET", "POST", "PUT", "HEAD"};
     const char* method = methodIndex >= 0 && methodIndex < 4 ? kMethods[methodIndex]
                          : methodIndex == 4                  ? (customMethod != nullptr ? customMethod : "")
@@ -175,13 +193,13 @@ int32_t WebRequestTransfer::Start(const char* url, int64_t completionMarker, int
         }
         fields.emplace_back(entry.first, entry.second);
     }
+    m_Upload = upload;
     m_Download = download;
     m_Status = status;
     m_ResponseHeaders = responseHeaders;
     m_CompleteOnFinish = completionMarker == -1 && download != nullptr;
     m_Connection = CreateWWWConnection(this, method, &fields, url);
-    StartWWWConnection(m_Connection, body != nullptr && !body->empty() ? body->data() : nullptr,
-                       body != nullptr ? body->size() : 0);
+    StartWWWConnection(m_Connection, body.empty() ? nullptr : body.data(), body.size());
     return 0;
 }
 
@@ -256,9 +274,8 @@ void WebRequestTransfer::OnFinished()
 
 void WebRequestTransfer::OnBytesSent(int64_t total)
 {
-    if (m_Owner != nullptr && m_Owner->m_HasUpload && !m_Owner->m_UploadBody.empty())
-        m_Owner->m_UploadProgress = static_cast<float>(static_cast<uint32_t>(total)) /
-                                    static_cast<float>(m_Owner->m_UploadBody.size());
+    if (m_Upload != nullptr)
+        m_Upload->OnBytesSent(total);
 }
 
 void WWWConnectionReportResponse(void* udata, int32_t status, int64_t expectedLength, const char* headerText)
@@ -298,9 +315,8 @@ WWW* WWW::Create(const char* url, const uint8_t* postData, int32_t postLength, c
 iPhoneWWW::iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers,
                      bool cached, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc)
     : WWW(cached, versionHashLow, versionHashHigh, crc),
-      m_UploadBody(kMemWebRequest),
-      m_HasUpload(false),
-      m_DownloadBuffer(*this),
+      m_UploadHandler(nullptr),
+      m_DownloadBuffer(nullptr),
       m_Url(url != nullptr ? url : ""),
       m_StartTime(GetTimeSinceStartup()),
       m_ETA(0.0),
@@ -308,16 +324,14 @@ iPhoneWWW::iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLengt
       m_ReceivedData(false)
 {
     if (postData != nullptr && postLength > 0)
-    {
-        m_UploadBody.assign(postData, postData + postLength);
-        m_HasUpload = true;
-    }
+        m_UploadHandler = ORVEX_NEW_ALIGNED(iPhoneWWWUploadHandler, kMemWebRequest, 16)(
+            *this, postData, static_cast<uint64_t>(postLength));
+    m_DownloadBuffer = ORVEX_NEW_ALIGNED(iPhoneWWWDownloadBuffer, kMemWebRequest, 16)(*this);
     HeaderMapNoCase requestHeaders;
     for (const std::pair<const std::string, std::string>& entry : headers)
         requestHeaders.emplace(entry.first, entry.second);
-    m_Transfer.m_Owner = this;
-    m_Transfer.Start(m_Url.c_str(), -1, m_HasUpload ? 1 : 0, "", requestHeaders, m_HasUpload ? &m_UploadBody : nullptr,
-                     &m_DownloadBuffer, &m_Status, &m_ResponseHeaders);
+    m_Transfer.Start(m_Url.c_str(), -1, m_UploadHandler != nullptr ? 1 : 0, "", requestHeaders, m_UploadHandler,
+                     m_DownloadBuffer, &m_Status, &m_ResponseHeaders);
 }
 
 iPhoneWWW::~iPhoneWWW()
@@ -327,6 +341,11 @@ iPhoneWWW::~iPhoneWWW()
     if (ios::IsMainThread() && !m_Transfer.IsConnectionDone())
         m_Transfer.Abort();
     BlockUntilDone();
+    // The transfer's connection must be gone before the handlers it borrows.
+    m_Transfer.DestroyConnection();
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->Release();
+    m_DownloadBuffer->Release();
 }
 
 float iPhoneWWW::GetUploadProgress()
@@ -345,19 +364,19 @@ void iPhoneWWW::BlockUntilDone()
 {
     m_Transfer.WaitUntilDone();
     // The stream gets its last piece only with a complete body.
-    if (m_BundleStream != nullptr && m_DownloadBuffer.IsComplete())
+    if (m_BundleStream != nullptr && m_DownloadBuffer->IsComplete())
         m_BundleStream->WaitUntilFed();
 }
 
 bool iPhoneWWW::IsRequestDone()
 {
-    return m_Transfer.IsAborted() || (m_Transfer.IsConnectionDone() && m_DownloadBuffer.IsComplete());
+    return m_Transfer.IsAborted() || (m_Transfer.IsConnectionDone() && m_DownloadBuffer->IsComplete());
 }
 
 void iPhoneWWW::OnChunkReceived()
 {
-    const int32_t received = static_cast<int32_t>(m_DownloadBuffer.GetSize());
-    const int32_t expected = static_cast<int32_t>(m_DownloadBuffer.GetContentLength());
+    const int32_t received = static_cast<int32_t>(m_DownloadBuffer->GetSize());
+    const int32_t expected = static_cast<int32_t>(m_DownloadBuffer->GetContentLength());
     const int32_t remaining = std::max(expected - received, 0);
     const double elapsed = std::max(GetTimeSinceStartup() - m_StartTime, 0.1);
     const double rate = received / elapsed;

@@ -6,6 +6,8 @@
 
 #include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/iOS/WebRequest/DownloadHandler.h"
+#include "Runtime/iOS/WebRequest/UploadHandler.h"
 
 class OrvexWWWConnectionDelegate;
 class iPhoneWWW;
@@ -45,36 +47,39 @@ private:
     int64_t m_Code = 0;
 };
 
+// The body of a request; reports bytes sent as the owner's upload progress.
+class iPhoneWWWUploadHandler : public UploadHandlerRaw
+{
+public:
+    iPhoneWWWUploadHandler(iPhoneWWW& owner, const uint8_t* data, uint64_t length);
+    void OnBytesSent(int64_t total) override;
+
+private:
+    iPhoneWWW& m_Owner;
+};
+
 // The response body of a request, reserved to the announced length (up to
 // kMaxUpFrontReservation) so that a body of known length arrives without
 // reallocation; a longer body grows the buffer as it arrives.
-class iPhoneWWWDownloadBuffer
+class iPhoneWWWDownloadBuffer : public DownloadHandlerBuffer
 {
 public:
     static constexpr uint64_t kMaxUpFrontReservation = 16u << 20;
 
     explicit iPhoneWWWDownloadBuffer(iPhoneWWW& owner);
 
-    void OnReceiveData(const uint8_t* bytes, uint32_t length);
+    uint32_t OnReceiveData(const uint8_t* bytes, uint32_t length) override;
     // 0 is replaced by the size a streamed bundle's header announces.
-    void OnContentLength(uint64_t length);
-    void OnComplete();
-
-    const uint8_t* GetData() const { return m_Buffer.data(); }
-    size_t GetSize() const { return m_Buffer.size(); }
-    uint64_t GetContentLength() const { return m_AnnouncedLength; }
-    size_t GetCapacity() const { return m_Buffer.capacity(); }
-    bool IsComplete() const { return m_Complete; }
+    void OnContentLength(uint64_t length) override;
+    void OnComplete() override;
+    uint64_t GetContentLength() override { return m_AnnouncedLength; }
     // 1 once complete; received over reserved (or over the announced length,
     // when that is larger) while receiving; 0.5 before anything was reserved.
-    float GetProgress() const;
+    float GetProgress() override;
 
 private:
     iPhoneWWW& m_Owner;
-    dynamic_array<uint8_t> m_Buffer;
-    int64_t m_Received;
     uint64_t m_AnnouncedLength;
-    bool m_Complete;
 };
 
 // One HTTP connection of a request, reporting into the request's status,
@@ -88,11 +93,14 @@ public:
     WebRequestTransfer& operator=(const WebRequestTransfer&) = delete;
 
     // methodIndex: 0 "GET", 1 "POST", 2 "PUT", 3 "HEAD", 4 customMethod.
-    // Returns 0, or 17 when refused (already aborted).
+    // Returns 0, or 17 when refused (already aborted, or the upload handler
+    // failed to read). The handlers are borrowed.
     int32_t Start(const char* url, int64_t completionMarker, int32_t methodIndex, const char* customMethod,
-                  const HeaderMapNoCase& headers, const dynamic_array<uint8_t>* body,
-                  iPhoneWWWDownloadBuffer* download, StatusHelper* status, HeaderMapNoCase* responseHeaders);
+                  const HeaderMapNoCase& headers, UploadHandler* upload, DownloadHandler* download,
+                  StatusHelper* status, HeaderMapNoCase* responseHeaders);
     void Abort();
+    // Drops the connection; no callback reaches the handlers afterwards.
+    void DestroyConnection();
     void WaitUntilDone();
     bool IsConnectionDone();
     bool IsAborted() const { return m_Aborted; }
@@ -104,10 +112,9 @@ public:
     void OnFinished();
     void OnBytesSent(int64_t total);
 
-    iPhoneWWW* m_Owner = nullptr;
-
 private:
-    iPhoneWWWDownloadBuffer* m_Download = nullptr;
+    UploadHandler* m_Upload = nullptr;
+    DownloadHandler* m_Download = nullptr;
     StatusHelper* m_Status = nullptr;
     HeaderMapNoCase* m_ResponseHeaders = nullptr;
     std::string m_Error;
@@ -130,39 +137,41 @@ public:
     iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLength, const WWWHeaders& headers, bool cached,
               uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t crc);
 
-    const uint8_t* GetData() override { return m_DownloadBuffer.GetData(); }
-    const uint8_t* GetPartialData() override { return m_DownloadBuffer.GetData(); }
-    size_t GetSize() override { return m_DownloadBuffer.GetSize(); }
-    size_t GetPartialSize() override { return m_DownloadBuffer.GetSize(); }
-    double GetETA() override { return m_DownloadBuffer.IsComplete() ? 0.0 : m_ETA; }
+    const uint8_t* GetData() override { return m_DownloadBuffer->GetData(); }
+    const uint8_t* GetPartialData() override { return m_DownloadBuffer->GetData(); }
+    size_t GetSize() override { return m_DownloadBuffer->GetSize(); }
+    size_t GetPartialSize() override { return m_DownloadBuffer->GetSize(); }
+    double GetETA() override { return m_DownloadBuffer->IsComplete() ? 0.0 : m_ETA; }
     void LockPartialData() override {}
     void UnlockPartialData() override {}
     void Cancel() override { m_Transfer.Abort(); }
-    float GetProgress() override { return m_DownloadBuffer.GetProgress(); }
+    float GetProgress() override { return m_DownloadBuffer->GetProgress(); }
     float GetUploadProgress() override;
     // The transport's error; without one, a failed bundle stream's.
     const char* GetError() override;
     const char* GetUrl() override { return m_Url.c_str(); }
     std::string GetResponseHeaders() override { return FormatHeaderText(m_ResponseHeaders); }
-    bool IsDataComplete() override { return m_DownloadBuffer.IsComplete(); }
+    bool IsDataComplete() override { return m_DownloadBuffer->IsComplete(); }
     void BlockUntilDone() override;
     int32_t GetType() override { return 1; }
     bool IsRequestDone() override;
 
     int64_t GetStatusCode() const { return m_Status.GetStatusCode(); }
     const HeaderMapNoCase& GetResponseHeaderMap() const { return m_ResponseHeaders; }
-    size_t GetBufferCapacity() const { return m_DownloadBuffer.GetCapacity(); }
+    size_t GetBufferCapacity() const { return m_DownloadBuffer->GetCapacity(); }
+    uint64_t GetExpectedLength() const { return m_DownloadBuffer->GetContentLength(); }
+    iPhoneWWWUploadHandler* GetUploadHandler() const { return m_UploadHandler; }
+    iPhoneWWWDownloadBuffer* GetDownloadBuffer() const { return m_DownloadBuffer; }
 
 private:
     friend class iPhoneWWWDownloadBuffer;
-    friend class WebRequestTransfer;
+    friend class iPhoneWWWUploadHandler;
     ~iPhoneWWW() override;
 
     void OnChunkReceived();
 
-    dynamic_array<uint8_t> m_UploadBody;
-    bool m_HasUpload;
-    iPhoneWWWDownloadBuffer m_DownloadBuffer;
+    iPhoneWWWUploadHandler* m_UploadHandler;
+    iPhoneWWWDownloadBuffer* m_DownloadBuffer;
     std::string m_Url;
     StatusHelper m_Status;
     HeaderMapNoCase m_ResponseHeaders;

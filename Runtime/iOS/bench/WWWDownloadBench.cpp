@@ -135,14 +135,22 @@ void BM_WWWDownload(benchmark::State& state)
     for (auto _ : state)
     {
         WWW* request = WWW::Create(Server().Url().c_str(), nullptr, -1, WWWHeaders(), false, 0, 0, 0);
+        // A move of the buffer between two turns of the run loop is a
+        // reallocation (several in one turn count as one).
+        const uint8_t* buffer = nullptr;
         while (!request->IsDone())
+        {
             ios::RunMainLoopOnce(0.001);
+            const uint8_t* now = request->GetData();
+            if (buffer != nullptr && now != buffer)
+                ++reallocations;
+            buffer = now;
+        }
         if (request->GetSize() != kBodySize || request->GetError() != nullptr)
             state.SkipWithError("download failed");
-        reallocations += static_cast<iPhoneWWW*>(request)->GetBufferCapacity() != kBodySize;
         request->Release();
     }
-    state.counters["grown buffers"] = double(reallocations);
+    state.counters["reallocations per download"] = double(reallocations) / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations() * kBodySize));
 }
 BENCHMARK(BM_WWWDownload)->Unit(benchmark::kMillisecond)->UseRealTime();

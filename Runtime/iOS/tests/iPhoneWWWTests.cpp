@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "Platform/iOS/Foundation/MainQueue.h"
@@ -18,6 +21,7 @@
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Testing/ArchiveFixtureWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
@@ -323,12 +327,13 @@ TEST(HeaderTextTest, ParsingKeepsOneEntryPerNameIgnoringCase)
 {
     HeaderMapNoCase map;
     ParseHeaderText(map, "Status: HTTP/1.1 200 no error\nContent-Type:   text/plain  \r\nno colon line\n"
-                         "content-type: later\nEmpty:\nX-B: 1");
-    EXPECT_EQ(map.size(), 4u);
+                         "content-type: later\nEmpty:\nX-B: 1\nX-A:  kept  \n");
+    EXPECT_EQ(map.size(), 5u);
+    EXPECT_EQ(map["X-A"], "kept  ");
     EXPECT_EQ(map["CONTENT-TYPE"], "later");
     EXPECT_EQ(map["Empty"], "");
     EXPECT_EQ(FormatHeaderText(map),
-              "Content-Type: later\r\nEmpty: \r\nStatus: HTTP/1.1 200 no error\r\nX-B: 1\r\n");
+              "Content-Type: later\r\nEmpty: \r\nStatus: HTTP/1.1 200 no error\r\nX-A: kept  \r\nX-B: 1\r\n");
 }
 
 // The announced length chooses nothing about memory up front: a server that
@@ -390,4 +395,106 @@ TEST_F(iPhoneWWWTest, HeaderWithALineBreakIsRefusedAndTheRequestGoesOn)
     EXPECT_FALSE(sent[0].HasHeader("X-Injected"));
     EXPECT_FALSE(sent[0].HasHeader("X-Value"));
     EXPECT_FALSE(sent[0].HasHeader("X-Lf"));
+}
+
+TEST_F(iPhoneWWWTest, NoContentIsASuccessWithAnEmptyBody)
+{
+    LoopbackHttpResponse none;
+    none.status = 204;
+    m_Server.Serve("/none", none);
+    RequestPtr request = Get("/none");
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+    EXPECT_EQ(request->GetError(), nullptr);
+    EXPECT_EQ(static_cast<iPhoneWWW&>(*request).GetStatusCode(), 204);
+    EXPECT_EQ(request->GetSize(), 0u);
+    EXPECT_TRUE(request->IsDataComplete());
+}
+
+TEST_F(iPhoneWWWTest, ResponseHeadersAreListedInCaseInsensitiveOrderWithTheStatus)
+{
+    LoopbackHttpResponse response;
+    response.headers = {{"b-second", "2"}, {"A-First", "1"}, {"c-Third", "3"}};
+    m_Server.Serve("/order", response);
+    RequestPtr request = Get("/order");
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+    const std::string text = request->GetResponseHeaders();
+    const size_t a = text.find("A-First: 1\r\n");
+    const size_t b = text.find("b-second: 2\r\n");
+    const size_t c = text.find("c-Third: 3\r\n");
+    const size_t status = text.find("Status: HTTP/1.1 200 no error\r\n");
+    ASSERT_NE(a, std::string::npos) << text;
+    ASSERT_NE(b, std::string::npos) << text;
+    ASSERT_NE(c, std::string::npos) << text;
+    ASSERT_NE(status, std::string::npos) << text;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_LT(c, status);
+}
+
+TEST_F(iPhoneWWWTest, UploadProgressIsFullFromTheFirstResponseByte)
+{
+    LoopbackHttpResponse slow;
+    slow.body = std::string(30000, 'u');
+    slow.chunkSize = 10000;
+    slow.chunkDelaySeconds = 0.05;
+    m_Server.Serve("/upload", slow);
+    const std::string form(5000, 'f');
+    RequestPtr post(WWW::Create(m_Server.Url("/upload").c_str(), reinterpret_cast<const uint8_t*>(form.data()),
+                                int32_t(form.size()), {}, false, 0, 0, 0));
+    iPhoneWWW& request = static_cast<iPhoneWWW&>(*post);
+    ASSERT_NE(request.GetUploadHandler(), nullptr);
+    EXPECT_EQ(request.GetUploadHandler()->GetLength(), form.size());
+    EXPECT_FLOAT_EQ(post->GetUploadProgress(), 0.0f);
+    ASSERT_TRUE(FramesUntil([&] { return post->GetSize() > 0; }));
+    EXPECT_FLOAT_EQ(post->GetUploadProgress(), 1.0f);
+    ASSERT_TRUE(FramesUntil([&] { return post->IsDone(); }));
+    EXPECT_EQ(post->GetSize(), 30000u);
+}
+
+TEST_F(iPhoneWWWTest, CancelBeforeTheResponseIsDoneAtOnceAndNothingArrives)
+{
+    LoopbackHttpResponse late;
+    late.body = "too late";
+    late.chunkSize = 4;
+    late.chunkDelaySeconds = 0.05;
+    m_Server.Serve("/late", late);
+    RequestPtr request = Get("/late");
+    request->Cancel();
+    EXPECT_TRUE(request->IsDone());
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(request->GetSize(), 0u);
+    EXPECT_FALSE(request->IsDataComplete());
+    request->BlockUntilDone();
+}
+
+namespace
+{
+int s_PlainHttpNotices = 0;
+int CountPlainHttpNotices(int, const char* format, va_list args)
+{
+    char text[512];
+    vsnprintf(text, sizeof(text), format, args);
+    if (strstr(text, "You are using download over http. Currently orvex adds NSAllowsArbitraryLoads") != nullptr)
+        ++s_PlainHttpNotices;
+    return 1;
+}
+} // namespace
+
+TEST_F(iPhoneWWWTest, PlainHttpIsNoticedOncePerRequestAndHttpsNever)
+{
+    m_Server.Serve("/plain", LoopbackHttpResponse());
+    s_PlainHttpNotices = 0;
+    SetConsoleCallback(&CountPlainHttpNotices);
+    {
+        RequestPtr first = Get("/plain");
+        RequestPtr second(WWW::Create(("HTTP://127.0.0.1:" + std::to_string(m_Server.Port()) + "/plain").c_str(),
+                                      nullptr, -1, {}, false, 0, 0, 0));
+        ASSERT_TRUE(FramesUntil([&] { return first->IsDone() && second->IsDone(); }));
+        EXPECT_EQ(s_PlainHttpNotices, 2);
+        RequestPtr secure(WWW::Create("https://127.0.0.1:1/none", nullptr, -1, {}, false, 0, 0, 0));
+        ASSERT_TRUE(FramesUntil([&] { return secure->IsDone(); }));
+    }
+    InstallTestLogListener();
+    EXPECT_EQ(s_PlainHttpNotices, 2);
 }

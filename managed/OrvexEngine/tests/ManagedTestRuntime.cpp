@@ -9,7 +9,6 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
-#include "managed/OrvexEngine/tests/TestBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +33,6 @@ public:
         const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
         std::filesystem::remove_all(folder);
         ASSERT_TRUE(started);
-        OrvexEngine::testing::RegisterTestTimeBinding();
         // The scripting manager of the player, with the engine assembly loaded.
         auto* manager =
             static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));

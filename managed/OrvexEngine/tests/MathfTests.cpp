@@ -1,5 +1,6 @@
 #include "managed/OrvexEngine/Math/Mathf.h"
-#include "managed/OrvexEngine/tests/TestBindings.h"
+#include "managed/OrvexEngine/Time.h"
+#include "managed/OrvexEngine/tests/TestFrameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -116,11 +117,15 @@ TEST(Mathf, SmoothDampStopsAtTheGoal)
 
 TEST(Mathf, SmoothDampAngleTakesTheShortWayRound)
 {
-    OrvexEngine::testing::SetTestDeltaTime(0.1f);
+    OrvexEngine::testing::TestFrameClock clock;
+    clock.Frame(0.0);
+    clock.Frame(0.0);
+    clock.Frame(0.1);
+    const float deltaTime = OrvexEngine::Time::get_deltaTime();
+    ASSERT_NEAR(0.1f, deltaTime, 1e-6f);
     float velocity = 0.0f;
     const float step = Mathf::SmoothDampAngle(10.0f, 350.0f, velocity, 0.5f);
     EXPECT_LT(step, 10.0f);
     float expectedVelocity = 0.0f;
-    EXPECT_EQ(step, Mathf::SmoothDamp(10.0f, -10.0f, expectedVelocity, 0.5f, INFINITY, 0.1f));
-    OrvexEngine::testing::SetTestDeltaTime(0.02f);
+    EXPECT_EQ(step, Mathf::SmoothDamp(10.0f, -10.0f, expectedVelocity, 0.5f, INFINITY, deltaTime));
 }

@@ -1,6 +1,7 @@
 #include "managed/OrvexEngine/Math/Vector.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
-#include "managed/OrvexEngine/tests/TestBindings.h"
+#include "managed/OrvexEngine/Time.h"
+#include "managed/OrvexEngine/tests/TestFrameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -182,13 +183,17 @@ TEST(Vector, SmoothDampMatchesTheSpringStepBitForBit)
 
 TEST(Vector, SmoothDampDefaultsReadTheFrameTimeStep)
 {
-    OrvexEngine::testing::SetTestDeltaTime(0.05f);
+    OrvexEngine::testing::TestFrameClock clock;
+    clock.Frame(0.0);
+    clock.Frame(0.0);
+    clock.Frame(0.05);
+    const float step = OrvexEngine::Time::get_deltaTime();
+    ASSERT_NEAR(0.05f, step, 1e-6f);
     Vector3 velocity(0, 0, 0);
     Vector3 referenceVelocity(0, 0, 0);
     const Vector3 out = Vector3::SmoothDamp(Vector3(0, 0, 0), Vector3(1, 0, 0), velocity, 0.3f);
     ExpectSameBits(out, ReferenceSmoothDamp(Vector3(0, 0, 0), Vector3(1, 0, 0), referenceVelocity, 0.3f,
-                                            std::numeric_limits<float>::infinity(), 0.05f));
-    OrvexEngine::testing::SetTestDeltaTime(0.02f);
+                                            std::numeric_limits<float>::infinity(), step));
 }
 
 TEST(Vector, SlerpCrossesIntoTheCoreWithTClamped)

@@ -18,6 +18,9 @@
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -36,6 +39,7 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Testing/SerializedFileWriter.h"
 #include "Testing/TestSupport.h"
 
@@ -196,6 +200,23 @@ TEST(PlayerLifecycle, StartsRunsFramesAndShutsDownOnAWrittenDataFolder)
               s_Console.find("PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n"))
         << s_Console;
     std::filesystem::rename(assets + ".away", assets);
+
+    // A device whose driver lacks the OpenGL version its renderer needs is refused.
+    {
+        RecordingGfxDevice device(kGfxRendererOpenGLES3x);
+        SetGfxDevice(&device);
+        GetGraphicsCaps().rendererString = "Test GPU";
+        GetGraphicsCaps().gles.level = 2;
+        EXPECT_FALSE(PlayerInitEngineGraphics());
+        // The refusal is its own line; the rest of the console is checked below.
+        const std::string refusal =
+            "PlayerInitEngineGraphics: GPU not supported; Your GPU (Test GPU) or driver doesn't support OpenGL ES 3\n";
+        const size_t at = s_Console.find(refusal);
+        ASSERT_NE(std::string::npos, at) << s_Console;
+        s_Console.erase(at, refusal.size());
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps().SetDefaults();
+    }
 
     ASSERT_FALSE(IsGfxDevice());
     EXPECT_TRUE(PlayerInitEngineGraphics());

@@ -12,12 +12,14 @@ namespace
 FastPropertyName s_Wind;
 FastPropertyName s_MainTex;
 FastPropertyName s_WindAgain;
+FastPropertyName s_LightColor;
 
 struct StaticRegistrations
 {
     StaticRegistrations()
     {
         s_Wind.Init("_Wind");
+        s_LightColor.Init("orvex_LightColor1");
         s_MainTex.Init("_MainTex");
         s_WindAgain.Init("_Wind");
     }
@@ -35,6 +37,7 @@ TEST(FastPropertyNameStartupTests, QueuedNamesGetIDsInQueueOrderAtStartup)
     EXPECT_EQ(0, s_Wind.index);
     EXPECT_EQ(1, s_MainTex.index);
     EXPECT_EQ(0, s_WindAgain.index);
+    EXPECT_EQ(0x40000000 + 1, s_LightColor.index);
     EXPECT_EQ(0, ScriptingStringToPropertyID(name, 5));
 
     FastPropertyName later;

@@ -1,8 +1,6 @@
 // Generated at build time: every binding unit's registrar, in the build's
 // order. Each registrar registers its unit's native callbacks by name
 // (RegisterNativeBinding) and does nothing else.
-#include <array>
-
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
 namespace OrvexEngine
@@ -11,6 +9,12 @@ void RegisterMathBindings();
 void RegisterAnimationCurveBindings();
 void RegisterNetworkBindings();
 void RegisterDebugBindings();
+void RegisterTimeBindings();
+void RegisterRandomBindings();
+void RegisterPlayerPrefsBindings();
+void RegisterEngineObjectBindings();
+void RegisterTransformBindings();
+void RegisterWebBindings();
 void RegisterBehaviourBindings();
 void RegisterSystemInfoBindings();
 void RegisterAssetBundleBindings();
@@ -21,11 +25,17 @@ namespace
 {
 using NativeBindingRegistrar = void (*)();
 
-constexpr std::array<NativeBindingRegistrar, 8> kRegistrars{
+constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterMathBindings,
     &OrvexEngine::RegisterAnimationCurveBindings,
     &OrvexEngine::RegisterNetworkBindings,
     &OrvexEngine::RegisterDebugBindings,
+    &OrvexEngine::RegisterTimeBindings,
+    &OrvexEngine::RegisterRandomBindings,
+    &OrvexEngine::RegisterPlayerPrefsBindings,
+    &OrvexEngine::RegisterEngineObjectBindings,
+    &OrvexEngine::RegisterTransformBindings,
+    &OrvexEngine::RegisterWebBindings,
     &OrvexEngine::RegisterBehaviourBindings,
     &OrvexEngine::RegisterSystemInfoBindings,
     &OrvexEngine::RegisterAssetBundleBindings,

@@ -1,0 +1,152 @@
+#include "Classes/HeadlessPlayer.h"
+
+#include "Classes/OrvexAppController.h"
+#include "Classes/PlayerClassList.h"
+#include "Platform/iOS/UIKit/Application.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/Foundation/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Paths/PathNameUtility.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/Settings/InputManager.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+constexpr std::chrono::nanoseconds kFrameInterval(1000000000 / 60);
+
+// A start-up stage failed: the line the shell prints, then out at once.
+// Nothing is cleaned up (the engine is half started), so neither are exit
+// handlers run.
+[[noreturn]] void FailStartup(const char* reason)
+{
+    PrintConsole("   %s\n", reason);
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+std::string ExecutableFolder(const char* executablePath)
+{
+    std::error_code failure;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure)
+        path = std::filesystem::absolute(executablePath != nullptr ? executablePath : ".", failure);
+    return path.parent_path().string();
+}
+
+bool QuitRequested()
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->ShouldQuit();
+}
+} // namespace
+
+bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions& options, std::string& error)
+{
+    const EngineString bundle = GetFirstCommandLineValue("bundlePath");
+    options.bundlePath = bundle.empty() ? ExecutableFolder(executablePath) : std::string(bundle.c_str());
+    if (HasCommandLineArgument("frames"))
+    {
+        const EngineString text = GetFirstCommandLineValue("frames");
+        char* end = nullptr;
+        const long frames = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || frames < 0 || frames > 1000000000)
+        {
+            error =
+                "-frames needs a frame count from 0 to 1000000000, not '" + std::string(text.c_str()) + "'";
+            return false;
+        }
+        options.frames = static_cast<int>(frames);
+    }
+    return true;
+}
+
+void HeadlessPlayerStartRuntime(int argc, const char** argv)
+{
+    LinkPlayerClasses();
+    ProcessStart(argc, argv);
+}
+
+void HeadlessPlayerStartEngine(const std::string& bundlePath)
+{
+    EntryInitRuntimeAndEngine(bundlePath.c_str());
+    // No graphics device yet: the engine runs its graphics stage without one.
+    if (!PlayerInitEngineGraphics())
+        FailStartup("gfx intialization failed");
+    EntryStartFirstScene();
+}
+
+int HeadlessPlayerRunFrames(int frames, bool paced)
+{
+    auto nextFrame = std::chrono::steady_clock::now();
+    int run = 0;
+    while (run < frames)
+    {
+        if (paced)
+        {
+            std::this_thread::sleep_until(nextFrame);
+            nextFrame += kFrameInterval;
+        }
+        PlayerLoop();
+        ++run;
+        if (QuitRequested())
+            break;
+    }
+    return run;
+}
+
+void HeadlessPlayerShutdown() { EntryShutdown(); }
+
+namespace
+{
+// The shell without a graphics device: the engine's graphics stage runs
+// without one, everything else as on the device.
+class HeadlessAppController : public OrvexAppController
+{
+protected:
+    void initGraphics() override
+    {
+        if (!PlayerInitEngineGraphics())
+            FailStartup("gfx intialization failed");
+    }
+};
+} // namespace
+
+int RunHeadlessPlayer(int argc, const char** argv)
+{
+    InitPlatformShell();
+    HeadlessPlayerStartRuntime(argc, argv);
+    HeadlessPlayerOptions options;
+    std::string error;
+    if (!ReadHeadlessPlayerOptions(argc > 0 ? argv[0] : nullptr, options, error))
+    {
+        std::fprintf(stderr, "orvex-player: %s\n", error.c_str());
+        RuntimeCleanup();
+        return 2;
+    }
+    EnableGyroscope();
+    // A closed connection must fail the write, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    SetBundlePath(options.bundlePath.c_str());
+
+    // The application runs until it has drawn the frames asked for; the
+    // platform then terminates it (the engine shuts down), or a script quits
+    // it earlier.
+    ios::Scenario scenario;
+    ios::ScenarioStep terminate;
+    terminate.event = ios::ApplicationEvent::kTerminate;
+    terminate.afterFirings = options.frames;
+    scenario.steps.push_back(terminate);
+    HeadlessAppController controller;
+    return ios::UIApplicationMain(controller, scenario);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The player without a shell or a graphics device: the core's start-up in the
+// order the application shell uses, a fixed number of frames, and shutdown.
+// Main thread only; one start-up per process.
+//
+// Command line (besides the options the core reads itself):
+//   -bundlePath <folder>   the application folder holding "Data" (default:
+//                          the folder of the executable)
+//   -frames <count>        frames to run before quitting (default 120)
+
+#include <string>
+
+struct HeadlessPlayerOptions
+{
+    std::string bundlePath;
+    int frames = 120;
+};
+
+// Runtime start, then the command line handed to the core (which keeps the
+// vector for the whole run).
+void HeadlessPlayerStartRuntime(int argc, const char** argv);
+// Reads the player's options from the command line the core was handed;
+// false with a reason for a malformed frame count.
+bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions& options,
+                               std::string& error);
+// Managed runtime, engine without and with graphics, first scene. A failed
+// stage prints "   <reason>\n" on the console and ends the process with
+// status 1, leaving the half-started engine as it is.
+void HeadlessPlayerStartEngine(const std::string& bundlePath);
+// Up to `frames` frames of PlayerLoop, each starting 1/60 s after the one
+// before when `paced`; stops early once a script asked to quit. Returns the
+// number of frames run.
+int HeadlessPlayerRunFrames(int frames, bool paced);
+// PlayerCleanup(true), then RuntimeCleanup.
+void HeadlessPlayerShutdown();
+
+// The whole run: main() of orvex-player. Exit status 0 on success.
+int RunHeadlessPlayer(int argc, const char** argv);

@@ -1,0 +1,134 @@
+#include "Classes/OrvexAppController.h"
+#include "Runtime/iOS/Shell/OrvexFrameStats.h"
+
+#include "Platform/iOS/Foundation/MainQueue.h"
+#include "Platform/iOS/OpenGLES/EAGLContext.h"
+#include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlatformInfo.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Shell/RenderingEntries.h"
+
+namespace
+{
+bool s_AcceptInputEveryFrame = false;
+bool s_ApiSelected = false;
+
+void RepaintDisplayLinkAction(void* target) { static_cast<OrvexAppController*>(target)->repaintDisplayLink(); }
+
+void FramerateChanged(int32_t rate)
+{
+    if (OrvexAppController* controller = GetAppController())
+        controller->callbackFramerateChange(rate);
+}
+} // namespace
+
+int DisplayLinkIntervalForStart(int rate)
+{
+    if (rate <= 0)
+        rate = 30;
+    if (rate > 60)
+        rate = 60;
+    return static_cast<int>(60.0f / static_cast<float>(rate));
+}
+
+int DisplayLinkIntervalForChange(int rate)
+{
+    const int interval = rate < 1 ? 1 : static_cast<int>(60.0f / static_cast<float>(rate));
+    return interval < 1 ? 1 : interval;
+}
+
+int SelectRenderingApiFrom(const int* apis, int count, const char* systemVersion)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        switch (apis[i])
+        {
+            case ios::apiMetal:
+                // This platform has no Metal framework bundle: no device, try the next.
+                break;
+            case ios::apiOpenGLES3:
+                if (CompareVersionTexts(systemVersion, "7.0") >= 0 && ios::CreateEAGLContext(ios::apiOpenGLES3))
+                    return ios::apiOpenGLES3;
+                break;
+            case ios::apiOpenGLES2:
+                if (ios::CreateEAGLContext(ios::apiOpenGLES2))
+                    return ios::apiOpenGLES2;
+                break;
+            default: break;
+        }
+    }
+    return ios::apiNone;
+}
+
+void OrvexAppController::selectRenderingAPI()
+{
+    if (s_ApiSelected)
+    {
+        ErrorString("[OrvexAppController selectRenderingApi] called twice");
+        return;
+    }
+    int apis[3] = {};
+    const int count = ListRenderingApis(3, apis);
+    ios::SetSelectedRenderingAPI(SelectRenderingApiFrom(apis, count, ios::GetSystemVersion().c_str()));
+    s_ApiSelected = true;
+}
+
+int OrvexAppController::renderingAPI() const
+{
+    const int api = ios::OrvexSelectedRenderingAPI();
+    if (!s_ApiSelected || api == ios::apiNone)
+        ErrorString("[OrvexAppController renderingAPI] called before [OrvexAppController selectRenderingApi]");
+    return s_ApiSelected ? api : ios::apiNone;
+}
+
+void OrvexAppController::createDisplayLink()
+{
+    const int interval = DisplayLinkIntervalForStart(GetDisplayLinkFrameRate());
+    m_DisplayLink = std::make_unique<ios::DisplayLink>(this, &RepaintDisplayLinkAction);
+    m_DisplayLink->SetFrameInterval(interval);
+    m_DisplayLink->AddToMainRunLoop();
+    s_AcceptInputEveryFrame = interval == 1 && GetProcessorCount() > 1;
+    SetTargetFrameRateListener(&FramerateChanged);
+}
+
+void OrvexAppController::repaintDisplayLink()
+{
+    m_DisplayLink->SetPaused(true);
+    if (!GetOrvexShellState().didResignActive)
+        repaint();
+    m_DisplayLink->SetPaused(false);
+}
+
+void OrvexAppController::repaint()
+{
+    EntryBeforeRepaint();
+    if (EntryIsPaused())
+        return;
+    EntryUpdateInput();
+    EntryRunFrame();
+    // Pending input is handled once, without waiting, before the next frame.
+    if (s_AcceptInputEveryFrame)
+        ios::RunMainLoopOnce(0.0);
+}
+
+void OrvexAppController::callbackGfxInited()
+{
+    GetOrvexShellState().gfxInited = true;
+    shouldAttachRenderDelegate();
+}
+
+void OrvexAppController::callbackPresent(const OrvexFrameStats*)
+{
+    const OrvexShellState& state = GetOrvexShellState();
+    if (state.skipPresent || state.didResignActive)
+        return;
+    ++m_PresentCount;
+}
+
+void OrvexAppController::callbackFramerateChange(int32_t frameRate)
+{
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->SetFrameInterval(DisplayLinkIntervalForChange(frameRate));
+}

@@ -1,0 +1,277 @@
+#include "Classes/OrvexAppController.h"
+
+#include "Platform/iOS/Foundation/Bundle.h"
+#include "Platform/iOS/Foundation/RunLoopClock.h"
+#include "Platform/iOS/Foundation/SystemLog.h"
+#include "Runtime/Foundation/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/iOS/Device/AppDelegateListener.h"
+#include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Shell/RenderingEntries.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+OrvexShellState s_State = {};
+OrvexAppController* s_Controller = nullptr;
+bool s_GyroscopeEnabled = false;
+
+int ForwardLogToSystemLog(int, const char* format, va_list args)
+{
+    ios::SystemLogV(format, args);
+    // The console printer still writes the message to standard output.
+    return 1;
+}
+
+void ShellPresent(const OrvexFrameStats* stats)
+{
+    if (s_Controller != nullptr)
+        s_Controller->callbackPresent(stats);
+}
+
+void ShellGfxInited()
+{
+    if (s_Controller != nullptr)
+        s_Controller->callbackGfxInited();
+}
+
+const char* CacheFolder(const char*& cached, const EngineString& folder)
+{
+    if (cached == nullptr && !folder.empty())
+        cached = strdup(folder.c_str());
+    return cached;
+}
+} // namespace
+
+// Flushed at once, so that the line keeps its place among the engine's console lines.
+static void PrintLifeCycleLine(const char* line)
+{
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+OrvexShellState& GetOrvexShellState() { return s_State; }
+
+OrvexAppController* GetAppController() { return s_Controller; }
+
+int CompareVersionTexts(const char* a, const char* b)
+{
+    // Missing parts count as 0 ("9" equals "9.0"); text that is no number ends the comparison.
+    while (*a != '\0' || *b != '\0')
+    {
+        char* endA = nullptr;
+        char* endB = nullptr;
+        const long partA = std::strtol(a, &endA, 10);
+        const long partB = std::strtol(b, &endB, 10);
+        if (partA != partB)
+            return partA < partB ? -1 : 1;
+        if (endA == a && endB == b)
+            break;
+        a = *endA == '.' ? endA + 1 : endA;
+        b = *endB == '.' ? endB + 1 : endB;
+        if ((endA == a && *a != '\0') || (endB == b && *b != '\0'))
+            break;
+    }
+    return 0;
+}
+
+void InitPlatformShell()
+{
+    const char* version = ios::GetSystemVersion().c_str();
+    s_State.osVersion7 = CompareVersionTexts(version, "7.0") >= 0;
+    s_State.osVersion8 = CompareVersionTexts(version, "8.0") >= 0;
+    s_State.osVersion81 = CompareVersionTexts(version, "8.1") >= 0;
+    s_State.osVersion82 = CompareVersionTexts(version, "8.2") >= 0;
+    s_State.osVersion9 = CompareVersionTexts(version, "9.0") >= 0;
+    s_State.osVersion91 = CompareVersionTexts(version, "9.1") >= 0;
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    // Standard output that is no file (a terminal, a pipe) is not kept: the
+    // console goes to the system log as well.
+    if (lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0)
+        SetConsoleCallback(&ForwardLogToSystemLog);
+}
+
+void EnableGyroscope() { s_GyroscopeEnabled = true; }
+
+bool IsGyroscopeEnabled() { return s_GyroscopeEnabled; }
+
+void ProcessStart(int argc, const char** argv)
+{
+    RuntimeInitialize(argc, argv);
+    SetupArgv(argc, argv);
+}
+
+void QuitApplication()
+{
+    s_State.didResignActive = true;
+    if (s_Controller != nullptr && s_Controller->quitHandler())
+    {
+        s_Controller->quitHandler()();
+        return;
+    }
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
+OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0)
+{
+    s_Controller = this;
+    GetShellCallbacks().gfxInited = &ShellGfxInited;
+    GetShellCallbacks().quitApplication = &QuitApplication;
+    SetPresentCallback(&ShellPresent);
+}
+
+OrvexAppController::~OrvexAppController()
+{
+    if (s_Controller == this)
+        s_Controller = nullptr;
+}
+
+bool OrvexAppController::willFinishLaunching(const ios::LaunchOptions&) { return true; }
+
+bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
+{
+    PrintLifeCycleLine("-> applicationDidFinishLaunching()");
+    // Launch notifications are queued for the scripts by the notification
+    // glue, which this shell does not have yet.
+    const char* bundle = GetAppBundlePath() != nullptr ? GetAppBundlePath() : "";
+    ios::SetMainBundlePath(bundle);
+    EntryInitRuntimeAndEngine(bundle);
+    selectRenderingAPI();
+    preStartOrvex();
+    return true;
+}
+
+void OrvexAppController::didBecomeActive()
+{
+    PrintLifeCycleLine("-> applicationDidBecomeActive()");
+    if (s_State.appReady)
+    {
+        if (EntryIsPaused())
+        {
+            EntrySetPaused(0);
+            EntryDidBecomeActive();
+        }
+        EntrySetFocus(1);
+    }
+    else if (!s_State.startScheduled)
+    {
+        s_State.startScheduled = true;
+        ios::ScheduleMainTimer(0.0, [this] { startOrvex(); });
+    }
+    s_State.didResignActive = false;
+}
+
+void OrvexAppController::willResignActive()
+{
+    PrintLifeCycleLine("-> applicationWillResignActive()");
+    if (s_State.appReady)
+    {
+        EntryStopMovies();
+        EntrySetFocus(0);
+        const unsigned behavior = static_cast<unsigned>(GetAppInBackgroundBehavior());
+        if (behavior <= 1)
+        {
+            EntryWillResignActive(static_cast<int>(behavior));
+            // The pause message is delivered inside this frame.
+            repaint();
+            EntrySetPaused(1);
+        }
+    }
+    s_State.didResignActive = true;
+}
+
+void OrvexAppController::didEnterBackground() { PrintLifeCycleLine("-> applicationDidEnterBackground()"); }
+
+void OrvexAppController::willEnterForeground() { PrintLifeCycleLine("-> applicationWillEnterForeground()"); }
+
+void OrvexAppController::didReceiveMemoryWarning() { PrintLifeCycleLine("WARNING -> applicationDidReceiveMemoryWarning()"); }
+
+void OrvexAppController::willTerminate()
+{
+    PrintLifeCycleLine("-> applicationWillTerminate()");
+    EntryShutdown();
+}
+
+bool OrvexAppController::openURL(const std::string& url, const std::string& sourceApplication,
+                                 const std::string& annotation)
+{
+    ios::Notification notification{kOrvexOnOpenURL, this, {}};
+    if (!url.empty())
+        notification.userInfo["url"] = url;
+    if (!sourceApplication.empty())
+        notification.userInfo["sourceApplication"] = sourceApplication;
+    if (!annotation.empty())
+        notification.userInfo["annotation"] = annotation;
+    ios::PostNotification(notification);
+    return true;
+}
+
+void OrvexAppController::initGraphics() { EntryInitGraphics(); }
+
+void OrvexAppController::startOrvex()
+{
+    if (s_State.appReady)
+    {
+        ErrorString("[OrvexAppController startOrvex:] called after Orvex has been initialized");
+        return;
+    }
+    initGraphics();
+    EntryStartFirstScene();
+    showGameUI();
+    createDisplayLink();
+    EntrySetFocus(1);
+}
+
+void OrvexAppController::showGameUI() { s_State.appReady = true; }
+
+const char* GetAppBundlePath()
+{
+    static const char* s_Path = nullptr;
+    return CacheFolder(s_Path, GetBundlePath());
+}
+
+const char* GetDocumentsPath()
+{
+    static const char* s_Path = nullptr;
+    return CacheFolder(s_Path, GetDocumentsFolderPath());
+}
+
+const char* GetLibraryPath()
+{
+    static const char* s_Path = nullptr;
+    const EngineString documents = GetDocumentsFolderPath();
+    // The library folder sits beside the documents folder.
+    return CacheFolder(s_Path, documents.empty() ? documents : AppendPathName(documents.c_str(), "../Library"));
+}
+
+const char* GetCachesPath()
+{
+    static const char* s_Path = nullptr;
+    return CacheFolder(s_Path, GetUserCachesFolder());
+}
+
+const char* const* GetFallbackFontNames()
+{
+    static const char* const kFonts[] = {
+        "Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "AppleSDGothic Neo", "Apple SD Gothic Neo",
+        ".Sukhumvit Set UI", "AppleGothic", "Noto Sans Yi", "Helvetica", "Helvetica Neue", "Arial Hebrew",
+        "Kohinoor Devanagari", "Kohinoor Bangla", "Kohinoor Telugu", ".LastResort", nullptr};
+    return kFonts;
+}
+
+int GetCaptureAuthorizationStatus(int kind)
+{
+    if (kind != 1 && kind != 2)
+        return 2;
+    // This platform has no capture-device authorization: capture is authorized.
+    return 1;
+}

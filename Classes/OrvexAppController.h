@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Platform/iOS/QuartzCore/DisplayLink.h"
+#include "Platform/iOS/UIKit/Application.h"
+
+// The application delegate: launches the engine core in two halves (without
+// graphics when launching finishes, with graphics on the first activation),
+// follows the application's state, and drives every frame from the display
+// link once the engine runs. It reaches the core only through its entry
+// points. One instance; main thread only.
+class OrvexAppController : public ios::UIApplicationDelegate
+{
+public:
+    OrvexAppController();
+    ~OrvexAppController() override;
+
+    bool willFinishLaunching(const ios::LaunchOptions& options) override;
+    bool didFinishLaunching(const ios::LaunchOptions& options) override;
+    void didBecomeActive() override;
+    void willResignActive() override;
+    void didEnterBackground() override;
+    void willEnterForeground() override;
+    void didReceiveMemoryWarning() override;
+    void willTerminate() override;
+    bool openURL(const std::string& url, const std::string& sourceApplication,
+                 const std::string& annotation) override;
+    // Interface orientations supported by the window: all four (mask 30).
+    int supportedInterfaceOrientations() const { return 30; }
+
+    // Graphics start-up, once, from the run loop after the first activation.
+    void startOrvex();
+    // Hooks for subclasses and plugins.
+    virtual void shouldAttachRenderDelegate() {}
+    virtual void preStartOrvex() {}
+
+    // Replaces process exit on quit; the application then keeps running
+    // without frames.
+    void setQuitHandler(std::function<void()> handler) { m_QuitHandler = std::move(handler); }
+    const std::function<void()>& quitHandler() const { return m_QuitHandler; }
+    int64_t interfaceOrientation() const { return m_CurOrientation; }
+
+    // Rendering (OrvexAppController+Rendering.cpp).
+    void selectRenderingAPI();
+    int renderingAPI() const;
+    void createDisplayLink();
+    ios::DisplayLink* displayLink() const { return m_DisplayLink.get(); }
+    void repaintDisplayLink();
+    void repaint();
+    void callbackGfxInited();
+    void callbackPresent(const struct OrvexFrameStats* stats);
+    void callbackFramerateChange(int32_t frameRate);
+    // Presents made since launch (skipped presents are not counted).
+    int64_t presentCount() const { return m_PresentCount; }
+
+    // The game view is shown and the engine fully started.
+    void showGameUI();
+
+protected:
+    // The engine's graphics start; the headless player starts it without a device.
+    virtual void initGraphics();
+
+private:
+    std::unique_ptr<ios::DisplayLink> m_DisplayLink;
+    int64_t m_CurOrientation;
+    std::function<void()> m_QuitHandler;
+    int64_t m_PresentCount;
+};
+
+// Process-wide state of the shell, read and written on the main thread.
+struct OrvexShellState
+{
+    bool osVersion7, osVersion8, osVersion81, osVersion82, osVersion9, osVersion91;
+    bool gfxInited;
+    bool appReady;
+    bool skipPresent;
+    bool didResignActive;
+    bool startScheduled;
+};
+OrvexShellState& GetOrvexShellState();
+
+// The application delegate of the running application (null outside it).
+OrvexAppController* GetAppController();
+
+// Shell set-up, called first by main: the OS-version flags, one newline on
+// standard output, and the console routed to the system log as well when
+// standard output is no file.
+void InitPlatformShell();
+// Lets the motion sensors start the gyroscope.
+void EnableGyroscope();
+bool IsGyroscopeEnabled();
+// The runtime's once-only start and the core's command-line options.
+void ProcessStart(int argc, const char** argv);
+
+// Called by the core after a frame in which a quit was requested.
+void QuitApplication();
+
+// Folders, cached for the process's life; null when the platform has none.
+const char* GetAppBundlePath();
+const char* GetDocumentsPath();
+const char* GetLibraryPath();
+const char* GetCachesPath();
+// The system font families the font system falls back on, null-terminated.
+const char* const* GetFallbackFontNames();
+// 1 video, 2 audio -> 0 not determined, 1 authorized, 2 denied; any other kind 2.
+int GetCaptureAuthorizationStatus(int kind);
+
+// Compares two version texts numerically, part by part ("8.10" > "8.2").
+int CompareVersionTexts(const char* a, const char* b);
+
+// The display link's frame interval when it is created (the display-link
+// rate, 0 or less counting as 30 and above 60 as 60) and after a change of
+// the target frame rate (1 below a rate of 1).
+int DisplayLinkIntervalForStart(int rate);
+int DisplayLinkIntervalForChange(int rate);
+// The first API of the list that can be created on a system of that version.
+int SelectRenderingApiFrom(const int* apis, int count, const char* systemVersion);

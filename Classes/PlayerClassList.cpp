@@ -1,0 +1,40 @@
+#include "Classes/PlayerClassList.h"
+
+#include "Runtime/Files/Loading/PreloadData.h"
+#include "Runtime/Files/ResourceManager/ResourceManager.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Player/Settings/InputManager.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Player/Settings/TimeManager.h"
+
+namespace
+{
+const ClassCallback kPlayerClasses[] = {
+    &PlayerSettings::RegisterClass,
+    &InputManager::RegisterClass,
+    &MonoManager::RegisterClass,
+    &GraphicsSettings::RegisterClass,
+    &TimeManager::RegisterClass,
+    &BuildSettings::RegisterClass,
+    &QualitySettings::RegisterClass,
+    &ResourceManager::RegisterClass,
+    &RuntimeInitializeOnLoadManager::RegisterClass,
+    &PreloadData::RegisterClass,
+};
+} // namespace
+
+size_t LinkPlayerClasses()
+{
+    // The table is read through a volatile pointer so that it, and the
+    // references to the classes' units, stay in the program.
+    const ClassCallback* volatile table = kPlayerClasses;
+    size_t count = 0;
+    for (size_t i = 0; i < sizeof(kPlayerClasses) / sizeof(kPlayerClasses[0]); ++i)
+        count += table[i] != nullptr ? 1 : 0;
+    return count;
+}

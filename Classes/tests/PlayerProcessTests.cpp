@@ -1,0 +1,154 @@
+// orvex-player as a process on the sample Data folder and on copies of it
+// with one file missing: exit status and console lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct ProcessResult
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "orvex-player-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        m_Path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_Path, ignored);
+    }
+    const fs::path& Path() const { return m_Path; }
+
+private:
+    fs::path m_Path;
+};
+
+ProcessResult RunPlayer(const std::vector<std::string>& arguments)
+{
+    TemporaryFolder outputs;
+    const fs::path outPath = outputs.Path() / "out", errPath = outputs.Path() / "err";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ORVEX_PLAYER_PATH));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    ProcessResult result;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadWhole(outPath);
+    result.err = ReadWhole(errPath);
+    return result;
+}
+
+// The application folder of the sample Data.
+fs::path SampleBundle()
+{
+    return fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path();
+}
+
+TEST(PlayerProcess, RunsTenFramesOnTheSampleDataAndExitsWithStatusZero)
+{
+    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "10"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Initialize engine version: 5.3.0p0\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("intialization failed"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+    // The sample behaviour on the first scene's root wakes, starts, and updates once a frame.
+    const size_t awake = result.out.find("Sample: Awake\n");
+    const size_t start = result.out.find("Sample: Start\n");
+    EXPECT_NE(awake, std::string::npos) << result.out;
+    EXPECT_NE(start, std::string::npos) << result.out;
+    EXPECT_LT(awake, start);
+    size_t updates = 0;
+    for (size_t at = result.out.find("Sample: Update\n"); at != std::string::npos;
+         at = result.out.find("Sample: Update\n", at + 1))
+        ++updates;
+    EXPECT_EQ(updates, 10u);
+}
+
+struct MissingFileCase
+{
+    const char* file;
+    std::vector<std::string> lines;
+};
+
+TEST(PlayerProcess, StartUpWithoutARequiredFilePrintsWhyAndExitsWithStatusOne)
+{
+    const MissingFileCase cases[] = {
+        {"Managed/Metadata/global-metadata.dat", {"   ZEMBLA intialization failed\n"}},
+        {"globalgamemanagers",
+         {"No GlobalGameManagers file was found, quitting player!\n", "   engine intialization failed\n"}},
+        {"globalgamemanagers.assets",
+         {"PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n",
+          "   gfx intialization failed\n"}},
+    };
+    for (const MissingFileCase& test : cases)
+    {
+        SCOPED_TRACE(test.file);
+        TemporaryFolder bundle;
+        fs::copy(ORVEX_SAMPLE_DATA_DIR, bundle.Path() / "Data", fs::copy_options::recursive);
+        ASSERT_TRUE(fs::remove(bundle.Path() / "Data" / test.file));
+
+        const ProcessResult result = RunPlayer({"-bundlePath", bundle.Path().string(), "-frames", "10"});
+        EXPECT_EQ(result.status, 1);
+        size_t at = 0;
+        for (const std::string& line : test.lines)
+        {
+            const size_t found = result.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << line << "in:\n"
+                                                << result.out;
+            at = found == std::string::npos ? at : found + line.size();
+        }
+    }
+}
+
+TEST(PlayerProcess, AMalformedFrameCountIsRefusedBeforeStartUp)
+{
+    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "ten"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("-frames needs a frame count"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Initialize engine version"), std::string::npos) << result.out;
+}
+} // namespace

@@ -1,0 +1,201 @@
+// The shell on the sample Data folder, each case in a process of its own (the
+// engine starts once per process): the application is launched by a scenario
+// on the virtual clock, the engine's lines and the shell's are checked in
+// order, and the exit status is the shell's own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "Classes/OrvexAppController.h"
+#include "Classes/PlayerClassList.h"
+#include "Platform/iOS/Foundation/RunLoopClock.h"
+#include "Platform/iOS/UIKit/Application.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Settings/InputManager.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Testing/RecordingGfxDevice.h"
+
+namespace
+{
+GfxDevice* CreateRecordingDevice(int renderer, bool) { return new RecordingGfxDevice(renderer); }
+
+// The child's side: console on standard error (where the death test reads
+// it), the engine's runtime started, the sample bundle, the virtual clock.
+void StartChild(bool withDevice, const char* bundle = nullptr)
+{
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    LinkPlayerClasses();
+    const char* argv[] = {"orvex-player"};
+    ProcessStart(1, argv);
+    SetBundlePath(bundle != nullptr ? bundle
+                                    : std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string().c_str());
+    ios::UseVirtualClock(true);
+    if (withDevice)
+        GetGfxDeviceFactoryHooks().createGLES = &CreateRecordingDevice;
+}
+
+[[noreturn]] void Finish(bool ok, const char* what)
+{
+    std::printf("%s\n", ok ? "CHILD DONE" : what);
+    std::fflush(nullptr);
+    _exit(ok ? 0 : 3);
+}
+
+ios::ScenarioStep Step(ios::ApplicationEvent event, double atTime, int64_t afterFirings = -1)
+{
+    ios::ScenarioStep step;
+    step.event = event;
+    step.atTime = atTime;
+    step.afterFirings = afterFirings;
+    return step;
+}
+
+// Runs a controller through a scenario in this (child) process.
+class TestController : public OrvexAppController
+{
+public:
+    int backgroundBehavior = 0;
+
+    void preStartOrvex() override
+    {
+        GetPlayerSettings().iosAppInBackgroundBehavior = backgroundBehavior;
+        SetTargetFrameRate(60);
+    }
+};
+
+void RunLaunchToFrames()
+{
+    StartChild(true);
+    TestController controller;
+    ios::Scenario scenario;
+    // The platform activates after launch; a second activation before the
+    // start ran must not schedule it again.
+    scenario.steps = {Step(ios::ApplicationEvent::kBecomeActive, 0.0),
+                      Step(ios::ApplicationEvent::kMemoryWarning, 0.05),
+                      Step(ios::ApplicationEvent::kResignActive, 0.1),
+                      Step(ios::ApplicationEvent::kEnterBackground, 0.11),
+                      Step(ios::ApplicationEvent::kEnterForeground, 0.2),
+                      Step(ios::ApplicationEvent::kBecomeActive, 0.21),
+                      Step(ios::ApplicationEvent::kTerminate, 0.3)};
+    // Back from the background: running again at every refresh (target 60).
+    bool runningAgain = false;
+    ios::ScheduleMainTimer(0.25, [&] {
+        runningAgain = controller.displayLink() != nullptr && controller.displayLink()->GetFrameInterval() == 1 &&
+                       !EntryIsPaused() && GetOrvexShellState().appReady;
+    });
+    // A script changes the target frame rate: the link follows at once.
+    bool followsFrameRate = false;
+    ios::ScheduleMainTimer(0.26, [] { SetTargetFrameRate(20); });
+    ios::ScheduleMainTimer(0.27, [&] {
+        followsFrameRate = controller.displayLink()->GetFrameInterval() == 3;
+        SetTargetFrameRate(0);
+        followsFrameRate = followsFrameRate && controller.displayLink()->GetFrameInterval() == 1;
+    });
+    ios::UIApplicationMain(controller, scenario);
+    Finish(runningAgain && followsFrameRate, "not running again after the activation, or deaf to frame rates");
+}
+
+TEST(ShellOnSampleData, LaunchesStartsOnceRunsFramesFollowsTheLifeCycleAndTerminates)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunLaunchToFrames(), testing::ExitedWithCode(0),
+                "-> applicationDidFinishLaunching\\(\\)\n.*"
+                "-> applicationDidBecomeActive\\(\\)\n-> applicationDidBecomeActive\\(\\)\n.*"
+                "Sample: Awake\n.*Sample: Start\n.*Sample: Update\n.*"
+                "WARNING -> applicationDidReceiveMemoryWarning\\(\\)\n.*"
+                "-> applicationWillResignActive\\(\\)\n.*"
+                "-> applicationDidEnterBackground\\(\\)\n-> applicationWillEnterForeground\\(\\)\n"
+                "-> applicationDidBecomeActive\\(\\)\n.*Sample: Update\n.*"
+                "-> applicationWillTerminate\\(\\)\n.*CHILD DONE\n");
+}
+
+// Background behaviour 0 pauses the player after one more frame; 2 or more
+// only reports focus and leaves the player running.
+void RunResign(int behavior)
+{
+    StartChild(true);
+    TestController controller;
+    controller.backgroundBehavior = behavior;
+    bool pausedWhileInactive = false;
+    ios::ScheduleMainTimer(0.3, [&] { pausedWhileInactive = EntryIsPaused(); });
+    ios::Scenario scenario;
+    scenario.steps = {Step(ios::ApplicationEvent::kResignActive, 0.2), Step(ios::ApplicationEvent::kTerminate, 0.4)};
+    ios::UIApplicationMain(controller, scenario);
+    Finish(pausedWhileInactive == (behavior <= 1), "pause state while inactive");
+}
+
+TEST(ShellOnSampleData, ResigningPausesOnlyForBackgroundBehaviourZeroOrOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunResign(0), testing::ExitedWithCode(0), "-> applicationWillResignActive\\(\\)\nSample: Update\n.*CHILD DONE");
+    EXPECT_EXIT(RunResign(2), testing::ExitedWithCode(0), "-> applicationWillResignActive\\(\\)\n-> applicationWillTerminate.*CHILD DONE");
+}
+
+void RunQuit(bool withHandler)
+{
+    StartChild(true);
+    TestController controller;
+    int handlerCalls = 0;
+    int64_t firingsAtQuit = -1;
+    if (withHandler)
+        controller.setQuitHandler([&] {
+            ++handlerCalls;
+            firingsAtQuit = ios::GetDisplayLinkFiringCount();
+            std::printf("quit handler\n");
+        });
+    // A script asks to quit; the frame it asks in is the last.
+    ios::ScheduleMainTimer(0.1, [] { GetInputManager().SetShouldQuit(true); });
+    ios::Scenario scenario;
+    scenario.steps = {Step(ios::ApplicationEvent::kTerminate, 0.3)};
+    ios::UIApplicationMain(controller, scenario);
+    // With a handler the application ran on, firing without frames, and
+    // terminating shut the engine down a second time safely.
+    Finish(handlerCalls == 1 && ios::GetDisplayLinkFiringCount() > firingsAtQuit, "quit handler");
+}
+
+TEST(ShellOnSampleData, AQuitRequestEndsAfterThatFramesCleanUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Without a handler: status 0 from inside the frame, the run never finishes.
+    EXPECT_EXIT(RunQuit(false), testing::ExitedWithCode(0), "Sample: Update\n[^C]*$");
+    EXPECT_EXIT(RunQuit(true), testing::ExitedWithCode(0),
+                "Sample: Update\n.*quit handler\n-> applicationWillTerminate\\(\\)\n.*CHILD DONE");
+}
+
+void RunWithoutDevice()
+{
+    StartChild(false);
+    OrvexAppController controller;
+    ios::UIApplicationMain(controller, ios::Scenario());
+    Finish(false, "the shell started without a graphics device");
+}
+
+void RunWithoutRuntime()
+{
+    StartChild(true, "/nonexistent-orvex-bundle");
+    OrvexAppController controller;
+    ios::UIApplicationMain(controller, ios::Scenario());
+    Finish(false, "the shell started without a managed runtime");
+}
+
+TEST(ShellOnSampleData, StartUpFailuresPrintTheirLineAndExitWithStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWithoutDevice(), testing::ExitedWithCode(1),
+                "-> applicationDidBecomeActive\\(\\)\n.*   gfx device intialization failed\n$");
+    EXPECT_EXIT(RunWithoutRuntime(), testing::ExitedWithCode(1), "   ZEMBLA intialization failed\n$");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

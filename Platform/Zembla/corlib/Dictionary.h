@@ -1,0 +1,127 @@
+#pragma once
+
+// System.Collections.Generic.Dictionary`2, kept small: entries in insertion
+// order (the enumeration order while nothing is removed), keys compared by
+// value (strings ordinally), looked up by a linear scan. Null keys raise
+// ArgumentException.
+
+#include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/corlib/Array.h"
+#include "Platform/Zembla/corlib/String.h"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace zembla
+{
+// The open generic class "Dictionary`2"; its instances register on first use.
+Class* GenericDictionaryDefinition();
+
+template<class K, class V>
+class Dictionary final : public Object
+{
+public:
+    using ZemblaSelf = Dictionary;
+    using ZemblaParent = Object;
+    Class* GetManagedClass() const override { return ClassOf<Dictionary>(); }
+
+    void Ctor()
+    {
+        _keys = Array<K>::New(0);
+        _values = Array<V>::New(0);
+        _count = 0;
+    }
+    int32_t get_Count() { return _count; }
+    // Adds the pair, or replaces the value of an equal key.
+    void set_Item(K key, V value)
+    {
+        const int32_t index = IndexOf(key);
+        if (index >= 0)
+        {
+            _values->Data()[index] = value;
+            return;
+        }
+        Append(key, value);
+    }
+    // An equal key already present raises ArgumentException.
+    void Add(K key, V value)
+    {
+        if (IndexOf(key) >= 0)
+            RaiseArgumentException("An item with the same key has already been added.");
+        Append(key, value);
+    }
+    bool ContainsKey(K key) { return IndexOf(key) >= 0; }
+    bool TryGetValue(K key, V* value)
+    {
+        const int32_t index = IndexOf(key);
+        *value = index >= 0 ? _values->Data()[index] : V();
+        return index >= 0;
+    }
+    // The n-th pair in enumeration order.
+    K KeyAt(int32_t index) { return (*_keys.Get())[index]; }
+    V ValueAt(int32_t index) { return (*_values.Get())[index]; }
+
+    Ref<Array<K>> _keys;
+    Ref<Array<V>> _values;
+    int32_t _count;
+
+private:
+    static bool Equal(const K& a, const K& b)
+    {
+        if constexpr (std::is_same_v<K, Ref<String>>)
+            return String::op_Equality(a, b);
+        else
+            return a == b;
+    }
+    int32_t IndexOf(const K& key)
+    {
+        if constexpr (std::is_same_v<K, Ref<String>>)
+        {
+            if (key.IsNull())
+                RaiseArgumentException("key");
+        }
+        for (int32_t i = 0; i < _count; ++i)
+        {
+            if (Equal(_keys->Data()[i], key))
+                return i;
+        }
+        return -1;
+    }
+    void Append(const K& key, const V& value)
+    {
+        if (_count == _keys->Length())
+        {
+            const int32_t capacity = _count == 0 ? 4 : _count * 2;
+            Ref<Array<K>> keys = Array<K>::New(capacity);
+            Ref<Array<V>> values = Array<V>::New(capacity);
+            for (int32_t i = 0; i < _count; ++i)
+            {
+                keys->Data()[i] = _keys->Data()[i];
+                values->Data()[i] = _values->Data()[i];
+            }
+            _keys = keys;
+            _values = values;
+        }
+        _keys->Data()[_count] = key;
+        _values->Data()[_count] = value;
+        ++_count;
+    }
+
+    friend void ZemblaDescribe(ClassBuilder<Dictionary>& c)
+    {
+        c.Name("System.Collections.Generic", "Dictionary`2")
+            .Image(kCorlibAssemblyName)
+            .Flags(kTypeAttrPublic | kTypeAttrSerializable | kTypeAttrBeforeFieldInit)
+            .GenericInstanceOf(GenericDictionaryDefinition(), {TypeClassOf<K>(), TypeClassOf<V>()});
+        ZEMBLA_FIELD(c, Dictionary, _keys, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, Dictionary, _values, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, Dictionary, _count, kFieldAttrPrivate);
+        c.template Method<static_cast<void (Dictionary::*)()>(&Dictionary::Ctor)>(
+            ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
+        c.template Method<&Dictionary::get_Count>("get_Count", kMethodAttrPublic | kMethodAttrSpecialName);
+        c.template Method<&Dictionary::set_Item>("set_Item", kMethodAttrPublic | kMethodAttrSpecialName);
+        c.template Method<&Dictionary::Add>("Add", kMethodAttrPublic);
+        c.template Method<&Dictionary::ContainsKey>("ContainsKey", kMethodAttrPublic);
+    }
+};
+} // namespace zembla

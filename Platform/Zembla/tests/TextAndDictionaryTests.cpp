@@ -1,0 +1,91 @@
+#include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/Dictionary.h"
+#include "Platform/Zembla/corlib/Encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zembla;
+
+namespace
+{
+std::string Bytes(Ref<Array<uint8_t>> bytes)
+{
+    return std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
+}
+
+Ref<Array<uint8_t>> Array8(const std::string& bytes)
+{
+    Ref<Array<uint8_t>> array = Array<uint8_t>::New(static_cast<int32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), array->Data());
+    return array;
+}
+} // namespace
+
+TEST(Encoding, Utf8RoundTripsAndAsciiReplacesWhatItCannotHold)
+{
+    Ref<String> text = String::FromUtf8("caf\xC3\xA9 \xF0\x9F\x94\xAD");
+    Ref<Encoding> utf8 = Encoding::get_UTF8();
+    EXPECT_EQ(Bytes(utf8->GetBytes(text)), "caf\xC3\xA9 \xF0\x9F\x94\xAD");
+    EXPECT_EQ(utf8->GetString(utf8->GetBytes(text))->ToUtf8(), text->ToUtf8());
+    EXPECT_EQ(utf8->get_WebName()->ToUtf8(), "utf-8");
+
+    Ref<Encoding> ascii = Encoding::get_ASCII();
+    EXPECT_EQ(ascii->get_CodePage(), 20127);
+    EXPECT_EQ(Bytes(ascii->GetBytes(text)), "caf? ??"); // the surrogate pair is two units
+    EXPECT_EQ(ascii->GetString(Array8("ok\xC3\xA9"))->ToUtf8(), "ok??");
+    EXPECT_EQ(ascii->get_WebName()->ToUtf8(), "us-ascii");
+}
+
+TEST(Encoding, LooksUpNamesIgnoringCaseAndRefusesUnknownOnes)
+{
+    EXPECT_EQ(Encoding::GetEncoding(String::FromUtf8("UTF-8"))->get_CodePage(), Encoding::kUtf8CodePage);
+    EXPECT_EQ(Encoding::GetEncoding(String::FromUtf8("utf8"))->get_CodePage(), Encoding::kUtf8CodePage);
+    EXPECT_EQ(Encoding::GetEncoding(String::FromUtf8("US-ASCII"))->get_CodePage(), Encoding::kAsciiCodePage);
+    std::string raised;
+    try
+    {
+        Encoding::GetEncoding(String::FromUtf8("klingon-8"));
+    }
+    catch (const ManagedThrow& thrown)
+    {
+        raised = ClassFullName(thrown.GetException()->GetManagedClass());
+    }
+    EXPECT_EQ(raised, "System.ArgumentException");
+}
+
+TEST(Dictionary, KeepsInsertionOrderReplacesEqualKeysAndRefusesDuplicatesAndNull)
+{
+    using StringMap = Dictionary<Ref<String>, Ref<String>>;
+    Ref<StringMap> map = New<StringMap>();
+    map->set_Item(String::FromUtf8("b"), String::FromUtf8("1"));
+    map->set_Item(String::FromUtf8("a"), String::FromUtf8("2"));
+    map->set_Item(String::FromUtf8("b"), String::FromUtf8("3"));
+    ASSERT_EQ(map->get_Count(), 2);
+    EXPECT_EQ(map->KeyAt(0)->ToUtf8(), "b");
+    EXPECT_EQ(map->ValueAt(0)->ToUtf8(), "3");
+    EXPECT_EQ(map->KeyAt(1)->ToUtf8(), "a");
+    Ref<String> value;
+    EXPECT_FALSE(map->TryGetValue(String::FromUtf8("B"), &value));
+    EXPECT_TRUE(value.IsNull());
+    for (int i = 0; i < 10; ++i)
+        map->Add(String::FromUtf8(std::to_string(i)), String::FromUtf8("x"));
+    EXPECT_EQ(map->get_Count(), 12);
+    EXPECT_TRUE(map->ContainsKey(String::FromUtf8("9")));
+
+    auto raised = [](auto body) {
+        try
+        {
+            body();
+        }
+        catch (const ManagedThrow& thrown)
+        {
+            return ClassFullName(thrown.GetException()->GetManagedClass());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(raised([&] { map->Add(String::FromUtf8("a"), String::FromUtf8("again")); }), "System.ArgumentException");
+    EXPECT_EQ(raised([&] { map->set_Item(nullptr, String::FromUtf8("v")); }), "System.ArgumentException");
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ios
+{
+// The main bundle: the application folder and its information dictionary,
+// the property list "Info.plist" in it (XML form). Main thread only.
+void SetMainBundlePath(const char* path);
+const std::string& GetMainBundlePath();
+// The text value of a top-level key of the information dictionary; nothing
+// when the file, the key or a text value under it is missing.
+std::optional<std::string> GetInfoDictionaryString(const char* key);
+} // namespace ios

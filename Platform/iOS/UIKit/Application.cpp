@@ -1,0 +1,121 @@
+#include "Platform/iOS/UIKit/Application.h"
+
+#include "Platform/iOS/Foundation/MainQueue.h"
+#include "Platform/iOS/Foundation/RunLoopClock.h"
+#include "Platform/iOS/QuartzCore/DisplayLink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ios
+{
+namespace
+{
+struct ApplicationState
+{
+    UIApplicationDelegate* delegate = nullptr;
+    bool stopped = false;
+    std::string systemVersion = "9.3";
+};
+
+ApplicationState& App()
+{
+    static ApplicationState* state = new ApplicationState();
+    return *state;
+}
+
+void Send(UIApplicationDelegate& delegate, const ScenarioStep& step)
+{
+    switch (step.event)
+    {
+        case ApplicationEvent::kResignActive: delegate.willResignActive(); break;
+        case ApplicationEvent::kEnterBackground: delegate.didEnterBackground(); break;
+        case ApplicationEvent::kEnterForeground: delegate.willEnterForeground(); break;
+        case ApplicationEvent::kBecomeActive: delegate.didBecomeActive(); break;
+        case ApplicationEvent::kMemoryWarning: delegate.didReceiveMemoryWarning(); break;
+        case ApplicationEvent::kOpenURL: delegate.openURL(step.url, step.sourceApplication, step.annotation); break;
+        case ApplicationEvent::kTerminate: TerminateApplication(); break;
+    }
+}
+} // namespace
+
+extern int64_t g_DisplayLinkFirings;
+
+int64_t GetDisplayLinkFiringCount() { return g_DisplayLinkFirings; }
+
+UIApplicationDelegate* GetApplicationDelegate() { return App().delegate; }
+
+const std::string& GetSystemVersion() { return App().systemVersion; }
+
+void TerminateApplication()
+{
+    ApplicationState& app = App();
+    if (app.stopped)
+        return;
+    app.stopped = true;
+    if (app.delegate != nullptr)
+        app.delegate->willTerminate();
+}
+
+void StopApplicationLoop() { App().stopped = true; }
+
+int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
+{
+    ApplicationState& app = App();
+    app.delegate = &delegate;
+    app.stopped = false;
+    app.systemVersion = scenario.systemVersion;
+    std::vector<bool> sent(scenario.steps.size(), false);
+
+    if (delegate.willFinishLaunching(scenario.launchOptions))
+        delegate.didFinishLaunching(scenario.launchOptions);
+    if (!app.stopped)
+        delegate.didBecomeActive();
+
+    while (!app.stopped)
+    {
+        bool ran = RunMainLoopOnce(0.0);
+        double nextStep = std::numeric_limits<double>::infinity();
+        bool waitsForFrames = false;
+        for (size_t i = 0; i < scenario.steps.size() && !app.stopped; ++i)
+        {
+            if (sent[i])
+                continue;
+            const ScenarioStep& step = scenario.steps[i];
+            const bool due = step.afterFirings >= 0 ? g_DisplayLinkFirings >= step.afterFirings
+                                                    : CurrentMediaTime() + 1e-9 >= step.atTime;
+            if (due)
+            {
+                sent[i] = true;
+                Send(delegate, step);
+                ran = true;
+            }
+            else if (step.afterFirings >= 0)
+                waitsForFrames = true;
+            else
+                nextStep = std::min(nextStep, step.atTime);
+        }
+        if (app.stopped)
+            break;
+        // Events first: a delayed perform runs after the events of its pass.
+        ran = RunDueMainTimers() || ran;
+        if (app.stopped)
+            break;
+        if (FireDueDisplayLinks(CurrentMediaTime()) || ran)
+            continue;
+        const double next = std::min({NextMainTimerTime(), NextDisplayLinkTime(), nextStep});
+        if (std::isinf(next))
+        {
+            // No timer, frame or scheduled event can come: only the network
+            // could still wake the loop, and only a step waiting for frames
+            // would care; without a display link that never comes either.
+            (void)waitsForFrames;
+            break;
+        }
+        WaitUntil(next);
+    }
+    app.delegate = nullptr;
+    return 0;
+}
+} // namespace ios

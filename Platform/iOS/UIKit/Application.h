@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ios
+{
+// The application object and its main loop. UIApplicationMain launches the
+// delegate, makes the application active, then turns the main run loop:
+// queued main-thread tasks and network sources, due timers, the scenario's
+// due life-cycle events and the display links, waiting on the run-loop
+// clock (RunLoopClock.h) for the next deadline in between. It returns when
+// the application terminates (the scenario's last event or TerminateApplication)
+// or when nothing is left that could ever run.
+//
+// Main thread only.
+
+struct LaunchOptions
+{
+    // A local notification or a remote-notification payload that launched the
+    // application; empty when none.
+    std::string localNotification;
+    std::string remoteNotification;
+};
+
+class UIApplicationDelegate
+{
+public:
+    virtual ~UIApplicationDelegate() = default;
+    virtual bool willFinishLaunching(const LaunchOptions&) { return true; }
+    virtual bool didFinishLaunching(const LaunchOptions&) { return true; }
+    virtual void didBecomeActive() {}
+    virtual void willResignActive() {}
+    virtual void didEnterBackground() {}
+    virtual void willEnterForeground() {}
+    virtual void didReceiveMemoryWarning() {}
+    virtual void willTerminate() {}
+    // Empty texts stand for absent values.
+    virtual bool openURL(const std::string& url, const std::string& sourceApplication,
+                         const std::string& annotation)
+    {
+        (void)url, (void)sourceApplication, (void)annotation;
+        return false;
+    }
+};
+
+enum class ApplicationEvent
+{
+    kResignActive,
+    kEnterBackground,
+    kEnterForeground,
+    kBecomeActive,
+    kMemoryWarning,
+    kOpenURL,
+    kTerminate,
+};
+
+// One life-cycle event the platform sends: at a time on the run-loop clock,
+// or once the display links have fired a number of times.
+struct ScenarioStep
+{
+    ApplicationEvent event;
+    double atTime = -1.0;
+    int64_t afterFirings = -1;
+    std::string url;
+    std::string sourceApplication;
+    std::string annotation;
+};
+
+struct Scenario
+{
+    LaunchOptions launchOptions;
+    std::vector<ScenarioStep> steps;
+    // The system version the device reports (e.g. "9.3").
+    std::string systemVersion = "9.3";
+};
+
+// Runs the application until it terminates; returns 0.
+int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario);
+// The delegate of the running application, null outside UIApplicationMain.
+UIApplicationDelegate* GetApplicationDelegate();
+// Sends willTerminate to the delegate and ends UIApplicationMain after this pass.
+void TerminateApplication();
+// Ends UIApplicationMain after this pass without telling the delegate.
+void StopApplicationLoop();
+// The system version text of the running scenario ("9.3" outside one).
+const std::string& GetSystemVersion();
+// Times every display link fired since the process started.
+int64_t GetDisplayLinkFiringCount();
+} // namespace ios

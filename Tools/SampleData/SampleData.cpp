@@ -1,0 +1,178 @@
+#include "Tools/SampleData/SampleData.h"
+
+#include "Classes/PlayerClassList.h"
+
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Files/Loading/PreloadData.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManager.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Testing/SerializedFileWriter.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+// Objects made for one file, destroyed once it is written.
+class OwnedObjects
+{
+public:
+    ~OwnedObjects()
+    {
+        for (GameObject* root : m_Hierarchies)
+            DestroyGameObjectHierarchy(*root);
+        for (Object* object : m_Objects)
+            DestroyAndFreeObject(object);
+    }
+    Object* Produce(int classID)
+    {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreationModeRegister);
+        if (object != nullptr)
+        {
+            object->Reset();
+            object->SmartReset();
+            m_Objects.push_back(object);
+        }
+        return object;
+    }
+    void AdoptHierarchy(GameObject& root) { m_Hierarchies.push_back(&root); }
+
+private:
+    std::vector<Object*> m_Objects;
+    std::vector<GameObject*> m_Hierarchies;
+};
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (WriteBytesToPath(path, bytes))
+        return true;
+    error = "cannot write " + path;
+    return false;
+}
+
+// Each project-wide manager whose class the engine has, at slot + 1, with its
+// reset values; the build lists the one sample scene, and mouse events stay
+// off until the engine dispatches them.
+std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
+{
+    OwnedObjects owned;
+    LiveObjectFileWriter writer;
+    writer.MapExternalReference(sampleScript.GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
+                                kSampleScriptPathID);
+    for (int slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
+    {
+        const int classID = StringToClassID(GetGameManagerSlotClassName(slot));
+        Object* manager = classID != -1 ? owned.Produce(classID) : nullptr;
+        if (manager == nullptr)
+            continue;
+        if (classID == BuildSettings::kClassID)
+        {
+            BuildSettings& buildSettings = static_cast<BuildSettings&>(*manager);
+            dynamic_array<EngineString> scenes(kMemTempAlloc);
+            scenes.push_back(EngineString(kSampleScenePath));
+            buildSettings.SetScenes(scenes);
+            buildSettings.usesOnMouseEvents = false;
+        }
+        else if (classID == MonoManager::kClassID)
+        {
+            MonoManager& monoManager = static_cast<MonoManager&>(*manager);
+            std::vector<EngineString>& names = monoManager.GetAssemblyNames();
+            names.assign(std::begin(kSampleAssemblyNames), std::end(kSampleAssemblyNames));
+            monoManager.GetScripts().insert(PPtr<MonoScript>(sampleScript.GetInstanceID()));
+        }
+        writer.Add(*manager, slot + 1);
+    }
+    return writer.Write();
+}
+
+// A file that holds its PreloadData at local identifier 1, listing nothing,
+// and the given script assets after it.
+std::vector<uint8_t> MakePreloadDataFile(MonoScript* script = nullptr)
+{
+    OwnedObjects owned;
+    LiveObjectFileWriter writer;
+    writer.Add(*owned.Produce(PreloadData::kClassID), 1);
+    if (script != nullptr)
+        writer.Add(*script, kSampleScriptPathID);
+    return writer.Write();
+}
+
+// The application's one script, loaded with the global managers' assets
+// before the first scene refers to it.
+MonoScript& MakeSampleScript(OwnedObjects& owned)
+{
+    MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
+    script.Init(EngineString(), kSampleScriptClass, "", kSampleAssemblyNames[1], false);
+    script.SetName(kSampleScriptClass);
+    return script;
+}
+
+std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
+{
+    OwnedObjects owned;
+    std::vector<GameObject*> gameObjects;
+    for (const SampleSceneObject& description : kSampleSceneObjects)
+    {
+        GameObject& gameObject = CreateGameObject(description.name, "Transform", nullptr);
+        Transform& transform = gameObject.GetTransform();
+        if (description.parentIndex >= 0)
+            transform.SetParent(&gameObjects[static_cast<size_t>(description.parentIndex)]->GetTransform());
+        else
+            owned.AdoptHierarchy(gameObject);
+        const float* position = description.localPosition;
+        const float* scale = description.localScale;
+        transform.SetLocalPosition(Vector3f(position[0], position[1], position[2]));
+        transform.SetLocalScale(Vector3f(scale[0], scale[1], scale[2]));
+        gameObjects.push_back(&gameObject);
+    }
+    // The root carries the sample behaviour, bound to its script by reference only.
+    auto& behaviour = static_cast<MonoBehaviour&>(*ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject,
+                                                                  kCreationModeRegister));
+    behaviour.Reset();
+    gameObjects[0]->AttachComponent(behaviour);
+    behaviour.SetupScript(sampleScript.GetInstanceID(), nullptr, nullptr);
+
+    LiveObjectFileWriter writer;
+    writer.MapExternalReference(sampleScript.GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
+                                kSampleScriptPathID);
+    writer.AddHierarchy(*gameObjects[0]);
+    return writer.Write();
+}
+} // namespace
+
+bool WriteSampleData(const std::string& dataFolder, std::string& error)
+{
+    // The Data holds the managers of the player's classes.
+    LinkPlayerClasses();
+    const std::string metadataFolder = dataFolder + "/Managed/Metadata";
+    std::error_code failure;
+    std::filesystem::create_directories(metadataFolder, failure);
+    if (failure)
+    {
+        error = "cannot create " + metadataFolder + ": " + failure.message();
+        return false;
+    }
+
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames.assign(std::begin(kSampleMetadataImages), std::end(kSampleMetadataImages));
+    if (!zembla::WriteMetadataManifest(metadataFolder + "/global-metadata.dat", manifest))
+    {
+        error = "cannot write " + metadataFolder + "/global-metadata.dat";
+        return false;
+    }
+    OwnedObjects scripts;
+    MonoScript& sampleScript = MakeSampleScript(scripts);
+    return WriteFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(sampleScript), error) &&
+           WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(&sampleScript), error) &&
+           WriteFile(dataFolder + "/level0", MakeFirstScene(sampleScript), error) &&
+           WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error);
+}

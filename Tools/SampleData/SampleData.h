@@ -1,0 +1,54 @@
+#pragma once
+
+// The sample application's Data folder: what the player reads at start-up,
+// written from live objects through their own transfers.
+//
+//   globalgamemanagers           every project-wide manager the engine has,
+//                                each at local identifier slot + 1
+//   globalgamemanagers.assets    its PreloadData at local identifier 1, then
+//                                the sample script's MonoScript
+//   level0                       the first scene: a root with two children;
+//                                the root carries the sample behaviour
+//   sharedassets0.assets         the first scene's PreloadData
+//   Managed/Metadata/global-metadata.dat
+//                                the managed runtime's manifest of images
+//
+// WriteSampleData needs the object model running (class registry, instance-ID
+// map, message handler); it creates its objects, writes them and destroys them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr const char* kSampleScenePath = "Assets/Scenes/Sample.scene";
+// The assemblies MonoManager opens, in load order: the engine's managed API
+// first, then the application's scripts.
+constexpr const char* kSampleAssemblyNames[] = {"OrvexEngine.dll", "AppScripts.dll"};
+// The application's one script: class "Sample" of "AppScripts.dll", kept in
+// the global managers' assets file (loaded whole at start-up, before the
+// first scene) at this local identifier.
+constexpr const char* kSampleScriptClass = "Sample";
+constexpr const char* kSampleScriptsFile = "globalgamemanagers.assets";
+constexpr int64_t kSampleScriptPathID = 2;
+// The images the runtime's manifest lists: its core library and the assemblies.
+constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
+
+// One game object of "level0", in file order; parentIndex -1 for the root.
+struct SampleSceneObject
+{
+    const char* name;
+    int parentIndex;
+    float localPosition[3];
+    float localScale[3];
+};
+
+constexpr SampleSceneObject kSampleSceneObjects[] = {
+    {"SampleRoot", -1, {2.0f, 1.0f, -3.0f}, {1.0f, 1.0f, 1.0f}},
+    {"SampleChildA", 0, {-1.5f, 0.5f, 4.0f}, {1.0f, 1.0f, 1.0f}},
+    {"SampleChildB", 0, {0.0f, 2.25f, -0.75f}, {2.0f, 2.0f, 2.0f}},
+};
+constexpr size_t kSampleSceneObjectCount = sizeof(kSampleSceneObjects) / sizeof(kSampleSceneObjects[0]);
+
+// Writes every file into dataFolder (created when missing). False with the
+// reason in `error` when a file cannot be written.
+bool WriteSampleData(const std::string& dataFolder, std::string& error);

@@ -1,0 +1,114 @@
+// Time.get_deltaTime and Random.Range through their bindings, each against
+// its native baseline: reading the time manager's field, and the xorshift
+// step called directly.
+
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Foundation/Math/Random.h"
+#include "Runtime/Foundation/Math/ScriptRandom.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Player/Settings/TimeManager.h"
+#include "managed/OrvexEngine/Random.h"
+#include "managed/OrvexEngine/Time.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+bool StartRuntime()
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("time-random-bench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder + "/Metadata");
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+    const char* argv[] = {"TimeRandomBench"};
+    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+    std::filesystem::remove_all(folder);
+    return started;
+}
+
+double s_Now = 0.0;
+double FakeNow() { return s_Now; }
+
+void InstallTimeManager()
+{
+    TimeManager::SetRealtimeSource(&FakeNow);
+    if (!IsClassRegistered(TimeManager::kClassID))
+    {
+        InitNativeClassRegistrations();
+        InitializeClassRegistry();
+    }
+    auto* time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    time->Reset();
+    time->ResetTime();
+    SetGameManagerInSlot(kTimeManagerSlot, time);
+    for (int i = 0; i < 3; ++i)
+    {
+        s_Now += 0.016;
+        time->Update();
+    }
+}
+
+void BM_TimeDeltaTimeThroughBinding(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrvexEngine::Time::get_deltaTime());
+}
+BENCHMARK(BM_TimeDeltaTimeThroughBinding);
+
+void BM_TimeManagerDeltaTimeFieldDirect(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        benchmark::DoNotOptimize(time);
+        benchmark::DoNotOptimize(time->GetDeltaTime());
+    }
+}
+BENCHMARK(BM_TimeManagerDeltaTimeFieldDirect);
+
+void BM_RandomRangeThroughBinding(benchmark::State& state)
+{
+    GetScriptRandomState().SetSeed(7);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrvexEngine::Random::Range(-1.0f, 1.0f));
+}
+BENCHMARK(BM_RandomRangeThroughBinding);
+
+void BM_RandRangeDirect(benchmark::State& state)
+{
+    Rand random(7);
+    float minimum = -1.0f;
+    float maximum = 1.0f;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(minimum);
+        benchmark::DoNotOptimize(maximum);
+        benchmark::DoNotOptimize(random.Range(minimum, maximum));
+    }
+}
+BENCHMARK(BM_RandRangeDirect);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    if (!StartRuntime())
+        return 1;
+    InstallTimeManager();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ShutdownScriptingRuntime();
+    return 0;
+}
