@@ -63,6 +63,9 @@ void ZemblaDescribe(zembla::ClassBuilder<ILogOutput>& c)
 void ZemblaDescribe(zembla::ClassBuilder<Logger>& c)
 {
     c.Name("OrvexEngine", "Logger").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    // Declared so that the collector traces the handler the logger holds.
+    ZEMBLA_FIELD(c, Logger, m_LogHandler, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, Logger, m_LogEnabled, zembla::kFieldAttrPrivate);
 }
 ZEMBLA_REGISTER(ILogOutput);
 ZEMBLA_REGISTER(Logger);

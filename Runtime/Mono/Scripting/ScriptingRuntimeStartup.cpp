@@ -84,5 +84,9 @@ void ShutdownScriptingRuntime()
     SetManagedHeapMarker(nullptr);
     // The engine threads that attached have ended by now (the player stops them first).
     SetManagedThreadHooks(nullptr);
+    // The last collection runs the finalizers of what scripts dropped (their
+    // coroutine handles give back the native records they hold).
+    if (zembla_get_domain() != nullptr)
+        zembla_gc_collect();
     zembla_cleanup();
 }
