@@ -409,9 +409,8 @@ void CallLayerGLES::EnableDebugOutput()
     if (!GetGraphicsCaps().gles.hasDebugOutput)
         return;
     // The debug flavour this engine selects is the KHR one exactly when debug output is on.
-    auto enable = fn<void(GL_APIENTRYP)(GLenum)>(kGL_Enable);
-    enable(GL_DEBUG_OUTPUT);
-    enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    Enable(3); // GL_DEBUG_OUTPUT
+    Enable(4); // GL_DEBUG_OUTPUT_SYNCHRONOUS
     m_Debug->callSite = DebugCallSiteGLES();
     fn<void(GL_APIENTRYP)(GLDEBUGPROC, const void*)>(kGL_DebugMessageCallback)(&DebugCallback, &m_Debug->callSite);
     auto control = fn<void(GL_APIENTRYP)(GLenum, GLenum, GLenum, GLsizei, const GLuint*, GLboolean)>(
