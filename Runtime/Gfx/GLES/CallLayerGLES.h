@@ -166,6 +166,20 @@ public:
     void Clear(uint32_t bits, const float (&color)[4], float depth, int stencil);
     void SetDrawBuffers(uint32_t framebuffer, int count, const uint32_t* buffers);
 
+    // --- Buffer objects (BufferCallsGLES.cpp); targets are buffer target indices ---
+    uint32_t CreateBuffer(int target, size_t size, const void* data, uint32_t usage);
+    void BufferData(uint32_t name, int target, size_t size, const void* data, uint32_t usage);
+    void BufferSubData(uint32_t name, int target, size_t offset, size_t size, const void* data);
+    void* MapBufferRange(uint32_t name, int target, size_t offset, size_t length, uint32_t access);
+    void UnmapBuffer(uint32_t name, int target);
+    void FlushMappedBufferRange(uint32_t name, int target, size_t offset, size_t length);
+    void CopyBufferSubData(uint32_t source, uint32_t destination, size_t sourceOffset, size_t destinationOffset,
+                           size_t size);
+    void ClearBuffer(uint32_t name, int target);
+    void ClearBufferRange(uint32_t name, int target, size_t offset, size_t size);
+    // Forgets every cached binding of the name, deletes it; the name becomes -1.
+    void DeleteBuffer(uint32_t& name);
+
     int level() const { return m_Level; }
     void* entry(int index) const { return m_Entries[index]; }
     void setEntry(int index, void* fn) { m_Entries[index] = fn; }
@@ -213,6 +227,7 @@ private:
         bool valid;
     };
     void BindBufferBase(uint32_t target, uint32_t* bases, int count, int index, uint32_t name);
+    void UnbindAfterUpdate(int target);
 
     void* m_Entries[kGLEntryCount];
     uint32_t m_CallCounts[kGLEntryCount];
