@@ -121,10 +121,26 @@ public:
     // Makes the shadow describe the current context and trusts it from then on.
     void ResetState();
     bool cacheValid() const { return m_State.valid; }
-    void Enable(int capability);
-    void Disable(int capability);
+    // The filtered cases return inline; the rest reach GL out of line.
+    void Enable(int capability)
+    {
+        if (m_State.valid && ((m_State.enabledCaps >> capability) & 1) != 0)
+            return;
+        EnableSlow(capability);
+    }
+    void Disable(int capability)
+    {
+        if (m_State.valid && ((m_State.enabledCaps >> capability) & 1) == 0)
+            return;
+        DisableSlow(capability);
+    }
     bool IsEnabled(int capability) const { return (m_State.enabledCaps >> capability) & 1; }
-    void UseProgram(uint32_t program, bool usesPatches = false);
+    void UseProgram(uint32_t program, bool usesPatches = false)
+    {
+        if (m_State.valid && m_State.program == program)
+            return;
+        UseProgramSlow(program, usesPatches);
+    }
     uint32_t currentProgram() const { return m_State.program; }
     void BindFramebuffer(int slot, uint32_t name);
     uint32_t boundFramebuffer(int slot) const { return m_State.framebuffers[slot & 1]; }
@@ -150,10 +166,27 @@ public:
     void SetWireframe(bool on);
     void SetCullMode(int mode);
     int cullMode() const { return m_State.cullMode; }
-    void ActivateTextureUnit(int unit);
+    void ActivateTextureUnit(int unit)
+    {
+        if (m_State.valid && m_State.activeUnit == unit)
+            return;
+        ActivateTextureUnitSlow(unit);
+    }
     int activeTextureUnit() const { return m_State.activeUnit; }
-    void BindTexture(uint32_t name, int dimension);
-    void SetTexture(int unit, uint32_t name, int dimension);
+    void BindTexture(uint32_t name, int dimension)
+    {
+        const int unit = m_State.activeUnit;
+        if (unit < 0 || unit >= 32 || (m_State.valid && m_State.textures[unit] == name))
+            return;
+        BindTextureSlow(unit, name, dimension);
+    }
+    void SetTexture(int unit, uint32_t name, int dimension)
+    {
+        if (unit < 0 || unit >= 32)
+            return;
+        ActivateTextureUnit(unit);
+        BindTexture(name, dimension);
+    }
     uint32_t boundTexture(int unit) const { return m_State.textures[unit]; }
     void BindSampler(int unit, uint32_t name);
     int GetInteger(uint32_t pname);
@@ -227,6 +260,11 @@ private:
         bool valid;
     };
     void BindBufferBase(uint32_t target, uint32_t* bases, int count, int index, uint32_t name);
+    void EnableSlow(int capability);
+    void DisableSlow(int capability);
+    void UseProgramSlow(uint32_t program, bool usesPatches);
+    void ActivateTextureUnitSlow(int unit);
+    void BindTextureSlow(int unit, uint32_t name, int dimension);
     void UnbindAfterUpdate(int target);
 
     void* m_Entries[kGLEntryCount];

@@ -43,28 +43,22 @@ enum
 };
 } // namespace
 
-void CallLayerGLES::Enable(int capability)
+void CallLayerGLES::EnableSlow(int capability)
 {
     const uint64_t bit = uint64_t(1) << capability;
-    if (m_State.valid && (m_State.enabledCaps & bit) != 0)
-        return;
     m_State.enabledCaps |= bit;
     Call<void(GLenum)>(kGL_Enable, TranslateCapabilityGLES(capability));
 }
 
-void CallLayerGLES::Disable(int capability)
+void CallLayerGLES::DisableSlow(int capability)
 {
     const uint64_t bit = uint64_t(1) << capability;
-    if (m_State.valid && (m_State.enabledCaps & bit) == 0)
-        return;
     m_State.enabledCaps &= ~bit;
     Call<void(GLenum)>(kGL_Disable, TranslateCapabilityGLES(capability));
 }
 
-void CallLayerGLES::UseProgram(uint32_t program, bool usesPatches)
+void CallLayerGLES::UseProgramSlow(uint32_t program, bool usesPatches)
 {
-    if (m_State.valid && m_State.program == program)
-        return;
     m_State.program = program;
     m_State.usesPatches = usesPatches ? 1 : 0;
     Call<void(GLuint)>(kGL_UseProgram, program);
@@ -289,32 +283,17 @@ void CallLayerGLES::SetCullMode(int mode)
     }
 }
 
-void CallLayerGLES::ActivateTextureUnit(int unit)
+void CallLayerGLES::ActivateTextureUnitSlow(int unit)
 {
-    if (m_State.valid && m_State.activeUnit == unit)
-        return;
     m_State.activeUnit = unit;
     Call<void(GLenum)>(kGL_ActiveTexture, GLenum(GL_TEXTURE0 + unit));
 }
 
-void CallLayerGLES::BindTexture(uint32_t name, int dimension)
+void CallLayerGLES::BindTextureSlow(int unit, uint32_t name, int dimension)
 {
-    const int unit = m_State.activeUnit;
-    if (unit < 0 || unit >= 32)
-        return;
-    if (m_State.valid && m_State.textures[unit] == name)
-        return;
     m_State.textures[unit] = name;
     m_State.textureDimensions[unit] = dimension;
     Call<void(GLenum, GLuint)>(kGL_BindTexture, GLenum(m_Translate->textureTarget(dimension)), name);
-}
-
-void CallLayerGLES::SetTexture(int unit, uint32_t name, int dimension)
-{
-    if (unit < 0 || unit >= 32)
-        return;
-    ActivateTextureUnit(unit);
-    BindTexture(name, dimension);
 }
 
 void CallLayerGLES::BindSampler(int unit, uint32_t name)
