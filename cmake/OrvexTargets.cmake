@@ -1,8 +1,9 @@
 # Helpers shared by every subsystem folder.
 #
-# orvex_subsystem(<Name> [DEPENDS libs...] [EXTRA_SOURCES files...])
+# orvex_subsystem(<Name> [DEPENDS libs...] [EXTRA_SOURCES files...] [EXCLUDE_DIRS dirs...])
 #   One static library named after the folder, made of every .cpp below it
-#   except tests/ and bench/, plus any extra sources. Include paths start at the repository root.
+#   except tests/, bench/ and the excluded sub-folders (libraries of their
+#   own), plus any extra sources. Include paths start at the repository root.
 #
 # orvex_tests(<Name> [DEPENDS libs...])
 #   tests/*.cpp form one executable <Name>Tests; tests/standalone/<X>.cpp each
@@ -25,10 +26,13 @@ function(orvex_test_program target label)
 endfunction()
 
 function(orvex_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/(tests|bench)/")
+  foreach(dir ${ARG_EXCLUDE_DIRS})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   list(APPEND sources ${ARG_EXTRA_SOURCES})
   if(NOT sources)
     return()

@@ -1,0 +1,284 @@
+#pragma once
+
+#include <cstdint>
+#include <pthread.h>
+
+#include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Gfx/GLES/EntryPointListGLES.h"
+
+// The GL feature level the OpenGL ES back end runs at.
+enum GfxLevelGLES : int32_t
+{
+    kGfxLevelNone = 0,
+    kGfxLevelES2 = 1,
+    kGfxLevelES3 = 2,
+    kGfxLevelES31 = 3,
+    kGfxLevelES31AEP = 4,
+    kGfxLevelCoreFirst = 6, // OpenGL 3.2 core
+    kGfxLevelCoreLast = 13,
+};
+
+inline bool IsGfxLevelES(int level) { return level >= kGfxLevelES2 && level <= kGfxLevelES31AEP; }
+inline bool IsGfxLevelCore(int level) { return level >= kGfxLevelCoreFirst && level <= kGfxLevelCoreLast; }
+
+// The level the device is initialised at: a request for level 4 follows the
+// rendering API the application layer chose (2 -> 1, 3 -> 2, 4 and 5 -> one
+// less, anything else 4); any other request is kept.
+int GLESLevelForRequest(int requestedLevel, int renderingAPI);
+
+// Index of each entry of the table.
+enum GLEntryGLES
+{
+#define ORVEX_GLES_ENTRY_INDEX(Name) kGL_##Name,
+    ORVEX_GLES_ENTRIES(ORVEX_GLES_ENTRY_INDEX)
+#undef ORVEX_GLES_ENTRY_INDEX
+    kGLEntryCount
+};
+const char* GetGLEntryName(int entry); // "glActiveTexture", ...
+
+// Looks a GL function up by name; null when absent.
+typedef void* (*GLResolverGLES)(const char* name);
+// The process-image lookup (the image is opened once, on first use).
+void* ResolveGLProcessSymbol(const char* name);
+
+class CallLayerGLES;
+// The call site a debug message is attributed to.
+struct DebugCallSiteGLES
+{
+    const char* function = nullptr;
+    const char* file = nullptr;
+    long line = 0;
+};
+
+class DebugGLES
+{
+public:
+    explicit DebugGLES(CallLayerGLES* owner) : m_Owner(owner) {}
+    CallLayerGLES* owner() const { return m_Owner; }
+    DebugCallSiteGLES callSite;
+
+private:
+    CallLayerGLES* m_Owner;
+};
+
+// Prints one driver debug message the way the debug callback does; answers
+// whether it was printed (the one dropped Tegra message is not).
+bool PrintDebugMessageGLES(unsigned source, unsigned type, unsigned id, unsigned severity, const char* message,
+                           const DebugCallSiteGLES* site, bool isTegra);
+
+class TranslateGLES;
+
+// The gateway to GL of the OpenGL ES back end: the resolved entry table and
+// the wrapped operations. Used only by the thread that owns the GL context.
+class CallLayerGLES
+{
+public:
+    CallLayerGLES();
+    ~CallLayerGLES();
+    CallLayerGLES(const CallLayerGLES&) = delete;
+    CallLayerGLES& operator=(const CallLayerGLES&) = delete;
+
+    // Tests hand in a resolver of their own (a fake driver); the default
+    // looks names up in the process image.
+    void SetResolver(GLResolverGLES resolver) { m_Resolver = resolver ? resolver : &ResolveGLProcessSymbol; }
+
+    // Records the context, publishes this layer, stores and loads for the
+    // level. Capabilities that need entries the driver lacks are cleared.
+    void Init(int& level);
+    // Fills the entry table for the level; never fails.
+    void LoadEntryPoints(int level);
+    // Clears each capability flag whose entries were not found, so a guarded
+    // entry is never called null.
+    void ClearCapabilitiesWithoutEntries();
+
+    bool HasExtension(const char* name) const;
+    EngineString GetExtensionString() const;
+    // 0 vendor, 1 renderer, 2 version, 3 extensions.
+    const char* GetDriverString(int which) const;
+    // 0 flush, 1 finish, anything else nothing.
+    void Submit(int mode);
+
+    void EnableDebugOutput();
+    void InsertDebugMessage(const char* text);
+    void SetObjectLabel(int kind, unsigned name, const char* label);
+    void GetObjectLabel(int kind, unsigned name, int bufferSize, int* length, char* label);
+
+    // Calls an entry with the given signature; while tracing, counts the call.
+    template <class Signature, class... Args>
+    auto Call(int index, Args... args)
+    {
+        if (m_Tracing)
+            ++m_CallCounts[index];
+        return reinterpret_cast<Signature*>(m_Entries[index])(args...);
+    }
+    // Call counting, for tests and tools: on, off, and the count of one entry.
+    void SetTracing(bool on) { m_Tracing = on; }
+    void ClearCallCounts();
+    uint32_t callCount(int index) const { return m_CallCounts[index]; }
+    uint32_t totalCallCount() const;
+
+    // --- Bound-state shadow (StateCacheGLES.cpp) ---
+    // Makes the shadow describe the current context and trusts it from then on.
+    void ResetState();
+    bool cacheValid() const { return m_State.valid; }
+    // The filtered cases return inline; the rest reach GL out of line.
+    void Enable(int capability)
+    {
+        if (m_State.valid && ((m_State.enabledCaps >> capability) & 1) != 0)
+            return;
+        EnableSlow(capability);
+    }
+    void Disable(int capability)
+    {
+        if (m_State.valid && ((m_State.enabledCaps >> capability) & 1) == 0)
+            return;
+        DisableSlow(capability);
+    }
+    bool IsEnabled(int capability) const { return (m_State.enabledCaps >> capability) & 1; }
+    void UseProgram(uint32_t program, bool usesPatches = false)
+    {
+        if (m_State.valid && m_State.program == program)
+            return;
+        UseProgramSlow(program, usesPatches);
+    }
+    uint32_t currentProgram() const { return m_State.program; }
+    void BindFramebuffer(int slot, uint32_t name);
+    uint32_t boundFramebuffer(int slot) const { return m_State.framebuffers[slot & 1]; }
+    // Answers the GL target the buffer was bound to.
+    uint32_t BindBuffer(uint32_t name, int targetIndex);
+    void UnbindBuffer(int targetIndex);
+    void BindElementArrayBuffer(uint32_t name);
+    void BindDrawIndirectBuffer(uint32_t name);
+    void BindUniformBufferBase(int index, uint32_t name);
+    void BindTransformFeedbackBase(int index, uint32_t name);
+    void BindShaderStorageBase(int index, uint32_t name);
+    void BindAtomicCounterBase(int index, uint32_t name);
+    void BindVertexArray(uint32_t name);
+    void CreateVertexArray(uint32_t& name);
+    void DeleteVertexArray(uint32_t& name);
+    void SetVertexAttrib(int index, uint32_t buffer, int kind, int components, int format, int stride,
+                         uintptr_t offset);
+    void DisableVertexAttrib(int index);
+    void SetPatchVertices(int count);
+    // The engine's stencil record: enable, read mask, write mask, then front
+    // compare, pass, fail, depth-fail, then the same for the back.
+    void SetStencilState(const uint8_t* state, int reference);
+    void SetWireframe(bool on);
+    void SetCullMode(int mode);
+    int cullMode() const { return m_State.cullMode; }
+    void ActivateTextureUnit(int unit)
+    {
+        if (m_State.valid && m_State.activeUnit == unit)
+            return;
+        ActivateTextureUnitSlow(unit);
+    }
+    int activeTextureUnit() const { return m_State.activeUnit; }
+    void BindTexture(uint32_t name, int dimension)
+    {
+        const int unit = m_State.activeUnit;
+        if (unit < 0 || unit >= 32 || (m_State.valid && m_State.textures[unit] == name))
+            return;
+        BindTextureSlow(unit, name, dimension);
+    }
+    void SetTexture(int unit, uint32_t name, int dimension)
+    {
+        if (unit < 0 || unit >= 32)
+            return;
+        ActivateTextureUnit(unit);
+        BindTexture(name, dimension);
+    }
+    uint32_t boundTexture(int unit) const { return m_State.textures[unit]; }
+    void BindSampler(int unit, uint32_t name);
+    int GetInteger(uint32_t pname);
+    void GetFramebufferBits(int (&bits)[10]);
+
+    void DrawArrays(int topology, int first, int count, int instances);
+    void DrawElements(int topology, uintptr_t indexOffset, int count, int baseVertex, int instances);
+    void DrawTransformFeedback(int topology, int count);
+    void DrawArraysIndirect(int topology, uintptr_t offset);
+    void Clear(uint32_t bits, const float (&color)[4], float depth, int stencil);
+    void SetDrawBuffers(uint32_t framebuffer, int count, const uint32_t* buffers);
+
+    // --- Buffer objects (BufferCallsGLES.cpp); targets are buffer target indices ---
+    uint32_t CreateBuffer(int target, size_t size, const void* data, uint32_t usage);
+    void BufferData(uint32_t name, int target, size_t size, const void* data, uint32_t usage);
+    void BufferSubData(uint32_t name, int target, size_t offset, size_t size, const void* data);
+    void* MapBufferRange(uint32_t name, int target, size_t offset, size_t length, uint32_t access);
+    void UnmapBuffer(uint32_t name, int target);
+    void FlushMappedBufferRange(uint32_t name, int target, size_t offset, size_t length);
+    void CopyBufferSubData(uint32_t source, uint32_t destination, size_t sourceOffset, size_t destinationOffset,
+                           size_t size);
+    void ClearBuffer(uint32_t name, int target);
+    void ClearBufferRange(uint32_t name, int target, size_t offset, size_t size);
+    // Forgets every cached binding of the name, deletes it; the name becomes -1.
+    void DeleteBuffer(uint32_t& name);
+
+    int level() const { return m_Level; }
+    void* entry(int index) const { return m_Entries[index]; }
+    void setEntry(int index, void* fn) { m_Entries[index] = fn; }
+    template <class F>
+    F fn(int index) const { return reinterpret_cast<F>(m_Entries[index]); }
+    DebugGLES* debug() const { return m_Debug; }
+    TranslateGLES* translate() const { return m_Translate; }
+    const void* context() const { return m_Context; }
+
+private:
+    void* Resolve(const char* name) const { return m_Resolver(name); }
+    void FillIfNull(int index, const char* name);
+
+    struct VertexAttribRecord
+    {
+        uintptr_t offset;
+        int32_t stride;
+        uint32_t buffer;
+        uint8_t format;
+    };
+    struct StateCache
+    {
+        uint32_t program;
+        uint32_t usesPatches;
+        uint32_t framebuffers[2];
+        uint32_t buffers[14];
+        uint32_t uniformBases[64];
+        uint32_t transformFeedbackBases[4];
+        uint32_t shaderStorageBases[24];
+        uint32_t atomicCounterBases[8];
+        uint32_t vertexArray;
+        VertexAttribRecord attribs[11];
+        uint32_t defaultVertexArray;
+        uint32_t enabledAttribs;
+        int32_t cullMode;
+        int32_t patchVertices;
+        const uint8_t* stencilState;
+        int32_t stencilReference;
+        uint64_t enabledCaps;
+        uint32_t wireframe;
+        int32_t activeUnit;
+        uint32_t textures[32];
+        int32_t textureDimensions[32];
+        uint32_t samplers[32];
+        bool valid;
+    };
+    void BindBufferBase(uint32_t target, uint32_t* bases, int count, int index, uint32_t name);
+    void EnableSlow(int capability);
+    void DisableSlow(int capability);
+    void UseProgramSlow(uint32_t program, bool usesPatches);
+    void ActivateTextureUnitSlow(int unit);
+    void BindTextureSlow(int unit, uint32_t name, int dimension);
+    void UnbindAfterUpdate(int target);
+
+    void* m_Entries[kGLEntryCount];
+    uint32_t m_CallCounts[kGLEntryCount];
+    bool m_Tracing;
+    StateCache m_State;
+    GLResolverGLES m_Resolver;
+    TranslateGLES* m_Translate;
+    DebugGLES* m_Debug;
+    const void* m_Context;
+    pthread_t m_Thread;
+    int m_Level;
+};
+
+// The process-wide current call layer; set by Init, never cleared.
+CallLayerGLES* GetCallLayerGLES();
+void SetCallLayerGLES(CallLayerGLES* layer);
