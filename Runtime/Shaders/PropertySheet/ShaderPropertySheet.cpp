@@ -431,13 +431,16 @@ void ShaderPropertySheet::ReadFlatBorrowed(const void* source, size_t size)
     const uint8_t* in = static_cast<const uint8_t*>(source);
     std::memcpy(m_Ranges, in, sizeof(m_Ranges));
     size_t count = static_cast<size_t>(m_Ranges[kShaderPropKindCount]);
-#ifndef NDEBUG
+    // Written by our own command stream; the check is a few compares.
     bool ordered = m_Ranges[0] == 0;
     for (int k = 0; k < kShaderPropKindCount; ++k)
         ordered = ordered && m_Ranges[k] <= m_Ranges[k + 1];
     if (!ordered || 28 + 8 * count + FlagBytes(count) > size)
+    {
         ErrorString("Flat property sheet does not fit its size");
-#endif
+        Clear(false);
+        return;
+    }
     uint8_t* base = const_cast<uint8_t*>(in) + sizeof(m_Ranges);
     m_Names.set_borrowed(reinterpret_cast<int32_t*>(base), count);
     m_Offsets.set_borrowed(reinterpret_cast<int32_t*>(base + 4 * count), count);

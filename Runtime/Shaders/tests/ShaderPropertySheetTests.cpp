@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -225,6 +226,15 @@ TEST(ShaderPropertySheetTests, FlatFormReadsBackWithoutCopying)
     EXPECT_EQ(bytes.data() + 24 + 8 * count + (count + 3) / 4 * 4 + matrixOffset, borrowed.GetValue(matrixOffset));
     borrowed.UpdateHash();
     EXPECT_EQ(sheet.GetHash(), borrowed.GetHash());
+
+    // The stated size must hold the ranges' properties.
+    {
+        LogCapture capture;
+        capture.Expect("Flat property sheet does not fit its size");
+        ShaderPropertySheet cut;
+        cut.ReadFlatBorrowed(bytes.data(), 28 + 8 * size_t(count));
+        EXPECT_EQ(0, cut.GetPropertyCount());
+    }
 
     // Clearing the borrowed sheet leaves the lent bytes alone (ASan would
     // report a free of memory the sheet does not own).
