@@ -95,7 +95,7 @@ TEST(GpuProgramParamTableTests, ValueBufferLayout)
     ShaderPropertySheet material;
     material.SetVector(color, 1, 2, 3, 4);
     ShaderPropertySheet global;
-    global.SetFloat(cutoff, 0.5f);
+    global.SetFloat(cutoff, false, 0.5f);
     global.SetTextureInfo(tex, 77, 2);
 
     GpuProgramParamTable table;

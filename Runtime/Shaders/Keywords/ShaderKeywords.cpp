@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 
@@ -127,4 +129,99 @@ const char* GetShaderKeywordName(int32_t index)
         if (entry.second == index)
             return entry.first;
     return "";
+}
+
+namespace
+{
+ShaderKeywordSet ParseKeywords(char* buffer, size_t length)
+{
+    ShaderKeywordSet set;
+    size_t start = 0;
+    for (size_t i = 0; i <= length; ++i)
+    {
+        if (i < length && buffer[i] != ' ')
+            continue;
+        if (i > start)
+        {
+            buffer[i] = '\0';
+            set.Enable(GetShaderKeywordIndex(buffer + start));
+        }
+        start = i + 1;
+    }
+    return set;
+}
+
+ShaderKeywordSet KeywordSetFromBytes(const char* text, size_t length)
+{
+    enum { kStackBufferSize = 1999 };
+    if (length + 16 <= kStackBufferSize)
+    {
+        char buffer[kStackBufferSize];
+        std::memcpy(buffer, text, length);
+        buffer[length] = '\0';
+        return ParseKeywords(buffer, length);
+    }
+    char* buffer = static_cast<char*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, length + 1, 16));
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    ShaderKeywordSet set = ParseKeywords(buffer, length);
+    ORVEX_FREE(kMemTempAlloc, buffer);
+    return set;
+}
+
+bool KeywordNameLess(const EngineString& a, const EngineString& b)
+{
+    size_t common = std::min(a.size(), b.size());
+    int order = std::memcmp(a.c_str(), b.c_str(), common);
+    return order != 0 ? order < 0 : a.size() < b.size();
+}
+} // namespace
+
+ShaderKeywordSet ShaderKeywordSetFromString(const char* text)
+{
+    return KeywordSetFromBytes(text, std::strlen(text));
+}
+
+ShaderKeywordSet ShaderKeywordSetFromString(const EngineString& text)
+{
+    return KeywordSetFromBytes(text.c_str(), text.size());
+}
+
+void ShaderKeywordSetToNames(const ShaderKeywordSet& set, KeywordNames& names)
+{
+    names.clear();
+    names.reserve(static_cast<size_t>(std::popcount(set.bits[0]) + std::popcount(set.bits[1])));
+    for (int i = 0; i < kMaxShaderKeywords; ++i)
+        if (set.IsEnabled(i))
+            names.push_back(EngineString(GetShaderKeywordName(i)));
+    std::sort(names.begin(), names.end(), KeywordNameLess);
+}
+
+void JoinKeywordNames(const KeywordNames& names, EngineString& text)
+{
+    text.clear();
+    size_t total = 0;
+    for (const EngineString& name : names)
+        total += name.size() + 1;
+    text.reserve(total);
+    for (const EngineString& name : names)
+    {
+        if (!text.empty())
+            text += " ";
+        text += name;
+    }
+}
+
+void SortAndJoinKeywordNames(const KeywordNames& names, EngineString& text)
+{
+    KeywordNames sorted(names);
+    std::sort(sorted.begin(), sorted.end(), KeywordNameLess);
+    JoinKeywordNames(sorted, text);
+}
+
+void ShaderKeywordSetToString(const ShaderKeywordSet& set, EngineString& text)
+{
+    KeywordNames names;
+    ShaderKeywordSetToNames(set, names);
+    JoinKeywordNames(names, text);
 }

@@ -5,6 +5,9 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Memory/MemoryLabel.h"
 #include "Runtime/Foundation/Utilities/ThreadSharedObject.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+
+class Texture;
 
 enum ShaderPropertyKind
 {
@@ -14,6 +17,12 @@ enum ShaderPropertyKind
     kShaderPropTexture = 3,
     kShaderPropBuffer = 4,
     kShaderPropKindCount = 5,
+};
+
+enum ShaderPropertyFlags : uint8_t
+{
+    kShaderPropColor = 1,   // given in gamma space, converted for linear rendering
+    kShaderPropDerived = 2, // a vector derived from a texture property
 };
 
 // The value of a texture property.
@@ -29,6 +38,14 @@ struct TexEnv
 };
 static_assert(sizeof(TexEnv) == 28);
 
+float GammaToLinearSpace(float value);
+float LinearToGammaSpace(float value);
+
+struct ShaderVector4
+{
+    float x, y, z, w;
+};
+
 // Property values by property name ID, grouped by kind (float, vector,
 // matrix, texture, compute buffer). Each value lies at a byte offset in one
 // value buffer and never moves. Lookups compare IDs within one kind.
@@ -36,6 +53,9 @@ class ShaderPropertySheet : public ThreadSharedObject
 {
 public:
     explicit ShaderPropertySheet(::MemoryLabel label = kMemShader);
+    ShaderPropertySheet(::MemoryLabel label, const ShaderPropertySheet& other);
+    ShaderPropertySheet(const ShaderPropertySheet&) = delete;
+    ShaderPropertySheet& operator=(const ShaderPropertySheet&) = delete;
 
     // The value offset of `nameID` among the properties of `kind`, or -1.
     int FindOffset(ShaderPropertyKind kind, int32_t nameID) const
@@ -46,26 +66,79 @@ public:
                 return m_Offsets[static_cast<size_t>(i)];
         return -1;
     }
+    // The property index of `nameID` among the properties of `kind`, or -1.
+    int FindIndex(ShaderPropertyKind kind, int32_t nameID) const
+    {
+        const int32_t* names = m_Names.data();
+        for (int32_t i = m_Ranges[kind], end = m_Ranges[kind + 1]; i < end; ++i)
+            if (names[i] == nameID)
+                return i;
+        return -1;
+    }
     int FindTextureOffset(int32_t nameID) const { return FindOffset(kShaderPropTexture, nameID); }
     int FindMatrixOffset(int32_t nameID) const { return FindOffset(kShaderPropMatrix, nameID); }
     int FindBufferOffset(int32_t nameID) const { return FindOffset(kShaderPropBuffer, nameID); }
     bool HasProperty(int32_t nameID) const;
 
     int AddNewProperty(int32_t nameID, ShaderPropertyKind kind, int valueSize, uint8_t flags);
+    // The vector named after the texture property plus `suffix`, added zero
+    // when missing; flagged as derived either way.
+    int AddDerivedVector(int32_t textureNameID, const char* suffix);
+    // A texture entry with its "_ST", "_TexelSize" and "_HDR" vectors; with a
+    // declared default (MakeTextureDefault), its dimension and default texture.
+    int AddTextureProperty(int32_t nameID, const TexEnv* declaredDefault);
+    TexEnv& GetOrAddTextureEntry(int32_t nameID);
 
-    void SetFloat(int32_t nameID, float value);
-    void SetVector(int32_t nameID, float x, float y, float z, float w);
+    void SetFloat(int32_t nameID, bool isColor, float value);
+    void SetVector(int32_t nameID, float x, float y, float z, float w, bool isColor = false);
+    void SetVectorComponent(int32_t nameID, int component, const ShaderVector4& defaultValue, bool isColor,
+                            float value);
     void SetMatrix(int32_t nameID, const float values[16]);
     void SetComputeBuffer(int32_t nameID, int32_t handle);
+    // Texture setters. Only a null texture is handled until textures exist;
+    // a device texture is given by SetTextureFromID.
+    void SetTextureNoScaleOffset(int32_t nameID, const Texture* texture);
+    void SetTextureWithScaleAndOffset(int32_t nameID, const Texture* texture, const float scale[2],
+                                      const float offset[2]);
+    void SetTextureScaleAndOffset(int32_t nameID, const float scale[2], const float offset[2]);
+    void SetTextureFromID(int32_t nameID, int32_t textureID, int width, int height, float texelWidth,
+                          float texelHeight);
     // The texture ID and dimension of a texture property.
     void SetTextureInfo(int32_t nameID, int32_t textureID, int32_t dimension);
     void SetTextureEntry(int32_t nameID, const TexEnv& entry);
 
+    // Values by property index; colours back in gamma space when rendering linear.
+    float GetFloatAt(int index) const;
+    ShaderVector4 GetVectorAt(int index) const;
+
     const uint8_t* GetValue(int offset) const { return m_Values.data() + offset; }
     int GetPropertyCount() const { return m_Ranges[kShaderPropKindCount]; }
+    int GetRangeStart(ShaderPropertyKind kind) const { return m_Ranges[kind]; }
+    int GetRangeEnd(ShaderPropertyKind kind) const { return m_Ranges[kind + 1]; }
+    int32_t GetNameAt(int index) const { return m_Names[static_cast<size_t>(index)]; }
+    int GetOffsetAt(int index) const { return m_Offsets[static_cast<size_t>(index)]; }
+    uint8_t GetFlagsAt(int index) const { return m_Flags[static_cast<size_t>(index)]; }
+    size_t GetValueSize() const { return m_Values.size(); }
+
+    void Clear(bool keepStorage);
+    void ReserveProperties(int count);
+    void CopyFrom(const ShaderPropertySheet& other);
+
+    void UpdateHash();
+    uint32_t GetHash() const { return m_Hash; }
+
+    // The flat form placed in the render command stream.
+    size_t GetMemoryUsage() const;
+    void WriteFlat(void* destination) const;
+    // Refers to `source` without copying; the bytes must outlive the sheet's use.
+    void ReadFlatBorrowed(const void* source, size_t size);
 
 private:
     int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, int valueSize);
+    void StoreScaleAndOffset(TexEnv& entry, int32_t nameID, const float scale[2], const float offset[2]);
+    void UpdateNullTextureInfo(int textureOffset, int32_t nameID);
+    TexEnv& EntryAt(int offset) { return *reinterpret_cast<TexEnv*>(m_Values.data() + offset); }
+    float* FloatsAt(int offset) { return reinterpret_cast<float*>(m_Values.data() + offset); }
 
     // Start of floats (0), then the end of each kind.
     int32_t m_Ranges[kShaderPropKindCount + 1] = {0, 0, 0, 0, 0, 0};
@@ -73,4 +146,30 @@ private:
     dynamic_array<int32_t> m_Offsets;
     dynamic_array<uint8_t> m_Flags;
     dynamic_array<uint8_t> m_Values;
+    uint32_t m_Hash = 0;
 };
+
+// The word, keywords and values that apply to a render pass.
+struct ShaderPassContext
+{
+    uint32_t word = 0;
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet properties{kMemShader};
+
+    void CopyFrom(const ShaderPassContext& other)
+    {
+        word = other.word;
+        keywords = other.keywords;
+        properties.CopyFrom(other.properties);
+    }
+};
+
+struct GlobalPassContextData
+{
+    ShaderPassContext context;
+    bool enabled = true;
+};
+
+// The one global pass context, created by the engine's init callbacks.
+ShaderPassContext& GlobalPassContext();
+GlobalPassContextData& GlobalPassContextWithFlag();

@@ -33,6 +33,13 @@ TEST(ShaderKeywordLimitTests, BuiltinsComeFirstAndThe129thKeywordOfABlobMapsTo12
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(1, capture.Count("ONE_TOO_MANY"));
     EXPECT_EQ(1, capture.Count("Keywords used in project now: DIRECTIONAL DIRECTIONAL_COOKIE"));
+    // A keyword string past the limit sets bit 127, and logs nothing more.
+    EXPECT_EQ(GetShaderKeywordIndex("ONE_TOO_MANY"), 127);
+    capture.Expect("keyword ANOTHER_ONE will be ignored.");
+    EXPECT_TRUE(ShaderKeywordSetFromString("SPOT ANOTHER_ONE").IsEnabled(127));
+    EXPECT_EQ(1, capture.Count("ONE_TOO_MANY"));
+    EXPECT_EQ(1, capture.Count("ANOTHER_ONE"));
+    EXPECT_STREQ("", GetShaderKeywordName(128));
 }
 
 int main(int argc, char** argv)
