@@ -49,8 +49,10 @@ void ChannelBindings::Merge(const ChannelBindings& from)
 
 bool ValidateChannelBinding(int source, int target, ShaderErrors* errors)
 {
-    bool valid = (source == 0 && target == 0) || (target >= 12 && target <= 27) || (source == 1 && target == 2) ||
-                 (source == 2 && target == 1) || (source >= 3 && source <= 7 && target >= 3 && target <= 11);
+    // A source that names no channel (an unknown channel name) cannot be bound.
+    bool valid = source >= 0 && source < 32 && target >= 0 && target < kChannelBindingTargets &&
+                 ((source == 0 && target == 0) || (target >= 12 && target <= 27) || (source == 1 && target == 2) ||
+                 (source == 2 && target == 1) || (source >= 3 && source <= 7 && target >= 3 && target <= 11));
     if (!valid && errors != nullptr)
         errors->AddShaderError(FormatString("Invalid channel binding (%d to %d)", source, target), 0, false);
     return valid;

@@ -42,7 +42,8 @@ TEST(ChannelBindingTests, ValidationAcceptsTheKnownPairsAndReportsTheOthers)
     };
     const Case cases[] = {{0, 0, true},  {3, 12, true}, {9, 27, true}, {1, 2, true},  {2, 1, true},
                           {3, 3, true},  {7, 11, true}, {0, 2, false}, {1, 1, false}, {8, 3, false},
-                          {3, 1, false}, {0, 28, false}};
+                          {3, 1, false}, {0, 28, false},
+                          {-1, 12, false}, {32, 12, false}};
     for (const Case& c : cases)
     {
         ShaderErrors errors;

@@ -177,7 +177,7 @@ TEST(ShaderParserTests, BlendBlocksCopyOnlyTheirOwnFields)
         Color [_Tint]
         Lighting On SeparateSpecular On ColorMaterial AmbientAndDiffuse
         BlendOp RevSub, Max
-        BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord0 Bind "normal", color }
+        BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord0 Bind "normal", color Bind "bogus", Attr0 }
     } } })", errors);
     ASSERT_NE(nullptr, shader);
     const ParserRenderState& state = NormalPass(*shader, 0, 0).state.state;
@@ -203,7 +203,11 @@ TEST(ShaderParserTests, BlendBlocksCopyOnlyTheirOwnFields)
     EXPECT_EQ(3, state.channels.sourceForTarget[4]);
     // Normal (1) to colour (1) is not a valid binding.
     EXPECT_EQ(-1, state.channels.sourceForTarget[1]);
-    EXPECT_EQ("Invalid channel binding (1 to 1)", OnlyMessage(errors));
+    EXPECT_EQ(-1, state.channels.sourceForTarget[12]);
+    ASSERT_EQ(2u, errors.GetErrors().size());
+    EXPECT_STREQ("Invalid channel binding (1 to 1)", errors.GetErrors()[0].message.c_str());
+    // An unknown channel name is refused rather than bound as channel -1.
+    EXPECT_STREQ("Invalid channel binding (-1 to 12)", errors.GetErrors()[1].message.c_str());
 }
 
 TEST(ShaderParserTests, ProgramsAndSubProgramCommands)
