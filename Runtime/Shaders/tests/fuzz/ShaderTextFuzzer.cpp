@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Building/ShaderBuilding.h"
+#include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
