@@ -187,8 +187,10 @@ TEST_F(ShaderBuildingTests, UsePassAddsTheNamedPassesOfAnotherShader)
         EXPECT_EQ(1u, dropped->subShaders.size());
         EXPECT_EQ(c.reported, m_Errors.HasErrors());
         if (c.reported)
+        {
             EXPECT_EQ("UsePass: unable to separate shader/passname part in '" + c.name + "'",
                       m_Errors.GetErrors()[0].message.c_str());
+        }
     }
     s_Other = nullptr;
 }

@@ -35,7 +35,9 @@ void ExpectTokens(const char* text, const std::vector<Expected>& expected)
         EXPECT_EQ(expected[i].text, tokens[i].text) << i;
         EXPECT_FLOAT_EQ(expected[i].number, tokens[i].number) << i;
         if (tokens[i].kind != "WORD" && tokens[i].kind != "NUMBER" && tokens[i].kind.size() > 1)
+        {
             EXPECT_EQ(expected[i].value, tokens[i].value) << i;
+        }
     }
 }
 
