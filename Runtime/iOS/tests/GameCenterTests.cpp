@@ -55,6 +55,11 @@ protected:
     {
         Standin().WaitUntilIdle();
         DrainQueue();
+        // The platform keeps every leaderboard it loaded for the process; their
+        // finalizers would free the native records when the process ends.
+        if (GameCenterPlatform::s_Leaderboards)
+            for (int32_t i = 0; i < GameCenterPlatform::s_Leaderboards->get_Count(); ++i)
+                GameCenterPlatform::s_Leaderboards->get_Item(i)->Dispose();
     }
 
     static GameKitStandIn& Standin() { return GameKitStandIn::Get(); }
