@@ -5,6 +5,9 @@
 #define GAME_CENTER_BENCHMARK
 #include "Runtime/iOS/tests/GameCenterTestSupport.h"
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -40,4 +43,12 @@ void InvokeResolvedMethod(benchmark::State& state)
 BENCHMARK(InvokeResolvedMethod);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
