@@ -191,3 +191,16 @@ TEST_F(GameCenterPlatformTest, ToStringJoinsTheFields)
     EXPECT_EQ(profile->ToString()->ToUtf8(), "0 - Uninitialized - False - Offline");
     EXPECT_EQ(profile->get_image()->get_width(), 32);
 }
+
+TEST_F(GameCenterPlatformTest, LeaderboardLoadRefusesOtherTypesAndKeepsTheRequestOfANullOne)
+{
+    GameCenterPlatform::get_localUser()->SetAuthenticated(true);
+    const int32_t before = GameCenterPlatform::s_Leaderboards->get_Count();
+    EXPECT_THROW(GameCenterPlatform::LoadScores(Ref<zembla::Object>(zembla::String::FromUtf8("x").Get()), OnBool()),
+                 zembla::ManagedThrow);
+    EXPECT_EQ(GameCenterPlatform::s_Leaderboards->get_Count(), before);
+    EXPECT_THROW(GameCenterPlatform::LoadScores(Ref<zembla::Object>(), OnBool()), zembla::ManagedThrow);
+    EXPECT_EQ(GameCenterPlatform::s_Leaderboards->get_Count(), before + 1) << "appended before the null is found";
+    EXPECT_TRUE(s_Bools.empty());
+    GameCenterPlatform::get_localUser()->SetAuthenticated(false);
+}

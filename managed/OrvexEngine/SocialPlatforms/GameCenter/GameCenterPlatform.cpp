@@ -193,11 +193,15 @@ void GameCenterPlatform::LoadScores(Ref<zembla::Object> board, Ref<BoolCallback>
         callback->Invoke(false);
         return;
     }
+    {
+        Lock lock(StaticsMutex());
+        s_LeaderboardCallback = callback;
+    }
+    // Another type than Leaderboard raises InvalidCastException; null passes.
     Ref<Leaderboard> leaderboard = Ref<Leaderboard>::FromObject(board.AsObject());
     Ref<GcLeaderboard> native = zembla::New<GcLeaderboard>(leaderboard);
     {
         Lock lock(StaticsMutex());
-        s_LeaderboardCallback = callback;
         s_Leaderboards->Add(native);
     }
     Ref<StringArray> filter = leaderboard->GetUserFilter();
