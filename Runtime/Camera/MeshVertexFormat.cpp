@@ -29,10 +29,18 @@ MeshVertexFormat::MeshVertexFormat(const VertexChannelsLayout& layout, uint32_t 
 VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_t requestedChannels,
                                                           const MeshVertexFormat* secondLayout)
 {
-    const auto key = std::make_tuple(&device, requestedChannels, secondLayout);
+    const auto key = std::make_tuple(static_cast<const GfxDevice*>(&device), requestedChannels, secondLayout);
+    // Renderers ask the same question frame after frame.
+    if (m_HasLastRequest && key == m_LastRequest)
+        return m_LastDeclaration;
     auto found = m_Declarations.find(key);
     if (found != m_Declarations.end())
+    {
+        m_HasLastRequest = true;
+        m_LastRequest = key;
+        m_LastDeclaration = found->second;
         return found->second;
+    }
 
     VertexChannelsLayout layout;
     uint32_t streams = m_StreamCount;
@@ -67,6 +75,9 @@ VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uin
     }
     VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
     m_Declarations.emplace(key, declaration);
+    m_HasLastRequest = true;
+    m_LastRequest = key;
+    m_LastDeclaration = declaration;
     return declaration;
 }
 

@@ -51,7 +51,11 @@ private:
     uint32_t m_ID;
     uint32_t m_AvailableChannels;
     uint32_t m_StreamCount;
-    std::map<std::tuple<const GfxDevice*, uint32_t, const MeshVertexFormat*>, VertexDeclaration*> m_Declarations;
+    typedef std::tuple<const GfxDevice*, uint32_t, const MeshVertexFormat*> Request;
+    std::map<Request, VertexDeclaration*> m_Declarations;
+    bool m_HasLastRequest = false;
+    Request m_LastRequest;
+    VertexDeclaration* m_LastDeclaration = nullptr;
 };
 
 // The process's registry of mesh vertex layouts: the same layout always

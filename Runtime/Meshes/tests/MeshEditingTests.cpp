@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/tests/MeshTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -324,4 +326,21 @@ TEST_F(MeshTest, AHeldSnapshotIsUnchangedByLaterEdits)
     EXPECT_EQ(y, 4.0f);
     EXPECT_EQ(held->GetRefCount(), 1);
     held->Release(kMemVertexData);
+}
+
+TEST_F(MeshTest, RewritingTheSameCountReusesTheBlock)
+{
+    Mesh& mesh = MeshWithVertices(100);
+    const Vector3f normals[100] = {};
+    mesh.SetNormals(normals, 100);
+    const uint8_t* block = mesh.GetSharedMeshData().GetVertexData().GetDataPtr();
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemVertexData);
+    const size_t used = allocator->GetUsedBytes();
+    const int count = allocator->GetAllocationCount();
+    std::vector<Vector3f> positions(100, Vector3f(1, 1, 1));
+    mesh.SetVertices(positions.data(), 100);
+    mesh.SetNormals(normals, 100);
+    EXPECT_EQ(mesh.GetSharedMeshData().GetVertexData().GetDataPtr(), block);
+    EXPECT_EQ(allocator->GetUsedBytes(), used);
+    EXPECT_EQ(allocator->GetAllocationCount(), count);
 }

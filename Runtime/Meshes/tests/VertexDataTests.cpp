@@ -8,6 +8,7 @@
 #include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
+#include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
@@ -42,13 +43,14 @@ struct StoredVertexData
     std::vector<ChannelInfo> records;
     std::vector<uint8_t> data;
     int32_t dataSize = -1; // -1: the size of data
+    bool otherByteOrder = false;
 
     std::vector<uint8_t> Bytes() const
     {
         std::vector<uint8_t> bytes;
         auto u32 = [&](uint32_t v) {
             for (int i = 0; i < 4; ++i)
-                bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+                bytes.push_back(static_cast<uint8_t>(v >> (8 * (otherByteOrder ? 3 - i : i))));
         };
         u32(channels);
         u32(vertexCount);
@@ -67,6 +69,12 @@ void ReadStored(const StoredVertexData& stored, VertexData& out)
 {
     MemoryStream stream;
     stream.SetBytes(stored.Bytes());
+    if (stored.otherByteOrder)
+    {
+        SwappedStreamRead reader;
+        stream.Read(out, reader);
+        return;
+    }
     StreamRead reader;
     stream.Read(out, reader);
 }
@@ -405,4 +413,22 @@ TEST(VertexDataTransfer, RefusesRecordsAndSizesThatDoNotFitTheBlock)
         EXPECT_EQ(read.GetDataPtr(), nullptr);
         EXPECT_EQ(read.GetVertexCount(), 0u);
     }
+}
+
+TEST(VertexDataTransfer, TheOtherByteOrderSwapsCountsAndLeavesTheBytes)
+{
+    StoredVertexData stored = PositionNormalRecord(2);
+    stored.otherByteOrder = true;
+    const float one = 1.0f;
+    uint8_t bigEndianOne[4];
+    std::memcpy(bigEndianOne, &one, 4);
+    std::reverse(bigEndianOne, bigEndianOne + 4);
+    std::memcpy(stored.data.data() + 24, bigEndianOne, 4);
+    VertexData read;
+    ReadStored(stored, read);
+    ASSERT_EQ(read.GetVertexCount(), 2u);
+    EXPECT_EQ(read.GetChannelMask(), kPositionNormal);
+    EXPECT_EQ(std::memcmp(read.MakeStrideIterator(kShaderChannelVertex, 1).data, bigEndianOne, 4), 0);
+    read.SwapByteOrder();
+    EXPECT_EQ(ReadFloat(read, kShaderChannelVertex, 1, 0), 1.0f);
 }
