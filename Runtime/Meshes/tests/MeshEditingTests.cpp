@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/tests/MeshTestSupport.h"
+#include "Runtime/Physics/IPhysics.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -343,4 +344,43 @@ TEST_F(MeshTest, RewritingTheSameCountReusesTheBlock)
     EXPECT_EQ(mesh.GetSharedMeshData().GetVertexData().GetDataPtr(), block);
     EXPECT_EQ(allocator->GetUsedBytes(), used);
     EXPECT_EQ(allocator->GetAllocationCount(), count);
+}
+
+namespace
+{
+struct FakePhysics : IPhysics
+{
+    void* CreateMeshFromBakedData(int, const void*, size_t) override { return nullptr; }
+    void* CreateCollisionMeshFromMesh(Mesh&, int convex) override { return convex != 0 ? &convexMesh : &triangleMesh; }
+    void ReleaseTriangleCollisionMesh(void*) override { ++released; }
+    void ReleaseConvexCollisionMesh(void*) override { ++released; }
+    int convexMesh = 0;
+    int triangleMesh = 0;
+    int released = 0;
+};
+} // namespace
+
+TEST_F(MeshTest, PositionAndIndexEditsMarkBuiltCollisionMeshesOutOfDate)
+{
+    Mesh& mesh = MeshWithVertices(3);
+    const Vector3f normals[3] = {};
+    mesh.SetNormals(normals, 3);
+    EXPECT_EQ(mesh.GetTriangleCollisionMesh(), nullptr);
+    EXPECT_FALSE(mesh.AreCollisionMeshesOutOfDate());
+
+    FakePhysics physics;
+    SetIPhysics(&physics);
+    mesh.SetMeshUsageFlags(4);
+    mesh.CreateCollisionMeshesAfterLoad();
+    EXPECT_EQ(mesh.GetTriangleCollisionMesh(), &physics.triangleMesh);
+    mesh.SetNormals(normals, 3);
+    EXPECT_FALSE(mesh.AreCollisionMeshesOutOfDate());
+    std::vector<Vector3f> positions(3);
+    mesh.SetVertices(positions.data(), 3);
+    EXPECT_TRUE(mesh.AreCollisionMeshesOutOfDate());
+    PrepareObjectForDelete(&mesh);
+    EXPECT_EQ(physics.released, 1);
+    SetIPhysics(nullptr);
+    DestructAndFreeObject(&mesh);
+    m_Meshes.clear();
 }
