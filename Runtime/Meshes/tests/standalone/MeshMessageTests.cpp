@@ -1,6 +1,6 @@
-// The messages a mesh sends the objects in its user list, in a process of its
-// own: a listening class has to be registered before the message tables are
-// built.
+// The messages a mesh sends the objects in its user list, and the mesh class
+// in the class registry, in a process of its own: a listening class has to be
+// registered before the message tables are built.
 #include <string>
 #include <vector>
 
@@ -82,6 +82,18 @@ TEST(MeshMessages, UsersHearOfEditsBoundsAndDeletion)
     EXPECT_EQ(s_Received, (std::vector<std::string>{"OnDidModifyMeshDelete first 43 mesh"}));
     EXPECT_FALSE(first.node.IsInList());
     DestroyAndFreeObject(&first);
+}
+
+TEST(MeshClass, TheClassRegistryProducesMeshes)
+{
+    ASSERT_TRUE(IsClassRegistered(Mesh::kClassID));
+    EXPECT_STREQ(ClassIDToName(Mesh::kClassID), "Mesh");
+    EXPECT_TRUE(IsDerivedFrom(Mesh::kClassID, NamedObject::kClassID));
+    Object* object = ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetClassID(), Mesh::kClassID);
+    EXPECT_EQ(static_cast<Mesh*>(object)->GetSubMeshCount(), 1);
+    DestroyAndFreeObject(object);
 }
 
 int main(int argc, char** argv)
