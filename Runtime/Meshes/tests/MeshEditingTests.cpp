@@ -384,3 +384,16 @@ TEST_F(MeshTest, PositionAndIndexEditsMarkBuiltCollisionMeshesOutOfDate)
     DestructAndFreeObject(&mesh);
     m_Meshes.clear();
 }
+
+TEST_F(MeshTest, SubMeshIndexPointersAndByteSwappedIndices)
+{
+    Mesh& mesh = MeshWithVertices(3);
+    mesh.SetSubMeshCount(2, false);
+    const uint16_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh.SetIndices(triangle, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    EXPECT_EQ(mesh.GetSubMesh(1).firstByte, 6u);
+    EXPECT_EQ(mesh.GetSubMeshIndices16(1), nullptr);
+    ASSERT_NE(mesh.GetSubMeshIndices16(0), nullptr);
+    mesh.SwapIndexBytes();
+    EXPECT_EQ(mesh.GetSubMeshIndices16(0)[2], 0x0200);
+}
