@@ -153,6 +153,13 @@ class IndexBuffer : public GfxBuffer
 {
 };
 
+// One vertex stream of a draw: its buffer and the bytes from one vertex to the next.
+struct VertexStream
+{
+    VertexBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};
+
 enum RenderSurfaceFlags : uint32_t
 {
     // The back end could not create the surface's API objects.
