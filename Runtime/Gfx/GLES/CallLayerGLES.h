@@ -159,6 +159,8 @@ public:
     void SetVertexAttrib(int index, uint32_t buffer, int kind, int components, int format, int stride,
                          uintptr_t offset);
     void DisableVertexAttrib(int index);
+    // Attributes 0 to 10 the shadow holds enabled.
+    uint32_t enabledVertexAttribs() const { return m_State.enabledAttribs; }
     void SetPatchVertices(int count);
     // The engine's stencil record: enable, read mask, write mask, then front
     // compare, pass, fail, depth-fail, then the same for the back.

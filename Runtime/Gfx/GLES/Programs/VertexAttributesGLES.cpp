@@ -48,6 +48,9 @@ void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindi
     const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
     uint32_t used = 0;
     const uint32_t mask = bindings.targetMask;
+    // The GL name of the last stream looked at: channels mostly share one.
+    int namedStream = -1;
+    uint32_t streamName = 0;
     for (int slot = 0; slot < kMaxVertexShaderInputs && (mask >> slot) != 0; ++slot)
     {
         if (((mask >> slot) & 1) == 0)
@@ -60,6 +63,7 @@ void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindi
             continue;
 
         VertexBuffer* buffer = nullptr;
+        uint32_t name = 0;
         int stride = 0;
         if (info.stream == streamCount)
         {
@@ -69,11 +73,22 @@ void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindi
             std::pair<VertexBuffer*, int> stream = GetGfxDevice().GetDefaultVertexStream(kind, useDefaultStream);
             buffer = stream.first;
             stride = stream.second;
+            if (buffer != nullptr)
+                name = GLNameOf(buffer);
         }
         else
         {
             buffer = streams[info.stream].buffer;
             stride = static_cast<int>(streams[info.stream].stride);
+            if (buffer != nullptr)
+            {
+                if (namedStream != info.stream)
+                {
+                    namedStream = info.stream;
+                    streamName = GLNameOf(buffer);
+                }
+                name = streamName;
+            }
         }
         if (buffer == nullptr)
             continue;
@@ -94,9 +109,12 @@ void SetupVertexAttributes(CallLayerGLES& gl, const VertexChannelBindings& bindi
         const int kind = info.format == kChannelFormatUInt32 ? 2 : VertexAttributeKindForInputSlotGLES(slot);
         const int components = info.format == kChannelFormatColor ? 4 : info.dimension;
         used |= 1u << attribute;
-        gl.SetVertexAttrib(attribute, GLNameOf(buffer), kind, components, info.format, stride, offset);
+        gl.SetVertexAttrib(attribute, name, kind, components, info.format, stride, offset);
     }
+    // Only what the shadow may hold enabled needs a disable (all of it while
+    // the shadow is not trusted).
+    const uint32_t candidates = gl.cacheValid() ? gl.enabledVertexAttribs() : ~0u;
     for (int attribute = 1; attribute < maxAttributes; ++attribute)
-        if ((used & (1u << attribute)) == 0)
+        if ((used & (1u << attribute)) == 0 && ((candidates >> attribute) & 1) != 0)
             gl.DisableVertexAttrib(attribute);
 }

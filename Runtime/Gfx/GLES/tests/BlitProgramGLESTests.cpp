@@ -191,6 +191,17 @@ TEST_F(BlitProgramGLESTest, DrawRectRestoresAnEnabledScissor)
     EXPECT_EQ(m_Device->GetScissorRect(), scissor);
 }
 
+TEST_F(BlitProgramGLESTest, DrawRectOfATextureWithoutSizeDrawsNothing)
+{
+    ASSERT_TRUE(m_Blit.Build(1, false));
+    MakeTextureAndTarget();
+    LogCapture log;
+    log.Expect("Blit of a texture without size");
+    m_Layer.ClearCallCounts();
+    m_Blit.DrawRect(*m_Device, 0, 4, kTextureID, 0, 0, 4, 4, RectInt{0, 0, 4, 4});
+    EXPECT_EQ(m_Layer.callCount(kGL_DrawElements), 0u);
+}
+
 TEST_F(BlitProgramGLESTest, BlitOfAFourByFourTextureReadsBackTheSameBytes)
 {
     ASSERT_TRUE(m_Blit.Build(1, false));

@@ -221,6 +221,11 @@ TEST_F(UniformCacheGLESTest, SetUniform1ComparesOnlyTheFirstWord)
     GLint read = 0;
     glGetUniformiv(m_Program, m_CountLocation, &read);
     EXPECT_EQ(read, -2);
+    // Values an integer cannot hold saturate instead of being undefined.
+    const float huge[4] = {3.0e9f, 0, 0, 0};
+    m_Cache.SetUniform1(true, m_CountLocation, huge);
+    glGetUniformiv(m_Program, m_CountLocation, &read);
+    EXPECT_EQ(read, 2147483647);
 }
 
 // --- Vertex attributes ---
