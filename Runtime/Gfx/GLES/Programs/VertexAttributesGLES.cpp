@@ -18,6 +18,8 @@ enum
     kChannelTangent = 7,
 };
 
+// Every vertex buffer of the OpenGL ES device, its default streams included,
+// is a VertexBufferGLES.
 uint32_t GLNameOf(VertexBuffer* buffer)
 {
     const DataBufferGLES* data = static_cast<VertexBufferGLES*>(buffer)->dataBuffer();
