@@ -340,7 +340,7 @@ public:
         Record("GetVertexDeclaration");
         return GfxDevice::GetVertexDeclaration(layout);
     }
-    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration, const VertexChannelBindings& channels) override
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration, const VertexChannelBindings& channels) override
     {
         Record("DrawBuffers", static_cast<int64_t>(streamCount), static_cast<int64_t>(rangeCount));
         GfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);

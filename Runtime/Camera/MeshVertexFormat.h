@@ -4,22 +4,17 @@
 #include <map>
 #include <tuple>
 
+#include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
 
 class GfxDevice;
 class VertexDeclaration;
-class VertexBuffer;
-class IndexBuffer;
 
 // The buffers a renderer draws a mesh with: the index buffer, up to four
 // vertex streams and the declaration that maps them to shader channels.
 struct MeshBuffers
 {
-    struct Stream
-    {
-        VertexBuffer* buffer;
-        uint32_t stride;
-    };
+    using Stream = VertexStreamSource;
     IndexBuffer* indexBuffer = nullptr;
     int32_t vertexStreamCount = 0;
     Stream vertexStreams[kMaxVertexStreams] = {};

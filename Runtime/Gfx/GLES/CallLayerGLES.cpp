@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GLES/GraphicsCapsGLES.h"
+#include "Runtime/Gfx/GLES/Programs/GlslGpuProgramGLES.h"
 #include "Runtime/Gfx/GLES/TranslateGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 
@@ -162,6 +163,8 @@ void CallLayerGLES::Init(int& level)
     InitRenderTextureFormatsGLES(*this, GetGraphicsCaps());
     if (GetGraphicsCaps().gles.hasDebugOutput)
         EnableDebugOutput();
+    // From here on GLSL programs are built through this back end.
+    RegisterGpuProgramFactoryGLES();
 }
 
 void CallLayerGLES::FillIfNull(int index, const char* name)

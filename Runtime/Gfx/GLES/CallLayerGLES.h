@@ -159,6 +159,8 @@ public:
     void SetVertexAttrib(int index, uint32_t buffer, int kind, int components, int format, int stride,
                          uintptr_t offset);
     void DisableVertexAttrib(int index);
+    // Attributes 0 to 10 the shadow holds enabled.
+    uint32_t enabledVertexAttribs() const { return m_State.enabledAttribs; }
     void SetPatchVertices(int count);
     // The engine's stencil record: enable, read mask, write mask, then front
     // compare, pass, fail, depth-fail, then the same for the back.
@@ -212,6 +214,25 @@ public:
     void ClearBufferRange(uint32_t name, int target, size_t offset, size_t size);
     // Forgets every cached binding of the name, deletes it; the name becomes -1.
     void DeleteBuffer(uint32_t& name);
+
+    // --- Shader and program objects (Programs/ShaderCallsGLES.cpp) ---
+    // Names 0 and -1 both mean no object; deleting sets the name to -1.
+    // Stages are the translation table's: 0 vertex, 1 tessellation control,
+    // 2 tessellation evaluation, 3 geometry, 4 fragment, 5 compute.
+    uint32_t CreateShader(int stage, const char* source);
+    // Reports a failed compile (the source, the stage and the driver's log)
+    // and deletes the shader.
+    bool CheckShader(uint32_t& name);
+    void DeleteShader(uint32_t& name);
+    // Attaches the non-zero shaders in argument order; does not link.
+    uint32_t CreateProgram(uint32_t vertex, uint32_t tessControl, uint32_t tessEvaluation, uint32_t geometry,
+                           uint32_t fragment);
+    // Created and linked; the caller checks the link.
+    uint32_t CreateComputeProgram(uint32_t compute);
+    void LinkProgram(uint32_t program);
+    // Reports a failed link and deletes the program (unbinding it when current).
+    bool CheckProgram(uint32_t& name);
+    void DeleteProgram(uint32_t& name);
 
     int level() const { return m_Level; }
     void* entry(int index) const { return m_Entries[index]; }

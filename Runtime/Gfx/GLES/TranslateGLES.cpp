@@ -121,7 +121,6 @@ const uint32_t kBarriers[] = {GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, GL_ELEMENT_ARR
                               GL_BUFFER_UPDATE_BARRIER_BIT,       GL_FRAMEBUFFER_BARRIER_BIT,
                               GL_TRANSFORM_FEEDBACK_BARRIER_BIT,  GL_ATOMIC_COUNTER_BARRIER_BIT,
                               GL_SHADER_STORAGE_BARRIER_BIT};
-const uint32_t kFormatCodes[] = {0, 16, 48, 32, 64};
 const int32_t kSwizzles[9][4] = {{GL_ZERO, GL_ZERO, GL_ZERO, GL_ONE},  {GL_RED, GL_ZERO, GL_ZERO, GL_ONE},
                                  {GL_RED, GL_GREEN, GL_ZERO, GL_ONE},  {GL_RED, GL_GREEN, GL_BLUE, GL_ONE},
                                  {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, {GL_BLUE, GL_GREEN, GL_RED, GL_ONE},
@@ -168,9 +167,6 @@ uint32_t TranslateWrapModeGLES(int v) { return Lookup(kWrapModes, v, kBad); }
 uint32_t TranslateBlitMaskGLES(int v) { return Lookup(kBlitMasks, v, kBad); }
 uint32_t TranslateCapabilityGLES(int v) { return Lookup(kCapabilities, v, kBad); }
 uint32_t TranslateMemoryBarrierGLES(int v) { return Lookup(kBarriers, v, 0u); }
-uint32_t AttributeKindCodeGLES(int kind) { return kind >= 0 && kind <= 3 ? static_cast<uint32_t>(kind) : 0; }
-uint32_t AttributeComponentCodeGLES(int count) { return count >= 1 && count <= 4 ? (count - 1) * 4u : 0; }
-uint32_t AttributeFormatCodeGLES(int format) { return Lookup(kFormatCodes, format, 0u); }
 const int32_t* SwizzleGLES(int index) { return kSwizzles[index >= 0 && index < 9 ? index : 4]; }
 
 int SRGBFormatRowGLES(int row)
@@ -434,7 +430,6 @@ int TranslateGLES::GetRenderTextureFormatRow(int renderTextureFormat, bool sRGB)
 }
 
 int TranslateGLES::depthFormatRow(int depthFormat) const { return Lookup(kDepthFormatRows, depthFormat, 0); }
-uint32_t TranslateGLES::vertexType(int vertexFormat) const { return Lookup(m_VertexTypes, vertexFormat, kBad); }
 uint32_t TranslateGLES::bufferTarget(int index) const { return Lookup(kBufferTargets, index, kBad); }
 uint32_t TranslateGLES::labelIdentifier(int kind) const { return Lookup(m_LabelIdentifiers, kind, kBad); }
 

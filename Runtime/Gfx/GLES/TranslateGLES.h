@@ -44,9 +44,21 @@ uint32_t TranslateWrapModeGLES(int wrap);
 uint32_t TranslateBlitMaskGLES(int mask);
 uint32_t TranslateCapabilityGLES(int capability);
 uint32_t TranslateMemoryBarrierGLES(int barrier);
-uint32_t AttributeKindCodeGLES(int kind);
-uint32_t AttributeComponentCodeGLES(int count);
-uint32_t AttributeFormatCodeGLES(int format);
+// The packed attribute record's fields; inline because every vertex attribute
+// set-up of every draw computes them.
+inline uint32_t AttributeKindCodeGLES(int kind)
+{
+    return kind >= 0 && kind <= 3 ? static_cast<uint32_t>(kind) : 0;
+}
+inline uint32_t AttributeComponentCodeGLES(int count)
+{
+    return count >= 1 && count <= 4 ? (count - 1) * 4u : 0;
+}
+inline uint32_t AttributeFormatCodeGLES(int format)
+{
+    static constexpr uint32_t kFormatCodes[] = {0, 16, 48, 32, 64};
+    return format >= 0 && format < 5 ? kFormatCodes[format] : 0;
+}
 int SRGBFormatRowGLES(int row);
 // {R, G, B, A} GL swizzle values of swizzle index 0 to 8.
 const int32_t* SwizzleGLES(int index);
@@ -71,7 +83,10 @@ public:
     // Row of a render-texture format; -1 for a format that has none (logged).
     int GetRenderTextureFormatRow(int renderTextureFormat, bool sRGB) const;
     int depthFormatRow(int depthFormat) const;
-    uint32_t vertexType(int vertexFormat) const;
+    uint32_t vertexType(int vertexFormat) const
+    {
+        return vertexFormat >= 0 && vertexFormat < 5 ? m_VertexTypes[vertexFormat] : kGLInvalidEnum;
+    }
     uint32_t bufferTarget(int index) const;
     uint32_t labelIdentifier(int kind) const;
     // The internal format handed to GL on upload: the unsized format at level 1

@@ -135,7 +135,7 @@ void* GfxDevice::BeginBufferWrite(GfxBuffer*, size_t, size_t) { return nullptr; 
 
 void GfxDevice::EndBufferWrite(GfxBuffer*, size_t) {}
 
-void GfxDevice::DrawBuffers(IndexBuffer*, const VertexStream*, int, const DrawBuffersRange*, int,
+void GfxDevice::DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int,
                             VertexDeclaration*, const VertexChannelBindings&)
 {
 }

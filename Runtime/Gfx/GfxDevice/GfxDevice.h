@@ -28,7 +28,7 @@ struct GPUSkinningInfo;
 struct JobWaitHandle;
 struct VertexChannelBindings;
 struct VertexChannelsLayout;
-struct VertexStream;
+struct VertexStreamSource;
 class VertexDeclaration;
 
 typedef void (*GeometryJobFunc)(void* jobData);
@@ -125,7 +125,7 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten);
     virtual void DeleteBuffer(GfxBuffer* buffer) { (void)buffer; }
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) { return (void)layout, nullptr; }
-    virtual void DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* streams, int streamCount,
+    virtual void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                              const VertexChannelBindings& channels);
     virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count);

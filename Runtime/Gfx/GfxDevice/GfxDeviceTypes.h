@@ -153,6 +153,15 @@ class IndexBuffer : public GfxBuffer
 {
 };
 
+// One vertex stream of a draw: its buffer and the bytes from one vertex to the
+// next. (The vertex layout's own stream record, `VertexStream`, is the mesh
+// data's: channel mask, offset and stride inside the data block.)
+struct VertexStreamSource
+{
+    VertexBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};
+
 enum RenderSurfaceFlags : uint32_t
 {
     // The back end could not create the surface's API objects.

@@ -99,6 +99,13 @@ public:
     void AddTextureParam(int index, int samplerIndex, const char* name, int dimension, PropertyNameIDSet* names);
     // False, with an error, for an index outside 0..kMaxBufferIndex.
     bool AddBufferParam(int index, const char* name, PropertyNameIDSet* names, int value1 = -1, int value2 = -1);
+    // Drops every constant buffer and its parameters (a back end that reflects
+    // its program's blocks starts from an empty list).
+    void ClearConstantBuffers()
+    {
+        m_ConstantBuffers.clear();
+        m_State = kDirty;
+    }
     // Appends a constant buffer (size rounded up to 16) and answers its index.
     int AddConstantBuffer(const char* name, int size, int bindPoint);
 
