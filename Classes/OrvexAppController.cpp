@@ -1,5 +1,7 @@
 #include "Classes/OrvexAppController.h"
 
+#include "Classes/OrvexSensors.h"
+
 #include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/Foundation/SystemLog.h"
@@ -127,6 +129,7 @@ OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0
     GetShellCallbacks().gfxInited = &ShellGfxInited;
     GetShellCallbacks().quitApplication = &QuitApplication;
     SetPresentCallback(&ShellPresent);
+    RegisterSensorServices();
 }
 
 OrvexAppController::~OrvexAppController()
@@ -199,6 +202,7 @@ void OrvexAppController::willTerminate()
 {
     PrintLifeCycleLine("-> applicationWillTerminate()");
     EntryShutdown();
+    StopMotionSensors();
 }
 
 bool OrvexAppController::openURL(const std::string& url, const std::string& sourceApplication,
