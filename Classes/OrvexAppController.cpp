@@ -1,6 +1,7 @@
 #include "Classes/OrvexAppController.h"
 
 #include "Classes/OrvexSensors.h"
+#include "Classes/OrvexView.h"
 
 #include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
@@ -235,7 +236,12 @@ void OrvexAppController::startOrvex()
     EntrySetFocus(1);
 }
 
-void OrvexAppController::showGameUI() { s_State.appReady = true; }
+void OrvexAppController::showGameUI()
+{
+    // The game view in points: the phone's 320 x 480 until the screen reports its size.
+    CreateMainOrvexView(320.0, 480.0);
+    s_State.appReady = true;
+}
 
 const char* GetAppBundlePath()
 {

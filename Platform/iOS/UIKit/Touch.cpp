@@ -19,6 +19,21 @@ CGPoint UITouch::Convert(CGPoint point, const UIView* inView) const
                    point.y * inView->BoundsHeight() / view->BoundsHeight()};
 }
 
+void SendTouchEvent(UIView& view, const std::vector<UITouchRef>& changed, const UIEvent& event)
+{
+    if (changed.empty())
+        return;
+    const int count = static_cast<int>(changed.size());
+    switch (changed.front()->phase)
+    {
+    case UITouchPhaseBegan: view.TouchesBegan(changed.data(), count, event); break;
+    case UITouchPhaseMoved:
+    case UITouchPhaseStationary: view.TouchesMoved(changed.data(), count, event); break;
+    case UITouchPhaseEnded: view.TouchesEnded(changed.data(), count, event); break;
+    case UITouchPhaseCancelled: view.TouchesCancelled(changed.data(), count, event); break;
+    }
+}
+
 UITouchRef MakeTouch(UIView* view, double x, double y, double timestamp)
 {
     UITouchRef touch = std::make_shared<UITouch>();

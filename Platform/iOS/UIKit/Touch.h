@@ -17,10 +17,23 @@ struct CGPoint
     double y = 0.0;
 };
 
+class UITouch;
+struct UIEvent;
+using UITouchRef = std::shared_ptr<UITouch>;
+
 class UIView
 {
 public:
     UIView(double width, double height) : m_Width(width), m_Height(height) {}
+    virtual ~UIView() = default;
+    UIView(const UIView&) = delete;
+    UIView& operator=(const UIView&) = delete;
+
+    // The platform's touch handlers: `touches` changed in this event.
+    virtual void TouchesBegan(const UITouchRef*, int, const UIEvent&) {}
+    virtual void TouchesMoved(const UITouchRef*, int, const UIEvent&) {}
+    virtual void TouchesEnded(const UITouchRef*, int, const UIEvent&) {}
+    virtual void TouchesCancelled(const UITouchRef*, int, const UIEvent&) {}
     double BoundsWidth() const { return m_Width; }
     double BoundsHeight() const { return m_Height; }
     void SetBounds(double width, double height) { m_Width = width, m_Height = height; }
@@ -83,8 +96,6 @@ private:
     CGPoint Convert(CGPoint point, const UIView* inView) const;
 };
 
-using UITouchRef = std::shared_ptr<UITouch>;
-
 // One touch event: the touches that changed and every touch on the screen.
 struct UIEvent
 {
@@ -93,4 +104,8 @@ struct UIEvent
 
 // A new touch at (x, y) of `view`, phase began.
 UITouchRef MakeTouch(UIView* view, double x, double y, double timestamp);
+
+// What the platform does with a touch event: the changed touches, all of one
+// phase, go to the handler of that phase of `view`.
+void SendTouchEvent(UIView& view, const std::vector<UITouchRef>& changed, const UIEvent& event);
 } // namespace ios

@@ -2,7 +2,6 @@
 
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "Runtime/Player/Settings/InputManager.h"
-#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/iOS/Input/TouchInput.h"
 
 #include <algorithm>
@@ -117,8 +116,7 @@ void FillMouseEvent(int displayIndex, GUIEvent& event)
 {
     event = GUIEvent(displayIndex);
     const InputManager* input = GetInputManagerPtr();
-    const ScreenManager* screen = GetScreenManagerPtr();
-    const float height = screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
+    const float height = GetTouchScreenSize().y;
     if (input != nullptr)
     {
         const Vector2f& mouse = input->GetMousePosition();

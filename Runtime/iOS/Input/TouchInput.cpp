@@ -13,14 +13,14 @@
 #include <memory>
 #include <vector>
 
+PublishedTouchTable g_PublishedTouches = {};
+
 namespace
 {
 TouchSlot s_Live[kMaxTouchCount];
 // The references that keep the live slots' touch objects alive.
 std::shared_ptr<ios::UITouch> s_Retained[kMaxTouchCount];
 uint32_t s_HighWater = 0;
-TouchSlot s_Published[kMaxTouchCount];
-int s_PublishedCount = 0;
 // Read by the accelerometer report on the motion queue's thread.
 std::atomic<uint32_t> s_InputFrame{0};
 
@@ -46,7 +46,8 @@ bool SystemAtLeast(double version) { return std::atof(ios::GetSystemVersion().c_
 Vector2f ScreenPosition(const ios::CGPoint& location, const ios::UIView* view)
 {
     double width = view->BoundsWidth(), height = view->BoundsHeight();
-    if (const ScreenManager* screen = GetScreenManagerPtr())
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr && screen->GetWidth() > 0 && screen->GetHeight() > 0)
         width = screen->GetWidth(), height = screen->GetHeight();
     const double boundsWidth = view->BoundsWidth() > 0.0 ? view->BoundsWidth() : 1.0;
     const double boundsHeight = view->BoundsHeight() > 0.0 ? view->BoundsHeight() : 1.0;
@@ -225,9 +226,9 @@ void PublishTouches()
             slot.touch.positionDelta = Vector2f(0.0f, 0.0f);
             slot.frame = frame;
         }
-        s_Published[published++] = slot;
+        g_PublishedTouches.slots[published++] = slot;
     }
-    s_PublishedCount = published;
+    g_PublishedTouches.count = published;
     s_InputFrame = frame + 1;
 
     uint32_t highWater = 0;
@@ -251,7 +252,7 @@ void PublishTouches()
 void ResetTouches()
 {
     s_HighWater = 0;
-    s_PublishedCount = 0;
+    g_PublishedTouches.count = 0;
     for (int i = 0; i < kMaxTouchCount; ++i)
     {
         TouchSlot& slot = s_Live[i];
@@ -279,22 +280,12 @@ void ShutdownInput()
 
 uint32_t GetInputFrame() { return s_InputFrame; }
 
-int GetTouchCount() { return s_PublishedCount; }
-
-bool CopyTouch(int index, Touch* outTouch)
-{
-    if (index < 0 || index >= s_PublishedCount || outTouch == nullptr)
-        return false;
-    *outTouch = s_Published[index].touch;
-    return true;
-}
-
 int CountActiveDirectTouches()
 {
     int count = 0;
-    for (int i = 0; i < s_PublishedCount; ++i)
+    for (int i = 0; i < g_PublishedTouches.count; ++i)
     {
-        const TouchSlot& slot = s_Published[i];
+        const TouchSlot& slot = g_PublishedTouches.slots[i];
         if (slot.object != nullptr && !IsEndPhase(slot.touch.phase) && slot.touch.type != ios::UITouchTypeIndirect)
             ++count;
     }
@@ -306,6 +297,16 @@ void SetMainTouchView(ios::UIView* view) { s_MainView = view; }
 bool IsMultiTouchEnabled() { return s_MainView != nullptr && s_MainView->IsMultipleTouchEnabled(); }
 
 bool IsMousePresent() { return false; }
+
+Vector2f GetTouchScreenSize()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr && screen->GetWidth() > 0 && screen->GetHeight() > 0)
+        return Vector2f(static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()));
+    if (s_MainView != nullptr)
+        return Vector2f(static_cast<float>(s_MainView->BoundsWidth()), static_cast<float>(s_MainView->BoundsHeight()));
+    return Vector2f(0.0f, 0.0f);
+}
 
 void SetViewTouchProcessing(const ios::UIView* view, int mode)
 {

@@ -76,11 +76,25 @@ void ResetInput();
 void ShutdownInput();
 uint32_t GetInputFrame();
 
-// The snapshot of the last publication.
-int GetTouchCount();
+// The snapshot of the last publication, read in place by the scripts' touch
+// getters (a hot path): written only by PublishTouches and ResetTouches.
+struct PublishedTouchTable
+{
+    TouchSlot slots[kMaxTouchCount];
+    int count;
+};
+extern PublishedTouchTable g_PublishedTouches;
+
+inline int GetTouchCount() { return g_PublishedTouches.count; }
 // Copies the public part of published touch `index`; false when the index
 // is not below the count.
-bool CopyTouch(int index, Touch* outTouch);
+inline bool CopyTouch(int index, Touch* outTouch)
+{
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(g_PublishedTouches.count) || outTouch == nullptr)
+        return false;
+    *outTouch = g_PublishedTouches.slots[index].touch;
+    return true;
+}
 // Published touches that are neither ended nor cancelled and not indirect.
 int CountActiveDirectTouches();
 
@@ -88,6 +102,9 @@ int CountActiveDirectTouches();
 // its multiple-touch setting is what scripts read.
 void SetMainTouchView(ios::UIView* view);
 bool IsMultiTouchEnabled();
+// The size in pixels touches are measured in: the screen's, or the main
+// view's bounds while the screen has no size yet.
+Vector2f GetTouchScreenSize();
 bool IsMousePresent();
 // Mode 0: the view's touches are ignored; mode 1: they are measured in the
 // main view; any other mode only forgets the view.

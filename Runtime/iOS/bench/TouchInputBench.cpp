@@ -20,25 +20,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+// The program links with malloc and realloc wrapped: every heap block the
+// engine's allocators take is counted.
 namespace
 {
 std::atomic<long> s_Allocations{0};
 } // namespace
 
-void* operator new(std::size_t size)
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __real_realloc(void* block, std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size)
 {
     s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size != 0 ? size : 1))
-        return block;
-    throw std::bad_alloc();
+    return __real_malloc(size);
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+extern "C" void* __wrap_realloc(void* block, std::size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real_realloc(block, size);
+}
 
 namespace
 {
@@ -111,8 +115,11 @@ struct Fingers
 
 void BM_TenFingerFrame(benchmark::State& state)
 {
+    const long setUp = s_Allocations.load();
     Fingers fingers;
     const long before = s_Allocations.load();
+    // Shows that the counting works: the fingers' touch objects are heap blocks.
+    state.counters["allocs/setup"] = static_cast<double>(before - setUp);
     for (auto _ : state)
     {
         fingers.Move();

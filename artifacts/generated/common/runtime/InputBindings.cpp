@@ -12,6 +12,7 @@
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "managed/OrvexEngine/Input.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace OrvexEngine
@@ -159,12 +160,12 @@ Touch Input_CUSTOM_GetTouch(int32_t index)
 {
     if (index < 0 || index >= GetTouchCount())
         RaiseArgumentException("Index out of bounds.");
-    ::Touch touch;
-    if (!CopyTouch(index, &touch))
-        RaiseOrvexException("Internal error.");
+    // The managed value has the store's layout: the record is copied straight into it.
+    static_assert(sizeof(Touch) == sizeof(::Touch) && offsetof(Touch, m_Phase) == offsetof(::Touch, phase),
+                  "the managed Touch is the store's public part");
     Touch result;
-    static_assert(sizeof(result) == sizeof(touch), "the managed Touch is the store's public part");
-    std::memcpy(&result, &touch, sizeof(result));
+    if (!CopyTouch(index, reinterpret_cast<::Touch*>(&result)))
+        RaiseOrvexException("Internal error.");
     return result;
 }
 
