@@ -349,7 +349,10 @@ void ReportAggregatedJoystickButton(int joystick, int button, bool pressed)
     }
     char name[64];
     std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
-    ReportKeyState(GetKeyCodeByName(name), pressed);
+    // Joysticks past the key table have no key of their own (code 0 is no key).
+    const int keyCode = GetKeyCodeByName(name);
+    if (keyCode != 0)
+        ReportKeyState(keyCode, pressed);
     s_Buttons[button].pressed = s_Buttons[button].pressed || pressed;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexSensors.h"
@@ -218,6 +220,20 @@ TEST_F(SensorTest, TwoControllersPressingAReportTheirOwnAndTheCombinedButton)
     ios::DisconnectController(second);
     UpdateJoysticks();
     EXPECT_FALSE(Key("joystick button 14"));
+}
+
+TEST_F(SensorTest, AControllerPastTheKeyTableStillCountsForTheCombinedButton)
+{
+    std::vector<std::shared_ptr<ios::GCController>> controllers;
+    for (int i = 0; i < 12; ++i)
+        controllers.push_back(ios::ConnectController(false, false));
+    controllers.back()->gamepad->buttonA.Set(true);
+    UpdateJoysticks();
+    controllers.back()->PressPauseButton();
+    UpdateJoysticks();
+    EXPECT_TRUE(Key("joystick button 14"));
+    EXPECT_FALSE(m_Input->GetKey(0)) << "no key for joystick 12";
+    EXPECT_FALSE(Key("joystick button 0")) << "controllers past the fourth have no pause flag";
 }
 
 TEST_F(SensorTest, ASlightTriggerIsAFullAxisButTheKeyFollowsItsPressedState)
