@@ -39,11 +39,15 @@ public:
     void SetBounds(double width, double height) { m_Width = width, m_Height = height; }
     bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
     void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
+    // The trait collection's force-touch capability: 0 unknown, 1 unavailable, 2 available.
+    int ForceTouchCapability() const { return m_ForceTouchCapability; }
+    void SetForceTouchCapability(int capability) { m_ForceTouchCapability = capability; }
 
 private:
     double m_Width;
     double m_Height;
     bool m_MultipleTouchEnabled = true;
+    int m_ForceTouchCapability = 1;
 };
 
 enum UITouchPhase

@@ -1,6 +1,7 @@
 #include "Runtime/iOS/Input/TouchInput.h"
 
 #include "Platform/iOS/UIKit/Application.h"
+#include "Platform/iOS/UIKit/Device.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/iOS/Input/MouseEmulation.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 PublishedTouchTable g_PublishedTouches = {};
@@ -25,6 +27,10 @@ uint32_t s_HighWater = 0;
 std::atomic<uint32_t> s_InputFrame{0};
 
 ios::UIView* s_MainView = nullptr;
+bool s_StylusSupport = false;
+// Computed at graphics start.
+bool s_ForceTouchAvailable = false;
+bool s_StylusDevice = false;
 std::vector<const ios::UIView*> s_IgnoredViews;
 std::vector<const ios::UIView*> s_RebasedViews;
 
@@ -146,7 +152,17 @@ void UpdateSlot(TouchSlot& slot, const ios::UITouch& touch)
     slot.touch.timeDelta += std::max(0.0f, timestamp - slot.timestamp);
     slot.timestamp = timestamp;
     slot.frame = s_InputFrame;
-    // The views here report no force: pressure stays at 1 of 1.
+    if (s_ForceTouchAvailable)
+    {
+        slot.touch.pressure = static_cast<float>(touch.force);
+        slot.touch.maximumPossiblePressure = static_cast<float>(touch.maximumPossibleForce);
+    }
+    if (s_StylusSupport && s_StylusDevice && slot.touch.type == ios::UITouchTypeStylus && view != nullptr)
+    {
+        slot.touch.azimuthAngle = static_cast<float>(touch.azimuthAngle);
+        slot.touch.altitudeAngle = static_cast<float>(touch.altitudeAngle);
+        slot.touch.position = ScreenPosition(touch.PreciseLocationInView(view), view);
+    }
     slot.touch.timeDelta = std::max(0.0f, slot.touch.timeDelta);
     slot.timestamp = std::max(0.0f, slot.timestamp);
 }
@@ -266,6 +282,10 @@ void ResetTouches()
 
 void ResetInput()
 {
+    s_ForceTouchAvailable = SystemAtLeast(9.0) && s_MainView != nullptr && s_MainView->ForceTouchCapability() == 2;
+    const std::string model = ios::GetHardwareModel();
+    s_StylusDevice = SystemAtLeast(9.1) && model.size() > 6 && model.compare(0, 6, "iPad6,") == 0 &&
+                     (model[6] == '7' || model[6] == '8');
     s_InputFrame = 1;
     ResetTouches();
     ClearAccelerationEvents();
@@ -293,6 +313,8 @@ int CountActiveDirectTouches()
 }
 
 void SetMainTouchView(ios::UIView* view) { s_MainView = view; }
+
+void SetStylusTouchSupport(bool enabled) { s_StylusSupport = enabled; }
 
 bool IsMultiTouchEnabled() { return s_MainView != nullptr && s_MainView->IsMultipleTouchEnabled(); }
 

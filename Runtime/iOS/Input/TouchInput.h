@@ -102,6 +102,9 @@ int CountActiveDirectTouches();
 // its multiple-touch setting is what scripts read.
 void SetMainTouchView(ios::UIView* view);
 bool IsMultiTouchEnabled();
+// Stylus touches measured precisely with their angles; off unless the shell
+// turns it on before the application starts.
+void SetStylusTouchSupport(bool enabled);
 // The size in pixels touches are measured in: the screen's, or the main
 // view's bounds while the screen has no size yet.
 Vector2f GetTouchScreenSize();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Platform/iOS/UIKit/Device.h"
 #include "Platform/iOS/UIKit/Touch.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -215,6 +216,44 @@ TEST_F(TouchInputTest, IgnoredViewsDropTheirTouches)
     Frame();
     EXPECT_EQ(GetTouchCount(), 0);
     ForgetViewTouchProcessing(&toolbar);
+}
+
+TEST_F(TouchInputTest, ForceAndStylusReadingsOnlyWhereTheDeviceHasThem)
+{
+    const auto press = [this](ios::UITouchType type) {
+        ios::UITouchRef touch = ios::MakeTouch(&m_View, 100.0, 100.0, m_Time);
+        touch->type = type;
+        touch->force = 3.5;
+        touch->maximumPossibleForce = 6.5;
+        touch->azimuthAngle = 0.75;
+        touch->preciseLocation = ios::CGPoint{100.5, 100.0};
+        std::vector<ios::UITouchRef> all{touch};
+        EntryTouchesBegan(all.data(), 1, ios::UIEvent{all});
+        Frame();
+        const Touch published = Published(0);
+        ResetInput();
+        return published;
+    };
+    Touch plain = press(ios::UITouchTypeStylus);
+    EXPECT_EQ(plain.pressure, 1.0f) << "no force touch";
+    EXPECT_EQ(plain.maximumPossiblePressure, 1.0f);
+    EXPECT_EQ(plain.azimuthAngle, 0.0f) << "stylus support is off";
+    EXPECT_EQ(plain.type, ios::UITouchTypeStylus);
+
+    m_View.SetForceTouchCapability(2);
+    ios::SetHardwareModel("iPad6,8");
+    SetStylusTouchSupport(true);
+    ResetInput();
+    const Touch measured = press(ios::UITouchTypeStylus);
+    EXPECT_EQ(measured.pressure, 3.5f);
+    EXPECT_EQ(measured.maximumPossiblePressure, 6.5f);
+    EXPECT_EQ(measured.azimuthAngle, 0.75f);
+    EXPECT_FLOAT_EQ(measured.position.x, 201.0f) << "the precise location";
+    EXPECT_EQ(press(ios::UITouchTypeDirect).azimuthAngle, 0.0f) << "fingers have no angles";
+
+    SetStylusTouchSupport(false);
+    ios::SetHardwareModel("");
+    m_View.SetForceTouchCapability(1);
 }
 
 TEST_F(TouchInputTest, AccelerationEventsBeyondOneHundredTwentyAreDroppedButTheLastValueHolds)
