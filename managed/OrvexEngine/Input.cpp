@@ -109,12 +109,6 @@ int32_t Input::get_touchCount()
     return s_Binding();
 }
 
-Touch Input::GetTouch(int32_t index)
-{
-    ORVEX_INPUT_SLOT(Input_GetTouch, "OrvexEngine.Input::GetTouch(System.Int32)");
-    return s_Binding(index);
-}
-
 zembla::Ref<zembla::Array<Touch>> Input::get_touches()
 {
     const int32_t count = get_touchCount();

@@ -6,6 +6,7 @@
 // location services. Nothing here keeps input state: every member reads what
 // the core stored for the current frame.
 
+#include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
@@ -166,7 +167,13 @@ class Input final : public zembla::Object
 public:
     static int32_t get_touchCount();
     // ArgumentException "Index out of bounds." outside 0 to touchCount - 1.
-    static Touch GetTouch(int32_t index);
+    // Inline: scripts read every touch of every frame.
+    static Touch GetTouch(int32_t index)
+    {
+        static constinit zembla::BindingSlot<Input_GetTouch::Function> s_Binding{
+            "OrvexEngine.Input::GetTouch(System.Int32)"};
+        return s_Binding(index);
+    }
     static zembla::Ref<zembla::Array<Touch>> get_touches();
     static bool get_touchInputSupported() { return true; }
     static bool get_multiTouchEnabled();
