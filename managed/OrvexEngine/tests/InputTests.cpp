@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -149,7 +150,9 @@ TEST_F(ManagedInputTest, MousePositionHasNoDepthAndSensorsReadTheStore)
 
 TEST_F(ManagedInputTest, TheSensorInstancesAreCreatedOnceAndShared)
 {
-    EXPECT_EQ(Input::get_gyroscope().Get(), Input::get_gyroscope().Get());
+    OrvexEngine::Gyroscope* gyroscope = Input::get_gyroscope().Get();
+    ScriptingCollectGarbage();
+    EXPECT_EQ(Input::get_gyroscope().Get(), gyroscope) << "kept across collections";
     EXPECT_EQ(Input::get_gyroscope()->GetIndex(), 0);
     EXPECT_EQ(Input::get_compass().Get(), Input::get_compass().Get());
     EXPECT_EQ(Input::get_locationService().Get(), Input::get_locationService().Get());
