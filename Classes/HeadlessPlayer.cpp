@@ -5,6 +5,8 @@
 #include "Platform/iOS/UIKit/Application.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Input/SensorServices.h"
+#include "Runtime/iOS/Input/TouchInput.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
@@ -118,6 +120,8 @@ protected:
     {
         if (!PlayerInitEngineGraphics())
             FailStartup("gfx intialization failed");
+        GetSensorServices().startMotionSensors();
+        ResetInput();
     }
 };
 } // namespace

@@ -1,5 +1,8 @@
 #include "Classes/OrvexAppController.h"
 
+#include "Classes/OrvexSensors.h"
+#include "Classes/OrvexView.h"
+
 #include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/Foundation/SystemLog.h"
@@ -127,6 +130,7 @@ OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0
     GetShellCallbacks().gfxInited = &ShellGfxInited;
     GetShellCallbacks().quitApplication = &QuitApplication;
     SetPresentCallback(&ShellPresent);
+    RegisterSensorServices();
 }
 
 OrvexAppController::~OrvexAppController()
@@ -199,6 +203,7 @@ void OrvexAppController::willTerminate()
 {
     PrintLifeCycleLine("-> applicationWillTerminate()");
     EntryShutdown();
+    StopMotionSensors();
 }
 
 bool OrvexAppController::openURL(const std::string& url, const std::string& sourceApplication,
@@ -231,7 +236,12 @@ void OrvexAppController::startOrvex()
     EntrySetFocus(1);
 }
 
-void OrvexAppController::showGameUI() { s_State.appReady = true; }
+void OrvexAppController::showGameUI()
+{
+    // The game view in points: the phone's 320 x 480 until the screen reports its size.
+    CreateMainOrvexView(320.0, 480.0);
+    s_State.appReady = true;
+}
 
 const char* GetAppBundlePath()
 {

@@ -165,13 +165,19 @@ TEST_F(CoroutineTest, CoroutineThatNeverYieldsFinishesInsideTheStartCall)
 TEST_F(CoroutineTest, YieldingNullResumesInTheNextFrameAfterUpdate)
 {
     CoroutineScript& script = NewScript();
-    EXPECT_NE(script.StartCoroutine(script.YieldNull()).Get(), nullptr);
+    Ref<OrvexEngine::Coroutine> handle = script.StartCoroutine(script.YieldNull());
+    EXPECT_NE(handle.Get(), nullptr);
     m_Calls->Update(kDelayedCallFrameClock);
     m_Calls->Update(kDelayedCallEndOfFrame);
     EXPECT_EQ(JoinedCallLog(), "before");
     Frame();
     EXPECT_EQ(JoinedCallLog(), "before Update after");
     EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().IsEmpty());
+    // The handle gives its record back now: the conservative collector may
+    // still see a stale copy of it when the process ends, and then never
+    // finalizes it.
+    if (handle.Get() != nullptr)
+        handle->ReleaseCoroutine();
 }
 
 TEST_F(CoroutineTest, WaitForSecondsResumesOnceTheFrameClockHasReachedIt)

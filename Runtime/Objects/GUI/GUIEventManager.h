@@ -29,6 +29,9 @@ public:
     void RemoveEvent(int index);
     // The newest event whose display index equals `displayIndex`, or null.
     GUIEvent* FindEvent(int32_t displayIndex);
+    // The newest event of that display, or null: what the GUI takes as its
+    // current event for the display each frame.
+    GUIEvent* FindLastEventForDisplay(int32_t displayIndex) { return FindEvent(displayIndex); }
 
 private:
     std::deque<GUIEvent, LabelledAllocator<GUIEvent, kMemInput>> m_Events;

@@ -108,3 +108,21 @@ TEST_F(GUIEventManagerTests, ClearEmptiesTheQueue)
     GUIEvent out;
     EXPECT_FALSE(manager.PopEvent(out));
 }
+
+TEST_F(GUIEventManagerTests, FindLastEventForDisplayTakesTheNewestOfThatDisplay)
+{
+    GUIEventManager& manager = GetGUIEventManager();
+    const int32_t displays[] = {0, 1, 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        GUIEvent event(displays[i]);
+        event.m_Type = 2;
+        event.m_ClickCount = i;
+        manager.QueueEvent(event);
+    }
+    const GUIEvent* found = manager.FindLastEventForDisplay(0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->m_ClickCount, 2);
+    EXPECT_EQ(manager.FindLastEventForDisplay(1)->m_ClickCount, 1);
+    EXPECT_EQ(manager.FindLastEventForDisplay(2), nullptr);
+}

@@ -22,6 +22,8 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/iOS/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "Runtime/iOS/Input/SensorServices.h"
+#include "Runtime/iOS/Input/TouchInput.h"
 #include "Platform/iOS/Foundation/DataAsset.h"
 
 #include <cstdio>
@@ -119,6 +121,8 @@ void EntryInitGraphics()
         s_ShellCallbacks.gfxInited();
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    GetSensorServices().startMotionSensors();
+    ResetInput();
 }
 
 void EntryStartFirstScene()
@@ -140,16 +144,18 @@ void EntryShutdown()
     if (s_ShutDown)
         return;
     s_ShutDown = true;
+    ShutdownInput();
     PlayerCleanup(true);
     RuntimeCleanup();
 }
 
 void EntryUpdateInput()
 {
-    // Sensors and touches are sampled only while the player runs; this shell
-    // has neither yet.
+    // Sensors and touches are sampled only while the player runs.
     if (GetPlayerPause() != 0)
         return;
+    GetSensorServices().sampleMotionSensors();
+    PublishTouches();
 }
 
 void EntryRunFrame()
@@ -231,9 +237,12 @@ int GetDisplayLinkFrameRate()
 int GetSelectedRenderingApi() { return ios::OrvexSelectedRenderingAPI(); }
 bool IsDisplayRendered(int displayIndex) { return displayIndex == 0; }
 int GetMainGyroIndex() { return 0; }
-void SetGyroEnabled(bool)
+void SetGyroEnabled(bool enabled)
 {
-    // No motion sensors in this shell.
+    if (enabled)
+        GetSensorServices().startMotionSensors();
+    else
+        GetSensorServices().stopGyroscopeUpdates();
 }
 int PlatformCoreInitHook() { return 1; }
 

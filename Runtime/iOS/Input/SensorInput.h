@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+// The latest sensor values the shell reports and the scripts read: the
+// accelerometer with the acceleration events of the current input frame,
+// the gyroscope and device motion, the location fix and the heading; and the
+// way in from the game controllers to the input manager.
+//
+// The accelerometer report comes from the motion queue's thread and takes the
+// acceleration lock; everything else runs on the main thread.
+
+struct AccelerationEvent
+{
+    float x, y, z;
+    float deltaTime;
+};
+constexpr int kMaxAccelerationEvents = 120;
+
+// The record scripts read as LocationInfo: 32 bytes.
+struct LocationReading
+{
+    double timestamp; // seconds since 1970
+    float latitude;
+    float longitude;
+    float altitude;
+    float horizontalAccuracy;
+    float verticalAccuracy;
+    float reserved;
+};
+static_assert(sizeof(LocationReading) == 32, "the managed LocationInfo value is 32 bytes");
+
+struct HeadingReading
+{
+    float magneticHeading;
+    float trueHeading;
+    float headingAccuracy;
+    float rawX, rawY, rawZ;
+    double timestamp; // seconds since 1970
+};
+
+void ReportAccelerometerSample(float x, float y, float z, double timestamp);
+void ClearAccelerationEvents();
+// The events of the current input frame (none when the list was last
+// written in another frame).
+int GetAccelerationEventCount();
+bool GetAccelerationEvent(int index, AccelerationEvent* outEvent);
+void GetAcceleration(float out[3]);
+
+void ReportGyroRotationRate(float x, float y, float z);
+void ReportGyroRotationRateUnbiased(float x, float y, float z);
+void ReportGyroUserAcceleration(float x, float y, float z);
+void ReportGyroGravity(float x, float y, float z);
+void ReportGyroAttitude(float x, float y, float z, float w);
+void GetGyroRotationRate(float out[3]);
+void GetGyroRotationRateUnbiased(float out[3]);
+void GetGyroUserAcceleration(float out[3]);
+void GetGyroGravity(float out[3]);
+void GetGyroAttitude(float out[4]);
+
+void ReportLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                    float verticalAccuracy);
+LocationReading GetLastLocation();
+void ReportHeading(float magneticHeading, float trueHeading, float rawX, float rawY, float rawZ, double timestamp);
+const HeadingReading& GetHeadingData();
+
+// Game controllers to the input manager; nothing happens before it exists.
+void ReportJoystickAxis(int joystick, int axis, float value);
+void ReportKeyState(int keyCode, bool pressed);
+int GetKeyCodeByName(const char* name);

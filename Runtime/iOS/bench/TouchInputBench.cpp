@@ -1,0 +1,177 @@
+// One frame of touch input with ten fingers moving (their move events, the
+// publication and the mouse emulation, the frame's GUI events cleared as the
+// player loop clears them), and Input.GetTouch through its binding, against
+// copying the same 68-byte records in a plain loop.
+
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/GUI/GUIEventManager.h"
+#include "Runtime/Player/Settings/InputManager.h"
+#include "Runtime/iOS/Input/TouchInput.h"
+#include "managed/OrvexEngine/Input.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// The program links with malloc and realloc wrapped: every heap block the
+// engine's allocators take is counted.
+namespace
+{
+std::atomic<long> s_Allocations{0};
+} // namespace
+
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __real_realloc(void* block, std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real_malloc(size);
+}
+extern "C" void* __wrap_realloc(void* block, std::size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real_realloc(block, size);
+}
+
+namespace
+{
+constexpr int kFingers = 10;
+
+bool StartRuntime()
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("touch-input-bench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder + "/Metadata");
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+    const char* argv[] = {"TouchInputBench"};
+    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+    std::filesystem::remove_all(folder);
+    return started;
+}
+
+InputManager* s_Input = nullptr;
+
+void InstallInputManager()
+{
+    if (!IsClassRegistered(InputManager::kClassID))
+    {
+        InitNativeClassRegistrations();
+        InitializeClassRegistry();
+    }
+    s_Input = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    SetGameManagerInSlot(kInputManagerSlot, s_Input);
+    s_Input->SetSimulateMouseWithTouches(true);
+}
+
+struct Fingers
+{
+    ios::UIView view{320.0, 480.0};
+    std::vector<ios::UITouchRef> touches;
+    ios::UIEvent event;
+    double time = 1.0;
+
+    Fingers()
+    {
+        ResetInput();
+        for (int i = 0; i < kFingers; ++i)
+            touches.push_back(ios::MakeTouch(&view, 20.0 + 25.0 * i, 200.0, time));
+        event.allTouches = touches;
+        EntryTouchesBegan(touches.data(), kFingers, event);
+        Frame();
+    }
+
+    void Move()
+    {
+        time += 1.0 / 60.0;
+        const double step = (static_cast<int>(time * 60.0) & 1) != 0 ? 1.0 : -1.0;
+        for (const ios::UITouchRef& touch : touches)
+        {
+            touch->MoveTo(touch->location.x + step, touch->location.y, time);
+            touch->phase = ios::UITouchPhaseMoved;
+        }
+        EntryTouchesMoved(touches.data(), kFingers, event);
+    }
+
+    static void Frame()
+    {
+        PublishTouches();
+        s_Input->InputEndFrame();
+        GetGUIEventManager().Clear();
+    }
+};
+
+void BM_TenFingerFrame(benchmark::State& state)
+{
+    const long setUp = s_Allocations.load();
+    Fingers fingers;
+    const long before = s_Allocations.load();
+    // Shows that the counting works: the fingers' touch objects are heap blocks.
+    state.counters["allocs/setup"] = static_cast<double>(before - setUp);
+    for (auto _ : state)
+    {
+        fingers.Move();
+        Fingers::Frame();
+    }
+    state.counters["allocs/frame"] =
+        static_cast<double>(s_Allocations.load() - before) / static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(GetTouchCount());
+}
+BENCHMARK(BM_TenFingerFrame);
+
+void BM_GetTouchThroughBinding(benchmark::State& state)
+{
+    Fingers fingers;
+    int index = 0;
+    for (auto _ : state)
+    {
+        OrvexEngine::Touch touch = OrvexEngine::Input::GetTouch(index);
+        benchmark::DoNotOptimize(touch);
+        index = index + 1 == kFingers ? 0 : index + 1;
+    }
+}
+BENCHMARK(BM_GetTouchThroughBinding);
+
+void BM_PlainTouchRecordCopy(benchmark::State& state)
+{
+    Touch records[kFingers];
+    std::memset(records, 0, sizeof(records));
+    int index = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(records);
+        Touch touch;
+        std::memcpy(&touch, &records[index], sizeof(touch));
+        benchmark::DoNotOptimize(touch);
+        index = index + 1 == kFingers ? 0 : index + 1;
+    }
+}
+BENCHMARK(BM_PlainTouchRecordCopy);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    if (!StartRuntime())
+        return 1;
+    InstallInputManager();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ResetInput();
+    ShutdownScriptingRuntime();
+    return 0;
+}
