@@ -91,7 +91,10 @@ TEST(SerializedFileHostile, UnterminatedLastMetadataStringStopsAtTheEnd)
     EXPECT_EQ(cursor.at, cursor.end);
 }
 
-// An old-format tree of 50,000 distinct names reads in well under a second.
+// An old-format tree of 50,000 distinct names reads in linear time: a few
+// milliseconds in a plain build. The bound only has to catch a quadratic name
+// search (billions of comparisons), so it leaves room for sanitizers and a
+// loaded machine.
 TEST(SerializedFileHostile, LegacyTreeWithManyNamesReadsQuickly)
 {
     const int kGroups = 10;
@@ -135,7 +138,7 @@ TEST(SerializedFileHostile, LegacyTreeWithManyNamesReadsQuickly)
         SerializedFile* file = memory.Open(&result);
         double seconds = SecondsSince(start);
         EXPECT_EQ(result, 0) << version;
-        EXPECT_LT(seconds, 1.0) << version;
+        EXPECT_LT(seconds, 10.0) << version;
         const SerializedTypeInfo* info = file->FindType(SampleObject::kClassID);
         ASSERT_TRUE(info != nullptr && info->typeTree != nullptr);
         const TypeTree& tree = *info->typeTree;
