@@ -13,6 +13,8 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture.h"
+#include "Runtime/Textures/Texture2D/SharedTextureData.h"
 
 namespace
 {
@@ -175,7 +177,11 @@ void GfxDevice::AddSetPassCallStat() { m_Stats.AddSetPassCall(); }
 
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData*) {}
 
-void GfxDevice::ReleaseSharedTextureData(SharedTextureData*) {}
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data != nullptr)
+        data->Release();
+}
 
 void GfxDevice::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
 {
@@ -288,6 +294,11 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height) const
 }
 
 TextureID GfxDevice::CreateTextureID() { return s_TextureIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1; }
+
+TextureID GfxDevice::CreateTextureIDWithoutDevice()
+{
+    return s_TextureIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
 
 void GfxDevice::RegisterNativeTexture(TextureID texture, void* nativeTexture, int)
 {
@@ -499,4 +510,6 @@ void ReloadDeviceResources(uint32_t flags)
         ErrorString("Cannot reload shaders on this platform");
     if ((flags & 1) != 0)
         RenderTexture::SetActive(nullptr, 0, -1, 0);
+    if ((flags & 4) != 0)
+        Texture::ReloadAll(true, true, false);
 }
