@@ -442,7 +442,7 @@ TEST_F(TextureTest, TextureWithoutDataIsNotAccessible)
 TEST_F(TextureTest, ReloadAllUnloadsAndUploadsEveryTexture)
 {
     Texture2D& a = Make(4, 4, kTexFormatRGBA32, 0);
-    Texture2D& b = Make(8, 8, kTexFormatRGBA32, 0);
+    Texture2D& b = Make(16, 16, kTexFormatRGBA32, kTextureInitMipMaps);
     a.UploadTexture(false);
     b.UploadTexture(false);
     device.ClearCalls();
@@ -452,7 +452,10 @@ TEST_F(TextureTest, ReloadAllUnloadsAndUploadsEveryTexture)
     ASSERT_EQ(2u, Uploads().size());
     for (const auto& upload : Uploads())
         EXPECT_NE(0u, upload.uploadFlags & kUploadTextureDontUseSubImage);
+    // A new master limit reloads every texture; only the one with mips shrinks.
     Texture::SetMasterTextureLimit(1, true);
-    EXPECT_EQ(4u, Uploads().size());
-    EXPECT_EQ(4, Uploads()[3].width);
+    ASSERT_EQ(4u, Uploads().size());
+    std::vector<int> widths = {Uploads()[2].width, Uploads()[3].width};
+    std::sort(widths.begin(), widths.end());
+    EXPECT_EQ((std::vector<int>{4, 8}), widths);
 }
