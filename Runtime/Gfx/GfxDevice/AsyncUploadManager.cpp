@@ -5,6 +5,12 @@ namespace
 AsyncUploadManager* s_AsyncUploadManager = nullptr;
 }
 
-AsyncUploadManager* GetAsyncUploadManager() { return s_AsyncUploadManager; }
+AsyncUploadManager* GetAsyncUploadManager()
+{
+    return s_AsyncUploadManager;
+}
 
-void SetAsyncUploadManager(AsyncUploadManager* manager) { s_AsyncUploadManager = manager; }
+void SetAsyncUploadManager(AsyncUploadManager* manager)
+{
+    s_AsyncUploadManager = manager;
+}

@@ -28,9 +28,10 @@ struct TextureClassRegistration
 {
     TextureClassRegistration()
     {
-        InstallPlayerClassCallbacks(Texture::kClassID, &Texture::RegisterClass, &Texture::InitializeClass, nullptr,
-                                    &Texture::CleanupClass);
-        InstallPlayerClassCallbacks(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(Texture::kClassID, &Texture::RegisterClass, &Texture::InitializeClass,
+                                    nullptr, &Texture::CleanupClass);
+        InstallPlayerClassCallbacks(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr,
+                                    nullptr);
     }
 } s_TextureClassRegistration;
 
@@ -92,7 +93,10 @@ void Texture::CleanupBeforeDestroy()
     NamedObject::CleanupBeforeDestroy();
 }
 
-void Texture::CheckConsistency() { m_TextureSettings.CheckConsistency(); }
+void Texture::CheckConsistency()
+{
+    m_TextureSettings.CheckConsistency();
+}
 
 void Texture::Reset()
 {
@@ -110,11 +114,14 @@ void Texture::ApplySettingsToID(TextureID textureID, bool hasMipMap) const
 {
     if (!IsGfxDevice())
         return;
-    m_TextureSettings.Apply(GetGfxDevice(), textureID, GetDimension(), hasMipMap, GetActiveTextureColorSpace(),
-                            GetCompareMode());
+    m_TextureSettings.Apply(GetGfxDevice(), textureID, GetDimension(), hasMipMap,
+                            GetActiveTextureColorSpace(), GetCompareMode());
 }
 
-void Texture::ApplySettings() { ApplySettingsToID(m_TexID, HasMipMap()); }
+void Texture::ApplySettings()
+{
+    ApplySettingsToID(m_TexID, HasMipMap());
+}
 
 void Texture::SetFilterMode(int mode)
 {
@@ -159,7 +166,10 @@ void Texture::SetStoredColorSpace(int colorSpace)
 // ---------------------------------------------------------------------------
 // Global policies
 
-int Texture::GetMasterTextureLimit() { return s_MasterTextureLimit; }
+int Texture::GetMasterTextureLimit()
+{
+    return s_MasterTextureLimit;
+}
 
 void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
 {
@@ -168,10 +178,12 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
     s_MasterTextureLimit = limit;
     if (!reloadTextures)
         return;
-    ForEachTexture(false, [](Texture& texture) {
-        texture.UnloadFromGfxDevice(false);
-        texture.UploadToGfxDevice();
-    });
+    ForEachTexture(false,
+                   [](Texture& texture)
+                   {
+                       texture.UnloadFromGfxDevice(false);
+                       texture.UploadToGfxDevice();
+                   });
 }
 
 void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
@@ -194,7 +206,10 @@ void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
     }
 }
 
-int Texture::GetAnisotropicFilteringMode() { return s_AnisoFilteringMode; }
+int Texture::GetAnisotropicFilteringMode()
+{
+    return s_AnisoFilteringMode;
+}
 
 void Texture::SetAnisotropicFilteringMode(int mode, bool force)
 {
@@ -213,9 +228,15 @@ void Texture::SetAnisotropicFilteringMode(int mode, bool force)
         static_cast<Texture*>(object)->ApplySettings();
 }
 
-void Texture::SetAnisoLimits(int minimum, int maximum) { GLTextureSettings::SetAnisoLimits(minimum, maximum); }
+void Texture::SetAnisoLimits(int minimum, int maximum)
+{
+    GLTextureSettings::SetAnisoLimits(minimum, maximum);
+}
 
-void Texture::GetAnisoLimits(int& minimum, int& maximum) { GLTextureSettings::GetAnisoLimits(minimum, maximum); }
+void Texture::GetAnisoLimits(int& minimum, int& maximum)
+{
+    GLTextureSettings::GetAnisoLimits(minimum, maximum);
+}
 
 void Texture::RegisterClass()
 {
@@ -258,7 +279,10 @@ Texture* TextureObjectMap::Find(TextureID textureID)
     return found != s_TextureObjectMap->end() ? found->second : nullptr;
 }
 
-size_t TextureObjectMap::Count() { return s_TextureObjectMap != nullptr ? s_TextureObjectMap->size() : 0; }
+size_t TextureObjectMap::Count()
+{
+    return s_TextureObjectMap != nullptr ? s_TextureObjectMap->size() : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Shared functions
@@ -276,9 +300,9 @@ void FreeTextureIDOnDevice(TextureID textureID)
         GetRealGfxDevice().FreeTextureID(textureID);
 }
 
-bool UploadTexture2DToGfxDevice(TextureID textureID, const uint8_t* data, size_t dataSize, int width, int height,
-                                int mipCount, TextureFormat format, uint32_t uploadFlags, int usageMode,
-                                int colorSpace, int masterTextureLimit, GfxDevice& device)
+bool UploadTexture2DToGfxDevice(TextureID textureID, const uint8_t* data, size_t dataSize, int width,
+                                int height, int mipCount, TextureFormat format, uint32_t uploadFlags,
+                                int usageMode, int colorSpace, int masterTextureLimit, GfxDevice& device)
 {
     int skip = std::max(0, std::min(masterTextureLimit, mipCount - 1));
     while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
@@ -286,7 +310,8 @@ bool UploadTexture2DToGfxDevice(TextureID textureID, const uint8_t* data, size_t
 
     size_t offset = 0;
     int level = 0;
-    auto stepOver = [&]() {
+    auto stepOver = [&]()
+    {
         offset += static_cast<size_t>(CalculateImageSize(width, height, format));
         width = std::max(1, width / 2);
         height = std::max(1, height / 2);
@@ -301,8 +326,8 @@ bool UploadTexture2DToGfxDevice(TextureID textureID, const uint8_t* data, size_t
     if (width > maxSize || height > maxSize || offset > dataSize)
     {
         static const uint8_t kPlaceholder[4] = {255, 128, 128, 255};
-        device.UploadTexture2D(textureID, kTexDim2D, kPlaceholder, sizeof(kPlaceholder), 1, 1, kTexFormatARGB32, 1,
-                               uploadFlags, usageMode, colorSpace);
+        device.UploadTexture2D(textureID, kTexDim2D, kPlaceholder, sizeof(kPlaceholder), 1, 1,
+                               kTexFormatARGB32, 1, uploadFlags, usageMode, colorSpace);
         return true;
     }
     device.UploadTexture2D(textureID, kTexDim2D, data + offset, dataSize - offset, width, height, format,

@@ -63,7 +63,8 @@ public:
     virtual void ApplySettings();
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     virtual void UploadToGfxDevice() = 0;
-    virtual bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip, int imageIndex) const = 0;
+    virtual bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip,
+                              int imageIndex) const = 0;
 
     // Setters store a changed value and apply the sampler settings; an
     // unchanged value does nothing.
@@ -141,9 +142,9 @@ void FreeTextureIDOnDevice(TextureID textureID);
 // Uploads a packed mip chain, honouring the master texture limit (never below
 // an 8 x 8 top level) and the device's size limit; a texture that does not fit
 // even at its smallest level is uploaded as a one-pixel placeholder.
-bool UploadTexture2DToGfxDevice(TextureID textureID, const uint8_t* data, size_t dataSize, int width, int height,
-                                int mipCount, TextureFormat format, uint32_t uploadFlags, int usageMode,
-                                int colorSpace, int masterTextureLimit, GfxDevice& device);
+bool UploadTexture2DToGfxDevice(TextureID textureID, const uint8_t* data, size_t dataSize, int width,
+                                int height, int mipCount, TextureFormat format, uint32_t uploadFlags,
+                                int usageMode, int colorSpace, int masterTextureLimit, GfxDevice& device);
 // The size a texture dimension gets on the device.
 int GetGLTextureSize(int size, bool hasMipMap, TextureFormat format);
 // The source mip level whose size is the first not smaller than the target.

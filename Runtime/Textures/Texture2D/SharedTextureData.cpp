@@ -31,14 +31,18 @@ SharedTextureData::SharedTextureData(const SharedTextureData& source, MemoryLabe
     std::memcpy(m_Data.data(), source.m_Data.data(), source.m_Data.size());
 }
 
-SharedTextureData* SharedTextureData::Create(MemoryLabel bufferLabel, int width, int height, TextureFormat format,
-                                             int imageSize, int imageCount, int mipCount, uint16_t allocationMode)
+SharedTextureData* SharedTextureData::Create(MemoryLabel bufferLabel, int width, int height,
+                                             TextureFormat format, int imageSize, int imageCount,
+                                             int mipCount, uint16_t allocationMode)
 {
-    return ORVEX_NEW(SharedTextureData, kMemTexture)(bufferLabel, width, height, format, imageSize, imageCount,
-                                                     mipCount, allocationMode);
+    return ORVEX_NEW(SharedTextureData, kMemTexture)(bufferLabel, width, height, format, imageSize,
+                                                     imageCount, mipCount, allocationMode);
 }
 
-void SharedTextureData::Release() { ThreadSharedObject::Release(kMemTexture); }
+void SharedTextureData::Release()
+{
+    ThreadSharedObject::Release(kMemTexture);
+}
 
 int SharedTextureData::GetStoredLevelCount() const
 {
@@ -76,8 +80,9 @@ bool SharedTextureData::ExtractImage(const ImageReference& destination, ImageBli
         return false;
     int level = 0;
     if (pickMip)
-        level = std::min(GetStoredLevelCount() - 1, GetMipLevelForTargetSize(m_Width, m_Height, destination.GetWidth(),
-                                                                            destination.GetHeight()));
+        level = std::min(
+            GetStoredLevelCount() - 1,
+            GetMipLevelForTargetSize(m_Width, m_Height, destination.GetWidth(), destination.GetHeight()));
     level = std::max(0, level);
     const int width = std::max(1, m_Width >> level);
     const int height = std::max(1, m_Height >> level);
@@ -91,7 +96,8 @@ bool SharedTextureData::ExtractImage(const ImageReference& destination, ImageBli
         decoded.SetImageFormat(paddedWidth, paddedHeight, kTexFormatRGBA32, true);
         const uint8_t* levelData = GetImageData(imageIndex, level);
         const size_t available = m_Data.size() - static_cast<size_t>(levelData - m_Data.data());
-        const size_t levelSize = std::min(available, static_cast<size_t>(CalculateImageSize(width, height, m_Format)));
+        const size_t levelSize =
+            std::min(available, static_cast<size_t>(CalculateImageSize(width, height, m_Format)));
         if (!DecodeCompressedImage(m_Format, width, height, levelData, levelSize, paddedWidth, paddedHeight,
                                    decoded.GetImageData()))
             return false;
@@ -125,8 +131,8 @@ void SharedTextureData::CopyImageForUpload(const SharedTextureData& source, Shar
                                    GetMipLevelForTargetSize(source.m_Width, source.m_Height, width, height));
         const int sourceWidth = std::max(1, source.m_Width >> level);
         const int sourceHeight = std::max(1, source.m_Height >> level);
-        PadCompressedImage(destination.m_Format, source.GetImageData(imageIndex, level), sourceWidth, sourceHeight,
-                           destination.GetImageData(imageIndex, mipLevel), width, height, true);
+        PadCompressedImage(destination.m_Format, source.GetImageData(imageIndex, level), sourceWidth,
+                           sourceHeight, destination.GetImageData(imageIndex, mipLevel), width, height, true);
         return;
     }
     ImageReference target;

@@ -41,7 +41,10 @@ public:
     const uint8_t* GetData() const { return m_Data.data(); }
     bool HasBuffer() const { return !m_Data.empty(); }
     // Bytes of the images, without the slack.
-    size_t GetDataSize() const { return static_cast<size_t>(m_ImageSize) * static_cast<size_t>(m_ImageCount); }
+    size_t GetDataSize() const
+    {
+        return static_cast<size_t>(m_ImageSize) * static_cast<size_t>(m_ImageCount);
+    }
     // The allocated bytes, slack included (0 without a buffer).
     size_t GetBufferSize() const { return m_Data.size(); }
     MemoryLabel GetBufferLabel() const { return m_Data.label(); }
@@ -63,12 +66,13 @@ public:
     // Fills the destination from the level that best matches its size (or
     // level 0): blitted with the mode, or copied with the border replicated.
     // Block formats are decoded first; false when that fails.
-    bool ExtractImage(const ImageReference& destination, ImageBlitMode blitMode, bool pickMip, int imageIndex) const;
+    bool ExtractImage(const ImageReference& destination, ImageBlitMode blitMode, bool pickMip,
+                      int imageIndex) const;
 
     // Builds one level of an upload copy: padded (block formats: zero filled)
     // or scaled from the source.
-    static void CopyImageForUpload(const SharedTextureData& source, SharedTextureData& destination, int imageIndex,
-                                   int mipLevel, bool pad, bool scale);
+    static void CopyImageForUpload(const SharedTextureData& source, SharedTextureData& destination,
+                                   int imageIndex, int mipLevel, bool pad, bool scale);
 
 private:
     ~SharedTextureData() override = default;

@@ -13,7 +13,10 @@ namespace
 {
 constexpr int kMaxTextureDimension = 16384;
 
-bool IsPowerOfTwoSize(int value) { return value > 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwoSize(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
 } // namespace
 
 Texture2D::Texture2D(MemoryLabel label, CreationMode mode)
@@ -58,14 +61,18 @@ TextureFormat Texture2D::GetTextureFormat() const
     return m_StoredFormat == -1 ? kTexFormatARGB32 : m_StoredFormat;
 }
 
-int Texture2D::GetImageCount() const { return m_TexData != nullptr ? m_TexData->GetImageCount() : 1; }
+int Texture2D::GetImageCount() const
+{
+    return m_TexData != nullptr ? m_TexData->GetImageCount() : 1;
+}
 
 bool Texture2D::CanUseNonPowerOfTwoSize() const
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (caps.npotTextureSupport == 0)
         return false;
-    if (caps.npotTextureSupport == 1 && caps.npotPadsToPowerOfTwo && IsCompressedTextureFormat(GetTextureFormat()))
+    if (caps.npotTextureSupport == 1 && caps.npotPadsToPowerOfTwo &&
+        IsCompressedTextureFormat(GetTextureFormat()))
         return false;
     return HasMipMap() ? caps.npotTextureSupport == 2 : caps.npotTextureSupport > 0;
 }
@@ -80,8 +87,8 @@ void Texture2D::ApplySettings()
 // ---------------------------------------------------------------------------
 // Initialisation
 
-bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount,
-                            void* nativeTexture)
+bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount,
+                            int mipCount, void* nativeTexture)
 {
     if (width < 0 || height < 0 || width > kMaxTextureDimension || height > kMaxTextureDimension)
     {
@@ -117,8 +124,8 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
     return true;
 }
 
-void Texture2D::InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int imageCount,
-                                    int flags, int mipCount)
+void Texture2D::InitTextureInternal(int width, int height, TextureFormat format, int imageSize,
+                                    int imageCount, int flags, int mipCount)
 {
     if ((flags & kTextureInitKeepGfxTextures) != 0)
         ReleasePixelData();
@@ -140,7 +147,8 @@ void Texture2D::InitTextureInternal(int width, int height, TextureFormat format,
             GetTextureDataLabel(), width, height, format, imageSize, imageCount, m_MipCount,
             (flags & kTextureInitNoFill) != 0 ? kTextureDataAllocate : kTextureDataAllocateAndFill);
     }
-    SetTexelSize(1.0f / static_cast<float>(std::max(1, m_GLWidth)), 1.0f / static_cast<float>(std::max(1, m_GLHeight)));
+    SetTexelSize(1.0f / static_cast<float>(std::max(1, m_GLWidth)),
+                 1.0f / static_cast<float>(std::max(1, m_GLHeight)));
 }
 
 void Texture2D::UpdatePOTStatus()
@@ -171,7 +179,8 @@ void Texture2D::UnshareTextureData()
 {
     if (m_TexData == nullptr || m_TexData->GetRefCount() == 1)
         return;
-    SharedTextureData* copy = ORVEX_NEW(SharedTextureData, kMemTexture)(*m_TexData, m_TexData->GetBufferLabel());
+    SharedTextureData* copy =
+        ORVEX_NEW(SharedTextureData, kMemTexture)(*m_TexData, m_TexData->GetBufferLabel());
     m_TexData->Release();
     m_TexData = copy;
 }
@@ -222,7 +231,10 @@ void Texture2D::UpdateImageData()
     UploadTexture(false);
 }
 
-void Texture2D::UpdateImageDataDontTouchMipmap() { UploadTexture(false); }
+void Texture2D::UpdateImageDataDontTouchMipmap()
+{
+    UploadTexture(false);
+}
 
 void Texture2D::RebuildMipMap()
 {
@@ -238,7 +250,8 @@ void Texture2D::RebuildMipMap()
         return;
     UnshareTextureData();
     for (int image = 0; image < m_TexData->GetImageCount(); ++image)
-        CreateMipMap(m_TexData->GetImageData(image, 0), m_TexData->GetWidth(), m_TexData->GetHeight(), 1, format);
+        CreateMipMap(m_TexData->GetImageData(image, 0), m_TexData->GetWidth(), m_TexData->GetHeight(), 1,
+                     format);
 }
 
 bool Texture2D::Resize(int width, int height, TextureFormat format, bool hasMipMap)

@@ -55,7 +55,8 @@ public:
     void ApplySettings() override;
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void UploadToGfxDevice() override;
-    bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip, int imageIndex) const override
+    bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip,
+                      int imageIndex) const override
     {
         return ExtractImageInternal(image, blitMode, pickMip, imageIndex);
     }
@@ -64,8 +65,8 @@ public:
     virtual void FillAsyncUploadCommand(AsyncUploadCommand& command);
     virtual uint32_t GetAsyncUploadFence() const { return m_AsyncUploadFence; }
     virtual int GetStoredFormat() const { return m_StoredFormat; }
-    virtual bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount,
-                             void* nativeTexture);
+    virtual bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount,
+                             int mipCount, void* nativeTexture);
     virtual void UpdateImageData();
     virtual void UpdateImageDataDontTouchMipmap();
     virtual void RebuildMipMap();
@@ -78,7 +79,8 @@ public:
     void UnshareTextureData();
     bool GetWritableImageReference(ImageReference& image, int imageIndex, int mipLevel);
     int CountDataMipmaps() const;
-    bool ExtractImageInternal(ImageReference& image, ImageBlitMode blitMode, bool pickMip, int imageIndex) const;
+    bool ExtractImageInternal(ImageReference& image, ImageBlitMode blitMode, bool pickMip,
+                              int imageIndex) const;
 
     // Picks or builds the two upload copies; each holds one reference for the caller.
     void PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled);
@@ -102,8 +104,8 @@ public:
     static void RegisterClass();
 
 protected:
-    void InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int imageCount, int flags,
-                             int mipCount);
+    void InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int imageCount,
+                             int flags, int mipCount);
     void ReleasePixelData();
     void ReleasePixelDataAndGfxTextures();
     void DestroyGfxTextures();
@@ -111,8 +113,9 @@ protected:
     MemoryLabel GetTextureDataLabel() const;
 
     template <class TransferFunction>
-    void TransferImageData(TransferFunction& transfer, int32_t width, int32_t height, int32_t completeImageSize,
-                           TextureFormat format, int32_t mipCount, int32_t imageCount);
+    void TransferImageData(TransferFunction& transfer, int32_t width, int32_t height,
+                           int32_t completeImageSize, TextureFormat format, int32_t mipCount,
+                           int32_t imageCount);
 
     int32_t m_TextureDimension;
     int32_t m_DataWidth;

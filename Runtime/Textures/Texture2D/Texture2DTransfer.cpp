@@ -38,7 +38,8 @@ bool AreStoredSizesConsistent(int32_t width, int32_t height, int32_t completeIma
     if (mipCount > fullCount)
         return false;
     const int storedLevels = std::min(mipCount, CalculateMipMapCount3D(width, height, 1));
-    if (CalculateImageMipMapSize(width, height, format, storedLevels) > static_cast<uint64_t>(completeImageSize))
+    if (CalculateImageMipMapSize(width, height, format, storedLevels) >
+        static_cast<uint64_t>(completeImageSize))
         return false;
     const uint64_t total = static_cast<uint64_t>(completeImageSize) * static_cast<uint64_t>(imageCount);
     return total + static_cast<uint64_t>(GetTextureAllocationSlack(format)) <= INT32_MAX;
@@ -56,57 +57,57 @@ void Texture2D::Transfer(TransferFunction& transfer)
     }
     else
     {
-    // A read replaces the data as a whole, so only the other kinds need the
-    // data to be the texture's own.
-    if constexpr (!TransferFunction::kIsReading)
-        UnshareTextureData();
-    Texture::Transfer(transfer);
-    transfer.SetVersion(2);
+        // A read replaces the data as a whole, so only the other kinds need the
+        // data to be the texture's own.
+        if constexpr (!TransferFunction::kIsReading)
+            UnshareTextureData();
+        Texture::Transfer(transfer);
+        transfer.SetVersion(2);
 
-    int32_t width = 0, height = 0, completeImageSize = 0, format = 0, mipCount = 1, imageCount = 0;
-    if constexpr (!TransferFunction::kIsReading)
-    {
-        if (m_TexData != nullptr)
+        int32_t width = 0, height = 0, completeImageSize = 0, format = 0, mipCount = 1, imageCount = 0;
+        if constexpr (!TransferFunction::kIsReading)
         {
-            width = m_TexData->GetWidth();
-            height = m_TexData->GetHeight();
-            completeImageSize = m_TexData->GetImageSize();
-            format = m_TexData->GetFormat();
-            mipCount = m_TexData->GetMipCount();
-            imageCount = m_TexData->GetImageCount();
+            if (m_TexData != nullptr)
+            {
+                width = m_TexData->GetWidth();
+                height = m_TexData->GetHeight();
+                completeImageSize = m_TexData->GetImageSize();
+                format = m_TexData->GetFormat();
+                mipCount = m_TexData->GetMipCount();
+                imageCount = m_TexData->GetImageCount();
+            }
         }
-    }
 
-    transfer.Transfer(width, "m_Width", kHideInSimplifiedView);
-    transfer.Transfer(height, "m_Height", kHideInSimplifiedView);
-    transfer.Transfer(completeImageSize, "m_CompleteImageSize", kHideInSimplifiedView);
-    transfer.Transfer(format, "m_TextureFormat", kNotEditable);
-    if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
-    {
-        if (transfer.IsVersionSmallerOrEqual(1))
+        transfer.Transfer(width, "m_Width", kHideInSimplifiedView);
+        transfer.Transfer(height, "m_Height", kHideInSimplifiedView);
+        transfer.Transfer(completeImageSize, "m_CompleteImageSize", kHideInSimplifiedView);
+        transfer.Transfer(format, "m_TextureFormat", kNotEditable);
+        if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
         {
-            bool mipMap = false;
-            transfer.Transfer(mipMap, "m_MipMap", kHideInSimplifiedView);
-            mipCount = mipMap ? CalculateMipMapCount3D(GetGLTextureSize(width, true, format),
-                                                       GetGLTextureSize(height, true, format), 1)
-                              : 1;
+            if (transfer.IsVersionSmallerOrEqual(1))
+            {
+                bool mipMap = false;
+                transfer.Transfer(mipMap, "m_MipMap", kHideInSimplifiedView);
+                mipCount = mipMap ? CalculateMipMapCount3D(GetGLTextureSize(width, true, format),
+                                                           GetGLTextureSize(height, true, format), 1)
+                                  : 1;
+            }
+            else
+                transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedView);
         }
         else
             transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedView);
-    }
-    else
-        transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedView);
-    transfer.Transfer(m_IsReadable, "m_IsReadable");
-    transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", kHideInSimplifiedView);
-    transfer.Align();
-    transfer.Transfer(imageCount, "m_ImageCount", kHideInSimplifiedView);
-    transfer.Transfer(m_TextureDimension, "m_TextureDimension", kNotEditable);
-    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-    transfer.Transfer(m_UsageMode, "m_LightmapFormat");
-    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+        transfer.Transfer(m_IsReadable, "m_IsReadable");
+        transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", kHideInSimplifiedView);
+        transfer.Align();
+        transfer.Transfer(imageCount, "m_ImageCount", kHideInSimplifiedView);
+        transfer.Transfer(m_TextureDimension, "m_TextureDimension", kNotEditable);
+        transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+        transfer.Transfer(m_UsageMode, "m_LightmapFormat");
+        transfer.Transfer(m_ColorSpace, "m_ColorSpace");
 
-    TransferImageData(transfer, width, height, completeImageSize, format, mipCount, imageCount);
-    transfer.Transfer(m_StreamData, "m_StreamData");
+        TransferImageData(transfer, width, height, completeImageSize, format, mipCount, imageCount);
+        transfer.Transfer(m_StreamData, "m_StreamData");
     }
 }
 
@@ -133,10 +134,11 @@ void Texture2D::TransferImageData(TransferFunction& transfer, int32_t width, int
         if (!AreStoredSizesConsistent(width, height, completeImageSize, format, mipCount, imageCount))
         {
             char message[512];
-            std::snprintf(message, sizeof(message),
-                          "Texture2D '%s': the stored size %d x %d, format %d and mip count %d do not match its "
-                          "image size of %d bytes; the texture is read without pixels",
-                          GetName(), width, height, format, mipCount, completeImageSize);
+            std::snprintf(
+                message, sizeof(message),
+                "Texture2D '%s': the stored size %d x %d, format %d and mip count %d do not match its "
+                "image size of %d bytes; the texture is read without pixels",
+                GetName(), width, height, format, mipCount, completeImageSize);
             ErrorStringObject(message, GetInstanceID());
             ReleasePixelDataAndGfxTextures();
             m_DataWidth = m_DataHeight = m_GLWidth = m_GLHeight = 0;
@@ -154,7 +156,8 @@ void Texture2D::TransferImageData(TransferFunction& transfer, int32_t width, int
         m_MipCount = mipCount;
         ReleasePixelDataAndGfxTextures();
 
-        const bool allocate = byteCount != 0 || m_IsReadable || (transfer.GetFlags() & kTransferKeepTextureBuffer) != 0;
+        const bool allocate =
+            byteCount != 0 || m_IsReadable || (transfer.GetFlags() & kTransferKeepTextureBuffer) != 0;
         const size_t dataSize = static_cast<size_t>(completeImageSize) * static_cast<size_t>(imageCount);
         const bool fits = static_cast<size_t>(byteCount) <= dataSize;
         // The bytes read overwrite the fill, so only the rest is filled.
@@ -172,10 +175,11 @@ void Texture2D::TransferImageData(TransferFunction& transfer, int32_t width, int
         if (!fits)
         {
             char message[512];
-            std::snprintf(message, sizeof(message),
-                          "Texture2D '%s': %d bytes of image data do not fit its %zu bytes of pixels; the data "
-                          "is skipped",
-                          GetName(), byteCount, dataSize);
+            std::snprintf(
+                message, sizeof(message),
+                "Texture2D '%s': %d bytes of image data do not fit its %zu bytes of pixels; the data "
+                "is skipped",
+                GetName(), byteCount, dataSize);
             ErrorStringObject(message, GetInstanceID());
             transfer.TransferTypelessData(byteCount, nullptr);
             return;

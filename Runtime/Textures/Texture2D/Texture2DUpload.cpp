@@ -30,7 +30,10 @@ int GetAsyncUploadBufferSize()
     return settings->GetCurrent().asyncUploadBufferSize;
 }
 
-float Inverse(int size) { return 1.0f / static_cast<float>(std::max(1, size)); }
+float Inverse(int size)
+{
+    return 1.0f / static_cast<float>(std::max(1, size));
+}
 } // namespace
 
 SharedTextureData* Texture2D::CreateUploadTextureData(TextureFormat format) const
@@ -63,7 +66,8 @@ void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
     }
 
     const bool noScaling = m_UsageMode == kUsageModeNoScaling;
-    main = noScaling ? nullptr : CreateUploadTextureData(IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format);
+    main = noScaling ? nullptr
+                     : CreateUploadTextureData(IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format);
     unscaled = CreateUploadTextureData(format);
     for (int image = 0; image < m_TexData->GetImageCount(); ++image)
     {
@@ -117,8 +121,8 @@ void Texture2D::UploadTexture(bool dontUseSubImage)
         flags |= kUploadTextureReadable;
 
     UploadTexture2DToGfxDevice(m_TexID, main->GetData(), static_cast<size_t>(main->GetImageSize()),
-                               main->GetWidth(), main->GetHeight(), mipCount, main->GetFormat(), flags, m_UsageMode,
-                               colorSpace, limit, device);
+                               main->GetWidth(), main->GetHeight(), mipCount, main->GetFormat(), flags,
+                               m_UsageMode, colorSpace, limit, device);
     TextureObjectMap::Insert(m_TexID, this);
     ApplySettingsToID(m_TexID, main->GetMipCount() > 1);
     m_TextureUploaded = true;
@@ -135,9 +139,10 @@ void Texture2D::UploadTexture(bool dontUseSubImage)
             unscaledFlags |= kUploadTextureOSDrawingCompatible;
         m_UnscaledUploaded = true;
         const TextureID unscaledID = GetTextureID();
-        UploadTexture2DToGfxDevice(unscaledID, unscaled->GetData(), static_cast<size_t>(unscaled->GetImageSize()),
-                                   unscaled->GetWidth(), unscaled->GetHeight(), mipCount, unscaled->GetFormat(),
-                                   unscaledFlags, m_UsageMode, colorSpace, limit, device);
+        UploadTexture2DToGfxDevice(unscaledID, unscaled->GetData(),
+                                   static_cast<size_t>(unscaled->GetImageSize()), unscaled->GetWidth(),
+                                   unscaled->GetHeight(), mipCount, unscaled->GetFormat(), unscaledFlags,
+                                   m_UsageMode, colorSpace, limit, device);
         TextureObjectMap::Insert(unscaledID, this);
         ApplySettingsToID(unscaledID, unscaled->GetMipCount() > 1);
         device.ReleaseSharedTextureData(unscaled);
@@ -178,8 +183,8 @@ bool Texture2D::AwakeFromLoadThreaded()
     AsyncUploadCommand* command = manager->GetCommand();
     if (command == nullptr)
         return false;
-    command->uploadFlags = m_TextureUploaded ? kUploadTextureDefault
-                                             : (kUploadTextureDefault | kUploadTextureDontUseSubImage);
+    command->uploadFlags =
+        m_TextureUploaded ? kUploadTextureDefault : (kUploadTextureDefault | kUploadTextureDontUseSubImage);
     if ((m_InitFlags & kTextureInitOSDrawingCompatible) != 0 && GetClassID() == kClassID)
         command->uploadFlags |= kUploadTextureOSDrawingCompatible;
     command->format = GetTextureFormat();
@@ -209,10 +214,11 @@ bool Texture2D::AwakeFromLoadThreaded()
 void Texture2D::FillAsyncUploadCommand(AsyncUploadCommand& command)
 {
     const TextureFormat format = GetTextureFormat();
-    command.imageSize = m_TexData != nullptr ? m_TexData->GetImageSize()
-                                             : (HasMipMap() ? static_cast<int>(CalculateFullMipChainSize(
-                                                                  m_DataWidth, m_DataHeight, format))
-                                                            : CalculateImageSize(m_DataWidth, m_DataHeight, format));
+    command.imageSize =
+        m_TexData != nullptr
+            ? m_TexData->GetImageSize()
+            : (HasMipMap() ? static_cast<int>(CalculateFullMipChainSize(m_DataWidth, m_DataHeight, format))
+                           : CalculateImageSize(m_DataWidth, m_DataHeight, format));
     command.imageCount = GetImageCount();
     command.width = m_DataWidth;
     command.height = m_DataHeight;
@@ -227,8 +233,9 @@ void Texture2D::FillAsyncUploadCommand(AsyncUploadCommand& command)
         SetTexelSize(Inverse(m_DataWidth), Inverse(m_DataHeight));
     else
     {
-        auto describe = [&](TextureFormat copyFormat, int32_t& width, int32_t& height, int32_t& size,
-                            int32_t& count) {
+        auto describe =
+            [&](TextureFormat copyFormat, int32_t& width, int32_t& height, int32_t& size, int32_t& count)
+        {
             width = GetGLTextureSize(m_DataWidth, mipMaps, copyFormat);
             height = GetGLTextureSize(m_DataHeight, mipMaps, copyFormat);
             size = mipMaps ? static_cast<int32_t>(CalculateFullMipChainSize(width, height, copyFormat))
@@ -238,7 +245,8 @@ void Texture2D::FillAsyncUploadCommand(AsyncUploadCommand& command)
         command.convertedFormat = IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format;
         describe(command.convertedFormat, command.convertedGLWidth, command.convertedGLHeight,
                  command.convertedImageSize, command.convertedImageCount);
-        describe(format, command.ownGLWidth, command.ownGLHeight, command.ownImageSize, command.ownImageCount);
+        describe(format, command.ownGLWidth, command.ownGLHeight, command.ownImageSize,
+                 command.ownImageCount);
         if (m_UsageMode == kUsageModeNoScaling)
         {
             m_GLWidth = command.convertedGLWidth;

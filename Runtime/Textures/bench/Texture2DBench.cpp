@@ -25,7 +25,8 @@ constexpr size_t kBytes = static_cast<size_t>(kSize) * kSize * 4;
 
 Texture2D& NewTexture()
 {
-    return *static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    return *static_cast<Texture2D*>(
+        ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
 }
 
 // The texture's stream form in one contiguous block.

@@ -90,8 +90,8 @@ TEST_F(TextureTest, ReinitialisingWithFlag32KeepsTheDeviceTexturesAndIDs)
     const TextureID id = texture.GetUnderlyingTextureID();
     const TextureID unscaled = texture.GetUnscaledTextureID();
     device.ClearCalls();
-    ASSERT_TRUE(texture.InitTexture(100, 60, kTexFormatRGBA32, kTextureInitMipMaps | kTextureInitKeepGfxTextures, 1,
-                                    -1, nullptr));
+    ASSERT_TRUE(texture.InitTexture(100, 60, kTexFormatRGBA32,
+                                    kTextureInitMipMaps | kTextureInitKeepGfxTextures, 1, -1, nullptr));
     EXPECT_EQ(0, device.Count("DeleteTexture"));
     EXPECT_TRUE(texture.IsUploaded());
     EXPECT_EQ(id, texture.GetUnderlyingTextureID());
@@ -109,7 +109,10 @@ TEST_F(TextureTest, MasterLimitSkipsTopLevelsButNeverBelowEightPixels)
     {
         int width, height, limit, uploadedWidth, uploadedHeight, uploadedMips;
     } cases[] = {
-        {64, 64, 2, 16, 16, 5}, {16, 16, 2, 8, 8, 4}, {16, 4, 2, 16, 4, 5}, {64, 64, 10, 8, 8, 4},
+        {64, 64, 2, 16, 16, 5},
+        {16, 16, 2, 8, 8, 4},
+        {16, 4, 2, 16, 4, 5},
+        {64, 64, 10, 8, 8, 4},
     };
     for (const auto& c : cases)
     {
@@ -139,7 +142,8 @@ TEST_F(TextureTest, MasterLimitSkipsTopLevelsButNeverBelowEightPixels)
 TEST_F(TextureTest, TextureBeyondTheDeviceLimitUploadsTheOnePixelPlaceholder)
 {
     SetCaps(2, 2048);
-    UploadTexture2DToGfxDevice(42, nullptr, 4096u * 4096u * 4u, 4096, 4096, 1, kTexFormatRGBA32, 3, 0, 0, 0, device);
+    UploadTexture2DToGfxDevice(42, nullptr, 4096u * 4096u * 4u, 4096, 4096, 1, kTexFormatRGBA32, 3, 0, 0, 0,
+                               device);
     ASSERT_EQ(1u, Uploads().size());
     const auto& upload = Uploads()[0];
     EXPECT_EQ(42, upload.texture);
@@ -152,7 +156,8 @@ TEST_F(TextureTest, TextureBeyondTheDeviceLimitUploadsTheOnePixelPlaceholder)
     // With levels to spare the device limit steps down to the first that fits.
     device.ClearTextureUploads();
     std::vector<uint8_t> data(CalculateFullMipChainSize(4096, 4096, kTexFormatAlpha8));
-    UploadTexture2DToGfxDevice(43, data.data(), data.size(), 4096, 4096, 13, kTexFormatAlpha8, 3, 0, 0, 0, device);
+    UploadTexture2DToGfxDevice(43, data.data(), data.size(), 4096, 4096, 13, kTexFormatAlpha8, 3, 0, 0, 0,
+                               device);
     ASSERT_EQ(1u, Uploads().size());
     EXPECT_EQ(2048, Uploads()[0].width);
     EXPECT_EQ(12, Uploads()[0].mipCount);
@@ -172,7 +177,8 @@ TEST_F(TextureTest, NonPowerOfTwoWithMipsUploadsAScaledAndAPaddedCopyUnderRestri
     EXPECT_EQ(128, scaled.width);
     EXPECT_EQ(64, scaled.height);
     EXPECT_EQ(8, scaled.mipCount);
-    EXPECT_EQ(kUploadTextureDefault | kUploadTextureDontUseSubImage | kUploadTextureReadable, scaled.uploadFlags);
+    EXPECT_EQ(kUploadTextureDefault | kUploadTextureDontUseSubImage | kUploadTextureReadable,
+              scaled.uploadFlags);
     EXPECT_EQ(texture.GetUnscaledTextureID(), padded.texture);
     EXPECT_EQ(128, padded.width);
     EXPECT_EQ(64, padded.height);
@@ -247,7 +253,8 @@ TEST_F(TextureTest, CompressedMipChainWritesItsLastScaledLevelIntoTheSlack)
     ASSERT_EQ(2u, Uploads().size());
     EXPECT_EQ(6, Uploads()[0].width);
     EXPECT_EQ(4, Uploads()[0].mipCount);
-    EXPECT_EQ(static_cast<size_t>(CalculateFullMipChainSize(6, 6, kTexFormatRGBA32)), Uploads()[0].bytes.size());
+    EXPECT_EQ(static_cast<size_t>(CalculateFullMipChainSize(6, 6, kTexFormatRGBA32)),
+              Uploads()[0].bytes.size());
     EXPECT_EQ(8, Uploads()[1].width);
     EXPECT_EQ(4, Uploads()[1].mipCount);
 }

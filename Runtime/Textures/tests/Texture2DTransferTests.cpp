@@ -1,14 +1,22 @@
 // The serialized form of Texture2D: the binary layout, round trips through
 // the native and the swapped stream, converting reads of version 1 and 2
 // trees in both byte orders, streamed data and damaged input.
+#include <ftw.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Textures/tests/TextureTestSupport.h"
@@ -46,15 +54,21 @@ struct ByteSource
         cursor.InitWrite(memory);
         cursor.WriteLarge(bytes.data(), bytes.size());
         cursor.CompleteWriting();
-        reader = std::make_unique<MemoryCacherReadBlocks>(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()),
-                                                          256);
+        reader = std::make_unique<MemoryCacherReadBlocks>(memory.GetCacheBlocks(),
+                                                          static_cast<int32_t>(bytes.size()), 256);
     }
     BlockMemoryCacheWriter memory;
     std::unique_ptr<MemoryCacherReadBlocks> reader;
 };
 
-void RunRead(Object& object, StreamRead& transfer) { object.TransferRead(transfer); }
-void RunRead(Object& object, SwappedStreamRead& transfer) { object.TransferSwappedRead(transfer); }
+void RunRead(Object& object, StreamRead& transfer)
+{
+    object.TransferRead(transfer);
+}
+void RunRead(Object& object, SwappedStreamRead& transfer)
+{
+    object.TransferSwappedRead(transfer);
+}
 
 template <class Reader>
 uint64_t ReadStream(Object& object, const std::vector<uint8_t>& bytes, uint32_t flags = 0)
@@ -66,7 +80,8 @@ uint64_t ReadStream(Object& object, const std::vector<uint8_t>& bytes, uint32_t 
     return transfer.GetCachedReader().EndRead();
 }
 
-void ReadConverting(Object& object, const std::vector<uint8_t>& bytes, const TypeTree& stored, uint32_t flags = 0)
+void ReadConverting(Object& object, const std::vector<uint8_t>& bytes, const TypeTree& stored,
+                    uint32_t flags = 0)
 {
     ByteSource source(bytes);
     ConvertingRead transfer(stored.Root(), 0, bytes.size(), flags, object.GetMemoryLabel());
@@ -108,7 +123,12 @@ struct Bytes
     {
         Text("").Put(width).Put(height).Put(imageSize).Put(format).Put(mipCount);
         Put<uint8_t>(readable ? 1 : 0).Put<uint8_t>(1).Put<uint16_t>(0);
-        return Put(int32_t(1)).Put(int32_t(2)).Put(int32_t(1)).Put(int32_t(1)).Put(0.0f).Put(int32_t(0))
+        return Put(int32_t(1))
+            .Put(int32_t(2))
+            .Put(int32_t(1))
+            .Put(int32_t(1))
+            .Put(0.0f)
+            .Put(int32_t(0))
             .Put(int32_t(0))
             .Put(int32_t(0));
     }
@@ -247,10 +267,10 @@ TEST_F(TextureTest, TypeTreeListsTheFieldsWithVersionTwo)
     std::vector<std::string> names;
     for (TypeTreeCursor child = root.FirstChild(); child.IsValid(); child = child.NextSibling())
         names.push_back(child.Name());
-    EXPECT_EQ((std::vector<std::string>{"m_Name", "m_Width", "m_Height", "m_CompleteImageSize", "m_TextureFormat",
-                                        "m_MipCount", "m_IsReadable", "m_ReadAllowed", "m_ImageCount",
-                                        "m_TextureDimension", "m_TextureSettings", "m_LightmapFormat",
-                                        "m_ColorSpace", "image data", "m_StreamData"}),
+    EXPECT_EQ((std::vector<std::string>{"m_Name", "m_Width", "m_Height", "m_CompleteImageSize",
+                                        "m_TextureFormat", "m_MipCount", "m_IsReadable", "m_ReadAllowed",
+                                        "m_ImageCount", "m_TextureDimension", "m_TextureSettings",
+                                        "m_LightmapFormat", "m_ColorSpace", "image data", "m_StreamData"}),
               names);
     EXPECT_EQ(4, texture.GetDataWidth());
 }
@@ -320,16 +340,37 @@ TEST_F(TextureTest, DamagedImageDataIsRefusedWithoutWritingPastTheBuffer)
         bool keepsBuffer;
     } cases[] = {
         {"image data longer than the buffer",
-         Bytes().Header(4, 4, 64, kTexFormatRGBA32, 1).Put(int32_t(128)).Raw(128, 1).Put(0u).Put(0u).Text("abc").data,
+         Bytes()
+             .Header(4, 4, 64, kTexFormatRGBA32, 1)
+             .Put(int32_t(128))
+             .Raw(128, 1)
+             .Put(0u)
+             .Put(0u)
+             .Text("abc")
+             .data,
          "do not fit", true},
         {"negative byte count",
-         Bytes().Header(4, 4, 64, kTexFormatRGBA32, 1).Put(int32_t(-5)).Put(0u).Put(0u).Text("").data, "is corrupted",
-         true},
+         Bytes().Header(4, 4, 64, kTexFormatRGBA32, 1).Put(int32_t(-5)).Put(0u).Put(0u).Text("").data,
+         "is corrupted", true},
         {"mip count of 40",
-         Bytes().Header(4, 4, 64, kTexFormatRGBA32, 40).Put(int32_t(64)).Raw(64, 1).Put(0u).Put(0u).Text("").data,
+         Bytes()
+             .Header(4, 4, 64, kTexFormatRGBA32, 40)
+             .Put(int32_t(64))
+             .Raw(64, 1)
+             .Put(0u)
+             .Put(0u)
+             .Text("")
+             .data,
          "do not match", false},
         {"image size smaller than its levels",
-         Bytes().Header(64, 64, 64, kTexFormatRGBA32, 1).Put(int32_t(64)).Raw(64, 1).Put(0u).Put(0u).Text("").data,
+         Bytes()
+             .Header(64, 64, 64, kTexFormatRGBA32, 1)
+             .Put(int32_t(64))
+             .Raw(64, 1)
+             .Put(0u)
+             .Put(0u)
+             .Text("")
+             .data,
          "do not match", false},
         {"negative size",
          Bytes().Header(-4, 4, 64, kTexFormatRGBA32, 1).Put(int32_t(0)).Put(0u).Put(0u).Text("").data,
@@ -443,8 +484,13 @@ TEST_F(TextureTest, StreamedTextureTheDeviceCannotTakeAsksForConvertedCopies)
     SetCaps(1, 4096);
     RecordingAsyncUploadManager manager;
     const int imageSize = static_cast<int>(CalculateFullMipChainSize(6, 6, kTexFormatDXT1));
-    const std::vector<uint8_t> bytes =
-        Bytes().Header(6, 6, imageSize, kTexFormatDXT1, 4).Put(int32_t(0)).Put(0u).Put(64u).Text("a.resS").data;
+    const std::vector<uint8_t> bytes = Bytes()
+                                           .Header(6, 6, imageSize, kTexFormatDXT1, 4)
+                                           .Put(int32_t(0))
+                                           .Put(0u)
+                                           .Put(64u)
+                                           .Text("a.resS")
+                                           .data;
     Texture2D& texture = Make();
     ReadStream<StreamRead>(texture, bytes);
     ASSERT_TRUE(texture.AwakeFromLoadThreaded());
@@ -452,7 +498,8 @@ TEST_F(TextureTest, StreamedTextureTheDeviceCannotTakeAsksForConvertedCopies)
     EXPECT_TRUE(command.needsConvertedCopy);
     EXPECT_EQ(kTexFormatRGBA32, command.convertedFormat);
     EXPECT_EQ(8, command.convertedGLWidth);
-    EXPECT_EQ(static_cast<int>(CalculateFullMipChainSize(8, 8, kTexFormatRGBA32)), command.convertedImageSize);
+    EXPECT_EQ(static_cast<int>(CalculateFullMipChainSize(8, 8, kTexFormatRGBA32)),
+              command.convertedImageSize);
     EXPECT_EQ(8, command.ownGLWidth);
     EXPECT_EQ(static_cast<int>(CalculateFullMipChainSize(8, 8, kTexFormatDXT1)), command.ownImageSize);
     EXPECT_EQ(4, command.mipCount);
@@ -461,4 +508,91 @@ TEST_F(TextureTest, StreamedTextureTheDeviceCannotTakeAsksForConvertedCopies)
     EXPECT_TRUE(texture.IsUnscaledUploaded());
     texture.AwakeAfterLoad(0);
     EXPECT_TRUE(TextureObjectMap::Find(texture.GetUnscaledTextureID()) == &texture);
+}
+
+namespace
+{
+int RemoveItem(const char* path, const struct stat*, int, struct FTW*)
+{
+    return std::remove(path);
+}
+
+// Serialized files of live textures, written by the fixture writer and loaded
+// through the persistent manager with a fresh file system per test.
+class TextureFileTest : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        char pattern[] = "/tmp/orvex-textures-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        CreateFileSystem();
+        CreateAsyncReadManager();
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Loaded)
+            DestroyObjectImmediate(object, kDestroyObjectForced);
+        DestroyPersistentManager();
+        DestroyAsyncReadManager();
+        nftw(m_Folder.c_str(), RemoveItem, 16, FTW_DEPTH | FTW_PHYS);
+        ClearCurrentDirectory();
+        DestroyFileSystem();
+        TextureTest::TearDown();
+    }
+
+    Texture2D* Load(const std::vector<uint8_t>& file, const char* name, int64_t pathID)
+    {
+        const std::string path = m_Folder + "/" + name;
+        EXPECT_TRUE(WriteBytesToPath(path, file));
+        EXPECT_EQ(0, GetPersistentManager().LoadFileCompletely(path.c_str()));
+        const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), pathID);
+        Object* object = InstanceIDToObject(instanceID, 0);
+        if (object != nullptr)
+            m_Loaded.push_back(object);
+        return object != nullptr && object->GetClassID() == Texture2D::kClassID
+                   ? static_cast<Texture2D*>(object)
+                   : nullptr;
+    }
+
+    std::string m_Folder;
+    std::vector<Object*> m_Loaded;
+};
+} // namespace
+
+TEST_F(TextureFileTest, TexturesLoadFromFilesOfBothByteOrdersAndUpload)
+{
+    Texture2D& source = Make(4, 4, kTexFormatRGB565, kTextureInitMipMaps);
+    source.SetName("tiles");
+    SharedTextureData* data = source.GetPixelData();
+    for (size_t i = 0; i < data->GetDataSize(); i += 2)
+    {
+        data->GetData()[i] = 0x12;
+        data->GetData()[i + 1] = 0x34;
+    }
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        LiveObjectFileWriter writer(15, bigEndian, true);
+        const int64_t pathID = writer.Add(source);
+        Texture2D* loaded = Load(writer.Write(), bigEndian ? "big.assets" : "little.assets", pathID);
+        ASSERT_NE(nullptr, loaded);
+        EXPECT_STREQ("tiles", loaded->GetName());
+        EXPECT_EQ(4, loaded->GetDataWidth());
+        EXPECT_EQ(3, loaded->CountMipmaps());
+        ASSERT_NE(nullptr, loaded->GetPixelData());
+        // The writer keeps byte blobs as they are, so a big-endian file holds
+        // the 16-bit units in the other order: the reader turns them around.
+        const uint8_t* pixels = loaded->GetPixelData()->GetData();
+        EXPECT_EQ(bigEndian ? 0x34 : 0x12, pixels[0]);
+        EXPECT_EQ(bigEndian ? 0x12 : 0x34, pixels[data->GetDataSize() - 1]);
+        EXPECT_TRUE(loaded->IsUploaded());
+    }
+    ASSERT_EQ(2u, Uploads().size());
+    EXPECT_EQ(kTexFormatRGB565, Uploads()[1].format);
+    EXPECT_EQ(3, Uploads()[1].mipCount);
+    EXPECT_EQ(0x34, Uploads()[1].bytes[0]);
 }
