@@ -575,7 +575,9 @@ public:
     {
         Record("UploadTexture2D", static_cast<int64_t>(texture), static_cast<int64_t>(dimension), static_cast<int64_t>(dataSize), static_cast<int64_t>(width));
         m_TextureUploads.push_back(TextureUpload{texture, dimension, width, height, format, mipCount, uploadFlags,
-                                                 usageMode, colorSpace, std::vector<uint8_t>(data, data + dataSize)});
+                                                 usageMode, colorSpace,
+                                                 data != nullptr ? std::vector<uint8_t>(data, data + dataSize)
+                                                                 : std::vector<uint8_t>()});
     }
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, int format, int colorSpace) override
     {
