@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/tests/TextureTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -465,4 +467,53 @@ TEST_F(TextureTest, ReloadAllUnloadsAndUploadsEveryTexture)
     std::vector<int> widths = {Uploads()[2].width, Uploads()[3].width};
     std::sort(widths.begin(), widths.end());
     EXPECT_EQ((std::vector<int>{4, 8}), widths);
+}
+
+namespace
+{
+int32_t PropertyID(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+std::vector<float> VectorOf(const ShaderPropertySheet& sheet, const char* name)
+{
+    const int offset = sheet.FindOffset(kShaderPropVector, PropertyID(name));
+    EXPECT_GE(offset, 0) << name;
+    const float* values = reinterpret_cast<const float*>(sheet.GetValue(offset));
+    return std::vector<float>(values, values + 4);
+}
+} // namespace
+
+TEST_F(TextureTest, PropertySheetTakesTheTexturesIDSizesAndDecodeValues)
+{
+    SetCaps(1, 4096);
+    Texture2D& texture = Make(100, 60, kTexFormatRGBA32, kTextureInitMipMaps);
+    texture.SetUsageMode(1);
+    texture.UploadTexture(false);
+    ShaderPropertySheet sheet;
+    const float scale[2] = {2, 2}, offset[2] = {0, 0};
+    sheet.SetTextureWithScaleAndOffset(PropertyID("_MainTex"), &texture, scale, offset);
+    const TexEnv* entry =
+        reinterpret_cast<const TexEnv*>(sheet.GetValue(sheet.FindTextureOffset(PropertyID("_MainTex"))));
+    EXPECT_EQ(texture.GetUnderlyingTextureID(), entry->textureID);
+    EXPECT_EQ(kTexDim2D, entry->dimension);
+    EXPECT_EQ((std::vector<float>{1.0f / 128, 1.0f / 64, 128, 64}), VectorOf(sheet, "_MainTex_TexelSize"));
+    EXPECT_EQ((std::vector<float>{2, 0.01f, 0, 0}), VectorOf(sheet, "_MainTex_HDR"));
+    EXPECT_EQ((std::vector<float>{2, 2, 0, 0}), VectorOf(sheet, "_MainTex_ST"));
+
+    // From data: the ID scripts see (the unscaled copy) and the data size.
+    sheet.SetTextureWithScaleAndOffsetFromData(PropertyID("_MainTex"), &texture, scale, offset);
+    entry = reinterpret_cast<const TexEnv*>(sheet.GetValue(sheet.FindTextureOffset(PropertyID("_MainTex"))));
+    EXPECT_EQ(texture.GetUnscaledTextureID(), entry->textureID);
+    EXPECT_EQ((std::vector<float>{1.0f / 128, 1.0f / 64, 100, 60}), VectorOf(sheet, "_MainTex_TexelSize"));
+
+    TexEnv cube;
+    cube.requiredDimension = kTexDimCUBE;
+    sheet.SetTextureEntry(PropertyID("_Cube"), cube);
+    LogCapture capture;
+    capture.Expect("Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match", 1);
+    sheet.SetTextureNoScaleOffset(PropertyID("_Cube"), &texture);
 }
