@@ -581,6 +581,10 @@ public:
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height, int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override
     {
         Record("UploadTexture2D", static_cast<int64_t>(texture), static_cast<int64_t>(dimension), static_cast<int64_t>(dataSize), static_cast<int64_t>(width));
+        m_TextureUploads.push_back(TextureUpload{texture, dimension, width, height, format, mipCount, uploadFlags,
+                                                 usageMode, colorSpace,
+                                                 data != nullptr ? std::vector<uint8_t>(data, data + dataSize)
+                                                                 : std::vector<uint8_t>()});
     }
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, int format, int colorSpace) override
     {
@@ -1082,6 +1086,22 @@ public:
         return m_KeptDataViolations;
     }
     int KeptDataViolations() const { return m_KeptDataViolations; }
+    // Every UploadTexture2D with all its arguments and a copy of its bytes.
+    struct TextureUpload
+    {
+        TextureID texture;
+        int dimension;
+        int width;
+        int height;
+        int format;
+        int mipCount;
+        uint32_t uploadFlags;
+        int usageMode;
+        int colorSpace;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<TextureUpload>& TextureUploads() const { return m_TextureUploads; }
+    void ClearTextureUploads() { m_TextureUploads.clear(); }
     void ClearCalls() { m_Calls.clear(); }
 
 private:
@@ -1136,6 +1156,7 @@ private:
     std::vector<KeptData> m_KeptData;
     std::vector<Upload> m_Uploads;
     int m_KeptDataViolations = 0;
+    std::vector<TextureUpload> m_TextureUploads;
 };
 #pragma GCC diagnostic pop
 

@@ -14,6 +14,8 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture.h"
+#include "Runtime/Textures/Texture2D/SharedTextureData.h"
 
 namespace
 {
@@ -180,7 +182,11 @@ void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
         data->Release(kMemVertexData);
 }
 
-void GfxDevice::ReleaseSharedTextureData(SharedTextureData*) {}
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data != nullptr)
+        data->Release();
+}
 
 void GfxDevice::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
 {
@@ -293,6 +299,11 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height) const
 }
 
 TextureID GfxDevice::CreateTextureID() { return s_TextureIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1; }
+
+TextureID GfxDevice::CreateTextureIDWithoutDevice()
+{
+    return s_TextureIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
 
 void GfxDevice::RegisterNativeTexture(TextureID texture, void* nativeTexture, int)
 {
@@ -504,4 +515,6 @@ void ReloadDeviceResources(uint32_t flags)
         ErrorString("Cannot reload shaders on this platform");
     if ((flags & 1) != 0)
         RenderTexture::SetActive(nullptr, 0, -1, 0);
+    if ((flags & 4) != 0)
+        Texture::ReloadAll(true, true, false);
 }

@@ -186,6 +186,9 @@ public:
 
     // Textures.
     virtual TextureID CreateTextureID();
+    // The next ID of the same process-wide counter, for textures made before
+    // any device exists.
+    static TextureID CreateTextureIDWithoutDevice();
     virtual void FreeTextureID(TextureID texture) { (void)texture; }
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int dimension);
     virtual void UnregisterNativeTexture(TextureID texture);

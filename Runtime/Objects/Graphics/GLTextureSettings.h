@@ -15,21 +15,25 @@ struct GLTextureSettings
 
     GLTextureSettings() { Reset(); }
 
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+
     void Reset();
     // Brings loaded values into range: filter mode 0 to 2, wrap mode 0 to 1.
     void Clamp();
+    void CheckConsistency() { Clamp(); }
     // 1 without anisotropy or without filtering; otherwise the requested
     // level held within the global limits.
     int GetEffectiveAniso() const;
 
-    // Hands the settings to a graphics device's SetTextureParams together
-    // with the texture, its dimension and the caller's three further values.
-    template <class Device, class TextureID, class... Extra>
-    void Apply(Device& device, TextureID textureID, int dimension, Extra... extra) const
+    // Hands the settings to a graphics device's SetTextureParams, in the
+    // device's argument order, together with the texture, its dimension,
+    // whether it has mip maps, its colour space and its compare mode.
+    template <class Device, class TextureID>
+    void Apply(Device& device, TextureID textureID, int dimension, bool hasMipMap, int colorSpace,
+               int compareMode) const
     {
-        static_assert(sizeof...(Extra) == 3, "the device takes three further values");
-        device.SetTextureParams(textureID, dimension, m_FilterMode, m_WrapMode, GetEffectiveAniso(), m_MipBias,
-                                extra...);
+        device.SetTextureParams(textureID, dimension, m_FilterMode, m_WrapMode, GetEffectiveAniso(), hasMipMap,
+                                m_MipBias, colorSpace, compareMode);
     }
 
     // "m_FilterMode", "m_Aniso", "m_MipBias", "m_WrapMode": 16 bytes, no alignment.

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/iOS/Preferences/PlayerPrefs.h"
 
 namespace
@@ -303,9 +304,9 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
 {
     if (m_QualitySettings.empty())
         return;
-    // The texture filtering mode and master limit are read from the current
-    // level by the texture system.
     const QualitySetting& current = GetCurrent();
+    Texture::SetAnisotropicFilteringMode(current.anisotropicTextures, false);
+    Texture::SetMasterTextureLimit(current.textureQuality, true);
     if (LODGroupManager* lods = GetLODGroupManagerPtr())
     {
         lods->lodBias = current.lodBias;

@@ -8,6 +8,7 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/tests/SettingsFileSupport.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/iOS/Preferences/PlayerPrefs.h"
 
 namespace
@@ -226,6 +227,23 @@ TEST_F(QualitySettingsTest, LODGroupManagerReceivesTheBiasAndTheStrippedFloor)
     EXPECT_EQ(4, lods.maximumLOD);
     EXPECT_EQ(1.0f, lods.lodBias);
     LODGroupManagerInstance() = nullptr;
+}
+
+TEST_F(QualitySettingsTest, TexturePoliciesFollowTheCurrentLevel)
+{
+    Level(2).anisotropicTextures = 2;
+    Level(2).textureQuality = 1;
+    m_Settings->SetQualityLevel(2, false);
+    EXPECT_EQ(2, Texture::GetAnisotropicFilteringMode());
+    EXPECT_EQ(1, Texture::GetMasterTextureLimit());
+    int minimum = 0, maximum = 0;
+    Texture::GetAnisoLimits(minimum, maximum);
+    EXPECT_EQ(9, minimum);
+    Level(1).anisotropicTextures = 1;
+    Level(1).textureQuality = 0;
+    m_Settings->SetQualityLevel(1, false);
+    EXPECT_EQ(1, Texture::GetAnisotropicFilteringMode());
+    EXPECT_EQ(0, Texture::GetMasterTextureLimit());
 }
 
 TEST_F(QualitySettingsTest, LevelsRoundTripThroughAFile)

@@ -7,10 +7,11 @@ namespace
 {
 struct RecordingDevice
 {
-    void SetTextureParams(int textureID, int dimension, int filter, int wrap, int aniso, float mipBias, int a, int b,
-                          int c)
+    void SetTextureParams(int textureID, int dimension, int filter, int wrap, int aniso, bool hasMipMap,
+                          float mipBias, int colorSpace, int compareMode)
     {
-        recorded = {textureID, dimension, filter, wrap, aniso, static_cast<int>(mipBias * 4), a, b, c};
+        recorded = {textureID, dimension, filter, wrap, aniso, hasMipMap ? 1 : 0, static_cast<int>(mipBias * 4),
+                    colorSpace, compareMode};
     }
     std::vector<int> recorded;
 };
@@ -76,6 +77,6 @@ TEST(GLTextureSettings, ApplyPassesTheSettingsToTheDevice)
     settings.m_MipBias = 0.5f;
     settings.m_WrapMode = 1;
     RecordingDevice device;
-    settings.Apply(device, 77, 2, 7, 8, 9);
-    EXPECT_EQ(device.recorded, (std::vector<int>{77, 2, 2, 1, 1, 2, 7, 8, 9}));
+    settings.Apply(device, 77, 2, true, 1, 0);
+    EXPECT_EQ(device.recorded, (std::vector<int>{77, 2, 2, 1, 1, 1, 2, 1, 0}));
 }

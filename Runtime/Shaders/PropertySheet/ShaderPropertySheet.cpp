@@ -9,8 +9,11 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Textures/PixelAccess/PixelAccess.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {
@@ -242,23 +245,71 @@ void ShaderPropertySheet::UpdateNullTextureInfo(int textureOffset, int32_t nameI
     std::memcpy(FloatsAt(EntryAt(textureOffset).decodeVector), kDefaultDecodeValues, 16);
 }
 
-void ShaderPropertySheet::SetTextureNoScaleOffset(int32_t nameID, const Texture* texture)
+void ShaderPropertySheet::UpdateTextureInfo(int textureOffset, int32_t nameID, const Texture* texture,
+                                            bool deviceSize)
 {
-    if (texture != nullptr)
+    if (texture == nullptr)
     {
-        ErrorString("Texture objects cannot be bound to a property sheet yet");
+        UpdateNullTextureInfo(textureOffset, nameID);
         return;
     }
+    const int32_t textureID = deviceSize ? texture->GetUnderlyingTextureID() : texture->GetTextureID();
+    const int32_t dimension = texture->GetDimension();
+    TexEnv& entry = EntryAt(textureOffset);
+    entry.textureID = textureID;
+    entry.dimension = dimension;
+    if ((textureID != 0 || dimension != 0) && entry.requiredDimension != kTexDimAny &&
+        entry.requiredDimension != dimension)
+    {
+        static const char* const kDimensionNames[] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
+        auto name = [](int value) { return value >= 0 && value <= 5 ? kDimensionNames[value] : "NONE"; };
+        FastPropertyName property;
+        property.index = nameID;
+        EngineString message = FormatString(
+            "Error assigning %s texture to %s texture property '%s': Dimensions must match", name(dimension),
+            name(entry.requiredDimension), property.GetName());
+        ErrorString(message.c_str());
+    }
+    const int width = deviceSize ? texture->GetGLWidth() : texture->GetDataWidth();
+    const int height = deviceSize ? texture->GetGLHeight() : texture->GetDataHeight();
+    const float texel[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(width),
+                            static_cast<float>(height)};
+    float decode[4];
+    GetTextureDecodeValues(texture->GetUsageMode(), RenderingLinear() && texture->GetStoredColorSpace() == 1,
+                           decode);
+    if (EntryAt(textureOffset).texelSizeVector < 0)
+    {
+        int vector = AddDerivedVector(nameID, "_TexelSize");
+        EntryAt(textureOffset).texelSizeVector = vector;
+    }
+    std::memcpy(FloatsAt(EntryAt(textureOffset).texelSizeVector), texel, 16);
+    if (EntryAt(textureOffset).decodeVector < 0)
+    {
+        int vector = AddDerivedVector(nameID, "_HDR");
+        EntryAt(textureOffset).decodeVector = vector;
+    }
+    std::memcpy(FloatsAt(EntryAt(textureOffset).decodeVector), decode, 16);
+}
+
+void ShaderPropertySheet::SetTextureNoScaleOffset(int32_t nameID, const Texture* texture)
+{
     GetOrAddTextureEntry(nameID);
-    UpdateNullTextureInfo(FindTextureOffset(nameID), nameID);
+    UpdateTextureInfo(FindTextureOffset(nameID), nameID, texture, true);
 }
 
 void ShaderPropertySheet::SetTextureWithScaleAndOffset(int32_t nameID, const Texture* texture, const float scale[2],
                                                        const float offset[2])
 {
     SetTextureNoScaleOffset(nameID, texture);
-    if (texture == nullptr)
-        StoreScaleAndOffset(GetOrAddTextureEntry(nameID), nameID, scale, offset);
+    StoreScaleAndOffset(GetOrAddTextureEntry(nameID), nameID, scale, offset);
+}
+
+void ShaderPropertySheet::SetTextureWithScaleAndOffsetFromData(int32_t nameID, const Texture* texture,
+                                                               const float scale[2], const float offset[2])
+{
+    GetOrAddTextureEntry(nameID);
+    UpdateTextureInfo(FindTextureOffset(nameID), nameID, texture, false);
+    StoreScaleAndOffset(GetOrAddTextureEntry(nameID), nameID, scale, offset);
 }
 
 void ShaderPropertySheet::SetTextureScaleAndOffset(int32_t nameID, const float scale[2], const float offset[2])

@@ -110,11 +110,15 @@ public:
                             float value);
     void SetMatrix(int32_t nameID, const float values[16]);
     void SetComputeBuffer(int32_t nameID, int32_t handle);
-    // Texture setters. Only a null texture is handled until textures exist;
-    // a device texture is given by SetTextureFromID.
+    // Texture setters: the texture's ID and dimension, its texel-size vector
+    // (texel width and height, width and height on the device) and its decode
+    // vector; a null texture gives the neutral values. The FromData form takes
+    // the ID scripts see and the size of the pixel data instead.
     void SetTextureNoScaleOffset(int32_t nameID, const Texture* texture);
     void SetTextureWithScaleAndOffset(int32_t nameID, const Texture* texture, const float scale[2],
                                       const float offset[2]);
+    void SetTextureWithScaleAndOffsetFromData(int32_t nameID, const Texture* texture, const float scale[2],
+                                              const float offset[2]);
     void SetTextureScaleAndOffset(int32_t nameID, const float scale[2], const float offset[2]);
     void SetTextureFromID(int32_t nameID, int32_t textureID, int width, int height, float texelWidth,
                           float texelHeight);
@@ -152,6 +156,7 @@ private:
     int FindOrAdd(int32_t nameID, ShaderPropertyKind kind, int valueSize);
     void StoreScaleAndOffset(TexEnv& entry, int32_t nameID, const float scale[2], const float offset[2]);
     void UpdateNullTextureInfo(int textureOffset, int32_t nameID);
+    void UpdateTextureInfo(int textureOffset, int32_t nameID, const Texture* texture, bool deviceSize);
     TexEnv& EntryAt(int offset) { return *reinterpret_cast<TexEnv*>(m_Values.data() + offset); }
     float* FloatsAt(int offset) { return reinterpret_cast<float*>(m_Values.data() + offset); }
 

@@ -131,6 +131,8 @@ struct PlayerClass
 PlayerClass s_PlayerClasses[] = {
     {5, nullptr, nullptr, nullptr, nullptr},
     {13, nullptr, nullptr, nullptr, nullptr},
+    {27, nullptr, nullptr, nullptr, nullptr},
+    {28, nullptr, nullptr, nullptr, nullptr},
     {30, nullptr, nullptr, nullptr, nullptr},
     {47, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr},
@@ -201,8 +203,8 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(25, &RegisterClassFromRow<25>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(92, &RegisterClassFromRow<92>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(8, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
-    RegisterClassCallbacks(27, &RegisterClassFromRow<27>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(28, &RegisterClassFromRow<28>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<27>();
+    RegisterPlayerClassCallbacks<28>();
     RegisterClassCallbacks(117, &RegisterClassFromRow<117>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(84, &RegisterClassFromRow<84>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(148, &RegisterClassFromRow<148>, nullptr, nullptr, nullptr);

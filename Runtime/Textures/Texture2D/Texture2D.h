@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Serialize/Transfer/StreamingInfo.h"
+#include "Runtime/Textures/Texture/Texture.h"
+#include "Runtime/Textures/Texture2D/SharedTextureData.h"
+
+struct AsyncUploadCommand;
+
+// Init flags of Texture2D::InitTexture.
+enum TextureInitFlags : int32_t
+{
+    kTextureInitMipMaps = 1,
+    kTextureInitOSDrawingCompatible = 8,
+    kTextureInitNoFill = 16,
+    kTextureInitKeepGfxTextures = 32,
+    kTextureInitNativeTexture = 64,
+};
+
+// A texture whose pixels live on the CPU in a SharedTextureData and are
+// uploaded to the device: from data files, scripts or the engine itself.
+// Devices that cannot take its size or format get converted copies: a
+// bilinear-scaled one at the texture ID and a padded one at the unscaled ID.
+//
+// Threading: main thread, except that the transfers and the streamed-upload
+// queueing (AwakeFromLoadThreaded, FillAsyncUploadCommand) run on the loading
+// thread before the main thread runs AwakeAfterLoad. The data handed to the
+// device is read by the render thread until the device releases it, so every
+// writer unshares the data first.
+class Texture2D : public Texture
+{
+public:
+    static constexpr int kClassID = 28;
+
+    Texture2D(MemoryLabel label, CreationMode mode);
+    ~Texture2D() override;
+
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    // The post-load hook of the loading thread.
+    void AfterReadFromFile() override { AwakeFromLoadThreaded(); }
+    void Reset() override;
+    int64_t GetRuntimeMemorySize() const override { return sizeof(Texture2D); }
+    int GetClassID() const override { return kClassID; }
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+
+    int GetDimension() const override { return m_TextureDimension; }
+    TextureID GetTextureID() const override { return m_UnscaledUploaded ? m_UnscaledTexID : m_TexID; }
+    int GetDataWidth() const override { return m_DataWidth; }
+    int GetDataHeight() const override { return m_DataHeight; }
+    bool CanUseNonPowerOfTwoSize() const override;
+    int GetGLWidth() const override { return m_GLWidth; }
+    int GetGLHeight() const override { return m_GLHeight; }
+    void ApplySettings() override;
+    void UnloadFromGfxDevice(bool forceUnloadAll) override;
+    void UploadToGfxDevice() override;
+    bool ExtractImage(ImageReference& image, ImageBlitMode blitMode, bool pickMip,
+                      int imageIndex) const override
+    {
+        return ExtractImageInternal(image, blitMode, pickMip, imageIndex);
+    }
+
+    virtual void UploadTexture(bool dontUseSubImage);
+    virtual void FillAsyncUploadCommand(AsyncUploadCommand& command);
+    virtual uint32_t GetAsyncUploadFence() const { return m_AsyncUploadFence; }
+    virtual int GetStoredFormat() const { return m_StoredFormat; }
+    virtual bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount,
+                             int mipCount, void* nativeTexture);
+    virtual void UpdateImageData();
+    virtual void UpdateImageDataDontTouchMipmap();
+    virtual void RebuildMipMap();
+
+    // Queues the upload of streamed pixel data; false without a stream path.
+    bool AwakeFromLoadThreaded();
+
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    bool Resize(int width, int height, TextureFormat format, bool hasMipMap);
+    void UnshareTextureData();
+    bool GetWritableImageReference(ImageReference& image, int imageIndex, int mipLevel);
+    int CountDataMipmaps() const;
+    bool ExtractImageInternal(ImageReference& image, ImageBlitMode blitMode, bool pickMip,
+                              int imageIndex) const;
+
+    // Picks or builds the two upload copies; each holds one reference for the caller.
+    void PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled);
+    SharedTextureData* CreateUploadTextureData(TextureFormat format) const;
+
+    // The texture's format: its data's, else the stored one (-1 counts as ARGB32).
+    TextureFormat GetTextureFormat() const;
+    int GetImageCount() const;
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool GetReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
+    bool IsUnreloadable() const { return m_IsUnreloadable; }
+    bool IsUploaded() const { return m_TextureUploaded; }
+    bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
+    bool IsPowerOfTwo() const { return m_PowerOfTwo; }
+    int GetInitFlags() const { return m_InitFlags; }
+    TextureID GetUnscaledTextureID() const { return m_UnscaledTexID; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+
+    static void RegisterClass();
+
+protected:
+    void InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int imageCount,
+                             int flags, int mipCount);
+    void ReleasePixelData();
+    void ReleasePixelDataAndGfxTextures();
+    void DestroyGfxTextures();
+    void UpdatePOTStatus();
+    MemoryLabel GetTextureDataLabel() const;
+
+    template <class TransferFunction>
+    void TransferImageData(TransferFunction& transfer, int32_t width, int32_t height,
+                           int32_t completeImageSize, TextureFormat format, int32_t mipCount,
+                           int32_t imageCount);
+
+    int32_t m_TextureDimension;
+    int32_t m_DataWidth;
+    int32_t m_DataHeight;
+    int32_t m_StoredFormat;
+    int32_t m_GLWidth;
+    int32_t m_GLHeight;
+    int32_t m_InitFlags;
+    bool m_PowerOfTwo;
+    bool m_TextureUploaded;
+    bool m_UnscaledUploaded;
+    bool m_IsReadable;
+    bool m_ReadAllowed;
+    bool m_IsUnreloadable;
+    bool m_AsyncUploadQueued;
+    TextureID m_UnscaledTexID;
+    StreamingInfo m_StreamData;
+    uint32_t m_AsyncUploadFence;
+    AsyncUploadCommand* m_AsyncUploadCommand;
+};
