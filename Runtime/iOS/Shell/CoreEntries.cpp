@@ -22,6 +22,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/iOS/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "Runtime/iOS/Messages/SendMessageQueue.h"
 #include "Platform/iOS/Foundation/DataAsset.h"
 
 #include <cstdio>
@@ -95,6 +96,9 @@ void EntryInitRuntimeAndEngine(const char* bundlePath)
     }
 
     GetPlayerServiceHooks().dispatchPlatformEvents = &DeliverQueuedPlatformEvents;
+    // The plug-in message queue exists before any plug-in can send to it.
+    GetSendMessageQueue();
+    GetPlayerServiceHooks().runPluginMessages = &DispatchQueuedMessages;
     s_ShutDown = false;
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
         FailStartup("engine intialization failed");
