@@ -75,6 +75,7 @@ class Listener : public OrvexEngine::MonoBehaviour
 public:
     void Receive(Ref<zembla::Object> value) { Received().push_back("Receive " + Describe(value)); }
     void Other(Ref<zembla::Object> value) { Received().push_back("Other " + Describe(value)); }
+    void Ping() { Received().push_back("Ping"); }
     // Queues a message from this thread while the drain runs.
     void QueueHere(Ref<zembla::Object>)
     {
@@ -96,6 +97,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Listener>& c)
     c.Name("AppScripts", "Listener").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Method<&Listener::Receive>("Receive", zembla::kMethodAttrPublic);
     c.Method<&Listener::Other>("Other", zembla::kMethodAttrPublic);
+    c.Method<&Listener::Ping>("Ping", zembla::kMethodAttrPublic);
     c.Method<&Listener::QueueHere>("QueueHere", zembla::kMethodAttrPublic);
     c.Method<&Listener::QueueElsewhere>("QueueElsewhere", zembla::kMethodAttrPublic);
 }
@@ -187,7 +189,8 @@ TEST_F(SendMessageQueueTest, DeliveryFailuresArePrintedAndDropped)
     OrvexSendMessage("Nobody", "Receive", "x");
     OrvexSendMessage("Holder", "Missing", "x");
     OrvexSendMessage(nullptr, nullptr, "x");
-    EXPECT_EQ(Drain(), "SendMessage: object Holder/Sleeper does not have receiver for function Receive!\n"
+    // The hierarchy search sees active objects only: an inactive one is not found.
+    EXPECT_EQ(Drain(), "SendMessage: object Holder/Sleeper not found!\n"
                        "SendMessage: object Nobody not found!\n"
                        "SendMessage: object Holder does not have receiver for function Missing!\n"
                        "SendMessage: object  not found!\n");
@@ -237,11 +240,12 @@ TEST_F(SendMessageQueueTest, ArgumentsConvertByTypeAndArraysEndInNullBelowTenLev
     }
     level->type = kMessageArgumentString;
     level->stringValue = MessageString("deep", 4);
-    // messages[3] keeps the default: no value.
+    // messages[3] keeps the default, no value, for a method without parameters.
+    messages[3].methodName = MessageString("Ping", 4);
     GetSendMessageQueue().Push(4, messages);
     EXPECT_EQ(messages[2].argument.arrayValue[0].type, kMessageArgumentArray) << "the queue took deep copies";
     EXPECT_EQ(Drain(), "");
-    EXPECT_EQ(Joined(), "Receive int 42 | Receive float 0.500000 | Receive nested 10 | Receive null");
+    EXPECT_EQ(Joined(), "Receive int 42 | Receive float 0.500000 | Receive nested 10 | Ping");
 }
 
 TEST(MessageArgument, CopiesAreDeep)

@@ -19,6 +19,7 @@ void RegisterBehaviourBindings();
 void RegisterSystemInfoBindings();
 void RegisterAssetBundleBindings();
 void RegisterGameCenterBindings();
+void RegisteriOSBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -40,6 +41,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterSystemInfoBindings,
     &OrvexEngine::RegisterAssetBundleBindings,
     &OrvexEngine::RegisterGameCenterBindings,
+    &OrvexEngine::RegisteriOSBindings,
 };
 } // namespace
 
