@@ -160,7 +160,10 @@ void DispatchQueuedMessages(SendMessageQueue& queue)
     // (and so move the array).
     for (size_t i = 0; i < messages.size(); ++i)
     {
-        const char* objectName = messages[i].objectName.CStr();
+        // Moved out: the array may move while the scripts run. The emptied
+        // slot is destroyed with the others when the drain ends.
+        const QueuedMessage message = std::move(messages[i]);
+        const char* objectName = message.objectName.CStr();
         Transform* transform = FindGameObjectByPath(objectName);
         GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr)
@@ -168,13 +171,10 @@ void DispatchQueuedMessages(SendMessageQueue& queue)
             PrintConsole("SendMessage: object %s not found!\n", objectName);
             continue;
         }
-        // Copies: the array may move while the scripts run.
-        const MessageString methodName = messages[i].methodName;
-        const MessageString name = messages[i].objectName;
-        ScriptingObjectPtr value = MessageArgumentToManaged(messages[i].argument);
-        if (!SendMessageToGameObject(*gameObject, methodName.CStr(), value))
-            PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", name.CStr(),
-                         methodName.CStr());
+        ScriptingObjectPtr value = MessageArgumentToManaged(message.argument);
+        if (!SendMessageToGameObject(*gameObject, message.methodName.CStr(), value))
+            PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", objectName,
+                         message.methodName.CStr());
     }
 }
 

@@ -336,6 +336,22 @@ TEST(ReceivedNotifications, ShellHandOversAreKeptAsCopies)
     EXPECT_EQ(GetReceivedLocalNotificationCount(), 0);
 }
 
+TEST(ScheduledNotifications, TheSystemKeepsACopyOfEachScheduledNotification)
+{
+    ios::CancelAllLocalNotifications();
+    ios::LocalNotification notification;
+    notification.fireDate = 60.0;
+    notification.userInfo = Dictionary({{"id", NumberValue::WithInt(1)}});
+    ios::ScheduleLocalNotification(notification);
+    notification.userInfo->Set("id", NumberValue::WithInt(2));
+    ASSERT_EQ(ios::GetScheduledLocalNotifications().size(), 1u);
+    const ios::LocalNotification& scheduled = *ios::GetScheduledLocalNotifications()[0];
+    EXPECT_EQ(scheduled.fireDate, 60.0);
+    EXPECT_EQ(static_cast<NumberValue&>(*scheduled.userInfo->Get("id")).IntValue(), 1);
+    ios::CancelAllLocalNotifications();
+    EXPECT_TRUE(ios::GetScheduledLocalNotifications().empty());
+}
+
 TEST(CalendarTable, NumbersAndIdentifiersMapBothWays)
 {
     EXPECT_EQ(CalendarNumberForIdentifier(ios::kISO8601Calendar), 10);

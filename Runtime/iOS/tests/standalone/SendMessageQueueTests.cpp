@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/corlib/Array.h"
@@ -76,6 +77,11 @@ public:
     void Receive(Ref<zembla::Object> value) { Received().push_back("Receive " + Describe(value)); }
     void Other(Ref<zembla::Object> value) { Received().push_back("Other " + Describe(value)); }
     void Ping() { Received().push_back("Ping"); }
+    void Fail(Ref<zembla::Object>)
+    {
+        Received().push_back("Fail");
+        zembla::RaiseInvalidOperationException("the receiver failed");
+    }
     // Queues a message from this thread while the drain runs.
     void QueueHere(Ref<zembla::Object>)
     {
@@ -98,6 +104,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Listener>& c)
     c.Method<&Listener::Receive>("Receive", zembla::kMethodAttrPublic);
     c.Method<&Listener::Other>("Other", zembla::kMethodAttrPublic);
     c.Method<&Listener::Ping>("Ping", zembla::kMethodAttrPublic);
+    c.Method<&Listener::Fail>("Fail", zembla::kMethodAttrPublic);
     c.Method<&Listener::QueueHere>("QueueHere", zembla::kMethodAttrPublic);
     c.Method<&Listener::QueueElsewhere>("QueueElsewhere", zembla::kMethodAttrPublic);
 }
@@ -215,6 +222,25 @@ TEST_F(SendMessageQueueTest, AMessageQueuedOnAnotherThreadDuringTheDrainArrivesI
     Received().clear();
     EXPECT_EQ(Drain(), "");
     EXPECT_EQ(Joined(), "Receive 'from a thread'");
+}
+
+TEST_F(SendMessageQueueTest, AThrowingReceiverLeavesTheRestOfTheFrameAndTheQueueUsable)
+{
+    NewListener("Target");
+    OrvexSendMessage("Target", "Fail", "");
+    OrvexSendMessage("Target", "Receive", "after");
+    {
+        LogCapture capture;
+        capture.Expect("the receiver failed");
+        EXPECT_EQ(Drain().find("SendMessage:"), std::string::npos) << "the failing receiver had the method";
+    }
+    EXPECT_EQ(Joined(), "Fail | Receive 'after'");
+    // The drain let go of the queue: another thread can queue at once.
+    std::thread producer([] { OrvexSendMessage("Target", "Receive", "next"); });
+    producer.join();
+    Received().clear();
+    EXPECT_EQ(Drain(), "");
+    EXPECT_EQ(Joined(), "Receive 'next'");
 }
 
 TEST_F(SendMessageQueueTest, ArgumentsConvertByTypeAndArraysEndInNullBelowTenLevels)
