@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,11 @@ public:
         buffer->size = size;
         if (data != nullptr)
             m_LastUpload.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        // Data promised to stay valid is read again when the device lets go
+        // of the shared data it came from (and at the next check).
+        if (data != nullptr && (updateFlags & 1) != 0)
+            m_KeptData.push_back(KeptData{data, m_LastUpload});
+        m_Uploads.push_back(Upload{buffer, usageMode, value, size, data, updateFlags});
     }
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
     {
@@ -392,6 +398,7 @@ public:
     void ReleaseSharedMeshData(SharedMeshData* data) override
     {
         Record("ReleaseSharedMeshData");
+        CheckKeptData();
         GfxDevice::ReleaseSharedMeshData(data);
     }
     void ReleaseSharedTextureData(SharedTextureData* data) override
@@ -1048,6 +1055,33 @@ public:
         return count;
     }
     const std::vector<uint8_t>& LastUpload() const { return m_LastUpload; }
+
+    // Every buffer update: buffer, usage, second hint, size, data pointer, flags.
+    struct Upload
+    {
+        GfxBuffer* buffer;
+        int usage;
+        int value;
+        size_t size;
+        const void* data;
+        uint32_t flags;
+    };
+    const std::vector<Upload>& Uploads() const { return m_Uploads; }
+    void ClearUploads() { m_Uploads.clear(); }
+    // Compares every pointer passed with the data-stays-valid flag (1) since
+    // the last check with the bytes it held then: a freed block trips the
+    // address sanitizer, changed bytes count as a violation.
+    int CheckKeptData()
+    {
+        for (const KeptData& kept : m_KeptData)
+        {
+            if (std::memcmp(kept.pointer, kept.bytes.data(), kept.bytes.size()) != 0)
+                ++m_KeptDataViolations;
+        }
+        m_KeptData.clear();
+        return m_KeptDataViolations;
+    }
+    int KeptDataViolations() const { return m_KeptDataViolations; }
     void ClearCalls() { m_Calls.clear(); }
 
 private:
@@ -1094,6 +1128,14 @@ private:
     std::string m_UnsupportedText;
     std::vector<Call> m_Calls;
     std::vector<uint8_t> m_LastUpload;
+    struct KeptData
+    {
+        const void* pointer;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<KeptData> m_KeptData;
+    std::vector<Upload> m_Uploads;
+    int m_KeptDataViolations = 0;
 };
 #pragma GCC diagnostic pop
 

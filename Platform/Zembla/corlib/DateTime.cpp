@@ -2,37 +2,72 @@
 
 #include "Platform/Zembla/ManagedThrow.h"
 
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace zembla
 {
 namespace
 {
-bool IsLeapYear(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+// Days since 0001-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
+{
+    year -= month <= 2;
+    const int64_t era = year / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    // 0000-03-01 is day 0 of this count; 0001-01-01 is day 306.
+    return era * 146097 + dayOfEra - 306;
+}
+
+void CivilFromDays(int64_t days, int32_t& year, int32_t& month, int32_t& day)
+{
+    days += 306;
+    const int64_t era = days / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int32_t>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    month = static_cast<int32_t>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    year = static_cast<int32_t>(yearOfEra + era * 400 + (month <= 2));
+}
+
+bool IsLeapYear(int32_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int64_t FloorDivide(int64_t value, int64_t divisor)
 {
     int64_t quotient = value / divisor;
-    if ((value % divisor != 0) && ((value < 0) != (divisor < 0)))
+    if (value % divisor != 0 && (value < 0) != (divisor < 0))
         --quotient;
     return quotient;
+}
+
+int64_t ClampTicks(int64_t ticks)
+{
+    return ticks < 0 ? 0 : ticks > DateTime::kMaxTicks ? DateTime::kMaxTicks : ticks;
 }
 
 // The local zone's offset from UTC, in seconds, at a UTC instant.
 int64_t LocalOffsetAtUtc(int64_t utcSeconds)
 {
     const time_t instant = static_cast<time_t>(utcSeconds);
-    struct tm local = {};
+    std::tm local{};
     if (localtime_r(&instant, &local) == nullptr)
         return 0;
     return local.tm_gmtoff;
 }
 
-// The offset of a local wall-clock time (ambiguous times take the first).
+// The offset of a local wall-clock time (a time that occurs twice takes the first).
 int64_t LocalOffsetAtLocal(int64_t localSeconds)
 {
     const time_t wall = static_cast<time_t>(localSeconds);
-    struct tm fields = {};
+    std::tm fields{};
     if (gmtime_r(&wall, &fields) == nullptr)
         return 0;
     fields.tm_isdst = -1;
@@ -41,29 +76,31 @@ int64_t LocalOffsetAtLocal(int64_t localSeconds)
         return 0;
     return localSeconds - static_cast<int64_t>(utc);
 }
+
+// Ticks of the parts; raises for parts outside their ranges.
+int64_t TicksOfParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                     int32_t millisecond)
+{
+    static constexpr int32_t kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
+        RaiseArgumentException("Parameters describe an unrepresentable DateTime.");
+    return DaysFromCivil(year, month, day) * DateTime::kTicksPerDay +
+           ((hour * 3600 + minute * 60 + second) * 1000LL + millisecond) * 10000;
+}
 } // namespace
 
-bool DateTime::DateToTicks(int32_t year, int32_t month, int32_t day, int64_t* ticks)
+void DateTime::Ctor(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                    int32_t millisecond)
 {
-    static const int32_t kDaysBeforeMonth[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
-        return false;
-    const int32_t monthDays = kDaysBeforeMonth[month] - kDaysBeforeMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-    if (day > monthDays)
-        return false;
-    const int64_t y = year - 1;
-    int64_t days = y * 365 + y / 4 - y / 100 + y / 400 + kDaysBeforeMonth[month - 1] + day - 1;
-    if (month > 2 && IsLeapYear(year))
-        ++days;
-    *ticks = days * 86400 * kTicksPerSecond;
-    return true;
+    *this = FromTicks(TicksOfParts(year, month, day, hour, minute, second, millisecond));
 }
 
-DateTime DateTime::FromTicks(int64_t ticks, DateTimeKind kind)
+void DateTime::Ctor(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                    DateTimeKind kind)
 {
-    DateTime value;
-    value._dateData = static_cast<uint64_t>(ticks) | (static_cast<uint64_t>(kind) << 62);
-    return value;
+    *this = FromTicks(TicksOfParts(year, month, day, hour, minute, second, 0), kind);
 }
 
 void DateTime::Ctor(int64_t ticks) { Ctor(ticks, DateTimeKind::Unspecified); }
@@ -75,15 +112,36 @@ void DateTime::Ctor(int64_t ticks, DateTimeKind kind)
     *this = FromTicks(ticks, kind);
 }
 
-void DateTime::Ctor(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
-                    DateTimeKind kind)
+DateTime DateTime::FromTicks(int64_t ticks, DateTimeKind kind)
 {
-    int64_t ticks = 0;
-    if (!DateToTicks(year, month, day, &ticks) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 59)
-        RaiseArgumentException("Parameters describe an unrepresentable DateTime.");
-    ticks += ((static_cast<int64_t>(hour) * 60 + minute) * 60 + second) * kTicksPerSecond;
-    *this = FromTicks(ticks, kind);
+    DateTime result;
+    result.dateData = static_cast<uint64_t>(ticks) | (static_cast<uint64_t>(kind) << 62);
+    return result;
+}
+
+DateTime DateTime::get_Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    const time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    DateTime result;
+    result.Ctor(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec < 60 ? local.tm_sec : 59, static_cast<int32_t>(now.tv_nsec / 1000000));
+    return FromTicks(result.get_Ticks(), DateTimeKind::Local);
+}
+
+DateTime DateTime::AddSeconds(double seconds) const
+{
+    const double milliseconds = seconds * 1000.0 + (seconds >= 0 ? 0.5 : -0.5);
+    const double limit = 315537897600000.0;
+    if (!(milliseconds > -limit && milliseconds < limit))
+        RaiseArgumentException("Value to add was out of range.");
+    const int64_t result = get_Ticks() + static_cast<int64_t>(milliseconds) * 10000;
+    if (result < 0 || result > kMaxTicks)
+        RaiseArgumentException("The added or subtracted value results in an un-representable DateTime.");
+    return FromTicks(result, get_Kind());
 }
 
 DateTime DateTime::ToUniversalTime() const
@@ -91,9 +149,7 @@ DateTime DateTime::ToUniversalTime() const
     if (get_Kind() == DateTimeKind::Utc)
         return *this;
     const int64_t localSeconds = FloorDivide(get_Ticks() - kUnixEpochTicks, kTicksPerSecond);
-    int64_t ticks = get_Ticks() - LocalOffsetAtLocal(localSeconds) * kTicksPerSecond;
-    ticks = ticks < 0 ? 0 : ticks > kMaxTicks ? kMaxTicks : ticks;
-    return FromTicks(ticks, DateTimeKind::Utc);
+    return FromTicks(ClampTicks(get_Ticks() - LocalOffsetAtLocal(localSeconds) * kTicksPerSecond), DateTimeKind::Utc);
 }
 
 DateTime DateTime::ToLocalTime() const
@@ -101,9 +157,38 @@ DateTime DateTime::ToLocalTime() const
     if (get_Kind() == DateTimeKind::Local)
         return *this;
     const int64_t utcSeconds = FloorDivide(get_Ticks() - kUnixEpochTicks, kTicksPerSecond);
-    int64_t ticks = get_Ticks() + LocalOffsetAtUtc(utcSeconds) * kTicksPerSecond;
-    ticks = ticks < 0 ? 0 : ticks > kMaxTicks ? kMaxTicks : ticks;
-    return FromTicks(ticks, DateTimeKind::Local);
+    return FromTicks(ClampTicks(get_Ticks() + LocalOffsetAtUtc(utcSeconds) * kTicksPerSecond), DateTimeKind::Local);
+}
+
+int32_t DateTime::get_Year() const
+{
+    int32_t year, month, day;
+    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
+    return year;
+}
+
+int32_t DateTime::get_Month() const
+{
+    int32_t year, month, day;
+    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
+    return month;
+}
+
+int32_t DateTime::get_Day() const
+{
+    int32_t year, month, day;
+    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
+    return day;
+}
+
+Ref<String> DateTime::ToString() const
+{
+    int32_t year, month, day;
+    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, get_Hour(), get_Minute(),
+                  get_Second());
+    return String::FromUtf8(text);
 }
 
 void ZemblaDescribe(ClassBuilder<DateTimeKind>& c)
@@ -114,15 +199,17 @@ ZEMBLA_REGISTER(DateTimeKind);
 
 void ZemblaDescribe(ClassBuilder<DateTime>& c)
 {
-    c.Name("System", "DateTime").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
-    ZEMBLA_FIELD(c, DateTime, _dateData, kFieldAttrPrivate);
+    c.Name("System", "DateTime").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
+    ZEMBLA_FIELD(c, DateTime, dateData, kFieldAttrPrivate);
     constexpr uint32_t kConstructor = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
     c.Method<static_cast<void (DateTime::*)(int64_t)>(&DateTime::Ctor)>(".ctor", kConstructor);
     c.Method<static_cast<void (DateTime::*)(int64_t, DateTimeKind)>(&DateTime::Ctor)>(".ctor", kConstructor);
     c.Method<static_cast<void (DateTime::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, DateTimeKind)>(
         &DateTime::Ctor)>(".ctor", kConstructor);
+    c.Method<&DateTime::AddSeconds>("AddSeconds", kMethodAttrPublic);
     c.Method<&DateTime::get_Ticks>("get_Ticks", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&DateTime::get_Kind>("get_Kind", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&DateTime::get_Now>("get_Now", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&DateTime::ToUniversalTime>("ToUniversalTime", kMethodAttrPublic);
     c.Method<&DateTime::ToLocalTime>("ToLocalTime", kMethodAttrPublic);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 namespace
@@ -173,7 +174,11 @@ void GfxDevice::AddDrawCallStats(int primitives, int vertices, int objects)
 
 void GfxDevice::AddSetPassCallStat() { m_Stats.AddSetPassCall(); }
 
-void GfxDevice::ReleaseSharedMeshData(SharedMeshData*) {}
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (data != nullptr)
+        data->Release(kMemVertexData);
+}
 
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData*) {}
 

@@ -68,6 +68,7 @@ void GraphicsCaps::SetDefaults()
     noRenderTextureDepthSampling = noCubemapMipmaps = no3DMipmaps = noFilteredShadowMaps = false;
     skipShadowFilterChecks = renderLoopUnitScaleFlag = srgbBlitWorkaround = srgbWriteTracksTarget = false;
     shadowCasterDepthBias = false;
+    deviceColorByteOrder = false;
 
     for (int format = 0; format < kTextureFormatCount; ++format)
         supportsTextureFormat[format] = format <= 21;

@@ -252,6 +252,8 @@ struct GraphicsCaps
     bool srgbBlitWorkaround;
     bool srgbWriteTracksTarget;
     bool shadowCasterDepthBias;
+    // Vertex colours are kept in the device's byte order (meshes follow it).
+    bool deviceColorByteOrder;
 
     // Per-format tables.
     bool supportsTextureFormat[kTextureFormatCount];

@@ -1,5 +1,8 @@
 #include "Runtime/Shaders/Parser/ParserSubProgram.h"
 
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Shaders/Errors/ShaderErrors.h"
+
 namespace Tintforge
 {
 void ChannelBindings::Reset()
@@ -18,6 +21,41 @@ void ChannelBindings::Bind(int source, int target)
         targetMask |= 1u << target;
     }
     sourceMask |= 1u << source;
+}
+
+bool ChannelBindings::Bind(int source, int target, bool validate, ShaderErrors* errors)
+{
+    if (validate && !ValidateChannelBinding(source, target, errors))
+        return false;
+    if (source < 0 || source > 31 || target < -1 || target >= kChannelBindingTargets)
+        return false;
+    Bind(source, target);
+    return true;
+}
+
+void ChannelBindings::Merge(const ChannelBindings& from)
+{
+    for (int target = 0; target < kChannelBindingTargets; ++target)
+    {
+        if ((from.targetMask & (1u << target)) == 0)
+            continue;
+        int source = from.sourceForTarget[target];
+        sourceForTarget[target] = source;
+        targetMask |= 1u << target;
+        if (source >= 0 && source < 32)
+            sourceMask |= 1u << source;
+    }
+}
+
+bool ValidateChannelBinding(int source, int target, ShaderErrors* errors)
+{
+    // A source that names no channel (an unknown channel name) cannot be bound.
+    bool valid = source >= 0 && source < 32 && target >= 0 && target < kChannelBindingTargets &&
+                 ((source == 0 && target == 0) || (target >= 12 && target <= 27) || (source == 1 && target == 2) ||
+                 (source == 2 && target == 1) || (source >= 3 && source <= 7 && target >= 3 && target <= 11));
+    if (!valid && errors != nullptr)
+        errors->AddShaderError(FormatString("Invalid channel binding (%d to %d)", source, target), 0, false);
+    return valid;
 }
 
 ParserSubProgram::ParserSubProgram() : code(kMemDynamicArray)

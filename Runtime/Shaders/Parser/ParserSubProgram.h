@@ -9,6 +9,8 @@
 
 namespace Tintforge
 {
+class ShaderErrors;
+
 enum
 {
     kChannelBindingTargets = 28,
@@ -26,7 +28,17 @@ struct ChannelBindings
     // Target -1 only marks the source channel as used. The caller keeps the
     // target in -1..27 and the source in 0..31.
     void Bind(int source, int target);
+    // With validate, a binding that ValidateChannelBinding refuses is reported
+    // to errors and not made; answers whether it was made.
+    bool Bind(int source, int target, bool validate, ShaderErrors* errors);
+    // Copies every target bound in `from` over this record's.
+    void Merge(const ChannelBindings& from);
 };
+
+// Vertex to vertex, any generic attribute, normal, colour and texture
+// coordinates to their own targets; anything else adds "Invalid channel
+// binding (%d to %d)" to errors (when given) and answers false.
+bool ValidateChannelBinding(int source, int target, ShaderErrors* errors);
 
 struct ParserVectorParam
 {

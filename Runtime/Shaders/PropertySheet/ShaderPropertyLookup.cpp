@@ -9,6 +9,7 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 
 namespace
@@ -221,11 +222,6 @@ const TexEnv& GetDefaultTexEnvForDimension(int dimension)
     return s_DefaultTexEnvs[dimension];
 }
 
-int32_t GetDefaultTextureIDForDimension(int dimension)
-{
-    return GetDefaultTexEnvForDimension(dimension).textureID;
-}
-
 void SetBuiltinTimeAndColorSpaceValues(float t)
 {
     const TimeManager* time = static_cast<const TimeManager*>(GetGameManagerPtrFromSlot(kTimeManagerSlot));
@@ -285,6 +281,7 @@ void InitShaderGlobals()
 void ResetShaderGlobals()
 {
     s_ShaderGlobalsInitialized = false;
+    FreeCurrentShaderName();
 }
 
 int32_t GetGlobalMaximumShaderLOD()

@@ -54,6 +54,8 @@ TextureBinding MakeTextureBinding(const TexEnv& entry, int textureIndex, int sam
 
 // The default texture entry and device texture of a dimension; textures fill
 // them once the builtin textures exist (texture ID 0 until then).
+// The device texture IDs live with the GPU parameter tables
+// (SetDefaultTextureIDForDimension), which read them too.
 const TexEnv& GetDefaultTexEnvForDimension(int dimension);
 int32_t GetDefaultTextureIDForDimension(int dimension);
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Memory/MemoryLabel.h"
@@ -60,17 +64,28 @@ public:
     // The value offset of `nameID` among the properties of `kind`, or -1.
     int FindOffset(ShaderPropertyKind kind, int32_t nameID) const
     {
-        const int32_t* names = m_Names.data();
-        for (int32_t i = m_Ranges[kind], end = m_Ranges[kind + 1]; i < end; ++i)
-            if (names[i] == nameID)
-                return m_Offsets[static_cast<size_t>(i)];
-        return -1;
+        int index = FindIndex(kind, nameID);
+        return index < 0 ? -1 : m_Offsets[static_cast<size_t>(index)];
     }
     // The property index of `nameID` among the properties of `kind`, or -1.
+    // Names are compared four at a time where the processor can.
     int FindIndex(ShaderPropertyKind kind, int32_t nameID) const
     {
         const int32_t* names = m_Names.data();
-        for (int32_t i = m_Ranges[kind], end = m_Ranges[kind + 1]; i < end; ++i)
+        int32_t i = m_Ranges[kind];
+        const int32_t end = m_Ranges[kind + 1];
+#if defined(__SSE2__)
+        const __m128i key = _mm_set1_epi32(nameID);
+        for (; i + 4 <= end; i += 4)
+        {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + i));
+            const unsigned hits =
+                static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, key))));
+            if (hits != 0)
+                return i + std::countr_zero(hits);
+        }
+#endif
+        for (; i < end; ++i)
             if (names[i] == nameID)
                 return i;
         return -1;

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -122,6 +128,47 @@ TEST_F(ShaderPropertyLookupTests, TimeValuesWithoutATimeManagerClampTheStep)
     EXPECT_FLOAT_EQ(0.1f, time.x);
     EXPECT_FLOAT_EQ(6.0f, time.w);
     EXPECT_FLOAT_EQ(0.5f, builtins.vectors[BuiltinVectorIndex("orvex_ColorSpaceGrey")].x);
+}
+
+double s_Now = 0.0;
+double FakeNow()
+{
+    return s_Now;
+}
+
+TEST_F(ShaderPropertyLookupTests, ANegativeTimeTakesTheTimeManagersTime)
+{
+    s_Now = 100.0;
+    TimeManager::SetRealtimeSource(&FakeNow);
+    if (!IsClassRegistered(TimeManager::kClassID))
+        TimeManager::RegisterClass();
+    auto* time = static_cast<TimeManager*>(
+        ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    ASSERT_NE(nullptr, time);
+    time->Reset();
+    time->ResetTime();
+    SetGameManagerInSlot(kTimeManagerSlot, time);
+    for (double step : {0.1, 0.25, 0.05})
+    {
+        s_Now += step;
+        time->Update();
+    }
+    const float t = static_cast<float>(time->GetCurTime());
+    ASSERT_GT(t, 0.0f);
+    SetBuiltinTimeAndColorSpaceValues(-1.0f);
+    const BuiltinShaderParamValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+    const Vector4f& values = builtins.vectors[BuiltinVectorIndex("_Time")];
+    EXPECT_FLOAT_EQ(t, values.y);
+    EXPECT_FLOAT_EQ(t / 20.0f, values.x);
+    const Vector4f& delta = builtins.vectors[BuiltinVectorIndex("orvex_DeltaTime")];
+    EXPECT_FLOAT_EQ(std::clamp(time->GetDeltaTime(), 0.005f, 0.2f), delta.x);
+    EXPECT_FLOAT_EQ(std::clamp(time->GetSmoothDeltaTime(), 0.005f, 0.2f), delta.z);
+
+    SetBuiltinTimeAndColorSpaceValues(3.0f); // a given time wins
+    EXPECT_FLOAT_EQ(3.0f, builtins.vectors[BuiltinVectorIndex("_Time")].y);
+    SetGameManagerInSlot(kTimeManagerSlot, nullptr);
+    DestroyObjectImmediate(time, 0);
+    TimeManager::SetRealtimeSource(nullptr);
 }
 
 TEST_F(ShaderPropertyLookupTests, ShaderGlobalsSetTheLODOnce)

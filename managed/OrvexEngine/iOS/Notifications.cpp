@@ -12,9 +12,9 @@ using zembla::String;
 
 int64_t ReferenceDateTicks()
 {
-    int64_t ticks = 0;
-    zembla::DateTime::DateToTicks(2001, 1, 1, &ticks);
-    return zembla::DateTime::FromTicks(ticks, zembla::DateTimeKind::Utc).get_Ticks();
+    zembla::DateTime reference;
+    reference.Ctor(2001, 1, 1, 0, 0, 0, zembla::DateTimeKind::Utc);
+    return reference.get_Ticks();
 }
 
 Ref<zembla::IDictionary> AsDictionary(zembla::Object* object)

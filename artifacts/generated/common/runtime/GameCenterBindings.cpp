@@ -1,94 +1,183 @@
-// Native side of the game-center classes: each forwards to the platform's
-// game-services glue.
+// Native side of the game-services classes: GameCenterPlatform's requests and
+// the local player's queries, and the native record of each GcLeaderboard.
 
 #include "Platform/Zembla/Zembla.h"
-#include "Runtime/iOS/GameCenter/GameServices.h"
-#include "managed/OrvexEngine/GameCenter.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/iOS/GameCenter/AchievementWrapper.h"
+#include "Runtime/iOS/GameCenter/GameCenterLocalPlayer.h"
+#include "Runtime/iOS/GameCenter/LeaderboardWrapper.h"
+#include "managed/OrvexEngine/SocialPlatforms/GameCenter/GameCenterPlatform.h"
 
 namespace OrvexEngine
 {
 namespace
 {
-// What a managed leaderboard's pointer refers to: the platform's load and a
-// weak way back to the managed object, through which results are delivered.
-struct LeaderboardHolder
+using namespace OrvexEngine::SocialPlatforms::GameCenter;
+
+void GameCenterPlatform_CUSTOM_Internal_Authenticate()
 {
-    game_services::Leaderboard* leaderboard;
-    ScriptingGCHandle managed;
-};
+    GetGameCenterLocalPlayer().Authenticate();
+}
 
 int32_t GameCenterPlatform_CUSTOM_Internal_Authenticated()
 {
-    return game_services::IsAuthenticated() ? 1 : 0;
+    return GetGameCenterLocalPlayer().IsAuthenticated() ? 1 : 0;
 }
 
 zembla::String* GameCenterPlatform_CUSTOM_Internal_UserName()
 {
-    return ScriptingStringNew(game_services::GetLocalUserName());
+    return ScriptingStringNew(GetGameCenterLocalPlayer().GetUserName().c_str());
 }
 
 zembla::String* GameCenterPlatform_CUSTOM_Internal_UserID()
 {
-    return ScriptingStringNew(game_services::GetLocalUserID());
+    return ScriptingStringNew(GetGameCenterLocalPlayer().GetUserID().c_str());
 }
 
 int32_t GameCenterPlatform_CUSTOM_Internal_Underage()
 {
-    return game_services::IsLocalUserUnderage() ? 1 : 0;
+    return GetGameCenterLocalPlayer().IsUnderage() ? 1 : 0;
 }
 
-void GcLeaderboard_CUSTOM_Dispose(GcLeaderboard* self)
+Texture2D* GameCenterPlatform_CUSTOM_Internal_UserImage()
 {
-    if (self == nullptr || self->m_InternalLeaderboard == nullptr)
-        return;
-    LeaderboardHolder* holder = static_cast<LeaderboardHolder*>(self->m_InternalLeaderboard);
-    game_services::ReleaseLeaderboard(holder->leaderboard);
-    ScriptingGCHandleFree(holder->managed);
-    delete holder;
-    self->m_InternalLeaderboard = nullptr;
+    return reinterpret_cast<Texture2D*>(ToManagedObject(GetGameCenterLocalPlayer().GetUserImage()));
 }
 
-void GcLeaderboard_CUSTOM_Internal_LoadScores(GcLeaderboard* self, zembla::String* category, int32_t from,
-                                              int32_t count, int32_t playerScope, int32_t timeScope)
+void GameCenterPlatform_CUSTOM_Internal_LoadFriends()
+{
+    GetGameCenterLocalPlayer().LoadFriends();
+}
+
+void GameCenterPlatform_CUSTOM_Internal_LoadUsers(StringArray* userIDs)
+{
+    GameCenterLoadUsers(reinterpret_cast<ScriptingArrayPtr>(userIDs));
+}
+
+void GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions()
+{
+    GameCenterLoadAchievementDescriptions();
+}
+
+void GameCenterPlatform_CUSTOM_Internal_LoadAchievements()
+{
+    GameCenterLoadAchievements();
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ReportProgress(zembla::String* id, double progress)
+{
+    GameCenterReportProgress(ScriptingStringToCpp(id).c_str(), progress);
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements()
+{
+    GameCenterResetAllAchievements();
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI()
+{
+    GameCenterShowAchievementsUI();
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner(int32_t value)
+{
+    GameCenterSetShowCompletionBanner(value != 0);
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ReportScore(int64_t score, zembla::String* category)
+{
+    GameCenterReportScore(score, ScriptingStringToCpp(category).c_str());
+}
+
+void GameCenterPlatform_CUSTOM_Internal_LoadScores(zembla::String* category)
+{
+    GameCenterLoadScores(ScriptingStringToCpp(category).c_str());
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI()
+{
+    GameCenterShowLeaderboardUI();
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI(zembla::String* id, int32_t timeScope)
+{
+    GameCenterShowSpecificLeaderboardUI(ScriptingStringToCpp(id).c_str(), timeScope);
+}
+
+// A load replaces the record of an earlier load of the same object.
+GcLeaderboardNative* NewRecord(GcLeaderboard* self)
+{
+    delete static_cast<GcLeaderboardNative*>(self->nativeRecord);
+    auto* record = new GcLeaderboardNative;
+    self->nativeRecord = record;
+    return record;
+}
+
+void GcLeaderboard_CUSTOM_Internal_LoadScores(GcLeaderboard* self, zembla::String* id, int32_t from, int32_t count,
+                                              int32_t userScope, int32_t timeScope)
 {
     ScriptingNullCheck(self);
-    // A second load replaces the first.
-    GcLeaderboard_CUSTOM_Dispose(self);
-    const EngineString id = ScriptingStringToCpp(category);
-    LeaderboardHolder* holder = new LeaderboardHolder{
-        game_services::LoadLeaderboardScores(id.c_str(), from, count, playerScope, timeScope),
-        zembla_gchandle_new_weakref(self)};
-    self->m_InternalLeaderboard = holder;
+    GcLeaderboardNative* record = NewRecord(self);
+    record->CreateLeaderboard();
+    record->SetOwner(FromManagedObject(self));
+    record->LoadScores(ScriptingStringToCpp(id).c_str(), from, count, userScope, timeScope);
+}
+
+void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(GcLeaderboard* self, zembla::String* id, int32_t timeScope,
+                                                       StringArray* userIDs)
+{
+    ScriptingNullCheck(self);
+    GcLeaderboardNative* record = NewRecord(self);
+    record->CreateLeaderboardWithPlayerIDs(StringsFromManagedArray(reinterpret_cast<ScriptingArrayPtr>(userIDs)));
+    record->SetOwner(FromManagedObject(self));
+    record->LoadScores(ScriptingStringToCpp(id).c_str(), 1, 10, 0, timeScope);
 }
 
 int32_t GcLeaderboard_CUSTOM_Loading(GcLeaderboard* self)
 {
-    if (self == nullptr || self->m_InternalLeaderboard == nullptr)
-        return 0;
-    const LeaderboardHolder* holder = static_cast<const LeaderboardHolder*>(self->m_InternalLeaderboard);
-    return game_services::IsLeaderboardLoading(*holder->leaderboard) ? 1 : 0;
+    ScriptingNullCheck(self);
+    const auto* record = static_cast<const GcLeaderboardNative*>(self->nativeRecord);
+    return record != nullptr && record->IsLoading() ? 1 : 0;
+}
+
+void GcLeaderboard_CUSTOM_Dispose(GcLeaderboard* self)
+{
+    ScriptingNullCheck(self);
+    delete static_cast<GcLeaderboardNative*>(self->nativeRecord);
+    self->nativeRecord = nullptr;
 }
 } // namespace
 
 #define ORVEX_GAME_CENTER "OrvexEngine.SocialPlatforms.GameCenter."
+#define ORVEX_REGISTER_GC(Class, Member) \
+    RegisterNativeBinding<Class##_##Member>(ORVEX_GAME_CENTER #Class "::" #Member, &Class##_CUSTOM_##Member)
 
 void RegisterGameCenterBindings()
 {
-    RegisterNativeBinding<GameCenterPlatform_Internal_Authenticated>(
-        ORVEX_GAME_CENTER "GameCenterPlatform::Internal_Authenticated", &GameCenterPlatform_CUSTOM_Internal_Authenticated);
-    RegisterNativeBinding<GameCenterPlatform_Internal_UserName>(ORVEX_GAME_CENTER "GameCenterPlatform::Internal_UserName",
-                                                                &GameCenterPlatform_CUSTOM_Internal_UserName);
-    RegisterNativeBinding<GameCenterPlatform_Internal_UserID>(ORVEX_GAME_CENTER "GameCenterPlatform::Internal_UserID",
-                                                              &GameCenterPlatform_CUSTOM_Internal_UserID);
-    RegisterNativeBinding<GameCenterPlatform_Internal_Underage>(ORVEX_GAME_CENTER "GameCenterPlatform::Internal_Underage",
-                                                                &GameCenterPlatform_CUSTOM_Internal_Underage);
-    RegisterNativeBinding<GcLeaderboard_Internal_LoadScores>(ORVEX_GAME_CENTER "GcLeaderboard::Internal_LoadScores",
-                                                             &GcLeaderboard_CUSTOM_Internal_LoadScores);
-    RegisterNativeBinding<GcLeaderboard_Loading>(ORVEX_GAME_CENTER "GcLeaderboard::Loading",
-                                                 &GcLeaderboard_CUSTOM_Loading);
-    RegisterNativeBinding<GcLeaderboard_Dispose>(ORVEX_GAME_CENTER "GcLeaderboard::Dispose",
-                                                 &GcLeaderboard_CUSTOM_Dispose);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_Authenticate);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_Authenticated);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_UserName);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_UserID);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_Underage);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_UserImage);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_LoadFriends);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_LoadUsers);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_LoadAchievementDescriptions);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_LoadAchievements);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_ReportProgress);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_ResetAllAchievements);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_ShowAchievementsUI);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_ShowDefaultAchievementBanner);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_ReportScore);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_LoadScores);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_ShowLeaderboardUI);
+    ORVEX_REGISTER_GC(GameCenterPlatform, Internal_ShowSpecificLeaderboardUI);
+    ORVEX_REGISTER_GC(GcLeaderboard, Internal_LoadScores);
+    ORVEX_REGISTER_GC(GcLeaderboard, Internal_LoadScoresWithUsers);
+    ORVEX_REGISTER_GC(GcLeaderboard, Loading);
+    ORVEX_REGISTER_GC(GcLeaderboard, Dispose);
 }
 
+#undef ORVEX_REGISTER_GC
 #undef ORVEX_GAME_CENTER
 } // namespace OrvexEngine

@@ -6,6 +6,7 @@
 // rows (ID, name, base, abstract flag) so that derivation tests and the
 // managers' slot look-ups work; they have no factory. Each class replaces its
 // row with its own callbacks when its code arrives.
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/Behaviour.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
@@ -32,7 +33,6 @@ const ClassRow kClassRows[] = {
     {142, 130, "AssetBundle", false},
     {47, 6, "QualitySettings", false},
     {33, 2, "MeshFilter", false},
-    {43, 130, "Mesh", false},
     {25, 2, "Renderer", true},
     {92, 8, "GUILayer", false},
     {27, 130, "Texture", true},
@@ -197,7 +197,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(9, &GameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(33, &RegisterClassFromRow<33>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(2, &Component::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(43, &RegisterClassFromRow<43>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(43, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(25, &RegisterClassFromRow<25>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(92, &RegisterClassFromRow<92>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(8, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);

@@ -1,0 +1,158 @@
+// Uploading a mesh to the graphics device and handing renderers the buffers
+// to draw with. Main thread; the render thread reads the shared records it
+// holds references on.
+#include "Runtime/Meshes/Mesh/Mesh.h"
+
+#include "Runtime/Camera/MeshVertexFormat.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GfxDevice/TriangulatedIndices.h"
+
+namespace
+{
+// UpdateBuffer flag: the data pointer stays valid until the device has
+// consumed the command, so a threaded device need not copy the bytes.
+constexpr uint32_t kBufferDataStaysValid = 1;
+
+void AppendStreams(MeshBuffers& buffers, const SharedMeshRenderingData& data, bool& appended)
+{
+    appended = false;
+    for (int s = 0; s < kMaxVertexStreams && buffers.vertexStreamCount < kMaxVertexStreams; ++s)
+    {
+        if (data.vertexBuffers[s] == nullptr)
+            break;
+        buffers.vertexStreams[buffers.vertexStreamCount++] = {data.vertexBuffers[s], data.vertexStrides[s]};
+        appended = true;
+    }
+}
+} // namespace
+
+bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t requestedChannels, const Mesh* additionalStreams, int flags)
+{
+    if ((m_IsReadable || m_KeepVertices) && (m_StateFlags & (kVerticesDirty | kIndicesDirty)) != 0)
+        UploadToGfxDevice();
+    if (m_RenderingData->vertexFormat == nullptr || GetVertexCount() == 0)
+    {
+        buffers = MeshBuffers();
+        return false;
+    }
+    if (flags == 0)
+    {
+        buffers.indexBuffer = m_RenderingData->indexBuffer;
+        buffers.vertexStreamCount = 0;
+    }
+    bool appended = false;
+    AppendStreams(buffers, *m_RenderingData, appended);
+
+    uint32_t availableChannels = GetAvailableChannels();
+    const MeshVertexFormat* secondLayout = nullptr;
+    if (additionalStreams != nullptr && additionalStreams->m_RenderingData != nullptr)
+    {
+        AppendStreams(buffers, *additionalStreams->m_RenderingData, appended);
+        if (appended)
+        {
+            availableChannels |= additionalStreams->GetAvailableChannels();
+            secondLayout = additionalStreams->m_RenderingData->vertexFormat;
+        }
+    }
+    if ((flags & kNoDefaultStreams) == 0 && IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        AddDefaultStreamsToMeshBuffers(device, buffers, GetVertexCount(), requestedChannels, availableChannels);
+        buffers.vertexDecl = m_RenderingData->vertexFormat->GetVertexDeclaration(device, requestedChannels, secondLayout);
+    }
+    return buffers.indexBuffer != nullptr || buffers.vertexStreamCount > 0;
+}
+
+void Mesh::UploadToGfxDevice()
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const int usage = (m_StateFlags & kDynamic) != 0 ? 1 : 0;
+    const int secondHint = (m_StateFlags & kSecondUsageHint) != 0 ? 1 : 0;
+    // Kept until the device has read the block (ReleaseSharedMeshData below).
+    SharedMeshData* data = AcquireSharedMeshData();
+    UnshareRenderingData();
+    SharedMeshRenderingData& rendering = *m_RenderingData;
+    const char* name = GetName();
+
+    if ((m_StateFlags & kVerticesDirty) != 0)
+    {
+        const VertexData& vertices = data->GetVertexData();
+        const uint32_t vertexCount = vertices.GetVertexCount();
+        DeleteBoneWeightBuffers();
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            const VertexStream& stream = vertices.GetStream(s);
+            if (stream.channelMask == 0 || vertexCount < 1)
+            {
+                rendering.ReleaseVertexBuffer(device, s);
+                continue;
+            }
+            if (rendering.vertexBuffers[s] == nullptr)
+                rendering.vertexBuffers[s] = device.CreateVertexBuffer();
+            if (rendering.vertexBuffers[s] == nullptr)
+                continue;
+            const uint8_t* block = vertices.GetDataPtr();
+            device.UpdateBuffer(rendering.vertexBuffers[s], usage, secondHint, size_t(stream.stride) * vertexCount,
+                                block != nullptr ? block + stream.offset : nullptr, kBufferDataStaysValid);
+            device.SetBufferDebugName(rendering.vertexBuffers[s], name);
+            rendering.vertexStrides[s] = stream.stride;
+        }
+        rendering.vertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(vertices.GetLayout());
+    }
+
+    if ((m_StateFlags & kIndicesDirty) != 0)
+    {
+        const dynamic_array<uint8_t>& indexBuffer = data->GetIndexBuffer();
+        const uint32_t indexCount = data->GetIndexCount();
+        if (indexCount < 1)
+        {
+            rendering.ReleaseIndexBuffer(device);
+        }
+        else
+        {
+            rendering.CreateIndexBuffer(device);
+            if (rendering.indexBuffer != nullptr)
+            {
+                dynamic_array<SubMesh>& subMeshes = data->GetSubMeshes();
+                bool needsTriangles = false;
+                for (const SubMesh& subMesh : subMeshes)
+                    needsTriangles |= subMesh.topology == kPrimitiveQuads || subMesh.topology == kPrimitiveTriangleStrip;
+                if (needsTriangles)
+                {
+                    dynamic_array<uint16_t> indices(kMemTempAlloc);
+                    indices.resize_uninitialized(indexCount);
+                    std::memcpy(indices.data(), indexBuffer.data(), size_t(indexCount) * 2);
+                    AppendTriangulatedIndices(subMeshes.data(), static_cast<int>(subMeshes.size()), indices);
+                    device.UpdateBuffer(rendering.indexBuffer, usage, secondHint, indices.size() * 2, indices.data(), 0);
+                }
+                else
+                {
+                    device.UpdateBuffer(rendering.indexBuffer, usage, secondHint, size_t(indexCount) * 2,
+                                        indexBuffer.data(), kBufferDataStaysValid);
+                }
+                device.SetBufferDebugName(rendering.indexBuffer, name);
+            }
+        }
+    }
+
+    device.ReleaseSharedMeshData(data);
+    m_StateFlags &= ~(kVerticesDirty | kIndicesDirty);
+    DeleteBoneWeightBuffers();
+}
+
+SubMeshDrawRange Mesh::GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) const
+{
+    const SubMesh& record = GetSubMesh(subMesh);
+    SubMeshDrawRange range = record.GetDrawRange();
+    if ((stripsAsTriangles && record.topology == kPrimitiveTriangleStrip) ||
+        (!stripsAsTriangles && record.topology == kPrimitiveQuads))
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstByte = record.triangulatedFirstByte;
+        range.indexCount = record.triangulatedIndexCount;
+    }
+    return range;
+}
