@@ -144,8 +144,23 @@ String* AllocateString(int32_t length)
     return string;
 }
 
+namespace
+{
+// Zeroes the stack below the caller. Deeper calls made earlier leave values
+// there (references among them); the collector's own frames take that region
+// up without writing every slot, and a conservative scan of them would keep
+// what the stale values point to alive for one more collection.
+__attribute__((noinline)) void ClearStackBelowCaller()
+{
+    volatile unsigned char scratch[16384];
+    for (size_t i = 0; i < sizeof(scratch); ++i)
+        scratch[i] = 0;
+}
+} // namespace
+
 void CollectGarbage()
 {
+    ClearStackBelowCaller();
     GC_gcollect();
 }
 

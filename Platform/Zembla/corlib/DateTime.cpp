@@ -39,24 +39,83 @@ bool IsLeapYear(int32_t year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
-} // namespace
 
-void DateTime::Ctor(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
-                    int32_t millisecond)
+int64_t FloorDivide(int64_t value, int64_t divisor)
+{
+    int64_t quotient = value / divisor;
+    if (value % divisor != 0 && (value < 0) != (divisor < 0))
+        --quotient;
+    return quotient;
+}
+
+int64_t ClampTicks(int64_t ticks)
+{
+    return ticks < 0 ? 0 : ticks > DateTime::kMaxTicks ? DateTime::kMaxTicks : ticks;
+}
+
+// The local zone's offset from UTC, in seconds, at a UTC instant.
+int64_t LocalOffsetAtUtc(int64_t utcSeconds)
+{
+    const time_t instant = static_cast<time_t>(utcSeconds);
+    std::tm local{};
+    if (localtime_r(&instant, &local) == nullptr)
+        return 0;
+    return local.tm_gmtoff;
+}
+
+// The offset of a local wall-clock time (a time that occurs twice takes the first).
+int64_t LocalOffsetAtLocal(int64_t localSeconds)
+{
+    const time_t wall = static_cast<time_t>(localSeconds);
+    std::tm fields{};
+    if (gmtime_r(&wall, &fields) == nullptr)
+        return 0;
+    fields.tm_isdst = -1;
+    const time_t utc = mktime(&fields);
+    if (utc == static_cast<time_t>(-1))
+        return 0;
+    return localSeconds - static_cast<int64_t>(utc);
+}
+
+// Ticks of the parts; raises for parts outside their ranges.
+int64_t TicksOfParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                     int32_t millisecond)
 {
     static constexpr int32_t kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
         day > kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0) || hour < 0 || hour > 23 ||
         minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
         RaiseArgumentException("Parameters describe an unrepresentable DateTime.");
-    ticks = DaysFromCivil(year, month, day) * kTicksPerDay +
-            ((hour * 3600 + minute * 60 + second) * 1000LL + millisecond) * 10000;
+    return DaysFromCivil(year, month, day) * DateTime::kTicksPerDay +
+           ((hour * 3600 + minute * 60 + second) * 1000LL + millisecond) * 10000;
+}
+} // namespace
+
+void DateTime::Ctor(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                    int32_t millisecond)
+{
+    *this = FromTicks(TicksOfParts(year, month, day, hour, minute, second, millisecond));
 }
 
-DateTime DateTime::FromTicks(int64_t value)
+void DateTime::Ctor(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                    DateTimeKind kind)
+{
+    *this = FromTicks(TicksOfParts(year, month, day, hour, minute, second, 0), kind);
+}
+
+void DateTime::Ctor(int64_t ticks) { Ctor(ticks, DateTimeKind::Unspecified); }
+
+void DateTime::Ctor(int64_t ticks, DateTimeKind kind)
+{
+    if (ticks < 0 || ticks > kMaxTicks)
+        RaiseArgumentException("ticks");
+    *this = FromTicks(ticks, kind);
+}
+
+DateTime DateTime::FromTicks(int64_t ticks, DateTimeKind kind)
 {
     DateTime result;
-    result.ticks = value;
+    result.dateData = static_cast<uint64_t>(ticks) | (static_cast<uint64_t>(kind) << 62);
     return result;
 }
 
@@ -70,7 +129,7 @@ DateTime DateTime::get_Now()
     DateTime result;
     result.Ctor(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                 local.tm_sec < 60 ? local.tm_sec : 59, static_cast<int32_t>(now.tv_nsec / 1000000));
-    return result;
+    return FromTicks(result.get_Ticks(), DateTimeKind::Local);
 }
 
 DateTime DateTime::AddSeconds(double seconds) const
@@ -79,50 +138,80 @@ DateTime DateTime::AddSeconds(double seconds) const
     const double limit = 315537897600000.0;
     if (!(milliseconds > -limit && milliseconds < limit))
         RaiseArgumentException("Value to add was out of range.");
-    const int64_t result = ticks + static_cast<int64_t>(milliseconds) * 10000;
-    if (result < 0 || result > DaysFromCivil(10000, 1, 1) * kTicksPerDay - 1)
+    const int64_t result = get_Ticks() + static_cast<int64_t>(milliseconds) * 10000;
+    if (result < 0 || result > kMaxTicks)
         RaiseArgumentException("The added or subtracted value results in an un-representable DateTime.");
-    return FromTicks(result);
+    return FromTicks(result, get_Kind());
+}
+
+DateTime DateTime::ToUniversalTime() const
+{
+    if (get_Kind() == DateTimeKind::Utc)
+        return *this;
+    const int64_t localSeconds = FloorDivide(get_Ticks() - kUnixEpochTicks, kTicksPerSecond);
+    return FromTicks(ClampTicks(get_Ticks() - LocalOffsetAtLocal(localSeconds) * kTicksPerSecond), DateTimeKind::Utc);
+}
+
+DateTime DateTime::ToLocalTime() const
+{
+    if (get_Kind() == DateTimeKind::Local)
+        return *this;
+    const int64_t utcSeconds = FloorDivide(get_Ticks() - kUnixEpochTicks, kTicksPerSecond);
+    return FromTicks(ClampTicks(get_Ticks() + LocalOffsetAtUtc(utcSeconds) * kTicksPerSecond), DateTimeKind::Local);
 }
 
 int32_t DateTime::get_Year() const
 {
     int32_t year, month, day;
-    CivilFromDays(ticks / kTicksPerDay, year, month, day);
+    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
     return year;
 }
 
 int32_t DateTime::get_Month() const
 {
     int32_t year, month, day;
-    CivilFromDays(ticks / kTicksPerDay, year, month, day);
+    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
     return month;
 }
 
 int32_t DateTime::get_Day() const
 {
     int32_t year, month, day;
-    CivilFromDays(ticks / kTicksPerDay, year, month, day);
+    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
     return day;
 }
 
 Ref<String> DateTime::ToString() const
 {
     int32_t year, month, day;
-    CivilFromDays(ticks / kTicksPerDay, year, month, day);
+    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
     char text[32];
     std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, get_Hour(), get_Minute(),
                   get_Second());
     return String::FromUtf8(text);
 }
 
+void ZemblaDescribe(ClassBuilder<DateTimeKind>& c)
+{
+    c.Name("System", "DateTimeKind").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
+}
+ZEMBLA_REGISTER(DateTimeKind);
+
 void ZemblaDescribe(ClassBuilder<DateTime>& c)
 {
-    c.Name("System", "DateTime").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed);
-    ZEMBLA_FIELD(c, DateTime, ticks, kFieldAttrPrivate);
+    c.Name("System", "DateTime").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
+    ZEMBLA_FIELD(c, DateTime, dateData, kFieldAttrPrivate);
+    constexpr uint32_t kConstructor = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
+    c.Method<static_cast<void (DateTime::*)(int64_t)>(&DateTime::Ctor)>(".ctor", kConstructor);
+    c.Method<static_cast<void (DateTime::*)(int64_t, DateTimeKind)>(&DateTime::Ctor)>(".ctor", kConstructor);
+    c.Method<static_cast<void (DateTime::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, DateTimeKind)>(
+        &DateTime::Ctor)>(".ctor", kConstructor);
     c.Method<&DateTime::AddSeconds>("AddSeconds", kMethodAttrPublic);
     c.Method<&DateTime::get_Ticks>("get_Ticks", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&DateTime::get_Kind>("get_Kind", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&DateTime::get_Now>("get_Now", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&DateTime::ToUniversalTime>("ToUniversalTime", kMethodAttrPublic);
+    c.Method<&DateTime::ToLocalTime>("ToLocalTime", kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(DateTime);
 } // namespace zembla

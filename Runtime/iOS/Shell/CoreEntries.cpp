@@ -24,6 +24,7 @@
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
 #include "Runtime/iOS/Input/SensorServices.h"
 #include "Runtime/iOS/Input/TouchInput.h"
+#include "Runtime/iOS/Messages/SendMessageQueue.h"
 #include "Platform/iOS/Foundation/DataAsset.h"
 
 #include <cstdio>
@@ -97,6 +98,9 @@ void EntryInitRuntimeAndEngine(const char* bundlePath)
     }
 
     GetPlayerServiceHooks().dispatchPlatformEvents = &DeliverQueuedPlatformEvents;
+    // The plug-in message queue exists before any plug-in can send to it.
+    GetSendMessageQueue();
+    GetPlayerServiceHooks().runPluginMessages = &DispatchQueuedMessages;
     s_ShutDown = false;
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
         FailStartup("engine intialization failed");

@@ -1,0 +1,14 @@
+#include "Platform/iOS/Foundation/RetainedObject.h"
+
+void ReleaseRetainedObject(void* object)
+{
+    // A release of nothing is the platform's no-op as well.
+    if (object != nullptr)
+        static_cast<ios::RetainedObject*>(object)->Release();
+}
+
+void ReleaseRetainedObjectIfAny(void* object)
+{
+    if (object != nullptr)
+        ReleaseRetainedObject(object);
+}

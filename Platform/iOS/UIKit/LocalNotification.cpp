@@ -1,0 +1,117 @@
+#include "Platform/iOS/UIKit/LocalNotification.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace ios
+{
+namespace
+{
+constexpr const char* kZoneInfoFolder = "/usr/share/zoneinfo/";
+
+// Zone names are relative paths of letters, digits and "_+-"; nothing that
+// could leave the database folder.
+bool IsPlainZoneName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.back() == '/' || name.size() > 255)
+        return false;
+    size_t partStart = 0;
+    for (size_t i = 0; i <= name.size(); ++i)
+    {
+        if (i == name.size() || name[i] == '/')
+        {
+            const std::string_view part = name.substr(partStart, i - partStart);
+            if (part.empty() || part.front() == '.')
+                return false;
+            partStart = i + 1;
+            continue;
+        }
+        const char c = name[i];
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                             c == '+' || c == '-' || c == '.';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+bool ZoneFileExists(const std::string& name)
+{
+    const std::string path = std::string(kZoneInfoFolder) + name;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    char magic[4] = {};
+    const bool isZone = std::fread(magic, 1, sizeof(magic), file) == sizeof(magic) && std::memcmp(magic, "TZif", 4) == 0;
+    std::fclose(file);
+    return isZone;
+}
+
+std::string s_CurrentCalendar = "gregorian";
+bool s_ClassAvailable = true;
+std::vector<std::shared_ptr<LocalNotification>> s_Scheduled;
+} // namespace
+
+std::shared_ptr<TimeZone> TimeZone::WithName(const char* name)
+{
+    if (name == nullptr || !IsPlainZoneName(name) || !ZoneFileExists(name))
+        return nullptr;
+    return std::make_shared<TimeZone>(name);
+}
+
+const char* const kGregorianCalendar = "gregorian";
+const char* const kBuddhistCalendar = "buddhist";
+const char* const kChineseCalendar = "chinese";
+const char* const kHebrewCalendar = "hebrew";
+const char* const kIslamicCalendar = "islamic";
+const char* const kIslamicCivilCalendar = "islamic-civil";
+const char* const kJapaneseCalendar = "japanese";
+const char* const kRepublicOfChinaCalendar = "roc";
+const char* const kPersianCalendar = "persian";
+const char* const kIndianCalendar = "indian";
+const char* const kISO8601Calendar = "iso8601";
+
+std::shared_ptr<Calendar> Calendar::WithIdentifier(const char* identifier)
+{
+    if (identifier == nullptr)
+        return nullptr;
+    for (const char* known : {kGregorianCalendar, kBuddhistCalendar, kChineseCalendar, kHebrewCalendar,
+                              kIslamicCalendar, kIslamicCivilCalendar, kJapaneseCalendar, kRepublicOfChinaCalendar,
+                              kPersianCalendar, kIndianCalendar, kISO8601Calendar})
+    {
+        if (std::strcmp(known, identifier) == 0)
+            return std::make_shared<Calendar>(known);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Calendar> Calendar::Current() { return std::make_shared<Calendar>(s_CurrentCalendar); }
+
+void SetCurrentCalendarIdentifier(const char* identifier)
+{
+    s_CurrentCalendar = identifier != nullptr ? identifier : kGregorianCalendar;
+}
+
+const char* const kLocalNotificationDefaultSoundName = "UILocalNotificationDefaultSoundName";
+
+std::shared_ptr<LocalNotification> LocalNotification::Copy() const
+{
+    auto copy = std::make_shared<LocalNotification>(*this);
+    if (userInfo != nullptr)
+        copy->userInfo = std::static_pointer_cast<DictionaryValue>(userInfo->Copy());
+    return copy;
+}
+
+bool LocalNotificationClassAvailable() { return s_ClassAvailable; }
+void SetLocalNotificationClassAvailable(bool available) { s_ClassAvailable = available; }
+
+std::shared_ptr<LocalNotification> NewLocalNotification()
+{
+    return s_ClassAvailable ? std::make_shared<LocalNotification>() : nullptr;
+}
+
+void ScheduleLocalNotification(const LocalNotification& notification) { s_Scheduled.push_back(notification.Copy()); }
+const std::vector<std::shared_ptr<LocalNotification>>& GetScheduledLocalNotifications() { return s_Scheduled; }
+void CancelAllLocalNotifications() { s_Scheduled.clear(); }
+} // namespace ios
