@@ -37,6 +37,12 @@ uint32_t PlainFieldSize(const SerializationCommand& command)
     // Only the single-value command of the codec: arrays of it go their own way.
     return command.operation == plain && command.childCount == 0 ? size : 0;
 }
+
+bool IsBooleanField(const SerializationCommand& command)
+{
+    return command.field.codec == kCodecBool && command.childCount == 0 &&
+           command.operation == PlainReadOperation<kCodecBool>();
+}
 } // namespace
 
 void FindScriptFieldRuns(const SerializationCommandList& list, dynamic_array<ScriptFieldRun>& runs)
@@ -47,6 +53,22 @@ void FindScriptFieldRuns(const SerializationCommandList& list, dynamic_array<Scr
     while (index < count)
     {
         const SerializationCommand& command = list.commands[index];
+        if (IsBooleanField(command))
+        {
+            ScriptFieldRun run{index, 1, command.field.offset, 1, true};
+            int32_t next = index + 1;
+            while (next < count && IsBooleanField(list.commands[next]) &&
+                   list.commands[next].field.offset == run.offset + static_cast<int32_t>(run.size))
+            {
+                ++run.size;
+                ++run.count;
+                ++next;
+            }
+            if (run.count > 1)
+                runs.push_back(run);
+            index = next;
+            continue;
+        }
         const uint32_t size = PlainFieldSize(command);
         if (size == 0)
         {
@@ -55,7 +77,7 @@ void FindScriptFieldRuns(const SerializationCommandList& list, dynamic_array<Scr
             index += 1 + (command.childCount > 0 ? command.childCount : 0);
             continue;
         }
-        ScriptFieldRun run{index, 1, command.field.offset, size};
+        ScriptFieldRun run{index, 1, command.field.offset, size, false};
         int32_t next = index + 1;
         while (next < count)
         {
@@ -90,36 +112,58 @@ void ExecuteScriptCommandsWithRuns(const SerializationCommandList& list, const d
         if (nextRun < runs.size() && runs[nextRun].first == index && object != nullptr)
         {
             const ScriptFieldRun& run = runs[nextRun];
-            // Each field's own read would copy at the cursor as long as it fits
-            // the locked block; the whole run fitting means every one would.
-            if (cursor.m_End - cursor.m_Current >= static_cast<ptrdiff_t>(run.size))
+            if (run.booleans)
             {
-                std::memcpy(static_cast<char*>(ScriptFieldAddress(context, run.offset)), cursor.m_Current, run.size);
-                cursor.m_Current += run.size;
-                context.cursor += run.count;
+                // Each boolean reads its byte and aligns to the next 4-byte
+                // step of the block: from a 4-byte step, four bytes each.
+                const uint32_t stored = run.size * 4;
+                if (((cursor.m_Current - cursor.m_Begin) & 3) == 0 &&
+                    cursor.m_End - cursor.m_Current >= static_cast<ptrdiff_t>(stored))
+                {
+                    uint8_t* slots = static_cast<uint8_t*>(ScriptFieldAddress(context, run.offset));
+                    for (uint32_t i = 0; i < run.size; ++i)
+                        slots[i] = cursor.m_Current[i * 4] != 0 ? 1 : 0;
+                    cursor.m_Current += stored;
+                    context.cursor += run.count;
+                    continue;
+                }
+                // Otherwise each boolean's own command, one by one below.
+            }
+            else
+            {
+                // Each field's own read would copy at the cursor as long as it
+                // fits the locked block; the whole run fitting means every one would.
+                if (cursor.m_End - cursor.m_Current >= static_cast<ptrdiff_t>(run.size))
+                {
+                    std::memcpy(static_cast<char*>(ScriptFieldAddress(context, run.offset)), cursor.m_Current,
+                                run.size);
+                    cursor.m_Current += run.size;
+                    context.cursor += run.count;
+                    continue;
+                }
+                // The run crosses the end of the block: its fields are read one
+                // by one until the rest of it fits the block then locked.
+                for (int32_t done = 0; done < run.count;)
+                {
+                    const SerializationCommand* command = context.cursor++;
+                    context.remaining = static_cast<size_t>(context.end - context.cursor);
+                    command->operation(*command, context);
+                    if (++done == run.count)
+                        break;
+                    const int32_t restOffset = context.cursor->field.offset;
+                    const uint32_t restSize =
+                        static_cast<uint32_t>(run.offset + static_cast<int32_t>(run.size) - restOffset);
+                    if (cursor.m_End - cursor.m_Current >= static_cast<ptrdiff_t>(restSize))
+                    {
+                        std::memcpy(static_cast<char*>(ScriptFieldAddress(context, restOffset)), cursor.m_Current,
+                                    restSize);
+                        cursor.m_Current += restSize;
+                        context.cursor += run.count - done;
+                        break;
+                    }
+                }
                 continue;
             }
-            // The run crosses the end of the block: its fields are read one by
-            // one until the rest of it fits the block then locked.
-            for (int32_t done = 0; done < run.count;)
-            {
-                const SerializationCommand* command = context.cursor++;
-                context.remaining = static_cast<size_t>(context.end - context.cursor);
-                command->operation(*command, context);
-                if (++done == run.count)
-                    break;
-                const int32_t restOffset = context.cursor->field.offset;
-                const uint32_t restSize = static_cast<uint32_t>(run.offset + static_cast<int32_t>(run.size) - restOffset);
-                if (cursor.m_End - cursor.m_Current >= static_cast<ptrdiff_t>(restSize))
-                {
-                    std::memcpy(static_cast<char*>(ScriptFieldAddress(context, restOffset)), cursor.m_Current,
-                                restSize);
-                    cursor.m_Current += restSize;
-                    context.cursor += run.count - done;
-                    break;
-                }
-            }
-            continue;
         }
         const SerializationCommand* command = context.cursor++;
         context.remaining = static_cast<size_t>(context.end - context.cursor);

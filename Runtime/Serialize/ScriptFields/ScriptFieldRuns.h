@@ -5,7 +5,9 @@
 // numbers, vectors, quaternions and colours of floats) and which lie back to
 // back in the object. A run that lies whole inside the reader's locked block
 // is read as one copy; otherwise its fields' own commands read it, one by
-// one, exactly as they would without the run.
+// one, exactly as they would without the run. Runs of booleans (one byte in
+// the object, a byte and three bytes of alignment in the stream) are read in
+// one pass when they start on a 4-byte step of the block and fit it.
 //
 // Threading: runs are computed with the cached list and read-only after.
 
@@ -24,6 +26,8 @@ struct ScriptFieldRun
     // The first field's offset in the object (header included) and the run's byte count.
     int32_t offset;
     uint32_t size;
+    // A run of booleans: size bytes in the object, four times as many stored.
+    bool booleans;
 };
 
 // The runs of a list built for kScriptTransferStreamRead, in list order.

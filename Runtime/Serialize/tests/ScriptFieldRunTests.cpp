@@ -25,6 +25,8 @@ public:
     Vector3 e;
     Vector3 f;
     bool g;
+    bool g2;
+    bool g3;
     int32_t h;
     float i;
     double j;
@@ -42,6 +44,8 @@ inline void ZemblaDescribe(ClassBuilder<PlainRuns>& c)
     ZEMBLA_FIELD(c, PlainRuns, e, kFieldAttrPublic);
     ZEMBLA_FIELD(c, PlainRuns, f, kFieldAttrPublic);
     ZEMBLA_FIELD(c, PlainRuns, g, kFieldAttrPublic);
+    ZEMBLA_FIELD(c, PlainRuns, g2, kFieldAttrPublic);
+    ZEMBLA_FIELD(c, PlainRuns, g3, kFieldAttrPublic);
     ZEMBLA_FIELD(c, PlainRuns, h, kFieldAttrPublic);
     ZEMBLA_FIELD(c, PlainRuns, i, kFieldAttrPublic);
     ZEMBLA_FIELD(c, PlainRuns, j, kFieldAttrPublic);
@@ -94,7 +98,11 @@ TEST_F(ScriptFieldRunTests, RunsReadTheSameFieldsAtEveryBlockOffset)
     ASSERT_NE(list, nullptr);
     const ScriptCommandCache::Slot* slot = GetScriptCommandSlot(&cache, kScriptTransferStreamRead);
     ASSERT_NE(slot, nullptr);
-    EXPECT_FALSE(slot->runs.empty()) << "back-to-back plain fields form runs";
+    ASSERT_FALSE(slot->runs.empty()) << "back-to-back plain fields form runs";
+    bool booleanRun = false;
+    for (const ScriptFieldRun& run : slot->runs)
+        booleanRun = booleanRun || (run.booleans && run.count == 3);
+    EXPECT_TRUE(booleanRun) << "and so do back-to-back booleans";
 
     PlainRuns* source = NewScript<PlainRuns>();
     source->a = 1;
@@ -104,6 +112,8 @@ TEST_F(ScriptFieldRunTests, RunsReadTheSameFieldsAtEveryBlockOffset)
     source->e = Vector3{1, 2, 3};
     source->f = Vector3{4, 5, 6};
     source->g = true;
+    source->g2 = false;
+    source->g3 = true;
     source->h = 7;
     source->i = 8.25f;
     source->j = 1.0 / 3.0;
