@@ -21,13 +21,39 @@
 namespace
 {
 constexpr uint64_t kCopyChunkSize = 65536;
+// A single pread moves at most this much (the kernel's own cap per call).
+constexpr uint64_t kMaxReadChunk = 0x7ffff000;
 
 // The application folder of a plain POSIX build; nothing fills it.
 char gApplicationFolder[kFilePathBufferSize] = {};
 
+// An open local file: its stdio stream, and where a positioned read left the
+// stream. Positioned reads go to the descriptor (one system call, no buffer
+// copy) and leave the stream itself alone; the next call that uses the
+// stream first moves it to where the read ended, as if the read had gone
+// through it.
+struct LocalOpenFile
+{
+    FILE* stream;
+    int64_t pendingPosition; // -1: the stream is where it should be
+};
+
+LocalOpenFile* RecordOf(FileSystemEntry& entry)
+{
+    return static_cast<LocalOpenFile*>(entry.m_File);
+}
+
 FILE* StreamOf(FileSystemEntry& entry)
 {
-    return static_cast<FILE*>(entry.m_File);
+    LocalOpenFile* record = RecordOf(entry);
+    if (record == nullptr)
+        return nullptr;
+    if (record->pendingPosition >= 0)
+    {
+        fseeko(record->stream, static_cast<off_t>(record->pendingPosition), SEEK_SET);
+        record->pendingPosition = -1;
+    }
+    return record->stream;
 }
 
 const char* StdioMode(int32_t mode)
@@ -100,7 +126,9 @@ bool LocalFileSystemPosix::Open(FileSystemEntry& entry, int32_t mode, uint32_t)
     }
     else
         errno = EINVAL;
-    entry.m_File = stream;
+    entry.m_File = nullptr;
+    if (stream != nullptr)
+        entry.m_File = ORVEX_NEW(LocalOpenFile, kMemFile){stream, -1};
     entry.m_FileSystem = this;
     entry.m_Handler = this;
     entry.m_ErrorCode = stream != nullptr ? kFileSystemErrorNone : StreamError(errno);
@@ -110,22 +138,44 @@ bool LocalFileSystemPosix::Open(FileSystemEntry& entry, int32_t mode, uint32_t)
 bool LocalFileSystemPosix::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t count, void* buffer,
                                   uint64_t* countRead)
 {
-    FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    LocalOpenFile* record = RecordOf(entry);
+    if (record == nullptr)
         return false;
-    clearerr(stream);
-    errno = 0;
-    if (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0)
+    FILE* stream = record->stream;
+    // Bytes written through the stream and not yet out must be in the file
+    // before it is read; a stream with nothing buffered makes no system call.
+    fflush(stream);
+    if (countRead != nullptr)
+        *countRead = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX))
     {
-        entry.m_ErrorCode = StreamError(errno);
-        if (countRead != nullptr)
-            *countRead = 0;
+        entry.m_ErrorCode = StreamError(EINVAL);
         return false;
     }
-    size_t got = fread(buffer, 1, count, stream);
+    const int descriptor = fileno(stream);
+    char* bytes = static_cast<char*>(buffer);
+    uint64_t got = 0;
+    int error = 0;
+    while (got < count)
+    {
+        const uint64_t wanted = count - got < kMaxReadChunk ? count - got : kMaxReadChunk;
+        const ssize_t result =
+            pread(descriptor, bytes + got, static_cast<size_t>(wanted), static_cast<off_t>(offset + got));
+        if (result > 0)
+            got += static_cast<uint64_t>(result);
+        else if (result == 0)
+            break;
+        else if (errno != EINTR)
+        {
+            error = errno;
+            break;
+        }
+    }
     if (countRead != nullptr)
         *countRead = got;
-    entry.m_ErrorCode = ferror(stream) ? StreamError(errno) : kFileSystemErrorNone;
+    // The stream continues where the read ended, as a buffered read would have left it.
+    record->pendingPosition = static_cast<int64_t>(offset + got);
+    entry.m_ErrorCode = error != 0 ? StreamError(error) : kFileSystemErrorNone;
     return entry.m_ErrorCode == kFileSystemErrorNone;
 }
 
@@ -186,9 +236,11 @@ bool LocalFileSystemPosix::Write(FileSystemEntry& entry, uint64_t count, const v
 
 bool LocalFileSystemPosix::Close(FileSystemEntry& entry)
 {
-    FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    LocalOpenFile* record = RecordOf(entry);
+    if (record == nullptr)
         return true;
+    FILE* stream = record->stream;
+    ORVEX_DELETE(record, kMemFile);
     entry.m_ErrorCode = kFileSystemErrorNone;
     entry.m_File = nullptr;
     errno = 0;

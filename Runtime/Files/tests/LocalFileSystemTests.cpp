@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using LocalFileSystemTest = FilesTest;
@@ -77,6 +78,54 @@ TEST_F(LocalFileSystemTest, ReadAtEndOfFileFailsWithoutErrorButReadAtSucceedsWit
     countRead = 99;
     EXPECT_TRUE(accessor.ReadAt(3, 8, buffer, &countRead));
     EXPECT_EQ(countRead, 0u);
+}
+
+// Positioned reads leave the stream where they ended, so that reads, writes
+// and positions that follow go on from there; bytes still buffered by a
+// write are read back.
+TEST_F(LocalFileSystemTest, StreamContinuesWhereAPositionedReadEnded)
+{
+    WriteFile("file", "0123456789");
+    FileAccessor reader;
+    ASSERT_TRUE(reader.Open(PathOf("file").c_str(), kFileOpenRead));
+    char buffer[8] = {};
+    uint64_t countRead = 0;
+    EXPECT_TRUE(reader.ReadAt(6, 2, buffer, &countRead));
+    EXPECT_EQ(std::string(buffer, 2), "67");
+    EXPECT_EQ(reader.Position(), 8u);
+    EXPECT_TRUE(reader.ReadAt(2, 3, buffer, &countRead));
+    EXPECT_TRUE(reader.Read(2, buffer, &countRead));
+    EXPECT_EQ(std::string(buffer, countRead), "56") << "after seeking backwards";
+    EXPECT_TRUE(reader.ReadAt(8, 8, buffer, &countRead));
+    EXPECT_EQ(std::string(buffer, countRead), "89") << "the last partial range";
+    EXPECT_FALSE(reader.Read(1, buffer, &countRead));
+    EXPECT_EQ(countRead, 0u);
+
+    FileAccessor both;
+    ASSERT_TRUE(both.Open(PathOf("file").c_str(), kFileOpenReadWrite));
+    uint64_t written = 0;
+    EXPECT_TRUE(both.Write(3, "abc", &written));
+    EXPECT_TRUE(both.ReadAt(1, 4, buffer, &countRead));
+    EXPECT_EQ(std::string(buffer, countRead), "bc34") << "the buffered write is read back";
+    EXPECT_TRUE(both.Write(2, "XY", &written));
+    EXPECT_TRUE(both.Close());
+    EXPECT_EQ(ReadFile(PathOf("file")), "abc34XY789");
+}
+
+TEST_F(LocalFileSystemTest, PositionedReadOfAFileCutWhileOpenGivesWhatIsLeft)
+{
+    WriteFile("file", "0123456789");
+    FileAccessor reader;
+    ASSERT_TRUE(reader.Open(PathOf("file").c_str(), kFileOpenRead));
+    char buffer[8] = {};
+    uint64_t countRead = 0;
+    EXPECT_TRUE(reader.ReadAt(0, 4, buffer, &countRead));
+    ASSERT_EQ(truncate(PathOf("file").c_str(), 6), 0);
+    EXPECT_TRUE(reader.ReadAt(4, 4, buffer, &countRead));
+    EXPECT_EQ(std::string(buffer, countRead), "45");
+    EXPECT_TRUE(reader.ReadAt(7, 4, buffer, &countRead));
+    EXPECT_EQ(countRead, 0u);
+    EXPECT_EQ(reader.GetEntry().m_ErrorCode, kFileSystemErrorNone);
 }
 
 TEST_F(LocalFileSystemTest, ReadWriteModeCreatesAndAppendModeWritesAtTheEnd)

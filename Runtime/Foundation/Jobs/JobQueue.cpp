@@ -488,6 +488,18 @@ JobWaitHandle JobQueue::ScheduleGroup(JobGroup* group, int32_t type)
         group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_relaxed);
         m_MainThreadQueue->Enqueue(group->holder);
     }
+    else if (IsRealDependency(group->dependency))
+    {
+        // A group that waits for another is parked behind it at once: its
+        // jobs reach the job stack (and wake a worker) when the dependency
+        // completes, and nobody is woken now for work that cannot run yet.
+        uintptr_t loadedTag;
+        JobNode* first = static_cast<JobNode*>(group->jobs.Load(loadedTag));
+        JobNode* last = group->last;
+        group->jobs.Store(nullptr, loadedTag + 1);
+        if (AttachToDependency(group, first, last))
+            WakeWorkers(count);
+    }
     else
     {
         group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_relaxed);
@@ -633,7 +645,7 @@ void JobQueue::DropHold(JobGroup* group)
     gFreeGroupHolders->Push(group->holder);
 }
 
-void JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last)
+bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last)
 {
     JobGroup* dependency = group->dependency;
     uint32_t version = group->dependencyVersion;
@@ -645,9 +657,10 @@ void JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
         {
             if (dependencyFirst == nullptr || dependency->jobs.TakeIfUnchanged(dependencyFirst, tag) == nullptr)
             {
-                if (!dependency->jobs.AddIfTag(first, last, tag + 1))
-                    PushJobs(first, last);
-                return;
+                if (dependency->jobs.AddIfTag(first, last, tag + 1))
+                    return false;
+                PushJobs(first, last);
+                return true;
             }
             // The dependency's jobs are in our hands, so it cannot complete
             // before our chain is attached behind it.
@@ -660,14 +673,16 @@ void JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
         }
         if (Version(tag) == version - 1)
         {
-            if (!dependency->jobs.AddIfTag(first, last, tag))
-                PushJobs(first, last);
-            return;
+            if (dependency->jobs.AddIfTag(first, last, tag))
+                return false;
+            PushJobs(first, last);
+            return true;
         }
         PushJobs(first, last);
-        return;
+        return true;
     }
     PushJobs(first, last);
+    return true;
 }
 
 void JobQueue::EnsureDependencyComplete(JobGroup* group)

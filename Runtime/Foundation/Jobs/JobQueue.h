@@ -176,7 +176,9 @@ private:
     bool ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget);
     int KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement);
     void DropHold(JobGroup* group);
-    void AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
+    // Parks the jobs behind the group's dependency, or pushes them when it is
+    // already complete; true when jobs went to the job stack.
+    bool AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
     void EnsureDependencyComplete(JobGroup* group);
     bool StealGroup();
     void MoveQueuedGroupToStack();

@@ -133,6 +133,7 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_Initialized = true;
     m_Active = true;
+    memory_fast_path::g_TemporaryFastPathOpen.store(true, std::memory_order_relaxed);
 }
 
 void* MemoryManager::ReportFailure(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
@@ -325,6 +326,7 @@ void MemoryManager::ThreadCleanup()
         m_ThreadTempAllocator->ThreadCleanup();
     m_ThreadTempAllocator = nullptr;
     m_Active = false;
+    memory_fast_path::g_TemporaryFastPathOpen.store(false, std::memory_order_relaxed);
     // The allocators leave the list but stay alive, so that blocks freed
     // after shutdown (static destructors, late threads) still reach them.
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
@@ -356,13 +358,15 @@ void MemoryManager::MaintainThreadTempAllocator()
         m_ThreadTempAllocator->MaintainBetweenFrames(0);
 }
 
-void* MemoryManagerAllocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,
-                            int line)
+void* MemoryManagerAllocateGeneral(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
+                                   const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-void MemoryManagerFree(void* ptr, MemoryLabel label) { GetMemoryManager().Deallocate(ptr, label); }
+void MemoryManagerFreeGeneral(void* ptr, MemoryLabel label) { GetMemoryManager().Deallocate(ptr, label); }
+
+std::atomic<bool> memory_fast_path::g_TemporaryFastPathOpen{false};
 
 void* MemoryManagerReallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, uint32_t options,
                               const char* file, int line)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <new>
 
 #include "Runtime/Foundation/Memory/MemoryLabel.h"
+#include "Runtime/Foundation/Memory/StackAllocator.h"
+#include "Runtime/Foundation/Memory/TLSAllocator.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 
 class BaseAllocator;
@@ -22,11 +25,52 @@ enum AllocateOptions : uint32_t
     kAllocateOptionReturnNullIfOutOfMemory = 1 << 0,
 };
 
+// The general forms behind MemoryManagerAllocate and MemoryManagerFree.
+void* MemoryManagerAllocateGeneral(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
+                                   const char* file, int line);
+void MemoryManagerFreeGeneral(void* ptr, MemoryLabel label);
+
+namespace memory_fast_path
+{
+// True while the manager routes labels to its allocators (from start-up to
+// shutdown); the temporary label's inline path runs only then.
+extern std::atomic<bool> g_TemporaryFastPathOpen;
+} // namespace memory_fast_path
+
 // The forms every other unit uses. File and line are the caller's source
 // position; they only feed the out-of-memory report.
-void* MemoryManagerAllocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
-                            const char* file, int line);
-void MemoryManagerFree(void* ptr, MemoryLabel label);
+//
+// Temporary memory is taken and given back in LIFO order many times a frame:
+// a request that fits the calling thread's stack, and the free of its
+// topmost block, are served inline; everything else (other labels, overflow,
+// frees out of order, before start-up or after shutdown) takes the general
+// path, which gives the same result.
+inline void* MemoryManagerAllocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
+                                   const char* file, int line)
+{
+    if (label == kMemTempAlloc && size != 0 && alignment <= 16)
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(t_CurrentThreadAllocator);
+        if (stack != nullptr && memory_fast_path::g_TemporaryFastPathOpen.load(std::memory_order_relaxed))
+        {
+            if (void* ptr = stack->AllocateInBlock(size, 16))
+                return ptr;
+        }
+    }
+    return MemoryManagerAllocateGeneral(size, alignment, label, options, file, line);
+}
+
+inline void MemoryManagerFree(void* ptr, MemoryLabel label)
+{
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(t_CurrentThreadAllocator);
+        if (stack != nullptr && memory_fast_path::g_TemporaryFastPathOpen.load(std::memory_order_relaxed) &&
+            stack->ReleaseIfTop(ptr))
+            return;
+    }
+    MemoryManagerFreeGeneral(ptr, label);
+}
 void* MemoryManagerReallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, uint32_t options,
                               const char* file, int line);
 void MemoryManagerThreadInitialize();

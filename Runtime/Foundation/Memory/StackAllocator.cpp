@@ -8,14 +8,8 @@
 
 namespace
 {
-constexpr size_t kMaxStackAllocationSize = size_t(1) << 31;
 constexpr size_t kGrowthStep = 1048576;
 
-inline char* AlignUp(char* ptr, size_t alignment)
-{
-    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(ptr) + alignment - 1) & ~(alignment - 1));
-}
-inline size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 inline int OverflowAlignment(int alignment) { return ((alignment - 1) | 15) + 1; }
 }
 
@@ -39,32 +33,10 @@ BaseAllocator* StackAllocator::OverflowAllocator() const
     return GetMemoryManager().GetAllocatorForLabel(kMemTempJobAlloc);
 }
 
-char* StackAllocator::Top() const
-{
-    return m_LastAllocation ? static_cast<char*>(m_LastAllocation) + SizeOf(m_LastAllocation) : m_Block;
-}
-
 void* StackAllocator::Allocate(size_t size, int alignment)
 {
-    if (m_Block != nullptr && size < kMaxStackAllocationSize)
-    {
-        char* position = AlignUp(Top(), alignment);
-        const size_t headerRoom = AlignUp(sizeof(Header), alignment);
-        const size_t roomNeeded = AlignUp(size + headerRoom, alignment);
-        char* end = m_Block + m_BlockSize;
-        if (position <= end && static_cast<size_t>(end - position) >= roomNeeded)
-        {
-            char* user = position + headerRoom;
-            UnpoisonAllocatorMemory(HeaderOf(user), sizeof(Header) + size);
-            Header* header = HeaderOf(user);
-            header->previous = m_LastAllocation;
-            header->sizeAndFreed = static_cast<uint32_t>(size << 1);
-            header->unused = 0;
-            m_LastAllocation = user;
-            RegisterAllocation(size, sizeof(Header));
-            return user;
-        }
-    }
+    if (void* user = AllocateInBlock(size, static_cast<size_t>(alignment)))
+        return user;
     BaseAllocator* overflow = OverflowAllocator();
     void* ptr = overflow ? overflow->Allocate(size, OverflowAlignment(alignment)) : nullptr;
     if (ptr == nullptr)
@@ -73,21 +45,6 @@ void* StackAllocator::Allocate(size_t size, int alignment)
     if (m_OverflowUsedBytes > m_OverflowPeakBytes)
         m_OverflowPeakBytes = m_OverflowUsedBytes;
     return ptr;
-}
-
-void StackAllocator::ReleaseBlock(void* ptr)
-{
-    Header* header = HeaderOf(ptr);
-    RegisterDeallocation(header->sizeAndFreed >> 1, sizeof(Header));
-    header->sizeAndFreed |= 1u;
-    // The header stays readable while the block is below the top.
-    PoisonAllocatorMemory(ptr, header->sizeAndFreed >> 1);
-    if (ptr != m_LastAllocation)
-        return;
-    char* oldTop = Top();
-    while (m_LastAllocation != nullptr && (HeaderOf(m_LastAllocation)->sizeAndFreed & 1u) != 0)
-        m_LastAllocation = HeaderOf(m_LastAllocation)->previous;
-    PoisonAllocatorMemory(Top(), static_cast<size_t>(oldTop - Top()));
 }
 
 void StackAllocator::DeallocateOverflow(void* ptr)

@@ -7,13 +7,14 @@
 
 #include <atomic>
 
+// Constant-initialised, so usable on any thread at any time; declared
+// constinit, so other translation units reach it without an initialisation
+// wrapper. Only one instance may exist, so one slot serves.
+constinit thread_local void* t_CurrentThreadAllocator = nullptr;
+
 namespace
 {
 std::atomic<int> s_TLSAllocatorInstances{0};
-// Constant-initialised, so usable on any thread at any time. Kept out of the
-// header: a thread-local reached from other translation units would need an
-// initialisation wrapper. Only one instance may exist, so one slot serves.
-thread_local void* t_CurrentAllocator = nullptr;
 
 // A thread that ends without ThreadCleanup would keep its slot of the thread
 // table (and its stack allocator) for ever: once every slot was taken, later
@@ -25,7 +26,7 @@ struct ThreadExitGuard
     void* owner = nullptr;
     ~ThreadExitGuard()
     {
-        if (cleanup != nullptr && t_CurrentAllocator != nullptr)
+        if (cleanup != nullptr && t_CurrentThreadAllocator != nullptr)
             cleanup(owner);
     }
 };
@@ -35,13 +36,13 @@ thread_local ThreadExitGuard t_ExitGuard;
 template <class UnderlyingAllocator>
 UnderlyingAllocator* TLSAllocator<UnderlyingAllocator>::GetCurrentAllocator()
 {
-    return static_cast<UnderlyingAllocator*>(t_CurrentAllocator);
+    return static_cast<UnderlyingAllocator*>(t_CurrentThreadAllocator);
 }
 
 template <class UnderlyingAllocator>
 void TLSAllocator<UnderlyingAllocator>::SetCurrentAllocator(UnderlyingAllocator* allocator)
 {
-    t_CurrentAllocator = allocator;
+    t_CurrentThreadAllocator = allocator;
 }
 
 template <class UnderlyingAllocator>

@@ -46,3 +46,7 @@ private:
 
 class StackAllocator;
 extern template class TLSAllocator<StackAllocator>;
+
+// The calling thread's own allocator of the one TLSAllocator instance (the
+// thread's temporary stack), nullptr when the thread has none.
+extern constinit thread_local void* t_CurrentThreadAllocator;

@@ -631,3 +631,66 @@ TEST_F(JobSystem, StressManyThreadsScheduleThousandsOfDependentGroups)
         EXPECT_EQ(allocationsBefore, allocator->GetAllocationCount());
     }
 }
+
+namespace
+{
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<bool> entered{false};
+};
+void WaitAtGate(void* userData)
+{
+    Gate* gate = static_cast<Gate*>(userData);
+    gate->entered.store(true);
+    while (!gate->open.load())
+        std::this_thread::yield();
+}
+
+// Polls a fence without helping: only the workers can finish it.
+bool FenceDoneWithin(const JobWaitHandle& fence, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!IsFenceDone(fence))
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+} // namespace
+
+TEST_F(JobSystem, ParkedDependentIsReleasedByItsFenceWithoutAWait)
+{
+    Start(2);
+    Gate gate;
+    Counter counter;
+    JobWaitHandle fenceA, fenceB;
+    ScheduleJob(fenceA, &WaitAtGate, &gate);
+    ScheduleJobDepends(fenceB, &Increment, &counter, fenceA);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!gate.entered.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(counter.value.load(), 0) << "the dependent waits for its fence";
+    EXPECT_FALSE(IsFenceDone(fenceB));
+    gate.open.store(true);
+    EXPECT_TRUE(FenceDoneWithin(fenceB, std::chrono::seconds(30))) << "the fence releases the parked dependent";
+    EXPECT_EQ(counter.value.load(), 1);
+    SyncFence(fenceA);
+    SyncFence(fenceB);
+}
+
+TEST_F(JobSystem, DependentOfACompleteFenceRunsAtOnce)
+{
+    Start(1);
+    Counter counter;
+    JobWaitHandle fenceA, fenceB;
+    ScheduleJob(fenceA, &Increment, &counter);
+    SyncFence(fenceA);
+    ScheduleJobDepends(fenceB, &Increment, &counter, fenceA);
+    EXPECT_TRUE(FenceDoneWithin(fenceB, std::chrono::seconds(30)));
+    EXPECT_EQ(counter.value.load(), 2);
+    SyncFence(fenceB);
+}

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -104,6 +107,26 @@ inline void MultiplyAffineInto(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4
     const float* l = a.m_Data;
     const float* r = b.m_Data;
     float* o = out.m_Data;
+#if defined(__SSE2__)
+    // The same sums lane by lane, in the same order, one column per vector
+    // (products and sums stay separate instructions: nothing is fused).
+    const __m128 l0 = _mm_loadu_ps(l);
+    const __m128 l1 = _mm_loadu_ps(l + 4);
+    const __m128 l2 = _mm_loadu_ps(l + 8);
+    const __m128 l3 = _mm_loadu_ps(l + 12);
+    const __m128 keepXYZ = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    for (int column = 0; column < 3; ++column)
+    {
+        const float* c = r + column * 4;
+        __m128 sum = _mm_add_ps(_mm_mul_ps(l0, _mm_set1_ps(c[0])), _mm_mul_ps(l1, _mm_set1_ps(c[1])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(l2, _mm_set1_ps(c[2])));
+        _mm_storeu_ps(o + column * 4, _mm_and_ps(sum, keepXYZ));
+    }
+    __m128 translation = _mm_add_ps(_mm_mul_ps(l0, _mm_set1_ps(r[12])), _mm_mul_ps(l1, _mm_set1_ps(r[13])));
+    translation = _mm_add_ps(_mm_add_ps(translation, _mm_mul_ps(l2, _mm_set1_ps(r[14]))), l3);
+    translation = _mm_or_ps(_mm_and_ps(translation, keepXYZ), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+    _mm_storeu_ps(o + 12, translation);
+#else
     for (int column = 0; column < 3; ++column)
     {
         const float* c = r + column * 4;
@@ -115,6 +138,54 @@ inline void MultiplyAffineInto(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4
     o[12] = l[0] * r[12] + l[4] * r[13] + l[8] * r[14] + l[12];
     o[13] = l[1] * r[12] + l[5] * r[13] + l[9] * r[14] + l[13];
     o[14] = l[2] * r[12] + l[6] * r[13] + l[10] * r[14] + l[14];
+    o[15] = 1.0f;
+#endif
+}
+
+// The local matrix of a position, rotation and (when scaled) scale, written
+// whole: the same arithmetic as Matrix4x4f::SetTRS and SetTR (the rotation
+// terms of the quaternion, each column then times its scale), inline.
+inline void ComposeLocalMatrix(const Vector3f& p, const Quaternionf& q, const Vector3f& s, bool scaled,
+                               Matrix4x4f& matrix)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    float m00 = 1.0f - 2.0f * (y * y + z * z);
+    float m10 = 2.0f * (x * y + w * z);
+    float m20 = 2.0f * (x * z - w * y);
+    float m01 = 2.0f * (x * y - w * z);
+    float m11 = 1.0f - 2.0f * (x * x + z * z);
+    float m21 = 2.0f * (y * z + w * x);
+    float m02 = 2.0f * (x * z + w * y);
+    float m12 = 2.0f * (y * z - w * x);
+    float m22 = 1.0f - 2.0f * (x * x + y * y);
+    if (scaled)
+    {
+        m00 *= s.x;
+        m10 *= s.x;
+        m20 *= s.x;
+        m01 *= s.y;
+        m11 *= s.y;
+        m21 *= s.y;
+        m02 *= s.z;
+        m12 *= s.z;
+        m22 *= s.z;
+    }
+    float* o = matrix.m_Data;
+    o[0] = m00;
+    o[1] = m10;
+    o[2] = m20;
+    o[3] = 0.0f;
+    o[4] = m01;
+    o[5] = m11;
+    o[6] = m21;
+    o[7] = 0.0f;
+    o[8] = m02;
+    o[9] = m12;
+    o[10] = m22;
+    o[11] = 0.0f;
+    o[12] = p.x;
+    o[13] = p.y;
+    o[14] = p.z;
     o[15] = 1.0f;
 }
 
@@ -394,10 +465,7 @@ Vector3f Transform::GetLossyScale() const
 
 void Transform::ComputeLocalMatrix(Matrix4x4f& matrix) const
 {
-    if (m_ScaleType != kScaleTypeUnit)
-        matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
-    else
-        matrix.SetTR(m_LocalPosition, m_LocalRotation);
+    ComposeLocalMatrix(m_LocalPosition, m_LocalRotation, m_LocalScale, m_ScaleType != kScaleTypeUnit, matrix);
 }
 
 uint8_t Transform::ComputeLocalToWorldUpward(Matrix4x4f& matrix) const

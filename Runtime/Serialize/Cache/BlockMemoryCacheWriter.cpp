@@ -30,7 +30,9 @@ void BlockMemoryCacheWriter::ResizeBlocks(size_t count)
 
 void BlockMemoryCacheWriter::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
-    ResizeBlocks(std::max(m_Blocks.size(), static_cast<size_t>(block) + 1));
+    const size_t wanted = static_cast<size_t>(block) + 1;
+    if (wanted > m_Blocks.size())
+        ResizeBlocks(wanted);
     *begin = m_Blocks[block];
     *end = *begin + kBlockSize;
     ++m_LockCount;

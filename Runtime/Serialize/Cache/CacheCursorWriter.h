@@ -23,7 +23,7 @@ struct CacheCursorWriter
 
     uint64_t GetPosition() const
     {
-        return static_cast<uint64_t>(m_Current - m_Begin) + static_cast<uint64_t>(m_Block) * m_Cacher->GetCacheSize();
+        return static_cast<uint64_t>(m_Current - m_Begin) + static_cast<uint64_t>(m_Block) * m_BlockSize;
     }
     // Moves within the locked block or to the next one; any other target
     // leaves the cursor where it is.
@@ -38,13 +38,22 @@ struct CacheCursorWriter
     template <class T>
     void WriteValue(const T& value)
     {
-        if (m_End - m_Current > static_cast<ptrdiff_t>(sizeof(T)))
+        // The bytes stored may alias anything, the cursor's own fields too:
+        // working on a local copy of the pointer saves reloading it.
+        uint8_t* current = m_Current;
+        if (m_End - current > static_cast<ptrdiff_t>(sizeof(T)))
         {
-            std::memcpy(m_Current, &value, sizeof(T));
-            m_Current += sizeof(T);
+            std::memcpy(current, &value, sizeof(T));
+            m_Current = current + sizeof(T);
         }
         else
-            Write(&value, sizeof(T));
+        {
+            // The out-of-line path gets a copy: handing it the caller's own
+            // variable would make the compiler keep that variable in memory
+            // on the inline path too.
+            const T copy = value;
+            Write(&copy, sizeof(T));
+        }
     }
     void WriteByte(uint8_t value) { WriteValue(value); }
 
@@ -55,5 +64,8 @@ struct CacheCursorWriter
     CacheWriterBase* m_Cacher = nullptr;
 
 private:
+    // The cacher's block size, asked once at InitWrite.
+    uint64_t m_BlockSize = 0;
+
     void WriteWithinTwoBlocks(const uint8_t* source, uint64_t size);
 };

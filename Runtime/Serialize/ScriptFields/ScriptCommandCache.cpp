@@ -31,6 +31,8 @@ ScriptCommandCache* BuildScriptCommandCache(ScriptingClassPtr klass, bool& depth
         slot.list.commands.reserve(built.commands.size());
         slot.list.commands.assign(built.commands.begin(), built.commands.end());
         slot.list.depthLimitReported = built.depthLimitReported;
+        if (kind == kScriptTransferStreamRead)
+            FindScriptFieldRuns(slot.list, slot.runs);
         depthLimitReported = depthLimitReported || built.depthLimitReported;
     }
     return cache;
@@ -42,15 +44,21 @@ void DestroyScriptCommandCache(ScriptCommandCache* cache)
         ORVEX_DELETE(cache, kMemMono);
 }
 
-const SerializationCommandList* FindScriptCommandList(const ScriptCommandCache& cache, uint16_t kind)
+const ScriptCommandCache::Slot* FindScriptCommandSlot(const ScriptCommandCache& cache, uint16_t kind)
 {
     for (int32_t i = 0; i < cache.count; ++i)
         if (cache.slots[i].kind == kind)
-            return &cache.slots[i].list;
+            return &cache.slots[i];
     return nullptr;
 }
 
-const SerializationCommandList* GetScriptCommandList(MonoScriptCache* cache, uint16_t kind)
+const SerializationCommandList* FindScriptCommandList(const ScriptCommandCache& cache, uint16_t kind)
+{
+    const ScriptCommandCache::Slot* slot = FindScriptCommandSlot(cache, kind);
+    return slot != nullptr ? &slot->list : nullptr;
+}
+
+const ScriptCommandCache::Slot* GetScriptCommandSlot(MonoScriptCache* cache, uint16_t kind)
 {
     if (cache == nullptr)
         return nullptr;
@@ -68,5 +76,11 @@ const SerializationCommandList* GetScriptCommandList(MonoScriptCache* cache, uin
             commands = expected;
         }
     }
-    return FindScriptCommandList(*commands, kind);
+    return FindScriptCommandSlot(*commands, kind);
+}
+
+const SerializationCommandList* GetScriptCommandList(MonoScriptCache* cache, uint16_t kind)
+{
+    const ScriptCommandCache::Slot* slot = GetScriptCommandSlot(cache, kind);
+    return slot != nullptr ? &slot->list : nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Serialize/ScriptFields/ScriptFieldRuns.h"
 #include "Runtime/Serialize/ScriptFields/SerializationCommand.h"
 
 struct MonoScriptCache;
@@ -20,6 +21,8 @@ struct ScriptCommandCache
     {
         uint16_t kind;
         SerializationCommandList list;
+        // The native-order read's runs of plain fields; empty for other kinds.
+        dynamic_array<ScriptFieldRun> runs;
     };
     int32_t count = 0;
     Slot slots[kSlotCount];
@@ -31,5 +34,8 @@ ScriptCommandCache* BuildScriptCommandCache(ScriptingClassPtr klass, bool& depth
 void DestroyScriptCommandCache(ScriptCommandCache* cache);
 // The cached list of that kind code (both bytes), null when none.
 const SerializationCommandList* FindScriptCommandList(const ScriptCommandCache& cache, uint16_t kind);
+// The cached slot of that kind code, null when none.
+const ScriptCommandCache::Slot* FindScriptCommandSlot(const ScriptCommandCache& cache, uint16_t kind);
 // Null for a null record; builds and publishes the record's cache on first use.
 const SerializationCommandList* GetScriptCommandList(MonoScriptCache* cache, uint16_t kind);
+const ScriptCommandCache::Slot* GetScriptCommandSlot(MonoScriptCache* cache, uint16_t kind);

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/ScriptFields/TransferScriptObject.h"
 
+#include <type_traits>
+
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/ScriptFields/ScriptCommandBuilder.h"
@@ -12,9 +14,17 @@ template <class TF>
 void TransferScriptObjectOfKind(TF& transfer, uint16_t kind, ScriptingObjectPtr object, ScriptingClassPtr klass,
                                 MonoScriptCache* cache)
 {
-    if (const SerializationCommandList* list = GetScriptCommandList(cache, kind))
+    if (const ScriptCommandCache::Slot* slot = GetScriptCommandSlot(cache, kind))
     {
-        ExecuteScriptCommands(list->commands.begin(), list->commands.end(), &transfer, true, object, klass);
+        if constexpr (std::is_same_v<TF, StreamRead>)
+        {
+            if (!slot->runs.empty())
+            {
+                ExecuteScriptCommandsWithRuns(slot->list, slot->runs, transfer, object, klass);
+                return;
+            }
+        }
+        ExecuteScriptCommands(slot->list.commands.begin(), slot->list.commands.end(), &transfer, true, object, klass);
         return;
     }
     SerializationCommandList list;

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/ScriptFields/ScriptCommandCache.h"
 #include "Runtime/Serialize/tests/ScriptFieldTestSupport.h"
+#include "Testing/TestSupport.h"
 
 using namespace script_test;
 
@@ -190,4 +191,15 @@ BENCHMARK(BM_Read10kObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read10kObjectsByMetadataWalk)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+// The runtime the script-field code runs on is set up as in the test programs.
+int main(int argc, char** argv)
+{
+    OrvexTestRuntimeInitialize();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    OrvexTestRuntimeCleanup();
+    return 0;
+}
