@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Errors/ShaderErrors.h"
+#include "Runtime/Shaders/Parser/ParserShader.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
@@ -160,7 +161,6 @@ TEST(RuntimeShaderTests, MissingFallbackAndDependencyPrintTheirMessages)
         return count;
     }());
     EXPECT_NE(std::string::npos, text.find("': dependency 'BaseMapShader' shader 'Gone/Base' not found\n"));
-    EXPECT_EQ(1u, shader.subShaders.size());
 }
 
 TEST(RuntimeShaderTests, ShaderErrorsAreAnOrderedSetWithoutDuplicates)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
@@ -31,7 +32,7 @@ struct PassHolder
 };
 
 // Installs a program of `texts` (each with its keyword list) in a stage.
-void Install(Pass* pass, int stage, const std::vector<std::pair<const char*, std::initializer_list<const char*>>>& texts)
+void Install(Pass* pass, int stage, const std::vector<std::pair<const char*, std::vector<const char*>>>& texts)
 {
     Program* program = new Program(static_cast<int>(texts.size()), stage);
     for (const auto& [text, names] : texts)
@@ -96,7 +97,8 @@ TEST(ShaderPassTests, BlendStateNeedsTheCapabilities)
 {
     ScopedTestDevice<ProgramTestDevice> device;
     GraphicsCaps& caps = GetGraphicsCaps();
-    const GraphicsCaps saved = caps;
+    const bool minMax = caps.hasBlendMinMax;
+    const bool separate = caps.hasSeparateAlphaBlend;
     PassHolder pass;
     Install(pass.pass, 1, {{"v", {}}});
     Install(pass.pass, 2, {{"f", {}}});
@@ -109,7 +111,8 @@ TEST(ShaderPassTests, BlendStateNeedsTheCapabilities)
     pass->state.blendOpAlpha.val = 0;
     caps.hasSeparateAlphaBlend = false;
     EXPECT_FALSE(pass->IsSupported());
-    caps = saved;
+    caps.hasBlendMinMax = minMax;
+    caps.hasSeparateAlphaBlend = separate;
 }
 
 TEST(ShaderPassTests, LiteralStateNeverHashesAndUsesTheCallersKey)
@@ -279,7 +282,7 @@ TEST(ShaderPassTests, UnsupportedVariantsAreRetriedTenTimesThenTheErrorShaderIsU
     for (int badCount : {10, 11})
     {
         PassHolder pass;
-        std::vector<std::pair<const char*, std::initializer_list<const char*>>> variants;
+        std::vector<std::pair<const char*, std::vector<const char*>>> variants;
         Program* vertex = new Program(12, 1);
         for (int i = 0; i < badCount; ++i)
             vertex->AddSubProgram(MakeVariant("bad vertex", {names[i]}, &pass->propertyIDs));

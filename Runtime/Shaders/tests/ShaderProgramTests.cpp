@@ -26,8 +26,8 @@ TEST(ShaderProgramTests, BestMatchScoresKeywordsAndKeepsTheEarlierOnTies)
 {
     struct Case
     {
-        std::vector<std::initializer_list<const char*>> variants;
-        std::initializer_list<const char*> requested;
+        std::vector<std::vector<const char*>> variants;
+        std::vector<const char*> requested;
         int expected;
     };
     const Case cases[] = {

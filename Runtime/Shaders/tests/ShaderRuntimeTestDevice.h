@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
@@ -73,7 +74,7 @@ private:
     GfxDevice* m_Previous;
 };
 
-inline ShaderKeywordSet Keywords(std::initializer_list<const char*> names)
+inline ShaderKeywordSet Keywords(const std::vector<const char*>& names)
 {
     ShaderKeywordSet set;
     for (const char* name : names)
@@ -82,7 +83,7 @@ inline ShaderKeywordSet Keywords(std::initializer_list<const char*> names)
 }
 
 // A variant of `stage` compiling from `text`, with the keywords.
-inline Tintforge::SubProgram* MakeVariant(const char* text, std::initializer_list<const char*> names,
+inline Tintforge::SubProgram* MakeVariant(const char* text, const std::vector<const char*>& names,
                                           PropertyNameIDSet* ids)
 {
     auto* variant = new Tintforge::SubProgram(5, EngineString(text), ids);
