@@ -6,9 +6,13 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Errors/ShaderErrors.h"
 #include "Runtime/Shaders/Parser/ParserShader.h"
+#include "Runtime/Shaders/Building/ShaderBuilding.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/ShaderProgram.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
+#include "Runtime/Shaders/tests/ShaderRuntimeTestDevice.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"
 
@@ -181,5 +185,60 @@ TEST(RuntimeShaderTests, ShaderErrorsAreAnOrderedSetWithoutDuplicates)
     errors.ClearNonPersistent();
     ASSERT_EQ(1u, errors.GetErrors().size());
     EXPECT_FALSE(errors.HasErrors());
+}
+} // namespace
+
+namespace
+{
+TEST(RuntimeShaderTests, BuiltShaderPreparesStatePropertiesAndFirstDeviceStates)
+{
+    ScopedTestDevice<ProgramTestDevice> device(kGfxRendererUnsupported);
+    const std::string programs =
+        " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
+    const std::string text = R"(Shader "States" {
+        Properties { _CullMode ("Cull", Float) = 1 }
+        SubShader {
+            Pass { Cull [_CullMode] )" + programs + R"( }
+            Pass { ZTest [_DepthTest] Cull [_CullMode] )" + programs + R"( }
+        }
+    })";
+    ShaderDependencies dependencies;
+    ParserShaderPtr parsed;
+    ShaderErrors errors;
+    RuntimeShaderPtr shader =
+        BuildRuntimeShaderFromText(text.data(), text.size(), dependencies, 0, parsed, errors, 4, nullptr);
+    ASSERT_NE(nullptr, shader);
+    const int32_t cull = FastPropertyName::LookupOrRegister("_CullMode");
+    const int32_t depth = FastPropertyName::LookupOrRegister("_DepthTest");
+    EXPECT_EQ((std::vector<int32_t>{cull, depth}), shader->stateProperties);
+    const Pass& first = *shader->subShaders[0]->GetPass(0);
+    const Pass& second = *shader->subShaders[0]->GetPass(1);
+    EXPECT_FALSE(first.state.propertyDependent);
+    EXPECT_TRUE(second.state.propertyDependent);
+    ASSERT_EQ(1u, first.state.stateCache.size());
+    EXPECT_EQ(0u, first.state.stateCache[0].key);
+    EXPECT_EQ(1, first.state.stateCache[0].rasterDesc.cullMode);
+    EXPECT_NE(nullptr, first.state.stateCache[0].blend);
+
+    shader->EnsureRenderStates(5, nullptr, nullptr);
+    EXPECT_EQ(2u, second.state.stateCache.size());
+}
+
+TEST(RuntimeShaderTests, ValuesHashFollowsPassAndKeywords)
+{
+    ScopedTestDevice<ProgramTestDevice> device;
+    Pass* pass = new Pass(kPassNormal);
+    for (int stage : {1, 2})
+    {
+        Program* program = new Program(2, stage);
+        program->AddSubProgram(MakeVariant("plain", {}, &pass->propertyIDs));
+        program->AddSubProgram(MakeVariant("red", {"HASH_RED"}, &pass->propertyIDs));
+        pass->state.InstallProgram(stage, program);
+        program->Release();
+    }
+    const uint32_t plain = pass->ValuesHash(Keywords({}), nullptr, nullptr, nullptr);
+    EXPECT_EQ(plain, pass->ValuesHash(Keywords({}), nullptr, nullptr, nullptr));
+    EXPECT_NE(plain, pass->ValuesHash(Keywords({"HASH_RED"}), nullptr, nullptr, nullptr));
+    pass->Release();
 }
 } // namespace
