@@ -275,7 +275,7 @@ Pass* CreateNormalPass(const ParserPass& parsed, ShaderDependencies& dependencie
         Program* program =
             CreateProgram(*parsed.programs[slot], slot, parsed.state.state.gpuProgramID, pass->propertyIDs,
                           shaderObject);
-        pass->state.InstallProgram(slot, program);
+        pass->state.SetProgram(slot, program);
         program->Release();
     }
     pass->state.Finalize();
