@@ -4,9 +4,28 @@
 
 namespace Tintforge
 {
+namespace
+{
+// Orders by warning flag, line, then message bytes (the shorter first when
+// one is the start of the other).
+int CompareErrors(const ShaderErrors::ShaderError& a, bool warning, int line, const EngineString& message)
+{
+    if (a.warning != warning)
+        return a.warning ? 1 : -1;
+    if (a.line != line)
+        return a.line < line ? -1 : 1;
+    return a.message.compare(std::string_view(message.data(), message.size()));
+}
+} // namespace
+
 void ShaderErrors::AddShaderError(const EngineString& message, int line, bool warning, bool kept)
 {
-    m_Errors.push_back(ShaderError{message, line, warning, kept});
+    auto position = std::lower_bound(m_Errors.begin(), m_Errors.end(), 0, [&](const ShaderError& error, int) {
+        return CompareErrors(error, warning, line, message) < 0;
+    });
+    if (position != m_Errors.end() && CompareErrors(*position, warning, line, message) == 0)
+        return;
+    m_Errors.insert(position, ShaderError{message, line, warning, kept});
 }
 
 void ShaderErrors::Clear()

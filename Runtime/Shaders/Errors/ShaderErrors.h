@@ -7,8 +7,10 @@
 namespace Tintforge
 {
 // The messages that parsing a shader text and building its runtime shader
-// produce, in order. Entries marked as kept survive Clear (the shader object
-// keeps some of its own across rebuilds). Main thread only.
+// produce: a set ordered by the warning flag (errors first), then line, then
+// message; an entry equal in those three to one present is not added again.
+// Entries marked as kept survive Clear (the shader object keeps some of its
+// own across rebuilds). Main thread only.
 class ShaderErrors
 {
 public:
@@ -23,6 +25,7 @@ public:
     void AddShaderError(const EngineString& message, int line, bool warning, bool kept = false);
     // Removes the entries not marked as kept.
     void Clear();
+    void ClearNonPersistent() { Clear(); }
     bool HasErrors() const;
     bool IsEmpty() const { return m_Errors.empty(); }
     const std::vector<ShaderError>& GetErrors() const { return m_Errors; }

@@ -175,10 +175,13 @@ struct ShaderPassContext
     uint32_t word = 0;
     ShaderKeywordSet keywords;
     ShaderPropertySheet properties{kMemShader};
+    // Passes set their stencil state themselves (else only the reference).
+    bool stencil = false;
 
     void CopyFrom(const ShaderPassContext& other)
     {
         word = other.word;
+        stencil = other.stencil;
         keywords = other.keywords;
         properties.CopyFrom(other.properties);
     }

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "Runtime/Shaders/Parser/ParserShader.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 
 namespace Tintforge
@@ -16,7 +18,18 @@ namespace Tintforge
 namespace
 {
 ShaderFinder s_Finder = nullptr;
+int s_GlobalMaximumLOD = 2147483647;
 } // namespace
+
+int GetGlobalMaximumShaderLOD()
+{
+    return s_GlobalMaximumLOD;
+}
+
+void SetGlobalMaximumShaderLOD(int lod)
+{
+    s_GlobalMaximumLOD = lod;
+}
 
 RuntimeShader::~RuntimeShader()
 {
@@ -70,6 +83,122 @@ void ResolveDependencies(RuntimeShader& shader, ShaderDependencies& dependencies
                          name.c_str(), shaderName.c_str());
     }
     shader.RemoveUnsupportedSubShaders();
+    shader.PrepareShaderPassStates();
+}
+
+void RuntimeShader::PrepareShaderPassStates()
+{
+    stateProperties.clear();
+    for (SubShader* subShader : subShaders)
+    {
+        for (int i = 0; i < subShader->GetPassCount(); ++i)
+        {
+            Pass* pass = subShader->GetPass(i);
+            if (pass->GetType() != kPassNormal)
+                continue;
+            pass->state.PrepareStateProperties(defaultProperties, stateProperties);
+            if (pass->state.stateCache.empty())
+                pass->state.EnsureRenderStates(0, defaultProperties, nullptr);
+        }
+    }
+}
+
+void RuntimeShader::PostLoad()
+{
+    lit = false;
+    for (SubShader* subShader : subShaders)
+    {
+        subShader->ComputeInfo();
+        lit = lit || subShader->hasLitPass;
+    }
+    const int limit = lod == -1 ? GetGlobalMaximumShaderLOD() : lod;
+    activeSubShader = -1;
+    for (int path = 0; path < 5; ++path)
+    {
+        renderPathSubShader[path] = -1;
+        for (size_t i = 0; i < subShaders.size(); ++i)
+        {
+            const SubShader& subShader = *subShaders[i];
+            if (subShader.GetPassCount() == 0 || subShader.lod > limit)
+                continue;
+            if (activeSubShader == -1)
+                activeSubShader = static_cast<int>(i);
+            if ((subShader.pathMask & (1u << path)) != 0)
+            {
+                renderPathSubShader[path] = static_cast<int>(i);
+                break;
+            }
+        }
+        if (path >= 2 && renderPathSubShader[path] != -1)
+            for (int earlier = 0; earlier < path; ++earlier)
+                if (renderPathSubShader[earlier] != -1 && renderPathSubShader[earlier] < renderPathSubShader[path])
+                {
+                    renderPathSubShader[path] = -1;
+                    break;
+                }
+    }
+    if (activeSubShader == -1)
+        activeSubShader = 0;
+
+    renderQueue = 2000;
+    const int32_t queue = FindTag(kShaderTagQueue, true);
+    if (queue != -1)
+    {
+        const char* text = GetShaderTagName(queue);
+        int value = 2000;
+        if (ParseRenderQueue(text, value))
+            renderQueue = value;
+        else
+        {
+            EngineString message("Undefined Queue: '");
+            message += text;
+            message += "'";
+            ErrorString(message.c_str());
+        }
+    }
+    ignoreProjector = FindTag(kShaderTagIgnoreProjector, true) == kShaderTagTrue;
+    batchingMode = kBatchingNormal;
+    const int32_t batching = FindTag(GetShaderTagID("DisableBatching"), true);
+    if (batching == kShaderTagTrue)
+        batchingMode = kBatchingDisabled;
+    else if (batching != -1 && batching == GetShaderTagID("LodFading"))
+        batchingMode = kBatchingDisabledLodFading;
+}
+
+int32_t RuntimeShader::FindTag(int32_t tagID, bool activeOnly) const
+{
+    if (activeOnly)
+    {
+        const SubShader* active = GetActiveSubShader();
+        if (active == nullptr)
+            return -1;
+        auto found = active->tags.find(tagID);
+        return found != active->tags.end() ? found->second : -1;
+    }
+    for (const SubShader* subShader : subShaders)
+    {
+        auto found = subShader->tags.find(tagID);
+        if (found != subShader->tags.end())
+            return found->second;
+    }
+    return -1;
+}
+
+int RuntimeShader::GetRenderQueue(int subShaderIndex) const
+{
+    if (subShaderIndex < 0 || subShaderIndex >= static_cast<int>(subShaders.size()))
+        return renderQueue;
+    const int own = subShaders[static_cast<size_t>(subShaderIndex)]->renderQueue;
+    return own == -1 ? renderQueue : own;
+}
+
+void RuntimeShader::EnsureRenderStates(uint32_t key, const ShaderPropertySheet* material,
+                                       const ShaderPropertySheet* global)
+{
+    for (SubShader* subShader : subShaders)
+        for (int i = 0; i < subShader->GetPassCount(); ++i)
+            if (subShader->GetPass(i)->GetType() == kPassNormal)
+                subShader->GetPass(i)->state.EnsureRenderStates(key, material, global);
 }
 
 bool ParseRenderQueue(const char* text, int& queue)
@@ -82,27 +211,27 @@ bool ParseRenderQueue(const char* text, int& queue)
     static const Named kQueues[] = {
         {"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000},
     };
-    size_t length = std::strlen(text);
+    EngineString upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     for (const Named& named : kQueues)
     {
-        size_t nameLength = std::strlen(named.name);
-        if (length < nameLength)
+        const size_t nameLength = std::strlen(named.name);
+        if (upper.compare(0, nameLength, named.name) != 0 || upper.size() < nameLength)
             continue;
-        bool match = true;
-        for (size_t i = 0; i < nameLength && match; ++i)
+        if (upper.size() == nameLength)
         {
-            char c = text[i];
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-            match = c == named.name[i];
+            queue = named.queue;
+            return true;
         }
-        if (!match)
+        const char* start = upper.c_str() + nameLength;
+        char* end = nullptr;
+        long offset = std::strtol(start, &end, 10);
+        if (end == start)
             continue;
-        long offset = length > nameLength ? std::strtol(text + nameLength, nullptr, 10) : 0;
-        if (offset > 1000000)
-            offset = 1000000;
-        if (offset < -1000000)
-            offset = -1000000;
+        // Out-of-range offsets are clamped so the sum stays an int.
+        offset = std::clamp(offset, -1000000L, 1000000L);
         queue = named.queue + static_cast<int>(offset);
         return true;
     }

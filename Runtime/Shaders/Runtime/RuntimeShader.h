@@ -34,7 +34,34 @@ public:
     void ResolveFallback(const ParserShader& parsed, ShaderDependencies& dependencies, bool baked);
     // Deletes, last to first, the subshaders that cannot be used.
     void RemoveUnsupportedSubShaders();
+    // Prepares the render-state properties of every pass and their first
+    // device states from the default values.
+    void PrepareShaderPassStates();
+    // Chooses the active subshader and the per-render-path subshaders by
+    // level of detail and reads the active one's tags.
+    void PostLoad();
+    // The value of a tag: of the active subshader only, or of the first
+    // subshader that has it; -1 for none.
+    int32_t FindTag(int32_t tagID, bool activeOnly) const;
+    int GetRenderQueue(int subShaderIndex) const;
+    // Device states for `key` in every pass (materials call it when their
+    // values change).
+    void EnsureRenderStates(uint32_t key, const ShaderPropertySheet* material, const ShaderPropertySheet* global);
+    SubShader* GetActiveSubShader() const
+    {
+        return activeSubShader >= 0 && activeSubShader < static_cast<int>(subShaders.size())
+                   ? subShaders[static_cast<size_t>(activeSubShader)]
+                   : nullptr;
+    }
 
+    int32_t renderPathSubShader[5] = {-1, -1, -1, -1, -1};
+    int32_t activeSubShader = -1;
+    int32_t renderQueue = 2000;
+    int32_t lod = -1; // -1: the global maximum
+    bool ignoreProjector = false;
+    int32_t batchingMode = 0; // 0 normal, 1 disabled, 2 disabled while LOD fading
+    bool lit = false;
+    std::vector<int32_t> stateProperties;
     EngineString fallbackName;
     EngineString customEditorName;
     ShaderDependencies dependencies;
@@ -42,6 +69,19 @@ public:
     std::vector<SubShader*> subShaders;
 };
 
+enum ShaderBatchingMode
+{
+    kBatchingNormal = 0,
+    kBatchingDisabled = 1,
+    kBatchingDisabledLodFading = 2,
+};
+
+// The level of detail shaders use when their own is -1.
+int GetGlobalMaximumShaderLOD();
+void SetGlobalMaximumShaderLOD(int lod);
+
+// Reports missing dependency shaders, removes unsupported subshaders and
+// prepares the passes' render-state properties.
 void ResolveDependencies(RuntimeShader& shader, ShaderDependencies& dependencies, bool baked, ShaderErrors& errors);
 
 // "Geometry+1" and the like; false when no queue name starts the text.

@@ -50,6 +50,7 @@ void SubShader::CollectPassesByName(const char* name, std::vector<Pass*>& into) 
 void SubShader::ComputeInfo()
 {
     pathMask = 0;
+    hasForwardAddPass = false;
     forwardAddSupportsShadows = false;
     hasLitPass = false;
     bool sawAlways = false;

@@ -76,6 +76,23 @@ protected:
 
 TEST_F(ShaderBuildingTests, PassesKeepStateTagsProgramsAndDefaults)
 {
+    // Grab passes need render textures of any size.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool renderToTexture = caps.hasRenderToTexture;
+    const int npot = caps.npotRenderTextureSupport;
+    caps.hasRenderToTexture = true;
+    caps.npotRenderTextureSupport = 1;
+    struct RestoreCaps
+    {
+        GraphicsCaps& caps;
+        bool renderToTexture;
+        int npot;
+        ~RestoreCaps()
+        {
+            caps.hasRenderToTexture = renderToTexture;
+            caps.npotRenderTextureSupport = npot;
+        }
+    } restore{caps, renderToTexture, npot};
     RuntimeShaderPtr shader = Build(R"(Shader "Lit" {
         Properties {
             _Color ("Tint", Color) = (0.5, 0.5, 0.5, 1)

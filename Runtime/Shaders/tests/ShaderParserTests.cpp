@@ -205,9 +205,10 @@ TEST(ShaderParserTests, BlendBlocksCopyOnlyTheirOwnFields)
     EXPECT_EQ(-1, state.channels.sourceForTarget[1]);
     EXPECT_EQ(-1, state.channels.sourceForTarget[12]);
     ASSERT_EQ(2u, errors.GetErrors().size());
-    EXPECT_STREQ("Invalid channel binding (1 to 1)", errors.GetErrors()[0].message.c_str());
+    // Messages of one line are ordered by their text.
+    EXPECT_STREQ("Invalid channel binding (1 to 1)", errors.GetErrors()[1].message.c_str());
     // An unknown channel name is refused rather than bound as channel -1.
-    EXPECT_STREQ("Invalid channel binding (-1 to 12)", errors.GetErrors()[1].message.c_str());
+    EXPECT_STREQ("Invalid channel binding (-1 to 12)", errors.GetErrors()[0].message.c_str());
 }
 
 TEST(ShaderParserTests, ProgramsAndSubProgramCommands)
@@ -325,9 +326,9 @@ TEST(ShaderParserTests, TextureStagesAndCombiners)
     EXPECT_EQ(0x01050207u, third.alphaCombiner);
     EXPECT_EQ(0x01010000u, pass.stages[3].colorCombiner);
     ASSERT_EQ(2u, errors.GetErrors().size());
-    EXPECT_STREQ("Support for SetTexture combiner dot3 has been removed", errors.GetErrors()[0].message.c_str());
+    EXPECT_STREQ("Support for SetTexture combiner dot3 has been removed", errors.GetErrors()[1].message.c_str());
     EXPECT_STREQ("Fixed function texture matrix '_Other' used; they don't do anything now",
-                 errors.GetErrors()[1].message.c_str());
+                 errors.GetErrors()[0].message.c_str());
     EXPECT_FALSE(errors.HasErrors());
 }
 

@@ -183,11 +183,12 @@ TEST(ShaderScannerTests, WarningAndErrorLinesGoToTheList)
     std::vector<ShaderScanToken> tokens = Scan("a\n#warning  look out\r\nb #error bad\nc", errors);
     ASSERT_EQ(3u, tokens.size());
     ASSERT_EQ(2u, errors.GetErrors().size());
-    EXPECT_STREQ("look out", errors.GetErrors()[0].message.c_str());
-    EXPECT_TRUE(errors.GetErrors()[0].warning);
-    EXPECT_EQ(2, errors.GetErrors()[0].line);
-    EXPECT_STREQ("bad", errors.GetErrors()[1].message.c_str());
-    EXPECT_FALSE(errors.GetErrors()[1].warning);
+    // Errors come before warnings in the list.
+    EXPECT_STREQ("look out", errors.GetErrors()[1].message.c_str());
+    EXPECT_TRUE(errors.GetErrors()[1].warning);
+    EXPECT_EQ(2, errors.GetErrors()[1].line);
+    EXPECT_STREQ("bad", errors.GetErrors()[0].message.c_str());
+    EXPECT_FALSE(errors.GetErrors()[0].warning);
     // The '\r' ending the warning is consumed uncounted; the '\n' after it counts.
     EXPECT_EQ(3, tokens[1].line);
     EXPECT_EQ(3, tokens[2].line);
