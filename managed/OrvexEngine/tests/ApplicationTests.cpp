@@ -10,7 +10,9 @@
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "managed/OrvexEngine/Application.h"
+#include "Runtime/iOS/Keyboard/KeyboardEntries.h"
 #include "managed/OrvexEngine/AssetBundle.h"
+#include "managed/OrvexEngine/TouchScreenKeyboard.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
 using OrvexEngine::Application;
@@ -138,4 +140,74 @@ TEST(AssetBundleTest, LoadAssetChecksItsArgumentsBeforeTheBinding)
     EXPECT_EQ(RaisedException([&] { bundle->LoadAsset(nullptr, type); }).first, "System.ArgumentException");
     EXPECT_EQ(RaisedException([&] { bundle->LoadAsset(zembla::String::FromUtf8("a"), nullptr); }).first,
               "System.ArgumentException");
+}
+
+namespace
+{
+// The shell's keyboard, recording what the script keyboard asked of it.
+class FakeKeyboard : public KeyboardController
+{
+public:
+    void SetParams(const Params& p) override
+    {
+        params = p;
+        text = p.text != nullptr ? p.text : "";
+        placeholder = p.placeholder != nullptr ? p.placeholder : "";
+    }
+    void Show() override { active = true; }
+    void Hide() override { active = false; }
+    bool IsActive() const override { return active; }
+    bool IsDone() const override { return done; }
+    bool WasCanceled() const override { return false; }
+    void SetInputHidden(bool hidden) override { inputHidden = hidden; }
+    EngineString GetText() const override { return EngineString(text.c_str()); }
+    void SetText(const char* value) override { text = value; }
+
+    Params params{};
+    std::string text;
+    std::string placeholder;
+    bool active = false;
+    bool done = false;
+    bool inputHidden = false;
+};
+} // namespace
+
+TEST(TouchScreenKeyboardTest, SupportedOnThisPlatform)
+{
+    EXPECT_TRUE(OrvexEngine::TouchScreenKeyboard::get_isSupported());
+}
+
+TEST(TouchScreenKeyboardTest, OpenHandsTheOptionsOverAndDestroyLeavesNeutralAnswers)
+{
+    FakeKeyboard keyboard;
+    SetKeyboardController(&keyboard);
+    using OrvexEngine::TouchScreenKeyboard;
+    Ref<TouchScreenKeyboard> opened = TouchScreenKeyboard::Open(
+        zembla::String::FromUtf8("draft"), OrvexEngine::TouchScreenKeyboardType::EmailAddress, true, false, true);
+    ASSERT_NE(opened->nativePtr, nullptr);
+    EXPECT_EQ(keyboard.params.keyboardType, 7);
+    EXPECT_TRUE(keyboard.params.autocorrection);
+    EXPECT_FALSE(keyboard.params.multiline);
+    EXPECT_TRUE(keyboard.params.secure);
+    EXPECT_FALSE(keyboard.params.alert);
+    EXPECT_EQ(keyboard.placeholder, "");
+    EXPECT_EQ(opened->get_text()->ToUtf8(), "draft");
+    opened->set_text(zembla::String::FromUtf8("final"));
+    EXPECT_EQ(keyboard.text, "final");
+    TouchScreenKeyboard::set_hideInput(true);
+    EXPECT_TRUE(keyboard.inputHidden);
+    opened->set_active(true);
+    EXPECT_TRUE(opened->get_active());
+    keyboard.done = true;
+    EXPECT_TRUE(opened->get_done());
+
+    opened->Destroy();
+    EXPECT_EQ(opened->nativePtr, nullptr);
+    EXPECT_EQ(opened->get_text()->ToUtf8(), "");
+    EXPECT_FALSE(opened->get_active());
+    EXPECT_FALSE(opened->get_done());
+    opened->set_text(zembla::String::FromUtf8("ignored"));
+    EXPECT_EQ(keyboard.text, "final");
+    opened->Destroy();
+    SetKeyboardController(nullptr);
 }

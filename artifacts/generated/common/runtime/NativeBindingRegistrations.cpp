@@ -20,6 +20,7 @@ void RegisterSystemInfoBindings();
 void RegisterAssetBundleBindings();
 void RegisterGameCenterBindings();
 void RegisterInputBindings();
+void RegisterTouchScreenKeyboardBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -42,6 +43,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterAssetBundleBindings,
     &OrvexEngine::RegisterGameCenterBindings,
     &OrvexEngine::RegisterInputBindings,
+    &OrvexEngine::RegisterTouchScreenKeyboardBindings,
 };
 } // namespace
 
