@@ -11,7 +11,9 @@
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "managed/OrvexEngine/Application.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "Platform/iOS/UIKit/Device.h"
 #include "managed/OrvexEngine/AssetBundle.h"
+#include "managed/OrvexEngine/Handheld.h"
 #include "managed/OrvexEngine/TouchScreenKeyboard.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -210,4 +212,12 @@ TEST(TouchScreenKeyboardTest, OpenHandsTheOptionsOverAndDestroyLeavesNeutralAnsw
     EXPECT_EQ(keyboard.text, "final");
     opened->Destroy();
     SetKeyboardController(nullptr);
+}
+
+TEST(HandheldTest, VibratePlaysTheVibrationSound)
+{
+    const int before = ios::GetSystemSoundCount();
+    OrvexEngine::Handheld::Vibrate();
+    EXPECT_EQ(ios::GetSystemSoundCount(), before + 1);
+    EXPECT_EQ(ios::GetLastSystemSound(), 4095u);
 }

@@ -20,7 +20,7 @@ void RegisterSystemInfoBindings();
 void RegisterAssetBundleBindings();
 void RegisterGameCenterBindings();
 void RegisterInputBindings();
-void RegisterTouchScreenKeyboardBindings();
+void RegisterDeviceServiceBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -43,7 +43,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterAssetBundleBindings,
     &OrvexEngine::RegisterGameCenterBindings,
     &OrvexEngine::RegisterInputBindings,
-    &OrvexEngine::RegisterTouchScreenKeyboardBindings,
+    &OrvexEngine::RegisterDeviceServiceBindings,
 };
 } // namespace
 

@@ -1,17 +1,22 @@
-// Native side of the TouchScreenKeyboard bindings: each script keyboard owns
-// one keyboard record; the shell has one on-screen keyboard, which the most
-// recently created script keyboard drives.
+// Native side of the device-service bindings: Handheld's vibration and
+// TouchScreenKeyboard. Each script keyboard owns one keyboard record; the
+// shell has one on-screen keyboard, which the most recently created script
+// keyboard drives.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/iOS/Device/DeviceServices.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "managed/OrvexEngine/Handheld.h"
 #include "managed/OrvexEngine/TouchScreenKeyboard.h"
 
 namespace OrvexEngine
 {
 namespace
 {
+void Handheld_CUSTOM_Vibrate() { VibrateDevice(); }
+
 KeyboardRecord* RecordOf(TouchScreenKeyboard* self)
 {
     return self != nullptr ? static_cast<KeyboardRecord*>(self->nativePtr) : nullptr;
@@ -78,8 +83,9 @@ bool TouchScreenKeyboard_CUSTOM_get_wasCanceled(TouchScreenKeyboard* self)
 }
 } // namespace
 
-void RegisterTouchScreenKeyboardBindings()
+void RegisterDeviceServiceBindings()
 {
+    RegisterNativeBinding<Handheld_Vibrate>("OrvexEngine.Handheld::Vibrate", &Handheld_CUSTOM_Vibrate);
     RegisterNativeBinding<TouchScreenKeyboard_InternalConstructorHelper>(
         "OrvexEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
         &TouchScreenKeyboard_CUSTOM_InternalConstructorHelper);
