@@ -1,6 +1,7 @@
 #include "managed/OrvexEngine/Application.h"
 
 #include "Platform/Zembla/BindingSlot.h"
+#include "Platform/Zembla/ClassBuilder.h"
 
 namespace OrvexEngine
 {
@@ -73,4 +74,135 @@ int32_t Application::get_internetReachability()
         "OrvexEngine.Application::get_internetReachability()"};
     return s_Binding();
 }
+
+zembla::Ref<LogCallback> Application::s_LogHandlersMainThread;
+zembla::Ref<LogCallback> Application::s_LogHandlersAnyThread;
+zembla::Ref<LogCallback> Application::s_RegisteredLogCallback;
+
+std::recursive_mutex& Application::StaticsMutex()
+{
+    static std::recursive_mutex s_Mutex;
+    return s_Mutex;
+}
+
+namespace
+{
+typedef std::lock_guard<std::recursive_mutex> Lock;
+
+zembla::Ref<LogCallback> AsLogCallback(zembla::Ref<zembla::Delegate> handler)
+{
+    return zembla::Ref<LogCallback>::FromObjectUnchecked(handler.AsObject());
+}
+
+void AddHandler(zembla::Ref<LogCallback>& list, zembla::Ref<LogCallback> handler)
+{
+    {
+        Lock lock(Application::StaticsMutex());
+        list = AsLogCallback(zembla::Delegate::Combine(list, handler));
+    }
+    Application::SetLogCallbackDefined(true);
+}
+
+void RemoveHandler(zembla::Ref<LogCallback>& list, zembla::Ref<LogCallback> handler)
+{
+    Lock lock(Application::StaticsMutex());
+    list = AsLogCallback(zembla::Delegate::Remove(list, handler));
+}
+} // namespace
+
+void Application::add_logMessageReceived(zembla::Ref<LogCallback> handler)
+{
+    AddHandler(s_LogHandlersMainThread, handler);
+}
+
+void Application::remove_logMessageReceived(zembla::Ref<LogCallback> handler)
+{
+    RemoveHandler(s_LogHandlersMainThread, handler);
+}
+
+void Application::add_logMessageReceivedThreaded(zembla::Ref<LogCallback> handler)
+{
+    AddHandler(s_LogHandlersAnyThread, handler);
+}
+
+void Application::remove_logMessageReceivedThreaded(zembla::Ref<LogCallback> handler)
+{
+    RemoveHandler(s_LogHandlersAnyThread, handler);
+}
+
+void Application::CallLogCallback(zembla::Ref<zembla::String> logString, zembla::Ref<zembla::String> stackTrace,
+                                  LogType type, bool invokedOnMainThread)
+{
+    zembla::Ref<LogCallback> mainThread;
+    zembla::Ref<LogCallback> anyThread;
+    {
+        Lock lock(StaticsMutex());
+        mainThread = s_LogHandlersMainThread;
+        anyThread = s_LogHandlersAnyThread;
+    }
+    if (invokedOnMainThread && mainThread)
+        mainThread->Invoke(logString, stackTrace, type);
+    if (anyThread)
+        anyThread->Invoke(logString, stackTrace, type);
+}
+
+void Application::RegisterLogCallback(zembla::Ref<LogCallback> handler, bool threaded)
+{
+    zembla::Ref<LogCallback> previous;
+    {
+        Lock lock(StaticsMutex());
+        previous = s_RegisteredLogCallback;
+    }
+    if (previous)
+    {
+        remove_logMessageReceived(previous);
+        remove_logMessageReceivedThreaded(previous);
+    }
+    {
+        Lock lock(StaticsMutex());
+        s_RegisteredLogCallback = handler;
+    }
+    if (!handler)
+        return;
+    if (threaded)
+        add_logMessageReceivedThreaded(handler);
+    else
+        add_logMessageReceived(handler);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<LogCallback>& c)
+{
+    c.Name("OrvexEngine", "LogCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&LogCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<Application>& c)
+{
+    using A = Application;
+    constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
+    constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
+    c.Name("OrvexEngine", "Application").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.StaticField("logHandlersMainThread", &A::s_LogHandlersMainThread, zembla::kFieldAttrPrivate);
+    c.StaticField("logHandlersAnyThread", &A::s_LogHandlersAnyThread, zembla::kFieldAttrPrivate);
+    c.StaticField("registeredLogCallback", &A::s_RegisteredLogCallback, zembla::kFieldAttrPrivate);
+    c.Method<&A::get_isPlaying>("get_isPlaying", kAccessor);
+    c.Method<&A::get_isEditor>("get_isEditor", kAccessor);
+    c.Method<&A::get_platform>("get_platform", kAccessor);
+    c.Method<&A::get_dataPath>("get_dataPath", kAccessor);
+    c.Method<&A::get_persistentDataPath>("get_persistentDataPath", kAccessor);
+    c.Method<&A::OpenURL>("OpenURL", kPublic);
+    c.Method<&A::set_targetFrameRate>("set_targetFrameRate", kAccessor);
+    c.Method<&A::CaptureScreenshot>("CaptureScreenshot", kPublic);
+    c.Method<&A::get_internetReachability>("get_internetReachability", kAccessor);
+    c.Method<&A::add_logMessageReceived>("add_logMessageReceived", kAccessor);
+    c.Method<&A::remove_logMessageReceived>("remove_logMessageReceived", kAccessor);
+    c.Method<&A::add_logMessageReceivedThreaded>("add_logMessageReceivedThreaded", kAccessor);
+    c.Method<&A::remove_logMessageReceivedThreaded>("remove_logMessageReceivedThreaded", kAccessor);
+    c.Method<&A::CallLogCallback>("CallLogCallback", zembla::kMethodAttrPrivate);
+    c.Method<static_cast<void (*)(zembla::Ref<LogCallback>, bool)>(&A::RegisterLogCallback)>("RegisterLogCallback",
+                                                                                              kPublic);
+}
+
+ZEMBLA_REGISTER(LogCallback);
+ZEMBLA_REGISTER(Application);
 } // namespace OrvexEngine

@@ -4,12 +4,34 @@
 // folders, links, frame rate, log callback, reachability, screenshots).
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/corlib/Delegate.h"
+#include "Platform/Zembla/corlib/String.h"
+#include "managed/OrvexEngine/Logger.h"
 #include "managed/OrvexEngine/WebBindingSignatures.h"
+
+#include <mutex>
 
 namespace OrvexEngine
 {
-struct Application
+// A handler of log messages: (condition, stack trace, type).
+class LogCallback final : public zembla::MulticastDelegate
 {
+    ZEMBLA_CLASS(LogCallback, zembla::MulticastDelegate)
+public:
+    void Invoke(zembla::Ref<zembla::String> condition, zembla::Ref<zembla::String> stackTrace, LogType type)
+    {
+        void* args[] = {zembla::DelegateArgument(condition), zembla::DelegateArgument(stackTrace),
+                        zembla::DelegateArgument(type)};
+        InvokeWithArguments(args);
+    }
+};
+
+// The log handlers are kept in three static fields guarded by StaticsMutex;
+// handlers are called outside the lock, on the thread that logged.
+class Application : public zembla::Object
+{
+    ZEMBLA_CLASS(Application, zembla::Object)
+public:
     static bool get_isPlaying();
     static bool get_isEditor();
     // 8 in the player on this platform.
@@ -24,5 +46,24 @@ struct Application
     static void SetLogCallbackDefined(bool defined);
     // 0 not reachable, 1 carrier data network, 2 local network.
     static int32_t get_internetReachability();
+
+    // The log-message events: main-thread handlers hear messages logged on
+    // the main thread, threaded handlers every message. Adding installs the
+    // native hook; removing leaves it installed.
+    static void add_logMessageReceived(zembla::Ref<LogCallback> handler);
+    static void remove_logMessageReceived(zembla::Ref<LogCallback> handler);
+    static void add_logMessageReceivedThreaded(zembla::Ref<LogCallback> handler);
+    static void remove_logMessageReceivedThreaded(zembla::Ref<LogCallback> handler);
+    // Called by the native log hook by name for every message.
+    static void CallLogCallback(zembla::Ref<zembla::String> logString, zembla::Ref<zembla::String> stackTrace,
+                                LogType type, bool invokedOnMainThread);
+    // Obsolete: one handler at a time; a new one (or null) replaces the last.
+    static void RegisterLogCallback(zembla::Ref<LogCallback> handler, bool threaded);
+    static void RegisterLogCallback(zembla::Ref<LogCallback> handler) { RegisterLogCallback(handler, false); }
+
+    static zembla::Ref<LogCallback> s_LogHandlersMainThread;
+    static zembla::Ref<LogCallback> s_LogHandlersAnyThread;
+    static zembla::Ref<LogCallback> s_RegisteredLogCallback;
+    static std::recursive_mutex& StaticsMutex();
 };
 } // namespace OrvexEngine

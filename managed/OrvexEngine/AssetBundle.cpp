@@ -1,7 +1,23 @@
 #include "managed/OrvexEngine/AssetBundle.h"
 
+#include "Platform/Zembla/ClassBuilder.h"
+#include "Platform/Zembla/ManagedThrow.h"
+
 namespace OrvexEngine
 {
+zembla::Ref<Object> AssetBundle::LoadAsset(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type)
+{
+    // The runtime's class library has no ArgumentNullException; its base class
+    // carries the parameter name instead.
+    if (!name)
+        zembla::RaiseArgumentException("Value cannot be null.\nParameter name: name");
+    if (name->get_Length() == 0)
+        zembla::RaiseArgumentException("The AssetBundle can't load an asset without a name.");
+    if (!type)
+        zembla::RaiseArgumentException("Value cannot be null.\nParameter name: type");
+    return LoadAsset_Internal(name, type);
+}
+
 zembla::Ref<Object> AssetBundle::LoadAsset_Internal(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type)
 {
     static constinit zembla::BindingSlot<AssetBundle_LoadAsset_Internal::Function> s_Binding{
@@ -21,6 +37,7 @@ zembla::Ref<zembla::Array<zembla::Ref<Object>>> AssetBundle::LoadAssetWithSubAss
 void ZemblaDescribe(zembla::ClassBuilder<AssetBundle>& c)
 {
     c.Name("OrvexEngine", "AssetBundle").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&AssetBundle::LoadAsset>("LoadAsset", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(AssetBundle);
 } // namespace OrvexEngine

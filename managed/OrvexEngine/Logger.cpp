@@ -67,6 +67,11 @@ void ZemblaDescribe(zembla::ClassBuilder<Logger>& c)
     ZEMBLA_FIELD(c, Logger, m_LogHandler, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Logger, m_LogEnabled, zembla::kFieldAttrPrivate);
 }
+void ZemblaDescribe(zembla::ClassBuilder<LogType>& c)
+{
+    c.Name("OrvexEngine", "LogType").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+}
+ZEMBLA_REGISTER(LogType);
 ZEMBLA_REGISTER(ILogOutput);
 ZEMBLA_REGISTER(Logger);
 } // namespace OrvexEngine

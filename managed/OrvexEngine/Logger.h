@@ -18,6 +18,7 @@ enum class LogType : int32_t
     Log = 3,
     Exception = 4,
 };
+ZEMBLA_ENUM(LogType);
 
 class ILogOutput
 {

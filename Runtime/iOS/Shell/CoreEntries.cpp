@@ -16,12 +16,14 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/Splash/SplashScreen.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/iOS/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "Runtime/iOS/Stats/HardwareStats.h"
 #include "Runtime/iOS/Input/SensorServices.h"
 #include "Runtime/iOS/Input/TouchInput.h"
 #include "Runtime/iOS/Messages/SendMessageQueue.h"
@@ -101,6 +103,9 @@ void EntryInitRuntimeAndEngine(const char* bundlePath)
     // The plug-in message queue exists before any plug-in can send to it.
     GetSendMessageQueue();
     GetPlayerServiceHooks().runPluginMessages = &DispatchQueuedMessages;
+    GetPlayerServiceHooks().reportHardwareStats = &ReportHardwareStats;
+    GetPlayerServiceHooks().cancelHardwareStats = &ReleaseHardwareStatsRequest;
+    GetPlayerServiceHooks().drawSplashScreen = &DrawSplashScreen;
     s_ShutDown = false;
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
         FailStartup("engine intialization failed");

@@ -105,3 +105,17 @@ TEST(Random, DrawsFollowTheXorshiftStep)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Random::get_value(), static_cast<float>(reference.Get() & 0x7FFFFFu) * 1.1920930376e-7f) << i;
 }
+
+TEST(Random, ReversedSmallRangeAndTheOneValueRange)
+{
+    GetScriptRandomState().SetSeed(78);
+    bool seen[4] = {};
+    for (int i = 0; i < 300; ++i)
+    {
+        const int32_t reversed = Random::Range(3, 0);
+        ASSERT_TRUE(reversed >= 1 && reversed <= 3) << reversed;
+        seen[reversed] = true;
+        EXPECT_EQ(Random::Range(0, 1), 0);
+    }
+    EXPECT_TRUE(seen[1] && seen[2] && seen[3]);
+}

@@ -21,6 +21,7 @@ void RegisterAssetBundleBindings();
 void RegisterGameCenterBindings();
 void RegisterInputBindings();
 void RegisteriOSBindings();
+void RegisterDeviceServiceBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -44,6 +45,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterGameCenterBindings,
     &OrvexEngine::RegisterInputBindings,
     &OrvexEngine::RegisteriOSBindings,
+    &OrvexEngine::RegisterDeviceServiceBindings,
 };
 } // namespace
 
