@@ -64,6 +64,11 @@ int MinimumSizeMipCountGLES(int formatRow, uint32_t formatFlags, int dimension, 
     return mipCount + 1 - fullChain;
 }
 
+uint32_t TextureImageInternalFormatGLES(int level, const FormatDescGLES& row)
+{
+    return level == kGfxLevelES2 ? row.format : row.internalFormat;
+}
+
 uint32_t CallLayerGLES::GenTexture()
 {
     GLuint name = 0;
@@ -144,7 +149,7 @@ int CallLayerGLES::AllocateTextureStorage(uint32_t name, int dimension, int form
     }
     else
     {
-        const GLenum internal = m_Level == kGfxLevelES2 ? row.format : row.internalFormat;
+        const GLenum internal = TextureImageInternalFormatGLES(m_Level, row);
         if (dimension == 3)
             Call<void(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
                 kGL_TexImage3D, target, 0, GLint(internal), width, height, depth, 0, row.format, row.type, nullptr);
@@ -240,7 +245,7 @@ void CallLayerGLES::UploadTextureImage(int dimension, int face, int formatRow, i
             kGL_CompressedTexImage2D, target, level, row.internalFormat, width, height, 0, GLsizei(byteSize), data);
         return;
     }
-    const GLint internal = GLint(m_Level == kGfxLevelES2 ? row.format : row.internalFormat);
+    const GLint internal = GLint(TextureImageInternalFormatGLES(m_Level, row));
     if (dimension == 3)
         Call<void(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
             kGL_TexImage3D, target, level, internal, width, height, depth, 0, row.format, row.type, data);
