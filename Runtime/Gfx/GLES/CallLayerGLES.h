@@ -68,6 +68,11 @@ bool PrintDebugMessageGLES(unsigned source, unsigned type, unsigned id, unsigned
 
 class TranslateGLES;
 
+struct RectIntGLES
+{
+    int32_t x, y, width, height;
+};
+
 // The gateway to GL of the OpenGL ES back end: the resolved entry table and
 // the wrapped operations. Used only by the thread that owns the GL context.
 class CallLayerGLES
@@ -254,6 +259,13 @@ public:
     // With report bit 0 an incomplete framebuffer is described in the log.
     bool CheckFramebuffer(uint32_t framebuffer, uint32_t report);
     void DeleteFramebuffer(uint32_t& name, uint32_t backBufferFramebuffer);
+    // Buffer kind 0 colour, 1 depth, 2 stencil, 3 colour and depth. A read
+    // attachment index of 1 leaves the read buffer as it is.
+    void BlitFramebuffer(uint32_t source, int readAttachment, uint32_t destination, uint32_t intermediate,
+                         const RectIntGLES& sourceRect, const RectIntGLES& destinationRect, int bufferKind);
+    // Only with framebuffer blits: the rectangle (0, 0, width, height) onto itself.
+    void ResolveFramebuffer(uint32_t source, int readAttachment, uint32_t destination, int width, int height,
+                            int bufferKind);
     uint32_t CreateRenderbuffer(int samples, int formatRow, int width, int height);
     // The same for a GL internal format that has no format row (stencil only).
     uint32_t CreateRenderbufferWithInternalFormat(int samples, uint32_t internalFormat, int width, int height);

@@ -135,3 +135,66 @@ void CallLayerGLES::DeleteRenderbuffer(uint32_t& name)
     Call<void(GLsizei, const GLuint*)>(kGL_DeleteRenderbuffers, 1, &glName);
     name = kNone;
 }
+
+void CallLayerGLES::BlitFramebuffer(uint32_t source, int readAttachment, uint32_t destination, uint32_t intermediate,
+                                    const RectIntGLES& from, const RectIntGLES& to, int bufferKind)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    // 1.
+    const uint32_t previousRead = boundFramebuffer(1);
+    const uint32_t previousDraw = boundFramebuffer(0);
+    BindFramebuffer(0, source);
+    GLint samples = 0;
+    Call<void(GLenum, GLint*)>(kGL_GetIntegerv, GLenum(GL_SAMPLES), &samples);
+    if (gles.rebindFramebuffersForBlit)
+    {
+        BindFramebuffer(1, previousRead);
+        BindFramebuffer(0, previousDraw);
+    }
+    // 2.
+    const bool sameSize = from.width == to.width && from.height == to.height;
+    const bool multisampled = samples > 1;
+    GLenum filter = sameSize ? GL_NEAREST : GL_LINEAR;
+    if (multisampled && !sameSize)
+        filter = 0x90BB; // GL_SCALED_RESOLVE_NICEST_EXT
+    // 3.
+    const GLbitfield mask = TranslateBlitMaskGLES(bufferKind);
+    // 4.
+    GLint previousReadBuffer = GL_NONE;
+    Call<void(GLenum, GLint*)>(kGL_GetIntegerv, GLenum(GL_READ_BUFFER), &previousReadBuffer);
+    BindFramebuffer(1, source);
+    if (readAttachment != 1)
+        Call<void(GLenum)>(kGL_ReadBuffer, GLenum(TranslateReadBufferGLES(source == 0 ? 2 : readAttachment)));
+    // 5.
+    typedef void Blit(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+    if (multisampled && !sameSize && !gles.hasMultisampleBlitScaled)
+    {
+        BindFramebuffer(0, intermediate);
+        Call<Blit>(kGL_BlitFramebuffer, from.x, from.y, from.x + from.width, from.y + from.height, from.x, from.y,
+                   from.x + from.width, from.y + from.height, mask, GLenum(GL_NEAREST));
+        BindFramebuffer(1, intermediate);
+        BindFramebuffer(0, destination);
+        Call<Blit>(kGL_BlitFramebuffer, from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y,
+                   to.x + to.width, to.y + to.height, mask, GLenum(GL_LINEAR));
+    }
+    else
+    {
+        BindFramebuffer(0, destination);
+        Call<Blit>(kGL_BlitFramebuffer, from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y,
+                   to.x + to.width, to.y + to.height, mask, filter);
+    }
+    // 6.
+    BindFramebuffer(1, previousRead);
+    if (readAttachment != 1)
+        Call<void(GLenum)>(kGL_ReadBuffer, GLenum(previousReadBuffer));
+    BindFramebuffer(0, previousDraw);
+}
+
+void CallLayerGLES::ResolveFramebuffer(uint32_t source, int readAttachment, uint32_t destination, int width,
+                                       int height, int bufferKind)
+{
+    if (!GetGraphicsCaps().gles.hasFramebufferBlit)
+        return;
+    const RectIntGLES rect = {0, 0, width, height};
+    BlitFramebuffer(source, readAttachment, destination, 0, rect, rect, bufferKind);
+}

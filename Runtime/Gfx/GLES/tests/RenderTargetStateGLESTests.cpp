@@ -236,3 +236,20 @@ TEST_F(RenderTargetStateGLESTest, OtherContextsDropFramebuffersOfDeletedSurfaces
     EXPECT_EQ(first->state->framebufferCount(), 0u);
     EXPECT_EQ(contexts.size(), 2u);
 }
+
+TEST_F(RenderTargetStateGLESTest, ResolveCopiesTheSourceColourAndRestoresBindings)
+{
+    if (!GetGraphicsCaps().gles.hasFramebufferBlit)
+        GTEST_SKIP() << "no framebuffer blits";
+    RenderSurfaceGLES* source = ColorTexture(5010);
+    RenderSurfaceGLES* destination = ColorTexture(5011);
+    m_State->ActivateSet(Set(source, nullptr));
+    const float colour[4] = {0.2f, 0.8f, 0.4f, 1.0f};
+    m_State->Clear(kGfxClearColor, colour, 1.0f, 0);
+    const uint32_t from = m_State->activeFramebuffer();
+    const uint32_t to = m_State->GetFramebufferForColorSurface(destination);
+    m_Layer.ResolveFramebuffer(from, 3, to, 16, 16, 0);
+    EXPECT_EQ(m_Layer.boundFramebuffer(0), from);
+    m_Layer.BindFramebuffer(1, to);
+    EXPECT_EQ(ReadPixel(8, 8), 51u | 204u << 8 | 102u << 16 | 255u << 24);
+}
