@@ -77,11 +77,22 @@ constexpr uint32_t kVertices = 64;
 // Chunks per frame: the frame ends (records and offsets recycled) after these.
 constexpr int kChunksPerFrame = 256;
 
+// The 64 source vertices a caller copies into its chunk.
+struct SourceVertices
+{
+    float values[kVertices * kStride / sizeof(float)];
+    SourceVertices()
+    {
+        for (size_t i = 0; i < sizeof(values) / sizeof(float); ++i)
+            values[i] = float(i);
+    }
+};
+const SourceVertices s_Source;
+
 void WriteVertices(float* out)
 {
-    for (uint32_t v = 0; v < kVertices; ++v, out += kStride / sizeof(float))
-        for (uint32_t c = 0; c < kStride / sizeof(float); ++c)
-            out[c] = float(v + c);
+    std::memcpy(out, s_Source.values, sizeof(s_Source.values));
+    benchmark::ClobberMemory();
 }
 
 void BM_DynamicVBOChunkCycle(benchmark::State& state)
@@ -142,13 +153,46 @@ void BM_BufferPerChunk(benchmark::State& state)
 BENCHMARK(BM_BufferPerChunk);
 } // namespace
 
-// Counts the program's heap allocations (the program links with malloc
-// wrapped), for the steady state's "no allocation".
+// Counts the program's heap allocations for the steady state's "no
+// allocation": the program links with malloc, operator new and the engine
+// heap's allocate and reallocate wrapped.
 extern "C" void* __real_malloc(std::size_t size);
 extern "C" void* __wrap_malloc(std::size_t size)
 {
     s_Allocations.fetch_add(1, std::memory_order_relaxed);
     return __real_malloc(size);
+}
+extern "C" void* __real__Znwm(std::size_t size);
+extern "C" void* __wrap__Znwm(std::size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real__Znwm(size);
+}
+extern "C" void* __real__ZnwmSt11align_val_t(std::size_t size, std::size_t alignment);
+extern "C" void* __wrap__ZnwmSt11align_val_t(std::size_t size, std::size_t alignment)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real__ZnwmSt11align_val_t(size, alignment);
+}
+extern "C" void* __real__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(std::size_t, std::size_t, int, unsigned,
+                                                                       const char*, int);
+extern "C" void* __wrap__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(std::size_t size, std::size_t alignment,
+                                                                       int label, unsigned options, const char* file,
+                                                                       int line)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(size, alignment, label, options, file, line);
+}
+extern "C" void* __real__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(void*, std::size_t, std::size_t, int,
+                                                                           unsigned, const char*, int);
+extern "C" void* __wrap__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(void* pointer, std::size_t size,
+                                                                           std::size_t alignment, int label,
+                                                                           unsigned options, const char* file,
+                                                                           int line)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(pointer, size, alignment, label, options, file,
+                                                                     line);
 }
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
 #include "Runtime/Gfx/GLES/RenderTargetStateGLES.h"
 #include "Runtime/Gfx/GLES/SurfaceStorageGLES.h"
+#include "Runtime/Gfx/GLES/TranslateGLES.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/GLESTestContext.h"
