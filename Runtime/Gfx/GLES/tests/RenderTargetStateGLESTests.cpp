@@ -253,3 +253,22 @@ TEST_F(RenderTargetStateGLESTest, ResolveCopiesTheSourceColourAndRestoresBinding
     m_Layer.BindFramebuffer(1, to);
     EXPECT_EQ(ReadPixel(8, 8), 51u | 204u << 8 | 102u << 16 | 255u << 24);
 }
+
+TEST_F(RenderTargetStateGLESTest, MipLevelWithoutSupportRendersToLevelZero)
+{
+    GetGraphicsCaps().gles.hasRenderToMipLevels = false;
+    RenderSurfaceGLES* color = ColorTexture(5012, 2, kSurfaceMipmapped);
+    RenderTargetSetGLES set = Set(color, nullptr);
+    set.mipLevel = 1;
+    uint32_t framebuffer = 0;
+    {
+        LogCapture log;
+        log.Expect("Warning: Rendering to mipmap levels other than zero is not supported on this device");
+        framebuffer = m_State->GetOrCreateFramebuffer(set);
+    }
+    m_Layer.BindFramebuffer(0, framebuffer);
+    GLint level = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
+    EXPECT_EQ(level, 0);
+}
