@@ -275,6 +275,30 @@ uint32_t RenderTargetStateGLES::GetFramebufferForDepthSurface(RenderSurfaceGLES*
     return GetOrCreateFramebuffer(set);
 }
 
+void RenderTargetStateGLES::SetupBackBuffer(uint32_t framebuffer, RenderSurfaceGLES** color,
+                                            RenderSurfaceGLES** depth)
+{
+    m_BackBufferColor = RenderSurfaceGLES{};
+    m_BackBufferColor.colorSurface = 1;
+    m_BackBufferColor.backBuffer = 1;
+    m_BackBufferColor.samples = 1;
+    m_BackBufferDepth = RenderSurfaceGLES{};
+    m_BackBufferDepth.backBuffer = 1;
+    m_BackBufferDepth.samples = 1;
+    RebuildBackBufferSet();
+    if (framebuffer == kNone)
+        framebuffer = GetOrCreateFramebuffer(m_Sets[kBackBufferSet]);
+    m_Framebuffers[FramebufferKeyGLES::FromSet(m_Sets[kBackBufferSet])] = framebuffer;
+    m_Sets[kActiveSet] = m_Sets[kBackBufferSet];
+    m_Sets[kAppliedSet] = m_Sets[kBackBufferSet];
+    m_ActiveFramebuffer = framebuffer;
+    if (color != nullptr)
+        *color = &m_BackBufferColor;
+    if (depth != nullptr)
+        *depth = &m_BackBufferDepth;
+    m_BackBufferFramebuffer = framebuffer;
+}
+
 void RenderTargetStateGLES::SetBackBufferSurfaces(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth,
                                                   uint32_t framebuffer)
 {

@@ -69,6 +69,9 @@ public:
     uint32_t GetOrCreateFramebuffer(const RenderTargetSetGLES& set);
     uint32_t GetFramebufferForColorSurface(RenderSurfaceGLES* surface);
     uint32_t GetFramebufferForDepthSurface(RenderSurfaceGLES* surface);
+    // Resets the back-buffer records to defaults and makes them the back-buffer,
+    // active and applied sets; framebuffer -1 creates one for them.
+    void SetupBackBuffer(uint32_t framebuffer, RenderSurfaceGLES** color, RenderSurfaceGLES** depth);
     // The iOS layer's screen surfaces and their framebuffer (no GL call).
     void SetBackBufferSurfaces(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth, uint32_t framebuffer);
     void SetBackBufferSurfacesAndCreate(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth);

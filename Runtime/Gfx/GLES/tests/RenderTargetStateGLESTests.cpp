@@ -272,3 +272,18 @@ TEST_F(RenderTargetStateGLESTest, MipLevelWithoutSupportRendersToLevelZero)
                                           GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
     EXPECT_EQ(level, 0);
 }
+
+TEST_F(RenderTargetStateGLESTest, SetupBackBufferMakesTheDefaultRecordsEverySet)
+{
+    RenderSurfaceGLES* color = nullptr;
+    RenderSurfaceGLES* depth = nullptr;
+    m_State->SetupBackBuffer(m_Screen, &color, &depth);
+    EXPECT_EQ(color, &m_State->backBufferColor());
+    EXPECT_EQ(depth, &m_State->backBufferDepth());
+    EXPECT_EQ(color->colorSurface, 1);
+    EXPECT_EQ(m_State->set(RenderTargetStateGLES::kActiveSet).color[0], color);
+    EXPECT_EQ(m_State->set(RenderTargetStateGLES::kAppliedSet).depth, depth);
+    EXPECT_EQ(m_State->backBufferFramebuffer(), m_Screen);
+    EXPECT_EQ(m_State->activeFramebuffer(), m_Screen);
+    EXPECT_EQ(m_State->GetOrCreateFramebuffer(m_State->set(RenderTargetStateGLES::kBackBufferSet)), m_Screen);
+}
