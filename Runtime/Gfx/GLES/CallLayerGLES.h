@@ -68,6 +68,11 @@ bool PrintDebugMessageGLES(unsigned source, unsigned type, unsigned id, unsigned
 
 class TranslateGLES;
 
+struct RectIntGLES
+{
+    int32_t x, y, width, height;
+};
+
 // The gateway to GL of the OpenGL ES back end: the resolved entry table and
 // the wrapped operations. Used only by the thread that owns the GL context.
 class CallLayerGLES
@@ -214,6 +219,57 @@ public:
     void ClearBufferRange(uint32_t name, int target, size_t offset, size_t size);
     // Forgets every cached binding of the name, deletes it; the name becomes -1.
     void DeleteBuffer(uint32_t& name);
+
+    // --- Textures and samplers (TextureCallsGLES.cpp) ---
+    // Names 0 and -1 mean no texture. Dimensions are the engine's: 2 = 2D,
+    // 3 = 3D, 4 = cube. Operations that bind for their own work rebind what
+    // the active unit held, so the shadow stays true.
+    uint32_t GenTexture();
+    uint32_t CreateTexture(int dimension, int formatRow, int mipCount, int width, int height, int depth,
+                           bool generateMipmaps);
+    // Answers the mip count actually allocated (levels below the format's
+    // minimum block size dropped). A texture with immutable storage keeps it.
+    int AllocateTextureStorage(uint32_t name, int dimension, int formatRow, int mipCount, int width, int height,
+                               int depth, bool generateMipmaps);
+    // The caller binds the texture first.
+    bool CreateSparseTexture(int dimension, int formatRow, int mipCount, int width, int height, int& tileWidth,
+                             int& tileHeight, int& sparseLevels);
+    void CommitSparseRegion(int dimension, int level, int x, int y, int z, int width, int height, int depth,
+                            bool commit);
+    // Face 0 to 5 for a cube face, -1 for the dimension's target; the caller binds.
+    void UploadTextureImage(int dimension, int face, int formatRow, int level, int width, int height, int depth,
+                            size_t byteSize, const void* data);
+    void UploadTextureSubImage(uint32_t texture, int dimension, int formatRow, int level, int x, int y, int z,
+                               int width, int height, int depth, size_t byteSize, const void* data);
+    void GenerateMipmaps(uint32_t texture, int dimension);
+    // Unbinds the name from every unit that holds it, deletes it; name := -1.
+    void DeleteTexture(uint32_t& name);
+    // On the texture bound to the active unit. Compare mode 0 compares against
+    // the reference, 1 turns comparing off, others change nothing; sRGB decode
+    // mode 1 skips decoding, 0 decodes, others change nothing.
+    void SetTextureSamplerParams(int dimension, int filter, int wrap, int anisotropy, float mipBias,
+                                 bool hasMipmaps, int compareMode, int sRGBDecodeMode);
+    void SetTextureSwizzle(int dimension, int swizzleIndex);
+    uint32_t CreateSamplerObject(int filter, int wrap, int anisotropy);
+    void DeleteSamplerObject(uint32_t& name);
+
+    // --- Framebuffers and renderbuffers (FramebufferCallsGLES.cpp) ---
+    uint32_t CreateFramebuffer();
+    uint32_t GetBoundFramebuffer(int slot) const { return boundFramebuffer(slot); }
+    // With report bit 0 an incomplete framebuffer is described in the log.
+    bool CheckFramebuffer(uint32_t framebuffer, uint32_t report);
+    void DeleteFramebuffer(uint32_t& name, uint32_t backBufferFramebuffer);
+    // Buffer kind 0 colour, 1 depth, 2 stencil, 3 colour and depth. A read
+    // attachment index of 1 leaves the read buffer as it is.
+    void BlitFramebuffer(uint32_t source, int readAttachment, uint32_t destination, uint32_t intermediate,
+                         const RectIntGLES& sourceRect, const RectIntGLES& destinationRect, int bufferKind);
+    // Only with framebuffer blits: the rectangle (0, 0, width, height) onto itself.
+    void ResolveFramebuffer(uint32_t source, int readAttachment, uint32_t destination, int width, int height,
+                            int bufferKind);
+    uint32_t CreateRenderbuffer(int samples, int formatRow, int width, int height);
+    // The same for a GL internal format that has no format row (stencil only).
+    uint32_t CreateRenderbufferWithInternalFormat(int samples, uint32_t internalFormat, int width, int height);
+    void DeleteRenderbuffer(uint32_t& name);
 
     // --- Shader and program objects (Programs/ShaderCallsGLES.cpp) ---
     // Names 0 and -1 both mean no object; deleting sets the name to -1.

@@ -2,10 +2,34 @@
 
 #include <cstdint>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 
-struct ChunkDrawRange;
-struct DynamicVBOChunkRecord;
+
+// What GetChunk reserved and ReleaseChunk recorded for one chunk ID.
+struct DynamicVBOChunkRecord
+{
+    uint8_t hasIndices = 0;
+    int32_t stride = 0;
+    int32_t vertexCount = 0;
+    int32_t indexCount = 0;
+    GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(-1);
+    VertexBuffer* vertexBuffer = nullptr;
+    IndexBuffer* indexBuffer = nullptr;
+    int32_t vertexOffset = 0;
+    int32_t indexOffset = 0;
+};
+
+// A part of a chunk to draw: the stride passed on as the stream stride, the
+// first vertex and first index as byte offsets into the chunk, and counts.
+struct ChunkDrawRange
+{
+    int32_t stride = 0;
+    int32_t firstVertexByte = 0;
+    int32_t vertexCount = 0;
+    int32_t firstIndexByte = 0;
+    int32_t indexCount = 0;
+};
 struct VertexChannelBindings;
 class VertexDeclaration;
 
@@ -20,17 +44,20 @@ struct DynamicVBOChunkHandle
 };
 
 // Per-device buffers for geometry built anew every frame. The device creates
-// one on first use (GfxDevice::CreateDynamicVBO) and owns it.
+// one on first use (GfxDevice::CreateDynamicVBO) and owns it. A chunk lives
+// from GetChunk to the end of its frame; ReleaseChunk comes before DrawChunk.
+// Used by the thread that owns the device; chunk handles may be made on
+// other threads (the main-thread chunk ID counter is atomic).
 class DynamicVBO
 {
 public:
-    virtual ~DynamicVBO() = default;
+    DynamicVBO();
+    virtual ~DynamicVBO();
     virtual bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount,
-                          GfxPrimitiveType topology, DynamicVBOChunkHandle& handle) = 0;
-    virtual void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount,
-                              uint32_t actualIndexCount) = 0;
+                          GfxPrimitiveType topology, DynamicVBOChunkHandle& handle);
+    virtual void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount, uint32_t actualIndexCount);
     virtual void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
-                           uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* range) = 0;
+                           uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* range);
     // Recycles chunk records and buffer space at the end of a frame.
     virtual void EndFrame(uint16_t frame) = 0;
     virtual DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& handle, bool create)
@@ -38,4 +65,40 @@ public:
         (void)handle, (void)create;
         return nullptr;
     }
+
+    bool IsRenderThreadBuffer() const { return m_RenderThread; }
+    bool lastGetChunkSucceeded() const { return m_LastChunkSucceeded; }
+
+protected:
+    virtual void* AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle) { return (void)bytes, (void)handle, nullptr; }
+    virtual void* AcquireIndexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle) { return (void)bytes, (void)handle, nullptr; }
+    virtual void DrawChunkPlatform(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
+                                   uint32_t channelMask, VertexDeclaration* declaration, DrawBuffersRange& range,
+                                   uint32_t stride)
+    {
+        (void)handle, (void)bindings, (void)channelMask, (void)declaration, (void)range, (void)stride;
+    }
+    virtual void ReleaseChunkPlatform(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount)
+    {
+        (void)handle, (void)vertexCount, (void)indexCount;
+    }
+
+    // Quad indices of a chunk on devices without native quads, until release.
+    dynamic_array<uint16_t> m_QuadIndices;
+    bool m_LastChunkSucceeded = false;
+    bool m_RenderThread = false;
 };
+
+// A fresh handle of the buffer: render-thread buffers count their own IDs and
+// tag the handle negative; others take the next ID of the current frame.
+DynamicVBOChunkHandle NewChunkHandle(DynamicVBO& vbo);
+// False for no chunk; render-thread chunks are always valid, others only in
+// the frame they were made in.
+bool IsValidChunk(DynamicVBO& vbo, const DynamicVBOChunkHandle& handle);
+// Called once per frame by the player loop: main-thread chunk IDs start again
+// from 0 in a new chunk frame.
+void AdvanceDynamicVBOFrame();
+// The current chunk frame (31 bits).
+int32_t GetDynamicVBOChunkFrame();
+// Resets the render-thread chunk ID counter (render-thread buffers' EndFrame).
+void ResetRenderThreadChunkIDs();

@@ -3,7 +3,7 @@
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/Geometry/TriangleStrips.h"
 
-void AppendTriangulatedIndices(SubMesh* subMeshes, int subMeshCount, dynamic_array<uint16_t>& indices)
+void AppendTriangleListIndices(SubMesh* subMeshes, int subMeshCount, dynamic_array<uint16_t>& indices)
 {
     // The submeshes' own ranges lie in the part of the array present on entry.
     const size_t sourceCount = indices.size();

@@ -13,4 +13,4 @@ struct SubMesh;
 // equal indices and keep the first triangle's winding; a quad (a, b, c, d)
 // gives (a, b, c), (a, c, d). A submesh whose range lies outside the indices
 // is read as empty.
-void AppendTriangulatedIndices(SubMesh* subMeshes, int subMeshCount, dynamic_array<uint16_t>& indices);
+void AppendTriangleListIndices(SubMesh* subMeshes, int subMeshCount, dynamic_array<uint16_t>& indices);

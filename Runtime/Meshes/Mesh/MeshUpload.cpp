@@ -125,7 +125,7 @@ void Mesh::UploadToGfxDevice()
                     dynamic_array<uint16_t> indices(kMemTempAlloc);
                     indices.resize_uninitialized(indexCount);
                     std::memcpy(indices.data(), indexBuffer.data(), size_t(indexCount) * 2);
-                    AppendTriangulatedIndices(subMeshes.data(), static_cast<int>(subMeshes.size()), indices);
+                    AppendTriangleListIndices(subMeshes.data(), static_cast<int>(subMeshes.size()), indices);
                     device.UpdateBuffer(rendering.indexBuffer, usage, secondHint, indices.size() * 2, indices.data(), 0);
                 }
                 else

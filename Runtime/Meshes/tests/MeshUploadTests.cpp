@@ -94,7 +94,7 @@ TEST_F(MeshTest, AStripWithRepeatedIndicesGeneratesOneTriangle)
     dynamic_array<uint16_t> indices(kMemTempAlloc);
     for (uint16_t index : {0, 1, 2, 2, 3})
         indices.push_back(index);
-    AppendTriangulatedIndices(&strip, 1, indices);
+    AppendTriangleListIndices(&strip, 1, indices);
     EXPECT_EQ(std::vector<uint16_t>(indices.begin() + 5, indices.end()), (std::vector<uint16_t>{0, 1, 2}));
     EXPECT_EQ(strip.triangulatedFirstByte, 10u);
     EXPECT_EQ(strip.triangulatedIndexCount, 3u);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
+
+class GfxDevice;
+
+// The dynamic vertex buffer of the real devices, over the device's own vertex
+// and index buffers. Usage mode 1 gives every chunk a buffer of exactly its
+// size; mode 2 packs chunks back to back (each aligned to its stride) into
+// buffers that grow by powers of two from the minimum sizes. Chunk records
+// live in three process-wide arrays: main-thread chunks of even and of odd
+// frames, and render-thread chunks, so EndFrame of one frame keeps the next
+// frame's chunks. Owner thread only (see DynamicVBO).
+class GenericDynamicVBO : public DynamicVBO
+{
+public:
+    GenericDynamicVBO(GfxDevice& device, int usageMode, uint32_t minimumVertexBufferSize,
+                      uint32_t minimumIndexBufferSize);
+    ~GenericDynamicVBO() override;
+
+    void EndFrame(uint16_t frame) override;
+    DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& handle, bool create) override;
+
+    int usageMode() const { return m_UsageMode; }
+    const dynamic_array<VertexBuffer*>& vertexBuffers() const { return m_VertexBuffers; }
+    const dynamic_array<IndexBuffer*>& indexBuffers() const { return m_IndexBuffers; }
+    uint32_t vertexWriteOffset() const { return m_VertexWriteOffset; }
+    uint32_t indexWriteOffset() const { return m_IndexWriteOffset; }
+
+protected:
+    void* AcquireVertexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle) override;
+    void* AcquireIndexMemory(uint32_t bytes, DynamicVBOChunkHandle& handle) override;
+    void DrawChunkPlatform(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings,
+                           uint32_t channelMask, VertexDeclaration* declaration, DrawBuffersRange& range,
+                           uint32_t stride) override;
+    void ReleaseChunkPlatform(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
+
+private:
+    template <class Buffer>
+    void* AcquireMemory(uint32_t bytes, uint32_t stride, dynamic_array<Buffer*>& buffers, uint32_t& offset,
+                        int64_t& current, uint32_t minimumSize, Buffer*& recordBuffer);
+
+    GfxDevice& m_Device;
+    int m_UsageMode;
+    dynamic_array<VertexBuffer*> m_VertexBuffers;
+    dynamic_array<IndexBuffer*> m_IndexBuffers;
+    uint32_t m_VertexWriteOffset = 0;
+    uint32_t m_IndexWriteOffset = 0;
+    int64_t m_CurrentVertexBuffer = -1;
+    int64_t m_CurrentIndexBuffer = -1;
+    uint32_t m_MinimumVertexBufferSize;
+    uint32_t m_MinimumIndexBufferSize;
+};
+
+// The minimum buffer sizes and usage mode of each back end's dynamic buffer.
+struct DynamicVBOSettings
+{
+    int usageMode;
+    uint32_t minimumVertexBufferSize;
+    uint32_t minimumIndexBufferSize;
+};
+// OpenGL ES with buffer range mapping: mode 2, 1 MiB, 64 KiB; without: mode 1.
+DynamicVBOSettings GetDynamicVBOSettingsGLES(bool hasMapBufferRange);
+// Metal: mode 2, 4 MiB, 64 KiB.
+DynamicVBOSettings GetDynamicVBOSettingsMetal();
