@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Runtime/StringUtility.h"
 #include "Runtime/Shaders/Parser/ParserShader.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 
@@ -16,6 +17,7 @@ namespace Tintforge
 namespace
 {
 ShaderFinder s_Finder = nullptr;
+ShaderDependencyFinder s_DependencyFinder = nullptr;
 } // namespace
 
 RuntimeShader::~RuntimeShader()
@@ -55,6 +57,76 @@ void RuntimeShader::RemoveUnsupportedSubShaders()
             ORVEX_DELETE(subShaders[i], kMemShader);
             subShaders.erase(subShaders.begin() + static_cast<std::ptrdiff_t>(i));
         }
+    }
+}
+
+void RuntimeShader::UpdateSubShaderChoice()
+{
+    for (SubShader* subShader : subShaders)
+        subShader->ComputeInfo();
+    const int32_t lodLimit = maximumLOD == -1 ? GetGlobalMaximumShaderLOD() : maximumLOD;
+    auto usable = [&](const SubShader* subShader) { return subShader->GetPassCount() > 0 && subShader->lod <= lodLimit; };
+
+    activeSubShaderIndex = 0;
+    for (size_t i = 0; i < subShaders.size(); ++i)
+    {
+        if (usable(subShaders[i]))
+        {
+            activeSubShaderIndex = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    for (int path = 0; path < 5; ++path)
+    {
+        pathSubShaderIndex[path] = -1;
+        for (size_t i = 0; i < subShaders.size(); ++i)
+        {
+            if (usable(subShaders[i]) && (subShaders[i]->pathMask & (1u << path)) != 0)
+            {
+                pathSubShaderIndex[path] = static_cast<int32_t>(i);
+                break;
+            }
+        }
+        if (path >= 2 && pathSubShaderIndex[path] >= 0)
+        {
+            for (int earlier = 0; earlier < path; ++earlier)
+            {
+                if (pathSubShaderIndex[earlier] >= 0 && pathSubShaderIndex[earlier] < pathSubShaderIndex[path])
+                {
+                    pathSubShaderIndex[path] = -1;
+                    break;
+                }
+            }
+        }
+    }
+
+    queue = 2000;
+    ignoreProjector = false;
+    batchingMode = 0;
+    if (subShaders.empty())
+        return;
+    const ShaderTagMap& tags = subShaders[activeSubShaderIndex]->tags;
+    auto queueTag = tags.find(kShaderTagQueue);
+    if (queueTag != tags.end())
+    {
+        const char* value = GetShaderTagName(queueTag->second);
+        int parsed = 2000;
+        if (ParseRenderQueue(value, parsed))
+            queue = parsed;
+        else
+            ErrorString((EngineString("Undefined Queue: '") + value + "'").c_str());
+    }
+    auto projector = tags.find(kShaderTagIgnoreProjector);
+    if (projector != tags.end())
+        ignoreProjector = CompareStringNoCase(GetShaderTagName(projector->second), "true") == 0;
+    auto batching = tags.find(GetShaderTagID("DisableBatching"));
+    if (batching != tags.end())
+    {
+        const char* value = GetShaderTagName(batching->second);
+        if (CompareStringNoCase(value, "true") == 0)
+            batchingMode = 1;
+        else if (CompareStringNoCase(value, "LodFading") == 0)
+            batchingMode = 2;
     }
 }
 
@@ -109,6 +181,13 @@ bool ParseRenderQueue(const char* text, int& queue)
     return false;
 }
 
+ShaderDependencyFinder SetShaderDependencyFinder(ShaderDependencyFinder finder)
+{
+    ShaderDependencyFinder previous = s_DependencyFinder;
+    s_DependencyFinder = finder;
+    return previous;
+}
+
 void SetShaderFinder(ShaderFinder finder)
 {
     s_Finder = finder;
@@ -118,6 +197,19 @@ const RuntimeShader* FindShaderDependency(const EngineString& name, ShaderDepend
                                           bool* found)
 {
     *found = false;
+    if (s_DependencyFinder != nullptr)
+    {
+        const RuntimeShader* shader = s_DependencyFinder(name.c_str(), baked, found);
+        if (*found && !baked)
+        {
+            bool recorded = false;
+            for (const auto& dependency : dependencies)
+                recorded = recorded || dependency.second == name;
+            if (!recorded)
+                dependencies.emplace_back(name, name);
+        }
+        return shader;
+    }
     if (baked)
     {
         bool recorded = false;
