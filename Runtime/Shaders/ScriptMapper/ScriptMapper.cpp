@@ -174,9 +174,10 @@ void ScriptMapper::TransferConvertingRead(ConvertingRead& transfer) { Transfer(t
 
 Shader* ScriptMapper::FindShaderByName(std::string_view name)
 {
-    auto [begin, end] = m_Shaders.m_NameIndex.equal_range(name);
+    // One search for the first entry of the name; the others follow it.
+    const NameToObjectMap::NameIndex& index = m_Shaders.m_NameIndex;
     Shader* result = nullptr;
-    for (auto it = begin; it != end; ++it)
+    for (auto it = index.lower_bound(name); it != index.end() && std::string_view(it->first) == name; ++it)
     {
         Shader* shader = it->second;
         if (shader == nullptr)

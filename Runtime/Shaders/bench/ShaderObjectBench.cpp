@@ -8,6 +8,7 @@
 #include <lz4.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +93,52 @@ void BM_ParseTextAlone(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ParseTextAlone)->Unit(benchmark::kMicrosecond);
+
+// What the builder reads of a shader object, over a decoded blob.
+class DecodedBlobSource : public Tintforge::ShaderBuildSource
+{
+public:
+    explicit DecodedBlobSource(const std::vector<uint8_t>& blob) : m_Blob(blob) {}
+    const char* GetShaderName() const override { return "Bench/Blob"; }
+    int32_t GetShaderInstanceID() const override { return 0; }
+    bool IsShaderPersistent() const override { return true; }
+    bool GetSubProgramBlobEntry(int32_t index, const uint8_t** data, size_t* size) const override
+    {
+        uint32_t offset = 0, length = 0;
+        std::memcpy(&offset, m_Blob.data() + 4 + 8 * index, 4);
+        std::memcpy(&length, m_Blob.data() + 8 + 8 * index, 4);
+        *data = m_Blob.data() + offset;
+        *size = length;
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& m_Blob;
+};
+
+// The decode and the whole build (parse, 64 program variants read from the
+// blob, passes), without the shader object.
+void BM_DecodeParseAndBuildAlone(benchmark::State& state)
+{
+    const LoadFixture& fixture = Fixture();
+    std::vector<uint8_t> out(fixture.blob.size());
+    DecodedBlobSource source(out);
+    const std::string& text = fixture.shader.script;
+    for (auto _ : state)
+    {
+        LZ4_decompress_safe(reinterpret_cast<const char*>(fixture.compressed.data()), reinterpret_cast<char*>(out.data()),
+                            static_cast<int>(fixture.compressed.size()), static_cast<int>(out.size()));
+        Tintforge::ShaderDependencies dependencies;
+        Tintforge::ShaderErrors errors;
+        Tintforge::ParserShaderPtr parsed;
+        Tintforge::RuntimeShaderPtr shader = Tintforge::BuildRuntimeShaderFromText(
+            text.data(), text.size(), dependencies, 1, parsed, errors, kGfxRendererUnsupported, &source);
+        if (!shader)
+            state.SkipWithError("the shader did not build");
+        benchmark::DoNotOptimize(shader.get());
+    }
+}
+BENCHMARK(BM_DecodeParseAndBuildAlone)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadShader(benchmark::State& state)
 {

@@ -72,8 +72,9 @@ TEST_F(ScriptMapperTest, AmongShadersOfOneNameTheLaterUnhiddenOneWins)
 
     Shader& hidden = Register("Hidden then ordinary", 61);
     Shader& ordinary = Register("Hidden then ordinary");
-    if (hidden.GetInstanceID() < ordinary.GetInstanceID())
-        EXPECT_EQ(&ordinary, m_Mapper->FindShader("Hidden then ordinary"));
+    // Whichever comes first in instance-ID order, the ordinary one is found.
+    ASSERT_NE(hidden.GetInstanceID(), ordinary.GetInstanceID());
+    EXPECT_EQ(&ordinary, m_Mapper->FindShader("Hidden then ordinary"));
     Shader& alone = Register("Hidden alone", 61);
     EXPECT_EQ(&alone, m_Mapper->FindShader("Hidden alone"));
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
+#include "Runtime/Shaders/Runtime/ShaderProgram.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/CGProgram.h"
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
@@ -242,6 +243,14 @@ TEST_P(ShaderFileTest, BlobEntriesBuildTheVariantsAndMissingOnesAreLogged)
     EXPECT_STREQ("Blobbed", loaded->GetName());
     EXPECT_TRUE(loaded->IsSupported());
     EXPECT_TRUE(loaded->GetSubProgramBlob().empty());
+    const Tintforge::Pass& pass = *loaded->GetRuntimeShader()->subShaders[0]->GetPass(0);
+    for (int slot : {1, 2})
+    {
+        ASSERT_NE(nullptr, pass.state.programs[slot]);
+        ASSERT_EQ(1u, pass.state.programs[slot]->GetSubPrograms().size());
+        // The blob's program type (GLSL ES 3), which a text record does not carry.
+        EXPECT_EQ(4, pass.state.programs[slot]->GetSubPrograms()[0]->GetProgramType());
+    }
     ASSERT_NE(nullptr, LoadedShader("shaders.assets", 2));
 }
 
