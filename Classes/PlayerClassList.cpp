@@ -11,6 +11,9 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/CGProgram.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 
 namespace
 {
@@ -25,6 +28,9 @@ const ClassCallback kPlayerClasses[] = {
     &ResourceManager::RegisterClass,
     &RuntimeInitializeOnLoadManager::RegisterClass,
     &PreloadData::RegisterClass,
+    &Shader::RegisterClass,
+    &ScriptMapper::RegisterClass,
+    &CGProgram::RegisterClass,
 };
 } // namespace
 

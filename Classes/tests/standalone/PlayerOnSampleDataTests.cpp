@@ -125,6 +125,11 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         // methods the engine looks up when the scripting manager wakes yet;
         // each absence is reported once, by design. Nothing else may be.
         log.Expect("Unable to find ", log.Count("Unable to find "));
+        // The sample Data has no built-in resources file yet; the error
+        // shader's absence is reported when the engine starts.
+        const char* missingErrorShader =
+            "The resource Internal-ErrorShader.shader could not be loaded from the resource file!";
+        log.Expect(missingErrorShader, log.Count(missingErrorShader));
     }
     RemoveTestLogListener();
 }

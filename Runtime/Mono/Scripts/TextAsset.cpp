@@ -22,7 +22,9 @@ template <class TransferFunction>
 void TextAsset::TransferTextAsset(TransferFunction& transfer)
 {
     transfer.Transfer(m_Script, "m_Script", kScriptTextMetaFlags);
+    transfer.Align();
     transfer.Transfer(m_PathName, "m_PathName", kPathNameMetaFlags);
+    transfer.Align();
 }
 
 void TextAsset::TransferWrite(StreamWrite& transfer)

@@ -12,6 +12,9 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/SubShader.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 
 namespace
 {
@@ -20,8 +23,28 @@ constexpr int kMaterialHideFlags = 61;
 
 const BuiltinShaderServices* s_Services = nullptr;
 
+// What shaders answer themselves. Materials and variant collections are
+// their own classes' to install; until then no material is made.
+int GetShaderActivePassCount(Object& object)
+{
+    auto* shader = dynamic_cast<Shader*>(&object);
+    const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    const int active = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+    if (runtime == nullptr || active < 0 || active >= static_cast<int>(runtime->subShaders.size()))
+        return 0;
+    return runtime->subShaders[active]->GetPassCount();
+}
+Object* CreateNoMaterial(Object&, int) { return nullptr; }
+Object* GetNoMaterialShader(Object&) { return nullptr; }
+void SetNoMaterialShader(Object&, Object&) {}
+void WarmUpNoCollection(Object&) {}
+const BuiltinShaderServices kShaderOnlyServices = {&GetShaderActivePassCount, &CreateNoMaterial,
+                                                   &GetNoMaterialShader, &SetNoMaterialShader, &WarmUpNoCollection};
+
 void InstallGraphicsSettings(void*)
 {
+    if (s_Services == nullptr)
+        s_Services = &kShaderOnlyServices;
     InstallPlayerClassCallbacks(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, nullptr, nullptr,
                                 nullptr);
 }

@@ -32,30 +32,6 @@ const float kNullTexelSize[4] = {1, 1, 1, 1};
 const float kDefaultDecodeValues[4] = {1, 0.01f, 0, 0};
 } // namespace
 
-float GammaToLinearSpace(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
-
-float LinearToGammaSpace(float value)
-{
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return value * 12.92f;
-    if (value < 1.0f)
-        return std::pow(value, 0.4166667f) * 1.055f - 0.055f;
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 0.45454547f);
-}
-
 ShaderPropertySheet::ShaderPropertySheet(::MemoryLabel label)
     : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label)
 {

@@ -7,6 +7,7 @@
 #endif
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Memory/MemoryLabel.h"
 #include "Runtime/Foundation/Utilities/ThreadSharedObject.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
@@ -41,9 +42,6 @@ struct TexEnv
     int32_t decodeVector = -1;
 };
 static_assert(sizeof(TexEnv) == 28);
-
-float GammaToLinearSpace(float value);
-float LinearToGammaSpace(float value);
 
 struct ShaderVector4
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Runtime/StringUtility.h"
 #include "Runtime/Shaders/Parser/ParserShader.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
@@ -19,6 +20,7 @@ namespace
 {
 ShaderFinder s_Finder = nullptr;
 int s_GlobalMaximumLOD = 2147483647;
+ShaderDependencyFinder s_DependencyFinder = nullptr;
 } // namespace
 
 int GetGlobalMaximumShaderLOD()
@@ -238,6 +240,13 @@ bool ParseRenderQueue(const char* text, int& queue)
     return false;
 }
 
+ShaderDependencyFinder SetShaderDependencyFinder(ShaderDependencyFinder finder)
+{
+    ShaderDependencyFinder previous = s_DependencyFinder;
+    s_DependencyFinder = finder;
+    return previous;
+}
+
 void SetShaderFinder(ShaderFinder finder)
 {
     s_Finder = finder;
@@ -247,6 +256,19 @@ const RuntimeShader* FindShaderDependency(const EngineString& name, ShaderDepend
                                           bool* found)
 {
     *found = false;
+    if (s_DependencyFinder != nullptr)
+    {
+        const RuntimeShader* shader = s_DependencyFinder(name.c_str(), baked, found);
+        if (*found && !baked)
+        {
+            bool recorded = false;
+            for (const auto& dependency : dependencies)
+                recorded = recorded || dependency.second == name;
+            if (!recorded)
+                dependencies.emplace_back(name, name);
+        }
+        return shader;
+    }
     if (baked)
     {
         bool recorded = false;

@@ -53,6 +53,11 @@ public:
                    ? subShaders[static_cast<size_t>(activeSubShader)]
                    : nullptr;
     }
+    // PostLoad under the name the shader object uses when its choice must be
+    // made again (a LOD change, a reload).
+    void UpdateSubShaderChoice() { PostLoad(); }
+    int GetActiveSubShaderIndex() const { return activeSubShader < 0 ? 0 : activeSubShader; }
+    int GetBatchingMode() const { return batchingMode; }
 
     int32_t renderPathSubShader[5] = {-1, -1, -1, -1, -1};
     int32_t activeSubShader = -1;
@@ -92,6 +97,10 @@ bool ParseRenderQueue(const char* text, int& queue);
 // recorded dependencies are searched; otherwise a found shader is recorded.
 using ShaderFinder = const RuntimeShader* (*)(const char* name, bool* found);
 void SetShaderFinder(ShaderFinder finder);
+// The shader objects' lookup while they build: it takes over name lookups
+// entirely (dependency lists and baking are theirs). Returns the one it replaced.
+using ShaderDependencyFinder = const RuntimeShader* (*)(const char* name, bool baked, bool* found);
+ShaderDependencyFinder SetShaderDependencyFinder(ShaderDependencyFinder finder);
 const RuntimeShader* FindShaderDependency(const EngineString& name, ShaderDependencies& dependencies, bool baked,
                                           bool* found);
 } // namespace Tintforge

@@ -263,6 +263,9 @@ TEST(PlayerLifecycle, StartsRunsFramesAndShutsDownOnAWrittenDataFolder)
         if (line.empty() || line == " " || line.rfind("(Filename:", 0) == 0 || line.rfind("Unable to find ", 0) == 0 ||
             line.rfind("UnloadTime: ", 0) == 0)
             continue;
+        // This data ships no built-in resources, so the error shader is missing.
+        if (line == "The resource Internal-ErrorShader.shader could not be loaded from the resource file!")
+            continue;
         lines.push_back(line);
     }
     EXPECT_EQ((std::vector<std::string>{"Initialize engine version: 5.3.0p0",

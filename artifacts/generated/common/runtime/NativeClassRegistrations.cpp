@@ -135,7 +135,10 @@ PlayerClass s_PlayerClasses[] = {
     {28, nullptr, nullptr, nullptr, nullptr},
     {30, nullptr, nullptr, nullptr, nullptr},
     {47, nullptr, nullptr, nullptr, nullptr},
+    {48, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr},
+    {94, nullptr, nullptr, nullptr, nullptr},
+    {109, nullptr, nullptr, nullptr, nullptr},
     {114, nullptr, nullptr, nullptr, nullptr},
     {115, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
@@ -211,7 +214,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(224, &RectTransform::RegisterClass, &RectTransform::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(4, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<49>();
-    RegisterClassCallbacks(48, &RegisterClassFromRow<48>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<48>();
     RegisterClassCallbacks(21, &RegisterClassFromRow<21>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(213, &RegisterClassFromRow<213>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(20, &RegisterClassFromRow<20>, nullptr, nullptr, nullptr);
@@ -259,10 +262,10 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(78, &TagManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(90, &RegisterClassFromRow<90>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(91, &RegisterClassFromRow<91>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(94, &RegisterClassFromRow<94>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<94>();
     RegisterClassCallbacks(98, &DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(104, &RegisterClassFromRow<104>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(109, &RegisterClassFromRow<109>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<109>();
     RegisterPlayerClassCallbacks<115>();
     RegisterClassCallbacks(116, &RegisterClassFromRow<116>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(124, &RegisterClassFromRow<124>, nullptr, nullptr, nullptr);

@@ -1,0 +1,184 @@
+#include "Testing/ShaderFixtureWriter.h"
+
+#include <lz4.h>
+
+#include <memory>
+
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/GpuProgramBlobWriter.h"
+
+namespace
+{
+void Word(std::vector<uint8_t>& out, uint32_t value)
+{
+    AppendValue(out, value, false);
+}
+
+void Pad(std::vector<uint8_t>& out)
+{
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+}
+
+void String(std::vector<uint8_t>& out, const std::string& text)
+{
+    Word(out, static_cast<uint32_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+    Pad(out);
+}
+
+// The Shader class's own type tree, taken once from a shader that is never registered.
+const TypeTree& ShaderTypeTree()
+{
+    static const std::unique_ptr<TypeTree> s_Tree = [] {
+        auto tree = std::make_unique<TypeTree>();
+        Object* prototype = ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeProduceOnly);
+        GenerateTypeTree(*prototype, *tree, kTransferSerializedFile);
+        DestructAndFreeObject(prototype);
+        return tree;
+    }();
+    return *s_Tree;
+}
+
+// Entries of a simple GLSL ES 3 program pair per pass.
+std::vector<std::vector<uint8_t>> ProgramEntries(int passCount)
+{
+    std::vector<std::vector<uint8_t>> entries;
+    for (int pass = 0; pass < passCount; ++pass)
+    {
+        entries.push_back(WriteGlslEs3ProgramBlob("#version 300 es\nin vec4 _glesVertex;\nvoid main() { "
+                                                  "gl_Position = _glesVertex; }\n"));
+        entries.push_back(WriteGlslEs3ProgramBlob("#version 300 es\nprecision mediump float;\nout vec4 color;\n"
+                                                  "void main() { color = vec4(1.0, 0.0, 1.0, 1.0); }\n"));
+    }
+    return entries;
+}
+} // namespace
+
+std::vector<uint8_t> BuildSubProgramBlob(const std::vector<std::vector<uint8_t>>& entries)
+{
+    std::vector<uint8_t> blob;
+    Word(blob, static_cast<uint32_t>(entries.size()));
+    uint32_t offset = static_cast<uint32_t>(4 + 8 * entries.size());
+    for (const std::vector<uint8_t>& entry : entries)
+    {
+        Word(blob, offset);
+        Word(blob, static_cast<uint32_t>(entry.size()));
+        offset += static_cast<uint32_t>(entry.size());
+    }
+    for (const std::vector<uint8_t>& entry : entries)
+        blob.insert(blob.end(), entry.begin(), entry.end());
+    return blob;
+}
+
+std::vector<uint8_t> CompressLz4Block(const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(LZ4_compressBound(static_cast<int>(bytes.size()))));
+    const int written = LZ4_compress_default(reinterpret_cast<const char*>(bytes.data()),
+                                             reinterpret_cast<char*>(out.data()), static_cast<int>(bytes.size()),
+                                             static_cast<int>(out.size()));
+    out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    return out;
+}
+
+std::vector<uint8_t> WriteShaderRecord(const ShaderFixture& shader)
+{
+    std::vector<uint8_t> blob;
+    if (shader.rawBlob)
+        blob = *shader.rawBlob;
+    else if (!shader.entries.empty())
+        blob = BuildSubProgramBlob(shader.entries);
+    const std::vector<uint8_t> stored = shader.storedBytes ? *shader.storedBytes
+                                        : blob.empty()      ? std::vector<uint8_t>()
+                                                            : CompressLz4Block(blob);
+    const uint32_t statedSize = shader.decompressedSize ? *shader.decompressedSize : static_cast<uint32_t>(blob.size());
+
+    std::vector<uint8_t> out;
+    String(out, shader.name);
+    String(out, shader.script);
+    String(out, shader.pathName);
+    Word(out, statedSize);
+    Word(out, static_cast<uint32_t>(stored.size()));
+    out.insert(out.end(), stored.begin(), stored.end());
+    Pad(out);
+    Word(out, static_cast<uint32_t>(shader.dependencies.size()));
+    for (const auto& [fileID, pathID] : shader.dependencies)
+    {
+        AppendValue(out, fileID, false);
+        AppendValue(out, pathID, false);
+    }
+    out.push_back(shader.baked ? 1 : 0);
+    Pad(out);
+    return out;
+}
+
+void AddShaderRecord(SerializedFileDescription& description, const ShaderFixture& shader)
+{
+    const TypeTree& tree = ShaderTypeTree();
+    bool typeListed = false;
+    for (const SerializedFileDescription::Type& type : description.types)
+        typeListed = typeListed || type.typeID == Shader::kClassID;
+    if (!typeListed)
+    {
+        SerializedFileDescription::Type type;
+        type.typeID = Shader::kClassID;
+        type.tree = &tree;
+        description.types.push_back(type);
+    }
+    SerializedFileDescription::Object record;
+    record.pathID = shader.pathID;
+    record.typeID = Shader::kClassID;
+    record.classID = Shader::kClassID;
+    record.bytes = WriteShaderRecord(shader);
+    if (description.bigEndian)
+        SwapObjectBytes(tree, record.bytes);
+    description.objects.push_back(std::move(record));
+}
+
+std::vector<uint8_t> WriteShaderFile(const std::vector<ShaderFixture>& shaders, bool bigEndian)
+{
+    SerializedFileDescription description;
+    description.bigEndian = bigEndian;
+    for (const ShaderFixture& shader : shaders)
+        AddShaderRecord(description, shader);
+    return WriteSerializedFile(description);
+}
+
+std::string MakeBlobShaderText(const std::string& name, int passCount, const std::string& extra)
+{
+    std::string text = "Shader \"" + name + "\" {\nSubShader {\n";
+    for (int pass = 0; pass < passCount; ++pass)
+    {
+        text += " Pass {\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " + std::to_string(2 * pass) +
+                " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " + std::to_string(2 * pass + 1) +
+                " } }\n }\n";
+    }
+    text += "}\n" + extra + "}\n";
+    return text;
+}
+
+ShaderFixture MakeErrorShaderFixture(int64_t pathID)
+{
+    ShaderFixture shader;
+    shader.pathID = pathID;
+    shader.name = "Hidden/InternalErrorShader";
+    shader.script = MakeBlobShaderText("Hidden/InternalErrorShader", 1);
+    shader.entries = ProgramEntries(1);
+    shader.baked = true;
+    return shader;
+}
+
+ShaderFixture MakeClearShaderFixture(int64_t pathID)
+{
+    ShaderFixture shader;
+    shader.pathID = pathID;
+    shader.name = "Hidden/InternalClear";
+    shader.script = MakeBlobShaderText("Hidden/InternalClear", 8);
+    shader.entries = ProgramEntries(8);
+    shader.baked = true;
+    return shader;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Testing/SerializedFileWriter.h"
+
+// Shader objects as data files hold them, with a real LZ4-compressed
+// sub-program blob (count, offset and size table, then the entries), for
+// tests and for the sample Data. The record is written field by field here,
+// not by the engine's transfer, so that the reader is checked against an
+// independent writer.
+struct ShaderFixture
+{
+    int64_t pathID = 0;
+    std::string name;
+    std::string script;
+    std::string pathName;
+    // Compiled-program entries (blobs tagged 0x0C02C8A6).
+    std::vector<std::vector<uint8_t>> entries;
+    // Damaged forms: the decompressed blob instead of one built from the
+    // entries, the stored bytes instead of the compressed blob, the stated size.
+    std::optional<std::vector<uint8_t>> rawBlob;
+    std::optional<std::vector<uint8_t>> storedBytes;
+    std::optional<uint32_t> decompressedSize;
+    // (file ID, path ID) of each dependency.
+    std::vector<std::pair<int32_t, int64_t>> dependencies;
+    bool baked = false;
+};
+
+// count, (offset, size) per entry, then the entries, little-endian.
+std::vector<uint8_t> BuildSubProgramBlob(const std::vector<std::vector<uint8_t>>& entries);
+// One LZ4 block, no frame.
+std::vector<uint8_t> CompressLz4Block(const std::vector<uint8_t>& bytes);
+// The record bytes in little-endian order.
+std::vector<uint8_t> WriteShaderRecord(const ShaderFixture& shader);
+// Adds the record (swapped for a big-endian file) and the Shader type to a description.
+void AddShaderRecord(SerializedFileDescription& description, const ShaderFixture& shader);
+std::vector<uint8_t> WriteShaderFile(const std::vector<ShaderFixture>& shaders, bool bigEndian = false);
+
+// Shader texts whose passes run GLSL ES 3 programs from the blob, under the
+// sub-program name "gles3 ": pass k uses entries 2k (vertex) and 2k + 1 (fragment).
+std::string MakeBlobShaderText(const std::string& name, int passCount, const std::string& extra = "");
+// The built-in error shader ("Hidden/InternalErrorShader", one pass) and the
+// clear shader ("Hidden/InternalClear", eight passes), with their programs.
+ShaderFixture MakeErrorShaderFixture(int64_t pathID);
+ShaderFixture MakeClearShaderFixture(int64_t pathID);
