@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Textures/Decompression/DecompressFormats.h"
 #include "Runtime/Textures/ImageLoading/ImageLoading.h"
 #include "Runtime/Textures/PixelAccess/PixelAccess.h"
@@ -24,10 +25,12 @@ const char kNotReadableMessage[] = "Texture '%s' is not readable, the texture me
 
 bool Texture2D::CheckPixelAccess() const
 {
-    if (m_TexData != nullptr && m_DataWidth != 0 && m_DataHeight != 0)
+    // Data read without its bytes (an unreadable texture) counts as none.
+    const bool hasData = m_TexData != nullptr && m_TexData->HasBuffer();
+    if (hasData && m_DataWidth != 0 && m_DataHeight != 0)
         return true;
     EngineString message;
-    if (m_TexData != nullptr)
+    if (hasData)
         message = FormatString("Texture '%s' is degenerate (dimensions %dx%d)", GetName(), m_DataWidth, m_DataHeight);
     else if (m_IsReadable)
         message = FormatString("Texture '%s' has no data", GetName());
@@ -221,8 +224,10 @@ void Texture2D::ReadPixels(int image, int sx, int sy, int width, int height, int
         ErrorStringObject("Negative read pixels rectangle width|height", GetInstanceID());
         return;
     }
-    GfxDevice& device = GetGfxDevice();
-    if (!device.IsInsideFrame() && device.GetActiveRenderColorSurface(0) == device.GetBackBufferColorSurface())
+    // Without a device (a headless player) there is nothing to read from.
+    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    if (device != nullptr && !device->IsInsideFrame() &&
+        device->GetActiveRenderColorSurface(0) == device->GetBackBufferColorSurface())
         ErrorStringObject("ReadPixels was called to read pixels from system frame buffer, while not inside drawing "
                           "frame.",
                           GetInstanceID());
@@ -236,7 +241,7 @@ void Texture2D::ReadPixels(int image, int sx, int sy, int width, int height, int
         return;
     }
     const TextureFormat format = GetTextureFormat();
-    const int renderer = device.GetRenderer();
+    const int renderer = device != nullptr ? device->GetRenderer() : 0;
     const bool accepted = format == kTexFormatRGB24 || format == kTexFormatARGB32 ||
                           format == kTexFormatARGBFloat || format == kTexFormatRGBAHalf ||
                           format == kTexFormatRGBAFloat ||
@@ -266,9 +271,9 @@ void Texture2D::ReadPixels(int image, int sx, int sy, int width, int height, int
     }
     width = std::min(width, m_DataWidth - dx);
     height = std::min(height, m_DataHeight - dy);
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || device == nullptr)
         return;
-    device.ReadbackImage(level, sx, sy, width, height, dx, dy);
+    device->ReadbackImage(level, sx, sy, width, height, dx, dy);
     if (flip)
         FlipVertically(level.ClipImage(dx, dy, width, height));
     if (rebuildMipMaps && HasMipMap())

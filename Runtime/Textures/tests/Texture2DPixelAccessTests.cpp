@@ -254,3 +254,26 @@ TEST_F(PixelAccessTest, EncodeToRefusesBlockFormatsAndNamesTheKind)
     EXPECT_FALSE(flat.EncodeTo(out, 0, 0));
     EXPECT_TRUE(out.empty());
 }
+
+TEST_F(PixelAccessTest, ReadPixelsWithoutADeviceLeavesThePixels)
+{
+    Texture2D& texture = Make(4, 4, kTexFormatRGB24, 0);
+    ScopedGfxDevice noDevice(nullptr);
+    texture.ReadPixels(0, 0, 0, 4, 4, 0, 0, true, false);
+    ImageReference level;
+    ASSERT_TRUE(texture.GetWritableImageReference(level, 0, 0));
+    EXPECT_EQ(205, level.GetRowPtr(0)[0]);
+}
+
+TEST_F(PixelAccessTest, BilinearSampleOfTheLevel)
+{
+    Texture2D& texture = Make(2, 1, kTexFormatRGBA32, 0);
+    texture.SetWrapMode(1);
+    texture.SetPixel(0, 0, 0, ColorRGBAf(0, 0, 0, 1));
+    texture.SetPixel(0, 1, 0, ColorRGBAf(1, 1, 1, 1));
+    const ColorRGBAf middle = texture.GetPixelBilinear(0, 0.25f, 0.0f); // halfway between the two texels
+    EXPECT_NEAR(0.5f, middle.r, 0.01f);
+    LogCapture capture;
+    capture.Expect("GetPixelBilinear called on an undefined image (valid values are 0 - 0");
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), texture.GetPixelBilinear(2, 0.5f, 0.5f));
+}
