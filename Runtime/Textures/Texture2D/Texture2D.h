@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Serialize/Transfer/StreamingInfo.h"
 #include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/Textures/Texture2D/SharedTextureData.h"
@@ -101,9 +103,34 @@ public:
     TextureID GetUnscaledTextureID() const { return m_UnscaledTexID; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
 
+    // Pixel access (main thread). Writers unshare the pixel data first; every
+    // failure is reported and gives a neutral result.
+    // True when the texture has pixel data of a non-zero size; else one report per texture and text.
+    bool CheckPixelAccess() const;
+    void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+    // (1, 1, 1, 1) when the pixels cannot be read.
+    ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* colors,
+                   int image) const;
+    bool GetPixels32Block(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBA32* colors,
+                          int image) const;
+    // A whole level of image 0 as RGBA32, block formats decoded.
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors, int count) const;
+    // Replaces a level of image 0 when count matches its size; else does nothing.
+    void SetPixels32(int mipLevel, const ColorRGBA32* colors, int count);
+    // Copies a rectangle of the active render target into level 0 at (dx, dy).
+    void ReadPixels(int image, int sx, int sy, int width, int height, int dx, int dy, bool flip,
+                    bool rebuildMipMaps);
+    // kind 0 PNG, any other JPG (with the quality).
+    bool EncodeTo(dynamic_array<uint8_t>& out, int kind, int quality);
+    bool EncodeToPNG(dynamic_array<uint8_t>& out) { return EncodeTo(out, 0, 0); }
+
     static void RegisterClass();
 
 protected:
+    friend bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress,
+                                     bool markNonReadable);
+
     void InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int imageCount,
                              int flags, int mipCount);
     void ReleasePixelData();
