@@ -16,6 +16,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Testing/SerializedFileWriter.h"
+#include "Testing/ShaderFixtureWriter.h"
 
 #include <filesystem>
 #include <vector>
@@ -174,5 +175,8 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     return WriteFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(sampleScript), error) &&
            WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(&sampleScript), error) &&
            WriteFile(dataFolder + "/level0", MakeFirstScene(sampleScript), error) &&
-           WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error);
+           WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error) &&
+           WriteFile(dataFolder + "/" + kBuiltinResourcesFile,
+                     WriteShaderFile({MakeErrorShaderFixture(kErrorShaderPathID), MakeClearShaderFixture(kClearShaderPathID)}),
+                     error);
 }

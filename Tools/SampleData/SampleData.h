@@ -12,6 +12,8 @@
 //   sharedassets0.assets         the first scene's PreloadData
 //   Managed/Metadata/global-metadata.dat
 //                                the managed runtime's manifest of images
+//   orvex default resources      the built-in resources: the error shader and
+//                                the clear shader at their fixed identifiers
 //
 // WriteSampleData needs the object model running (class registry, instance-ID
 // map, message handler); it creates its objects, writes them and destroys them.
@@ -30,6 +32,11 @@ constexpr const char* kSampleAssemblyNames[] = {"OrvexEngine.dll", "AppScripts.d
 constexpr const char* kSampleScriptClass = "Sample";
 constexpr const char* kSampleScriptsFile = "globalgamemanagers.assets";
 constexpr int64_t kSampleScriptPathID = 2;
+// The built-in resources file and the local identifiers the built-in
+// resource table gives the error and clear shaders.
+constexpr const char* kBuiltinResourcesFile = "orvex default resources";
+constexpr int64_t kErrorShaderPathID = 17;
+constexpr int64_t kClearShaderPathID = 68;
 // The images the runtime's manifest lists: its core library and the assemblies.
 constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
 
