@@ -10,8 +10,24 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Meshes/Compression/CompressedMesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+
+// A file of the other byte order holds a mesh's 16-bit indices and vertex
+// components reversed as well, which the generic value swap of the writer
+// leaves alone (they are byte arrays to it). Called once before writing such
+// a mesh and once after, it reverses them in the mesh and back; meshes stored
+// compressed carry no such bytes and are left alone.
+inline void SwapMeshGeometryForOtherByteOrder(Mesh& mesh)
+{
+    if (GetMeshCompressionBitSizes(mesh.GetMeshCompression()) != nullptr)
+        return;
+    mesh.UnshareMeshData();
+    mesh.SwapIndexBytes();
+    mesh.GetSharedMeshData().GetVertexData().SwapByteOrder();
+}
 
 // Ready-made mesh records of older layouts, for files the engine no longer
 // writes itself: a version 1 submesh (a strip flag instead of a topology)

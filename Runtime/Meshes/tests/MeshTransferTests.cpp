@@ -102,18 +102,9 @@ struct StoredGeometry
 // value reversed, the 16-bit indices and the vertex components included.
 std::vector<uint8_t> WriteMeshInOtherByteOrder(Mesh& mesh, const TypeTree& tree)
 {
-    const bool full = GetMeshCompressionBitSizes(mesh.GetMeshCompression()) == nullptr;
-    if (full)
-    {
-        mesh.SwapIndexBytes();
-        mesh.GetSharedMeshData().GetVertexData().SwapByteOrder();
-    }
+    SwapMeshGeometryForOtherByteOrder(mesh);
     std::vector<uint8_t> bytes = WriteBytes(mesh);
-    if (full)
-    {
-        mesh.SwapIndexBytes();
-        mesh.GetSharedMeshData().GetVertexData().SwapByteOrder();
-    }
+    SwapMeshGeometryForOtherByteOrder(mesh);
     EXPECT_TRUE(SwapObjectBytes(tree, bytes));
     return bytes;
 }
