@@ -129,17 +129,39 @@ bool PackedBitVector::LoadFloats(float* destination, uint32_t itemsPerChunk, uin
     const int bits = m_BitSize;
     const double step = bits == 0 ? double(m_Range) : double(m_Range) / double(MaxCode(bits));
     const double start = m_Start;
+    uint8_t* out = reinterpret_cast<uint8_t*>(destination);
+    if (bits == 0)
+    {
+        const float value = static_cast<float>(start);
+        for (int32_t c = 0; c < chunkCount; ++c)
+        {
+            float* chunk = reinterpret_cast<float*>(out + size_t(c) * strideBytes);
+            for (uint32_t i = 0; i < itemsPerChunk; ++i)
+                chunk[i] = value;
+        }
+        return true;
+    }
     const uint8_t* data = m_Data.data();
     const uint64_t size = m_Data.size();
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
     uint64_t position = uint64_t(firstItem) * bits;
-    uint8_t* out = reinterpret_cast<uint8_t*>(destination);
     for (int32_t c = 0; c < chunkCount; ++c)
     {
         float* chunk = reinterpret_cast<float*>(out + size_t(c) * strideBytes);
-        for (uint32_t i = 0; i < itemsPerChunk; ++i)
+        for (uint32_t i = 0; i < itemsPerChunk; ++i, position += bits)
         {
-            const uint32_t code = ReadBits(data, size, position, bits);
-            position += bits;
+            const uint64_t byte = position >> 3;
+            uint32_t code;
+            if (byte + 8 <= size)
+            {
+                uint64_t window;
+                std::memcpy(&window, data + byte, 8);
+                code = static_cast<uint32_t>((window >> (position & 7)) & mask);
+            }
+            else
+            {
+                code = ReadBits(data, size, position, bits);
+            }
             chunk[i] = static_cast<float>(step * code + start);
         }
     }

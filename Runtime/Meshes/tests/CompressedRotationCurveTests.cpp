@@ -124,6 +124,8 @@ TEST(CompressedRotationCurve, MismatchedOrDamagedRecordsGiveNoKeysOrNoSlopes)
         EXPECT_EQ(decoded.curve.GetKeyCount(), c.keys) << c.what;
         EXPECT_EQ(decoded.curve.GetPostInfinity(), 1) << c.what;
         if (c.keys > 0)
+        {
             EXPECT_EQ(decoded.curve.GetKeys()[1].outSlope.x, c.slopes ? 0.5f : 0.0f) << c.what;
+        }
     }
 }
