@@ -1,9 +1,11 @@
 #include "Testing/SerializedFileWriter.h"
+#include "Testing/MeshFixtures.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -460,7 +462,12 @@ std::vector<uint8_t> LiveObjectFileWriter::Write()
         record.pathID = entry.second;
         record.typeID = classID;
         record.classID = static_cast<uint16_t>(classID);
+        Mesh* mesh = description.bigEndian ? dynamic_cast<Mesh*>(&object) : nullptr;
+        if (mesh != nullptr)
+            SwapMeshGeometryForOtherByteOrder(*mesh);
         record.bytes = WriteObjectBytes(object, mapper);
+        if (mesh != nullptr)
+            SwapMeshGeometryForOtherByteOrder(*mesh);
         auto extra = m_SizeExtra.find(object.GetInstanceID());
         if (extra != m_SizeExtra.end())
             record.recordedSizeExtra = extra->second;

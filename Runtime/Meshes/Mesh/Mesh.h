@@ -17,14 +17,44 @@ class HandleAllocator;
 class MessageIdentifier;
 struct MeshBuffers;
 
-// Blend shapes of a mesh. Only emptied here; the mesh's serialized form and
-// skinning fill and read them.
+// Blend shapes of a mesh: the shape vertices, the shapes (ranges of shape
+// vertices) and the channels (named runs of shape frames) with the full
+// weight of every frame.
 struct BlendShapeVertex
 {
     Vector3f vertex;
     Vector3f normal;
     Vector3f tangent;
     uint32_t index;
+
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+static_assert(sizeof(BlendShapeVertex) == 40);
+
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct MeshBlendShapeChannel
+{
+    SharedNameString name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct BlendShapeData
@@ -32,11 +62,15 @@ struct BlendShapeData
     explicit BlendShapeData(MemoryLabel label) : vertices(label), shapes(label), channels(label), fullWeights(label) {}
 
     dynamic_array<BlendShapeVertex> vertices;
-    dynamic_array<uint32_t> shapes;
-    dynamic_array<uint32_t> channels;
+    dynamic_array<MeshBlendShape> shapes;
+    dynamic_array<MeshBlendShapeChannel> channels;
     dynamic_array<float> fullWeights;
 
     void Clear();
+
+    static const char* GetTypeString() { return "BlendShapeData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // Renderers that draw a mesh directly register here to hear of its bounds
@@ -91,6 +125,19 @@ public:
     void AfterReadFromFile() override { CreateCollisionMeshesAfterLoad(); }
 
     static void RegisterClass();
+    // The serialized form (version 8): full geometry, or the compressed
+    // record when m_MeshCompression is not 0 (see MeshTransfer.cpp).
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+    template <class TransferFunction>
+    void TransferBakedCollisionMeshes(TransferFunction& transfer);
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
+    dynamic_array<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    bool GetKeepVertices() const { return m_KeepVertices; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
 
     // Shared data and copy on write.
     void UnshareMeshData();
@@ -196,6 +243,7 @@ public:
     SubMeshDrawRange GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) const;
 
 private:
+    void ReadSeparateVertexArrays(ConvertingRead& transfer);
     void NotifyBoundsChanged();
     void ClearSkinCaches();
     void DeleteBoneWeightBuffers();

@@ -49,6 +49,11 @@ struct SubMesh
     {
         return {topology, firstByte, indexCount, baseVertex, firstVertex, vertexCount, instanceCount};
     }
+
+    // Version 2; version 1 records carry "isTriStrip" instead of a topology.
+    static const char* GetTypeString() { return "SubMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // Empties an array and gives its storage back.
@@ -62,6 +67,10 @@ struct BoneInfluence
 {
     float weight[4];
     int32_t boneIndex[4];
+
+    static const char* GetTypeString() { return "BoneInfluence"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 static_assert(sizeof(BoneInfluence) == 32);
 
