@@ -2,6 +2,7 @@
 
 #include "Classes/OrvexSensors.h"
 #include "Classes/OrvexView.h"
+#include "Classes/UI/Keyboard.h"
 
 #include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
@@ -149,6 +150,10 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
     const char* bundle = GetAppBundlePath() != nullptr ? GetAppBundlePath() : "";
     ios::SetMainBundlePath(bundle);
     EntryInitRuntimeAndEngine(bundle);
+    // The keyboard outlives relaunches within one process: made once.
+    if (KeyboardDelegate::InstanceIfExists() == nullptr)
+        KeyboardDelegate::Initialize();
+    InstallKeyboardController(true);
     selectRenderingAPI();
     preStartOrvex();
     return true;

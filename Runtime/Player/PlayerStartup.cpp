@@ -41,6 +41,7 @@
 #include "Runtime/Serialize/Persistent/GlobalGameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
+#include "Runtime/iOS/Keyboard/KeyboardEntries.h"
 
 const char* const kEngineVersion = "5.3.0p0";
 
@@ -100,6 +101,7 @@ void InstallSceneLoadHooks()
 {
     SceneLoadHooks hooks = {};
     hooks.clearLogMessages = &ClearLogMessages;
+    hooks.hideKeyboard = &HideKeyboard;
     hooks.collectManagedGarbage = &CollectManagedGarbageAfterLoad;
     hooks.updateParticleSystems = &UpdateParticleSystemsAfterLoad;
     hooks.applyQualitySettings = &ApplyQualitySettingsAfterLoad;

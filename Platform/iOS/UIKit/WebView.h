@@ -48,6 +48,7 @@ public:
     UIHostedView& operator=(const UIHostedView&) = delete;
 
     const CGRect& Frame() const { return m_Frame; }
+    void SetFrame(const CGRect& frame) { m_Frame = frame; }
     UIWindow* Superview() const { return m_Superview; }
     void RemoveFromSuperview();
     const UIColor& BackgroundColor() const { return m_BackgroundColor; }
