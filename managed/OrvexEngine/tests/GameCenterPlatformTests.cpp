@@ -124,6 +124,17 @@ TEST_F(GameCenterPlatformTest, SafeSetUserImageWithNullStoresABlankTexture)
     EXPECT_EQ(capture.Count("Game Center"), 1);
 }
 
+// A list cleared by another thread between a profile and its image leaves an
+// empty slot: the image is dropped with a log line, nothing is raised.
+TEST_F(GameCenterPlatformTest, ImageForAClearedProfileIsDroppedWithALogLine)
+{
+    GameCenterPlatform::ClearFriends(2);
+    LogCapture capture;
+    GameCenterPlatform::SetFriendImage(zembla::New<OrvexEngine::Texture2D>(2, 2), 1);
+    EXPECT_EQ(capture.Count("cleared meanwhile"), 1);
+    EXPECT_FALSE(GameCenterPlatform::s_Friends->Data()[1]);
+}
+
 TEST_F(GameCenterPlatformTest, ScoreValuesJoinTheirHalvesAsUnsignedLow)
 {
     struct Case

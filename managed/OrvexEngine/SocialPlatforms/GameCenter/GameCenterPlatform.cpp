@@ -331,7 +331,15 @@ void GameCenterPlatform::SafeSetUserImage(Ref<ProfileArray>& array, Ref<Texture2
         Log("Game Center: the user image's index is out of range.");
         return;
     }
-    array->Data()[index]->SetImage(texture);
+    // Another thread may have cleared the list since the profile was added:
+    // its slot is then empty and the image has no one to go to.
+    auto& profile = array->Data()[index];
+    if (!profile)
+    {
+        Log("Game Center: the user image's profile was cleared meanwhile.");
+        return;
+    }
+    profile->SetImage(texture);
 }
 
 void GameCenterPlatform::ClearFriends(int32_t size)
