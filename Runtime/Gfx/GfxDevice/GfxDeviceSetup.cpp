@@ -61,7 +61,6 @@ void SetGfxThreadingMode(int mode) { s_GfxThreadingMode = mode; }
 
 int GetGfxThreadingMode() { return s_GfxThreadingMode; }
 
-GfxDevice* CreateGfxDeviceGLES(int, bool) { return nullptr; }
 
 GfxDevice* CreateGfxDeviceMetal() { return nullptr; }
 

@@ -82,9 +82,14 @@ TEST_F(GfxDeviceSetupTests, RendererNumbersReachTheirBackEnds)
     }
 }
 
-TEST_F(GfxDeviceSetupTests, BackEndHooksAnswerNullUntilTheBackEndsExist)
+TEST_F(GfxDeviceSetupTests, BackEndsAnswerNullWhenTheyCannotStart)
 {
-    EXPECT_EQ(nullptr, CreateGfxDeviceGLES(11, false));
+    // The OpenGL ES device needs a current context; there is none here.
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, CreateGfxDeviceGLES(11, false));
+        log.Expect("no rendering context is current");
+    }
     EXPECT_EQ(nullptr, CreateGfxDeviceMetal());
 }
 

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Gfx/GLES/CallLayerGLES.h"
+#include "Runtime/Gfx/GLES/DeviceStateGLES.h"
+#include "Runtime/Gfx/GLES/DrawBufferGLES.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+
+class ContextMapGLES;
+class RenderTargetStateGLES;
+struct RenderSurfaceGLES;
+
+// The graphics device on OpenGL ES 2.0 to 3.1 and desktop core levels.
+// Constructed without GL; Init needs a current context on the calling thread
+// and answers false without one.
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // Operations added after the device interface.
+    void OnRenderThreadStarted(bool) {}
+    void SetShadersThreadable(const GpuProgram* programs[kShaderStageCount],
+                              const GpuProgramParamTable* params[kShaderStageCount],
+                              const uint8_t* paramValues[kShaderStageCount]) override;
+    void OnDeviceClientCreated(int) override {}
+    virtual bool Init(int level);
+    uint32_t GetCurrentFramebuffer() const;
+    void SetLineSmooth(bool on);
+
+    // Life cycle and state reset.
+    void InvalidateState() override;
+    void BeginPluginEvent() override;
+    void EndPluginEvent() override { InvalidateState(); }
+    int GetGfxLevel() override;
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    void SetInvertProjectionMatrix(bool) override {}
+    void BlendBarrier() override;
+
+    // Render states.
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override { m_State.sRGBWriteRequested = enable; }
+    bool GetSRGBWrite() override { return false; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int mode) override;
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+
+    // Transforms.
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_State.world; }
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_State.projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_State.projection; }
+    void SetOddNegativeScale(bool oddNegativeScale) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_State.viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_State.scissorEnabled; }
+    RectInt GetScissorRect() const override { return m_State.scissor; }
+
+    // Textures and programs.
+    void SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                          bool hasMipMaps, float mipBias, int colorSpace, int samplerValue) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(int shaderStage) const override;
+    void DestroySubProgram(void*) override {}
+
+    // Buffers and draws.
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, size_t size, const void* data,
+                      uint32_t updateFlags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const VertexChannelBindings& channels) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void BeforeDrawCall() override;
+
+    // Render targets and surfaces.
+    void SetRenderTargets(const RenderSurfaceSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    int GetRenderSurfaceRecordSize(bool color) const override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int colorFormat) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetRenderSurfaceHint(RenderSurfaceBase*, int, int) override {}
+
+    // Textures.
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    void* GetNativeTexture(TextureID texture) const override;
+
+    // Frames and presentation.
+    bool IsDeviceUsable() override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentBackBuffer() override;
+    bool IsValidState() override { return true; }
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void InitContextState(int reason) override;
+    void ReloadResources() override;
+
+    // Readback.
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // Surfaceless contexts have no default framebuffer: the display hands in
+    // the framebuffer and surfaces it presents from. They become the back
+    // buffer of the current context and its active target.
+    void UseBackBufferFramebuffer(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth,
+                                  uint32_t framebuffer);
+
+    CallLayerGLES& callLayer() { return m_GL; }
+    DeviceStateGLES& state() { return m_State; }
+    RenderTargetStateGLES* renderTargetState() const;
+    bool initialized() const { return m_Initialized; }
+
+private:
+    void ApplyBlendState(const DeviceBlendStateGLES* state);
+    void ApplyDepthState(const DeviceDepthStateGLES* state);
+    void ApplyRasterState(const DeviceRasterStateGLES* state);
+    void ApplyFrontFace();
+    void ResetDeviceState();
+
+    CallLayerGLES m_GL;
+    DeviceStateGLES m_State;
+    ContextMapGLES* m_Contexts = nullptr;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    const DeviceRasterStateGLES* m_RequestedRaster = nullptr;
+    bool m_Initialized = false;
+};
+
+// The process-wide current GLES level (set by GfxDeviceGLES::Init).
+int GetCurrentGfxLevelGLES();
+
+// What the device asks of the application layer: start rendering with an API
+// (2 for OpenGL ES 2, 3 otherwise) and answer whether a main context is
+// current; present a frame; make the main context current. Unset entries fall
+// back to the context already current on the calling thread.
+struct DisplayHooksGLES
+{
+    bool (*startRendering)(int api) = nullptr;
+    void (*presentFrame)(const GfxDeviceStats& stats) = nullptr;
+    void (*makeMainContextCurrent)() = nullptr;
+};
+DisplayHooksGLES& GetDisplayHooksGLES();
