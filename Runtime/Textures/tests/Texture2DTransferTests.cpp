@@ -472,8 +472,12 @@ TEST_F(TextureTest, StreamedTextureQueuesItsUploadAndWaitsForIt)
     texture.AwakeAfterLoad(0);
     ASSERT_EQ(1, device.Count("SyncAsyncResourceUpload"));
     for (const auto& call : device.Calls())
+    {
         if (call.name == "SyncAsyncResourceUpload")
+        {
             EXPECT_EQ(1, call.b);
+        }
+    }
     EXPECT_EQ(nullptr, texture.GetPixelData());
     EXPECT_TRUE(TextureObjectMap::Find(texture.GetUnderlyingTextureID()) == &texture);
     EXPECT_TRUE(Uploads().empty());
