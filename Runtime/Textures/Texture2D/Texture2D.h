@@ -102,6 +102,8 @@ public:
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
 
     static void RegisterClass();
+    // A texture made in code: instance ID, Reset and the after-load step.
+    static Texture2D* CreateFromCode(int awakeMode, MemoryLabel label);
 
 protected:
     void InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int imageCount,
