@@ -222,6 +222,12 @@ const TexEnv& GetDefaultTexEnvForDimension(int dimension)
     return s_DefaultTexEnvs[dimension];
 }
 
+void SetDefaultTexEnvForDimension(int dimension, const TexEnv& entry)
+{
+    if (dimension >= 0 && dimension <= 5)
+        s_DefaultTexEnvs[dimension] = entry;
+}
+
 void SetBuiltinTimeAndColorSpaceValues(float t)
 {
     const TimeManager* time = static_cast<const TimeManager*>(GetGameManagerPtrFromSlot(kTimeManagerSlot));

@@ -57,6 +57,8 @@ TextureBinding MakeTextureBinding(const TexEnv& entry, int textureIndex, int sam
 // The device texture IDs live with the GPU parameter tables
 // (SetDefaultTextureIDForDimension), which read them too.
 const TexEnv& GetDefaultTexEnvForDimension(int dimension);
+// Filled by the builtin textures once they exist.
+void SetDefaultTexEnvForDimension(int dimension, const TexEnv& entry);
 int32_t GetDefaultTextureIDForDimension(int dimension);
 
 // The device's time and colour-space vectors for this frame; a negative time

@@ -10,7 +10,9 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/Texture3D/Texture3D.h"
 
 namespace
 {
@@ -32,6 +34,8 @@ struct TextureClassRegistration
                                     nullptr, &Texture::CleanupClass);
         InstallPlayerClassCallbacks(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr,
                                     nullptr);
+        InstallPlayerClassCallbacks(Cubemap::kClassID, &Cubemap::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(Texture3D::kClassID, &Texture3D::RegisterClass, nullptr, nullptr, nullptr);
     }
 } s_TextureClassRegistration;
 

@@ -301,3 +301,14 @@ void Texture2D::RegisterClass()
     RegisterObjectClass(kClassID, Texture::kClassID, "Texture2D", sizeof(Texture2D),
                         &ProduceObjectOfClass<Texture2D>, false);
 }
+
+Texture2D* Texture2D::CreateFromCode(int awakeMode, MemoryLabel label)
+{
+    Object* object = ProduceObject(kClassID, 0, label, kCreationModeRegister);
+    if (object == nullptr)
+        return nullptr;
+    Texture2D* texture = static_cast<Texture2D*>(object);
+    texture->Reset();
+    texture->AwakeAfterLoad(awakeMode);
+    return texture;
+}

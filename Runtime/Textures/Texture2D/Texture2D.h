@@ -126,6 +126,8 @@ public:
     bool EncodeToPNG(dynamic_array<uint8_t>& out) { return EncodeTo(out, 0, 0); }
 
     static void RegisterClass();
+    // A texture made in code: instance ID, Reset and the after-load step.
+    static Texture2D* CreateFromCode(int awakeMode, MemoryLabel label);
 
 protected:
     friend bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress,

@@ -137,10 +137,12 @@ PlayerClass s_PlayerClasses[] = {
     {47, nullptr, nullptr, nullptr, nullptr},
     {48, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr},
+    {89, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
     {109, nullptr, nullptr, nullptr, nullptr},
     {114, nullptr, nullptr, nullptr, nullptr},
     {115, nullptr, nullptr, nullptr, nullptr},
+    {117, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
@@ -208,7 +210,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(8, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
     RegisterPlayerClassCallbacks<27>();
     RegisterPlayerClassCallbacks<28>();
-    RegisterClassCallbacks(117, &RegisterClassFromRow<117>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<117>();
     RegisterClassCallbacks(84, &RegisterClassFromRow<84>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(148, &RegisterClassFromRow<148>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(224, &RectTransform::RegisterClass, &RectTransform::InitializeClass, nullptr, nullptr);
@@ -249,7 +251,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(212, &RegisterClassFromRow<212>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(93, &RegisterClassFromRow<93>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(150, &RegisterClassFromRow<150>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(89, &RegisterClassFromRow<89>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<89>();
     RegisterClassCallbacks(3, &LevelGameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<5>();
     RegisterClassCallbacks(11, &RegisterClassFromRow<11>, nullptr, nullptr, nullptr);
