@@ -4,12 +4,17 @@
 #include <new>
 #include <type_traits>
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Texture/Texture.h"
 
@@ -80,6 +85,108 @@ Material* Material::CreateMaterialCopy(const Material& source, int hideFlags)
     material->BuildProperties();
     material->CopySettingsFrom(source);
     return material;
+}
+
+namespace
+{
+PPtr<Material> s_DefaultMaterial;
+PPtr<Material> s_EmptyMaterial;
+
+Material* ResolveMaterial(const PPtr<Material>& material)
+{
+    return dynamic_cast<Material*>(DereferenceInstanceID(material.GetInstanceID()));
+}
+} // namespace
+
+Material* Material::GetDefaultMaterial()
+{
+    if (Material* material = ResolveMaterial(s_DefaultMaterial))
+        return material;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Standard") : nullptr;
+    if (shader == nullptr)
+        shader = Shader::GetErrorShader();
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = CreateMaterial(*shader, 61);
+    s_DefaultMaterial = material;
+    return material;
+}
+
+Material* Material::GetEmptyMaterial()
+{
+    if (Material* material = ResolveMaterial(s_EmptyMaterial))
+        return material;
+    Material* material = CreateObject(61);
+    s_EmptyMaterial = material;
+    return material;
+}
+
+void Material::CleanupClass()
+{
+    s_DefaultMaterial = PPtr<Material>();
+    s_EmptyMaterial = PPtr<Material>();
+}
+
+Material* Material::InstantiateForRenderer(Material* material, int32_t rendererInstanceID, bool allowInEditMode)
+{
+    if (material == nullptr)
+        material = GetDefaultMaterial();
+    if (material == nullptr)
+        return nullptr;
+    if (material->m_OwnerRenderer == rendererInstanceID)
+        return material;
+    if (!allowInEditMode && !IsApplicationPlaying())
+        ErrorStringObject("Instantiating material due to calling renderer.material during edit mode. This will leak "
+                          "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
+                          rendererInstanceID);
+    material->BuildIfNeeded();
+    // Procedural materials (class 185) clone through their own class once
+    // that class exists; until then every source is cloned as a material.
+    Material* instance = CreateObject(0);
+    EngineString name(material->GetName());
+    name += " (Instance)";
+    instance->SetName(name.c_str());
+    instance->m_Shader = material->m_Shader;
+    instance->m_OwnerRenderer = rendererInstanceID;
+    SharedMaterialData* copy = new SharedMaterialData(material->GetSharedMaterialData());
+    instance->ReleaseSharedData();
+    instance->m_SharedData = copy;
+    instance->CopySettingsFrom(*material);
+    instance->m_SavedProperties.m_TexEnvs = material->m_SavedProperties.m_TexEnvs;
+    instance->m_SavedProperties.m_Floats = material->m_SavedProperties.m_Floats;
+    instance->m_SavedProperties.m_Colors = material->m_SavedProperties.m_Colors;
+    return instance;
+}
+
+const VertexChannelBindings* Material::SetPass(int passIndex, ShaderPassContext& context, int subShaderIndex)
+{
+    Shader* shader = GetShader();
+    Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= static_cast<int>(runtime->subShaders.size()))
+        return nullptr;
+    Tintforge::Pass* pass = runtime->subShaders[static_cast<size_t>(subShaderIndex)]->GetPass(passIndex);
+    return SetPassWithShader(*pass, context, *shader, subShaderIndex);
+}
+
+const VertexChannelBindings* Material::SetPassWithShader(Tintforge::Pass& pass, ShaderPassContext& context,
+                                                         Shader& shader, int subShaderIndex)
+{
+    struct RestoreKeywords
+    {
+        ShaderPassContext& context;
+        ShaderKeywordSet saved;
+        ~RestoreKeywords() { context.keywords = saved; }
+    } restore{context, context.keywords};
+    BuildIfNeeded();
+    SharedMaterialData& data = GetSharedMaterialData();
+    if (data.staleHashes)
+        UpdateStateHashes();
+    context.keywords.bits[0] |= m_SharedData->keywords.bits[0];
+    context.keywords.bits[1] |= m_SharedData->keywords.bits[1];
+    if (IsGfxDevice())
+        GetGfxDevice().AddSetPassCallStat();
+    return pass.ApplyPass(m_SharedData->stateKey, &m_SharedData->properties, context, &shader, subShaderIndex);
 }
 
 void Material::CopySettingsFrom(const Material& source)

@@ -14,6 +14,12 @@
 
 class Shader;
 class Texture;
+struct ShaderPassContext;
+struct VertexChannelBindings;
+namespace Tintforge
+{
+class Pass;
+}
 
 // What drawing needs of a material, held apart so that render nodes can keep
 // a reference while the main thread changes the material: it copies the
@@ -56,6 +62,19 @@ public:
     static Material* CreateMaterial(Shader& shader, int hideFlags);
     static Material* CreateMaterialFromShaderText(const char* text, int hideFlags);
     static Material* CreateMaterialCopy(const Material& source, int hideFlags);
+    // The renderer's own copy of `material` (the default material for null),
+    // made unless the renderer already owns it.
+    static Material* InstantiateForRenderer(Material* material, int32_t rendererInstanceID, bool allowInEditMode);
+    static Material* GetDefaultMaterial();
+    static Material* GetEmptyMaterial();
+    // Forgets the cached default and empty materials (class clean-up).
+    static void CleanupClass();
+
+    // The pass context's keywords are the material's for the duration of the
+    // call only.
+    const VertexChannelBindings* SetPass(int passIndex, ShaderPassContext& context, int subShaderIndex);
+    const VertexChannelBindings* SetPassWithShader(Tintforge::Pass& pass, ShaderPassContext& context, Shader& shader,
+                                                   int subShaderIndex);
 
     Shader* GetShader() const;
     int32_t GetShaderInstanceID() const { return m_Shader.GetInstanceID(); }

@@ -316,3 +316,39 @@ TEST_F(MaterialTest, MissingShaderDrawsWithErrorShader)
     EXPECT_EQ(Shader::GetErrorShader(), material.GetShader());
     EXPECT_EQ(2000, material.GetActualRenderQueue());
 }
+
+TEST_F(MaterialTest, RendererInstanceIsReusedAndNamesStack)
+{
+    Material& shared = *Material::CreateMaterial(MakeShader(LitShader()), 0);
+    shared.SetFloat(ID("_Glow"), 0.3f);
+    Material* first = Material::InstantiateForRenderer(&shared, 4242, false);
+    ASSERT_NE(&shared, first);
+    EXPECT_EQ(first, Material::InstantiateForRenderer(first, 4242, false));
+    EXPECT_STREQ("Lit (Instance)", first->GetName());
+    EXPECT_FLOAT_EQ(0.3f, first->GetFloat(ID("_Glow")));
+    Material* second = Material::InstantiateForRenderer(first, 4343, false);
+    EXPECT_STREQ("Lit (Instance) (Instance)", second->GetName());
+    EXPECT_EQ(4343, second->GetOwnerRenderer());
+}
+
+TEST_F(MaterialTest, SetPassRestoresTheContextKeywords)
+{
+    Material& material = *Material::CreateMaterial(MakeShader(LitShader()), 0);
+    material.EnableKeyword("MAT_PASS");
+    ShaderPassContext context;
+    context.keywords.Enable(GetShaderKeywordIndex("CTX_ONLY"));
+    const ShaderKeywordSet before = context.keywords;
+    material.SetPass(0, context, 0);
+    EXPECT_EQ(before, context.keywords);
+}
+
+TEST_F(MaterialTest, RenderStateFloatChangesStateKeyAtNextSetPass)
+{
+    Material& material = *Material::CreateMaterial(MakeShader(LitShader()), 0);
+    const uint32_t key = material.GetSharedMaterialData().stateKey;
+    material.SetFloat(ID("_CullMode"), 0.0f);
+    ShaderPassContext context;
+    material.SetPass(0, context, 0);
+    EXPECT_NE(key, material.GetSharedMaterialData().stateKey);
+    EXPECT_FALSE(material.GetSharedMaterialData().staleHashes);
+}
