@@ -606,16 +606,17 @@ void Material::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_LightmapFlags, "m_LightmapFlags");
         transfer.Transfer(m_CustomRenderQueue, "m_CustomRenderQueue");
 
-        std::map<EngineString, EngineString> tags;
+        std::map<MaterialTagText, MaterialTagText> tags;
         if constexpr (TransferFunction::kIsWriting)
             for (const auto& [nameID, valueID] : m_StringTagMap)
-                tags.emplace(EngineString(GetShaderTagName(nameID)), EngineString(GetShaderTagName(valueID)));
+                tags.emplace(MaterialTagText{EngineString(GetShaderTagName(nameID))},
+                             MaterialTagText{EngineString(GetShaderTagName(valueID))});
         transfer.Transfer(tags, "stringTagMap");
         if constexpr (TransferFunction::kIsReading)
         {
             m_StringTagMap.clear();
             for (const auto& [name, value] : tags)
-                m_StringTagMap[GetShaderTagID(name.c_str())] = GetShaderTagID(value.c_str());
+                m_StringTagMap[GetShaderTagID(name.text.c_str())] = GetShaderTagID(value.text.c_str());
         }
         transfer.Transfer(m_SavedProperties, "m_SavedProperties");
     }

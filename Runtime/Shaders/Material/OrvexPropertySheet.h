@@ -64,6 +64,39 @@ struct SerializeTraits<FastPropertyName>
 };
 ORVEX_SERIALIZE_TYPE_NAME(FastPropertyName, "FastPropertyName");
 
+// A tag name or value in a material's stored tag map. Each is padded to 4
+// bytes in the stream, which a plain string inside a pair is not.
+struct MaterialTagText
+{
+    EngineString text;
+    auto operator<=>(const MaterialTagText& other) const { return text <=> other.text; }
+    bool operator==(const MaterialTagText& other) const { return text == other.text; }
+};
+
+template <>
+struct SerializeTraits<MaterialTagText>
+{
+    template <class TransferFunction>
+    static void Transfer(MaterialTagText& data, TransferFunction& transfer)
+    {
+        transfer.TransferString(data.text);
+    }
+};
+ORVEX_SERIALIZE_TYPE_NAME(MaterialTagText, "string");
+
+template <>
+struct SerializeTraits<std::pair<MaterialTagText, MaterialTagText>>
+{
+    template <class TransferFunction>
+    static void Transfer(std::pair<MaterialTagText, MaterialTagText>& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.first, "first");
+        transfer.Align();
+        transfer.Transfer(data.second, "second");
+        transfer.Align();
+    }
+};
+
 // One saved texture property.
 struct OrvexTexEnv
 {

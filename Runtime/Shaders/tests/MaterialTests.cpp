@@ -13,7 +13,11 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/SerializedFileWriter.h"
 
 namespace
 {
@@ -145,7 +149,9 @@ TEST_F(MaterialTest, HeldSharedDataIsUnchangedByLaterSetColor)
     ASSERT_GE(index, 0);
     EXPECT_FLOAT_EQ(1.0f, held->properties.GetVectorAt(index).x);
     EXPECT_FLOAT_EQ(1.0f, material.GetColor(ID("_Tint")).g);
-    EXPECT_NE(held, material.AcquireSharedMaterialData()) << "the material continues on a copy";
+    SharedMaterialData* current = material.AcquireSharedMaterialData();
+    EXPECT_NE(held, current) << "the material continues on a copy";
+    ThreadSharedObject::ReleaseWithoutLabel(current);
     ThreadSharedObject::ReleaseWithoutLabel(held);
 }
 
@@ -263,8 +269,12 @@ TEST_F(MaterialTest, PlainAndSwappedReadsGiveOneResultAndTagsTravelAsNames)
 
     Material& plain = NewMaterial();
     Read<StreamRead>(plain, Write(source));
+    TypeTree tree;
+    GenerateTypeTree(source, tree, 0);
+    std::vector<uint8_t> swappedBytes = Write(source);
+    ASSERT_TRUE(SwapObjectBytes(tree, swappedBytes));
     Material& swapped = NewMaterial();
-    Read<SwappedStreamRead>(swapped, Write(source, kTransferOtherByteOrder), kTransferOtherByteOrder);
+    Read<SwappedStreamRead>(swapped, swappedBytes, kTransferOtherByteOrder);
     for (Material* read : {&plain, &swapped})
     {
         EXPECT_EQ(Write(source), Write(*read));
@@ -305,7 +315,9 @@ TEST_F(MaterialTest, OversizedMapCountReadsNoEntries)
     const int32_t huge = 0x7fffffff;
     std::memcpy(bytes.data() + countOffset, &huge, 4);
     Material& read = NewMaterial();
+    LogCapture log;
     Read<StreamRead>(read, bytes);
+    log.Expect("is corrupted");
     EXPECT_TRUE(read.GetSavedProperties().m_Floats.empty());
 }
 
