@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -71,6 +72,7 @@ void InstallShaderClasses(void*)
     InstallPlayerClassCallbacks(Shader::kClassID, &Shader::RegisterClass, nullptr, nullptr, nullptr);
     // Installed with the shader, which every program that reads shader data links.
     InstallPlayerClassCallbacks(CGProgram::kClassID, &CGProgram::RegisterClass, nullptr, nullptr, nullptr);
+    InstallPlayerClassCallbacks(Material::kClassID, &Material::RegisterClass, nullptr, nullptr, &Material::CleanupClass);
     ShaderRuntimeHooks& hooks = GetShaderRuntimeHooks();
     hooks.initializeShaderParserState = &InitShaderGlobals;
     hooks.loadBuiltinErrorShader = &LoadErrorShader;

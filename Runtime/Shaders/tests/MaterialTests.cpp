@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Testing/SerializedFileWriter.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
@@ -104,6 +105,25 @@ TEST_F(MaterialTest, SheetTakesShaderDefaultsAndSavesThem)
     ASSERT_EQ(1u, saved.m_TexEnvs.count(Name("_MainTex")));
     EXPECT_FLOAT_EQ(1.0f, saved.m_TexEnvs.at(Name("_MainTex")).m_Scale.x);
     EXPECT_EQ(0, saved.m_TexEnvs.at(Name("_MainTex")).m_Texture.GetInstanceID());
+}
+
+// Materials in data files are produced and read like any other object.
+TEST_F(MaterialTest, MaterialInADataFileLoadsWithItsSavedValues)
+{
+    Shader& shader = MakeShader(LitShader());
+    Material* written = Material::CreateMaterial(shader, 0);
+    written->SetFloat(ID("_Glow"), 0.25f);
+    LiveObjectFileWriter writer(15, false);
+    writer.Add(*written, 1);
+    WriteFile("material.assets", writer.Write());
+    ASSERT_EQ(0, GetPersistentManager().LoadFileCompletely(PathOf("material.assets").c_str()));
+    const int32_t instanceID =
+        GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("material.assets").c_str(), 1);
+    auto* loaded = dynamic_cast<Material*>(GetInstanceIDMap()->Find(instanceID));
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_STREQ("Lit", loaded->GetName());
+    ASSERT_EQ(1u, loaded->GetSavedProperties().m_Floats.count(Name("_Glow")));
+    EXPECT_FLOAT_EQ(0.25f, loaded->GetSavedProperties().m_Floats.at(Name("_Glow")));
 }
 
 TEST_F(MaterialTest, FloatOnSheetOnlyIsReadableButNotSavedAndGoneAfterReset)

@@ -131,6 +131,7 @@ struct PlayerClass
 PlayerClass s_PlayerClasses[] = {
     {5, nullptr, nullptr, nullptr, nullptr},
     {13, nullptr, nullptr, nullptr, nullptr},
+    {21, nullptr, nullptr, nullptr, nullptr},
     {27, nullptr, nullptr, nullptr, nullptr},
     {28, nullptr, nullptr, nullptr, nullptr},
     {30, nullptr, nullptr, nullptr, nullptr},
@@ -217,7 +218,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(4, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<49>();
     RegisterPlayerClassCallbacks<48>();
-    RegisterClassCallbacks(21, &RegisterClassFromRow<21>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<21>();
     RegisterClassCallbacks(213, &RegisterClassFromRow<213>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(20, &RegisterClassFromRow<20>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<114>();
