@@ -185,6 +185,12 @@ void InitBuiltinTextures()
     SetBuiltinTexturesOnDevice();
 }
 
+void InitBuiltinTexturesAtStartup()
+{
+    if (IsGfxDevice())
+        InitBuiltinTextures();
+}
+
 void SetBuiltinTexturesOnDevice()
 {
     if (!IsGfxDevice())

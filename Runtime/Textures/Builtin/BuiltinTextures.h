@@ -16,6 +16,10 @@ struct TexEnv;
 // and the default-texture tables of the shader lookup are filled from them.
 // Main thread only.
 void InitBuiltinTextures();
+// The post-initialise hook of the render settings (class 104): runs
+// InitBuiltinTextures when a graphics device exists, so programs that bring
+// the object model up without one (tools, most tests) make no textures.
+void InitBuiltinTexturesAtStartup();
 
 Texture2D* GetBuiltinWhiteTexture();
 Texture2D* GetBuiltinBlackTexture();

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Texture3D/Texture3D.h"
@@ -17,6 +18,7 @@
 namespace
 {
 constexpr int kProceduralTextureClassID = 186;
+constexpr int kRenderSettingsClassID = 104;
 constexpr int kForcedMinAniso = 9;
 constexpr int kForcedMaxAniso = 16;
 
@@ -36,6 +38,9 @@ struct TextureClassRegistration
                                     nullptr);
         InstallPlayerClassCallbacks(Cubemap::kClassID, &Cubemap::RegisterClass, nullptr, nullptr, nullptr);
         InstallPlayerClassCallbacks(Texture3D::kClassID, &Texture3D::RegisterClass, nullptr, nullptr, nullptr);
+        // The built-in textures are made after the render settings' classes
+        // are initialised, once the device exists.
+        InstallPlayerClassCallbacks(kRenderSettingsClassID, nullptr, nullptr, &InitBuiltinTexturesAtStartup, nullptr);
     }
 } s_TextureClassRegistration;
 

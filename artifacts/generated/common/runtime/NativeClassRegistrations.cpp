@@ -140,6 +140,7 @@ PlayerClass s_PlayerClasses[] = {
     {49, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
+    {104, nullptr, nullptr, nullptr, nullptr},
     {109, nullptr, nullptr, nullptr, nullptr},
     {114, nullptr, nullptr, nullptr, nullptr},
     {115, nullptr, nullptr, nullptr, nullptr},
@@ -267,7 +268,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(91, &RegisterClassFromRow<91>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<94>();
     RegisterClassCallbacks(98, &DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(104, &RegisterClassFromRow<104>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<104>();
     RegisterPlayerClassCallbacks<109>();
     RegisterPlayerClassCallbacks<115>();
     RegisterClassCallbacks(116, &RegisterClassFromRow<116>, nullptr, nullptr, nullptr);
