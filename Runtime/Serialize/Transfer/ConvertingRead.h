@@ -191,6 +191,26 @@ public:
         EndArrayTransfer();
     }
 
+    // A map read through one working entry reused for every element: each
+    // element is read into it field by field, so a field a stored element
+    // lacks keeps the value of the element before it (or the entry's initial
+    // value). An element whose key is present already is dropped.
+    template <class Map, class Pair>
+    void TransferSTLStyleMapWithWorkingEntry(Map& data, Pair& working)
+    {
+        int32_t count = static_cast<int32_t>(data.size());
+        if (!BeginArrayTransfer("Array", "Array", count))
+            return;
+        count = BoundElementCount(count);
+        data.clear();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Transfer(working, "data");
+            data.insert(working);
+        }
+        EndArrayTransfer();
+    }
+
     // "m_FileID" and "m_PathID", resolved like the stream readers do.
     void TransferPPtrInstanceID(int32_t& instanceID);
 

@@ -153,6 +153,24 @@ void TransferSavedMap(TransferFunction& transfer, Map& data, const char* name)
             byName.emplace(entry.first, entry.second);
         transfer.Transfer(byName, name);
     }
+    else if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+    {
+        // A map the stored data lacks is left as it is. A present one is read
+        // through one working entry: key -1, a texture entry with scale
+        // (1, 1), offset (0, 0) and no texture.
+        ConversionFunction converter = nullptr;
+        const int found = transfer.BeginTransfer(name, GetSerializeTypeName<Map>(), &converter, false);
+        if (found == 0)
+            return;
+        if (found > 0)
+        {
+            std::pair<FastPropertyName, typename Map::mapped_type> working{};
+            transfer.TransferSTLStyleMapWithWorkingEntry(data, working);
+        }
+        else if (converter != nullptr)
+            converter(&data, transfer);
+        transfer.EndTransfer();
+    }
     else
     {
         // Reads insert without replacing, so of two entries for one name the
