@@ -23,6 +23,47 @@ float TicksToMilliseconds(uint64_t ticks)
 }
 
 size_t CountLiveObjects() { return GetInstanceIDMap()->size(); }
+
+struct ClassWalker
+{
+    int classID;
+    ClassReferenceWalker walker;
+};
+constexpr size_t kMaxClassWalkers = 16;
+ClassWalker s_ClassWalkers[kMaxClassWalkers] = {};
+
+ClassReferenceWalker FindClassWalker(int classID)
+{
+    for (const ClassWalker& entry : s_ClassWalkers)
+    {
+        if (entry.walker != nullptr && entry.classID == classID)
+            return entry.walker;
+    }
+    return nullptr;
+}
+}
+
+void SetClassReferenceWalker(int classID, ClassReferenceWalker walker)
+{
+    for (ClassWalker& entry : s_ClassWalkers)
+    {
+        if (entry.walker != nullptr && entry.classID == classID)
+        {
+            entry.walker = walker;
+            return;
+        }
+    }
+    if (walker == nullptr)
+        return;
+    for (ClassWalker& entry : s_ClassWalkers)
+    {
+        if (entry.walker == nullptr)
+        {
+            entry = ClassWalker{classID, walker};
+            return;
+        }
+    }
+    ErrorString("Too many class reference walks registered");
 }
 
 bool IsGarbageCollectorLeafClass(int classID)
@@ -124,11 +165,16 @@ void GenericSlowGarbageCollector::ScanObjectReferences(int32_t index)
             static_cast<const GameObject&>(object).CollectReferences(*this);
         return;
     default:
-        // Every other class (transforms with their children and parent,
-        // components with their game object) marks what it serializes. The
-        // classes with reference walks of their own (materials, renderers,
-        // filters, colliders, script behaviours) have no code in the engine
-        // yet and take this path too.
+        // Classes with a walk of their own (materials) use it. Every other
+        // class (transforms with their children and parent, components with
+        // their game object) marks what it serializes; the renderers,
+        // filters, colliders and script behaviours have no walks of their own
+        // in the engine yet and take this path too.
+        if (ClassReferenceWalker walker = FindClassWalker(entry.ClassID()))
+        {
+            walker(object, *this);
+            return;
+        }
         object.TransferRemap(m_Remap);
         return;
     }

@@ -82,6 +82,13 @@ private:
 // Objects of these exact classes are marked but never scanned.
 bool IsGarbageCollectorLeafClass(int classID);
 
+// The reference walk of a class whose code sits above the object model
+// (materials, for one): the collector calls it for every reachable object of
+// that exact class instead of walking the object's serialized references.
+typedef void (*ClassReferenceWalker)(Object& object, GenericSlowGarbageCollector& collector);
+// Installed at start-up; null removes the walk. At most 16 classes.
+void SetClassReferenceWalker(int classID, ClassReferenceWalker walker);
+
 // The managed heap's part of marking, installed by the scripting bridge while
 // the managed runtime runs: marks the native objects of the managed engine
 // objects reachable from the managed statics (at most maxCount of them).

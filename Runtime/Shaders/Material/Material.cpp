@@ -9,6 +9,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -87,8 +88,17 @@ Material* Material::CreateMaterialCopy(const Material& source, int hideFlags)
     return material;
 }
 
+// The emission colour of materials, which renderers animate per material
+// property; its ID is known from start-up on.
+FastPropertyName kEmissionColorProperty;
+
 namespace
 {
+struct EmissionColorName
+{
+    EmissionColorName() { kEmissionColorProperty.Init("_EmissionColor"); }
+} s_EmissionColorName;
+
 PPtr<Material> s_DefaultMaterial;
 PPtr<Material> s_EmptyMaterial;
 
@@ -200,6 +210,13 @@ void Material::CopySettingsFrom(const Material& source)
     GetSharedMaterialData();
     UnshareMaterialData();
     m_SharedData->keywords = keywords;
+}
+
+void Material::MarkReferencedObjects(GenericSlowGarbageCollector& collector) const
+{
+    GenericSlowGarbageCollector::MarkReachable(m_Shader.GetInstanceID(), collector);
+    for (const auto& entry : m_SavedProperties.m_TexEnvs)
+        GenericSlowGarbageCollector::MarkReachable(entry.second.m_Texture.GetInstanceID(), collector);
 }
 
 Shader* Material::ResolveShader() const

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Material/OrvexPropertySheet.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
+class GenericSlowGarbageCollector;
 class Shader;
 class Texture;
 struct ShaderPassContext;
@@ -20,6 +21,9 @@ namespace Tintforge
 {
 class Pass;
 }
+
+// "_EmissionColor", registered by a static initialiser.
+extern FastPropertyName kEmissionColorProperty;
 
 // What drawing needs of a material, held apart so that render nodes can keep
 // a reference while the main thread changes the material: it copies the
@@ -106,6 +110,9 @@ public:
     const EngineString& GetShaderKeywordsString() const { return m_ShaderKeywords; }
     const ShaderKeywordSet& GetShaderKeywordSet() const;
     void CopySettingsFrom(const Material& source);
+    // Marks the shader, then every saved texture, reachable for the
+    // unused-asset collection.
+    void MarkReferencedObjects(GenericSlowGarbageCollector& collector) const;
 
     SharedMaterialData& GetSharedMaterialData();
     void UnshareMaterialData();

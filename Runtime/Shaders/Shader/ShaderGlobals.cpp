@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
@@ -67,12 +68,18 @@ void LoadErrorShader()
     Shader::GetErrorShader();
 }
 
+void MarkMaterialReferences(Object& object, GenericSlowGarbageCollector& collector)
+{
+    static_cast<const Material&>(object).MarkReferencedObjects(collector);
+}
+
 void InstallShaderClasses(void*)
 {
     InstallPlayerClassCallbacks(Shader::kClassID, &Shader::RegisterClass, nullptr, nullptr, nullptr);
     // Installed with the shader, which every program that reads shader data links.
     InstallPlayerClassCallbacks(CGProgram::kClassID, &CGProgram::RegisterClass, nullptr, nullptr, nullptr);
     InstallPlayerClassCallbacks(Material::kClassID, &Material::RegisterClass, nullptr, nullptr, &Material::CleanupClass);
+    SetClassReferenceWalker(Material::kClassID, &MarkMaterialReferences);
     ShaderRuntimeHooks& hooks = GetShaderRuntimeHooks();
     hooks.initializeShaderParserState = &InitShaderGlobals;
     hooks.loadBuiltinErrorShader = &LoadErrorShader;
