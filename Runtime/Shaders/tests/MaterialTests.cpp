@@ -7,6 +7,8 @@
 
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
@@ -19,6 +21,70 @@
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SerializedFileWriter.h"
+
+// A material as an older writer stored it: no tag map and no colours, texture
+// entries without a scale, and float keys without their "name" field.
+struct StoredMaterialTexEnv
+{
+    PPtr<Texture> m_Texture;
+    Vector2f m_Offset{0.0f, 0.0f};
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Texture, "m_Texture");
+        transfer.Transfer(m_Offset, "m_Offset");
+    }
+};
+ORVEX_SERIALIZE_TYPE_NAME(StoredMaterialTexEnv, "OrvexTexEnv");
+
+struct StoredMaterialKey
+{
+    int32_t serial = 0;
+    bool operator<(const StoredMaterialKey& other) const { return serial < other.serial; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(serial, "serial");
+    }
+};
+ORVEX_SERIALIZE_TYPE_NAME(StoredMaterialKey, "FastPropertyName");
+
+struct StoredMaterialSheet
+{
+    std::map<FastPropertyName, StoredMaterialTexEnv> m_TexEnvs;
+    std::map<StoredMaterialKey, float> m_Floats;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_TexEnvs, "m_TexEnvs");
+        transfer.Transfer(m_Floats, "m_Floats");
+    }
+};
+ORVEX_SERIALIZE_TYPE_NAME(StoredMaterialSheet, "OrvexPropertySheet");
+
+struct StoredMaterial
+{
+    EngineString m_Name;
+    PPtr<Shader> m_Shader;
+    EngineString m_ShaderKeywords;
+    uint32_t m_LightmapFlags = 5;
+    int32_t m_CustomRenderQueue = -1;
+    StoredMaterialSheet m_SavedProperties;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(6);
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(m_Shader, "m_Shader");
+        transfer.Transfer(m_ShaderKeywords, "m_ShaderKeywords");
+        transfer.Align();
+        transfer.Transfer(m_LightmapFlags, "m_LightmapFlags");
+        transfer.Transfer(m_CustomRenderQueue, "m_CustomRenderQueue");
+        transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+    }
+};
 
 namespace
 {
@@ -77,6 +143,25 @@ void Read(Material& material, const std::vector<uint8_t>& bytes, uint32_t flags 
         material.TransferRead(transfer);
     else
         material.TransferSwappedRead(transfer);
+    transfer.GetCachedReader().EndRead();
+}
+
+void ReadConverting(Material& material, const std::vector<uint8_t>& bytes, const TypeTree& stored,
+                    uint32_t flags = 0)
+{
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    CacheCursorWriter cursor;
+    cursor.InitWrite(memory);
+    cursor.WriteLarge(bytes.data(), bytes.size());
+    cursor.CompleteWriting();
+    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
+    ConvertingRead transfer(stored.Root(), 0, bytes.size(), flags, material.GetMemoryLabel());
+    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
+    if (transfer.BeginTransfer("Base", "Material", nullptr, true) != 0)
+    {
+        material.TransferConvertingRead(transfer);
+        transfer.EndTransfer();
+    }
     transfer.GetCachedReader().EndRead();
 }
 
@@ -295,7 +380,11 @@ TEST_F(MaterialTest, PlainAndSwappedReadsGiveOneResultAndTagsTravelAsNames)
     ASSERT_TRUE(SwapObjectBytes(tree, swappedBytes));
     Material& swapped = NewMaterial();
     Read<SwappedStreamRead>(swapped, swappedBytes, kTransferOtherByteOrder);
-    for (Material* read : {&plain, &swapped})
+    Material& converted = NewMaterial();
+    ReadConverting(converted, Write(source), tree);
+    Material& convertedSwapped = NewMaterial();
+    ReadConverting(convertedSwapped, swappedBytes, tree, kTransferOtherByteOrder);
+    for (Material* read : {&plain, &swapped, &converted, &convertedSwapped})
     {
         EXPECT_EQ(Write(source), Write(*read));
         EXPECT_EQ(shader.GetInstanceID(), read->GetShaderInstanceID());
@@ -383,4 +472,104 @@ TEST_F(MaterialTest, RenderStateFloatChangesStateKeyAtNextSetPass)
     material.SetPass(0, context, 0);
     EXPECT_NE(key, material.GetSharedMaterialData().stateKey);
     EXPECT_FALSE(material.GetSharedMaterialData().staleHashes);
+}
+
+TEST_F(MaterialTest, ConvertingReadOfAnOlderLayoutReusesOneWorkingEntry)
+{
+    Shader& shader = MakeShader(LitShader());
+    StoredMaterial stored;
+    stored.m_Name = "Older";
+    stored.m_Shader = &shader;
+    stored.m_CustomRenderQueue = 2450;
+    stored.m_SavedProperties.m_TexEnvs[Name("_OldA")].m_Offset = Vector2f(0.5f, 0.25f);
+    stored.m_SavedProperties.m_TexEnvs[Name("_OldB")].m_Offset = Vector2f(0.75f, 0.0f);
+    stored.m_SavedProperties.m_Floats[StoredMaterialKey{1}] = 3.0f;
+    stored.m_SavedProperties.m_Floats[StoredMaterialKey{2}] = 4.0f;
+    TypeTree tree;
+    {
+        TypeTreeBuild build(tree, 0);
+        build.BeginTransfer("Base", "Material", nullptr, 0);
+        stored.Transfer(build);
+        build.EndTransfer();
+    }
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    StreamWrite write(0);
+    write.GetCachedWriter().InitWrite(memory);
+    stored.Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetFileLength()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = memory.GetCacheBlocks()[i / 256][i % 256];
+
+    Material& material = NewMaterial();
+    material.SetTag(GetShaderTagID("RenderType"), GetShaderTagID("Opaque"));
+    material.GetSavedProperties().m_TexEnvs[Name("_Replaced")] = OrvexTexEnv();
+    material.GetSavedProperties().m_Colors[Name("_Kept")] = ColorRGBA(0, 1, 0, 1);
+    ReadConverting(material, bytes, tree);
+
+    EXPECT_STREQ("Older", material.GetName());
+    EXPECT_EQ(shader.GetInstanceID(), material.GetShaderInstanceID());
+    EXPECT_EQ(2450, material.GetCustomRenderQueue());
+    EXPECT_EQ(-1, material.GetTag(GetShaderTagID("RenderType"))) << "no stored tags leaves none";
+    const OrvexPropertySheet& saved = material.GetSavedProperties();
+    EXPECT_EQ(1u, saved.m_Colors.count(Name("_Kept"))) << "a map the data lacks is left alone";
+    ASSERT_EQ(2u, saved.m_TexEnvs.size()) << "a stored map replaces the entries";
+    const OrvexTexEnv& a = saved.m_TexEnvs.at(Name("_OldA"));
+    const OrvexTexEnv& b = saved.m_TexEnvs.at(Name("_OldB"));
+    EXPECT_FLOAT_EQ(1.0f, a.m_Scale.x);
+    EXPECT_FLOAT_EQ(1.0f, b.m_Scale.y);
+    EXPECT_FLOAT_EQ(0.5f, a.m_Offset.x);
+    EXPECT_FLOAT_EQ(0.75f, b.m_Offset.x);
+    EXPECT_EQ(0, b.m_Texture.GetInstanceID());
+    // Keys without a name keep the working entry's key (-1): the first wins.
+    ASSERT_EQ(1u, saved.m_Floats.size());
+    EXPECT_FLOAT_EQ(3.0f, saved.m_Floats.at(FastPropertyName()));
+}
+
+TEST_F(MaterialTest, ShaderReferenceToAMissingObjectDrawsWithTheErrorShader)
+{
+    Shader& shader = MakeShader(LitShader());
+    Material* written = Material::CreateMaterial(shader, 0);
+    written->SetName("Orphan");
+    LiveObjectFileWriter writer(15, false);
+    writer.Add(*written, 1);
+    // The shader is referred to in this file under a path ID it does not hold.
+    writer.MapExternalReference(shader.GetInstanceID(), 0, 99);
+    WriteFile("orphan.assets", writer.Write());
+    ASSERT_EQ(0, GetPersistentManager().LoadFileCompletely(PathOf("orphan.assets").c_str()));
+    const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("orphan.assets").c_str(), 1);
+    auto* loaded = dynamic_cast<Material*>(GetInstanceIDMap()->Find(instanceID));
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_NE(0, loaded->GetShaderInstanceID());
+    EXPECT_NE(shader.GetInstanceID(), loaded->GetShaderInstanceID());
+    EXPECT_EQ(Shader::GetErrorShader(), loaded->GetShader());
+    EXPECT_EQ(2000, loaded->GetActualRenderQueue());
+    ShaderPassContext context;
+    if (loaded->GetPassCount() > 0)
+        loaded->SetPass(0, context, 0);
+    EXPECT_FLOAT_EQ(0.0f, loaded->GetFloat(ID("_Glow")));
+}
+
+TEST_F(MaterialTest, CollectorMarksTheShaderAndEverySavedTexture)
+{
+    Shader& shader = MakeShader(LitShader());
+    Material& material = *Material::CreateMaterial(shader, 0);
+    // Any object stands in for a texture: marking goes by instance ID.
+    Material& texture = NewMaterial();
+    Material& unrelated = NewMaterial();
+    material.GetSavedProperties().m_TexEnvs[Name("_MainTex")].m_Texture = PPtr<Texture>(texture.GetInstanceID());
+
+    GarbageCollectorState state;
+    Object* const snapshot[] = {&material, &shader, &texture, &unrelated};
+    for (Object* object : snapshot)
+    {
+        state.indexMap[object->GetInstanceID()] = static_cast<int32_t>(state.objects.size());
+        state.objects.push_back(GCObjectEntry{object, static_cast<uint32_t>(object->GetClassID())});
+    }
+    GenericSlowGarbageCollector collector(state);
+    collector.MarkRootByInstanceID(material.GetInstanceID());
+    collector.Drain();
+    EXPECT_TRUE(state.objects[1].IsReachable());
+    EXPECT_TRUE(state.objects[2].IsReachable());
+    EXPECT_FALSE(state.objects[3].IsReachable());
 }
