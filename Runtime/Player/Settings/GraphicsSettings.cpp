@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -21,10 +22,9 @@ namespace
 // Hidden, not saved and not unloaded with the scene.
 constexpr int kMaterialHideFlags = 61;
 
-const BuiltinShaderServices* s_Services = nullptr;
 
-// What shaders answer themselves. Materials and variant collections are
-// their own classes' to install; until then no material is made.
+// What shaders and materials answer themselves. Shader variant collections
+// have no class yet: warming one up does nothing.
 int GetShaderActivePassCount(Object& object)
 {
     auto* shader = dynamic_cast<Shader*>(&object);
@@ -34,17 +34,32 @@ int GetShaderActivePassCount(Object& object)
         return 0;
     return runtime->subShaders[active]->GetPassCount();
 }
-Object* CreateNoMaterial(Object&, int) { return nullptr; }
-Object* GetNoMaterialShader(Object&) { return nullptr; }
-void SetNoMaterialShader(Object&, Object&) {}
+Object* CreateShaderMaterial(Object& object, int hideFlags)
+{
+    auto* shader = dynamic_cast<Shader*>(&object);
+    return shader != nullptr ? Material::CreateMaterial(*shader, hideFlags) : nullptr;
+}
+// The shader the material names (not the error shader standing in for a
+// missing one), so a slot whose shader went away is re-targeted.
+Object* GetMaterialShader(Object& object)
+{
+    auto* material = dynamic_cast<Material*>(&object);
+    if (material == nullptr)
+        return nullptr;
+    return dynamic_cast<Shader*>(static_cast<Object*>(DereferenceInstanceID(material->GetShaderInstanceID())));
+}
+void SetMaterialShader(Object& object, Object& shader)
+{
+    if (auto* material = dynamic_cast<Material*>(&object))
+        material->SetShader(dynamic_cast<Shader*>(&shader));
+}
 void WarmUpNoCollection(Object&) {}
-const BuiltinShaderServices kShaderOnlyServices = {&GetShaderActivePassCount, &CreateNoMaterial,
-                                                   &GetNoMaterialShader, &SetNoMaterialShader, &WarmUpNoCollection};
+const BuiltinShaderServices kEngineServices = {&GetShaderActivePassCount, &CreateShaderMaterial, &GetMaterialShader,
+                                               &SetMaterialShader, &WarmUpNoCollection};
+const BuiltinShaderServices* s_Services = &kEngineServices;
 
 void InstallGraphicsSettings(void*)
 {
-    if (s_Services == nullptr)
-        s_Services = &kShaderOnlyServices;
     InstallPlayerClassCallbacks(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, nullptr, nullptr,
                                 nullptr);
 }
@@ -52,7 +67,10 @@ void InstallGraphicsSettings(void*)
 InitAndCleanupRegistration s_GraphicsSettingsRegistration(&InstallGraphicsSettings, nullptr, 0);
 } // namespace
 
-void SetBuiltinShaderServices(const BuiltinShaderServices* services) { s_Services = services; }
+void SetBuiltinShaderServices(const BuiltinShaderServices* services)
+{
+    s_Services = services != nullptr ? services : &kEngineServices;
+}
 
 template <class TransferFunction>
 void BuiltinShaderSettings::Transfer(TransferFunction& transfer)

@@ -28,6 +28,7 @@ struct BuiltinShaderServices
     void (*setMaterialShader)(Object& material, Object& shader);
     void (*warmUpShaderVariantCollection)(Object& collection);
 };
+// Null brings back the engine's own services (installed at start-up).
 void SetBuiltinShaderServices(const BuiltinShaderServices* services);
 
 // References to objects of the shader subsystem, named after their class in

@@ -5,6 +5,8 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/tests/SettingsFileSupport.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -150,4 +152,32 @@ TEST_F(GraphicsSettingsTest, SettingsRoundTripAndDefaultsResetOnlyTheModes)
     EXPECT_STREQ("PPtr<ShaderVariantCollection>",
                  tree.Root().FirstChild().NextSibling().NextSibling().NextSibling().NextSibling().FirstChild()
                      .LastChild().Type());
+}
+
+// The engine's own services make and re-target real materials.
+class GraphicsSettingsMaterialTest : public ShaderObjectTest
+{
+};
+
+TEST_F(GraphicsSettingsMaterialTest, EngineServicesMakeAndRetargetMaterials)
+{
+    SetBuiltinShaderServices(nullptr);
+    GraphicsSettings* settings = NewSettings<GraphicsSettings>();
+    Shader& first = MakeShader(TextShaderSource("Path/First"));
+    Shader& second = MakeShader(TextShaderSource("Path/Second"));
+    BuiltinShaderSettings& deferred = settings->GetBuiltinShaderSettings(0);
+    deferred.shader = ShaderReference(&first);
+    Object* slot = nullptr;
+    deferred.GetMaterial(slot, 1);
+    auto* material = dynamic_cast<Material*>(slot);
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(61, material->GetHideFlags());
+    EXPECT_EQ(&first, material->GetShader());
+
+    deferred.shader = ShaderReference(&second);
+    deferred.GetMaterial(slot, 1);
+    EXPECT_EQ(material, slot);
+    EXPECT_EQ(&second, material->GetShader());
+    DestroyObjectImmediate(material, 0);
+    DestroyObjectImmediate(settings, 0);
 }
