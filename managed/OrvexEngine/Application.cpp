@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/ClassBuilder.h"
+#include "managed/OrvexEngine/SceneManager.h"
 
 namespace OrvexEngine
 {
@@ -73,6 +74,16 @@ int32_t Application::get_internetReachability()
     static constinit zembla::BindingSlot<Application_get_internetReachability::Function> s_Binding{
         "OrvexEngine.Application::get_internetReachability()"};
     return s_Binding();
+}
+
+void Application::LoadLevel(int32_t index)
+{
+    SceneManagement::SceneManager::LoadScene(index, SceneManagement::LoadSceneMode::Single);
+}
+
+void Application::LoadLevel(zembla::Ref<zembla::String> name)
+{
+    SceneManagement::SceneManager::LoadScene(name, SceneManagement::LoadSceneMode::Single);
 }
 
 zembla::Ref<LogCallback> Application::s_LogHandlersMainThread;

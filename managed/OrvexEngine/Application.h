@@ -61,6 +61,11 @@ public:
     static void RegisterLogCallback(zembla::Ref<LogCallback> handler, bool threaded);
     static void RegisterLogCallback(zembla::Ref<LogCallback> handler) { RegisterLogCallback(handler, false); }
 
+    // Obsolete ("Use SceneManager.LoadScene"): a single load of the scene of
+    // that build index or name through SceneManagement.SceneManager.LoadScene.
+    [[deprecated("Use SceneManager.LoadScene")]] static void LoadLevel(int32_t index);
+    [[deprecated("Use SceneManager.LoadScene")]] static void LoadLevel(zembla::Ref<zembla::String> name);
+
     static zembla::Ref<LogCallback> s_LogHandlersMainThread;
     static zembla::Ref<LogCallback> s_LogHandlersAnyThread;
     static zembla::Ref<LogCallback> s_RegisteredLogCallback;

@@ -22,6 +22,7 @@ void RegisterGameCenterBindings();
 void RegisterInputBindings();
 void RegisteriOSBindings();
 void RegisterDeviceServiceBindings();
+void RegisterSceneAndResourceBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -46,6 +47,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterInputBindings,
     &OrvexEngine::RegisteriOSBindings,
     &OrvexEngine::RegisterDeviceServiceBindings,
+    &OrvexEngine::RegisterSceneAndResourceBindings,
 };
 } // namespace
 
