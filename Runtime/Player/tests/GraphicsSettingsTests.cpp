@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/tests/SettingsFileSupport.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -154,30 +158,43 @@ TEST_F(GraphicsSettingsTest, SettingsRoundTripAndDefaultsResetOnlyTheModes)
                      .LastChild().Type());
 }
 
-// The engine's own services make and re-target real materials.
-class GraphicsSettingsMaterialTest : public ShaderObjectTest
+// The engine's own services make and re-target real materials: shaders from
+// text on a recording device that takes every program.
+TEST(GraphicsSettingsMaterialTest, EngineServicesMakeAndRetargetMaterials)
 {
-};
-
-TEST_F(GraphicsSettingsMaterialTest, EngineServicesMakeAndRetargetMaterials)
-{
+    RecordingGfxDevice device(kGfxRendererUnsupported);
+    SetGfxDevice(&device);
+    InitializeShaderParserState();
     SetBuiltinShaderServices(nullptr);
+    auto makeShader = [](const char* name) {
+        auto* shader = static_cast<Shader*>(
+            AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+        shader->SetScript(EngineString((std::string("Shader \"") + name +
+                                        "\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
+                                        "Program \"fp\" { SubProgram { \"f\" } } } } }")
+                                           .c_str()));
+        return shader;
+    };
     GraphicsSettings* settings = NewSettings<GraphicsSettings>();
-    Shader& first = MakeShader(TextShaderSource("Path/First"));
-    Shader& second = MakeShader(TextShaderSource("Path/Second"));
+    Shader* first = makeShader("Path/First");
+    Shader* second = makeShader("Path/Second");
     BuiltinShaderSettings& deferred = settings->GetBuiltinShaderSettings(0);
-    deferred.shader = ShaderReference(&first);
+    deferred.shader = ShaderReference(first);
     Object* slot = nullptr;
     deferred.GetMaterial(slot, 1);
     auto* material = dynamic_cast<Material*>(slot);
     ASSERT_NE(nullptr, material);
     EXPECT_EQ(61, material->GetHideFlags());
-    EXPECT_EQ(&first, material->GetShader());
+    EXPECT_EQ(first, material->GetShader());
 
-    deferred.shader = ShaderReference(&second);
+    deferred.shader = ShaderReference(second);
     deferred.GetMaterial(slot, 1);
     EXPECT_EQ(material, slot);
-    EXPECT_EQ(&second, material->GetShader());
-    DestroyObjectImmediate(material, 0);
-    DestroyObjectImmediate(settings, 0);
+    EXPECT_EQ(second, material->GetShader());
+    for (Object* object : {static_cast<Object*>(material), static_cast<Object*>(first), static_cast<Object*>(second),
+                           static_cast<Object*>(settings)})
+        DestroyObjectImmediate(object, 0);
+    ProcessPendingShaderChanges();
+    CleanupShaderGlobals();
+    SetGfxDevice(nullptr);
 }

@@ -14,6 +14,9 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Application.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Resources.h"
 #include "managed/OrvexEngine/SceneManager.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
@@ -23,44 +26,64 @@ using zembla::Ref;
 
 namespace
 {
+// This program starts the scripting runtime without the engine's class list;
+// engine objects with handles need it (each test runs in its own process).
+void EnsureEngineClasses()
+{
+    static bool s_Done = false;
+    if (s_Done)
+        return;
+    s_Done = true;
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    InitializeGameManagerClassIDs();
+    GetScriptingManager().RebuildClassIDToScriptingClass();
+}
+
+// A game object listed under "data/stars" in the resource table, and a text
+// asset reached through a handle of its own (this program's class list leaves
+// text assets out, so the table cannot hand out their handles here).
 class ResourcesTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { EnsureEngineClasses(); }
     void SetUp() override
     {
         m_Resources = ProduceObjectOfClass<ResourceManager>(kMemBaseObject, kCreationModeRegister);
         AllocateInstanceID(m_Resources);
         m_Previous = GetGameManagerTable().managers[kResourceManagerSlot];
         SetGameManagerInSlot(kResourceManagerSlot, static_cast<ResourceManager*>(m_Resources));
+        m_Stars = OrvexEngine::GameObject::New(zembla::String::FromUtf8("Stars").Get());
+        m_StarsNative = ScriptingObjectGetCachedPtr(FromManagedObject(m_Stars));
+        static_cast<ResourceManager*>(m_Resources)
+            ->GetContainer()
+            .emplace(EngineString("data/stars"), PPtr<Object>(m_StarsNative));
         m_Text = static_cast<TextAsset*>(
             AllocateInstanceID(ProduceObjectOfClass<TextAsset>(kMemBaseObject, kCreationModeRegister)));
         m_Text->SetScriptText(EngineString("sky\0tail", 8));
-        static_cast<ResourceManager*>(m_Resources)
-            ->GetContainer()
-            .emplace(EngineString("data/stars"), PPtr<Object>(m_Text));
     }
     void TearDown() override
     {
         SetGameManagerInSlot(kResourceManagerSlot, m_Previous);
         DestroyObjectImmediate(m_Text, 0);
+        DestroyObjectImmediate(m_StarsNative, 0);
         DestroyObjectImmediate(m_Resources, 0);
     }
 
     Object* m_Resources = nullptr;
     GameManager* m_Previous = nullptr;
+    OrvexEngine::GameObject* m_Stars = nullptr;
+    Object* m_StarsNative = nullptr;
     TextAsset* m_Text = nullptr;
 };
 } // namespace
 
 TEST_F(ResourcesTest, LoadFindsThePathInAnyLetterCase)
 {
-    Ref<OrvexEngine::TextAsset> text =
-        Resources::Load<OrvexEngine::TextAsset>(zembla::String::FromUtf8("Data/STARS"));
-    ASSERT_FALSE(text.IsNull());
-    EXPECT_EQ("sky", text->get_text()->ToUtf8()) << "the text ends at the first zero byte";
-    EXPECT_EQ(8, text->get_bytes()->Length());
-    EXPECT_EQ("sky", text->ToString()->ToUtf8());
-    EXPECT_FALSE(Resources::Load(zembla::String::FromUtf8("data/stars")).IsNull());
+    Ref<OrvexEngine::GameObject> found =
+        Resources::Load<OrvexEngine::GameObject>(zembla::String::FromUtf8("Data/STARS"));
+    EXPECT_EQ(m_Stars, found.Get());
+    EXPECT_EQ(m_Stars, Resources::Load(zembla::String::FromUtf8("data/stars")).Get());
     EXPECT_TRUE(Resources::Load(zembla::String::FromUtf8("data/moon")).IsNull());
 }
 
@@ -73,25 +96,42 @@ TEST_F(ResourcesTest, LoadChecksTheTypeAndConvertObjectsCastsEachElement)
     // A listed object of another type is not an instance of the type asked for.
     EXPECT_TRUE(Resources::Load(zembla::String::FromUtf8("data/stars"),
                                 Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(
-                                    OrvexEngine::TypeOf<OrvexEngine::SceneManagement::SceneManager>())))
+                                    OrvexEngine::TypeOf<OrvexEngine::TextAsset>())))
                     .IsNull());
+    auto [castName, castMessage] = OrvexEngine::testing::RaisedException(
+        [] { Resources::Load<OrvexEngine::TextAsset>(zembla::String::FromUtf8("data/stars")); });
+    EXPECT_EQ("", castName) << "the binding found nothing of that type: null, no cast";
 
-    EXPECT_EQ(nullptr, Resources::ConvertObjects<OrvexEngine::TextAsset>(nullptr));
+    EXPECT_EQ(nullptr, Resources::ConvertObjects<OrvexEngine::GameObject>(nullptr));
     Ref<zembla::Array<Ref<OrvexEngine::Object>>> objects = zembla::Array<Ref<OrvexEngine::Object>>::New(2);
     (*objects)[0] = Resources::Load(zembla::String::FromUtf8("data/stars"));
-    auto* converted = Resources::ConvertObjects<OrvexEngine::TextAsset>(objects.Get());
+    auto* converted = Resources::ConvertObjects<OrvexEngine::GameObject>(objects.Get());
     ASSERT_NE(nullptr, converted);
     EXPECT_EQ(2, converted->Length());
-    EXPECT_EQ((*objects)[0].AsObject(), (*converted)[0].AsObject());
+    EXPECT_EQ(m_Stars, (*converted)[0].Get());
     EXPECT_TRUE((*converted)[1].IsNull());
+    auto [wrongName, wrongMessage] = OrvexEngine::testing::RaisedException(
+        [&] { Resources::ConvertObjects<OrvexEngine::TextAsset>(objects.Get()); });
+    EXPECT_EQ("System.InvalidCastException", wrongName);
 }
 
-TEST_F(ResourcesTest, UnloadAssetAcceptsNullAndLeavesObjectsWithoutAFile)
+TEST_F(ResourcesTest, TextAssetGivesItsTextUpToTheFirstZeroAndAllItsBytes)
+{
+    Ref<OrvexEngine::TextAsset> text = zembla::New<OrvexEngine::TextAsset>();
+    ScriptingObjectSetCachedPtr(FromManagedObject(text.Get()), m_Text);
+    EXPECT_EQ("sky", text->get_text()->ToUtf8());
+    EXPECT_EQ("sky", text->ToString()->ToUtf8());
+    Ref<zembla::Array<uint8_t>> bytes = text->get_bytes();
+    ASSERT_EQ(8, bytes->Length());
+    EXPECT_EQ('t', (*bytes)[4]);
+    ScriptingObjectSetCachedPtr(FromManagedObject(text.Get()), nullptr);
+}
+
+TEST_F(ResourcesTest, UnloadAssetAcceptsNullAndLeavesSceneObjects)
 {
     Resources::UnloadAsset(Ref<OrvexEngine::Object>());
-    Ref<OrvexEngine::Object> text = Resources::Load(zembla::String::FromUtf8("data/stars"));
-    Resources::UnloadAsset(text);
-    EXPECT_NE(nullptr, GetInstanceIDMap()->Find(m_Text->GetInstanceID()));
+    Resources::UnloadAsset(Resources::Load(zembla::String::FromUtf8("data/stars")));
+    EXPECT_NE(nullptr, GetInstanceIDMap()->Find(m_StarsNative->GetInstanceID()));
 }
 
 namespace
@@ -99,6 +139,7 @@ namespace
 class SceneLoadBindingTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { EnsureEngineClasses(); }
     void SetUp() override
     {
         m_Build = static_cast<BuildSettings*>(
