@@ -2,6 +2,8 @@
 // IDs, in queue order, when the table is created.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
@@ -34,15 +36,20 @@ TEST(FastPropertyNameStartupTests, QueuedNamesGetIDsInQueueOrderAtStartup)
     EXPECT_EQ(-1, ScriptingStringToPropertyID(name, 5));
 
     ExecuteInitializations();
-    EXPECT_EQ(0, s_Wind.index);
-    EXPECT_EQ(1, s_MainTex.index);
-    EXPECT_EQ(0, s_WindAgain.index);
+    // Other units queue names at start-up too (the materials' "_EmissionColor"),
+    // before or after this one's.
+    const int32_t first = s_Wind.index;
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(first + 1, s_MainTex.index);
+    EXPECT_EQ(first, s_WindAgain.index);
     EXPECT_EQ(0x40000000 + 1, s_LightColor.index);
-    EXPECT_EQ(0, ScriptingStringToPropertyID(name, 5));
+    EXPECT_EQ(first, ScriptingStringToPropertyID(name, 5));
 
     FastPropertyName later;
     later.Init("_Later");
-    EXPECT_EQ(2, later.index);
+    const int32_t emission = FastPropertyName::LookupOrRegister("_EmissionColor");
+    EXPECT_TRUE(emission == first + 2 || emission + 1 == first) << emission;
+    EXPECT_EQ(std::max(first + 1, emission) + 1, later.index);
     ExecuteCleanup();
 }
 
