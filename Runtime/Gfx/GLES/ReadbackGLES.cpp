@@ -113,7 +113,8 @@ void GfxDeviceGLES::ResolveSurface(RenderSurfaceGLES& source, RenderSurfaceGLES&
         index = 0;
     }
     const uint32_t destinationFramebuffer = targets->GetFramebufferForColorSurface(&destination);
-    if (m_GL.level() == kGfxLevelES2 && source.samples >= 2)
+    // Level 1 resolves through its multisample extension where the driver has it.
+    if (m_GL.level() == kGfxLevelES2 && source.samples >= 2 && m_GL.entry(kGL_ResolveMultisampleFramebuffer) != nullptr)
     {
         const uint32_t previousRead = m_GL.boundFramebuffer(1);
         const uint32_t previousDraw = m_GL.boundFramebuffer(0);
