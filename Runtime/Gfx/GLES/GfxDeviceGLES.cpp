@@ -49,6 +49,13 @@ int LevelForRenderer(int renderer)
 
 int GetCurrentGfxLevelGLES() { return s_CurrentLevel; }
 
+void PrintDeviceCreationGLES(int level)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
+                 gles.majorVersion, gles.minorVersion);
+}
+
 DisplayHooksGLES& GetDisplayHooksGLES()
 {
     static DisplayHooksGLES hooks;
@@ -96,8 +103,7 @@ bool GfxDeviceGLES::Init(int level)
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     if (gles.hasDebugOutput)
         m_GL.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
-    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(m_GL.level()) ? " ES " : " ",
-                 gles.majorVersion, gles.minorVersion);
+    PrintDeviceCreationGLES(m_GL.level());
     // 7.
     ResetDeviceState();
     InvalidateState();

@@ -235,6 +235,9 @@ private:
 
 // The process-wide current GLES level (set by GfxDeviceGLES::Init).
 int GetCurrentGfxLevelGLES();
+// The console line of device creation for a level and the capabilities'
+// context version.
+void PrintDeviceCreationGLES(int level);
 
 // What the device asks of the application layer: start rendering with an API
 // (2 for OpenGL ES 2, 3 otherwise) and answer whether a main context is

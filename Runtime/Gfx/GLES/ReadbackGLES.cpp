@@ -34,9 +34,15 @@ uint64_t WriteStampOf(TextureID texture)
     return record != nullptr ? record->writeStamp : 0;
 }
 
-int RowOf(const RenderSurfaceGLES& surface) { return surface.formatRow != 0 ? surface.formatRow : kRowRGBA8; }
+int RowOf(const RenderSurfaceGLES& surface)
+{
+    return surface.formatRow != 0 ? surface.formatRow : kRowRGBA8;
+}
 
-bool IsHalfOrFloatType(GLenum type) { return type == GL_FLOAT || type == GL_HALF_FLOAT || type == kHalfFloatOES; }
+bool IsHalfOrFloatType(GLenum type)
+{
+    return type == GL_FLOAT || type == GL_HALF_FLOAT || type == kHalfFloatOES;
+}
 } // namespace
 
 ChannelClassGLES ChannelClassOfFormatGLES(uint32_t baseFormat)
@@ -114,7 +120,8 @@ void GfxDeviceGLES::ResolveSurface(RenderSurfaceGLES& source, RenderSurfaceGLES&
     }
     const uint32_t destinationFramebuffer = targets->GetFramebufferForColorSurface(&destination);
     // Level 1 resolves through its multisample extension where the driver has it.
-    if (m_GL.level() == kGfxLevelES2 && source.samples >= 2 && m_GL.entry(kGL_ResolveMultisampleFramebuffer) != nullptr)
+    if (m_GL.level() == kGfxLevelES2 && source.samples >= 2 &&
+        m_GL.entry(kGL_ResolveMultisampleFramebuffer) != nullptr)
     {
         const uint32_t previousRead = m_GL.boundFramebuffer(1);
         const uint32_t previousDraw = m_GL.boundFramebuffer(0);
@@ -133,7 +140,8 @@ void GfxDeviceGLES::ResolveSurface(RenderSurfaceGLES& source, RenderSurfaceGLES&
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
     // 1.
-    if (source == nullptr || destination == nullptr || source->colorSurface == 0 || destination->colorSurface == 0)
+    if (source == nullptr || destination == nullptr || source->colorSurface == 0 ||
+        destination->colorSurface == 0)
     {
         WarningString("RenderTexture: Resolving non-color surfaces.");
         return;
@@ -160,14 +168,16 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBas
     if (!GetGraphicsCaps().gles.hasFramebufferBlit)
         return;
     const uint32_t current = m_GL.boundFramebuffer(0);
-    const uint32_t destination = targets->GetFramebufferForDepthSurface(static_cast<RenderSurfaceGLES*>(depthSurface));
+    const uint32_t destination =
+        targets->GetFramebufferForDepthSurface(static_cast<RenderSurfaceGLES*>(depthSurface));
     m_GL.ResolveFramebuffer(current, 1, destination, depthSurface->width, depthSurface->height, 1);
     // Bind the current set again.
     targets->ForgetAppliedState();
     targets->ApplyPending();
 }
 
-void GfxDeviceGLES::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+void GfxDeviceGLES::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color,
+                                                   const RenderSurfaceBase* depth)
 {
     RenderTargetStateGLES* targets = renderTargetState();
     if (color != nullptr && depth != nullptr)
@@ -206,7 +216,8 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
     return true;
 }
 
-bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                                  int destY)
 {
     // Nothing is written outside the image.
     if (!image.IsValid() || destX < 0 || destY < 0 || width <= 0 || height <= 0 ||
@@ -259,9 +270,11 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
     // 3.
     const TranslateGLES& translate = *m_GL.translate();
     const FormatDescGLES& imageDesc = translate.formatDesc(translate.GetFormatRow(format, false));
-    const bool wide = format == kTexFormatARGBFloat || format == kTexFormatRGBAHalf || format == kTexFormatRGBAFloat;
+    const bool wide =
+        format == kTexFormatARGBFloat || format == kTexFormatRGBAHalf || format == kTexFormatRGBAFloat;
     GLenum readFormat = GL_RGBA;
-    GLenum readType = wide ? (m_GL.level() == kGfxLevelES2 ? kHalfFloatOES : GLenum(GL_HALF_FLOAT)) : GL_UNSIGNED_BYTE;
+    GLenum readType =
+        wide ? (m_GL.level() == kGfxLevelES2 ? kHalfFloatOES : GLenum(GL_HALF_FLOAT)) : GL_UNSIGNED_BYTE;
     if (GetGraphicsCaps().gles.hasImplementationColorReadFormat)
     {
         GLint value = 0;
@@ -300,8 +313,8 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
         uint8_t* pixels = static_cast<uint8_t*>(
             ORVEX_MALLOC_ALIGNED(kMemTempAlloc, size_t(width) * size_t(height) * size_t(pixelBytes), 16));
         m_GL.Call<void(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(
-            kGL_ReadPixels, x, y, width, height, GLenum(GL_RGBA), floatRead ? GLenum(GL_FLOAT) : GLenum(GL_UNSIGNED_BYTE),
-            pixels);
+            kGL_ReadPixels, x, y, width, height, GLenum(GL_RGBA),
+            floatRead ? GLenum(GL_FLOAT) : GLenum(GL_UNSIGNED_BYTE), pixels);
         ImageReference from(width, height, width * pixelBytes, readAs, pixels);
         ImageReference to = image.ClipImage(destX, destY, width, height);
         BlitImage(to, from, kImageBlitCopy);
@@ -316,8 +329,8 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
     return true;
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y, int width,
-                                          int height)
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y,
+                                          int width, int height)
 {
     RenderSurfaceGLES* destination = static_cast<RenderSurfaceGLES*>(color);
     if (destination == nullptr || destination->backBuffer != 0 || width <= 0 || height <= 0)
@@ -338,7 +351,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
     const int sourceRow = RowOf(*source);
     const int destinationRow = RowOf(*destination);
     const ChannelClassGLES sourceClass = ChannelClassOfFormatGLES(translate.formatDesc(sourceRow).format);
-    const ChannelClassGLES destinationClass = ChannelClassOfFormatGLES(translate.formatDesc(destinationRow).format);
+    const ChannelClassGLES destinationClass =
+        ChannelClassOfFormatGLES(translate.formatDesc(destinationRow).format);
     const bool classCovers = sourceClass.valid && destinationClass.valid &&
                              sourceClass.channels >= destinationClass.channels &&
                              (sourceClass.alpha || !destinationClass.alpha);
@@ -407,8 +421,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         uint8_t* pixels = static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, size, 16));
         m_GL.Call<void(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(
             kGL_ReadPixels, x, y, width, height, GLenum(GL_RGBA), GLenum(GL_UNSIGNED_BYTE), pixels);
-        m_GL.UploadTextureSubImage(GetTextureNameGLES(destination->textureID), 2, kRowRGBA8, 0, 0, 0, 0, width,
-                                   height, 1, size, pixels);
+        m_GL.UploadTextureSubImage(GetTextureNameGLES(destination->textureID), 2, kRowRGBA8, 0, 0, 0, 0,
+                                   width, height, 1, size, pixels);
         ORVEX_FREE(kMemTempAlloc, pixels);
     }
     else

@@ -51,7 +51,8 @@ int UploadMinimumBlockEdgeGLES(int format)
 size_t UploadTemporarySizeGLES(int format, int fallback, int width, int height, int depth)
 {
     const int edge = UploadMinimumBlockEdgeGLES(format);
-    return size_t(CalculateImageSize(std::max(width, edge), std::max(height, edge), fallback)) * size_t(depth);
+    return size_t(CalculateImageSize(std::max(width, edge), std::max(height, edge), fallback)) *
+           size_t(depth);
 }
 
 namespace
@@ -59,7 +60,8 @@ namespace
 constexpr int kColorSpaceSRGB = 1;
 
 // Decodes one level of a block format as RGBA32 rows of `width` pixels.
-void DecompressLevel(int format, const uint8_t* source, size_t sourceSize, int width, int height, uint8_t* out)
+void DecompressLevel(int format, const uint8_t* source, size_t sourceSize, int width, int height,
+                     uint8_t* out)
 {
     if (DecodeCompressedImage(format, width, height, source, sourceSize, width, height, out))
         return;
@@ -71,21 +73,25 @@ void DecompressLevel(int format, const uint8_t* source, size_t sourceSize, int w
     }
     for (int y = 0; y < height; ++y)
         std::memcpy(out + size_t(y) * size_t(width) * 4,
-                    region.pixels + (size_t(y - region.originY) * size_t(region.stride) - size_t(region.originX)) * 4,
+                    region.pixels +
+                        (size_t(y - region.originY) * size_t(region.stride) - size_t(region.originX)) * 4,
                     size_t(width) * 4);
     FreeDecodedRegion(region);
 }
 
 // Converts every depth slice of a level from one uncompressed format to another.
-void ConvertLevel(int format, int fallback, const uint8_t* source, int width, int height, int depth, uint8_t* out)
+void ConvertLevel(int format, int fallback, const uint8_t* source, int width, int height, int depth,
+                  uint8_t* out)
 {
     const int sourceRow = GetRowBytesFromWidthAndFormat(width, format);
     const int outRow = GetRowBytesFromWidthAndFormat(width, fallback);
     for (int slice = 0; slice < depth; ++slice)
     {
         ImageReference from(width, height, sourceRow, format,
-                            const_cast<uint8_t*>(source) + size_t(slice) * size_t(sourceRow) * size_t(height));
-        ImageReference to(width, height, outRow, fallback, out + size_t(slice) * size_t(outRow) * size_t(height));
+                            const_cast<uint8_t*>(source) +
+                                size_t(slice) * size_t(sourceRow) * size_t(height));
+        ImageReference to(width, height, outRow, fallback,
+                          out + size_t(slice) * size_t(outRow) * size_t(height));
         BlitImage(to, from, kImageBlitCopy);
     }
 }
@@ -117,9 +123,9 @@ void GfxDeviceGLES::BindTextureOnUnit0(const TextureRecordGLES& record)
     m_State.units[0] = TextureUnitGLES{record.name, record.dimension, -1};
 }
 
-size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
-                                          size_t faceDataSize, int width, int height, int depth, int format,
-                                          int mipCount, int colorSpace)
+size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data,
+                                          size_t dataSize, size_t faceDataSize, int width, int height,
+                                          int depth, int format, int mipCount, int colorSpace)
 {
     TextureRecordGLES* record = PrepareTextureRecord(texture, dimension);
     if (record == nullptr || data == nullptr || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0 ||
@@ -133,7 +139,8 @@ size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, cons
     // 2.
     if (caps.gles.textureSwizzleMode == 2 && (format == kTexFormatAlpha8 || format == kTexFormatBGR24 ||
                                               format == kTexFormatAlpha16 || format == kTexFormatBGRA32))
-        m_GL.SetTextureSwizzle(dimension, int(translate.formatDesc(translate.GetFormatRow(format, sRGB)).swizzle));
+        m_GL.SetTextureSwizzle(dimension,
+                               int(translate.formatDesc(translate.GetFormatRow(format, sRGB)).swizzle));
     // 3.
     const bool decompress = IsCompressedFormatUnsupported(format);
     if (decompress)
@@ -141,7 +148,8 @@ size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, cons
     const int fallback = UploadFallbackFormatGLES(format);
     const int row = translate.GetFormatRow(fallback, sRGB);
     if ((translate.formatDesc(row).flags & kFormatFlagImmutable) != 0)
-        mipCount = m_GL.AllocateTextureStorage(record->name, dimension, row, mipCount, width, height, depth, false);
+        mipCount =
+            m_GL.AllocateTextureStorage(record->name, dimension, row, mipCount, width, height, depth, false);
     // 4.
     uint8_t* temporary = nullptr;
     if (decompress || fallback != format)
@@ -162,7 +170,8 @@ size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, cons
             const size_t sourceSize = LevelSize(format, levelWidth, levelHeight, levelDepth);
             if (source > end || size_t(end - source) < sourceSize)
             {
-                ErrorString("Texture upload data is smaller than its mip levels; the remaining levels are skipped");
+                ErrorString(
+                    "Texture upload data is smaller than its mip levels; the remaining levels are skipped");
                 break;
             }
             const size_t uploadSize = LevelSize(fallback, levelWidth, levelHeight, levelDepth);
@@ -172,8 +181,8 @@ size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, cons
                 const size_t sliceSize = sourceSize / size_t(levelDepth);
                 const size_t outSlice = uploadSize / size_t(levelDepth);
                 for (int slice = 0; slice < levelDepth; ++slice)
-                    DecompressLevel(format, source + size_t(slice) * sliceSize, sliceSize, levelWidth, levelHeight,
-                                    temporary + size_t(slice) * outSlice);
+                    DecompressLevel(format, source + size_t(slice) * sliceSize, sliceSize, levelWidth,
+                                    levelHeight, temporary + size_t(slice) * outSlice);
                 bytes = temporary;
             }
             else if (fallback != format)
@@ -181,8 +190,8 @@ size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, cons
                 ConvertLevel(format, fallback, source, levelWidth, levelHeight, levelDepth, temporary);
                 bytes = temporary;
             }
-            m_GL.UploadTextureImage(dimension, dimension == 4 ? face : -1, row, level, levelWidth, levelHeight,
-                                    levelDepth, uploadSize, bytes);
+            m_GL.UploadTextureImage(dimension, dimension == 4 ? face : -1, row, level, levelWidth,
+                                    levelHeight, levelDepth, uploadSize, bytes);
             uploaded += uploadSize;
             source += sourceSize;
         }
@@ -194,27 +203,30 @@ size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, cons
 }
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
-                                    int width, int height, int format, int mipCount, uint32_t, int, int colorSpace)
+                                    int width, int height, int format, int mipCount, uint32_t, int,
+                                    int colorSpace)
 {
-    UploadTextureLevels(texture, dimension == 4 || dimension == 3 ? dimension : 2, data, dataSize, dataSize, width,
-                        height, 1, format, mipCount, colorSpace);
+    UploadTextureLevels(texture, dimension == 4 || dimension == 3 ? dimension : 2, data, dataSize, dataSize,
+                        width, height, 1, format, mipCount, colorSpace);
 }
 
-void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
-                                      int size, int format, int mipCount, uint32_t, int colorSpace)
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize,
+                                      int faceDataSize, int size, int format, int mipCount, uint32_t,
+                                      int colorSpace)
 {
     UploadTextureLevels(texture, 4, data, dataSize, size_t(std::max(faceDataSize, 0)), size, size, 1, format,
                         mipCount, colorSpace);
 }
 
-void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
-                                    int depth, int format, int mipCount, uint32_t)
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width,
+                                    int height, int depth, int format, int mipCount, uint32_t)
 {
     UploadTextureLevels(texture, 3, data, dataSize, dataSize, width, height, depth, format, mipCount, 0);
 }
 
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel,
-                                           int x, int y, int width, int height, int format, int colorSpace)
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize,
+                                           int mipLevel, int x, int y, int width, int height, int format,
+                                           int colorSpace)
 {
     TextureRecordGLES* record = PrepareTextureRecord(texture, 2);
     if (record == nullptr || data == nullptr || width <= 0 || height <= 0 || !IsValidTextureFormat(format))
@@ -272,15 +284,18 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, void* nativeTexture
     record->dimension = dimension;
 }
 
-void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture) { RemoveTextureRecordGLES(texture); }
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    RemoveTextureRecordGLES(texture);
+}
 
 void* GfxDeviceGLES::GetNativeTexture(TextureID texture) const
 {
     return reinterpret_cast<void*>(uintptr_t(GetTextureNameGLES(texture)));
 }
 
-std::pair<int, int> GfxDeviceGLES::AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
-                                                            int mipCount, int colorSpace)
+std::pair<int, int> GfxDeviceGLES::AllocateTexture2DStorage(TextureID texture, int width, int height,
+                                                            int format, int mipCount, int colorSpace)
 {
     const int row = m_GL.translate()->GetFormatRow(format, colorSpace == kColorSpaceSRGB);
     const uint64_t tile = m_SparseTextures.Create(m_GL, texture, width, height, row, mipCount);

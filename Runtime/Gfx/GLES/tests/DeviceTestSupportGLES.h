@@ -46,7 +46,8 @@ protected:
         CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(1));
         m_Screen = gl.CreateFramebuffer();
         gl.BindFramebuffer(0, m_Screen);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_Color.renderbuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
         m_Device->UseBackBufferFramebuffer(m_Color, m_Depth, m_Screen);
         m_Device->SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});

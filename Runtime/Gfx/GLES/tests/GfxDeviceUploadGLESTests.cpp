@@ -25,10 +25,11 @@ TEST_F(GfxDeviceUploadGLESTest, AnUnsampledCompressedFormatUploadsRGBAForEveryLe
     size_t uploaded = 0;
     {
         ConsoleCapture console;
-        uploaded = m_Device->UploadTextureLevels(texture, 2, blocks.data(), blocks.size(), blocks.size(), 8, 8, 1,
-                                                 kTexFormatETC_RGB4, 4, 0);
-        EXPECT_NE(console.text().find("WARNING: ETC texture format is not supported, decompressing texture\n"),
-                  std::string::npos);
+        uploaded = m_Device->UploadTextureLevels(texture, 2, blocks.data(), blocks.size(), blocks.size(), 8,
+                                                 8, 1, kTexFormatETC_RGB4, 4, 0);
+        EXPECT_NE(
+            console.text().find("WARNING: ETC texture format is not supported, decompressing texture\n"),
+            std::string::npos);
     }
     EXPECT_EQ(uploaded, size_t((64 + 16 + 4 + 1) * 4));
     EXPECT_EQ(GL().callCount(kGL_CompressedTexImage2D) + GL().callCount(kGL_CompressedTexSubImage2D), 0u);
@@ -47,8 +48,8 @@ TEST_F(GfxDeviceUploadGLESTest, ACubeUploadsSixFacesPerLevelFromEachFacesData)
     for (int face = 0; face < 6; ++face)
         for (int i = 0; i < faceSize; ++i)
             data[size_t(face * faceSize + i)] = uint8_t(i % 4 == 3 ? 255 : 10 * (face + 1));
-    const size_t uploaded = m_Device->UploadTextureLevels(texture, 4, data.data(), data.size(), size_t(faceSize), 4,
-                                                          4, 1, kTexFormatRGBA32, 3, 0);
+    const size_t uploaded = m_Device->UploadTextureLevels(texture, 4, data.data(), data.size(),
+                                                          size_t(faceSize), 4, 4, 1, kTexFormatRGBA32, 3, 0);
     EXPECT_EQ(uploaded, data.size());
     EXPECT_EQ(TexImageCalls(GL()), 18u);
     const uint32_t name = uint32_t(uintptr_t(m_Device->GetNativeTexture(texture)));
@@ -68,7 +69,8 @@ TEST_F(GfxDeviceUploadGLESTest, AnIDWithoutARecordGetsARecordAndAGLTexture)
     EXPECT_EQ(m_Device->GetNativeTexture(texture), nullptr);
     const uint8_t pixels[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     m_Device->UploadTexture2D(texture, 2, pixels, sizeof pixels, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
-    const TextureRecordGLES* record = static_cast<TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
+    const TextureRecordGLES* record =
+        static_cast<TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
     ASSERT_NE(record, nullptr);
     EXPECT_NE(record->name, 0u);
     EXPECT_EQ(record->dimension, 2);
@@ -88,7 +90,8 @@ TEST_F(GfxDeviceUploadGLESTest, ConvertedFormatsUploadInTheirFallback)
     EXPECT_EQ(ReadTexel(name, 0, 0), 0xC81E140Au);
     // A sub-rectangle in the same format converts the same way.
     const uint8_t replacement[4] = {255, 1, 2, 3};
-    m_Device->UploadTextureSubData2D(texture, replacement, sizeof replacement, 0, 0, 0, 1, 1, kTexFormatARGB32, 0);
+    m_Device->UploadTextureSubData2D(texture, replacement, sizeof replacement, 0, 0, 0, 1, 1,
+                                     kTexFormatARGB32, 0);
     EXPECT_EQ(ReadTexel(name, 0, 0), 0xFF030201u);
     m_Device->DeleteTexture(texture);
 }
