@@ -30,7 +30,10 @@ constexpr int kTriangles = 12;
 constexpr int kScreen = 16;
 std::atomic<long> s_Allocations{0};
 
-int QuietConsole(int, const char*, va_list) { return 0; }
+int QuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
 // The device on a 16 x 16 screen with one program and one triangle list
 // bound, made once for the process.
@@ -80,8 +83,8 @@ struct Scene
                                  (es3 ? "out vec4 c;\nvoid main() { c = vec4(1.0); }\n"
                                       : "void main() { gl_FragColor = vec4(1.0); }\n") +
                                  "#endif\n";
-        program = CreateGpuProgram(device->GetRenderer(), es3 ? 4 : 5, reinterpret_cast<const uint8_t*>(text.data()),
-                                   text.size(), output);
+        program = CreateGpuProgram(device->GetRenderer(), es3 ? 4 : 5,
+                                   reinterpret_cast<const uint8_t*>(text.data()), text.size(), output);
         const GpuProgram* programs[kShaderStageCount] = {program};
         const GpuProgramParamTable* params[kShaderStageCount] = {output.params};
         const uint8_t* values[kShaderStageCount] = {};
