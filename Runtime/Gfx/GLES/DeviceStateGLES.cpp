@@ -657,9 +657,23 @@ void GfxDeviceGLES::BeforeDrawCall()
     const Matrix4x4f& worldView = m_State.worldView;
     SendMatrixIfUsed(m_GL, program, "glstate_matrix_mvp", Multiply(m_State.projection, worldView));
     if ((dirty & (DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView)) != 0)
+    {
         SendMatrixIfUsed(m_GL, program, "glstate_matrix_modelview0", worldView);
+        Matrix4x4f transposed = worldView;
+        TransposeMatrix4x4(&transposed);
+        SendMatrixIfUsed(m_GL, program, "glstate_matrix_transpose_modelview0", transposed);
+        Matrix4x4f inverseTransposed;
+        InvertMatrix4x4General(worldView, inverseTransposed);
+        TransposeMatrix4x4(&inverseTransposed);
+        SendMatrixIfUsed(m_GL, program, "glstate_matrix_invtrans_modelview0", inverseTransposed);
+    }
     if ((dirty & DeviceStateGLES::kDirtyWorld) != 0)
+    {
         SendMatrixIfUsed(m_GL, program, "_Object2World", m_State.world);
+        Matrix4x4f worldInverse;
+        InvertMatrix4x4General(m_State.world, worldInverse);
+        SendMatrixIfUsed(m_GL, program, "_World2Object", worldInverse);
+    }
 }
 
 void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
