@@ -16,6 +16,7 @@
 #include "Runtime/Gfx/GLES/TextureRecordGLES.h"
 #include "Runtime/Gfx/GLES/TranslateGLES.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 
 namespace
@@ -471,10 +472,37 @@ void GfxDeviceGLES::SetTextures(int, int count, const GfxTextureBinding* binding
             static_cast<const TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(bindings[i].textureID));
         const uint32_t name = record != nullptr ? record->name : 0;
         const int dimension = record != nullptr ? record->dimension : 2;
-        m_GL.SetTexture(bindings[i].textureUnit, name, dimension);
-        if (bindings[i].textureUnit >= 0 && bindings[i].textureUnit < 32)
-            m_State.units[bindings[i].textureUnit] = TextureUnitGLES{name, dimension, -1};
+        if (record != nullptr)
+            m_State.barriers.AddIfWritten(record->writeStamp, kBarrierTextureFetch);
+        SetTextureOnUnit(name, dimension, bindings[i].textureUnit, -1);
     }
+}
+
+void GfxDeviceGLES::SetTextureOnUnit(uint32_t name, int dimension, int unit, int samplerKind)
+{
+    if (unit < 0 || unit >= 32)
+        return;
+    TextureUnitGLES& record = m_State.units[unit];
+    // Sampler kinds 0 to 3 override the texture's own sampling with one of the
+    // builtin sampler objects (point or bilinear, clamp or repeat); -1 keeps
+    // the texture's sampling.
+    if (samplerKind >= 0 && samplerKind != record.samplerKind && GetGraphicsCaps().hasComputeShaders &&
+        GetGraphicsCaps().gles.hasSamplerObjects)
+    {
+        uint32_t sampler = 0;
+        if (samplerKind <= 3)
+        {
+            uint32_t& builtin = m_State.samplers[samplerKind];
+            if (builtin == 0)
+                builtin = m_GL.CreateSamplerObject(samplerKind & 1, samplerKind >= 2 ? 0 : 1, 0);
+            sampler = builtin;
+        }
+        m_GL.BindSampler(unit, sampler);
+        record.samplerKind = samplerKind;
+    }
+    m_GL.SetTexture(unit, name, dimension);
+    record.name = name;
+    record.dimension = dimension;
 }
 
 void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
@@ -514,11 +542,16 @@ void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* programs[kShaderStage
         m_GL.UseProgram(program->program());
 }
 
-void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet&)
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
     if (m_State.program == nullptr || m_State.programParams == nullptr)
         return;
-    ErrorString("OpenGL ES device: per-draw shader properties are not available yet");
+    m_PropertyValues.clear();
+    const_cast<GpuProgramParamTable*>(m_State.programParams)
+        ->PrepareValues(&properties, nullptr, m_BuiltinParamValues, m_PropertyValues);
+    if (!m_PropertyValues.empty())
+        const_cast<GlslGpuProgramGLES*>(m_State.program)->ApplyGpuProgram(*m_State.programParams,
+                                                                          m_PropertyValues.data());
 }
 
 bool GfxDeviceGLES::IsShaderActive(int shaderStage) const
@@ -611,6 +644,12 @@ void GfxDeviceGLES::BeforeDrawCall()
     if ((dirty & (DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView)) != 0)
         GetWorldViewMatrix();
     m_State.dirty = 0;
+    // 4.
+    if (m_UniformBuffers.count() != 0)
+        m_UniformBuffers.UploadAndBind();
+    // 5. Writes of the GPU that this draw may read.
+    if (GetGraphicsCaps().hasComputeShaders)
+        m_State.barriers.IssuePending(m_GL);
     // 3. The builtin matrices the bound program reads.
     if (dirty == 0 || m_State.program == nullptr || m_State.program->program() == 0)
         return;
@@ -618,9 +657,23 @@ void GfxDeviceGLES::BeforeDrawCall()
     const Matrix4x4f& worldView = m_State.worldView;
     SendMatrixIfUsed(m_GL, program, "glstate_matrix_mvp", Multiply(m_State.projection, worldView));
     if ((dirty & (DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView)) != 0)
+    {
         SendMatrixIfUsed(m_GL, program, "glstate_matrix_modelview0", worldView);
+        Matrix4x4f transposed = worldView;
+        TransposeMatrix4x4(&transposed);
+        SendMatrixIfUsed(m_GL, program, "glstate_matrix_transpose_modelview0", transposed);
+        Matrix4x4f inverseTransposed;
+        InvertMatrix4x4General(worldView, inverseTransposed);
+        TransposeMatrix4x4(&inverseTransposed);
+        SendMatrixIfUsed(m_GL, program, "glstate_matrix_invtrans_modelview0", inverseTransposed);
+    }
     if ((dirty & DeviceStateGLES::kDirtyWorld) != 0)
+    {
         SendMatrixIfUsed(m_GL, program, "_Object2World", m_State.world);
+        Matrix4x4f worldInverse;
+        InvertMatrix4x4General(m_State.world, worldInverse);
+        SendMatrixIfUsed(m_GL, program, "_World2Object", worldInverse);
+    }
 }
 
 void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,

@@ -87,6 +87,56 @@ struct TextureUnitGLES
     int32_t samplerKind = -1;
 };
 
+// Which GPU writes still need a memory barrier before a later read. Each
+// kind keeps the counter value of its last issue; a resource written after
+// that (its write stamp is newer) needs the kind's barrier before it is read.
+enum MemoryBarrierKindGLES
+{
+    kBarrierVertexAttribArray = 0,
+    kBarrierElementArray = 1,
+    kBarrierUniform = 2,
+    kBarrierTextureFetch = 3,
+    kBarrierShaderImageAccess = 4,
+    kBarrierCommand = 5,
+    kBarrierPixelBuffer = 6,
+    kBarrierTextureUpdate = 7,
+    kBarrierBufferUpdate = 8,
+    kBarrierFramebuffer = 9,
+    kBarrierTransformFeedback = 10,
+    kBarrierAtomicCounter = 11,
+    kBarrierShaderStorage = 12,
+    kBarrierKindCount = 13,
+};
+
+struct MemoryBarriersGLES
+{
+    enum : uint32_t
+    {
+        // Everything but command, pixel-buffer, texture-update and
+        // buffer-update barriers.
+        kDrawMask = 0x3C2F,
+    };
+    static uint32_t Bit(int kind);
+
+    uint64_t counter = 1;
+    uint64_t stamps[kBarrierKindCount] = {};
+    uint32_t pending = 0;
+    uint32_t mask = kDrawMask;
+
+    // Adds the kind's bit to the pending bits when the write is newer than
+    // the kind's last barrier.
+    void AddIfWritten(uint64_t writeStamp, int kind)
+    {
+        if (writeStamp > stamps[kind])
+            pending |= Bit(kind);
+    }
+    // Issues the kind's barrier at once when the write is newer than it.
+    void IssueNow(CallLayerGLES& gl, uint64_t writeStamp, int kind);
+    // Issues the pending bits the mask allows, then resets the mask.
+    void IssuePending(CallLayerGLES& gl);
+    void Reset() { *this = MemoryBarriersGLES(); }
+};
+
 // Everything the device has applied. Dirty bits: 1 world, 2 view,
 // 4 projection.
 struct DeviceStateGLES
@@ -124,6 +174,7 @@ struct DeviceStateGLES
     int32_t stencilRef = -1;
     bool oddNegativeScale = false;
     bool sRGBWriteRequested = false;
+    MemoryBarriersGLES barriers;
 };
 
 // The process-wide current device state (the device's, while one lives).

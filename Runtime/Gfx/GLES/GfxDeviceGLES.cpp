@@ -49,6 +49,13 @@ int LevelForRenderer(int renderer)
 
 int GetCurrentGfxLevelGLES() { return s_CurrentLevel; }
 
+void PrintDeviceCreationGLES(int level)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
+                 gles.majorVersion, gles.minorVersion);
+}
+
 DisplayHooksGLES& GetDisplayHooksGLES()
 {
     static DisplayHooksGLES hooks;
@@ -96,8 +103,7 @@ bool GfxDeviceGLES::Init(int level)
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     if (gles.hasDebugOutput)
         m_GL.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
-    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(m_GL.level()) ? " ES " : " ",
-                 gles.majorVersion, gles.minorVersion);
+    PrintDeviceCreationGLES(m_GL.level());
     // 7.
     ResetDeviceState();
     InvalidateState();
@@ -117,6 +123,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     }
     AcquireThreadOwnership();
     FreeDeviceResources();
+    m_UniformBuffers.Clear();
+    m_SparseTextures.Clear();
+    m_BlitProgram.Release();
     DestroyDynamicVBO();
     DataBufferPoolGLES::DestroyPool();
     m_VertexDeclarations.Clear();
@@ -302,26 +311,25 @@ void GfxDeviceGLES::SetRenderTargets(const RenderSurfaceSetup& setup)
     set.colorStoreAction = setup.colorStoreAction[0];
     set.depthLoadAction = setup.depthLoadAction;
     set.depthStoreAction = setup.depthStoreAction;
-    renderTargetState()->ActivateSet(set);
-}
-
-void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
-{
-    if (source == nullptr || destination == nullptr)
-    {
-        ErrorString("RenderTexture: Resolving NULL buffers.");
-        return;
-    }
-    if (source->colorSurface == 0 || destination->colorSurface == 0)
-    {
-        ErrorString("RenderTexture: Resolving non-color surfaces.");
-        return;
-    }
     RenderTargetStateGLES* targets = renderTargetState();
-    const uint32_t from = targets->GetFramebufferForColorSurface(static_cast<RenderSurfaceGLES*>(source));
-    const uint32_t to = targets->GetFramebufferForColorSurface(static_cast<RenderSurfaceGLES*>(destination));
-    m_GL.ResolveFramebuffer(from, 0, to, source->width, source->height, 1);
-    targets->ForgetAppliedState();
+    // 1. The same attachments again: nothing, unless a re-apply is asked for.
+    constexpr uint32_t kSetupForceApply = 0x10;
+    if ((setup.flags & kSetupForceApply) == 0)
+    {
+        RenderTargetSetGLES patched = set;
+        if (patched.color[0] == nullptr || patched.color[0]->width == 0 || patched.color[0]->height == 0)
+            patched.color[0] = &targets->backBufferColor();
+        if (patched.depth == nullptr || patched.depth->width == 0 || patched.depth->height == 0)
+            patched.depth = &targets->backBufferDepth();
+        const FramebufferKeyGLES requested = FramebufferKeyGLES::FromSet(patched);
+        const FramebufferKeyGLES current = FramebufferKeyGLES::FromSet(targets->set(RenderTargetStateGLES::kActiveSet));
+        if (!(requested < current) && !(current < requested))
+            return;
+    }
+    // 2.
+    m_Stats.AddRenderTargetChange();
+    // 3.
+    targets->ActivateSet(set);
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*& surface)
@@ -370,65 +378,4 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (surface == nullptr || surface->backBuffer != 0)
         return;
     renderTargetState()->DestroySurface(static_cast<RenderSurfaceGLES*>(surface), m_Contexts);
-}
-
-bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
-{
-    if (rgba32 == nullptr || width <= 0 || height <= 0)
-        return false;
-    RenderTargetStateGLES* targets = renderTargetState();
-    targets->ApplyPending();
-    // Read from what is being drawn to.
-    m_GL.BindFramebuffer(1, m_GL.boundFramebuffer(0));
-    m_GL.Call<void(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(
-        kGL_ReadPixels, x, y, width, height, GLenum(GL_RGBA), GLenum(GL_UNSIGNED_BYTE), rgba32);
-    return true;
-}
-
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, int, int, int, int, int, int)
-{
-    ErrorString("OpenGL ES device: image readback is not available yet");
-    return false;
-}
-
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int)
-{
-    ErrorString("OpenGL ES device: grabbing into a render texture is not available yet");
-}
-
-// Textures.
-
-void GfxDeviceGLES::UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int)
-{
-    ErrorString("OpenGL ES device: texture uploads are not available yet");
-}
-
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int)
-{
-    ErrorString("OpenGL ES device: texture sub-rectangle uploads are not available yet");
-}
-
-void GfxDeviceGLES::UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int)
-{
-    ErrorString("OpenGL ES device: cube texture uploads are not available yet");
-}
-
-void GfxDeviceGLES::UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t)
-{
-    ErrorString("OpenGL ES device: 3D texture uploads are not available yet");
-}
-
-void GfxDeviceGLES::DeleteTexture(TextureID texture)
-{
-    TextureRecordGLES* record = static_cast<TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
-    if (record == nullptr)
-        return;
-    if (record->name != 0)
-        m_GL.DeleteTexture(record->name);
-    RemoveTextureRecordGLES(texture);
-}
-
-void* GfxDeviceGLES::GetNativeTexture(TextureID texture) const
-{
-    return reinterpret_cast<void*>(uintptr_t(GetTextureNameGLES(texture)));
 }

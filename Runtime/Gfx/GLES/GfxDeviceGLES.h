@@ -1,15 +1,40 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
 #include "Runtime/Gfx/GLES/DeviceStateGLES.h"
 #include "Runtime/Gfx/GLES/DrawBufferGLES.h"
+#include "Runtime/Gfx/GLES/Programs/BlitProgramGLES.h"
+#include "Runtime/Gfx/GLES/SurfaceStorageGLES.h"
+#include "Runtime/Gfx/GLES/UniformBufferSetGLES.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 
 class ContextMapGLES;
 class RenderTargetStateGLES;
 struct RenderSurfaceGLES;
+struct TextureRecordGLES;
+
+// What a copy between two GL base formats may keep: colour channels and
+// alpha (valid false for formats without a class).
+struct ChannelClassGLES
+{
+    bool valid;
+    int channels;
+    bool alpha;
+};
+ChannelClassGLES ChannelClassOfFormatGLES(uint32_t baseFormat);
+
+// The format an upload of a texture format is handed to GL in (itself when
+// the device samples it).
+int UploadFallbackFormatGLES(int format);
+// Texture sizes are raised to this edge for the temporary of a conversion.
+int UploadMinimumBlockEdgeGLES(int format);
+// The temporary a converted or decompressed upload of a top level uses.
+size_t UploadTemporarySizeGLES(int format, int fallback, int width, int height, int depth);
 
 // The graphics device on OpenGL ES 2.0 to 3.1 and desktop core levels.
 // Constructed without GL; Init needs a current context on the calling thread
@@ -79,6 +104,14 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     bool IsShaderActive(int shaderStage) const override;
     void DestroySubProgram(void*) override {}
+    ConstantBufferHandle CreateConstantBuffer(const char* name, int size) override;
+    void SetStereoTarget(int eye) override;
+
+    // Debug labels.
+    void SetTextureDebugName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceDebugName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferDebugName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramDebugName(GpuProgram* program, const char* name) override;
 
     // Buffers and draws.
     IndexBuffer* CreateIndexBuffer() override;
@@ -98,6 +131,8 @@ public:
     // Render targets and surfaces.
     void SetRenderTargets(const RenderSurfaceSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface) override;
+    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
@@ -120,6 +155,17 @@ public:
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexture(TextureID texture) const override;
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    std::pair<int, int> AllocateTexture2DStorage(TextureID texture, int width, int height, int format, int mipCount,
+                                                 int colorSpace) override;
+    void UploadTexture2DRegion(TextureID texture, int mipLevel, int x, int y, int width, int height, int format,
+                               const uint8_t* data, size_t dataSize) override;
+    // Uploads every level of every face (face i at data + i x faceDataSize)
+    // in the format or its fallback; answers the bytes handed to GL.
+    size_t UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
+                               size_t faceDataSize, int width, int height, int depth, int format, int mipCount,
+                               int colorSpace);
 
     // Frames and presentation.
     bool IsDeviceUsable() override { return true; }
@@ -151,9 +197,13 @@ public:
                                   uint32_t framebuffer);
 
     CallLayerGLES& callLayer() { return m_GL; }
+    UniformBufferSetGLES& uniformBuffers() { return m_UniformBuffers; }
     DeviceStateGLES& state() { return m_State; }
     RenderTargetStateGLES* renderTargetState() const;
     bool initialized() const { return m_Initialized; }
+    // Binds a GL texture on a unit; sampler kinds 0 to 3 bind the builtin
+    // sampler object of that kind (compute levels), -1 leaves samplers alone.
+    void SetTextureOnUnit(uint32_t name, int dimension, int unit, int samplerKind);
 
 private:
     void ApplyBlendState(const DeviceBlendStateGLES* state);
@@ -161,17 +211,33 @@ private:
     void ApplyRasterState(const DeviceRasterStateGLES* state);
     void ApplyFrontFace();
     void ResetDeviceState();
+    TextureRecordGLES* PrepareTextureRecord(TextureID texture, int dimension);
+    // Multisample resolves: whether reading a surface needs one first, the
+    // resolve itself, and the single-sample surfaces resolved into.
+    bool ResolveNeeded(const RenderSurfaceGLES& source, const RenderSurfaceGLES* destination);
+    void ResolveSurface(RenderSurfaceGLES& source, RenderSurfaceGLES& destination);
+    RenderSurfaceGLES CreateTemporarySurface(int width, int height, int formatRow);
+    void ReleaseTemporarySurface(RenderSurfaceGLES& surface);
+    void BindTextureOnUnit0(const TextureRecordGLES& record);
 
     CallLayerGLES m_GL;
     DeviceStateGLES m_State;
     ContextMapGLES* m_Contexts = nullptr;
     VertexDeclarationCacheGLES m_VertexDeclarations;
+    SparseTexturesGLES m_SparseTextures;
+    BlitProgramGLES m_BlitProgram;
+    UniformBufferSetGLES m_UniformBuffers;
+    // The value buffer of per-draw shader properties (reused).
+    dynamic_array<uint8_t> m_PropertyValues;
     const DeviceRasterStateGLES* m_RequestedRaster = nullptr;
     bool m_Initialized = false;
 };
 
 // The process-wide current GLES level (set by GfxDeviceGLES::Init).
 int GetCurrentGfxLevelGLES();
+// The console line of device creation for a level and the capabilities'
+// context version.
+void PrintDeviceCreationGLES(int level);
 
 // What the device asks of the application layer: start rendering with an API
 // (2 for OpenGL ES 2, 3 otherwise) and answer whether a main context is

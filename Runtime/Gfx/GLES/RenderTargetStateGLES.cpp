@@ -344,6 +344,26 @@ void RenderTargetStateGLES::InvalidateAttachments(const bool* colorFlags, bool d
                                                         list);
 }
 
+void RenderTargetStateGLES::CarryOutStoreActions(bool depthOnly)
+{
+    RenderTargetSetGLES& applied = m_Sets[kAppliedSet];
+    bool colorFlags[kMaxColorRenderTargets] = {};
+    for (int i = 0; !depthOnly && i < applied.colorCount && i < kMaxColorRenderTargets; ++i)
+    {
+        if (applied.color[i] == nullptr)
+            continue;
+        colorFlags[i] = applied.color[i]->storeAction == 1;
+        applied.color[i]->storeAction = 0;
+    }
+    bool depthFlag = false;
+    if (applied.depth != nullptr)
+    {
+        depthFlag = applied.depth->storeAction == 1;
+        applied.depth->storeAction = 0;
+    }
+    InvalidateAttachments(colorFlags, depthFlag);
+}
+
 void RenderTargetStateGLES::ActivateSet(const RenderTargetSetGLES& set)
 {
     // 1. Store actions of what was applied.
@@ -496,7 +516,13 @@ void RenderTargetStateGLES::Clear(uint32_t flags, const float (&color)[4], float
     const RenderSurfaceGLES* depthSurface = applied.depth;
     uint32_t bits = 0;
     if ((flags & kGfxClearColor) != 0 && SurfaceHasStorage(applied.color[0]))
+    {
         bits |= GL_COLOR_BUFFER_BIT;
+        // The coverage buffer of coverage-sampled surfaces goes with colour.
+        constexpr uint32_t kCoverageBufferBit = 0x8000;
+        if (GetGraphicsCaps().gles.hasCoverageSample)
+            bits |= kCoverageBufferBit;
+    }
     if ((flags & kGfxClearDepth) != 0 && SurfaceHasStorage(depthSurface))
         bits |= GL_DEPTH_BUFFER_BIT;
     if ((flags & kGfxClearStencil) != 0 && SurfaceHasStorage(depthSurface) && SurfaceHasStencil(m_GL, *depthSurface))

@@ -86,6 +86,9 @@ public:
     void SetScissor(const RectInt& rect);
     void Clear(uint32_t flags, const float (&color)[4], float depth, int stencil);
     void MarkSurfaceActions(RenderSurfaceGLES* surface);
+    // Invalidates the applied attachments whose surfaces have store action 1
+    // (only depth and stencil when asked) and resets those actions to 0.
+    void CarryOutStoreActions(bool depthOnly);
     void ForgetAppliedState();
     // Drops the framebuffers using the surface, falls back to the back buffer
     // when the active set used it, and deletes its GL objects.

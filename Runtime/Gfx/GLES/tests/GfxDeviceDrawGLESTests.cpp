@@ -1,0 +1,260 @@
+// Draws of the OpenGL ES device through programs made from compiled-program
+// blobs, and the creation line on a fake desktop driver.
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Runtime/Gfx/GLES/Programs/GlslGpuProgramGLES.h"
+#include "Runtime/Gfx/GLES/GraphicsCapsGLES.h"
+#include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
+#include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Testing/FakeGLES.h"
+#include "Testing/GpuProgramBlobWriter.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+constexpr int kGoldenSize = 32;
+
+int32_t IDOf(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+class GfxDeviceDrawGLESTest : public GfxDeviceGLESTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            const GpuProgram* none[kShaderStageCount] = {};
+            const GpuProgramParamTable* noParams[kShaderStageCount] = {};
+            const uint8_t* noValues[kShaderStageCount] = {};
+            m_Device->SetShadersThreadable(none, noParams, noValues);
+            delete m_BlobProgram;
+            m_BlobProgram = nullptr;
+            m_Output.reset();
+            for (GfxBuffer* buffer : m_Buffers)
+                m_Device->DeleteBuffer(buffer);
+            if (m_Target.textureID != 0)
+            {
+                m_Device->SetRenderTargets(RenderSurfaceSetup{{}, nullptr, 1, 0, -1, 0, {}, {}, 0, 0});
+                m_Device->DestroyRenderSurfacePlatform(&m_Target);
+                m_Device->DeleteTexture(m_Target.textureID);
+            }
+        }
+        GfxDeviceGLESTest::TearDown();
+    }
+
+    // A program made the way shaders make theirs: text -> blob -> record ->
+    // the program type's factory.
+    GpuProgram* MakeBlobProgram(const std::string& text)
+    {
+        GpuProgramBlobDescription description;
+        description.programType = m_ES3 ? 4 : 5;
+        description.code = text;
+        const std::vector<uint8_t> bytes = GpuProgramBlobWriter::Write(description);
+        std::unique_ptr<Tintforge::ParserSubProgram> record =
+            ReadGpuProgramBlob(bytes.data(), bytes.data() + bytes.size());
+        if (record == nullptr)
+            return nullptr;
+        m_Output = std::make_unique<CreateGpuProgramOutput>();
+        m_Output->names = &m_Names;
+        m_BlobProgram = CreateGpuProgram(m_Device->GetRenderer(), record->programType, record->code.data(),
+                                         record->code.size(), *m_Output);
+        return m_BlobProgram;
+    }
+    void BindProgram()
+    {
+        const GpuProgram* programs[kShaderStageCount] = {m_BlobProgram};
+        const GpuProgramParamTable* params[kShaderStageCount] = {m_Output->params};
+        const uint8_t* values[kShaderStageCount] = {};
+        m_Device->SetShadersThreadable(programs, params, values);
+    }
+    // One triangle's positions as a vertex buffer and its indices.
+    void MakeTriangle(const float (&positions)[9])
+    {
+        static const uint16_t kIndices[3] = {0, 1, 2};
+        VertexBuffer* vertices = m_Device->CreateVertexBuffer();
+        IndexBuffer* indices = m_Device->CreateIndexBuffer();
+        m_Device->UpdateBuffer(vertices, 0, 0, sizeof positions, positions, 0);
+        m_Device->UpdateBuffer(indices, 0, 0, sizeof kIndices, kIndices, 0);
+        m_Buffers = {vertices, indices};
+        m_Layout = VertexChannelsLayout{};
+        m_Layout.channels[0] = ChannelInfo{0, 0, uint8_t(ChannelFormat::Float32), 3};
+    }
+    void Draw(int topology, bool indexed)
+    {
+        const VertexStreamSource streams[1] = {
+            VertexStreamSource{static_cast<VertexBuffer*>(m_Buffers[0]), 12}};
+        const DrawBuffersRange range{GfxPrimitiveType(topology), 0, 3, 0, 0, 3, 1};
+        m_Device->DrawBuffers(indexed ? static_cast<IndexBuffer*>(m_Buffers[1]) : nullptr, streams, 1, &range,
+                              1, m_Device->GetVertexDeclaration(m_Layout), *m_Output->channels);
+    }
+    std::string Version(bool geometry) const
+    {
+        if (!m_ES3)
+            return "";
+        return geometry ? "#version 320 es\n" : "#version 300 es\n";
+    }
+
+    GpuProgram* m_BlobProgram = nullptr;
+    std::unique_ptr<CreateGpuProgramOutput> m_Output;
+    PropertyNameIDSet m_Names;
+    std::vector<GfxBuffer*> m_Buffers;
+    VertexChannelsLayout m_Layout{};
+    RenderSurfaceGLES m_Target{};
+};
+
+// The image as text: '#' the triangle's colour, '.' the clear colour, '?'
+// anything else; the first line is the top row.
+std::string ImageText(const uint8_t* rgba)
+{
+    std::string text;
+    for (int y = kGoldenSize - 1; y >= 0; --y)
+    {
+        for (int x = 0; x < kGoldenSize; ++x)
+        {
+            const uint8_t* p = rgba + (y * kGoldenSize + x) * 4;
+            const uint32_t value = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+            text += value == 0xFF8000FFu ? '#' : value == 0x000040FFu ? '.' : '?';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string GoldenPath(const std::string& key)
+{
+    std::string directory = __FILE__;
+    directory.erase(directory.find_last_of('/') + 1);
+    return directory + "golden/BlobTriangle_" + key + ".txt";
+}
+} // namespace
+
+TEST_F(GfxDeviceDrawGLESTest, ABlobProgramDrawsTheGoldenTriangle)
+{
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "the golden image is the software rasteriser's: " << renderer;
+    const std::string in = m_ES3 ? "in" : "attribute";
+    const std::string text = Version(false) + "#ifdef VERTEX\n" + in +
+                             " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                             "#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n" +
+                             (m_ES3 ? "out vec4 color;\nvoid main() { color = _Color; }\n"
+                                    : "void main() { gl_FragColor = _Color; }\n") +
+                             "#endif\n";
+    ASSERT_NE(MakeBlobProgram(text), nullptr);
+    ASSERT_TRUE(m_BlobProgram->IsSupported());
+
+    m_Target = MakeTextureSurface(kGoldenSize, kGoldenSize, 3);
+    m_Device->BeginFrame();
+    m_Device->SetRenderTargets(RenderSurfaceSetup{{&m_Target}, nullptr, 1, 0, -1, 0, {}, {}, 0, 0});
+    m_Device->SetViewport(RectInt{0, 0, kGoldenSize, kGoldenSize});
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0.0f, 0.0f, 64.0f / 255.0f, 1.0f), 1.0f, 0);
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+
+    // The world matrix moves the triangle a little; view and projection are
+    // identities.
+    Matrix4x4f identity, world;
+    identity.SetIdentity();
+    world.SetTranslate(Vector3f(0.125f, -0.0625f, 0.0f));
+    m_Device->SetProjectionMatrix(identity);
+    m_Device->SetViewMatrix(identity);
+    m_Device->SetWorldMatrix(world);
+    BindProgram();
+    ShaderPropertySheet properties(kMemShader);
+    properties.SetVector(IDOf("_Color"), 1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+    m_Device->SetShaderPropertiesCopied(properties);
+    MakeTriangle({-0.9f, -0.8f, 0.0f, 0.7f, -0.35f, 0.0f, -0.3f, 0.8f, 0.0f});
+    Draw(kPrimitiveTriangles, true);
+
+    uint8_t pixels[kGoldenSize * kGoldenSize * 4] = {};
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kGoldenSize, kGoldenSize, pixels));
+    m_Device->EndFrame();
+    const std::string image = ImageText(pixels);
+    const std::string path = GoldenPath(std::string("llvmpipe_") + (m_ES3 ? "es3" : "es2"));
+    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
+        std::ofstream(path) << image;
+    std::ifstream file(path);
+    ASSERT_TRUE(file.good()) << "missing golden image " << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(image, golden.str());
+}
+
+TEST_F(GfxDeviceDrawGLESTest, ATopologyTheGeometryStageDoesNotExpectIsReportedOnceAndStillDrawn)
+{
+    if (!m_ES3 || !GetGraphicsCaps().gles.hasGeometryShaders)
+        GTEST_SKIP() << "no geometry shaders";
+    const std::string text =
+        Version(true) +
+        "#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+        "#ifdef GEOMETRY\nlayout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\n"
+        "void main() { for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; "
+        "EmitVertex(); } EndPrimitive(); }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nout vec4 color;\n"
+        "void main() { color = vec4(1.0); }\n#endif\n";
+    ASSERT_NE(MakeBlobProgram(text), nullptr);
+    const GlslGpuProgramGLES* program = static_cast<const GlslGpuProgramGLES*>(m_BlobProgram);
+    ASSERT_TRUE(program->hasStage(kGlslSlotGeometry));
+    EXPECT_EQ(program->geometryInputTopology(), 0);
+    BindProgram();
+    MakeTriangle({-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f});
+    m_Device->BeginFrame();
+    {
+        LogCapture log;
+        log.Expect(
+            "The given primitive topology does not match with the topology expected by the geometry shader",
+            1);
+        Draw(kPrimitivePoints, false);
+        Draw(kPrimitivePoints, false);
+        Draw(kPrimitiveTriangles, false);
+    }
+    EXPECT_EQ(GL().callCount(kGL_DrawArrays), 3u);
+    // The driver refuses the mismatched draws.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    m_Device->EndFrame();
+}
+
+TEST(GfxDeviceCreationLineGLES, ADesktopLevelHasABlankInsteadOfES)
+{
+    FakeGLES::Reset();
+    GetGraphicsCaps().SetDefaults();
+    const struct
+    {
+        const char* version;
+        int major, minor, level;
+        const char* line;
+    } cases[] = {{"4.5 Fake Core", 4, 5, 13, "OPENGL LOG: Creating OpenGL 4.5 graphics device\n"},
+                 {"OpenGL ES 3.1 Fake", 3, 1, 3, "OPENGL LOG: Creating OpenGL ES 3.1 graphics device\n"}};
+    for (const auto& c : cases)
+    {
+        FakeGLES::Get().version = c.version;
+        FakeGLES::Get().integers = {{GL_MAJOR_VERSION, c.major}, {GL_MINOR_VERSION, c.minor}};
+        CallLayerGLES layer;
+        layer.SetResolver(&FakeGLES::Resolve);
+        ConsoleCapture console;
+        layer.LoadEntryPoints(c.level);
+        int level = c.level;
+        InitGraphicsCapsGLES(layer, GetGraphicsCaps(), level);
+        const std::string before = console.text();
+        PrintDeviceCreationGLES(GetGraphicsCaps().gles.level);
+        EXPECT_EQ(console.text().substr(before.size()), c.line);
+    }
+    GetGraphicsCaps().SetDefaults();
+    FakeGLES::Reset();
+}
