@@ -370,15 +370,15 @@ public:
         Record("AddBatchingStats", static_cast<int64_t>(primitives), static_cast<int64_t>(vertices), static_cast<int64_t>(objects));
         GfxDevice::AddBatchingStats(primitives, vertices, objects);
     }
-    void BeginDynamicBatching(int shaderChannels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override
+    void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride, VertexDeclaration* declaration, size_t vertexCount, size_t indexCount, GfxPrimitiveType topology) override
     {
-        Record("BeginDynamicBatching", static_cast<int64_t>(shaderChannels), static_cast<int64_t>(channelsInVBO), static_cast<int64_t>(maxVertices), static_cast<int64_t>(maxIndices));
-        GfxDevice::BeginDynamicBatching(shaderChannels, channelsInVBO, maxVertices, maxIndices, topology);
+        Record("BeginDynamicBatching", static_cast<int64_t>(channelMask), static_cast<int64_t>(vertexStride), static_cast<int64_t>(vertexCount), static_cast<int64_t>(indexCount));
+        GfxDevice::BeginDynamicBatching(pass, channelMask, vertexStride, declaration, vertexCount, indexCount, topology);
     }
-    void DynamicBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) override
+    void DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint32_t transformFlags) override
     {
-        Record("DynamicBatchMesh", static_cast<int64_t>(firstVertex), static_cast<int64_t>(vertexCount), static_cast<int64_t>(indexCount));
-        GfxDevice::DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, indexCount);
+        Record("DynamicBatchMesh", static_cast<int64_t>(firstVertex), static_cast<int64_t>(vertexCount), static_cast<int64_t>(indexCount), static_cast<int64_t>(transformFlags));
+        GfxDevice::DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags);
     }
     void EndDynamicBatching(int transformType) override
     {
@@ -685,10 +685,10 @@ public:
         Record("ReleaseThreadOwnership");
         GfxDevice::ReleaseThreadOwnership();
     }
-    void DrawImmediateShape(int shape, const Matrix4x4f& matrix) override
+    void DrawImmediateShape(int shape, float x, float y, float z, float size) override
     {
-        Record("DrawImmediateShape", static_cast<int64_t>(shape));
-        GfxDevice::DrawImmediateShape(shape, matrix);
+        Record("DrawImmediateShape", static_cast<int64_t>(shape), static_cast<int64_t>(size * 1000.0f));
+        GfxDevice::DrawImmediateShape(shape, x, y, z, size);
     }
     void ImmediateVertex(float x, float y, float z) override
     {

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
+#include "Runtime/Gfx/Immediate/ImmediateModeData.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
@@ -55,10 +56,18 @@ GfxDevice::GfxDevice() : m_GeometryJobFences(kMemDynamicArray), m_ScratchParamVa
     }
     m_BufferLists[kGfxBufferTargetVertex] = NewBufferListHead();
     m_BufferLists[kGfxBufferTargetIndex] = NewBufferListHead();
+    m_ImmediateMode = ORVEX_NEW(ImmediateModeData, kMemGfxDevice)(*this);
 }
 
 GfxDevice::~GfxDevice()
 {
+    // Back ends free it with their API context still usable; this is the
+    // fallback for devices that did not (it deletes no more buffers then).
+    if (m_ImmediateMode != nullptr)
+    {
+        ORVEX_DELETE(m_ImmediateMode, kMemGfxDevice);
+        m_ImmediateMode = nullptr;
+    }
     DestroyDynamicVBO();
     // Buffers still listed belong to their callers; only the heads go.
     for (GfxBuffer*& head : m_BufferLists)
@@ -72,6 +81,8 @@ void GfxDevice::InvalidateState()
 {
     m_UserBackfaceMode = false;
     m_ForceCullMode = -1;
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->ResetAttributes();
 }
 
 void GfxDevice::BeginPluginEvent() { InvalidateState(); }
@@ -142,11 +153,15 @@ void GfxDevice::DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const 
 {
 }
 
-void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc, const GeometryJobInstruction*, int) {}
-
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc, const GeometryJobInstruction*, int,
-                                               GfxPrimitiveType, DynamicVBOChunkHandle&)
+void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count)
 {
+    m_GeometryJobs.ScheduleJobs(*this, function, jobs, count);
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
+                                               GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+{
+    m_GeometryJobs.ScheduleDynamicVBOJobs(*this, function, jobs, count, topology, chunk);
 }
 
 void GfxDevice::SyncGeometryJob(uint32_t fence)
@@ -154,20 +169,19 @@ void GfxDevice::SyncGeometryJob(uint32_t fence)
     if (!m_GeometryJobFences.IsValid(fence))
         return;
     m_GeometryJobFences.Free(fence);
+    m_GeometryJobs.SyncJob(*this, HandleAllocator::GetIndex(fence));
 }
 
-void GfxDevice::SyncAllGeometryJobs() { m_GeometryJobFences.FreeAll(); }
+void GfxDevice::SyncAllGeometryJobs()
+{
+    m_GeometryJobs.SyncAllJobs(*this);
+    m_GeometryJobFences.FreeAll();
+}
 
 void GfxDevice::AddBatchingStats(int primitives, int vertices, int objects)
 {
     m_Stats.AddBatch(primitives, vertices, objects);
 }
-
-void GfxDevice::BeginDynamicBatching(int, uint32_t, size_t, size_t, GfxPrimitiveType) {}
-
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const void*, uint32_t, uint32_t, const uint16_t*, uint32_t) {}
-
-void GfxDevice::EndDynamicBatching(int) {}
 
 void GfxDevice::AddDrawCallStats(int primitives, int vertices, int objects)
 {
@@ -320,14 +334,20 @@ void GfxDevice::PresentFrame(int) { PresentBackBuffer(); }
 
 void GfxDevice::DynamicVBOEndFrame(uint16_t frame) { GetDynamicVBO().EndFrame(frame); }
 
-void GfxDevice::DrawImmediateShape(int, const Matrix4x4f&) {}
-void GfxDevice::ImmediateVertex(float, float, float) {}
-void GfxDevice::ImmediateNormal(float, float, float) {}
-void GfxDevice::ImmediateColor(float, float, float, float) {}
-void GfxDevice::ImmediateTexCoordAll(float, float, float) {}
-void GfxDevice::ImmediateTexCoord(int, float, float, float) {}
-void GfxDevice::ImmediateBegin(GfxPrimitiveType, const VertexChannelBindings*) {}
-void GfxDevice::ImmediateEnd() {}
+void GfxDevice::DrawImmediateShape(int shape, float x, float y, float z, float size)
+{
+    m_ImmediateMode->DrawShape(shape, x, y, z, size);
+}
+void GfxDevice::ImmediateVertex(float x, float y, float z) { m_ImmediateMode->Vertex(x, y, z); }
+void GfxDevice::ImmediateNormal(float x, float y, float z) { m_ImmediateMode->Normal(x, y, z); }
+void GfxDevice::ImmediateColor(float r, float g, float b, float a) { m_ImmediateMode->Color(r, g, b, a); }
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z) { m_ImmediateMode->TexCoordAll(x, y, z); }
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z) { m_ImmediateMode->TexCoord(unit, x, y, z); }
+void GfxDevice::ImmediateBegin(GfxPrimitiveType topology, const VertexChannelBindings* bindings)
+{
+    m_ImmediateMode->Begin(topology, bindings);
+}
+void GfxDevice::ImmediateEnd() { m_ImmediateMode->End(); }
 
 void GfxDevice::SaveStats()
 {
@@ -467,6 +487,12 @@ std::pair<VertexBuffer*, int> GfxDevice::GetDefaultVertexStream(int kind, int ve
 
 void GfxDevice::FreeDeviceResources()
 {
+    if (m_ImmediateMode != nullptr)
+    {
+        m_ImmediateMode->FreeResources();
+        ORVEX_DELETE(m_ImmediateMode, kMemGfxDevice);
+        m_ImmediateMode = nullptr;
+    }
     for (VertexBuffer*& stream : m_DefaultVertexStreams)
     {
         if (stream != nullptr)

@@ -8,6 +8,8 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Gfx/Batching/DynamicBatchingState.h"
+#include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
 #include "Runtime/Gfx/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -30,6 +32,8 @@ struct VertexChannelBindings;
 struct VertexChannelsLayout;
 struct VertexStreamSource;
 class VertexDeclaration;
+class VertexData;
+class ImmediateModeData;
 
 typedef void (*GeometryJobFunc)(void* jobData);
 typedef void (*GfxAsyncCallback)(void* userData);
@@ -136,10 +140,14 @@ public:
 
     // Statistics, batching and shared data.
     virtual void AddBatchingStats(int primitives, int vertices, int objects);
-    virtual void BeginDynamicBatching(int shaderChannels, uint32_t channelsInVBO, size_t maxVertices,
-                                      size_t maxIndices, GfxPrimitiveType topology);
-    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex,
-                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
+    // The dynamic batcher: small meshes transformed on the CPU into one
+    // DynamicVBO chunk and drawn with one call (see Runtime/Gfx/Batching/).
+    virtual void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride,
+                                      VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
+                                      GfxPrimitiveType topology);
+    virtual void DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex,
+                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                  uint32_t transformFlags);
     virtual void EndDynamicBatching(int transformType);
     virtual void AddDrawCallStats(int primitives, int vertices, int objects);
     virtual void AddSetPassCallStat();
@@ -225,7 +233,9 @@ public:
     virtual void ReleaseThreadOwnership() {}
 
     // Immediate mode.
-    virtual void DrawImmediateShape(int shape, const Matrix4x4f& matrix);
+    // Shape 0 a cube of half-extent size, 1 a dodecahedron around a sphere of
+    // radius size; others are logged.
+    virtual void DrawImmediateShape(int shape, float x, float y, float z, float size);
     virtual void ImmediateVertex(float x, float y, float z);
     virtual void ImmediateNormal(float x, float y, float z);
     virtual void ImmediateColor(float r, float g, float b, float a);
@@ -322,6 +332,12 @@ public:
     // Not virtual.
     DynamicVBO& GetDynamicVBO();
     void DestroyDynamicVBO();
+    // A fence for a geometry-job instruction: a live handle of the device's
+    // allocator until SyncGeometryJob or SyncAllGeometryJobs returns it.
+    uint32_t AllocateGeometryJobFence() { return m_GeometryJobFences.Allocate(); }
+    GeometryJobTable& GetGeometryJobTable() { return m_GeometryJobs; }
+    const DynamicBatchingState& GetDynamicBatchingState() const { return m_DynamicBatching; }
+    ImmediateModeData* GetImmediateModeData() { return m_ImmediateMode; }
     // A substitute stream of 8-byte records for channels a mesh lacks: kind 1
     // for normals and tangents, kind 0 for everything else. Null when the
     // device cannot create vertex buffers.
@@ -394,6 +410,12 @@ protected:
     DynamicVBO* m_DynamicVBO = nullptr;
     // 18. Heads of the circular buffer lists, by target.
     GfxBuffer* m_BufferLists[2] = {};
+    // 14. Immediate-mode state, made in the constructor (label GfxDevice).
+    ImmediateModeData* m_ImmediateMode = nullptr;
+    // 15. The entries the geometry-job fences name.
+    GeometryJobTable m_GeometryJobs;
+    // 19. The open dynamic batch, if any.
+    DynamicBatchingState m_DynamicBatching;
 };
 
 // Base of the back ends that may run on a render thread. Shader programs reach

@@ -6,46 +6,10 @@
 #include "Runtime/Gfx/GfxDevice/TriangulatedIndices.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Testing/RecordingGfxDevice.h"
+#include "Runtime/Gfx/tests/MemoryGfxDevice.h"
 
 namespace
 {
-// A recording device whose buffers are CPU memory, keeping every draw.
-class MemoryGfxDevice : public RecordingGfxDevice
-{
-public:
-    struct Draw
-    {
-        IndexBuffer* indexBuffer;
-        VertexStreamSource stream;
-        int streamCount;
-        DrawBuffersRange range;
-    };
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
-    {
-        RecordingGfxDevice::BeginBufferWrite(buffer, offset, size);
-        std::vector<uint8_t>& memory = m_Memory[buffer];
-        memory.resize(buffer->size);
-        return offset + size <= memory.size() ? memory.data() + offset : nullptr;
-    }
-    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                     const VertexChannelBindings& channels) override
-    {
-        RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
-        draws.push_back(Draw{indexBuffer, streams[0], streamCount, ranges[0]});
-    }
-    const uint16_t* Indices(IndexBuffer* buffer, size_t byteOffset)
-    {
-        return reinterpret_cast<const uint16_t*>(m_Memory[buffer].data() + byteOffset);
-    }
-
-    std::vector<Draw> draws;
-
-private:
-    std::map<GfxBuffer*, std::vector<uint8_t>> m_Memory;
-};
-
 class DynamicVBOTest : public testing::Test
 {
 protected:

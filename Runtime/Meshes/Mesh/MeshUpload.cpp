@@ -143,9 +143,8 @@ void Mesh::UploadToGfxDevice()
     DeleteBoneWeightBuffers();
 }
 
-SubMeshDrawRange Mesh::GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) const
+SubMeshDrawRange GetSubMeshDrawRange(const SubMesh& record, bool stripsAsTriangles)
 {
-    const SubMesh& record = GetSubMesh(subMesh);
     SubMeshDrawRange range = record.GetDrawRange();
     if ((stripsAsTriangles && record.topology == kPrimitiveTriangleStrip) ||
         (!stripsAsTriangles && record.topology == kPrimitiveQuads))
@@ -155,4 +154,9 @@ SubMeshDrawRange Mesh::GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) 
         range.indexCount = record.triangulatedIndexCount;
     }
     return range;
+}
+
+SubMeshDrawRange Mesh::GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) const
+{
+    return ::GetSubMeshDrawRange(GetSubMesh(subMesh), stripsAsTriangles);
 }

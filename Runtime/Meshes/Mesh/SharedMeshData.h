@@ -56,6 +56,10 @@ struct SubMesh
     void Transfer(TransferFunction& transfer);
 };
 
+// The range a device draws of a submesh: strips (with stripsAsTriangles) or
+// quads (without) become the triangle list the upload generated for them.
+SubMeshDrawRange GetSubMeshDrawRange(const SubMesh& subMesh, bool stripsAsTriangles);
+
 // Empties an array and gives its storage back.
 template <class T>
 void FreeArrayMemory(dynamic_array<T>& array)

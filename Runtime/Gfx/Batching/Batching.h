@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+
+class Mesh;
+class SharedMeshData;
+class VertexData;
+struct VertexChannelBindings;
+
+// Limits of batched submission.
+namespace BatchingLimits
+{
+// Vertices of one mesh for dynamic batching.
+constexpr uint32_t kMaxDynamicBatchMeshVertices = 300;
+// Vertex count x channels of the pass, for one mesh.
+constexpr uint32_t kMaxDynamicBatchMeshAttributes = 900;
+// Indices of the first mesh of a dynamic batch (plus 1 for a strip).
+constexpr uint32_t kMaxDynamicBatchFirstMeshIndices = 31999;
+// Vertices of a dynamic batch: 16-bit indices.
+constexpr uint32_t kMaxDynamicBatchVertices = 65535;
+// Indices of a dynamic batch (each further strip mesh adds 3 joining indices).
+constexpr uint32_t kMaxDynamicBatchIndices = 32000;
+// Indices of one static-batch draw (each further strip sub-mesh adds 3).
+constexpr uint32_t kMaxStaticBatchIndices = 49152;
+// Draw ranges a static-batch draw keeps on the stack; more go to temporary memory.
+constexpr uint32_t kStaticBatchStackRanges = 70;
+} // namespace BatchingLimits
+
+// The channel mask a pass batches with: its source mask with every colour and
+// texture-coordinate channel between the lowest and the highest used one.
+uint32_t GetBatchChannelMask(uint32_t sourceMask);
+
+// Whether a mesh of vertexCount vertices may be batched dynamically for the
+// channel mask: at most 300 vertices, vertex data on the CPU, and at most 900
+// vertex attributes.
+bool CanDynamicBatch(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount);
+
+// Batched submission of a run of draw items for one pass: items of one static
+// batch are drawn with one DrawBuffers over their sub-meshes, consecutive
+// small meshes are transformed into one dynamic batch, everything else is
+// drawn alone. Items without a mesh or buffers are skipped. Draws through the
+// current device.
+void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties);
+// The same over draw items that name nodes of the queue.
+void SubmitBatchedRenderNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& pass,
+                              bool sharedProperties);
+
+// One DrawBuffers over the sub-meshes of consecutive items of one static batch.
+void DrawStaticBatch(Mesh& mesh, const MeshBuffers& buffers, const DrawItem* items, uint32_t count,
+                     const VertexChannelBindings& pass);
+void DrawStaticBatch(const RenderNode& node, const DrawItem* items, uint32_t count,
+                     const VertexChannelBindings& pass);
+
+// Copies count indices from src (starting byteOffset bytes in) to dst, adding
+// verticesSoFar - firstVertex to each. For a strip (joinStrip) after earlier
+// geometry (verticesSoFar > 0) it first repeats the previous last index
+// (dst[-1]) and the first new index; a strip of an odd count gets its last
+// index once more. Returns the indices written.
+uint32_t AppendIndices(uint16_t* dst, const uint16_t* src, uint32_t byteOffset, uint32_t count,
+                       uint32_t firstVertex, uint32_t verticesSoFar, bool joinStrip);
+
+// Sprite vertex formats (channel mask bits): position, colour and uv always.
+enum SpriteVertexFormat : uint32_t
+{
+    kSpriteVertexNormal = 1u << 1,
+    kSpriteVertexTangent = 1u << 7,
+};
+// Bytes of one sprite vertex: 24, 36 with normals, 52 with normals and tangents.
+uint32_t GetSpriteVertexStride(uint32_t formatFlags);
+// Transforms vertexCount sprite vertices (position, [normal], colour bytes,
+// uv, [tangent], laid out as they are written) into the vertex cursor and
+// copies the indices with indexOffset added; advances both cursors.
+void AppendSpriteGeometry(uint8_t*& vertexCursor, uint16_t*& indexCursor, uint32_t formatFlags,
+                          const uint8_t* sourceVertices, const Matrix4x4f& matrix, uint32_t vertexCount,
+                          const uint16_t* indices, uint32_t indexCount, uint16_t indexOffset);

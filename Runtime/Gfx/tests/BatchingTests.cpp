@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Runtime/Gfx/Batching/Batching.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Gfx/tests/MemoryGfxDevice.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+struct TestRenderer : DrawItemRenderer
+{
+    Mesh* mesh = nullptr;
+    int32_t root = 0;
+    Mesh* extra = nullptr;
+    Mesh* GetCachedMesh() const override { return mesh; }
+    int32_t GetStaticBatchRoot() const override { return root; }
+    Mesh* GetAdditionalVertexStreams() const override { return extra; }
+};
+
+class BatchingTest : public testing::Test
+{
+protected:
+    BatchingTest() : m_Scoped(&m_Device)
+    {
+        GetGraphicsCaps().SetDefaults();
+        AdvanceDynamicVBOFrame();
+        // Position, normal and one texture coordinate.
+        m_Pass.Bind(kShaderChannelVertex, 0);
+        m_Pass.Bind(kShaderChannelNormal, 2);
+        m_Pass.Bind(kShaderChannelTexCoord0, 4);
+    }
+    ~BatchingTest() override
+    {
+        for (Mesh* mesh : m_Meshes)
+            DestroyAndFreeObject(mesh);
+    }
+
+    // A mesh of `vertexCount` vertices at (i, 0, 0) with normals and uvs, one
+    // sub-mesh of the given indices.
+    Mesh& NewMesh(uint32_t vertexCount, MeshTopology topology, const std::vector<uint16_t>& indices,
+                  bool texCoords = true)
+    {
+        Mesh* mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+        m_Meshes.push_back(mesh);
+        std::vector<Vector3f> positions, normals;
+        std::vector<Vector2f> uvs;
+        for (uint32_t i = 0; i < vertexCount; ++i)
+        {
+            positions.push_back(Vector3f(float(i), 0, 0));
+            normals.push_back(Vector3f(0, 0, 1));
+            uvs.push_back(Vector2f(float(i) / 10.0f, 0.5f));
+        }
+        mesh->SetVertices(positions.data(), vertexCount);
+        mesh->SetNormals(normals.data(), vertexCount);
+        if (texCoords)
+            mesh->SetUv(0, uvs.data(), vertexCount);
+        EXPECT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, topology, Mesh::kIndices16Bit));
+        // Uploaded now, so that submission finds it clean.
+        mesh->UploadToGfxDevice();
+        return *mesh;
+    }
+    // Triangles over the vertices (the last ones repeat the first vertex).
+    Mesh& TriangleMesh(uint32_t vertexCount, bool texCoords = true)
+    {
+        std::vector<uint16_t> indices;
+        for (uint32_t i = 0; i < vertexCount; ++i)
+            indices.push_back(uint16_t(i));
+        while (indices.size() % 3 != 0)
+            indices.push_back(0);
+        return NewMesh(vertexCount, kPrimitiveTriangles, indices, texCoords);
+    }
+    TestRenderer& Renderer(Mesh* mesh)
+    {
+        m_Renderers.push_back(std::make_unique<TestRenderer>());
+        m_Renderers.back()->mesh = mesh;
+        return *m_Renderers.back();
+    }
+    DrawItem& Item(DrawItemRenderer& renderer, float x = 0.0f, uint32_t flags = 0, int32_t subMesh = 0)
+    {
+        DrawItem item;
+        item.worldMatrix.SetTranslate(Vector3f(x, 0, 0));
+        item.renderer = &renderer;
+        item.flags = flags;
+        item.subMeshIndex = subMesh;
+        m_Items.push_back(item);
+        return m_Items.back();
+    }
+    void Submit(bool dynamicBatching = true)
+    {
+        m_Device.ClearCalls();
+        m_Device.draws.clear();
+        m_Device.drawnRanges.clear();
+        DrawRun run;
+        run.items = m_Items.data();
+        run.count = uint32_t(m_Items.size());
+        run.dynamicBatching = dynamicBatching;
+        SubmitBatchedDraws(run, m_Pass, false);
+    }
+    const GfxDeviceStats& Stats() { return m_Device.GetFrameStats(); }
+
+    MemoryGfxDevice m_Device;
+    ScopedGfxDevice m_Scoped;
+    VertexChannelBindings m_Pass;
+    std::vector<Mesh*> m_Meshes;
+    std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
+    std::vector<DrawItem> m_Items;
+};
+
+float Float(const uint8_t* bytes, int index)
+{
+    float value;
+    std::memcpy(&value, bytes + index * 4, 4);
+    return value;
+}
+} // namespace
+
+TEST_F(BatchingTest, TwoSmallMeshesAreOneDraw)
+{
+    Mesh& a = TriangleMesh(200);
+    Mesh& b = TriangleMesh(200);
+    Item(Renderer(&a), 0.0f);
+    Item(Renderer(&b), 1000.0f);
+    m_Device.ResetFrameStats();
+    Submit();
+    EXPECT_EQ(m_Device.Count("BeginDynamicBatching"), 1);
+    EXPECT_EQ(m_Device.Count("DynamicBatchMesh"), 2);
+    ASSERT_EQ(m_Device.draws.size(), 1u);
+    const MemoryGfxDevice::Draw& draw = m_Device.draws[0];
+    EXPECT_EQ(draw.stream.stride, 32u);
+    EXPECT_EQ(draw.range.vertexCount, 400);
+    EXPECT_EQ(draw.range.indexCount, 402);
+    EXPECT_EQ(Stats().m_DrawCounters[GfxDeviceStats::kDrawCalls], 1);
+    EXPECT_EQ(Stats().m_DrawCounters[GfxDeviceStats::kDrawObjects], 2);
+    EXPECT_EQ(Stats().m_DrawCounters[GfxDeviceStats::kDrawPrimitives], 134);
+    EXPECT_EQ(Stats().m_DrawCounters[GfxDeviceStats::kDrawVertices], 400);
+    // Vertices in world space: the second mesh moved by its matrix, the
+    // drawn world matrix the identity.
+    EXPECT_EQ(Float(m_Device.DrawnVertex(draw, 203), 0), 1003.0f);
+    EXPECT_EQ(Float(m_Device.DrawnVertex(draw, 203), 5), 1.0f);
+    EXPECT_EQ(Float(m_Device.DrawnVertex(draw, 203), 6), 0.3f);
+    EXPECT_EQ(m_Device.GetWorldMatrix().GetPosition().x, 0.0f);
+    const std::vector<uint16_t> indices = m_Device.DrawnIndices(draw);
+    EXPECT_EQ(indices[201], 200);
+    EXPECT_EQ(indices[203], 202);
+    // Each batched mesh's shared data is released once and no reference stays.
+    EXPECT_EQ(m_Device.Count("ReleaseSharedMeshData"), 2);
+    EXPECT_EQ(a.GetSharedMeshData().GetRefCount(), 1);
+    EXPECT_EQ(b.GetSharedMeshData().GetRefCount(), 1);
+}
+
+TEST_F(BatchingTest, TheLimitsOfOneMesh)
+{
+    struct Case
+    {
+        uint32_t vertices;
+        uint32_t channelMask;
+        bool batchable;
+    } cases[] = {
+        {200, 0x0B, true},  {300, 0x0B, true},   {301, 0x0B, false}, {300, 0x0F, false},
+        {225, 0x0F, true},  {226, 0x0F, false},  {1, 0x01, true},
+    };
+    Mesh& mesh = TriangleMesh(301);
+    for (const Case& c : cases)
+        EXPECT_EQ(CanDynamicBatch(mesh.GetSharedMeshData(), c.channelMask, c.vertices), c.batchable) << c.vertices;
+    // The pass's colour and texture channels form one range.
+    EXPECT_EQ(GetBatchChannelMask(0x01 | 0x04 | 0x20), 0x3Du);
+    EXPECT_EQ(GetBatchChannelMask(0x83), 0x83u);
+
+    Item(Renderer(&mesh));
+    Item(Renderer(&TriangleMesh(301)));
+    Submit();
+    EXPECT_EQ(m_Device.Count("BeginDynamicBatching"), 0);
+    EXPECT_EQ(m_Device.draws.size(), 2u);
+
+    // 300 vertices with four channels in the pass: 1,200 attributes.
+    m_Items.clear();
+    m_Pass.Bind(kShaderChannelColor, 1);
+    Item(Renderer(&TriangleMesh(300)));
+    Item(Renderer(&TriangleMesh(300)));
+    Submit();
+    EXPECT_EQ(m_Device.Count("BeginDynamicBatching"), 0);
+    EXPECT_EQ(m_Device.draws.size(), 2u);
+}
+
+TEST_F(BatchingTest, AnUnbatchableItemEndsTheBatchAndDrawsAlone)
+{
+    Mesh& mesh = TriangleMesh(30);
+    for (int i = 0; i < 4; ++i)
+        Item(Renderer(&mesh), float(i), i == 2 ? kDrawItemDontBatch : 0u);
+    Submit();
+    // (0, 1) batched, 2 alone, 3 alone: a run of one is not batched.
+    EXPECT_EQ(m_Device.Count("BeginDynamicBatching"), 1);
+    EXPECT_EQ(m_Device.Count("DynamicBatchMesh"), 2);
+    ASSERT_EQ(m_Device.draws.size(), 3u);
+    EXPECT_EQ(m_Device.draws[1].range.vertexCount, 30);
+    EXPECT_EQ(m_Device.GetWorldMatrix().GetPosition().x, 3.0f);
+    EXPECT_EQ(m_Device.Count("ReleaseSharedMeshData"), 2);
+
+    // A run of one batchable item is drawn with its own buffers.
+    m_Items.resize(1);
+    Submit();
+    EXPECT_EQ(m_Device.Count("BeginDynamicBatching"), 0);
+    ASSERT_EQ(m_Device.draws.size(), 1u);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh.GetMeshBuffers(buffers, m_Pass.sourceMask, nullptr, 0));
+    EXPECT_EQ(m_Device.draws[0].indexBuffer, buffers.indexBuffer);
+    // Dynamic batching switched off for the run.
+    m_Items.push_back(m_Items[0]);
+    Submit(false);
+    EXPECT_EQ(m_Device.Count("BeginDynamicBatching"), 0);
+    EXPECT_EQ(m_Device.draws.size(), 2u);
+}
+
+TEST_F(BatchingTest, StripsAreJoinedAndPadded)
+{
+    Mesh& odd = NewMesh(5, kPrimitiveTriangleStrip, {0, 1, 2, 3, 4});
+    Mesh& even = NewMesh(4, kPrimitiveTriangleStrip, {0, 1, 2, 3});
+    Item(Renderer(&odd));
+    Item(Renderer(&even));
+    Item(Renderer(&odd));
+    Submit();
+    ASSERT_EQ(m_Device.draws.size(), 1u);
+    EXPECT_EQ(m_Device.draws[0].range.topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(m_Device.DrawnIndices(m_Device.draws[0]),
+              (std::vector<uint16_t>{0, 1, 2, 3, 4, 4, 4, 5, 5, 6, 7, 8, 8, 9, 9, 10, 11, 12, 13, 13}));
+    // Reserved: 5 + 1, then 4 + 3 and 5 + 3.
+    bool found = false;
+    for (const RecordingGfxDevice::Call& call : m_Device.Calls())
+        if (call.name == "BeginDynamicBatching")
+        {
+            found = true;
+            EXPECT_EQ(call.c, 14);
+            EXPECT_EQ(call.d, 21);
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(BatchingTest, AppendIndicesTable)
+{
+    struct Case
+    {
+        std::vector<uint16_t> source;
+        uint32_t firstVertex;
+        uint32_t verticesSoFar;
+        bool strip;
+        std::vector<uint16_t> written;
+    } cases[] = {
+        {{3, 4, 5}, 3, 0, false, {0, 1, 2}},
+        {{3, 4, 5}, 3, 10, false, {10, 11, 12}},
+        {{0, 1, 2}, 0, 0, true, {0, 1, 2, 2}},
+        {{0, 1, 2, 3}, 0, 4, true, {99, 4, 4, 5, 6, 7}},
+        {{2, 3, 4}, 2, 4, true, {99, 4, 4, 5, 6, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint16_t> out(16, 0);
+        out[0] = 99;
+        const uint32_t n =
+            AppendIndices(out.data() + 1, c.source.data(), 0, uint32_t(c.source.size()), c.firstVertex,
+                          c.verticesSoFar, c.strip);
+        // A join starts with the index before dst again (99).
+        std::vector<uint16_t> got(out.begin() + 1, out.begin() + 1 + n);
+        EXPECT_EQ(got, c.written) << c.verticesSoFar;
+    }
+    // The byte offset skips into the source.
+    const uint16_t source[4] = {7, 8, 9, 10};
+    uint16_t out[2];
+    EXPECT_EQ(AppendIndices(out, source, 4, 2, 9, 0, false), 2u);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 1);
+}
+
+TEST_F(BatchingTest, QuadsBecomeSixIndicesPerQuad)
+{
+    Mesh& quad = NewMesh(4, kPrimitiveQuads, {0, 1, 2, 3});
+    Item(Renderer(&quad));
+    Item(Renderer(&quad), 5.0f);
+    m_Device.ResetFrameStats();
+    Submit();
+    ASSERT_EQ(m_Device.draws.size(), 1u);
+    EXPECT_EQ(m_Device.draws[0].range.topology, kPrimitiveTriangles);
+    EXPECT_EQ(m_Device.DrawnIndices(m_Device.draws[0]),
+              (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    EXPECT_EQ(Stats().m_DrawCounters[GfxDeviceStats::kDrawPrimitives], 4);
+}
+
+TEST_F(BatchingTest, AStaticBatchStopsBeforeTheIndexLimit)
+{
+    Mesh* mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+    m_Meshes.push_back(mesh);
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(positions, 3);
+    mesh->SetSubMeshCount(3, false);
+    std::vector<uint16_t> indices;
+    for (int i = 0; i < 20000; ++i)
+        indices.push_back(uint16_t(i % 3));
+    indices.resize(19998);
+    for (int s = 0; s < 3; ++s)
+        ASSERT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), s, kPrimitiveTriangles,
+                                     Mesh::kIndices16Bit));
+    m_Pass = VertexChannelBindings();
+    m_Pass.Bind(kShaderChannelVertex, 0);
+    TestRenderer& renderer = Renderer(mesh);
+    renderer.root = 7;
+    for (int s = 0; s < 3; ++s)
+        Item(renderer, 0.0f, 0, s);
+    Submit();
+    // 19,998 x 2 fits; a third sub-mesh would pass 49,152.
+    ASSERT_EQ(m_Device.draws.size(), 2u);
+    EXPECT_EQ(m_Device.draws[0].rangeCount, 2);
+    EXPECT_EQ(m_Device.drawnRanges[0][1].firstIndexByte, 19998 * 2);
+    EXPECT_EQ(m_Device.draws[1].rangeCount, 1);
+    EXPECT_EQ(m_Device.Count("AddBatchingStats"), 2);
+
+    // Beyond 70 ranges the draw still gets them all.
+    m_Items.clear();
+    for (int i = 0; i < 75; ++i)
+        Item(renderer, 0.0f, 0, 5); // clamped to the last sub-mesh
+    ASSERT_TRUE(mesh->SetIndices(indices.data(), 3, 2, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    Submit();
+    ASSERT_EQ(m_Device.draws.size(), 1u);
+    EXPECT_EQ(m_Device.draws[0].rangeCount, 75);
+    EXPECT_EQ(m_Device.drawnRanges[0][74].indexCount, 3);
+}
+
+TEST_F(BatchingTest, AFailedChunkDrawsNothing)
+{
+    Mesh& mesh = TriangleMesh(10);
+    Item(Renderer(&mesh));
+    Item(Renderer(&mesh));
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh.GetMeshBuffers(buffers, m_Pass.sourceMask, nullptr, 0));
+    m_Device.failMapping = true;
+    Submit();
+    EXPECT_EQ(m_Device.Count("BeginDynamicBatching"), 1);
+    EXPECT_FALSE(m_Device.GetDynamicBatchingState().open);
+    EXPECT_TRUE(m_Device.draws.empty());
+}
+
+TEST_F(BatchingTest, ItemsWithoutMeshOrBuffersAreSkipped)
+{
+    Mesh* empty = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+    m_Meshes.push_back(empty);
+    Mesh& mesh = TriangleMesh(10);
+    Item(Renderer(nullptr));
+    Item(Renderer(&mesh));
+    Item(Renderer(empty));
+    Item(Renderer(&mesh));
+    Item(Renderer(&mesh));
+    LogCapture log;
+    Submit();
+    // The empty mesh ends the first run: one alone, then a batch of two.
+    EXPECT_EQ(m_Device.Count("DynamicBatchMesh"), 2);
+    EXPECT_EQ(m_Device.draws.size(), 2u);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
+TEST_F(BatchingTest, RenderNodesBatchTheSameWay)
+{
+    Mesh& mesh = TriangleMesh(20);
+    RenderNodeQueue queue;
+    RenderNode node;
+    node.sharedMesh = mesh.AcquireSharedMeshData();
+    node.hasMeshBuffers = mesh.GetMeshBuffers(node.meshBuffers, m_Pass.sourceMask, nullptr, 0);
+    queue.nodes.push_back(node);
+    for (int i = 0; i < 3; ++i)
+    {
+        DrawItem item;
+        item.nodeIndex = i == 2 ? 5 : 0; // a node outside the queue is skipped
+        m_Items.push_back(item);
+    }
+    m_Items.push_back(m_Items[0]);
+    m_Device.ClearCalls();
+    DrawRun run{m_Items.data(), uint32_t(m_Items.size()), true};
+    SubmitBatchedRenderNodes(queue, run, m_Pass, true);
+    EXPECT_EQ(m_Device.Count("DynamicBatchMesh"), 2);
+    EXPECT_EQ(m_Device.Count("ReleaseSharedMeshData"), 2);
+    EXPECT_EQ(m_Device.draws.size(), 2u);
+    EXPECT_EQ(node.sharedMesh->GetRefCount(), 2);
+    m_Device.ReleaseSharedMeshData(node.sharedMesh);
+}
+
+TEST_F(BatchingTest, SpriteGeometryIsTransformedAndOffset)
+{
+    struct SpriteVertex
+    {
+        float position[3];
+        uint8_t color[4];
+        float uv[2];
+    } source[2] = {{{1, 2, 3}, {1, 2, 3, 4}, {0.5f, 0.25f}}, {{4, 5, 6}, {5, 6, 7, 8}, {1, 1}}};
+    static_assert(sizeof(SpriteVertex) == 24);
+    const uint16_t indices[3] = {0, 1, 1};
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(10, 0, 0));
+    SpriteVertex out[2];
+    uint16_t outIndices[3];
+    uint8_t* cursor = reinterpret_cast<uint8_t*>(out);
+    uint16_t* indexCursor = outIndices;
+    AppendSpriteGeometry(cursor, indexCursor, 0, reinterpret_cast<const uint8_t*>(source), matrix, 2, indices, 3, 7);
+    EXPECT_EQ(cursor, reinterpret_cast<uint8_t*>(out) + 48);
+    EXPECT_EQ(indexCursor, outIndices + 3);
+    EXPECT_EQ(out[1].position[0], 14.0f);
+    EXPECT_EQ(out[1].color[3], 8);
+    EXPECT_EQ(out[0].uv[1], 0.25f);
+    EXPECT_EQ(outIndices[2], 8);
+    EXPECT_EQ(GetSpriteVertexStride(kSpriteVertexNormal), 36u);
+    EXPECT_EQ(GetSpriteVertexStride(kSpriteVertexNormal | kSpriteVertexTangent), 52u);
+}
