@@ -68,9 +68,13 @@ TEST_F(RenderTargetSelectionTest, ArgumentChecksNameTheFirstFault)
     {
         const char* message = CheckSetRenderTargetArguments(c.count, c.colors, c.depth);
         if (c.message == nullptr)
+        {
             EXPECT_EQ(nullptr, message);
+        }
         else
+        {
             EXPECT_STREQ(c.message, message);
+        }
     }
 }
 

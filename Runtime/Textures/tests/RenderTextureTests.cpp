@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -471,5 +472,81 @@ TEST_F(RenderTextureTest, StoredFormatAndAntiAliasingOutOfRangeAreRepaired)
     EXPECT_EQ(8, loaded.GetAntiAliasing());
     EXPECT_EQ(kRTFormatARGB32, loaded.GetColorFormat());
     EXPECT_TRUE(loaded.Create());
+}
+// A camera of the registry that records the surfaces it is told about.
+class RecordingCamera : public CameraRenderRegistry::Camera
+{
+public:
+    Rectf GetPixelRect() const override { return Rectf(10.4f, 20.6f, 100.2f, 50.0f); }
+    bool IsRendering() const override { return rendering; }
+    void OnRenderSurfaceReleased(RenderSurfaceBase* surface, RenderTexture* texture) override
+    {
+        released.push_back(surface);
+        lastTexture = texture;
+    }
+    bool rendering = true;
+    std::vector<RenderSurfaceBase*> released;
+    RenderTexture* lastTexture = nullptr;
+};
+
+TEST_F(RenderTextureTest, CamerasHearOfReleasedSurfacesAndGiveTheBackBufferViewport)
+{
+    RecordingCamera camera;
+    CameraRenderRegistry& registry = GetCameraRenderRegistry();
+    registry.AddCamera(&camera);
+    registry.SetCurrentCamera(&camera);
+
+    RenderTexture& texture = Make(64, 64);
+    ASSERT_TRUE(texture.Create());
+    RenderSurfaceBase* color = texture.GetColorSurface();
+    RenderSurfaceBase* depth = texture.GetDepthSurface();
+    texture.Release();
+    EXPECT_EQ((std::vector<RenderSurfaceBase*>{color, depth}), camera.released);
+    EXPECT_EQ(&texture, camera.lastTexture);
+
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    EXPECT_EQ((RectInt{10, 21, 101, 50}), device.GetViewport());
+    camera.rendering = false;
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    EXPECT_EQ((RectInt{0, 0, 640, 480}), device.GetViewport());
+
+    registry.RemoveCamera(&camera);
+    EXPECT_EQ(nullptr, registry.GetCurrentCamera());
+}
+
+TEST_F(RenderTextureTest, DiscardContentsReachesTheChosenSurfaces)
+{
+    RenderTexture& texture = Make(64, 64);
+    texture.DiscardContents(true, true);
+    EXPECT_EQ(0, device.CountCalls("DiscardContents"));
+    ASSERT_TRUE(texture.Create());
+    texture.DiscardContents(true, false);
+    EXPECT_EQ(1, device.CountCalls("DiscardContents"));
+    texture.DiscardContents(true, true);
+    EXPECT_EQ(3, device.CountCalls("DiscardContents"));
+    EXPECT_NE(nullptr, texture.GetColorSurface());
+    RenderTexture::DiscardBackBufferContents(true, true);
+    EXPECT_EQ(5, device.CountCalls("DiscardContents"));
+}
+
+TEST_F(RenderTextureTest, OpenGLESPointFiltersFormatsItCannotFilter)
+{
+    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] = true;
+    const struct
+    {
+        int renderer;
+        bool halfFilter;
+        int filterMode;
+    } cases[] = {{kGfxRendererOpenGLES3x, false, 0}, {kGfxRendererOpenGLES3x, true, 1}, {kGfxRendererMetal, false, 1}};
+    for (const auto& c : cases)
+    {
+        device.SetRenderer(c.renderer);
+        GetGraphicsCaps().gles.hasHalfFloatFilter = c.halfFilter;
+        RenderTexture& texture = Make(64, 64);
+        texture.SetColorFormat(kRTFormatARGBHalf);
+        texture.SetFilterMode(1);
+        ASSERT_TRUE(texture.Create());
+        EXPECT_EQ(c.filterMode, texture.GetFilterMode()) << c.renderer << " " << c.halfFilter;
+    }
 }
 } // namespace

@@ -8,7 +8,12 @@
 
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Runtime/Serialize/tests/SerializeTestSupport.h"
 #include "Runtime/Textures/Sprite/Sprite.h"
 #include "Runtime/Textures/Sprite/SpriteOutline.h"
 #include "Runtime/Textures/tests/TextureTestSupport.h"
@@ -351,5 +356,66 @@ TEST_F(SpriteTest, TransferKeepsTheDescriptionAndPositions)
     EXPECT_EQ(Vector3f(1, 1, 0), loaded.m_RD.sharedData->vertices[2].pos);
     EXPECT_EQ(Vector2f(0, 0), loaded.m_RD.sharedData->vertices[2].uv); // the uv is not stored
     EXPECT_EQ(3u, loaded.m_RD.sharedData->indices.size());
+}
+TEST_F(SpriteTest, TextureReloadMarksSpritesForRebuild)
+{
+    Texture2D& texture = MakeTexture(64, 64);
+    Sprite& sprite = MakeSprite();
+    sprite.m_RD.texture = &texture;
+    sprite.m_RD.textureRect = Rectf(0, 0, 64, 64);
+    sprite.AwakeAfterLoad(4);
+    ASSERT_FALSE(sprite.m_RD.rebuildMark);
+    Texture::ReloadAll(false, false, false);
+    EXPECT_TRUE(sprite.m_RD.rebuildMark);
+}
+// Vertex arrays of files whose "SpriteVertex" (version 1) stored the uv.
+struct OldSpriteVertex
+{
+    Vector3f pos;
+    Vector2f uv;
+    static const char* GetTypeString() { return "SpriteVertex"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(pos, "pos", 0x200000);
+        transfer.Transfer(uv, "uv");
+    }
+};
+
+template <class Vertex>
+struct StoredVertices
+{
+    dynamic_array<Vertex> vertices{kMemTempAlloc};
+    static const char* GetTypeString() { return "StoredVertices"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertices, "vertices");
+    }
+};
+
+TEST_F(SpriteTest, VersionOneVerticesKeepTheirStoredUV)
+{
+    StoredVertices<OldSpriteVertex> old;
+    old.vertices.push_back(OldSpriteVertex{Vector3f(1, 2, 3), Vector2f(0.25f, 0.75f)});
+    TypeTree tree;
+    {
+        TypeTreeBuild builder(tree, 0);
+        builder.Transfer(old, "Base");
+    }
+    MemoryStream stream;
+    stream.Write(old);
+    const uint64_t size = stream.writer.GetFileLength();
+
+    StoredVertices<SpriteVertex> loaded;
+    MemoryCacherReadBlocks blocks(stream.writer.GetCacheBlocks(), static_cast<int32_t>(size), 256);
+    ConvertingRead transfer(tree.Root(), 0, size, 0, kMemTempAlloc);
+    transfer.GetCachedReader().InitRead(blocks, 0, size);
+    transfer.Transfer(loaded, "Base");
+    transfer.GetCachedReader().EndRead();
+    ASSERT_EQ(1u, loaded.vertices.size());
+    EXPECT_EQ(Vector3f(1, 2, 3), loaded.vertices[0].pos);
+    EXPECT_EQ(Vector2f(0.25f, 0.75f), loaded.vertices[0].uv);
 }
 } // namespace
