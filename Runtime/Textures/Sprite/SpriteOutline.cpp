@@ -172,26 +172,32 @@ void GenerateSpriteOutline(const Texture2D* texture, const Rectf& rect, const Ve
                         "make the texture readable?");
             return;
         }
+        // A rectangle smaller than the texture is copied out of it first.
         dynamic_array<ColorRGBA32> image(kMemTempAlloc);
-        image.resize_uninitialized(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int row = 0; row < h; ++row)
+        const ColorRGBA32* traced = pixels.data();
+        if (w != textureWidth || h != textureHeight)
         {
-            const ColorRGBA32* source = pixels.data() + static_cast<size_t>(y0 + row) * textureWidth + x0;
-            std::copy(source, source + w, image.data() + static_cast<size_t>(row) * w);
+            image.resize_uninitialized(static_cast<size_t>(w) * static_cast<size_t>(h));
+            for (int row = 0; row < h; ++row)
+            {
+                const ColorRGBA32* source = pixels.data() + static_cast<size_t>(y0 + row) * textureWidth + x0;
+                std::copy(source, source + w, image.data() + static_cast<size_t>(row) * w);
+            }
+            traced = image.data();
         }
         const int reach = extrude == 0 ? 1 : static_cast<int>(std::min<uint32_t>(extrude, kMaxExtrude));
         const float tolerance = detail >= 0.0f ? 1.0f - std::clamp(detail, 0.0f, 1.0f) : detail;
-        generator.Generate(reinterpret_cast<const uint8_t*>(image.data()), w, h, alphaTolerance, holeDetection, reach,
+        generator.Generate(reinterpret_cast<const uint8_t*>(traced), w, h, alphaTolerance, holeDetection, reach,
                            flag, tolerance, 1.0f);
         if (paths != nullptr)
         {
             paths->clear();
             for (size_t i = 0; i < generator.GetPathCount(); ++i)
             {
-                SpriteOutlinePath traced = generator.GetPath(i);
-                for (Vector2f& point : traced)
+                SpriteOutlinePath path = generator.GetPath(i);
+                for (Vector2f& point : path)
                     point = Vector2f(point.x - pivotX, point.y - pivotY);
-                paths->push_back(std::move(traced));
+                paths->push_back(std::move(path));
             }
         }
     }
