@@ -540,7 +540,7 @@ void ReloadDeviceResources(uint32_t flags)
     if ((flags & 2) != 0)
         ErrorString("Cannot reload shaders on this platform");
     if ((flags & 1) != 0)
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        RenderTexture::ReleaseAll();
     if ((flags & 4) != 0)
         Texture::ReloadAll(true, true, false);
 }

@@ -167,18 +167,32 @@ TEST_F(PlayerLoopTest, StagesRunInOrderWithTheirDelayedCallMasks)
             deviceCalls.push_back(call.name);
     }
     // The back buffer becomes the active target through the render-texture
-    // code, which reads the device's back-buffer surfaces.
+    // code, which reads the device's back-buffer surfaces and active targets,
+    // then sets the viewport and the projection flip.
     const std::vector<std::string> expectedDevice = {"AsyncResourceUpload",
                                                      "GetBackBufferColorSurface",
                                                      "GetBackBufferDepthSurface",
+                                                     "GetBackBufferColorSurface",
+                                                     "GetBackBufferDepthSurface",
+                                                     "GetActiveRenderTargetCount",
                                                      "SetRenderTargets",
+                                                     "GetBackBufferColorSurface",
+                                                     "SetViewport",
+                                                     "SetInvertProjectionMatrix",
                                                      "BeginFrame",
                                                      "SetSRGBWrite",
                                                      "SetSRGBWrite",
                                                      "SyncAllGeometryJobs",
                                                      "GetBackBufferColorSurface",
                                                      "GetBackBufferDepthSurface",
+                                                     "GetBackBufferColorSurface",
+                                                     "GetBackBufferDepthSurface",
+                                                     "GetActiveRenderTargetCount",
+                                                     "GetActiveRenderColorSurface",
                                                      "SetRenderTargets",
+                                                     "GetBackBufferColorSurface",
+                                                     "SetViewport",
+                                                     "SetInvertProjectionMatrix",
                                                      "EndFrame",
                                                      "SetInvertProjectionMatrix",
                                                      "PresentFrame",

@@ -117,6 +117,13 @@ public:
                                       const float offset[2]);
     void SetTextureWithScaleAndOffsetFromData(int32_t nameID, const Texture* texture, const float scale[2],
                                               const float offset[2]);
+    // With scale (1, 1) and offset (0, 0): how render textures reach shaders.
+    void SetTexture(int32_t nameID, const Texture* texture)
+    {
+        const float scale[2] = {1.0f, 1.0f};
+        const float offset[2] = {0.0f, 0.0f};
+        SetTextureWithScaleAndOffset(nameID, texture, scale, offset);
+    }
     void SetTextureScaleAndOffset(int32_t nameID, const float scale[2], const float offset[2]);
     void SetTextureFromID(int32_t nameID, int32_t textureID, int width, int height, float texelWidth,
                           float texelHeight);

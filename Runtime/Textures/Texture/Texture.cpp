@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Sprite/Sprite.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Texture3D/Texture3D.h"
 
@@ -193,6 +194,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
                        texture.UnloadFromGfxDevice(false);
                        texture.UploadToGfxDevice();
                    });
+    MarkAllSpritesForRebuild();
 }
 
 void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
@@ -213,6 +215,8 @@ void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
         if (upload)
             texture.UploadToGfxDevice();
     }
+    // Sprite UVs depend on the sizes the textures got on the device.
+    MarkAllSpritesForRebuild();
 }
 
 int Texture::GetAnisotropicFilteringMode()

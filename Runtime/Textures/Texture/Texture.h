@@ -95,6 +95,10 @@ public:
     // The device ID of the main texture, whatever GetTextureID answers.
     TextureID GetUnderlyingTextureID() const { return m_TexID; }
 
+    // The texel height turns positive (flag set) or negative (0 stays 0);
+    // nothing on devices whose texture coordinates start at the top.
+    static void SetUVVerticalFlip(Texture* texture, bool flag);
+
     // Global policies.
     static int GetMasterTextureLimit();
     static void SetMasterTextureLimit(int limit, bool reloadTextures);

@@ -138,6 +138,7 @@ PlayerClass s_PlayerClasses[] = {
     {47, nullptr, nullptr, nullptr, nullptr},
     {48, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr},
+    {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr},
@@ -147,6 +148,7 @@ PlayerClass s_PlayerClasses[] = {
     {117, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
+    {213, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -213,14 +215,14 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<27>();
     RegisterPlayerClassCallbacks<28>();
     RegisterPlayerClassCallbacks<117>();
-    RegisterClassCallbacks(84, &RegisterClassFromRow<84>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<84>();
     RegisterClassCallbacks(148, &RegisterClassFromRow<148>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(224, &RectTransform::RegisterClass, &RectTransform::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(4, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<49>();
     RegisterPlayerClassCallbacks<48>();
     RegisterPlayerClassCallbacks<21>();
-    RegisterClassCallbacks(213, &RegisterClassFromRow<213>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<213>();
     RegisterClassCallbacks(20, &RegisterClassFromRow<20>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<114>();
     RegisterClassCallbacks(108, &RegisterClassFromRow<108>, nullptr, nullptr, nullptr);
