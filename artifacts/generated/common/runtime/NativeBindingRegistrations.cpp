@@ -22,6 +22,8 @@ void RegisterGameCenterBindings();
 void RegisterInputBindings();
 void RegisteriOSBindings();
 void RegisterDeviceServiceBindings();
+void RegisterRectTransformBindings();
+void RegisterCameraBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -46,6 +48,8 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterInputBindings,
     &OrvexEngine::RegisteriOSBindings,
     &OrvexEngine::RegisterDeviceServiceBindings,
+    &OrvexEngine::RegisterRectTransformBindings,
+    &OrvexEngine::RegisterCameraBindings,
 };
 } // namespace
 
