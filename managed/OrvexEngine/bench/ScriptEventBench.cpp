@@ -63,16 +63,18 @@ void ZemblaDescribe(zembla::ClassBuilder<FloatEvent>& c)
 
 constexpr int kListeners = 10;
 
+// A static: the collector scans static data, not the C++ heap.
 struct Fixture
 {
     Ref<Listening> target;
     Ref<zembla::Array<Ref<ScriptAction<float>>>> actions;
 };
+Fixture s_Fixture;
 
 Fixture& GetFixture()
 {
-    static Fixture* s_Fixture = [] {
-        auto* fixture = new Fixture;
+    static Fixture* s_Made = [] {
+        Fixture* fixture = &s_Fixture;
         fixture->target = Ref<Listening>::FromObjectUnchecked(zembla::AllocateObject(zembla::ClassOf<Listening>()));
         static int s_Native = 0;
         fixture->target->m_InstanceID = -1;
@@ -83,7 +85,7 @@ Fixture& GetFixture()
             fixture->actions->Data()[i] = zembla::NewDelegate<ScriptAction<float>>(fixture->target, method);
         return fixture;
     }();
-    return *s_Fixture;
+    return *s_Made;
 }
 
 template<class F>

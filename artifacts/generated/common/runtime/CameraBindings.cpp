@@ -2,8 +2,8 @@
 // lists yet, so the count is 0 and nothing is written into the array. The
 // per-camera members are registered with the camera component.
 
-#include "Platform/Zembla/ManagedThrow.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/Camera.h"
 
 namespace OrvexEngine
@@ -21,7 +21,7 @@ int32_t Camera_get_allCamerasCount_Custom()
 int32_t Camera_GetAllCameras_Custom(zembla::Array<zembla::Ref<Camera>>* cameras)
 {
     if (cameras == nullptr)
-        zembla::Raise(zembla::New<zembla::NullReferenceException>(zembla::String::FromUtf8("(null)")));
+        RaiseNullReferenceExceptionFormat("(null)");
     return 0;
 }
 } // namespace
