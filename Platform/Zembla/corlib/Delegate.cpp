@@ -133,11 +133,11 @@ Object* InvokePart(Delegate* part, void** args)
 
 Object* Delegate::InvokeWithArguments(void** args)
 {
-    // Walks the parts in place: an invocation allocates nothing.
-    if (ClassIsSubclassOf(GetManagedClass(), ClassOf<MulticastDelegate>(), false))
+    // Walks the parts in place: an invocation allocates nothing. Every
+    // delegate is a MulticastDelegate (NewDelegate refuses other classes).
     {
-        Ref<Array<Ref<Delegate>>> parts = static_cast<MulticastDelegate*>(this)->m_invocationList;
-        if (parts)
+        Array<Ref<Delegate>>* parts = static_cast<MulticastDelegate*>(this)->m_invocationList.Get();
+        if (parts != nullptr)
         {
             Object* result = nullptr;
             const int32_t count = parts->Length();

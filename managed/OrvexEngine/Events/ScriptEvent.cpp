@@ -186,8 +186,15 @@ void ListenerList::Invoke(Ref<ObjectArray> args)
             m_ExecutingListeners->Add(m_RuntimeListeners->get_Item(i));
         m_NeedsUpdate = false;
     }
-    for (int32_t i = 0; i < m_ExecutingListeners->get_Count(); ++i)
-        m_ExecutingListeners->get_Item(i)->Invoke(args);
+    // The count is read again at every step: a nested invocation may rebuild the list.
+    Listeners* executing = m_ExecutingListeners.Get();
+    for (int32_t i = 0; i < executing->_size; ++i)
+    {
+        ListenerBase* listener = executing->_items->Data()[i].Get();
+        if (listener == nullptr)
+            zembla::RaiseNullReferenceException();
+        listener->Invoke(args);
+    }
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<ListenerList>& c)
