@@ -357,7 +357,7 @@ def check_sample_managers(path):
     if objects[6][1]["m_AssemblyNames"] != ["OrvexEngine.dll", "AppScripts.dll"]:
         fail("assembly names %r" % objects[6][1]["m_AssemblyNames"])
     build = objects[11][1]
-    if build["scenes"] != ["Assets/Scenes/Sample.scene"] or build["usesOnMouseEvents"] is not False:
+    if build["scenes"] != ["Assets/Scenes/Sample.scene"] or build["usesOnMouseEvents"] is not True:
         fail("build settings %r" % build)
     axes = objects[2][1]["m_Axes"]
     if len(axes) != 18 or axes[0]["m_Name"] != "Horizontal":

@@ -21,6 +21,7 @@ struct Registry
     std::unordered_map<std::string, Image*> images;
     std::unordered_map<std::string, Class*> classesByImage; // image \n namespace \n name
     std::unordered_map<std::string, Class*> classesByName;  // namespace \n name, first registered
+    std::vector<Class*> genericInstances;
 };
 
 Registry& GetRegistry()
@@ -144,15 +145,28 @@ bool IsManagedClassWord(const void* word)
 void RegisterClassRecord(Class* klass)
 {
     RegisterClassWords(klass);
-    // Generic instances and arrays are found through their definitions and
-    // element classes, never by name.
-    if (klass->image == nullptr || klass->genericDefinition != nullptr || klass->elementClass != nullptr)
-        return;
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
+    // Generic instances and arrays are found through their definitions and
+    // element classes, never by name.
+    if (klass->genericDefinition != nullptr)
+        registry.genericInstances.push_back(klass);
+    if (klass->image == nullptr || klass->genericDefinition != nullptr || klass->elementClass != nullptr)
+        return;
     std::string key = NameKey(klass->namespaze.c_str(), klass->name.c_str());
     registry.classesByImage.emplace(klass->image->name + '\n' + key, klass);
     registry.classesByName.emplace(key, klass);
+}
+
+Class* FindGenericInstance(const Class* definition, const std::vector<Class*>& arguments)
+{
+    DescribePendingClasses();
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (Class* instance : registry.genericInstances)
+        if (instance->genericDefinition == definition && instance->genericArguments == arguments)
+            return instance;
+    return nullptr;
 }
 
 std::vector<Class*> RegisteredClasses()

@@ -224,6 +224,9 @@ Image* GetCorlibImage();
 Class* FindClassInImage(const Image* image, const char* namespaze, const char* name);
 Class* FindClassInAnyImage(const char* namespaze, const char* name);
 void RegisterClassRecord(Class* klass);
+// The registered instance of a generic definition over exactly these
+// arguments; null when none has been made.
+Class* FindGenericInstance(const Class* definition, const std::vector<Class*>& arguments);
 // True for a word that starts a managed object: the class word of a described
 // class, of its boxed form or of an array (the liveness walk tells managed
 // objects from other blocks of the heap this way).

@@ -88,6 +88,11 @@ void RaiseOutOfMemoryException() { RaiseNew<OutOfMemoryException>(nullptr); }
 void RaiseArgumentException(const char* message) { RaiseNew<ArgumentException>(message ? message : ""); }
 void RaiseMissingMethodException(const char* message) { RaiseNew<MissingMethodException>(message ? message : ""); }
 void RaiseNotSupportedException(const char* message) { RaiseNew<NotSupportedException>(message ? message : ""); }
+void RaiseArgumentNullException(const char* parameterName)
+{
+    RaiseNew<ArgumentNullException>(parameterName ? parameterName : "");
+}
+void RaiseNotImplementedException(const char* message) { RaiseNew<NotImplementedException>(message ? message : ""); }
 void RaiseInvalidOperationException(const char* message)
 {
     RaiseNew<InvalidOperationException>(message ? message : "");

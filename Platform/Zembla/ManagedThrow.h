@@ -49,6 +49,9 @@ Exception* CreateException(const Image* image, const char* namespaze, const char
 [[noreturn]] void RaiseMissingMethodException(const char* message);
 [[noreturn]] void RaiseNotSupportedException(const char* message);
 [[noreturn]] void RaiseInvalidOperationException(const char* message);
+// ArgumentNullException whose message is the parameter's name.
+[[noreturn]] void RaiseArgumentNullException(const char* parameterName);
+[[noreturn]] void RaiseNotImplementedException(const char* message);
 
 // The domain's unhandled-exception handling: raises the event (corlib/AppDomain).
 void ReportUnhandledException(Exception* exception);

@@ -81,7 +81,7 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
             dynamic_array<EngineString> scenes(kMemTempAlloc);
             scenes.push_back(EngineString(kSampleScenePath));
             buildSettings.SetScenes(scenes);
-            buildSettings.usesOnMouseEvents = false;
+            buildSettings.usesOnMouseEvents = true;
         }
         else if (classID == MonoManager::kClassID)
         {

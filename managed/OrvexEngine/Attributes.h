@@ -57,4 +57,84 @@ class ThirdMarkerAttribute : public zembla::Attribute
 {
     ZEMBLA_CLASS(ThirdMarkerAttribute, zembla::Attribute)
 };
+
+// Field, class and assembly attributes of the canvas UI and the scripts:
+// metadata only, nothing reads them at run time.
+class FieldAttribute : public zembla::Attribute
+{
+    ZEMBLA_CLASS(FieldAttribute, zembla::Attribute)
+public:
+    void Ctor() {}
+};
+
+class HelpTextAttribute : public zembla::Attribute
+{
+    ZEMBLA_CLASS(HelpTextAttribute, zembla::Attribute)
+public:
+    void Ctor(zembla::Ref<zembla::String> text) { this->text = text; }
+
+    zembla::Ref<zembla::String> text;
+};
+
+class GapAttribute : public zembla::Attribute
+{
+    ZEMBLA_CLASS(GapAttribute, zembla::Attribute)
+public:
+    static constexpr float kDefaultHeight = 8.0f;
+    void Ctor() { height = kDefaultHeight; }
+    void Ctor(float height) { this->height = height; }
+
+    float height;
+};
+
+class ValueRangeAttribute : public zembla::Attribute
+{
+    ZEMBLA_CLASS(ValueRangeAttribute, zembla::Attribute)
+public:
+    void Ctor(float min, float max)
+    {
+        this->min = min;
+        this->max = max;
+    }
+
+    float min;
+    float max;
+};
+
+class LineRangeAttribute : public zembla::Attribute
+{
+    ZEMBLA_CLASS(LineRangeAttribute, zembla::Attribute)
+public:
+    void Ctor(int32_t low, int32_t high)
+    {
+        this->low = low;
+        this->high = high;
+    }
+
+    int32_t low;
+    int32_t high;
+};
+
+class ComponentMarkerAttribute : public zembla::Attribute
+{
+    ZEMBLA_CLASS(ComponentMarkerAttribute, zembla::Attribute)
+public:
+    void Ctor() {}
+};
+
+class PlainMarkerAttribute : public zembla::Attribute
+{
+    ZEMBLA_CLASS(PlainMarkerAttribute, zembla::Attribute)
+public:
+    void Ctor() {}
+};
+
+class ApiVersionAttribute : public zembla::Attribute
+{
+    ZEMBLA_CLASS(ApiVersionAttribute, zembla::Attribute)
+public:
+    void Ctor(zembla::Ref<zembla::String> version) { this->version = version; }
+
+    zembla::Ref<zembla::String> version;
+};
 } // namespace OrvexEngine

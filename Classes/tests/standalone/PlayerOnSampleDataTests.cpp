@@ -47,7 +47,7 @@ void CheckGlobalManagers()
     ASSERT_EQ(buildSettings.GetSceneCount(), 1);
     EXPECT_STREQ(buildSettings.GetScenes()[0].c_str(), kSampleScenePath);
     EXPECT_STREQ(buildSettings.GetLevelNames()[0].c_str(), "level0");
-    EXPECT_FALSE(buildSettings.usesOnMouseEvents);
+    EXPECT_TRUE(buildSettings.usesOnMouseEvents);
     EXPECT_TRUE(buildSettings.hasShadows);
 
     std::vector<EngineString>& assemblies = GetMonoManager().GetAssemblyNames();

@@ -147,6 +147,9 @@ void ZemblaDescribe(ClassBuilder<SystemType>& c)
     c.Method<&SystemType::get_Namespace>("get_Namespace", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&SystemType::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&SystemType::InvokeMember>("InvokeMember", kMethodAttrPublic | kMethodAttrVirtual);
+    c.Method<&SystemType::get_AssemblyQualifiedName>("get_AssemblyQualifiedName",
+                                                      kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<static_cast<Ref<SystemType> (*)(Ref<String>, bool)>(&SystemType::GetType)>("GetType", kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(SystemType);
 

@@ -26,6 +26,11 @@ public:
     Ref<String> get_Name();
     Ref<String> get_Namespace();
     Ref<String> ToString() override;
+    Ref<String> get_AssemblyQualifiedName();
+    // Type.GetType(name, throwOnError): see FindTypeByName (corlib/Reflection);
+    // with throwOnError a name that finds nothing raises TypeLoadException's
+    // stand-in, ArgumentException.
+    static Ref<SystemType> GetType(Ref<String> typeName, bool throwOnError);
     // Reflection call by name (methods only; see corlib/Reflection.h). The
     // binder, modifiers, culture and named parameters are not used.
     Ref<Object> InvokeMember(Ref<String> name, int32_t invokeAttr, Ref<Object> binder, Ref<Object> target,

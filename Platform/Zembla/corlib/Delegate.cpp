@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/corlib/Reflection.h"
 
 #include <vector>
 
@@ -118,18 +119,81 @@ Ref<Delegate> Delegate::Remove(Ref<Delegate> source, Ref<Delegate> value)
     return source;
 }
 
+namespace
+{
+Object* InvokePart(Delegate* part, void** args)
+{
+    Method* method = part->m_method;
+    if (method == nullptr || method->invoker == nullptr)
+        RaiseNullReferenceException();
+    ManagedFrame frame(method);
+    return method->invoker(method->IsStatic() ? nullptr : part->m_target.AsObject(), args);
+}
+} // namespace
+
 Object* Delegate::InvokeWithArguments(void** args)
 {
-    Object* result = nullptr;
-    for (Delegate* part : PartsOf(this))
+    // Walks the parts in place: an invocation allocates nothing. Every
+    // delegate is a MulticastDelegate (NewDelegate refuses other classes).
     {
-        Method* method = part->m_method;
-        if (method == nullptr || method->invoker == nullptr)
-            RaiseNullReferenceException();
-        ManagedFrame frame(method);
-        result = method->invoker(method->IsStatic() ? nullptr : part->m_target.AsObject(), args);
+        Array<Ref<Delegate>>* parts = static_cast<MulticastDelegate*>(this)->m_invocationList.Get();
+        if (parts != nullptr)
+        {
+            Object* result = nullptr;
+            const int32_t count = parts->Length();
+            for (int32_t i = 0; i < count; ++i)
+                result = InvokePart(parts->Data()[i].Get(), args);
+            return result;
+        }
     }
-    return result;
+    return InvokePart(this, args);
+}
+
+Ref<Delegate> CreateDelegate(Class* delegateClass, Ref<Object> target, Method* method)
+{
+    if (delegateClass == nullptr)
+        RaiseArgumentNullException("type");
+    if (method == nullptr)
+        RaiseArgumentNullException("method");
+    if (!ClassIsSubclassOf(delegateClass, ClassOf<MulticastDelegate>(), false))
+        RaiseArgumentException("Type must derive from Delegate.");
+    const Method* invoke = nullptr;
+    for (const Method* candidate : delegateClass->methods)
+        if (candidate->name == "Invoke" && !candidate->IsStatic())
+            invoke = candidate;
+    if (invoke == nullptr)
+        RaiseArgumentException("The delegate type has no Invoke method.");
+    bool fits = invoke->ParameterCount() == method->ParameterCount() &&
+                invoke->returnType->klass == method->returnType->klass;
+    for (int32_t i = 0; fits && i < invoke->ParameterCount(); ++i)
+    {
+        const TypeDescriptor* expected = invoke->parameters[static_cast<size_t>(i)];
+        const TypeDescriptor* actual = method->parameters[static_cast<size_t>(i)];
+        if (expected->byRef != actual->byRef || expected->klass->isValueType != actual->klass->isValueType)
+            fits = false;
+        else if (expected->klass->isValueType)
+            fits = expected->klass == actual->klass;
+        else
+            fits = ClassIsSubclassOf(expected->klass, actual->klass, true) ||
+                   ClassIsSubclassOf(actual->klass, expected->klass, true);
+    }
+    if (!fits)
+        RaiseArgumentException("method arguments are incompatible");
+    return NewDelegate(delegateClass, target, method);
+}
+
+Ref<Delegate> Delegate::CreateDelegate(Ref<SystemType> type, Ref<Object> target, Ref<MethodInfo> method)
+{
+    if (type.IsNull())
+        RaiseArgumentNullException("type");
+    if (method.IsNull())
+        RaiseArgumentNullException("method");
+    return zembla::CreateDelegate(type->m_Class, target, method->m_Method);
+}
+
+Ref<MethodInfo> Delegate::get_Method()
+{
+    return GetMethodInfo(m_method);
 }
 
 Ref<Delegate> NewDelegate(Class* delegateClass, Ref<Object> target, Method* method)
@@ -163,6 +227,9 @@ void ZemblaDescribe(ClassBuilder<Delegate>& c)
     c.Method<&Delegate::GetInvocationList>("GetInvocationList", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&Delegate::Combine>("Combine", kMethodAttrPublic);
     c.Method<&Delegate::Remove>("Remove", kMethodAttrPublic);
+    c.Method<static_cast<Ref<Delegate> (*)(Ref<SystemType>, Ref<Object>, Ref<MethodInfo>)>(&Delegate::CreateDelegate)>(
+        "CreateDelegate", kMethodAttrPublic);
+    c.Method<&Delegate::get_Method>("get_Method", kMethodAttrPublic | kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(Delegate);
 

@@ -13,6 +13,9 @@
 
 namespace zembla
 {
+class MethodInfo;
+class SystemType;
+
 class Delegate : public Object
 {
     ZEMBLA_CLASS(Delegate, Object)
@@ -34,6 +37,11 @@ public:
     // MethodInvoker); returns the last part's result. An exception stops the
     // call and propagates.
     Object* InvokeWithArguments(void** args);
+
+    // Delegate.CreateDelegate(type, target, method): see CreateDelegate below.
+    static Ref<Delegate> CreateDelegate(Ref<SystemType> type, Ref<Object> target, Ref<MethodInfo> method);
+    // The method of the delegate (its last part's); Delegate.Method.
+    Ref<MethodInfo> get_Method();
 
     Ref<Object> m_target;
     Method* m_method;
@@ -62,6 +70,14 @@ Ref<D> NewDelegate(Ref<Object> target, Method* method)
 {
     return Ref<D>::FromObjectUnchecked(NewDelegate(ClassOf<D>(), target, method).AsObject());
 }
+
+// Delegate.CreateDelegate: a delegate of the class over the method, after
+// checking the method against the class's Invoke: the same parameter count
+// and result, value-type parameters of the same type, reference-type
+// parameters related by inheritance either way (the argument is cast when the
+// method is called). A mismatch raises ArgumentException; a null class or
+// method ArgumentNullException.
+Ref<Delegate> CreateDelegate(Class* delegateClass, Ref<Object> target, Method* method);
 
 // The address a typed Invoke passes for one argument: the object for a
 // reference, the value's address otherwise.

@@ -3,7 +3,7 @@
 // System.Collections.Generic.Dictionary`2, kept small: entries in insertion
 // order (the enumeration order while nothing is removed), keys compared by
 // value (strings ordinally), looked up by a linear scan. Null keys raise
-// ArgumentException.
+// ArgumentNullException.
 
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/Array.h"
@@ -57,6 +57,32 @@ public:
         *value = index >= 0 ? _values->Data()[index] : V();
         return index >= 0;
     }
+    // Removes the key's pair; false when it is not there. Later pairs move
+    // down one place in the enumeration order.
+    bool Remove(K key)
+    {
+        const int32_t index = IndexOf(key);
+        if (index < 0)
+            return false;
+        for (int32_t i = index; i + 1 < _count; ++i)
+        {
+            _keys->Data()[i] = _keys->Data()[i + 1];
+            _values->Data()[i] = _values->Data()[i + 1];
+        }
+        --_count;
+        _keys->Data()[_count] = K();
+        _values->Data()[_count] = V();
+        return true;
+    }
+    void Clear()
+    {
+        for (int32_t i = 0; i < _count; ++i)
+        {
+            _keys->Data()[i] = K();
+            _values->Data()[i] = V();
+        }
+        _count = 0;
+    }
     // The n-th pair in enumeration order.
     K KeyAt(int32_t index) { return (*_keys.Get())[index]; }
     V ValueAt(int32_t index) { return (*_values.Get())[index]; }
@@ -75,10 +101,10 @@ private:
     }
     int32_t IndexOf(const K& key)
     {
-        if constexpr (std::is_same_v<K, Ref<String>>)
+        if constexpr (IsRef<K>::value)
         {
             if (key.IsNull())
-                RaiseArgumentException("key");
+                RaiseArgumentNullException("key");
         }
         for (int32_t i = 0; i < _count; ++i)
         {
@@ -122,6 +148,8 @@ private:
         c.template Method<&Dictionary::set_Item>("set_Item", kMethodAttrPublic | kMethodAttrSpecialName);
         c.template Method<&Dictionary::Add>("Add", kMethodAttrPublic);
         c.template Method<&Dictionary::ContainsKey>("ContainsKey", kMethodAttrPublic);
+        c.template Method<&Dictionary::Remove>("Remove", kMethodAttrPublic);
+        c.template Method<&Dictionary::Clear>("Clear", kMethodAttrPublic);
     }
 };
 } // namespace zembla

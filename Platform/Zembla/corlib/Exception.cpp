@@ -20,6 +20,8 @@ constexpr int32_t kHResultMissingMethod = static_cast<int32_t>(0x80131513);
 constexpr int32_t kHResultNotSupported = static_cast<int32_t>(0x80131515);
 constexpr int32_t kHResultInvalidOperation = static_cast<int32_t>(0x80131509);
 constexpr int32_t kHResultTarget = static_cast<int32_t>(0x80131603);
+constexpr int32_t kHResultNotImplemented = static_cast<int32_t>(0x80004001);
+constexpr int32_t kHResultArgumentNull = static_cast<int32_t>(0x80004003);
 constexpr int32_t kHResultTargetInvocation = static_cast<int32_t>(0x80131604);
 
 constexpr uint32_t kConstructorFlags = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
@@ -130,6 +132,8 @@ ZEMBLA_DEFINE_EXCEPTION(MissingMethodException, SystemException, "System", kHRes
 ZEMBLA_DEFINE_EXCEPTION(NotSupportedException, SystemException, "System", kHResultNotSupported)
 ZEMBLA_DEFINE_EXCEPTION(InvalidOperationException, SystemException, "System", kHResultInvalidOperation)
 ZEMBLA_DEFINE_EXCEPTION(TargetException, SystemException, "System.Reflection", kHResultTarget)
+ZEMBLA_DEFINE_EXCEPTION(NotImplementedException, SystemException, "System", kHResultNotImplemented)
+ZEMBLA_DEFINE_EXCEPTION(ArgumentNullException, ArgumentException, "System", kHResultArgumentNull)
 #undef ZEMBLA_DEFINE_EXCEPTION
 
 void TargetInvocationException::Ctor()

@@ -59,7 +59,17 @@ ZEMBLA_SYSTEM_EXCEPTION(MissingMethodException)
 ZEMBLA_SYSTEM_EXCEPTION(NotSupportedException)
 ZEMBLA_SYSTEM_EXCEPTION(InvalidOperationException)
 ZEMBLA_SYSTEM_EXCEPTION(TargetException)
+ZEMBLA_SYSTEM_EXCEPTION(NotImplementedException)
 #undef ZEMBLA_SYSTEM_EXCEPTION
+
+// An argument that must not be null was null; the message names the parameter.
+class ArgumentNullException : public ArgumentException
+{
+    ZEMBLA_CLASS(ArgumentNullException, ArgumentException)
+public:
+    void Ctor();
+    void Ctor(Ref<String> message);
+};
 
 // Wraps the exception of a method called through reflection.
 class TargetInvocationException : public Exception

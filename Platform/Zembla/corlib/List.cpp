@@ -24,6 +24,28 @@ Class* GenericListDefinition()
     return s_Definition;
 }
 
+Class* GenericComparisonDefinition()
+{
+    static Class* s_Definition = [] {
+        std::lock_guard<std::recursive_mutex> lock(ClassDefinitionMutex());
+        auto* klass = new Class;
+        klass->name = "Comparison`1";
+        klass->namespaze = "System";
+        klass->image = GetCorlibImage();
+        klass->parent = ClassOf<MulticastDelegate>();
+        klass->flags = kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable;
+        klass->kind = kTypeClass;
+        klass->isGenericDefinition = true;
+        klass->hasReferences = true;
+        klass->valueSize = static_cast<int32_t>(sizeof(void*));
+        klass->byvalType = TypeDescriptor{kTypeClass, klass, false};
+        klass->byRefType = TypeDescriptor{kTypeClass, klass, true};
+        RegisterClassRecord(klass);
+        return klass;
+    }();
+    return s_Definition;
+}
+
 namespace
 {
 // Announces the definition so that it is found by name before any instance exists.

@@ -7,12 +7,46 @@
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/Array.h"
 
+#include "Platform/Zembla/corlib/Delegate.h"
+
+#include <algorithm>
 #include <cstddef>
 
 namespace zembla
 {
 // The open generic class "List`1"; its instances register on first use.
 Class* GenericListDefinition();
+// The open generic delegate "Comparison`1".
+Class* GenericComparisonDefinition();
+
+// System.Comparison`1: compares two values (negative, zero, positive).
+template<class T>
+class Comparison final : public MulticastDelegate
+{
+public:
+    using ZemblaSelf = Comparison;
+    using ZemblaParent = MulticastDelegate;
+    Class* GetManagedClass() const override { return ClassOf<Comparison>(); }
+
+    int32_t Invoke(T x, T y)
+    {
+        void* arguments[] = {DelegateArgument(x), DelegateArgument(y)};
+        Object* result = InvokeWithArguments(arguments);
+        if (result == nullptr)
+            RaiseNullReferenceException();
+        return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(result) + kObjectHeaderSize);
+    }
+
+private:
+    friend void ZemblaDescribe(ClassBuilder<Comparison>& c)
+    {
+        c.Name("System", "Comparison`1")
+            .Image(kCorlibAssemblyName)
+            .Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable)
+            .GenericInstanceOf(GenericComparisonDefinition(), {TypeClassOf<T>()});
+        c.template Method<&Comparison::Invoke>("Invoke", kMethodAttrPublic | kMethodAttrVirtual);
+    }
+};
 
 template<class E>
 class List final : public Object
@@ -53,6 +87,39 @@ public:
         if (index < 0 || index >= _size)
             RaiseIndexOutOfRangeException();
         _items->Data()[index] = item;
+        ++_version;
+    }
+    // Later elements move down one place.
+    void RemoveAt(int32_t index)
+    {
+        if (index < 0 || index >= _size)
+            RaiseIndexOutOfRangeException();
+        for (int32_t i = index; i + 1 < _size; ++i)
+            _items->Data()[i] = _items->Data()[i + 1];
+        _items->Data()[--_size] = E();
+        ++_version;
+    }
+    // Copies the elements into the array from the index on; a null array
+    // raises ArgumentNullException, too little room ArgumentException.
+    void CopyTo(Ref<Array<E>> array, int32_t arrayIndex)
+    {
+        if (array.IsNull())
+            RaiseArgumentNullException("array");
+        if (arrayIndex < 0 || array->Length() - arrayIndex < _size)
+            RaiseArgumentException("Destination array was not long enough.");
+        for (int32_t i = 0; i < _size; ++i)
+            array->Data()[arrayIndex + i] = _items->Data()[i];
+    }
+    // Sorts with the comparison (a null comparison raises ArgumentNullException).
+    void Sort(Ref<Comparison<E>> comparison)
+    {
+        if (comparison.IsNull())
+            RaiseArgumentNullException("comparison");
+        if (_size > 1)
+        {
+            E* begin = _items->Data();
+            std::stable_sort(begin, begin + _size, [&](const E& a, const E& b) { return comparison->Invoke(a, b) < 0; });
+        }
         ++_version;
     }
     void Clear()

@@ -210,6 +210,213 @@ Ref<Object> SystemType::InvokeMember(Ref<String> name, int32_t invokeAttr, Ref<O
     return InvokeMemberByName(m_Class, name->ToUtf8().c_str(), invokeAttr, target, args);
 }
 
+namespace
+{
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The position of the first comma outside brackets, or npos.
+size_t AssemblySeparator(std::string_view typeName)
+{
+    int32_t depth = 0;
+    for (size_t i = 0; i < typeName.size(); ++i)
+    {
+        if (typeName[i] == '[')
+            ++depth;
+        else if (typeName[i] == ']')
+            --depth;
+        else if (typeName[i] == ',' && depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool MethodMatchesFlags(const Method* method, int32_t bindingFlags)
+{
+    if ((bindingFlags & (method->IsStatic() ? kBindingStatic : kBindingInstance)) == 0)
+        return false;
+    return (bindingFlags & (IsPublicMethod(method) ? kBindingPublic : kBindingNonPublic)) != 0;
+}
+
+bool ParametersAre(const Method* method, const std::vector<Class*>& types)
+{
+    if (method->parameters.size() != types.size())
+        return false;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (method->parameters[i]->byRef || method->parameters[i]->klass != types[i])
+            return false;
+    return true;
+}
+} // namespace
+
+bool TypeNameNamesAssembly(std::string_view typeName)
+{
+    return AssemblySeparator(typeName) != std::string_view::npos;
+}
+
+Class* FindTypeByName(std::string_view assemblyQualifiedName)
+{
+    const size_t separator = AssemblySeparator(assemblyQualifiedName);
+    const std::string_view typeName = Trim(assemblyQualifiedName.substr(0, separator));
+    if (typeName.empty() || typeName.find_first_of("[]*&") != std::string_view::npos)
+        return nullptr;
+    const Image* image = GetCorlibImage();
+    if (separator != std::string_view::npos)
+    {
+        std::string_view assembly = assemblyQualifiedName.substr(separator + 1);
+        assembly = Trim(assembly.substr(0, assembly.find(',')));
+        if (assembly.empty())
+            return nullptr;
+        image = FindImageByFileName((std::string(assembly) + ".dll").c_str());
+        if (image == nullptr)
+            return nullptr;
+    }
+    const size_t dot = typeName.rfind('.');
+    const std::string namespaze(dot == std::string_view::npos ? std::string_view() : typeName.substr(0, dot));
+    const std::string name(dot == std::string_view::npos ? typeName : typeName.substr(dot + 1));
+    return FindClassInImage(image, namespaze.c_str(), name.c_str());
+}
+
+std::string AssemblyFullName(const Image* image)
+{
+    return (image != nullptr ? image->name : std::string()) + ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+}
+
+std::string AssemblyQualifiedName(const Class* klass)
+{
+    if (klass == nullptr)
+        return std::string();
+    return ClassFullName(klass) + ", " + AssemblyFullName(klass->image);
+}
+
+Class* NewGenericDefinition(const char* assemblyName, const char* namespaze, const char* name, Class* parent,
+                            uint32_t flags)
+{
+    std::lock_guard<std::recursive_mutex> lock(ClassDefinitionMutex());
+    auto* klass = new Class;
+    klass->name = name;
+    klass->namespaze = namespaze;
+    klass->image = GetOrCreateImage(assemblyName);
+    klass->parent = parent;
+    klass->flags = flags;
+    klass->kind = kTypeClass;
+    klass->isGenericDefinition = true;
+    klass->hasReferences = true;
+    klass->valueSize = static_cast<int32_t>(sizeof(void*));
+    klass->byvalType = TypeDescriptor{kTypeClass, klass, false};
+    klass->byRefType = TypeDescriptor{kTypeClass, klass, true};
+    RegisterClassRecord(klass);
+    return klass;
+}
+
+Class* MakeGenericType(Class* definition, const std::vector<Class*>& arguments)
+{
+    if (definition == nullptr || !definition->isGenericDefinition)
+        return nullptr;
+    if (Class* instance = FindGenericInstance(definition, arguments))
+        return instance;
+    Class* objectClass = ClassOf<Object>();
+    std::vector<Class*> sharedArguments;
+    for (Class* argument : arguments)
+    {
+        if (argument == nullptr || argument->isValueType)
+            return nullptr;
+        sharedArguments.push_back(objectClass);
+    }
+    Class* shared = FindGenericInstance(definition, sharedArguments);
+    if (shared == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(ClassDefinitionMutex());
+    if (Class* instance = FindGenericInstance(definition, arguments))
+        return instance;
+    auto* klass = new Class;
+    klass->name = shared->name;
+    klass->namespaze = shared->namespaze;
+    klass->image = shared->image;
+    klass->parent = shared->parent;
+    klass->declaringClass = shared->declaringClass;
+    klass->flags = shared->flags;
+    klass->kind = shared->kind;
+    klass->instanceSize = shared->instanceSize;
+    klass->valueSize = shared->valueSize;
+    klass->hasReferences = shared->hasReferences;
+    klass->genericDefinition = definition;
+    klass->genericArguments = arguments;
+    klass->interfaces = shared->interfaces;
+    klass->fields = shared->fields;
+    klass->attributes = shared->attributes;
+    klass->objectVTable = shared->objectVTable;
+    klass->arrayVTable = shared->arrayVTable;
+    klass->interfaceVTableWords = shared->interfaceVTableWords;
+    klass->castFromObject = shared->castFromObject;
+    klass->finalizer = shared->finalizer;
+    // With one argument, every System.Object parameter of the shared code is
+    // that argument.
+    const TypeDescriptor* substitute = arguments.size() == 1 ? &arguments.front()->byvalType : nullptr;
+    for (const Method* method : shared->methods)
+    {
+        auto* copy = new Method;
+        copy->name = method->name;
+        copy->flags = method->flags;
+        copy->klass = klass;
+        copy->parameters = method->parameters;
+        if (substitute != nullptr)
+            for (const TypeDescriptor*& parameter : copy->parameters)
+                if (parameter == &objectClass->byvalType)
+                    parameter = substitute;
+        copy->returnType = method->returnType;
+        copy->invoker = method->invoker;
+        copy->generic = method->generic;
+        copy->attributes = method->attributes;
+        klass->methods.push_back(copy);
+    }
+    klass->byvalType = TypeDescriptor{klass->kind, klass, false};
+    klass->byRefType = TypeDescriptor{klass->kind, klass, true};
+    RegisterClassRecord(klass);
+    return klass;
+}
+
+Method* FindMethodByParameterTypes(const Class* klass, const char* name, int32_t bindingFlags,
+                                   const std::vector<Class*>& parameterTypes)
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    for (Method* method : klass->methods)
+    {
+        if (method->name != name || method->generic == GenericState::kDefinition || method->invoker == nullptr)
+            continue;
+        if (MethodMatchesFlags(method, bindingFlags) && ParametersAre(method, parameterTypes))
+            return method;
+    }
+    return nullptr;
+}
+
+Method* FindConstructor(const Class* klass, const std::vector<Class*>& parameterTypes)
+{
+    return FindMethodByParameterTypes(klass, ".ctor", kBindingInstance | kBindingPublic, parameterTypes);
+}
+
+Ref<String> SystemType::get_AssemblyQualifiedName()
+{
+    return String::FromUtf8(AssemblyQualifiedName(m_Class));
+}
+
+Ref<SystemType> SystemType::GetType(Ref<String> typeName, bool throwOnError)
+{
+    if (typeName.IsNull())
+        RaiseArgumentNullException("typeName");
+    Class* klass = FindTypeByName(typeName->ToUtf8());
+    if (klass == nullptr && throwOnError)
+        RaiseArgumentException(("Could not load type '" + typeName->ToUtf8() + "'.").c_str());
+    return GetSystemType(klass);
+}
+
 MethodInfo* GetMethodInfo(Method* method)
 {
     if (method == nullptr)

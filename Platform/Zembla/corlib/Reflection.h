@@ -7,6 +7,10 @@
 #include "Platform/Zembla/corlib/CoreClasses.h"
 #include "Platform/Zembla/corlib/Exception.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zembla
 {
 // Binding flags of reflection searches.
@@ -71,6 +75,39 @@ Object* InvokeWithBoxedArguments(Method* method, Object* target, Object** args, 
 // with the name that the flags admit (instance and/or static, public and/or
 // non-public) and whose parameters accept the arguments; null when none does.
 Method* FindMethodForArguments(Class* klass, const char* name, int32_t bindingFlags, Object** args, int32_t argumentCount);
+
+// ---- types by name and generic instances ----------------------------------
+
+// Type.GetType(name, throwOnError: false) for "Namespace.Name" or
+// "Namespace.Name, Assembly[, Version=..., ...]": without an assembly only
+// the core library is searched. Null when nothing is found or the name has a
+// form this runtime does not parse (generic arguments, arrays).
+Class* FindTypeByName(std::string_view assemblyQualifiedName);
+// Whether the type-name parser finds an assembly part in the name (a comma
+// outside brackets).
+bool TypeNameNamesAssembly(std::string_view typeName);
+// "Namespace.Name, Assembly, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null".
+std::string AssemblyQualifiedName(const Class* klass);
+std::string AssemblyFullName(const Image* image);
+
+// An open generic class whose instances are C++ templates announcing
+// themselves with GenericInstanceOf; made once per call site.
+Class* NewGenericDefinition(const char* assemblyName, const char* namespaze, const char* name, Class* parent,
+                            uint32_t flags);
+// Type.MakeGenericType: the instance over exactly these arguments. Classes
+// are shared between reference types: when no instance over a reference-type
+// argument has been made, the instance over System.Object lends its code and
+// layout to a new class record whose System.Object parameters become the
+// argument. Null for a value-type instance that was never made.
+Class* MakeGenericType(Class* definition, const std::vector<Class*>& arguments);
+
+// Type.GetMethod(name, flags, null, types, null) on one class (its bases are
+// not searched): a method with exactly these parameter types, none by
+// reference; the flags select instance/static and public/non-public.
+Method* FindMethodByParameterTypes(const Class* klass, const char* name, int32_t bindingFlags,
+                                   const std::vector<Class*>& parameterTypes);
+// Type.GetConstructor(types): the public instance constructor with exactly these parameter types.
+Method* FindConstructor(const Class* klass, const std::vector<Class*>& parameterTypes);
 
 // Type.InvokeMember for methods: finds the method as above, raises
 // MissingMethodException when there is none, TargetException when an

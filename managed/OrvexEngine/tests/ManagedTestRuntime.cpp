@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,17 @@ public:
         SetConsoleCallback([](int, const char*, va_list) { return 0; });
         manager->LoadAssemblies();
         GetCommonScriptingClasses();
+        // Native objects get wrappers of their managed classes.
+        manager->RebuildClassIDToScriptingClass();
         SetConsoleCallback(nullptr);
         InstallTestLogListener();
     }
 };
 
+// The object model comes up first, as in the player: scene objects of the
+// tests are made by its class registry.
+[[maybe_unused]] ::testing::Environment* const s_ObjectModel =
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 [[maybe_unused]] ::testing::Environment* const s_Environment =
     ::testing::AddGlobalTestEnvironment(new ManagedRuntimeEnvironment);
 } // namespace

@@ -23,6 +23,8 @@ void RegisterInputBindings();
 void RegisteriOSBindings();
 void RegisterDeviceServiceBindings();
 void RegisterSceneAndResourceBindings();
+void RegisterRectTransformBindings();
+void RegisterCameraBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -48,6 +50,8 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisteriOSBindings,
     &OrvexEngine::RegisterDeviceServiceBindings,
     &OrvexEngine::RegisterSceneAndResourceBindings,
+    &OrvexEngine::RegisterRectTransformBindings,
+    &OrvexEngine::RegisterCameraBindings,
 };
 } // namespace
 

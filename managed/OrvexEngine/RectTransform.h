@@ -1,0 +1,102 @@
+#pragma once
+
+// The transform of canvas layouts: anchors (a minimum and a maximum corner as
+// fractions of the parent's rect), an anchored position, a size delta and a
+// pivot, stored natively; the corner and layout operations in managed code;
+// and the static event through which the native layout asks the components
+// that drive a rect transform to apply their values again.
+
+#include "Platform/Zembla/corlib/Delegate.h"
+#include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Math/Geometry.h"
+
+namespace OrvexEngine
+{
+class RectTransform;
+
+enum RectEdge : int32_t
+{
+    kRectEdgeLeft = 0,
+    kRectEdgeRight = 1,
+    kRectEdgeTop = 2,
+    kRectEdgeBottom = 3,
+};
+ZEMBLA_ENUM(RectEdge);
+
+enum RectAxis : int32_t
+{
+    kRectAxisHorizontal = 0,
+    kRectAxisVertical = 1,
+};
+ZEMBLA_ENUM(RectAxis);
+
+// Takes the rect transform whose driven properties are to be applied again.
+class DrivenPropertiesHandler final : public zembla::MulticastDelegate
+{
+    ZEMBLA_CLASS(DrivenPropertiesHandler, zembla::MulticastDelegate)
+public:
+    void Invoke(zembla::Ref<RectTransform> driven)
+    {
+        void* arguments[] = {driven.AsObject()};
+        InvokeWithArguments(arguments);
+    }
+};
+
+class RectTransform : public Transform
+{
+    ZEMBLA_CLASS(RectTransform, Transform)
+public:
+    Rect get_rect();
+    Vector2 get_anchorMin();
+    void set_anchorMin(Vector2 value);
+    Vector2 get_anchorMax();
+    void set_anchorMax(Vector2 value);
+    Vector2 get_anchoredPosition();
+    void set_anchoredPosition(Vector2 value);
+    Vector2 get_sizeDelta();
+    void set_sizeDelta(Vector2 value);
+    Vector2 get_pivot();
+    void set_pivot(Vector2 value);
+    void set_anchoredPosition3D(Vector3 value);
+
+    // Bottom left, top left, top right, bottom right; an array that is null or
+    // shorter than 4 logs an error and stays as it was.
+    void GetLocalCorners(zembla::Ref<zembla::Array<Vector3>> fourCornersArray);
+    void GetWorldCorners(zembla::Ref<zembla::Array<Vector3>> fourCornersArray);
+    void SetInsetAndSizeFromParentEdge(RectEdge edge, float inset, float size);
+    // An axis other than 0 or 1 raises IndexOutOfRangeException before anything is written.
+    void SetSizeWithCurrentAnchors(RectAxis axis, float size);
+
+    static void add_reapplyDrivenProperties(zembla::Ref<DrivenPropertiesHandler> handler);
+    static void remove_reapplyDrivenProperties(zembla::Ref<DrivenPropertiesHandler> handler);
+    // Called by the native layout by name; invokes the handlers in the order they were added.
+    static void SendReapplyDrivenProperties(zembla::Ref<RectTransform> driven);
+
+    static zembla::Ref<DrivenPropertiesHandler> reapplyDrivenProperties;
+
+private:
+    // The parent's rect size when the parent is exactly a live RectTransform, else (0, 0).
+    Vector2 GetParentSize();
+};
+
+// Which properties of a rect transform a layout component drives.
+enum DrivenTransformProperties : int32_t
+{
+    kDrivenTransformPropertiesNone = 0,
+    kDrivenTransformPropertiesAll = -1,
+};
+ZEMBLA_ENUM(DrivenTransformProperties);
+
+// The tracker through which layout components declare what they drive. It
+// records nothing: both operations do nothing.
+struct DrivenTransformTracker
+{
+    ZEMBLA_VALUE_TYPE(DrivenTransformTracker)
+
+    void Add(zembla::Ref<Object> driver, zembla::Ref<RectTransform> rectTransform,
+             DrivenTransformProperties drivenProperties);
+    void Clear();
+
+    uint8_t m_Unused; // a value type has a size
+};
+} // namespace OrvexEngine

@@ -1,0 +1,35 @@
+#include "managed/OrvexEngine/UI/TweenRunner.h"
+
+#include "Platform/Zembla/corlib/Reflection.h"
+#include "managed/OrvexEngine/UI/UniqueIndexedList.h"
+
+namespace OrvexEngine
+{
+namespace
+{
+constexpr uint32_t kFlags = zembla::kTypeAttrPublic | zembla::kTypeAttrBeforeFieldInit;
+} // namespace
+
+zembla::Class* TweenRunnerDefinition()
+{
+    static zembla::Class* s_Definition = zembla::NewGenericDefinition(
+        "OrvexEngine", "OrvexEngine.UI", "TweenRunner`1", zembla::ClassOf<zembla::Object>(), kFlags);
+    return s_Definition;
+}
+
+zembla::Class* TweenCoroutineDefinition()
+{
+    static zembla::Class* s_Definition = zembla::NewGenericDefinition(
+        "OrvexEngine", "OrvexEngine.UI", "TweenCoroutine`1", zembla::ClassOf<zembla::Object>(),
+        zembla::kTypeAttrSealed);
+    return s_Definition;
+}
+
+zembla::Class* UniqueIndexedListDefinition()
+{
+    static zembla::Class* s_Definition = zembla::NewGenericDefinition(
+        "OrvexEngine", "OrvexEngine.UI", "UniqueIndexedList`1", zembla::ClassOf<zembla::Object>(),
+        kFlags | zembla::kTypeAttrSealed);
+    return s_Definition;
+}
+} // namespace OrvexEngine

@@ -1,0 +1,176 @@
+#include "managed/OrvexEngine/RectTransform.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace OrvexEngine::testing
+{
+using zembla::Ref;
+
+namespace
+{
+std::vector<int32_t>& Reapplied()
+{
+    static std::vector<int32_t> s_Reapplied;
+    return s_Reapplied;
+}
+
+class ReapplyProbe final : public zembla::Object
+{
+    ZEMBLA_CLASS(ReapplyProbe, zembla::Object)
+public:
+    void OnReapply(Ref<RectTransform> driven) { Reapplied().push_back(driven ? driven->GetInstanceID() : 0); }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<ReapplyProbe>& c)
+{
+    c.Name("OrvexEngine.EventTests", "ReapplyProbe").Image("OrvexEngine");
+    c.Method<&ReapplyProbe::OnReapply>("OnReapply", zembla::kMethodAttrPublic);
+}
+
+class RectTransformTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (::GameObject* gameObject : m_Created)
+            DestroyObjectImmediate(gameObject, 1);
+    }
+
+    ::RectTransform& NewNativeRect(const char* name)
+    {
+        ::GameObject& gameObject = CreateGameObject(name, "RectTransform", nullptr);
+        m_Created.push_back(&gameObject);
+        return static_cast<::RectTransform&>(gameObject.GetComponentAtIndex(0));
+    }
+    RectTransform* Wrap(::RectTransform& native)
+    {
+        return reinterpret_cast<RectTransform*>(ScriptingWrapperFor(&native));
+    }
+    // A rect of (-50, -25, 100, 50) around the origin of a parentless transform.
+    RectTransform* NewRect(const char* name = "Rect")
+    {
+        RectTransform* rect = Wrap(NewNativeRect(name));
+        rect->set_anchorMin(Vector2(0.5f, 0.5f));
+        rect->set_anchorMax(Vector2(0.5f, 0.5f));
+        rect->set_pivot(Vector2(0.5f, 0.5f));
+        rect->set_sizeDelta(Vector2(100.0f, 50.0f));
+        rect->set_anchoredPosition(Vector2(0.0f, 0.0f));
+        return rect;
+    }
+
+    std::vector<::GameObject*> m_Created;
+};
+
+void ExpectCorner(const Vector3& corner, float x, float y)
+{
+    EXPECT_FLOAT_EQ(corner.x, x);
+    EXPECT_FLOAT_EQ(corner.y, y);
+    EXPECT_FLOAT_EQ(corner.z, 0.0f);
+}
+} // namespace
+
+TEST_F(RectTransformTest, LocalCornersRunClockwiseFromTheBottomLeft)
+{
+    RectTransform* rect = NewRect();
+    ASSERT_EQ(rect->GetManagedClass(), zembla::ClassOf<RectTransform>());
+    Ref<zembla::Array<Vector3>> corners = zembla::Array<Vector3>::New(4);
+    rect->GetLocalCorners(corners);
+    ExpectCorner(corners->Data()[0], -50.0f, -25.0f);
+    ExpectCorner(corners->Data()[1], -50.0f, 25.0f);
+    ExpectCorner(corners->Data()[2], 50.0f, 25.0f);
+    ExpectCorner(corners->Data()[3], 50.0f, -25.0f);
+
+    rect->set_position(Vector3(10.0f, 20.0f, 0.0f));
+    rect->GetWorldCorners(corners);
+    ExpectCorner(corners->Data()[0], -40.0f, -5.0f);
+    ExpectCorner(corners->Data()[2], 60.0f, 45.0f);
+}
+
+TEST_F(RectTransformTest, ShortCornerArrayLogsAndStaysLongerOneKeepsItsTail)
+{
+    RectTransform* rect = NewRect();
+    Ref<zembla::Array<Vector3>> shortArray = zembla::Array<Vector3>::New(3);
+    shortArray->Data()[0] = Vector3(1.0f, 2.0f, 3.0f);
+    {
+        LogCapture capture;
+        capture.Expect("GetLocalCorners", 2);
+        capture.Expect("GetWorldCorners", 1);
+        rect->GetLocalCorners(shortArray);
+        rect->GetWorldCorners(shortArray);
+        rect->GetLocalCorners(nullptr);
+    }
+    ExpectCorner(Vector3(shortArray->Data()[0].x, shortArray->Data()[0].y, 0.0f), 1.0f, 2.0f);
+    EXPECT_EQ(shortArray->Data()[0].z, 3.0f);
+
+    Ref<zembla::Array<Vector3>> longArray = zembla::Array<Vector3>::New(5);
+    longArray->Data()[4] = Vector3(7.0f, 8.0f, 9.0f);
+    rect->GetLocalCorners(longArray);
+    ExpectCorner(longArray->Data()[3], 50.0f, -25.0f);
+    EXPECT_EQ(longArray->Data()[4].x, 7.0f);
+    EXPECT_EQ(longArray->Data()[4].z, 9.0f);
+}
+
+TEST_F(RectTransformTest, InsetFromTheRightEdgeAnchorsRightAndPlacesByThePivot)
+{
+    RectTransform* rect = NewRect();
+    rect->SetInsetAndSizeFromParentEdge(kRectEdgeRight, 10.0f, 100.0f);
+    EXPECT_EQ(rect->get_anchorMin().x, 1.0f);
+    EXPECT_EQ(rect->get_anchorMax().x, 1.0f);
+    EXPECT_EQ(rect->get_sizeDelta().x, 100.0f);
+    EXPECT_EQ(rect->get_anchoredPosition().x, -60.0f);
+    EXPECT_EQ(rect->get_anchorMin().y, 0.5f);
+
+    rect->SetInsetAndSizeFromParentEdge(kRectEdgeBottom, 5.0f, 20.0f);
+    EXPECT_EQ(rect->get_anchorMax().y, 0.0f);
+    EXPECT_EQ(rect->get_anchoredPosition().y, 15.0f);
+}
+
+TEST_F(RectTransformTest, PlainTransformParentGivesNoParentSize)
+{
+    ::GameObject& parent = CreateGameObject("Parent", "Transform", nullptr);
+    m_Created.push_back(&parent);
+    RectTransform* rect = NewRect();
+    rect->set_anchorMin(Vector2(0.0f, 0.0f));
+    rect->set_anchorMax(Vector2(1.0f, 1.0f));
+    rect->set_parent(reinterpret_cast<Transform*>(ScriptingWrapperFor(&parent.GetComponentAtIndex(0))));
+    rect->SetSizeWithCurrentAnchors(kRectAxisHorizontal, 120.0f);
+    EXPECT_EQ(rect->get_sizeDelta().x, 120.0f);
+
+    // Under a rect parent of width 200 the stretched anchors take the parent's width off.
+    RectTransform* rectParent = NewRect("RectParent");
+    rectParent->set_sizeDelta(Vector2(200.0f, 80.0f));
+    rect->set_parent(rectParent);
+    rect->SetSizeWithCurrentAnchors(kRectAxisVertical, 100.0f);
+    EXPECT_FLOAT_EQ(rect->get_sizeDelta().y, 20.0f);
+    EXPECT_EQ(RaisedException([&] { rect->SetSizeWithCurrentAnchors(static_cast<RectAxis>(2), 1.0f); }).first,
+              "System.IndexOutOfRangeException");
+}
+
+TEST_F(RectTransformTest, NativeLayoutAsksTheHandlersToReapplyInTheOrderAdded)
+{
+    ::RectTransform& native = NewNativeRect("Driven");
+    Reapplied().clear();
+    native.SendReapplyDrivenProperties();
+    EXPECT_TRUE(Reapplied().empty());
+
+    Ref<ReapplyProbe> probe = zembla::New<ReapplyProbe>();
+    zembla::Method* method = zembla::FindMethod(zembla::ClassOf<ReapplyProbe>(), "OnReapply", 1, 1);
+    Ref<DrivenPropertiesHandler> handler = zembla::NewDelegate<DrivenPropertiesHandler>(probe, method);
+    RectTransform::add_reapplyDrivenProperties(handler);
+    RectTransform::add_reapplyDrivenProperties(handler);
+    native.SendReapplyDrivenProperties();
+    EXPECT_EQ(Reapplied(), (std::vector<int32_t>{native.GetInstanceID(), native.GetInstanceID()}));
+    RectTransform::remove_reapplyDrivenProperties(handler);
+    RectTransform::remove_reapplyDrivenProperties(handler);
+    EXPECT_TRUE(RectTransform::reapplyDrivenProperties.IsNull());
+}
+} // namespace OrvexEngine::testing
