@@ -34,6 +34,8 @@ struct SmallBlockCache
     int viewCapacity;
     uint8_t counts[kBins];
     void* blocks[kBins][kBinCapacity];
+    // Each block's size, so that handing it out reads nothing of the block.
+    uint32_t sizes[kBins][kBinCapacity];
 };
 
 namespace
@@ -663,6 +665,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t size)
             RegisterAllocation(blockSize, 0);
             bytes += blockSize;
             cache->blocks[bin][taken] = ptr;
+            cache->sizes[bin][taken] = static_cast<uint32_t>(blockSize);
         }
         Unlock();
         if (taken == 0)
@@ -671,8 +674,9 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t size)
         cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
         cache->count.store(cache->count.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
     }
-    void* ptr = cache->blocks[bin][--cache->counts[bin]];
-    const size_t blockSize = TlsfBlockSize(ptr);
+    const int slot = --cache->counts[bin];
+    void* ptr = cache->blocks[bin][slot];
+    const size_t blockSize = cache->sizes[bin][slot];
     UnpoisonAllocatorMemory(ptr, blockSize);
     cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) - blockSize, std::memory_order_relaxed);
     cache->count.store(cache->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
@@ -746,6 +750,7 @@ bool DynamicHeapAllocator<LLAlloc>::DeallocateCached(void* ptr)
     if (cache->counts[bin] >= capacity)
         ReturnCachedBlocks(cache, bin, capacity / 2);
     PoisonAllocatorMemory(ptr, blockSize);
+    cache->sizes[bin][cache->counts[bin]] = static_cast<uint32_t>(blockSize);
     cache->blocks[bin][cache->counts[bin]++] = ptr;
     cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) + blockSize, std::memory_order_relaxed);
     cache->count.store(cache->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -760,9 +765,10 @@ void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks(SmallBlockCache* cache, i
     Lock();
     while (cache->counts[bin] > keep)
     {
-        void* ptr = cache->blocks[bin][--cache->counts[bin]];
+        const int slot = --cache->counts[bin];
+        void* ptr = cache->blocks[bin][slot];
         HeapPool* pool = FindPool(ptr);
-        const size_t blockSize = TlsfBlockSize(ptr);
+        const size_t blockSize = cache->sizes[bin][slot];
         bytes += blockSize;
         ++returned;
         RegisterDeallocation(blockSize, 0);
