@@ -12,13 +12,18 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
       m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxBlockCount ? kMaxBlockCount : maxBlocks))
 {
     m_Blocks = static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks ? m_MaxBlocks : 1)));
-    if (m_Blocks == nullptr)
+    m_BlockMemory = static_cast<char**>(LowLevelAllocator::Malloc(sizeof(char*) * (m_MaxBlocks ? m_MaxBlocks : 1)));
+    if (m_Blocks == nullptr || m_BlockMemory == nullptr)
     {
+        LowLevelAllocator::Free(m_Blocks, 0);
+        LowLevelAllocator::Free(m_BlockMemory, 0);
+        m_Blocks = nullptr;
+        m_BlockMemory = nullptr;
         m_MaxBlocks = 0;
         return;
     }
     for (int i = 0; i < m_MaxBlocks; ++i)
-        new (&m_Blocks[i]) Block{nullptr, {0}, {0}};
+        new (&m_Blocks[i]) Block{nullptr, {0}, {0}, {}};
     ScopedMutexLock lock(m_Mutex);
     MakeNewCurrentBlock();
 }
@@ -32,6 +37,7 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
         LowLevelAllocator::Free(m_Blocks[i].memory, m_BlockSize);
     }
     LowLevelAllocator::Free(m_Blocks, sizeof(Block) * m_MaxBlocks);
+    LowLevelAllocator::Free(m_BlockMemory, sizeof(char*) * m_MaxBlocks);
 }
 
 bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
@@ -59,6 +65,7 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
         return false;
     PoisonAllocatorMemory(memory, m_BlockSize);
     m_Blocks[count].memory = memory;
+    m_BlockMemory[count] = memory;
     m_Blocks[count].usedOffset.store(0, std::memory_order_relaxed);
     m_Blocks[count].liveCount.store(0, std::memory_order_relaxed);
     m_BlockCount.fetch_add(1, std::memory_order_acq_rel);
@@ -283,7 +290,7 @@ bool ThreadsafeLinearAllocator::InBlocks(const void* ptr) const
     const int count = m_BlockCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i)
     {
-        if (address >= m_Blocks[i].memory && address < m_Blocks[i].memory + m_BlockSize)
+        if (address >= m_BlockMemory[i] && address < m_BlockMemory[i] + m_BlockSize)
             return true;
     }
     return false;

@@ -55,11 +55,14 @@ public:
     int GetOverflowCount() const { return m_OverflowCount.load(std::memory_order_acquire); }
 
 private:
+    // A cache line's length each: threads working in one block do not slow
+    // the others' counters.
     struct Block
     {
         char* memory;
         std::atomic<int32_t> usedOffset;
         std::atomic<int32_t> liveCount;
+        char padding[48];
     };
     struct Header
     {
@@ -81,6 +84,9 @@ private:
     bool InBlocks(const void* ptr) const;
 
     Block* m_Blocks;
+    // The blocks' memory again, written once per block: the owner test reads
+    // it without touching the lines of the busy counters.
+    char** m_BlockMemory;
     std::atomic<int32_t> m_CurrentBlock{-1};
     std::atomic<int32_t> m_BlockCount{0};
     std::atomic<int32_t> m_OverflowCount{0};
