@@ -135,6 +135,8 @@ struct Field
 // argument. Returns the result object (values boxed) or null. Managed
 // exceptions leave as zembla::ManagedThrow.
 using MethodInvoker = Object* (*)(Object* self, void** args);
+// The same call for a method returning bool, with the result unboxed.
+using BoolMethodInvoker = bool (*)(Object* self, void** args);
 
 enum class GenericState : uint8_t
 {
@@ -151,6 +153,7 @@ struct Method
     std::vector<const TypeDescriptor*> parameters;
     const TypeDescriptor* returnType = nullptr;
     MethodInvoker invoker = nullptr;
+    BoolMethodInvoker boolInvoker = nullptr;
     GenericState generic = GenericState::kNone;
     std::vector<CustomAttribute> attributes;
     std::atomic<uint32_t> methodInfoHandle{0}; // the MethodInfo object, made on first request

@@ -229,6 +229,16 @@ struct MemberSignature
     {
         return Call<Fn>(self, args, std::index_sequence_for<A...>{});
     }
+    template<auto Fn, size_t... I>
+    static bool CallBool(Object* self, void** args, std::index_sequence<I...>)
+    {
+        return (SelfFrom<C>(self)->*Fn)(ArgumentFrom<A>(args[I])...);
+    }
+    template<auto Fn>
+    static bool InvokeBool(Object* self, void** args)
+    {
+        return CallBool<Fn>(self, args, std::index_sequence_for<A...>{});
+    }
 };
 
 template<class R, class... A>
@@ -252,6 +262,16 @@ struct StaticSignature
     static Object* Invoke(Object*, void** args)
     {
         return Call<Fn>(args, std::index_sequence_for<A...>{});
+    }
+    template<auto Fn, size_t... I>
+    static bool CallBool(void** args, std::index_sequence<I...>)
+    {
+        return Fn(ArgumentFrom<A>(args[I])...);
+    }
+    template<auto Fn>
+    static bool InvokeBool(Object*, void** args)
+    {
+        return CallBool<Fn>(args, std::index_sequence_for<A...>{});
     }
 };
 
@@ -385,6 +405,8 @@ public:
         else
             method->returnType = &TypeClassOf<typename Signature::Return>()->byvalType;
         method->invoker = &Signature::template Invoke<Fn>;
+        if constexpr (std::is_same_v<std::remove_cvref_t<typename Signature::Return>, bool>)
+            method->boolInvoker = &Signature::template InvokeBool<Fn>;
         return MethodBuilder{method};
     }
 

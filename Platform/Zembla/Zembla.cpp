@@ -685,6 +685,23 @@ Object* zembla_runtime_invoke(Method* method, Object* target, void** args, Objec
     });
 }
 
+bool zembla_runtime_invoke_bool(Method* method, Object* target, void** args, bool* result, Object** exception)
+{
+    if (method == nullptr || method->boolInvoker == nullptr || method->invoker == nullptr)
+        return false;
+    if (exception != nullptr)
+        *exception = nullptr;
+    *result = false;
+    if (RefuseUnattached("zembla_runtime_invoke"))
+        return true;
+    CatchManaged(exception, [&]() -> Object* {
+        ManagedFrame frame(method);
+        *result = method->boolInvoker(method->IsStatic() ? nullptr : target, args);
+        return nullptr;
+    });
+    return true;
+}
+
 Object* zembla_runtime_invoke_boxed(Method* method, Object* target, Object** args, int32_t argumentCount,
                                     Object** exception)
 {

@@ -180,6 +180,12 @@ void zembla_free(void* memory);
 // result comes back boxed; void gives null.
 zembla::Object* zembla_runtime_invoke(zembla::Method* method, zembla::Object* target, void** args,
                                       zembla::Object** exception);
+// For a method returning bool: the same call with the result stored in
+// *result instead of boxed (false on an exception). Returns false, calling
+// nothing, when the method has no unboxed form; the caller then uses
+// zembla_runtime_invoke.
+bool zembla_runtime_invoke_bool(zembla::Method* method, zembla::Object* target, void** args, bool* result,
+                                zembla::Object** exception);
 // Arguments as objects: values boxed (and unboxed for the call), references as
 // they are. A wrong argument count raises System.ArgumentException.
 zembla::Object* zembla_runtime_invoke_boxed(zembla::Method* method, zembla::Object* target,

@@ -117,3 +117,31 @@ TEST(Iterators, DisposeBeforeTheEndDestroysTheLocals)
     EXPECT_FALSE(iterator->MoveNext());
     zembla_gchandle_free(handle);
 }
+
+TEST(Iterators, UnboxedBoolInvocationStepsAsTheBoxedOneDoes)
+{
+    const uint32_t handle = StartRoutine("FailAfterOneStep", nullptr);
+    Stepper stepper(zembla_gchandle_get_target(handle));
+    zembla_gchandle_free(handle);
+    Object* target = zembla_gchandle_get_target(stepper.handle);
+    bool stepped = false;
+    Object* thrown = nullptr;
+    ASSERT_TRUE(zembla_runtime_invoke_bool(stepper.moveNext, target, nullptr, &stepped, &thrown));
+    EXPECT_TRUE(stepped);
+    EXPECT_EQ(thrown, nullptr);
+    EXPECT_EQ(stepper.Current(), "null");
+    stepped = true;
+    ASSERT_TRUE(zembla_runtime_invoke_bool(stepper.moveNext, target, nullptr, &stepped, &thrown));
+    EXPECT_FALSE(stepped);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(static_cast<Exception*>(thrown)->get_Message()->ToUtf8(), "coroutine failed");
+    ASSERT_TRUE(zembla_runtime_invoke_bool(stepper.moveNext, target, nullptr, &stepped, &thrown));
+    EXPECT_FALSE(stepped);
+    EXPECT_EQ(thrown, nullptr);
+
+    // Methods that return anything else have no unboxed form: nothing is called.
+    stepped = true;
+    EXPECT_FALSE(zembla_runtime_invoke_bool(stepper.current, target, nullptr, &stepped, &thrown));
+    EXPECT_TRUE(stepped);
+    EXPECT_FALSE(zembla_runtime_invoke_bool(nullptr, target, nullptr, &stepped, &thrown));
+}

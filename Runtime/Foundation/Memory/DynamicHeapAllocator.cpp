@@ -9,6 +9,34 @@
 
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
+
+// One thread's cache of small free blocks of one heap. The owning thread
+// alone touches the bins and the pool view; the totals are read by others.
+struct SmallBlockCache
+{
+    static constexpr int kBins = 129;
+    static constexpr int kBinCapacity = 32;
+
+    // The heap, or null once the heap is gone (under the registry mutex).
+    void* owner;
+    void (*drain)(void* owner, SmallBlockCache* cache);
+    uint64_t serial;
+    SmallBlockCache* prevInHeap;
+    SmallBlockCache* nextInHeap;
+    SmallBlockCache* nextInThread;
+    std::atomic<size_t> bytes;
+    std::atomic<int> count;
+    // Sorted [start, end) ranges of the heap's pools, as of viewChanges.
+    uint64_t viewChanges;
+    uintptr_t* view;
+    int viewCount;
+    int viewCapacity;
+    uint8_t counts[kBins];
+    void* blocks[kBins][kBinCapacity];
+    // Each block's size, so that handing it out reads nothing of the block.
+    uint32_t sizes[kBins][kBinCapacity];
+};
 
 namespace
 {
@@ -23,6 +51,96 @@ void SleepSeconds(double seconds)
 }
 
 void IgnoreBlock(void*, size_t, bool, void*) {}
+
+constexpr size_t kMaxCachedBlock = 4096;
+
+// The TLSF class of a size: exact below 512 bytes (16-byte steps), then 32
+// classes per power of two. A request rounded up to its class boundary and a
+// block rounded down to its class meet in the same bin, so every cached
+// block of a bin holds every request mapped to it.
+inline int CacheBin(size_t size)
+{
+    if (size < 512)
+        return static_cast<int>(size >> 4);
+    const int high = 63 - __builtin_clzll(size);
+    return (high - 8) * 32 + (static_cast<int>(size >> (high - kTlsfSecondLevelLog2)) ^ 32);
+}
+
+inline size_t CacheBinSize(int bin)
+{
+    if (bin < 32)
+        return static_cast<size_t>(bin) << 4;
+    const int high = bin / 32 + 8;
+    return (size_t(32 + bin % 32)) << (high - kTlsfSecondLevelLog2);
+}
+
+// Blocks a bin keeps: about 8 KiB, at least four blocks.
+inline int CacheBinCapacity(int bin)
+{
+    const size_t byBytes = 8192 / CacheBinSize(bin);
+    return byBytes >= static_cast<size_t>(SmallBlockCache::kBinCapacity) ? SmallBlockCache::kBinCapacity
+           : byBytes < 4                                                 ? 4
+                                                                         : static_cast<int>(byBytes);
+}
+
+std::atomic<uint64_t> s_NextHeapSerial{1};
+pthread_mutex_t s_CacheRegistry = PTHREAD_MUTEX_INITIALIZER;
+
+// The calling thread's caches; the last one used is looked up first.
+thread_local uint64_t t_CacheSerial = 0;
+thread_local SmallBlockCache* t_Cache = nullptr;
+thread_local bool t_CachesGone = false;
+
+void FreeCache(SmallBlockCache* cache)
+{
+    free(cache->view);
+    free(cache);
+}
+
+struct ThreadCacheList
+{
+    SmallBlockCache* head = nullptr;
+
+    ~ThreadCacheList()
+    {
+        t_CachesGone = true;
+        t_CacheSerial = 0;
+        t_Cache = nullptr;
+        pthread_mutex_lock(&s_CacheRegistry);
+        while (head != nullptr)
+        {
+            SmallBlockCache* cache = head;
+            head = cache->nextInThread;
+            if (cache->owner != nullptr)
+                cache->drain(cache->owner, cache);
+            FreeCache(cache);
+        }
+        pthread_mutex_unlock(&s_CacheRegistry);
+    }
+
+    // Frees the caches whose heap is gone. Under the registry mutex.
+    void Prune()
+    {
+        SmallBlockCache** link = &head;
+        while (*link != nullptr)
+        {
+            SmallBlockCache* cache = *link;
+            if (cache->owner == nullptr)
+            {
+                *link = cache->nextInThread;
+                if (t_Cache == cache)
+                {
+                    t_Cache = nullptr;
+                    t_CacheSerial = 0;
+                }
+                FreeCache(cache);
+            }
+            else
+                link = &cache->nextInThread;
+        }
+    }
+};
+thread_local ThreadCacheList t_Caches;
 
 // Rounds a request to the granularity of its TLSF class, so that the first
 // block of the class list fits without a search. False on overflow.
@@ -54,6 +172,17 @@ DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(size_t poolSize, size_t smal
 template <class LLAlloc>
 DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
 {
+    if (m_Serial != 0)
+    {
+        // The cached blocks go with the pools; the threads free their caches.
+        pthread_mutex_lock(&s_CacheRegistry);
+        Lock(true);
+        for (SmallBlockCache* cache = m_Caches; cache != nullptr; cache = cache->nextInHeap)
+            cache->owner = nullptr;
+        m_Caches = nullptr;
+        Unlock(true);
+        pthread_mutex_unlock(&s_CacheRegistry);
+    }
     Lock(true);
     for (int i = 0; i < m_PoolIndexCount; ++i)
     {
@@ -187,6 +316,7 @@ HeapPool* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolList& list, size_t reque
     }
     m_PoolIndex[position] = pool;
     ++m_PoolIndexCount;
+    m_PoolChanges.store(m_PoolChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     return pool;
 }
 
@@ -199,6 +329,7 @@ void DynamicHeapAllocator<LLAlloc>::ReleasePool(HeapPool* pool)
         ++position;
     memmove(m_PoolIndex + position, m_PoolIndex + position + 1, (m_PoolIndexCount - position - 1) * sizeof(HeapPool*));
     --m_PoolIndexCount;
+    m_PoolChanges.store(m_PoolChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     TlsfDestroy(pool->tlsf);
     m_ReservedBytes -= pool->size;
     UnpoisonAllocatorMemory(pool->memory, pool->size);
@@ -278,6 +409,11 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, int alignment)
 template <class LLAlloc>
 void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
+    if (m_Serial != 0 && alignment <= 16 && size - 1 < kMaxCachedBlock)
+    {
+        if (void* ptr = AllocateCached(size))
+            return ptr;
+    }
     size_t rounded;
     if (!RoundToTlsfClass(size, alignment, rounded))
     {
@@ -350,6 +486,8 @@ template <class LLAlloc>
 bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
+        return true;
+    if (m_Serial != 0 && DeallocateCached(ptr))
         return true;
     Lock();
     const bool owned = DeallocateLocked(ptr);
@@ -444,6 +582,279 @@ bool DynamicHeapAllocator<LLAlloc>::VerifyHeap()
             TlsfWalk(pool->tlsf, IgnoreBlock, nullptr);
     Unlock();
     return true;
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::EnableThreadCaches()
+{
+    if (m_UseLocking && m_Serial == 0)
+        m_Serial = s_NextHeapSerial.fetch_add(1, std::memory_order_relaxed);
+}
+
+template <class LLAlloc>
+SmallBlockCache* DynamicHeapAllocator<LLAlloc>::CurrentCache()
+{
+    if (t_CacheSerial == m_Serial)
+        return t_Cache;
+    return AttachCache();
+}
+
+template <class LLAlloc>
+SmallBlockCache* DynamicHeapAllocator<LLAlloc>::AttachCache()
+{
+    if (t_CachesGone)
+        return nullptr;
+    for (SmallBlockCache* cache = t_Caches.head; cache != nullptr; cache = cache->nextInThread)
+    {
+        if (cache->serial == m_Serial)
+        {
+            t_Cache = cache;
+            t_CacheSerial = m_Serial;
+            return cache;
+        }
+    }
+    SmallBlockCache* cache = static_cast<SmallBlockCache*>(calloc(1, sizeof(SmallBlockCache)));
+    if (cache == nullptr)
+        return nullptr;
+    cache->owner = this;
+    cache->drain = [](void* owner, SmallBlockCache* drained) {
+        static_cast<DynamicHeapAllocator*>(owner)->DrainCache(drained);
+    };
+    cache->serial = m_Serial;
+    pthread_mutex_lock(&s_CacheRegistry);
+    t_Caches.Prune();
+    cache->nextInThread = t_Caches.head;
+    t_Caches.head = cache;
+    Lock();
+    cache->nextInHeap = m_Caches;
+    if (m_Caches != nullptr)
+        m_Caches->prevInHeap = cache;
+    m_Caches = cache;
+    Unlock();
+    pthread_mutex_unlock(&s_CacheRegistry);
+    t_Cache = cache;
+    t_CacheSerial = m_Serial;
+    return cache;
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t size)
+{
+    SmallBlockCache* cache = CurrentCache();
+    if (cache == nullptr)
+        return nullptr;
+    size_t rounded;
+    RoundToTlsfClass(size, 16, rounded);
+    const int bin = CacheBin(rounded);
+    if (cache->counts[bin] == 0)
+    {
+        // Refill half the bin under one lock; the blocks stay counted as cached.
+        const int want = CacheBinCapacity(bin) / 2;
+        Lock();
+        PoolList& list = rounded < m_SmallRequestThreshold ? m_SmallPools : m_LargePools;
+        size_t bytes = 0;
+        int taken = 0;
+        for (; taken < want; ++taken)
+        {
+            HeapPool* pool = nullptr;
+            void* ptr = AllocateInPools(list, size, rounded, 16, pool);
+            if (ptr == nullptr)
+                break;
+            ++pool->liveCount;
+            const size_t blockSize = TlsfBlockSize(ptr);
+            RegisterAllocation(blockSize, 0);
+            bytes += blockSize;
+            cache->blocks[bin][taken] = ptr;
+            cache->sizes[bin][taken] = static_cast<uint32_t>(blockSize);
+        }
+        Unlock();
+        if (taken == 0)
+            return nullptr;
+        cache->counts[bin] = static_cast<uint8_t>(taken);
+        cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+        cache->count.store(cache->count.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
+    }
+    const int slot = --cache->counts[bin];
+    void* ptr = cache->blocks[bin][slot];
+    const size_t blockSize = cache->sizes[bin][slot];
+    UnpoisonAllocatorMemory(ptr, blockSize);
+    cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) - blockSize, std::memory_order_relaxed);
+    cache->count.store(cache->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    return ptr;
+}
+
+template <class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::RefreshPoolView(SmallBlockCache* cache)
+{
+    Lock();
+    if (cache->viewCapacity < m_PoolIndexCount)
+    {
+        const int capacity = m_PoolIndexCapacity;
+        void* grown = realloc(cache->view, capacity * 2 * sizeof(uintptr_t));
+        if (grown == nullptr)
+        {
+            Unlock();
+            return false;
+        }
+        cache->view = static_cast<uintptr_t*>(grown);
+        cache->viewCapacity = capacity;
+    }
+    for (int i = 0; i < m_PoolIndexCount; ++i)
+    {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(m_PoolIndex[i]->memory);
+        cache->view[2 * i] = start;
+        cache->view[2 * i + 1] = start + m_PoolIndex[i]->size;
+    }
+    cache->viewCount = m_PoolIndexCount;
+    cache->viewChanges = m_PoolChanges.load(std::memory_order_relaxed);
+    Unlock();
+    return true;
+}
+
+namespace
+{
+bool InPoolView(const SmallBlockCache* cache, uintptr_t address)
+{
+    int low = 0;
+    int high = cache->viewCount;
+    while (low < high)
+    {
+        const int middle = (low + high) / 2;
+        if (cache->view[2 * middle] <= address)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low > 0 && address < cache->view[2 * (low - 1) + 1];
+}
+}
+
+template <class LLAlloc>
+bool DynamicHeapAllocator<LLAlloc>::DeallocateCached(void* ptr)
+{
+    SmallBlockCache* cache = CurrentCache();
+    if (cache == nullptr)
+        return false;
+    // A live block keeps its pool, so a current view answers exactly; a
+    // stale one is refreshed first. Blocks outside the pools take the lock.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    if (cache->viewChanges != m_PoolChanges.load(std::memory_order_acquire) && !RefreshPoolView(cache))
+        return false;
+    if (!InPoolView(cache, address))
+        return false;
+    const size_t blockSize = TlsfBlockSize(ptr);
+    if (blockSize > kMaxCachedBlock)
+        return false;
+    const int bin = CacheBin(blockSize);
+    const int capacity = CacheBinCapacity(bin);
+    if (cache->counts[bin] >= capacity)
+        ReturnCachedBlocks(cache, bin, capacity / 2);
+    PoisonAllocatorMemory(ptr, blockSize);
+    cache->sizes[bin][cache->counts[bin]] = static_cast<uint32_t>(blockSize);
+    cache->blocks[bin][cache->counts[bin]++] = ptr;
+    cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) + blockSize, std::memory_order_relaxed);
+    cache->count.store(cache->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return true;
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks(SmallBlockCache* cache, int bin, int keep)
+{
+    size_t bytes = 0;
+    int returned = 0;
+    Lock();
+    while (cache->counts[bin] > keep)
+    {
+        const int slot = --cache->counts[bin];
+        void* ptr = cache->blocks[bin][slot];
+        HeapPool* pool = FindPool(ptr);
+        const size_t blockSize = cache->sizes[bin][slot];
+        bytes += blockSize;
+        ++returned;
+        RegisterDeallocation(blockSize, 0);
+        --pool->liveCount;
+        TlsfFree(pool->tlsf, ptr);
+        if (pool->liveCount == 0)
+            ReleasePool(pool);
+    }
+    Unlock();
+    cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
+    cache->count.store(cache->count.load(std::memory_order_relaxed) - returned, std::memory_order_relaxed);
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::DrainCache(SmallBlockCache* cache)
+{
+    Lock(true);
+    for (int bin = 0; bin < SmallBlockCache::kBins; ++bin)
+        if (cache->counts[bin] != 0)
+            ReturnCachedBlocks(cache, bin, 0);
+    if (cache->prevInHeap)
+        cache->prevInHeap->nextInHeap = cache->nextInHeap;
+    else
+        m_Caches = cache->nextInHeap;
+    if (cache->nextInHeap)
+        cache->nextInHeap->prevInHeap = cache->prevInHeap;
+    cache->prevInHeap = cache->nextInHeap = nullptr;
+    cache->owner = nullptr;
+    Unlock(true);
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::FlushThreadCache()
+{
+    if (m_Serial == 0 || t_CachesGone)
+        return;
+    for (SmallBlockCache* cache = t_Caches.head; cache != nullptr; cache = cache->nextInThread)
+    {
+        if (cache->serial != m_Serial)
+            continue;
+        for (int bin = 0; bin < SmallBlockCache::kBins; ++bin)
+            if (cache->counts[bin] != 0)
+                ReturnCachedBlocks(cache, bin, 0);
+    }
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::GetCachedTotals(size_t& bytes, int& count) const
+{
+    bytes = 0;
+    count = 0;
+    Lock();
+    for (SmallBlockCache* cache = m_Caches; cache != nullptr; cache = cache->nextInHeap)
+    {
+        bytes += cache->bytes.load(std::memory_order_relaxed);
+        count += cache->count.load(std::memory_order_relaxed);
+    }
+    Unlock();
+}
+
+template <class LLAlloc>
+size_t DynamicHeapAllocator<LLAlloc>::GetUsedBytes() const
+{
+    if (m_Serial == 0)
+        return m_UsedBytes;
+    size_t bytes;
+    int count;
+    Lock();
+    GetCachedTotals(bytes, count);
+    const size_t used = m_UsedBytes - bytes;
+    Unlock();
+    return used;
+}
+
+template <class LLAlloc>
+int DynamicHeapAllocator<LLAlloc>::GetAllocationCount() const
+{
+    if (m_Serial == 0)
+        return m_AllocationCount;
+    size_t bytes;
+    int count;
+    Lock();
+    GetCachedTotals(bytes, count);
+    const int allocations = m_AllocationCount - count;
+    Unlock();
+    return allocations;
 }
 
 template class DynamicHeapAllocator<LowLevelAllocator>;

@@ -3,7 +3,11 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 
+#include <atomic>
+#include <cstdint>
+
 struct TlsfControl;
+struct SmallBlockCache;
 
 struct HeapPool
 {
@@ -31,6 +35,15 @@ struct LargeAllocation
 // Threads: with use-locking every operation takes m_Mutex (recursive, so the
 // inner list updates may take it again). Contains and GetPtrSize take it
 // off the main thread even without use-locking.
+//
+// With thread caches enabled (a locking heap only), each thread keeps the
+// small blocks it frees (up to 4096 bytes, 16-byte alignment) in a cache of
+// its own per heap and serves its next requests of the same class from it
+// without the lock; the cache is refilled and drained in batches under the
+// lock. A block may be freed on any thread: it joins that thread's cache.
+// A thread's caches go back to their heaps when the thread exits (or on
+// FlushThreadCache). Cached blocks count as free in the statistics but keep
+// their pool alive; the peak is that of the blocks taken from the pools.
 template <class LLAlloc>
 class DynamicHeapAllocator : public BaseAllocator
 {
@@ -47,8 +60,24 @@ public:
     size_t GetPtrSize(const void* ptr) const override;
     bool VerifyHeap() override;
 
+    size_t GetUsedBytes() const override;
+    int GetAllocationCount() const override;
+
     HeapPool* FindPool(const void* ptr) const;
     int GetPoolCount() const { return m_PoolIndexCount; }
+
+    // Turns the per-thread small-block caches on; call before first use.
+    void EnableThreadCaches();
+    bool HasThreadCaches() const { return m_Serial != 0; }
+    // Returns the calling thread's cached blocks of this heap to its pools.
+    void FlushThreadCache();
+    // Blocks and bytes held in every thread's cache of this heap.
+    void GetCachedTotals(size_t& bytes, int& count) const;
+
+    // Used by the thread caches; not for other callers.
+    void ReturnCachedBlocks(SmallBlockCache* cache, int bin, int keep);
+    void DrainCache(SmallBlockCache* cache);
+    void DetachCache(SmallBlockCache* cache);
 
 private:
     struct PoolList
@@ -65,6 +94,11 @@ private:
     void* AllocateLarge(size_t size, int alignment);
     LargeAllocation* FindLarge(const void* ptr, LargeAllocation** previous) const;
     bool DeallocateLocked(void* ptr);
+    void* AllocateCached(size_t size);
+    bool DeallocateCached(void* ptr);
+    SmallBlockCache* CurrentCache();
+    SmallBlockCache* AttachCache();
+    bool RefreshPoolView(SmallBlockCache* cache);
     static void Unlink(PoolList& list, HeapPool* pool);
     static void PushFront(PoolList& list, HeapPool* pool);
     PoolList& ListOf(HeapPool* pool);
@@ -82,4 +116,10 @@ private:
     HeapPool** m_PoolIndex = nullptr;
     int m_PoolIndexCount = 0;
     int m_PoolIndexCapacity = 0;
+    // Thread caches: a process-unique serial (0 = off), the caches attached
+    // to this heap (under m_Mutex), and a count bumped whenever a pool is
+    // created or released, which invalidates the threads' views of the pools.
+    uint64_t m_Serial = 0;
+    SmallBlockCache* m_Caches = nullptr;
+    std::atomic<uint64_t> m_PoolChanges{0};
 };

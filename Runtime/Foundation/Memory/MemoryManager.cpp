@@ -108,7 +108,10 @@ void MemoryManager::InitializeDefaultAllocators()
     m_ThreadTempAllocator = ArenaNew<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
     m_LabelAllocators[kMemTempAlloc] = m_ThreadTempAllocator;
 
-    BaseAllocator* jobAllocator = ArenaNew<ThreadsafeLinearAllocator>(kTempJobBlockSize, kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
+    ThreadsafeLinearAllocator* jobAllocator =
+        ArenaNew<ThreadsafeLinearAllocator>(kTempJobBlockSize, kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
+    // It lives in the arena to the end of the process, as thread chunks need.
+    jobAllocator->EnableThreadChunks();
     AddAllocator(jobAllocator);
     m_LabelAllocators[kMemTempJobAlloc] = jobAllocator;
 

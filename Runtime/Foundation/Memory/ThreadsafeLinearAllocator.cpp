@@ -12,13 +12,18 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
       m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxBlockCount ? kMaxBlockCount : maxBlocks))
 {
     m_Blocks = static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks ? m_MaxBlocks : 1)));
-    if (m_Blocks == nullptr)
+    m_BlockMemory = static_cast<char**>(LowLevelAllocator::Malloc(sizeof(char*) * (m_MaxBlocks ? m_MaxBlocks : 1)));
+    if (m_Blocks == nullptr || m_BlockMemory == nullptr)
     {
+        LowLevelAllocator::Free(m_Blocks, 0);
+        LowLevelAllocator::Free(m_BlockMemory, 0);
+        m_Blocks = nullptr;
+        m_BlockMemory = nullptr;
         m_MaxBlocks = 0;
         return;
     }
     for (int i = 0; i < m_MaxBlocks; ++i)
-        new (&m_Blocks[i]) Block{nullptr, {0}, {0}};
+        new (&m_Blocks[i]) Block{nullptr, {0}, {0}, {}};
     ScopedMutexLock lock(m_Mutex);
     MakeNewCurrentBlock();
 }
@@ -32,6 +37,7 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
         LowLevelAllocator::Free(m_Blocks[i].memory, m_BlockSize);
     }
     LowLevelAllocator::Free(m_Blocks, sizeof(Block) * m_MaxBlocks);
+    LowLevelAllocator::Free(m_BlockMemory, sizeof(char*) * m_MaxBlocks);
 }
 
 bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
@@ -59,6 +65,7 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
         return false;
     PoisonAllocatorMemory(memory, m_BlockSize);
     m_Blocks[count].memory = memory;
+    m_BlockMemory[count] = memory;
     m_Blocks[count].usedOffset.store(0, std::memory_order_relaxed);
     m_Blocks[count].liveCount.store(0, std::memory_order_relaxed);
     m_BlockCount.fetch_add(1, std::memory_order_acq_rel);
@@ -66,43 +73,139 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
     return true;
 }
 
+namespace
+{
+// The calling thread's chunk: the allocator, the block, the bytes left and
+// the tally of allocations less frees in that block not yet settled.
+struct ThreadChunk
+{
+    ThreadsafeLinearAllocator* owner;
+    int block;
+    char* next;
+    char* end;
+    int32_t tally;
+};
+thread_local ThreadChunk t_Chunk = {nullptr, -1, nullptr, nullptr, 0};
+thread_local bool t_ChunkGone = false;
+
+// Settles the chunk when the thread ends.
+struct ThreadChunkSettler
+{
+    bool armed = false;
+    ~ThreadChunkSettler()
+    {
+        if (t_Chunk.owner != nullptr)
+            t_Chunk.owner->ReleaseThreadChunk();
+        t_ChunkGone = true;
+    }
+};
+thread_local ThreadChunkSettler t_ChunkSettler;
+}
+
+void ThreadsafeLinearAllocator::EnableThreadChunks()
+{
+    // Chunks of at least 2 KiB, so that a few requests share one.
+    if (m_BlockSize / 32 >= 2048)
+    {
+        m_ChunkSize = m_BlockSize / 32;
+        // Every allocation takes at least 17 bytes: the tally stays below the hold.
+        m_ChunkHold = m_ChunkSize / 16 + 1;
+    }
+}
+
+bool ThreadsafeLinearAllocator::Reserve(int32_t paddedBytes, int32_t strideBytes, int32_t liveCount, int& index,
+                                        char*& region)
+{
+    for (;;)
+    {
+        index = m_CurrentBlock.load(std::memory_order_acquire);
+        if (index < 0)
+            return false;
+        Block& block = m_Blocks[index];
+        block.liveCount.fetch_add(liveCount, std::memory_order_acq_rel);
+        const int32_t end = block.usedOffset.fetch_add(strideBytes, std::memory_order_acq_rel) + strideBytes;
+        if (end > 0 && end - strideBytes + paddedBytes <= m_BlockSize)
+        {
+            region = block.memory + end - strideBytes;
+            return true;
+        }
+        block.liveCount.fetch_sub(liveCount, std::memory_order_acq_rel);
+        ScopedMutexLock lock(m_Mutex);
+        if (m_CurrentBlock.load(std::memory_order_acquire) == index && !MakeNewCurrentBlock())
+        {
+            int expected = index;
+            if (m_CurrentBlock.compare_exchange_strong(expected, -1, std::memory_order_acq_rel))
+                return false;
+        }
+    }
+}
+
+void ThreadsafeLinearAllocator::ReleaseLive(int index, int32_t count)
+{
+    Block& block = m_Blocks[index];
+    if (block.liveCount.fetch_sub(count, std::memory_order_acq_rel) - count > 0 ||
+        m_CurrentBlock.load(std::memory_order_acquire) >= 0)
+        return;
+    ScopedMutexLock lock(m_Mutex);
+    if (m_CurrentBlock.load(std::memory_order_acquire) < 0 && block.liveCount.load(std::memory_order_acquire) == 0)
+    {
+        PoisonAllocatorMemory(block.memory, m_BlockSize);
+        block.usedOffset.store(0, std::memory_order_release);
+        m_CurrentBlock.store(index, std::memory_order_release);
+    }
+}
+
+void ThreadsafeLinearAllocator::ReleaseThreadChunk()
+{
+    if (t_ChunkGone || t_Chunk.owner != this)
+        return;
+    const int index = t_Chunk.block;
+    const int32_t settle = m_ChunkHold - t_Chunk.tally;
+    t_Chunk = {nullptr, -1, nullptr, nullptr, 0};
+    ReleaseLive(index, settle);
+}
+
+void* ThreadsafeLinearAllocator::AllocateInChunk(size_t size, int alignment, size_t padded)
+{
+    if (t_ChunkGone)
+        return nullptr;
+    const size_t stride = (padded + kAllocatorPoisonGranule - 1) & ~(kAllocatorPoisonGranule - 1);
+    ThreadChunk& chunk = t_Chunk;
+    if (chunk.owner != this || chunk.block != m_CurrentBlock.load(std::memory_order_relaxed) ||
+        static_cast<size_t>(chunk.end - chunk.next) < padded)
+    {
+        if (chunk.owner != nullptr)
+            chunk.owner->ReleaseThreadChunk();
+        t_ChunkSettler.armed = true;
+        int index;
+        char* region;
+        if (!Reserve(m_ChunkSize, m_ChunkSize, m_ChunkHold, index, region))
+            return nullptr;
+        chunk = {this, index, region, region + m_ChunkSize, 0};
+    }
+    char* region = chunk.next;
+    chunk.next += stride;
+    ++chunk.tally;
+    return FinishAllocation(region, size, alignment, chunk.block, false);
+}
+
 void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
 {
     const size_t padded = size + alignment + 15;
+    if (padded <= static_cast<size_t>(m_ChunkSize) / 8)
+    {
+        if (void* user = AllocateInChunk(size, alignment, padded))
+            return user;
+    }
     // With poisoning, regions start on whole shadow granules, so that threads
     // marking neighbouring regions never share one; otherwise stride = padded.
     const size_t stride = (padded + kAllocatorPoisonGranule - 1) & ~(kAllocatorPoisonGranule - 1);
     bool overflow = true;
     int index = -1;
     char* region = nullptr;
-    if (padded < static_cast<size_t>(m_BlockSize))
-    {
-        const int32_t paddedBytes = static_cast<int32_t>(padded);
-        const int32_t strideBytes = static_cast<int32_t>(stride);
-        for (;;)
-        {
-            index = m_CurrentBlock.load(std::memory_order_acquire);
-            if (index < 0)
-                break;
-            Block& block = m_Blocks[index];
-            block.liveCount.fetch_add(1, std::memory_order_acq_rel);
-            const int32_t end = block.usedOffset.fetch_add(strideBytes, std::memory_order_acq_rel) + strideBytes;
-            if (end > 0 && end - strideBytes + paddedBytes <= m_BlockSize)
-            {
-                region = block.memory + end - strideBytes;
-                overflow = false;
-                break;
-            }
-            block.liveCount.fetch_sub(1, std::memory_order_acq_rel);
-            ScopedMutexLock lock(m_Mutex);
-            if (m_CurrentBlock.load(std::memory_order_acquire) == index && !MakeNewCurrentBlock())
-            {
-                int expected = index;
-                if (m_CurrentBlock.compare_exchange_strong(expected, -1, std::memory_order_acq_rel))
-                    break;
-            }
-        }
-    }
+    if (padded < static_cast<size_t>(m_BlockSize) &&
+        Reserve(static_cast<int32_t>(padded), static_cast<int32_t>(stride), 1, index, region))
+        overflow = false;
     if (overflow)
     {
         // Silent here: the manager reports a failure once, as its caller asked.
@@ -115,6 +218,11 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int alignment)
             return nullptr;
         }
     }
+    return FinishAllocation(region, size, alignment, index, overflow);
+}
+
+void* ThreadsafeLinearAllocator::FinishAllocation(char* region, size_t size, int alignment, int index, bool overflow)
+{
     char* user = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(region) + alignment + 15) &
                                          ~(static_cast<uintptr_t>(alignment) - 1));
     if (overflow)
@@ -150,18 +258,14 @@ bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
         return true;
     }
     const int index = static_cast<int>((word >> 1) & 0xFFu);
-    Block& block = m_Blocks[index];
     PoisonAllocatorMemory(ptr, header->size);
-    if (block.liveCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0 ||
-        m_CurrentBlock.load(std::memory_order_acquire) >= 0)
-        return true;
-    ScopedMutexLock lock(m_Mutex);
-    if (m_CurrentBlock.load(std::memory_order_acquire) < 0 && block.liveCount.load(std::memory_order_acquire) == 0)
+    // A free in the block of the thread's own chunk only moves its tally.
+    if (m_ChunkSize != 0 && t_Chunk.owner == this && t_Chunk.block == index && !t_ChunkGone)
     {
-        PoisonAllocatorMemory(block.memory, m_BlockSize);
-        block.usedOffset.store(0, std::memory_order_release);
-        m_CurrentBlock.store(index, std::memory_order_release);
+        --t_Chunk.tally;
+        return true;
     }
+    ReleaseLive(index, 1);
     return true;
 }
 
@@ -186,7 +290,7 @@ bool ThreadsafeLinearAllocator::InBlocks(const void* ptr) const
     const int count = m_BlockCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i)
     {
-        if (address >= m_Blocks[i].memory && address < m_Blocks[i].memory + m_BlockSize)
+        if (address >= m_BlockMemory[i] && address < m_BlockMemory[i] + m_BlockSize)
             return true;
     }
     return false;

@@ -17,6 +17,15 @@
 // Threads: any. Allocate and free use atomics on the current block index and
 // the blocks' offsets and live counts; m_Mutex is taken only to replace the
 // current block or to revive one when none is current.
+//
+// With thread chunks enabled, a thread takes a chunk of the current block
+// (1/32 of a block) with one atomic step and a hold on the block's live count
+// larger than the chunk can hand out, then serves small requests from it and
+// counts its allocations, and its frees of blocks in the same block, in a
+// private tally settled when it leaves the chunk (the block stops being
+// current, the chunk is used up, or the thread exits). So the threads share
+// no counter on the common path. Only for an allocator that outlives every
+// thread that used it (the memory manager's own).
 class ThreadsafeLinearAllocator : public BaseAllocator
 {
 public:
@@ -35,17 +44,25 @@ public:
     size_t GetPtrSize(const void* ptr) const override;
     size_t GetUsedBytes() const override;
     size_t GetReservedBytes() const override;
+    void ThreadCleanup() override { ReleaseThreadChunk(); }
+
+    void EnableThreadChunks();
+    // Settles the calling thread's chunk, if it has one in this allocator.
+    void ReleaseThreadChunk();
 
     int GetBlockCount() const { return m_BlockCount.load(std::memory_order_acquire); }
     int GetCurrentBlockIndex() const { return m_CurrentBlock.load(std::memory_order_acquire); }
     int GetOverflowCount() const { return m_OverflowCount.load(std::memory_order_acquire); }
 
 private:
+    // A cache line's length each: threads working in one block do not slow
+    // the others' counters.
     struct Block
     {
         char* memory;
         std::atomic<int32_t> usedOffset;
         std::atomic<int32_t> liveCount;
+        char padding[48];
     };
     struct Header
     {
@@ -60,9 +77,16 @@ private:
         return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - sizeof(Header));
     }
     bool MakeNewCurrentBlock();
+    bool Reserve(int32_t paddedBytes, int32_t strideBytes, int32_t liveCount, int& index, char*& region);
+    void ReleaseLive(int index, int32_t count);
+    void* AllocateInChunk(size_t size, int alignment, size_t padded);
+    void* FinishAllocation(char* region, size_t size, int alignment, int index, bool overflow);
     bool InBlocks(const void* ptr) const;
 
     Block* m_Blocks;
+    // The blocks' memory again, written once per block: the owner test reads
+    // it without touching the lines of the busy counters.
+    char** m_BlockMemory;
     std::atomic<int32_t> m_CurrentBlock{-1};
     std::atomic<int32_t> m_BlockCount{0};
     std::atomic<int32_t> m_OverflowCount{0};
@@ -70,5 +94,8 @@ private:
     std::atomic<uintptr_t> m_WidestOverflowOffset{16};
     int32_t m_BlockSize;
     int32_t m_MaxBlocks;
+    // Chunk bytes and the hold a chunk keeps on its block; 0 when off.
+    int32_t m_ChunkSize = 0;
+    int32_t m_ChunkHold = 0;
     Mutex m_Mutex;
 };

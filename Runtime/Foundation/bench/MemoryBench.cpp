@@ -46,6 +46,16 @@ struct DynamicHeap
     void Free(void* ptr) { heap.Deallocate(ptr); }
 };
 
+// The same heap with the per-thread small-block caches in front of its pools.
+struct CachedDynamicHeap
+{
+    Heap heap{MemoryManager::kFallbackPoolSize, 0, true, nullptr, "bench cached heap"};
+    CachedDynamicHeap() { heap.EnableThreadCaches(); }
+    ~CachedDynamicHeap() { heap.FlushThreadCache(); }
+    void* Allocate(size_t size) { return heap.Allocate(size, 16); }
+    void Free(void* ptr) { heap.Deallocate(ptr); }
+};
+
 template <class Allocator>
 void BM_Churn(benchmark::State& state)
 {
@@ -66,7 +76,7 @@ void BM_Churn(benchmark::State& state)
         table[step.slot] = allocator.Allocate(step.size);
         benchmark::DoNotOptimize(table[step.slot]);
     }
-    if constexpr (std::is_same_v<Allocator, DynamicHeap>)
+    if constexpr (!std::is_same_v<Allocator, SystemHeap>)
     {
         state.counters["reserved_per_used"] =
             static_cast<double>(allocator.heap.GetReservedBytes()) / static_cast<double>(allocator.heap.GetUsedBytes());
@@ -83,6 +93,7 @@ void ChurnArguments(benchmark::internal::Benchmark* benchmark)
 }
 BENCHMARK_TEMPLATE(BM_Churn, SystemHeap)->Apply(ChurnArguments);
 BENCHMARK_TEMPLATE(BM_Churn, DynamicHeap)->Apply(ChurnArguments);
+BENCHMARK_TEMPLATE(BM_Churn, CachedDynamicHeap)->Apply(ChurnArguments);
 
 // Eight nested temporary buffers, freed in reverse order.
 constexpr size_t kLifoSizes[8] = {64, 200, 32, 1000, 128, 48, 512, 16};

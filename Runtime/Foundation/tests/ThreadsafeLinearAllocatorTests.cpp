@@ -111,3 +111,101 @@ TEST(ThreadsafeLinearAllocator, ConcurrentAllocationsNeverOverlap)
     EXPECT_EQ(0, linear.GetOverflowCount());
     EXPECT_EQ(0u, linear.GetUsedBytes());
 }
+
+namespace
+{
+// Thread chunks need an allocator that outlives its threads: these stay
+// reachable to the end of the process.
+ThreadsafeLinearAllocator* ChunkedAllocator(int blockSize, int maxBlocks)
+{
+    static std::vector<ThreadsafeLinearAllocator*>* kept = new std::vector<ThreadsafeLinearAllocator*>();
+    ThreadsafeLinearAllocator* linear = new ThreadsafeLinearAllocator(blockSize, maxBlocks, "chunked linear");
+    linear->EnableThreadChunks();
+    kept->push_back(linear);
+    return linear;
+}
+}
+
+TEST(ThreadsafeLinearAllocator, ChunkedThreadsNeverOverlapAndSettleWhenTheyExit)
+{
+    ThreadsafeLinearAllocator* linear = ChunkedAllocator(65536, 32);
+    std::atomic<int> corrupted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::vector<unsigned char*> mine;
+            for (int round = 0; round < 3000; ++round)
+            {
+                const size_t size = 1 + (round * 13 + t) % 240;
+                unsigned char* ptr = static_cast<unsigned char*>(linear->Allocate(size, 16 << (round % 3)));
+                ASSERT_NE(nullptr, ptr);
+                ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(ptr) % (16 << (round % 3)));
+                memset(ptr, t + 1, size);
+                mine.push_back(ptr);
+                if (mine.size() > 6)
+                {
+                    unsigned char* old = mine.front();
+                    for (size_t i = 0; i < linear->GetPtrSize(old); ++i)
+                        if (old[i] != t + 1)
+                        {
+                            corrupted.fetch_add(1);
+                            break;
+                        }
+                    linear->Deallocate(old);
+                    mine.erase(mine.begin());
+                }
+            }
+            for (unsigned char* ptr : mine)
+                linear->Deallocate(ptr);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, corrupted.load());
+    EXPECT_EQ(0, linear->GetOverflowCount());
+    EXPECT_EQ(0u, linear->GetUsedBytes());
+}
+
+TEST(ThreadsafeLinearAllocator, ChunkAllocationsFreedOnAnotherThreadReleaseTheirBlock)
+{
+    ThreadsafeLinearAllocator* linear = ChunkedAllocator(65536, 2);
+    std::vector<void*> blocks;
+    // Both blocks filled from this thread's chunks, then one overflow.
+    while (linear->GetOverflowCount() == 0)
+    {
+        void* ptr = linear->Allocate(100, 16);
+        ASSERT_NE(nullptr, ptr);
+        blocks.push_back(ptr);
+    }
+    EXPECT_EQ(2, linear->GetBlockCount());
+    EXPECT_EQ(-1, linear->GetCurrentBlockIndex());
+    void* overflowed = blocks.back();
+    blocks.pop_back();
+    std::thread freer([&] {
+        for (void* ptr : blocks)
+            linear->Deallocate(ptr);
+    });
+    freer.join();
+    // The chunk was settled when the second block ran out: the emptied
+    // block is current again.
+    EXPECT_GE(linear->GetCurrentBlockIndex(), 0);
+    EXPECT_EQ(0u, linear->GetUsedBytes());
+    void* again = linear->Allocate(100, 16);
+    EXPECT_EQ(1, linear->GetOverflowCount());
+    linear->Deallocate(overflowed);
+    EXPECT_EQ(0, linear->GetOverflowCount());
+    linear->Deallocate(again);
+    linear->ReleaseThreadChunk();
+    EXPECT_EQ(0u, linear->GetUsedBytes());
+}
+
+TEST(ThreadsafeLinearAllocator, SmallBlocksKeepThePerAllocationPath)
+{
+    // Below 64 KiB blocks chunks would be too small to share: nothing changes.
+    ThreadsafeLinearAllocator* linear = ChunkedAllocator(1024, 2);
+    void* ptr = linear->Allocate(200, 16);
+    EXPECT_GT(linear->GetUsedBytes(), 0u);
+    linear->Deallocate(ptr);
+    EXPECT_EQ(0u, linear->GetUsedBytes());
+}

@@ -231,6 +231,21 @@ ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception,
 
 bool ScriptingInvocation::InvokeBool(ScriptingExceptionPtr* exception, bool convertArguments)
 {
+    if (!convertArguments && method != nullptr)
+    {
+        // Methods returning bool have an unboxed form: no box per call.
+        zembla::Object* thrown = nullptr;
+        bool value = false;
+        if (zembla_runtime_invoke_bool(method, ToManagedObject(object), m_Arguments.arguments, &value, &thrown))
+        {
+            *exception = nullptr;
+            if (thrown == nullptr) [[likely]]
+                return value;
+            *exception = FromManagedObject(thrown);
+            FinishInvoke(nullptr, exception);
+            return false;
+        }
+    }
     ScriptingObjectPtr result = Invoke(exception, convertArguments);
     if (*exception != nullptr || result == nullptr)
         return false;
