@@ -64,6 +64,8 @@ public:
     void SetReaderPollCallback(PollCallback callback) { m_ReaderPollCallback = callback; }
     double GetReaderWaitedSeconds() const { return m_ReaderWaitedSeconds; }
     double GetWriterWaitedSeconds() const { return m_WriterWaitedSeconds; }
+    // The writer side restarts its waited time (per frame statistics).
+    void ResetWaitedSeconds() { m_WriterWaitedSeconds = 0.0; }
 
     // Writer side.
     void* ReserveWrite(uint32_t size, uint32_t alignment);
@@ -99,6 +101,12 @@ public:
     }
     void ReadReleaseData();
     void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+    // Reader side: whether the writer has published bytes not read yet (a read
+    // view: whether bytes are left).
+    bool HasUnreadData() const
+    {
+        return m_WriterPublished.load(std::memory_order_acquire) != m_ReadLapBase + m_ReadPosition;
+    }
 
     void WakeReader();
     void WakeWriter();
