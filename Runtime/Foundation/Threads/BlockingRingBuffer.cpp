@@ -178,6 +178,10 @@ void BlockingRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
 
     uint32_t seen = m_ReaderPublished.load(std::memory_order_acquire);
     m_WriteLimit = ComputeWriteLimit(seen);
+    // Before waiting for space, publish what is written: the reader may
+    // need those bytes to reach the point where it frees space.
+    if (end > m_WriteLimit)
+        WriteSubmitData();
     uint32_t polls = 0;
     while (end > m_WriteLimit)
     {

@@ -121,7 +121,7 @@ bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool ins
             else if (item.kind == 'S' || (size > ring.GetHalfSize() && !insideDisplayList))
             {
                 out.blockForm = 's';
-                ring.ReadStreamingData(nullptr, size, 4, 4096);
+                ring.ReadStreamingData(nullptr, size, 4, GetGfxStreamChunkSize(ring));
             }
             else
             {

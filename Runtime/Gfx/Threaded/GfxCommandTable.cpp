@@ -154,6 +154,14 @@ void Mismatch(const GfxCommandLayout* layout, int index, char kind)
 }
 } // namespace
 
+uint32_t GetGfxStreamChunkSize(const BlockingRingBuffer& ring)
+{
+    if (ring.GetMode() != BlockingRingBuffer::Ring || ring.GetSize() >= 4 * 4096)
+        return 4096;
+    const uint32_t quarter = ring.GetSize() / 4 / 4 * 4;
+    return quarter < 4 ? 4 : quarter;
+}
+
 const GfxCommandInfo* GetGfxCommandInfo(uint32_t id)
 {
     if (id - kGfxCmdFirst >= static_cast<uint32_t>(kRowCount))

@@ -79,6 +79,11 @@ struct GfxCommandLayout
     int valueCount = 0;
 };
 
+// Streamed blocks travel in chunks of at most 4,096 bytes; rings smaller than
+// 16 KiB (tests) use a quarter of the ring so that a chunk always fits next to
+// what the reader still holds. Writer and reader ask with the same ring.
+uint32_t GetGfxStreamChunkSize(const BlockingRingBuffer& ring);
+
 // The row of an identifier; null outside 10001..10163.
 const GfxCommandInfo* GetGfxCommandInfo(uint32_t id);
 // The parsed layout of an identifier; null outside 10001..10163.

@@ -36,12 +36,17 @@ GfxDeviceClient::GfxDeviceClient(uint32_t flags, uint32_t ringSize)
     m_IsThreadable = false;
     if ((flags & (kGfxCreateClientOnly | kGfxCreateNoWorkerWaits)) == 0)
         m_Worker = new GfxDeviceWorker(4, &m_MainRing);
-    m_BackBufferColor = AllocRenderSurface(true);
-    m_BackBufferColor->dimension = 2;
-    m_BackBufferColor->backBuffer = 1;
-    m_BackBufferDepth = AllocRenderSurface(false);
-    m_BackBufferDepth->dimension = 2;
-    m_BackBufferDepth->backBuffer = 1;
+    // The back-buffer records are the client's own; their real records are
+    // the real device's back buffer, attached once it exists.
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderSurfaceBase* record = GfxDevice::AllocRenderSurface(i == 0);
+        record->dimension = 2;
+        record->backBuffer = 1;
+        Record(record)->realSurface = nullptr;
+        Record(record)->loadState = 0;
+        (i == 0 ? m_BackBufferColor : m_BackBufferDepth) = record;
+    }
     if ((flags & kGfxCreateClientOnly) != 0)
     {
         m_Renderer = kGfxRendererNone;
@@ -107,7 +112,7 @@ GfxDevice* CreateGfxDeviceClientWithRing(int renderer, uint32_t flags, uint32_t 
     if ((flags & kGfxCreateRealDeviceOnly) != 0)
         return CreateRealGfxDevice(renderer, (flags & kGfxCreateRealDeviceFlag) != 0);
     PrintConsole("GfxDevice: creating device client; threaded=%i\n", (flags & kGfxCreateThreaded) != 0 ? 1 : 0);
-    void* memory = MemoryManagerAllocate(sizeof(GfxDeviceClient), 32, kMemGfxDevice, kAllocateOptionNone, __FILE__,
+    void* memory = MemoryManagerAllocate(sizeof(GfxDeviceClient), alignof(GfxDeviceClient), kMemGfxDevice, kAllocateOptionNone, __FILE__,
                                          __LINE__);
     GfxDeviceClient* client = new (memory) GfxDeviceClient(flags, ringSize);
     if (!client->Start(renderer))
@@ -148,7 +153,8 @@ void GfxDeviceClient::WriteBufferData(const void* data, size_t size, bool byAddr
     }
     if (size > ring.GetHalfSize() && m_RecordingDepth == 0)
     {
-        ring.WriteStreamingData(data, static_cast<uint32_t>(size), 4, kStreamChunk);
+        ring.WriteSubmitData();
+        ring.WriteStreamingData(data, static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(ring));
         return;
     }
     ring.WriteSubmitData();
@@ -267,17 +273,6 @@ DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
 }
 DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
 {
-    // The 11 bytes of the description and one padding byte make the key.
-    struct Padded
-    {
-        GfxStencilState state;
-        uint8_t pad;
-    };
-    std::basic_string<uint8_t> key(12, 0);
-    std::memcpy(key.data(), &state, sizeof(state));
-    auto found = m_StencilStates.find(key);
-    if (found != m_StencilStates.end())
-        return reinterpret_cast<DeviceStencilState*>(found->second);
     return CreateState(m_StencilStates, state, 10011, &GfxDevice::CreateStencilState);
 }
 DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)

@@ -14,12 +14,10 @@ class GfxCommandWriter;
 class ThreadedDisplayList;
 
 // Extra creation bits of the device client (the others are in GfxDeviceSetup.h).
-enum GfxDeviceClientCreationFlags : uint32_t
-{
-    kGfxCreateClientOnly = 1 << 3,    // no worker, no real device
-    kGfxCreateDontStartThread = 1 << 4,
-    kGfxCreateNoWorkerWaits = 1 << 5, // no worker; never wait in ownership changes or at destruction
-};
+inline constexpr uint32_t kGfxCreateClientOnly = 1u << 3; // no worker, no real device
+inline constexpr uint32_t kGfxCreateDontStartThread = 1u << 4;
+// No worker; never wait in ownership changes or at destruction.
+inline constexpr uint32_t kGfxCreateNoWorkerWaits = 1u << 5;
 
 // One command queue: its ring buffer and what the client tracks per queue.
 struct GfxCommandQueue

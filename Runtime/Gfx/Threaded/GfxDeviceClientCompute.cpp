@@ -29,7 +29,7 @@ void GfxDeviceClient::SetComputeBufferData(int id, const void* data, size_t size
     w.I32(id);
     w.U64(size);
     w.Variable('S');
-    m_CurrentQueue->ring->WriteStreamingData(data, static_cast<uint32_t>(size), 4, kStreamChunk);
+    m_CurrentQueue->ring->WriteStreamingData(data, static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(*m_CurrentQueue->ring));
 }
 
 void GfxDeviceClient::GetComputeBufferData(int id, void* destination, size_t size)
@@ -101,7 +101,7 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, 
     w.Ptr(box);
     w.U64(size);
     w.Variable('S');
-    m_CurrentQueue->ring->WriteStreamingData(code, static_cast<uint32_t>(size), 4, kStreamChunk);
+    m_CurrentQueue->ring->WriteStreamingData(code, static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(*m_CurrentQueue->ring));
     return box;
 }
 
@@ -265,7 +265,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHand
     w.Array(entries, static_cast<uint32_t>(count));
     w.Variable('*');
     ring.WriteValue<uint64_t>(dataSize);
-    ring.WriteStreamingData(data, static_cast<uint32_t>(dataSize), 4, kStreamChunk);
+    ring.WriteStreamingData(data, static_cast<uint32_t>(dataSize), 4, GetGfxStreamChunkSize(ring));
 }
 
 void GfxDeviceClient::UpdateComputeResources(int textureCount, const TextureID* textures, int bufferCount,

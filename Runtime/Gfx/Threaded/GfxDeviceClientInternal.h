@@ -11,7 +11,6 @@
 
 namespace GfxDeviceClientInternal
 {
-inline constexpr uint32_t kStreamChunk = 4096;
 
 template <class T>
 T* NewLabelled(MemoryLabel label, size_t alignment)

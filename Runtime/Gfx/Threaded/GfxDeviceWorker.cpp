@@ -75,7 +75,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
     if (m_Device != nullptr)
     {
         SetRealGfxDeviceThreadOwner();
-        if (&GetUncheckedRealGfxDevice() == m_Device)
+        if (m_RegisteredAsReal)
             DestroyRealGfxDevice();
         else
             OrvexDelete(m_Device, kMemGfxDevice);
@@ -97,6 +97,7 @@ GfxDevice* GfxDeviceWorker::StartGfxWorkerThread(int renderer, bool startThread,
     if (m_Device == nullptr)
         return nullptr;
     SetRealGfxDevice(m_Device);
+    m_RegisteredAsReal = true;
     if (startThread)
     {
         m_Thread = new Thread();
@@ -171,7 +172,7 @@ const void* GfxDeviceWorker::ReadDataBlock(BlockingRingBuffer* reader, size_t si
     if (size > reader->GetHalfSize() && m_Depth == 0)
     {
         m_Scratch.resize(size);
-        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, 4096);
+        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(*reader));
         return m_Scratch.data();
     }
     reader->ReadReleaseData();
@@ -457,6 +458,7 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         r.Variable('D');
         const void* block = ReadDataBlock(reader, static_cast<size_t>(bones) * 64, false);
         d.UpdateSkinPoseBuffer(proxy->realPoseBuffer, static_cast<const Matrix4x4f*>(block), static_cast<int>(bones));
+        release = true;
         break;
     }
     case 10050:
@@ -786,6 +788,7 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         r.Variable('D');
         const void* data = hasData ? ReadDataBlock(reader, static_cast<size_t>(size), (flags & 1) != 0) : nullptr;
         d.UpdateBuffer(proxy->realBuffer, usage, value, static_cast<size_t>(size), data, flags);
+        release = true;
         break;
     }
     case 10099:
@@ -798,6 +801,7 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         const void* block = ReadDataBlock(reader, static_cast<size_t>(size), false);
         GfxBuffer* real = proxy->realBuffer;
         const uint64_t bufferSize = real != nullptr ? real->size : 0;
+        release = true;
         if (offset + size > bufferSize || offset > bufferSize || size > bufferSize)
         {
             ErrorString("Illegal offset/size in BeginBufferWrite()");
@@ -908,7 +912,7 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         const uint64_t size = r.U64();
         r.Variable('S');
         m_Scratch.resize(static_cast<size_t>(size));
-        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, 4096);
+        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(*reader));
         if (id == 10129)
             d.SetComputeBufferData(bufferID, m_Scratch.data(), static_cast<size_t>(size));
         else
@@ -1020,7 +1024,7 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         r.Variable('*');
         const uint64_t dataSize = reader->ReadValue<uint64_t>();
         m_Scratch.resize(static_cast<size_t>(dataSize));
-        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(dataSize), 4, 4096);
+        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(dataSize), 4, GetGfxStreamChunkSize(*reader));
         if (count > kMaxComputeEntries)
         {
             ErrorString("Compute constant buffers: too many buffers");

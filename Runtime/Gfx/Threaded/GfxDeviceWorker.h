@@ -84,4 +84,6 @@ private:
     int m_Count;
     std::atomic<int> m_FencesPassed{0};
     bool m_Quit = false;
+    // The device was made the process's real device (and is destroyed as one).
+    bool m_RegisteredAsReal = false;
 };
