@@ -66,6 +66,8 @@ public:
     double GetWriterWaitedSeconds() const { return m_WriterWaitedSeconds; }
     // The writer side restarts its waited time (per frame statistics).
     void ResetWaitedSeconds() { m_WriterWaitedSeconds = 0.0; }
+    // The reader side likewise.
+    void ResetReaderWaitedSeconds() { m_ReaderWaitedSeconds = 0.0; }
 
     // Writer side.
     void* ReserveWrite(uint32_t size, uint32_t alignment);

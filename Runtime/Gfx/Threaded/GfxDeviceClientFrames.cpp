@@ -147,14 +147,18 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(const RenderSurfaceBase* co
     }
     else if (m_RealDevice != nullptr)
         m_RealDevice->SetBackBufferColorDepthSurface(Real(color), Real(depth));
-    // The client's own records keep pointing at the real back-buffer records.
-    RenderSurfaceBase* realColor = Record(m_BackBufferColor)->realSurface;
-    RenderSurfaceBase* realDepth = Record(m_BackBufferDepth)->realSurface;
-    GfxDevice::SetBackBufferColorDepthSurface(color, depth);
+    // The client's records take the description and keep their real records,
+    // which are the real device's back buffer.
     if (color != nullptr)
-        Record(m_BackBufferColor)->realSurface = realColor;
+    {
+        std::memcpy(static_cast<void*>(m_BackBufferColor), static_cast<const void*>(color), sizeof(RenderSurfaceBase));
+        m_BackBufferColor->backBuffer = 1;
+    }
     if (depth != nullptr)
-        Record(m_BackBufferDepth)->realSurface = realDepth;
+    {
+        std::memcpy(static_cast<void*>(m_BackBufferDepth), static_cast<const void*>(depth), sizeof(RenderSurfaceBase));
+        m_BackBufferDepth->backBuffer = 1;
+    }
 }
 
 int GfxDeviceClient::GetRenderSurfaceRecordSize(bool) const { return static_cast<int>(sizeof(ClientRenderSurface)); }

@@ -746,8 +746,19 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
     }
     case 10084: d.InitContextState(static_cast<int>(r.U64())); m_Reply.Signal(); break;
     case 10085: d.ResetFrameStats(); break;
-    case 10086: d.GetFrameStats().BeginFrame(); break;
-    case 10087: d.GetFrameStats().EndRenderThreadFrame(); break;
+    case 10086:
+        d.GetFrameStats().BeginFrame();
+        reader->ResetReaderWaitedSeconds();
+        break;
+    case 10087:
+    {
+        // Render-thread time without the time spent waiting for commands.
+        GfxDeviceStats& stats = d.GetFrameStats();
+        stats.EndRenderThreadFrame();
+        stats.m_RenderThreadFrameTime =
+            static_cast<float>(static_cast<double>(stats.m_RenderThreadFrameTime) - reader->GetReaderWaitedSeconds());
+        break;
+    }
     case 10088: d.SaveStats(); break;
     case 10089: d.RestoreStats(); break;
     case 10090:

@@ -148,6 +148,25 @@ TEST(GfxDeviceClient, EqualStateDescriptionsShareOneRecordAndOneCommand)
     EXPECT_EQ((std::vector<uint32_t>{10009, 10010, 10010}), DrainIds(*client));
 }
 
+TEST(GfxDeviceClient, CountsBeyondTheWorkersArraysAreRefused)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    VertexStreamSource streams[5] = {};
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1};
+    VertexChannelBindings channels;
+    std::vector<uint32_t> sizes(17, 16);
+    std::vector<ConstantBufferHandle> boxes(17, nullptr);
+    {
+        LogCapture log;
+        log.Expect("DrawBuffers: at most 4 vertex streams");
+        log.Expect("CreateComputeConstantBuffers: at most 16 buffers");
+        client->DrawBuffers(nullptr, streams, 5, &range, 1, nullptr, channels);
+        client->CreateComputeConstantBuffers(17, sizes.data(), boxes.data());
+    }
+    EXPECT_TRUE(DrainIds(*client).empty());
+    EXPECT_EQ(nullptr, boxes[0]);
+}
+
 TEST(GfxDeviceClient, UnchangedSettingsAndClosedFramesWriteNothing)
 {
     std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));

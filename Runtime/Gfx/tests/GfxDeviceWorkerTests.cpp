@@ -60,6 +60,30 @@ TEST(GfxDeviceWorker, UnhandledIdentifiersAreReportedWithThePreviousCommand)
     EXPECT_TRUE(direct.device->CallsSnapshot().empty());
 }
 
+// A stream count beyond the worker's fixed array is refused, not overrun.
+TEST(GfxDeviceWorker, DrawsWithTooManyStreamsAreRefused)
+{
+    DirectWorker direct;
+    {
+        GfxCommandWriter w(direct.ring, 10101);
+        w.BeginRecord();
+        w.Ptr(nullptr);
+        w.I32(9);
+        w.I32(0);
+        w.Ptr(nullptr);
+        const uint8_t channels[36] = {};
+        w.Opaque(channels, sizeof(channels));
+        const uint8_t streams[9][16] = {};
+        w.Array(streams, 9);
+        w.Array(nullptr, 0);
+    }
+    direct.ring.WriteSubmitData();
+    LogCapture log;
+    log.Expect("DrawBuffers: too many vertex streams");
+    direct.worker.GfxWorkerExecuteCommand(&direct.ring);
+    EXPECT_EQ(0, direct.device->Count("DrawBuffers"));
+}
+
 TEST(GfxDeviceWorker, EndOfStreamFirstEndsTheLoop)
 {
     DirectWorker direct;
