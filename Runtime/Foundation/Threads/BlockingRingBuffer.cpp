@@ -125,11 +125,6 @@ uint32_t BlockingRingBuffer::GetCurrentSize() const { return m_Mode == Growable 
 // ---------------------------------------------------------------------------
 // Writer side
 
-void* BlockingRingBuffer::ReserveWrite(uint32_t size, uint32_t alignment)
-{
-    return ReserveWriteSpan(size, alignment, 4);
-}
-
 void* BlockingRingBuffer::ReserveWriteSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign)
 {
     uint32_t start = RoundUp(m_WritePosition, startAlign);
@@ -266,11 +261,6 @@ void BlockingRingBuffer::WriteStreamingData(const void* source, uint32_t size, u
 
 // ---------------------------------------------------------------------------
 // Reader side
-
-const void* BlockingRingBuffer::ReserveRead(uint32_t size, uint32_t alignment)
-{
-    return ReserveReadSpan(size, alignment, 4);
-}
 
 const void* BlockingRingBuffer::ReserveReadSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign)
 {

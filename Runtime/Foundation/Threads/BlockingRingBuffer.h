@@ -70,7 +70,22 @@ public:
     void ResetReaderWaitedSeconds() { m_ReaderWaitedSeconds = 0.0; }
 
     // Writer side.
-    void* ReserveWrite(uint32_t size, uint32_t alignment);
+    // Entries start at a multiple of the alignment and end at a multiple of 4.
+    void* ReserveWrite(uint32_t size, uint32_t alignment)
+    {
+        // Fast path: a power-of-two alignment and room before the limit.
+        if ((alignment & (alignment - 1)) == 0)
+        {
+            const uint32_t start = alignment <= 1 ? m_WritePosition : (m_WritePosition + alignment - 1) & ~(alignment - 1);
+            const uint32_t end = (start + size + 3) & ~3u;
+            if (end <= m_WriteLimit && end >= start)
+            {
+                m_WritePosition = end;
+                return m_Buffer + start;
+            }
+        }
+        return ReserveWriteSpan(size, alignment, 4);
+    }
     template <class T>
     void WriteValue(const T& value)
     {
@@ -88,7 +103,20 @@ public:
     void WriteStreamingData(const void* source, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // Reader side.
-    const void* ReserveRead(uint32_t size, uint32_t alignment);
+    const void* ReserveRead(uint32_t size, uint32_t alignment)
+    {
+        if ((alignment & (alignment - 1)) == 0)
+        {
+            const uint32_t start = alignment <= 1 ? m_ReadPosition : (m_ReadPosition + alignment - 1) & ~(alignment - 1);
+            const uint32_t end = (start + size + 3) & ~3u;
+            if (end <= m_ReadLimit && end >= start)
+            {
+                m_ReadPosition = end;
+                return m_Buffer + start;
+            }
+        }
+        return ReserveReadSpan(size, alignment, 4);
+    }
     template <class T>
     T ReadValue()
     {

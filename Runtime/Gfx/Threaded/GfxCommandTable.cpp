@@ -195,28 +195,11 @@ GfxCommandWriter::GfxCommandWriter(BlockingRingBuffer& ring, uint32_t id)
     ring.WriteValue<uint32_t>(id);
 }
 
-const GfxPayloadItem& GfxCommandWriter::Next(char kind)
+const GfxPayloadItem& GfxCommandWriter::Mismatch(char kind)
 {
     static const GfxPayloadItem kNone;
-    if (m_Layout == nullptr || m_Next >= m_Layout->itemCount || m_Layout->items[m_Next].kind != kind)
-    {
-        Mismatch(m_Layout, m_Next, kind);
-        return kNone;
-    }
-    return m_Layout->items[m_Next++];
-}
-
-void GfxCommandWriter::Put(char kind, const void* value, size_t size)
-{
-    const GfxPayloadItem& item = Next(kind);
-    uint8_t* destination;
-    if (item.kind == 0)
-        destination = static_cast<uint8_t*>(m_Ring.ReserveWrite(static_cast<uint32_t>(size), size >= 8 ? 8 : 4));
-    else if (item.record >= 0 && m_Record != nullptr)
-        destination = m_Record + item.offset;
-    else
-        destination = ReserveItem(m_Ring, item);
-    std::memcpy(destination, value, size);
+    ::Mismatch(m_Layout, m_Next, kind);
+    return kNone;
 }
 
 void GfxCommandWriter::Matrix(const Matrix4x4f& matrix) { Put('m', matrix.GetPtr(), 64); }
@@ -267,25 +250,11 @@ GfxCommandReader::GfxCommandReader(BlockingRingBuffer& ring, uint32_t id)
 {
 }
 
-const GfxPayloadItem& GfxCommandReader::Next(char kind)
+const GfxPayloadItem& GfxCommandReader::Mismatch(char kind)
 {
     static const GfxPayloadItem kNone;
-    if (m_Layout == nullptr || m_Next >= m_Layout->itemCount || m_Layout->items[m_Next].kind != kind)
-    {
-        Mismatch(m_Layout, m_Next, kind);
-        return kNone;
-    }
-    return m_Layout->items[m_Next++];
-}
-
-const void* GfxCommandReader::Take(char kind, size_t size)
-{
-    const GfxPayloadItem& item = Next(kind);
-    if (item.kind == 0)
-        return m_Ring.ReserveRead(static_cast<uint32_t>(size), size >= 8 ? 8 : 4);
-    if (item.record >= 0 && m_Record != nullptr)
-        return m_Record + item.offset;
-    return m_Ring.ReserveRead(item.size, item.align);
+    ::Mismatch(m_Layout, m_Next, kind);
+    return kNone;
 }
 
 const float* GfxCommandReader::Matrix() { return static_cast<const float*>(Take('m', 64)); }

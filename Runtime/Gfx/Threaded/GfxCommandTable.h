@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-class BlockingRingBuffer;
+#include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
+
 class Matrix4x4f;
 
 // The render command stream's identifiers and payload layouts, written once.
@@ -126,8 +127,25 @@ public:
     BlockingRingBuffer& Ring() { return m_Ring; }
 
 private:
-    void Put(char kind, const void* value, size_t size);
-    const GfxPayloadItem& Next(char kind);
+    const GfxPayloadItem& Next(char kind)
+    {
+        if (m_Layout != nullptr && m_Next < m_Layout->itemCount && m_Layout->items[m_Next].kind == kind)
+            return m_Layout->items[m_Next++];
+        return Mismatch(kind);
+    }
+    void Put(char kind, const void* value, size_t size)
+    {
+        const GfxPayloadItem& item = Next(kind);
+        uint8_t* destination;
+        if (item.record >= 0 && m_Record != nullptr)
+            destination = m_Record + item.offset;
+        else if (item.kind != 0)
+            destination = static_cast<uint8_t*>(m_Ring.ReserveWrite(item.size, item.align));
+        else
+            destination = static_cast<uint8_t*>(m_Ring.ReserveWrite(static_cast<uint32_t>(size), size >= 8 ? 8 : 4));
+        std::memcpy(destination, value, size);
+    }
+    const GfxPayloadItem& Mismatch(char kind);
 
     BlockingRingBuffer& m_Ring;
     const GfxCommandLayout* m_Layout;
@@ -167,8 +185,22 @@ private:
         std::memcpy(&value, Take(kind, sizeof(T)), sizeof(T));
         return value;
     }
-    const void* Take(char kind, size_t size);
-    const GfxPayloadItem& Next(char kind);
+    const GfxPayloadItem& Next(char kind)
+    {
+        if (m_Layout != nullptr && m_Next < m_Layout->itemCount && m_Layout->items[m_Next].kind == kind)
+            return m_Layout->items[m_Next++];
+        return Mismatch(kind);
+    }
+    const void* Take(char kind, size_t size)
+    {
+        const GfxPayloadItem& item = Next(kind);
+        if (item.record >= 0 && m_Record != nullptr)
+            return m_Record + item.offset;
+        if (item.kind != 0)
+            return m_Ring.ReserveRead(item.size, item.align);
+        return m_Ring.ReserveRead(static_cast<uint32_t>(size), size >= 8 ? 8 : 4);
+    }
+    const GfxPayloadItem& Mismatch(char kind);
 
     BlockingRingBuffer& m_Ring;
     const GfxCommandLayout* m_Layout;

@@ -1,6 +1,7 @@
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -512,8 +513,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const uint8_t* co
     w.Ptr(&result);
     m_MainRing.WriteSubmitData();
     WaitForReply();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    return result;
+    return std::atomic_ref<GpuProgram*>(result).load(std::memory_order_seq_cst);
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* programs[kShaderStageCount],

@@ -328,8 +328,10 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         void* slot = r.Ptr();
         std::vector<uint8_t> copy(code, code + codeSize);
         GpuProgram* program = d.CreateGpuProgram(type, copy.data(), copy.size(), *output);
-        StoreSlot(slot, program);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // A sequentially consistent store: the full barrier between the
+        // result and the reply.
+        if (slot != nullptr)
+            std::atomic_ref<GpuProgram*>(*static_cast<GpuProgram**>(slot)).store(program, std::memory_order_seq_cst);
         m_Reply.Signal();
         release = true;
         break;

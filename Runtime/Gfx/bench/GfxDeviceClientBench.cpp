@@ -157,6 +157,36 @@ void BM_ThreadedClientCommands(benchmark::State& state)
 }
 BENCHMARK(BM_ThreadedClientCommands)->Iterations(kRounds)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The writing alone: a threaded client without worker whose ring is rewound
+// (outside the timing) before it fills. Separates the main thread's own cost
+// from waiting for a render thread that falls behind.
+void BM_ClientWritesOnly(benchmark::State& state)
+{
+    GfxDeviceClient client(kGfxCreateThreaded | kGfxCreateClientOnly);
+    client.Start(kGfxRendererNone);
+    GfxDevice& device = client;
+    const DeviceBlendState* blend = device.CreateBlendState(GfxBlendState{});
+    const DeviceDepthState* depth = device.CreateDepthState(GfxDepthState{1, 4});
+    const DeviceRasterState* raster = device.CreateRasterState(GfxRasterState{});
+    const DeviceStencilState* stencil = device.CreateStencilState(GfxStencilState{});
+    Matrix4x4f matrix;
+    int i = 0;
+    for (auto _ : state)
+    {
+        if (++i % 10000 == 0)
+        {
+            state.PauseTiming();
+            client.GetMainRing().ResetPositions();
+            state.ResumeTiming();
+        }
+        Round(device, blend, depth, raster, stencil, matrix, i);
+        benchmark::ClobberMemory();
+    }
+    client.GetMainRing().ResetPositions();
+    state.SetItemsProcessed(state.iterations() * kCommandsPerRound);
+}
+BENCHMARK(BM_ClientWritesOnly)->Iterations(kRounds)->Repetitions(5)->ReportAggregatesOnly(true);
+
 constexpr size_t kStreamBytes = 64u * 1024u * 1024u;
 
 // 64 MiB of buffer data through the ring and the worker's streamed read.

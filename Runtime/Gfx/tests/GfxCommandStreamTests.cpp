@@ -65,6 +65,7 @@ TEST(GfxCommandTable, EveryCommandTheClientWritesHasAHandler)
 // 8-byte value rounded to within 8 bytes of the end moves as a whole.
 TEST(GfxCommandStream, ValuesThatDoNotFitWrapToTheRingStart)
 {
+    Watchdog watchdog;
     std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(256));
     Matrix4x4f matrix;
     // 68 bytes each: identifiers at 0, 68, 136 and 204; the fourth matrix
@@ -167,6 +168,7 @@ TEST(GfxCommandStream, DebugNamesCarryTheirTerminatingZero)
 
 TEST(GfxCommandStream, DataBlocksTakeTheirFormBySizeAndRecording)
 {
+    Watchdog watchdog;
     std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(1024));
     VertexBuffer* vertices = client->CreateVertexBuffer();
     std::vector<uint8_t> bytes(513, 5);
@@ -190,6 +192,7 @@ TEST(GfxCommandStream, DataBlocksTakeTheirFormBySizeAndRecording)
 // Over half of the default ring: streamed; the same while recording: inline.
 TEST(GfxCommandStream, LargeUpdatesStreamUnlessRecorded)
 {
+    Watchdog watchdog;
     std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient());
     VertexBuffer* vertices = client->CreateVertexBuffer();
     std::vector<uint8_t> bytes(4194305, 1);
