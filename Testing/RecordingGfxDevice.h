@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -1050,6 +1051,13 @@ public:
     bool GetOddNegativeScale() const { return m_OddNegativeScale; }
 
     const std::vector<Call>& Calls() const { return m_Calls; }
+    // A copy taken under the log's lock, for tests whose device runs on a
+    // render thread.
+    std::vector<Call> CallsSnapshot() const
+    {
+        std::lock_guard<std::mutex> lock(m_CallsMutex);
+        return m_Calls;
+    }
     // How many recorded calls have this name.
     int Count(const char* name) const
     {
@@ -1124,6 +1132,7 @@ private:
 
     void Record(const char* name, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0)
     {
+        std::lock_guard<std::mutex> lock(m_CallsMutex);
         m_Calls.push_back(Call{name, a, b, c, d});
     }
 
@@ -1147,6 +1156,7 @@ private:
     uint8_t m_StateRecords[4] = {};
     std::string m_UnsupportedText;
     std::vector<Call> m_Calls;
+    mutable std::mutex m_CallsMutex;
     std::vector<uint8_t> m_LastUpload;
     struct KeptData
     {

@@ -125,11 +125,6 @@ uint32_t BlockingRingBuffer::GetCurrentSize() const { return m_Mode == Growable 
 // ---------------------------------------------------------------------------
 // Writer side
 
-void* BlockingRingBuffer::ReserveWrite(uint32_t size, uint32_t alignment)
-{
-    return ReserveWriteSpan(size, alignment, 4);
-}
-
 void* BlockingRingBuffer::ReserveWriteSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign)
 {
     uint32_t start = RoundUp(m_WritePosition, startAlign);
@@ -178,6 +173,10 @@ void BlockingRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
 
     uint32_t seen = m_ReaderPublished.load(std::memory_order_acquire);
     m_WriteLimit = ComputeWriteLimit(seen);
+    // Before waiting for space, publish what is written: the reader may
+    // need those bytes to reach the point where it frees space.
+    if (end > m_WriteLimit)
+        WriteSubmitData();
     uint32_t polls = 0;
     while (end > m_WriteLimit)
     {
@@ -262,11 +261,6 @@ void BlockingRingBuffer::WriteStreamingData(const void* source, uint32_t size, u
 
 // ---------------------------------------------------------------------------
 // Reader side
-
-const void* BlockingRingBuffer::ReserveRead(uint32_t size, uint32_t alignment)
-{
-    return ReserveReadSpan(size, alignment, 4);
-}
 
 const void* BlockingRingBuffer::ReserveReadSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign)
 {

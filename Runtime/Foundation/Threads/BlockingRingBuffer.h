@@ -64,9 +64,28 @@ public:
     void SetReaderPollCallback(PollCallback callback) { m_ReaderPollCallback = callback; }
     double GetReaderWaitedSeconds() const { return m_ReaderWaitedSeconds; }
     double GetWriterWaitedSeconds() const { return m_WriterWaitedSeconds; }
+    // The writer side restarts its waited time (per frame statistics).
+    void ResetWaitedSeconds() { m_WriterWaitedSeconds = 0.0; }
+    // The reader side likewise.
+    void ResetReaderWaitedSeconds() { m_ReaderWaitedSeconds = 0.0; }
 
     // Writer side.
-    void* ReserveWrite(uint32_t size, uint32_t alignment);
+    // Entries start at a multiple of the alignment and end at a multiple of 4.
+    void* ReserveWrite(uint32_t size, uint32_t alignment)
+    {
+        // Fast path: a power-of-two alignment and room before the limit.
+        if ((alignment & (alignment - 1)) == 0)
+        {
+            const uint32_t start = alignment <= 1 ? m_WritePosition : (m_WritePosition + alignment - 1) & ~(alignment - 1);
+            const uint32_t end = (start + size + 3) & ~3u;
+            if (end <= m_WriteLimit && end >= start)
+            {
+                m_WritePosition = end;
+                return m_Buffer + start;
+            }
+        }
+        return ReserveWriteSpan(size, alignment, 4);
+    }
     template <class T>
     void WriteValue(const T& value)
     {
@@ -84,7 +103,20 @@ public:
     void WriteStreamingData(const void* source, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // Reader side.
-    const void* ReserveRead(uint32_t size, uint32_t alignment);
+    const void* ReserveRead(uint32_t size, uint32_t alignment)
+    {
+        if ((alignment & (alignment - 1)) == 0)
+        {
+            const uint32_t start = alignment <= 1 ? m_ReadPosition : (m_ReadPosition + alignment - 1) & ~(alignment - 1);
+            const uint32_t end = (start + size + 3) & ~3u;
+            if (end <= m_ReadLimit && end >= start)
+            {
+                m_ReadPosition = end;
+                return m_Buffer + start;
+            }
+        }
+        return ReserveReadSpan(size, alignment, 4);
+    }
     template <class T>
     T ReadValue()
     {
@@ -99,6 +131,12 @@ public:
     }
     void ReadReleaseData();
     void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+    // Reader side: whether the writer has published bytes not read yet (a read
+    // view: whether bytes are left).
+    bool HasUnreadData() const
+    {
+        return m_WriterPublished.load(std::memory_order_acquire) != m_ReadLapBase + m_ReadPosition;
+    }
 
     void WakeReader();
     void WakeWriter();

@@ -1,6 +1,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
+#include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
@@ -88,11 +89,7 @@ GfxDevice* CreateRealGfxDevice(int renderer, bool flag)
 
 GfxDevice* CreateGfxDeviceClient(int renderer, uint32_t flags)
 {
-    if ((flags & kGfxCreateRealDeviceOnly) != 0)
-        return CreateRealGfxDevice(renderer, (flags & kGfxCreateRealDeviceFlag) != 0);
-    ErrorString("Graphics device client is not available; create the real device only");
-    SetGfxThreadingMode(0);
-    return nullptr;
+    return CreateGfxDeviceClientWithRing(renderer, flags, GfxDeviceClient::kDefaultRingSize);
 }
 
 int RendererForRenderingAPI(int api)

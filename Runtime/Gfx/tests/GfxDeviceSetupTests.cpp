@@ -155,9 +155,11 @@ TEST_F(GfxDeviceSetupTests, DeviceClientFactoryServesTheRealDeviceOnlyPath)
     EXPECT_EQ(&device, CreateGfxDeviceClient(17, kGfxCreateRealDeviceOnly | kGfxCreateThreaded));
     EXPECT_EQ(17, s_Factory.glesRenderer);
 
-    LogCapture log;
-    log.Expect("Graphics device client is not available");
+    // Without a real device there is no client either.
+    s_Factory.answer = nullptr;
     EXPECT_EQ(nullptr, CreateGfxDeviceClient(11, kGfxCreateThreaded));
+    EXPECT_EQ(11, s_Factory.glesRenderer);
+    EXPECT_EQ(0, GetGfxThreadingMode());
 }
 
 TEST_F(GfxDeviceSetupTests, RealDeviceFallsBackToTheCurrentOneAndOwnsNoThreadWithout)

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
+
+class Matrix4x4f;
+
+// The render command stream's identifiers and payload layouts, written once.
+// The device client writes, the worker reads and the test decoder prints
+// through the same rows, so the three cannot disagree.
+//
+// Payload layout codes, in stream order:
+//   u i f   32-bit value (4-byte slot)          b   byte flag in a 4-byte slot
+//   p       8-byte pointer (8-aligned)          q   64-bit value (8-aligned)
+//   c       one byte (inside records only)      m   4x4 float matrix (64 bytes)
+//   rN / RN opaque N bytes, 4- / 8-aligned
+//   {...}   record: one block, aligned to its widest member, fields at their
+//           natural alignment inside
+//   [N:A#k] array of elements of N bytes at alignment A; the count is the
+//           k-th numeric value of the command (0-based, records included)
+//   D#k     data block of value-k bytes (by address, inline or streamed);
+//           "xM" multiplies the size, "@j" reads bit 0 of value j as the
+//           by-address flag, "?j" sends the block only when value j is not 0
+//   S#k     data block always streamed; Z#k string of value-k characters
+//   *       a tail that only the command's own code reads
+// Opaque items take the "?j" suffix too.
+enum GfxCommandId : uint32_t
+{
+    kGfxCmdFirst = 10001,
+    kGfxCmdLast = 10163,
+};
+
+enum GfxCommandSentWhen : uint8_t
+{
+    kGfxSentNever = 0,      // not written by the client
+    kGfxSentSerializing,    // S
+    kGfxSentThreaded,       // T
+    kGfxSentThreadedOrSerializing, // T+S
+    kGfxSentMainQueue,      // main
+    kGfxSentByOtherPart,    // written by other writers than the client
+};
+
+struct GfxPayloadItem
+{
+    char kind = 0;
+    uint8_t align = 4;
+    uint16_t size = 0;
+    uint16_t offset = 0;   // inside the record; fields only
+    int16_t record = -1;   // index of the record item, -1 on top level
+    int8_t countValue = -1;
+    int8_t flagValue = -1;
+    int8_t conditionValue = -1;
+    uint8_t multiplier = 1;
+    int8_t valueIndex = -1; // numeric values: their index among the command's values
+};
+
+struct GfxCommandInfo
+{
+    uint32_t id;
+    const char* name;
+    GfxCommandSentWhen when;
+    bool publish;
+    bool waits;
+    const char* layout;
+};
+
+enum
+{
+    kGfxMaxPayloadItems = 48,
+};
+
+struct GfxCommandLayout
+{
+    const GfxCommandInfo* info = nullptr;
+    GfxPayloadItem items[kGfxMaxPayloadItems];
+    int itemCount = 0;
+    int valueCount = 0;
+};
+
+// Streamed blocks travel in chunks of at most 4,096 bytes; rings smaller than
+// 16 KiB (tests) use a quarter of the ring so that a chunk always fits next to
+// what the reader still holds. Writer and reader ask with the same ring.
+uint32_t GetGfxStreamChunkSize(const BlockingRingBuffer& ring);
+
+// The row of an identifier; null outside 10001..10163.
+const GfxCommandInfo* GetGfxCommandInfo(uint32_t id);
+// The parsed layout of an identifier; null outside 10001..10163.
+const GfxCommandLayout* GetGfxCommandLayout(uint32_t id);
+// Whether the worker executes the identifier (false for those it reports as
+// not handled).
+bool IsGfxCommandHandled(uint32_t id);
+
+// Writes one command into a ring buffer, item by item as its row gives them.
+// A value of another kind than the row's is a programming error: it is logged.
+class GfxCommandWriter
+{
+public:
+    GfxCommandWriter(BlockingRingBuffer& ring, uint32_t id);
+
+    void U32(uint32_t value) { Put('u', &value, 4); }
+    void I32(int32_t value) { Put('i', &value, 4); }
+    void F32(float value) { Put('f', &value, 4); }
+    void ByteFlag(bool value)
+    {
+        uint8_t byte = value ? 1 : 0;
+        Put('b', &byte, 1);
+    }
+    void Byte(uint8_t value) { Put('c', &value, 1); }
+    void Ptr(const void* value) { Put('p', &value, 8); }
+    void U64(uint64_t value) { Put('q', &value, 8); }
+    void Matrix(const Matrix4x4f& matrix);
+    // An opaque rN / RN item.
+    void Opaque(const void* bytes, size_t size);
+    // Skips an opaque item whose condition value is 0.
+    void SkipItem();
+    // Reserves a whole record; the following fields land inside it.
+    void BeginRecord();
+    // An array item: count elements of the row's element size.
+    void Array(const void* elements, uint32_t count);
+    // Data blocks, strings and tails: the caller writes the bytes itself
+    // (through the client's data-block rule); this only moves past the item.
+    void Variable(char kind);
+    void Chars(const char* text, uint32_t lengthWithZero);
+    BlockingRingBuffer& Ring() { return m_Ring; }
+
+private:
+    const GfxPayloadItem& Next(char kind)
+    {
+        if (m_Layout != nullptr && m_Next < m_Layout->itemCount && m_Layout->items[m_Next].kind == kind)
+            return m_Layout->items[m_Next++];
+        return Mismatch(kind);
+    }
+    void Put(char kind, const void* value, size_t size)
+    {
+        const GfxPayloadItem& item = Next(kind);
+        uint8_t* destination;
+        if (item.record >= 0 && m_Record != nullptr)
+            destination = m_Record + item.offset;
+        else if (item.kind != 0)
+            destination = static_cast<uint8_t*>(m_Ring.ReserveWrite(item.size, item.align));
+        else
+            destination = static_cast<uint8_t*>(m_Ring.ReserveWrite(static_cast<uint32_t>(size), size >= 8 ? 8 : 4));
+        std::memcpy(destination, value, size);
+    }
+    const GfxPayloadItem& Mismatch(char kind);
+
+    BlockingRingBuffer& m_Ring;
+    const GfxCommandLayout* m_Layout;
+    uint8_t* m_Record = nullptr;
+    int m_Next = 0;
+};
+
+// Reads one command's payload (after its identifier) from a ring buffer, item
+// by item. Values are copied out; records and arrays are answered in place.
+class GfxCommandReader
+{
+public:
+    GfxCommandReader(BlockingRingBuffer& ring, uint32_t id);
+
+    uint32_t U32() { return Get<uint32_t>('u'); }
+    int32_t I32() { return Get<int32_t>('i'); }
+    float F32() { return Get<float>('f'); }
+    bool ByteFlag() { return Get<uint8_t>('b') != 0; }
+    uint8_t Byte() { return Get<uint8_t>('c'); }
+    void* Ptr() { return Get<void*>('p'); }
+    uint64_t U64() { return Get<uint64_t>('q'); }
+    // The 64 bytes of a matrix, in place.
+    const float* Matrix();
+    const void* Opaque();
+    void SkipItem();
+    const void* BeginRecord();
+    const void* Array(uint32_t count);
+    void Variable(char kind);
+    const char* Chars(uint32_t lengthWithZero);
+    BlockingRingBuffer& Ring() { return m_Ring; }
+
+private:
+    template <class T>
+    T Get(char kind)
+    {
+        T value;
+        std::memcpy(&value, Take(kind, sizeof(T)), sizeof(T));
+        return value;
+    }
+    const GfxPayloadItem& Next(char kind)
+    {
+        if (m_Layout != nullptr && m_Next < m_Layout->itemCount && m_Layout->items[m_Next].kind == kind)
+            return m_Layout->items[m_Next++];
+        return Mismatch(kind);
+    }
+    const void* Take(char kind, size_t size)
+    {
+        const GfxPayloadItem& item = Next(kind);
+        if (item.record >= 0 && m_Record != nullptr)
+            return m_Record + item.offset;
+        if (item.kind != 0)
+            return m_Ring.ReserveRead(item.size, item.align);
+        return m_Ring.ReserveRead(static_cast<uint32_t>(size), size >= 8 ? 8 : 4);
+    }
+    const GfxPayloadItem& Mismatch(char kind);
+
+    BlockingRingBuffer& m_Ring;
+    const GfxCommandLayout* m_Layout;
+    const uint8_t* m_Record = nullptr;
+    int m_Next = 0;
+};

@@ -1,0 +1,1008 @@
+#include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
+#include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Gfx/Threaded/GfxCommandTable.h"
+#include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
+#include "Runtime/Gfx/Threaded/GfxDeviceClientInternal.h"
+#include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+
+using namespace GfxDeviceClientInternal;
+
+// ---------------------------------------------------------------------------
+// Construction and start-up
+
+GfxDeviceClient::GfxDeviceClient(uint32_t flags, uint32_t ringSize)
+    : m_Flags(flags), m_Threaded((flags & kGfxCreateThreaded) != 0), m_Serializing(m_Threaded)
+{
+    if (m_Threaded)
+        m_MainRing.Create(BlockingRingBuffer::Ring, ringSize);
+    m_RecordingRing.Create(BlockingRingBuffer::Growable, 0);
+    m_Queues[0].ring = &m_MainRing;
+    m_Queues[1].ring = &m_RecordingRing;
+    m_CurrentQueue = &m_Queues[0];
+    m_IsThreadable = false;
+    if ((flags & (kGfxCreateClientOnly | kGfxCreateNoWorkerWaits)) == 0)
+        m_Worker = new GfxDeviceWorker(4, &m_MainRing);
+    // The back-buffer records are the client's own; their real records are
+    // the real device's back buffer, attached once it exists.
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderSurfaceBase* record = GfxDevice::AllocRenderSurface(i == 0);
+        record->dimension = 2;
+        record->backBuffer = 1;
+        Record(record)->realSurface = nullptr;
+        Record(record)->loadState = 0;
+        (i == 0 ? m_BackBufferColor : m_BackBufferDepth) = record;
+    }
+    if ((flags & kGfxCreateClientOnly) != 0)
+    {
+        m_Renderer = kGfxRendererNone;
+        m_DeviceSetting = 1;
+    }
+}
+
+bool GfxDeviceClient::Start(int renderer, GfxDevice* realDevice)
+{
+    if (m_Worker == nullptr)
+        return true;
+    if (realDevice != nullptr)
+        m_Worker->SetRealDeviceForTesting(realDevice);
+    const bool startThread = m_Threaded && (m_Flags & kGfxCreateDontStartThread) == 0;
+    GfxDevice* device = m_Worker->StartGfxWorkerThread(renderer, startThread,
+                                                       (m_Flags & kGfxCreateRealDeviceFlag) != 0);
+    if (device == nullptr)
+        return false;
+    m_RealDevice = device;
+    m_Renderer = device->GetRenderer();
+    m_DeviceSetting = device->GetDeviceSetting();
+    m_StereoQuery = device->StereoQuery2();
+    Record(m_BackBufferColor)->realSurface = device->GetBackBufferColorSurface();
+    Record(m_BackBufferDepth)->realSurface = device->GetBackBufferDepthSurface();
+    AcquireThreadOwnership();
+    if (device->IsThreadable())
+        static_cast<GfxThreadableDevice*>(device)->OnDeviceClientCreated(0);
+    ReleaseThreadOwnership();
+    return true;
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    FreeDeviceResources();
+    if (m_Threaded && m_RealDevice != nullptr && m_Worker != nullptr)
+    {
+        GfxCommandWriter(*m_CurrentQueue->ring, 10094);
+        m_CurrentQueue->ring->WriteSubmitData();
+        if ((m_Flags & kGfxCreateNoWorkerWaits) == 0)
+            m_Worker->WaitForReply();
+    }
+    m_DeclarationCache.Clear();
+    DestroyDynamicVBO();
+    delete m_Worker;
+    m_Worker = nullptr;
+    auto freeMap = [](auto& map) {
+        for (auto& entry : map)
+            MemoryManagerFree(entry.second, kMemGfxDevice);
+        map.clear();
+    };
+    freeMap(m_BlendStates);
+    freeMap(m_DepthStates);
+    freeMap(m_StencilStates);
+    freeMap(m_RasterStates);
+    MemoryManagerFree(m_BackBufferColor, kMemGfxDevice);
+    MemoryManagerFree(m_BackBufferDepth, kMemGfxDevice);
+    m_BackBufferColor = nullptr;
+    m_BackBufferDepth = nullptr;
+}
+
+GfxDevice* CreateGfxDeviceClientWithRing(int renderer, uint32_t flags, uint32_t ringSize)
+{
+    if ((flags & kGfxCreateRealDeviceOnly) != 0)
+        return CreateRealGfxDevice(renderer, (flags & kGfxCreateRealDeviceFlag) != 0);
+    PrintConsole("GfxDevice: creating device client; threaded=%i\n", (flags & kGfxCreateThreaded) != 0 ? 1 : 0);
+    void* memory = MemoryManagerAllocate(sizeof(GfxDeviceClient), alignof(GfxDeviceClient), kMemGfxDevice, kAllocateOptionNone, __FILE__,
+                                         __LINE__);
+    GfxDeviceClient* client = new (memory) GfxDeviceClient(flags, ringSize);
+    if (!client->Start(renderer))
+    {
+        client->~GfxDeviceClient();
+        MemoryManagerFree(client, kMemGfxDevice);
+        SetGfxThreadingMode(0);
+        return nullptr;
+    }
+    SetGfxThreadingMode(client->IsThreaded() && (flags & kGfxCreateDontStartThread) == 0 ? 1 : 2);
+    return client;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void GfxDeviceClient::Submit(uint32_t id)
+{
+    const GfxCommandInfo* info = GetGfxCommandInfo(id);
+    if (info != nullptr && info->publish)
+        m_CurrentQueue->ring->WriteSubmitData();
+}
+
+void GfxDeviceClient::WaitForReply()
+{
+    if (m_Worker != nullptr)
+        m_Worker->WaitForReply();
+}
+
+void GfxDeviceClient::WriteBufferData(const void* data, size_t size, bool byAddress)
+{
+    BlockingRingBuffer& ring = *m_CurrentQueue->ring;
+    if (byAddress)
+    {
+        ring.WriteValue<const void*>(data);
+        ring.WriteSubmitData();
+        return;
+    }
+    if (size > ring.GetHalfSize() && m_RecordingDepth == 0)
+    {
+        ring.WriteSubmitData();
+        ring.WriteStreamingData(data, static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(ring));
+        return;
+    }
+    ring.WriteSubmitData();
+    void* destination = ring.ReserveWrite(static_cast<uint32_t>(size), 4);
+    if (size != 0)
+        std::memcpy(destination, data, size);
+    ring.WriteSubmitData();
+}
+
+void GfxDeviceClient::WriteString(GfxCommandWriter& writer, const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    writer.Chars(name, static_cast<uint32_t>(std::strlen(name) + 1));
+}
+
+RenderSurfaceBase* GfxDeviceClient::Real(const RenderSurfaceBase* record) const
+{
+    return record != nullptr ? static_cast<const ClientRenderSurface*>(record)->realSurface : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// State, transforms and fixed-function settings
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    m_WorldMatrix.SetIdentity();
+    m_WorldViewMatrix.SetIdentity();
+    m_GivenProjection.SetIdentity();
+    m_BuiltinParamValues.GetMatrix(kShaderMatView).SetIdentity();
+    m_BuiltinParamValues.GetMatrix(kShaderMatProj).SetIdentity();
+    m_MatrixDirty = 7;
+    if (!m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->InvalidateState();
+        return;
+    }
+    GfxCommandWriter(*m_CurrentQueue->ring, 10001);
+}
+
+int GfxDeviceClient::GetGfxLevel() { return m_RealDevice != nullptr ? m_RealDevice->GetGfxLevel() : 0; }
+
+void GfxDeviceClient::SetDeviceSetting(int value)
+{
+    m_DeviceSetting = value;
+    ORVEX_FORWARD_OR_WRITE(SetDeviceSetting(value), 10003, w.I32(value));
+}
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
+{
+    if (m_Stats.m_Timing)
+    {
+        if ((clearFlags & kGfxClearColor) != 0)
+            for (int i = 0; i < m_ActiveColorCount; ++i)
+                SetLoadState(m_ActiveColor[i], 1);
+        if ((clearFlags & (kGfxClearDepth | kGfxClearStencil)) != 0)
+            SetLoadState(m_ActiveDepth, 1);
+    }
+    ORVEX_FORWARD_OR_WRITE(Clear(clearFlags, color, depth, stencil), 10004, {
+        w.BeginRecord();
+        w.U32(clearFlags);
+        w.F32(color.r);
+        w.F32(color.g);
+        w.F32(color.b);
+        w.F32(color.a);
+        w.F32(depth);
+        w.I32(stencil);
+    });
+}
+
+void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
+{
+    if (invert == m_InvertProjectionMatrix)
+        return;
+    GfxDevice::SetInvertProjectionMatrix(invert);
+    ORVEX_FORWARD_OR_WRITE(SetInvertProjectionMatrix(invert), 10007, w.U32(invert ? 1 : 0));
+}
+
+void GfxDeviceClient::BlendBarrier() { ORVEX_FORWARD_OR_WRITE(BlendBarrier(), 10008, (void)w); }
+
+template <class Record, class Description, class Handle>
+Handle* GfxDeviceClient::CreateState(std::map<std::basic_string<uint8_t>, Record*>& map,
+                                     const Description& description, uint32_t command,
+                                     Handle* (GfxDevice::*create)(const Description&))
+{
+    std::basic_string<uint8_t> key(reinterpret_cast<const uint8_t*>(&description), sizeof(Description));
+    auto found = map.find(key);
+    if (found != map.end())
+        return reinterpret_cast<Handle*>(found->second);
+    Record* record = static_cast<Record*>(
+        MemoryManagerAllocate(sizeof(Record), 16, kMemGfxDevice, kAllocateOptionNone, __FILE__, __LINE__));
+    std::memset(static_cast<void*>(record), 0, sizeof(Record));
+    record->description = description;
+    record->realState = nullptr;
+    map.emplace(std::move(key), record);
+    if (m_Serializing)
+    {
+        GfxCommandWriter w(*m_CurrentQueue->ring, command);
+        w.Ptr(record);
+        Submit(command);
+    }
+    else if (m_RealDevice != nullptr)
+        record->realState = (m_RealDevice->*create)(record->description);
+    return reinterpret_cast<Handle*>(record);
+}
+
+DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    return CreateState(m_BlendStates, state, 10009, &GfxDevice::CreateBlendState);
+}
+DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    return CreateState(m_DepthStates, state, 10010, &GfxDevice::CreateDepthState);
+}
+DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    return CreateState(m_StencilStates, state, 10011, &GfxDevice::CreateStencilState);
+}
+DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    return CreateState(m_RasterStates, state, 10012, &GfxDevice::CreateRasterState);
+}
+
+#define ORVEX_SET_STATE(Type, id, call)                                                                           \
+    const Type* record = reinterpret_cast<const Type*>(state);                                                   \
+    ORVEX_FORWARD_OR_WRITE(call, id, w.Ptr(record))
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    ORVEX_SET_STATE(ClientBlendState, 10013, SetBlendState(record != nullptr ? record->realState : nullptr));
+}
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    ORVEX_SET_STATE(ClientRasterState, 10016, SetRasterState(record != nullptr ? record->realState : nullptr));
+}
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    ORVEX_SET_STATE(ClientDepthState, 10014, SetDepthState(record != nullptr ? record->realState : nullptr));
+}
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    const ClientStencilState* record = reinterpret_cast<const ClientStencilState*>(state);
+    ORVEX_FORWARD_OR_WRITE(SetStencilState(record != nullptr ? record->realState : nullptr, stencilRef), 10015, {
+        w.Ptr(record);
+        w.I32(stencilRef);
+    });
+}
+
+void GfxDeviceClient::SetStencilRefBits(int bits)
+{
+    m_StencilRefBits = bits;
+    m_CurrentQueue->stencilRefBits = bits;
+}
+
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    ORVEX_FORWARD_OR_WRITE(SetSRGBWrite(enable), 10017, w.U32(enable ? 1 : 0));
+}
+
+void GfxDeviceClient::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackfaceMode = enable;
+    ORVEX_FORWARD_OR_WRITE(SetUserBackfaceMode(enable), 10005, w.U32(enable ? 1 : 0));
+}
+
+void GfxDeviceClient::SetForceCullMode(int mode)
+{
+    m_ForceCullMode = mode;
+    ORVEX_FORWARD_OR_WRITE(SetForceCullMode(mode), 10006, w.I32(mode));
+}
+
+void GfxDeviceClient::SetWireframe(bool wireframe)
+{
+    m_Wireframe = wireframe;
+    ORVEX_FORWARD_OR_WRITE(SetWireframe(wireframe), 10093, w.U32(wireframe ? 1 : 0));
+}
+
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_MatrixDirty |= 1;
+    m_WorldMatrix = matrix;
+    ORVEX_FORWARD_OR_WRITE(SetWorldMatrix(matrix), 10018, w.Matrix(matrix));
+}
+
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_MatrixDirty |= 3;
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
+    m_WorldMatrix.SetIdentity();
+    ORVEX_FORWARD_OR_WRITE(SetViewMatrix(matrix), 10019, w.Matrix(matrix));
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_MatrixDirty |= 4;
+    m_GivenProjection = matrix;
+    Matrix4x4f& device = m_BuiltinParamValues.GetMatrix(kShaderMatProj);
+    device = matrix;
+    if (m_RealDevice != nullptr)
+        m_RealDevice->CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLConventions,
+                                                      m_InvertProjectionMatrix);
+    ORVEX_FORWARD_OR_WRITE(SetProjectionMatrix(matrix), 10020, w.Matrix(matrix));
+}
+
+const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
+{
+    if ((m_MatrixDirty & 3) != 0)
+    {
+        m_WorldViewMatrix = m_BuiltinParamValues.GetMatrix(kShaderMatView);
+        m_WorldViewMatrix *= m_WorldMatrix;
+        m_MatrixDirty &= ~3u;
+    }
+    return m_WorldViewMatrix;
+}
+
+const Matrix4x4f& GfxDeviceClient::GetViewMatrix() const { return m_BuiltinParamValues.GetMatrix(kShaderMatView); }
+
+const Matrix4x4f& GfxDeviceClient::GetDeviceProjectionMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrix(kShaderMatProj);
+}
+
+void GfxDeviceClient::SetLODFade(float fade)
+{
+    GfxDevice::SetLODFade(fade);
+    ORVEX_FORWARD_OR_WRITE(SetLODFade(fade), 10021, w.F32(fade));
+}
+
+void GfxDeviceClient::SetOddNegativeScale(bool oddNegativeScale)
+{
+    ORVEX_FORWARD_OR_WRITE(SetOddNegativeScale(oddNegativeScale), 10022, w.ByteFlag(oddNegativeScale));
+}
+
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    ORVEX_FORWARD_OR_WRITE(SetViewport(rect), 10023, {
+        w.BeginRecord();
+        w.I32(rect.x);
+        w.I32(rect.y);
+        w.I32(rect.width);
+        w.I32(rect.height);
+    });
+}
+
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorState = 1;
+    ORVEX_FORWARD_OR_WRITE(SetScissorRect(rect), 10024, {
+        w.BeginRecord();
+        w.I32(rect.x);
+        w.I32(rect.y);
+        w.I32(rect.width);
+        w.I32(rect.height);
+    });
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorState = 0;
+    ORVEX_FORWARD_OR_WRITE(DisableScissor(), 10025, (void)w);
+}
+
+void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
+    ORVEX_FORWARD_OR_WRITE(SetGlobalDepthBias(bias, slopeBias), 10091, {
+        w.F32(bias);
+        w.F32(slopeBias);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Textures and shaders
+
+void GfxDeviceClient::SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings)
+{
+    ORVEX_FORWARD_OR_WRITE(SetTextures(shaderStage, count, bindings), 10026, {
+        w.BeginRecord();
+        w.I32(shaderStage);
+        w.I32(count);
+        w.Array(bindings, static_cast<uint32_t>(count));
+    });
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                                       bool hasMipMaps, float mipBias, int colorSpace, int samplerValue)
+{
+    if (!m_Threaded && !m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMaps, mipBias,
+                                           colorSpace, samplerValue);
+        return;
+    }
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10027);
+    w.BeginRecord();
+    w.I32(texture);
+    w.I32(dimension);
+    w.I32(filterMode);
+    w.I32(wrapMode);
+    w.I32(anisoLevel);
+    w.F32(mipBias);
+    w.ByteFlag(hasMipMaps);
+    w.I32(colorSpace);
+    w.I32(samplerValue);
+    Submit(10027);
+}
+
+void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    if (!m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetShaderPropertiesCopied(properties);
+        return;
+    }
+    const size_t size = properties.GetMemoryUsage();
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10028);
+    w.U64(size);
+    void* destination = m_CurrentQueue->ring->ReserveWrite(static_cast<uint32_t>(size), 4);
+    w.Variable('[');
+    properties.WriteFlat(destination);
+}
+
+void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    if (!m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetShaderPropertiesShared(properties);
+        return;
+    }
+    const_cast<ShaderPropertySheet&>(properties).AddRef();
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10029);
+    w.Ptr(&properties);
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const uint8_t* code, size_t codeSize,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!m_Threaded)
+        return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(programType, code, codeSize, output) : nullptr;
+    GpuProgram* result = nullptr;
+    GfxCommandWriter w(m_MainRing, 10030);
+    w.BeginRecord();
+    w.U32(static_cast<uint32_t>(programType));
+    w.Ptr(code);
+    w.U32(static_cast<uint32_t>(codeSize));
+    w.U64(reinterpret_cast<uintptr_t>(&output));
+    w.Ptr(&result);
+    m_MainRing.WriteSubmitData();
+    WaitForReply();
+    return std::atomic_ref<GpuProgram*>(result).load(std::memory_order_seq_cst);
+}
+
+void GfxDeviceClient::SetShadersMainThread(const GpuProgram* programs[kShaderStageCount],
+                                           const GpuProgramParamTable* params[kShaderStageCount],
+                                           const uint8_t* paramValues[kShaderStageCount])
+{
+    GfxCommandQueue& queue = *m_CurrentQueue;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        queue.stageActive[stage] = false;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        int32_t kind;
+        std::memcpy(&kind, static_cast<const void*>(programs[stage]), sizeof(kind));
+        queue.stageActive[stage] = kind == stage;
+        if (kind == 6)
+        {
+            queue.stageActive[1] = true;
+            queue.stageActive[2] = true;
+        }
+    }
+    queue.shadersSet = true;
+    if (!m_Serializing)
+    {
+        if (m_RealDevice == nullptr)
+            return;
+        if (m_RealDevice->IsThreadable())
+            static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersThreadable(programs, params, paramValues);
+        else
+            m_RealDevice->SetShadersMainThread(programs, params, paramValues);
+        return;
+    }
+    BlockingRingBuffer& ring = *queue.ring;
+    GfxCommandWriter w(ring, 10031);
+    uint8_t record[96];
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        std::memcpy(record + 8 * stage, &programs[stage], 8);
+        std::memcpy(record + 48 + 8 * stage, &params[stage], 8);
+    }
+    w.Opaque(record, sizeof(record));
+    w.Variable('*');
+    // Each stage's value buffer: the caller's prepared values when given,
+    // otherwise the table's values prepared from the builtin block. The
+    // table fixes the buffer's size either way.
+    dynamic_array<uint8_t>& scratch = m_ScratchParamValues;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        scratch.resize_uninitialized(0);
+        if (params[stage] != nullptr)
+        {
+            bool missingTexture = false;
+            const_cast<GpuProgramParamTable*>(params[stage])->MakeReadyIfDirty();
+            const_cast<GpuProgramParamTable*>(params[stage])
+                ->PrepareValues(nullptr, nullptr, m_BuiltinParamValues, scratch, 0, nullptr, &missingTexture);
+            if (missingTexture)
+                queue.cannotRecord = true;
+        }
+        const uint32_t size = static_cast<uint32_t>(scratch.size());
+        ring.WriteValue<uint32_t>(size);
+        void* destination = ring.ReserveWrite(size, 4);
+        if (size != 0)
+            std::memcpy(destination, paramValues[stage] != nullptr ? paramValues[stage] : scratch.data(), size);
+    }
+}
+
+bool GfxDeviceClient::IsShaderActive(int shaderStage) const
+{
+    return shaderStage >= 0 && shaderStage < kShaderStageCount && m_CurrentQueue->stageActive[shaderStage];
+}
+
+void GfxDeviceClient::DestroySubProgram(void* subProgram)
+{
+    if (m_Serializing)
+        m_CurrentQueue->cannotRecord = true;
+    ORVEX_FORWARD_OR_WRITE(DestroySubProgram(subProgram), 10032, w.Ptr(subProgram));
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    if (m_Threaded && !IsRealGfxDeviceThreadOwner())
+    {
+        GfxCommandWriter w(*m_CurrentQueue->ring, 10149);
+        w.Ptr(program);
+        return;
+    }
+    if (m_RealDevice != nullptr)
+        m_RealDevice->DestroyGpuProgram(program);
+    else
+        GfxDevice::DestroyGpuProgram(program);
+}
+
+ConstantBufferHandle GfxDeviceClient::CreateConstantBuffer(const char* name, int size)
+{
+    if (!m_Serializing)
+        return m_RealDevice != nullptr ? m_RealDevice->CreateConstantBuffer(name, size) : nullptr;
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10033);
+    w.I32(0);
+    w.I32(size);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Buffers, vertex declarations and draws
+
+IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
+{
+    ThreadedBuffer* proxy = NewLabelled<ThreadedBuffer>(kMemGfxThread, 16);
+    proxy->target = kGfxBufferTargetIndex;
+    LinkBuffer(proxy);
+    if (!m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            proxy->realBuffer = m_RealDevice->CreateIndexBuffer();
+    }
+    else
+    {
+        GfxCommandWriter w(*m_CurrentQueue->ring, 10095);
+        w.Ptr(proxy);
+        Submit(10095);
+    }
+    return static_cast<IndexBuffer*>(static_cast<GfxBuffer*>(proxy));
+}
+
+VertexBuffer* GfxDeviceClient::CreateVertexBuffer()
+{
+    ThreadedBuffer* proxy = NewLabelled<ThreadedBuffer>(kMemGfxThread, 16);
+    proxy->target = kGfxBufferTargetVertex;
+    LinkBuffer(proxy);
+    if (!m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            proxy->realBuffer = m_RealDevice->CreateVertexBuffer();
+    }
+    else
+    {
+        GfxCommandWriter w(*m_CurrentQueue->ring, 10096);
+        w.Ptr(proxy);
+        Submit(10096);
+    }
+    return static_cast<VertexBuffer*>(static_cast<GfxBuffer*>(proxy));
+}
+
+void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, size_t size, const void* data,
+                                   uint32_t updateFlags)
+{
+    if (buffer == nullptr)
+        return;
+    ThreadedBuffer* proxy = Proxy(buffer);
+    proxy->usageMode = usageMode;
+    proxy->updateValue = value;
+    proxy->size = size;
+    if (!m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateBuffer(proxy->realBuffer, usageMode, value, size, data, updateFlags);
+        return;
+    }
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10098);
+    w.BeginRecord();
+    w.Ptr(proxy);
+    w.I32(usageMode);
+    w.I32(value);
+    w.U64(size);
+    w.U32(updateFlags);
+    w.U32(data != nullptr ? 1 : 0);
+    w.Variable('D');
+    if (data != nullptr)
+        WriteBufferData(data, size, (updateFlags & 1) != 0);
+    else
+        m_CurrentQueue->ring->WriteSubmitData();
+}
+
+void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    ThreadedBuffer* proxy = Proxy(buffer);
+    if (!m_Serializing)
+        return m_RealDevice != nullptr ? m_RealDevice->BeginBufferWrite(proxy->realBuffer, offset, size) : nullptr;
+    if (offset == 0 && size == 0)
+        size = proxy->size;
+    if (proxy->stagingBlock != nullptr)
+        MemoryManagerFree(proxy->stagingBlock, kMemGfxThread);
+    proxy->stagingBlock = static_cast<uint8_t*>(
+        MemoryManagerAllocate(size != 0 ? size : 1, 32, kMemGfxThread, kAllocateOptionNone, __FILE__, __LINE__));
+    proxy->stagingOffset = offset;
+    proxy->stagingSize = size;
+    return proxy->stagingBlock;
+}
+
+void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (buffer == nullptr)
+        return;
+    ThreadedBuffer* proxy = Proxy(buffer);
+    if (!m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->EndBufferWrite(proxy->realBuffer, bytesWritten);
+        return;
+    }
+    if (bytesWritten > proxy->stagingSize)
+    {
+        ErrorString("EndBufferWrite: more bytes written than BeginBufferWrite staged");
+        bytesWritten = static_cast<size_t>(proxy->stagingSize);
+    }
+    if (bytesWritten != 0 && proxy->stagingBlock != nullptr)
+    {
+        GfxCommandWriter w(*m_CurrentQueue->ring, 10099);
+        w.BeginRecord();
+        w.Ptr(proxy);
+        w.U64(proxy->stagingOffset);
+        w.U64(bytesWritten);
+        w.Variable('D');
+        WriteBufferData(proxy->stagingBlock, bytesWritten, false);
+    }
+    if (proxy->stagingBlock != nullptr)
+        MemoryManagerFree(proxy->stagingBlock, kMemGfxThread);
+    proxy->stagingBlock = nullptr;
+    proxy->stagingOffset = 0;
+    proxy->stagingSize = 0;
+}
+
+void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    ThreadedBuffer* proxy = Proxy(buffer);
+    UnlinkBuffer(proxy);
+    if (proxy->stagingBlock != nullptr)
+    {
+        MemoryManagerFree(proxy->stagingBlock, kMemGfxThread);
+        proxy->stagingBlock = nullptr;
+    }
+    if (!m_Serializing)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DeleteBuffer(proxy->realBuffer);
+        DeleteLabelled(proxy, kMemGfxThread);
+        return;
+    }
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10097);
+    w.Ptr(proxy);
+    Submit(10097);
+}
+
+VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    ThreadedVertexDeclaration* proxy =
+        static_cast<ThreadedVertexDeclaration*>(m_DeclarationCache.GetVertexDecl(layout));
+    if (proxy == nullptr || proxy->created)
+        return proxy;
+    if (m_Threaded)
+    {
+        GfxCommandWriter w(*m_CurrentQueue->ring, 10100);
+        w.Ptr(proxy);
+        w.Opaque(&layout, sizeof(layout));
+        Submit(10100);
+    }
+    else if (m_RealDevice != nullptr)
+        proxy->realDeclaration = m_RealDevice->GetVertexDeclaration(layout);
+    proxy->created = true;
+    return proxy;
+}
+
+void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                                  const VertexChannelBindings& channels)
+{
+    if (streamCount < 0 || streamCount > 4 || rangeCount < 0)
+    {
+        ErrorString("DrawBuffers: at most 4 vertex streams");
+        return;
+    }
+    if (!m_Threaded)
+    {
+        if (m_RealDevice == nullptr)
+            return;
+        VertexStreamSource real[4];
+        for (int i = 0; i < streamCount; ++i)
+        {
+            real[i].buffer = static_cast<VertexBuffer*>(RealOf(streams[i].buffer));
+            real[i].stride = streams[i].stride;
+        }
+        m_RealDevice->DrawBuffers(static_cast<IndexBuffer*>(RealOf(indexBuffer)), real, streamCount, ranges,
+                                  rangeCount, RealOf(declaration), channels);
+        return;
+    }
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10101);
+    w.BeginRecord();
+    w.Ptr(indexBuffer);
+    w.I32(streamCount);
+    w.I32(rangeCount);
+    w.Ptr(declaration);
+    w.Opaque(&channels, sizeof(channels));
+    uint8_t records[4][16] = {};
+    for (int i = 0; i < streamCount; ++i)
+    {
+        std::memcpy(records[i], &streams[i].buffer, 8);
+        std::memcpy(records[i] + 8, &streams[i].stride, 4);
+    }
+    w.Array(records, static_cast<uint32_t>(streamCount));
+    w.Array(ranges, static_cast<uint32_t>(rangeCount));
+    Submit(10101);
+}
+
+void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count)
+{
+    ORVEX_THREADED_OR_FORWARD(ScheduleGeometryJobs(function, jobs, count), 10036, {
+        w.Ptr(reinterpret_cast<const void*>(function));
+        w.U32(static_cast<uint32_t>(count));
+        w.Array(jobs, static_cast<uint32_t>(count));
+    });
+}
+
+void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
+                                                     int count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
+{
+    ORVEX_THREADED_OR_FORWARD(ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk), 10037, {
+        w.Ptr(reinterpret_cast<const void*>(function));
+        w.U32(static_cast<uint32_t>(count));
+        w.Array(jobs, static_cast<uint32_t>(count));
+        w.I32(topology);
+        w.Opaque(&chunk, sizeof(chunk) < 24 ? sizeof(chunk) : 24);
+    });
+}
+
+void GfxDeviceClient::SyncGeometryJob(uint32_t fence)
+{
+    if (!m_GeometryJobFences.IsValid(fence))
+        return;
+    m_GeometryJobFences.Free(fence);
+    ORVEX_THREADED_OR_FORWARD(SyncGeometryJob(fence), 10035, w.U32(fence & 0xFFFFFFu));
+}
+
+void GfxDeviceClient::SyncAllGeometryJobs()
+{
+    m_GeometryJobFences.FreeAll();
+    ORVEX_THREADED_OR_FORWARD(SyncAllGeometryJobs(), 10034, (void)w);
+}
+
+void GfxDeviceClient::AddBatchingStats(int primitives, int vertices, int objects)
+{
+    ORVEX_THREADED_OR_FORWARD(AddBatchingStats(primitives, vertices, objects), 10039, {
+        w.BeginRecord();
+        w.I32(primitives);
+        w.I32(vertices);
+        w.I32(objects);
+    });
+}
+
+void GfxDeviceClient::BeginDynamicBatching(int shaderChannels, uint32_t channelsInVBO, size_t maxVertices,
+                                           size_t maxIndices, GfxPrimitiveType topology)
+{
+    ORVEX_THREADED_OR_FORWARD(BeginDynamicBatching(shaderChannels, channelsInVBO, maxVertices, maxIndices, topology),
+                              10038, {
+                                  const uint8_t bindings[36] = {};
+                                  w.BeginRecord();
+                                  w.Opaque(bindings, sizeof(bindings));
+                                  w.I32(shaderChannels);
+                                  w.I32(static_cast<int32_t>(channelsInVBO));
+                                  w.Ptr(nullptr);
+                                  w.U64(maxVertices);
+                                  w.U64(maxIndices);
+                                  w.I32(topology);
+                              });
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex,
+                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+{
+    ORVEX_THREADED_OR_FORWARD(DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, indexCount), 10040, {
+        uint8_t description[96] = {};
+        std::memcpy(description, &vertices, sizeof(vertices));
+        w.BeginRecord();
+        w.Matrix(matrix);
+        w.Opaque(description, sizeof(description));
+        w.I32(static_cast<int32_t>(firstVertex));
+        w.I32(static_cast<int32_t>(vertexCount));
+        w.U64(reinterpret_cast<uintptr_t>(indices));
+        w.I32(static_cast<int32_t>(indexCount));
+        w.I32(0);
+    });
+}
+
+void GfxDeviceClient::EndDynamicBatching(int transformType)
+{
+    ORVEX_THREADED_OR_FORWARD(EndDynamicBatching(transformType), 10041, w.I32(transformType));
+}
+
+void GfxDeviceClient::AddDrawCallStats(int primitives, int vertices, int objects)
+{
+    ORVEX_THREADED_OR_FORWARD(AddDrawCallStats(primitives, vertices, objects), 10042, {
+        w.BeginRecord();
+        w.I32(primitives);
+        w.I32(vertices);
+        w.I32(objects);
+    });
+}
+
+void GfxDeviceClient::AddSetPassCallStat() { ORVEX_THREADED_OR_FORWARD(AddSetPassCallStat(), 10043, (void)w); }
+
+void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    ORVEX_THREADED_OR_FORWARD(ReleaseSharedMeshData(data), 10044, w.Ptr(data));
+}
+
+void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    ORVEX_THREADED_OR_FORWARD(ReleaseSharedTextureData(data), 10045, w.Ptr(data));
+}
+
+void GfxDeviceClient::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
+{
+    ORVEX_THREADED_OR_FORWARD(ReleaseAsyncCommandArg(arg), 10046, w.Ptr(static_cast<ThreadSharedObject*>(arg)));
+}
+
+// ---------------------------------------------------------------------------
+// GPU skinning
+
+void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
+{
+    ThreadedGPUSkinPoseBuffer* proxy = NewLabelled<ThreadedGPUSkinPoseBuffer>(kMemGfxThread, 16);
+    if (m_Threaded)
+    {
+        GfxCommandWriter w(*m_CurrentQueue->ring, 10047);
+        w.Ptr(proxy);
+        Submit(10047);
+    }
+    else if (m_RealDevice != nullptr)
+        proxy->realPoseBuffer = m_RealDevice->CreateGPUSkinPoseBuffer();
+    return proxy;
+}
+
+void GfxDeviceClient::DeleteGPUSkinPoseBuffer(void* poseBuffer)
+{
+    if (poseBuffer == nullptr)
+        return;
+    ThreadedGPUSkinPoseBuffer* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
+    if (m_Threaded)
+    {
+        GfxCommandWriter w(*m_CurrentQueue->ring, 10048);
+        w.Ptr(proxy);
+        Submit(10048);
+        return;
+    }
+    if (proxy->realPoseBuffer != nullptr && m_RealDevice != nullptr)
+        m_RealDevice->DeleteGPUSkinPoseBuffer(proxy->realPoseBuffer);
+    DeleteLabelled(proxy, kMemGfxThread);
+}
+
+void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* boneMatrices, int boneCount)
+{
+    if (poseBuffer == nullptr || boneCount < 0)
+        return;
+    ThreadedGPUSkinPoseBuffer* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
+    proxy->boneCount = boneCount;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateSkinPoseBuffer(proxy->realPoseBuffer, boneMatrices, boneCount);
+        return;
+    }
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10049);
+    w.Ptr(proxy);
+    w.U32(static_cast<uint32_t>(boneCount));
+    w.Variable('D');
+    WriteBufferData(boneMatrices, static_cast<size_t>(boneCount) * 64, false);
+}
+
+void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool runNow)
+{
+    ORVEX_THREADED_OR_FORWARD(SkinOnGPU(info, runNow), 10050, {
+        uint8_t source[16] = {};
+        const GPUSkinningInfo* address = &info;
+        std::memcpy(source, &address, sizeof(address));
+        w.BeginRecord();
+        w.Opaque(source, sizeof(source));
+        w.Ptr(nullptr);
+        w.Ptr(nullptr);
+        w.Ptr(nullptr);
+        w.I32(0);
+        w.I32(0);
+        w.I32(0);
+        w.ByteFlag(runNow);
+    });
+}
+

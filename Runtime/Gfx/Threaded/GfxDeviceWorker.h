@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Foundation/Threads/Mutex.h"
+#include "Runtime/Foundation/Threads/Semaphore.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceStats.h"
+
+class BlockingRingBuffer;
+class GfxDevice;
+class Thread;
+class ThreadedDisplayList;
+
+// The reading end of the render command stream: executes every command on the
+// real device, on the render thread "OrvexGfxDeviceWorker" when threaded and
+// on the calling thread otherwise. It answers through result slots named in
+// the payloads, its three semaphores, the passed-fence counter and the
+// statistics it copies under its lock; it never writes into the stream.
+//
+// Threading: the loop runs on one thread; WaitForReply, WaitForPresent,
+// WaitForFence and GetLastFrameStats are the writer thread's.
+class GfxDeviceWorker
+{
+public:
+    // The fixed arrays commands are turned into. Counts beyond them are
+    // refused by the client and by the worker.
+    enum
+    {
+        kMaxDrawStreams = 8,
+        kMaxComputeEntries = 16,
+    };
+
+    GfxDeviceWorker(int count, BlockingRingBuffer* mainReader);
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+    virtual ~GfxDeviceWorker();
+
+    virtual void OnCommandNotHandled(int lastCommand, int command, BlockingRingBuffer* reader);
+    virtual int GetThreadProcessor() { return -1; }
+    virtual int GetThreadPriority() { return 2; }
+    virtual void GfxWorkerRunLoop();
+
+    // Creates the real device and, when asked, the render thread. Null when
+    // the device cannot be created.
+    GfxDevice* StartGfxWorkerThread(int renderer, bool startThread, bool option);
+    void GfxWorkerExecuteCommand(BlockingRingBuffer* reader);
+
+    void WaitForReply() { m_Reply.WaitForSignal(); }
+    void WaitForPresent() { m_PresentDone.WaitForSignal(); }
+    void WaitForFence(uint32_t fence);
+    void GetLastFrameStats(GfxDeviceStats& out);
+    void CallDisplayList(ThreadedDisplayList* list);
+    const void* ReadDataBlock(BlockingRingBuffer* reader, size_t size, bool byAddress);
+
+    GfxDevice* GetRealDevice() const { return m_Device; }
+    // For tests: a device of their own instead of CreateRealGfxDevice.
+    void SetRealDeviceForTesting(GfxDevice* device) { m_Device = device; }
+    int GetFencesPassed() const { return m_FencesPassed.load(std::memory_order_acquire); }
+    bool IsQuitting() const { return m_Quit; }
+    static int GetLastCommand();
+    static void ResetLastCommand();
+
+private:
+    static void* GfxWorkerThreadEntry(void* worker);
+    void ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader);
+    void ReleaseScratch();
+
+    std::vector<uint8_t> m_Scratch;
+    Semaphore m_PresentDone;
+    Semaphore m_FencePassed;
+    Semaphore m_Reply;
+    Mutex m_StatsLock;
+    GfxDeviceStats m_LastStats;
+    GfxDevice* m_Device = nullptr;
+    Thread* m_Thread = nullptr;
+    BlockingRingBuffer* m_CurrentReader;
+    BlockingRingBuffer* m_MainReader;
+    BlockingRingBuffer** m_ListReaders;
+    ThreadedDisplayList** m_ListStack;
+    int m_Depth = 0;
+    int m_Count;
+    std::atomic<int> m_FencesPassed{0};
+    bool m_Quit = false;
+    // The device was made the process's real device (and is destroyed as one).
+    bool m_RegisteredAsReal = false;
+};

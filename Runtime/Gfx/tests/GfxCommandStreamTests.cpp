@@ -1,0 +1,219 @@
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
+#include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/Threaded/GfxCommandTable.h"
+#include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
+#include "Runtime/Gfx/tests/ThreadedDeviceTestSupport.h"
+
+namespace
+{
+// Record sizes and alignments the stream format fixes.
+TEST(GfxCommandTable, RecordLayoutsMatchTheFormat)
+{
+    struct Case
+    {
+        uint32_t id;
+        int size;
+        int align;
+    } cases[] = {
+        {10004, 28, 4}, {10027, 36, 4}, {10030, 40, 8}, {10038, 80, 8}, {10040, 184, 8}, {10050, 56, 8},
+        {10059, 24, 8}, {10066, 32, 8}, {10070, 8, 4},  {10079, 8, 4},  {10081, 32, 8}, {10082, 40, 8},
+        {10083, 32, 8}, {10098, 32, 8}, {10099, 24, 8}, {10101, 64, 8}, {10137, 40, 8}, {10157, 16, 8},
+    };
+    for (const Case& c : cases)
+    {
+        const GfxCommandLayout* layout = GetGfxCommandLayout(c.id);
+        ASSERT_NE(nullptr, layout) << c.id;
+        int record = -1;
+        for (int i = 0; i < layout->itemCount; ++i)
+            if (layout->items[i].kind == '{')
+            {
+                record = i;
+                break;
+            }
+        ASSERT_GE(record, 0) << c.id;
+        EXPECT_EQ(c.size, layout->items[record].size) << c.id;
+        EXPECT_EQ(c.align, layout->items[record].align) << c.id;
+    }
+    EXPECT_EQ(nullptr, GetGfxCommandLayout(10000));
+    EXPECT_EQ(nullptr, GetGfxCommandLayout(10164));
+}
+
+// Whatever the client can write, the worker can execute.
+TEST(GfxCommandTable, EveryCommandTheClientWritesHasAHandler)
+{
+    for (uint32_t id = kGfxCmdFirst; id <= kGfxCmdLast; ++id)
+    {
+        const GfxCommandInfo* info = GetGfxCommandInfo(id);
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(id, info->id);
+        if (info->when != kGfxSentNever && info->when != kGfxSentByOtherPart)
+        {
+            EXPECT_TRUE(IsGfxCommandHandled(id)) << id << " " << info->name;
+        }
+    }
+    EXPECT_TRUE(IsGfxCommandHandled(10106));
+}
+
+// A value that does not fit before the ring's end starts at its start; an
+// 8-byte value rounded to within 8 bytes of the end moves as a whole.
+TEST(GfxCommandStream, ValuesThatDoNotFitWrapToTheRingStart)
+{
+    Watchdog watchdog;
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(256));
+    Matrix4x4f matrix;
+    // 68 bytes each: identifiers at 0, 68, 136 and 204; the fourth matrix
+    // (208..272) does not fit and starts at 0.
+    for (int i = 0; i < 4; ++i)
+    {
+        client->SetWorldMatrix(matrix);
+        std::vector<DecodedGfxCommand> commands = Drain(*client);
+        ASSERT_EQ(1u, commands.size());
+        EXPECT_EQ(static_cast<uint32_t>(68 * i), commands[0].offset);
+        EXPECT_EQ(i < 3 ? 68u * i + 4 : 0u, commands[0].end - 64) << i;
+    }
+    // Now at 64: fill with 8-byte commands up to 248, then a state command
+    // whose pointer would land at 256.
+    for (int i = 0; i < 23; ++i)
+        client->SetLODFade(0.5f);
+    std::vector<DecodedGfxCommand> fades = Drain(*client);
+    ASSERT_EQ(23u, fades.size());
+    EXPECT_EQ(240u, fades.back().offset);
+    // Identifier at 248; the pointer, rounded to 256, moves to 0 whole.
+    const DeviceBlendState* state = client->CreateBlendState(GfxBlendState{});
+    client->SetBlendState(state);
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(2u, commands.size());
+    EXPECT_EQ(10009u, commands[0].id);
+    EXPECT_EQ(248u, commands[0].offset);
+    EXPECT_EQ(0u, commands[0].values[0].offset);
+    EXPECT_EQ(8u, commands[1].offset);
+    EXPECT_EQ(16u, commands[1].values[0].offset);
+}
+
+TEST(GfxCommandStream, ByteFlagsLeaveThreeBytesUnwritten)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(1024));
+    std::memset(client->GetMainRing().GetBuffer(), 0xCD, 1024);
+    client->SetOddNegativeScale(true);
+    client->SetTextureParams(5, 2, 1, 0, 1, true, 0.0f, 0, 0);
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(2u, commands.size());
+    const uint8_t* bytes = client->GetMainRing().GetBuffer();
+    const DecodedGfxValue& flag = commands[0].values[0];
+    EXPECT_EQ('b', flag.kind);
+    EXPECT_EQ(1, bytes[flag.offset]);
+    EXPECT_EQ(0xCD, bytes[flag.offset + 1]);
+    EXPECT_EQ(0xCD, bytes[flag.offset + 3]);
+    const DecodedGfxValue& mips = commands[1].values[6];
+    EXPECT_EQ('b', mips.kind);
+    EXPECT_EQ(1, bytes[mips.offset]);
+    EXPECT_EQ(0xCD, bytes[mips.offset + 2]);
+}
+
+TEST(GfxCommandStream, CountsShapeThePayload)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    client->SetTextures(1, 0, nullptr);
+    VertexBuffer* vertices = client->CreateVertexBuffer();
+    VertexStreamSource stream{vertices, 12};
+    DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1};
+    VertexChannelBindings channels;
+    client->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, channels);
+    client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(4u, commands.size());
+    // SetTextures with count 0: the 8-byte record and nothing else.
+    EXPECT_EQ(commands[0].offset + 12, commands[0].end);
+    EXPECT_EQ(commands[0].end, commands[1].offset);
+    // No index buffer: a null first field.
+    EXPECT_EQ(10101u, commands[2].id);
+    EXPECT_EQ('p', commands[2].values[0].kind);
+    EXPECT_EQ(0u, commands[2].values[0].bits);
+    EXPECT_EQ(1u, commands[2].values[1].bits);
+    EXPECT_NE(std::string::npos, commands[2].text.find("[1] [1]"));
+    EXPECT_NE(std::string::npos, commands[3].text.find("[0] [1]"));
+    client->DeleteBuffer(vertices);
+    Drain(*client);
+}
+
+TEST(GfxCommandStream, DebugNamesCarryTheirTerminatingZero)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    client->SetTextureDebugName(3, "");
+    client->SetTextureDebugName(3, "abc");
+    client->SetRenderSurfaceDebugName(nullptr, "surface");
+    client->SetBufferDebugName(nullptr, "vb");
+    client->SetGpuProgramDebugName(nullptr, "prog");
+    client->SetLODFade(1.0f);
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(6u, commands.size());
+    const uint32_t ids[] = {10156, 10156, 10157, 10158, 10159};
+    const char* names[] = {"", "abc", "surface", "vb", "prog"};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(ids[i], commands[i].id);
+        EXPECT_EQ(std::strlen(names[i]) + 1, commands[i].values[1].bits) << i;
+        EXPECT_EQ(std::string(names[i], std::strlen(names[i]) + 1), commands[i].chars) << i;
+    }
+    // The empty name takes one 4-byte slot.
+    EXPECT_EQ(commands[0].offset + 12 + 4, commands[1].offset);
+}
+
+TEST(GfxCommandStream, DataBlocksTakeTheirFormBySizeAndRecording)
+{
+    Watchdog watchdog;
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(1024));
+    VertexBuffer* vertices = client->CreateVertexBuffer();
+    std::vector<uint8_t> bytes(513, 5);
+    client->UpdateBuffer(vertices, 0, 0, 512, bytes.data(), 0);
+    client->UpdateBuffer(vertices, 0, 0, 16, bytes.data(), 1);
+    client->UpdateBuffer(vertices, 0, 0, 16, nullptr, 0);
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(4u, commands.size());
+    EXPECT_EQ('i', commands[1].blockForm);
+    EXPECT_EQ('a', commands[2].blockForm);
+    EXPECT_EQ(0, commands[3].blockForm);
+    client->UpdateBuffer(vertices, 0, 0, 513, bytes.data(), 0);
+    commands = Drain(*client);
+    ASSERT_EQ(1u, commands.size());
+    EXPECT_EQ('s', commands[0].blockForm);
+    EXPECT_EQ(513u, commands[0].blockSize);
+    client->DeleteBuffer(vertices);
+    Drain(*client);
+}
+
+// Over half of the default ring: streamed; the same while recording: inline.
+TEST(GfxCommandStream, LargeUpdatesStreamUnlessRecorded)
+{
+    Watchdog watchdog;
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient());
+    VertexBuffer* vertices = client->CreateVertexBuffer();
+    std::vector<uint8_t> bytes(4194305, 1);
+    client->UpdateBuffer(vertices, 0, 0, bytes.size(), bytes.data(), 0);
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(2u, commands.size());
+    EXPECT_EQ('s', commands[1].blockForm);
+
+    ASSERT_TRUE(client->BeginRecording());
+    client->UpdateBuffer(vertices, 0, 0, bytes.size(), bytes.data(), 0);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, 0));
+    ASSERT_NE(nullptr, list);
+    EXPECT_GT(list->GetSize(), 4194305u);
+    BlockingRingBuffer view(list->GetData(), list->GetSize());
+    std::vector<DecodedGfxCommand> recorded = DecodeGfxCommands(view, true);
+    ASSERT_EQ(2u, recorded.size());
+    EXPECT_EQ('i', recorded[0].blockForm);
+    EXPECT_EQ(10106u, recorded[1].id);
+    ThreadSharedObject::ReleaseWithoutLabel(list);
+    client->DeleteBuffer(vertices);
+    Drain(*client);
+}
+} // namespace

@@ -1,0 +1,437 @@
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
+#include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
+#include "Runtime/Gfx/tests/ThreadedDeviceTestSupport.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+// Calls made on the calling thread whatever the mode (queries, the
+// projection conversion), ownership hand-overs and frame timing differ
+// between modes by design; everything else must match.
+bool ComparedCall(const RecordingGfxDevice::Call& call)
+{
+    static const char* const kSkipped[] = {
+        "AcquireThreadOwnership", "ReleaseThreadOwnership", "OnDeviceClientCreated", "CalculateDeviceProjectionMatrix",
+        "StereoQuery1",           "StereoQuery2",           "GetGfxLevel",           "IsValidState",
+        "BeginFrameStats",        "EndFrameStats",          "IsDeviceUsable",
+    };
+    for (const char* name : kSkipped)
+        if (call.name == name)
+            return false;
+    return true;
+}
+
+std::vector<std::string> Comparable(const std::vector<RecordingGfxDevice::Call>& calls)
+{
+    std::vector<std::string> lines;
+    for (const RecordingGfxDevice::Call& call : calls)
+        if (ComparedCall(call))
+            lines.push_back(call.name + " " + std::to_string(call.a) + " " + std::to_string(call.b) + " " +
+                            std::to_string(call.c) + " " + std::to_string(call.d));
+    return lines;
+}
+
+// One frame's worth of device use.
+void RunScenario(GfxDevice& d)
+{
+    d.InvalidateState();
+    d.SetViewport(RectInt{0, 0, 64, 32});
+    GfxBlendState blend{};
+    blend.renderTargetWriteMask = 15;
+    d.SetBlendState(d.CreateBlendState(blend));
+    d.SetBlendState(d.CreateBlendState(blend));
+    d.SetDepthState(d.CreateDepthState(GfxDepthState{1, 4}));
+    d.SetStencilState(d.CreateStencilState(GfxStencilState{}), 3);
+    d.SetRasterState(d.CreateRasterState(GfxRasterState{2, 0, 0.0f}));
+    d.SetSRGBWrite(true);
+    d.SetWireframe(false);
+    d.SetUserBackfaceMode(true);
+    d.SetForceCullMode(1);
+    d.SetGlobalDepthBias(1.0f, 2.0f);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    d.SetWorldMatrix(matrix);
+    d.SetViewMatrix(matrix);
+    d.SetProjectionMatrix(matrix);
+    d.SetScissorRect(RectInt{1, 1, 8, 8});
+    d.DisableScissor();
+
+    VertexBuffer* vertices = d.CreateVertexBuffer();
+    std::vector<uint8_t> vertexBytes(256, 7);
+    d.UpdateBuffer(vertices, 0, 1, vertexBytes.size(), vertexBytes.data(), 0);
+    IndexBuffer* indices = d.CreateIndexBuffer();
+    const uint16_t indexData[6] = {0, 1, 2, 2, 1, 3};
+    d.UpdateBuffer(indices, 0, 0, sizeof(indexData), indexData, 0);
+    VertexChannelsLayout layout;
+    std::memset(static_cast<void*>(&layout), 0, sizeof(layout));
+    VertexDeclaration* declaration = d.GetVertexDeclaration(layout);
+
+    const TextureID texture = 77;
+    std::vector<uint8_t> pixels(64, 9);
+    d.UploadTexture2D(texture, 2, pixels.data(), pixels.size(), 4, 4, 4, 1, 0, 0, 0);
+    d.SetTextureParams(texture, 2, 1, 0, 1, false, 0.0f, 0, 0);
+    const GfxTextureBinding binding{0, 0, texture};
+    d.SetTextures(1, 1, &binding);
+    CreateGpuProgramOutput output;
+    const uint8_t code[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    GpuProgram* program = d.CreateGpuProgram(1, code, sizeof(code), output);
+
+    d.BeginFrame();
+    d.BeginFrameStats();
+    RenderSurfaceSetup setup{};
+    setup.colorCount = 1;
+    d.SetRenderTargets(setup);
+    d.Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    const VertexStreamSource stream{vertices, 16};
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 6, 0, 0, 16, 1};
+    VertexChannelBindings channels;
+    d.DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
+    d.AddDrawCallStats(2, 16, 1);
+    d.ImmediateBegin(kPrimitiveTriangles, nullptr);
+    d.ImmediateVertex(1.0f, 2.0f, 3.0f);
+    d.ImmediateEnd();
+    d.EndFrameStats();
+    d.EndFrame();
+    d.PresentFrame();
+
+    if (program != nullptr)
+        d.DestroyGpuProgram(program);
+    d.DeleteBuffer(vertices);
+    d.DeleteBuffer(indices);
+    d.DeleteTexture(texture);
+}
+
+TEST(GfxDeviceClient, DirectAndThreadedClientsMakeTheSameDeviceCalls)
+{
+    Watchdog watchdog;
+    std::vector<std::string> direct;
+    {
+        RecordingClient recording(0);
+        ASSERT_TRUE(recording.started);
+        EXPECT_FALSE(recording.client->IsThreaded());
+        RunScenario(*recording.client);
+        direct = Comparable(recording.Flush());
+    }
+    std::vector<std::string> threaded;
+    {
+        RecordingClient recording(kGfxCreateThreaded);
+        ASSERT_TRUE(recording.started);
+        EXPECT_TRUE(recording.client->IsThreaded());
+        RunScenario(*recording.client);
+        threaded = Comparable(recording.Flush());
+    }
+    EXPECT_GT(direct.size(), 30u);
+    EXPECT_EQ(direct, threaded);
+}
+
+TEST(GfxDeviceClient, EqualStateDescriptionsShareOneRecordAndOneCommand)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    GfxBlendState blend{};
+    blend.srcBlend = 2;
+    EXPECT_EQ(client->CreateBlendState(blend), client->CreateBlendState(blend));
+    GfxDepthState depth{1, 3};
+    const DeviceDepthState* first = client->CreateDepthState(depth);
+    EXPECT_EQ(first, client->CreateDepthState(GfxDepthState{1, 3}));
+    EXPECT_NE(first, client->CreateDepthState(GfxDepthState{1, 4}));
+    EXPECT_EQ((std::vector<uint32_t>{10009, 10010, 10010}), DrainIds(*client));
+}
+
+TEST(GfxDeviceClient, CountsBeyondTheWorkersArraysAreRefused)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    VertexStreamSource streams[5] = {};
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1};
+    VertexChannelBindings channels;
+    std::vector<uint32_t> sizes(17, 16);
+    std::vector<ConstantBufferHandle> boxes(17, nullptr);
+    {
+        LogCapture log;
+        log.Expect("DrawBuffers: at most 4 vertex streams");
+        log.Expect("CreateComputeConstantBuffers: at most 16 buffers");
+        client->DrawBuffers(nullptr, streams, 5, &range, 1, nullptr, channels);
+        client->CreateComputeConstantBuffers(17, sizes.data(), boxes.data());
+    }
+    EXPECT_TRUE(DrainIds(*client).empty());
+    EXPECT_EQ(nullptr, boxes[0]);
+}
+
+TEST(GfxDeviceClient, UnchangedSettingsAndClosedFramesWriteNothing)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    client->SetInvertProjectionMatrix(false);
+    client->EndFrame();
+    EXPECT_TRUE(DrainIds(*client).empty());
+    client->SetInvertProjectionMatrix(true);
+    client->SetInvertProjectionMatrix(true);
+    EXPECT_EQ((std::vector<uint32_t>{10007}), DrainIds(*client));
+}
+
+TEST(GfxDeviceClient, ASecondPresentAsksForNoSignal)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    client->PresentFrame();
+    client->PresentBackBuffer();
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(2u, commands.size());
+    EXPECT_EQ(1u, commands[0].values[0].bits);
+    EXPECT_EQ(0u, commands[1].values[0].bits);
+    EXPECT_EQ(1u, commands[0].values[4].bits);
+    EXPECT_EQ(2u, commands[1].values[4].bits);
+}
+
+TEST(GfxDeviceClient, BeginFrameWaitsOnceForPendingPresents)
+{
+    Watchdog watchdog;
+    RecordingClient recording(kGfxCreateThreaded);
+    GfxDeviceClient& client = *recording.client;
+    client.BeginFrame();
+    client.PresentFrame();
+    client.PresentFrame();
+    EXPECT_TRUE(client.IsPresentPending());
+    client.BeginFrame(); // one signal answers the two presents
+    EXPECT_FALSE(client.IsPresentPending());
+    client.BeginFrame(); // nothing pending: no wait
+    EXPECT_EQ(2, recording.Count("PresentBackBuffer"));
+}
+
+TEST(GfxDeviceClient, CPUFencesWaitForTheWorker)
+{
+    Watchdog watchdog;
+    RecordingClient recording(kGfxCreateThreaded);
+    GfxDeviceClient& client = *recording.client;
+    const uint32_t fence = client.InsertCPUFence();
+    EXPECT_EQ(1u, fence);
+    client.WaitOnCPUFence(fence);
+    EXPECT_GE(client.GetWorker()->GetFencesPassed(), 1);
+
+    LogCapture log;
+    log.Expect("CPU fence is invalid or very old!");
+    client.WaitOnCPUFence(client.GetNextCPUFence());
+}
+
+TEST(GfxDeviceClient, DirectClientsHaveNoFences)
+{
+    RecordingClient recording(0);
+    EXPECT_EQ(0u, recording.client->InsertCPUFence());
+    EXPECT_EQ(0u, recording.client->GetNextCPUFence());
+    recording.client->WaitOnCPUFence(5);
+}
+
+TEST(GfxDeviceClient, NestedOwnershipWritesOnePair)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096, kGfxCreateNoWorkerWaits));
+    client->AcquireThreadOwnership();
+    EXPECT_FALSE(client->IsSerializing());
+    client->AcquireThreadOwnership();
+    client->ReleaseThreadOwnership();
+    EXPECT_FALSE(client->IsSerializing());
+    client->ReleaseThreadOwnership();
+    EXPECT_TRUE(client->IsSerializing());
+    EXPECT_EQ((std::vector<uint32_t>{10117, 10116}), DrainIds(*client));
+}
+
+TEST(GfxDeviceClient, OwnershipHandsTheDeviceToTheCallingThread)
+{
+    Watchdog watchdog;
+    RecordingClient recording(kGfxCreateThreaded);
+    GfxDeviceClient& client = *recording.client;
+    client.AcquireThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    client.SetViewport(RectInt{0, 0, 5, 5}); // straight to the device
+    EXPECT_EQ(1, recording.device->Count("SetViewport"));
+    client.ReleaseThreadOwnership();
+    EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+    client.SetViewport(RectInt{0, 0, 6, 6});
+    EXPECT_EQ(2, recording.Count("SetViewport"));
+}
+
+TEST(GfxDeviceClient, TextureUploadsCannotBeRecorded)
+{
+    std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateClientOnly));
+    ASSERT_TRUE(client->Start(kGfxRendererNone));
+    ASSERT_TRUE(client->BeginRecording());
+    const uint8_t pixels[16] = {};
+    client->UploadTexture2D(4, 2, pixels, sizeof(pixels), 2, 2, 4, 1, 0, 0, 0);
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(&list);
+    EXPECT_FALSE(client->EndRecording(&list, 0));
+    EXPECT_EQ(nullptr, list);
+    EXPECT_FALSE(client->IsRecording());
+    // The queue was reset: the next recording succeeds.
+    ASSERT_TRUE(client->BeginRecording());
+    client->SetViewport(RectInt{1, 2, 3, 4});
+    EXPECT_TRUE(client->EndRecording(&list, 0));
+    ASSERT_NE(nullptr, list);
+    ThreadSharedObject::ReleaseWithoutLabel(list);
+}
+
+TEST(GfxDeviceClient, RenderTargetsAreKeptOnTheClient)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    RenderSurfaceBase* color = client->AllocRenderSurface(true);
+    RenderSurfaceSetup setup{};
+    for (RenderSurfaceBase*& entry : setup.color)
+        entry = color;
+    setup.colorCount = 0;
+    client->SetRenderTargets(setup);
+    for (int i = 0; i < kMaxColorRenderTargets; ++i)
+        EXPECT_EQ(nullptr, client->GetActiveRenderColorSurface(i));
+    EXPECT_EQ(0, client->GetActiveRenderTargetCount());
+    client->DeallocRenderSurface(color);
+    Drain(*client);
+}
+
+TEST(GfxDeviceClient, MismatchedSurfacesAreReportedAndStillApplied)
+{
+    RecordingClient recording(0);
+    GfxDeviceClient& client = *recording.client;
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(1, 64, 64, 1, 1, 2, 0, 0);
+    RenderSurfaceBase* depth = client.CreateRenderDepthSurface(2, 32, 32, 1, 2, 0, 0);
+    RenderSurfaceSetup setup{};
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    {
+        LogCapture log;
+        log.Expect("Dimensions of color surface does not match dimensions of depth surface");
+        client.SetRenderTargets(setup);
+    }
+    EXPECT_EQ(color, client.GetActiveRenderColorSurface(0));
+    EXPECT_EQ(64, client.GetActiveRenderSurfaceWidth());
+    EXPECT_EQ(1, recording.device->Count("SetRenderTargets"));
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(depth);
+}
+
+class CountedProgram : public GpuProgram
+{
+public:
+    explicit CountedProgram(std::atomic<int>& destroyed) : m_Destroyed(destroyed) {}
+    ~CountedProgram() override { ++m_Destroyed; }
+    const uint8_t* ApplyGpuProgram(const GpuProgramParamTable&, const uint8_t* buffer) override { return buffer; }
+
+private:
+    std::atomic<int>& m_Destroyed;
+};
+
+TEST(GfxDeviceClient, ProgramsDieAtOnceOnTheOwnerThread)
+{
+    Watchdog watchdog;
+    RecordingClient recording(kGfxCreateThreaded);
+    GfxDeviceClient& client = *recording.client;
+    std::atomic<int> destroyed{0};
+    client.AcquireThreadOwnership();
+    client.DestroyGpuProgram(new CountedProgram(destroyed));
+    EXPECT_EQ(1, destroyed.load());
+    client.ReleaseThreadOwnership();
+    // From a thread that does not own the device the program travels.
+    client.DestroyGpuProgram(new CountedProgram(destroyed));
+    recording.Flush();
+    EXPECT_EQ(2, destroyed.load());
+}
+
+TEST(GfxDeviceClient, AClientWithoutDeviceAnswersTheDefaults)
+{
+    std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateClientOnly));
+    ASSERT_TRUE(client->Start(kGfxRendererOpenGLES3x));
+    EXPECT_EQ(0, client->GetGfxLevel());
+    EXPECT_TRUE(client->IsValidState());
+    EXPECT_EQ(kGfxRendererNone, client->GetRenderer());
+    EXPECT_EQ(1, client->GetDeviceSetting());
+}
+
+TEST(GfxDeviceClient, GettersAnswerFromTheClient)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -5.0f));
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+    client->SetViewMatrix(view);
+    client->SetWorldMatrix(world);
+    EXPECT_FLOAT_EQ(1.0f, client->GetWorldViewMatrix().GetPtr()[12]);
+    EXPECT_FLOAT_EQ(-5.0f, client->GetWorldViewMatrix().GetPtr()[14]);
+    client->SetScissorRect(RectInt{1, 2, 3, 4});
+    EXPECT_TRUE(client->IsScissorEnabled());
+    EXPECT_EQ((RectInt{1, 2, 3, 4}), client->GetScissorRect());
+    client->DisableScissor();
+    EXPECT_FALSE(client->IsScissorEnabled());
+    client->SetWireframe(true);
+    EXPECT_TRUE(client->GetWireframe());
+    client->CopyBuiltinParamValues(*client);
+    EXPECT_EQ(1, client->GetActiveRenderTargetCount());
+    Drain(*client);
+}
+
+// Proxies.
+
+TEST(GfxDeviceClientProxies, BufferWritesStageOnTheClient)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    VertexBuffer* vertices = client->CreateVertexBuffer();
+    client->UpdateBuffer(vertices, 0, 0, 100, nullptr, 0);
+    ThreadedBuffer* proxy = static_cast<ThreadedBuffer*>(static_cast<GfxBuffer*>(vertices));
+    void* staging = client->BeginBufferWrite(vertices, 0, 0);
+    ASSERT_NE(nullptr, staging);
+    EXPECT_EQ(100u, proxy->stagingSize);
+    client->EndBufferWrite(vertices, 0);
+    EXPECT_EQ(nullptr, proxy->stagingBlock);
+    EXPECT_EQ((std::vector<uint32_t>{10096, 10098}), DrainIds(*client));
+    std::memset(client->BeginBufferWrite(vertices, 8, 16), 1, 16);
+    client->EndBufferWrite(vertices, 16);
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(1u, commands.size());
+    EXPECT_EQ(10099u, commands[0].id);
+    EXPECT_EQ(8u, commands[0].values[1].bits);
+    EXPECT_EQ(16u, commands[0].values[2].bits);
+    client->DeleteBuffer(vertices);
+    Drain(*client);
+}
+
+TEST(GfxDeviceClientProxies, OneLayoutOneDeclaration)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    VertexChannelsLayout layout;
+    std::memset(static_cast<void*>(&layout), 0, sizeof(layout));
+    VertexDeclaration* first = client->GetVertexDeclaration(layout);
+    EXPECT_EQ(first, client->GetVertexDeclaration(layout));
+    EXPECT_EQ((std::vector<uint32_t>{10100}), DrainIds(*client));
+}
+
+TEST(GfxDeviceClientProxies, PoseBuffersWithoutRealBufferAreOnlyFreed)
+{
+    Watchdog watchdog;
+    RecordingClient recording(kGfxCreateThreaded);
+    void* pose = recording.client->CreateGPUSkinPoseBuffer();
+    ASSERT_NE(nullptr, pose);
+    recording.client->DeleteGPUSkinPoseBuffer(pose);
+    EXPECT_EQ(1, recording.Count("CreateGPUSkinPoseBuffer"));
+    EXPECT_EQ(0, recording.Count("DeleteGPUSkinPoseBuffer"));
+}
+
+TEST(GfxDeviceClientProxies, NullComputeBoxesDoNothing)
+{
+    std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+    ComputeProgramHandle box = nullptr;
+    client->DestroyComputeProgram(box);
+    EXPECT_TRUE(DrainIds(*client).empty());
+    box = client->CreateComputeProgram(reinterpret_cast<const uint8_t*>("code"), 4);
+    client->DestroyComputeProgram(box);
+    EXPECT_EQ(nullptr, box);
+    std::vector<DecodedGfxCommand> commands = Drain(*client);
+    ASSERT_EQ(2u, commands.size());
+    EXPECT_EQ(10135u, commands[0].id);
+    EXPECT_EQ(10136u, commands[1].id);
+}
+} // namespace
