@@ -869,38 +869,45 @@ void GfxDeviceClient::AddBatchingStats(int primitives, int vertices, int objects
     });
 }
 
-void GfxDeviceClient::BeginDynamicBatching(int shaderChannels, uint32_t channelsInVBO, size_t maxVertices,
-                                           size_t maxIndices, GfxPrimitiveType topology)
+void GfxDeviceClient::BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask,
+                                           uint32_t vertexStride, VertexDeclaration* declaration,
+                                           size_t vertexCount, size_t indexCount, GfxPrimitiveType topology)
 {
-    ORVEX_THREADED_OR_FORWARD(BeginDynamicBatching(shaderChannels, channelsInVBO, maxVertices, maxIndices, topology),
-                              10038, {
-                                  const uint8_t bindings[36] = {};
-                                  w.BeginRecord();
-                                  w.Opaque(bindings, sizeof(bindings));
-                                  w.I32(shaderChannels);
-                                  w.I32(static_cast<int32_t>(channelsInVBO));
-                                  w.Ptr(nullptr);
-                                  w.U64(maxVertices);
-                                  w.U64(maxIndices);
-                                  w.I32(topology);
-                              });
+    static_assert(sizeof(VertexChannelBindings) == 36, "the command row carries the bindings in 36 bytes");
+    ORVEX_THREADED_OR_FORWARD(
+        BeginDynamicBatching(pass, channelMask, vertexStride, declaration, vertexCount, indexCount, topology),
+        10038, {
+            w.BeginRecord();
+            w.Opaque(&pass, sizeof(pass));
+            w.I32(static_cast<int32_t>(channelMask));
+            w.I32(static_cast<int32_t>(vertexStride));
+            w.Ptr(declaration);
+            w.U64(vertexCount);
+            w.U64(indexCount);
+            w.I32(topology);
+        });
 }
 
-void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex,
-                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex,
+                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                       uint32_t transformFlags)
 {
-    ORVEX_THREADED_OR_FORWARD(DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, indexCount), 10040, {
-        uint8_t description[96] = {};
-        std::memcpy(description, &vertices, sizeof(vertices));
-        w.BeginRecord();
-        w.Matrix(matrix);
-        w.Opaque(description, sizeof(description));
-        w.I32(static_cast<int32_t>(firstVertex));
-        w.I32(static_cast<int32_t>(vertexCount));
-        w.U64(reinterpret_cast<uintptr_t>(indices));
-        w.I32(static_cast<int32_t>(indexCount));
-        w.I32(0);
-    });
+    ORVEX_THREADED_OR_FORWARD(
+        DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags), 10040, {
+            // The vertex data travels by address: the batch is drawn before
+            // the caller's meshes can change.
+            uint8_t description[96] = {};
+            const VertexData* address = &vertices;
+            std::memcpy(description, &address, sizeof(address));
+            w.BeginRecord();
+            w.Matrix(world);
+            w.Opaque(description, sizeof(description));
+            w.I32(static_cast<int32_t>(firstVertex));
+            w.I32(static_cast<int32_t>(vertexCount));
+            w.U64(reinterpret_cast<uintptr_t>(indices));
+            w.I32(static_cast<int32_t>(indexCount));
+            w.I32(static_cast<int32_t>(transformFlags));
+        });
 }
 
 void GfxDeviceClient::EndDynamicBatching(int transformType)

@@ -139,10 +139,12 @@ public:
     void SyncAllGeometryJobs() override;
 
     void AddBatchingStats(int primitives, int vertices, int objects) override;
-    void BeginDynamicBatching(int shaderChannels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices,
+    void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride,
+                              VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
                               GfxPrimitiveType topology) override;
-    void DynamicBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex,
-                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) override;
+    void DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                          uint32_t transformFlags) override;
     void EndDynamicBatching(int transformType) override;
     void AddDrawCallStats(int primitives, int vertices, int objects) override;
     void AddSetPassCallStat() override;

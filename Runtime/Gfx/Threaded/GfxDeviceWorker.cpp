@@ -389,18 +389,17 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
     }
     case 10038:
     {
-        const void* rec = r.BeginRecord();
-        r.Opaque();
-        const int second = r.I32();
-        const uint32_t third = static_cast<uint32_t>(r.I32());
-        r.Ptr();
-        const uint64_t fifth = r.U64();
-        const uint64_t sixth = r.U64();
-        const int seventh = r.I32();
-        (void)rec;
-        (void)seventh;
-        d.BeginDynamicBatching(second, third, static_cast<size_t>(fifth), static_cast<size_t>(sixth),
-                               static_cast<GfxPrimitiveType>(Field<int32_t>(rec, 72)));
+        r.BeginRecord();
+        VertexChannelBindings pass;
+        std::memcpy(static_cast<void*>(&pass), r.Opaque(), sizeof(pass));
+        const uint32_t channelMask = static_cast<uint32_t>(r.I32());
+        const uint32_t vertexStride = static_cast<uint32_t>(r.I32());
+        VertexDeclaration* declaration = static_cast<VertexDeclaration*>(r.Ptr());
+        const uint64_t vertexCount = r.U64();
+        const uint64_t indexCount = r.U64();
+        const int topology = r.I32();
+        d.BeginDynamicBatching(pass, channelMask, vertexStride, declaration, static_cast<size_t>(vertexCount),
+                               static_cast<size_t>(indexCount), static_cast<GfxPrimitiveType>(topology));
         break;
     }
     case 10039:
@@ -420,16 +419,17 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
     case 10040:
     {
         r.BeginRecord();
-        Matrix4x4f matrix(r.Matrix());
-        const void* vertices;
+        Matrix4x4f world(r.Matrix());
+        const VertexData* vertices;
         std::memcpy(&vertices, r.Opaque(), sizeof(vertices));
         const uint32_t firstVertex = static_cast<uint32_t>(r.I32());
         const uint32_t vertexCount = static_cast<uint32_t>(r.I32());
         const uint64_t indices = r.U64();
         const uint32_t indexCount = static_cast<uint32_t>(r.I32());
-        r.I32();
-        d.DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount,
-                           reinterpret_cast<const uint16_t*>(static_cast<uintptr_t>(indices)), indexCount);
+        const uint32_t transformFlags = static_cast<uint32_t>(r.I32());
+        d.DynamicBatchMesh(world, *vertices, firstVertex, vertexCount,
+                           reinterpret_cast<const uint16_t*>(static_cast<uintptr_t>(indices)), indexCount,
+                           transformFlags);
         release = true;
         break;
     }

@@ -26,27 +26,12 @@ using zembla::Ref;
 
 namespace
 {
-// This program starts the scripting runtime without the engine's class list;
-// engine objects with handles need it (each test runs in its own process).
-void EnsureEngineClasses()
-{
-    static bool s_Done = false;
-    if (s_Done)
-        return;
-    s_Done = true;
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    InitializeGameManagerClassIDs();
-    GetScriptingManager().RebuildClassIDToScriptingClass();
-}
-
 // A game object listed under "data/stars" in the resource table, and a text
 // asset reached through a handle of its own (this program's class list leaves
 // text assets out, so the table cannot hand out their handles here).
 class ResourcesTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureEngineClasses(); }
     void SetUp() override
     {
         m_Resources = ProduceObjectOfClass<ResourceManager>(kMemBaseObject, kCreationModeRegister);
@@ -139,7 +124,6 @@ namespace
 class SceneLoadBindingTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureEngineClasses(); }
     void SetUp() override
     {
         m_Build = static_cast<BuildSettings*>(
