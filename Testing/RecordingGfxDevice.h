@@ -41,13 +41,6 @@ public:
     {
         FreeDeviceResources();
         DestroyDynamicVBO();
-        // The back-buffer records are the device's own copies.
-        for (RenderSurfaceBase** record : {&m_BackBufferColor, &m_BackBufferDepth})
-        {
-            if (*record != nullptr)
-                GfxDevice::DeallocRenderSurface(*record);
-            *record = nullptr;
-        }
     }
 
     void InvalidateState() override

@@ -56,6 +56,10 @@ protected:
         m_Window.reset();
         ReleaseScreenManager();
         SetGfxDevice(nullptr);
+        // The device's copies of the main display's surfaces.
+        for (RenderSurfaceBase* record : {m_Device.GetBackBufferColorSurface(), m_Device.GetBackBufferDepthSurface()})
+            if (record != nullptr)
+                m_Device.DeallocRenderSurface(record);
         ios::SetSelectedRenderingAPI(ios::apiOpenGLES3);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
