@@ -19,6 +19,7 @@
 #include "Classes/UI/OrvexRenderingView.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -46,6 +47,7 @@ Scene& GetScene()
         Scene made;
         if (!ios::CreateEAGLContext(3))
             return made;
+        CreateFileSystem();
         ios::EAGLContext::SetCurrentContext(ios::GetMainEAGLContext());
         ios::SetSelectedRenderingAPI(ios::apiOpenGLES3);
         ios::ResetScreens(kScreenW / 2.0, kScreenH / 2.0, 2.0);
@@ -87,6 +89,18 @@ void Draw(const OrvexDisplaySurfaceGLES* surface)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+// 1 when the screen shows the drawn colour after the last present.
+double ScreenShowsTheFrame(const OrvexDisplaySurfaceGLES* surface)
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    uint8_t rgba[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface->systemFB);
+    glReadPixels(kScreenW / 2, kScreenH / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
+    return rgba[0] == 51 && rgba[1] == 102 && rgba[2] == 153 ? 1.0 : 0.0;
+}
+
 void PresentThroughTheDisplay(benchmark::State& state)
 {
     if (!GetScene().ready)
@@ -101,6 +115,7 @@ void PresentThroughTheDisplay(benchmark::State& state)
         DisplayManager::Instance().present();
         glFinish();
     }
+    state.counters["screen_ok"] = ScreenShowsTheFrame(surface);
 }
 BENCHMARK(PresentThroughTheDisplay)->Unit(benchmark::kMicrosecond);
 
@@ -134,6 +149,7 @@ void PresentWithDirectGLCalls(benchmark::State& state)
         glFlush();
         glFinish();
     }
+    state.counters["screen_ok"] = ScreenShowsTheFrame(surface);
     // The device's bindings no longer match GL.
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();

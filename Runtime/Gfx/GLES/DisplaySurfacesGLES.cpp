@@ -149,7 +149,9 @@ void BlitToDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, 
     const uint32_t from = targets->GetFramebufferForColorSurface(static_cast<RenderSurfaceGLES*>(source));
     const RectIntGLES sourceRect{0, 0, source->width, source->height};
     const RectIntGLES destinationRect{0, 0, color->width, color->height};
-    device.callLayer().BlitFramebuffer(from, 0, found->second, 0, sourceRect, destinationRect, 0);
+    // Read attachment 3: colour attachment 0 (0 would be none).
+    constexpr int kReadColorAttachment0 = 3;
+    device.callLayer().BlitFramebuffer(from, kReadColorAttachment0, found->second, 0, sourceRect, destinationRect, 0);
     targets->ForgetAppliedState();
 }
 
