@@ -2,7 +2,11 @@
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
+#include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/Application.h"
+#include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Input/SensorServices.h"
@@ -111,13 +115,24 @@ void HeadlessPlayerShutdown() { EntryShutdown(); }
 
 namespace
 {
-// The shell without a graphics device: the engine's graphics stage runs
-// without one, everything else as on the device.
+// The shell on this machine: the OpenGL ES device on the software
+// rasteriser when a rendering context could be made, otherwise without a
+// graphics device (the engine's graphics stage runs without one); everything
+// else as on the device.
 class HeadlessAppController : public OrvexAppController
 {
 protected:
     void initGraphics() override
     {
+        const int api = ios::OrvexSelectedRenderingAPI();
+        if (ios::GetMainEAGLContext() != nullptr && (api == ios::apiOpenGLES2 || api == ios::apiOpenGLES3))
+        {
+            InstallDisplayHooksGLES();
+            if (InitializeGfxDevice(0) != nullptr)
+                callbackGfxInited();
+            else
+                GetDisplayHooksGLES() = DisplayHooksGLES();
+        }
         if (!PlayerInitEngineGraphics())
             FailStartup("gfx intialization failed");
         GetSensorServices().startMotionSensors();

@@ -1,6 +1,14 @@
 #include "Classes/OrvexAppController.h"
 #include "Runtime/iOS/Shell/OrvexFrameStats.h"
 
+#include "Classes/Orvex/DisplayManager.h"
+#include "Classes/Orvex/OrvexDisplaySurfaceGLES.h"
+#include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
+#include "Classes/OrvexView.h"
+#include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/iOS/Shell/DisplayEntries.h"
+
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
@@ -103,11 +111,26 @@ void OrvexAppController::repaintDisplayLink()
 
 void OrvexAppController::repaint()
 {
+    checkOrientationRequest();
+    if (m_OrvexView != nullptr)
+        m_OrvexView->recreateGLESSurfaceIfNeeded();
     EntryBeforeRepaint();
     if (EntryIsPaused())
         return;
+    RepaintFrame();
+}
+
+void RepaintFrame()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    // The frame runs on the main display's context (nothing changes under Metal).
+    EAGLContextScope scope(main != nullptr ? main->surface() : nullptr);
     EntryUpdateInput();
+    EntryBeginFrame(GetMainDisplayColorBuffer(), GetMainDisplayDepthBuffer());
+    StartDisplayFrameRendering();
     EntryRunFrame();
+    DisplayManager::Instance().endFrameRendering();
+    EntryCommitFrame();
     // Pending input is handled once, without waiting, before the next frame.
     if (s_AcceptInputEveryFrame)
         ios::RunMainLoopOnce(0.0);
@@ -116,6 +139,15 @@ void OrvexAppController::repaint()
 void OrvexAppController::callbackGfxInited()
 {
     GetOrvexShellState().gfxInited = true;
+    const int api = ios::OrvexSelectedRenderingAPI();
+    if (api == ios::apiMetal)
+        InitRenderingMTL();
+    else if (ios::GetMainEAGLContext() != nullptr)
+    {
+        EAGLContextScope scope(GetMainDisplayEAGLContext() != nullptr ? GetMainDisplayEAGLContext()
+                                                                      : ios::GetMainEAGLContext());
+        InitRenderingGLES();
+    }
     shouldAttachRenderDelegate();
 }
 
@@ -125,6 +157,32 @@ void OrvexAppController::callbackPresent(const OrvexFrameStats*)
     if (state.skipPresent || state.didResignActive)
         return;
     ++m_PresentCount;
+    DisplayManager::Instance().present();
+}
+
+namespace
+{
+bool StartRenderingGLES(int)
+{
+    InitMainDisplayRendering();
+    ios::EAGLContext* context = GetMainDisplayEAGLContext();
+    if (context == nullptr)
+        return false;
+    MakeEAGLContextCurrent(context);
+    return true;
+}
+
+void PresentFrameGLES(const GfxDeviceStats&) { PresentFrameToShell(); }
+
+void MakeMainDisplayContextCurrent() { MakeEAGLContextCurrent(GetMainDisplayEAGLContext()); }
+} // namespace
+
+void InstallDisplayHooksGLES()
+{
+    DisplayHooksGLES& hooks = GetDisplayHooksGLES();
+    hooks.startRendering = &StartRenderingGLES;
+    hooks.presentFrame = &PresentFrameGLES;
+    hooks.makeMainContextCurrent = &MakeMainDisplayContextCurrent;
 }
 
 void OrvexAppController::callbackFramerateChange(int32_t frameRate)

@@ -2,11 +2,14 @@
 
 #include "Classes/OrvexSensors.h"
 #include "Classes/OrvexView.h"
+#include "Classes/Orvex/DisplayManager.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/OrvexViewController.h"
 
 #include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/Foundation/SystemLog.h"
+#include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
@@ -136,6 +139,8 @@ OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0
 
 OrvexAppController::~OrvexAppController()
 {
+    // The main display's surface points at this controller's view and window.
+    DisplayManager::Destroy();
     if (s_Controller == this)
         s_Controller = nullptr;
 }
@@ -155,6 +160,8 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
         KeyboardDelegate::Initialize();
     InstallKeyboardController(true);
     selectRenderingAPI();
+    OrvexRenderingView::InitializeForAPI(ios::OrvexSelectedRenderingAPI());
+    createViewHierarchy();
     preStartOrvex();
     return true;
 }
@@ -207,6 +214,8 @@ void OrvexAppController::didReceiveMemoryWarning() { PrintLifeCycleLine("WARNING
 void OrvexAppController::willTerminate()
 {
     PrintLifeCycleLine("-> applicationWillTerminate()");
+    // The displays' buffers go while the graphics device is still there.
+    DisplayManager::Destroy();
     EntryShutdown();
     StopMotionSensors();
 }
@@ -225,7 +234,11 @@ bool OrvexAppController::openURL(const std::string& url, const std::string& sour
     return true;
 }
 
-void OrvexAppController::initGraphics() { EntryInitGraphics(); }
+void OrvexAppController::initGraphics()
+{
+    InstallDisplayHooksGLES();
+    EntryInitGraphics();
+}
 
 void OrvexAppController::startOrvex()
 {
@@ -243,9 +256,14 @@ void OrvexAppController::startOrvex()
 
 void OrvexAppController::showGameUI()
 {
-    // The game view in points: the phone's 320 x 480 until the screen reports its size.
-    CreateMainOrvexView(320.0, 480.0);
+    createViewHierarchy();
+    m_OrvexView->recreateGLESSurface();
+    m_Window->AddSubview(m_RootView);
+    m_Window->SetRootViewController(m_RootController);
+    m_Window->BringSubviewToFront(m_RootView);
+    // The first frame comes from the display link, as every other one.
     s_State.appReady = true;
+    ios::SetViewAnimationsEnabled(true);
 }
 
 const char* GetAppBundlePath()

@@ -4,8 +4,18 @@
 #include <functional>
 #include <memory>
 
+#include "Classes/Orvex/DisplaySurface.h"
 #include "Platform/iOS/QuartzCore/DisplayLink.h"
 #include "Platform/iOS/UIKit/Application.h"
+#include "Platform/iOS/UIKit/Screen.h"
+
+class OrvexView;
+class OrvexViewControllerBase;
+namespace ios
+{
+class UIViewController;
+class UIView;
+} // namespace ios
 
 // The application delegate: launches the engine core in two halves (without
 // graphics when launching finishes, with graphics on the first activation),
@@ -59,6 +69,38 @@ public:
     // The game view is shown and the engine fully started.
     void showGameUI();
 
+    // View handling (OrvexAppController+ViewHandling.cpp): the window's view
+    // hierarchy, the root view controllers and orientation changes.
+    OrvexView* createOrvexView();
+    OrvexViewControllerBase* createAutorotatingOrvexViewController();
+    OrvexViewControllerBase* createOrvexViewControllerForOrientation(int orientation);
+    OrvexViewControllerBase* createRootViewControllerForOrientation(int orientation);
+    OrvexViewControllerBase* createRootViewController();
+    void willStartWithViewController(OrvexViewControllerBase* controller);
+    void willTransitionToViewController(ios::UIViewController* to, ios::UIViewController* from);
+    void transitionToViewController(OrvexViewControllerBase* controller);
+    void interfaceWillChangeOrientationTo(int orientation);
+    void interfaceDidChangeOrientationFrom(int orientation);
+    void updateAppOrientation(int orientation);
+    // The window, game view and main display at launch, then the root controller.
+    void createViewHierarchy();
+    void createUI();
+    void orientInterface(int orientation);
+    void orientOrvex(int orientation) { orientInterface(orientation); }
+    // At the start of every repaint: a script's orientation request or a
+    // switch to or from automatic rotation.
+    void checkOrientationRequest();
+    ios::ScreenWindow* window() const { return m_Window.get(); }
+    OrvexView* orvexView() const { return m_OrvexView; }
+    ios::UIView* rootView() const { return m_RootView; }
+    OrvexViewControllerBase* rootViewController() const { return m_RootController; }
+    OrvexViewControllerBase* viewControllerForOrientation(int slot) const;
+
+    // The render delegate's hooks around the main display's surface.
+    virtual void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) { (void)params; }
+    virtual void onAfterMainDisplaySurfaceRecreate() {}
+    virtual void onFrameResolved() {}
+
 protected:
     // The engine's graphics start; the headless player starts it without a device.
     virtual void initGraphics();
@@ -66,6 +108,12 @@ protected:
 private:
     std::unique_ptr<ios::DisplayLink> m_DisplayLink;
     int64_t m_CurOrientation;
+    std::unique_ptr<ios::ScreenWindow> m_Window;
+    OrvexView* m_OrvexView = nullptr;
+    ios::UIView* m_RootView = nullptr;
+    OrvexViewControllerBase* m_RootController = nullptr;
+    // Slot 0 the autorotating controller, 1 to 4 the fixed ones.
+    std::unique_ptr<OrvexViewControllerBase> m_ViewControllerForOrientation[5];
     std::function<void()> m_QuitHandler;
     int64_t m_PresentCount;
 };
@@ -97,6 +145,11 @@ void ProcessStart(int argc, const char** argv);
 
 // Called by the core after a frame in which a quit was requested.
 void QuitApplication();
+// One engine frame (also drawn by the view code after a surface rebuild).
+void RepaintFrame();
+// The OpenGL ES device's display hooks: start rendering on the main
+// display's context, present through the display manager.
+void InstallDisplayHooksGLES();
 
 // Folders, cached for the process's life; null when the platform has none.
 const char* GetAppBundlePath();

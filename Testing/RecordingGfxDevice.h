@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
@@ -520,6 +522,65 @@ public:
     int GetRenderSurfaceRecordSize(bool color) const override
     {
         return static_cast<int>(sizeof(RenderSurfaceBase));
+    }
+    // Display surfaces: recorded with the GPU object names (texture, renderbuffer, format, width).
+    RenderSurfaceBase* WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                          uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc) override
+    {
+        Record(color ? "WrapDisplaySurface.color" : "WrapDisplaySurface.depth", texture, renderbuffer, format,
+               desc.width);
+        return GfxDevice::WrapDisplaySurface(existing, color, texture, renderbuffer, format, desc);
+    }
+    RenderSurfaceBase* UpdateDummyDisplaySurface(RenderSurfaceBase* existing, bool color,
+                                                 const DisplaySurfaceDesc& desc) override
+    {
+        Record(color ? "UpdateDummyDisplaySurface.color" : "UpdateDummyDisplaySurface.depth", desc.width,
+               desc.height, desc.samples);
+        return GfxDevice::UpdateDummyDisplaySurface(existing, color, desc);
+    }
+    // The Metal textures wrapped last, by surface record.
+    RenderSurfaceBase* WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture, void* resolve,
+                                               const DisplaySurfaceDesc& desc) override
+    {
+        Record("WrapMetalDisplaySurface", reinterpret_cast<intptr_t>(texture), reinterpret_cast<intptr_t>(resolve),
+               desc.width, desc.samples);
+        RenderSurfaceBase* surface = GfxDevice::WrapMetalDisplaySurface(existing, texture, resolve, desc);
+        m_MetalTextures[surface] = {texture, resolve};
+        return surface;
+    }
+    RenderSurfaceBase* WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
+                                                    const DisplaySurfaceDesc& desc) override
+    {
+        Record("WrapMetalDepthDisplaySurface", reinterpret_cast<intptr_t>(depth), reinterpret_cast<intptr_t>(stencil),
+               desc.width, desc.samples);
+        RenderSurfaceBase* surface = GfxDevice::WrapMetalDepthDisplaySurface(existing, depth, stencil, desc);
+        m_MetalTextures[surface] = {depth, stencil};
+        return surface;
+    }
+    std::pair<void*, void*> metalTexturesOf(const RenderSurfaceBase* surface) const
+    {
+        auto found = m_MetalTextures.find(surface);
+        return found != m_MetalTextures.end() ? found->second : std::pair<void*, void*>{nullptr, nullptr};
+    }
+    void DestroyDisplaySurface(RenderSurfaceBase* surface) override
+    {
+        Record("DestroyDisplaySurface");
+        m_MetalTextures.erase(surface);
+        GfxDevice::DestroyDisplaySurface(surface);
+    }
+    void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer) override
+    {
+        Record("RegisterDisplayFramebuffer", framebuffer, reinterpret_cast<intptr_t>(color),
+               reinterpret_cast<intptr_t>(depth));
+    }
+    void BindDisplayFramebuffer(int kind, uint32_t framebuffer) override
+    {
+        Record("BindDisplayFramebuffer", kind, framebuffer);
+    }
+    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth) override
+    {
+        Record("BlitToDisplaySurface", reinterpret_cast<intptr_t>(source), reinterpret_cast<intptr_t>(color),
+               reinterpret_cast<intptr_t>(depth));
     }
     RenderSurfaceBase* AllocRenderSurface(bool color) override
     {
@@ -1137,6 +1198,7 @@ private:
     }
 
     int m_NextComputeBufferID = 1;
+    std::map<const RenderSurfaceBase*, std::pair<void*, void*>> m_MetalTextures;
     bool m_Valid = true;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;

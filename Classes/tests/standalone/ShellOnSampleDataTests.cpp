@@ -172,6 +172,8 @@ TEST(ShellOnSampleData, AQuitRequestEndsAfterThatFramesCleanUp)
 void RunWithoutDevice()
 {
     StartChild(false);
+    // The OpenGL ES device starts on this machine: its creation is made to fail.
+    GetGfxDeviceFactoryHooks().createGLES = [](int, bool) -> GfxDevice* { return nullptr; };
     OrvexAppController controller;
     ios::UIApplicationMain(controller, ios::Scenario());
     Finish(false, "the shell started without a graphics device");

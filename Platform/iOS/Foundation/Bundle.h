@@ -12,4 +12,8 @@ const std::string& GetMainBundlePath();
 // The text value of a top-level key of the information dictionary; nothing
 // when the file, the key or a text value under it is missing.
 std::optional<std::string> GetInfoDictionaryString(const char* key);
+// A top-level key as a boolean: <true/> and <false/>, a number (non-zero is
+// true) or a text starting with Y, y, T, t or a non-zero digit; nothing when
+// the key is missing.
+std::optional<bool> GetInfoDictionaryBool(const char* key);
 } // namespace ios

@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "Platform/iOS/QuartzCore/Layer.h"
+
 namespace ios
 {
 namespace
@@ -29,7 +31,9 @@ EGLDisplay Display()
 }
 } // namespace
 
-EAGLContext* EAGLContext::Create(int api)
+EAGLContext* EAGLContext::Create(int api) { return CreateShared(api, nullptr); }
+
+EAGLContext* EAGLContext::CreateShared(int api, EAGLContext* share)
 {
     if (api != 2 && api != 3)
         return nullptr;
@@ -43,7 +47,8 @@ EAGLContext* EAGLContext::Create(int api)
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1)
         return nullptr;
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    EGLContext context = eglCreateContext(display, config, share != nullptr ? static_cast<EGLContext>(share->m_Context) : EGL_NO_CONTEXT,
+                         contextAttributes);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     return new EAGLContext(api, context);
@@ -68,6 +73,29 @@ bool EAGLContext::SetCurrentContext(EAGLContext* context)
 }
 
 EAGLContext* EAGLContext::CurrentContext() { return s_Current; }
+
+bool EAGLContext::RenderbufferStorageFromDrawable(unsigned target, const CAEAGLLayer* layer)
+{
+    // The platform links no GL library: its two calls are looked up.
+    typedef void (*StorageCall)(unsigned, unsigned, int, int);
+    static const StorageCall storage = reinterpret_cast<StorageCall>(eglGetProcAddress("glRenderbufferStorage"));
+    constexpr unsigned kRGBA8 = 0x8058;
+    if (storage == nullptr || s_Current != this)
+        return false;
+    storage(target, kRGBA8, layer != nullptr ? layer->pixelWidth() : 0, layer != nullptr ? layer->pixelHeight() : 0);
+    return true;
+}
+
+bool EAGLContext::PresentRenderbuffer(unsigned)
+{
+    typedef void (*FlushCall)();
+    static const FlushCall flush = reinterpret_cast<FlushCall>(eglGetProcAddress("glFlush"));
+    if (flush == nullptr || s_Current != this)
+        return false;
+    flush();
+    ++m_PresentCount;
+    return true;
+}
 
 bool CreateEAGLContext(int api)
 {

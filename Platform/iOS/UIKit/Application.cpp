@@ -1,8 +1,10 @@
 #include "Platform/iOS/UIKit/Application.h"
 
 #include "Platform/iOS/Foundation/MainQueue.h"
+#include "Platform/iOS/Foundation/NotificationCenter.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/QuartzCore/DisplayLink.h"
+#include "Platform/iOS/UIKit/ViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,17 +27,33 @@ ApplicationState& App()
     return *state;
 }
 
+// After the delegate, the application posts the event's notification.
+void Post(const char* name) { PostNotification(Notification{name, nullptr, {}}); }
+
 void Send(UIApplicationDelegate& delegate, const ScenarioStep& step)
 {
     switch (step.event)
     {
-        case ApplicationEvent::kResignActive: delegate.willResignActive(); break;
-        case ApplicationEvent::kEnterBackground: delegate.didEnterBackground(); break;
-        case ApplicationEvent::kEnterForeground: delegate.willEnterForeground(); break;
-        case ApplicationEvent::kBecomeActive: delegate.didBecomeActive(); break;
+        case ApplicationEvent::kResignActive:
+            delegate.willResignActive();
+            Post("UIApplicationWillResignActiveNotification");
+            break;
+        case ApplicationEvent::kEnterBackground:
+            delegate.didEnterBackground();
+            Post("UIApplicationDidEnterBackgroundNotification");
+            break;
+        case ApplicationEvent::kEnterForeground:
+            delegate.willEnterForeground();
+            Post("UIApplicationWillEnterForegroundNotification");
+            break;
+        case ApplicationEvent::kBecomeActive:
+            delegate.didBecomeActive();
+            Post("UIApplicationDidBecomeActiveNotification");
+            break;
         case ApplicationEvent::kMemoryWarning: delegate.didReceiveMemoryWarning(); break;
         case ApplicationEvent::kOpenURL: delegate.openURL(step.url, step.sourceApplication, step.annotation); break;
         case ApplicationEvent::kTerminate: TerminateApplication(); break;
+        case ApplicationEvent::kRotateDevice: RotateDevice(step.orientation); break;
     }
 }
 } // namespace
@@ -48,6 +66,8 @@ UIApplicationDelegate* GetApplicationDelegate() { return App().delegate; }
 
 const std::string& GetSystemVersion() { return App().systemVersion; }
 
+void SetSystemVersion(const std::string& version) { App().systemVersion = version; }
+
 void TerminateApplication()
 {
     ApplicationState& app = App();
@@ -55,7 +75,10 @@ void TerminateApplication()
         return;
     app.stopped = true;
     if (app.delegate != nullptr)
+    {
         app.delegate->willTerminate();
+        Post("UIApplicationWillTerminateNotification");
+    }
 }
 
 void StopApplicationLoop() { App().stopped = true; }
@@ -68,10 +91,13 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
     app.systemVersion = scenario.systemVersion;
     std::vector<bool> sent(scenario.steps.size(), false);
 
-    if (delegate.willFinishLaunching(scenario.launchOptions))
-        delegate.didFinishLaunching(scenario.launchOptions);
+    if (delegate.willFinishLaunching(scenario.launchOptions) && delegate.didFinishLaunching(scenario.launchOptions))
+        Post("UIApplicationDidFinishLaunchingNotification");
     if (!app.stopped)
+    {
         delegate.didBecomeActive();
+        Post("UIApplicationDidBecomeActiveNotification");
+    }
 
     while (!app.stopped)
     {

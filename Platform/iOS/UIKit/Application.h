@@ -54,6 +54,8 @@ enum class ApplicationEvent
     kMemoryWarning,
     kOpenURL,
     kTerminate,
+    // The device turns to `orientation` (the interface follows when supported).
+    kRotateDevice,
 };
 
 // One life-cycle event the platform sends: at a time on the run-loop clock,
@@ -66,6 +68,7 @@ struct ScenarioStep
     std::string url;
     std::string sourceApplication;
     std::string annotation;
+    int orientation = 0;
 };
 
 struct Scenario
@@ -86,6 +89,8 @@ void TerminateApplication();
 void StopApplicationLoop();
 // The system version text of the running scenario ("9.3" outside one).
 const std::string& GetSystemVersion();
+// Sets it outside a scenario (tests of version-dependent behaviour).
+void SetSystemVersion(const std::string& version);
 // Times every display link fired since the process started.
 int64_t GetDisplayLinkFiringCount();
 } // namespace ios

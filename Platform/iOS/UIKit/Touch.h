@@ -42,12 +42,23 @@ public:
     // The trait collection's force-touch capability: 0 unknown, 1 unavailable, 2 available.
     int ForceTouchCapability() const { return m_ForceTouchCapability; }
     void SetForceTouchCapability(int capability) { m_ForceTouchCapability = capability; }
+    // Points to pixels of the view's layer.
+    double ContentScaleFactor() const { return m_ContentScaleFactor; }
+    void SetContentScaleFactor(double scale) { m_ContentScaleFactor = scale; }
+    bool IsExclusiveTouch() const { return m_ExclusiveTouch; }
+    void SetExclusiveTouch(bool exclusive) { m_ExclusiveTouch = exclusive; }
+    // Bit 1 flexible width, bit 4 flexible height.
+    int AutoresizingMask() const { return m_AutoresizingMask; }
+    void SetAutoresizingMask(int mask) { m_AutoresizingMask = mask; }
 
 private:
     double m_Width;
     double m_Height;
     bool m_MultipleTouchEnabled = true;
     int m_ForceTouchCapability = 1;
+    double m_ContentScaleFactor = 1.0;
+    bool m_ExclusiveTouch = false;
+    int m_AutoresizingMask = 0;
 };
 
 enum UITouchPhase

@@ -597,6 +597,42 @@ int RenderTargetStateGLES::DropFramebuffers(Predicate matches)
     return deleted;
 }
 
+void RenderTargetStateGLES::ForgetFramebuffer(uint32_t framebuffer)
+{
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+        it = it->second == framebuffer ? m_Framebuffers.erase(it) : std::next(it);
+    if (m_BackBufferFramebuffer == framebuffer)
+        m_BackBufferFramebuffer = 0;
+    if (m_ActiveFramebuffer == framebuffer)
+        m_Applied = false;
+}
+
+void RenderTargetStateGLES::ReleaseExternalSurface(RenderSurfaceGLES* surface, bool (*external)(uint32_t))
+{
+    if (surface == nullptr)
+        return;
+    const uint32_t texture = static_cast<uint32_t>(surface->textureID);
+    const uint32_t renderbuffer = surface->renderbuffer;
+    auto uses = [&](const FramebufferKeyGLES& key) {
+        return (texture != 0 && key.UsesTexture(texture)) ||
+               (renderbuffer != 0 && key.UsesRenderbuffer(renderbuffer));
+    };
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+    {
+        if (uses(it->first) && external != nullptr && external(it->second))
+            it = m_Framebuffers.erase(it);
+        else
+            ++it;
+    }
+    DropFramebuffers(uses);
+    if (SetUses(m_Sets[kActiveSet], surface) || SetUses(m_Sets[kAppliedSet], surface))
+    {
+        m_Sets[kActiveSet] = m_Sets[kBackBufferSet];
+        m_ActiveFramebuffer = m_BackBufferFramebuffer;
+        m_Applied = false;
+    }
+}
+
 void RenderTargetStateGLES::DestroySurface(RenderSurfaceGLES* surface, ContextMapGLES* contexts)
 {
     if (surface == nullptr)

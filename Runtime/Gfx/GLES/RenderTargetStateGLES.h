@@ -93,6 +93,14 @@ public:
     // Drops the framebuffers using the surface, falls back to the back buffer
     // when the active set used it, and deletes its GL objects.
     void DestroySurface(RenderSurfaceGLES* surface, ContextMapGLES* contexts);
+    // A surface of the application layer goes away: the framebuffers using it
+    // are forgotten (those `external` answers for belong to the application
+    // layer and are left; the cache's own are deleted), and the active set
+    // falls back to the back buffer when it used it. Its GL objects stay.
+    void ReleaseExternalSurface(RenderSurfaceGLES* surface, bool (*external)(uint32_t framebuffer));
+    // Forgets an application-layer framebuffer that is about to be deleted
+    // (no GL call).
+    void ForgetFramebuffer(uint32_t framebuffer);
     void QueueTextureDeletion(uint32_t texture) { m_DeletedTextures.push_back(texture); }
     void QueueRenderbufferDeletion(uint32_t renderbuffer) { m_DeletedRenderbuffers.push_back(renderbuffer); }
     void ProcessDeferredDeletions();

@@ -256,6 +256,65 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
 
 void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
 
+namespace
+{
+// Display surfaces have no platform storage of the device's: marked so that
+// nothing tries to make or free it.
+constexpr uint32_t kDisplaySurfaceNoStorage = 0x40;
+
+void FillDisplaySurface(RenderSurfaceBase* surface, bool color, const DisplaySurfaceDesc& desc)
+{
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->depth = desc.depth;
+    surface->samples = desc.samples;
+    surface->dimension = 2;
+    surface->colorSurface = color ? 1 : 0;
+    surface->backBuffer = 0;
+}
+} // namespace
+
+RenderSurfaceBase* GfxDevice::WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t, uint32_t,
+                                                 uint32_t, const DisplaySurfaceDesc& desc)
+{
+    RenderSurfaceBase* surface = existing != nullptr ? existing : AllocRenderSurface(color);
+    FillDisplaySurface(surface, color, desc);
+    surface->flags = 0;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDevice::UpdateDummyDisplaySurface(RenderSurfaceBase* existing, bool color,
+                                                        const DisplaySurfaceDesc& desc)
+{
+    RenderSurfaceBase* surface = existing != nullptr ? existing : AllocRenderSurface(color);
+    FillDisplaySurface(surface, color, desc);
+    surface->flags = kDisplaySurfaceNoStorage;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDevice::WrapMetalDisplaySurface(RenderSurfaceBase* existing, void*, void*,
+                                                      const DisplaySurfaceDesc& desc)
+{
+    return WrapDisplaySurface(existing, true, 0, 0, 0, desc);
+}
+
+RenderSurfaceBase* GfxDevice::WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void*, void*,
+                                                           const DisplaySurfaceDesc& desc)
+{
+    return WrapDisplaySurface(existing, false, 0, 0, 0, desc);
+}
+
+void GfxDevice::DestroyDisplaySurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (m_BackBufferColor == surface)
+        m_BackBufferColor = nullptr;
+    if (m_BackBufferDepth == surface)
+        m_BackBufferDepth = nullptr;
+    DeallocRenderSurface(surface);
+}
+
 int GfxDevice::GetActiveRenderSurfaceWidth() const
 {
     const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);

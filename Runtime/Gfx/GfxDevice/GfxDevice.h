@@ -329,6 +329,41 @@ public:
     // with the text otherwise.
     virtual const char* GetUnsupportedGPUText() { return ""; }
 
+    // Display surfaces: buffers the application layer made for a screen (its
+    // colour buffer, an offscreen target, a depth buffer) handed in as render
+    // surfaces. The records belong to the device; the GPU objects behind them
+    // stay the application layer's. Main thread (the device's owner).
+    // Creates (existing null) or updates a record over a texture or a
+    // renderbuffer of the back end; `format` is the back end's own format.
+    virtual RenderSurfaceBase* WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                                  uint32_t renderbuffer, uint32_t format,
+                                                  const DisplaySurfaceDesc& desc);
+    // A record without GPU storage (a buffer that is attached later or never).
+    virtual RenderSurfaceBase* UpdateDummyDisplaySurface(RenderSurfaceBase* existing, bool color,
+                                                         const DisplaySurfaceDesc& desc);
+    // Frees a record made by the two above; the GPU objects are left alone.
+    virtual void DestroyDisplaySurface(RenderSurfaceBase* surface);
+    // The framebuffer the application layer made for rendering into the pair.
+    virtual void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                            uint32_t framebuffer)
+    {
+        (void)color, (void)depth, (void)framebuffer;
+    }
+    // Binds a framebuffer of the application layer (kind 0 draw, 1 read) so
+    // that the device knows what is bound.
+    virtual void BindDisplayFramebuffer(int kind, uint32_t framebuffer) { (void)kind, (void)framebuffer; }
+    // Renders the source, scaled to fit, into the screen's surfaces.
+    virtual void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        (void)source, (void)color, (void)depth;
+    }
+    // Metal display surfaces: a colour texture (resolved into `resolve` when
+    // given) or a depth and a stencil texture of the application layer.
+    virtual RenderSurfaceBase* WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture, void* resolve,
+                                                       const DisplaySurfaceDesc& desc);
+    virtual RenderSurfaceBase* WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
+                                                            const DisplaySurfaceDesc& desc);
+
     // Not virtual.
     DynamicVBO& GetDynamicVBO();
     void DestroyDynamicVBO();

@@ -193,6 +193,17 @@ enum
     kRenderTargetForceSwitch = 0x10,
 };
 
+// The size of a display surface: width, height, depth (1), sample count and
+// dimension count (1), as the application layer describes it.
+struct DisplaySurfaceDesc
+{
+    int32_t width;
+    int32_t height;
+    int32_t depth;
+    int32_t samples;
+    int32_t dimension;
+};
+
 struct RenderSurfaceSetup
 {
     RenderSurfaceBase* color[kMaxColorRenderTargets];

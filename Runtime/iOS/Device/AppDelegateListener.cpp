@@ -32,6 +32,12 @@ const Binding kBindings[] = {
     {&AppDelegateListener::applicationWillChangeStatusBarFrame, "UIApplicationWillChangeStatusBarFrameNotification"},
     {&AppDelegateListener::applicationWillChangeStatusBarOrientation,
      "UIApplicationWillChangeStatusBarOrientationNotification"},
+    {&AppDelegateListener::didFinishLaunching, "UIApplicationDidFinishLaunchingNotification"},
+    {&AppDelegateListener::didBecomeActive, "UIApplicationDidBecomeActiveNotification"},
+    {&AppDelegateListener::willResignActive, "UIApplicationWillResignActiveNotification"},
+    {&AppDelegateListener::didEnterBackground, "UIApplicationDidEnterBackgroundNotification"},
+    {&AppDelegateListener::willEnterForeground, "UIApplicationWillEnterForegroundNotification"},
+    {&AppDelegateListener::willTerminate, "UIApplicationWillTerminateNotification"},
 };
 
 template <size_t Index>
@@ -42,8 +48,9 @@ void Forward(void* observer, const ios::Notification& notification)
         handler(listener, notification);
 }
 
-const ios::NotificationCallback kForwarders[] = {Forward<0>, Forward<1>, Forward<2>, Forward<3>, Forward<4>,
-                                                 Forward<5>, Forward<6>, Forward<7>, Forward<8>};
+const ios::NotificationCallback kForwarders[] = {Forward<0>,  Forward<1>,  Forward<2>,  Forward<3>,  Forward<4>,
+                                                 Forward<5>,  Forward<6>,  Forward<7>,  Forward<8>,  Forward<9>,
+                                                 Forward<10>, Forward<11>, Forward<12>, Forward<13>, Forward<14>};
 static_assert(std::size(kForwarders) == std::size(kBindings));
 } // namespace
 

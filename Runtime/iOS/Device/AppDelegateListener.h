@@ -17,6 +17,13 @@ struct AppDelegateListener
     Handler applicationSignificantTimeChange = nullptr;
     Handler applicationWillChangeStatusBarFrame = nullptr;
     Handler applicationWillChangeStatusBarOrientation = nullptr;
+    // The application's life cycle, from the platform's notifications.
+    Handler didFinishLaunching = nullptr;
+    Handler didBecomeActive = nullptr;
+    Handler willResignActive = nullptr;
+    Handler didEnterBackground = nullptr;
+    Handler willEnterForeground = nullptr;
+    Handler willTerminate = nullptr;
 };
 
 // Notification names the shell posts.

@@ -1,0 +1,466 @@
+#include "Classes/Orvex/DisplayManager.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Classes/Orvex/OrvexDisplaySurfaceGLES.h"
+#include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
+#include "Classes/UI/OrvexRenderingView.h"
+#include "Platform/iOS/Foundation/NotificationCenter.h"
+#include "Platform/iOS/OpenGLES/EAGLContext.h"
+#include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Shell/DisplayEntries.h"
+#include "Runtime/iOS/Shell/RenderingEntries.h"
+
+namespace
+{
+DisplayManager* s_Instance = nullptr;
+void* s_MetalDevice = nullptr;
+
+bool IsMetalSurface(const OrvexDisplaySurfaceBase* surface) { return surface->api == ios::apiMetal; }
+} // namespace
+
+// DisplayConnection
+
+DisplayConnection::DisplayConnection(ios::UIScreen* screen) : m_Screen(screen)
+{
+    m_Screen->SetCurrentModeToPreferred();
+    m_Screen->SetOverscanCompensation(2);
+    m_ScreenSize = m_Screen->currentModeSize();
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (m_Surface != nullptr)
+    {
+        if (IsMetalSurface(m_Surface))
+        {
+            OrvexDisplaySurfaceMTL* surface = surfaceMTL();
+            DestroySystemRenderingSurfaceMTL(surface);
+            DestroyRenderingSurfaceMTL(surface);
+            DestroySharedDepthbufferMTL(surface);
+            DestroyEngineSurfacesMTL(surface);
+            ReleaseSurfaceObjectsMTL(surface);
+            delete surface;
+        }
+        else
+        {
+            OrvexDisplaySurfaceGLES* surface = surfaceGLES();
+            DestroySystemRenderingSurfaceGLES(surface);
+            DestroyRenderingSurfaceGLES(surface);
+            DestroySharedDepthbufferGLES(surface);
+            DestroyEngineSurfacesGLES(surface);
+            if (surface->context != nullptr && ios::EAGLContext::CurrentContext() == surface->context)
+                ios::EAGLContext::SetCurrentContext(ios::GetMainEAGLContext());
+            delete surface->context;
+            delete surface;
+        }
+        m_Surface = nullptr;
+    }
+    m_View = nullptr;
+    m_Window = nullptr;
+}
+
+void DisplayConnection::createWithWindow(ios::ScreenWindow* window, ios::UIView* view)
+{
+    m_Window = window;
+    m_View = view;
+    const double scale = view->ContentScaleFactor();
+    m_ScreenSize.width = double(std::round(float(view->BoundsWidth()))) * scale;
+    m_ScreenSize.height = double(std::round(float(view->BoundsHeight()))) * scale;
+}
+
+void DisplayConnection::createView(bool useForRendering, bool showRightAway)
+{
+    if (m_Screen == ios::GetMainScreen())
+    {
+        ErrorString("DisplayConnection for mainScreen should be created with createWithWindow:andView:");
+        return;
+    }
+    if (m_View == nullptr)
+    {
+        const ios::CGSize bounds = m_Screen->bounds();
+        m_OwnedWindow = std::make_unique<ios::ScreenWindow>(bounds.width, bounds.height);
+        m_OwnedWindow->SetScreen(m_Screen);
+        if (useForRendering)
+            m_OwnedView = std::make_unique<OrvexRenderingView>(bounds.width, bounds.height);
+        else
+            m_OwnedView = std::make_unique<ios::UIView>(bounds.width, bounds.height);
+        m_OwnedView->SetContentScaleFactor(GetScreenScale(m_Screen));
+        createWithWindow(m_OwnedWindow.get(), m_OwnedView.get());
+    }
+    if (showRightAway)
+    {
+        m_Window->AddSubview(m_View);
+        m_Window->MakeKeyAndVisible();
+    }
+}
+
+void DisplayConnection::shouldShowWindow(bool show)
+{
+    if (m_Window == nullptr)
+        return;
+    m_Window->SetHidden(!show);
+    m_Window->SetScreen(show ? m_Screen : nullptr);
+}
+
+void DisplayConnection::initRendering()
+{
+    if (m_Surface != nullptr)
+        return;
+    const int api = ios::OrvexSelectedRenderingAPI();
+    OrvexRenderingView* renderingView = dynamic_cast<OrvexRenderingView*>(m_View);
+    if (api == ios::apiMetal)
+    {
+        OrvexDisplaySurfaceMTL* surface = new OrvexDisplaySurfaceMTL{};
+        InitSurfaceObjectsMTL(surface, renderingView != nullptr ? renderingView->metalLayer() : nullptr);
+        m_Surface = surface;
+    }
+    else
+    {
+        OrvexDisplaySurfaceGLES* surface = new OrvexDisplaySurfaceGLES{};
+        surface->layer = renderingView != nullptr ? renderingView->eaglLayer() : nullptr;
+        surface->context = CreateSharedEAGLContext(ios::GetMainEAGLContext(), api);
+        m_Surface = surface;
+    }
+    m_Surface->api = api;
+}
+
+OrvexDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
+{
+    if (m_Surface == nullptr)
+        return nullptr;
+    if (IsMetalSurface(m_Surface))
+    {
+        ErrorString("_surface->api != apiMetal");
+        return nullptr;
+    }
+    return static_cast<OrvexDisplaySurfaceGLES*>(m_Surface);
+}
+
+OrvexDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
+{
+    if (m_Surface == nullptr)
+        return nullptr;
+    if (!IsMetalSurface(m_Surface))
+    {
+        ErrorString("_surface->api == apiMetal");
+        return nullptr;
+    }
+    return static_cast<OrvexDisplaySurfaceMTL*>(m_Surface);
+}
+
+bool DisplayConnection::hasScreenBuffer() const
+{
+    if (m_Surface == nullptr)
+        return false;
+    if (IsMetalSurface(m_Surface))
+        return HasSystemSurfaceMTL(static_cast<const OrvexDisplaySurfaceMTL*>(m_Surface));
+    return static_cast<const OrvexDisplaySurfaceGLES*>(m_Surface)->systemFB != 0;
+}
+
+void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
+{
+    // 1.
+    initRendering();
+    // 2. No rounding here: the layer's size times the screen's scale.
+    const double scale = GetScreenScale(m_Screen);
+    m_ScreenSize = ios::CGSize{m_View != nullptr ? m_View->BoundsWidth() * scale : m_ScreenSize.width,
+                               m_View != nullptr ? m_View->BoundsHeight() * scale : m_ScreenSize.height};
+    // 3.-5.
+    const bool msaaSupported = GetDisplayCapabilities().msaaSupported;
+    const SurfaceRebuild rebuild =
+        DecideSurfaceRebuild(*m_Surface, params, m_ScreenSize.width, m_ScreenSize.height, msaaSupported);
+    // 6.
+    ApplySurfaceParams(*m_Surface, params, m_ScreenSize.width, m_ScreenSize.height, msaaSupported);
+    // 7.-10.
+    const bool systemRecreated = rebuild.systemSizeChanged || !hasScreenBuffer();
+    if (IsMetalSurface(m_Surface))
+    {
+        OrvexDisplaySurfaceMTL* surface = surfaceMTL();
+        if (systemRecreated)
+            CreateSystemRenderingSurfaceMTL(surface);
+        if (rebuild.recreateTarget)
+            CreateRenderingSurfaceMTL(surface);
+        if (rebuild.recreateDepth)
+            CreateSharedDepthbufferMTL(surface);
+        if (rebuild.recreateTarget || systemRecreated)
+            UpdateEngineSurfacesMTL(surface);
+        return;
+    }
+    OrvexDisplaySurfaceGLES* surface = surfaceGLES();
+    if (systemRecreated)
+        CreateSystemRenderingSurfaceGLES(surface);
+    if (rebuild.recreateTarget)
+        CreateRenderingSurfaceGLES(surface);
+    if (rebuild.recreateDepth)
+        CreateSharedDepthbufferGLES(surface);
+    if (rebuild.recreateTarget || systemRecreated)
+        UpdateEngineSurfacesGLES(surface);
+}
+
+void DisplayConnection::present()
+{
+    if (m_Surface == nullptr)
+        return;
+    if (IsMetalSurface(m_Surface))
+    {
+        PreparePresentMTL(surfaceMTL());
+        PresentMTL(surfaceMTL());
+    }
+    else
+    {
+        PreparePresentGLES(surfaceGLES());
+        PresentGLES(surfaceGLES());
+    }
+    if (m_NeedRecreateSurface)
+    {
+        RenderingSurfaceParams params{};
+        params.msaaSampleCount = m_Surface->msaaSamples;
+        params.renderW = static_cast<int32_t>(m_RequestedRenderingSize.width);
+        params.renderH = static_cast<int32_t>(m_RequestedRenderingSize.height);
+        params.srgb = m_Surface->srgb;
+        params.disableDepthAndStencil = m_Surface->disableDepthAndStencil;
+        params.useCVTextureCache = m_Surface->cvTextureCache != nullptr;
+        recreateSurface(params);
+        m_NeedRecreateSurface = false;
+        m_RequestedRenderingSize = ios::CGSize{double(m_Surface->targetW), double(m_Surface->targetH)};
+    }
+}
+
+void DisplayConnection::requestRenderingResolution(double width, double height)
+{
+    m_RequestedRenderingSize = ios::CGSize{width, height};
+    m_NeedRecreateSurface = true;
+}
+
+// DisplayManager
+
+void DisplayManager::Initialize()
+{
+    if (s_Instance != nullptr)
+    {
+        ErrorString("[DisplayManager Initialize] called after creating handler");
+        return;
+    }
+    s_Instance = new DisplayManager();
+}
+
+DisplayManager& DisplayManager::Instance()
+{
+    if (s_Instance == nullptr)
+        s_Instance = new DisplayManager();
+    return *s_Instance;
+}
+
+void DisplayManager::Destroy()
+{
+    delete s_Instance;
+    s_Instance = nullptr;
+}
+
+DisplayManager::DisplayManager()
+{
+    ios::AddObserver(this, "UIScreenDidConnectNotification", &OnNotification);
+    ios::AddObserver(this, "UIScreenDidDisconnectNotification", &OnNotification);
+    for (ios::UIScreen* screen : ios::GetScreens())
+        registerScreen(screen);
+    m_MainDisplay = display(ios::GetMainScreen());
+}
+
+DisplayManager::~DisplayManager()
+{
+    ios::RemoveObserver(this);
+    // The main display last: the others' contexts share its objects.
+    for (auto it = m_Connections.rbegin(); it != m_Connections.rend(); ++it)
+        it->second.reset();
+}
+
+void DisplayManager::OnNotification(void* observer, const ios::Notification& notification)
+{
+    DisplayManager* manager = static_cast<DisplayManager*>(observer);
+    ios::UIScreen* screen = static_cast<ios::UIScreen*>(const_cast<void*>(notification.object));
+    if (notification.name == "UIScreenDidConnectNotification")
+        manager->screenDidConnect(screen);
+    else
+        manager->screenDidDisconnect(screen);
+}
+
+void DisplayManager::registerScreen(ios::UIScreen* screen)
+{
+    if (screen == nullptr)
+    {
+        ErrorString("DisplayManager allows only UIScreen as subscript");
+        return;
+    }
+    for (auto& entry : m_Connections)
+        if (entry.first == screen)
+        {
+            entry.second = std::make_unique<DisplayConnection>(screen);
+            return;
+        }
+    m_Connections.emplace_back(screen, std::make_unique<DisplayConnection>(screen));
+}
+
+DisplayConnection* DisplayManager::display(ios::UIScreen* screen) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.first == screen)
+            return entry.second.get();
+    return nullptr;
+}
+
+void DisplayManager::updateDisplayListInOrvex() { UpdateDisplayList(); }
+
+void DisplayManager::enumerateDisplays(const std::function<void(DisplayConnection&)>& block) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->surface() != nullptr)
+            block(*entry.second);
+}
+
+void DisplayManager::startFrameRendering()
+{
+    enumerateDisplays([](DisplayConnection& connection) {
+        if (IsMetalSurface(connection.surface()))
+            StartFrameRenderingMTL(connection.surfaceMTL());
+    });
+}
+
+void DisplayManager::endFrameRendering()
+{
+    enumerateDisplays([](DisplayConnection& connection) {
+        if (IsMetalSurface(connection.surface()))
+            EndFrameRenderingMTL(connection.surfaceMTL());
+    });
+}
+
+void DisplayManager::present()
+{
+    enumerateDisplays([](DisplayConnection& connection) { connection.present(); });
+}
+
+void DisplayManager::screenDidConnect(ios::UIScreen* screen)
+{
+    registerScreen(screen);
+    updateDisplayListInOrvex();
+}
+
+void DisplayManager::screenDidDisconnect(ios::UIScreen* screen)
+{
+    for (auto it = m_Connections.begin(); it != m_Connections.end(); ++it)
+    {
+        if (it->first != screen)
+            continue;
+        if (OrvexDisplaySurfaceBase* surface = it->second->surface())
+            EntryDetachCamerasFromSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+        if (m_MainDisplay == it->second.get())
+            m_MainDisplay = nullptr;
+        m_Connections.erase(it);
+        break;
+    }
+    updateDisplayListInOrvex();
+}
+
+// Entries for the core.
+
+uint64_t GetDisplayCount() { return DisplayManager::Instance().displayCount(); }
+
+bool IsDisplayAvailable(ios::UIScreen* screen) { return DisplayManager::Instance().displayAvailable(screen); }
+
+void GetDisplaySystemSize(ios::UIScreen* screen, int32_t* width, int32_t* height)
+{
+    DisplayConnection* connection = DisplayManager::Instance().display(screen);
+    if (connection == nullptr)
+        return;
+    EnsureDisplayActive(connection);
+    if (connection->surface() == nullptr)
+        return;
+    if (width != nullptr)
+        *width = int32_t(connection->surface()->systemW);
+    if (height != nullptr)
+        *height = int32_t(connection->surface()->systemH);
+}
+
+void GetDisplayRenderingSize(ios::UIScreen* screen, int32_t* width, int32_t* height)
+{
+    DisplayConnection* connection = DisplayManager::Instance().display(screen);
+    if (connection == nullptr)
+        return;
+    EnsureDisplayActive(connection);
+    if (connection->surface() == nullptr)
+        return;
+    if (width != nullptr)
+        *width = int32_t(connection->surface()->targetW);
+    if (height != nullptr)
+        *height = int32_t(connection->surface()->targetH);
+}
+
+void EnsureDisplayActive(DisplayConnection* connection)
+{
+    if (connection == nullptr)
+        return;
+    if (connection->view() == nullptr)
+        connection->createView(true);
+    if (connection->surface() != nullptr && connection->hasScreenBuffer())
+        return;
+    RenderingSurfaceParams params{};
+    params.msaaSampleCount = 0;
+    params.renderW = -1;
+    params.renderH = -1;
+    params.disableDepthAndStencil = GetDisableDepthAndStencil();
+    connection->recreateSurface(params);
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    if (main == nullptr || main->surface() == nullptr)
+        return;
+    if (IsMetalSurface(main->surface()))
+        StartFrameRenderingMTL(main->surfaceMTL());
+    else
+        MakeEAGLContextCurrent(GetMainDisplayEAGLContext());
+}
+
+ios::EAGLContext* GetMainDisplayEAGLContext()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    if (main == nullptr || main->surface() == nullptr || IsMetalSurface(main->surface()))
+        return nullptr;
+    return main->surfaceGLES()->context;
+}
+
+void StartDisplayFrameRendering() { DisplayManager::Instance().startFrameRendering(); }
+
+float GetScreenScale(ios::UIScreen* screen)
+{
+    if (screen == nullptr)
+        return 1.0f;
+    if (screen->answersNativeScale())
+    {
+        const float scale = float(screen->nativeScale());
+        return std::isnan(scale) ? 1.0f : scale;
+    }
+    return float(screen->scale());
+}
+
+void InitMainDisplayRendering()
+{
+    if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+        main->initRendering();
+}
+
+RenderSurfaceBase* GetMainDisplayColorBuffer()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main != nullptr && main->surface() != nullptr ? main->surface()->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* GetMainDisplayDepthBuffer()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main != nullptr && main->surface() != nullptr ? main->surface()->engineDepthBuffer : nullptr;
+}
+
+void* GetMetalDevice() { return s_MetalDevice; }
+
+void SetMetalDevice(void* device) { s_MetalDevice = device; }

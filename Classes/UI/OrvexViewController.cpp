@@ -1,0 +1,199 @@
+#include "Classes/UI/OrvexViewController.h"
+
+#include <optional>
+#include <string>
+
+#include "Classes/OrvexAppController.h"
+#include "Classes/OrvexView.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/OrientationHelpers.h"
+#include "Platform/iOS/Foundation/Bundle.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
+#include "Runtime/iOS/Shell/CoreEntries.h"
+
+const char* const kOrvexViewWillAppear = "kOrvexViewWillAppear";
+const char* const kOrvexViewDidAppear = "kOrvexViewDidAppear";
+const char* const kOrvexViewWillDisappear = "kOrvexViewWillDisappear";
+const char* const kOrvexViewDidDisappear = "kOrvexViewDidDisappear";
+const char* const kOrvexInterfaceWillChangeOrientation = "kOrvexInterfaceWillChangeOrientation";
+const char* const kOrvexInterfaceDidChangeOrientation = "kOrvexInterfaceDidChangeOrientation";
+
+namespace
+{
+std::optional<bool> s_StatusBarHidden;
+std::optional<int> s_StatusBarStyle;
+
+AffineTransform FromPlatform(const ios::CGAffineTransform& t) { return AffineTransform{t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+void UpdateAppOrientation(int orientation)
+{
+    if (OrvexAppController* controller = GetAppController())
+        controller->updateAppOrientation(orientation);
+}
+
+void LayoutView(ios::UIView* view)
+{
+    if (OrvexView* game = dynamic_cast<OrvexView*>(view))
+        game->layoutSubviews();
+}
+
+void Dispatch(void* observer, const ios::Notification& notification)
+{
+    ViewControllerListener* listener = static_cast<ViewControllerListener*>(observer);
+    const struct
+    {
+        const char* name;
+        ViewControllerListener::Handler handler;
+    } routes[] = {
+        {kOrvexViewDidDisappear, listener->viewDidDisappear},
+        {kOrvexViewWillDisappear, listener->viewWillDisappear},
+        {kOrvexViewDidAppear, listener->viewDidAppear},
+        {kOrvexViewWillAppear, listener->viewWillAppear},
+        {kOrvexInterfaceWillChangeOrientation, listener->interfaceWillChangeOrientation},
+        {kOrvexInterfaceDidChangeOrientation, listener->interfaceDidChangeOrientation},
+    };
+    for (const auto& route : routes)
+        if (route.handler != nullptr && notification.name == route.name)
+            route.handler(listener, notification);
+}
+} // namespace
+
+void PostViewControllerNotification(const char* name) { ios::PostNotification(ios::Notification{name, nullptr, {}}); }
+
+bool OrvexViewControllerBase::prefersStatusBarHidden() const
+{
+    if (!s_StatusBarHidden.has_value())
+        s_StatusBarHidden = ios::GetInfoDictionaryBool("UIStatusBarHidden").value_or(true);
+    return *s_StatusBarHidden;
+}
+
+int OrvexViewControllerBase::preferredStatusBarStyle() const
+{
+    if (!s_StatusBarStyle.has_value())
+    {
+        const std::string style = ios::GetInfoDictionaryString("UIStatusBarStyle").value_or("");
+        s_StatusBarStyle =
+            style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
+    }
+    return *s_StatusBarStyle;
+}
+
+void OrvexViewControllerBase::ResetStatusBarCache()
+{
+    s_StatusBarHidden.reset();
+    s_StatusBarStyle.reset();
+}
+
+void OrvexViewControllerBase::viewWillAppear(bool) { PostViewControllerNotification(kOrvexViewWillAppear); }
+void OrvexViewControllerBase::viewDidAppear(bool) { PostViewControllerNotification(kOrvexViewDidAppear); }
+void OrvexViewControllerBase::viewWillDisappear(bool) { PostViewControllerNotification(kOrvexViewWillDisappear); }
+void OrvexViewControllerBase::viewDidDisappear(bool) { PostViewControllerNotification(kOrvexViewDidDisappear); }
+
+void OrvexViewControllerBase::viewWillTransitionToSize(ios::CGSize,
+                                                       ios::UIViewControllerTransitionCoordinator* coordinator)
+{
+    if (!GetOrvexShellState().osVersion8)
+        return;
+    const int current = ClampOrientation(interfaceOrientation());
+    const AffineTransform transform =
+        coordinator != nullptr ? FromPlatform(coordinator->targetTransform()) : AffineTransform{0, 0, 0, 0, 0, 0};
+    const int next = ClampOrientation(OrientationAfterTransform(current, transform));
+    // A rotation to an orientation this controller does not take is ignored.
+    if ((supportedInterfaceOrientations() & (1 << next)) == 0)
+        return;
+    ios::SetViewAnimationsEnabled(GetUseOSAutorotation());
+    KeyboardDelegate::StartReorientation();
+    OrvexAppController* app = GetAppController();
+    if (app != nullptr)
+        app->interfaceWillChangeOrientationTo(next);
+    if (coordinator != nullptr)
+        coordinator->animateAlongsideTransition(nullptr, [this, current] {
+            LayoutView(view());
+            if (OrvexAppController* controller = GetAppController())
+                controller->interfaceDidChangeOrientationFrom(current);
+            KeyboardDelegate::FinishReorientation();
+            ios::SetViewAnimationsEnabled(true);
+        });
+}
+
+void OrvexViewControllerBase::willRotateToInterfaceOrientation(int orientation, double)
+{
+    if (GetOrvexShellState().osVersion8)
+        return;
+    ios::SetViewAnimationsEnabled(GetUseOSAutorotation());
+    if (OrvexAppController* app = GetAppController())
+        app->interfaceWillChangeOrientationTo(orientation);
+    KeyboardDelegate::StartReorientation();
+    PostViewControllerNotification(kOrvexInterfaceWillChangeOrientation);
+}
+
+void OrvexViewControllerBase::didRotateFromInterfaceOrientation(int orientation)
+{
+    if (GetOrvexShellState().osVersion8)
+        return;
+    LayoutView(view());
+    if (OrvexAppController* app = GetAppController())
+        app->interfaceDidChangeOrientationFrom(orientation);
+    KeyboardDelegate::FinishReorientation();
+    ios::SetViewAnimationsEnabled(true);
+    PostViewControllerNotification(kOrvexInterfaceDidChangeOrientation);
+}
+
+int OrvexDefaultViewController::supportedInterfaceOrientations() const
+{
+    if (!IsAutorotationRequested())
+        ErrorString("OrvexDefaultViewController should be used only if orvex is set to autorotate");
+    int mask = 0;
+    for (int orientation = 1; orientation <= 4; ++orientation)
+        if (IsOrientationEnabled(orientation))
+            mask |= 1 << orientation;
+    return mask;
+}
+
+void OrvexPortraitOnlyViewController::viewWillAppear(bool animated)
+{
+    UpdateAppOrientation(1);
+    OrvexViewControllerBase::viewWillAppear(animated);
+}
+
+void OrvexPortraitUpsideDownOnlyViewController::viewWillAppear(bool animated)
+{
+    UpdateAppOrientation(2);
+    OrvexViewControllerBase::viewWillAppear(animated);
+}
+
+void OrvexLandscapeLeftOnlyViewController::viewWillAppear(bool animated)
+{
+    UpdateAppOrientation(4);
+    OrvexViewControllerBase::viewWillAppear(animated);
+}
+
+void OrvexLandscapeRightOnlyViewController::viewWillAppear(bool animated)
+{
+    UpdateAppOrientation(3);
+    OrvexViewControllerBase::viewWillAppear(animated);
+}
+
+void RegisterViewControllerListener(ViewControllerListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    const struct
+    {
+        ViewControllerListener::Handler handler;
+        const char* name;
+    } routes[] = {
+        {listener->viewDidDisappear, kOrvexViewDidDisappear},
+        {listener->viewWillDisappear, kOrvexViewWillDisappear},
+        {listener->viewDidAppear, kOrvexViewDidAppear},
+        {listener->viewWillAppear, kOrvexViewWillAppear},
+        {listener->interfaceWillChangeOrientation, kOrvexInterfaceWillChangeOrientation},
+        {listener->interfaceDidChangeOrientation, kOrvexInterfaceDidChangeOrientation},
+    };
+    for (const auto& route : routes)
+        if (route.handler != nullptr)
+            ios::AddObserver(listener, route.name, &Dispatch);
+}
+
+void UnregisterViewControllerListener(ViewControllerListener* listener) { ios::RemoveObserver(listener); }

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Platform/iOS/Foundation/NotificationCenter.h"
+#include "Platform/iOS/UIKit/ViewController.h"
+
+// The root view controllers of the game view: they answer the platform's
+// orientation and status-bar questions from the project's settings and
+// announce their appearance and the interface's rotations to plugins.
+// OrvexDefaultViewController rotates with the device among the orientations
+// the scripts enable; the four others hold one orientation each. Main
+// thread only.
+
+// Notification names the controllers post.
+extern const char* const kOrvexViewWillAppear;
+extern const char* const kOrvexViewDidAppear;
+extern const char* const kOrvexViewWillDisappear;
+extern const char* const kOrvexViewDidDisappear;
+extern const char* const kOrvexInterfaceWillChangeOrientation;
+extern const char* const kOrvexInterfaceDidChangeOrientation;
+void PostViewControllerNotification(const char* name);
+
+class OrvexViewControllerBase : public ios::UIViewController
+{
+public:
+    bool shouldAutorotate() const override { return true; }
+    // The Info.plist "UIStatusBarHidden", YES when missing (kept after the first answer).
+    bool prefersStatusBarHidden() const override;
+    // 1 (light content) for "UIStatusBarStyleBlackOpaque" or
+    // "UIStatusBarStyleBlackTranslucent", else 0 (kept after the first answer).
+    int preferredStatusBarStyle() const override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    // Rotation: on system version 8.0 and later the transition, before it
+    // the will and did rotate calls (which alone post the orientation
+    // notifications).
+    void viewWillTransitionToSize(ios::CGSize size, ios::UIViewControllerTransitionCoordinator* coordinator) override;
+    void willRotateToInterfaceOrientation(int orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(int orientation) override;
+
+    // Forgets the cached status-bar answers (tests).
+    static void ResetStatusBarCache();
+};
+
+class OrvexDefaultViewController : public OrvexViewControllerBase
+{
+public:
+    int supportedInterfaceOrientations() const override;
+};
+
+class OrvexPortraitOnlyViewController : public OrvexViewControllerBase
+{
+public:
+    int supportedInterfaceOrientations() const override { return 2; }
+    void viewWillAppear(bool animated) override;
+};
+
+class OrvexPortraitUpsideDownOnlyViewController : public OrvexViewControllerBase
+{
+public:
+    int supportedInterfaceOrientations() const override { return 4; }
+    void viewWillAppear(bool animated) override;
+};
+
+class OrvexLandscapeLeftOnlyViewController : public OrvexViewControllerBase
+{
+public:
+    int supportedInterfaceOrientations() const override { return 16; }
+    void viewWillAppear(bool animated) override;
+};
+
+class OrvexLandscapeRightOnlyViewController : public OrvexViewControllerBase
+{
+public:
+    int supportedInterfaceOrientations() const override { return 8; }
+    void viewWillAppear(bool animated) override;
+};
+
+// A plugin's listener of the controllers' notifications: each handler that is
+// set is registered for its notification (any sender).
+struct ViewControllerListener
+{
+    typedef void (*Handler)(ViewControllerListener* listener, const ios::Notification& notification);
+    Handler viewDidDisappear = nullptr;
+    Handler viewWillDisappear = nullptr;
+    Handler viewDidAppear = nullptr;
+    Handler viewWillAppear = nullptr;
+    Handler interfaceWillChangeOrientation = nullptr;
+    Handler interfaceDidChangeOrientation = nullptr;
+};
+void RegisterViewControllerListener(ViewControllerListener* listener);
+void UnregisterViewControllerListener(ViewControllerListener* listener);

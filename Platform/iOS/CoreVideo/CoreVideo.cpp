@@ -1,0 +1,168 @@
+#include "Platform/iOS/CoreVideo/CoreVideo.h"
+
+#include <EGL/egl.h>
+#include <cstddef>
+
+#include "Platform/iOS/OpenGLES/EAGLContext.h"
+
+namespace ios
+{
+namespace
+{
+int32_t s_CacheFailure = 0;
+int32_t s_TextureFailure = 0;
+int32_t s_Live = 0;
+CVMetalTextureMaker s_MetalMaker = nullptr;
+
+// The platform links no GL library: the few calls are looked up.
+template <class Function>
+Function Lookup(const char* name)
+{
+    return reinterpret_cast<Function>(eglGetProcAddress(name));
+}
+
+template <class Object>
+Object* Make()
+{
+    ++s_Live;
+    return new Object();
+}
+} // namespace
+
+CVTexture::~CVTexture()
+{
+    if (glName != 0 && EAGLContext::CurrentContext() != nullptr)
+    {
+        static const auto deleteTextures = Lookup<void (*)(int, const uint32_t*)>("glDeleteTextures");
+        if (deleteTextures != nullptr)
+            deleteTextures(1, &glName);
+    }
+    CVRelease(pixelBuffer);
+}
+
+void CVRetain(CVObject* object)
+{
+    if (object != nullptr)
+        ++object->referenceCount;
+}
+
+void CVRelease(CVObject* object)
+{
+    if (object == nullptr || --object->referenceCount > 0)
+        return;
+    --s_Live;
+    delete object;
+}
+
+int32_t CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat, bool openGLESCompatible,
+                            bool metalCompatible, bool ioSurfaceBacked, CVPixelBuffer** out)
+{
+    if (out == nullptr || width <= 0 || height <= 0 || pixelFormat != kCVPixelFormatType_32BGRA)
+        return kCVReturnInvalidArgument;
+    CVPixelBuffer* buffer = Make<CVPixelBuffer>();
+    buffer->width = width;
+    buffer->height = height;
+    buffer->pixelFormat = pixelFormat;
+    buffer->openGLESCompatible = openGLESCompatible;
+    buffer->metalCompatible = metalCompatible;
+    buffer->ioSurfaceBacked = ioSurfaceBacked;
+    buffer->bytes.assign(size_t(width) * size_t(height) * 4, 0);
+    *out = buffer;
+    return kCVReturnSuccess;
+}
+
+int32_t CVOpenGLESTextureCacheCreate(EAGLContext* context, CVTextureCache** out)
+{
+    if (out == nullptr)
+        return kCVReturnInvalidArgument;
+    *out = nullptr;
+    if (s_CacheFailure != 0)
+        return s_CacheFailure;
+    if (context == nullptr)
+        return kCVReturnInvalidArgument;
+    CVTextureCache* cache = Make<CVTextureCache>();
+    cache->context = context;
+    *out = cache;
+    return kCVReturnSuccess;
+}
+
+int32_t CVMetalTextureCacheCreate(void* device, CVTextureCache** out)
+{
+    if (out == nullptr)
+        return kCVReturnInvalidArgument;
+    *out = nullptr;
+    if (s_CacheFailure != 0)
+        return s_CacheFailure;
+    if (device == nullptr)
+        return kCVReturnInvalidArgument;
+    CVTextureCache* cache = Make<CVTextureCache>();
+    cache->metalDevice = device;
+    *out = cache;
+    return kCVReturnSuccess;
+}
+
+int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer, uint32_t target,
+                                                     int32_t, int32_t width, int32_t height, uint32_t, uint32_t,
+                                                     int32_t plane, CVTexture** out)
+{
+    if (out == nullptr)
+        return kCVReturnInvalidArgument;
+    *out = nullptr;
+    if (s_TextureFailure != 0)
+        return s_TextureFailure;
+    if (cache == nullptr || cache->context == nullptr || buffer == nullptr || plane != 0 || width != buffer->width ||
+        height != buffer->height)
+        return kCVReturnInvalidArgument;
+    static const auto genTextures = Lookup<void (*)(int, uint32_t*)>("glGenTextures");
+    static const auto bindTexture = Lookup<void (*)(uint32_t, uint32_t)>("glBindTexture");
+    static const auto getIntegerv = Lookup<void (*)(uint32_t, int32_t*)>("glGetIntegerv");
+    static const auto texImage = Lookup<void (*)(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                                                 uint32_t, const void*)>("glTexImage2D");
+    if (genTextures == nullptr || bindTexture == nullptr || getIntegerv == nullptr || texImage == nullptr ||
+        EAGLContext::CurrentContext() == nullptr)
+        return kCVReturnError;
+    constexpr uint32_t kTextureBinding2D = 0x8069, kRGBA = 0x1908, kUnsignedByte = 0x1401;
+    CVTexture* texture = Make<CVTexture>();
+    genTextures(1, &texture->glName);
+    int32_t previous = 0;
+    getIntegerv(kTextureBinding2D, &previous);
+    bindTexture(target, texture->glName);
+    // BGRA data lands in an RGBA texture of the same size.
+    texImage(target, 0, int32_t(kRGBA), width, height, 0, kRGBA, kUnsignedByte, nullptr);
+    bindTexture(target, uint32_t(previous));
+    texture->glTarget = target;
+    CVRetain(buffer);
+    texture->pixelBuffer = buffer;
+    *out = texture;
+    return kCVReturnSuccess;
+}
+
+int32_t CVMetalTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPixelBuffer* buffer, uint32_t pixelFormat,
+                                                  int32_t width, int32_t height, int32_t plane, CVTexture** out)
+{
+    if (out == nullptr)
+        return kCVReturnInvalidArgument;
+    *out = nullptr;
+    if (s_TextureFailure != 0)
+        return s_TextureFailure;
+    if (cache == nullptr || cache->metalDevice == nullptr || buffer == nullptr || plane != 0 || s_MetalMaker == nullptr)
+        return kCVReturnInvalidArgument;
+    CVTexture* texture = Make<CVTexture>();
+    texture->metalTexture = s_MetalMaker(cache->metalDevice, pixelFormat, width, height);
+    CVRetain(buffer);
+    texture->pixelBuffer = buffer;
+    *out = texture;
+    return kCVReturnSuccess;
+}
+
+void CVTextureCacheFlush(CVTextureCache* cache)
+{
+    if (cache != nullptr)
+        ++cache->flushCount;
+}
+
+void SetCVTextureCacheCreateFailure(int32_t code) { s_CacheFailure = code; }
+void SetCVTextureCreateFailure(int32_t code) { s_TextureFailure = code; }
+void SetCVMetalTextureMaker(CVMetalTextureMaker maker) { s_MetalMaker = maker; }
+int32_t GetLiveCVObjectCount() { return s_Live; }
+} // namespace ios

@@ -1,0 +1,197 @@
+#include "Runtime/iOS/Shell/DisplayEntries.h"
+
+#include <GLES3/gl3.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Platform/iOS/OpenGLES/EAGLContext.h"
+#include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Runtime/Gfx/GLES/DisplaySurfacesGLES.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
+#include "Runtime/iOS/Shell/RenderingEntries.h"
+
+namespace
+{
+std::vector<SurfaceDetachListener>& DetachListeners()
+{
+    static std::vector<SurfaceDetachListener> listeners;
+    return listeners;
+}
+
+bool ContextHasExtension(const char* name)
+{
+    if (ios::EAGLContext::CurrentContext() == nullptr)
+        return false;
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (list == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name))
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    return false;
+}
+
+bool IsES2Context()
+{
+    ios::EAGLContext* context = ios::EAGLContext::CurrentContext();
+    if (context == nullptr || context->api() < 3)
+        return true;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version != nullptr && std::strncmp(version, "OpenGL ES 2.", 12) == 0;
+}
+} // namespace
+
+bool EntryHasGLExtension(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+        return HasExtensionGLES(*device, name);
+    return ContextHasExtension(name);
+}
+
+void EntryBindFramebuffer(int kind, uint32_t framebuffer)
+{
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+    {
+        BindDisplayFramebufferGLES(*device, kind, framebuffer);
+        return;
+    }
+    // Without the GL device the display binds for itself; OpenGL ES 2 has one
+    // framebuffer binding for both.
+    if (ios::EAGLContext::CurrentContext() != nullptr)
+        glBindFramebuffer(IsES2Context() ? GL_FRAMEBUFFER : (kind == 0 ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER),
+                          framebuffer);
+    if (IsGfxDevice())
+        GetGfxDevice().BindDisplayFramebuffer(kind, framebuffer);
+}
+
+RenderSurfaceBase* EntryWrapGLESSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                        uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc)
+{
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+        return WrapDisplaySurfaceGLES(*device, existing, color, texture, renderbuffer, format, desc);
+    if (!IsGfxDevice())
+        return nullptr;
+    return GetGfxDevice().WrapDisplaySurface(existing, color, texture, renderbuffer, format, desc);
+}
+
+RenderSurfaceBase* EntryUpdateDummySurface(RenderSurfaceBase* existing, bool color, const DisplaySurfaceDesc& desc)
+{
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+        return UpdateDummyDisplaySurfaceGLES(*device, existing, color, desc);
+    if (!IsGfxDevice())
+        return nullptr;
+    return GetGfxDevice().UpdateDummyDisplaySurface(existing, color, desc);
+}
+
+void EntryRegisterSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+        RegisterDisplayFramebufferGLES(*device, color, depth, framebuffer);
+    else if (IsGfxDevice())
+        GetGfxDevice().RegisterDisplayFramebuffer(color, depth, framebuffer);
+}
+
+void EntryForgetSurfaceFramebuffer(uint32_t framebuffer) { ForgetDisplayFramebufferGLES(framebuffer); }
+
+void EntryDestroySurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+        DestroyDisplaySurfaceGLES(*device, surface);
+    else if (IsGfxDevice())
+        GetGfxDevice().DestroyDisplaySurface(surface);
+}
+
+void EntryBlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor,
+                              RenderSurfaceBase* systemDepth)
+{
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+        BlitToDisplaySurfaceGLES(*device, source, systemColor, systemDepth);
+    else if (IsGfxDevice())
+        GetGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
+}
+
+void EntryDetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (ios::OrvexSelectedRenderingAPI() != ios::apiMetal)
+        EntryFinishRendering();
+    const std::vector<SurfaceDetachListener> listeners = DetachListeners();
+    for (SurfaceDetachListener listener : listeners)
+        listener(color, depth);
+}
+
+void EntrySetMainDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color == nullptr || depth == nullptr)
+        return;
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+        UseDisplayBackBufferGLES(*device, color, depth);
+    else
+        SetBackBufferSurfaces(color, depth);
+    SetCurrentScreenSize(color->width, color->height);
+}
+
+void EntryBeginFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color == nullptr || depth == nullptr)
+        return;
+    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+        UseDisplayBackBufferGLES(*device, color, depth);
+    else
+        BeginFrameRendering(color, depth);
+}
+
+void EntryFinishRendering()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+}
+
+void AddSurfaceDetachListener(SurfaceDetachListener listener)
+{
+    if (listener != nullptr)
+        DetachListeners().push_back(listener);
+}
+
+void RemoveSurfaceDetachListener(SurfaceDetachListener listener)
+{
+    auto& listeners = DetachListeners();
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+RenderSurfaceBase* EntryWrapMetalSurface(RenderSurfaceBase* existing, void* texture, void* resolve,
+                                         const DisplaySurfaceDesc& desc)
+{
+    if (!IsGfxDevice())
+        return nullptr;
+    return GetGfxDevice().WrapMetalDisplaySurface(existing, texture, resolve, desc);
+}
+
+RenderSurfaceBase* EntryWrapMetalDepthSurface(RenderSurfaceBase* existing, void* depth, void* stencil,
+                                              const DisplaySurfaceDesc& desc)
+{
+    if (!IsGfxDevice())
+        return nullptr;
+    return GetGfxDevice().WrapMetalDepthDisplaySurface(existing, depth, stencil, desc);
+}
+
+void EntrySetRenderTargetMTL(RenderSurfaceBase* color, RenderSurfaceBase* depth) { EntrySetRenderTarget(color, depth); }
+
+void EntrySetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (!IsGfxDevice() || color == nullptr)
+        return;
+    RenderSurfaceSetup setup{};
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    GetGfxDevice().SetRenderTargets(setup);
+}
