@@ -87,15 +87,17 @@ TEST_F(DisplaySurfaceMTLTest, ScreenSizedTargetWrapsTheDrawableTextureEachFrame)
     EXPECT_EQ(surface->depthRB->pixelFormat(), mtl::PixelFormatDepth32Float);
     EXPECT_EQ(surface->stencilRB->pixelFormat(), mtl::PixelFormatStencil8);
 
-    void* previous = nullptr;
+    // The previous frame's texture is kept alive so that a new texture
+    // cannot reuse its address.
+    mtl::TextureRef previous;
     for (int frame = 0; frame < 2; ++frame)
     {
         StartDisplayFrameRendering();
         ASSERT_NE(surface->systemColorRB, nullptr);
         EXPECT_EQ(WrappedTexture(surface->engineColorBuffer), surface->systemColorRB.get());
         EXPECT_EQ(WrappedResolve(surface->engineColorBuffer), nullptr);
-        EXPECT_NE(surface->systemColorRB.get(), previous);
-        previous = surface->systemColorRB.get();
+        EXPECT_NE(surface->systemColorRB.get(), previous.get());
+        previous = surface->systemColorRB;
         DisplayManager::Instance().present();
         DisplayManager::Instance().endFrameRendering();
         EXPECT_EQ(surface->systemColorRB, nullptr);
