@@ -30,12 +30,12 @@ const char* const kShaderText = R"(Shader "Bench" {
 bool StartRuntime()
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("material-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("material-binding-bench-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
     zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"MaterialBench"};
+    const char* argv[] = {"MaterialBindingBench"};
     const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
     std::filesystem::remove_all(folder);
     return started;
