@@ -16,6 +16,7 @@
 #include "managed/OrvexEngine/Application.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Resources.h"
 #include "managed/OrvexEngine/SceneManager.h"
@@ -70,6 +71,24 @@ TEST_F(ResourcesTest, LoadFindsThePathInAnyLetterCase)
     EXPECT_EQ(m_Stars, found.Get());
     EXPECT_EQ(m_Stars, Resources::Load(zembla::String::FromUtf8("data/stars")).Get());
     EXPECT_TRUE(Resources::Load(zembla::String::FromUtf8("data/moon")).IsNull());
+}
+
+TEST_F(ResourcesTest, LoadTurnsBackslashesIntoSlashes)
+{
+    EXPECT_EQ(m_Stars, Resources::Load(zembla::String::FromUtf8("Data\\STARS")).Get());
+    EXPECT_TRUE(Resources::Load(zembla::String::FromUtf8("Data\\STARS\\")).IsNull());
+}
+
+TEST_F(ResourcesTest, GameObjectEntryAnswersForItsComponents)
+{
+    Ref<OrvexEngine::Transform> transform =
+        Resources::Load<OrvexEngine::Transform>(zembla::String::FromUtf8("data/stars"));
+    ASSERT_FALSE(transform.IsNull());
+    EXPECT_EQ(m_Stars->get_transform(), transform.Get());
+    EXPECT_TRUE(Resources::Load(zembla::String::FromUtf8("data/stars"),
+                                Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(
+                                    OrvexEngine::TypeOf<OrvexEngine::Camera>())))
+                    .IsNull());
 }
 
 TEST_F(ResourcesTest, LoadChecksTheTypeAndConvertObjectsCastsEachElement)

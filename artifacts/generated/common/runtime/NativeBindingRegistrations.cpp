@@ -25,6 +25,10 @@ void RegisterDeviceServiceBindings();
 void RegisterSceneAndResourceBindings();
 void RegisterRectTransformBindings();
 void RegisterCameraBindings();
+void RegisterShaderAndMaterialBindings();
+void RegisterSpriteBindings();
+void RegisterRectOffsetBindings();
+void RegisterGizmosBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -52,6 +56,10 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterSceneAndResourceBindings,
     &OrvexEngine::RegisterRectTransformBindings,
     &OrvexEngine::RegisterCameraBindings,
+    &OrvexEngine::RegisterShaderAndMaterialBindings,
+    &OrvexEngine::RegisterSpriteBindings,
+    &OrvexEngine::RegisterRectOffsetBindings,
+    &OrvexEngine::RegisterGizmosBindings,
 };
 } // namespace
 

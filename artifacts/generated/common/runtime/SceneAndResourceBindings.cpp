@@ -43,7 +43,13 @@ Object* Resources_CUSTOM_Load(zembla::String* path, zembla::Object* type)
     const ResourceManager* resources = GetResourceManager();
     if (resources == nullptr || klass == nullptr)
         return nullptr;
-    const ResourceManager::Range range = resources->FindResourcesByPath(ScriptingStringToCpp(path).c_str());
+    EngineString key = ScriptingStringToCpp(path);
+    for (char& c : key)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    const ResourceManager::Range range = resources->FindResourcesByPath(key.c_str());
     for (ResourceManager::Iterator it = range.first; it != range.second; ++it)
     {
         ::Object* object = it->second;

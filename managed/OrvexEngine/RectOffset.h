@@ -1,0 +1,50 @@
+#pragma once
+
+// RectOffset: the scripts' handle of four integer insets (left, right, top,
+// bottom) that live in the core. The constructor makes the native value and
+// the finaliser frees it; every accessor raises NullReferenceException "GetRef"
+// when there is none.
+
+#include "Platform/Zembla/Object.h"
+#include "Runtime/Mono/Scripting/NativeBinding.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace OrvexEngine
+{
+class RectOffset;
+ORVEX_NATIVE_BINDING(RectOffset_Lifetime, void (*)(RectOffset*));
+ORVEX_NATIVE_BINDING(RectOffset_Get, int32_t (*)(RectOffset*));
+ORVEX_NATIVE_BINDING(RectOffset_Set, void (*)(RectOffset*, int32_t));
+
+class RectOffset : public zembla::Object
+{
+    ZEMBLA_CLASS(RectOffset, zembla::Object)
+public:
+    void Ctor() { Init(); }
+    void Ctor(int32_t left, int32_t right, int32_t top, int32_t bottom);
+    void Finalize() { Cleanup(); }
+
+    // Binding wrappers.
+    void Init();
+    void Cleanup();
+
+    int32_t get_left();
+    void set_left(int32_t value);
+    int32_t get_right();
+    void set_right(int32_t value);
+    int32_t get_top();
+    void set_top(int32_t value);
+    int32_t get_bottom();
+    void set_bottom(int32_t value);
+    // left + right.
+    int32_t get_horizontal();
+    // top + bottom.
+    int32_t get_vertical();
+
+    // The native value, null when there is none.
+    void* m_Ptr;
+};
+static_assert(offsetof(RectOffset, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+} // namespace OrvexEngine

@@ -1,0 +1,109 @@
+// Material.SetFloat by name (the property-ID look-up through
+// Shader.PropertyToID, then the set) against the same set by a cached ID.
+
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "managed/OrvexEngine/Material.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const char* const kShaderText = R"(Shader "Bench" {
+    Properties { _Glow ("Glow", Float) = 0.5 }
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+
+bool StartRuntime()
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("material-binding-bench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder + "/Metadata");
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+    const char* argv[] = {"MaterialBindingBench"};
+    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+    std::filesystem::remove_all(folder);
+    return started;
+}
+
+void StartObjectModel()
+{
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+}
+
+OrvexEngine::Material* s_Material = nullptr;
+
+void BM_MaterialSetFloatByName(benchmark::State& state)
+{
+    zembla::Ref<zembla::String> name = zembla::String::FromUtf8("_Glow");
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        s_Material->SetFloat(name, value);
+        value += 1.0f;
+    }
+    benchmark::DoNotOptimize(s_Material->GetFloat(name));
+}
+BENCHMARK(BM_MaterialSetFloatByName);
+
+void BM_MaterialSetFloatByCachedID(benchmark::State& state)
+{
+    const int32_t id = OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8("_Glow"));
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        s_Material->SetFloat(id, value);
+        value += 1.0f;
+    }
+    benchmark::DoNotOptimize(s_Material->GetFloat(id));
+}
+BENCHMARK(BM_MaterialSetFloatByCachedID);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    StartObjectModel();
+    if (!StartRuntime())
+        return 1;
+    auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
+    SetGfxDevice(device.get());
+    auto* shader = static_cast<::Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
+    shader->SetScript(EngineString(kShaderText));
+    zembla::Ref<OrvexEngine::Shader> shaderHandle = zembla::New<OrvexEngine::Shader>();
+    ScriptingObjectSetCachedPtr(FromManagedObject(shaderHandle.Get()), shader);
+    zembla::Ref<OrvexEngine::Material> material = zembla::New<OrvexEngine::Material>(shaderHandle.Get());
+    s_Material = material.Get();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    s_Material = nullptr;
+    ShutdownScriptingRuntime();
+    SetGfxDevice(nullptr);
+    return 0;
+}
