@@ -647,9 +647,14 @@ void GfxDeviceGLES::BeforeDrawCall()
     // 4.
     if (m_UniformBuffers.count() != 0)
         m_UniformBuffers.UploadAndBind();
-    // 5. Writes of the GPU that this draw may read.
+    // 5. Writes of the GPU that this draw may read, after the random-write
+    // targets it writes are bound.
     if (GetGraphicsCaps().hasComputeShaders)
+    {
+        if (m_RandomWriteHighest != -1)
+            BindRandomWriteTargets();
         m_State.barriers.IssuePending(m_GL);
+    }
     // 3. The builtin matrices the bound program reads.
     if (dirty == 0 || m_State.program == nullptr || m_State.program->program() == 0)
         return;

@@ -11,6 +11,7 @@
 #include "Runtime/Gfx/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Gfx/GLES/DataBufferGLES.h"
 #include "Runtime/Gfx/GLES/RenderTargetStateGLES.h"
+#include "Runtime/Gfx/GLES/SkinningGLES.h"
 #include "Runtime/Gfx/GLES/SurfaceStorageGLES.h"
 #include "Runtime/Gfx/GLES/TextureRecordGLES.h"
 #include "Runtime/Gfx/GLES/TranslateGLES.h"
@@ -126,6 +127,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_UniformBuffers.Clear();
     m_SparseTextures.Clear();
     m_BlitProgram.Release();
+    ReleaseComputeResources();
+    ReleaseSkinningProgramsGLES();
     DestroyDynamicVBO();
     DataBufferPoolGLES::DestroyPool();
     m_VertexDeclarations.Clear();
@@ -260,6 +263,7 @@ void GfxDeviceGLES::ReloadResources()
     DestroyDynamicVBO();
     GetDynamicVBO();
     ReloadDeviceResources(7);
+    ReleaseSkinningProgramsGLES();
     m_Contexts->ForgetAllFramebuffers(m_GL);
     InvalidateState();
 }

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <utility>
 
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
+#include "Runtime/Gfx/GLES/ComputeBufferGLES.h"
 #include "Runtime/Gfx/GLES/DeviceStateGLES.h"
 #include "Runtime/Gfx/GLES/DrawBufferGLES.h"
 #include "Runtime/Gfx/GLES/Programs/BlitProgramGLES.h"
@@ -186,6 +188,60 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 
+    // Compute (ComputeGLES.cpp); every operation is a no-op answering null
+    // or 0 below compute levels.
+    void CreateComputeBuffer(int id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(int id) override;
+    void SetComputeBufferData(int id, const void* data, size_t size) override;
+    void GetComputeBufferData(int id, void* destination, size_t size) override;
+    void CopyComputeBufferCount(int sourceID, int destinationID, int destinationOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, int bufferID) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override { return m_RandomWriteHighest != -1; }
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* buffers) override;
+    void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override;
+    // Textures on units 0.. (default sampling, no sampler object) and
+    // compute buffers read at bindings 0...
+    void UpdateComputeResources(int textureCount, const TextureID* textures, int bufferCount,
+                                const int* buffers) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, int threadGroupsX, int threadGroupsY,
+                                int threadGroupsZ) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, int bufferID, int byteOffset) override;
+    using GfxDevice::SetComputeUniform;
+    // Sets a value parameter from byteCount / 4 elements.
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeValueParamGLES& param, int byteCount,
+                           const void* data);
+    // The write targets of a dispatch: an entry whose unit has bit 31 set is
+    // an image on the low 31 bits' unit, else a compute buffer at that binding.
+    void UpdateComputeWriteTargets(int count, const int* ids, const uint32_t* units,
+                                   const ComputeCounterInfoGLES* counters);
+    // Binds a compute buffer as shader-storage buffer (ID 0 or unknown:
+    // nothing), adding the barriers a read of it needs; `written` stamps it.
+    void BindStorageBuffer(int id, int binding, ComputeCounterInfoGLES counter, bool resetCounter, bool markUsed,
+                           bool written);
+    // Binds a texture as write-only image on a unit (ID 0: nothing).
+    void BindImage(TextureID texture, int unit);
+    // Counter information for a random-write buffer index (set by the
+    // compute code from the program's reflection); -1 pairs by default.
+    void SetRandomWriteCounterInfo(int index, ComputeCounterInfoGLES counter);
+    const ComputeBufferGLES* FindComputeBuffer(int id) const;
+    int randomWriteHighest() const { return m_RandomWriteHighest; }
+    TextureID randomWriteTexture(int index) const { return m_RandomWriteTextures[index]; }
+    int randomWriteBuffer(int index) const { return m_RandomWriteBuffers[index]; }
+
+    // GPU skinning through transform feedback (SkinningGLES.cpp); no pose
+    // buffer without it, and the caller skins on the CPU.
+    void* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(void* poseBuffer) override;
+    void UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* boneMatrices, int boneCount) override;
+    void SkinOnGPU(const GPUSkinningInfo& info, bool runNow) override;
+
     int GetDefaultRTFormat() const override;
     int GetDefaultHDRRTFormat() const override;
     DynamicVBO* CreateDynamicVBO() override;
@@ -219,6 +275,9 @@ private:
     RenderSurfaceGLES CreateTemporarySurface(int width, int height, int formatRow);
     void ReleaseTemporarySurface(RenderSurfaceGLES& surface);
     void BindTextureOnUnit0(const TextureRecordGLES& record);
+    // Binds entries 0 to the highest random-write index (draws, dispatches).
+    void BindRandomWriteTargets();
+    void ReleaseComputeResources();
 
     CallLayerGLES m_GL;
     DeviceStateGLES m_State;
@@ -231,6 +290,13 @@ private:
     dynamic_array<uint8_t> m_PropertyValues;
     const DeviceRasterStateGLES* m_RequestedRaster = nullptr;
     bool m_Initialized = false;
+    // Compute.
+    std::map<int, ComputeBufferGLES*> m_ComputeBuffers;
+    TextureID m_RandomWriteTextures[8] = {};
+    int m_RandomWriteBuffers[8] = {};
+    ComputeCounterInfoGLES m_RandomWriteCounters[8];
+    int m_RandomWriteHighest = -1;
+    DataBufferGLES* m_AtomicCounterBuffers[8] = {};
 };
 
 // The process-wide current GLES level (set by GfxDeviceGLES::Init).

@@ -22,12 +22,12 @@ void MemoryBarriersGLES::IssueNow(CallLayerGLES& gl, uint64_t writeStamp, int ki
     pending &= ~Bit(kind);
 }
 
+// The counter advances at every issue point, pending bits or not: a write
+// stamped at this point (counter + 1) is then covered by the next issue.
 void MemoryBarriersGLES::IssuePending(CallLayerGLES& gl)
 {
-    if (pending == 0)
-        return;
     const uint32_t issued = pending & mask;
-    if (issued != 0)
+    if (pending != 0 && issued != 0)
     {
         gl.Call<void(GLbitfield)>(kGL_MemoryBarrier, GLbitfield(issued));
         for (int kind = 0; kind < kBarrierKindCount; ++kind)

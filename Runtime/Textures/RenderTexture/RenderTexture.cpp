@@ -862,3 +862,13 @@ void RenderTextureList::Remove(RenderTexture* texture)
     texture->m_ListPrevious = nullptr;
     texture->m_ListNext = nullptr;
 }
+
+int GetRenderTextureFormatOfTextureID(TextureID texture)
+{
+    if (texture == 0)
+        return -1;
+    for (RenderTexture* rt = RenderTextureList::GetFirst(); rt != nullptr; rt = rt->m_ListNext)
+        if (rt->GetUnderlyingTextureID() == texture)
+            return rt->GetColorFormat();
+    return -1;
+}

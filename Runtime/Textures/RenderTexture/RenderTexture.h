@@ -202,3 +202,7 @@ void SetRenderTargetSurfaces(RenderTargetSetup& setup, int colorCount, RenderSur
 // Resolves the multisampled textures that stop being targets and hands the
 // setup to the device; false (once-only error) for a 3D first texture.
 bool ApplyRenderTargetSetup(const RenderTargetSetup& setup, RenderTexture* const* textures);
+
+// The colour format of the render texture whose texture ID is `texture`; -1
+// when no render texture has that ID.
+int GetRenderTextureFormatOfTextureID(TextureID texture);
