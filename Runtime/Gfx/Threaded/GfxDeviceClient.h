@@ -33,7 +33,7 @@ struct GfxCommandQueue
     GpuProgramParamPatches patches;
     // While recording: one reference to each display list called, handed to
     // the list that the recording becomes.
-    dynamic_array<ThreadedDisplayList*> calledLists{kMemDynamicArray};
+    dynamic_array<ThreadedDisplayList*> calledLists = dynamic_array<ThreadedDisplayList*>(kMemDynamicArray);
 };
 
 // The device the engine talks to on the main thread. Direct: every operation

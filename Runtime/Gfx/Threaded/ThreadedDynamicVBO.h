@@ -44,13 +44,14 @@ private:
     void FreeStaging();
 
     GfxDeviceClient* m_Client;
-    dynamic_array<uint8_t> m_VertexStaging{kMemTempAlloc};
-    dynamic_array<uint16_t> m_IndexStaging{kMemTempAlloc};
+    // (Not brace-initialised: a label would become the only element.)
+    dynamic_array<uint8_t> m_VertexStaging = dynamic_array<uint8_t>(kMemTempAlloc);
+    dynamic_array<uint16_t> m_IndexStaging = dynamic_array<uint16_t>(kMemTempAlloc);
     uint32_t m_ActualVertexCount = 0;
     uint32_t m_ActualIndexCount = 0;
     uint32_t m_Stride = 0;
     uint32_t m_Topology = 0;
     bool m_LastResult = false;
     // Chunks of the current frame released without a command.
-    dynamic_array<DynamicVBOChunkHandle> m_UnsentChunks{kMemDynamicArray};
+    dynamic_array<DynamicVBOChunkHandle> m_UnsentChunks = dynamic_array<DynamicVBOChunkHandle>(kMemDynamicArray);
 };
