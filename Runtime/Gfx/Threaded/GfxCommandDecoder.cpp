@@ -68,7 +68,7 @@ bool DecodeFreeForm(BlockingRingBuffer& ring, DecodedGfxCommand& out)
         const uint8_t* payload = static_cast<const uint8_t*>(ring.ReserveRead(96, 8));
         AddValue(out, ring, 'u', payload + 36, 4);
         AddValue(out, ring, 'p', payload + 40, 8);
-        AddValue(out, ring, 'i', payload + 56, 4); // chunk ID
+        AddValue(out, ring, 'i', payload + 64, 4); // chunk ID
         AddValue(out, ring, 'i', payload + 80, 4); // vertex count
         AddValue(out, ring, 'b', payload + 92, 1);
         out.end = OffsetOf(ring, payload) + 96;
