@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 #include "Runtime/Gfx/Threaded/GfxCommandTable.h"
+#include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
 
 namespace
 {
@@ -34,6 +35,69 @@ void AppendValue(std::string& text, char kind, uint64_t bits)
     }
     text += piece;
 }
+
+void AddValue(DecodedGfxCommand& out, BlockingRingBuffer& ring, char kind, const uint8_t* at, size_t size)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, at, size);
+    out.values.push_back(DecodedGfxValue{kind, OffsetOf(ring, at), bits});
+    AppendValue(out.text, kind, bits);
+}
+
+// The commands whose payload the table leaves to their writers: chunk fill,
+// chunk draw and display-list call.
+bool DecodeFreeForm(BlockingRingBuffer& ring, DecodedGfxCommand& out)
+{
+    const uint32_t chunk = GetGfxStreamChunkSize(ring);
+    if (out.id == 10102)
+    {
+        const uint8_t* payload = static_cast<const uint8_t*>(ring.ReserveRead(40, 8));
+        for (int i = 0; i < 4; ++i)
+            AddValue(out, ring, 'u', payload + 4 * i, 4);
+        out.end = OffsetOf(ring, payload) + 40;
+        uint32_t head[3];
+        std::memcpy(head, payload, sizeof(head));
+        out.blockForm = 's';
+        out.blockSize = head[0] * head[1];
+        ring.ReadStreamingData(nullptr, head[0] * head[1], 4, chunk);
+        if (head[2] != 0)
+            ring.ReadStreamingData(nullptr, head[2] * 2u, 4, chunk);
+    }
+    else if (out.id == 10103)
+    {
+        const uint8_t* payload = static_cast<const uint8_t*>(ring.ReserveRead(96, 8));
+        AddValue(out, ring, 'u', payload + 36, 4);
+        AddValue(out, ring, 'p', payload + 40, 8);
+        AddValue(out, ring, 'i', payload + 64, 4); // chunk ID
+        AddValue(out, ring, 'i', payload + 80, 4); // vertex count
+        AddValue(out, ring, 'b', payload + 92, 1);
+        out.end = OffsetOf(ring, payload) + 96;
+    }
+    else
+    {
+        const uint8_t* at = static_cast<const uint8_t*>(ring.ReserveRead(8, 8));
+        AddValue(out, ring, 'p', at, 8);
+        out.end = OffsetOf(ring, at) + 8;
+        ThreadedDisplayList* list;
+        std::memcpy(&list, at, sizeof(list));
+        const GpuProgramParamPatches& patches = list->GetPatches();
+        const size_t bytes = patches.floats.size() * ThreadedDisplayList::kFloatSize +
+                             patches.vectors.size() * ThreadedDisplayList::kVectorSize +
+                             patches.matrices.size() * ThreadedDisplayList::kMatrixSize +
+                             patches.textures.size() * ThreadedDisplayList::kTextureSize +
+                             patches.buffers.size() * ThreadedDisplayList::kBufferSize;
+        out.blockSize = static_cast<uint32_t>(bytes);
+        if (bytes != 0)
+        {
+            const void* values = ring.ReserveRead(static_cast<uint32_t>(bytes), 4);
+            out.blockForm = 'i';
+            out.blockOffset = OffsetOf(ring, values);
+            out.end = out.blockOffset + static_cast<uint32_t>(bytes);
+        }
+    }
+    ring.ReadReleaseData();
+    return true;
+}
 } // namespace
 
 bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool insideDisplayList)
@@ -50,6 +114,8 @@ bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool ins
         return false;
     }
     out.text = std::to_string(out.id) + " " + layout->info->name;
+    if (out.id == 10102 || out.id == 10103 || out.id == 10105)
+        return DecodeFreeForm(ring, out);
     const uint8_t* record = nullptr;
     bool inRecord = false;
     for (int index = 0; index < layout->itemCount; ++index)

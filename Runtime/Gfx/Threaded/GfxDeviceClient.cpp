@@ -571,7 +571,9 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* programs[kShaderSta
             bool missingTexture = false;
             const_cast<GpuProgramParamTable*>(params[stage])->MakeReadyIfDirty();
             const_cast<GpuProgramParamTable*>(params[stage])
-                ->PrepareValues(nullptr, nullptr, m_BuiltinParamValues, scratch, 0, nullptr, &missingTexture);
+                ->PrepareValues(nullptr, nullptr, m_BuiltinParamValues, scratch,
+                                m_RecordingDepth > 0 ? ring.GetCurrentSize() + 4 : 0,
+                                m_RecordingDepth > 0 ? &queue.patches : nullptr, &missingTexture);
             if (missingTexture)
                 queue.cannotRecord = true;
         }
@@ -841,6 +843,8 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, c
         w.U32(static_cast<uint32_t>(count));
         w.Array(jobs, static_cast<uint32_t>(count));
         w.I32(topology);
+        // The chunk is one of this client's buffer, filled on the render thread.
+        chunk = NewChunkHandle(GetDynamicVBO());
         w.Opaque(&chunk, sizeof(chunk) < 24 ? sizeof(chunk) : 24);
     });
 }

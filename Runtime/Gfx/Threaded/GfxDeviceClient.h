@@ -6,7 +6,9 @@
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/Threaded/ThreadedResources.h"
 
 class GfxDeviceWorker;
@@ -27,6 +29,11 @@ struct GfxCommandQueue
     bool shadersSet = false;
     bool stageActive[kShaderStageCount] = {};
     int stencilRefBits = 0;
+    // While recording: the values PrepareValues notes as changing later.
+    GpuProgramParamPatches patches;
+    // While recording: one reference to each display list called, handed to
+    // the list that the recording becomes.
+    dynamic_array<ThreadedDisplayList*> calledLists = dynamic_array<ThreadedDisplayList*>(kMemDynamicArray);
 };
 
 // The device the engine talks to on the main thread. Direct: every operation
@@ -52,7 +59,8 @@ public:
 
     // Display-list recording.
     bool BeginRecording();
-    bool EndRecording(ThreadedDisplayList** outList, int argument);
+    // Ends the recording and plays the new list once with `properties`.
+    bool EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties);
 
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serializing; }
@@ -63,6 +71,7 @@ public:
     uint32_t GetCPUFenceCount() const { return m_FenceCount; }
     bool IsPresentPending() const { return m_PresentPending; }
     const GfxCommandQueue& GetCurrentQueue() const { return *m_CurrentQueue; }
+    GfxCommandQueue& GetCurrentQueue() { return *m_CurrentQueue; }
 
     void InvalidateState() override;
     void BeginPluginEvent() override {}

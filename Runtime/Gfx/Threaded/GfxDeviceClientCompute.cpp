@@ -416,29 +416,41 @@ bool GfxDeviceClient::BeginRecording()
     return true;
 }
 
-bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, int argument)
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties)
 {
-    (void)argument;
     GfxCommandQueue& recording = m_Queues[1];
     GfxCommandWriter(*recording.ring, 10106);
-    ThreadedDisplayList* list = nullptr;
+    // The recorded commands run once now even when they cannot be kept.
     const bool cannotRecord = recording.cannotRecord;
-    if (!cannotRecord)
-    {
-        list = new ThreadedDisplayList(recording.ring->GetBuffer(), recording.ring->GetCurrentSize(),
-                                       recording.stageActive);
-    }
+    ThreadedDisplayList* list =
+        new ThreadedDisplayList(recording.ring->GetBuffer(), recording.ring->GetCurrentSize(), recording);
     recording.cannotRecord = false;
     recording.shadersSet = false;
     recording.stencilRefBits = 0;
     recording.ring->ResetPositions();
+    recording.patches.floats.resize_uninitialized(0);
+    recording.patches.vectors.resize_uninitialized(0);
+    recording.patches.matrices.resize_uninitialized(0);
+    recording.patches.textures.resize_uninitialized(0);
+    recording.patches.buffers.resize_uninitialized(0);
+    for (ThreadedDisplayList* called : recording.calledLists)
+        ThreadSharedObject::ReleaseWithoutLabel(called);
+    recording.calledLists.resize_uninitialized(0);
     m_RecordingDepth = 0;
     m_IsRecording = false;
     m_Serializing = m_Threaded && m_OwnershipDepth == 0;
     m_CurrentQueue = &m_Queues[0];
+    list->CallOn(*this, properties);
+    if (cannotRecord)
+    {
+        ThreadSharedObject::ReleaseWithoutLabel(list);
+        if (outList != nullptr)
+            *outList = nullptr;
+        return false;
+    }
     if (outList != nullptr)
         *outList = list;
-    else if (list != nullptr)
+    else
         ThreadSharedObject::ReleaseWithoutLabel(list);
-    return !cannotRecord;
+    return true;
 }

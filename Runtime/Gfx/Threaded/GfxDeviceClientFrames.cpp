@@ -8,6 +8,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
 #include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
+#include "Runtime/Gfx/Threaded/ThreadedDynamicVBO.h"
 
 #include "Runtime/Gfx/Threaded/GfxDeviceClientInternal.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
@@ -929,7 +930,7 @@ void GfxDeviceClient::CopyBuiltinParamValues(const GfxDevice& source)
 
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
-    return m_RealDevice != nullptr && !m_Threaded ? m_RealDevice->CreateDynamicVBO() : nullptr;
+    return new ThreadedDynamicVBO(this);
 }
 
 const char* GfxDeviceClient::GetUnsupportedGPUText()

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/Threaded/GfxCommandTable.h"
@@ -148,17 +149,34 @@ void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& out)
 
 void GfxDeviceWorker::CallDisplayList(ThreadedDisplayList* list)
 {
-    if (list == nullptr || m_Depth >= m_Count)
+    if (list == nullptr)
         return;
+    if (m_Depth >= m_Count)
+    {
+        ErrorString("Display lists are nested too deeply: the innermost call is not played");
+        return;
+    }
+    const int depth = m_Depth;
     list->AddRef();
+    PushDisplayList(list);
+    while (m_Depth > depth)
+        GfxWorkerExecuteCommand(m_CurrentReader);
+}
+
+void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
+{
     m_ListStack[m_Depth] = list;
     BlockingRingBuffer* reader = m_ListReaders[m_Depth];
     reader->~BlockingRingBuffer();
     new (reader) BlockingRingBuffer(list->GetData(), list->GetSize());
     m_CurrentReader = reader;
     ++m_Depth;
-    while (m_Depth > 0)
-        GfxWorkerExecuteCommand(m_CurrentReader);
+}
+
+void GfxDeviceWorker::ReadStreamed(BlockingRingBuffer* reader, void* destination, uint32_t size, uint32_t chunkSize)
+{
+    // Without a destination the bytes are read all the same and dropped.
+    reader->ReadStreamingData(destination, size, 4, chunkSize);
 }
 
 const void* GfxDeviceWorker::ReadDataBlock(BlockingRingBuffer* reader, size_t size, bool byAddress)
@@ -864,10 +882,62 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         break;
     }
     case 10102:
-    case 10103:
-    case 10105:
-        OnCommandNotHandled(s_LastCommand.load(std::memory_order_relaxed), static_cast<int>(id), reader);
+    {
+        DynamicVBO& vbo = d.GetDynamicVBO();
+        const uint8_t* payload = static_cast<const uint8_t*>(reader->ReserveRead(40, 8));
+        const uint32_t stride = Field<uint32_t>(payload, 0);
+        const uint32_t vertexCount = Field<uint32_t>(payload, 4);
+        const uint32_t indexCount = Field<uint32_t>(payload, 8);
+        const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(Field<uint32_t>(payload, 12));
+        DynamicVBOChunkHandle handle;
+        std::memcpy(static_cast<void*>(&handle), payload + 16, sizeof(handle));
+        reader->ReadReleaseData();
+        const bool filled = vbo.GetChunk(stride, vertexCount, indexCount, topology, handle);
+        if (!filled)
+            handle.vertexPointer = handle.indexPointer = nullptr;
+        const uint32_t chunk = GetGfxStreamChunkSize(*reader);
+        if (vertexCount != 0)
+            ReadStreamed(reader, handle.vertexPointer, stride * vertexCount, chunk);
+        if (indexCount != 0)
+            ReadStreamed(reader, handle.indexPointer, indexCount * 2u, chunk);
+        if (filled)
+            vbo.ReleaseChunk(handle, vertexCount, indexCount);
         break;
+    }
+    case 10103:
+    {
+        DynamicVBO& vbo = d.GetDynamicVBO();
+        const uint8_t* payload = static_cast<const uint8_t*>(reader->ReserveRead(96, 8));
+        VertexChannelBindings bindings;
+        std::memcpy(static_cast<void*>(&bindings), payload, sizeof(bindings));
+        const uint32_t channelMask = Field<uint32_t>(payload, 36);
+        VertexDeclaration* declaration = RealDeclaration(Field<void*>(payload, 40));
+        DynamicVBOChunkHandle handle;
+        std::memcpy(static_cast<void*>(&handle), payload + 48, sizeof(handle));
+        ChunkDrawRange range;
+        std::memcpy(static_cast<void*>(&range), payload + 72, sizeof(range));
+        const bool hasRange = payload[92] != 0;
+        vbo.DrawChunk(handle, bindings, channelMask, declaration, hasRange ? &range : nullptr);
+        release = true;
+        break;
+    }
+    case 10105:
+    {
+        ThreadedDisplayList* list = reader->ReadValue<ThreadedDisplayList*>();
+        list->ApplyPatchValues(*reader);
+        reader->ReadReleaseData();
+        if (m_Depth >= m_Count)
+        {
+            ErrorString("Display lists are nested too deeply: the innermost call is not played");
+            break;
+        }
+        // A call read from a list's bytes is played once per playing of that
+        // list: it takes its own reference, dropped at the list's 10106.
+        if (m_Depth > 0)
+            list->AddRef();
+        PushDisplayList(list);
+        break;
+    }
     case 10104: d.DynamicVBOEndFrame(static_cast<uint16_t>(r.U32())); release = true; break;
     case 10106:
         if (m_Depth > 0)

@@ -67,6 +67,10 @@ private:
     static void* GfxWorkerThreadEntry(void* worker);
     void ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader);
     void ReleaseScratch();
+    // Makes the list's bytes the current reader, one level deeper.
+    void PushDisplayList(ThreadedDisplayList* list);
+    // Reads a streamed block into destination, or drops it when that is null.
+    void ReadStreamed(BlockingRingBuffer* reader, void* destination, uint32_t size, uint32_t chunkSize);
 
     std::vector<uint8_t> m_Scratch;
     Semaphore m_PresentDone;

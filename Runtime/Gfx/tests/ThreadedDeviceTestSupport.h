@@ -15,6 +15,7 @@
 #include "Runtime/Gfx/Threaded/GfxCommandDecoder.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
+#include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
 #include "Testing/RecordingGfxDevice.h"
 
 // Ends the test program when a wait never returns, so that a stuck render
@@ -103,6 +104,8 @@ inline std::vector<DecodedGfxCommand> Drain(GfxDeviceClient& client)
             MemoryManagerFree(object, kMemGfxThread);
         else if (command.id == 10115)
             MemoryManagerFree(object, kMemGfxDevice);
+        else if (command.id == 10105) // the reference the call took, dropped at the list's end
+            ThreadSharedObject::ReleaseWithoutLabel(static_cast<ThreadedDisplayList*>(object));
     }
     return commands;
 }
