@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 
@@ -79,6 +80,9 @@ void CameraRender(Camera& camera, int /*flags*/)
 {
     if (!camera.IsValidToRender())
         return;
+    const GlobalCallbacks::CameraList& before = GetGlobalCallbacks().beforeCameraRender;
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i](camera);
     camera.SetIsRendering(true);
     camera.DispatchMessage(kOnPreRender);
     camera.DispatchMessage(kOnPostRender);

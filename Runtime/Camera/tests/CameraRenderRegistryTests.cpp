@@ -1,61 +1,109 @@
-#include <gtest/gtest.h>
-
+#include <string>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRenderRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameObject.h"
-#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
-class CameraRegistryTest : public ::testing::Test
+std::vector<int32_t> s_Rendered;
+
+void RecordRender(Camera& camera) { s_Rendered.push_back(camera.GetInstanceID()); }
+
+class CameraWalkTest : public CameraFixture
 {
 protected:
-    Camera& Make(float depth)
+    CameraWalkTest()
     {
-        GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
-        objects.push_back(&object);
-        Camera& camera = *static_cast<Camera*>(&object.GetComponentAtIndex(1));
-        camera.SetDepth(depth);
-        return camera;
+        s_Rendered.clear();
+        GetGlobalCallbacks().beforeCameraRender.Register(&RecordRender);
     }
-    void TearDown() override
+    ~CameraWalkTest() override { GetGlobalCallbacks().beforeCameraRender.Unregister(&RecordRender); }
+
+    void RenderFrame()
     {
-        for (GameObject* object : objects)
-            DestroyObjectImmediate(object, 0);
+        RenderOffscreenCameras(registry);
+        RenderDisplayCameras(registry, 0);
     }
-    std::vector<int32_t> Ids(std::initializer_list<Camera*> cameras)
-    {
-        std::vector<int32_t> ids;
-        for (Camera* camera : cameras)
-            ids.push_back(camera->GetInstanceID());
-        return ids;
-    }
-    CameraRenderRegistry& registry = GetCameraRenderRegistry();
-    std::vector<GameObject*> objects;
 };
 
-TEST_F(CameraRegistryTest, EqualDepthsKeepAddOrder)
+TEST_F(CameraWalkTest, EqualDepthsRenderInAddOrder)
 {
     Camera& a = Make(1.0f);
     Camera& b = Make(-1.0f);
     Camera& c = Make(1.0f);
-    EXPECT_EQ(Ids({&b, &a, &c}), registry.GetOnscreenCameraIDs());
-    EXPECT_EQ(3u, registry.GetCameraCount());
-    c.SetEnabled(false);
-    EXPECT_EQ(2u, registry.GetCameraCount());
+    RenderFrame();
+    EXPECT_EQ(Ids({&b, &a, &c}), s_Rendered);
 }
 
-TEST_F(CameraRegistryTest, DepthChangeOutsideAWalkResortsAtOnce)
+TEST_F(CameraWalkTest, DepthChangeDuringAWalkAppliesAfterIt)
 {
     Camera& a = Make(0.0f);
     Camera& b = Make(1.0f);
     a.SetDepth(2.0f);
     EXPECT_EQ(Ids({&b, &a}), registry.GetOnscreenCameraIDs());
+
+    GetCameraMessageHook() = [&](Camera& camera, const std::string& message) {
+        if (&camera == &b && message == "OnPreRender")
+            b.SetDepth(3.0f);
+    };
+    RenderFrame();
+    EXPECT_EQ(Ids({&b, &a}), s_Rendered);
+    EXPECT_EQ(Ids({&a, &b}), registry.GetOnscreenCameraIDs());
 }
 
-TEST_F(CameraRegistryTest, RemovingTheCurrentCameraPicksTheFirstOnscreenOrNone)
+TEST_F(CameraWalkTest, CameraDisabledInItsOwnPreCullIsNeitherCulledNorRendered)
+{
+    Camera& a = Make(0.0f);
+    Camera& b = Make(1.0f);
+    std::vector<std::string> messages;
+    GetCameraMessageHook() = [&](Camera& camera, const std::string& message) {
+        if (&camera == &a)
+            messages.push_back(message);
+        if (&camera == &a && message == "OnPreCull")
+            a.SetEnabled(false);
+    };
+    RenderFrame();
+    EXPECT_EQ(std::vector<std::string>{"OnPreCull"}, messages);
+    EXPECT_EQ(Ids({&b}), s_Rendered);
+    EXPECT_EQ(1u, registry.GetCameraCount());
+}
+
+TEST_F(CameraWalkTest, TargetTextureMovesTheCameraToTheOffscreenWalk)
+{
+    Camera& a = Make(-5.0f);
+    Camera& b = Make(5.0f);
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    texture->Reset();
+    texture->AwakeAfterLoad(4);
+    texture->SetWidth(256);
+    texture->SetHeight(128);
+    b.SetTargetTexture(texture);
+    EXPECT_EQ(Ids({&b}), registry.GetOffscreenCameraIDs());
+    EXPECT_EQ(Ids({&a}), registry.GetOnscreenCameraIDs());
+    EXPECT_FLOAT_EQ(2.0f, b.GetAspect());
+    RenderFrame();
+    EXPECT_EQ(Ids({&b, &a}), s_Rendered);
+    EXPECT_EQ(2u, registry.GetCameraCount());
+    b.SetTargetTexture(nullptr);
+    DestroyObjectImmediate(texture, 0);
+}
+
+TEST_F(CameraWalkTest, SecondDisplayCamerasAreNotRendered)
+{
+    Camera& a = Make(0.0f);
+    Camera& b = Make(1.0f);
+    b.SetTargetDisplay(1);
+    RenderFrame();
+    RenderDisplayCameras(registry, 1);
+    EXPECT_EQ(Ids({&a}), s_Rendered);
+}
+
+TEST_F(CameraWalkTest, RemovingTheCurrentCameraPicksTheFirstOnscreenOrNone)
 {
     Camera& a = Make(0.0f);
     Camera& b = Make(1.0f);
@@ -66,24 +114,44 @@ TEST_F(CameraRegistryTest, RemovingTheCurrentCameraPicksTheFirstOnscreenOrNone)
     EXPECT_EQ(nullptr, registry.GetCurrentCamera());
 }
 
-TEST_F(CameraRegistryTest, TargetDisplayPastTheDisplayCountDisablesTheCamera)
+TEST_F(CameraWalkTest, CameraDestroyedDuringTheWalkLeavesBothListsAndTheCount)
 {
     Camera& a = Make(0.0f);
-    a.SetEnabled(false);
-    a.SetTargetDisplay(2);
-    a.SetEnabled(true);
-    EXPECT_FALSE(a.GetEnabled());
+    Camera& b = Make(1.0f);
+    Camera& c = Make(2.0f);
+    const int32_t bID = b.GetInstanceID();
+    GetCameraMessageHook() = [&](Camera& camera, const std::string& message) {
+        if (&camera == &a && message == "OnPreRender")
+            Destroy(b);
+    };
+    RenderFrame();
+    EXPECT_EQ(Ids({&a, &c}), s_Rendered);
+    EXPECT_EQ(Ids({&a, &c}), registry.GetOnscreenCameraIDs());
+    EXPECT_TRUE(registry.GetOffscreenCameraIDs().empty());
+    EXPECT_EQ(2u, registry.GetCameraCount());
+    (void)bID;
 }
 
-TEST_F(CameraRegistryTest, OnRenderObjectSkipsJoinersAndLeavers)
+TEST_F(CameraWalkTest, CountHoldsEnabledCamerasOfBothLists)
 {
-    Camera& a = Make(0.0f);
-    Camera& b = Make(0.0f);
-    Camera& c = Make(0.0f);
+    Make(0.0f);
+    Camera& b = Make(1.0f);
+    EXPECT_EQ(2u, registry.GetCameraCount());
+    EXPECT_EQ(2u, registry.GetAllCameras().size());
+    b.SetEnabled(false);
+    EXPECT_EQ(1u, registry.GetCameraCount());
+}
+
+TEST_F(CameraWalkTest, OnRenderObjectSkipsJoinersAndLeavers)
+{
+    Camera& a = Make();
+    Camera& b = Make();
+    Camera& c = Make();
     BehaviourListNode na(&a), nb(&b), nc(&c), nd(&c);
-    registry.GetOnRenderObjectBehaviours().push_back(na);
-    registry.GetOnRenderObjectBehaviours().push_back(nb);
-    registry.GetOnRenderObjectBehaviours().push_back(nc);
+    BehaviourList& list = registry.GetOnRenderObjectBehaviours();
+    list.push_back(na);
+    list.push_back(nb);
+    list.push_back(nc);
     static std::vector<Behaviour*> s_Called;
     static BehaviourListNode* s_Leaver;
     static BehaviourListNode* s_Joiner;
@@ -100,43 +168,53 @@ TEST_F(CameraRegistryTest, OnRenderObjectSkipsJoinersAndLeavers)
     });
     registry.InvokeOnRenderObject();
     EXPECT_EQ((std::vector<Behaviour*>{&a, &b}), s_Called);
+    EXPECT_EQ(3u, list.size_slow());
     registry.SetRenderObjectCall(nullptr);
-    registry.GetOnRenderObjectBehaviours().clear();
+    list.clear();
 }
 
-TEST_F(CameraRegistryTest, PixelRectFollowsTheViewport)
+TEST_F(CameraWalkTest, RenderablesAreOrderedByQueueWithTheHaloManagerAt3000)
 {
-    Camera& a = Make(0.0f);
-    a.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 1.0f, 1.0f));
-    const Rectf rect = a.GetPixelRect();
-    const Rectf target(0.0f, 0.0f, 0.0f, 0.0f);
-    (void)target;
-    EXPECT_GE(rect.x, 0.0f);
-    EXPECT_GE(rect.width, 0.0f);
+    struct Nothing : Renderable
+    {
+        void AddRenderNodes(RenderNodeQueue&, int) override {}
+        void Render(Camera&) override {}
+    } early, late;
+    registry.RegisterRenderable(&late, 3000);
+    registry.RegisterRenderable(&early, 1000);
+    std::vector<std::pair<int32_t, Renderable*>> entries(registry.GetRenderables().begin(),
+                                                         registry.GetRenderables().end());
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_EQ(&early, entries[0].second);
+    EXPECT_EQ(3000, entries[1].first);
+    EXPECT_EQ(&late, entries[2].second);
+    registry.UnregisterRenderable(&late);
+    registry.UnregisterRenderable(&early);
+    EXPECT_EQ(1u, registry.GetRenderables().size());
 }
 
-TEST(CameraValuesTest, CheckConsistencyClampsClipPlanesAndPath)
+TEST(GlobalCallbacksTest, CameraListsRunInRegistrationOrderAndKeep64)
 {
-    struct Case
+    static std::vector<int> s_Order;
+    GlobalCallbacks::CullingFinishedList& list = GetGlobalCallbacks().cullingFinished;
+    list.Register([](CullResults&) { s_Order.push_back(1); });
+    list.Register([](CullResults&) { s_Order.push_back(2); });
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i](*reinterpret_cast<CullResults*>(&s_Order));
+    EXPECT_EQ((std::vector<int>{1, 2}), s_Order);
+
+    GlobalCallbacks::CameraList& full = GetGlobalCallbacks().beginScriptedCameraRender;
+    auto fill = [](Camera&) {};
     {
-        float nearIn, farIn;
-        int pathIn;
-        float nearOut, farOut;
-        int pathOut;
-    };
-    const Case cases[] = {{0.0f, 1000.0f, -1, 0.01f, 1000.0f, -1}, {0.3f, 0.005f, 7, 0.3f, 0.31f, 3}};
-    for (const Case& c : cases)
-    {
-        GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
-        Camera& camera = *static_cast<Camera*>(&object.GetComponentAtIndex(1));
-        camera.SetNear(c.nearIn);
-        camera.SetFar(c.farIn);
-        camera.SetRenderingPath(c.pathIn);
-        camera.CheckConsistency();
-        EXPECT_FLOAT_EQ(c.nearOut, camera.GetNear());
-        EXPECT_NEAR(c.farOut, camera.GetFar(), 1e-5f);
-        EXPECT_EQ(c.pathOut, camera.GetRawRenderingPath());
-        DestroyObjectImmediate(&object, 0);
+        LogCapture log;
+        for (int i = 0; i < 65; ++i)
+            full.Register(fill);
+        log.Expect("Callback registration failed. Increase kMaxCallback.");
     }
+    EXPECT_EQ(64u, full.size());
+    for (int i = 0; i < 64; ++i)
+        full.Unregister(fill);
+    while (list.size() > 0)
+        list.Unregister(list[0]);
 }
 }

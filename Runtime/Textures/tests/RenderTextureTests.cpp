@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -476,12 +477,27 @@ TEST_F(RenderTextureTest, StoredFormatAndAntiAliasingOutOfRangeAreRepaired)
     EXPECT_EQ(kRTFormatARGB32, loaded.GetColorFormat());
     EXPECT_TRUE(loaded.Create());
 }
+namespace
+{
+class FixedScreen : public ScreenManager
+{
+public:
+    FixedScreen(int width, int height) : m_Width(width), m_Height(height) {}
+    int GetWidth() const override { return m_Width; }
+    int GetHeight() const override { return m_Height; }
+
+private:
+    int m_Width;
+    int m_Height;
+};
+}
+
 TEST_F(RenderTextureTest, CamerasHearOfReleasedSurfacesAndGiveTheBackBufferViewport)
 {
+    SetScreenManager(new FixedScreen(640, 480));
     GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
     Camera& camera = *static_cast<Camera*>(&object.GetComponentAtIndex(1));
     CameraRenderRegistry& registry = GetCameraRenderRegistry();
-    registry.SetCurrentCamera(&camera);
 
     RenderTexture& texture = Make(64, 64);
     ASSERT_TRUE(texture.Create());
@@ -493,7 +509,9 @@ TEST_F(RenderTextureTest, CamerasHearOfReleasedSurfacesAndGiveTheBackBufferViewp
         log.Expect("Releasing render texture that is set as Camera.targetTexture!");
     }
     EXPECT_EQ(nullptr, camera.GetTargetTexture());
+    EXPECT_EQ(BackColor(), camera.GetColorSurface());
 
+    registry.SetCurrentCamera(&camera);
     camera.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
     camera.SetIsRendering(true);
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
@@ -504,6 +522,7 @@ TEST_F(RenderTextureTest, CamerasHearOfReleasedSurfacesAndGiveTheBackBufferViewp
 
     DestroyObjectImmediate(&object, 0);
     EXPECT_EQ(nullptr, registry.GetCurrentCamera());
+    SetScreenManager(nullptr);
 }
 
 TEST_F(RenderTextureTest, DiscardContentsReachesTheChosenSurfaces)
