@@ -2,29 +2,264 @@
 
 #include <algorithm>
 
-void CameraRenderRegistry::AddCamera(Camera* camera)
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+
+namespace
 {
-    if (camera != nullptr && std::find(m_Cameras.begin(), m_Cameras.end(), camera) == m_Cameras.end())
-        m_Cameras.push_back(camera);
+CameraRenderRegistry* s_Registry = nullptr;
+LightHaloManager* s_HaloManager = nullptr;
+
+void CreateCameraRenderRegistry(void*)
+{
+    if (s_Registry == nullptr)
+        s_Registry = new CameraRenderRegistry();
+    if (s_HaloManager == nullptr)
+    {
+        s_HaloManager = new LightHaloManager();
+        s_Registry->RegisterRenderable(s_HaloManager, LightHaloManager::kRenderQueue);
+    }
 }
 
-void CameraRenderRegistry::RemoveCamera(Camera* camera)
+void DestroyCameraRenderRegistry(void*)
 {
-    m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), camera), m_Cameras.end());
-    if (m_Current == camera)
-        m_Current = nullptr;
+    if (s_Registry != nullptr && s_HaloManager != nullptr)
+        s_Registry->UnregisterRenderable(s_HaloManager);
+    delete s_HaloManager;
+    s_HaloManager = nullptr;
+    delete s_Registry;
+    s_Registry = nullptr;
 }
 
-void CameraRenderRegistry::OnRenderSurfaceReleased(RenderSurfaceBase* surface, RenderTexture* texture)
+InitAndCleanupRegistration s_RegistryRegistration(&CreateCameraRenderRegistry, &DestroyCameraRenderRegistry);
+
+Camera* ResolveCamera(int32_t id)
 {
-    // A camera may unregister another while handling the event: walk a copy.
-    const std::vector<Camera*> cameras = m_Cameras;
-    for (Camera* camera : cameras)
-        camera->OnRenderSurfaceReleased(surface, texture);
+    if (id == 0)
+        return nullptr;
+    Object* object = InstanceIDToObject(id, 0);
+    return object != nullptr && object->GetClassID() == Camera::kClassID ? static_cast<Camera*>(object) : nullptr;
+}
+
+void EraseAll(std::vector<int32_t>& list, int32_t id) { list.erase(std::remove(list.begin(), list.end(), id), list.end()); }
+
+// Culls and renders one camera of a walk; the camera may disable itself in
+// its "OnPreCull".
+void CullAndRender(Camera& camera)
+{
+    GetCameraRenderRegistry().SetCurrentCamera(&camera);
+    if (!camera.GetEnabled())
+        return;
+    CameraCull(camera);
+    if (camera.GetEnabled())
+        CameraRender(camera, 2);
+}
 }
 
 CameraRenderRegistry& GetCameraRenderRegistry()
 {
-    static CameraRenderRegistry s_Registry;
-    return s_Registry;
+    if (s_Registry == nullptr)
+        CreateCameraRenderRegistry(nullptr);
+    return *s_Registry;
+}
+
+CameraRenderRegistry* GetCameraRenderRegistryPtr() { return s_Registry; }
+
+bool IsDisplayActiveForRendering(int display) { return display == 0; }
+
+void CameraCull(Camera& camera)
+{
+    camera.SetIsCulling(true);
+    camera.DispatchMessage(kOnPreCull);
+    camera.SetIsCulling(false);
+}
+
+void CameraRender(Camera& camera, int /*flags*/)
+{
+    if (!camera.IsValidToRender())
+        return;
+    const GlobalCallbacks::CameraList& before = GetGlobalCallbacks().beforeCameraRender;
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i](camera);
+    camera.SetIsRendering(true);
+    camera.DispatchMessage(kOnPreRender);
+    camera.DispatchMessage(kOnPostRender);
+    camera.SetIsRendering(false);
+}
+
+void LightHaloManager::AddRenderNodes(RenderNodeQueue&, int) {}
+
+void LightHaloManager::Render(Camera&) {}
+
+Camera* CameraRenderRegistry::GetCurrentCamera() const { return ResolveCamera(m_CurrentCamera); }
+
+void CameraRenderRegistry::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
+}
+
+void CameraRenderRegistry::AddCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const int32_t id = camera->GetInstanceID();
+    if (m_IsRendering)
+    {
+        EraseAll(m_PendingRemoves, id);
+        m_PendingAdds.push_back(id);
+        return;
+    }
+    EraseAll(m_PendingAdds, id);
+    EraseAll(m_PendingRemoves, id);
+    EraseAll(m_Onscreen, id);
+    EraseAll(m_Offscreen, id);
+    std::vector<int32_t>& list = camera->GetTargetTexture() != nullptr ? m_Offscreen : m_Onscreen;
+    const float depth = camera->GetDepth();
+    auto where = list.begin();
+    for (; where != list.end(); ++where)
+    {
+        Camera* other = ResolveCamera(*where);
+        if (other != nullptr && other->GetDepth() > depth)
+            break;
+    }
+    list.insert(where, id);
+}
+
+void CameraRenderRegistry::RemoveCamera(Camera* camera)
+{
+    if (camera != nullptr)
+        RemoveCameraID(camera->GetInstanceID());
+}
+
+void CameraRenderRegistry::RemoveCameraID(int32_t id)
+{
+    EraseAll(m_PendingAdds, id);
+    EraseAll(m_PendingRemoves, id);
+    if (m_IsRendering)
+        m_PendingRemoves.push_back(id);
+    else
+    {
+        EraseAll(m_Onscreen, id);
+        EraseAll(m_Offscreen, id);
+    }
+    if (m_CurrentCamera == id)
+        m_CurrentCamera = m_Onscreen.empty() || m_Onscreen.front() == id ? 0 : m_Onscreen.front();
+}
+
+void CameraRenderRegistry::ApplyPendingChanges()
+{
+    const std::vector<int32_t> removes = std::move(m_PendingRemoves);
+    m_PendingRemoves.clear();
+    for (int32_t id : removes)
+    {
+        // Removing here may not append again: no walk runs.
+        EraseAll(m_PendingAdds, id);
+        EraseAll(m_Onscreen, id);
+        EraseAll(m_Offscreen, id);
+        if (m_CurrentCamera == id)
+            m_CurrentCamera = m_Onscreen.empty() ? 0 : m_Onscreen.front();
+    }
+    const std::vector<int32_t> adds = std::move(m_PendingAdds);
+    m_PendingAdds.clear();
+    for (int32_t id : adds)
+    {
+        if (Camera* camera = ResolveCamera(id))
+            AddCamera(camera);
+    }
+}
+
+void CameraRenderRegistry::RegisterRenderable(Renderable* renderable, int32_t queue)
+{
+    m_Renderables.emplace(queue, renderable);
+}
+
+void CameraRenderRegistry::UnregisterRenderable(Renderable* renderable)
+{
+    for (auto it = m_Renderables.begin(); it != m_Renderables.end();)
+        it = it->second == renderable ? m_Renderables.erase(it) : std::next(it);
+}
+
+void CameraRenderRegistry::InvokeOnRenderObject()
+{
+    // Each behaviour is linked back before it is called, so one that leaves
+    // during the walk unlinks itself from wherever it is, and one that joins
+    // lands behind the private list and is not reached.
+    BehaviourList pending;
+    pending.splice_back(m_OnRenderObjectBehaviours);
+    while (BehaviourList::Node* node = pending.front())
+    {
+        node->RemoveFromList();
+        m_OnRenderObjectBehaviours.push_back(*node);
+        if (m_RenderObjectCall != nullptr)
+            m_RenderObjectCall(*node->GetData());
+    }
+}
+
+void CameraRenderRegistry::ClearCameraIntermediateRenderers()
+{
+    // The intermediate renderer lists arrive with the renderer scene; until
+    // then a camera has nothing to clear.
+}
+
+void CameraRenderRegistry::UpdateImplicitAspects()
+{
+    for (int32_t id : std::vector<int32_t>(m_Onscreen))
+    {
+        Camera* camera = ResolveCamera(id);
+        if (camera != nullptr && camera->IsImplicitAspect())
+            camera->ResetAspect();
+    }
+}
+
+void CameraRenderRegistry::OnRenderSurfaceReleased(RenderSurfaceBase* surface, RenderTexture* texture)
+{
+    // Every camera, on-screen ones included: surfaces given through
+    // SetTargetBuffers may belong to a texture without it being the target.
+    for (Camera* camera : GetAllCameras())
+        camera->CheckReleasedTarget(surface, texture);
+}
+
+std::vector<Camera*> CameraRenderRegistry::GetAllCameras() const
+{
+    std::vector<Camera*> result;
+    for (const std::vector<int32_t>* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                result.push_back(camera);
+    return result;
+}
+
+void RenderOffscreenCameras(CameraRenderRegistry& registry)
+{
+    registry.m_IsRendering = true;
+    for (size_t i = 0; i < registry.m_Offscreen.size(); ++i)
+    {
+        if (Camera* camera = ResolveCamera(registry.m_Offscreen[i]))
+            CullAndRender(*camera);
+        else
+            registry.SetCurrentCamera(nullptr);
+    }
+    registry.m_IsRendering = false;
+    registry.ApplyPendingChanges();
+}
+
+void RenderDisplayCameras(CameraRenderRegistry& registry, int display)
+{
+    registry.m_IsRendering = true;
+    for (size_t i = 0; i < registry.m_Onscreen.size(); ++i)
+    {
+        if (!IsDisplayActiveForRendering(display))
+            continue;
+        Camera* camera = ResolveCamera(registry.m_Onscreen[i]);
+        if (camera != nullptr && camera->GetTargetDisplay() != display)
+            continue;
+        if (camera != nullptr)
+            CullAndRender(*camera);
+        else
+            registry.SetCurrentCamera(nullptr);
+    }
+    registry.m_IsRendering = false;
+    registry.ApplyPendingChanges();
 }

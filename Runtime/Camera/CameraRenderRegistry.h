@@ -1,48 +1,107 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <vector>
 
-#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Objects/BaseClasses/Behaviour.h"
 
 struct RenderSurfaceBase;
+struct RenderNodeQueue;
+class Camera;
 class RenderTexture;
+class CullResults;
 
-// What render textures need of the cameras: the camera that is rendering now
-// (its pixel rectangle becomes the viewport when the back buffer is bound)
-// and every registered camera's chance to drop a target surface that is being
-// released. Cameras register through the Camera interface below.
+// Extra geometry for the render queues (the light-halo manager, for one).
+class Renderable
+{
+public:
+    virtual ~Renderable() = default;
+    virtual void AddRenderNodes(RenderNodeQueue& queue, int sourceListIndex) = 0;
+    virtual void Render(Camera& camera) = 0;
+};
+
+// Where a frame's rendering enters the cameras: the on- and off-screen camera
+// lists (instance IDs sorted by depth, ties in add order), the current camera,
+// the renderables by queue and the behaviours that get OnRenderObject. List
+// changes asked for while a walk runs wait until it ends.
 //
 // Threading: main thread only.
 class CameraRenderRegistry
 {
 public:
-    // A registered camera.
-    class Camera
-    {
-    public:
-        virtual ~Camera() = default;
-        // The camera's viewport rectangle in pixels.
-        virtual Rectf GetPixelRect() const = 0;
-        // Set between the start and the end of the camera's render call.
-        virtual bool IsRendering() const = 0;
-        // A render surface (of the texture, which may be null) is going away.
-        virtual void OnRenderSurfaceReleased(RenderSurfaceBase* surface, RenderTexture* texture) = 0;
-    };
-
     void AddCamera(Camera* camera);
     void RemoveCamera(Camera* camera);
-    size_t GetCameraCount() const { return m_Cameras.size(); }
-    // The current camera (null when none); removed cameras stop being current.
-    void SetCurrentCamera(Camera* camera) { m_Current = camera; }
-    Camera* GetCurrentCamera() const { return m_Current; }
+    void ApplyPendingChanges();
 
-    // Tells every registered camera that the surface is being released.
+    Camera* GetCurrentCamera() const;
+    void SetCurrentCamera(Camera* camera);
+
+    void RegisterRenderable(Renderable* renderable, int32_t queue);
+    void UnregisterRenderable(Renderable* renderable);
+    const std::multimap<int32_t, Renderable*>& GetRenderables() const { return m_Renderables; }
+
+    // The behaviours that want OnRenderObject; a behaviour links its node here
+    // and unlinks it to leave.
+    BehaviourList& GetOnRenderObjectBehaviours() { return m_OnRenderObjectBehaviours; }
+    void InvokeOnRenderObject();
+    // What calling one behaviour's OnRenderObject means; the scripting layer
+    // installs it.
+    typedef void (*RenderObjectCall)(Behaviour& behaviour);
+    void SetRenderObjectCall(RenderObjectCall call) { m_RenderObjectCall = call; }
+
+    void ClearCameraIntermediateRenderers();
+    void UpdateImplicitAspects();
+
+    // A render texture is releasing a surface: every registered camera checks
+    // whether it renders into it.
     void OnRenderSurfaceReleased(RenderSurfaceBase* surface, RenderTexture* texture);
 
+    size_t GetCameraCount() const { return m_Onscreen.size() + m_Offscreen.size(); }
+    // On-screen cameras first, then off-screen ones, in list order.
+    std::vector<Camera*> GetAllCameras() const;
+    const std::vector<int32_t>& GetOnscreenCameraIDs() const { return m_Onscreen; }
+    const std::vector<int32_t>& GetOffscreenCameraIDs() const { return m_Offscreen; }
+    bool IsRendering() const { return m_IsRendering; }
+
 private:
-    std::vector<Camera*> m_Cameras;
-    Camera* m_Current = nullptr;
+    friend void RenderOffscreenCameras(CameraRenderRegistry& registry);
+    friend void RenderDisplayCameras(CameraRenderRegistry& registry, int display);
+    void RemoveCameraID(int32_t id);
+
+    int32_t m_CurrentCamera = 0;
+    std::vector<int32_t> m_Onscreen;
+    std::vector<int32_t> m_Offscreen;
+    std::vector<int32_t> m_PendingAdds;
+    std::vector<int32_t> m_PendingRemoves;
+    bool m_IsRendering = false;
+    std::multimap<int32_t, Renderable*> m_Renderables;
+    BehaviourList m_OnRenderObjectBehaviours;
+    RenderObjectCall m_RenderObjectCall = nullptr;
 };
 
+// Null before the registry's start-up and after its clean-up.
 CameraRenderRegistry& GetCameraRenderRegistry();
+CameraRenderRegistry* GetCameraRenderRegistryPtr();
+
+// The frame's two walks: the cameras with a target texture, then the cameras
+// of one display.
+void RenderOffscreenCameras(CameraRenderRegistry& registry);
+void RenderDisplayCameras(CameraRenderRegistry& registry, int display);
+
+// The per-camera steps the walks call. Culling sends "OnPreCull"; rendering
+// sends "OnPreRender" and "OnPostRender" with the camera marked as rendering.
+void CameraCull(Camera& camera);
+void CameraRender(Camera& camera, int flags);
+// Whether the platform renders the display (only display 0 here).
+bool IsDisplayActiveForRendering(int display);
+
+// The light-halo manager: draws the halos of lights; registered at queue 3000.
+class LightHaloManager : public Renderable
+{
+public:
+    static constexpr int32_t kRenderQueue = 3000;
+    void AddRenderNodes(RenderNodeQueue& queue, int sourceListIndex) override;
+    void Render(Camera& camera) override;
+};

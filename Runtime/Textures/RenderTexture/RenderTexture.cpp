@@ -5,6 +5,7 @@
 #include <cstring>
 #include <google/dense_hash_map>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/RectIntUtility.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -746,7 +747,7 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int cubemapF
         if (target == nullptr)
         {
             Rectf rect;
-            CameraRenderRegistry::Camera* camera = GetCameraRenderRegistry().GetCurrentCamera();
+            Camera* camera = GetCameraRenderRegistry().GetCurrentCamera();
             if (camera != nullptr && camera->IsRendering())
                 rect = camera->GetPixelRect();
             else if (const RenderSurfaceBase* screen = device.GetBackBufferColorSurface())

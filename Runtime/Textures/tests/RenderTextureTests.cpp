@@ -6,7 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -473,45 +477,52 @@ TEST_F(RenderTextureTest, StoredFormatAndAntiAliasingOutOfRangeAreRepaired)
     EXPECT_EQ(kRTFormatARGB32, loaded.GetColorFormat());
     EXPECT_TRUE(loaded.Create());
 }
-// A camera of the registry that records the surfaces it is told about.
-class RecordingCamera : public CameraRenderRegistry::Camera
+namespace
+{
+class FixedScreen : public ScreenManager
 {
 public:
-    Rectf GetPixelRect() const override { return Rectf(10.4f, 20.6f, 100.2f, 50.0f); }
-    bool IsRendering() const override { return rendering; }
-    void OnRenderSurfaceReleased(RenderSurfaceBase* surface, RenderTexture* texture) override
-    {
-        released.push_back(surface);
-        lastTexture = texture;
-    }
-    bool rendering = true;
-    std::vector<RenderSurfaceBase*> released;
-    RenderTexture* lastTexture = nullptr;
+    FixedScreen(int width, int height) : m_Width(width), m_Height(height) {}
+    int GetWidth() const override { return m_Width; }
+    int GetHeight() const override { return m_Height; }
+
+private:
+    int m_Width;
+    int m_Height;
 };
+}
 
 TEST_F(RenderTextureTest, CamerasHearOfReleasedSurfacesAndGiveTheBackBufferViewport)
 {
-    RecordingCamera camera;
+    SetScreenManager(new FixedScreen(640, 480));
+    GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    Camera& camera = *static_cast<Camera*>(&object.GetComponentAtIndex(1));
     CameraRenderRegistry& registry = GetCameraRenderRegistry();
-    registry.AddCamera(&camera);
-    registry.SetCurrentCamera(&camera);
 
     RenderTexture& texture = Make(64, 64);
     ASSERT_TRUE(texture.Create());
-    RenderSurfaceBase* color = texture.GetColorSurface();
-    RenderSurfaceBase* depth = texture.GetDepthSurface();
-    texture.Release();
-    EXPECT_EQ((std::vector<RenderSurfaceBase*>{color, depth}), camera.released);
-    EXPECT_EQ(&texture, camera.lastTexture);
+    camera.SetTargetTexture(&texture);
+    EXPECT_EQ(texture.GetColorSurface(), camera.GetColorSurface());
+    {
+        LogCapture log;
+        texture.Release();
+        log.Expect("Releasing render texture that is set as Camera.targetTexture!");
+    }
+    EXPECT_EQ(nullptr, camera.GetTargetTexture());
+    EXPECT_EQ(BackColor(), camera.GetColorSurface());
 
+    registry.SetCurrentCamera(&camera);
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    camera.SetIsRendering(true);
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
-    EXPECT_EQ((RectInt{10, 21, 101, 50}), device.GetViewport());
-    camera.rendering = false;
+    EXPECT_EQ((RectInt{320, 240, 320, 240}), device.GetViewport());
+    camera.SetIsRendering(false);
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
     EXPECT_EQ((RectInt{0, 0, 640, 480}), device.GetViewport());
 
-    registry.RemoveCamera(&camera);
+    DestroyObjectImmediate(&object, 0);
     EXPECT_EQ(nullptr, registry.GetCurrentCamera());
+    SetScreenManager(nullptr);
 }
 
 TEST_F(RenderTextureTest, DiscardContentsReachesTheChosenSurfaces)

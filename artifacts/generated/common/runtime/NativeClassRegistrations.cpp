@@ -131,6 +131,7 @@ struct PlayerClass
 PlayerClass s_PlayerClasses[] = {
     {5, nullptr, nullptr, nullptr, nullptr},
     {13, nullptr, nullptr, nullptr, nullptr},
+    {20, nullptr, nullptr, nullptr, nullptr},
     {21, nullptr, nullptr, nullptr, nullptr},
     {27, nullptr, nullptr, nullptr, nullptr},
     {28, nullptr, nullptr, nullptr, nullptr},
@@ -223,7 +224,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<48>();
     RegisterPlayerClassCallbacks<21>();
     RegisterPlayerClassCallbacks<213>();
-    RegisterClassCallbacks(20, &RegisterClassFromRow<20>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<20>();
     RegisterPlayerClassCallbacks<114>();
     RegisterClassCallbacks(108, &RegisterClassFromRow<108>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(1, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,

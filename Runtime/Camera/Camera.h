@@ -1,0 +1,247 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/BaseClasses/Behaviour.h"
+#include "Runtime/Objects/BaseClasses/PPtr.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+
+class RenderTexture;
+struct RenderSurfaceBase;
+
+// A ray from a camera: origin and unit direction.
+struct CameraRay
+{
+    Vector3f origin;
+    Vector3f direction;
+};
+
+// The component through which the scene is seen: the serialized viewing
+// settings, the matrices derived from them and from the transform, the
+// conversions between screen, viewport and world space, and the target
+// buffers. Cameras join the CameraRenderRegistry while enabled and active.
+//
+// Threading: main thread only; the matrix getters refresh cached values.
+class Camera : public Behaviour
+{
+public:
+    static constexpr int kClassID = 20;
+    static constexpr int kMaxColorSurfaces = 8;
+
+    enum ClearFlags
+    {
+        kClearSkybox = 1,
+        kClearSolidColor = 2,
+        kClearDepthOnly = 3,
+        kClearNothing = 4,
+    };
+    enum RenderingPath
+    {
+        kRenderPathUsePlayerSettings = -1,
+        kRenderPathVertexLit = 0,
+        kRenderPathForward = 1,
+        kRenderPathPrePass = 2,
+        kRenderPathDeferred = 3,
+    };
+
+    Camera(MemoryLabel label, CreationMode mode);
+    ~Camera() override;
+
+    int GetClassID() const override { return kClassID; }
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+
+    static void RegisterClass();
+    // Registers the transform handler and the field rename, looks up the
+    // keywords and property names.
+    static void InitializeClass();
+
+    // --- Settings
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    float GetFov() const { return m_FieldOfView; }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    bool GetOrthographic() const { return m_Orthographic; }
+    float GetDepth() const { return m_Depth; }
+    float GetAspect() const { return m_Aspect; }
+    int GetClearFlags() const { return static_cast<int>(m_ClearFlags); }
+    const ColorRGBA& GetBackgroundColor() const { return m_BackGroundColor; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    int GetTargetDisplay() const { return m_TargetDisplay; }
+    int GetTargetEye() const { return m_TargetEye; }
+    int GetRawRenderingPath() const { return m_RenderingPath; }
+    bool GetStoredHDR() const { return m_HDR; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    bool IsRendering() const { return m_IsRendering; }
+    bool IsCulling() const { return m_IsCulling; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+
+    void SetNear(float value);
+    void SetFar(float value);
+    void SetFov(float value);
+    void SetOrthographicSize(float value);
+    void SetOrthographic(bool value);
+    void SetAspect(float value);
+    void ResetAspect();
+    void SetDepth(float depth);
+    void SetBackgroundColor(const ColorRGBA& color) { m_BackGroundColor = color; }
+    void SetClearFlags(int flags) { m_ClearFlags = static_cast<uint32_t>(flags); }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    void SetTargetDisplay(int display) { m_TargetDisplay = display; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+
+    // --- Matrices
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    void ResetWorldToCameraMatrix();
+    bool IsImplicitProjection() const { return m_ImplicitProjection; }
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    Matrix4x4f GetProjectionWithNearFar(float zNear, float zFar) const;
+    // Handler of "OnTransformChanged".
+    void OnTransformChanged();
+
+    // --- Rectangles
+    Rectf GetPixelRect() const;
+    RectInt GetScreenViewportRect() const;
+    float GetPixelWidth() const { return GetPixelRect().width; }
+    float GetPixelHeight() const { return GetPixelRect().height; }
+
+    // --- Conversions (failures give the zero vector)
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point, bool* ok = nullptr) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    CameraRay ScreenPointToRay(const Vector2f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    float GetFarPlaneWorldWidth() const;
+
+    // --- Rendering decisions
+    bool IsValidToRender() const;
+    int GetRenderingPath() const;
+    bool IsHDRActive() const;
+    bool CanUseScreenSpaceShadowDepth() const;
+
+    // --- Targets
+    RenderTexture* GetTargetTexture() const;
+    int32_t GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
+    void SetTargetTexture(RenderTexture* texture);
+    void SetTargetBuffers(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                          RenderTexture* const* owners, RenderTexture* texture);
+    RenderSurfaceBase* GetColorSurface(int index = 0) const { return m_ColorSurfaces[index]; }
+    RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }
+    RenderTexture* GetColorSurfaceOwner(int index = 0) const { return m_ColorSurfaceOwners[index]; }
+    int GetColorSurfaceCount() const { return m_ColorSurfaceCount; }
+    // A render texture is releasing a surface (of the texture, which may be null).
+    void CheckReleasedTarget(RenderSurfaceBase* surface, RenderTexture* texture);
+
+    void CopyFrom(const Camera& other);
+
+    // Rendering flags set by the render steps.
+    void SetIsRendering(bool rendering) { m_IsRendering = rendering; }
+    void SetIsCulling(bool culling) { m_IsCulling = culling; }
+
+    // The shader keywords and property names looked up at class start-up.
+    static int32_t GetSoftParticlesKeyword();
+    static int32_t GetHDRKeyword();
+    static int32_t GetGammaKeyword();
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    void MarkProjectionDirty()
+    {
+        m_DirtyProjection = true;
+        m_DirtyWorldToClip = true;
+    }
+    bool HasTarget() const;
+    Matrix4x4f BuildImplicitProjection(float zNear, float zFar) const;
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    mutable Matrix4x4f m_NonObliqueProjectionMatrix;
+    float m_FieldOfView;
+    PPtr<RenderTexture> m_TargetTexture;
+    RenderSurfaceBase* m_ColorSurfaces[kMaxColorSurfaces];
+    int32_t m_ColorSurfaceCount;
+    RenderSurfaceBase* m_DepthSurface;
+    RenderTexture* m_ColorSurfaceOwners[kMaxColorSurfaces];
+    RenderTexture* m_CurrentRenderTarget;
+    int32_t m_TargetDisplay;
+    int32_t m_TargetEye;
+    uint32_t m_ClearFlags;
+    ColorRGBA m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    uint32_t m_CullingMask;
+    uint32_t m_EventMask;
+    float m_Depth;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize;
+    float m_NearClip;
+    float m_FarClip;
+    int32_t m_RenderingPath;
+    float m_LayerCullDistances[32];
+    float m_Aspect;
+    int32_t m_OpaqueSortMode;
+    int32_t m_TransparencySortMode;
+    int32_t m_DepthTextureMode;
+    mutable bool m_DirtyWorldToCamera;
+    mutable bool m_DirtyProjection;
+    mutable bool m_DirtyWorldToClip;
+    mutable bool m_DirtyNonObliqueProjection;
+    bool m_ImplicitWorldToCamera;
+    bool m_ImplicitProjection;
+    bool m_ImplicitNonObliqueProjection;
+    bool m_ImplicitAspect;
+    bool m_ImplicitFieldOfView;
+    bool m_Orthographic;
+    bool m_OcclusionCulling;
+    bool m_LayerCullSpherical;
+    bool m_HDR;
+    bool m_IsHDRActive;
+    bool m_IsRendering;
+    bool m_IsCulling;
+    bool m_ClearStencilAfterLighting;
+    float m_StereoSeparation;
+    float m_StereoConvergence;
+    bool m_StereoMirrorMode;
+};
+
+// The platform's display count as cameras see it (only display 0 renders here).
+int GetCameraDisplayCount();
+// The platform layer answers a display's system size through this query
+// (false for an unknown display); without one only the screen size is known.
+typedef bool (*CameraDisplaySizeQuery)(int display, int& width, int& height);
+void SetCameraDisplaySizeQuery(CameraDisplaySizeQuery query);

@@ -1,0 +1,48 @@
+// The cameras need the object model (class registry, instance IDs, messages).
+// The walk tests also listen to the messages a camera gets while it is culled
+// and rendered, so the handlers go in before the tables are built.
+#include "Runtime/Camera/tests/CameraTestSupport.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/ObjectModelTestEnvironment.h"
+
+CameraMessageHook& GetCameraMessageHook()
+{
+    static CameraMessageHook hook;
+    return hook;
+}
+
+namespace
+{
+template <const MessageIdentifier* kMessage>
+void ForwardMessage(Object* receiver, int32_t, MessageData&)
+{
+    if (GetCameraMessageHook())
+        GetCameraMessageHook()(*static_cast<Camera*>(receiver), kMessage->name);
+}
+
+class CameraTestEnvironment : public ObjectModelTestEnvironment
+{
+public:
+    void SetUp() override
+    {
+        InitNativeClassRegistrations();
+        InitializeClassRegistry();
+        CreateMessageHandler();
+        InitializeGameManagerClassIDs();
+        RunModuleInitializeCallbacks(GetModuleCallbacks());
+        RunClassInitCallbacks();
+        RunClassPostInitCallbacks();
+        RegisterMessageHandler(Camera::kClassID, kOnPreCull, &ForwardMessage<&kOnPreCull>, kMessageParameterNone);
+        RegisterMessageHandler(Camera::kClassID, kOnPreRender, &ForwardMessage<&kOnPreRender>, kMessageParameterNone);
+        BuildMessageHandlerTables();
+    }
+};
+
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new CameraTestEnvironment);
+}
