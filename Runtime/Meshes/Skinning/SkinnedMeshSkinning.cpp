@@ -21,6 +21,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformPath.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -39,6 +40,13 @@ constexpr int kAnimatorBindingsDiscarded = 3;
 constexpr float kBlendShapeWeightEpsilon = 0.0001f;
 // Geometry-job records kept on the stack up to this many renderers.
 constexpr int kStackRecordCount = 24;
+
+// The player loop prepares the skinned renderers once per frame.
+void PrepareSkinnedMeshes() { UpdateAllSkinnedMeshes(false, nullptr); }
+struct SkinningHookInstaller
+{
+    SkinningHookInstaller() { GetPlayerServiceHooks().prepareSkinnedMeshes = &PrepareSkinnedMeshes; }
+} s_SkinningHookInstaller;
 
 Component* FindAnimatorInParents(GameObject& gameObject)
 {
@@ -455,6 +463,12 @@ void SkinnedMeshRenderer::DispatchSkinning(SkinningJobData* job, bool lastGpuJob
 void UpdateAllSkinnedMeshes(bool clothPhase, dynamic_array<SkinnedMeshRenderer*>* out)
 {
     List<SkinnedMeshRenderer>& registered = SkinnedMeshRenderer::GetRegisteredRenderers();
+    if (registered.empty())
+    {
+        if (out != nullptr)
+            out->clear();
+        return;
+    }
     const size_t count = registered.size_slow();
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     dynamic_array<SkinningJobData*> jobs(kMemTempAlloc);
@@ -501,7 +515,8 @@ void UpdateAllSkinnedMeshes(bool clothPhase, dynamic_array<SkinnedMeshRenderer*>
             int recordCount = 0;
             for (int i = 0; i < prepared; ++i)
                 renderers[i]->DispatchSkinning(jobs[i], i == lastGpu, device, records, recordCount);
-            device.ScheduleGeometryJobs(&SkinningGeometryJob, records, recordCount);
+            if (recordCount > 0)
+                device.ScheduleGeometryJobs(&SkinningGeometryJob, records, recordCount);
         }
     }
     else

@@ -10,6 +10,9 @@
 #include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -143,9 +146,22 @@ BENCHMARK(BM_DirectSkinningRecords);
 int main(int argc, char** argv)
 {
     OrvexTestRuntimeInitialize();
+    // Renderers live on game objects: the object model comes up first.
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    RunClassCleanupCallbacks();
+    RunModuleCleanupCallbacks(GetModuleCallbacks());
+    DestroyMessageHandler();
+    DestroyDefaultCursorRecord();
     OrvexTestRuntimeCleanup();
     return 0;
 }

@@ -3,10 +3,13 @@
 #include "Testing/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
+#include <cstring>
+#include <map>
 #include <vector>
 
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/SkinningJobData.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Testing/LogCapture.h"
 
@@ -373,6 +377,86 @@ TEST_F(SkinningTest, CpuJobSkinsPositionsByTheBoneMatrices)
     std::memcpy(&position, renderer.GetCpuOutput().data(), sizeof(position));
     EXPECT_FLOAT_EQ(position.x, 11.0f);
     EXPECT_FLOAT_EQ(position.y, 2.0f);
+}
+
+namespace
+{
+// An animator component (class 95) for the binding to find.
+class FakeAnimator : public Component
+{
+public:
+    FakeAnimator(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return 95; }
+};
+
+// An animation module that knows some bone name hashes.
+class FakeAnimation : public IAnimation
+{
+public:
+    void GetSkeletonBoneIndices(Object&, const uint32_t* hashes, int32_t* indices, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            asked.push_back(hashes[i]);
+            indices[i] = known.count(hashes[i]) != 0 ? known[hashes[i]] : -1;
+        }
+    }
+    void RegisterAnimationBinding(int, int, IAnimationBinding*) override {}
+    const JobFenceListSlot* GetAnimatorJobWaitHandle(Object&) override { return nullptr; }
+    std::map<uint32_t, int32_t> known;
+    std::vector<uint32_t> asked;
+};
+
+// Bone i of the pose sits at x = its skeleton index.
+void TranslateBySkeletonIndex(BoneMatrixJobData* job)
+{
+    for (int i = 0; i < job->boneCount; ++i)
+    {
+        job->outputMatrices[i] = Matrix4x4f::identity;
+        job->outputMatrices[i].Get(0, 3) = float(job->skeletonIndices[i]);
+    }
+}
+} // namespace
+
+TEST_F(SkinningTest, AnimatorBindingMapsBonesAndRootByTheTransformPath)
+{
+    FakeAnimation animation;
+    SetIAnimation(&animation);
+    SetAnimationPoseJob(&TranslateBySkeletonIndex);
+    GameObject& root = NewObject("Root");
+    FakeAnimator* animator =
+        static_cast<FakeAnimator*>(AllocateInstanceID(ProduceObjectOfClass<FakeAnimator>(kMemBaseObject, kCreationModeRegister)));
+    root.AttachComponentNoAwake(*animator);
+    Mesh& mesh = SkinnedMesh(3, 2, kOneBone);
+    SkinnedMeshRenderer& renderer = NewRenderer(mesh, 0);
+    GameObject& body = renderer.GetGameObject();
+    body.SetName("Body");
+    body.GetTransform().SetParent(root.GetTransformPtr(), 0);
+    const uint32_t pathHash = CRC32End(CRC32Update(CRC32Begin(), "Body", 4));
+    animation.known = {{pathHash, 2}, {1000u, 5}, {1001u, 6}};
+
+    SkinningJobData* job = renderer.PrepareSkinning(SkinnedMeshRenderer::kWriteCpuOutput, nullptr);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(animation.asked, (std::vector<uint32_t>{pathHash, 1000u, 1001u}));
+    EXPECT_EQ(renderer.GetSkeletonIndices().size(), 2u);
+    EXPECT_EQ(renderer.GetCachedAnimator(), animator);
+    SkinningJob(job, nullptr);
+    Vector3f position;
+    std::memcpy(&position, renderer.GetCpuOutput().data(), sizeof(position));
+    EXPECT_FLOAT_EQ(position.x, 1.0f + 5.0f);
+
+    // The animator drops its bindings: so does the renderer.
+    animator->InvokeEventCallbacks(3);
+    EXPECT_TRUE(renderer.GetSkeletonIndices().empty());
+    EXPECT_EQ(renderer.GetCachedAnimator(), nullptr);
+    // An unknown bone empties the list.
+    animation.known.erase(1001u);
+    renderer.UpdateAnimatorBinding();
+    EXPECT_TRUE(renderer.GetSkeletonIndices().empty());
+    renderer.ClearAnimatorBinding();
+    body.GetTransform().SetParent(nullptr, 0);
+    SetAnimationPoseJob(nullptr);
+    SetIAnimation(nullptr);
 }
 
 // A process of its own: the renderers live on game objects, so the
