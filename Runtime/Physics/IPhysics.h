@@ -19,6 +19,19 @@ public:
     virtual void* CreateCollisionMeshFromMesh(Mesh& mesh, int convex) = 0;
     virtual void ReleaseTriangleCollisionMesh(void* mesh) = 0;
     virtual void ReleaseConvexCollisionMesh(void* mesh) = 0;
+    // The cloth takes the skinned vertices as its mesh (normals and tangents
+    // may be null); positions, normals and tangents advance by the stride.
+    virtual void UpdateClothMesh(void* cloth, const void* positions, const void* normals, const void* tangents,
+                                 uint32_t stride, uint32_t vertexCount)
+    {
+        (void)cloth, (void)positions, (void)normals, (void)tangents, (void)stride, (void)vertexCount;
+    }
+    // The cloth's world bounds; false when it has none.
+    virtual bool GetClothBounds(void* cloth, float center[3], float extents[3])
+    {
+        (void)cloth, (void)center, (void)extents;
+        return false;
+    }
 };
 
 namespace physics_detail

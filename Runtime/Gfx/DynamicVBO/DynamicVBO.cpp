@@ -9,7 +9,9 @@
 
 namespace
 {
-std::atomic<int32_t> s_ChunkFrame{0};
+// The frame number (all 32 bits; stamps carry the low 31), the chunk counter
+// of the current frame, and the counter of buffers made off the main thread.
+std::atomic<uint32_t> s_FrameNumber{0};
 std::atomic<int32_t> s_MainThreadChunkID{0};
 int32_t s_RenderThreadChunkID = 0;
 constexpr int32_t kRenderThreadFrameTag = static_cast<int32_t>(0x80000000u);
@@ -25,8 +27,8 @@ DynamicVBOChunkHandle NewChunkHandle(DynamicVBO& vbo)
     }
     else
     {
-        handle.chunkID = s_MainThreadChunkID.fetch_add(1, std::memory_order_relaxed);
-        handle.frameTag = s_ChunkFrame.load(std::memory_order_relaxed) & 0x7FFFFFFF;
+        handle.chunkID = s_MainThreadChunkID.fetch_add(1, std::memory_order_seq_cst);
+        handle.frameTag = static_cast<int32_t>(s_FrameNumber.load(std::memory_order_relaxed) & 0x7FFFFFFFu);
     }
     return handle;
 }
@@ -37,16 +39,24 @@ bool IsValidChunk(DynamicVBO& vbo, const DynamicVBOChunkHandle& handle)
         return false;
     if (vbo.IsRenderThreadBuffer() || handle.frameTag < 0)
         return true;
-    return (handle.frameTag & 0x7FFFFFFF) == (s_ChunkFrame.load(std::memory_order_relaxed) & 0x7FFFFFFF);
+    return handle.frameTag == GetDynamicVBOChunkFrame();
 }
 
-void AdvanceDynamicVBOFrame()
+uint32_t AdvanceDynamicVBOFrame()
 {
-    s_MainThreadChunkID.store(0, std::memory_order_relaxed);
-    s_ChunkFrame.store((s_ChunkFrame.load(std::memory_order_relaxed) + 1) & 0x7FFFFFFF, std::memory_order_relaxed);
+    s_MainThreadChunkID.store(0, std::memory_order_seq_cst);
+    // Unsigned: wraps from 0xFFFFFFFF to 0.
+    return s_FrameNumber.fetch_add(1, std::memory_order_relaxed);
 }
 
-int32_t GetDynamicVBOChunkFrame() { return s_ChunkFrame.load(std::memory_order_relaxed) & 0x7FFFFFFF; }
+int32_t GetDynamicVBOChunkFrame()
+{
+    return static_cast<int32_t>(s_FrameNumber.load(std::memory_order_relaxed) & 0x7FFFFFFFu);
+}
+
+uint32_t GetDynamicVBOFrameNumber() { return s_FrameNumber.load(std::memory_order_relaxed); }
+
+void SetDynamicVBOFrameNumber(uint32_t frame) { s_FrameNumber.store(frame, std::memory_order_relaxed); }
 
 void ResetRenderThreadChunkIDs() { s_RenderThreadChunkID = 0; }
 

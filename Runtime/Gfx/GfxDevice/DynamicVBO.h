@@ -95,10 +95,14 @@ DynamicVBOChunkHandle NewChunkHandle(DynamicVBO& vbo);
 // False for no chunk; render-thread chunks are always valid, others only in
 // the frame they were made in.
 bool IsValidChunk(DynamicVBO& vbo, const DynamicVBOChunkHandle& handle);
-// Called once per frame by the player loop: main-thread chunk IDs start again
-// from 0 in a new chunk frame.
-void AdvanceDynamicVBOFrame();
-// The current chunk frame (31 bits).
+// Called once per frame by the player loop at the end of the frame: resets
+// the frame's chunk counter to 0 and returns the frame number, then advances
+// it (handed on to GfxDevice::DynamicVBOEndFrame).
+uint32_t AdvanceDynamicVBOFrame();
+// The current chunk frame: the low 31 bits of the frame number.
 int32_t GetDynamicVBOChunkFrame();
+// The whole 32-bit frame number, and setting it (start-up and tests).
+uint32_t GetDynamicVBOFrameNumber();
+void SetDynamicVBOFrameNumber(uint32_t frame);
 // Resets the render-thread chunk ID counter (render-thread buffers' EndFrame).
 void ResetRenderThreadChunkIDs();

@@ -195,4 +195,36 @@ extern "C" void* __wrap__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(void* 
                                                                      line);
 }
 
+// Chunk handles minted by 16 threads at once against a bare atomic increment
+// of a shared counter (the floor: minting is one such increment plus the
+// frame stamp).
+namespace
+{
+struct HandleOnlyVBO : DynamicVBO
+{
+    void EndFrame(uint16_t) override {}
+};
+// Made at static initialisation, on the main thread: a main-thread buffer.
+HandleOnlyVBO s_HandleVBO;
+std::atomic<int32_t> s_BareCounter{0};
+
+void BM_NewChunkHandle16Threads(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewChunkHandle(s_HandleVBO));
+    if (state.thread_index() == 0)
+        AdvanceDynamicVBOFrame();
+}
+BENCHMARK(BM_NewChunkHandle16Threads)->Threads(16)->UseRealTime();
+
+void BM_BareAtomicIncrement16Threads(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s_BareCounter.fetch_add(1, std::memory_order_seq_cst));
+    if (state.thread_index() == 0)
+        s_BareCounter.store(0);
+}
+BENCHMARK(BM_BareAtomicIncrement16Threads)->Threads(16)->UseRealTime();
+} // namespace
+
 BENCHMARK_MAIN();

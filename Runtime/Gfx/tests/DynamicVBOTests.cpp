@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Gfx/DynamicVBO/GenericDynamicVBO.h"
@@ -215,4 +217,68 @@ TEST_F(DynamicVBOTest, BackEndSettings)
     EXPECT_EQ(plain.usageMode, 1);
     EXPECT_EQ(plain.minimumVertexBufferSize, 0u);
     EXPECT_EQ(GetDynamicVBOSettingsMetal().minimumVertexBufferSize, 4194304u);
+}
+
+namespace
+{
+// The least buffer: only its thread of construction matters to handles.
+struct BareDynamicVBO : DynamicVBO
+{
+    void EndFrame(uint16_t) override {}
+};
+} // namespace
+
+TEST_F(DynamicVBOTest, HandlesCountWithinAFrameAndStampIt)
+{
+    BareDynamicVBO vbo;
+    const uint32_t frame = GetDynamicVBOFrameNumber();
+    const DynamicVBOChunkHandle first = NewChunkHandle(vbo);
+    const DynamicVBOChunkHandle second = NewChunkHandle(vbo);
+    EXPECT_EQ(first.chunkID, 0);
+    EXPECT_EQ(second.chunkID, 1);
+    EXPECT_EQ(first.frameTag, static_cast<int32_t>(frame & 0x7FFFFFFFu));
+    EXPECT_EQ(second.frameTag, first.frameTag);
+    EXPECT_EQ(first.vertexPointer, nullptr);
+    EXPECT_EQ(first.indexPointer, nullptr);
+
+    EXPECT_EQ(AdvanceDynamicVBOFrame(), frame);
+    const DynamicVBOChunkHandle next = NewChunkHandle(vbo);
+    EXPECT_EQ(next.chunkID, 0);
+    EXPECT_EQ(next.frameTag, first.frameTag + 1);
+    EXPECT_FALSE(IsValidChunk(vbo, first));
+    EXPECT_TRUE(IsValidChunk(vbo, next));
+}
+
+TEST_F(DynamicVBOTest, OffMainThreadBufferStampsNeverExpire)
+{
+    std::unique_ptr<BareDynamicVBO> vbo;
+    std::thread([&vbo] { vbo = std::make_unique<BareDynamicVBO>(); }).join();
+    ASSERT_TRUE(vbo->IsRenderThreadBuffer());
+    ResetRenderThreadChunkIDs();
+    const DynamicVBOChunkHandle first = NewChunkHandle(*vbo);
+    AdvanceDynamicVBOFrame();
+    const DynamicVBOChunkHandle second = NewChunkHandle(*vbo);
+    EXPECT_EQ(first.chunkID, 0);
+    EXPECT_EQ(second.chunkID, 1);
+    EXPECT_EQ(static_cast<uint32_t>(first.frameTag), 0x80000000u);
+    EXPECT_EQ(static_cast<uint32_t>(second.frameTag), 0x80000000u);
+    AdvanceDynamicVBOFrame();
+    EXPECT_TRUE(IsValidChunk(*vbo, first));
+}
+
+TEST_F(DynamicVBOTest, FrameNumberWrapsAndStampsUseItsLow31Bits)
+{
+    BareDynamicVBO vbo;
+    const uint32_t saved = GetDynamicVBOFrameNumber();
+    SetDynamicVBOFrameNumber(0xFFFFFFFFu);
+    const DynamicVBOChunkHandle last = NewChunkHandle(vbo);
+    EXPECT_EQ(last.frameTag, 0x7FFFFFFF);
+    EXPECT_EQ(AdvanceDynamicVBOFrame(), 0xFFFFFFFFu);
+    EXPECT_EQ(GetDynamicVBOFrameNumber(), 0u);
+    const DynamicVBOChunkHandle first = NewChunkHandle(vbo);
+    EXPECT_EQ(first.frameTag, 0);
+    EXPECT_EQ(first.chunkID, 0);
+    EXPECT_FALSE(IsValidChunk(vbo, last));
+    EXPECT_TRUE(IsValidChunk(vbo, first));
+    SetDynamicVBOFrameNumber(saved);
 }

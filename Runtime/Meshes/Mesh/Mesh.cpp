@@ -247,23 +247,6 @@ void Mesh::ReleaseCollisionMeshes()
     m_ConvexCollisionMesh = nullptr;
 }
 
-void Mesh::ClearSkinCaches()
-{
-    FreeArrayMemory(m_SharedData->GetTwoBoneWeights());
-    FreeArrayMemory(m_SharedData->GetOneBoneWeights());
-    m_CachedBonesAABBIndex = -1;
-}
-
-void Mesh::DeleteBoneWeightBuffers()
-{
-    for (VertexBuffer*& buffer : m_BoneWeightBuffers)
-    {
-        if (buffer != nullptr && IsGfxDevice())
-            GetGfxDevice().DeleteBuffer(buffer);
-        buffer = nullptr;
-    }
-}
-
 void Mesh::PrepareAfterLoad(bool notReadable)
 {
     ClearSkinCaches();

@@ -236,6 +236,20 @@ public:
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     void SwapIndexBytes();
 
+    // Skinning (see MeshSkinning.cpp): the bone weights in a form of 1, 2 or
+    // 4 bones per vertex, the device buffer of that form (filled once), and
+    // whether every bone index is in [0, boneCount). ClearSkinCaches drops the
+    // derived forms, the highest-index cache and the device buffers.
+    const void* GetBoneWeights(int bonesPerVertex) { return m_SharedData->GetBoneWeights(bonesPerVertex); }
+    VertexBuffer* GetBoneWeightsBuffer(int bonesPerVertex);
+    bool BoneIndicesBelow(int boneCount);
+    // -1 not yet known, -2 some index is negative, else the highest index.
+    int32_t GetCachedHighestBoneIndex() const { return m_CachedBonesAABBIndex; }
+    void ClearSkinCaches();
+    void DeleteBoneWeightBuffers();
+    const dynamic_array<Matrix4x4f>& GetBindPoses() const { return m_SharedData->GetBindPoses(); }
+    int GetBindPoseCount() const { return static_cast<int>(m_SharedData->GetBindPoses().size()); }
+
     // Upload to the graphics device (see MeshUpload.cpp).
     bool GetMeshBuffers(MeshBuffers& buffers, uint32_t requestedChannels, const Mesh* additionalStreams,
                         int flags);
@@ -245,8 +259,6 @@ public:
 private:
     void ReadSeparateVertexArrays(ConvertingRead& transfer);
     void NotifyBoundsChanged();
-    void ClearSkinCaches();
-    void DeleteBoneWeightBuffers();
     void ReleaseCollisionMeshes();
     void MarkCollisionMeshesOutOfDate();
     bool SetChannelChecked(int channel, const char* name, const void* data, uint32_t count, ChannelFormat format,

@@ -92,6 +92,8 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, 
     dynamic_array<BoneInfluence>& skin = m_SharedData->GetBoneWeights();
     if (!skin.empty())
         skin.resize_fill(count, BoneInfluence{});
+    // The derived weight forms and the highest index follow the new length.
+    ClearSkinCaches();
     m_StateFlags |= kVerticesDirty;
 }
 

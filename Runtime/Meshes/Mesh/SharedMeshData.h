@@ -105,8 +105,14 @@ public:
     dynamic_array<SubMesh>& GetSubMeshes() { return m_SubMeshes; }
     const dynamic_array<SubMesh>& GetSubMeshes() const { return m_SubMeshes; }
     dynamic_array<Matrix4x4f>& GetBindPoses() { return m_BindPoses; }
+    const dynamic_array<Matrix4x4f>& GetBindPoses() const { return m_BindPoses; }
     dynamic_array<BoneInfluence>& GetBoneWeights() { return m_Skin; }
     const dynamic_array<BoneInfluence>& GetBoneWeights() const { return m_Skin; }
+    // The bone weights in the form of `bonesPerVertex` bones (4: BoneInfluence
+    // as stored, 2: BoneInfluence2, 1: the first bone index as int32_t), the
+    // two- and one-bone forms built on first request; null without bone
+    // weights or for another count. Main thread.
+    const void* GetBoneWeights(int bonesPerVertex);
     dynamic_array<BoneInfluence2>& GetTwoBoneWeights() { return m_Skin2; }
     dynamic_array<int32_t>& GetOneBoneWeights() { return m_Skin1; }
 

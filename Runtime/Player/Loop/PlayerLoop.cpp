@@ -46,7 +46,6 @@ int32_t s_PlayerPause = 0;
 bool s_InsidePlayerLoop = false;
 int32_t s_TargetFrameRate = -1;
 TargetFrameRateListener s_TargetFrameRateListener = nullptr;
-uint32_t s_DynamicGeometryFrame = 0;
 
 #define CALL_HOOK(name)                                                                                      \
     do                                                                                                       \
@@ -268,10 +267,12 @@ void RunPlayerLoop()
     ProcessPendingShaderDeletions();
     GetMemoryManager().MaintainAllocators(0);
     CALL_SERVICE(dispatchGameServicesCallbacks);
+    // New chunk frame: handles minted from here on carry the next stamp.
+    const uint32_t dynamicGeometryFrame = AdvanceDynamicVBOFrame();
     if (IsGfxDevice())
     {
         GfxDevice& device = GetGfxDevice();
-        device.DynamicVBOEndFrame(static_cast<uint16_t>(s_DynamicGeometryFrame++));
+        device.DynamicVBOEndFrame(static_cast<uint16_t>(dynamicGeometryFrame));
         device.ResetFrameStats();
     }
 }

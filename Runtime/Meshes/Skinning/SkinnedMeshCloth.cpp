@@ -1,0 +1,59 @@
+// Skinned renderers driven by cloth: their CPU-skinned vertices go to the
+// physics module's cloth, and after the cloth step the CPU output goes into
+// the renderer's vertex buffer. Main thread.
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/SkinningJobData.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/IPhysics.h"
+
+void SkinnedMeshRenderer::HandToCloth(SkinningJobData* job)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr || m_Cloth == nullptr || job->outputVertices == nullptr)
+        return;
+    const uint8_t* vertices = static_cast<const uint8_t*>(job->outputVertices);
+    physics->UpdateClothMesh(m_Cloth, vertices, job->hasNormals ? vertices + job->normalOffset : nullptr,
+                             job->hasTangents ? vertices + job->tangentOffset : nullptr, job->outputStride,
+                             job->vertexCount);
+}
+
+void UploadClothSkinnedVertices(const dynamic_array<SkinnedMeshRenderer*>& renderers)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    IPhysics* physics = GetIPhysics();
+    for (SkinnedMeshRenderer* renderer : renderers)
+    {
+        dynamic_array<uint8_t>& output = renderer->GetCpuOutput();
+        VertexBuffer* buffer = renderer->GetOutputVertexBuffer();
+        if (output.empty() || buffer == nullptr)
+            continue;
+        void* target = device.BeginBufferWrite(buffer, 0, output.size());
+        if (target != nullptr)
+            std::memcpy(target, output.data(), output.size());
+        device.EndBufferWrite(buffer, target != nullptr ? output.size() : 0);
+
+        float center[3];
+        float extents[3];
+        if (physics == nullptr || renderer->GetCloth() == nullptr ||
+            !physics->GetClothBounds(renderer->GetCloth(), center, extents))
+            continue;
+        // The cloth's world box in the root bone's space.
+        Transform* root = renderer->GetRootBoneTransform();
+        const Matrix4x4f toLocal = root != nullptr ? root->GetWorldToLocalMatrix() : Matrix4x4f::identity;
+        const Vector3f localCenter = toLocal.MultiplyPoint3(Vector3f(center[0], center[1], center[2]));
+        float localExtents[3] = {0, 0, 0};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                localExtents[row] += std::fabs(toLocal.Get(row, column)) * extents[column];
+        renderer->SetWorldBounds(localCenter, Vector3f(localExtents[0], localExtents[1], localExtents[2]));
+        renderer->UpdateLocalAABB();
+    }
+}
