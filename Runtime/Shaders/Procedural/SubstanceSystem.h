@@ -99,6 +99,7 @@ public:
     int GetProcessorUsage() const { return m_ProcessorUsage; }
     void SetProcessorUsage(int usage) { m_ProcessorUsage = usage; }
     int32_t GetOutputsWaiting() const { return m_OutputsWaiting.load(); }
+    bool IsWorkerBusy() const { return m_WorkerBusy.load() != 0; }
     // Where Update reads the current time for animation (the player installs
     // its time manager's clock); null reads 0.
     static void SetTimeSource(double (*source)());
