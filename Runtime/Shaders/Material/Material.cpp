@@ -12,6 +12,7 @@
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
+#include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
@@ -151,9 +152,11 @@ Material* Material::InstantiateForRenderer(Material* material, int32_t rendererI
                           "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                           rendererInstanceID);
     material->BuildIfNeeded();
-    // Procedural materials (class 185) clone through their own class once
-    // that class exists; until then every source is cloned as a material.
-    Material* instance = CreateObject(0);
+    // Procedural materials clone through their own class (sharing their
+    // generated textures until they are rebuilt).
+    Material* instance = material->GetClassID() == ProceduralMaterial::kClassID
+                             ? ProceduralMaterial::Clone(*static_cast<ProceduralMaterial*>(material))
+                             : CreateObject(0);
     EngineString name(material->GetName());
     name += " (Instance)";
     instance->SetName(name.c_str());

@@ -1,0 +1,261 @@
+// The disk cache of generated outputs: one entry folder per material hash in
+// the download cache, one LZ4-compressed file per output.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "Runtime/Files/Archive/ArchiveCodecs.h"
+#include "Runtime/Files/DownloadCache/CachingManager.h"
+#include "Runtime/Files/FileSystem/FileUtilities.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
+
+namespace
+{
+constexpr uint32_t kCacheMagic = 0xF0000D01u;
+constexpr size_t kHeaderSize = 20;
+
+struct FileCloser
+{
+    void operator()(FILE* file) const
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+bool UsesCache(const ProceduralMaterialData& record)
+{
+    return record.m_LoadingBehavior == 4 || record.m_LoadingBehavior == 5;
+}
+
+std::string OutputPath(const std::string& folder, const ProceduralTextureOutput& output)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "%u.cache", output.PackageUID());
+    return folder + "/" + name;
+}
+
+void Unlist(std::vector<std::string>& list, const std::string& path)
+{
+    list.erase(std::remove(list.begin(), list.end(), path), list.end());
+}
+
+bool ReadAt(FILE* file, long offset, void* out, size_t size)
+{
+    return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(out, 1, size, file) == size;
+}
+
+void PutU32(uint8_t* out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* in)
+{
+    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+} // namespace
+
+std::string GetSubstanceCacheFolderName(const Hash128& hash)
+{
+    uint8_t bytes[16];
+    std::memcpy(bytes, hash.u64, 16);
+    std::string name;
+    for (uint8_t byte : bytes)
+        name += std::to_string(byte);
+    return name;
+}
+
+bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& record, SubstanceOutputData& output)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return false;
+    uint8_t header[kHeaderSize];
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return false;
+    const long total = std::ftell(file.get());
+    if (total < static_cast<long>(kHeaderSize) || !ReadAt(file.get(), 0, header, kHeaderSize))
+        return false;
+    const uint32_t compressed = GetU32(header + 12);
+    const uint32_t uncompressed = GetU32(header + 16);
+    if (GetU32(header) != kCacheMagic || static_cast<uint64_t>(total) != uint64_t(compressed) + kHeaderSize)
+        return false;
+    if (compressed == 0 || uncompressed == 0)
+        return false;
+    const uint16_t width = static_cast<uint16_t>(header[4] | header[5] << 8);
+    const uint16_t height = static_cast<uint16_t>(header[6] | header[7] << 8);
+    const uint8_t mipCount = header[10];
+    // The stated size may not exceed what the output's size, format and
+    // mip chain hold: a damaged or hostile file must not choose the allocation.
+    if (width == 0 || height == 0)
+        return false;
+    const int mips = mipCount != 0 ? mipCount : CalculateMipMapCount3D(width, height, 1);
+    const uint64_t expected =
+        CalculateImageMipMapSize(width, height, static_cast<TextureFormat>(record.textureFormat), mips);
+    if (uncompressed > expected)
+        return false;
+    std::vector<uint8_t> source(compressed);
+    if (!ReadAt(file.get(), static_cast<long>(kHeaderSize), source.data(), compressed))
+        return false;
+    void* pixels = SubstanceOnMalloc(uncompressed, 16);
+    if (pixels == nullptr)
+        return false;
+    uint32_t consumed = compressed, produced = uncompressed;
+    Lz4Decompressor decompressor;
+    if (!decompressor.Decompress(source.data(), &consumed, pixels, &produced) || produced != uncompressed)
+    {
+        SubstanceOnFree(pixels);
+        return false;
+    }
+    output.pixels = pixels;
+    output.width = width;
+    output.height = height;
+    output.format[0] = header[8];
+    output.format[1] = header[9];
+    output.mipCount = mipCount;
+    return true;
+}
+
+bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& record,
+                       const SubstanceOutputData& output)
+{
+    if ((record.uploadState == 3 || record.uploadState == 4) && FileExists(path.c_str()))
+        return true;
+    const int mips = output.mipCount != 0 ? output.mipCount : CalculateMipMapCount3D(output.width, output.height, 1);
+    const uint32_t size =
+        CalculateImageMipMapSize(output.width, output.height, static_cast<TextureFormat>(record.textureFormat), mips);
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return false;
+    bool ok = false;
+    Lz4Compressor compressor;
+    const uint32_t bound = compressor.GetMaxCompressedSize(size);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kHeaderSize + bound]);
+    uint32_t compressed = bound;
+    if (!buffer)
+        ErrorString(FormatString("Could not allocate %d bytes for cache data compression", static_cast<int>(bound))
+                        .c_str());
+    else if (output.pixels == nullptr || size == 0 ||
+             !compressor.Compress(output.pixels, size, buffer.get() + kHeaderSize, &compressed, 1))
+        ErrorString("LZ4 compression failure during cache data compression");
+    else if (GetCachingManager().GetCurrentCache().FreeSpace(int64_t(compressed) + kHeaderSize))
+    {
+        uint8_t* header = buffer.get();
+        PutU32(header, kCacheMagic);
+        header[4] = static_cast<uint8_t>(output.width);
+        header[5] = static_cast<uint8_t>(output.width >> 8);
+        header[6] = static_cast<uint8_t>(output.height);
+        header[7] = static_cast<uint8_t>(output.height >> 8);
+        header[8] = output.format[0];
+        header[9] = output.format[1];
+        header[10] = output.mipCount;
+        header[11] = 0;
+        PutU32(header + 12, compressed);
+        PutU32(header + 16, size);
+        const size_t total = kHeaderSize + compressed;
+        ok = compressed != 0 && std::fwrite(header, 1, total, file.get()) == total && std::fflush(file.get()) == 0;
+        if (!ok)
+            ErrorString("Error while writing compressed cache data");
+    }
+    file.reset();
+    SetNoBackupFlag(path.c_str(), true);
+    return ok;
+}
+
+bool LoadFromCache(ProceduralMaterialData& record, std::set<uint32_t>& loaded)
+{
+    if (!UsesCache(record) || (record.m_Flags & kSubstanceInputChangedSinceCache) != 0)
+        return false;
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    const std::string folder = cache.GetEntryFolder(GetSubstanceCacheFolderName(record.m_Hash), true);
+    if (folder.empty())
+        return false;
+    std::vector<std::string> list;
+    int64_t time = 0;
+    if (!ReadCacheInfoFile(folder, &time, &list) || list.empty())
+        return false;
+    bool all = true;
+    std::map<int32_t, SubstanceOutputData> outputs;
+    for (const ProceduralTextureOutput& output : record.outputs)
+    {
+        if (output.textureInstanceID == 0)
+            continue;
+        const std::string path = OutputPath(folder, output);
+        SubstanceOutputData data;
+        if (ReadCachedOutput(path, output, data))
+        {
+            SubstanceOutputData& slot = outputs[output.textureInstanceID];
+            SubstanceOnFree(slot.pixels);
+            slot = data;
+            loaded.insert(output.PackageUID());
+        }
+        else
+        {
+            DeleteFileOrDirectory(path.c_str());
+            Unlist(list, path);
+            all = false;
+        }
+    }
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->TakeCachedOutputs(outputs);
+    else
+        for (auto& [id, data] : outputs)
+            SubstanceOnFree(data.pixels);
+    if (list.empty())
+    {
+        DeleteFileOrDirectory(folder.c_str());
+        return false;
+    }
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    WriteCacheInfoFile(folder, list, now);
+    cache.TouchEntry(folder, now);
+    return all;
+}
+
+void WriteToCache(ProceduralMaterialData& record, const std::map<int32_t, SubstanceOutputData>& readyOutputs,
+                  const std::set<uint32_t>& loaded)
+{
+    if (!UsesCache(record) || (record.m_Flags & (kSubstanceCacheWritten | kSubstanceInputChangedSinceCache)) != 0)
+        return;
+    const std::string folder =
+        GetCachingManager().GetCurrentCache().GetEntryFolder(GetSubstanceCacheFolderName(record.m_Hash), true);
+    if (folder.empty())
+        return;
+    std::vector<std::string> list;
+    int64_t time = 0;
+    ReadCacheInfoFile(folder, &time, &list);
+    for (const auto& [textureID, data] : readyOutputs)
+    {
+        const auto output = std::find_if(record.outputs.begin(), record.outputs.end(),
+                                         [&](const ProceduralTextureOutput& o) { return o.textureInstanceID == textureID; });
+        if (output == record.outputs.end() || loaded.count(output->PackageUID()) != 0)
+            continue;
+        const std::string path = OutputPath(folder, *output);
+        if (WriteCachedOutput(path, *output, data))
+        {
+            if (std::find(list.begin(), list.end(), path) == list.end())
+                list.push_back(path);
+        }
+        else
+        {
+            DeleteFileOrDirectory(path.c_str());
+            Unlist(list, path);
+        }
+    }
+    if (list.empty())
+    {
+        DeleteFileOrDirectory(folder.c_str());
+        return;
+    }
+    WriteCacheInfoFileNow(folder, list);
+    record.m_Flags |= kSubstanceCacheWritten;
+}
