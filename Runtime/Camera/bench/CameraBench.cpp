@@ -27,15 +27,14 @@ namespace
 std::atomic<long> s_Allocations{0};
 }
 
-void* operator new(std::size_t size)
+// The engine owns the global operator new; heap allocations are counted at
+// malloc, wrapped at link time.
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size)
 {
     s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
+    return __real_malloc(size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
