@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 
@@ -23,8 +24,7 @@ namespace
 constexpr int kMaterialHideFlags = 61;
 
 
-// What shaders and materials answer themselves. Shader variant collections
-// have no class yet: warming one up does nothing.
+// What shaders, materials and shader variant collections answer themselves.
 int GetShaderActivePassCount(Object& object)
 {
     auto* shader = dynamic_cast<Shader*>(&object);
@@ -53,9 +53,13 @@ void SetMaterialShader(Object& object, Object& shader)
     if (auto* material = dynamic_cast<Material*>(&object))
         material->SetShader(dynamic_cast<Shader*>(&shader));
 }
-void WarmUpNoCollection(Object&) {}
+void WarmUpShaderVariantCollection(Object& object)
+{
+    if (auto* collection = dynamic_cast<ShaderVariantCollection*>(&object))
+        collection->WarmUp();
+}
 const BuiltinShaderServices kEngineServices = {&GetShaderActivePassCount, &CreateShaderMaterial, &GetMaterialShader,
-                                               &SetMaterialShader, &WarmUpNoCollection};
+                                               &SetMaterialShader, &WarmUpShaderVariantCollection};
 const BuiltinShaderServices* s_Services = &kEngineServices;
 
 void InstallGraphicsSettings(void*)
