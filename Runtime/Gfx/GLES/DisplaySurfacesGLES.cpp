@@ -41,12 +41,12 @@ GfxDeviceGLES* GetDisplayDeviceGLES()
     return dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
 }
 
-RenderSurfaceBase* WrapDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* existing, bool color,
-                                          uint32_t texture, uint32_t renderbuffer, uint32_t format,
-                                          const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* GfxDeviceGLES::WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                                     uint32_t renderbuffer, uint32_t format,
+                                                     const DisplaySurfaceDesc& desc)
 {
-    RenderSurfaceGLES* surface = static_cast<RenderSurfaceGLES*>(
-        existing != nullptr ? existing : device.AllocRenderSurface(color));
+    RenderSurfaceGLES* surface =
+        static_cast<RenderSurfaceGLES*>(existing != nullptr ? existing : AllocRenderSurface(color));
     if (existing != nullptr && surface->textureID != 0 && texture == 0)
         RemoveTextureRecordGLES(surface->textureID);
     SurfaceDescriptionGLES description;
@@ -54,7 +54,7 @@ RenderSurfaceBase* WrapDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBa
     if (texture != 0)
     {
         if (description.textureID == 0)
-            description.textureID = device.CreateTextureID();
+            description.textureID = CreateTextureID();
         RegisterExternalTextureGLES(description.textureID, texture);
     }
     else
@@ -73,11 +73,11 @@ RenderSurfaceBase* WrapDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBa
     return surface;
 }
 
-RenderSurfaceBase* UpdateDummyDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* existing, bool color,
-                                                 const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* GfxDeviceGLES::UpdateDummyDisplaySurface(RenderSurfaceBase* existing, bool color,
+                                                            const DisplaySurfaceDesc& desc)
 {
-    RenderSurfaceGLES* surface = static_cast<RenderSurfaceGLES*>(
-        existing != nullptr ? existing : device.AllocRenderSurface(color));
+    RenderSurfaceGLES* surface =
+        static_cast<RenderSurfaceGLES*>(existing != nullptr ? existing : AllocRenderSurface(color));
     if (surface->textureID != 0)
         RemoveTextureRecordGLES(surface->textureID);
     SurfaceDescriptionGLES description;
@@ -92,23 +92,23 @@ RenderSurfaceBase* UpdateDummyDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSu
     return surface;
 }
 
-void DestroyDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface)
+void GfxDeviceGLES::DestroyDisplaySurface(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
-    if (RenderTargetStateGLES* targets = device.renderTargetState())
+    if (RenderTargetStateGLES* targets = renderTargetState())
         targets->ReleaseExternalSurface(gles, &IsDisplayFramebuffer);
     if (gles->textureID != 0)
         RemoveTextureRecordGLES(gles->textureID);
     FramebufferOfSurface().erase(surface);
-    device.DeallocRenderSurface(surface);
+    DeallocRenderSurface(surface);
 }
 
-void RegisterDisplayFramebufferGLES(GfxDeviceGLES& device, RenderSurfaceBase* color, RenderSurfaceBase* depth,
-                                    uint32_t framebuffer)
+void GfxDeviceGLES::RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                               uint32_t framebuffer)
 {
-    RenderTargetStateGLES* targets = device.renderTargetState();
+    RenderTargetStateGLES* targets = renderTargetState();
     if (targets == nullptr || color == nullptr)
         return;
     RenderTargetSetGLES set;
@@ -130,20 +130,19 @@ void ForgetDisplayFramebufferGLES(uint32_t framebuffer)
             targets->ForgetFramebuffer(framebuffer);
 }
 
-void BindDisplayFramebufferGLES(GfxDeviceGLES& device, int kind, uint32_t framebuffer)
+void GfxDeviceGLES::BindDisplayFramebuffer(int kind, uint32_t framebuffer)
 {
-    device.callLayer().BindFramebuffer(kind == 0 ? 0 : 1, framebuffer);
+    m_GL.BindFramebuffer(kind == 0 ? 0 : 1, framebuffer);
 }
 
-void BlitToDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, RenderSurfaceBase* color,
-                              RenderSurfaceBase*)
+void GfxDeviceGLES::BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase*)
 {
     if (source == nullptr || color == nullptr)
         return;
     auto found = FramebufferOfSurface().find(color);
     if (found == FramebufferOfSurface().end())
         return;
-    RenderTargetStateGLES* targets = device.renderTargetState();
+    RenderTargetStateGLES* targets = renderTargetState();
     if (targets == nullptr)
         return;
     const uint32_t from = targets->GetFramebufferForColorSurface(static_cast<RenderSurfaceGLES*>(source));
@@ -151,7 +150,7 @@ void BlitToDisplaySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, 
     const RectIntGLES destinationRect{0, 0, color->width, color->height};
     // Read attachment 3: colour attachment 0 (0 would be none).
     constexpr int kReadColorAttachment0 = 3;
-    device.callLayer().BlitFramebuffer(from, kReadColorAttachment0, found->second, 0, sourceRect, destinationRect, 0);
+    m_GL.BlitFramebuffer(from, kReadColorAttachment0, found->second, 0, sourceRect, destinationRect, 0);
     targets->ForgetAppliedState();
 }
 

@@ -252,6 +252,24 @@ public:
     void UseBackBufferFramebuffer(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth,
                                   uint32_t framebuffer);
 
+    // Display surfaces (DisplaySurfacesGLES.cpp): the screen's renderbuffer,
+    // the display's target texture and depth renderbuffer wrapped as render
+    // surfaces, the display's framebuffers made known to the render-target
+    // cache, and the copy of a target onto the screen. The GL objects stay
+    // the display's.
+    RenderSurfaceBase* WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                          uint32_t renderbuffer, uint32_t format,
+                                          const DisplaySurfaceDesc& desc) override;
+    RenderSurfaceBase* UpdateDummyDisplaySurface(RenderSurfaceBase* existing, bool color,
+                                                 const DisplaySurfaceDesc& desc) override;
+    void DestroyDisplaySurface(RenderSurfaceBase* surface) override;
+    void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                    uint32_t framebuffer) override;
+    void BindDisplayFramebuffer(int kind, uint32_t framebuffer) override;
+    // Copies the source surface, scaled with linear filtering, onto the
+    // screen framebuffer registered for the colour surface.
+    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+
     CallLayerGLES& callLayer() { return m_GL; }
     UniformBufferSetGLES& uniformBuffers() { return m_UniformBuffers; }
     DeviceStateGLES& state() { return m_State; }

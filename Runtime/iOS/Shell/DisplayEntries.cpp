@@ -56,9 +56,9 @@ bool EntryHasGLExtension(const char* name)
 
 void EntryBindFramebuffer(int kind, uint32_t framebuffer)
 {
-    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+    if (GetDisplayDeviceGLES() != nullptr)
     {
-        BindDisplayFramebufferGLES(*device, kind, framebuffer);
+        GetRealGfxDevice().BindDisplayFramebuffer(kind, framebuffer);
         return;
     }
     // Without the GL device the display binds for itself; OpenGL ES 2 has one
@@ -73,8 +73,8 @@ void EntryBindFramebuffer(int kind, uint32_t framebuffer)
 RenderSurfaceBase* EntryWrapGLESSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
                                         uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc)
 {
-    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
-        return WrapDisplaySurfaceGLES(*device, existing, color, texture, renderbuffer, format, desc);
+    if (GetDisplayDeviceGLES() != nullptr)
+        return GetRealGfxDevice().WrapDisplaySurface(existing, color, texture, renderbuffer, format, desc);
     if (!IsGfxDevice())
         return nullptr;
     return GetGfxDevice().WrapDisplaySurface(existing, color, texture, renderbuffer, format, desc);
@@ -82,8 +82,8 @@ RenderSurfaceBase* EntryWrapGLESSurface(RenderSurfaceBase* existing, bool color,
 
 RenderSurfaceBase* EntryUpdateDummySurface(RenderSurfaceBase* existing, bool color, const DisplaySurfaceDesc& desc)
 {
-    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
-        return UpdateDummyDisplaySurfaceGLES(*device, existing, color, desc);
+    if (GetDisplayDeviceGLES() != nullptr)
+        return GetRealGfxDevice().UpdateDummyDisplaySurface(existing, color, desc);
     if (!IsGfxDevice())
         return nullptr;
     return GetGfxDevice().UpdateDummyDisplaySurface(existing, color, desc);
@@ -91,8 +91,8 @@ RenderSurfaceBase* EntryUpdateDummySurface(RenderSurfaceBase* existing, bool col
 
 void EntryRegisterSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
-    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
-        RegisterDisplayFramebufferGLES(*device, color, depth, framebuffer);
+    if (GetDisplayDeviceGLES() != nullptr)
+        GetRealGfxDevice().RegisterDisplayFramebuffer(color, depth, framebuffer);
     else if (IsGfxDevice())
         GetGfxDevice().RegisterDisplayFramebuffer(color, depth, framebuffer);
 }
@@ -103,8 +103,8 @@ void EntryDestroySurface(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
-    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
-        DestroyDisplaySurfaceGLES(*device, surface);
+    if (GetDisplayDeviceGLES() != nullptr)
+        GetRealGfxDevice().DestroyDisplaySurface(surface);
     else if (IsGfxDevice())
         GetGfxDevice().DestroyDisplaySurface(surface);
 }
@@ -112,8 +112,8 @@ void EntryDestroySurface(RenderSurfaceBase* surface)
 void EntryBlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor,
                               RenderSurfaceBase* systemDepth)
 {
-    if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
-        BlitToDisplaySurfaceGLES(*device, source, systemColor, systemDepth);
+    if (GetDisplayDeviceGLES() != nullptr)
+        GetRealGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
     else if (IsGfxDevice())
         GetGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
 }
