@@ -49,12 +49,51 @@ GfxBlendState DescriptionOf(const DeviceBlendStateGLES& state)
     return desc;
 }
 
-void SendMatrixIfUsed(CallLayerGLES& gl, uint32_t program, const char* name, const Matrix4x4f& matrix)
+// The per-object builtin matrices in the order of the builtin-matrix slots.
+enum BuiltinMatrixSlotIndex
 {
-    const GLint location = gl.Call<GLint(GLuint, const GLchar*)>(kGL_GetUniformLocation, program, name);
-    if (location >= 0)
-        gl.Call<void(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_UniformMatrix4fv, location, 1, GLboolean(GL_FALSE),
-                                                                matrix.GetPtr());
+    kBuiltinMatrixMVP = 0,
+    kBuiltinMatrixModelView = 1,
+    kBuiltinMatrixWorld = 2,
+    kBuiltinMatrixWorldInverse = 3,
+    kBuiltinMatrixTransposeModelView = 4,
+    kBuiltinMatrixInverseTransposeModelView = 5,
+};
+
+// Sends a builtin matrix where the program reads it: a uniform of the default
+// block (3 x 3 parameters take the upper-left part), or the bytes of the
+// column-major matrix at its offset in the constant buffer of the slot
+// (name ID in the low, size in the high 16 bits; a 3 x 3 matrix is three
+// columns of four floats there).
+void SendBuiltinMatrix(CallLayerGLES& gl, UniformBufferSetGLES& buffers, const BuiltinMatrixSlot& slot,
+                       const Matrix4x4f& matrix)
+{
+    if (slot.index < 0)
+        return;
+    if (slot.constantBufferInfo == 0)
+    {
+        if (slot.rowCount == 3 && slot.columnCount == 3)
+        {
+            const float* m = matrix.GetPtr();
+            const float upperLeft[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+            gl.Call<void(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_UniformMatrix3fv, slot.index, 1,
+                                                                    GLboolean(GL_FALSE), upperLeft);
+        }
+        else
+            gl.Call<void(GLint, GLsizei, GLboolean, const GLfloat*)>(kGL_UniformMatrix4fv, slot.index, 1,
+                                                                    GLboolean(GL_FALSE), matrix.GetPtr());
+        return;
+    }
+    const int nameID = slot.constantBufferInfo & 0xFFFF;
+    const int size = static_cast<int>(static_cast<uint32_t>(slot.constantBufferInfo) >> 16);
+    int entry = buffers.FindAndBind(nameID, -1, size);
+    if (entry < 0)
+    {
+        buffers.Create(nameID, size);
+        entry = buffers.FindAndBind(nameID, -1, size);
+    }
+    const size_t bytes = slot.rowCount == 3 && slot.columnCount == 3 ? 48 : 64;
+    buffers.Write(entry, static_cast<size_t>(slot.index), matrix.GetPtr(), bytes);
 }
 
 Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
@@ -644,6 +683,51 @@ void GfxDeviceGLES::BeforeDrawCall()
     if ((dirty & (DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView)) != 0)
         GetWorldViewMatrix();
     m_State.dirty = 0;
+    // 3. The builtin matrices the bound program reads (its builtin-matrix
+    // slots), before the constant buffers some of them live in go up.
+    if (dirty != 0 && m_State.program != nullptr && m_State.program->program() != 0 &&
+        m_State.programParams != nullptr)
+    {
+        // The program's blocks on their binding points (binding a program
+        // sets the dirty bits).
+        for (const GpuProgramConstantBuffer& block : m_State.programParams->GetConstantBuffers())
+            if (m_UniformBuffers.FindAndBind(block.nameID, block.bindPoint, block.size) < 0)
+            {
+                m_UniformBuffers.Create(block.nameID, block.size);
+                m_UniformBuffers.FindAndBind(block.nameID, block.bindPoint, block.size);
+            }
+        const BuiltinMatrixSlot* slots = m_State.programParams->GetBuiltinMatrixSlots();
+        const Matrix4x4f& worldView = m_State.worldView;
+        SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixMVP], Multiply(m_State.projection, worldView));
+        if ((dirty & (DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView)) != 0)
+        {
+            SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixModelView], worldView);
+            if (slots[kBuiltinMatrixTransposeModelView].index >= 0)
+            {
+                Matrix4x4f transposed = worldView;
+                TransposeMatrix4x4(&transposed);
+                SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixTransposeModelView], transposed);
+            }
+            if (slots[kBuiltinMatrixInverseTransposeModelView].index >= 0)
+            {
+                Matrix4x4f inverseTransposed;
+                InvertMatrix4x4General(worldView, inverseTransposed);
+                TransposeMatrix4x4(&inverseTransposed);
+                SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixInverseTransposeModelView],
+                                  inverseTransposed);
+            }
+        }
+        if ((dirty & DeviceStateGLES::kDirtyWorld) != 0)
+        {
+            SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixWorld], m_State.world);
+            if (slots[kBuiltinMatrixWorldInverse].index >= 0)
+            {
+                Matrix4x4f worldInverse;
+                InvertMatrix4x4General(m_State.world, worldInverse);
+                SendBuiltinMatrix(m_GL, m_UniformBuffers, slots[kBuiltinMatrixWorldInverse], worldInverse);
+            }
+        }
+    }
     // 4.
     if (m_UniformBuffers.count() != 0)
         m_UniformBuffers.UploadAndBind();
@@ -654,30 +738,6 @@ void GfxDeviceGLES::BeforeDrawCall()
         if (m_RandomWriteHighest != -1)
             BindRandomWriteTargets();
         m_State.barriers.IssuePending(m_GL);
-    }
-    // 3. The builtin matrices the bound program reads.
-    if (dirty == 0 || m_State.program == nullptr || m_State.program->program() == 0)
-        return;
-    const uint32_t program = m_State.program->program();
-    const Matrix4x4f& worldView = m_State.worldView;
-    SendMatrixIfUsed(m_GL, program, "glstate_matrix_mvp", Multiply(m_State.projection, worldView));
-    if ((dirty & (DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView)) != 0)
-    {
-        SendMatrixIfUsed(m_GL, program, "glstate_matrix_modelview0", worldView);
-        Matrix4x4f transposed = worldView;
-        TransposeMatrix4x4(&transposed);
-        SendMatrixIfUsed(m_GL, program, "glstate_matrix_transpose_modelview0", transposed);
-        Matrix4x4f inverseTransposed;
-        InvertMatrix4x4General(worldView, inverseTransposed);
-        TransposeMatrix4x4(&inverseTransposed);
-        SendMatrixIfUsed(m_GL, program, "glstate_matrix_invtrans_modelview0", inverseTransposed);
-    }
-    if ((dirty & DeviceStateGLES::kDirtyWorld) != 0)
-    {
-        SendMatrixIfUsed(m_GL, program, "_Object2World", m_State.world);
-        Matrix4x4f worldInverse;
-        InvertMatrix4x4General(m_State.world, worldInverse);
-        SendMatrixIfUsed(m_GL, program, "_World2Object", worldInverse);
     }
 }
 

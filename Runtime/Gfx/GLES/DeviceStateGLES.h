@@ -139,6 +139,8 @@ struct MemoryBarriersGLES
 
 // Everything the device has applied. Dirty bits: 1 world, 2 view,
 // 4 projection.
+class UniformBufferSetGLES;
+
 struct DeviceStateGLES
 {
     enum
@@ -149,6 +151,9 @@ struct DeviceStateGLES
     };
 
     CallLayerGLES* gl = nullptr;
+    // The device's constant buffers, which programs write their block
+    // members into.
+    UniformBufferSetGLES* uniformBuffers = nullptr;
     Matrix4x4f world;
     Matrix4x4f projection;
     Matrix4x4f worldView;

@@ -46,8 +46,15 @@ int UniformBufferSetGLES::FindAndBind(int nameID, int bindingPoint, int size)
     for (size_t i = 0; i < m_Keys.size(); ++i)
         if (m_Keys[i] == key)
         {
-            if (bindingPoint >= 0)
+            if (bindingPoint >= 0 && m_Entries[i].bindingPoint != bindingPoint)
+            {
+                // One buffer per binding point: another program's block
+                // bound there before gives it up.
+                for (Entry& other : m_Entries)
+                    if (other.bindingPoint == bindingPoint)
+                        other.bindingPoint = -1;
                 m_Entries[i].bindingPoint = static_cast<int16_t>(bindingPoint);
+            }
             return static_cast<int>(i);
         }
     return -1;

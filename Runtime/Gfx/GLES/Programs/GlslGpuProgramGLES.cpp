@@ -2,6 +2,8 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
+#include "Runtime/Gfx/GLES/DeviceStateGLES.h"
+#include "Runtime/Gfx/GLES/UniformBufferSetGLES.h"
 #include "Runtime/Gfx/GLES/Programs/GlslReflectionGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -9,7 +11,9 @@
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 
 #include <GLES3/gl32.h>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 #include <string_view>
 
 namespace
@@ -98,6 +102,42 @@ bool IsIntegerType(int dataType)
 size_t ValueSize(const GpuProgramValueParam& param)
 {
     return param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
+}
+
+// One value of the value buffer into a uniform block (std140): a matrix as
+// its columns of four floats (three for a 3 x 3 one), a vector as its
+// components, integers and booleans as 32-bit integers. An array's own entry
+// (no components) is skipped: its elements come as entries of their own.
+void WriteBlockMember(UniformBufferSetGLES& buffers, int entry, const GpuProgramValueParam& param,
+                      const uint8_t* value)
+{
+    if (param.index < 0)
+        return;
+    const size_t offset = static_cast<size_t>(param.index);
+    if (param.isMatrix != 0)
+    {
+        const size_t bytes = param.rowCount == 3 && param.columnCount == 3 ? 48 : 64;
+        buffers.Write(entry, offset, value, bytes);
+        return;
+    }
+    const int components = param.columnCount;
+    if (components < 1 || components > 4)
+        return;
+    if (!IsIntegerType(param.dataType))
+    {
+        buffers.Write(entry, offset, value, static_cast<size_t>(components) * 4);
+        return;
+    }
+    float floats[4];
+    std::memcpy(floats, value, sizeof(floats));
+    int32_t integers[4];
+    for (int i = 0; i < components; ++i)
+    {
+        // Truncation toward zero; out-of-range values saturate.
+        const float v = floats[i];
+        integers[i] = v != v ? 0 : v >= 2147483647.0f ? 2147483647 : v <= -2147483648.0f ? INT32_MIN : int32_t(v);
+    }
+    buffers.Write(entry, offset, integers, static_cast<size_t>(components) * 4);
 }
 } // namespace
 
@@ -363,14 +403,35 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
             m_UniformCache.SetUniform(param.columnCount, IsIntegerType(param.dataType), param.index, vector);
         }
     }
-    // Block members reach GL through the device's constant buffers.
-    for (const GpuProgramConstantBuffer& constantBuffer : table.GetConstantBuffers())
+    // Block members go into the device's constant buffers at their byte
+    // offsets; the buffers are uploaded and bound before the next draw.
+    const std::vector<GpuProgramConstantBuffer>& constantBuffers = table.GetConstantBuffers();
+    UniformBufferSetGLES* buffers = nullptr;
+    if (active && !constantBuffers.empty())
+        if (DeviceStateGLES* state = GetDeviceStateGLES())
+            buffers = state->uniformBuffers;
+    for (const GpuProgramConstantBuffer& constantBuffer : constantBuffers)
+    {
+        int entry = -1;
+        if (buffers != nullptr)
+        {
+            entry = buffers->FindAndBind(constantBuffer.nameID, constantBuffer.bindPoint, constantBuffer.size);
+            if (entry < 0)
+            {
+                buffers->Create(constantBuffer.nameID, constantBuffer.size);
+                entry = buffers->FindAndBind(constantBuffer.nameID, constantBuffer.bindPoint, constantBuffer.size);
+            }
+        }
         for (int32_t index = ReadValue<int32_t>(position); index != -1; index = ReadValue<int32_t>(position))
         {
             if (index < 0 || static_cast<size_t>(index) >= constantBuffer.params.size())
                 break;
-            position += ValueSize(constantBuffer.params[static_cast<size_t>(index)]);
+            const GpuProgramValueParam& param = constantBuffer.params[static_cast<size_t>(index)];
+            if (entry >= 0)
+                WriteBlockMember(*buffers, entry, param, position);
+            position += ValueSize(param);
         }
+    }
 
     if (active && IsGfxDevice())
         position = ApplyTextureBindings(position, GetGfxDevice(), kGlslSlotFragment, table);

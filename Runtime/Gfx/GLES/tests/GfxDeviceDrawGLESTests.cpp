@@ -258,3 +258,55 @@ TEST(GfxDeviceCreationLineGLES, ADesktopLevelHasABlankInsteadOfES)
     GetGraphicsCaps().SetDefaults();
     FakeGLES::Reset();
 }
+
+TEST_F(GfxDeviceDrawGLESTest, BuiltinMatricesAndBlockMembersAreWrittenIntoTheUniformBlock)
+{
+    if (!m_ES3)
+        GTEST_SKIP() << "uniform blocks need OpenGL ES 3";
+    const std::string block =
+        "layout(std140) uniform PerDraw { mat4 glstate_matrix_mvp; vec4 _Color; float _Scale; };\n";
+    const std::string text = Version(false) + "precision highp float;\n" + block +
+                             "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz * _Scale, 1.0); }\n"
+                             "#endif\n#ifdef FRAGMENT\nout vec4 color;\nvoid main() { color = _Color; }\n#endif\n";
+    ASSERT_NE(MakeBlobProgram(text), nullptr);
+    ASSERT_TRUE(m_BlobProgram->IsSupported());
+    const GpuProgramParamTable& table = *m_Output->params;
+    ASSERT_EQ(table.GetConstantBuffers().size(), 1u);
+    EXPECT_GE(table.GetBuiltinMatrixSlots()[0].index, 0);
+    EXPECT_NE(table.GetBuiltinMatrixSlots()[0].constantBufferInfo, 0);
+
+    m_Target = MakeTextureSurface(kGoldenSize, kGoldenSize, 3);
+    m_Device->BeginFrame();
+    m_Device->SetRenderTargets(RenderSurfaceSetup{{&m_Target}, nullptr, 1, 0, -1, 0, {}, {}, 0, 0});
+    m_Device->SetViewport(RectInt{0, 0, kGoldenSize, kGoldenSize});
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+    Matrix4x4f identity, world;
+    identity.SetIdentity();
+    world.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
+    m_Device->SetProjectionMatrix(identity);
+    m_Device->SetViewMatrix(identity);
+    m_Device->SetWorldMatrix(world);
+    BindProgram();
+    ShaderPropertySheet properties(kMemShader);
+    properties.SetVector(IDOf("_Color"), 0.0f, 1.0f, 0.0f, 1.0f);
+    properties.SetFloat(IDOf("_Scale"), false, 2.0f);
+    m_Device->SetShaderPropertiesCopied(properties);
+    // Scaled twice, then moved right by a quarter of the target.
+    MakeTriangle({-0.125f, -0.125f, 0.0f, 0.125f, -0.125f, 0.0f, 0.0f, 0.125f, 0.0f});
+    Draw(kPrimitiveTriangles, true);
+
+    uint8_t pixels[kGoldenSize * kGoldenSize * 4] = {};
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kGoldenSize, kGoldenSize, pixels));
+    m_Device->EndFrame();
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = pixels + (y * kGoldenSize + x) * 4;
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    EXPECT_EQ(pixel(24, 15), 0x00FF00FFu) << "inside the moved triangle";
+    EXPECT_EQ(pixel(16, 15), 0x000000FFu) << "where it was before the move";
+    // Unscaled, the triangle would start above this row.
+    EXPECT_EQ(pixel(26, 13), 0x00FF00FFu) << "inside the scaled triangle only";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
