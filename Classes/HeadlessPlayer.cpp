@@ -17,6 +17,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/Player/Settings/InputManager.h"
 
 #include <chrono>
@@ -74,6 +75,15 @@ bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions
         }
         options.frames = static_cast<int>(frames);
     }
+    if (HasCommandLineArgument("screenshot"))
+    {
+        options.screenshot = GetFirstCommandLineValue("screenshot").c_str();
+        if (options.screenshot.empty())
+        {
+            error = "-screenshot needs a file name";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -115,6 +125,30 @@ void HeadlessPlayerShutdown() { EntryShutdown(); }
 
 namespace
 {
+// The screenshot of the last frame: asked for once the frame before it has
+// been presented (at once when only one frame runs), captured by the main
+// display at the end of the last frame.
+std::string s_ScreenshotName;
+int s_PresentsBeforeScreenshot = -1;
+void (*s_ShellPresentFrame)(const GfxDeviceStats&) = nullptr;
+
+void RequestLastFrameScreenshotIfDue()
+{
+    if (s_PresentsBeforeScreenshot == 0 && !s_ScreenshotName.empty())
+        RequestScreenshot(s_ScreenshotName.c_str(), 1);
+}
+
+void PresentFrameAndCount(const GfxDeviceStats& stats)
+{
+    if (s_ShellPresentFrame != nullptr)
+        s_ShellPresentFrame(stats);
+    if (s_PresentsBeforeScreenshot > 0)
+    {
+        --s_PresentsBeforeScreenshot;
+        RequestLastFrameScreenshotIfDue();
+    }
+}
+
 // The shell on this machine: the OpenGL ES device on the software
 // rasteriser when a rendering context could be made, otherwise without a
 // graphics device (the engine's graphics stage runs without one); everything
@@ -128,6 +162,13 @@ protected:
         if (ios::GetMainEAGLContext() != nullptr && (api == ios::apiOpenGLES2 || api == ios::apiOpenGLES3))
         {
             InstallDisplayHooksGLES();
+            if (!s_ScreenshotName.empty())
+            {
+                DisplayHooksGLES& hooks = GetDisplayHooksGLES();
+                s_ShellPresentFrame = hooks.presentFrame;
+                hooks.presentFrame = &PresentFrameAndCount;
+                RequestLastFrameScreenshotIfDue();
+            }
             if (InitializeGfxDevice(0) != nullptr)
                 callbackGfxInited();
             else
@@ -157,6 +198,8 @@ int RunHeadlessPlayer(int argc, const char** argv)
     // A closed connection must fail the write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     SetBundlePath(options.bundlePath.c_str());
+    s_ScreenshotName = options.screenshot;
+    s_PresentsBeforeScreenshot = options.frames - 1;
 
     // The application runs until it has drawn the frames asked for; the
     // platform then terminates it (the engine shuts down), or a script quits

@@ -8,6 +8,8 @@
 //   -bundlePath <folder>   the application folder holding "Data" (default:
 //                          the folder of the executable)
 //   -frames <count>        frames to run before quitting (default 120)
+//   -screenshot <name>     a screenshot of the last frame, saved as a script's
+//                          screenshot is (in the user documents folder)
 
 #include <string>
 
@@ -15,6 +17,7 @@ struct HeadlessPlayerOptions
 {
     std::string bundlePath;
     int frames = 120;
+    std::string screenshot;
 };
 
 // Runtime start, then the command line handed to the core (which keeps the

@@ -149,6 +149,10 @@ void OrvexAppController::callbackGfxInited()
         InitRenderingGLES();
     }
     shouldAttachRenderDelegate();
+    // Pending screenshots are captured from the main display only.
+    if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+        if (OrvexDisplaySurfaceBase* surface = main->surface())
+            surface->allowScreenshot = 1;
 }
 
 void OrvexAppController::callbackPresent(const OrvexFrameStats*)

@@ -44,17 +44,18 @@ const TypeTree& ShaderTypeTree()
     return *s_Tree;
 }
 
-// Entries of a simple GLSL ES 3 program pair per pass.
+// Entries of a simple GLSL ES 3 program pair per pass. A GLSL program is one
+// text with a vertex and a fragment section; the vertex program's text is
+// the one the device links, the fragment program carries the same text.
 std::vector<std::vector<uint8_t>> ProgramEntries(int passCount)
 {
+    static const char kProgram[] = "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { "
+                                   "gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\nprecision mediump "
+                                   "float;\nout vec4 color;\nvoid main() { color = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+                                   "#endif\n";
     std::vector<std::vector<uint8_t>> entries;
-    for (int pass = 0; pass < passCount; ++pass)
-    {
-        entries.push_back(WriteGlslEs3ProgramBlob("#version 300 es\nin vec4 _glesVertex;\nvoid main() { "
-                                                  "gl_Position = _glesVertex; }\n"));
-        entries.push_back(WriteGlslEs3ProgramBlob("#version 300 es\nprecision mediump float;\nout vec4 color;\n"
-                                                  "void main() { color = vec4(1.0, 0.0, 1.0, 1.0); }\n"));
-    }
+    for (int pass = 0; pass < 2 * passCount; ++pass)
+        entries.push_back(WriteGlslEs3ProgramBlob(kProgram));
     return entries;
 }
 } // namespace

@@ -82,6 +82,9 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
             scenes.push_back(EngineString(kSampleScenePath));
             buildSettings.SetScenes(scenes);
             buildSettings.usesOnMouseEvents = true;
+            // OpenGL ES 3, else OpenGL ES 2.
+            buildSettings.GetGraphicsAPIs().push_back(11);
+            buildSettings.GetGraphicsAPIs().push_back(8);
         }
         else if (classID == MonoManager::kClassID)
         {

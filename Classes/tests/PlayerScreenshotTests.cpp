@@ -1,0 +1,219 @@
+// orvex-player as a process on the sample Data folder: a screenshot of the
+// last frame compared with a golden image of the renderer and GL version the
+// player reported. Goldens live in golden/ beside this file as text (run
+// length coded rows); ORVEX_WRITE_GOLDEN=1 writes the one of this machine.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // rows top first
+};
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "orvex-screenshot-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        m_Path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_Path, ignored);
+    }
+    const fs::path& Path() const { return m_Path; }
+
+private:
+    fs::path m_Path;
+};
+
+// Runs the player with the user data folder in `home`; its standard output.
+int RunPlayer(const std::vector<std::string>& arguments, const fs::path& home, std::string& out)
+{
+    const fs::path outPath = home / "out";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ORVEX_PLAYER_PATH));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int file = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file < 0 || dup2(file, 1) < 0 || dup2(file, 2) < 0)
+            _exit(127);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    out = ReadWhole(outPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool ReadPng(const fs::path& path, Image& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGB;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    const bool read = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return read;
+}
+
+// "width height" and per row the runs "count:rrggbb".
+std::string ImageText(const Image& image)
+{
+    std::string text = std::to_string(image.width) + " " + std::to_string(image.height) + "\n";
+    char run[32];
+    for (int y = 0; y < image.height; ++y)
+    {
+        const uint8_t* row = image.rgb.data() + size_t(y) * image.width * 3;
+        for (int x = 0; x < image.width;)
+        {
+            int count = 1;
+            while (x + count < image.width && std::equal(row + x * 3, row + x * 3 + 3, row + (x + count) * 3))
+                ++count;
+            std::snprintf(run, sizeof run, "%s%d:%02x%02x%02x", x == 0 ? "" : " ", count, row[x * 3],
+                          row[x * 3 + 1], row[x * 3 + 2]);
+            text += run;
+            x += count;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+bool ParseImageText(const std::string& text, Image& image)
+{
+    std::istringstream in(text);
+    if (!(in >> image.width >> image.height) || image.width <= 0 || image.height <= 0)
+        return false;
+    image.rgb.clear();
+    std::string run;
+    while (in >> run)
+    {
+        unsigned count = 0, r = 0, g = 0, b = 0;
+        if (std::sscanf(run.c_str(), "%u:%2x%2x%2x", &count, &r, &g, &b) != 4)
+            return false;
+        for (unsigned i = 0; i < count; ++i)
+            image.rgb.insert(image.rgb.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+    }
+    return image.rgb.size() == size_t(image.width) * image.height * 3;
+}
+
+// The value after `prefix` up to the end of its line, or empty.
+std::string LineValue(const std::string& text, const std::string& prefix)
+{
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + prefix.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+// "<renderer's first word>_<API and version>", e.g. "llvmpipe_ES3.2".
+std::string GoldenKey(const std::string& out)
+{
+    std::string renderer = LineValue(out, "Renderer: ");
+    renderer = renderer.substr(0, renderer.find(' '));
+    std::string version = LineValue(out, "OPENGL LOG: Creating OpenGL ");
+    version = version.substr(0, version.find(" graphics device"));
+    for (char& c : version)
+        c = c == ' ' ? '_' : c;
+    version.erase(0, version.find_first_not_of('_'));
+    if (renderer.empty() || version.empty())
+        return "";
+    for (std::string* part : {&renderer, &version})
+        for (char& c : *part)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_')
+                c = '-';
+    return renderer + "_" + version;
+}
+
+fs::path GoldenPath(const std::string& key)
+{
+    return fs::path(__FILE__).parent_path() / "golden" / ("PlayerLastFrame_" + key + ".txt");
+}
+
+TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer)
+{
+    TemporaryFolder home;
+    // The documents folder exists on a device; here the test makes it.
+    fs::create_directories(home.Path() / "orvex3d" / "Documents");
+    std::string out;
+    const int status =
+        RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames", "10",
+                   "-screenshot", "last-frame.png"},
+                  home.Path(), out);
+    ASSERT_EQ(status, 0) << out;
+    const std::string key = GoldenKey(out);
+    if (key.empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
+    Image shot;
+    ASSERT_TRUE(ReadPng(home.Path() / "orvex3d" / "Documents" / "last-frame.png", shot)) << out;
+    ASSERT_GT(shot.width, 0);
+
+    const fs::path golden = GoldenPath(key);
+    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
+        std::ofstream(golden) << ImageText(shot);
+    if (!fs::exists(golden))
+        GTEST_SKIP() << "no golden image for " << key << " (" << golden << "); ORVEX_WRITE_GOLDEN=1 writes it";
+    Image expected;
+    ASSERT_TRUE(ParseImageText(ReadWhole(golden), expected)) << golden;
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    // The software rasteriser is deterministic; a channel may still differ
+    // by rounding, and a few edge pixels by coverage.
+    constexpr int kChannelTolerance = 3;
+    size_t differing = 0;
+    for (size_t i = 0; i < shot.rgb.size(); i += 3)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(shot.rgb[i + c]) - int(expected.rgb[i + c])) > kChannelTolerance)
+            {
+                ++differing;
+                break;
+            }
+    const size_t pixels = size_t(shot.width) * shot.height;
+    EXPECT_LE(differing, pixels / 1000) << differing << " of " << pixels << " pixels differ from " << golden;
+}
+} // namespace
