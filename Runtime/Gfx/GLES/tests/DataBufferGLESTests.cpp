@@ -183,3 +183,25 @@ TEST_F(DataBufferGLESTest, UniformEntryWrittenTwiceWithOneValueUploadsOnce)
     set.Clear();
     EXPECT_EQ(set.count(), 0u);
 }
+
+TEST_F(DataBufferGLESTest, ABindingPointHoldsTheBufferLastGivenIt)
+{
+    if (!m_ES3)
+        GTEST_SKIP() << "uniform buffers need OpenGL ES 3";
+    UniformBufferSetGLES set;
+    set.Create(12, 64);
+    set.Create(13, 64);
+    // Two programs' blocks on binding point 1, the later program's first in the set.
+    const int later = set.FindAndBind(12, -1, 64);
+    const int earlier = set.FindAndBind(13, 1, 64);
+    EXPECT_EQ(set.FindAndBind(12, 1, 64), later);
+    set.UploadAndBind();
+    GLint bound = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 1, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), set.bufferName(later));
+    EXPECT_EQ(set.FindAndBind(13, 1, 64), earlier);
+    set.UploadAndBind();
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 1, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), set.bufferName(earlier));
+    set.Clear();
+}
