@@ -58,6 +58,48 @@ std::vector<std::vector<uint8_t>> ProgramEntries(int passCount)
         entries.push_back(WriteGlslEs3ProgramBlob(kProgram));
     return entries;
 }
+
+// The same in GLSL ES 1.00 (program type 5), for the OpenGL ES 2 level.
+std::vector<std::vector<uint8_t>> Es2ProgramEntries(int passCount)
+{
+    GpuProgramBlobDescription description;
+    description.programType = 5;
+    description.code = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
+                       "#endif\n#ifdef FRAGMENT\nprecision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, "
+                       "0.0, 1.0, 1.0); }\n#endif\n";
+    description.bindings = {{0, 0}, {2, 1}};
+    std::vector<std::vector<uint8_t>> entries;
+    for (int pass = 0; pass < 2 * passCount; ++pass)
+        entries.push_back(GpuProgramBlobWriter::Write(description));
+    return entries;
+}
+
+// A built-in shader: pass k runs entries 2k and 2k + 1 at the OpenGL ES 3
+// level ("gles3 ") and entries 2n + 2k and 2n + 2k + 1 at the OpenGL ES 2
+// level ("gles "), n passes in all.
+ShaderFixture BuiltinShaderFixture(int64_t pathID, const std::string& name, int passCount)
+{
+    ShaderFixture shader;
+    shader.pathID = pathID;
+    shader.name = name;
+    std::string text = "Shader \"" + name + "\" {\nSubShader {\n";
+    for (int pass = 0; pass < passCount; ++pass)
+    {
+        const std::string es3 = std::to_string(2 * pass), es2 = std::to_string(2 * passCount + 2 * pass);
+        const std::string es3Fragment = std::to_string(2 * pass + 1);
+        const std::string es2Fragment = std::to_string(2 * passCount + 2 * pass + 1);
+        text += " Pass {\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " + es3 +
+                " } SubProgram \"gles \" { GpuProgramIndex " + es2 + " } }\n  Program \"fp\" { SubProgram \"gles3 \" "
+                "{ GpuProgramIndex " + es3Fragment + " } SubProgram \"gles \" { GpuProgramIndex " + es2Fragment +
+                " } }\n }\n";
+    }
+    shader.script = text + "}\n}\n";
+    shader.entries = ProgramEntries(passCount);
+    for (std::vector<uint8_t>& entry : Es2ProgramEntries(passCount))
+        shader.entries.push_back(std::move(entry));
+    shader.baked = true;
+    return shader;
+}
 } // namespace
 
 std::vector<uint8_t> BuildSubProgramBlob(const std::vector<std::vector<uint8_t>>& entries)
@@ -164,22 +206,10 @@ std::string MakeBlobShaderText(const std::string& name, int passCount, const std
 
 ShaderFixture MakeErrorShaderFixture(int64_t pathID)
 {
-    ShaderFixture shader;
-    shader.pathID = pathID;
-    shader.name = "Hidden/InternalErrorShader";
-    shader.script = MakeBlobShaderText("Hidden/InternalErrorShader", 1);
-    shader.entries = ProgramEntries(1);
-    shader.baked = true;
-    return shader;
+    return BuiltinShaderFixture(pathID, "Hidden/InternalErrorShader", 1);
 }
 
 ShaderFixture MakeClearShaderFixture(int64_t pathID)
 {
-    ShaderFixture shader;
-    shader.pathID = pathID;
-    shader.name = "Hidden/InternalClear";
-    shader.script = MakeBlobShaderText("Hidden/InternalClear", 8);
-    shader.entries = ProgramEntries(8);
-    shader.baked = true;
-    return shader;
+    return BuiltinShaderFixture(pathID, "Hidden/InternalClear", 8);
 }

@@ -45,6 +45,7 @@ std::vector<uint8_t> WriteShaderFile(const std::vector<ShaderFixture>& shaders, 
 // sub-program name "gles3 ": pass k uses entries 2k (vertex) and 2k + 1 (fragment).
 std::string MakeBlobShaderText(const std::string& name, int passCount, const std::string& extra = "");
 // The built-in error shader ("Hidden/InternalErrorShader", one pass) and the
-// clear shader ("Hidden/InternalClear", eight passes), with their programs.
+// clear shader ("Hidden/InternalClear", eight passes), with their programs
+// for the OpenGL ES 3 and the OpenGL ES 2 levels.
 ShaderFixture MakeErrorShaderFixture(int64_t pathID);
 ShaderFixture MakeClearShaderFixture(int64_t pathID);
