@@ -152,3 +152,33 @@ TEST(PlayerProcess, AMalformedFrameCountIsRefusedBeforeStartUp)
     EXPECT_EQ(result.out.find("Initialize engine version"), std::string::npos) << result.out;
 }
 } // namespace
+
+namespace
+{
+// The built-in shaders of the sample Data have programs at both OpenGL ES
+// levels: the player runs OpenGL ES 3 (listed first) where the context has
+// it, OpenGL ES 2 on a 2.0 context, and no built-in shader is unsupported.
+TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
+{
+    const struct
+    {
+        const char* override;
+        const char* line;
+    } cases[] = {{nullptr, "OPENGL LOG: Creating OpenGL ES 3."}, {"2.0", "OPENGL LOG: Creating OpenGL ES 2.0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.override != nullptr ? c.override : "newest");
+        if (c.override != nullptr)
+            setenv("MESA_GLES_VERSION_OVERRIDE", c.override, 1);
+        else
+            unsetenv("MESA_GLES_VERSION_OVERRIDE");
+        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "2"});
+        unsetenv("MESA_GLES_VERSION_OVERRIDE");
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        if (result.out.find("OPENGL LOG: Creating OpenGL") == std::string::npos)
+            GTEST_SKIP() << "no OpenGL ES context on this machine";
+        EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("Shader Unsupported"), std::string::npos) << result.out;
+    }
+}
+} // namespace
