@@ -181,10 +181,9 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     // The documents folder exists on a device; here the test makes it.
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
-    const int status =
-        RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames", "10",
-                   "-screenshot", "last-frame.png"},
-                  home.Path(), out);
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
+                                  "-frames", "10", "-screenshot", "last-frame.png"},
+                                 home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     const std::string key = GoldenKey(out);
     if (key.empty())
@@ -197,7 +196,8 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
         std::ofstream(golden) << ImageText(shot);
     if (!fs::exists(golden))
-        GTEST_SKIP() << "no golden image for " << key << " (" << golden << "); ORVEX_WRITE_GOLDEN=1 writes it";
+        GTEST_SKIP() << "no golden image for " << key << " (" << golden
+                     << "); ORVEX_WRITE_GOLDEN=1 writes it";
     Image expected;
     ASSERT_TRUE(ParseImageText(ReadWhole(golden), expected)) << golden;
     ASSERT_EQ(shot.width, expected.width);

@@ -61,7 +61,10 @@ Tintforge::Pass* FindWarmUpPass(const Tintforge::RuntimeShader& runtime, int32_t
 }
 } // namespace
 
-ShaderVariantCollection::ShaderVariantCollection(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
+ShaderVariantCollection::ShaderVariantCollection(MemoryLabel label, CreationMode mode)
+    : NamedObject(label, mode)
+{
+}
 
 ShaderVariantCollection::~ShaderVariantCollection() = default;
 
@@ -145,12 +148,15 @@ void ShaderVariantCollection::WarmUp()
         SetUnitOrthoProjection(false, device, -1.0f, 100.0f);
         ShaderPassContext& context = GlobalPassContext();
         const ShaderKeywordSet savedKeywords = context.keywords;
-        MeshVertexFormat* format = haveChunk ? GetMeshVertexFormatManager().GetMeshVertexFormat(WarmUpLayout()) : nullptr;
+        MeshVertexFormat* format =
+            haveChunk ? GetMeshVertexFormatManager().GetMeshVertexFormat(WarmUpLayout()) : nullptr;
 
         for (const auto& [reference, variants] : m_Shaders)
         {
-            Shader* shader = dynamic_cast<Shader*>(static_cast<Object*>(DereferenceInstanceID(reference.GetInstanceID())));
-            const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+            Shader* shader =
+                dynamic_cast<Shader*>(static_cast<Object*>(DereferenceInstanceID(reference.GetInstanceID())));
+            const Tintforge::RuntimeShader* runtime =
+                shader != nullptr ? shader->GetRuntimeShader() : nullptr;
             if (runtime == nullptr)
                 continue;
             for (const Variant& variant : variants)
@@ -165,7 +171,8 @@ void ShaderVariantCollection::WarmUp()
                     pass->ApplyPass(0, runtime->defaultProperties, context, shader, 0);
                 if (!haveChunk || bindings == nullptr)
                     continue;
-                VertexDeclaration* declaration = format->GetVertexDeclaration(device, bindings->sourceMask, nullptr);
+                VertexDeclaration* declaration =
+                    format->GetVertexDeclaration(device, bindings->sourceMask, nullptr);
                 device.GetDynamicVBO().DrawChunk(chunk, *bindings, kWarmUpChannelMask, declaration, nullptr);
             }
         }

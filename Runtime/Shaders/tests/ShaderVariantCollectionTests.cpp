@@ -34,7 +34,8 @@ public:
         bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology,
                       DynamicVBOChunkHandle& handle) override
         {
-            m_Device.chunkRequests.push_back({stride, vertexCount, indexCount, static_cast<uint32_t>(topology)});
+            m_Device.chunkRequests.push_back(
+                {stride, vertexCount, indexCount, static_cast<uint32_t>(topology)});
             if (!m_Device.chunksAvailable)
                 return false;
             m_Device.vertices.assign(stride * vertexCount, 0xAB);
@@ -76,7 +77,8 @@ public:
 // type, which the test devices take.
 ShaderFixture WarmUpShader(int64_t pathID)
 {
-    auto entry = [](const char* code, std::vector<std::string> keywords) {
+    auto entry = [](const char* code, std::vector<std::string> keywords)
+    {
         GpuProgramBlobDescription description;
         description.programType = 23;
         description.code = code;
@@ -89,8 +91,9 @@ ShaderFixture WarmUpShader(int64_t pathID)
     shader.name = "WarmUp";
     shader.entries = {entry("vertex a", {"WARM_A"}), entry("vertex bc", {"WARM_B", "WARM_C"}),
                       entry("vertex", {}), entry("fragment", {})};
-    const std::string plain = " Program \"vp\" { SubProgram { GpuProgramIndex 2 } } Program \"fp\" { SubProgram "
-                              "{ GpuProgramIndex 3 } } ";
+    const std::string plain =
+        " Program \"vp\" { SubProgram { GpuProgramIndex 2 } } Program \"fp\" { SubProgram "
+        "{ GpuProgramIndex 3 } } ";
     shader.script = "Shader \"WarmUp\" { SubShader { LOD 300 Pass { Name \"HIGH\" Tags { \"LightMode\" = "
                     "\"ForwardBase\" } Program \"vp\" { SubProgram { GpuProgramIndex 0 } SubProgram { "
                     "GpuProgramIndex 1 } SubProgram { GpuProgramIndex 2 } } Program \"fp\" { SubProgram { "
@@ -112,8 +115,8 @@ protected:
     void SetUp() override
     {
         ShaderObjectTest::SetUp();
-        m_Collection = static_cast<ShaderVariantCollection*>(
-            AllocateInstanceID(ProduceObjectOfClass<ShaderVariantCollection>(kMemShader, kCreationModeRegister)));
+        m_Collection = static_cast<ShaderVariantCollection*>(AllocateInstanceID(
+            ProduceObjectOfClass<ShaderVariantCollection>(kMemShader, kCreationModeRegister)));
         GlobalPassContext().keywords.Reset();
     }
     void TearDown() override

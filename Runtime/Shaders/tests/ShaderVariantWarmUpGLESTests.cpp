@@ -54,7 +54,8 @@ protected:
         CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(1));
         m_Screen = gl.CreateFramebuffer();
         gl.BindFramebuffer(0, m_Screen);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color.renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_Color.renderbuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
         m_GLES->UseBackBufferFramebuffer(m_Color, m_Depth, m_Screen);
         m_GLES->SetViewport(RectInt{0, 0, kSize, kSize});
@@ -103,19 +104,22 @@ protected:
             description.programType = m_ES3 ? 4 : 5;
             description.keywords = {keyword};
             description.bindings = {{0, 0}};
-            description.code = version + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\nvoid main() { gl_Position = " +
-                               "_glesVertex * " + std::to_string(index + 1) + ".0; }\n#endif\n" +
+            description.code = version + "#ifdef VERTEX\n" + in +
+                               " vec4 _glesVertex;\nvoid main() { gl_Position = " + "_glesVertex * " +
+                               std::to_string(index + 1) + ".0; }\n#endif\n" +
                                "#ifdef FRAGMENT\nprecision mediump float;\n" +
                                (m_ES3 ? "out vec4 color;\nvoid main() { color = vec4(1.0); }\n"
                                       : "void main() { gl_FragColor = vec4(1.0); }\n") +
                                "#endif\n";
             fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
-            vertices += " SubProgram \"" + platform + "\" { GpuProgramIndex " + std::to_string(index++) + " }";
+            vertices +=
+                " SubProgram \"" + platform + "\" { GpuProgramIndex " + std::to_string(index++) + " }";
         }
         // A GLSL program is one text with both stages, the fragment program's too.
         GpuProgramBlobDescription fragment;
         fragment.programType = m_ES3 ? 4 : 5;
-        fragment.code = version + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\nvoid main() { gl_Position = " +
+        fragment.code = version + "#ifdef VERTEX\n" + in +
+                        " vec4 _glesVertex;\nvoid main() { gl_Position = " +
                         "_glesVertex; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n" +
                         (m_ES3 ? "out vec4 color;\nvoid main() { color = vec4(1.0); }\n"
                                : "void main() { gl_FragColor = vec4(1.0); }\n") +
@@ -183,7 +187,8 @@ TEST_F(ShaderWarmUpGLESTest, EveryListedVariantHasItsProgramAndTheFirstRealDrawC
     {
         context.keywords = Keywords({kVariantKeywords[i]});
         gl.ClearCallCounts();
-        EXPECT_NE(nullptr, pass->ApplyPass(0, shader->GetRuntimeShader()->defaultProperties, context, shader, 0));
+        EXPECT_NE(nullptr,
+                  pass->ApplyPass(0, shader->GetRuntimeShader()->defaultProperties, context, shader, 0));
         EXPECT_EQ(i < 2 || existed[2] ? 0u : 1u, gl.callCount(kGL_LinkProgram)) << kVariantKeywords[i];
     }
     m_GLES->EndFrame();
