@@ -168,6 +168,19 @@ void TransformVerticesScalar(uint8_t* destination, const Matrix4x4f& matrix, uin
     kScalarLoops[loop](destination, vertexCount, in);
 }
 
+bool TransformVerticesUsesKernel(int32_t normalOffset, int32_t tangentOffset, uint32_t sourceStride,
+                                 const uint8_t* extra, uint64_t extraInfo, uint32_t flags)
+{
+    const uint32_t extraBytes = extra != nullptr ? static_cast<uint32_t>(extraInfo >> 32) : 0;
+    const uint32_t extraStride = static_cast<uint32_t>(extraInfo);
+    const bool hasNormal = normalOffset >= 0;
+    const bool hasTangent = tangentOffset >= 0;
+    // The kernels read the normal right after the position and the extra
+    // words at the vertex's own stride; a tangent comes only with a normal.
+    return flags == 0 && extraBytes < 24 && extraBytes % 4 == 0 && (extraBytes == 0 || extraStride == sourceStride) &&
+           (!hasTangent || hasNormal) && (!hasNormal || normalOffset == 12);
+}
+
 void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const uint8_t* source,
                        int32_t normalOffset, int32_t tangentOffset, uint32_t sourceStride, const uint8_t* extra,
                        uint64_t extraInfo, uint32_t flags)
@@ -175,14 +188,9 @@ void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t 
     if (vertexCount == 0)
         return;
     const uint32_t extraBytes = extra != nullptr ? static_cast<uint32_t>(extraInfo >> 32) : 0;
-    const uint32_t extraStride = static_cast<uint32_t>(extraInfo);
     const bool hasNormal = normalOffset >= 0;
     const bool hasTangent = tangentOffset >= 0;
-    // The kernels read the normal right after the position and the extra
-    // words at the vertex's own stride.
-    const bool vectorPath = flags == 0 && extraBytes < 24 && extraBytes % 4 == 0 &&
-                            (extraBytes == 0 || extraStride == sourceStride) && (!hasTangent || hasNormal) &&
-                            (!hasNormal || normalOffset == 12);
+    const bool vectorPath = TransformVerticesUsesKernel(normalOffset, tangentOffset, sourceStride, extra, extraInfo, flags);
     if (!vectorPath)
     {
         TransformVerticesScalar(destination, matrix, vertexCount, source, normalOffset, tangentOffset, sourceStride,

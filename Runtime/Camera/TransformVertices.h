@@ -35,6 +35,10 @@ void TransformVerticesScalar(uint8_t* destination, const Matrix4x4f& matrix, uin
                              const uint8_t* source, int32_t normalOffset, int32_t tangentOffset,
                              uint32_t sourceStride, const uint8_t* extra, uint64_t extraInfo, uint32_t flags);
 
+// Whether TransformVertices takes a vector kernel for these inputs.
+bool TransformVerticesUsesKernel(int32_t normalOffset, int32_t tangentOffset, uint32_t sourceStride,
+                                 const uint8_t* extra, uint64_t extraInfo, uint32_t flags);
+
 inline uint64_t MakeExtraInfo(uint32_t extraBytes, uint32_t extraStride)
 {
     return (uint64_t(extraBytes) << 32) | extraStride;
