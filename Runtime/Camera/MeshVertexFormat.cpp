@@ -138,8 +138,19 @@ VertexChannelsLayout MeshVertexFormat::BuildDeclarationLayout(uint32_t mask, con
     return result;
 }
 
+void MeshVertexFormat::ForgetDevice(const GfxDevice& device)
+{
+    std::erase_if(m_Caches, [&](const DeviceCache& cache) { return cache.device == &device; });
+}
+
+namespace
+{
+MeshVertexFormatManager* s_LiveManager = nullptr;
+}
+
 MeshVertexFormatManager::~MeshVertexFormatManager()
 {
+    s_LiveManager = nullptr;
     for (auto& entry : m_Formats)
         ORVEX_DELETE(entry.second, kMemVertexData);
 }
@@ -175,10 +186,23 @@ VertexChannelsLayout MeshVertexFormatManager::GetDefaultLayout(uint32_t channelM
     return layout;
 }
 
+void MeshVertexFormatManager::ForgetDevice(const GfxDevice& device)
+{
+    for (auto& entry : m_Formats)
+        entry.second->ForgetDevice(device);
+}
+
 MeshVertexFormatManager& GetMeshVertexFormatManager()
 {
     static MeshVertexFormatManager s_Manager;
+    s_LiveManager = &s_Manager;
     return s_Manager;
+}
+
+void ForgetMeshVertexDeclarations(const GfxDevice& device)
+{
+    if (s_LiveManager != nullptr)
+        s_LiveManager->ForgetDevice(device);
 }
 
 bool AddDefaultStreamsToMeshBuffers(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount,

@@ -64,6 +64,8 @@ public:
     // The channel records the declaration above is made from (no cache).
     VertexChannelsLayout BuildDeclarationLayout(uint32_t mask, const MeshVertexFormat* secondFormat,
                                                 uint32_t deviceRequiredChannels) const;
+    // Drops the declarations of a device that goes away.
+    void ForgetDevice(const GfxDevice& device);
 
 private:
     struct CachedDeclaration
@@ -105,6 +107,7 @@ public:
     MeshVertexFormat* GetMeshVertexFormat(uint32_t channelMask);
 
     static VertexChannelsLayout GetDefaultLayout(uint32_t channelMask);
+    void ForgetDevice(const GfxDevice& device);
 
 private:
     std::map<VertexChannelsLayout, MeshVertexFormat*> m_Formats;
@@ -112,6 +115,10 @@ private:
 };
 
 MeshVertexFormatManager& GetMeshVertexFormatManager();
+// Called when a device is destroyed: no format keeps its declarations (a
+// later device at the same address must not find them). Nothing after the
+// manager itself is gone.
+void ForgetMeshVertexDeclarations(const GfxDevice& device);
 
 // Appends the device's default streams for the channels that are required,
 // unavailable and required by the device: one stream per kind, in channel
