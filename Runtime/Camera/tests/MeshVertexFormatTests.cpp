@@ -166,3 +166,18 @@ TEST_F(MeshVertexFormatTest, AFifthStreamIsRefusedNamingTheMesh)
     DrawMeshSubset(pass, mesh, 0, &extra);
     EXPECT_EQ(m_Device.Count("DrawBuffers"), 0);
 }
+
+TEST_F(MeshVertexFormatTest, ADeviceMadeWhereAnotherDiedGetsFreshDeclarations)
+{
+    VertexData a;
+    a.BuildLayout(3, kPosition | kNormal | kTangent, 0, kSingleStreamLayout, kDefaultChannelFormats);
+    MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormat(a.GetLayout());
+    alignas(DeclarationRecordingDevice) unsigned char storage[sizeof(DeclarationRecordingDevice)];
+    for (int round = 0; round < 2; ++round)
+    {
+        DeclarationRecordingDevice* device = new (storage) DeclarationRecordingDevice();
+        format->GetVertexDeclaration(*device, kPosition | kNormal, nullptr);
+        EXPECT_EQ(device->layouts.size(), 1u) << round;
+        device->~DeclarationRecordingDevice();
+    }
+}
