@@ -62,7 +62,9 @@ VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uin
                                                           const MeshVertexFormat* secondFormat)
 {
     const uint32_t deviceRequired = GetGraphicsCaps().requiredVertexChannels;
-    const uint32_t mask = requestedChannels & (m_ChannelMask | deviceRequired | kTexCoordChannels);
+    // The second format's channels count as available: its streams are bound.
+    const uint32_t available = m_ChannelMask | (secondFormat != nullptr ? secondFormat->m_ChannelMask : 0);
+    const uint32_t mask = requestedChannels & (available | deviceRequired | kTexCoordChannels);
     const uint64_t key = uint64_t(mask) | (secondFormat != nullptr ? uint64_t(secondFormat->m_ID) << 32 : 0);
 
     DeviceCache* cache = nullptr;
