@@ -145,7 +145,7 @@ TEST_F(MeshVertexFormatTest, AFifthStreamIsRefusedNamingTheMesh)
     Mesh& mesh = Quad(true);
     mesh.SetName("ThreeStreams");
     const StreamChannelMasks threeStreams = {{kPosition, kNormal, kUV0, 0}};
-    mesh.ResizeVertices(4, kPosition | kNormal | kUV0, 0, kDefaultChannelFormats, threeStreams);
+    mesh.ResizeVertices(4, kPosition | kNormal | kUV0, kPosition | kNormal | kUV0, kDefaultChannelFormats, threeStreams);
     mesh.UploadToGfxDevice();
     Mesh& extra = Quad();
     VertexChannelBindings pass;
