@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/Camera/MeshVertexFormat.h"
@@ -9,6 +10,18 @@
 class Mesh;
 class SharedMeshData;
 class ShaderPropertySheet;
+struct DrawRun;
+struct RenderNodeQueue;
+struct VertexChannelBindings;
+
+// Render-node callbacks: draw one node with the applied pass's bindings and a
+// sub-mesh index; draw a run of nodes of one renderer type in one batch;
+// release what the node's custom data references.
+typedef void (*RenderNodeDrawCallback)(RenderNodeQueue& queue, int nodeIndex, const VertexChannelBindings& pass,
+                                       int subMeshIndex);
+typedef void (*RenderNodeDrawMultipleCallback)(RenderNodeQueue& queue, const DrawRun& run,
+                                               const VertexChannelBindings& pass);
+typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, int nodeIndex);
 
 // What batched draw submission asks of the renderer behind a draw item. The
 // renderer classes answer it; a renderer without a mesh answers null.
@@ -37,11 +50,38 @@ struct RenderNode
     int32_t staticBatchRoot = 0;
     bool hasAdditionalVertexStreams = false;
     const ShaderPropertySheet* customProperties = nullptr;
+    int32_t sourceListIndex = -1;
+    int32_t sourceIndex = -1;
+    Matrix4x4f worldMatrix = Matrix4x4f::identity;
+    int32_t transformType = 0;
+    int32_t materialCount = 0;
+    uint32_t meshUniqueID = 0;
+    uint32_t staticBatchMeshID = 0;
+    // Byte offset of the renderer's own data in the queue's data buffer.
+    uint32_t customDataOffset = 0xFFFFFFFFu;
+    RenderNodeDrawCallback renderCallback = nullptr;
+    RenderNodeDrawMultipleCallback renderMultipleCallback = nullptr;
+    RenderNodeCleanupCallback cleanupCallback = nullptr;
+    int32_t rendererType = 0;
 };
 
 struct RenderNodeQueue
 {
     dynamic_array<RenderNode> nodes;
+    // Renderer data addressed by offsets, so appending never moves what an
+    // earlier offset names.
+    dynamic_array<uint8_t> dataBuffer;
+
+    // Room for n bytes at the end of the data buffer; returns its offset.
+    uint32_t AllocateData(uint32_t n)
+    {
+        const uint32_t offset = static_cast<uint32_t>(dataBuffer.size());
+        const size_t size = size_t(offset) + n;
+        if (size > dataBuffer.capacity())
+            dataBuffer.reserve(std::max(dataBuffer.capacity() * 2, size));
+        dataBuffer.resize_uninitialized(size);
+        return offset;
+    }
 };
 
 // Draw item flags.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Objects/BaseClasses/Component.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 
@@ -41,6 +42,38 @@ public:
 
     dynamic_array<PPtr<Material>>& GetMaterials() { return m_Materials; }
     dynamic_array<uint32_t>& GetSubsetIndices() { return m_SubsetIndices; }
+    const dynamic_array<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
+
+    // The least of the renderer's serialized form that derived classes run
+    // as their base part: the component fields, the materials and the subset
+    // indices.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Component::Transfer(transfer);
+        transfer.Transfer(m_Materials, "m_Materials");
+        transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 1);
+    }
+    // The bounds (and, with the transform, the world matrix) are refreshed
+    // before the renderer is next drawn or culled.
+    void MarkBoundsDirty() { m_BoundsDirty = true; }
+    void ClearSubsetIndices()
+    {
+        m_SubsetIndices = dynamic_array<uint32_t>(m_SubsetIndices.label());
+        MarkBoundsDirty();
+    }
+    bool IsTransformDirty() const { return m_TransformDirty; }
+    bool IsBoundsDirty() const { return m_BoundsDirty; }
+    void SetTransformDirty() { m_TransformDirty = true; }
+    void ClearDirtyFlags() { m_TransformDirty = m_BoundsDirty = false; }
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    uint8_t GetRendererType() const { return m_RendererType; }
+
+protected:
+    bool m_TransformDirty = true;
+    bool m_BoundsDirty = true;
+    AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    uint8_t m_RendererType = 0;
 
 private:
     dynamic_array<PPtr<Material>> m_Materials;

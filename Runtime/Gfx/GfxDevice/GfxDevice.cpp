@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/MeshVertexFormat.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -61,6 +62,7 @@ GfxDevice::GfxDevice() : m_GeometryJobFences(kMemDynamicArray), m_ScratchParamVa
 
 GfxDevice::~GfxDevice()
 {
+    ForgetMeshVertexDeclarations(*this);
     // Back ends free it with their API context still usable; this is the
     // fallback for devices that did not (it deletes no more buffers then).
     if (m_ImmediateMode != nullptr)

@@ -119,6 +119,7 @@ public:
     ~Mesh() override;
 
     int GetClassID() const override { return kClassID; }
+    static const char* GetTypeString() { return "Mesh"; }
     bool HasSpecialClassProperty() const override { return true; }
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int awakeMode) override;

@@ -13,55 +13,22 @@ namespace
 // UpdateBuffer flag: the data pointer stays valid until the device has
 // consumed the command, so a threaded device need not copy the bytes.
 constexpr uint32_t kBufferDataStaysValid = 1;
-
-void AppendStreams(MeshBuffers& buffers, const SharedMeshRenderingData& data, bool& appended)
-{
-    appended = false;
-    for (int s = 0; s < kMaxVertexStreams && buffers.vertexStreamCount < kMaxVertexStreams; ++s)
-    {
-        if (data.vertexBuffers[s] == nullptr)
-            break;
-        buffers.vertexStreams[buffers.vertexStreamCount++] = {data.vertexBuffers[s], data.vertexStrides[s]};
-        appended = true;
-    }
-}
 } // namespace
 
 bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t requestedChannels, const Mesh* additionalStreams, int flags)
 {
     if ((m_IsReadable || m_KeepVertices) && (m_StateFlags & (kVerticesDirty | kIndicesDirty)) != 0)
         UploadToGfxDevice();
-    if (m_RenderingData->vertexFormat == nullptr || GetVertexCount() == 0)
+    MeshRenderNodeData data;
+    data.sharedMesh = m_SharedData;
+    data.renderingData = m_RenderingData;
+    data.meshInstanceID = GetInstanceID();
+    if (additionalStreams != nullptr)
     {
-        buffers = MeshBuffers();
-        return false;
+        data.additionalSharedMesh = additionalStreams->m_SharedData;
+        data.additionalRenderingData = additionalStreams->m_RenderingData;
     }
-    if (flags == 0)
-    {
-        buffers.indexBuffer = m_RenderingData->indexBuffer;
-        buffers.vertexStreamCount = 0;
-    }
-    bool appended = false;
-    AppendStreams(buffers, *m_RenderingData, appended);
-
-    uint32_t availableChannels = GetAvailableChannels();
-    const MeshVertexFormat* secondLayout = nullptr;
-    if (additionalStreams != nullptr && additionalStreams->m_RenderingData != nullptr)
-    {
-        AppendStreams(buffers, *additionalStreams->m_RenderingData, appended);
-        if (appended)
-        {
-            availableChannels |= additionalStreams->GetAvailableChannels();
-            secondLayout = additionalStreams->m_RenderingData->vertexFormat;
-        }
-    }
-    if ((flags & kNoDefaultStreams) == 0 && IsGfxDevice())
-    {
-        GfxDevice& device = GetGfxDevice();
-        AddDefaultStreamsToMeshBuffers(device, buffers, GetVertexCount(), requestedChannels, availableChannels);
-        buffers.vertexDecl = m_RenderingData->vertexFormat->GetVertexDeclaration(device, requestedChannels, secondLayout);
-    }
-    return buffers.indexBuffer != nullptr || buffers.vertexStreamCount > 0;
+    return ::GetMeshBuffers(data, requestedChannels, buffers, (flags & kNoDefaultStreams) != 0, GetName());
 }
 
 void Mesh::UploadToGfxDevice()

@@ -131,21 +131,25 @@ TEST_F(MeshTest, AMeshWithoutVerticesHasNoVertexBuffers)
     EXPECT_EQ(mesh.GetSharedMeshRenderingDataPointer()->vertexBuffers[0], nullptr);
 }
 
-TEST_F(MeshTest, MissingChannelsGetDefaultStreamsUpToFour)
+TEST_F(MeshTest, MissingChannelsTheDeviceRequiresGetOneDefaultStreamPerKind)
 {
     Mesh& mesh = MeshWithVertices(3);
     Mesh& extra = MeshWithVertices(3);
     const Vector3f normals[3] = {};
     extra.SetNormals(normals, 3);
     extra.UploadToGfxDevice();
-    MeshBuffers buffers;
     const uint32_t requested = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor |
                                kShaderChannelMaskTexCoord0 | kShaderChannelMaskTangent;
+    // Colour, normal and tangent required: colour gets the white stream,
+    // the tangent the unit-vector stream; uv0 is not required and gets none.
+    GetGraphicsCaps().requiredVertexChannels = 0x86;
+    MeshBuffers buffers;
     ASSERT_TRUE(mesh.GetMeshBuffers(buffers, requested, &extra, 0));
-    // Own stream, the extra mesh's stream, then defaults for colour and uv0;
-    // the tangent finds no room.
+    // Own stream, the extra mesh's stream, then the two default streams.
     EXPECT_EQ(buffers.vertexStreamCount, 4);
     EXPECT_EQ(buffers.vertexStreams[2].stride, 8u);
+    EXPECT_EQ(buffers.vertexStreams[3].stride, 8u);
+    GetGraphicsCaps().SetDefaults();
 
     MeshBuffers bare;
     ASSERT_TRUE(mesh.GetMeshBuffers(bare, requested, nullptr, Mesh::kNoDefaultStreams));

@@ -133,9 +133,11 @@ PlayerClass s_PlayerClasses[] = {
     {13, nullptr, nullptr, nullptr, nullptr},
     {20, nullptr, nullptr, nullptr, nullptr},
     {21, nullptr, nullptr, nullptr, nullptr},
+    {23, nullptr, nullptr, nullptr, nullptr},
     {27, nullptr, nullptr, nullptr, nullptr},
     {28, nullptr, nullptr, nullptr, nullptr},
     {30, nullptr, nullptr, nullptr, nullptr},
+    {33, nullptr, nullptr, nullptr, nullptr},
     {47, nullptr, nullptr, nullptr, nullptr},
     {48, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr},
@@ -207,7 +209,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<47>();
     RegisterClassCallbacks(6, &GlobalGameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(9, &GameManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(33, &RegisterClassFromRow<33>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<33>();
     RegisterClassCallbacks(2, &Component::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(43, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(25, &RegisterClassFromRow<25>, nullptr, nullptr, nullptr);
@@ -250,7 +252,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(223, &RegisterClassFromRow<223>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(225, &RegisterClassFromRow<225>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(222, &RegisterClassFromRow<222>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(23, &RegisterClassFromRow<23>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<23>();
     RegisterClassCallbacks(134, &RegisterClassFromRow<134>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(62, &RegisterClassFromRow<62>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(212, &RegisterClassFromRow<212>, nullptr, nullptr, nullptr);
