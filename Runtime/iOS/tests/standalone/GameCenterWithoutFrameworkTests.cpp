@@ -2,6 +2,7 @@
 // once per process, so these tests run in a process of their own that never
 // installs the stand-in.
 
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/iOS/GameCenter/GameCenterLocalPlayer.h"
 #include "Runtime/iOS/GameCenter/GameKitClasses.h"
 #include "Runtime/iOS/tests/GameCenterTestSupport.h"
@@ -53,8 +54,11 @@ TEST_F(GameCenterWithoutFramework, UserImageIsANewBlankTextureOnEveryCall)
     {
         EXPECT_EQ(image->get_width(), 76);
         EXPECT_EQ(image->get_height(), 76);
-        EXPECT_EQ(image->get_format(), OrvexEngine::Texture2D::kFormatARGB32);
-        EXPECT_FALSE(image->get_mipChain());
+        auto* native = static_cast<::Texture2D*>(
+            ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(image.Get())));
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->GetTextureFormat(), kTexFormatARGB32);
+        EXPECT_FALSE(native->HasMipMap());
     }
 }
 
