@@ -61,6 +61,7 @@ protected:
         if (GameCenterPlatform::s_Leaderboards)
             for (int32_t i = 0; i < GameCenterPlatform::s_Leaderboards->get_Count(); ++i)
                 GameCenterPlatform::s_Leaderboards->get_Item(i)->Dispose();
+        DestroyUserImageTextures();
     }
 
     static GameKitStandIn& Standin() { return GameKitStandIn::Get(); }

@@ -7,6 +7,7 @@
 #include "Runtime/iOS/GameCenter/GameKitClasses.h"
 #include "Runtime/iOS/tests/GameCenterTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ protected:
         DrainQueue();
         Got().Clear();
     }
+    void TearDown() override { DestroyUserImageTextures(); }
 };
 } // namespace
 
@@ -88,6 +90,8 @@ TEST_F(GameCenterWithoutFramework, EmptyIdListQueuesTheUsersTrigger)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // User images are engine textures, made by the class registry.
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
     OrvexTestRuntimeInitialize();
     const int result = RUN_ALL_TESTS();
     OrvexTestRuntimeCleanup();
