@@ -69,6 +69,32 @@ void BM_Texture2DGetPixels32(benchmark::State& state)
 }
 BENCHMARK(BM_Texture2DGetPixels32)->Arg(0)->Arg(1);
 
+// The two halves of GetPixels32 apart: the core's level copy into a buffer
+// that already exists, and the new managed array alone.
+void BM_CoreGetPixels32IntoBuffer(benchmark::State& state)
+{
+    auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(FromManagedObject(s_Textures[state.range(0)])));
+    std::vector<ColorRGBA32> target(size_t(kSize) * kSize);
+    for (auto _ : state)
+    {
+        native->GetPixels32(0, target.data(), static_cast<int>(target.size()));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kSize * kSize * 4);
+}
+BENCHMARK(BM_CoreGetPixels32IntoBuffer)->Arg(0)->Arg(1);
+
+void BM_NewColor32Array(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        zembla::Ref<zembla::Array<OrvexEngine::Color32>> pixels = zembla::Array<OrvexEngine::Color32>::New(kSize * kSize);
+        benchmark::DoNotOptimize(pixels.Get());
+    }
+}
+BENCHMARK(BM_NewColor32Array);
+
 // The baseline: the same level's bytes copied into a buffer of the same size.
 void BM_MemcpySamePixels(benchmark::State& state)
 {
