@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/ScreenReadAllowed.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -366,4 +367,25 @@ TEST_F(TextureBindingTest, ColorBufferOfALiveAndADestroyedRenderTexture)
     EXPECT_EQ(0, gone.m_RenderTextureInstanceID);
     EXPECT_EQ(nullptr, gone.m_BufferPtr);
     EXPECT_EQ(nullptr, texture->get_depthBuffer().m_BufferPtr);
+}
+
+TEST_F(TextureBindingTest, WhiteTextureIsTheCoresBuiltinOne)
+{
+    // The engine makes its built-in textures once per process and keeps them;
+    // this test frees them again, so it must be the only one in its process
+    // that uses them (the test runner starts a process per test).
+    InitBuiltinTextures();
+    ::Texture2D* white = GetBuiltinWhiteTexture();
+    ASSERT_NE(nullptr, white);
+    Ref<OrvexEngine::Texture2D> handle = OrvexEngine::Texture2D::get_whiteTexture();
+    ASSERT_FALSE(handle.IsNull());
+    EXPECT_EQ(white, Native<::Texture2D>(handle.Get()));
+    EXPECT_EQ(4, handle->get_width());
+    EXPECT_EQ(handle.Get(), OrvexEngine::Texture2D::get_whiteTexture().Get()) << "one wrapper per texture";
+    EXPECT_FLOAT_EQ(1.0f, handle->GetPixelBilinear(0.5f, 0.5f).g);
+
+    dynamic_array<::Object*> textures(kMemTempAlloc);
+    FindObjectsOfClassID(::Texture::kClassID, textures, false);
+    for (::Object* texture : textures)
+        DestroyObjectImmediate(texture, 0);
 }
