@@ -12,6 +12,7 @@ using zembla::Ref;
 using zembla::String;
 
 zembla::Ref<zembla::String> Material::s_ColorPropertyName;
+zembla::Ref<zembla::String> Material::s_MainTexturePropertyName;
 
 // ---- Shader -------------------------------------------------------------------
 
@@ -87,6 +88,44 @@ void Material::set_color(Color value)
     if (s_ColorPropertyName.IsNull())
         s_ColorPropertyName = String::FromUtf8("_Color");
     SetColor(s_ColorPropertyName, value);
+}
+
+Ref<Texture> Material::get_mainTexture()
+{
+    if (s_MainTexturePropertyName.IsNull())
+        s_MainTexturePropertyName = String::FromUtf8("_MainTex");
+    return GetTexture(s_MainTexturePropertyName);
+}
+
+void Material::set_mainTexture(Ref<Texture> value)
+{
+    if (s_MainTexturePropertyName.IsNull())
+        s_MainTexturePropertyName = String::FromUtf8("_MainTex");
+    SetTexture(s_MainTexturePropertyName, value);
+}
+
+void Material::SetTexture(Ref<String> name, Ref<Texture> texture)
+{
+    SetTexture(Shader::PropertyToID(name), texture);
+}
+
+void Material::SetTexture(int32_t nameID, Ref<Texture> texture)
+{
+    static constinit BindingSlot<Material_SetTexture::Function> s_Binding{
+        "OrvexEngine.Material::SetTexture(System.Int32,OrvexEngine.Texture)"};
+    s_Binding(this, nameID, texture.Get());
+}
+
+Ref<Texture> Material::GetTexture(Ref<String> name)
+{
+    return GetTexture(Shader::PropertyToID(name));
+}
+
+Ref<Texture> Material::GetTexture(int32_t nameID)
+{
+    static constinit BindingSlot<Material_GetTexture::Function> s_Binding{
+        "OrvexEngine.Material::GetTexture(System.Int32)"};
+    return Ref<Texture>(s_Binding(this, nameID));
 }
 
 void Material::SetColor(Ref<String> name, Color color)
@@ -275,10 +314,16 @@ void ZemblaDescribe(zembla::ClassBuilder<Material>& c)
     using M = Material;
     c.Name("OrvexEngine", "Material").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     c.StaticField("colorPropertyName", &M::s_ColorPropertyName, zembla::kFieldAttrPrivate);
+    c.StaticField("mainTexturePropertyName", &M::s_MainTexturePropertyName, zembla::kFieldAttrPrivate);
     c.Method<&M::get_shader>("get_shader", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<static_cast<void (M::*)(Ref<String>, float)>(&M::SetFloat)>("SetFloat", zembla::kMethodAttrPublic);
     c.Method<static_cast<float (M::*)(Ref<String>)>(&M::GetFloat)>("GetFloat", zembla::kMethodAttrPublic);
     c.Method<&M::SetPass>("SetPass", zembla::kMethodAttrPublic);
+    c.Method<&M::get_mainTexture>("get_mainTexture", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&M::set_mainTexture>("set_mainTexture", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<static_cast<void (M::*)(Ref<String>, Ref<Texture>)>(&M::SetTexture)>("SetTexture",
+                                                                               zembla::kMethodAttrPublic);
+    c.Method<static_cast<Ref<Texture> (M::*)(Ref<String>)>(&M::GetTexture)>("GetTexture", zembla::kMethodAttrPublic);
     c.Method<&M::get_renderQueue>("get_renderQueue", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&M::set_renderQueue>("set_renderQueue", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }

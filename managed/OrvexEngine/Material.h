@@ -11,6 +11,7 @@
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 #include "managed/OrvexEngine/Object.h"
+#include "managed/OrvexEngine/Texture.h"
 
 namespace OrvexEngine
 {
@@ -35,6 +36,8 @@ ORVEX_NATIVE_BINDING(Material_CreateWithMaterial, void (*)(Material*, Material*)
 ORVEX_NATIVE_BINDING(Material_Keyword, void (*)(Material*, zembla::String*));
 ORVEX_NATIVE_BINDING(Material_get_shaderKeywords, zembla::Array<zembla::Ref<zembla::String>>* (*)(Material*));
 ORVEX_NATIVE_BINDING(Material_set_shaderKeywords, void (*)(Material*, zembla::Array<zembla::Ref<zembla::String>>*));
+ORVEX_NATIVE_BINDING(Material_SetTexture, void (*)(Material*, int32_t, Texture*));
+ORVEX_NATIVE_BINDING(Material_GetTexture, Texture* (*)(Material*, int32_t));
 
 class Shader : public Object
 {
@@ -64,6 +67,9 @@ public:
     Color get_color();
     void set_color(Color value);
 
+    zembla::Ref<Texture> get_mainTexture();
+    void set_mainTexture(zembla::Ref<Texture> value);
+
     void SetColor(zembla::Ref<zembla::String> name, Color color);
     void SetColor(int32_t nameID, Color color);
     Color GetColor(zembla::Ref<zembla::String> name);
@@ -85,6 +91,12 @@ public:
     // The float property truncated toward zero.
     int32_t GetInt(zembla::Ref<zembla::String> name);
     int32_t GetInt(int32_t nameID);
+    // Null clears the property.
+    void SetTexture(zembla::Ref<zembla::String> name, zembla::Ref<Texture> texture);
+    void SetTexture(int32_t nameID, zembla::Ref<Texture> texture);
+    // Null when the material has no such texture property.
+    zembla::Ref<Texture> GetTexture(zembla::Ref<zembla::String> name);
+    zembla::Ref<Texture> GetTexture(int32_t nameID);
     bool HasProperty(zembla::Ref<zembla::String> name);
     bool HasProperty(int32_t nameID);
 
@@ -103,5 +115,7 @@ public:
 
     // The main colour property's name, fetched once and shared by get_color and set_color.
     static zembla::Ref<zembla::String> s_ColorPropertyName;
+    // The main texture property's name, shared alike by get_mainTexture and set_mainTexture.
+    static zembla::Ref<zembla::String> s_MainTexturePropertyName;
 };
 } // namespace OrvexEngine

@@ -1,39 +1,79 @@
 #pragma once
 
-// OrvexEngine.Texture2D in the least form the game-services layer needs until
-// textures for scripts arrive: a managed texture of a size and format whose
-// pixels (RGBA, rows top first) live in a managed byte array. It has no native
-// texture behind it, so it draws nothing. The game-services layer creates and
-// fills instances from native code through this layout.
+// Texture2D: the scripts' handle of a 2D texture of the core. The
+// constructors create the native texture; pixel access works on its readable
+// copy on the CPU (a texture that is not readable raises OrvexException), and
+// Apply uploads the changes.
+
+#include <cstdint>
 
 #include "Platform/Zembla/corlib/Array.h"
-#include "managed/OrvexEngine/Object.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "managed/OrvexEngine/Math/Color.h"
+#include "managed/OrvexEngine/Math/Geometry.h"
+#include "managed/OrvexEngine/Texture.h"
 
 namespace OrvexEngine
 {
-class Texture2D : public Object
+class Texture2D;
+ORVEX_NATIVE_BINDING(Texture2D_Internal_Create,
+                     void (*)(Texture2D*, int32_t, int32_t, int32_t, bool, bool, void*));
+ORVEX_NATIVE_BINDING(Texture2D_get_whiteTexture, Texture2D* (*)());
+ORVEX_NATIVE_BINDING(Texture2D_INTERNAL_CALL_SetPixel, void (*)(Texture2D*, int32_t, int32_t, Color*));
+ORVEX_NATIVE_BINDING(Texture2D_INTERNAL_CALL_GetPixelBilinear, void (*)(Texture2D*, float, float, Color*));
+ORVEX_NATIVE_BINDING(Texture2D_SetAllPixels32, void (*)(Texture2D*, zembla::Array<Color32>*, int32_t));
+ORVEX_NATIVE_BINDING(Texture2D_LoadImage, bool (*)(Texture2D*, zembla::Array<uint8_t>*, bool));
+ORVEX_NATIVE_BINDING(Texture2D_GetPixels,
+                     zembla::Array<Color>* (*)(Texture2D*, int32_t, int32_t, int32_t, int32_t, int32_t));
+ORVEX_NATIVE_BINDING(Texture2D_GetPixels32, zembla::Array<Color32>* (*)(Texture2D*, int32_t));
+ORVEX_NATIVE_BINDING(Texture2D_Apply, void (*)(Texture2D*, bool, bool));
+ORVEX_NATIVE_BINDING(Texture2D_Internal_ResizeWH, bool (*)(Texture2D*, int32_t, int32_t));
+ORVEX_NATIVE_BINDING(Texture2D_INTERNAL_CALL_ReadPixels, void (*)(Texture2D*, Rect*, int32_t, int32_t, bool));
+ORVEX_NATIVE_BINDING(Texture2D_EncodeToPNG, zembla::Array<uint8_t>* (*)(Texture2D*));
+
+class Texture2D : public Texture
 {
-    ZEMBLA_CLASS(Texture2D, Object)
+    ZEMBLA_CLASS(Texture2D, Texture)
 public:
-    static constexpr int32_t kFormatARGB32 = 5;
-    static constexpr int32_t kMaxSize = 16384;
-
-    // A texture of that size, 32-bit ARGB with a mip chain, not linear, pixels unset.
+    // ARGB32 (5) with mipmaps, sRGB data, no native texture.
     void Ctor(int32_t width, int32_t height);
-    int32_t get_width() { return m_Width; }
-    int32_t get_height() { return m_Height; }
-    int32_t get_format() { return m_Format; }
-    bool get_mipChain() { return m_MipChain != 0; }
+    void Ctor(int32_t width, int32_t height, TextureFormat format, bool mipmap);
+    void Ctor(int32_t width, int32_t height, TextureFormat format, bool mipmap, bool linear);
 
-    int32_t m_Width;
-    int32_t m_Height;
-    int32_t m_Format;
-    int32_t m_MipChain;
-    zembla::Ref<zembla::Array<uint8_t>> m_Pixels;
+    // The core's built-in 4 x 4 white texture.
+    static zembla::Ref<Texture2D> get_whiteTexture();
+
+    void SetPixel(int32_t x, int32_t y, Color color);
+    Color GetPixelBilinear(float u, float v);
+    void SetPixels32(zembla::Ref<zembla::Array<Color32>> colors);
+    // A level outside 0 .. mip count - 1 is logged and changes nothing.
+    void SetPixels32(zembla::Ref<zembla::Array<Color32>> colors, int32_t miplevel);
+    // PNG or JPEG bytes; anything else leaves the 8 x 8 placeholder and still succeeds.
+    bool LoadImage(zembla::Ref<zembla::Array<uint8_t>> data);
+    bool LoadImage(zembla::Ref<zembla::Array<uint8_t>> data, bool markNonReadable);
+    zembla::Ref<zembla::Array<Color>> GetPixels();
+    // The whole level: each side max(1, size >> miplevel).
+    zembla::Ref<zembla::Array<Color>> GetPixels(int32_t miplevel);
+    zembla::Ref<zembla::Array<Color>> GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
+                                                int32_t miplevel);
+    zembla::Ref<zembla::Array<Color32>> GetPixels32();
+    // Null (and a logged error) for a level outside 0 .. mip count - 1.
+    zembla::Ref<zembla::Array<Color32>> GetPixels32(int32_t miplevel);
+    void Apply();
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    bool Resize(int32_t width, int32_t height);
+    // Copies the rectangle of the active render target to (destX, destY), mipmaps rebuilt.
+    void ReadPixels(Rect source, int32_t destX, int32_t destY);
+    // Null when encoding fails.
+    zembla::Ref<zembla::Array<uint8_t>> EncodeToPNG();
+
+    static void Internal_Create(Texture2D* texture, int32_t width, int32_t height, TextureFormat format, bool mipmap,
+                                bool linear, void* nativeTexture);
+    static void INTERNAL_CALL_SetPixel(Texture2D* texture, int32_t x, int32_t y, Color* color);
+    static void INTERNAL_CALL_GetPixelBilinear(Texture2D* texture, float u, float v, Color* color);
+    static void INTERNAL_CALL_ReadPixels(Texture2D* texture, Rect* source, int32_t destX, int32_t destY,
+                                         bool recalculateMipMaps);
+    void SetAllPixels32(zembla::Array<Color32>* colors, int32_t miplevel);
+    bool Internal_ResizeWH(int32_t width, int32_t height);
 };
-static_assert(offsetof(Texture2D, m_Width) == 32, "the texture's fields follow the engine handle");
-static_assert(offsetof(Texture2D, m_Pixels) == 48);
 } // namespace OrvexEngine

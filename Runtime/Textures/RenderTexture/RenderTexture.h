@@ -112,6 +112,9 @@ public:
     bool GetSRGBReadWrite() const { return m_SRGB; }
     bool GetRandomWrite() const { return m_RandomWrite; }
     bool GetFlipProjection() const { return m_FlipProjection; }
+    // Set once by the scripts' constructor, before Reset.
+    void SetCreatedFromScript(bool created) { m_CreatedFromScript = created; }
+    bool IsCreatedFromScript() const { return m_CreatedFromScript; }
     bool IsDepthATexture() const { return m_DepthIsTexture; }
     TextureID GetSecondaryTextureID() const { return m_SecondaryTexID; }
     RenderSurfaceBase* GetColorSurface() const { return m_ColorHandle; }
@@ -182,6 +185,7 @@ private:
     RenderSurfaceBase* m_DepthHandle;
     int64_t m_MemorySize;
     bool m_DepthIsTexture;
+    bool m_CreatedFromScript = false;
 };
 
 // Every render texture that ran its after-load step, newest first.

@@ -15,6 +15,8 @@
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/iOS/GameCenter/GameCenterCallbacks.h"
 #ifndef GAME_CENTER_BENCHMARK
 #include "Testing/LogCapture.h"
@@ -57,6 +59,8 @@ inline void StartRuntime()
         SetConsoleCallback([](int, const char*, va_list) { return 0; });
         manager->LoadAssemblies();
         GetCommonScriptingClasses();
+        // User images are engine textures, wrapped in their managed class.
+        manager->RebuildClassIDToScriptingClass();
         SetConsoleCallback(nullptr);
 #ifndef GAME_CENTER_BENCHMARK
         InstallTestLogListener();
@@ -65,6 +69,16 @@ inline void StartRuntime()
         return started;
     }();
     (void)s_Started;
+}
+
+// User images are engine textures that nothing destroys in a test program:
+// each test frees the ones it made (their managed handles then read as destroyed).
+inline void DestroyUserImageTextures()
+{
+    dynamic_array<::Object*> textures(kMemTempAlloc);
+    FindObjectsOfClassID(::Texture::kClassID, textures, false);
+    for (::Object* texture : textures)
+        DestroyObjectImmediate(texture, 0);
 }
 
 // Runs the queue until it is empty; answers how many entries ran.

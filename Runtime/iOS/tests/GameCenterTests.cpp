@@ -3,6 +3,7 @@
 // the callback queue that these tests drain as the player loop would.
 
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/iOS/GameCenter/AchievementWrapper.h"
 #include "Runtime/iOS/GameCenter/GameCenterImages.h"
 #include "Runtime/iOS/GameCenter/GameCenterLocalPlayer.h"
@@ -60,6 +61,7 @@ protected:
         if (GameCenterPlatform::s_Leaderboards)
             for (int32_t i = 0; i < GameCenterPlatform::s_Leaderboards->get_Count(); ++i)
                 GameCenterPlatform::s_Leaderboards->get_Item(i)->Dispose();
+        DestroyUserImageTextures();
     }
 
     static GameKitStandIn& Standin() { return GameKitStandIn::Get(); }
@@ -223,8 +225,34 @@ TEST_F(GameCenter, PhotoWithNeitherImageNorErrorGivesThePlaceholder)
     auto* typed = reinterpret_cast<OrvexEngine::Texture2D*>(ToManagedObject(texture));
     EXPECT_EQ(typed->get_width(), kPlaceholderImageSize);
     EXPECT_EQ(typed->get_height(), kPlaceholderImageSize);
-    ASSERT_TRUE(typed->m_Pixels);
-    EXPECT_EQ(typed->m_Pixels->Length(), kPlaceholderImageSize * kPlaceholderImageSize * 4);
+    auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(texture));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetTextureFormat(), kTexFormatRGB24) << "the decoder's placeholder image";
+    ASSERT_NE(native->GetPixelData(), nullptr);
+}
+
+TEST_F(GameCenter, PhotoPixelsReachTheNativeTexture)
+{
+    ScriptingObjectPtr texture = UserImageFromPhotoResult(Photo(3, 2), nullptr);
+    auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(texture));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetDataWidth(), 3);
+    EXPECT_EQ(native->GetDataHeight(), 2);
+    ColorRGBA32 pixels[6];
+    ASSERT_TRUE(native->GetPixels32(0, pixels, 6));
+    EXPECT_EQ(pixels[5].r, 200);
+    EXPECT_EQ(pixels[5].a, 200);
+}
+
+TEST_F(GameCenter, ErrorWithoutPhotoGivesABlankUserImage)
+{
+    ScriptingObjectPtr texture = UserImageFromPhotoResult(nullptr, std::make_shared<const ios::NSError>(ios::NSError{"no photo"}));
+    auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(texture));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetDataWidth(), kBlankUserImageSize);
+    EXPECT_EQ(native->GetDataHeight(), kBlankUserImageSize);
+    EXPECT_EQ(native->GetTextureFormat(), kTexFormatARGB32);
+    EXPECT_FALSE(native->HasMipMap());
 }
 
 // ---- achievements ----

@@ -5,6 +5,9 @@
 
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/Zembla.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/iOS/GameCenter/GameCenterCallbacks.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/SocialPlatforms/GameCenter/GameCenterPlatform.h"
@@ -48,6 +51,14 @@ protected:
     {
         s_Bools.clear();
         GameCenterPlatform::get_localUser();
+    }
+    // Profiles and user images are engine textures: each test frees the ones it made.
+    void TearDown() override
+    {
+        dynamic_array<::Object*> textures(kMemTempAlloc);
+        FindObjectsOfClassID(::Texture::kClassID, textures, false);
+        for (::Object* texture : textures)
+            DestroyObjectImmediate(texture, 0);
     }
 };
 } // namespace

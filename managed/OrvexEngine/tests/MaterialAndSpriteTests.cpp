@@ -22,6 +22,7 @@
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Sprite.h"
+#include "managed/OrvexEngine/Texture2D.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
 using zembla::Ref;
@@ -268,4 +269,30 @@ TEST(SortingLayerBindingTest, UnknownIDHasValueZero)
 {
     EXPECT_EQ(0, OrvexEngine::SortingLayer::GetLayerValueFromID(0));
     EXPECT_EQ(0, OrvexEngine::SortingLayer::GetLayerValueFromID(123456));
+}
+
+TEST_F(MaterialBindingTest, TexturesByNameAndByID)
+{
+    const char* const texturedShader = R"(Shader "Textured" {
+        Properties { _MainTex ("Base", 2D) = "white" {} _Detail ("Detail", 2D) = "gray" {} }
+        SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+    Ref<OrvexEngine::Material> material = zembla::New<OrvexEngine::Material>(String::FromUtf8(texturedShader).Get());
+    m_Created.push_back(ScriptingObjectGetCachedPtr(FromManagedObject(material->get_shader().Get())));
+    Track(material);
+    Ref<OrvexEngine::Texture2D> texture = zembla::New<OrvexEngine::Texture2D>(4, 4);
+    m_Created.push_back(ScriptingObjectGetCachedPtr(FromManagedObject(texture.Get())));
+
+    EXPECT_TRUE(material->get_mainTexture().IsNull());
+    material->set_mainTexture(texture);
+    EXPECT_EQ(texture.Get(), material->get_mainTexture().Get());
+    EXPECT_EQ(texture.Get(), material->GetTexture(OrvexEngine::Shader::PropertyToID(Text("_MainTex"))).Get());
+
+    const int32_t detail = OrvexEngine::Shader::PropertyToID(Text("_Detail"));
+    material->SetTexture(detail, texture);
+    EXPECT_EQ(texture.Get(), material->GetTexture(Text("_Detail")).Get());
+    material->SetTexture(Text("_Detail"), nullptr);
+    EXPECT_TRUE(material->GetTexture(detail).IsNull());
+
+    material->SetTexture(Text("_NotAProperty"), texture);
+    EXPECT_TRUE(material->GetTexture(Text("_NotAProperty")).IsNull()) << "no such texture property";
 }

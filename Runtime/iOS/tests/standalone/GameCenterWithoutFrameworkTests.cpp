@@ -2,10 +2,12 @@
 // once per process, so these tests run in a process of their own that never
 // installs the stand-in.
 
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/iOS/GameCenter/GameCenterLocalPlayer.h"
 #include "Runtime/iOS/GameCenter/GameKitClasses.h"
 #include "Runtime/iOS/tests/GameCenterTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ protected:
         DrainQueue();
         Got().Clear();
     }
+    void TearDown() override { DestroyUserImageTextures(); }
 };
 } // namespace
 
@@ -53,8 +56,11 @@ TEST_F(GameCenterWithoutFramework, UserImageIsANewBlankTextureOnEveryCall)
     {
         EXPECT_EQ(image->get_width(), 76);
         EXPECT_EQ(image->get_height(), 76);
-        EXPECT_EQ(image->get_format(), OrvexEngine::Texture2D::kFormatARGB32);
-        EXPECT_FALSE(image->get_mipChain());
+        auto* native = static_cast<::Texture2D*>(
+            ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(image.Get())));
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->GetTextureFormat(), kTexFormatARGB32);
+        EXPECT_FALSE(native->HasMipMap());
     }
 }
 
@@ -84,6 +90,8 @@ TEST_F(GameCenterWithoutFramework, EmptyIdListQueuesTheUsersTrigger)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // User images are engine textures, made by the class registry.
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
     OrvexTestRuntimeInitialize();
     const int result = RUN_ALL_TESTS();
     OrvexTestRuntimeCleanup();

@@ -29,6 +29,9 @@ void RegisterShaderAndMaterialBindings();
 void RegisterSpriteBindings();
 void RegisterRectOffsetBindings();
 void RegisterGizmosBindings();
+void RegisterTextureBindings();
+void RegisterRenderTextureBindings();
+void RegisterQualitySettingsColorSpaceBinding();
 } // namespace OrvexEngine
 
 namespace
@@ -60,6 +63,9 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterSpriteBindings,
     &OrvexEngine::RegisterRectOffsetBindings,
     &OrvexEngine::RegisterGizmosBindings,
+    &OrvexEngine::RegisterTextureBindings,
+    &OrvexEngine::RegisterRenderTextureBindings,
+    &OrvexEngine::RegisterQualitySettingsColorSpaceBinding,
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Properties/ScriptingStringToPropertyID.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "managed/OrvexEngine/Material.h"
 
 namespace OrvexEngine
@@ -104,6 +105,19 @@ void Material_CUSTOM_SetFloat(Material* self, int32_t nameID, float value)
 float Material_CUSTOM_GetFloat(Material* self, int32_t nameID)
 {
     return Self<::Material>(self).GetFloat(nameID);
+}
+
+void Material_CUSTOM_SetTexture(Material* self, int32_t nameID, Texture* texture)
+{
+    ::Material& material = Self<::Material>(self);
+    ::Object* native =
+        texture != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(texture)) : nullptr;
+    material.SetTexture(nameID, static_cast<::Texture*>(native));
+}
+
+Texture* Material_CUSTOM_GetTexture(Material* self, int32_t nameID)
+{
+    return WrapperOf<Texture>(Self<::Material>(self).GetTexture(nameID));
 }
 
 bool Material_CUSTOM_HasProperty(Material* self, int32_t nameID)
@@ -215,6 +229,8 @@ void RegisterShaderAndMaterialBindings()
     ORVEX_REGISTER(Material_SetFloat, "SetFloat", Material_CUSTOM_SetFloat);
     ORVEX_REGISTER(Material_GetFloat, "GetFloat", Material_CUSTOM_GetFloat);
     ORVEX_REGISTER(Material_HasProperty, "HasProperty", Material_CUSTOM_HasProperty);
+    ORVEX_REGISTER(Material_SetTexture, "SetTexture", Material_CUSTOM_SetTexture);
+    ORVEX_REGISTER(Material_GetTexture, "GetTexture", Material_CUSTOM_GetTexture);
     ORVEX_REGISTER(Material_IntProperty, "get_passCount", Material_Get_Custom_PropPassCount);
     ORVEX_REGISTER(Material_SetPass, "SetPass", Material_CUSTOM_SetPass);
     ORVEX_REGISTER(Material_IntProperty, "get_renderQueue", Material_Get_Custom_PropRenderQueue);
