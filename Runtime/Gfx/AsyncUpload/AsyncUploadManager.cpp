@@ -5,7 +5,6 @@
 #include <new>
 #include <thread>
 
-#include "Runtime/Files/Loading/LoadOperation.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -79,7 +78,7 @@ AsyncUploadManager::AsyncUploadManager() : m_Clock(&GetTimeSinceStartup)
     {
         m_RequestNodePool.Push(&AcquireQueueNode()->node);
         m_ReadyNodePool.Push(&AcquireQueueNode()->node);
-        ReleaseCommand(AcquireCommand());
+        ReleaseCommand(MakeCommand());
     }
     m_RequestQueue = MakeQueue(&AcquireQueueNode()->node);
     m_ReadyQueue = MakeQueue(&AcquireQueueNode()->node);
@@ -140,6 +139,11 @@ AsyncUploadCommand* AsyncUploadManager::AcquireCommand()
         command->ResetForReuse();
         return command;
     }
+    return MakeCommand();
+}
+
+AsyncUploadCommand* AsyncUploadManager::MakeCommand()
+{
     void* memory = MemoryManagerAllocate(sizeof(AsyncUploadCommand), alignof(AsyncUploadCommand), kMemGfxDevice,
                                          kAllocateOptionNone, __FILE__, __LINE__);
     AsyncUploadCommand* command = new (memory) AsyncUploadCommand();
@@ -552,21 +556,6 @@ AsyncUploadRequest PrepareTextureForAsyncUpload(Object* object)
 
 namespace
 {
-void StartTextureUpload(Object& texture, void*& command, uint64_t& sequence)
-{
-    const AsyncUploadRequest request = PrepareTextureForAsyncUpload(&texture);
-    command = request.command;
-    sequence = request.fence;
-}
-
-uint64_t CurrentUploadSequence(const void* command)
-{
-    return command != nullptr
-               ? static_cast<const AsyncUploadCommand*>(command)->completion.load(std::memory_order_acquire)
-               : 0;
-}
-
-const TextureUploadHooks s_TextureUploadHooks = {&StartTextureUpload, &CurrentUploadSequence};
 AsyncUploadManager* s_ProcessManager = nullptr;
 
 void CreateProcessManager(void*)
@@ -575,7 +564,6 @@ void CreateProcessManager(void*)
                                          kAllocateOptionNone, __FILE__, __LINE__);
     s_ProcessManager = new (memory) AsyncUploadManager();
     SetAsyncUploadManager(s_ProcessManager);
-    SetTextureUploadHooks(&s_TextureUploadHooks);
 }
 
 void DestroyProcessManager(void*)
@@ -583,7 +571,6 @@ void DestroyProcessManager(void*)
     AsyncUploadManager* manager = s_ProcessManager;
     if (manager == nullptr)
         return;
-    SetTextureUploadHooks(nullptr);
     if (GetAsyncUploadManager() == manager)
         SetAsyncUploadManager(nullptr);
     s_ProcessManager = nullptr;

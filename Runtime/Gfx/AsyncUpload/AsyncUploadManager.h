@@ -138,6 +138,7 @@ private:
     };
 
     QueueNode* AcquireQueueNode();
+    AsyncUploadCommand* MakeCommand();
     void ReleaseQueueNode(AtomicNode* node);
     void ReleaseCommand(AsyncUploadCommand* command);
     void FinishCommand(AsyncUploadCommand* command);
@@ -178,7 +179,7 @@ private:
 
 // The process-wide manager, made at start-up; null before and after.
 AsyncUploadManager* GetAsyncUploadManager();
-// Installs another manager (tests); returns nothing, the caller keeps ownership.
+// Installs another manager (tests); the caller keeps ownership.
 void SetAsyncUploadManager(AsyncUploadManager* manager);
 
 // The player loop's step: AsyncResourceUpload on the current device with the
