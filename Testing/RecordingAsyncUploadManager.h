@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Gfx/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
 
 // Test double of the asynchronous upload manager: hands out commands, keeps
 // every queued one for the test to read and answers fences counting from 1.
@@ -16,7 +16,7 @@ public:
     RecordingAsyncUploadManager(const RecordingAsyncUploadManager&) = delete;
     RecordingAsyncUploadManager& operator=(const RecordingAsyncUploadManager&) = delete;
 
-    AsyncUploadCommand* GetCommand() override
+    AsyncUploadCommand* AcquireCommand() override
     {
         m_Commands.push_back(std::make_unique<AsyncUploadCommand>());
         return m_Commands.back().get();
@@ -26,6 +26,9 @@ public:
         m_Queued.push_back(command);
         return static_cast<uint32_t>(m_Queued.size());
     }
+
+    // Nothing is ever uploaded here: waiting on a fence returns at once.
+    bool IsCommandPending(const AsyncUploadCommand*, uint32_t) const override { return false; }
 
     const std::vector<AsyncUploadCommand*>& Queued() const { return m_Queued; }
 

@@ -305,6 +305,13 @@ void BlockingRingBuffer::ReadWaitForData(uint32_t& start, uint32_t& end)
 
 void BlockingRingBuffer::ReadReleaseData()
 {
+    // A read view over caller memory (a display list being played) has no
+    // writer to publish to or wake: the fences would only cost time.
+    if (m_Mode == Fixed && !m_OwnsBuffer)
+    {
+        m_ReaderPublished.store(m_ReadLapBase + m_ReadPosition, std::memory_order_relaxed);
+        return;
+    }
     std::atomic_thread_fence(std::memory_order_seq_cst);
     m_ReaderPublished.store(m_ReadLapBase + m_ReadPosition, std::memory_order_seq_cst);
     std::atomic_thread_fence(std::memory_order_seq_cst);

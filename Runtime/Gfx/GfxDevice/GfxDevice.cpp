@@ -489,10 +489,6 @@ void GfxDevice::DispatchComputeProgram(ComputeProgramHandle, int, int, int) {}
 void GfxDevice::DrawNullGeometry(GfxPrimitiveType, int, int) {}
 void GfxDevice::DrawNullGeometryIndirect(GfxPrimitiveType, int, int) {}
 
-void GfxDevice::AsyncResourceUpload(int, int) {}
-
-void GfxDevice::SyncAsyncResourceUpload(int, AsyncUploadCommand*, uint32_t, int) {}
-
 void GfxDevice::CopyBuiltinParamValues(const GfxDevice& source)
 {
     m_BuiltinParamValues = source.m_BuiltinParamValues;

@@ -458,6 +458,9 @@ protected:
 class GfxThreadableDevice : public GfxDevice
 {
 public:
+    // Pass application and the render thread ask IsThreadable to pick the
+    // way programs are handed over.
+    GfxThreadableDevice() { m_IsThreadable = true; }
 
     void SetShadersMainThread(const GpuProgram* programs[kShaderStageCount],
                               const GpuProgramParamTable* params[kShaderStageCount],

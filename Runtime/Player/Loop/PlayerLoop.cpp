@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Runtime/MainThreadCallQueue.h"
 #include "Runtime/Foundation/Runtime/VersionNumber.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
@@ -296,15 +297,7 @@ void PlayerLoop()
 {
     if (TimeManager* time = GetTimeManagerPtr())
         time->Update();
-    if (IsGfxDevice())
-    {
-        const QualitySettings* quality = GetQualitySettingsIfExists();
-        if (quality != nullptr)
-            GetGfxDevice().AsyncResourceUpload(quality->GetCurrent().asyncUploadTimeSlice,
-                                                quality->GetCurrent().asyncUploadBufferSize);
-        else
-            GetGfxDevice().AsyncResourceUpload(2, 4);
-    }
+    UpdateAsyncResourceUpload();
 
     if (s_InsidePlayerLoop)
     {

@@ -66,6 +66,8 @@ public:
     virtual void UploadTexture(bool dontUseSubImage);
     virtual void FillAsyncUploadCommand(AsyncUploadCommand& command);
     virtual uint32_t GetAsyncUploadFence() const { return m_AsyncUploadFence; }
+    AsyncUploadCommand* GetAsyncUploadCommand() const { return m_AsyncUploadCommand; }
+    bool IsAsyncUploadQueued() const { return m_AsyncUploadQueued; }
     virtual int GetStoredFormat() const { return m_StoredFormat; }
     virtual bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount,
                              int mipCount, void* nativeTexture);

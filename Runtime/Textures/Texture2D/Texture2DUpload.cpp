@@ -7,7 +7,7 @@
 
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Gfx/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -180,7 +180,7 @@ bool Texture2D::AwakeFromLoadThreaded()
     AsyncUploadManager* manager = GetAsyncUploadManager();
     if (manager == nullptr)
         return false;
-    AsyncUploadCommand* command = manager->GetCommand();
+    AsyncUploadCommand* command = manager->AcquireCommand();
     if (command == nullptr)
         return false;
     command->uploadFlags =

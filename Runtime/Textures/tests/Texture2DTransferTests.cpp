@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Textures/tests/TextureTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
 #include "Testing/RecordingAsyncUploadManager.h"
 #include "Testing/SerializedFileWriter.h"
 
@@ -599,4 +600,42 @@ TEST_F(TextureFileTest, TexturesLoadFromFilesOfBothByteOrdersAndUpload)
     EXPECT_EQ(kTexFormatRGB565, Uploads()[1].format);
     EXPECT_EQ(3, Uploads()[1].mipCount);
     EXPECT_EQ(0x34, Uploads()[1].bytes[0]);
+}
+
+TEST_F(TextureFileTest, StreamedPixelsReachTheDeviceThroughTheUploadManager)
+{
+    SetCaps(1, 4096);
+    ASSERT_NE(nullptr, GetAsyncUploadManager());
+    std::vector<uint8_t> resource(32 + 4 * 4 * 4);
+    for (size_t i = 0; i < resource.size(); ++i)
+        resource[i] = static_cast<uint8_t>(i);
+    const std::string path = m_Folder + "/pixels.resS";
+    ASSERT_TRUE(WriteBytesToPath(path, resource));
+    const std::vector<uint8_t> bytes = Bytes()
+                                           .Header(4, 4, 64, kTexFormatRGBA32, 1, false)
+                                           .Put(int32_t(0))
+                                           .Put(32u)
+                                           .Put(64u)
+                                           .Text(path.c_str())
+                                           .data;
+    Texture2D& texture = Make();
+    ReadStream<StreamRead>(texture, bytes);
+    texture.SetName("stars");
+    texture.AfterReadFromFile();
+    // The loading thread's hook answers the upload already queued.
+    const AsyncUploadRequest request = PrepareTextureForAsyncUpload(&texture);
+    ASSERT_NE(nullptr, request.command);
+    EXPECT_EQ(texture.GetAsyncUploadFence(), request.fence);
+    EXPECT_TRUE(GetAsyncUploadManager()->IsCommandPending(request.command, request.fence));
+    EXPECT_EQ(nullptr, PrepareTextureForAsyncUpload(nullptr).command);
+
+    texture.AwakeAfterLoad(0);
+    EXPECT_FALSE(GetAsyncUploadManager()->IsCommandPending(request.command, request.fence));
+    ASSERT_EQ(1u, Uploads().size());
+    EXPECT_EQ(texture.GetUnderlyingTextureID(), Uploads()[0].texture);
+    EXPECT_EQ(4, Uploads()[0].width);
+    ASSERT_EQ(64u, Uploads()[0].bytes.size());
+    EXPECT_EQ(32, Uploads()[0].bytes[0]);
+    EXPECT_EQ(95, Uploads()[0].bytes[63]);
+    EXPECT_EQ(1, device.Count("SetTextureDebugName"));
 }

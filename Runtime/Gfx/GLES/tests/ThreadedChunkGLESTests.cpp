@@ -1,0 +1,203 @@
+// A dynamic-buffer chunk drawn by the OpenGL ES device directly and through a
+// threaded device client, whose render thread then owns the context.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
+#include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
+#include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
+#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Testing/GpuProgramBlobWriter.h"
+
+namespace
+{
+int32_t IDOf(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+ios::EAGLContext* s_Context = nullptr;
+
+void MakeTestContextCurrent()
+{
+    ios::EAGLContext::SetCurrentContext(s_Context);
+}
+
+// The device of the fixture is handed to a threaded client, which deletes it;
+// the GL objects of the screen are the fixture's.
+class ThreadedChunkGLESTest : public GfxDeviceGLESTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Client != nullptr)
+        {
+            // The main thread takes the context back before the client ends,
+            // so that the device is destroyed where the context is current.
+            m_Client->AcquireThreadOwnership();
+            ReleaseProgram(*m_Client);
+            delete m_Client;
+            m_Client = nullptr;
+            GetDisplayHooksGLES().makeMainContextCurrent = m_PreviousHook;
+            MakeTestContextCurrent();
+            // The client deleted the device; the screen's objects are the
+            // fixture's and go here.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &m_Screen);
+            glDeleteRenderbuffers(1, &m_Color.renderbuffer);
+            glDeleteRenderbuffers(1, &m_Depth.renderbuffer);
+            SetCallLayerGLES(nullptr);
+            TextureIdMap::Cleanup();
+            GetGraphicsCaps().SetDefaults();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            return;
+        }
+        if (m_Device != nullptr)
+            ReleaseProgram(*m_Device);
+        GfxDeviceGLESTest::TearDown();
+    }
+
+    // The device itself takes programs the threadable way; the client on
+    // the main thread.
+    void SetShaders(GfxDevice& device, const GpuProgram* programs[kShaderStageCount],
+                    const GpuProgramParamTable* params[kShaderStageCount],
+                    const uint8_t* values[kShaderStageCount])
+    {
+        if (&device == static_cast<GfxDevice*>(m_Client))
+            device.SetShadersMainThread(programs, params, values);
+        else
+            static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, params, values);
+    }
+
+    void ReleaseProgram(GfxDevice& device)
+    {
+        const GpuProgram* none[kShaderStageCount] = {};
+        const GpuProgramParamTable* noParams[kShaderStageCount] = {};
+        const uint8_t* noValues[kShaderStageCount] = {};
+        SetShaders(device, none, noParams, noValues);
+        delete m_ChunkProgram;
+        m_ChunkProgram = nullptr;
+        m_Output.reset();
+    }
+
+    bool MakeProgram()
+    {
+        const std::string in = m_ES3 ? "in" : "attribute";
+        const std::string text =
+            std::string(m_ES3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in +
+            " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+            "#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n" +
+            (m_ES3 ? "out vec4 color;\nvoid main() { color = _Color; }\n"
+                   : "void main() { gl_FragColor = _Color; }\n") +
+            "#endif\n";
+        GpuProgramBlobDescription description;
+        description.programType = m_ES3 ? 4 : 5;
+        description.code = text;
+        const std::vector<uint8_t> bytes = GpuProgramBlobWriter::Write(description);
+        std::unique_ptr<Tintforge::ParserSubProgram> record =
+            ReadGpuProgramBlob(bytes.data(), bytes.data() + bytes.size());
+        if (record == nullptr)
+            return false;
+        m_Output = std::make_unique<CreateGpuProgramOutput>();
+        m_Output->names = &m_Names;
+        m_ChunkProgram = CreateGpuProgram(m_Device->GetRenderer(), record->programType, record->code.data(),
+                                     record->code.size(), *m_Output);
+        return m_ChunkProgram != nullptr && m_ChunkProgram->IsSupported();
+    }
+
+    // Clears the screen and draws one triangle as a dynamic-buffer chunk
+    // through `device`; answers the 16 x 16 pixels.
+    std::vector<uint8_t> DrawChunk(GfxDevice& device)
+    {
+        device.BeginFrame();
+        device.SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});
+        device.Clear(kGfxClearColor, ColorRGBA(0.0f, 0.0f, 64.0f / 255.0f, 1.0f), 1.0f, 0);
+        device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+        Matrix4x4f identity, world;
+        identity.SetIdentity();
+        world.SetTranslate(Vector3f(0.125f, -0.0625f, 0.0f));
+        device.SetProjectionMatrix(identity);
+        device.SetViewMatrix(identity);
+        device.SetWorldMatrix(world);
+        const GpuProgram* programs[kShaderStageCount] = {m_ChunkProgram};
+        const GpuProgramParamTable* params[kShaderStageCount] = {m_Output->params};
+        const uint8_t* values[kShaderStageCount] = {};
+        SetShaders(device, programs, params, values);
+        ShaderPropertySheet properties(kMemShader);
+        properties.SetVector(IDOf("_Color"), 1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+        device.SetShaderPropertiesCopied(properties);
+
+        VertexChannelsLayout layout{};
+        layout.channels[0] = ChannelInfo{0, 0, uint8_t(ChannelFormat::Float32), 3};
+        static const float kPositions[9] = {-0.9f, -0.8f, 0.0f, 0.7f, -0.35f, 0.0f, -0.3f, 0.8f, 0.0f};
+        static const uint16_t kIndices[3] = {0, 1, 2};
+        DynamicVBO& vbo = device.GetDynamicVBO();
+        DynamicVBOChunkHandle handle;
+        std::vector<uint8_t> pixels(kScreenSize * kScreenSize * 4, 0);
+        if (!vbo.GetChunk(12, 3, 3, kPrimitiveTriangles, handle))
+            return pixels;
+        std::memcpy(handle.vertexPointer, kPositions, sizeof kPositions);
+        std::memcpy(handle.indexPointer, kIndices, sizeof kIndices);
+        vbo.ReleaseChunk(handle, 3, 3);
+        vbo.DrawChunk(handle, *m_Output->channels, 1, device.GetVertexDeclaration(layout), nullptr);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data()));
+        device.EndFrame();
+        return pixels;
+    }
+
+    static int CountColor(const std::vector<uint8_t>& pixels, uint32_t rgba)
+    {
+        int count = 0;
+        for (size_t i = 0; i + 4 <= pixels.size(); i += 4)
+        {
+            const uint32_t value = uint32_t(pixels[i]) << 24 | uint32_t(pixels[i + 1]) << 16 |
+                                   uint32_t(pixels[i + 2]) << 8 | pixels[i + 3];
+            count += value == rgba ? 1 : 0;
+        }
+        return count;
+    }
+
+    GfxDeviceClient* m_Client = nullptr;
+    void (*m_PreviousHook)() = nullptr;
+    GpuProgram* m_ChunkProgram = nullptr;
+    std::unique_ptr<CreateGpuProgramOutput> m_Output;
+    PropertyNameIDSet m_Names;
+};
+
+TEST_F(ThreadedChunkGLESTest, AChunkDrawnThroughTheRenderThreadMatchesTheDirectDraw)
+{
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "pixels are compared on the software rasteriser: " << renderer;
+    ASSERT_TRUE(MakeProgram());
+    const std::vector<uint8_t> direct = DrawChunk(*m_Device);
+    const int triangle = CountColor(direct, 0xFF8000FFu);
+    ASSERT_GT(triangle, 20);
+    ASSERT_GT(CountColor(direct, 0x000040FFu), 20);
+
+    // The render thread makes the context current through the display hook
+    // whenever the client hands it the device.
+    s_Context = GetGLESTestContext();
+    m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
+    GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
+    m_Client = new GfxDeviceClient(kGfxCreateThreaded);
+    ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
+    m_Device = nullptr;
+    ASSERT_TRUE(m_Client->IsThreaded());
+
+    const std::vector<uint8_t> threaded = DrawChunk(*m_Client);
+    EXPECT_EQ(triangle, CountColor(threaded, 0xFF8000FFu));
+    EXPECT_EQ(direct, threaded);
+}
+} // namespace
