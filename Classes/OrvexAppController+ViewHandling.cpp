@@ -6,6 +6,7 @@
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/OrvexView.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/OrientationHelpers.h"
 #include "Classes/UI/OrvexViewController.h"
 #include "Platform/iOS/UIKit/ViewController.h"
@@ -172,6 +173,8 @@ void OrvexAppController::createUI()
     if (m_RootController == nullptr)
         ErrorString("_rootController should be inited at this point");
     m_Window->MakeKeyAndVisible();
+    CreateLaunchScreen(m_Window.get());
+    ShowLoadingIndicator(SplashScreen::Instance(), LoadingIndicatorStyleSetting());
     ios::SetViewAnimationsEnabled(false);
 }
 

@@ -4,6 +4,9 @@
 #include "Classes/OrvexView.h"
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/Orvex/FullScreenVideoPlayer.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Platform/iOS/AVFoundation/Capture.h"
 #include "Classes/UI/OrvexViewController.h"
 
 #include "Platform/iOS/Foundation/Bundle.h"
@@ -140,6 +143,8 @@ OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0
 OrvexAppController::~OrvexAppController()
 {
     // The main display's surface points at this controller's view and window.
+    HideLoadingIndicator();
+    RemoveLaunchScreen();
     DisplayManager::Destroy();
     if (s_Controller == this)
         s_Controller = nullptr;
@@ -159,6 +164,7 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
     if (KeyboardDelegate::InstanceIfExists() == nullptr)
         KeyboardDelegate::Initialize();
     InstallKeyboardController(true);
+    SetStopMoviePlaybackHandler(&FinishFullScreenMovie);
     selectRenderingAPI();
     OrvexRenderingView::InitializeForAPI(ios::OrvexSelectedRenderingAPI());
     createViewHierarchy();
@@ -261,6 +267,8 @@ void OrvexAppController::showGameUI()
     m_Window->AddSubview(m_RootView);
     m_Window->SetRootViewController(m_RootController);
     m_Window->BringSubviewToFront(m_RootView);
+    HideLoadingIndicator();
+    RemoveLaunchScreen();
     // The first frame comes from the display link, as every other one.
     s_State.appReady = true;
     ios::SetViewAnimationsEnabled(true);
@@ -303,8 +311,6 @@ const char* const* GetFallbackFontNames()
 
 int GetCaptureAuthorizationStatus(int kind)
 {
-    if (kind != 1 && kind != 2)
-        return 2;
-    // This platform has no capture-device authorization: capture is authorized.
-    return 1;
+    // Kinds other than video (1) and audio (2) are denied.
+    return ios::GetCaptureAuthorization(kind);
 }

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
+#include "Platform/iOS/UIKit/Application.h"
+#include "Platform/iOS/UIKit/ViewController.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 AffineTransform AffineTransform::Rotation(double angle)
@@ -102,4 +105,22 @@ ViewSize SizeAfterTransform(double width, double height, const AffineTransform& 
 {
     const AffineTransform m = current.Inverted().Then(next);
     return ViewSize{std::fabs(width * m.a + height * m.c), std::fabs(width * m.b + height * m.d)};
+}
+
+int ControllerOrientation(const ios::UIViewController* controller)
+{
+    if (controller == nullptr)
+        return 1;
+    const int orientation = controller->interfaceOrientation();
+    return orientation < 5 ? orientation : 1;
+}
+
+void ApplyOrientationToView(const ios::UIViewController* controller, TransformableView& view, int target)
+{
+    const bool from8 = std::atof(ios::GetSystemVersion().c_str()) >= 8.0;
+    const AffineTransform transform = from8 ? RotationBetweenOrientations(ControllerOrientation(controller), target)
+                                            : RotationForOrientation(target);
+    const ViewSize size = SizeAfterTransform(view.BoundsWidth(), view.BoundsHeight(), view.Transform(), transform);
+    view.SetTransform(transform);
+    view.SetBounds(size.width, size.height);
 }

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "Platform/iOS/UIKit/Touch.h"
+
+namespace ios
+{
+class UIViewController;
+}
+
 // Interface orientations: 1 portrait, 2 portrait upside down, 3 landscape
 // right, 4 landscape left.
 struct AffineTransform
@@ -37,3 +44,21 @@ struct ViewSize
 };
 ViewSize SizeAfterTransform(double width, double height, const AffineTransform& current,
                             const AffineTransform& next);
+
+// A view with the platform's view transform (identity at first).
+class TransformableView : public ios::UIView
+{
+public:
+    TransformableView(double width, double height) : ios::UIView(width, height) {}
+    const AffineTransform& Transform() const { return m_Transform; }
+    void SetTransform(const AffineTransform& transform) { m_Transform = transform; }
+
+private:
+    AffineTransform m_Transform;
+};
+
+// The controller's interface orientation when below 5, else 1; 1 without one.
+int ControllerOrientation(const ios::UIViewController* controller);
+// Turns the view to `target`: from system 8.0 on relative to the controller's
+// orientation, before it absolutely; the bounds keep covering the same area.
+void ApplyOrientationToView(const ios::UIViewController* controller, TransformableView& view, int target);

@@ -1,5 +1,6 @@
 #include "Classes/Orvex/tests/DisplayTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexView.h"
 #include "Classes/UI/OrvexViewController.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/iOS/Foundation/Bundle.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/UIKit/Application.h"
@@ -253,4 +255,40 @@ TEST(ApplicationNotificationTest, ListenersHearTheLifeCycleAndTheScenarioTurnsTh
     EXPECT_EQ(ios::GetDeviceOrientation(), 4);
     EXPECT_EQ(ios::GetStatusBarOrientation(), 4);
     ios::ResetInterfaceState();
+}
+
+TEST_F(ViewControllerTest, LaunchScreenAndItsIndicatorShowUntilTheGameViewShows)
+{
+    m_Controller.reset();
+    const std::filesystem::path bundle =
+        std::filesystem::temp_directory_path() / ("orvex-launch-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(bundle);
+    const std::string previous = ios::GetMainBundlePath();
+    ios::SetMainBundlePath(bundle.c_str());
+    std::ofstream(bundle / "Info.plist")
+        << "<plist><dict><key>UISupportedInterfaceOrientations</key><array>"
+           "<string>UIInterfaceOrientationPortrait</string></array>"
+           "<key>Orvex_LoadingActivityIndicatorStyle</key><integer>1</integer></dict></plist>";
+
+    m_Controller = std::make_unique<OrvexAppController>();
+    m_Controller->createViewHierarchy();
+    SplashScreen* splash = SplashScreen::Instance();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(m_Controller->window()->rootViewController(), SplashScreenController::Instance());
+    ASSERT_NE(ActivityIndicator::Instance(), nullptr);
+    EXPECT_EQ(ActivityIndicator::Instance()->Style(), 1);
+    EXPECT_EQ(ActivityIndicator::Instance()->Parent(), splash);
+    EXPECT_EQ(splash->ImageName(), "LaunchImage-700@2x");
+
+    m_Controller->showGameUI();
+    GetOrvexShellState().appReady = false;
+    EXPECT_EQ(SplashScreen::Instance(), nullptr);
+    EXPECT_EQ(ActivityIndicator::Instance(), nullptr);
+    EXPECT_EQ(m_Controller->window()->rootViewController(), m_Controller->rootViewController());
+    const auto& views = m_Controller->window()->subviews();
+    EXPECT_EQ(std::count(views.begin(), views.end(), static_cast<ios::UIView*>(m_Controller->rootView())), 1);
+    EXPECT_EQ(views.size(), 1u);
+
+    ios::SetMainBundlePath(previous.c_str());
+    std::filesystem::remove_all(bundle);
 }

@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <cstddef>
+#include <cstring>
 
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 
@@ -27,9 +28,45 @@ Object* Make()
     ++s_Live;
     return new Object();
 }
+
+// Released texture records are kept for the next texture: a video frame a
+// frame costs no allocation.
+std::vector<CVTexture*>& FreeTextures()
+{
+    static std::vector<CVTexture*>* s_Free = new std::vector<CVTexture*>();
+    return *s_Free;
+}
+
+template <>
+CVTexture* Make<CVTexture>()
+{
+    ++s_Live;
+    std::vector<CVTexture*>& free = FreeTextures();
+    if (free.empty())
+        return new CVTexture();
+    CVTexture* texture = free.back();
+    free.pop_back();
+    texture->referenceCount = 1;
+    return texture;
+}
+
+bool HasBGRATextures()
+{
+    static int s_Known = -1;
+    if (s_Known < 0)
+    {
+        static const auto getString = Lookup<const unsigned char* (*)(uint32_t)>("glGetString");
+        const unsigned char* extensions = getString != nullptr ? getString(0x1F03) : nullptr;
+        s_Known = extensions != nullptr &&
+                  std::strstr(reinterpret_cast<const char*>(extensions), "GL_EXT_texture_format_BGRA8888") != nullptr;
+    }
+    return s_Known == 1;
+}
 } // namespace
 
-CVTexture::~CVTexture()
+CVTexture::~CVTexture() { Clear(); }
+
+void CVTexture::Clear()
 {
     if (glName != 0 && EAGLContext::CurrentContext() != nullptr)
     {
@@ -37,7 +74,12 @@ CVTexture::~CVTexture()
         if (deleteTextures != nullptr)
             deleteTextures(1, &glName);
     }
-    CVRelease(pixelBuffer);
+    glName = 0;
+    glTarget = 0;
+    metalTexture = nullptr;
+    CVPixelBuffer* buffer = pixelBuffer;
+    pixelBuffer = nullptr;
+    CVRelease(buffer);
 }
 
 void CVRetain(CVObject* object)
@@ -51,6 +93,12 @@ void CVRelease(CVObject* object)
     if (object == nullptr || --object->referenceCount > 0)
         return;
     --s_Live;
+    if (auto* texture = dynamic_cast<CVTexture*>(object); texture != nullptr && FreeTextures().size() < 8)
+    {
+        texture->Clear();
+        FreeTextures().push_back(texture);
+        return;
+    }
     delete object;
 }
 
@@ -127,8 +175,17 @@ int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVTextureCache* cache, CVPi
     int32_t previous = 0;
     getIntegerv(kTextureBinding2D, &previous);
     bindTexture(target, texture->glName);
-    // BGRA data lands in an RGBA texture of the same size.
-    texImage(target, 0, int32_t(kRGBA), width, height, 0, kRGBA, kUnsignedByte, nullptr);
+    // BGRA data lands in an RGBA texture of the same size; an image buffer's
+    // bytes are uploaded (as BGRA where the driver takes it).
+    const bool image = buffer->imageContent && buffer->bytes.size() == size_t(width) * size_t(height) * 4;
+    if (image && HasBGRATextures())
+    {
+        constexpr uint32_t kBGRA = 0x80E1;
+        texImage(target, 0, int32_t(kBGRA), width, height, 0, kBGRA, kUnsignedByte, buffer->bytes.data());
+    }
+    else
+        texImage(target, 0, int32_t(kRGBA), width, height, 0, kRGBA, kUnsignedByte,
+                 image ? buffer->bytes.data() : nullptr);
     bindTexture(target, uint32_t(previous));
     texture->glTarget = target;
     CVRetain(buffer);
@@ -165,4 +222,5 @@ void SetCVTextureCacheCreateFailure(int32_t code) { s_CacheFailure = code; }
 void SetCVTextureCreateFailure(int32_t code) { s_TextureFailure = code; }
 void SetCVMetalTextureMaker(CVMetalTextureMaker maker) { s_MetalMaker = maker; }
 int32_t GetLiveCVObjectCount() { return s_Live; }
+void CVObjectCreated() { ++s_Live; }
 } // namespace ios

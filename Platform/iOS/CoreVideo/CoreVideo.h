@@ -36,6 +36,9 @@ struct CVPixelBuffer : CVObject
     bool openGLESCompatible = false;
     bool metalCompatible = false;
     bool ioSurfaceBacked = false;
+    // The bytes hold an image (a decoded video frame) that textures made from
+    // the buffer show; other buffers give textures storage only.
+    bool imageContent = false;
     std::vector<uint8_t> bytes;
 };
 
@@ -50,6 +53,8 @@ struct CVTextureCache : CVObject
 struct CVTexture : CVObject
 {
     ~CVTexture() override;
+    // Deletes the GL texture and releases the pixel buffer.
+    void Clear();
     CVPixelBuffer* pixelBuffer = nullptr;
     uint32_t glName = 0;
     uint32_t glTarget = 0;
@@ -78,6 +83,8 @@ void SetCVTextureCreateFailure(int32_t code);
 // How the Metal stand-in makes a texture for a pixel buffer (null: none).
 typedef void* (*CVMetalTextureMaker)(void* device, uint32_t pixelFormat, int32_t width, int32_t height);
 void SetCVMetalTextureMaker(CVMetalTextureMaker maker);
+// Counts an object made outside this file (a sample buffer) as alive.
+void CVObjectCreated();
 // CoreVideo objects alive (for leak checks in tests).
 int32_t GetLiveCVObjectCount();
 } // namespace ios

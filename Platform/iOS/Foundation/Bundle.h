@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ios
 {
@@ -16,4 +17,11 @@ std::optional<std::string> GetInfoDictionaryString(const char* key);
 // true) or a text starting with Y, y, T, t or a non-zero digit; nothing when
 // the key is missing.
 std::optional<bool> GetInfoDictionaryBool(const char* key);
+// The texts of a top-level array of texts; empty when it is missing.
+std::vector<std::string> GetInfoDictionaryStringArray(const char* key);
+// A top-level <integer> (or a text holding a number); nothing when missing.
+std::optional<long> GetInfoDictionaryInteger(const char* key);
+// Whether the bundle folder holds the file "<name>.<type>"; its path.
+bool BundleHasResource(const std::string& name, const char* type);
+std::string BundleResourcePath(const std::string& name, const char* type);
 } // namespace ios

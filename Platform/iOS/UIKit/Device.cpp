@@ -45,6 +45,8 @@ std::string GetHardwareModel()
     return model != nullptr ? model : "";
 }
 
+int GetUserInterfaceIdiom() { return GetHardwareModel().rfind("iPad", 0) == 0 ? 1 : 0; }
+
 void SetReachability(Reachability reachability)
 {
     s_Reachability = reachability;

@@ -12,6 +12,8 @@ namespace ios
 // "none"; Wi-Fi when unset). Main thread only.
 void SetHardwareModel(const char* model);
 std::string GetHardwareModel();
+// The user-interface idiom: 1 (pad) for a model beginning "iPad", else 0 (phone).
+int GetUserInterfaceIdiom();
 
 // The reachability flags of a network address, as the system reports them.
 enum ReachabilityFlags : uint32_t

@@ -86,8 +86,15 @@ bool IsStatusBarHidden();
 class UIWebView;
 struct NSError
 {
+    NSError() = default;
+    NSError(int errorCode, std::string description, std::string failureReason = {})
+        : code(errorCode), localizedDescription(std::move(description)), localizedFailureReason(std::move(failureReason))
+    {
+    }
+
     int code = 0;
     std::string localizedDescription;
+    std::string localizedFailureReason;
 };
 
 class UIWebViewDelegate

@@ -204,10 +204,20 @@ int EntryWillResignActive(int backgroundBehavior)
 
 void EntryDidBecomeActive() { SetPlatformEventPending(kPlatformEventApplicationResume); }
 
-void EntryStopMovies()
+namespace
 {
-    // No movie players in this shell.
+void (*s_StopMoviePlaybackHandler)() = nullptr;
+} // namespace
+
+void SetStopMoviePlaybackHandler(void (*handler)()) { s_StopMoviePlaybackHandler = handler; }
+
+void EntryStopMoviePlayback()
+{
+    if (s_StopMoviePlaybackHandler != nullptr)
+        s_StopMoviePlaybackHandler();
 }
+
+void EntryStopMovies() { EntryStopMoviePlayback(); }
 
 void EntrySetLogCallback(EntryLogCallback callback)
 {
@@ -220,6 +230,11 @@ void EntryBannerLoaded(void*) { SetPlatformEventPending(kPlatformEventBannerWasL
 void EntryBannerFailed(void*) { SetPlatformEventPending(kPlatformEventBannerFailedToLoad); }
 void EntryInterstitialLoaded(void*) { SetPlatformEventPending(kPlatformEventInterstitialWasLoaded); }
 void EntryInterstitialActionFinished(void*) { SetPlatformEventPending(kPlatformEventInterstitialWasViewed); }
+void EntryADBannerClicked() { SetPlatformEventPending(kPlatformEventBannerWasClicked); }
+void EntryADBannerLoaded() { SetPlatformEventPending(kPlatformEventBannerWasLoaded); }
+void EntryADBannerFailed() { SetPlatformEventPending(kPlatformEventBannerFailedToLoad); }
+void EntryADInterstitialLoaded() { SetPlatformEventPending(kPlatformEventInterstitialWasLoaded); }
+void EntryADInterstitialViewed() { SetPlatformEventPending(kPlatformEventInterstitialWasViewed); }
 
 bool GetDisableDepthAndStencil() { return Settings() != nullptr && Settings()->disableDepthAndStencilBuffers; }
 bool GetUseOSAutorotation() { return Settings() != nullptr && Settings()->useOSAutorotation; }

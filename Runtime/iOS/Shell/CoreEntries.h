@@ -48,6 +48,15 @@ void EntryBannerLoaded(void* banner);
 void EntryBannerFailed(void* banner);
 void EntryInterstitialLoaded(void* interstitial);
 void EntryInterstitialActionFinished(void* interstitial);
+// The ad views' reports, queued for the scripts' next frame.
+void EntryADBannerClicked();
+void EntryADBannerLoaded();
+void EntryADBannerFailed();
+void EntryADInterstitialLoaded();
+void EntryADInterstitialViewed();
+// Ends a full-screen movie through the front end's handler (set at launch).
+void EntryStopMoviePlayback();
+void SetStopMoviePlaybackHandler(void (*handler)());
 
 // Settings the shell configures itself with, read on each call.
 bool GetDisableDepthAndStencil();

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Classes/Orvex/CMVideoSampling.h"
+#include "Platform/iOS/AVFoundation/Capture.h"
+
+// One camera as a capture session whose frames become GPU textures for the
+// core's camera texture record (ReportCameraFrame). The session preset is
+// the one nearest the requested width, the frame-rate range the one nearest
+// the requested rate. Frames arrive on the main queue. Main thread only.
+class CameraCaptureController : public ios::AVCaptureVideoDataOutputSampleBufferDelegate
+{
+public:
+    CameraCaptureController() = default;
+    ~CameraCaptureController() override;
+    CameraCaptureController(const CameraCaptureController&) = delete;
+    CameraCaptureController& operator=(const CameraCaptureController&) = delete;
+
+    // False when camera access is denied or the device gives no input or
+    // output; nothing else happens then.
+    bool initCapture(ios::AVCaptureDevice* device, int64_t width, int64_t height, float fps);
+    void start();
+    void pause();
+    void stop();
+    // Only the width counts; the high preset when none fits (an assertion).
+    std::string pickPresetFromWidth(int64_t width, int64_t height) const;
+    // Null without an active format; asserts when the format has no range.
+    const ios::AVFrameRateRange* pickFrameRateRange(float fps) const;
+
+    void captureOutput(ios::AVCaptureVideoDataOutput& output, ios::CMSampleBuffer* sampleBuffer) override;
+
+    ios::AVCaptureDevice* captureDevice() const { return m_CaptureDevice; }
+    ios::AVCaptureSession* captureSession() const { return m_CaptureSession.get(); }
+    ios::AVCaptureDeviceInput* captureInput() const { return m_CaptureInput.get(); }
+    ios::AVCaptureVideoDataOutput* captureOutput() const { return m_CaptureOutput.get(); }
+    // The core's capture record, not owned (a CameraTextureRecord).
+    void* userData() const { return m_UserData; }
+    void setUserData(void* userData) { m_UserData = userData; }
+    uint64_t width() const { return m_Width; }
+    uint64_t height() const { return m_Height; }
+
+private:
+    ios::AVCaptureDevice* m_CaptureDevice = nullptr;
+    std::unique_ptr<ios::AVCaptureSession> m_CaptureSession;
+    std::unique_ptr<ios::AVCaptureDeviceInput> m_CaptureInput;
+    std::unique_ptr<ios::AVCaptureVideoDataOutput> m_CaptureOutput;
+    CMVideoSampling m_CMVideoSampling;
+    bool m_SamplingInitialized = false;
+    void* m_UserData = nullptr;
+    uint64_t m_Width = 0;
+    uint64_t m_Height = 0;
+};

@@ -1,0 +1,214 @@
+#include "Classes/UI/SplashScreen.h"
+
+#include "Platform/iOS/Foundation/Bundle.h"
+#include "Platform/iOS/UIKit/Application.h"
+#include "Platform/iOS/UIKit/Device.h"
+#include "Runtime/iOS/Device/DeviceServices.h"
+
+namespace
+{
+std::unique_ptr<SplashScreenController> s_Controller;
+std::unique_ptr<SplashScreen> s_Splash;
+std::unique_ptr<ActivityIndicator> s_Indicator;
+LaunchScreenSetting s_Setting;
+LaunchScreenFlags s_Flags;
+
+int FixedOrientation() { return s_Flags.fixedLandscape ? 3 : 1; }
+
+AffineTransform FromPlatform(const ios::CGAffineTransform& t)
+{
+    return AffineTransform{t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
+} // namespace
+
+SplashScreen::SplashScreen(double width, double height) : TransformableView(width, height) {}
+
+SplashScreen::~SplashScreen()
+{
+    if (m_Window != nullptr)
+        m_Window->RemoveSubview(this);
+}
+
+SplashScreen* SplashScreen::Instance() { return s_Splash.get(); }
+
+void SplashScreen::updateOrientation(int orientation)
+{
+    const std::string nib = LaunchNibName(s_Setting.iPad);
+    if (s_Flags.usesLaunchNib && ios::BundleHasResource(nib, "nib"))
+    {
+        if (!m_HasXibView)
+        {
+            m_HasXibView = true;
+            m_XibName = nib;
+        }
+        return;
+    }
+    // No asset catalog holds a "LaunchImage" here: the bundle's file is used.
+    m_ImageName = LaunchImageFileName(s_Setting, s_Flags, orientation);
+    m_HasImage = ios::BundleHasResource(m_ImageName, "png");
+    m_HasImageView = true;
+}
+
+void SplashScreen::layoutSubviews()
+{
+    if (m_HasXibView || m_HasImageView)
+    {
+        m_SubviewWidth = BoundsWidth();
+        m_SubviewHeight = BoundsHeight();
+    }
+}
+
+void SplashScreen::FreeSubviews()
+{
+    m_HasXibView = false;
+    m_HasImageView = false;
+    m_HasImage = false;
+    m_XibName.clear();
+    m_ImageName.clear();
+}
+
+SplashScreenController* SplashScreenController::Instance() { return s_Controller.get(); }
+
+const LaunchScreenFlags& SplashScreenController::Flags() { return s_Flags; }
+const LaunchScreenSetting& SplashScreenController::Setting() { return s_Setting; }
+
+void SplashScreenController::create(ios::ScreenWindow* window)
+{
+    ios::UIScreen* screen = ios::GetMainScreen();
+    s_Setting = LaunchScreenSetting{};
+    s_Setting.supportedOrientations = ios::GetInfoDictionaryStringArray("UISupportedInterfaceOrientations");
+    s_Setting.iPad = ios::GetUserInterfaceIdiom() != 0;
+    s_Setting.boundsWidth = screen->bounds().width;
+    s_Setting.boundsHeight = screen->bounds().height;
+    s_Setting.scale = screen->scale();
+    s_Setting.systemVersion = SystemVersionNumber(ios::GetSystemVersion());
+    const char* storyboard = GetLaunchStoryboardName();
+    s_Setting.launchStoryboardName = storyboard != nullptr ? storyboard : "";
+    // The flags come with the landscape flags already cleared for a launch
+    // screen that does not rotate.
+    s_Flags = ComputeLaunchScreenFlags(s_Setting);
+
+    s_Splash = std::make_unique<SplashScreen>(s_Setting.boundsWidth, s_Setting.boundsHeight);
+    SplashScreen& splash = *s_Splash;
+    splash.SetContentScaleFactor(s_Setting.scale);
+    if (s_Flags.rotates)
+        splash.SetAutoresizingMask(18);
+
+    setView(&splash);
+    setWantsFullScreenLayout(true);
+    if (window != nullptr)
+    {
+        splash.SetWindow(window);
+        window->AddSubview(&splash);
+        window->SetRootViewController(this);
+        window->BringSubviewToFront(&splash);
+    }
+    const int orientation = ControllerOrientation(this);
+    splash.updateOrientation(orientation);
+    ApplyOrientationToView(this, splash, s_Flags.rotates ? orientation : FixedOrientation());
+    splash.layoutSubviews();
+}
+
+int SplashScreenController::supportedInterfaceOrientations() const { return LaunchScreenOrientationMask(s_Flags); }
+
+void SplashScreenController::willRotateToInterfaceOrientation(int orientation, double duration)
+{
+    if (s_Flags.rotates && s_Splash != nullptr)
+        s_Splash->updateOrientation(ClampOrientation(orientation));
+    ios::UIViewController::willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void SplashScreenController::didRotateFromInterfaceOrientation(int orientation)
+{
+    if (!s_Flags.rotates && s_Splash != nullptr)
+        ApplyOrientationToView(this, *s_Splash, FixedOrientation());
+    ios::UIViewController::didRotateFromInterfaceOrientation(orientation);
+}
+
+void SplashScreenController::viewWillTransitionToSize(ios::CGSize size,
+                                                      ios::UIViewControllerTransitionCoordinator* coordinator)
+{
+    if (coordinator != nullptr)
+    {
+        const int target =
+            OrientationAfterTransform(ControllerOrientation(this), FromPlatform(coordinator->targetTransform()));
+        if (s_Flags.rotates && s_Splash != nullptr)
+            s_Splash->updateOrientation(target);
+        coordinator->animateAlongsideTransition(nullptr,
+                                                [this]
+                                                {
+                                                    if (!s_Flags.rotates && s_Splash != nullptr)
+                                                        ApplyOrientationToView(this, *s_Splash, FixedOrientation());
+                                                });
+    }
+    ios::UIViewController::viewWillTransitionToSize(size, coordinator);
+}
+
+ActivityIndicator::ActivityIndicator(int style) : ios::UIView(37.0, 37.0), m_Style(style) {}
+
+ActivityIndicator* ActivityIndicator::Instance() { return s_Indicator.get(); }
+
+void ActivityIndicator::show(ios::UIView* parent)
+{
+    m_Parent = parent;
+    m_Animating = true;
+    layoutSubviews();
+}
+
+void ActivityIndicator::layoutSubviews()
+{
+    if (m_Parent == nullptr)
+        return;
+    m_CenterX = m_Parent->BoundsWidth() / 2.0;
+    m_CenterY = m_Parent->BoundsHeight() / 2.0;
+}
+
+void CreateLaunchScreen(ios::ScreenWindow* window)
+{
+    s_Controller = std::make_unique<SplashScreenController>();
+    s_Controller->create(window);
+}
+
+void RemoveLaunchScreen()
+{
+    if (s_Splash != nullptr)
+    {
+        if (ios::ScreenWindow* window = s_Splash->Window())
+        {
+            window->RemoveSubview(s_Splash.get());
+            // The window must not keep a controller that is going away.
+            if (window->rootViewController() == s_Controller.get())
+                window->SetRootViewController(nullptr);
+            s_Splash->SetWindow(nullptr);
+        }
+        s_Splash->FreeSubviews();
+    }
+    if (s_Controller != nullptr)
+        s_Controller->setView(nullptr);
+    s_Splash.reset();
+    s_Controller.reset();
+}
+
+void ShowLoadingIndicator(ios::UIView* parent, int style)
+{
+    if (s_Indicator != nullptr || style < 0)
+        return;
+    s_Indicator = std::make_unique<ActivityIndicator>(style);
+    s_Indicator->SetContentScaleFactor(ios::GetMainScreen()->scale());
+    s_Indicator->show(parent);
+}
+
+void HideLoadingIndicator()
+{
+    if (s_Indicator == nullptr)
+        return;
+    s_Indicator->stopAnimating();
+    s_Indicator->removeFromSuperview();
+    s_Indicator.reset();
+}
+
+int LoadingIndicatorStyleSetting()
+{
+    const std::optional<long> style = ios::GetInfoDictionaryInteger("Orvex_LoadingActivityIndicatorStyle");
+    return style.has_value() ? static_cast<int>(*style) : -1;
+}
