@@ -97,8 +97,6 @@ bool GfxDeviceGLES::Init(int level)
     m_Contexts = new ContextMapGLES();
     m_GL.Init(level);
     m_Renderer = RendererForLevel(m_GL.level(), m_Renderer);
-    // Passes hand their programs in through SetShadersThreadable.
-    m_IsThreadable = true;
     m_State.gl = &m_GL;
     m_State.uniformBuffers = &m_UniformBuffers;
     // 5.
