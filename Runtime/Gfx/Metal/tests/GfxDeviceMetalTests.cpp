@@ -237,3 +237,54 @@ TEST_F(GfxDeviceMetalTest, AFailedPipelineIsLoggedOnceForItsKeyAndItsDrawSkipped
     std::swap(draw.vertexProgram, broken);
     m_Device->DestroyGpuProgram(broken);
 }
+
+TEST_F(GfxDeviceMetalTest, RasterStateFollowsCullWindingBiasAndWireframe)
+{
+    StartFrame();
+    DrawSetupMetal draw(*m_Device);
+    const GfxRasterState raster = {2, 1, 2.0f};
+    m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+    m_Device->SetGlobalDepthBias(3.0f, 1.0f);
+    m_Device->SetWireframe(true);
+    draw.BindPrograms();
+    draw.Draw();
+    // Nothing changed: the raster state is not sent again.
+    draw.BindPrograms();
+    draw.Draw();
+    m_Device->SetOddNegativeScale(true);
+    draw.BindPrograms();
+    draw.Draw();
+    const std::string stream = EndFrame();
+    EXPECT_EQ(LinesStartingWith(stream, "setCullMode Back").size(), 2u) << stream;
+    const std::vector<std::string> windings = LinesStartingWith(stream, "setFrontFacingWinding");
+    ASSERT_EQ(windings.size(), 2u);
+    EXPECT_EQ(windings[0], "setFrontFacingWinding Clockwise");
+    EXPECT_EQ(windings[1], "setFrontFacingWinding CounterClockwise");
+    EXPECT_EQ(LinesStartingWith(stream, "setDepthBias 4 3 0").size(), 2u);
+    EXPECT_EQ(LinesStartingWith(stream, "setTriangleFillMode Lines").size(), 2u);
+}
+
+TEST_F(GfxDeviceMetalTest, TexturesAreBoundWithTheirSamplersOncePerChange)
+{
+    StartFrame();
+    DrawSetupMetal draw(*m_Device);
+    const TextureID texture = m_Device->CreateTextureID();
+    const uint8_t pixels[16] = {};
+    m_Device->UploadTexture2D(texture, 2, pixels, sizeof(pixels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->SetTextureDebugName(texture, "albedo");
+    draw.BindPrograms();
+    const GfxTextureBinding binding = {3, 3, texture};
+    m_Device->SetTextures(kMetalStageFragment, 1, &binding);
+    m_Device->SetTextures(kMetalStageFragment, 1, &binding);
+    // An ID without a record binds nothing.
+    const GfxTextureBinding missing = {4, 4, 9999};
+    m_Device->SetTextures(kMetalStageFragment, 1, &missing);
+    draw.Draw();
+    const std::string stream = EndFrame();
+    // Bound once by SetTextures, once more by the draw: samplers are dirty
+    // since the frame's targets were set.
+    EXPECT_EQ(LinesStartingWith(stream, "setFragmentTexture albedo index 3").size(), 2u) << stream;
+    EXPECT_EQ(LinesStartingWith(stream, "setFragmentSamplerState Sampler_flt0_wrap0 index 3").size(), 2u) << stream;
+    EXPECT_TRUE(LinesStartingWith(stream, "setFragmentTexture texture").empty());
+    m_Device->DeleteTexture(texture);
+}
