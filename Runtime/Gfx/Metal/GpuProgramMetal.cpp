@@ -88,34 +88,51 @@ uint16_t FloatToHalfMetal(float value)
 
 void StoreConstantMetal(uint8_t* destination, int baseType, const float* values, int count)
 {
+    StoreConstantBytesMetal(destination, baseType, values, count);
+}
+
+void StoreConstantBytesMetal(uint8_t* destination, int baseType, const void* source, int count)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(source);
+    auto value = [bytes](int i) {
+        float result;
+        std::memcpy(&result, bytes + 4 * i, 4);
+        return result;
+    };
     switch (baseType)
     {
         case 0:
-            std::memcpy(destination, values, size_t(count) * 4);
+            // Whole vectors and matrices are fixed-size moves.
+            if (count == 4)
+                std::memcpy(destination, bytes, 16);
+            else if (count == 16)
+                std::memcpy(destination, bytes, 64);
+            else
+                std::memcpy(destination, bytes, size_t(count) * 4);
             return;
         case 2:
             for (int i = 0; i < count; ++i)
-                destination[i] = values[i] != 0.0f ? 1 : 0;
+                destination[i] = value(i) != 0.0f ? 1 : 0;
             return;
         case 3:
             for (int i = 0; i < count; ++i)
             {
-                const uint16_t half = FloatToHalfMetal(values[i]);
+                const uint16_t half = FloatToHalfMetal(value(i));
                 std::memcpy(destination + 2 * i, &half, 2);
             }
             return;
         case 4:
             for (int i = 0; i < count; ++i)
             {
-                const uint16_t value = uint16_t(int64_t(values[i]));
-                std::memcpy(destination + 2 * i, &value, 2);
+                const uint16_t converted = uint16_t(int64_t(value(i)));
+                std::memcpy(destination + 2 * i, &converted, 2);
             }
             return;
         default:
             for (int i = 0; i < count; ++i)
             {
-                const int32_t value = int32_t(int64_t(values[i]));
-                std::memcpy(destination + 4 * i, &value, 4);
+                const int32_t converted = int32_t(int64_t(value(i)));
+                std::memcpy(destination + 4 * i, &converted, 4);
             }
             return;
     }
@@ -170,7 +187,7 @@ const uint8_t* GpuProgramMetal::ApplyGpuProgram(const GpuProgramParamTable& tabl
     uint8_t* region = hasRegion ? device->constantRing().StageData(m_Stage) : nullptr;
     const size_t regionSize = hasRegion ? size_t(table.GetConstantBuffers()[0].size) : 0;
 
-    auto write = [&](const GpuProgramValueParam& param, const float* values) {
+    auto write = [&](const GpuProgramValueParam& param, const uint8_t* values) {
         if (region == nullptr || param.index < 0)
             return;
         const int count = param.isMatrix != 0 ? 16 : std::min<int>(param.columnCount, 4);
@@ -178,7 +195,7 @@ const uint8_t* GpuProgramMetal::ApplyGpuProgram(const GpuProgramParamTable& tabl
         // Values outside the stage's region are not written.
         if (size_t(param.index) + bytes > regionSize)
             return;
-        StoreConstantMetal(region + param.index, param.dataType, values, count);
+        StoreConstantBytesMetal(region + param.index, param.dataType, values, count);
     };
 
     const uint8_t* position = buffer;
@@ -188,7 +205,7 @@ const uint8_t* GpuProgramMetal::ApplyGpuProgram(const GpuProgramParamTable& tabl
         if (index < 0 || size_t(index) >= own.size())
             break;
         const GpuProgramValueParam& param = own[size_t(index)];
-        write(param, reinterpret_cast<const float*>(position));
+        write(param, position);
         position += ValueSize(param);
     }
     for (const GpuProgramConstantBuffer& constantBuffer : table.GetConstantBuffers())
@@ -197,9 +214,7 @@ const uint8_t* GpuProgramMetal::ApplyGpuProgram(const GpuProgramParamTable& tabl
             if (index < 0 || size_t(index) >= constantBuffer.params.size())
                 break;
             const GpuProgramValueParam& param = constantBuffer.params[size_t(index)];
-            float values[16];
-            std::memcpy(values, position, param.isMatrix != 0 ? 64 : 16);
-            write(param, values);
+            write(param, position);
             position += ValueSize(param);
         }
     if (device != nullptr)

@@ -55,6 +55,8 @@ uint16_t FloatToHalfMetal(float value);
 // parameter's base type (0 float, 2 boolean, 3 half, 4 unsigned 16-bit, other
 // 32-bit integer) converted from floats.
 void StoreConstantMetal(uint8_t* destination, int baseType, const float* values, int count);
+// The same from value bytes of any alignment.
+void StoreConstantBytesMetal(uint8_t* destination, int baseType, const void* source, int count);
 
 // The ring of constant buffers: four 512 KiB Metal buffers carved into per
 // draw blocks; each bound stage has a 256-byte aligned region of the block.
