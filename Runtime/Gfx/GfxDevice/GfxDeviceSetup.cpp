@@ -63,7 +63,6 @@ void SetGfxThreadingMode(int mode) { s_GfxThreadingMode = mode; }
 int GetGfxThreadingMode() { return s_GfxThreadingMode; }
 
 
-GfxDevice* CreateGfxDeviceMetal() { return nullptr; }
 
 GfxDeviceFactoryHooks& GetGfxDeviceFactoryHooks()
 {
