@@ -87,6 +87,7 @@ void CameraRender(Camera& camera, int /*flags*/)
     camera.DispatchMessage(kOnPreRender);
     camera.DispatchMessage(kOnPostRender);
     camera.SetIsRendering(false);
+    camera.GetIntermediateRenderers().Clear(0);
 }
 
 void LightHaloManager::AddRenderNodes(RenderNodeQueue&, int) {}
@@ -199,8 +200,10 @@ void CameraRenderRegistry::InvokeOnRenderObject()
 
 void CameraRenderRegistry::ClearCameraIntermediateRenderers()
 {
-    // The intermediate renderer lists arrive with the renderer scene; until
-    // then a camera has nothing to clear.
+    for (const std::vector<int32_t>* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                camera->GetIntermediateRenderers().Clear(0);
 }
 
 void CameraRenderRegistry::UpdateImplicitAspects()

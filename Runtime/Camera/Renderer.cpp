@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Renderer.h"
 
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -81,6 +82,7 @@ void Renderer::InitializeClass()
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(kClassID, kOnLayersChanged, &HandleLayersChanged, kMessageParameterNone);
     InitializeRendererScene();
+    InitializeCanvasBatchRendererPool();
     GetPlayerServiceHooks().updateRendererSceneMembership = &ProcessAllPendingSceneUpdates;
     RegisterAnimationBindings();
 }
