@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Objects/Transform/Transform.h"
 
 namespace
 {
@@ -71,8 +75,20 @@ bool IsDisplayActiveForRendering(int display) { return display == 0; }
 
 void CameraCull(Camera& camera)
 {
+    // Culling groups disposed of while the camera culls are freed at the end.
+    CullingGroupCullScope cullScope;
     camera.SetIsCulling(true);
     camera.DispatchMessage(kOnPreCull);
+    if (!GetCullingGroups().empty() && camera.GetGameObjectPtr() != nullptr)
+    {
+        Plane planes[6];
+        ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
+        SceneCullingParameters params;
+        params.SetCullingPlanes(planes, 6);
+        params.cullingMask = camera.GetCullingMask();
+        params.cameraPosition = camera.GetGameObject().GetTransform().GetPosition();
+        CullCullingGroups(GetCullingGroups(), params, camera.GetInstanceID(), nullptr, JobWaitHandle());
+    }
     camera.SetIsCulling(false);
 }
 
