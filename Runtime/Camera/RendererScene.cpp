@@ -165,12 +165,15 @@ void RendererScene::MarkVisible(const int32_t* indices, size_t count)
     SetPreventRemovals(true);
     for (size_t i = 0; i < m_Visibility.size(); ++i)
     {
-        if (m_Visibility[i] != kVisibleThisFrame || m_Nodes[i].renderer == nullptr)
+        if (m_Visibility[i] != kVisibleThisFrame || m_Nodes[i].renderer == nullptr || m_Nodes[i].disabled)
             continue;
         m_Visibility[i] |= kBecameVisibleSent;
         m_Nodes[i].renderer->OnBecameVisible();
     }
     SetPreventRemovals(false);
+    // Renderers that scripts removed from the scene in their handlers leave now.
+    if (m_PreventRemovalsCount == 0 && !m_PendingRemovals.empty())
+        ApplyPendingRemovals();
 }
 
 void RendererScene::OnCullingFinished(const CullResults& results)
@@ -191,14 +194,19 @@ void RendererScene::OnCullingFinished(const CullResults& results)
 
 void RendererScene::EndOfFrameVisibility()
 {
+    // Handlers may disable renderers: their removals wait until the walk is
+    // done so that no node moves under it.
+    SetPreventRemovals(true);
     for (size_t i = 0; i < m_Visibility.size(); ++i)
     {
-        if (m_Visibility[i] == kVisibleLastFrame && m_Nodes[i].renderer != nullptr)
+        if (m_Visibility[i] == kVisibleLastFrame && m_Nodes[i].renderer != nullptr && !m_Nodes[i].disabled)
             m_Nodes[i].renderer->OnBecameInvisible();
     }
-    // A became-invisible handler may have removed nodes: walk what is left.
     for (size_t i = 0; i < m_Visibility.size(); ++i)
         m_Visibility[i] = static_cast<uint8_t>((m_Visibility[i] & kVisibleThisFrame) << 1);
+    SetPreventRemovals(false);
+    if (m_PreventRemovalsCount == 0 && !m_PendingRemovals.empty())
+        ApplyPendingRemovals();
 }
 
 // The process-wide scene
