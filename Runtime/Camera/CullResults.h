@@ -26,8 +26,8 @@ struct LightImportance
 // one entry per visible node plus the total.
 struct PerObjectLightCullingOutput
 {
-    dynamic_array<LightImportance> lights{kMemTempJobAlloc};
-    dynamic_array<int32_t> offsets{kMemTempJobAlloc};
+    dynamic_array<LightImportance> lights = dynamic_array<LightImportance>(kMemCulling);
+    dynamic_array<int32_t> offsets = dynamic_array<int32_t>(kMemCulling);
 };
 
 // Which list of the results a visible index refers to.

@@ -21,7 +21,7 @@ struct PerObjectLightJob
 {
     int32_t first = 0;
     int32_t count = 0;
-    dynamic_array<LightImportance> pairs{kMemTempJobAlloc};
+    dynamic_array<LightImportance> pairs = dynamic_array<LightImportance>(kMemCulling);
 };
 
 struct PerObjectLightJobData
@@ -33,8 +33,8 @@ struct PerObjectLightJobData
     const ActiveLights* lights = nullptr;
     dynamic_array<LightImportance>* outLights = nullptr;
     dynamic_array<int32_t>* outOffsets = nullptr;
-    dynamic_array<uint32_t> rendererMask{kMemTempJobAlloc};
-    dynamic_array<int32_t> offsets{kMemTempJobAlloc};
+    dynamic_array<uint32_t> rendererMask = dynamic_array<uint32_t>(kMemCulling);
+    dynamic_array<int32_t> offsets = dynamic_array<int32_t>(kMemCulling);
     PerObjectLightJob jobs[kMaxJobs];
     int jobCount = 0;
 };

@@ -320,6 +320,9 @@ TEST(PerObjectLights, JobCountOfHugeScenesDoesNotOverflow)
     CullPerObjectLights(fence, 3, f.visible, f.lights, out, offsets);
     SyncFence(fence);
     EXPECT_TRUE(out.empty());
+    for (size_t i = 0; i + 1 < offsets.size(); ++i)
+        if (offsets[i] != offsets[i + 1])
+            ADD_FAILURE() << "node " << i << " " << offsets[i] << " " << offsets[i + 1];
     ASSERT_EQ(40001u, offsets.size());
     EXPECT_EQ(0, offsets[40000]);
 }
