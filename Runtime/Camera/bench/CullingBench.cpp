@@ -1,6 +1,7 @@
 // Culling hot paths next to the baselines they are judged by:
 // - frustum tests of 10,000 scene nodes through the four-wide plane packs vs.
-//   a scalar loop over the six planes;
+//   a scalar loop over the six planes (inline, and through the geometry
+//   library's scalar frustum test);
 // - CullPerObjectLights split over 8 workers vs. the same work as one job on
 //   the calling thread (no job system).
 #include <benchmark/benchmark.h>
@@ -108,6 +109,24 @@ void BM_FrustumScalarSixPlanes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodeCount);
 }
 
+// The same six-plane scalar loop through the geometry library's
+// TestAABBAgainstFrustum, called per box like the plane-pack test.
+void BM_FrustumScalarLibraryCall(benchmark::State& state)
+{
+    FrustumScene scene;
+    for (auto _ : state)
+    {
+        IndexList list = scene.Reset();
+        int32_t kept = 0;
+        for (int32_t i = 0; i < list.size; ++i)
+            if (TestAABBAgainstFrustum(scene.bounds[static_cast<size_t>(list.indices[i])], scene.planes))
+                list.indices[kept++] = list.indices[i];
+        list.size = kept;
+        benchmark::DoNotOptimize(list.size);
+    }
+    state.SetItemsProcessed(state.iterations() * kNodeCount);
+}
+
 // 2,000 visible renderers and 64 point lights scattered over the same area.
 struct LightScene
 {
@@ -172,6 +191,7 @@ void BM_PerObjectLightsOneJob(benchmark::State& state)
 
 BENCHMARK(BM_FrustumPlanePacks);
 BENCHMARK(BM_FrustumScalarSixPlanes);
+BENCHMARK(BM_FrustumScalarLibraryCall);
 BENCHMARK(BM_PerObjectLights8Workers)->UseRealTime();
 BENCHMARK(BM_PerObjectLightsOneJob)->UseRealTime();
 
