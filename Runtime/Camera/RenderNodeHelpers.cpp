@@ -5,6 +5,8 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/SubShader.h"
 
 namespace
 {
@@ -117,4 +119,32 @@ bool ShouldUseLightProbes(const BaseRenderer& renderer, bool allowUsage1, bool a
                          (renderer.m_LightProbeUsage == 2 && allowUsage2);
     return allowed && renderer.m_LightmapIndex >= kLightmapIndexNotLightmapped &&
            renderer.m_DynamicLightmapIndex >= kLightmapIndexNotLightmapped;
+}
+
+int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader, const Tintforge::RuntimeShader* replacement,
+                                 int32_t tagID, int32_t tagValue)
+{
+    if (replacement == nullptr)
+        return shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+    if (tagID < 0)
+        return 0;
+    int32_t value = tagValue;
+    if (value < 0)
+    {
+        const Tintforge::SubShader* active = shader != nullptr ? shader->GetActiveSubShader() : nullptr;
+        if (active == nullptr)
+            return -1;
+        const auto found = active->tags.find(tagID);
+        if (found == active->tags.end())
+            return -1;
+        value = found->second;
+    }
+    for (size_t i = 0; i < replacement->subShaders.size(); ++i)
+    {
+        const Tintforge::SubShader* candidate = replacement->subShaders[i];
+        const auto found = candidate->tags.find(tagID);
+        if (found != candidate->tags.end() && found->second == value)
+            return static_cast<int>(i);
+    }
+    return -1;
 }

@@ -10,9 +10,12 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -246,4 +249,27 @@ TEST(NodeLightmapTest, NotLightmappedNodeSetsTheThreeOffKeywords)
     EXPECT_TRUE(context.keywords.IsEnabled(GetShaderKeywordIndex("LIGHTMAP_ON")));
     EXPECT_TRUE(context.keywords.IsEnabled(GetShaderKeywordIndex("DIRLIGHTMAP_COMBINED")));
     EXPECT_FALSE(context.keywords.IsEnabled(GetShaderKeywordIndex("LIGHTMAP_OFF")));
+}
+
+TEST(ReplacementSubShaderTest, ChoiceByTagValue)
+{
+    constexpr int32_t kTag = 40, kOpaque = 41, kTransparent = 42;
+    Tintforge::RuntimeShader shader;
+    shader.subShaders.push_back(ORVEX_NEW(Tintforge::SubShader, kMemShader)());
+    shader.subShaders.push_back(ORVEX_NEW(Tintforge::SubShader, kMemShader)());
+    shader.subShaders[1]->tags[kTag] = kTransparent;
+    shader.activeSubShader = 1;
+    Tintforge::RuntimeShader replacement;
+    for (int32_t value : {kOpaque, kTransparent})
+    {
+        replacement.subShaders.push_back(ORVEX_NEW(Tintforge::SubShader, kMemShader)());
+        replacement.subShaders.back()->tags[kTag] = value;
+    }
+    EXPECT_EQ(1, GetReplacementSubShaderIndex(&shader, nullptr, kTag, -1));
+    EXPECT_EQ(0, GetReplacementSubShaderIndex(&shader, &replacement, -1, -1));
+    EXPECT_EQ(1, GetReplacementSubShaderIndex(&shader, &replacement, kTag, -1));
+    EXPECT_EQ(0, GetReplacementSubShaderIndex(&shader, &replacement, kTag, kOpaque));
+    EXPECT_EQ(-1, GetReplacementSubShaderIndex(&shader, &replacement, kTag, 77));
+    shader.activeSubShader = 0;
+    EXPECT_EQ(-1, GetReplacementSubShaderIndex(&shader, &replacement, kTag, -1));
 }
