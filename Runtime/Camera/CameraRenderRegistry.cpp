@@ -95,7 +95,10 @@ void CameraCull(Camera& camera)
 void CameraRender(Camera& camera, int /*flags*/)
 {
     if (!camera.IsValidToRender())
+    {
+        camera.GetIntermediateRenderers().Clear(0);
         return;
+    }
     const GlobalCallbacks::CameraList& before = GetGlobalCallbacks().beforeCameraRender;
     for (size_t i = 0; i < before.size(); ++i)
         before[i](camera);

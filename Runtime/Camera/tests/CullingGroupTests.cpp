@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -157,4 +158,17 @@ TEST_F(CullingGroupCameraTest, FinalizerDuringOnPreCullWaitsForTheCullToEnd)
     EXPECT_TRUE(s_StillListedAfterFinalizer);
     EXPECT_FALSE(IsCullingGroupCullInFlight());
     EXPECT_TRUE(GetCullingGroups().empty());
+}
+
+TEST_F(CullingGroupCameraTest, CameraRenderEmptiesTheCameraIntermediateList)
+{
+    Camera& camera = Make();
+    Matrix4x4f identity;
+    CanvasBatchIntermediateRenderer::Create(VertexStreamSource(), nullptr, 0, nullptr, identity, 0,
+                                            AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), PPtr<Material>(), 0, 0, false,
+                                            &camera);
+    EXPECT_EQ(1u, camera.GetIntermediateRenderers().size());
+    EXPECT_EQ(0u, GetRendererScene().GetIntermediateRenderers().size());
+    CameraRender(camera, 2);
+    EXPECT_EQ(0u, camera.GetIntermediateRenderers().size());
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -272,4 +273,20 @@ TEST(ReplacementSubShaderTest, ChoiceByTagValue)
     EXPECT_EQ(-1, GetReplacementSubShaderIndex(&shader, &replacement, kTag, 77));
     shader.activeSubShader = 0;
     EXPECT_EQ(-1, GetReplacementSubShaderIndex(&shader, &replacement, kTag, -1));
+}
+
+TEST(RendererSceneCallbacks, CullingFinishedListMarksTheGlobalScene)
+{
+    RendererScene& scene = GetRendererScene();
+    FakeRenderer renderer(9);
+    const int handle = scene.AddRenderer(&renderer);
+    ASSERT_GE(handle, 0);
+    CullResults results;
+    results.visibleIndices[kDynamicRenderers].push_back(handle);
+    const GlobalCallbacks::CullingFinishedList& list = GetGlobalCallbacks().cullingFinished;
+    ASSERT_GT(list.size(), 0u);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i](results);
+    EXPECT_EQ(1, renderer.becameVisible);
+    scene.RemoveRenderer(handle);
 }
