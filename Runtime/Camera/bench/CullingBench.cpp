@@ -127,7 +127,7 @@ void BM_FrustumScalarLibraryCall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodeCount);
 }
 
-// 2,000 visible renderers and 64 point lights scattered over the same area.
+// 8,000 visible renderers and 64 point lights scattered over the same area.
 struct LightScene
 {
     std::vector<std::unique_ptr<BenchRenderer>> renderers;
@@ -137,9 +137,9 @@ struct LightScene
 
     LightScene()
     {
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 8000; ++i)
         {
-            renderers.emplace_back(new BenchRenderer(Vector3f(float(i % 50), float(i / 50), 0.0f)));
+            renderers.emplace_back(new BenchRenderer(Vector3f(float(i % 50), float(i / 50) * 0.25f, 0.0f)));
             VisibleNode node;
             node.renderer = renderers.back().get();
             node.transformInfo = renderers.back()->GetTransformInfo();
