@@ -41,8 +41,9 @@ void HandleTransformChanged(Object* receiver, int32_t, MessageData&)
 void HandleLayersChanged(Object* receiver, int32_t, MessageData&)
 {
     Renderer& renderer = *static_cast<Renderer*>(receiver);
-    if (renderer.IsInScene())
-        GetRendererScene().GetNode(renderer.GetSceneHandle()).layer = renderer.GetLayer();
+    RendererScene* scene = GetRendererScenePtr();
+    if (renderer.IsInScene() && scene != nullptr)
+        scene->GetNode(renderer.GetSceneHandle()).layer = renderer.GetLayer();
 }
 
 void ProcessAllPendingSceneUpdates() { ProcessPendingSceneUpdates(true); }
@@ -221,8 +222,10 @@ void Renderer::OnTransformChanged()
 void Renderer::MarkBoundsDirty()
 {
     m_BoundsDirty = true;
-    if (m_SceneHandle != -1)
-        GetRendererScene().MarkNodeDirty(m_SceneHandle);
+    if (m_SceneHandle == -1)
+        return;
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->MarkNodeDirty(m_SceneHandle);
 }
 
 // Scene membership
@@ -289,7 +292,9 @@ void Renderer::RemoveFromScene()
 {
     if (m_SceneHandle == -1)
         return;
-    GetRendererScene().RemoveRenderer(m_SceneHandle);
+    // After the scene's clean-up there is nothing left to leave.
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (m_IsVisible)
         OnBecameInvisible();
