@@ -4,7 +4,11 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 
 namespace
@@ -69,10 +73,31 @@ CameraRenderRegistry* GetCameraRenderRegistryPtr() { return s_Registry; }
 
 bool IsDisplayActiveForRendering(int display) { return display == 0; }
 
+namespace
+{
+// Camera.FireOnPreCull and its siblings with the camera's managed object,
+// when the scripting runtime is up. A handler's exception is logged.
+void FireCameraScriptCallback(ScriptingMethodPtr CommonScriptingClasses::*method, Camera& camera)
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    ScriptingMethodPtr fire = GetCommonScriptingClasses().*method;
+    if (fire != nullptr)
+        CallScriptingMethodWithObject(fire, &camera);
+}
+} // namespace
+
 void CameraCull(Camera& camera)
 {
+    if (camera.IsCulling())
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", camera.GetInstanceID());
+        return;
+    }
     camera.SetIsCulling(true);
     camera.DispatchMessage(kOnPreCull);
+    if (camera.GetEnabled() && camera.IsActive())
+        FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPreCull, camera);
     camera.SetIsCulling(false);
 }
 
@@ -85,7 +110,9 @@ void CameraRender(Camera& camera, int /*flags*/)
         before[i](camera);
     camera.SetIsRendering(true);
     camera.DispatchMessage(kOnPreRender);
+    FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPreRender, camera);
     camera.DispatchMessage(kOnPostRender);
+    FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPostRender, camera);
     camera.SetIsRendering(false);
 }
 

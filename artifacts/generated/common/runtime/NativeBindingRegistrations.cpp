@@ -29,6 +29,10 @@ void RegisterShaderAndMaterialBindings();
 void RegisterSpriteBindings();
 void RegisterRectOffsetBindings();
 void RegisterGizmosBindings();
+void RegisterMeshBindings();
+void RegisterGraphicsBindings();
+void RegisterComputeBufferBindings();
+void RegisterRendererBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -60,6 +64,10 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterSpriteBindings,
     &OrvexEngine::RegisterRectOffsetBindings,
     &OrvexEngine::RegisterGizmosBindings,
+    &OrvexEngine::RegisterMeshBindings,
+    &OrvexEngine::RegisterGraphicsBindings,
+    &OrvexEngine::RegisterComputeBufferBindings,
+    &OrvexEngine::RegisterRendererBindings,
 };
 } // namespace
 
