@@ -44,6 +44,12 @@ void Graphics::SetRandomWriteTarget(int32_t index, Ref<ComputeBuffer> buffer)
     Internal_SetRandomWriteTargetBuffer(index, buffer.Get());
 }
 
+void Graphics::Internal_SetNullRT()
+{
+    static constinit BindingSlot<Graphics_NoArgs::Function> s_Binding{"OrvexEngine.Graphics::Internal_SetNullRT()"};
+    s_Binding();
+}
+
 void Graphics::ClearRandomWriteTargets()
 {
     static constinit BindingSlot<Graphics_NoArgs::Function> s_Binding{

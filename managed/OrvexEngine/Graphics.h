@@ -57,6 +57,8 @@ public:
     static void ClearRandomWriteTargets();
 
 private:
+    // The back buffer becomes the render target (SetRenderTarget with no texture).
+    static void Internal_SetNullRT();
     static void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh* mesh, Matrix4x4* matrix, int32_t subMeshIndex);
     static void Internal_SetRandomWriteTargetBuffer(int32_t index, ComputeBuffer* buffer);
 };

@@ -15,6 +15,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Serialize/ComputeBuffer.h"
 #include "Runtime/Shaders/Material/CurrentMaterialPass.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "managed/OrvexEngine/Graphics.h"
 
 namespace OrvexEngine
@@ -232,6 +233,11 @@ void Graphics_CUSTOM_DrawProceduralIndirect(int32_t topology, ComputeBuffer* buf
                                                 static_cast<int>(native->GetBufferID()), offset);
 }
 
+void Graphics_CUSTOM_Internal_SetNullRT()
+{
+    RenderTexture::SetActive(nullptr);
+}
+
 void Graphics_CUSTOM_ClearRandomWriteTargets()
 {
     if (IsGfxDevice())
@@ -308,6 +314,7 @@ void RegisterGraphicsBindings()
     RegisterNativeBinding<Graphics_DrawProceduralIndirect>(
         "OrvexEngine.Graphics::DrawProceduralIndirect(OrvexEngine.MeshTopology,OrvexEngine.ComputeBuffer,System.Int32)",
         &Graphics_CUSTOM_DrawProceduralIndirect);
+    RegisterNativeBinding<Graphics_NoArgs>("OrvexEngine.Graphics::Internal_SetNullRT()", &Graphics_CUSTOM_Internal_SetNullRT);
     RegisterNativeBinding<Graphics_NoArgs>("OrvexEngine.Graphics::ClearRandomWriteTargets()",
                                            &Graphics_CUSTOM_ClearRandomWriteTargets);
     RegisterNativeBinding<Graphics_SetRandomWriteTargetBuffer>(
