@@ -246,6 +246,38 @@ TEST_F(CameraBindingTest, CombinedPreRenderHandlersRunInOrderOncePerCamera)
     EXPECT_TRUE(CameraHandlers::Log().empty());
 }
 
+TEST_F(CameraBindingTest, PreCullFiresOnceAndRecursiveCullingIsRefused)
+{
+    CameraHandlers::Log().clear();
+    OrvexEngine::Camera::onPreCull = zembla::NewDelegate<OrvexEngine::CameraCallback>(
+        nullptr, ScriptingClassGetMethod(zembla::ClassOf<CameraHandlers>(), "First", 1));
+    ::Camera& camera = Make();
+    CameraCull(camera);
+    EXPECT_EQ(CameraHandlers::Log(), std::vector<std::string>{"first " + std::to_string(camera.GetInstanceID())});
+    camera.SetIsCulling(true);
+    {
+        LogCapture capture;
+        capture.Expect("Recursive culling with the same camera is not possible.");
+        CameraCull(camera);
+    }
+    camera.SetIsCulling(false);
+    EXPECT_EQ(CameraHandlers::Log().size(), 1u);
+    OrvexEngine::Camera::onPreCull = nullptr;
+}
+
+TEST_F(CameraBindingTest, MainIsTheFirstEnabledCameraTaggedMainCamera)
+{
+    EXPECT_TRUE(OrvexEngine::Camera::get_main().IsNull());
+    ::Camera& untagged = Make();
+    ::Camera& disabled = Make();
+    ::Camera& main = Make();
+    (void)untagged;
+    disabled.GetGameObject().SetTag(5);
+    disabled.SetEnabled(false);
+    main.GetGameObject().SetTag(5);
+    EXPECT_EQ(static_cast<void*>(OrvexEngine::Camera::get_main().Get()), static_cast<void*>(Wrap(main)));
+}
+
 TEST(DisplayTest, DefaultListThenTheListTheCoreReports)
 {
     auto displays = OrvexEngine::Display::get_displays();
