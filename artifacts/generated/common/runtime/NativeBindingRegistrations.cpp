@@ -32,6 +32,10 @@ void RegisterGizmosBindings();
 void RegisterTextureBindings();
 void RegisterRenderTextureBindings();
 void RegisterQualitySettingsColorSpaceBinding();
+void RegisterMeshBindings();
+void RegisterGraphicsBindings();
+void RegisterComputeBufferBindings();
+void RegisterRendererBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -66,6 +70,10 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterTextureBindings,
     &OrvexEngine::RegisterRenderTextureBindings,
     &OrvexEngine::RegisterQualitySettingsColorSpaceBinding,
+    &OrvexEngine::RegisterMeshBindings,
+    &OrvexEngine::RegisterGraphicsBindings,
+    &OrvexEngine::RegisterComputeBufferBindings,
+    &OrvexEngine::RegisterRendererBindings,
 };
 } // namespace
 
