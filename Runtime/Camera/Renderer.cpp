@@ -456,3 +456,17 @@ void Renderer::SetSortingOrder(int16_t order)
     m_SortingOrder = order;
     UpdateSortingKey();
 }
+
+bool GameObjectBoundsOfFirstRenderer(const GameObject& gameObject, AABB& bounds)
+{
+    Renderer* renderer = static_cast<Renderer*>(gameObject.FindComponentDerivedFrom(Renderer::kClassID));
+    if (renderer != nullptr)
+    {
+        bounds = renderer->GetWorldAABB();
+        const Vector3f& extent = bounds.GetExtent();
+        if (extent.x != 0.0f || extent.y != 0.0f || extent.z != 0.0f)
+            return true;
+    }
+    bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    return false;
+}

@@ -4,10 +4,12 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Objects/BaseClasses/Component.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 
+class GameObject;
 class Material;
 class ShaderPropertySheet;
 class Transform;
@@ -158,3 +160,7 @@ void ProcessPendingSceneUpdates(bool includeDeferred);
 // The game object (hide flags 61) whose transform statically batched
 // renderers without a batch root draw with; made on first use.
 Transform& GetDefaultRenderTransform();
+// The world bounds of the game object's first renderer (class 25 or derived).
+// Returns whether any extent is non-zero; otherwise (or without a renderer)
+// the bounds are all zero.
+bool GameObjectBoundsOfFirstRenderer(const GameObject& gameObject, AABB& bounds);

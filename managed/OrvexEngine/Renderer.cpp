@@ -59,6 +59,14 @@ ORVEX_RENDERER_MATERIALS(materials)
 ORVEX_RENDERER_MATERIALS(sharedMaterials)
 #undef ORVEX_RENDERER_MATERIALS
 
+Bounds Renderer::get_bounds()
+{
+    ORVEX_RENDERER_SLOT(Renderer_Bounds, "INTERNAL_get_bounds(OrvexEngine.Bounds&)");
+    Bounds value{};
+    s_Binding(this, &value);
+    return value;
+}
+
 bool Renderer::get_isVisible()
 {
     ORVEX_RENDERER_SLOT(Renderer_BoolGetter, "get_isVisible()");
@@ -107,6 +115,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Renderer>& c)
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&Renderer::set_enabled>("set_enabled", kAccessor);
     c.Method<&Renderer::get_sharedMaterial>("get_sharedMaterial", kAccessor);
+    c.Method<&Renderer::get_bounds>("get_bounds", kAccessor);
     c.Method<&Renderer::get_isVisible>("get_isVisible", kAccessor);
     c.Method<&Renderer::get_sortingOrder>("get_sortingOrder", kAccessor);
     c.Method<&Renderer::set_sortingOrder>("set_sortingOrder", kAccessor);

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Math/Geometry.h"
 
 namespace OrvexEngine
 {
@@ -32,6 +33,7 @@ ORVEX_NATIVE_BINDING(Renderer_SetMaterial, void (*)(Renderer*, Material*));
 ORVEX_NATIVE_BINDING(Renderer_GetMaterials, MaterialArray* (*)(Renderer*));
 ORVEX_NATIVE_BINDING(Renderer_SetMaterials, void (*)(Renderer*, MaterialArray*));
 ORVEX_NATIVE_BINDING(Renderer_SetSortingLayerName, void (*)(Renderer*, zembla::String*));
+ORVEX_NATIVE_BINDING(Renderer_Bounds, void (*)(Renderer*, Bounds*));
 
 class Renderer : public Component
 {
@@ -49,6 +51,8 @@ public:
     void set_materials(zembla::Ref<MaterialArray> value);
     zembla::Ref<MaterialArray> get_sharedMaterials();
     void set_sharedMaterials(zembla::Ref<MaterialArray> value);
+    // The world bounds of the game object's first renderer; all zero when empty.
+    Bounds get_bounds();
     bool get_isVisible();
     void set_sortingLayerName(zembla::Ref<zembla::String> value);
     int32_t get_sortingLayerID();

@@ -8,7 +8,11 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
@@ -149,6 +153,37 @@ TEST_F(RecordingDeviceTest, DrawMeshNowBeforeAnyPassLogsAndDrawsNothing)
     DestroyObjectImmediate(native, 0);
 }
 
+TEST_F(RecordingDeviceTest, DrawMeshNowDrawsWithTheChannelsOfTheAppliedPass)
+{
+    Ref<OrvexEngine::Mesh> mesh = zembla::New<OrvexEngine::Mesh>();
+    ::Mesh& native = *static_cast<::Mesh*>(mesh->GetCachedPtr());
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    native.SetVertices(positions, 4);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(native.SetIndices(indices, 6, 0, kPrimitiveTriangles, ::Mesh::kIndices16Bit));
+    native.UploadToGfxDevice();
+    VertexChannelBindings pass;
+    pass.Bind(kShaderChannelVertex, 0);
+    SetCurrentMaterialPass(&pass);
+    OrvexEngine::Matrix4x4 matrix = OrvexEngine::Matrix4x4::get_identity();
+    matrix.e03 = 4.0f;
+    m_Device->ClearCalls();
+    OrvexEngine::Graphics::DrawMeshNow(mesh, matrix);
+    EXPECT_EQ(m_Device->Count("DrawBuffers"), 1);
+    EXPECT_EQ(m_Device->GetWorldMatrix(), Matrix4x4f::identity) << "the world matrix is restored";
+    std::vector<RecordingGfxDevice::Call> worlds = CallsNamed("SetWorldMatrixAndType");
+    ASSERT_FALSE(worlds.empty());
+    EXPECT_EQ(worlds.front().a, 1) << "drawn with transform type 1";
+
+    // A pass without programs binds no channels and still draws.
+    SetCurrentMaterialPass(nullptr);
+    m_Device->ClearCalls();
+    OrvexEngine::Graphics::DrawMeshNow(mesh, matrix, 0);
+    EXPECT_EQ(m_Device->Count("DrawBuffers"), 1);
+    ClearCurrentMaterialPass();
+    DestroyObjectImmediate(&native, 0);
+}
+
 TEST_F(RecordingDeviceTest, ComputeBuffersReleaseOnceAndRefuseUseAfterwards)
 {
     Ref<OrvexEngine::ComputeBuffer> buffer = zembla::New<OrvexEngine::ComputeBuffer>(4, 16);
@@ -176,11 +211,11 @@ class RendererBindingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Mesh renderers are made directly: their class has no factory here yet.
-        m_Object = &CreateGameObject("Drawn", "Transform", nullptr);
-        m_Native = static_cast<::Renderer*>(
-            AllocateInstanceID(ProduceObjectOfClass<::MeshRenderer>(kMemBaseObject, kCreationModeRegister)));
-        m_Object->AttachComponent(*m_Native);
+        m_Object = &CreateGameObject("Drawn", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Native = static_cast<::Renderer*>(m_Object->FindComponentByExactClassID(::MeshRenderer::kClassID));
+        ASSERT_NE(m_Native, nullptr);
+        // A new renderer has one empty place; the tests fill the list themselves.
+        m_Native->GetMaterials().clear();
         m_Renderer = reinterpret_cast<OrvexEngine::Renderer*>(ScriptingWrapperFor(m_Native));
     }
     void TearDown() override
@@ -188,6 +223,22 @@ protected:
         DestroyObjectImmediate(m_Object, 0);
         for (::Material* material : m_Materials)
             DestroyObjectImmediate(material, 0);
+        if (m_Mesh != nullptr)
+            DestroyObjectImmediate(m_Mesh, 0);
+        ProcessPendingSceneUpdates(true);
+    }
+    // A mesh spanning (-1, 0, 2) to (3, 2, 2), drawn by the renderer.
+    void GiveMesh()
+    {
+        m_Mesh = static_cast<::Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<::Mesh>(kMemBaseObject, kCreationModeRegister)));
+        const Vector3f positions[3] = {Vector3f(-1, 0, 2), Vector3f(3, 0, 2), Vector3f(3, 2, 2)};
+        m_Mesh->SetVertices(positions, 3);
+        const uint16_t indices[3] = {0, 1, 2};
+        ASSERT_TRUE(m_Mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, ::Mesh::kIndices16Bit));
+        m_Mesh->RecalculateBounds();
+        static_cast<::MeshFilter*>(m_Object->FindComponentByExactClassID(::MeshFilter::kClassID))
+            ->SetSharedMesh(m_Mesh);
     }
     ::Material* NewMaterial()
     {
@@ -200,6 +251,7 @@ protected:
     }
 
     GameObject* m_Object = nullptr;
+    ::Mesh* m_Mesh = nullptr;
     ::Renderer* m_Native = nullptr;
     OrvexEngine::Renderer* m_Renderer = nullptr;
     std::vector<::Material*> m_Materials;
@@ -259,6 +311,43 @@ TEST_F(RendererBindingTest, MaterialGetterCopiesTheSharedMaterialOnce)
     m_Materials.push_back(static_cast<::Material*>(own->GetCachedPtr()));
 }
 
+TEST_F(RendererBindingTest, EnabledFlagMovesTheRendererOutOfAndBackIntoTheScene)
+{
+    ProcessPendingSceneUpdates(true);
+    ASSERT_TRUE(m_Native->IsInScene());
+    m_Renderer->set_enabled(false);
+    EXPECT_FALSE(m_Native->GetEnabled());
+    EXPECT_FALSE(m_Native->IsInScene()) << "leaving the scene is immediate";
+    m_Renderer->set_enabled(true);
+    EXPECT_TRUE(m_Native->IsSceneUpdatePending());
+    ProcessPendingSceneUpdates(true);
+    EXPECT_TRUE(m_Native->IsInScene());
+}
+
+TEST_F(RendererBindingTest, BoundsAreTheWorldBoundsOfTheFirstRendererOrZero)
+{
+    // Without a mesh the bounds are empty: all zero.
+    m_Object->GetTransform().SetPosition(Vector3f(10, 0, 0));
+    OrvexEngine::Bounds empty = m_Renderer->get_bounds();
+    EXPECT_EQ(empty.m_Center.x, 0.0f);
+    EXPECT_EQ(empty.m_Extent.x, 0.0f);
+
+    GiveMesh();
+    OrvexEngine::Bounds bounds = m_Renderer->get_bounds();
+    EXPECT_FLOAT_EQ(bounds.m_Center.x, 11.0f);
+    EXPECT_FLOAT_EQ(bounds.m_Center.y, 1.0f);
+    EXPECT_FLOAT_EQ(bounds.m_Center.z, 2.0f);
+    EXPECT_FLOAT_EQ(bounds.m_Extent.x, 2.0f);
+    EXPECT_FLOAT_EQ(bounds.m_Extent.y, 1.0f);
+    EXPECT_FLOAT_EQ(bounds.m_Extent.z, 0.0f);
+
+    // Moving the object moves the bounds.
+    m_Object->GetTransform().SetPosition(Vector3f(0, 5, 0));
+    bounds = m_Renderer->get_bounds();
+    EXPECT_FLOAT_EQ(bounds.m_Center.x, 1.0f);
+    EXPECT_FLOAT_EQ(bounds.m_Center.y, 6.0f);
+}
+
 // A handler of culling events that removes itself on the first one.
 class CullingHandlers : public zembla::Object
 {
@@ -279,12 +368,14 @@ public:
         Seen().push_back(sphere.get_index());
         Group()->set_onStateChanged(nullptr);
     }
+    static void Record(OrvexEngine::CullingGroupEvent sphere) { Seen().push_back(sphere.get_index()); }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<CullingHandlers>& c)
 {
     c.Name("Tests", "CullingHandlers").Image("OrvexEngineTests").Flags(zembla::kTypeAttrPublic);
     c.Method<&CullingHandlers::OnceOnly>("OnceOnly", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+    c.Method<&CullingHandlers::Record>("Record", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(CullingHandlers);
 
@@ -301,6 +392,62 @@ TEST(CullingGroupTest, HandlerRemovingItselfHearsOnlyTheFirstEvent)
     OrvexEngine::CullingGroup::SendEvents(group, events, 3);
     EXPECT_EQ(CullingHandlers::Seen().size(), 1u);
     CullingHandlers::Group() = nullptr;
+}
+
+// A native group tied to a new managed group whose handler records events.
+::CullingGroup& MakeLinkedGroup(Ref<OrvexEngine::CullingGroup>& group)
+{
+    group = zembla::New<OrvexEngine::CullingGroup>();
+    group->set_onStateChanged(zembla::NewDelegate<OrvexEngine::CullingGroup::StateChanged>(
+        nullptr, ScriptingClassGetMethod(zembla::ClassOf<CullingHandlers>(), "Record", 1)));
+    auto* native = new ::CullingGroup();
+    native->AddToList();
+    native->SetManagedHandles(ScriptingGCHandleNewPinned(reinterpret_cast<ScriptingObjectPtr>(group.Get())), 0);
+    group->m_Ptr = native;
+    return *native;
+}
+
+TEST(CullingGroupTest, NativeChangesReachTheManagedHandlerAndDisposeFreesTheGroup)
+{
+    CullingHandlers::Seen().clear();
+    const size_t before = GetCullingGroups().size();
+    Ref<OrvexEngine::CullingGroup> group;
+    ::CullingGroup& native = MakeLinkedGroup(group);
+    ASSERT_EQ(GetCullingGroups().size(), before + 1);
+    const Vector4f spheres[3] = {Vector4f(0, 0, 0, 1), Vector4f(5, 0, 0, 1), Vector4f(9, 0, 0, 1)};
+    native.SetSpheres(spheres, 3);
+    native.GetStates()[0] = kCullingGroupVisibleBit;
+    native.GetStates()[2] = kCullingGroupVisibleBit | 1;
+    native.SendEvents();
+    EXPECT_EQ(CullingHandlers::Seen(), (std::vector<int32_t>{0, 2}));
+    // Unchanged states send nothing more.
+    native.SendEvents();
+    EXPECT_EQ(CullingHandlers::Seen().size(), 2u);
+
+    group->Dispose();
+    EXPECT_EQ(group->m_Ptr, nullptr);
+    EXPECT_EQ(GetCullingGroups().size(), before);
+    // A second dispose has nothing left to free.
+    group->Dispose();
+    EXPECT_EQ(GetCullingGroups().size(), before);
+}
+
+TEST(CullingGroupTest, FinalizerOfAnUndisposedGroupLogsAndFreesIt)
+{
+    const size_t before = GetCullingGroups().size();
+    Ref<OrvexEngine::CullingGroup> group;
+    MakeLinkedGroup(group);
+    {
+        LogCapture capture;
+        capture.Expect("Culling group was not disposed. You have to call Dispose explicitly from the main thread. "
+                       "This will likely result in a crash.");
+        group->Finalize();
+    }
+    EXPECT_EQ(group->m_Ptr, nullptr);
+    EXPECT_EQ(GetCullingGroups().size(), before);
+    // Disposed of already: the finalizer stays quiet.
+    LogCapture quiet;
+    group->Finalize();
 }
 
 TEST(QualitySettingsTest, ActiveColorSpaceComesFromThePlayerSettings)

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImmediateMeshDrawing.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/DeviceMatricesScope.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
@@ -207,12 +209,15 @@ void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, Co
 void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(Mesh* mesh, Matrix4x4* matrix, int32_t subMesh)
 {
     ::Mesh& native = *ScriptingSelfUnwrap<::Mesh>(reinterpret_cast<ScriptingObjectPtr>(mesh));
-    (void)native, (void)matrix, (void)subMesh;
     if (!HasCurrentMaterialPass())
     {
         ErrorString("DrawMesh requires material.SetPass before!");
         return;
     }
+    // A pass without programs binds no channels.
+    const VertexChannelBindings* channels = GetCurrentMaterialPassChannels();
+    const VertexChannelBindings none;
+    DrawMeshNow(channels != nullptr ? *channels : none, native, ToNative(matrix), subMesh);
 }
 
 ::ComputeBuffer* NativeBuffer(ComputeBuffer* buffer)

@@ -36,6 +36,7 @@ void RegisterMeshBindings();
 void RegisterGraphicsBindings();
 void RegisterComputeBufferBindings();
 void RegisterRendererBindings();
+void RegisterCullingGroupBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -74,6 +75,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterGraphicsBindings,
     &OrvexEngine::RegisterComputeBufferBindings,
     &OrvexEngine::RegisterRendererBindings,
+    &OrvexEngine::RegisterCullingGroupBindings,
 };
 } // namespace
 

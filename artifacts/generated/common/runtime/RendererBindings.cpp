@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "managed/OrvexEngine/Renderer.h"
@@ -87,6 +88,18 @@ void Renderer_Set_Custom_PropMaterials(Renderer* self, MaterialArray* array)
         renderer.SetMaterial(InstanceIDOf(array->Data()[i].Get()), i);
 }
 
+void Renderer_CUSTOM_INTERNAL_get_bounds(Renderer* self, Bounds* bounds)
+{
+    ::Renderer& renderer = Self(self);
+    AABB aabb;
+    if (renderer.GetGameObjectPtr() == nullptr)
+        aabb = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    else
+        GameObjectBoundsOfFirstRenderer(renderer.GetGameObject(), aabb);
+    bounds->m_Center = Vector3(aabb.GetCenter().x, aabb.GetCenter().y, aabb.GetCenter().z);
+    bounds->m_Extent = Vector3(aabb.GetExtent().x, aabb.GetExtent().y, aabb.GetExtent().z);
+}
+
 bool Renderer_Get_Custom_PropIsVisible(Renderer* self) { return Self(self).IsVisible(); }
 
 void Renderer_Set_Custom_PropSortingLayerName(Renderer* self, zembla::String* name)
@@ -129,6 +142,7 @@ void RegisterRendererBindings()
     ORVEX_REGISTER(Renderer_GetMaterials, "get_sharedMaterials()", Renderer_Get_Custom_PropSharedMaterials);
     ORVEX_REGISTER(Renderer_SetMaterials, "set_sharedMaterials(OrvexEngine.Material[])",
                    Renderer_Set_Custom_PropMaterials);
+    ORVEX_REGISTER(Renderer_Bounds, "INTERNAL_get_bounds(OrvexEngine.Bounds&)", Renderer_CUSTOM_INTERNAL_get_bounds);
     ORVEX_REGISTER(Renderer_BoolGetter, "get_isVisible()", Renderer_Get_Custom_PropIsVisible);
     ORVEX_REGISTER(Renderer_SetSortingLayerName, "set_sortingLayerName(System.String)",
                    Renderer_Set_Custom_PropSortingLayerName);
