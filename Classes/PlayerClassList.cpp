@@ -1,6 +1,9 @@
 #include "Classes/PlayerClassList.h"
 
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Files/Loading/PreloadData.h"
+#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
 #include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -31,6 +34,9 @@ const ClassCallback kPlayerClasses[] = {
     &Shader::RegisterClass,
     &ScriptMapper::RegisterClass,
     &CGProgram::RegisterClass,
+    &Renderer::RegisterClass,
+    &MeshRenderer::RegisterClass,
+    &MeshFilter::RegisterClass,
 };
 } // namespace
 

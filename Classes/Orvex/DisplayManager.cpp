@@ -268,11 +268,15 @@ DisplayManager::DisplayManager()
     for (ios::UIScreen* screen : ios::GetScreens())
         registerScreen(screen);
     m_MainDisplay = display(ios::GetMainScreen());
+    SetDisplaySurfaceSizeQuery([](void* screen, int32_t* width, int32_t* height) {
+        GetDisplaySystemSize(static_cast<ios::UIScreen*>(screen), width, height);
+    });
 }
 
 DisplayManager::~DisplayManager()
 {
     ios::RemoveObserver(this);
+    SetDisplaySurfaceSizeQuery(nullptr);
     // The main display last: the others' contexts share its objects.
     for (auto it = m_Connections.rbegin(); it != m_Connections.rend(); ++it)
         it->second.reset();
@@ -312,7 +316,15 @@ DisplayConnection* DisplayManager::display(ios::UIScreen* screen) const
     return nullptr;
 }
 
-void DisplayManager::updateDisplayListInOrvex() { UpdateDisplayList(); }
+void DisplayManager::updateDisplayListInOrvex()
+{
+    UpdateDisplayList();
+    std::vector<void*> screens;
+    for (ios::UIScreen* screen : ios::GetScreens())
+        if (display(screen) != nullptr)
+            screens.push_back(screen);
+    RecreateScriptDisplayList(screens.data(), static_cast<int>(screens.size()));
+}
 
 void DisplayManager::enumerateDisplays(const std::function<void(DisplayConnection&)>& block) const
 {

@@ -93,6 +93,12 @@ Object* AllocateObject(const Class* klass)
     return static_cast<Object*>(memory);
 }
 
+void SuppressFinalize(Object* object)
+{
+    if (object != nullptr && object->GetManagedClass()->finalizer != nullptr)
+        GC_register_finalizer_no_order(object, nullptr, nullptr, nullptr, nullptr);
+}
+
 Object* BoxValue(const Class* klass, const void* value)
 {
     if (klass == nullptr || !klass->isValueType || klass->kind == kTypeVoid || value == nullptr)

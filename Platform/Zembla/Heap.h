@@ -48,4 +48,6 @@ bool IsMainManagedThread();
 // finalizer runs once; an exception it raises goes to the domain's
 // unhandled-exception event. Returns the number of finalizers run.
 int32_t RunPendingFinalizers();
+// GC.SuppressFinalize: the object's finalizer will not run (null does nothing).
+void SuppressFinalize(Object* object);
 } // namespace zembla

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -174,6 +175,9 @@ public:
     static int32_t GetHDRKeyword();
     static int32_t GetGammaKeyword();
 
+    // Renderers drawn by this camera only; emptied after the camera renders.
+    IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -237,6 +241,7 @@ private:
     float m_StereoSeparation;
     float m_StereoConvergence;
     bool m_StereoMirrorMode;
+    IntermediateRendererList m_IntermediateRenderers;
 };
 
 // The platform's display count as cameras see it (only display 0 renders here).

@@ -3,9 +3,17 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Objects/Transform/Transform.h"
 
 namespace
 {
@@ -69,24 +77,63 @@ CameraRenderRegistry* GetCameraRenderRegistryPtr() { return s_Registry; }
 
 bool IsDisplayActiveForRendering(int display) { return display == 0; }
 
+namespace
+{
+// Camera.FireOnPreCull and its siblings with the camera's managed object,
+// when the scripting runtime is up. A handler's exception is logged.
+void FireCameraScriptCallback(ScriptingMethodPtr CommonScriptingClasses::*method, Camera& camera)
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    ScriptingMethodPtr fire = GetCommonScriptingClasses().*method;
+    if (fire != nullptr)
+        CallScriptingMethodWithObject(fire, &camera);
+}
+} // namespace
+
 void CameraCull(Camera& camera)
 {
+    if (camera.IsCulling())
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", camera.GetInstanceID());
+        return;
+    }
+    // Culling groups disposed of while the camera culls are freed at the end.
+    CullingGroupCullScope cullScope;
     camera.SetIsCulling(true);
     camera.DispatchMessage(kOnPreCull);
+    if (camera.GetEnabled() && camera.IsActive())
+        FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPreCull, camera);
+    if (!GetCullingGroups().empty() && camera.GetGameObjectPtr() != nullptr)
+    {
+        Plane planes[6];
+        ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
+        SceneCullingParameters params;
+        params.SetCullingPlanes(planes, 6);
+        params.cullingMask = camera.GetCullingMask();
+        params.cameraPosition = camera.GetGameObject().GetTransform().GetPosition();
+        CullCullingGroups(GetCullingGroups(), params, camera.GetInstanceID(), nullptr, JobWaitHandle());
+    }
     camera.SetIsCulling(false);
 }
 
 void CameraRender(Camera& camera, int /*flags*/)
 {
     if (!camera.IsValidToRender())
+    {
+        camera.GetIntermediateRenderers().Clear(0);
         return;
+    }
     const GlobalCallbacks::CameraList& before = GetGlobalCallbacks().beforeCameraRender;
     for (size_t i = 0; i < before.size(); ++i)
         before[i](camera);
     camera.SetIsRendering(true);
     camera.DispatchMessage(kOnPreRender);
+    FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPreRender, camera);
     camera.DispatchMessage(kOnPostRender);
+    FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPostRender, camera);
     camera.SetIsRendering(false);
+    camera.GetIntermediateRenderers().Clear(0);
 }
 
 void LightHaloManager::AddRenderNodes(RenderNodeQueue&, int) {}
@@ -199,8 +246,10 @@ void CameraRenderRegistry::InvokeOnRenderObject()
 
 void CameraRenderRegistry::ClearCameraIntermediateRenderers()
 {
-    // The intermediate renderer lists arrive with the renderer scene; until
-    // then a camera has nothing to clear.
+    for (const std::vector<int32_t>* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                camera->GetIntermediateRenderers().Clear(0);
 }
 
 void CameraRenderRegistry::UpdateImplicitAspects()

@@ -1,27 +1,21 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/Camera/MeshVertexFormat.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector4f.h"
 
 class Mesh;
 class SharedMeshData;
 class ShaderPropertySheet;
+class SharedMaterialData;
+class BaseRenderer;
 struct DrawRun;
 struct RenderNodeQueue;
 struct VertexChannelBindings;
-
-// Render-node callbacks: draw one node with the applied pass's bindings and a
-// sub-mesh index; draw a run of nodes of one renderer type in one batch;
-// release what the node's custom data references.
-typedef void (*RenderNodeDrawCallback)(RenderNodeQueue& queue, int nodeIndex, const VertexChannelBindings& pass,
-                                       int subMeshIndex);
-typedef void (*RenderNodeDrawMultipleCallback)(RenderNodeQueue& queue, const DrawRun& run,
-                                               const VertexChannelBindings& pass);
-typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, int nodeIndex);
 
 // What batched draw submission asks of the renderer behind a draw item. The
 // renderer classes answer it; a renderer without a mesh answers null.
@@ -39,48 +33,96 @@ public:
     virtual const ShaderPropertySheet* GetCustomProperties() const { return nullptr; }
 };
 
-// A renderer's draw in the render-node queue: the shared copy of its mesh
-// (the queue holds one reference), the buffers it draws with and what
-// batching needs to know of the renderer.
+// Callbacks a renderer may give its nodes: draw one node with the applied
+// pass's bindings and a subset (sub-mesh) index; draw a run of nodes of one
+// renderer type in one batch; release what the node's custom data references.
+typedef void (*RenderNodeCallback)(RenderNodeQueue& queue, uint32_t nodeIndex, const VertexChannelBindings& pass,
+                                   int subset);
+typedef void (*RenderNodeMultipleCallback)(RenderNodeQueue& queue, const DrawRun& run,
+                                           const VertexChannelBindings& pass);
+typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, uint32_t nodeIndex);
+
+// Bits of RenderNode::flags.
+enum RenderNodeFlags : uint8_t
+{
+    kRenderNodeBatchable = 1,
+    kRenderNodeTwoSidedShadows = 2,
+    kRenderNodeReceivesShadows = 4,
+};
+
+// One material entry of a node in the queue's data buffer.
+struct RenderNodeMaterial
+{
+    SharedMaterialData* sharedMaterial; // one reference held
+    int32_t replacementTagValue;        // -1 none
+};
+
+// A renderer's draw in the render-node queue: the renderer's placement,
+// lightmaps and materials (variable parts in the queue's data buffer), and
+// for mesh draws the shared copy of its mesh (the queue holds one reference),
+// the buffers it draws with and what batching needs to know of the renderer.
 struct RenderNode
 {
+    int32_t sourceListIndex = -1;
+    int32_t sourceIndex = -1;
+    Matrix4x4f worldMatrix;
+    int32_t transformType = 0;
+    int32_t materialCount = 0;
+    uint32_t customPropertiesHash = 0;
+    uint32_t meshUniqueID = 0;
+    uint32_t staticBatchMeshID = 0;
+    Vector4f lightmapST{1.0f, 1.0f, 0.0f, 0.0f};
+    Vector4f dynamicLightmapST{1.0f, 1.0f, 0.0f, 0.0f};
+    uint16_t lightmapIndex[2] = {0xFFFF, 0xFFFF};
+    int32_t reflectionProbeUsage = 0;
+    int64_t anchorProbeKey = -1;
+    int32_t anchorProbeIndex = -1;
+    AABB worldBounds;
+    uint32_t materialsOffset = 0;
+    uint32_t subsetIndicesOffset = 0;
+    uint32_t customDataOffset = 0xFFFFFFFFu;
+    RenderNodeCallback renderCallback = nullptr;
+    RenderNodeMultipleCallback renderMultipleCallback = nullptr;
+    RenderNodeCleanupCallback cleanupCallback = nullptr;
+    uint8_t flags = 0;
+    int32_t rendererType = 0;
+    int32_t isRenderable = 0;
+    void* renderer = nullptr;
+
     SharedMeshData* sharedMesh = nullptr;
     MeshBuffers meshBuffers;
     bool hasMeshBuffers = false;
     int32_t staticBatchRoot = 0;
     bool hasAdditionalVertexStreams = false;
     const ShaderPropertySheet* customProperties = nullptr;
-    int32_t sourceListIndex = -1;
-    int32_t sourceIndex = -1;
-    Matrix4x4f worldMatrix = Matrix4x4f::identity;
-    int32_t transformType = 0;
-    int32_t materialCount = 0;
-    uint32_t meshUniqueID = 0;
-    uint32_t staticBatchMeshID = 0;
-    // Byte offset of the renderer's own data in the queue's data buffer.
-    uint32_t customDataOffset = 0xFFFFFFFFu;
-    RenderNodeDrawCallback renderCallback = nullptr;
-    RenderNodeDrawMultipleCallback renderMultipleCallback = nullptr;
-    RenderNodeCleanupCallback cleanupCallback = nullptr;
-    int32_t rendererType = 0;
 };
 
+// The nodes of one render-loop pass of one camera and the byte buffer their
+// variable-length parts live in (addressed by offsets, so growing never
+// invalidates an earlier offset). The owner empties it with Clear.
 struct RenderNodeQueue
 {
     dynamic_array<RenderNode> nodes;
-    // Renderer data addressed by offsets, so appending never moves what an
-    // earlier offset names.
     dynamic_array<uint8_t> dataBuffer;
 
-    // Room for n bytes at the end of the data buffer; returns its offset.
-    uint32_t AllocateData(uint32_t n)
+    RenderNodeQueue() = default;
+    explicit RenderNodeQueue(MemoryLabel label) : nodes(label), dataBuffer(label) {}
+
+    // Appends a default node; returns its index.
+    uint32_t AddNode();
+    // Room for `bytes` more bytes; returns their offset.
+    uint32_t AllocateData(uint32_t bytes);
+    // Runs the cleanup callbacks, drops every reference the nodes hold and
+    // frees both arrays.
+    void Clear();
+
+    RenderNodeMaterial* GetMaterials(const RenderNode& node)
     {
-        const uint32_t offset = static_cast<uint32_t>(dataBuffer.size());
-        const size_t size = size_t(offset) + n;
-        if (size > dataBuffer.capacity())
-            dataBuffer.reserve(std::max(dataBuffer.capacity() * 2, size));
-        dataBuffer.resize_uninitialized(size);
-        return offset;
+        return reinterpret_cast<RenderNodeMaterial*>(dataBuffer.data() + node.materialsOffset);
+    }
+    int32_t* GetSubsetIndices(const RenderNode& node)
+    {
+        return reinterpret_cast<int32_t*>(dataBuffer.data() + node.subsetIndicesOffset);
     }
 };
 

@@ -33,29 +33,6 @@ struct MeshRendererClassRegistration
 void HandleMeshChanged(Object* receiver, int32_t, MessageData&) { static_cast<MeshRenderer*>(receiver)->OnMeshChanged(); }
 void HandleMeshDeleted(Object* receiver, int32_t, MessageData&) { static_cast<MeshRenderer*>(receiver)->OnMeshDeleted(); }
 
-// The least of the base renderer's node: the renderer's world matrix and
-// transform type, its material count and the source indices; no custom data.
-int AddBaseRenderNode(MeshRenderer& renderer, RenderNodeQueue& queue, int sourceListIndex, int sourceIndex)
-{
-    if (renderer.IsTransformDirty() || renderer.IsBoundsDirty())
-    {
-        renderer.UpdateLocalAABB();
-        renderer.ClearDirtyFlags();
-    }
-    RenderNode node;
-    node.sourceListIndex = sourceListIndex;
-    node.sourceIndex = sourceIndex;
-    node.materialCount = renderer.GetMaterialCount();
-    node.rendererType = renderer.GetRendererType();
-    GameObject* gameObject = renderer.GetGameObjectPtr();
-    Transform* transform =
-        gameObject != nullptr ? static_cast<Transform*>(gameObject->FindComponentByExactClassID(Transform::kClassID)) : nullptr;
-    if (transform != nullptr)
-        node.transformType = transform->GetLocalToWorldMatrix(node.worldMatrix);
-    queue.nodes.push_back(node);
-    return static_cast<int>(queue.nodes.size()) - 1;
-}
-
 void ReleaseIfPresent(ThreadSharedObject* object)
 {
     if (object != nullptr)
@@ -63,9 +40,9 @@ void ReleaseIfPresent(ThreadSharedObject* object)
 }
 } // namespace
 
-MeshRenderer::MeshRenderer(MemoryLabel label, CreationMode mode) : Renderer(label, mode), m_MeshUserLink(this)
+MeshRenderer::MeshRenderer(MemoryLabel label, CreationMode mode)
+    : Renderer(label, mode, kRendererType), m_MeshUserLink(this)
 {
-    m_RendererType = kRendererType;
 }
 
 MeshRenderer::~MeshRenderer() { m_MeshUserLink.RemoveFromList(); }
@@ -120,7 +97,7 @@ void MeshRenderer::UpdateCachedMesh()
     if (m_CachedMesh != nullptr)
         ClearSubsetIndices();
     m_CachedMesh = mesh;
-    SetTransformDirty();
+    m_TransformDirty = true;
     MarkBoundsDirty();
     m_MeshUserLink.RemoveFromList();
     if (mesh != nullptr)
@@ -129,7 +106,7 @@ void MeshRenderer::UpdateCachedMesh()
 
 void MeshRenderer::OnMeshChanged()
 {
-    SetTransformDirty();
+    m_TransformDirty = true;
     MarkBoundsDirty();
 }
 
@@ -142,13 +119,13 @@ void MeshRenderer::UpdateLocalAABB()
 {
     if (m_CachedMesh == nullptr)
     {
-        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
         return;
     }
     const dynamic_array<uint32_t>& subsets = GetSubsetIndices();
     if (subsets.empty())
     {
-        m_LocalAABB = m_CachedMesh->GetBounds();
+        m_TransformInfo.localAABB = m_CachedMesh->GetBounds();
         return;
     }
     // Sub-mesh indices past the mesh's sub-meshes (a batch written for
@@ -175,9 +152,9 @@ void MeshRenderer::UpdateLocalAABB()
         maximum = Vector3f(std::max(maximum.x, high.x), std::max(maximum.y, high.y), std::max(maximum.z, high.z));
     }
     if (!any)
-        m_LocalAABB = m_CachedMesh->GetBounds();
+        m_TransformInfo.localAABB = m_CachedMesh->GetBounds();
     else
-        m_LocalAABB = AABB((maximum + minimum) * 0.5f, (maximum - minimum) * 0.5f);
+        m_TransformInfo.localAABB = AABB((maximum + minimum) * 0.5f, (maximum - minimum) * 0.5f);
 }
 
 uint32_t MeshRenderer::GetStaticBatchMeshID() const
@@ -187,16 +164,16 @@ uint32_t MeshRenderer::GetStaticBatchMeshID() const
     return static_cast<uint32_t>(m_CachedMesh->GetInstanceID());
 }
 
-int MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, int sourceListIndex, int sourceIndex, int replacementTagID)
+int MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,
+                                  int32_t replacementTagID)
 {
-    (void)replacementTagID;
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr)
         return -1;
     if (IsGfxDevice() && (mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty)) != 0)
         mesh->UploadToGfxDevice();
 
-    const int index = AddBaseRenderNode(*this, queue, sourceListIndex, sourceIndex);
+    const int index = Renderer::AddAsRenderNode(queue, sourceListIndex, sourceIndex, replacementTagID);
     MeshRenderNodeData data;
     data.sharedMesh = mesh->AcquireSharedMeshData();
     data.renderingData = mesh->AcquireSharedMeshRenderingData();
@@ -247,7 +224,7 @@ bool GetData(const RenderNodeQueue& queue, int nodeIndex, MeshRenderNodeData& ou
     return true;
 }
 
-void Draw(RenderNodeQueue& queue, int nodeIndex, const VertexChannelBindings& pass, int subMeshIndex)
+void Draw(RenderNodeQueue& queue, uint32_t nodeIndex, const VertexChannelBindings& pass, int subMeshIndex)
 {
     MeshRenderNodeData data;
     if (!GetData(queue, nodeIndex, data) || !IsGfxDevice())
@@ -285,7 +262,7 @@ void DrawMultiple(RenderNodeQueue& queue, const DrawRun& run, const VertexChanne
     SubmitBatchedRenderNodes(queue, run, pass, false);
 }
 
-void Cleanup(RenderNodeQueue& queue, int nodeIndex)
+void Cleanup(RenderNodeQueue& queue, uint32_t nodeIndex)
 {
     MeshRenderNodeData data;
     if (!GetData(queue, nodeIndex, data))

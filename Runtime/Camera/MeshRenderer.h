@@ -20,7 +20,7 @@ class MeshRenderer : public Renderer, public DrawItemRenderer
 {
 public:
     static constexpr int kClassID = 23;
-    static constexpr uint8_t kRendererType = 1;
+    static constexpr uint8_t kRendererType = kRendererMesh;
 
     MeshRenderer(MemoryLabel label, CreationMode mode);
     ~MeshRenderer() override;
@@ -49,20 +49,23 @@ public:
     // Local bounds: all zero without a mesh; the mesh's bounds without subset
     // indices; else the union of the bounds of the sub-meshes the slots draw.
     void UpdateLocalAABB() override;
-    bool SupportsBatching() const { return true; }
+    bool SupportsBatching() const override { return true; }
     // The mesh's instance ID while static-batch subset indices are in use, else 0.
     uint32_t GetStaticBatchMeshID() const;
     uint32_t GetMeshUniqueID() const { return m_CachedMesh != nullptr ? m_CachedMesh->GetMeshID() : 0; }
 
     // Appends a render node that draws the cached mesh (pending uploads done
     // first) and returns its index; -1 without a mesh.
-    int AddAsRenderNode(RenderNodeQueue& queue, int sourceListIndex, int sourceIndex, int replacementTagID);
+    int AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,
+                        int32_t replacementTagID) override;
     // Draws one sub-mesh now with the applied pass (custom properties set first).
+    using Renderer::Render;
     void Render(int subMeshIndex, const VertexChannelBindings& pass);
 
     // Batched submission's questions (DrawItemRenderer).
     Mesh* GetAdditionalVertexStreams() const override { return GetAdditionalVertexStreamsMesh(); }
     int32_t GetStaticBatchRoot() const override { return static_cast<int32_t>(GetStaticBatchMeshID()); }
+    const ShaderPropertySheet* GetCustomProperties() const override { return GetCustomPropertiesSheet(); }
 
     // Message handlers.
     void OnMeshChanged();
@@ -80,9 +83,9 @@ private:
 // node's four references.
 namespace MeshRenderNode
 {
-void Draw(RenderNodeQueue& queue, int nodeIndex, const VertexChannelBindings& pass, int subMeshIndex);
+void Draw(RenderNodeQueue& queue, uint32_t nodeIndex, const VertexChannelBindings& pass, int subMeshIndex);
 void DrawMultiple(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& pass);
-void Cleanup(RenderNodeQueue& queue, int nodeIndex);
+void Cleanup(RenderNodeQueue& queue, uint32_t nodeIndex);
 // The node's mesh data; false when the node has none.
 bool GetData(const RenderNodeQueue& queue, int nodeIndex, MeshRenderNodeData& out);
 } // namespace MeshRenderNode

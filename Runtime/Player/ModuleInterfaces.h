@@ -17,11 +17,42 @@ struct JobFenceListSlot;
 // caller tests the getter for null and skips the work when the module is
 // absent. The operations' meaning belongs to the modules.
 
+// What a custom binding made of a curve's attribute path.
+struct GenericAnimationBinding
+{
+    uint32_t attribute = 0;
+    int32_t classID = 0;
+    bool isPPtrCurve = false;
+};
+
+// A binding resolved against its target object.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    uint32_t attribute = 0;
+};
+
 // A custom animation binding a module registers for a class.
 class IAnimationBinding
 {
 public:
     virtual ~IAnimationBinding() = default;
+    virtual float GetFloatValue(const BoundCurve& /*bound*/) const { return 0.0f; }
+    virtual void SetFloatValue(const BoundCurve& /*bound*/, float /*value*/) const {}
+    virtual void SetPPtrValue(const BoundCurve& /*bound*/, int32_t /*instanceID*/) const {}
+    virtual int32_t GetPPtrValue(const BoundCurve& /*bound*/) const { return 0; }
+    // False when the attribute path is not one of this binding's.
+    virtual bool GenerateBinding(const char* /*attribute*/, bool /*isPPtrCurve*/,
+                                 GenericAnimationBinding& /*out*/) const
+    {
+        return false;
+    }
+    // Resolves the binding on a target; returns the value type (a class ID
+    // for object references, 100002 for floats).
+    virtual int BindValue(Object& /*target*/, const GenericAnimationBinding& /*binding*/, BoundCurve& /*out*/) const
+    {
+        return 0;
+    }
 };
 
 class IAnimation

@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/ClassBuilder.h"
+#include "managed/OrvexEngine/EngineApiString.h"
 
 namespace OrvexEngine
 {
@@ -54,11 +55,21 @@ ORVEX_RECT_OFFSET_GETTER(vertical)
 #undef ORVEX_RECT_OFFSET_GETTER
 #undef ORVEX_RECT_OFFSET_SETTER
 
+zembla::Ref<zembla::String> RectOffset::ToString()
+{
+    zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> values = zembla::Array<zembla::Ref<zembla::Object>>::New(4);
+    const int32_t sides[] = {get_left(), get_right(), get_top(), get_bottom()};
+    for (int32_t i = 0; i < 4; ++i)
+        values->Data()[i] = zembla::Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<int32_t>(sides[i]));
+    return EngineApiString::Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", values);
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<RectOffset>& c)
 {
     using R = RectOffset;
     c.Name("OrvexEngine", "RectOffset").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, RectOffset, m_Ptr, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, RectOffset, m_SourceStyle, zembla::kFieldAttrPrivate);
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&R::get_left>("get_left", kAccessor);
     c.Method<&R::get_right>("get_right", kAccessor);

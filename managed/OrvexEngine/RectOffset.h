@@ -6,6 +6,7 @@
 // when there is none.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
 #include <cstddef>
@@ -24,6 +25,13 @@ class RectOffset : public zembla::Object
 public:
     void Ctor() { Init(); }
     void Ctor(int32_t left, int32_t right, int32_t top, int32_t bottom);
+    // An offset that lives inside a style: the style owns the record and
+    // this object never frees it.
+    void Ctor(zembla::Object* sourceStyle, void* source)
+    {
+        m_SourceStyle = zembla::Ref<zembla::Object>(sourceStyle);
+        m_Ptr = source;
+    }
     void Finalize() { Cleanup(); }
 
     // Binding wrappers.
@@ -42,9 +50,12 @@ public:
     int32_t get_horizontal();
     // top + bottom.
     int32_t get_vertical();
+    zembla::Ref<zembla::String> ToString() override;
 
     // The native value, null when there is none.
     void* m_Ptr;
+    // The style that owns the record, or null when this object owns it.
+    zembla::Ref<zembla::Object> m_SourceStyle;
 };
 static_assert(offsetof(RectOffset, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

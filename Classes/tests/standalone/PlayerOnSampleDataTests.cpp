@@ -104,6 +104,22 @@ void CheckFirstScene()
     }
 }
 
+// The renderer classes are in the player: the mesh filter and mesh renderer
+// can be made (scenes and scripts add them), the renderer base is abstract.
+void CheckRendererClassesLinked()
+{
+    for (const char* name : {"MeshFilter", "MeshRenderer"})
+    {
+        SCOPED_TRACE(name);
+        const ClassInfo* info = FindClassInfo(StringToClassID(name));
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(info->factory, nullptr);
+    }
+    const ClassInfo* renderer = FindClassInfo(StringToClassID("Renderer"));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->isAbstract);
+}
+
 TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
 {
     const char* argv[] = {"orvex-player"};
@@ -114,6 +130,7 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         HeadlessPlayerStartEngine(std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string());
         EXPECT_EQ(HeadlessPlayerRunFrames(10, false), 10);
         CheckGlobalManagers();
+        CheckRendererClassesLinked();
         CheckPreloadData("globalgamemanagers.assets");
         CheckPreloadData("sharedassets0.assets");
         CheckFirstScene();

@@ -77,8 +77,8 @@ TEST_F(MeshRendererTest, DeletedMeshLeavesNoCachedMeshAndNoNode)
 
     renderer.MarkBoundsDirty();
     renderer.UpdateLocalAABB();
-    EXPECT_EQ(renderer.GetLocalAABB().GetCenter(), Vector3f(0, 0, 0));
-    EXPECT_EQ(renderer.GetLocalAABB().GetExtent(), Vector3f(0, 0, 0));
+    EXPECT_EQ(renderer.GetTransformInfo().localAABB.GetCenter(), Vector3f(0, 0, 0));
+    EXPECT_EQ(renderer.GetTransformInfo().localAABB.GetExtent(), Vector3f(0, 0, 0));
 }
 
 TEST_F(MeshRendererTest, SameMeshKeepsSubsetIndicesAnotherClearsThem)
@@ -123,17 +123,17 @@ TEST_F(MeshRendererTest, SlotsMappedToSubMeshesGiveTheUnionOfTheirBounds)
     renderer.GetSubsetIndices().push_back(5);
     renderer.UpdateLocalAABB();
     // x from 20 to 51, y from 0 to 2, z from 0 to 8.
-    EXPECT_EQ(renderer.GetLocalAABB().GetMin(), Vector3f(20, 0, 0));
-    EXPECT_EQ(renderer.GetLocalAABB().GetMax(), Vector3f(51, 2, 8));
+    EXPECT_EQ(renderer.GetTransformInfo().localAABB.GetMin(), Vector3f(20, 0, 0));
+    EXPECT_EQ(renderer.GetTransformInfo().localAABB.GetMax(), Vector3f(51, 2, 8));
 
     // One slot: that sub-mesh alone; no subset indices: the whole mesh.
     renderer.GetMaterials().resize_uninitialized(1);
     renderer.UpdateLocalAABB();
-    EXPECT_EQ(renderer.GetLocalAABB().GetMin(), Vector3f(20, 0, 0));
-    EXPECT_EQ(renderer.GetLocalAABB().GetMax(), Vector3f(21, 2, 5));
+    EXPECT_EQ(renderer.GetTransformInfo().localAABB.GetMin(), Vector3f(20, 0, 0));
+    EXPECT_EQ(renderer.GetTransformInfo().localAABB.GetMax(), Vector3f(21, 2, 5));
     renderer.ClearSubsetIndices();
     renderer.UpdateLocalAABB();
-    EXPECT_EQ(renderer.GetLocalAABB().GetMax(), Vector3f(51, 2, 8));
+    EXPECT_EQ(renderer.GetTransformInfo().localAABB.GetMax(), Vector3f(51, 2, 8));
 }
 
 TEST_F(MeshRendererTest, MeshEditsMarkTheRendererDirty)
@@ -142,12 +142,12 @@ TEST_F(MeshRendererTest, MeshEditsMarkTheRendererDirty)
     GameObject& object = MakeObject("MeshRenderer");
     MeshRenderer& renderer = Find<MeshRenderer>(object);
     renderer.SetSharedMesh(mesh.GetInstanceID());
-    renderer.ClearDirtyFlags();
+    renderer.m_TransformDirty = renderer.m_BoundsDirty = false;
     mesh.SetBounds(AABB(Vector3f(1, 1, 1), Vector3f(2, 2, 2)));
-    EXPECT_TRUE(renderer.IsBoundsDirty());
-    EXPECT_TRUE(renderer.IsTransformDirty());
+    EXPECT_TRUE(renderer.m_BoundsDirty);
+    EXPECT_TRUE(renderer.m_TransformDirty);
     renderer.UpdateLocalAABB();
-    EXPECT_EQ(renderer.GetLocalAABB().GetCenter(), Vector3f(1, 1, 1));
+    EXPECT_EQ(renderer.GetTransformInfo().localAABB.GetCenter(), Vector3f(1, 1, 1));
 }
 
 TEST_F(MeshRendererTest, RenderNodeHoldsTheMeshDataAndDrawsIt)

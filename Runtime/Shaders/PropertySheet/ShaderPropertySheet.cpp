@@ -514,3 +514,19 @@ ShaderPassContext& GlobalPassContext()
 {
     return GlobalPassContextWithFlag().context;
 }
+
+void TexEnv::SetTextureInfo(int32_t inTextureID, int32_t inDimension, const char* propertyName)
+{
+    textureID = inTextureID;
+    dimension = inDimension;
+    if (inTextureID == 0 && inDimension == 0)
+        return;
+    if (requiredDimension == 5 || requiredDimension == inDimension)
+        return;
+    static const char* const kDimensionNames[] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
+    auto name = [](int32_t value) { return value >= 0 && value <= 5 ? kDimensionNames[value] : "unknown"; };
+    const EngineString message =
+        FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match", name(inDimension),
+                     name(requiredDimension), propertyName != nullptr ? propertyName : "");
+    ErrorString(message.c_str());
+}

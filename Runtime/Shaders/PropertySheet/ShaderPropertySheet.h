@@ -40,6 +40,10 @@ struct TexEnv
     int32_t scaleOffsetVector = -1;
     int32_t texelSizeVector = -1;
     int32_t decodeVector = -1;
+
+    // Stores the texture and its dimension; logs when the property asks for
+    // another dimension (the texture stays assigned).
+    void SetTextureInfo(int32_t inTextureID, int32_t inDimension, const char* propertyName);
 };
 static_assert(sizeof(TexEnv) == 28);
 

@@ -99,6 +99,10 @@ public:
     void SetVolumeDepth(int depth) { m_VolumeDepth = depth; }
     // Set by the temporary render-texture pool before it creates a texture.
     void SetRandomWrite(bool randomWrite) { m_RandomWrite = randomWrite; }
+    // Set on temporary buffers asked for with lazy creation: their surfaces
+    // are not created when handed out.
+    void SetCreateLazily(bool lazily) { m_CreateLazily = lazily; }
+    bool GetCreateLazily() const { return m_CreateLazily; }
     void SetFlipProjection(bool flip) { m_FlipProjection = flip; }
 
     int GetWidth() const { return m_Width; }
@@ -178,6 +182,7 @@ private:
     bool m_GenerateMips;
     bool m_SRGB;
     bool m_RandomWrite;
+    bool m_CreateLazily = false;
     bool m_FlipProjection;
     TextureID m_SecondaryTexID;
     RenderSurfaceBase* m_ColorHandle;

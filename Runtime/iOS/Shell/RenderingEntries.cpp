@@ -2,6 +2,10 @@
 
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Platform/Zembla/corlib/Array.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
@@ -84,4 +88,32 @@ void SetDisplaySystemSize(int displayIndex, int width, int height)
         info->values[6] = width;
         info->values[7] = height;
     }
+}
+
+namespace
+{
+DisplaySurfaceSizeQuery s_DisplaySurfaceSizeQuery = nullptr;
+}
+
+void SetDisplaySurfaceSizeQuery(DisplaySurfaceSizeQuery query) { s_DisplaySurfaceSizeQuery = query; }
+
+void DisplaySurfaceSize(void* screen, int32_t* width, int32_t* height)
+{
+    if (s_DisplaySurfaceSizeQuery != nullptr)
+        s_DisplaySurfaceSizeQuery(screen, width, height);
+}
+
+void RecreateScriptDisplayList(void* const* screens, int count)
+{
+    if (GetMonoManagerPtr() == nullptr || count < 0)
+        return;
+    ScriptingMethodPtr method = GetCommonScriptingClasses().displayRecreateDisplayList;
+    if (method == nullptr)
+        return;
+    zembla::Ref<zembla::Array<void*>> handles = zembla::Array<void*>::New(count);
+    for (int i = 0; i < count; ++i)
+        handles->Data()[i] = screens[i];
+    ScriptingInvocation invocation(method);
+    invocation.AddArray(handles.Get());
+    invocation.InvokeIgnoringException();
 }

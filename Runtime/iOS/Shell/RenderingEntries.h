@@ -37,3 +37,15 @@ struct DisplaySurfaceInfo
 // Index 0 to 7; null for any other index.
 DisplaySurfaceInfo* GetDisplaySurfaceInfo(int displayIndex);
 void SetDisplaySystemSize(int displayIndex, int width, int height);
+
+// The system width and height in pixels that the shell's display manager
+// keeps for the screen with that native handle (activating its display);
+// nothing is written for an unknown screen or before the shell installs its
+// query.
+typedef void (*DisplaySurfaceSizeQuery)(void* screen, int32_t* width, int32_t* height);
+void SetDisplaySurfaceSizeQuery(DisplaySurfaceSizeQuery query);
+void DisplaySurfaceSize(void* screen, int32_t* width, int32_t* height);
+// Hands scripts the handles of the available screens, in the system's
+// order (Display.RecreateDisplayList); nothing while the scripting runtime
+// is not up. An exception of the script side is logged.
+void RecreateScriptDisplayList(void* const* screens, int count);

@@ -32,6 +32,11 @@ void RegisterGizmosBindings();
 void RegisterTextureBindings();
 void RegisterRenderTextureBindings();
 void RegisterQualitySettingsColorSpaceBinding();
+void RegisterMeshBindings();
+void RegisterGraphicsBindings();
+void RegisterComputeBufferBindings();
+void RegisterRendererBindings();
+void RegisterCullingGroupBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -66,6 +71,11 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterTextureBindings,
     &OrvexEngine::RegisterRenderTextureBindings,
     &OrvexEngine::RegisterQualitySettingsColorSpaceBinding,
+    &OrvexEngine::RegisterMeshBindings,
+    &OrvexEngine::RegisterGraphicsBindings,
+    &OrvexEngine::RegisterComputeBufferBindings,
+    &OrvexEngine::RegisterRendererBindings,
+    &OrvexEngine::RegisterCullingGroupBindings,
 };
 } // namespace
 

@@ -134,6 +134,7 @@ PlayerClass s_PlayerClasses[] = {
     {20, nullptr, nullptr, nullptr, nullptr},
     {21, nullptr, nullptr, nullptr, nullptr},
     {23, nullptr, nullptr, nullptr, nullptr},
+    {25, nullptr, nullptr, nullptr, nullptr},
     {27, nullptr, nullptr, nullptr, nullptr},
     {28, nullptr, nullptr, nullptr, nullptr},
     {30, nullptr, nullptr, nullptr, nullptr},
@@ -212,7 +213,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<33>();
     RegisterClassCallbacks(2, &Component::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(43, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(25, &RegisterClassFromRow<25>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<25>();
     RegisterClassCallbacks(92, &RegisterClassFromRow<92>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(8, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
     RegisterPlayerClassCallbacks<27>();

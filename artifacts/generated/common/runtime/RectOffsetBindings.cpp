@@ -26,9 +26,10 @@ void RectOffset_CUSTOM_Init(RectOffset* self)
         self->m_Ptr = ORVEX_NEW(::RectOffset, kMemDefault)();
 }
 
+// A record that belongs to a style is the style's to free.
 void RectOffset_CUSTOM_Cleanup(RectOffset* self)
 {
-    if (self == nullptr || self->m_Ptr == nullptr)
+    if (self == nullptr || self->m_Ptr == nullptr || !self->m_SourceStyle.IsNull())
         return;
     auto* offset = static_cast<::RectOffset*>(self->m_Ptr);
     self->m_Ptr = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/Scripting/ManagedStringArray.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Shaders/Material/CurrentMaterialPass.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Properties/ScriptingStringToPropertyID.h"
@@ -143,7 +144,10 @@ bool Material_CUSTOM_SetPass(Material* self, int32_t pass)
                           material.GetInstanceID());
         return false;
     }
-    return material.SetPass(pass, GlobalPassContext(), 0) != nullptr;
+    const VertexChannelBindings* channels = material.SetPass(pass, GlobalPassContext(), 0);
+    if (channels != nullptr)
+        SetCurrentMaterialPass(channels);
+    return channels != nullptr;
 }
 
 int32_t Material_Get_Custom_PropRenderQueue(Material* self)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Tintforge
+{
+class RuntimeShader;
+}
+struct LightmapSettings;
+struct RenderNode;
+struct ShaderPassContext;
+class BaseRenderer;
+
+// Per-node helpers the render loops share.
+
+// The device's world matrix and transform type become the node's.
+void SetNodeWorldMatrix(const RenderNode& node);
+// Lightmap keywords ("LIGHTMAP_*", "DIRLIGHTMAP_*", "DYNAMICLIGHTMAP_*") of the
+// pass context and the device's lightmap textures for a static and a dynamic
+// lightmap index (0xFFFF none; 0xFFFE not lightmapped).
+void SetupNodeLightmaps(const LightmapSettings& settings, const uint16_t lightmapIndex[2], ShaderPassContext& context);
+// Usage 1 or 2 allowed, and no static or dynamic lightmap.
+bool ShouldUseLightProbes(const BaseRenderer& renderer, bool allowUsage1, bool allowUsage2);
+// The sub-shader a node draws with: without a replacement shader, the
+// shader's active one; with one but no tag (tagID below 0), 0; otherwise the
+// first sub-shader of the replacement whose tag tagID has the node's value
+// (the material's tagValue when 0 or more, else the shader's active
+// sub-shader's), or -1 when there is none and the node is skipped.
+int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader, const Tintforge::RuntimeShader* replacement,
+                                 int32_t tagID, int32_t tagValue);

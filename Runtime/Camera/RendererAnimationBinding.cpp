@@ -1,0 +1,196 @@
+#include "Runtime/Camera/RendererAnimationBinding.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+
+namespace
+{
+constexpr uint32_t kPropertyMask = 0x0FFFFFFFu;
+constexpr uint32_t kColorFlag = 0x40000000u;
+constexpr uint32_t kFloatFlag = 0x80000000u;
+constexpr char kSlotPrefix[] = "m_Materials.Array.data[";
+constexpr char kMaterialPrefix[] = "material.";
+
+RendererAnimationBinding* s_SlotBinding = nullptr;
+RendererMaterialAnimationBinding* s_PropertyBinding = nullptr;
+
+Renderer& TargetRenderer(const BoundCurve& bound) { return *static_cast<Renderer*>(bound.targetObject); }
+} // namespace
+
+// Material slots
+
+bool RendererAnimationBinding::GenerateBinding(const char* attribute, bool isPPtrCurve,
+                                               GenericAnimationBinding& out) const
+{
+    if (attribute == nullptr || std::strchr(attribute, ']') == nullptr ||
+        std::strncmp(attribute, kSlotPrefix, sizeof(kSlotPrefix) - 1) != 0)
+        return false;
+    const long slot = std::strtol(std::strchr(attribute, '[') + 1, nullptr, 10);
+    if (slot == -1 || !isPPtrCurve)
+        return false;
+    out.attribute = static_cast<uint32_t>(slot);
+    out.isPPtrCurve = true;
+    out.classID = Material::kClassID;
+    return true;
+}
+
+int RendererAnimationBinding::BindValue(Object& target, const GenericAnimationBinding& binding, BoundCurve& out) const
+{
+    out.targetObject = &target;
+    out.attribute = binding.attribute;
+    return Material::kClassID;
+}
+
+void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const
+{
+    Renderer& renderer = TargetRenderer(bound);
+    if (bound.attribute < static_cast<uint32_t>(renderer.GetMaterialCount()))
+        renderer.SetMaterial(instanceID, static_cast<int>(bound.attribute));
+}
+
+int32_t RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+{
+    Renderer& renderer = TargetRenderer(bound);
+    if (bound.attribute < static_cast<uint32_t>(renderer.GetMaterialCount()))
+        return renderer.GetMaterials()[bound.attribute].GetInstanceID();
+    return 0;
+}
+
+// Material properties
+
+bool RendererMaterialAnimationBinding::GenerateBinding(const char* attribute, bool isPPtrCurve,
+                                                       GenericAnimationBinding& out) const
+{
+    if (isPPtrCurve || attribute == nullptr ||
+        std::strncmp(attribute, kMaterialPrefix, sizeof(kMaterialPrefix) - 1) != 0)
+        return false;
+    const char* text = attribute + sizeof(kMaterialPrefix) - 1;
+    const char* dot = std::strchr(text, '.');
+    if (dot == nullptr)
+    {
+        FastPropertyName::LookupOrRegister(text);
+        out.attribute = (ShaderPropertyNameHash(text) & kPropertyMask) | kFloatFlag;
+        out.isPPtrCurve = false;
+        return true;
+    }
+    if (dot[1] == '\0' || dot[2] != '\0')
+        return false;
+    uint32_t component = 0;
+    bool color = false;
+    switch (dot[1])
+    {
+    case 'r': color = true; [[fallthrough]];
+    case 'x': component = 0; break;
+    case 'g': color = true; [[fallthrough]];
+    case 'y': component = 1; break;
+    case 'b': color = true; [[fallthrough]];
+    case 'z': component = 2; break;
+    case 'a': color = true; [[fallthrough]];
+    case 'w': component = 3; break;
+    default: return false;
+    }
+    const std::string name(text, dot);
+    FastPropertyName::LookupOrRegister(name.c_str());
+    out.attribute = (ShaderPropertyNameHash(name.c_str()) & kPropertyMask) | (component << 28) | (color ? kColorFlag : 0);
+    out.isPPtrCurve = false;
+    return true;
+}
+
+int RendererMaterialAnimationBinding::BindValue(Object& target, const GenericAnimationBinding& binding,
+                                                BoundCurve& out) const
+{
+    const int32_t id = FastPropertyName::FindByHash(binding.attribute & kPropertyMask);
+    out.targetObject = &target;
+    out.attribute = (binding.attribute & ~kPropertyMask) | (static_cast<uint32_t>(id) & kPropertyMask);
+    return kAnimationFloatValueType;
+}
+
+namespace
+{
+int32_t BoundPropertyID(uint32_t attribute)
+{
+    const uint32_t id = attribute & kPropertyMask;
+    return id == kPropertyMask ? -1 : static_cast<int32_t>(id);
+}
+} // namespace
+
+float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) const
+{
+    Renderer& renderer = TargetRenderer(bound);
+    const int32_t id = BoundPropertyID(bound.attribute);
+    const uint32_t kind = bound.attribute >> 30;
+    const int component = static_cast<int>((bound.attribute >> 28) & 3);
+    if (const ShaderPropertySheet* sheet = renderer.GetCustomProperties())
+    {
+        if (kind <= 1)
+        {
+            const int index = sheet->FindIndex(kShaderPropVector, id);
+            if (index >= 0)
+            {
+                const ShaderVector4 v = sheet->GetVectorAt(index);
+                return (&v.x)[component];
+            }
+        }
+        else
+        {
+            const int index = sheet->FindIndex(kShaderPropFloat, id);
+            if (index >= 0)
+                return sheet->GetFloatAt(index);
+        }
+    }
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+    {
+        Material* material = renderer.GetMaterial(i);
+        if (material == nullptr || !material->HasProperty(id))
+            continue;
+        if (kind <= 1)
+        {
+            const ColorRGBA color = material->GetColor(id);
+            return (&color.r)[component];
+        }
+        return material->GetFloat(id);
+    }
+    return 0.0f;
+}
+
+void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
+{
+    Renderer& renderer = TargetRenderer(bound);
+    const int32_t id = BoundPropertyID(bound.attribute);
+    const uint32_t kind = bound.attribute >> 30;
+    const int component = static_cast<int>((bound.attribute >> 28) & 3);
+    if (id < 0 || kind == 3)
+        return;
+    ShaderPropertySheet& sheet = renderer.GetOrCreateCustomProperties();
+    if (kind <= 1)
+        sheet.SetVectorComponent(id, component, ShaderVector4{0.0f, 0.0f, 0.0f, 0.0f}, kind == 1, value);
+    else
+        sheet.SetFloat(id, false, value);
+    // No realtime GI manager exists here to take a new emission colour.
+}
+
+void RegisterRendererAnimationBindings()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || s_SlotBinding != nullptr)
+        return;
+    s_SlotBinding = new RendererAnimationBinding();
+    s_PropertyBinding = new RendererMaterialAnimationBinding();
+    animation->RegisterAnimationBinding(Renderer::kClassID, kRendererMaterialSlotBinding, s_SlotBinding);
+    animation->RegisterAnimationBinding(Renderer::kClassID, kRendererMaterialPropertyBinding, s_PropertyBinding);
+}
+
+void CleanupRendererAnimationBindings()
+{
+    delete s_SlotBinding;
+    delete s_PropertyBinding;
+    s_SlotBinding = nullptr;
+    s_PropertyBinding = nullptr;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+
+// Light types.
+enum LightType : int32_t
+{
+    kLightSpot = 0,
+    kLightDirectional = 1,
+    kLightPoint = 2,
+    kLightArea = 3,
+};
+
+// The least of a light's shared render data: what per-object light culling
+// reads. The light component fills it; tests fill it directly.
+struct SharedLightData
+{
+    int32_t m_Type = kLightPoint;
+    int32_t m_Shadows = 0; // shadow type; 0 none
+    float m_Range = 10.0f;
+    float m_CotanHalfSpotAngle = 1.0f;
+    Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
+    Matrix4x4f m_WorldToLight;
+};
