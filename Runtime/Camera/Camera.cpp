@@ -50,13 +50,6 @@ bool IsOblique(const Matrix4x4f& projection)
 {
     return projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
 }
-
-Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    Matrix4x4f result = a;
-    result *= b;
-    return result;
-}
 }
 
 namespace

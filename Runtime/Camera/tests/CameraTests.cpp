@@ -371,7 +371,9 @@ TEST_F(CameraTest, TypeTreeListsTheFieldsWithTheirFlags)
         names.push_back(child.Name());
         const std::string name = child.Name();
         if (name == "m_ClearFlags" || name == "field of view")
+        {
             EXPECT_EQ(0x800u, child.GetNode().m_MetaFlag & 0x800u) << name;
+        }
         if (name == "m_CullingMask")
         {
             EXPECT_EQ(2, child.Version());
