@@ -284,14 +284,28 @@ void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, int alignmen
     return moved;
 }
 
+namespace
+{
+// The block index of this thread's last owner hit, tried first: a thread
+// mostly frees what it took from the block it works in, and with many threads
+// holding chunks the scan over every block grows with the thread count.
+thread_local int t_LastBlockHit = 0;
+} // namespace
+
 bool ThreadsafeLinearAllocator::InBlocks(const void* ptr) const
 {
     const char* address = static_cast<const char*>(ptr);
     const int count = m_BlockCount.load(std::memory_order_acquire);
+    const int hint = t_LastBlockHit;
+    if (hint < count && address >= m_BlockMemory[hint] && address < m_BlockMemory[hint] + m_BlockSize)
+        return true;
     for (int i = 0; i < count; ++i)
     {
         if (address >= m_BlockMemory[i] && address < m_BlockMemory[i] + m_BlockSize)
+        {
+            t_LastBlockHit = i;
             return true;
+        }
     }
     return false;
 }

@@ -6,8 +6,13 @@
 #include "Runtime/Serialize/Cache/CacheReaderBase.h"
 
 // Reads a file in blocks of the cache size through the asynchronous read
-// service, with two cache slots: while the caller decodes block k, block
-// k + 1 is already being read into the other slot.
+// service. It starts with two cache slots: while the caller decodes block k,
+// block k + 1 is already being read into the other slot. Once the caller
+// walks the blocks in order and the file holds more blocks ahead than two
+// slots cover, the cacher grows to its full slot count and keeps that many
+// blocks minus one in flight ahead of the block being decoded, so one wake of
+// the read thread serves several blocks. A jump to a block out of order reads
+// only one block ahead again, until the walk is in order once more.
 //
 // One thread at a time uses the cacher; the block reads run on the read
 // service's thread, and a slot is handed out only once its command is no
@@ -15,7 +20,11 @@
 class FileCacherRead : public CacheReaderBase
 {
 public:
-    FileCacherRead(const char* path, uint64_t cacheSize);
+    static constexpr int kDefaultSlotCount = 16;
+    static constexpr int kMaxSlotCount = 16;
+
+    // slotCount (2 to kMaxSlotCount) bounds the blocks held and in flight.
+    FileCacherRead(const char* path, uint64_t cacheSize, int slotCount = kDefaultSlotCount);
     ~FileCacherRead() override;
     FileCacherRead(const FileCacherRead&) = delete;
     FileCacherRead& operator=(const FileCacherRead&) = delete;
@@ -27,12 +36,12 @@ public:
     EngineString GetPathName() const override { return m_Path; }
     uint64_t GetFileLength() const override { return m_FileSize; }
 
-    // The block a slot holds, -1 when empty.
+    // The block a slot holds, -1 when empty (or not allocated yet).
     int32_t GetSlotBlock(int slot) const { return m_Slots[slot].block; }
+    // Slots allocated so far: 2 until an in-order walk grows them.
+    int GetActiveSlotCount() const { return m_ActiveSlots; }
 
 private:
-    static constexpr int kSlotCount = 2;
-
     struct CacheSlot
     {
         uint8_t* buffer;
@@ -40,8 +49,13 @@ private:
         int32_t locked;
     };
 
-    int FindOrLoadBlock(int32_t block);
+    int FindOrLoadBlock(int32_t block, int32_t windowEnd);
+    int TakeSlot(int32_t block, int32_t windowEnd);
+    int FindSlot(int32_t block) const;
     bool RequestBlock(int32_t block, int slot);
+    void ReadAhead(int32_t block, int32_t windowEnd);
+    void GrowSlots();
+    bool BlockExists(int32_t block) const { return block >= 0 && m_CacheSize * static_cast<uint64_t>(block) < m_FileSize; }
     // The read thread publishes the status with a release store.
     bool IsPending(int slot) const
     {
@@ -51,7 +65,10 @@ private:
     uint64_t m_CacheSize;
     uint64_t m_FileSize;
     EngineString m_Path;
-    CacheSlot m_Slots[kSlotCount];
-    AsyncReadCommand m_Commands[kSlotCount];
+    int m_SlotCount;
+    int m_ActiveSlots;
+    int32_t m_LastLocked;
+    CacheSlot m_Slots[kMaxSlotCount];
+    AsyncReadCommand m_Commands[kMaxSlotCount];
     AsyncReadCommand m_DirectCommand;
 };

@@ -1,6 +1,9 @@
 // A 64 MiB file decoded as 4-byte values through a cursor over a
 // FileCacherRead with 7,168-byte blocks and read-ahead, against pread of the
-// same blocks followed by the same decoding.
+// same blocks followed by the same decoding. The cacher runs with 2 slots (one
+// block in flight, the former design) up to 16 (15 in flight); the default is
+// FileCacherRead::kDefaultSlotCount. The same cursor over the file's bytes
+// already in memory gives the decoding's own share.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Serialize/Cache/CacheCursorReader.h"
 #include "Runtime/Serialize/Cache/FileCacherRead.h"
+#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 
 namespace
 {
@@ -52,7 +56,7 @@ void BM_FileCacherReadCursor(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        FileCacherRead cacher(gPath.c_str(), kBlockSize);
+        FileCacherRead cacher(gPath.c_str(), kBlockSize, static_cast<int>(state.range(0)));
         CacheCursorReader cursor;
         cursor.InitRead(cacher, 0, kFileSize);
         uint32_t sum = 0;
@@ -67,7 +71,36 @@ void BM_FileCacherReadCursor(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_FileCacherReadCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileCacherReadCursor)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The floor: the same decoding through the cursor with no file read at all.
+void BM_CursorOverMemoryBlocks(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes(kFileSize);
+    int descriptor = open(gPath.c_str(), O_RDONLY);
+    if (pread(descriptor, bytes.data(), kFileSize, 0) != static_cast<ssize_t>(kFileSize))
+        state.SkipWithError("short read");
+    close(descriptor);
+    std::vector<uint8_t*> blocks;
+    for (uint64_t offset = 0; offset < kFileSize; offset += kBlockSize)
+        blocks.push_back(bytes.data() + offset);
+    for (auto _ : state)
+    {
+        MemoryCacherReadBlocks cacher(blocks.data(), static_cast<int32_t>(kFileSize), kBlockSize);
+        CacheCursorReader cursor;
+        cursor.InitRead(cacher, 0, kFileSize);
+        uint32_t sum = 0;
+        for (uint64_t i = 0; i < kFileSize / 4; ++i)
+        {
+            uint32_t value;
+            cursor.ReadValue(value);
+            sum += value;
+        }
+        cursor.EndRead();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_CursorOverMemoryBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

@@ -153,3 +153,104 @@ TEST_F(FileCacherReadTest, SkippingBlocksWhileReadAheadCompletesKeepsEveryByte)
         cacher.UnlockCacheBlock(block);
     }
 }
+
+// Walks of blocks in order (which grow the slots and read several blocks
+// ahead), backwards seeks and jumps, for each slot count: every block holds
+// the file's bytes and the last partial block its own length.
+TEST_F(FileCacherReadTest, ReadAheadKeepsTheBytesOfEveryWalk)
+{
+    const uint64_t kBlock = 512;
+    const int32_t kBlocks = 41; // the last one partial
+    std::vector<uint8_t> bytes = Pattern((kBlocks - 1) * kBlock + 77);
+    std::string path = WriteFile("walk", bytes);
+    std::vector<int32_t> walk;
+    for (int32_t b = 0; b < kBlocks; ++b)
+        walk.push_back(b); // in order to the last partial block
+    for (int32_t b : {3, 4, 5, 6, 2, 1, 0, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 10, 20, 11, 12, 13, 40, 39})
+        walk.push_back(b); // seeks backwards, jumps, a second run to the end
+    for (int slots : {2, 3, 8, 16})
+    {
+        FileCacherRead cacher(path.c_str(), kBlock, slots);
+        for (int32_t block : walk)
+        {
+            uint8_t* begin = nullptr;
+            uint8_t* end = nullptr;
+            cacher.LockCacheBlock(block, &begin, &end);
+            uint64_t expected = std::min<uint64_t>(kBlock, bytes.size() - block * kBlock);
+            ASSERT_EQ(static_cast<uint64_t>(end - begin), expected) << slots << " slots, block " << block;
+            EXPECT_TRUE(std::equal(begin, end, bytes.begin() + block * kBlock)) << slots << " slots, block " << block;
+            cacher.UnlockCacheBlock(block);
+        }
+        EXPECT_EQ(cacher.GetActiveSlotCount(), slots) << "an in-order walk grows the slots";
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        cacher.LockCacheBlock(kBlocks, &begin, &end);
+        EXPECT_EQ(begin, end) << "nothing may be read from a block past the end";
+        cacher.UnlockCacheBlock(kBlocks);
+    }
+}
+
+TEST_F(FileCacherReadTest, CursorOverManySlotsReadsTheWholeFile)
+{
+    std::vector<uint8_t> bytes = Pattern(50 * 7168 + 1000);
+    std::string path = WriteFile("cursor", bytes);
+    FileCacherRead cacher(path.c_str(), 7168);
+    CacheCursorReader cursor;
+    cursor.InitRead(cacher, 0, bytes.size());
+    std::vector<uint8_t> back(bytes.size());
+    for (uint8_t& byte : back)
+        cursor.ReadByte(byte);
+    EXPECT_EQ(cursor.EndRead(), bytes.size());
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(cacher.GetActiveSlotCount(), FileCacherRead::kDefaultSlotCount);
+}
+
+// A file of at most two blocks never needs more than the two first slots.
+TEST_F(FileCacherReadTest, SmallFileKeepsTwoSlots)
+{
+    std::string path = WriteFile("small", Pattern(3 * 64));
+    FileCacherRead cacher(path.c_str(), 64);
+    for (int32_t block = 0; block < 3; ++block)
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        cacher.LockCacheBlock(block, &begin, &end);
+        EXPECT_EQ(end - begin, 64);
+        cacher.UnlockCacheBlock(block);
+    }
+    EXPECT_EQ(cacher.GetActiveSlotCount(), 2);
+}
+
+// A file cut short while it is read: blocks read before the cut keep their
+// bytes, a block past the new end reads as zeros of the full block length (a
+// failed read), and a direct read before the cut still reads its bytes.
+TEST_F(FileCacherReadTest, FileTruncatedWhileReadGivesZerosPastTheCut)
+{
+    const uint64_t kBlock = 256;
+    std::vector<uint8_t> bytes = Pattern(40 * kBlock);
+    std::string path = WriteFile("cut", bytes);
+    FileCacherRead cacher(path.c_str(), kBlock);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    for (int32_t block = 0; block < 3; ++block)
+    {
+        cacher.LockCacheBlock(block, &begin, &end);
+        ASSERT_EQ(static_cast<uint64_t>(end - begin), kBlock);
+        EXPECT_TRUE(std::equal(begin, end, bytes.begin() + block * kBlock));
+        cacher.UnlockCacheBlock(block);
+    }
+    ASSERT_EQ(truncate(path.c_str(), 4 * kBlock), 0);
+
+    cacher.LockCacheBlock(30, &begin, &end);
+    ASSERT_EQ(static_cast<uint64_t>(end - begin), kBlock);
+    EXPECT_TRUE(std::all_of(begin, end, [](uint8_t b) { return b == 0; }));
+    cacher.UnlockCacheBlock(30);
+
+    cacher.LockCacheBlock(1, &begin, &end);
+    EXPECT_TRUE(std::equal(begin, end, bytes.begin() + kBlock)) << "a block read before the cut";
+    cacher.UnlockCacheBlock(1);
+
+    std::vector<uint8_t> out(kBlock, 0xAB);
+    cacher.DirectRead(out.data(), 3 * kBlock, kBlock);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 3 * kBlock)) << "before the cut";
+}
