@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ namespace
 {
 constexpr uint32_t kCacheMagic = 0xF0000D01u;
 constexpr size_t kHeaderSize = 20;
-// Larger staging buffers of cache reads are freed after use.
+// Scratch buffers above this size are freed after use.
 constexpr size_t kMaxKeptStaging = 8u << 20;
 
 struct FileCloser
@@ -53,6 +54,41 @@ void Unlist(std::vector<std::string>& list, const std::string& path)
 {
     list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
+
+// A per-thread scratch buffer of cache reads: kept between calls,
+// so a run of outputs does not fault in fresh pages for every file, and freed
+// after a call that needed more than kMaxKeptStaging bytes.
+class Staging
+{
+public:
+    explicit Staging(std::vector<uint8_t>& bytes) : m_Bytes(bytes) {}
+    ~Staging()
+    {
+        if (m_Bytes.capacity() > kMaxKeptStaging)
+            std::vector<uint8_t>().swap(m_Bytes);
+    }
+    // Null when the bytes cannot be had.
+    uint8_t* Get(size_t size)
+    {
+        if (m_Bytes.size() < size)
+        {
+            try
+            {
+                m_Bytes.resize(size);
+            }
+            catch (const std::bad_alloc&)
+            {
+                return nullptr;
+            }
+        }
+        return m_Bytes.data();
+    }
+
+private:
+    std::vector<uint8_t>& m_Bytes;
+};
+
+thread_local std::vector<uint8_t> t_ReadStaging;
 
 bool ReadFully(int descriptor, uint64_t offset, void* out, size_t size)
 {
@@ -128,22 +164,11 @@ bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& re
         CalculateImageMipMapSize(width, height, static_cast<TextureFormat>(record.textureFormat), mips);
     if (uncompressed > expected || compressed > Lz4Compressor().GetMaxCompressedSize(uncompressed))
         return false;
-    // The compressed bytes are bounded by the file size checked above. The
-    // staging buffer stays with the (worker) thread between reads, so a run
-    // of outputs does not fault in fresh pages for every file.
-    thread_local std::vector<uint8_t> staging;
-    struct StagingTrim
-    {
-        std::vector<uint8_t>& staging;
-        ~StagingTrim()
-        {
-            if (staging.capacity() > kMaxKeptStaging)
-                std::vector<uint8_t>().swap(staging);
-        }
-    } trim{staging};
-    if (staging.size() < compressed)
-        staging.resize(compressed);
-    uint8_t* source = staging.data();
+    // The compressed bytes are bounded by the file size checked above.
+    Staging staging(t_ReadStaging);
+    uint8_t* source = staging.Get(compressed);
+    if (source == nullptr)
+        return false;
     if (!ReadFully(descriptor, kHeaderSize, source, compressed))
         return false;
     void* pixels = SubstanceOnMalloc(uncompressed, 16);

@@ -567,6 +567,17 @@ TEST_F(ProceduralCacheTest, FileLayoutSizeChecksAndMipChain)
     WriteAll(path, hostile);
     SubstanceOutputData refused;
     EXPECT_FALSE(ReadCachedOutput(path, record, refused));
+
+    // More compressed bytes than LZ4 can make of the stated size: refused
+    // before they are read.
+    std::vector<uint8_t> padded = bytes;
+    padded.resize(20 + 4096, 0);
+    const uint32_t compressed = 4096;
+    std::memcpy(padded.data() + 12, &compressed, 4);
+    WriteAll(path, padded);
+    SubstanceOutputData oversized;
+    EXPECT_FALSE(ReadCachedOutput(path, record, oversized));
+    EXPECT_EQ(nullptr, oversized.pixels);
 }
 
 TEST_F(ProceduralCacheTest, GenerationReadsWritesOnceAndRegeneratesDamagedFiles)
