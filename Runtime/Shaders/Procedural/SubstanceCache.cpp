@@ -198,6 +198,10 @@ bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& r
     const int mips = output.mipCount != 0 ? output.mipCount : CalculateMipMapCount3D(output.width, output.height, 1);
     const uint32_t size =
         CalculateImageMipMapSize(output.width, output.height, static_cast<TextureFormat>(record.textureFormat), mips);
+    // A fresh file rather than a truncated one: the file system flushes a
+    // file that was truncated and rewritten when it is closed, which would
+    // make every rewrite wait for the disk.
+    unlink(path.c_str());
     File file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
