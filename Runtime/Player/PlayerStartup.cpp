@@ -38,6 +38,7 @@
 #include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Serialize/Persistent/GlobalGameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
@@ -110,6 +111,14 @@ void InstallSceneLoadHooks()
 
 // The render scene's intermediate renderers are released when the runtime exits.
 void ReleaseIntermediateRenderersAtExit() { CallService(GetPlayerServiceHooks().releaseIntermediateRenderers); }
+
+// Procedural-material animation runs on the game time; the processing system
+// lives with the shaders and cannot reach the time manager itself.
+double ProceduralMaterialTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
 } // namespace
 
 bool GetDebuggerWaitFlag() { return s_DebuggerWait; }
@@ -163,6 +172,7 @@ bool InitEngineCoreSystems()
     RunModuleInitializeCallbacks(GetModuleCallbacks());
     InitScreenManager();
     InstallSceneLoadHooks();
+    SubstanceSystem::SetTimeSource(&ProceduralMaterialTime);
     RunClassInitCallbacks();
     return true;
 }
@@ -267,6 +277,9 @@ void CleanupEngine()
     PlayerServiceHooks& services = GetPlayerServiceHooks();
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    // Its worker stops before the objects whose records it may hold go away.
+    DestroySubstanceSystem();
+    SubstanceSystem::SetTimeSource(nullptr);
     CleanupAllObjects();
     RunClassCleanupCallbacks();
     RunModuleCleanupCallbacks(GetModuleCallbacks());

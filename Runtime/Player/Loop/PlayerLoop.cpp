@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Runtime/VersionNumber.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
@@ -233,7 +234,9 @@ void RunPlayerLoop()
     if (IsDeviceValid())
         CALL_HOOK(PhysicsFrameUpdate);
     CALL_HOOK(ParticlesLateUpdate);
-    CALL_SERVICE(updateProceduralMaterials);
+    // The processing system exists only once procedural materials were enabled.
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->Update(false);
     if (IParticleSystem* particles = GetIParticleSystem())
         particles->UpdateAll();
     CALL_SERVICE(updateRendererSceneMembership);

@@ -44,7 +44,7 @@ PlayerLoopHooks& GetPlayerLoopHooks();
 
 // The frame loop's calls into subsystems that plug in from outside the
 // player (the platform layer, render loops, skinning, web requests,
-// procedural materials, hardware statistics). Each fills its entries when it
+// hardware statistics). Each fills its entries when it
 // starts; a null entry is skipped.
 struct PlayerServiceHooks
 {
@@ -58,7 +58,6 @@ struct PlayerServiceHooks
     Hook initializeRenderBufferManager;
     Hook cleanupRenderBufferManager;
     Hook dispatchPlatformEvents;
-    Hook updateProceduralMaterials;
     Hook prepareSkinnedMeshes;
     Hook runPluginMessages;
     Hook dispatchGameServicesCallbacks;

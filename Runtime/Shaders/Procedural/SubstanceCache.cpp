@@ -1,10 +1,16 @@
 // The disk cache of generated outputs: one entry folder per material hash in
 // the download cache, one LZ4-compressed file per output.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Runtime/Files/Archive/ArchiveCodecs.h"
 #include "Runtime/Files/DownloadCache/CachingManager.h"
@@ -19,6 +25,8 @@ namespace
 {
 constexpr uint32_t kCacheMagic = 0xF0000D01u;
 constexpr size_t kHeaderSize = 20;
+// Scratch buffers above this size are freed after use.
+constexpr size_t kMaxKeptStaging = 8u << 20;
 
 struct FileCloser
 {
@@ -47,9 +55,56 @@ void Unlist(std::vector<std::string>& list, const std::string& path)
     list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
 
-bool ReadAt(FILE* file, long offset, void* out, size_t size)
+// A per-thread scratch buffer of cache reads: kept between calls,
+// so a run of outputs does not fault in fresh pages for every file, and freed
+// after a call that needed more than kMaxKeptStaging bytes.
+class Staging
 {
-    return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(out, 1, size, file) == size;
+public:
+    explicit Staging(std::vector<uint8_t>& bytes) : m_Bytes(bytes) {}
+    ~Staging()
+    {
+        if (m_Bytes.capacity() > kMaxKeptStaging)
+            std::vector<uint8_t>().swap(m_Bytes);
+    }
+    // Null when the bytes cannot be had.
+    uint8_t* Get(size_t size)
+    {
+        if (m_Bytes.size() < size)
+        {
+            try
+            {
+                m_Bytes.resize(size);
+            }
+            catch (const std::bad_alloc&)
+            {
+                return nullptr;
+            }
+        }
+        return m_Bytes.data();
+    }
+
+private:
+    std::vector<uint8_t>& m_Bytes;
+};
+
+thread_local std::vector<uint8_t> t_ReadStaging;
+
+bool ReadFully(int descriptor, uint64_t offset, void* out, size_t size)
+{
+    auto* bytes = static_cast<uint8_t*>(out);
+    while (size > 0)
+    {
+        const ssize_t got = pread(descriptor, bytes, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        offset += static_cast<uint64_t>(got);
+        size -= static_cast<size_t>(got);
+    }
+    return true;
 }
 
 void PutU32(uint8_t* out, uint32_t value)
@@ -76,18 +131,24 @@ std::string GetSubstanceCacheFolderName(const Hash128& hash)
 
 bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& record, SubstanceOutputData& output)
 {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return false;
+    struct DescriptorCloser
+    {
+        int descriptor;
+        ~DescriptorCloser() { close(descriptor); }
+    } closer{descriptor};
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const uint64_t total = static_cast<uint64_t>(info.st_size);
     uint8_t header[kHeaderSize];
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return false;
-    const long total = std::ftell(file.get());
-    if (total < static_cast<long>(kHeaderSize) || !ReadAt(file.get(), 0, header, kHeaderSize))
+    if (total < kHeaderSize || !ReadFully(descriptor, 0, header, kHeaderSize))
         return false;
     const uint32_t compressed = GetU32(header + 12);
     const uint32_t uncompressed = GetU32(header + 16);
-    if (GetU32(header) != kCacheMagic || static_cast<uint64_t>(total) != uint64_t(compressed) + kHeaderSize)
+    if (GetU32(header) != kCacheMagic || total != uint64_t(compressed) + kHeaderSize)
         return false;
     if (compressed == 0 || uncompressed == 0)
         return false;
@@ -101,17 +162,21 @@ bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& re
     const int mips = mipCount != 0 ? mipCount : CalculateMipMapCount3D(width, height, 1);
     const uint64_t expected =
         CalculateImageMipMapSize(width, height, static_cast<TextureFormat>(record.textureFormat), mips);
-    if (uncompressed > expected)
+    if (uncompressed > expected || compressed > Lz4Compressor().GetMaxCompressedSize(uncompressed))
         return false;
-    std::vector<uint8_t> source(compressed);
-    if (!ReadAt(file.get(), static_cast<long>(kHeaderSize), source.data(), compressed))
+    // The compressed bytes are bounded by the file size checked above.
+    Staging staging(t_ReadStaging);
+    uint8_t* source = staging.Get(compressed);
+    if (source == nullptr)
+        return false;
+    if (!ReadFully(descriptor, kHeaderSize, source, compressed))
         return false;
     void* pixels = SubstanceOnMalloc(uncompressed, 16);
     if (pixels == nullptr)
         return false;
     uint32_t consumed = compressed, produced = uncompressed;
     Lz4Decompressor decompressor;
-    if (!decompressor.Decompress(source.data(), &consumed, pixels, &produced) || produced != uncompressed)
+    if (!decompressor.Decompress(source, &consumed, pixels, &produced) || produced != uncompressed)
     {
         SubstanceOnFree(pixels);
         return false;
@@ -133,6 +198,10 @@ bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& r
     const int mips = output.mipCount != 0 ? output.mipCount : CalculateMipMapCount3D(output.width, output.height, 1);
     const uint32_t size =
         CalculateImageMipMapSize(output.width, output.height, static_cast<TextureFormat>(record.textureFormat), mips);
+    // A fresh file rather than a truncated one: the file system flushes a
+    // file that was truncated and rewritten when it is closed, which would
+    // make every rewrite wait for the disk.
+    unlink(path.c_str());
     File file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;

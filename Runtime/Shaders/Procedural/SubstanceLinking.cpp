@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
+#include "Runtime/Textures/Image/Image.h"
 
 namespace
 {
@@ -405,6 +406,32 @@ struct GenerationPass
             ErrorString(text);
     }
 
+    // Reads the input's texture through the main thread once per record
+    // and describes the pixels for the kit.
+    void FillImageInput(SubstanceImageInput& input)
+    {
+        if (input.image == nullptr)
+        {
+            std::memset(input.description, 0, sizeof(input.description));
+            if (input.textureInstanceID == 0 || system == nullptr)
+                return;
+            auto* image = new PixelImage();
+            if (!system->RequestTextureRead(record.materialID, input.textureInstanceID, *image) ||
+                !image->IsValid())
+            {
+                delete image;
+                return;
+            }
+            input.image = image;
+        }
+        const PixelImage& image = *input.image;
+        const uint64_t address = reinterpret_cast<uintptr_t>(image.GetImageData());
+        const int32_t fields[4] = {image.GetWidth(), image.GetHeight(), image.GetRowBytes(),
+                                   static_cast<int32_t>(image.GetFormat())};
+        std::memcpy(input.description, &address, 8);
+        std::memcpy(input.description + 8, fields, sizeof(fields));
+    }
+
     void ApplyInputs(int pass)
     {
         texkit::Handle* handle = record.linkedData->handle;
@@ -435,7 +462,10 @@ struct GenerationPass
                     else if (image)
                     {
                         if (thisImage < record.imageInputs.size())
+                        {
+                            FillImageInput(record.imageInputs[thisImage]);
                             value = record.imageInputs[thisImage].description;
+                        }
                         else
                         {
                             Report("Failed to apply substance input image", 0);

@@ -11,6 +11,8 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 
 namespace
 {
@@ -53,9 +55,21 @@ void SetSubstanceSystem(SubstanceSystem* system)
     s_System = system;
 }
 
+void DestroySubstanceSystem()
+{
+    SubstanceSystem* system = s_System;
+    s_System = nullptr;
+    delete system;
+}
+
 void SubstanceSystem::SetTimeSource(double (*source)())
 {
     s_TimeSource = source;
+}
+
+double SubstanceSystem::GetSourceTime()
+{
+    return s_TimeSource != nullptr ? s_TimeSource() : 0.0;
 }
 
 void* SubstanceOnMalloc(size_t size, size_t alignment)
@@ -87,6 +101,8 @@ SubstanceSystem::~SubstanceSystem()
 {
     m_Quit.store(true);
     m_WakeSemaphore.Signal();
+    // A worker waiting for a texture read gives up once it sees the quit flag.
+    m_AnswerSemaphore.Signal();
     m_Worker.WaitForExit(false);
     for (std::vector<SubstanceCommand>* queue : {&m_QueueA, &m_QueueB, &m_QueueC})
     {
@@ -178,8 +194,11 @@ void SubstanceSystem::ExecuteCommand(SubstanceCommand& command)
     switch (command.number)
     {
     case kCommandRegisterMaterial:
+    {
+        ScopedMutexLock lock(m_HandleMaterialsMutex);
         m_HandleMaterials[static_cast<texkit::Handle*>(command.pointer)].insert(command.materialID);
         break;
+    }
     case kCommandIdleBudget:
     {
         auto* record = static_cast<ProceduralMaterialData*>(command.pointer);
@@ -275,9 +294,10 @@ void SubstanceSystem::Update(bool skipAnimation)
         m_QueueA.swap(m_QueueB);
         m_WakeSemaphore.Signal();
     }
+    ServeTextureRead();
     if (!m_Waiting && !skipAnimation && IsApplicationPlaying())
     {
-        const float time = static_cast<float>(s_TimeSource != nullptr ? s_TimeSource() : 0.0);
+        const float time = static_cast<float>(GetSourceTime());
         for (size_t i = 0; i < m_Animated.size();)
         {
             if (ProceduralMaterial* material = FindMaterial(m_Animated[i]))
@@ -425,6 +445,7 @@ void SubstanceSystem::RegisterAnimated(ProceduralMaterial& material)
 
 void SubstanceSystem::UnregisterMaterial(texkit::Handle* handle, int32_t materialID)
 {
+    ScopedMutexLock lock(m_HandleMaterialsMutex);
     auto found = m_HandleMaterials.find(handle);
     if (found != m_HandleMaterials.end())
         found->second.erase(materialID);
@@ -432,7 +453,10 @@ void SubstanceSystem::UnregisterMaterial(texkit::Handle* handle, int32_t materia
 
 void SubstanceSystem::UnregisterLinkedData(SubstanceLinkedData* data)
 {
-    m_HandleMaterials.erase(data->handle);
+    {
+        ScopedMutexLock lock(m_HandleMaterialsMutex);
+        m_HandleMaterials.erase(data->handle);
+    }
     SubstanceLinkedData* expected = data;
     m_ActiveLinkedData.compare_exchange_strong(expected, nullptr);
 }
@@ -536,12 +560,90 @@ void SubstanceSystem::SetMemoryBudget(SubstanceLinkedData& data, bool active, bo
 
 void SubstanceSystem::ReleaseImagesOfHandle(texkit::Handle* handle)
 {
-    auto found = m_HandleMaterials.find(handle);
-    if (found == m_HandleMaterials.end())
-        return;
-    for (int32_t id : found->second)
+    for (int32_t id : GetMaterialsOfHandle(handle))
         if (ProceduralMaterial* material = FindMaterial(id))
             material->GetData().ReleaseImages();
+}
+
+std::set<int32_t> SubstanceSystem::GetMaterialsOfHandle(texkit::Handle* handle) const
+{
+    ScopedMutexLock lock(m_HandleMaterialsMutex);
+    auto found = m_HandleMaterials.find(handle);
+    return found != m_HandleMaterials.end() ? found->second : std::set<int32_t>();
+}
+
+bool SubstanceSystem::RequestTextureRead(int32_t materialID, int32_t textureID, PixelImage& destination)
+{
+    m_ReadMaterialID = materialID;
+    m_ReadTextureID = textureID;
+    m_ReadDestination = &destination;
+    m_ReadServed.store(0);
+    m_ReadRequest.store(1);
+    if (Thread::IsMainThread())
+    {
+        // A generation run on the main thread (tests, tools) serves itself.
+        ServeTextureRead();
+        m_ReadServed.store(0);
+        return true;
+    }
+    // The answer semaphore also wakes answer-lock waiters: wait until the
+    // request was really served.
+    while (m_ReadServed.exchange(0) == 0)
+    {
+        if (m_Quit.load())
+        {
+            int32_t expected = 1;
+            if (m_ReadRequest.compare_exchange_strong(expected, 0))
+                return false;
+            // The main thread took the request just now: wait for its answer.
+        }
+        m_AnswerSemaphore.WaitForSignal();
+    }
+    return true;
+}
+
+void SubstanceSystem::ServeTextureRead()
+{
+    int32_t expected = 1;
+    if (!m_ReadRequest.compare_exchange_strong(expected, 0))
+        return;
+    PixelImage& destination = *m_ReadDestination;
+    Object* object = DereferenceInstanceID(m_ReadTextureID);
+    Texture* texture = dynamic_cast<Texture*>(object);
+    if (texture != nullptr && !destination.IsValid() && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0)
+        destination.SetImageFormat(texture->GetDataWidth(), texture->GetDataHeight(), kTexFormatRGBA32, true);
+    bool read = false;
+    if (texture != nullptr && destination.IsValid())
+        read = texture->ExtractImage(destination, kImageBlitBilinear, false, 0);
+    if (read)
+        FlipVertically(destination);
+    else
+    {
+        if (texture != nullptr)
+        {
+            ProceduralMaterial* material = FindMaterial(m_ReadMaterialID);
+            const char* name = material != nullptr ? material->GetName() : "INVALID";
+            bool inMemory = true;
+            if (texture->GetClassID() == Texture2D::kClassID)
+                inMemory = static_cast<Texture2D*>(texture)->IsReadable();
+            else if (texture->GetClassID() == ProceduralTexture::kClassID)
+                inMemory = static_cast<ProceduralTexture*>(texture)->HasGeneratedData();
+            ErrorStringObject(
+                FormatString(inMemory ? "ProceduralMaterial(%s): Texture input is compressed in undecompressable "
+                                        "format, you should switch it to RAW, then reimport the material"
+                                      : "ProceduralMaterial(%s): Unexpected error (Texture input is not in RAM), "
+                                        "try a reimport",
+                             name)
+                    .c_str(),
+                texture->GetInstanceID());
+        }
+        if (!destination.IsValid())
+            destination.SetImageFormat(1, 1, kTexFormatRGBA32, true);
+        const uint8_t red[4] = {255, 0, 0, 255};
+        ClearImage(destination, red, kClearImageColor | kClearImageAlpha);
+    }
+    m_ReadServed.store(1);
+    m_AnswerSemaphore.Signal();
 }
 
 void SubstanceSystem::TakeCachedOutputs(std::map<int32_t, SubstanceOutputData>& outputs)

@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Shaders/Procedural/SubstanceTypes.h"
 #include "Platform/TextureKit/TextureKit.h"
 
 class ImageReference;
+class PixelImage;
 class ProceduralMaterial;
 
 // A 32-byte command of the processing queues.
@@ -87,6 +89,15 @@ public:
     void SetMemoryBudget(SubstanceLinkedData& data, bool active, bool raise);
     void ReleaseImagesOfHandle(texkit::Handle* handle);
     void TakeCachedOutputs(std::map<int32_t, SubstanceOutputData>& outputs);
+    // The material IDs registered with a kit handle (a copy).
+    std::set<int32_t> GetMaterialsOfHandle(texkit::Handle* handle) const;
+
+    // Worker side: asks the main thread to read a texture into destination
+    // (given the texture's size and RGBA32 when it has no size) and waits until
+    // an Update served it. False when the system shuts down first.
+    bool RequestTextureRead(int32_t materialID, int32_t textureID, PixelImage& destination);
+    // Main side (step 4 of Update): serves a pending texture-read request.
+    void ServeTextureRead();
 
     // Worker side (public for the linking and generation pass).
     void LinkPending();
@@ -103,6 +114,8 @@ public:
     // Where Update reads the current time for animation (the player installs
     // its time manager's clock); null reads 0.
     static void SetTimeSource(double (*source)());
+    // The current time of that source (0 without one).
+    static double GetSourceTime();
 
 private:
     static void* WorkerMain(void* system);
@@ -140,7 +153,17 @@ private:
     std::atomic<SubstanceLinkedData*> m_ActiveLinkedData{nullptr};
     int m_ProcessorUsage;
     bool m_Waiting = false;
+    // Changed on the main thread (command 0, material destruction) and by the
+    // last release of linked data, which can run on the worker.
     std::map<texkit::Handle*, std::set<int32_t>> m_HandleMaterials;
+    mutable Mutex m_HandleMaterialsMutex;
+    // The texture-read request: written by the worker before the request flag
+    // goes to 1, read by the main thread after it took the flag back to 0.
+    int32_t m_ReadMaterialID = 0;
+    int32_t m_ReadTextureID = 0;
+    PixelImage* m_ReadDestination = nullptr;
+    std::atomic<int32_t> m_ReadRequest{0};
+    std::atomic<int32_t> m_ReadServed{0};
     Thread m_Worker;
     std::atomic<bool> m_Quit{false};
 };
@@ -148,6 +171,8 @@ private:
 SubstanceSystem* GetSubstanceSystem();
 // Makes the global system (enabling procedural materials); null destroys it.
 void SetSubstanceSystem(SubstanceSystem* system);
+// Stops and deletes the global system, if there is one (player shutdown).
+void DestroySubstanceSystem();
 
 // The kit's allocator: memory label Substance with the requested alignment.
 void* SubstanceOnMalloc(size_t size, size_t alignment);

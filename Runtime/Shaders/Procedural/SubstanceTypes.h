@@ -225,6 +225,9 @@ public:
     int32_t idleLevel = 4;
 };
 
+// The kit image description of an image input: bytes 0..7 the address of
+// the pixels, 8..11 width, 12..15 height, 16..19 row bytes, 20..23 the texture
+// format (RGBA32), the rest zero. All zero when the input has no image.
 struct SubstanceImageInput
 {
     int32_t textureInstanceID = 0;

@@ -39,6 +39,7 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/SerializedFileWriter.h"
 #include "Testing/TestSupport.h"
@@ -237,6 +238,12 @@ TEST(PlayerLifecycle, StartsRunsFramesAndShutsDownOnAWrittenDataFolder)
     };
     // The first frame does not advance the game time and reads the reset
     // delta; the next advances by it.
+    // Procedural materials enabled: the processing system exists, reads the
+    // game time and is stepped by every frame.
+    ASSERT_EQ(nullptr, GetSubstanceSystem());
+    SetSubstanceSystem(new SubstanceSystem(1));
+    GetSubstanceSystem()->EnableRendering();
+    EXPECT_TRUE(GetSubstanceSystem()->IsProcessing());
     const Frame frames[] = {{100.5, 0.0, 0.02f}, {100.6, 0.02, 0.02f}, {100.65, 0.07, 0.05f}};
     for (const Frame& frame : frames)
     {
@@ -244,10 +251,17 @@ TEST(PlayerLifecycle, StartsRunsFramesAndShutsDownOnAWrittenDataFolder)
         PlayerLoop();
         EXPECT_NEAR(frame.time, GetTimeManager().GetCurTime(), 1e-6) << frame.clock;
         EXPECT_NEAR(frame.deltaTime, GetTimeManager().GetDeltaTime(), 1e-6) << frame.clock;
+        EXPECT_NEAR(frame.time, SubstanceSystem::GetSourceTime(), 1e-6) << frame.clock;
     }
     EXPECT_EQ(3, GetTimeManager().GetFrameCount());
+    // The first frame handed the enabling command to the worker.
+    for (int i = 0; i < 2000 && GetSubstanceSystem()->IsProcessing(); ++i)
+        Thread::Sleep(0.001);
+    EXPECT_FALSE(GetSubstanceSystem()->IsProcessing());
 
     EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(nullptr, GetSubstanceSystem());
+    EXPECT_EQ(0.0, SubstanceSystem::GetSourceTime());
     EXPECT_EQ(nullptr, zembla_get_domain());
     RuntimeCleanup();
     TimeManager::SetRealtimeSource(nullptr);

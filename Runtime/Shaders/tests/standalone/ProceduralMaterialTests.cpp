@@ -2,10 +2,12 @@
 // system, as enabling procedural materials does, so it runs alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/TextureKit/TextureKit.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
@@ -564,6 +567,17 @@ TEST_F(ProceduralCacheTest, FileLayoutSizeChecksAndMipChain)
     WriteAll(path, hostile);
     SubstanceOutputData refused;
     EXPECT_FALSE(ReadCachedOutput(path, record, refused));
+
+    // More compressed bytes than LZ4 can make of the stated size: refused
+    // before they are read.
+    std::vector<uint8_t> padded = bytes;
+    padded.resize(20 + 4096, 0);
+    const uint32_t compressed = 4096;
+    std::memcpy(padded.data() + 12, &compressed, 4);
+    WriteAll(path, padded);
+    SubstanceOutputData oversized;
+    EXPECT_FALSE(ReadCachedOutput(path, record, oversized));
+    EXPECT_EQ(nullptr, oversized.pixels);
 }
 
 TEST_F(ProceduralCacheTest, GenerationReadsWritesOnceAndRegeneratesDamagedFiles)
@@ -790,6 +804,177 @@ TEST_F(ProceduralLinkTest, KitRefusesPackagesWhoseCountsRunPastTheBytes)
     EXPECT_TRUE(records[0]->IsBroken());
 }
 
+// ---------------------------------------------------------------------------
+// Texture reads of image inputs
+
+class ProceduralImageTest : public ProceduralLinkTest
+{
+protected:
+    // A readable 2 x 2 texture: pixel (x, y) is (x, y, 7, 255).
+    Texture2D* MakeSource()
+    {
+        Texture2D* texture = Keep(Texture2D::CreateFromCode(0, kMemBaseObject));
+        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        std::vector<ColorRGBA32> pixels;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                pixels.emplace_back(uint8_t(x), uint8_t(y), uint8_t(7), uint8_t(255));
+        texture->SetPixels32(0, pixels.data(), 4);
+        return texture;
+    }
+
+    // Asks for a read from a worker thread and serves it through Update.
+    bool ReadFromWorker(int32_t materialID, int32_t textureID, PixelImage& image)
+    {
+        std::atomic<bool> answered{false};
+        std::atomic<bool> result{false};
+        std::thread worker([&] {
+            result = m_System->RequestTextureRead(materialID, textureID, image);
+            answered = true;
+        });
+        // The request is served by the first Update after it was made; the
+        // worker waits until then.
+        for (int i = 0; i < 5000 && !answered.load(); ++i)
+        {
+            m_System->Update(false);
+            Thread::Sleep(0.0005);
+        }
+        worker.join();
+        return result.load();
+    }
+};
+
+TEST_F(ProceduralImageTest, WorkerReadsAreServedByUpdateFlippedOrRedOnFailure)
+{
+    System();
+    ProceduralMaterial* material = MakeMaterial("Img", Package(OnePackage()), 0, 1, false);
+    Texture2D* source = MakeSource();
+
+    PixelImage image;
+    ASSERT_TRUE(ReadFromWorker(material->GetInstanceID(), source->GetInstanceID(), image));
+    ASSERT_EQ(2, image.GetWidth());
+    ASSERT_EQ(2, image.GetHeight());
+    ASSERT_EQ(kTexFormatRGBA32, image.GetFormat());
+    // Rows come back flipped: row 0 holds the texture's top row (y = 1).
+    EXPECT_EQ(1, image.GetRowPtr(0)[1]);
+    EXPECT_EQ(1, image.GetRowPtr(0)[4]);
+    EXPECT_EQ(0, image.GetRowPtr(1)[1]);
+    EXPECT_EQ(7, image.GetRowPtr(1)[2]);
+
+    // A texture that keeps no pixels reports and reads opaque red.
+    Texture2D* gone = MakeSource();
+    gone->Apply(false, true);
+    PixelImage refused;
+    {
+        LogCapture capture;
+        capture.Expect("Texture is not accessible.");
+        capture.Expect("ProceduralMaterial(Img): Unexpected error (Texture input is not in RAM), try a reimport");
+        ASSERT_TRUE(ReadFromWorker(material->GetInstanceID(), gone->GetInstanceID(), refused));
+    }
+    ASSERT_TRUE(refused.IsValid());
+    const uint8_t red[4] = {255, 0, 0, 255};
+    EXPECT_EQ(0, std::memcmp(refused.GetRowPtr(0), red, 4));
+
+    // A texture that no longer exists reads as one red pixel, silently.
+    PixelImage missing;
+    ASSERT_TRUE(ReadFromWorker(material->GetInstanceID(), 0x7ffffff0, missing));
+    ASSERT_EQ(1, missing.GetWidth());
+    EXPECT_EQ(0, std::memcmp(missing.GetImageData(), red, 4));
+}
+
+TEST_F(ProceduralImageTest, ImageInputsSendTheReadPixelsToTheKit)
+{
+    System();
+    TextureKitPackageWriter writer;
+    writer.graphs.push_back({"G", {{12, texkit::kInt1, "$randomseed"}, {14, texkit::kImage, "img"}}, {100}});
+    ProceduralMaterial* material = MakeMaterial("Img", Package(writer.Write()), 0, 1, false);
+    Texture2D* source = MakeSource();
+    ProceduralMaterialData& data = material->GetData();
+    data.m_Inputs = {MakeInput("$randomseed", texkit::kInt1, 12, 0), MakeInput("img", texkit::kImage, 14, 1)};
+    data.m_Inputs[1].alteredTexturesUID.insert(100);
+    data.imageInputs.resize(1);
+    data.imageInputs[0].textureInstanceID = source->GetInstanceID();
+    ProceduralMaterialData* record = Record(material);
+    std::vector<ProceduralMaterialData*> records{record};
+    PackSubstances(records);
+    ASSERT_FALSE(record->IsBroken());
+
+    std::map<int32_t, SubstanceOutputData>& ready = m_System->GetReadyOutputs();
+    texkit::ResetCallCounts();
+    ASSERT_TRUE(RunGeneration(*record, ready));
+    for (auto& [id, output] : ready)
+        SubstanceOnFree(output.pixels);
+    ready.clear();
+    EXPECT_LE(1, texkit::CallCount(texkit::Call::kPushInput));
+
+    SubstanceImageInput& input = record->imageInputs[0];
+    ASSERT_NE(nullptr, input.image);
+    uint64_t address = 0;
+    int32_t fields[4] = {};
+    std::memcpy(&address, input.description, 8);
+    std::memcpy(fields, input.description + 8, sizeof(fields));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(input.image->GetImageData()), address);
+    EXPECT_EQ(2, fields[0]);
+    EXPECT_EQ(2, fields[1]);
+    EXPECT_EQ(8, fields[2]);
+    EXPECT_EQ(int32_t(kTexFormatRGBA32), fields[3]);
+    EXPECT_EQ(7, input.image->GetRowPtr(0)[2]);
+
+    m_System->WaitForAll();
+}
+
+// The last release of linked data can run on the worker while the main thread
+// registers materials with kit handles: both change the same map.
+TEST_F(ProceduralTest, HandleMapSurvivesWorkerUnregisteringWhileMainRegisters)
+{
+    System();
+    constexpr int kHandles = 64;
+    constexpr int kRounds = 200;
+    auto fakeHandle = [](int i) { return reinterpret_cast<texkit::Handle*>(uintptr_t(0x10000 + 64 * i)); };
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        SubstanceLinkedData data;
+        while (!stop.load())
+            for (int i = 0; i < kHandles; ++i)
+            {
+                data.handle = fakeHandle(i);
+                m_System->UnregisterLinkedData(&data);
+            }
+        data.handle = nullptr;
+    });
+    for (int round = 0; round < kRounds; ++round)
+    {
+        for (int i = 0; i < kHandles; ++i)
+        {
+            SubstanceCommand command;
+            command.number = SubstanceSystem::kCommandRegisterMaterial;
+            command.materialID = round * kHandles + i;
+            command.pointer = fakeHandle(i);
+            m_System->PostToMain(command);
+        }
+        m_System->Update(false);
+        for (int i = 0; i < kHandles; i += 7)
+            m_System->UnregisterMaterial(fakeHandle(i), round * kHandles + i);
+    }
+    stop.store(true);
+    worker.join();
+    // With the worker gone the map is consistent again: a registration sticks
+    // and an unregistration of its linked data removes the whole entry.
+    SubstanceLinkedData data;
+    data.handle = fakeHandle(3);
+    m_System->UnregisterLinkedData(&data);
+    SubstanceCommand command;
+    command.number = SubstanceSystem::kCommandRegisterMaterial;
+    command.materialID = 5;
+    command.pointer = fakeHandle(3);
+    m_System->PostToMain(command);
+    m_System->WaitForAll();
+    EXPECT_EQ(std::set<int32_t>{5}, m_System->GetMaterialsOfHandle(fakeHandle(3)));
+    m_System->UnregisterLinkedData(&data);
+    EXPECT_TRUE(m_System->GetMaterialsOfHandle(fakeHandle(3)).empty());
+    data.handle = nullptr;
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -801,6 +986,7 @@ int main(int argc, char** argv)
     SubstanceArchive::RegisterClass();
     ProceduralMaterial::RegisterClass();
     ProceduralTexture::RegisterClass();
+    Texture2D::RegisterClass(); // sources of image inputs
     const int result = RUN_ALL_TESTS();
     ResetCachingManager();
     DestroyFileSystem();
