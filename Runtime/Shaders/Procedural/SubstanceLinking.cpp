@@ -553,7 +553,7 @@ bool RunGeneration(ProceduralMaterialData& record, std::map<int32_t, SubstanceOu
     SubstanceSystem* system = GetSubstanceSystem();
     if (system != nullptr)
         system->SetActiveLinkedData(record.linkedData);
-    GenerationPass pass{record, system, loaded};
+    GenerationPass pass{record, system, loaded, {}, false};
     pass.ApplyInputs(0);
     if ((record.m_Flags & kSubstanceReadable) != 0)
         for (const ProceduralTextureOutput& output : record.outputs)
