@@ -50,6 +50,34 @@ void Graphics::Internal_SetNullRT()
     s_Binding();
 }
 
+void Graphics::Internal_SetRTSimple(RenderBuffer* colorBuffer, RenderBuffer* depthBuffer, int32_t mipLevel,
+                                    CubemapFace face)
+{
+    static constinit BindingSlot<Graphics_SetRTSimple::Function> s_Binding{
+        "OrvexEngine.Graphics::Internal_SetRTSimple(OrvexEngine.RenderBuffer&,OrvexEngine.RenderBuffer&,System.Int32,"
+        "OrvexEngine.CubemapFace)"};
+    s_Binding(colorBuffer, depthBuffer, mipLevel, static_cast<int32_t>(face));
+}
+
+void Graphics::SetRenderTargetImpl(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel,
+                                   CubemapFace face)
+{
+    Internal_SetRTSimple(&colorBuffer, &depthBuffer, mipLevel, face);
+}
+
+void Graphics::SetRenderTargetImpl(Ref<RenderTexture> texture, int32_t mipLevel, CubemapFace face)
+{
+    if (OrvexEngine::Object::op_Implicit(texture.Get()))
+        SetRenderTargetImpl(texture->get_colorBuffer(), texture->get_depthBuffer(), mipLevel, face);
+    else
+        Internal_SetNullRT();
+}
+
+void Graphics::SetRenderTarget(Ref<RenderTexture> texture)
+{
+    SetRenderTargetImpl(texture, 0, CubemapFace::Unknown);
+}
+
 void Graphics::ClearRandomWriteTargets()
 {
     static constinit BindingSlot<Graphics_NoArgs::Function> s_Binding{
@@ -202,6 +230,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Graphics>& c)
 {
     c.Name("OrvexEngine", "Graphics").Image("OrvexEngine").Flags(kStaticClass);
     c.Method<&Graphics::ClearRandomWriteTargets>("ClearRandomWriteTargets", kStaticPublic);
+    c.Method<&Graphics::SetRenderTarget>("SetRenderTarget", kStaticPublic);
 }
 ZEMBLA_REGISTER(Graphics);
 

@@ -10,6 +10,7 @@
 #include "managed/OrvexEngine/Math/Color.h"
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "managed/OrvexEngine/Mesh.h"
+#include "managed/OrvexEngine/RenderTexture.h"
 
 namespace OrvexEngine
 {
@@ -18,6 +19,7 @@ class Camera;
 ORVEX_NATIVE_BINDING(Graphics_DrawMeshNow, void (*)(Mesh*, Matrix4x4*, int32_t));
 ORVEX_NATIVE_BINDING(Graphics_DrawProceduralIndirect, void (*)(int32_t, ComputeBuffer*, int32_t));
 ORVEX_NATIVE_BINDING(Graphics_NoArgs, void (*)());
+ORVEX_NATIVE_BINDING(Graphics_SetRTSimple, void (*)(RenderBuffer*, RenderBuffer*, int32_t, int32_t));
 ORVEX_NATIVE_BINDING(Graphics_SetRandomWriteTargetBuffer, void (*)(int32_t, ComputeBuffer*));
 ORVEX_NATIVE_BINDING(GL_Vertex3, void (*)(float, float, float));
 ORVEX_NATIVE_BINDING(GL_TexCoord2, void (*)(float, float));
@@ -55,8 +57,16 @@ public:
                                        int32_t argsOffset = 0);
     static void SetRandomWriteTarget(int32_t index, zembla::Ref<ComputeBuffer> buffer);
     static void ClearRandomWriteTargets();
+    // The texture's colour and depth buffers become the render target (mip 0,
+    // no cube face); a null or destroyed texture selects the back buffer.
+    static void SetRenderTarget(zembla::Ref<RenderTexture> texture);
 
 private:
+    static void SetRenderTargetImpl(zembla::Ref<RenderTexture> texture, int32_t mipLevel, CubemapFace face);
+    static void SetRenderTargetImpl(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel,
+                                    CubemapFace face);
+    static void Internal_SetRTSimple(RenderBuffer* colorBuffer, RenderBuffer* depthBuffer, int32_t mipLevel,
+                                     CubemapFace face);
     // The back buffer becomes the render target (SetRenderTarget with no texture).
     static void Internal_SetNullRT();
     static void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh* mesh, Matrix4x4* matrix, int32_t subMeshIndex);

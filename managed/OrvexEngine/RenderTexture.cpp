@@ -174,6 +174,40 @@ void RenderTexture::set_active(zembla::Ref<RenderTexture> texture)
     s_Binding(texture.Get());
 }
 
+zembla::Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height, int32_t depthBuffer,
+                                                       RenderTextureFormat format, RenderTextureReadWrite readWrite,
+                                                       int32_t antiAliasing)
+{
+    static constinit BindingSlot<RenderTexture_GetTemporary::Function> s_Binding{
+        "OrvexEngine.RenderTexture::GetTemporary(System.Int32,System.Int32,System.Int32,"
+        "OrvexEngine.RenderTextureFormat,OrvexEngine.RenderTextureReadWrite,System.Int32)"};
+    return zembla::Ref<RenderTexture>(s_Binding(width, height, depthBuffer, static_cast<int32_t>(format),
+                                                static_cast<int32_t>(readWrite), antiAliasing));
+}
+
+zembla::Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height, int32_t depthBuffer,
+                                                       RenderTextureFormat format)
+{
+    return GetTemporary(width, height, depthBuffer, format, RenderTextureReadWrite::Default, 1);
+}
+
+zembla::Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height, int32_t depthBuffer)
+{
+    return GetTemporary(width, height, depthBuffer, RenderTextureFormat::Default, RenderTextureReadWrite::Default, 1);
+}
+
+zembla::Ref<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height)
+{
+    return GetTemporary(width, height, 0, RenderTextureFormat::Default, RenderTextureReadWrite::Default, 1);
+}
+
+void RenderTexture::ReleaseTemporary(zembla::Ref<RenderTexture> texture)
+{
+    static constinit BindingSlot<RenderTexture_ReleaseTemporary::Function> s_Binding{
+        "OrvexEngine.RenderTexture::ReleaseTemporary(OrvexEngine.RenderTexture)"};
+    s_Binding(texture.Get());
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<RenderTextureFormat>& c)
 {
     c.Name("OrvexEngine", "RenderTextureFormat").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
@@ -182,6 +216,11 @@ void ZemblaDescribe(zembla::ClassBuilder<RenderTextureFormat>& c)
 void ZemblaDescribe(zembla::ClassBuilder<RenderTextureReadWrite>& c)
 {
     c.Name("OrvexEngine", "RenderTextureReadWrite").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<CubemapFace>& c)
+{
+    c.Name("OrvexEngine", "CubemapFace").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<RenderBuffer>& c)
@@ -212,9 +251,21 @@ void ZemblaDescribe(zembla::ClassBuilder<RenderTexture>& c)
     c.Method<&T::get_colorBuffer>("get_colorBuffer", kAccessor);
     c.Method<&T::get_depthBuffer>("get_depthBuffer", kAccessor);
     c.Method<&T::set_active>("set_active", kAccessor);
+    using Temporary6 = zembla::Ref<T> (*)(int32_t, int32_t, int32_t, RenderTextureFormat, RenderTextureReadWrite,
+                                          int32_t);
+    using Temporary4 = zembla::Ref<T> (*)(int32_t, int32_t, int32_t, RenderTextureFormat);
+    using Temporary3 = zembla::Ref<T> (*)(int32_t, int32_t, int32_t);
+    using Temporary2 = zembla::Ref<T> (*)(int32_t, int32_t);
+    constexpr auto kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
+    c.Method<static_cast<Temporary6>(&T::GetTemporary)>("GetTemporary", kStatic);
+    c.Method<static_cast<Temporary4>(&T::GetTemporary)>("GetTemporary", kStatic);
+    c.Method<static_cast<Temporary3>(&T::GetTemporary)>("GetTemporary", kStatic);
+    c.Method<static_cast<Temporary2>(&T::GetTemporary)>("GetTemporary", kStatic);
+    c.Method<&T::ReleaseTemporary>("ReleaseTemporary", kStatic);
 }
 ZEMBLA_REGISTER(RenderTextureFormat);
 ZEMBLA_REGISTER(RenderTextureReadWrite);
+ZEMBLA_REGISTER(CubemapFace);
 ZEMBLA_REGISTER(RenderBuffer);
 ZEMBLA_REGISTER(RenderTexture);
 } // namespace OrvexEngine

@@ -36,6 +36,19 @@ enum class RenderTextureReadWrite : int32_t
 };
 ZEMBLA_ENUM(RenderTextureReadWrite);
 
+// A face of a cube map; Unknown (-1) for none.
+enum class CubemapFace : int32_t
+{
+    Unknown = -1,
+    PositiveX = 0,
+    NegativeX = 1,
+    PositiveY = 2,
+    NegativeY = 3,
+    PositiveZ = 4,
+    NegativeZ = 5,
+};
+ZEMBLA_ENUM(CubemapFace);
+
 // The render texture's instance ID (0 for none) and its native colour or
 // depth surface (null for none).
 struct RenderBuffer
@@ -57,6 +70,9 @@ ORVEX_NATIVE_BINDING(RenderTexture_get_format, int32_t (*)(RenderTexture*));
 ORVEX_NATIVE_BINDING(RenderTexture_INTERNAL_CALL_Notify, void (*)(RenderTexture*));
 ORVEX_NATIVE_BINDING(RenderTexture_GetBuffer, void (*)(RenderTexture*, RenderBuffer*));
 ORVEX_NATIVE_BINDING(RenderTexture_set_active, void (*)(RenderTexture*));
+ORVEX_NATIVE_BINDING(RenderTexture_GetTemporary,
+                     RenderTexture* (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t));
+ORVEX_NATIVE_BINDING(RenderTexture_ReleaseTemporary, void (*)(RenderTexture*));
 
 class RenderTexture : public Texture
 {
@@ -81,6 +97,20 @@ public:
     RenderBuffer get_depthBuffer();
     // Null selects the back buffer.
     static void set_active(zembla::Ref<RenderTexture> texture);
+
+    // A free texture of that kind from the pool of temporary render textures,
+    // or a new one; null for a request the pool refuses. depthBuffer in bits
+    // as for set_depth; antiAliasing 1, 2, 4 or 8.
+    static zembla::Ref<RenderTexture> GetTemporary(int32_t width, int32_t height, int32_t depthBuffer,
+                                                   RenderTextureFormat format, RenderTextureReadWrite readWrite,
+                                                   int32_t antiAliasing);
+    static zembla::Ref<RenderTexture> GetTemporary(int32_t width, int32_t height, int32_t depthBuffer,
+                                                   RenderTextureFormat format);
+    static zembla::Ref<RenderTexture> GetTemporary(int32_t width, int32_t height, int32_t depthBuffer);
+    static zembla::Ref<RenderTexture> GetTemporary(int32_t width, int32_t height);
+    // Gives a texture of GetTemporary back to the pool; any other is refused
+    // with a logged error.
+    static void ReleaseTemporary(zembla::Ref<RenderTexture> texture);
 
     static void Internal_CreateRenderTexture(RenderTexture* texture);
     static int32_t Internal_GetWidth(RenderTexture* texture);

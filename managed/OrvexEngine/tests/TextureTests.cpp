@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Textures/Texture3D/Texture3D.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/RenderTexture.h"
 #include "managed/OrvexEngine/Texture2D.h"
 #include "managed/OrvexEngine/Texture3D.h"
@@ -367,6 +369,81 @@ TEST_F(TextureBindingTest, ColorBufferOfALiveAndADestroyedRenderTexture)
     EXPECT_EQ(0, gone.m_RenderTextureInstanceID);
     EXPECT_EQ(nullptr, gone.m_BufferPtr);
     EXPECT_EQ(nullptr, texture->get_depthBuffer().m_BufferPtr);
+}
+
+TEST_F(TextureBindingTest, TemporaryTexturesComeFromAndGoBackToThePool)
+{
+    using OrvexEngine::RenderTextureFormat;
+    using OrvexEngine::RenderTextureReadWrite;
+    InitializeRenderBufferManager();
+    RenderBufferManager& pool = GetRenderBufferManager();
+
+    Ref<OrvexEngine::RenderTexture> shortForm = OrvexEngine::RenderTexture::GetTemporary(256, 256);
+    ::RenderTexture* native = Native<::RenderTexture>(shortForm.Get());
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(256, native->GetWidth());
+    EXPECT_EQ(kDepthFormatNone, native->GetDepthFormat());
+    EXPECT_EQ(GetGfxDevice().GetDefaultRTFormat(), native->GetColorFormat());
+    EXPECT_FALSE(native->IsCreated()) << "surfaces come when first used";
+    EXPECT_EQ(1u, pool.GetInUseCount());
+
+    OrvexEngine::RenderTexture::ReleaseTemporary(shortForm);
+    EXPECT_EQ(1u, pool.GetFreeCount());
+    Ref<OrvexEngine::RenderTexture> longForm = OrvexEngine::RenderTexture::GetTemporary(
+        256, 256, 0, RenderTextureFormat::Default, RenderTextureReadWrite::Default, 1);
+    EXPECT_EQ(native, Native<::RenderTexture>(longForm.Get())) << "the same kind is reused";
+    EXPECT_EQ(shortForm.Get(), longForm.Get()) << "one wrapper per texture";
+    EXPECT_EQ(1, pool.GetCreatedCount());
+
+    const std::pair<int32_t, int> depths[] = {{24, kDepthFormat24}, {32, kDepthFormat24}, {16, kDepthFormat16},
+                                              {8, kDepthFormat16}};
+    for (auto [bits, format] : depths)
+    {
+        Ref<OrvexEngine::RenderTexture> deep = OrvexEngine::RenderTexture::GetTemporary(32, 32, bits);
+        EXPECT_EQ(format, Native<::RenderTexture>(deep.Get())->GetDepthFormat()) << bits;
+        OrvexEngine::RenderTexture::ReleaseTemporary(deep);
+    }
+    EXPECT_TRUE(OrvexEngine::RenderTexture::GetTemporary(32, 32, 0, RenderTextureFormat::ARGB32,
+                                                         RenderTextureReadWrite::Default, 3)
+                    .IsNull())
+        << "a refused request gives null";
+
+    Ref<OrvexEngine::RenderTexture> own = Make<OrvexEngine::RenderTexture>(16, 16, 0);
+    {
+        LogCapture capture;
+        capture.Expect("Attempting to release RenderTexture that were not gotten as a temp buffer");
+        OrvexEngine::RenderTexture::ReleaseTemporary(own);
+    }
+    OrvexEngine::RenderTexture::ReleaseTemporary(nullptr);
+    EXPECT_EQ(1u, pool.GetInUseCount()) << "neither changed the pool";
+    CleanupRenderBufferManager();
+    EXPECT_EQ(nullptr, Native<::RenderTexture>(longForm.Get())) << "the pool destroys its textures";
+}
+
+TEST_F(TextureBindingTest, SetRenderTargetSelectsTheTexturesBuffersOrTheBackBuffer)
+{
+    Ref<OrvexEngine::RenderTexture> texture =
+        Make<OrvexEngine::RenderTexture>(16, 16, 24, OrvexEngine::RenderTextureFormat::ARGB32);
+    ::RenderTexture* native = Native<::RenderTexture>(texture.Get());
+    OrvexEngine::Graphics::SetRenderTarget(texture);
+    EXPECT_EQ(native, ::RenderTexture::GetActive());
+    EXPECT_TRUE(native->IsCreated()) << "reading the buffers made the surfaces";
+    EXPECT_EQ(native->GetColorSurface(), GetGfxDevice().GetActiveRenderColorSurface(0));
+    EXPECT_EQ(native->GetDepthSurface(), GetGfxDevice().GetActiveRenderDepthSurface());
+
+    OrvexEngine::Graphics::SetRenderTarget(nullptr);
+    EXPECT_EQ(nullptr, ::RenderTexture::GetActive());
+    EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface(), GetGfxDevice().GetActiveRenderColorSurface(0));
+
+    OrvexEngine::Graphics::SetRenderTarget(texture);
+    {
+        LogCapture capture;
+        capture.Expect("Releasing render texture that is set to be RenderTexture.active!");
+        DestroyObjectImmediate(native, 0);
+    }
+    OrvexEngine::Graphics::SetRenderTarget(texture);
+    EXPECT_EQ(nullptr, ::RenderTexture::GetActive()) << "a destroyed texture selects the back buffer";
+    EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface(), GetGfxDevice().GetActiveRenderColorSurface(0));
 }
 
 TEST_F(TextureBindingTest, WhiteTextureIsTheCoresBuiltinOne)

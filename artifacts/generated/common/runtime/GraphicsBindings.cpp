@@ -17,6 +17,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Serialize/ComputeBuffer.h"
 #include "Runtime/Shaders/Material/CurrentMaterialPass.h"
+#include "Runtime/Textures/RenderTexture/RenderTargetSelection.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "managed/OrvexEngine/Graphics.h"
 
@@ -240,7 +241,27 @@ void Graphics_CUSTOM_DrawProceduralIndirect(int32_t topology, ComputeBuffer* buf
 
 void Graphics_CUSTOM_Internal_SetNullRT()
 {
-    RenderTexture::SetActive(nullptr);
+    ::RenderTexture::SetActive(nullptr);
+}
+
+static_assert(sizeof(RenderBuffer) == sizeof(::RenderBuffer), "managed and native render buffers share their layout");
+
+::RenderBuffer ToNative(const RenderBuffer& buffer)
+{
+    ::RenderBuffer native;
+    native.instanceID = buffer.m_RenderTextureInstanceID;
+    native.surface = static_cast<RenderSurfaceBase*>(buffer.m_BufferPtr);
+    return native;
+}
+
+// The pair's pending load and store actions go with it; buffers of a
+// destroyed texture or of the screen select the back buffer.
+void Graphics_CUSTOM_Internal_SetRTSimple(RenderBuffer* colorBuffer, RenderBuffer* depthBuffer, int32_t mipLevel,
+                                          int32_t face)
+{
+    const ::RenderBuffer color = ToNative(*colorBuffer);
+    const ::RenderBuffer depth = ToNative(*depthBuffer);
+    SetRenderTargetFromRenderBuffers(1, &color, depth, mipLevel, face);
 }
 
 void Graphics_CUSTOM_ClearRandomWriteTargets()
@@ -320,6 +341,10 @@ void RegisterGraphicsBindings()
         "OrvexEngine.Graphics::DrawProceduralIndirect(OrvexEngine.MeshTopology,OrvexEngine.ComputeBuffer,System.Int32)",
         &Graphics_CUSTOM_DrawProceduralIndirect);
     RegisterNativeBinding<Graphics_NoArgs>("OrvexEngine.Graphics::Internal_SetNullRT()", &Graphics_CUSTOM_Internal_SetNullRT);
+    RegisterNativeBinding<Graphics_SetRTSimple>(
+        "OrvexEngine.Graphics::Internal_SetRTSimple(OrvexEngine.RenderBuffer&,OrvexEngine.RenderBuffer&,System.Int32,"
+        "OrvexEngine.CubemapFace)",
+        &Graphics_CUSTOM_Internal_SetRTSimple);
     RegisterNativeBinding<Graphics_NoArgs>("OrvexEngine.Graphics::ClearRandomWriteTargets()",
                                            &Graphics_CUSTOM_ClearRandomWriteTargets);
     RegisterNativeBinding<Graphics_SetRandomWriteTargetBuffer>(

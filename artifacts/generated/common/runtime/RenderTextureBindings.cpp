@@ -1,5 +1,6 @@
 // Native side of the scripts' render textures (RenderTexture, RenderBuffer).
 
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -122,6 +123,22 @@ void RenderTexture_Set_Custom_PropActive(RenderTexture* texture)
                            : nullptr;
     ::RenderTexture::SetActive(static_cast<::RenderTexture*>(native), 0, -1, 0);
 }
+// Temporary textures are made lazily: their surfaces come when first used.
+RenderTexture* RenderTexture_CUSTOM_GetTemporary(int32_t width, int32_t height, int32_t depthBuffer, int32_t format,
+                                                 int32_t readWrite, int32_t antiAliasing)
+{
+    ::RenderTexture* texture = GetRenderBufferManager().GetTempBuffer(
+        width, height, DepthFormatFromBits(depthBuffer), format, kRBCreateLazily, readWrite, antiAliasing);
+    return texture != nullptr ? reinterpret_cast<RenderTexture*>(ScriptingWrapperFor(texture)) : nullptr;
+}
+
+void RenderTexture_CUSTOM_ReleaseTemporary(RenderTexture* texture)
+{
+    ::Object* native = texture != nullptr
+                           ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(texture))
+                           : nullptr;
+    GetRenderBufferManager().ReleaseTempBuffer(static_cast<::RenderTexture*>(native));
+}
 } // namespace
 
 void RegisterRenderTextureBindings()
@@ -146,6 +163,8 @@ void RegisterRenderTextureBindings()
     ORVEX_REGISTER(RenderTexture_GetBuffer, "GetColorBuffer", RenderTexture_CUSTOM_GetColorBuffer);
     ORVEX_REGISTER(RenderTexture_GetBuffer, "GetDepthBuffer", RenderTexture_CUSTOM_GetDepthBuffer);
     ORVEX_REGISTER(RenderTexture_set_active, "set_active", RenderTexture_Set_Custom_PropActive);
+    ORVEX_REGISTER(RenderTexture_GetTemporary, "GetTemporary", RenderTexture_CUSTOM_GetTemporary);
+    ORVEX_REGISTER(RenderTexture_ReleaseTemporary, "ReleaseTemporary", RenderTexture_CUSTOM_ReleaseTemporary);
 #undef ORVEX_REGISTER
 }
 } // namespace OrvexEngine
