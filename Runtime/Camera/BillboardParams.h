@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 
+class MemoryPool;
 struct BuiltinShaderParamValues;
 
 // The viewer vectors that billboard shaders orient their quads with, written
@@ -57,6 +59,52 @@ private:
     bool m_SavedKeyword = false;
     bool m_Modified = false;
 };
+
+// The names registered at start, in order: the billboard properties, then
+// the tree-wind constants.
+extern const char* const kBillboardPropertyNames[21];
+extern const char* const kTreeWindPropertyNames[17];
+
+// The wind of tree shaders: a global wind vector summed from directional
+// wind sources, recomputed when the time has moved since the last update,
+// and local wind states advanced every frame. Local states come from the
+// "SpeedTreeLocalWind" block pool. The engine registers no wind source or
+// state of its own.
+class WindManager
+{
+public:
+    struct WindSource
+    {
+        Vector3f direction;
+        float strength;
+    };
+
+    WindManager();
+    ~WindManager();
+    WindManager(const WindManager&) = delete;
+    WindManager& operator=(const WindManager&) = delete;
+
+    // Once per frame (the player loop's wind hook).
+    void Update(double time);
+
+    void AddWindSource(const WindSource* source) { m_Sources.push_back(source); }
+    void RemoveWindSource(const WindSource* source);
+    const Vector3f& GetGlobalWind() const { return m_GlobalWind; }
+    double GetLastTime() const { return m_LastTime; }
+    // A block of the local wind state pool.
+    void* AllocateLocalWindState();
+    void FreeLocalWindState(void* state);
+
+private:
+    dynamic_array<const WindSource*> m_Sources;
+    Vector3f m_GlobalWind;
+    double m_LastTime;
+    double m_WindTime;
+    MemoryPool* m_LocalWindPool;
+};
+
+// The process-wide wind manager; null before start-up and after clean-up.
+WindManager* GetWindManagerPtr();
 
 // Start-up and shutdown: registers the billboard and tree-wind property
 // names and the keyword, creates the wind manager and installs its update as

@@ -112,8 +112,16 @@ public:
     ORVEX_DECLARE_OBJECT_TRANSFERS;
 
     static void RegisterClass();
+    // The start-up and clean-up of the camera companions' shared state: the
+    // billboard names and wind, the flare manager.
+    static void InitializeClass();
+    static void CleanupClass();
 
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
 };
+
+// True when the camera's game object has an enabled FlareLayer: only then
+// does the camera's render step draw flares.
+bool CameraHasEnabledFlareLayer(const Camera& camera);

@@ -33,7 +33,11 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
 // Binds "_MainTex" to the texture, with the scale that maps the image's data
 // into the power-of-two texture the device keeps for it (1, 1 otherwise).
 void SetGUITextureProperties(ShaderPropertySheet& sheet, Texture* texture);
+// The same on a material's properties.
+void SetGUITextureProperties(Material& material, Texture* texture);
 
 // The built-in GUI texture material, created when it does not exist yet;
 // null when the shader is not among the built-in resources.
 Material* GetGUITextureMaterial();
+// Forgets the material (engine clean-up).
+void CleanupGUITextureMaterial();
