@@ -1,6 +1,7 @@
 #include "Classes/PlayerClassList.h"
 
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Meshes/MeshFilter/MeshFilter.h"
@@ -37,6 +38,7 @@ const ClassCallback kPlayerClasses[] = {
     &Renderer::RegisterClass,
     &MeshRenderer::RegisterClass,
     &MeshFilter::RegisterClass,
+    &SpriteRenderer::RegisterClass,
 };
 } // namespace
 
