@@ -251,12 +251,13 @@ void SpriteRenderer::CleanupClass()
 
 void SpriteRenderer::LoadDefaultSpriteMaterial()
 {
-    // A resource file without the material leaves sprites without a default.
-    BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    const char* const name = "Sprites-Default.mat";
-    Object* material = resources.GetResourceInstanceID(Material::kClassID, name) != 0
-                           ? resources.GetResource(Material::kClassID, name)
-                           : nullptr;
+    // Player data whose resource file lacks the material leave sprites
+    // without a default material (slot 0 then holds none), without an error.
+    const int32_t instanceID =
+        GetBuiltinResourceManager().GetResourceInstanceID(Material::kClassID, "Sprites-Default.mat");
+    Object* material = instanceID != 0 ? DereferenceInstanceID(instanceID) : nullptr;
+    if (material != nullptr && !IsDerivedFrom(material->GetClassID(), Material::kClassID))
+        material = nullptr;
     s_DefaultSpriteMaterial = material != nullptr ? material->GetInstanceID() : 0;
 }
 

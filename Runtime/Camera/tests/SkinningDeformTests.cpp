@@ -18,20 +18,20 @@ struct JobDeleter
 };
 using JobPtr = std::unique_ptr<SkinningJobData, JobDeleter>;
 
-// One channel of two frames (full weights 50 and 100) moving vertex 0 by
-// (1, 0, 0) and (0, 1, 0), and a one-frame channel (full weight 100) moving
-// it by (0, 0, 1). Every array is sized exactly, so a read past a channel is
-// a read past the allocation.
+// A one-frame channel (full weight 100) moving vertex 0 by (0, 0, 1), then
+// a channel of two frames (full weights 50 and 100) moving it by (1, 0, 0)
+// and (0, 1, 0). Every array is sized exactly and the two-frame channel is
+// last, so a frame read past that channel is a read past the allocation.
 struct TwoChannelShapes
 {
     TwoChannelShapes() : data(kMemTempAlloc)
     {
-        // Sized once from empty, so each array holds exactly its elements.
         data.vertices.resize_initialized(3);
         data.shapes.resize_initialized(3);
         data.channels.resize_initialized(2);
         data.fullWeights.resize_initialized(3);
-        const Vector3f deltas[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+        const Vector3f deltas[3] = {Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        const float fullWeights[3] = {100.0f, 50.0f, 100.0f};
         for (uint32_t i = 0; i < 3; ++i)
         {
             data.vertices[i] = BlendShapeVertex{};
@@ -39,14 +39,12 @@ struct TwoChannelShapes
             data.vertices[i].index = 0;
             data.shapes[i].firstVertex = i;
             data.shapes[i].vertexCount = 1;
+            data.fullWeights[i] = fullWeights[i];
         }
         data.channels[0].frameIndex = 0;
-        data.channels[0].frameCount = 2;
-        data.channels[1].frameIndex = 2;
-        data.channels[1].frameCount = 1;
-        data.fullWeights[0] = 50.0f;
-        data.fullWeights[1] = 100.0f;
-        data.fullWeights[2] = 100.0f;
+        data.channels[0].frameCount = 1;
+        data.channels[1].frameIndex = 1;
+        data.channels[1].frameCount = 2;
     }
     BlendShapeData data;
 };
@@ -78,13 +76,13 @@ TEST(SkinningDeformTest, BlendShapeWeightsPickAndBlendFrames)
         Vector3f expected;
     } const cases[] = {
         {0.00005f, 0.00005f, Vector3f(0, 0, 0)}, // below the threshold: nothing
-        {0.0f, 100.0f, Vector3f(0, 0, 1)},       // the full weight applies the frame fully
-        {0.0f, 50.0f, Vector3f(0, 0, 0.5f)},
-        {25.0f, 0.0f, Vector3f(0.5f, 0, 0)},     // below the first frame: that frame scaled
-        {50.0f, 0.0f, Vector3f(1, 0, 0)},
-        {75.0f, 0.0f, Vector3f(0.5f, 0.5f, 0)},  // between 50 and 100: each at 0.5
-        {100.0f, 0.0f, Vector3f(0, 1, 0)},
-        {150.0f, 200.0f, Vector3f(0, 1, 1)},     // above the last frame: it applies fully
+        {100.0f, 0.0f, Vector3f(0, 0, 1)},       // the full weight applies the frame fully
+        {50.0f, 0.0f, Vector3f(0, 0, 0.5f)},
+        {0.0f, 25.0f, Vector3f(0.5f, 0, 0)},     // below the first frame: that frame scaled
+        {0.0f, 50.0f, Vector3f(1, 0, 0)},
+        {0.0f, 75.0f, Vector3f(0.5f, 0.5f, 0)},  // between 50 and 100: each at 0.5
+        {0.0f, 100.0f, Vector3f(0, 1, 0)},
+        {200.0f, 150.0f, Vector3f(0, 1, 1)},     // above the last frame: it applies fully
     };
     for (const Case& c : cases)
     {
@@ -98,21 +96,22 @@ TEST(SkinningDeformTest, BlendShapeWeightsPickAndBlendFrames)
 TEST(SkinningDeformTest, BlendShapeNormalsFollowOnlyWhenTheJobAndTheFrameHaveThem)
 {
     TwoChannelShapes shapes;
-    shapes.data.vertices[1].normal = Vector3f(0, 0, 2);
-    shapes.data.shapes[1].hasNormals = true;
+    shapes.data.vertices[2].normal = Vector3f(0, 0, 2);
+    shapes.data.shapes[2].hasNormals = true;
     const float source[6] = {0, 0, 0, 0, 1, 0};
     for (bool jobNormals : {false, true})
     {
         float output[6] = {};
-        JobPtr job(SkinningJobData::Create(0, 1));
+        JobPtr job(SkinningJobData::Create(0, 2));
         job->sourceVertices = reinterpret_cast<const uint8_t*>(source);
         job->outputVertices = output;
         job->sourceStride = job->outputStride = 24;
         job->normalOffset = 12;
         job->hasNormals = jobNormals;
         job->vertexCount = 1;
-        job->blendShapeWeightCount = 1;
-        job->blendShapeWeights[0] = 75.0f;
+        job->blendShapeWeightCount = 2;
+        job->blendShapeWeights[0] = 0.0f;
+        job->blendShapeWeights[1] = 75.0f;
         job->blendShapeData = &shapes.data;
         DeformSkinnedMesh(*job);
         EXPECT_FLOAT_EQ(output[1], 0.5f);
