@@ -14,6 +14,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
@@ -84,6 +85,17 @@ SharedSpriteRenderData* AcquireDrawableData(const SpriteRenderer& renderer)
     return data;
 }
 
+// The sprite's render data without a reference; null when the renderer has no
+// sprite or the sprite has nothing to draw. Main thread.
+SharedSpriteRenderData* DrawableData(const SpriteRenderer& renderer)
+{
+    Sprite* sprite = renderer.GetSprite();
+    if (sprite == nullptr)
+        return nullptr;
+    SharedSpriteRenderData* data = sprite->GetRenderData().sharedData;
+    return data->vertices.empty() || data->indices.empty() ? nullptr : data;
+}
+
 // The world matrix times a scale of -1 on each flipped axis.
 Matrix4x4f FlippedMatrix(const Matrix4x4f& world, bool flipX, bool flipY)
 {
@@ -98,9 +110,16 @@ Matrix4x4f FlippedMatrix(const Matrix4x4f& world, bool flipX, bool flipY)
     return m;
 }
 
+// A sprite of a vertex job: its data, tint and world matrix (flips applied),
+// copied so that the job needs nothing of the renderer or the render node
+// (on a threaded device it runs after the main thread moved on).
+// Consecutive sprites of one job drawing the same data share the reference
+// the first of them took (one atomic count per run instead of per sprite:
+// sprites of one asset are drawn in long runs).
 struct SpriteJobEntry
 {
-    SharedSpriteRenderData* data; // one reference, dropped by the job
+    SharedSpriteRenderData* data;
+    bool ownsReference; // dropped by the job after its last sprite
     ColorRGBA color;
     Matrix4x4f matrix;
 };
@@ -142,8 +161,12 @@ void SpriteVertexJob(void* output)
             vertices += size_t(vertexCount) * job->stride;
             indices += indexCount;
         }
-        entry.data->Release(kMemSprites);
         offset += vertexCount;
+    }
+    for (int i = 0; i < job->spriteCount; ++i)
+    {
+        if (job->sprites[i].ownsReference)
+            job->sprites[i].data->Release(kMemSprites);
     }
     ORVEX_FREE(kMemTempJobAlloc, job);
 }
@@ -417,6 +440,8 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
     const bool linear = IsLinearColorSpace();
 
     GeometryJobInstruction descriptors[kJobsPerChunk];
+    int32_t lastSpriteID = 0;
+    SharedSpriteRenderData* lastData = nullptr;
     uint32_t next = 0;
     while (next < run.count)
     {
@@ -450,7 +475,14 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
             }
             const RenderNode& node = queue.nodes[static_cast<size_t>(nodeIndex)];
             SpriteRenderer& renderer = NodeRenderer(node);
-            SharedSpriteRenderData* data = AcquireDrawableData(renderer);
+            // Runs of renderers showing one sprite resolve it once.
+            const int32_t spriteID = renderer.GetSpriteInstanceID();
+            if (spriteID == 0 || spriteID != lastSpriteID)
+            {
+                lastSpriteID = spriteID;
+                lastData = DrawableData(renderer);
+            }
+            SharedSpriteRenderData* data = lastData;
             if (data == nullptr)
             {
                 ++next;
@@ -460,15 +492,11 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
             if (vertexCount > kMaxChunkVertices)
             {
                 // No chunk can hold it.
-                data->Release(kMemSprites);
                 ++next;
                 continue;
             }
             if (vertexTotal + vertexCount > kMaxChunkVertices)
-            {
-                data->Release(kMemSprites);
                 break;
-            }
             if (!haveFirst)
             {
                 firstProperties = node.customProperties;
@@ -479,8 +507,12 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
                 open = NewSpriteJob(vertexTotal, layout, linear);
                 ++jobsOpened;
             }
-            SpriteJobEntry& entry = open->sprites[open->spriteCount++];
+            SpriteJobEntry& entry = open->sprites[open->spriteCount];
             entry.data = data;
+            entry.ownsReference = open->spriteCount == 0 || open->sprites[open->spriteCount - 1].data != data;
+            if (entry.ownsReference)
+                data->AddRef();
+            ++open->spriteCount;
             entry.color = renderer.m_Color;
             entry.matrix = FlippedMatrix(node.worldMatrix, renderer.m_FlipX, renderer.m_FlipY);
             const uint32_t indexCount = static_cast<uint32_t>(data->indices.size());
@@ -507,7 +539,11 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
             device.SetShaderPropertiesShared(*firstProperties);
         // The device waits for the jobs and releases the chunk before it is drawn.
         device.SyncGeometryJob(handle);
-        if (chunk.vertexPointer != nullptr)
+        // A threaded client's chunk is filled on the render thread, which
+        // draws it after the jobs; a direct device drew nothing into a
+        // refused chunk.
+        const GfxDeviceClient* client = dynamic_cast<const GfxDeviceClient*>(&device);
+        if (chunk.vertexPointer != nullptr || (client != nullptr && client->IsThreaded()))
             device.GetDynamicVBO().DrawChunk(chunk, channels, layout.channelMask, declaration, nullptr);
     }
 }

@@ -10,6 +10,8 @@
 
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
@@ -24,28 +26,11 @@ namespace
 {
 constexpr uint32_t kSpriteCount = 10000;
 
-void StartObjectModel()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
-}
-
 // One sprite renderer drawn by 10,000 nodes, node k translated to x = k.
 struct SpriteScene
 {
     SpriteScene()
     {
-        StartObjectModel();
         GetGraphicsCaps().SetDefaults();
         sprite = static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         SharedSpriteRenderData& data = *sprite->GetRenderData().sharedData;
@@ -170,4 +155,20 @@ void BM_SpriteScalarOneThread(benchmark::State& state)
 BENCHMARK(BM_SpriteBatch8Workers)->UseRealTime();
 BENCHMARK(BM_SpriteScalarOneThread)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

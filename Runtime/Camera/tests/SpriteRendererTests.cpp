@@ -108,17 +108,18 @@ protected:
             std::memcpy(&vertices[i], m_Device.DrawnVertex(draw, i), sizeof(DrawnSpriteVertex));
         return vertices;
     }
-    // count nodes of one renderer, node k translated to x = k.
+    // count more nodes of one renderer, the k-th of them translated to x = k.
     void FillQueue(SpriteRenderer& renderer, uint32_t count)
     {
         for (uint32_t k = 0; k < count; ++k)
         {
-            RenderNode& node = m_Queue.nodes[m_Queue.AddNode()];
+            const uint32_t index = m_Queue.AddNode();
+            RenderNode& node = m_Queue.nodes[index];
             node.renderer = static_cast<BaseRenderer*>(&renderer);
             node.rendererType = SpriteRenderer::kRendererType;
             node.worldMatrix.SetPosition(Vector3f(float(k), 0.0f, 0.0f));
             DrawItem item;
-            item.nodeIndex = static_cast<int32_t>(k);
+            item.nodeIndex = static_cast<int32_t>(index);
             m_Items.push_back(item);
         }
     }
@@ -335,4 +336,30 @@ TEST_F(SpriteRendererTest, SerializedFormEndsWithTheSpriteFields)
     }
     EXPECT_EQ(fields[fields.size() - 2].MetaFlags() & 1u, 1u);
     EXPECT_EQ(fields[fields.size() - 1].MetaFlags() & 1u, 1u);
+}
+
+TEST_F(SpriteRendererTest, BatchedDrawsHandBackEveryReferenceOnTheirData)
+{
+    // Alternating sprites: runs of one sprite share a reference, others take their own.
+    SpriteRenderer& first = NewRenderer();
+    SpriteRenderer& second = NewRenderer();
+    Sprite& a = NewSprite();
+    Sprite& b = NewSprite();
+    first.SetSprite(a.GetInstanceID());
+    second.SetSprite(b.GetInstanceID());
+    FillQueue(first, 3);
+    FillQueue(second, 2);
+    FillQueue(first, 70);
+    SharedSpriteRenderData* dataA = a.GetRenderData().sharedData;
+    SharedSpriteRenderData* dataB = b.GetRenderData().sharedData;
+    SpriteRenderer::RenderMultiple(m_Queue, Run(), m_Pass);
+    EXPECT_EQ(dataA->GetRefCount(), 1);
+    EXPECT_EQ(dataB->GetRefCount(), 1);
+    ASSERT_EQ(m_Device.batches.size(), 1u);
+    EXPECT_EQ(m_Device.batches[0].vertexCounts, (std::vector<uint32_t>{64u * 4u, 11u * 4u}));
+    ASSERT_EQ(m_Device.draws.size(), 1u);
+    // Sprites 3 and 4 are the second renderer's, at x 0 and 1 of their nodes.
+    DrawnSpriteVertex vertex;
+    std::memcpy(&vertex, m_Device.DrawnVertex(m_Device.draws[0], 3 * 4 + 1), sizeof(vertex));
+    EXPECT_FLOAT_EQ(vertex.position[0], 1.0f);
 }
