@@ -540,11 +540,18 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
         // The device waits for the jobs and releases the chunk before it is drawn.
         device.SyncGeometryJob(handle);
         // A threaded client's chunk is filled on the render thread, which
-        // draws it after the jobs; a direct device drew nothing into a
-        // refused chunk.
+        // draws it after the jobs (the client knows nothing of its counts, so
+        // the range names them); a direct device drew nothing into a refused
+        // chunk.
         const GfxDeviceClient* client = dynamic_cast<const GfxDeviceClient*>(&device);
         if (chunk.vertexPointer != nullptr || (client != nullptr && client->IsThreaded()))
-            device.GetDynamicVBO().DrawChunk(chunk, channels, layout.channelMask, declaration, nullptr);
+        {
+            ChunkDrawRange range;
+            range.stride = static_cast<int32_t>(layout.stride);
+            range.vertexCount = static_cast<int32_t>(vertexTotal);
+            range.indexCount = static_cast<int32_t>(indexTotal);
+            device.GetDynamicVBO().DrawChunk(chunk, channels, layout.channelMask, declaration, &range);
+        }
     }
 }
 

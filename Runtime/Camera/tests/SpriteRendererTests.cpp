@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -362,4 +365,29 @@ TEST_F(SpriteRendererTest, BatchedDrawsHandBackEveryReferenceOnTheirData)
     DrawnSpriteVertex vertex;
     std::memcpy(&vertex, m_Device.DrawnVertex(m_Device.draws[0], 3 * 4 + 1), sizeof(vertex));
     EXPECT_FLOAT_EQ(vertex.position[0], 1.0f);
+}
+
+TEST_F(SpriteRendererTest, ThreadedDeviceDrawsTheChunkItsRenderThreadFills)
+{
+    SpriteTestDevice* real = ORVEX_NEW(SpriteTestDevice, kMemGfxDevice)();
+    std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateThreaded));
+    ASSERT_TRUE(client->Start(kGfxRendererUnsupported, real));
+    {
+        ScopedGfxDevice scoped(client.get(), real);
+        SpriteRenderer& renderer = NewRenderer();
+        renderer.SetSprite(NewSprite().GetInstanceID());
+        FillQueue(renderer, 100);
+        SpriteRenderer::RenderMultiple(m_Queue, Run(), m_Pass);
+        client->FinishRendering();
+    }
+    EXPECT_EQ(real->batches.size(), 1u);
+    ASSERT_EQ(real->draws.size(), 1u);
+    EXPECT_EQ(real->draws[0].range.vertexCount, 400u);
+    EXPECT_EQ(real->draws[0].range.indexCount, 600u);
+    DrawnSpriteVertex vertex;
+    std::memcpy(&vertex, real->DrawnVertex(real->draws[0], 99 * 4 + 1), sizeof(vertex));
+    EXPECT_FLOAT_EQ(vertex.position[0], 100.0f);
+    EXPECT_EQ(real->DrawnIndices(real->draws[0])[99 * 6 + 2], 99u * 4u + 2u);
+    client.reset();
+    ORVEX_DELETE(real, kMemGfxDevice);
 }
