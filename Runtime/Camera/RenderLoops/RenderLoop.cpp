@@ -31,8 +31,8 @@ void RenderLoop::PrepareFrame(int flag, bool replacement)
     transparentQueue.resize_uninitialized(0);
     worldToCamera = camera->GetWorldToCameraMatrix();
     cameraPosition = camera->GetCameraToWorldMatrix().GetPosition();
-    // CALL SITE (camera issue): Camera::GetRenderTargetRect once Camera.h has it.
-    targetRect = camera->GetPixelRect();
+    targetRect = camera->GetRenderTargetRect();
+    imageFilters = camera->GetImageFilters();
     switch (camera->GetTransparencySortMode())
     {
     case 2: orthographicDistance = true; break;
@@ -186,9 +186,11 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
     (void)renderingPath;
     loop.cullResults = &cullResults;
     loop.shadowTextureCache = shadowTextureCache;
-    // CALL SITE (camera issue): the replacement shader and tag of the results.
-    loop.PrepareFrame(flag, false);
-    BuildRenderObjectQueues(loop, cullResults.visibleNodes.data(), cullResults.visibleNodes.size(), nullptr, -1);
+    loop.shadowCullData = cullResults.shadowCullData;
+    const ShaderReplaceData& replace = cullResults.shaderReplaceData;
+    loop.PrepareFrame(flag, replace.replacementShader != nullptr);
+    BuildRenderObjectQueues(loop, cullResults.visibleNodes.data(), cullResults.visibleNodes.size(),
+                            replace.replacementShader, replace.replacementTagID);
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
     loop.shadowTextureCache = nullptr;
@@ -203,7 +205,7 @@ void RenderLeftoverObjects(int renderingPath, RenderLoop& loop, CullResults& cul
 }
 
 void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                                 RenderObjectDataQueue& queue, const ShaderReplaceData* replaceData,
+                                 RenderObjectDataQueue& queue, const ShaderReplaceData& replaceData,
                                  bool depthFromLoop, bool skipDepth, bool afterLeftovers,
                                  ShaderPassContext& globalProperties)
 {
