@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/RectIntUtility.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -118,9 +119,48 @@ Camera::Camera(MemoryLabel label, CreationMode mode)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     m_NonObliqueProjectionMatrix.SetIdentity();
+    m_ShadowTextureCache = new ShadowTextureCache();
+    CreateCameraRenderState(*this);
 }
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    DestroyCameraRenderState(*this);
+    delete m_ShadowTextureCache;
+}
+
+Matrix4x4f Camera::GetSkyboxProjectionMatrix() const
+{
+    if (m_ImplicitProjection)
+        return BuildImplicitProjection(m_NearClip, m_FarClip);
+    // An explicit projection keeps its shape; the skybox takes it without an
+    // oblique near plane, set to the camera's own near plane.
+    const Matrix4x4f& source = m_ImplicitNonObliqueProjection ? GetProjectionMatrix() : m_NonObliqueProjectionMatrix;
+    Matrix4x4f result = source;
+    const float zNear = m_NearClip;
+    const float zFar = m_FarClip;
+    if (source.Get(3, 3) == 0.0f)
+    {
+        // Perspective: rows 2 and 3 map depth; rebuild row 2 for the planes.
+        result.Get(2, 2) = -(zFar + zNear) / (zFar - zNear);
+        result.Get(2, 3) = -2.0f * zFar * zNear / (zFar - zNear);
+        result.Get(2, 0) = result.Get(2, 1) = 0.0f;
+    }
+    return result;
+}
+
+Shader* Camera::GetReplacementShader() const { return m_ReplacementShader; }
+
+void Camera::SetReplacementShader(Shader* shader, const char* tag)
+{
+    m_ReplacementShader = shader;
+    m_ReplacementTag = tag != nullptr ? tag : "";
+}
+
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    std::memcpy(m_LayerCullDistances, distances, sizeof(m_LayerCullDistances));
+}
 
 void Camera::RegisterClass()
 {

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -12,8 +16,45 @@
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
+class CommandBufferList;
+class CullResults;
+class ImageFilterRecord;
+class RenderLoop;
 class RenderTexture;
+class Shader;
+class Texture;
 struct RenderSurfaceBase;
+struct ShaderPassContext;
+
+// The matrices a render uses, taken once so that scripts changing the camera
+// during the render do not change them halfway.
+struct CameraMatricesSnapshot
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+};
+
+// Bits of the render flags of CameraRender, Camera::Render and SetupRender.
+enum CameraRenderFlags
+{
+    kRenderFlagExplicit = 1,
+    kRenderFlagSetRenderTarget = 2,
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontRestoreState = 8,
+    kRenderFlagSecondaryFilterTarget = 16,
+    kRenderFlagNoScriptMessages = 32,
+    kRenderFlagKeepIntermediateRenderers = 64,
+    kRenderFlagNoTargetCopy = 128,
+};
+
+// Bits of the cull flags of CameraCullingParameters.
+enum CameraCullFlags
+{
+    kCullFlagExplicit = 1,
+    kCullFlagOcclusion = 2,
+    kCullFlagLightsAndShadows = 4,
+};
 
 // A ray from a camera: origin and unit direction.
 struct CameraRay
@@ -123,6 +164,7 @@ public:
     void ResetProjectionMatrix();
     void ResetWorldToCameraMatrix();
     bool IsImplicitProjection() const { return m_ImplicitProjection; }
+    bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
     float GetProjectionNear() const;
     float GetProjectionFar() const;
     Matrix4x4f GetProjectionWithNearFar(float zNear, float zFar) const;
@@ -177,6 +219,65 @@ public:
 
     // Renderers drawn by this camera only; emptied after the camera renders.
     IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
+    // --- Culling and rendering
+    // The frame walk's cull: flags 4, or 6 with occlusion culling.
+    void Cull(CullResults& results);
+    // A scripted render (culled and drawn even when disabled); with a
+    // replacement shader no script messages are sent and the GUI layer is
+    // skipped.
+    void Render(int renderFlags, Shader* replacementShader = nullptr, const char* replacementTag = "");
+    // Renders the faces of the mask into a readable ARGB32/RGB24 cube map or a
+    // cube render texture; false (with an error) otherwise.
+    bool RenderToCubemap(Texture* texture, int faceMask, CullResultsCustomHook hook = nullptr,
+                         void* hookData = nullptr);
+    // Clears the current target as the clear flags say (colour only: only
+    // the colour of that).
+    void Clear(bool colorOnly = false);
+    void ClearSkybox();
+    void SetupRender(ShaderPassContext& passContext, const CameraMatricesSnapshot& snapshot, int renderFlags);
+    void SetCameraShaderProperties(ShaderPassContext& passContext, const CameraMatricesSnapshot& snapshot);
+    // The rectangle of the current render target: the pixel rect for the
+    // back buffer or the target texture, else the whole temporary target.
+    Rectf GetRenderTargetRect() const;
+    bool HasImageEffects() const;
+    bool RendersStraightToDisplay(bool hasImageEffects) const;
+    CameraMatricesSnapshot GetMatricesSnapshot() const;
+    // The projection the skybox is drawn with: the camera's own near plane,
+    // without an oblique near plane.
+    Matrix4x4f GetSkyboxProjectionMatrix() const;
+
+    // The target of the render in progress (none: the back buffer).
+    RenderTexture* GetCurrentRenderTarget() const { return m_CurrentRenderTarget; }
+    void SetCurrentRenderTarget(RenderTexture* target) { m_CurrentRenderTarget = target; }
+    // The camera's render-loop state (null until the loop is created).
+    RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
+    void SetRenderLoop(RenderLoop* loop) { m_RenderLoop = loop; }
+    // The camera's image-effect filters and command buffers (null until the
+    // owners create them).
+    ImageFilterRecord* GetImageFilters() const { return m_ImageFilters; }
+    CommandBufferList* GetCommandBuffers() const { return m_CommandBuffers; }
+    // The depth textures of the render in progress.
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    void SetDepthTexture(RenderTexture* texture) { m_DepthTexture = texture; }
+    void SetDepthNormalsTexture(RenderTexture* texture) { m_DepthNormalsTexture = texture; }
+    ShadowTextureCache& GetShadowTextureCache() { return *m_ShadowTextureCache; }
+    // The camera's own replacement shader and tag (scripts set them).
+    Shader* GetReplacementShader() const;
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+    void SetReplacementShader(Shader* shader, const char* tag);
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool value) { m_LayerCullSpherical = value; }
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+    void SetVelocityAndLastPosition(const Vector3f& velocity, const Vector3f& lastPosition)
+    {
+        m_Velocity = velocity;
+        m_LastPosition = lastPosition;
+    }
+    bool GetIsHDRActiveForRender() const { return m_IsHDRActive; }
 
 protected:
     void AddToManager() override;
@@ -242,7 +343,20 @@ private:
     float m_StereoConvergence;
     bool m_StereoMirrorMode;
     IntermediateRendererList m_IntermediateRenderers;
+    RenderLoop* m_RenderLoop = nullptr;
+    ImageFilterRecord* m_ImageFilters = nullptr;
+    CommandBufferList* m_CommandBuffers = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    ShadowTextureCache* m_ShadowTextureCache = nullptr;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
 };
+
+// The camera's render-loop and filter state: created with the camera,
+// destroyed with it (defined with the camera's rendering).
+void CreateCameraRenderState(Camera& camera);
+void DestroyCameraRenderState(Camera& camera);
 
 // The platform's display count as cameras see it (only display 0 renders here).
 int GetCameraDisplayCount();

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
-#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Mono/Scripting/MonoManager.h"
-#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -53,16 +53,19 @@ Camera* ResolveCamera(int32_t id)
 
 void EraseAll(std::vector<int32_t>& list, int32_t id) { list.erase(std::remove(list.begin(), list.end(), id), list.end()); }
 
-// Culls and renders one camera of a walk; the camera may disable itself in
-// its "OnPreCull".
+// Culls and renders one camera of a walk into fresh results; the camera may
+// disable itself in its "OnPreCull".
 void CullAndRender(Camera& camera)
 {
     GetCameraRenderRegistry().SetCurrentCamera(&camera);
-    if (!camera.GetEnabled())
-        return;
-    CameraCull(camera);
+    CullResults results;
     if (camera.GetEnabled())
-        CameraRender(camera, 2);
+    {
+        camera.Cull(results);
+        if (camera.GetEnabled())
+            CameraRender(camera, results, GlobalPassContext(), nullptr, kRenderFlagSetRenderTarget);
+    }
+    SyncCullResults(results);
 }
 }
 
@@ -76,65 +79,6 @@ CameraRenderRegistry& GetCameraRenderRegistry()
 CameraRenderRegistry* GetCameraRenderRegistryPtr() { return s_Registry; }
 
 bool IsDisplayActiveForRendering(int display) { return display == 0; }
-
-namespace
-{
-// Camera.FireOnPreCull and its siblings with the camera's managed object,
-// when the scripting runtime is up. A handler's exception is logged.
-void FireCameraScriptCallback(ScriptingMethodPtr CommonScriptingClasses::*method, Camera& camera)
-{
-    if (GetMonoManagerPtr() == nullptr)
-        return;
-    ScriptingMethodPtr fire = GetCommonScriptingClasses().*method;
-    if (fire != nullptr)
-        CallScriptingMethodWithObject(fire, &camera);
-}
-} // namespace
-
-void CameraCull(Camera& camera)
-{
-    if (camera.IsCulling())
-    {
-        ErrorStringObject("Recursive culling with the same camera is not possible.", camera.GetInstanceID());
-        return;
-    }
-    // Culling groups disposed of while the camera culls are freed at the end.
-    CullingGroupCullScope cullScope;
-    camera.SetIsCulling(true);
-    camera.DispatchMessage(kOnPreCull);
-    if (camera.GetEnabled() && camera.IsActive())
-        FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPreCull, camera);
-    if (!GetCullingGroups().empty() && camera.GetGameObjectPtr() != nullptr)
-    {
-        Plane planes[6];
-        ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
-        SceneCullingParameters params;
-        params.SetCullingPlanes(planes, 6);
-        params.cullingMask = camera.GetCullingMask();
-        params.cameraPosition = camera.GetGameObject().GetTransform().GetPosition();
-        CullCullingGroups(GetCullingGroups(), params, camera.GetInstanceID(), nullptr, JobWaitHandle());
-    }
-    camera.SetIsCulling(false);
-}
-
-void CameraRender(Camera& camera, int /*flags*/)
-{
-    if (!camera.IsValidToRender())
-    {
-        camera.GetIntermediateRenderers().Clear(0);
-        return;
-    }
-    const GlobalCallbacks::CameraList& before = GetGlobalCallbacks().beforeCameraRender;
-    for (size_t i = 0; i < before.size(); ++i)
-        before[i](camera);
-    camera.SetIsRendering(true);
-    camera.DispatchMessage(kOnPreRender);
-    FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPreRender, camera);
-    camera.DispatchMessage(kOnPostRender);
-    FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPostRender, camera);
-    camera.SetIsRendering(false);
-    camera.GetIntermediateRenderers().Clear(0);
-}
 
 void LightHaloManager::AddRenderNodes(RenderNodeQueue&, int) {}
 

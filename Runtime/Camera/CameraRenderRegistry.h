@@ -90,10 +90,6 @@ CameraRenderRegistry* GetCameraRenderRegistryPtr();
 void RenderOffscreenCameras(CameraRenderRegistry& registry);
 void RenderDisplayCameras(CameraRenderRegistry& registry, int display);
 
-// The per-camera steps the walks call. Culling sends "OnPreCull"; rendering
-// sends "OnPreRender" and "OnPostRender" with the camera marked as rendering.
-void CameraCull(Camera& camera);
-void CameraRender(Camera& camera, int flags);
 // Whether the platform renders the display (only display 0 here).
 bool IsDisplayActiveForRendering(int display);
 

@@ -6,6 +6,12 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Lighting/ActiveLights.h"
+
+class Camera;
+class RenderTexture;
+struct SceneNode;
+class Shader;
 
 // One visible renderer of a camera's cull.
 struct VisibleNode
@@ -37,18 +43,81 @@ enum CullingOutputList
     kDynamicRenderers = 1,
     kGlobalIntermediateRenderers = 2,
     kCameraIntermediateRenderers = 3,
-    kVisibleListCount = 4,
+    // A source no module fills here; kept so the lists line up with the
+    // renderer sources of the node tests.
+    kCustomRenderers = 4,
+    kVisibleListCount = 5,
 };
 
+// The replacement shader of a render (null: none) and the shader-tag ID of
+// its tag (-1: none).
+struct ShaderReplaceData
+{
+    Shader* replacementShader = nullptr;
+    int32_t replacementTagID = -1;
+};
+
+// What one source of renderers gives the scene culling: the bounds, the nodes
+// and their count.
+struct CullingSourceArrays
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    int32_t count = 0;
+};
+
+// A per-render hook carried with the results (cube map renders pass one); no
+// render loop invokes it.
+typedef void (*CullResultsCustomHook)(Camera& camera, void* userData);
+
 // What one camera's cull produced: the visible indices per source list, the
-// visible nodes and the per-object light lists. Camera culling owns it for
-// the camera's render.
+// visible nodes, the lights and the per-object light lists. Built by the
+// caller, filled by CameraCull, waited for (SyncCullResults) and destroyed by
+// the caller after CameraRender.
 class CullResults
 {
 public:
-    SceneCullingParameters sceneCullParameters;
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // Job fences: scene culling, per-object light culling, shadow culling.
+    JobWaitHandle sceneCullingFence;
+    JobWaitHandle lightCullingFence;
+    JobWaitHandle shadowCullingFence;
+
+    // One list per renderer source (see CullingOutputList); capacity is the
+    // source's count once culling starts.
     dynamic_array<int32_t> visibleIndices[kVisibleListCount];
     dynamic_array<VisibleNode> visibleNodes;
+
+    // The lights that affect the view and the main light (-1: none).
+    ActiveLights activeLights;
+    int32_t mainLightIndex = -1;
     PerObjectLightCullingOutput lightCulling;
-    JobWaitHandle lightCullingFence;
+    // Shadow culling scratch record, prepared when lights and shadows are
+    // computed.
+    ShadowCullData* shadowCullData = nullptr;
+
+    SceneCullingParameters sceneCullParameters;
+    // The sources culling read (scene, global intermediate, camera
+    // intermediate), indexed like visibleIndices.
+    CullingSourceArrays sources[kVisibleListCount];
+    // One entry per LOD-group set, for this camera.
+    dynamic_array<LODDataEntry> lodData;
+    // Flags recorded at cull time.
+    bool computeLightsAndShadows = false;
+    bool forwardPath = false;
+
+    ShaderReplaceData shaderReplaceData;
+
+    CullResultsCustomHook customRenderHook = nullptr;
+    void* customRenderHookData = nullptr;
+
+    // False until CameraCull has completed.
+    bool isValid = false;
 };
+
+// Waits for every fence of the results.
+void SyncCullResults(CullResults& results);

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -197,10 +198,13 @@ TEST(GlobalCallbacksTest, CameraListsRunInRegistrationOrderAndKeep64)
 {
     static std::vector<int> s_Order;
     GlobalCallbacks::CullingFinishedList& list = GetGlobalCallbacks().cullingFinished;
+    // Entries registered before (the renderer scene's) are not run here.
+    const size_t first = list.size();
     list.Register([](CullResults&) { s_Order.push_back(1); });
     list.Register([](CullResults&) { s_Order.push_back(2); });
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i](*reinterpret_cast<CullResults*>(&s_Order));
+    CullResults results;
+    for (size_t i = first; i < list.size(); ++i)
+        list[i](results);
     EXPECT_EQ((std::vector<int>{1, 2}), s_Order);
 
     GlobalCallbacks::CameraList& full = GetGlobalCallbacks().beginScriptedCameraRender;
@@ -214,7 +218,7 @@ TEST(GlobalCallbacksTest, CameraListsRunInRegistrationOrderAndKeep64)
     EXPECT_EQ(64u, full.size());
     for (int i = 0; i < 64; ++i)
         full.Unregister(fill);
-    while (list.size() > 0)
-        list.Unregister(list[0]);
+    while (list.size() > first)
+        list.Unregister(list[first]);
 }
 }

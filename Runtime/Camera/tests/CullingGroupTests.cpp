@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -154,7 +157,10 @@ TEST_F(CullingGroupCameraTest, FinalizerDuringOnPreCullWaitsForTheCullToEnd)
         s_StillListedAfterFinalizer = s_Finalized->GetListIndex() == 0 && IsCullingGroupCullInFlight();
         s_Finalized = nullptr;
     };
-    CameraCull(camera);
+    {
+        CullResults results;
+        camera.Cull(results);
+    }
     EXPECT_TRUE(s_StillListedAfterFinalizer);
     EXPECT_FALSE(IsCullingGroupCullInFlight());
     EXPECT_TRUE(GetCullingGroups().empty());
@@ -169,6 +175,10 @@ TEST_F(CullingGroupCameraTest, CameraRenderEmptiesTheCameraIntermediateList)
                                             &camera);
     EXPECT_EQ(1u, camera.GetIntermediateRenderers().size());
     EXPECT_EQ(0u, GetRendererScene().GetIntermediateRenderers().size());
-    CameraRender(camera, 2);
+    {
+        CullResults results;
+        camera.Cull(results);
+        CameraRender(camera, results, GlobalPassContext(), nullptr, 2);
+    }
     EXPECT_EQ(0u, camera.GetIntermediateRenderers().size());
 }

@@ -8,6 +8,9 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -234,8 +237,16 @@ TEST_F(CameraBindingTest, CombinedPreRenderHandlersRunInOrderOncePerCamera)
 
     ::Camera& a = Make();
     ::Camera& b = Make();
-    CameraRender(a, 0);
-    CameraRender(b, 0);
+    {
+        CullResults results;
+        a.Cull(results);
+        CameraRender(a, results, GlobalPassContext(), nullptr, 0);
+    }
+    {
+        CullResults results;
+        b.Cull(results);
+        CameraRender(b, results, GlobalPassContext(), nullptr, 0);
+    }
     const std::string ida = std::to_string(a.GetInstanceID());
     const std::string idb = std::to_string(b.GetInstanceID());
     EXPECT_EQ(CameraHandlers::Log(),
@@ -252,13 +263,19 @@ TEST_F(CameraBindingTest, PreCullFiresOnceAndRecursiveCullingIsRefused)
     OrvexEngine::Camera::onPreCull = zembla::NewDelegate<OrvexEngine::CameraCallback>(
         nullptr, ScriptingClassGetMethod(zembla::ClassOf<CameraHandlers>(), "First", 1));
     ::Camera& camera = Make();
-    CameraCull(camera);
+    {
+        CullResults results;
+        camera.Cull(results);
+    }
     EXPECT_EQ(CameraHandlers::Log(), std::vector<std::string>{"first " + std::to_string(camera.GetInstanceID())});
     camera.SetIsCulling(true);
     {
         LogCapture capture;
         capture.Expect("Recursive culling with the same camera is not possible.");
-        CameraCull(camera);
+        {
+            CullResults results;
+            camera.Cull(results);
+        }
     }
     camera.SetIsCulling(false);
     EXPECT_EQ(CameraHandlers::Log().size(), 1u);

@@ -1,0 +1,301 @@
+#include "Runtime/Camera/CameraCulling.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/Culling/NodeCulling.h"
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Shaders/Parser/ShaderTags.h"
+
+CullResults::CullResults()
+{
+    for (dynamic_array<int32_t>& list : visibleIndices)
+        list = dynamic_array<int32_t>(kMemDynamicArray);
+    visibleNodes = dynamic_array<VisibleNode>(kMemDynamicArray);
+    lodData = dynamic_array<LODDataEntry>(kMemDynamicArray);
+}
+
+CullResults::~CullResults()
+{
+    SyncCullResults(*this);
+    delete shadowCullData;
+    shadowCullData = nullptr;
+}
+
+void SyncCullResults(CullResults& results)
+{
+    SyncFence(results.sceneCullingFence);
+    SyncFence(results.lightCullingFence);
+    SyncFence(results.shadowCullingFence);
+}
+
+void FillCameraCullingData(const Camera& camera, CameraCullingData& data)
+{
+    data.orthographic = camera.GetOrthographic();
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    data.position = cameraToWorld.GetPosition();
+    data.fieldOfView = camera.GetFov();
+    data.orthographicSize = camera.GetOrthographicSize();
+    data.viewportHeight = static_cast<int32_t>(camera.GetPixelRect().height);
+    data.worldToClip = camera.GetWorldToClipMatrix();
+    ExtractProjectionPlanes(data.worldToClip, data.planes);
+    data.planeCount = 6;
+    data.cullingMask = camera.GetCullingMask();
+
+    const float farClip = camera.GetFar();
+    float baseDistance;
+    if (camera.IsImplicitWorldToCamera())
+    {
+        // The near and far planes follow the viewing direction exactly.
+        Vector3f forward = -cameraToWorld.GetAxisZ();
+        const float length = Magnitude(forward);
+        forward = length > 0.00001f ? forward / length : Vector3f(0.0f, 0.0f, 0.0f);
+        const Vector3f& c = data.position;
+        const float fc = Dot(forward, c);
+        data.planes[4] = Plane(forward, -fc - camera.GetNear());
+        data.planes[5] = Plane(-forward, fc + farClip);
+        baseDistance = fc;
+    }
+    else
+        baseDistance = data.planes[5].distance - farClip;
+
+    const float* layerDistances = camera.GetLayerCullDistances();
+    if (camera.GetLayerCullSpherical())
+    {
+        data.layerCullMode = kLayerCullSpherical;
+        std::memcpy(data.layerFarDistances, layerDistances, sizeof(data.layerFarDistances));
+    }
+    else
+    {
+        data.layerCullMode = kLayerCullPlanar;
+        for (int i = 0; i < kCullingLayerCount; ++i)
+            data.layerFarDistances[i] = baseDistance + (layerDistances[i] != 0.0f ? layerDistances[i] : farClip);
+    }
+    data.cameraPosition = data.position;
+}
+
+void ApplyCameraCullingData(const CameraCullingData& data, SceneCullingParameters& params)
+{
+    params.SetCullingPlanes(data.planes, data.planeCount);
+    params.cullingMask = data.cullingMask;
+    std::memcpy(params.layerCullDistances, data.layerFarDistances, sizeof(params.layerCullDistances));
+    params.layerCullMode = data.layerCullMode;
+    params.cameraPosition = data.cameraPosition;
+    params.layerFarCullPlane = data.planes[5];
+}
+
+namespace
+{
+void FireCameraScriptCallback(ScriptingMethodPtr CommonScriptingClasses::*method, Camera& camera)
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    ScriptingMethodPtr fire = GetCommonScriptingClasses().*method;
+    if (fire != nullptr)
+        CallScriptingMethodWithObject(fire, &camera);
+}
+
+// One renderer source of a cull: the job fills its visible index list.
+void CullSourceJob(void* userData, uint32_t index)
+{
+    CullResults& results = *static_cast<CullResults*>(userData);
+    const CullingSourceArrays& source = results.sources[index];
+    dynamic_array<int32_t>& visible = results.visibleIndices[index];
+    if (source.count == 0 || source.nodes == nullptr)
+    {
+        visible.resize_uninitialized(0);
+        return;
+    }
+    visible.resize_uninitialized(static_cast<size_t>(source.count));
+    IndexList list;
+    list.indices = visible.data();
+    list.size = 0;
+    CullNodeRangeByLayerAndLOD(results.sceneCullParameters, source.nodes, 0, source.count, list);
+    CullIndexListByFrustum(results.sceneCullParameters, source.bounds, list);
+    CullIndexListByLayerDistance(results.sceneCullParameters, source.nodes, source.bounds, list);
+    visible.resize_uninitialized(static_cast<size_t>(list.size));
+}
+
+// The visible nodes in list order, and "OnWillRenderObject" to the visible
+// renderer components while the scene keeps its removals.
+void CollectVisibleNodes(CullResults& results)
+{
+    size_t total = 0;
+    for (int list = 0; list < kVisibleListCount; ++list)
+        total += results.visibleIndices[list].size();
+    results.visibleNodes.resize_uninitialized(0);
+    results.visibleNodes.reserve(total);
+    for (int list = 0; list < kVisibleListCount; ++list)
+    {
+        const CullingSourceArrays& source = results.sources[list];
+        for (int32_t index : results.visibleIndices[list])
+        {
+            BaseRenderer* renderer = source.nodes[index].renderer;
+            if (renderer == nullptr)
+                continue;
+            VisibleNode node;
+            node.renderer = renderer;
+            node.transformInfo = renderer->GetTransformInfo();
+            results.visibleNodes.push_back(node);
+        }
+    }
+}
+
+void SendWillRenderObject(CullResults& results)
+{
+    RendererScene& scene = GetRendererScene();
+    scene.SetPreventRemovals(true);
+    const SceneNode* nodes = results.sources[kDynamicRenderers].nodes;
+    for (int32_t index : results.visibleIndices[kDynamicRenderers])
+    {
+        BaseRenderer* base = nodes[index].renderer;
+        if (base == nullptr || base->GetRendererType() == kRendererIntermediate)
+            continue;
+        Renderer* renderer = static_cast<Renderer*>(base);
+        if (renderer->GetGameObjectPtr() != nullptr)
+            renderer->DispatchMessage(kOnWillRenderObject);
+    }
+    scene.SetPreventRemovals(false);
+}
+
+void RunSceneCulling(CullResults& results)
+{
+    ScheduleJobForEach(results.sceneCullingFence, &CullSourceJob, &results, kVisibleListCount, nullptr);
+    SyncFence(results.sceneCullingFence);
+
+    const GlobalCallbacks::CullingFinishedList& finished = GetGlobalCallbacks().cullingFinished;
+    for (size_t i = 0; i < finished.size(); ++i)
+        finished[i](results);
+
+    SendWillRenderObject(results);
+    CollectVisibleNodes(results);
+
+    if (results.computeLightsAndShadows)
+        CullPerObjectLights(results.lightCullingFence, results.sceneCullParameters.renderingPath,
+                            results.visibleNodes, results.activeLights, results.lightCulling.lights,
+                            results.lightCulling.offsets);
+}
+} // namespace
+
+void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullResults& results)
+{
+    if (camera.IsCulling())
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", camera.GetInstanceID());
+        return;
+    }
+    if (!camera.IsValidToRender())
+        return;
+
+    // Culling groups disposed of while the camera culls are freed at the end.
+    CullingGroupCullScope cullScope;
+    // Marked culling before the scripts run, so that a script culling the
+    // same camera from its "OnPreCull" is refused instead of recursing.
+    camera.SetIsCulling(true);
+    camera.DispatchMessage(kOnPreCull);
+    FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPreCull, camera);
+    const bool active = camera.GetGameObjectPtr() != nullptr && camera.IsActive() && camera.GetEnabled();
+    if (!active && (parameters.cullFlags & kCullFlagExplicit) == 0)
+    {
+        camera.SetIsCulling(false);
+        return;
+    }
+
+    SceneCullingParameters& params = results.sceneCullParameters;
+    CameraCullingData data;
+    FillCameraCullingData(camera, data);
+    ApplyCameraCullingData(data, params);
+    results.computeLightsAndShadows = (parameters.cullFlags & kCullFlagLightsAndShadows) != 0;
+    params.cullLights = results.computeLightsAndShadows;
+    params.renderingPath = camera.GetRenderingPath();
+    results.forwardPath = params.renderingPath == Camera::kRenderPathForward;
+
+    if (!GetCullingGroups().empty())
+        CullCullingGroups(GetCullingGroups(), params, camera.GetInstanceID(), nullptr, JobWaitHandle());
+
+    ProcessPendingSceneUpdates(false);
+    RendererScene& scene = GetRendererScene();
+    scene.UpdateDirtyBounds();
+
+    results.sources[kStaticRenderers] = CullingSourceArrays();
+    results.sources[kDynamicRenderers] = {scene.GetBounds(), scene.GetNodes(),
+                                          static_cast<int32_t>(scene.GetNodeCount())};
+    IntermediateRendererList& global = scene.GetIntermediateRenderers();
+    results.sources[kGlobalIntermediateRenderers] = {global.bounds.data(), global.nodes.data(),
+                                                     static_cast<int32_t>(global.size())};
+    IntermediateRendererList& own = camera.GetIntermediateRenderers();
+    results.sources[kCameraIntermediateRenderers] = {own.bounds.data(), own.nodes.data(),
+                                                     static_cast<int32_t>(own.size())};
+    results.sources[kCustomRenderers] = CullingSourceArrays();
+    for (int list = 0; list < kVisibleListCount; ++list)
+        results.visibleIndices[list].reserve(static_cast<size_t>(results.sources[list].count));
+
+    // LOD data of this camera.
+    results.lodData.resize_uninitialized(0);
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+    {
+        LODCameraInput input;
+        input.orthographic = data.orthographic ? 1 : 0;
+        input.position = data.position;
+        input.fieldOfView = data.fieldOfView;
+        input.orthoSize = data.orthographicSize;
+        const TimeManager* time = GetTimeManagerPtr();
+        const uint8_t* masks = nullptr;
+        const float* fades = nullptr;
+        uint32_t count = 0;
+        lod->UpdateForCamera(input, &camera, time != nullptr ? time->GetDeltaTime() : 0.0f, masks, fades, count);
+        LODDataEntry entry;
+        entry.activeLODMasks = masks;
+        results.lodData.push_back(entry);
+    }
+    params.lodDataArray = results.lodData.empty() ? nullptr : results.lodData.data();
+
+    if (parameters.replacementShader != nullptr)
+    {
+        results.shaderReplaceData.replacementShader = parameters.replacementShader;
+        results.shaderReplaceData.replacementTagID = parameters.replacementTagID;
+    }
+    else
+    {
+        results.shaderReplaceData.replacementShader = camera.GetReplacementShader();
+        const std::string& tag = camera.GetReplacementTag();
+        results.shaderReplaceData.replacementTagID =
+            results.shaderReplaceData.replacementShader != nullptr && !tag.empty() ? GetShaderTagID(tag.c_str())
+                                                                                    : -1;
+    }
+
+    if (results.computeLightsAndShadows)
+    {
+        if (results.shadowCullData == nullptr)
+            results.shadowCullData = new ShadowCullData();
+        results.shadowCullData->cameraPosition = data.position;
+    }
+
+    RunSceneCulling(results);
+
+    results.isValid = true;
+    camera.SetIsCulling(false);
+}
+
+void Camera::Cull(CullResults& results)
+{
+    const int flags = kCullFlagLightsAndShadows | (GetOcclusionCulling() ? kCullFlagOcclusion : 0);
+    CameraCullingParameters parameters(*this, flags);
+    CameraCull(*this, parameters, results);
+}
