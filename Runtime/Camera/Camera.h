@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -251,6 +252,7 @@ public:
     void SetCurrentRenderTarget(RenderTexture* target) { m_CurrentRenderTarget = target; }
     // The camera's render-loop state (null until the loop is created).
     RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
+    void SetRenderLoop(RenderLoop* loop) { m_RenderLoop = loop; }
     // The camera's image-effect filters and command buffers (null until the
     // owners create them).
     ImageFilterRecord* GetImageFilters() const { return m_ImageFilters; }

@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Camera/RectIntUtility.h"
+#include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
@@ -121,18 +123,6 @@ int QualityAntiAliasing()
 // --- Calls into the parts other units own. Each is the one place the camera
 // reaches them from.
 
-// Camera events used here (numbers of the render-loop event list).
-enum
-{
-    kCameraEventBeforeDepthTexture = 0,
-    kCameraEventAfterDepthTexture = 1,
-    kCameraEventBeforeDepthNormalsTexture = 2,
-    kCameraEventAfterDepthNormalsTexture = 3,
-    kCameraEventBeforeSkybox = 14,
-    kCameraEventAfterSkybox = 15,
-    kCameraEventAfterEverything = 20,
-};
-
 bool CameraHasImageFilters(const Camera& camera)
 {
     (void)camera; // MERGE(66b): ImageFilterRecord's filter list is not empty.
@@ -196,13 +186,14 @@ void SetCameraBillboardParams(Camera& camera, bool faceCameraPosition)
 // Runs the camera's render loop over the results.
 void RunCameraRenderLoop(Camera& camera, CullResults& results)
 {
-    (void)camera; // MERGE(60b): DoRenderLoop(*camera.GetRenderLoop(), path, results, cache, 0).
-    (void)results;
+    if (RenderLoop* loop = camera.GetRenderLoop())
+        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, &camera.GetShadowTextureCache(), 0);
 }
 
 void RunFinalImageEffectsStage(Camera& camera)
 {
-    (void)camera; // MERGE(60b): RenderLoop::RenderImageEffectsStage with the target texture.
+    if (RenderLoop* loop = camera.GetRenderLoop())
+        loop->RenderImageEffectsStage(camera.GetTargetTexture(), RenderLoop::kStageFinal);
 }
 
 void RenderCameraFlares(Camera& camera)
@@ -231,8 +222,9 @@ void RenderCameraDepthNormalsPass(Camera& camera, CullResults& results, Shader& 
 // Returns the per-render temporaries of command buffers and the render loop.
 void ReleaseCameraLoopTemporaries(Camera& camera, CullResults& results)
 {
-    (void)camera; // MERGE(66a/60b): CommandBufferList::ReleaseTemporaryTextures, RenderLoop::ReleaseRenderTextures.
-    (void)results;
+    (void)results; // MERGE(66a): CommandBufferList::ReleaseTemporaryTextures per shadowed light and for the camera.
+    if (RenderLoop* loop = camera.GetRenderLoop())
+        loop->ReleaseRenderTextures();
 }
 
 // The light-mode check of a replacement shader for screen-space shadows.
@@ -717,9 +709,9 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passC
     ReleaseTemp(depthNormals);
     camera.SetDepthNormalsTexture(nullptr);
     ShadowTextureCache& cache = camera.GetShadowTextureCache();
-    for (auto& entry : cache)
+    for (auto& entry : cache.textures)
         ReleaseTemp(entry.second);
-    cache.clear();
+    cache.textures.clear();
 }
 
 namespace
@@ -814,10 +806,11 @@ void ClearWithSkybox(bool clearDepth, Camera& camera)
 
 void CreateCameraRenderState(Camera& camera)
 {
-    (void)camera; // MERGE(60b): the camera's RenderLoop (CreateRenderLoop).
+    camera.SetRenderLoop(CreateRenderLoop(camera));
 }
 
 void DestroyCameraRenderState(Camera& camera)
 {
-    (void)camera; // MERGE(60b): DeleteRenderLoop.
+    DeleteRenderLoop(camera.GetRenderLoop());
+    camera.SetRenderLoop(nullptr);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
@@ -70,10 +69,6 @@ struct CullingSourceArrays
 // A per-render hook carried with the results (cube map renders pass one); no
 // render loop invokes it.
 typedef void (*CullResultsCustomHook)(Camera& camera, void* userData);
-
-// Temporary render textures kept per light (by the light's instance ID)
-// while a camera renders; the camera returns them to the pool afterwards.
-typedef std::map<int32_t, RenderTexture*> ShadowTextureCache;
 
 // What one camera's cull produced: the visible indices per source list, the
 // visible nodes, the lights and the per-object light lists. Built by the
