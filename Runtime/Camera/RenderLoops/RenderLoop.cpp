@@ -309,9 +309,10 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, Re
                                           : (kRenderFlagSetRenderTarget | kRenderFlagSecondaryFilterTarget);
     if (!skipDepth && GetGraphicsCaps().hasDepthRenderTexture && (camera.GetDepthTextureMode() & 1) != 0)
     {
-        RenderSurfaceBase* color = depthTexture->GetColorSurface();
-        RenderSurfaceBase* depth = depthFromLoop ? depthTexture->GetDepthSurface() : device.GetActiveRenderDepthSurface();
-        ActivateSurfaces(color, depth, depthTexture);
+        if (depthFromLoop)
+            RenderTexture::SetActive(depthTexture);
+        else
+            ActivateSurfaces(depthTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(), depthTexture);
         RenderDepthPassForQueue(queue.data(), queue.size(), replaceData.replacementShader,
                                 replaceData.replacementTagID, false, globalProperties);
         camera.SetupRender(globalProperties, camera.GetMatricesSnapshot(), setupFlags);

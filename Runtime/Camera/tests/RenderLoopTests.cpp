@@ -19,6 +19,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -255,6 +256,29 @@ TEST_F(RenderLoopTest, SameViewDepthGivesEqualSortDistancesOnlyForOrthographicDi
             << "orthographic " << c.orthographic << " mode " << c.transparencySortMode;
         Destroy(camera);
     }
+}
+
+TEST_F(RenderLoopTest, ReplacementShaderQueuesOnlyMaterialsWithAMatchingSubShader)
+{
+    Camera& camera = Make();
+    Material& replacement = MakeMaterial(
+        "Shader \"Replace\" { SubShader { Tags { \"RenderType\"=\"Opaque\" \"Queue\"=\"Transparent\" } " +
+        PassText("Always") + " } }");
+    Material& tagged = MakeMaterial("Shader \"Tagged\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } " +
+                                    PassText("Always") + " } }");
+    Material& untagged = Unlit();
+    TestRenderer& renderer = MakeRenderer("r", {&tagged, &untagged});
+    CullResults results;
+    AddVisible(results, renderer);
+    RenderLoop& loop = LoopOf(camera);
+    loop.PrepareFrame(0, true);
+    BuildRenderObjectQueues(loop, results.visibleNodes.data(), results.visibleNodes.size(), replacement.GetShader(),
+                            GetShaderTagID("RenderType"));
+    EXPECT_TRUE(loop.opaqueQueue.empty());
+    ASSERT_EQ(1u, loop.transparentQueue.size());
+    EXPECT_EQ(&tagged, loop.transparentQueue[0].material);
+    EXPECT_EQ(replacement.GetShader(), loop.transparentQueue[0].shader);
+    EXPECT_EQ(0, loop.transparentQueue[0].GetSubShaderIndex());
 }
 
 // ---- Batching
