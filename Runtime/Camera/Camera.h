@@ -243,9 +243,9 @@ public:
     bool HasImageEffects() const;
     bool RendersStraightToDisplay(bool hasImageEffects) const;
     CameraMatricesSnapshot GetMatricesSnapshot() const;
-    // The projection the skybox is drawn with: the camera's own near plane,
-    // without an oblique near plane.
-    Matrix4x4f GetSkyboxProjectionMatrix() const;
+    // The projection the skybox is drawn with: the non-oblique projection
+    // with its near plane moved to `zNear` and the far clip plane.
+    Matrix4x4f GetSkyboxProjection(float zNear) const;
 
     // The target of the render in progress (none: the back buffer).
     RenderTexture* GetCurrentRenderTarget() const { return m_CurrentRenderTarget; }

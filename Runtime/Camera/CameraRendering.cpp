@@ -26,6 +26,8 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Player/Settings/TimeManager.h"
@@ -227,10 +229,16 @@ void ReleaseCameraLoopTemporaries(Camera& camera, CullResults& results)
         loop->ReleaseRenderTextures();
 }
 
-// The light-mode check of a replacement shader for screen-space shadows.
+// Whether some subshader of the shader has a lit pass (light mode "VERTEX",
+// "FORWARDBASE", "FORWARDADD", "PREPASSBASE" or "PREPASSFINAL").
 bool ShaderHasLitPass(Shader* shader)
 {
-    (void)shader;
+    const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return false;
+    for (const Tintforge::SubShader* subShader : runtime->subShaders)
+        if (subShader != nullptr && subShader->hasLitPass)
+            return true;
     return false;
 }
 
@@ -795,7 +803,7 @@ void ClearWithSkybox(bool clearDepth, Camera& camera)
     if (skybox == nullptr || !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    device.SetProjectionMatrix(camera.GetSkyboxProjectionMatrix());
+    device.SetProjectionMatrix(camera.GetSkyboxProjection(camera.GetNear()));
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetWorldMatrix(Matrix4x4f::identity);
     if (clearDepth)
