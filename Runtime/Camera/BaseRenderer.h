@@ -10,7 +10,9 @@
 class Material;
 class ShaderPropertySheet;
 class Transform;
+struct DrawRun;
 struct RenderNodeQueue;
+struct VertexChannelBindings;
 
 // Renderer type codes; batching groups nodes by them.
 enum RendererType : uint8_t
@@ -57,6 +59,20 @@ public:
 
     // Draws one subset with the pass that is set.
     virtual void Render(int subsetIndex) = 0;
+    // Draws one subset with the applied pass's channel bindings; renderers
+    // that need no bindings draw as above.
+    virtual void Render(int subsetIndex, const VertexChannelBindings& pass)
+    {
+        (void)pass;
+        Render(subsetIndex);
+    }
+    // Draws a run of draws of renderers of this renderer's kind in one call;
+    // false when the kind has no batched draw (each is then drawn alone).
+    virtual bool RenderMultiple(const DrawRun& run, const VertexChannelBindings& pass)
+    {
+        (void)run, (void)pass;
+        return false;
+    }
     // Appends this renderer's node to the queue; returns its index.
     virtual int AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,
                                 int32_t replacementTagID);

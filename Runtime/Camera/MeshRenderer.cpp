@@ -211,6 +211,12 @@ void MeshRenderer::Render(int subMeshIndex, const VertexChannelBindings& pass)
     DrawMeshSubset(pass, *m_CachedMesh, subMeshIndex, GetAdditionalVertexStreamsMesh());
 }
 
+bool MeshRenderer::RenderMultiple(const DrawRun& run, const VertexChannelBindings& pass)
+{
+    SubmitBatchedDraws(run, pass, false);
+    return true;
+}
+
 namespace MeshRenderNode
 {
 bool GetData(const RenderNodeQueue& queue, int nodeIndex, MeshRenderNodeData& out)

@@ -60,7 +60,9 @@ public:
                         int32_t replacementTagID) override;
     // Draws one sub-mesh now with the applied pass (custom properties set first).
     using Renderer::Render;
-    void Render(int subMeshIndex, const VertexChannelBindings& pass);
+    void Render(int subMeshIndex, const VertexChannelBindings& pass) override;
+    // Batched submission of a run of mesh renderers' draws.
+    bool RenderMultiple(const DrawRun& run, const VertexChannelBindings& pass) override;
 
     // Batched submission's questions (DrawItemRenderer).
     Mesh* GetAdditionalVertexStreams() const override { return GetAdditionalVertexStreamsMesh(); }

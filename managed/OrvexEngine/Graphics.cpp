@@ -44,6 +44,41 @@ void Graphics::SetRandomWriteTarget(int32_t index, Ref<ComputeBuffer> buffer)
     Internal_SetRandomWriteTargetBuffer(index, buffer.Get());
 }
 
+void Graphics::Blit(Ref<Texture> source, Ref<RenderTexture> dest)
+{
+    static constinit BindingSlot<Graphics_Blit::Function> s_Binding{
+        "OrvexEngine.Graphics::Blit(OrvexEngine.Texture,OrvexEngine.RenderTexture)"};
+    s_Binding(source.Get(), dest.Get());
+}
+
+void Graphics::Internal_BlitMaterial(Texture* source, RenderTexture* dest, Material* mat, int32_t pass, bool setRT)
+{
+    static constinit BindingSlot<Graphics_BlitMaterial::Function> s_Binding{
+        "OrvexEngine.Graphics::Internal_BlitMaterial(OrvexEngine.Texture,OrvexEngine.RenderTexture,"
+        "OrvexEngine.Material,System.Int32,System.Boolean)"};
+    s_Binding(source, dest, mat, pass, setRT);
+}
+
+void Graphics::Blit(Ref<Texture> source, Ref<RenderTexture> dest, Ref<Material> mat, int32_t pass)
+{
+    Internal_BlitMaterial(source.Get(), dest.Get(), mat.Get(), pass, true);
+}
+
+void Graphics::Internal_BlitMultiTap(Texture* source, RenderTexture* dest, Material* mat,
+                                     zembla::Array<Vector2>* offsets)
+{
+    static constinit BindingSlot<Graphics_BlitMultiTap::Function> s_Binding{
+        "OrvexEngine.Graphics::Internal_BlitMultiTap(OrvexEngine.Texture,OrvexEngine.RenderTexture,"
+        "OrvexEngine.Material,OrvexEngine.Vector2[])"};
+    s_Binding(source, dest, mat, offsets);
+}
+
+void Graphics::BlitMultiTap(Ref<Texture> source, Ref<RenderTexture> dest, Ref<Material> mat,
+                            Ref<zembla::Array<Vector2>> offsets)
+{
+    Internal_BlitMultiTap(source.Get(), dest.Get(), mat.Get(), offsets.Get());
+}
+
 void Graphics::Internal_SetNullRT()
 {
     static constinit BindingSlot<Graphics_NoArgs::Function> s_Binding{"OrvexEngine.Graphics::Internal_SetNullRT()"};
@@ -231,6 +266,10 @@ void ZemblaDescribe(zembla::ClassBuilder<Graphics>& c)
     c.Name("OrvexEngine", "Graphics").Image("OrvexEngine").Flags(kStaticClass);
     c.Method<&Graphics::ClearRandomWriteTargets>("ClearRandomWriteTargets", kStaticPublic);
     c.Method<&Graphics::SetRenderTarget>("SetRenderTarget", kStaticPublic);
+    c.Method<static_cast<void (*)(Ref<Texture>, Ref<RenderTexture>)>(&Graphics::Blit)>("Blit", kStaticPublic);
+    c.Method<static_cast<void (*)(Ref<Texture>, Ref<RenderTexture>, Ref<Material>, int32_t)>(&Graphics::Blit)>(
+        "Blit", kStaticPublic);
+    c.Method<&Graphics::BlitMultiTap>("BlitMultiTap", kStaticPublic);
 }
 ZEMBLA_REGISTER(Graphics);
 

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/ComputeBuffer.h"
 #include "managed/OrvexEngine/Math/Color.h"
+#include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "managed/OrvexEngine/Mesh.h"
 #include "managed/OrvexEngine/RenderTexture.h"
@@ -19,6 +20,9 @@ class Camera;
 ORVEX_NATIVE_BINDING(Graphics_DrawMeshNow, void (*)(Mesh*, Matrix4x4*, int32_t));
 ORVEX_NATIVE_BINDING(Graphics_DrawProceduralIndirect, void (*)(int32_t, ComputeBuffer*, int32_t));
 ORVEX_NATIVE_BINDING(Graphics_NoArgs, void (*)());
+ORVEX_NATIVE_BINDING(Graphics_Blit, void (*)(Texture*, RenderTexture*));
+ORVEX_NATIVE_BINDING(Graphics_BlitMaterial, void (*)(Texture*, RenderTexture*, Material*, int32_t, bool));
+ORVEX_NATIVE_BINDING(Graphics_BlitMultiTap, void (*)(Texture*, RenderTexture*, Material*, zembla::Array<Vector2>*));
 ORVEX_NATIVE_BINDING(Graphics_SetRTSimple, void (*)(RenderBuffer*, RenderBuffer*, int32_t, int32_t));
 ORVEX_NATIVE_BINDING(Graphics_SetRandomWriteTargetBuffer, void (*)(int32_t, ComputeBuffer*));
 ORVEX_NATIVE_BINDING(GL_Vertex3, void (*)(float, float, float));
@@ -60,8 +64,23 @@ public:
     // The texture's colour and depth buffers become the render target (mip 0,
     // no cube face); a null or destroyed texture selects the back buffer.
     static void SetRenderTarget(zembla::Ref<RenderTexture> texture);
+    // Copies the source into the destination (null: the screen) with the
+    // core's copy material.
+    static void Blit(zembla::Ref<Texture> source, zembla::Ref<RenderTexture> dest);
+    // Draws the source through the material's pass (-1: every pass in order)
+    // into the destination.
+    static void Blit(zembla::Ref<Texture> source, zembla::Ref<RenderTexture> dest, zembla::Ref<Material> mat,
+                     int32_t pass = -1);
+    // Draws every pass of the material with one texture coordinate per offset
+    // (offsets in texels).
+    static void BlitMultiTap(zembla::Ref<Texture> source, zembla::Ref<RenderTexture> dest, zembla::Ref<Material> mat,
+                             zembla::Ref<zembla::Array<Vector2>> offsets);
 
 private:
+    static void Internal_BlitMaterial(Texture* source, RenderTexture* dest, Material* mat, int32_t pass,
+                                      bool setRT);
+    static void Internal_BlitMultiTap(Texture* source, RenderTexture* dest, Material* mat,
+                                      zembla::Array<Vector2>* offsets);
     static void SetRenderTargetImpl(zembla::Ref<RenderTexture> texture, int32_t mipLevel, CubemapFace face);
     static void SetRenderTargetImpl(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int32_t mipLevel,
                                     CubemapFace face);

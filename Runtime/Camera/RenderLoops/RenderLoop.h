@@ -2,19 +2,19 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
+#include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
 class Camera;
-class CullResults;
 class ImageFilterRecord;
 class RenderTexture;
+class Shader;
 struct ShaderPassContext;
-struct ShaderReplaceData;
-struct ShadowCullData;
-struct ShadowTextureCache;
 
 // The per-camera context of the render loops: what one DoRenderLoop run
 // knows of its camera, the two object queues it builds, and the render
@@ -23,8 +23,9 @@ struct ShadowTextureCache;
 //
 // Threading: main thread only; the queue sorts read the queues on jobs while
 // the loop that started them waits before it touches them again.
-struct RenderLoop
+class RenderLoop
 {
+public:
     static constexpr int kRenderTextureSlotCount = 15;
     // The active render texture is answered for this slot instead of a stored one.
     static constexpr int kActiveRenderTextureSlot = 1;
@@ -66,9 +67,14 @@ struct RenderLoop
     int32_t queueEnd = 5000;
     RenderObjectDataQueue opaqueQueue;
     RenderObjectDataQueue transparentQueue;
-    // The camera's image-effect record (null: no image effects).
+    // The camera's image-effect record (null: no image effects), taken from
+    // the camera by PrepareFrame.
     ImageFilterRecord* imageFilters = nullptr;
     RenderTexture* renderTextures[kRenderTextureSlotCount] = {};
+    // The forward loop's per-run arrays, kept here so their storage is reused.
+    dynamic_array<int32_t> forwardLightOffsets;
+    dynamic_array<uint8_t> forwardLightData;
+    dynamic_array<ForwardPassEntry> forwardPasses;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);
@@ -90,7 +96,7 @@ void RenderLeftoverObjects(int renderingPath, RenderLoop& loop, CullResults& cul
 // Adds a queue to the camera's depth and depth-normals textures; nothing
 // without a depth texture or with an empty queue.
 void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                                 RenderObjectDataQueue& queue, const ShaderReplaceData* replaceData,
+                                 RenderObjectDataQueue& queue, const ShaderReplaceData& replaceData,
                                  bool depthFromLoop, bool skipDepth, bool afterLeftovers,
                                  ShaderPassContext& globalProperties);
 
@@ -99,7 +105,5 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, Re
 // PrepareFrame). With a replacement shader, materials without a matching
 // replacement subshader add nothing and the entries draw with the
 // replacement shader.
-class Shader;
-struct VisibleNode;
 void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCount, Shader* replacementShader,
                              int32_t replacementTagID);

@@ -9,8 +9,11 @@
 enum BuiltinShaderVectorParam
 {
     kShaderVecLightPosition0 = 8,
+    kShaderVecWorldTransformParams = 37,
     kShaderVecProjectionParams = 38,
     kShaderVecLODFade = 60,
+    kShaderVecLightmapST = 61,
+    kShaderVecDynamicLightmapST = 62,
     kBuiltinVectorParamCount = 118,
 };
 

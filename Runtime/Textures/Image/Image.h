@@ -85,6 +85,3 @@ void ReplicateImageBorder(const ImageReference& image, int usedWidth, int usedHe
 
 // The resize of the HighQuality mode between two images of one working format.
 void ResizeImageHighQuality(const ImageReference& destination, const ImageReference& source, bool sRGB);
-
-// The blit of images in half or float formats.
-void BlitFloatImage(const ImageReference& source, const ImageReference& destination, ImageBlitMode mode);

@@ -37,6 +37,7 @@ void RegisterGraphicsBindings();
 void RegisterComputeBufferBindings();
 void RegisterRendererBindings();
 void RegisterCullingGroupBindings();
+void RegisterBlitBindings();
 } // namespace OrvexEngine
 
 namespace
@@ -76,6 +77,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterComputeBufferBindings,
     &OrvexEngine::RegisterRendererBindings,
     &OrvexEngine::RegisterCullingGroupBindings,
+    &OrvexEngine::RegisterBlitBindings,
 };
 } // namespace
 
