@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RectIntUtility.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -232,8 +235,13 @@ void Camera::AwakeAfterLoad(int awakeMode)
 
 void Camera::CleanupBeforeDestroy()
 {
+    if (m_CommandBuffers != nullptr)
+        m_CommandBuffers->Clear();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
+    ReleaseCameraRenderTemporaries(*this);
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        lod->RemoveCamera(this);
     Behaviour::CleanupBeforeDestroy();
 }
 

@@ -257,6 +257,8 @@ public:
     // owners create them).
     ImageFilterRecord* GetImageFilters() const { return m_ImageFilters; }
     CommandBufferList* GetCommandBuffers() const { return m_CommandBuffers; }
+    void SetImageFilters(ImageFilterRecord* filters) { m_ImageFilters = filters; }
+    void SetCommandBuffers(CommandBufferList* buffers) { m_CommandBuffers = buffers; }
     // The depth textures of the render in progress.
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
