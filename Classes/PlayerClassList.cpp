@@ -1,5 +1,7 @@
 #include "Classes/PlayerClassList.h"
 
+#include "Runtime/Camera/Flares.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Files/Loading/PreloadData.h"
@@ -37,6 +39,8 @@ const ClassCallback kPlayerClasses[] = {
     &Renderer::RegisterClass,
     &MeshRenderer::RegisterClass,
     &MeshFilter::RegisterClass,
+    &GUILayer::RegisterClass,
+    &FlareLayer::RegisterClass,
 };
 } // namespace
 

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <map>
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Camera/PassCommon.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -15,7 +17,7 @@
 class BaseRenderer;
 class Material;
 class Shader;
-struct RenderObjectData;
+struct ShaderReplaceData;
 
 // Draws the shadow-caster pass of every opaque object (queue up to 2500)
 // into the active target, the camera depth texture. Prepared on the main
@@ -37,12 +39,11 @@ public:
     DepthPass();
     ~DepthPass() override;
 
-    // replacementShader null: each material's own shader; replacementTagID
-    // -1: no tag.
-    void PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, Shader* replacementShader,
-                          int32_t replacementTagID, bool batching);
-    void PrepareFromQueue(const RenderObjectData* queue, size_t queueSize, Shader* replacementShader,
-                          int32_t replacementTagID, bool batching);
+    // replaceData null or without a shader: each material's own shader.
+    void PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, const ShaderReplaceData* replaceData,
+                          bool batching);
+    void PrepareFromQueue(const RenderObjectDataQueue& queue, const ShaderReplaceData* replaceData,
+                          bool batching);
     void Submit(ShaderPassContext& context);
     void Execute();
 
@@ -61,12 +62,16 @@ public:
     int32_t m_Batching = 0;
 
 private:
-    void AddObject(BaseRenderer* renderer, const VisibleNode& node, Material* material, int materialIndex,
-                   float distance, float lodFade, Shader* replacementShader, int32_t tagID,
-                   dynamic_array<std::pair<BaseRenderer*, int32_t>>& nodeMap);
+    typedef std::map<BaseRenderer*, int32_t> NodeMap;
+    void Begin(size_t reserve, bool batching);
+    void AddObject(const VisibleNode& node, Material* material, int materialIndex, float distance, float lodFade,
+                   Shader* replacementShader, int32_t tagID, NodeMap& nodeMap);
+    static void ExecuteCallback(void* userData);
+
+    PassSortJobs<Entry, &DepthPass::EntryLess> m_Sort;
 };
 
-void RenderDepthPassForNodes(const dynamic_array<VisibleNode>& nodes, Shader* replacementShader,
-                             int32_t replacementTagID, bool batching, ShaderPassContext& context);
-void RenderDepthPassForQueue(const RenderObjectData* queue, size_t queueSize, Shader* replacementShader,
-                             int32_t replacementTagID, bool batching, ShaderPassContext& context);
+void RenderDepthPassForNodes(const dynamic_array<VisibleNode>& nodes, const ShaderReplaceData* replaceData,
+                             bool batching, ShaderPassContext& context);
+void RenderDepthPassForQueue(const RenderObjectDataQueue& queue, const ShaderReplaceData* replaceData,
+                             bool batching, ShaderPassContext& context);

@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Camera/PassCommon.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -14,7 +17,6 @@
 class BaseRenderer;
 class Material;
 class Shader;
-struct RenderObjectData;
 
 // The 32-bit sort key of a pass entry: bits 27-31 the subshader index, 19-26
 // the low byte of the renderer's static batch key, 9-18 bits 22-31 of the
@@ -46,7 +48,7 @@ public:
 
     // Fills the pass; tagName null or empty means no tag.
     void PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, Shader* shader, const char* tagName);
-    void PrepareFromQueue(const RenderObjectData* queue, size_t queueSize, Shader* shader, const char* tagName);
+    void PrepareFromQueue(const RenderObjectDataQueue& queue, Shader* shader, const char* tagName);
     // Schedules the sort and hands the pass to the device; gives up the
     // caller's reference.
     void Submit(ShaderPassContext& context);
@@ -69,14 +71,18 @@ public:
     Matrix4x4f m_WorldToCamera;
 
 private:
-    void AddObject(BaseRenderer* renderer, const VisibleNode& node, Material* material, int materialIndex,
-                   float distance, float lodFade, Shader* shader, int32_t tagID,
-                   dynamic_array<std::pair<BaseRenderer*, int32_t>>& nodeMap);
+    typedef std::map<BaseRenderer*, int32_t> NodeMap;
+    void Begin(size_t reserve);
+    void AddObject(const VisibleNode& node, Material* material, int materialIndex, float distance, float lodFade,
+                   Shader* shader, int32_t tagID, NodeMap& nodeMap);
+    static void ExecuteCallback(void* userData);
+
+    PassSortJobs<Entry, &ReplacementPass::EntryLess> m_Sort;
 };
 
 // Draws the visible nodes / the queue with the replacement shader, choosing
 // subshaders by the tag (null or empty: no tag, subshader 0 for all).
 void RenderReplacementPassForNodes(const dynamic_array<VisibleNode>& nodes, Shader* shader, const char* tagName,
                                    ShaderPassContext& context);
-void RenderReplacementPassForQueue(const RenderObjectData* queue, size_t queueSize, Shader* shader,
+void RenderReplacementPassForQueue(const RenderObjectDataQueue& queue, Shader* shader,
                                    const char* tagName, ShaderPassContext& context);

@@ -8,6 +8,7 @@
 #include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
 class Camera;

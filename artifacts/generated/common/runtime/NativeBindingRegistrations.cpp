@@ -25,6 +25,7 @@ void RegisterDeviceServiceBindings();
 void RegisterSceneAndResourceBindings();
 void RegisterRectTransformBindings();
 void RegisterCameraBindings();
+void RegisterGUILayerBindings();
 void RegisterShaderAndMaterialBindings();
 void RegisterSpriteBindings();
 void RegisterRectOffsetBindings();
@@ -65,6 +66,7 @@ constexpr NativeBindingRegistrar kRegistrars[] = {
     &OrvexEngine::RegisterSceneAndResourceBindings,
     &OrvexEngine::RegisterRectTransformBindings,
     &OrvexEngine::RegisterCameraBindings,
+    &OrvexEngine::RegisterGUILayerBindings,
     &OrvexEngine::RegisterShaderAndMaterialBindings,
     &OrvexEngine::RegisterSpriteBindings,
     &OrvexEngine::RegisterRectOffsetBindings,

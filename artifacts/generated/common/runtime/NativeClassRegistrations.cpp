@@ -144,12 +144,14 @@ PlayerClass s_PlayerClasses[] = {
     {49, nullptr, nullptr, nullptr, nullptr},
     {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
+    {92, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr},
     {109, nullptr, nullptr, nullptr, nullptr},
     {114, nullptr, nullptr, nullptr, nullptr},
     {115, nullptr, nullptr, nullptr, nullptr},
     {117, nullptr, nullptr, nullptr, nullptr},
+    {124, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
@@ -214,7 +216,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(2, &Component::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(43, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<25>();
-    RegisterClassCallbacks(92, &RegisterClassFromRow<92>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<92>();
     RegisterClassCallbacks(8, &Behaviour::RegisterClass, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
     RegisterPlayerClassCallbacks<27>();
     RegisterPlayerClassCallbacks<28>();
@@ -278,7 +280,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<109>();
     RegisterPlayerClassCallbacks<115>();
     RegisterClassCallbacks(116, &RegisterClassFromRow<116>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(124, &RegisterClassFromRow<124>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<124>();
     RegisterClassCallbacks(126, &RegisterClassFromRow<126>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<129>();
     RegisterClassCallbacks(135, &RegisterClassFromRow<135>, nullptr, nullptr, nullptr);

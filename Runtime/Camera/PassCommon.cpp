@@ -1,0 +1,39 @@
+#include "Runtime/Camera/PassCommon.h"
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DrawItem.h"
+
+Matrix4x4f GetPassWorldToCamera()
+{
+    if (Camera* camera = GetCameraRenderRegistry().GetCurrentCamera())
+        return camera->GetWorldToCameraMatrix();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return identity;
+}
+
+float GetPassViewZ(const Matrix4x4f& m, const AABB& bounds)
+{
+    const Vector3f& c = bounds.GetCenter();
+    return m.Get(2, 0) * c.x + m.Get(2, 1) * c.y + m.Get(2, 2) * c.z + m.Get(2, 3);
+}
+
+int32_t AddPassRenderNode(RenderNodeQueue& queue, const VisibleNode& node, int32_t tagID,
+                          std::map<BaseRenderer*, int32_t>& nodeMap)
+{
+    auto found = nodeMap.find(node.renderer);
+    if (found != nodeMap.end())
+        return found->second;
+    const int32_t index = node.renderer->AddAsRenderNode(queue, -1, -1, tagID);
+    if (index >= 0)
+    {
+        RenderNode& added = queue.nodes[static_cast<size_t>(index)];
+        added.worldMatrix = node.transformInfo.worldMatrix;
+        added.transformType = node.transformInfo.transformType;
+    }
+    nodeMap.emplace(node.renderer, index);
+    return index;
+}
