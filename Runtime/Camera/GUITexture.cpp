@@ -12,6 +12,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
@@ -208,4 +209,9 @@ void SetGUITextureProperties(Material& material, Texture* texture)
     material.SetTextureScaleAndOffset(mainTex, scale, offset);
 }
 
-void CleanupGUITextureMaterial() { s_GUITextureMaterial = PPtr<Material>(); }
+void CleanupGUITextureMaterial()
+{
+    if (Material* material = s_GUITextureMaterial)
+        DestroyAndFreeObject(material);
+    s_GUITextureMaterial = PPtr<Material>();
+}
