@@ -13,7 +13,10 @@
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -87,6 +90,11 @@ protected:
 private:
     std::vector<GameObject*> m_Objects;
     std::vector<Object*> m_Assets;
+
+protected:
+    std::vector<GameObject*> m_Extra;
+
+private:
     std::vector<std::string> m_Messages;
     bool m_OwnsPool = false;
 };
@@ -363,5 +371,64 @@ TEST_F(CameraCullAndRenderTest, LayerDistancesFollowTheViewingDirection)
     EXPECT_EQ(kLayerCullSpherical, data.layerCullMode);
     EXPECT_FLOAT_EQ(50.0f, data.layerFarDistances[5]);
     EXPECT_FLOAT_EQ(0.0f, data.layerFarDistances[0]);
+}
+
+TEST_F(CameraCullAndRenderTest, SkyboxProjectionMovesTheNearPlaneOfAnExplicitProjection)
+{
+    Camera& camera = MakeCamera();
+    camera.SetFar(50.0f);
+    Matrix4x4f implicitExpected;
+    implicitExpected.SetPerspective(camera.GetFov(), camera.GetAspect(), 2.0f, 50.0f);
+    EXPECT_TRUE(CompareMatricesApproximately(implicitExpected, camera.GetSkyboxProjection(2.0f), 1e-5f));
+
+    Matrix4x4f offCentre;
+    offCentre.SetFrustum(-1.0f, 2.0f, -1.0f, 1.5f, 0.5f, 20.0f);
+    camera.SetProjectionMatrix(offCentre);
+    Matrix4x4f expected;
+    expected.SetFrustum(-2.0f, 4.0f, -2.0f, 3.0f, 1.0f, 50.0f);
+    EXPECT_TRUE(CompareMatricesApproximately(expected, camera.GetSkyboxProjection(1.0f), 1e-5f));
+}
+
+TEST_F(CameraCullAndRenderTest, CullingKeepsTheRenderersInViewAndInTheMask)
+{
+    Mesh& mesh = MakeAsset<Mesh>();
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                                   Vector3f(-0.5f, 0.5f, 0)};
+    mesh.SetVertices(positions, 4);
+    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+    ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    mesh.RecalculateBounds();
+    struct Placed
+    {
+        Vector3f position;
+        int layer;
+    };
+    // In view; behind the camera; in view on a layer the camera skips; past the far plane.
+    const Placed placed[4] = {{Vector3f(0, 0, 5), 0}, {Vector3f(0, 0, -5), 0}, {Vector3f(1, 0, 5), 3},
+                              {Vector3f(0, 0, 500), 0}};
+    std::vector<MeshRenderer*> renderers;
+    for (const Placed& p : placed)
+    {
+        GameObject& object = CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Extra.push_back(&object);
+        object.SetLayer(p.layer);
+        object.GetTransform().SetPosition(p.position);
+        static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
+        renderers.push_back(static_cast<MeshRenderer*>(&object.GetComponentAtIndex(2)));
+    }
+    Camera& camera = MakeCamera();
+    camera.SetFar(100.0f);
+    camera.SetCullingMask(~(1u << 3));
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_TRUE(results.isValid);
+    ASSERT_EQ(1u, results.visibleNodes.size());
+    EXPECT_EQ(static_cast<BaseRenderer*>(renderers[0]), results.visibleNodes[0].renderer);
+    EXPECT_EQ(1u, results.visibleIndices[kDynamicRenderers].size());
+    EXPECT_EQ(kLayerCullPlanar, results.sceneCullParameters.layerCullMode);
+    EXPECT_EQ(-1, results.shaderReplaceData.replacementTagID);
+    for (GameObject* object : m_Extra)
+        DestroyObjectImmediate(object, 0);
+    m_Extra.clear();
 }
 } // namespace

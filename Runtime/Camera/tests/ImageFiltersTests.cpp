@@ -51,6 +51,8 @@ protected:
         SetScreenManager(new FixedScreen(320, 240));
         m_Object = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
         GetCameraRenderRegistry().SetCurrentCamera(static_cast<Camera*>(&m_Object->GetComponentAtIndex(1)));
+        for (GameObject*& filter : m_Filters)
+            filter = &CreateGameObject("Filter", "Transform", nullptr);
         Calls().clear();
     }
     void TearDown() override
@@ -60,14 +62,13 @@ protected:
         CleanupRenderBufferManager();
         GetCameraRenderRegistry().SetCurrentCamera(nullptr);
         DestroyObjectImmediate(m_Object, 0);
+        for (GameObject* filter : m_Filters)
+            DestroyObjectImmediate(filter, 0);
         SetScreenManager(nullptr);
         RenderTextureTest::TearDown();
     }
-    // Distinct filter objects: the camera's game object and its components.
-    Object* Filter(int index)
-    {
-        return index == 0 ? static_cast<Object*>(m_Object) : &m_Object->GetComponentAtIndex(index - 1);
-    }
+    // Distinct filter objects.
+    Object* Filter(int index) { return m_Filters[static_cast<size_t>(index)]; }
     ImageFilter Entry(int index, bool toLDR = false, bool afterOpaque = false)
     {
         ImageFilter filter;
@@ -82,6 +83,7 @@ protected:
 
     std::unique_ptr<ImageFilterRecord> m_Record = std::make_unique<ImageFilterRecord>();
     GameObject* m_Object = nullptr;
+    GameObject* m_Filters[4] = {};
 };
 } // namespace
 

@@ -566,17 +566,20 @@ void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* programs[kShaderStage
                                          const GpuProgramParamTable* params[kShaderStageCount],
                                          const uint8_t* paramValues[kShaderStageCount])
 {
-    const GlslGpuProgramGLES* program = static_cast<const GlslGpuProgramGLES*>(programs[0]);
+    // Shader passes hand the linked GLSL program in the vertex slot (1); a
+    // caller that fills slot 0 alone is served from there.
+    const int slot = programs[1] != nullptr ? 1 : 0;
+    const GlslGpuProgramGLES* program = static_cast<const GlslGpuProgramGLES*>(programs[slot]);
     m_State.program = program;
-    m_State.programParams = params[0];
+    m_State.programParams = params[slot];
     m_State.dirty |= DeviceStateGLES::kDirtyWorld | DeviceStateGLES::kDirtyView | DeviceStateGLES::kDirtyProjection;
     if (program == nullptr)
     {
         m_GL.UseProgram(0);
         return;
     }
-    if (params[0] != nullptr && paramValues[0] != nullptr)
-        const_cast<GlslGpuProgramGLES*>(program)->ApplyGpuProgram(*params[0], paramValues[0]);
+    if (params[slot] != nullptr && paramValues[slot] != nullptr)
+        const_cast<GlslGpuProgramGLES*>(program)->ApplyGpuProgram(*params[slot], paramValues[slot]);
     else
         m_GL.UseProgram(program->program());
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Textures/Sprite/Sprite.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Sprite.h"
 #include "managed/OrvexEngine/Texture2D.h"
@@ -295,4 +296,23 @@ TEST_F(MaterialBindingTest, TexturesByNameAndByID)
 
     material->SetTexture(Text("_NotAProperty"), texture);
     EXPECT_TRUE(material->GetTexture(Text("_NotAProperty")).IsNull()) << "no such texture property";
+}
+
+TEST_F(MaterialBindingTest, BlitsRefuseANullMaterialOrNullOffsetsAndForwardTheRest)
+{
+    using OrvexEngine::Graphics;
+    using OrvexEngine::testing::RaisedException;
+    const std::pair<std::string, std::string> noMaterial{"System.ArgumentException", "material is null"};
+    EXPECT_EQ(noMaterial, RaisedException([] { Graphics::Blit(nullptr, nullptr, nullptr, -1); }));
+    EXPECT_EQ(noMaterial, RaisedException([] { Graphics::BlitMultiTap(nullptr, nullptr, nullptr, nullptr); }));
+    Ref<OrvexEngine::Material> material = NewMaterial();
+    const std::pair<std::string, std::string> noOffsets{"System.ArgumentException", "offsets is null"};
+    EXPECT_EQ(noOffsets, RaisedException([&] { Graphics::BlitMultiTap(nullptr, nullptr, material, nullptr); }));
+
+    LogCapture capture;
+    capture.Expect("Invalid pass number (5) for Graphics.Blit. Material=");
+    Graphics::Blit(nullptr, nullptr, material, 5);
+    // No "Hidden/BlitCopy" in the script mapper.
+    capture.Expect("Unable to use Blit. Shader is not yet initialized!");
+    Graphics::Blit(nullptr, nullptr);
 }
