@@ -8,6 +8,8 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Testing/RecordingGfxDevice.h"
 
 namespace
 {
@@ -151,4 +153,20 @@ TEST(BillboardParamsTest, StartUpRegistersNamesAndTheWindUpdate)
     void* state = wind.AllocateLocalWindState();
     EXPECT_NE(nullptr, state);
     wind.FreeLocalWindState(state);
+}
+
+TEST(BillboardParamsTest, CameraSetUpWritesTheDeviceAndGlobalKeywords)
+{
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope(&device);
+    ShaderKeywordSet& keywords = GlobalPassContext().keywords;
+    const ShaderKeywordSet saved = keywords;
+    const int keyword = GetBillboardFaceCameraPosKeyword();
+    keywords.Enable(keyword);
+    // No quality settings here: the option counts as off and the bit is cleared.
+    SetupBillboardCameraParams(ViewWithRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1)), Vector3f(5, 6, 7));
+    EXPECT_FALSE(keywords.IsEnabled(keyword));
+    ExpectVector(Vector4f(5, 6, 7, static_cast<float>(M_PI / 2)),
+                 device.GetBuiltinParamValues().vectors[kShaderVecBillboardCameraParams]);
+    keywords = saved;
 }
