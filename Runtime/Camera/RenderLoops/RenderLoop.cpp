@@ -313,8 +313,7 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, Re
             RenderTexture::SetActive(depthTexture);
         else
             ActivateSurfaces(depthTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(), depthTexture);
-        RenderDepthPassForQueue(queue.data(), queue.size(), replaceData.replacementShader,
-                                replaceData.replacementTagID, false, globalProperties);
+        RenderDepthPassForQueue(queue, &replaceData, false, globalProperties);
         camera.SetupRender(globalProperties, camera.GetMatricesSnapshot(), setupFlags);
     }
     if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & 2) != 0)
@@ -324,7 +323,7 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, Re
         {
             ActivateSurfaces(depthNormalsTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(),
                              depthNormalsTexture);
-            RenderReplacementPassForQueue(queue.data(), queue.size(), shader, "RenderType", globalProperties);
+            RenderReplacementPassForQueue(queue, shader, "RenderType", globalProperties);
             camera.SetupRender(globalProperties, camera.GetMatricesSnapshot(), setupFlags);
         }
     }
