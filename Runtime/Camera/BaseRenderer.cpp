@@ -125,7 +125,8 @@ uint32_t RenderNodeQueue::AddNode()
 
 uint32_t RenderNodeQueue::AllocateData(uint32_t bytes)
 {
-    const size_t offset = dataBuffer.size();
+    // Every part starts 8-byte aligned: material records hold pointers.
+    const size_t offset = (dataBuffer.size() + 7) & ~size_t(7);
     const size_t newSize = offset + bytes;
     if (newSize > dataBuffer.capacity())
         dataBuffer.reserve(std::max(dataBuffer.capacity() * 2, newSize));

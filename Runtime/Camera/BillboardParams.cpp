@@ -6,6 +6,10 @@
 #include "Runtime/Foundation/Containers/MemoryPool.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
@@ -133,6 +137,17 @@ float SetBillboardCameraParams(ShaderKeywordSet& keywords, BuiltinShaderParamVal
     builtinParams.vectors[kShaderVecBillboardCameraParams] =
         Vector4f(viewerPosition.x, viewerPosition.y, viewerPosition.z, angle);
     return angle;
+}
+
+float SetupBillboardCameraParams(const Matrix4x4f& viewMatrix, const Vector3f& viewerPosition)
+{
+    if (!IsGfxDevice())
+        return 0.0f;
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    const bool faceCameraPosition =
+        quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().billboardsFaceCameraPosition;
+    return SetBillboardCameraParams(GlobalPassContext().keywords, GetGfxDevice().GetBuiltinParamValues(),
+                                    faceCameraPosition, viewMatrix, viewerPosition);
 }
 
 void BillboardParamsScope::Open(ShaderKeywordSet& keywords, BuiltinShaderParamValues& builtinParams)

@@ -31,6 +31,12 @@ enum BillboardShaderVectorParam
 float SetBillboardCameraParams(ShaderKeywordSet& keywords, BuiltinShaderParamValues& builtinParams,
                                bool faceCameraPosition, const Matrix4x4f& viewMatrix, const Vector3f& viewerPosition);
 
+// The camera set-up's call: the global pass keywords, the current device's
+// built-in vectors and the "billboardsFaceCameraPosition" option of the
+// current quality level (off without quality settings). Nothing without a
+// device.
+float SetupBillboardCameraParams(const Matrix4x4f& viewMatrix, const Vector3f& viewerPosition);
+
 // The keyword's index; registers the keyword on first use.
 int GetBillboardFaceCameraPosKeyword();
 

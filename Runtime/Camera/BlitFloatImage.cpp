@@ -171,6 +171,49 @@ void ConvertImageRowsThrough(const ImageReference& source, const ImageReference&
     }
 }
 
+// One float to the nearest half through the float-to-half tables; a carry out
+// of the mantissa moves into the exponent (and past the largest finite half
+// into infinity).
+inline uint16_t RoundFloatToHalf(const FloatToHalfTables& tables, float value)
+{
+    const uint32_t bits = FloatBits(value);
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const uint32_t exponent = (bits >> 23) & 0xFFu;
+    const uint32_t mantissa = bits & 0x007FFFFFu;
+    if (exponent == 0xFFu)
+        return FloatToHalf(value);
+    const uint32_t shift = tables.shift[exponent];
+    const uint32_t rounded = shift < 24 ? mantissa + (1u << (shift - 1)) : mantissa;
+    uint32_t half = tables.base[exponent] + (rounded >> shift);
+    if (half > 0x7C00u)
+        half = 0x7C00u;
+    return static_cast<uint16_t>(sign | half);
+}
+
+// Float rows to half rows of the same channel layout, value by value.
+template <int kChannels>
+void FloatToHalfSameLayoutRow(const RowJob& job)
+{
+    const FloatToHalfTables& tables = GetFloatToHalfTables();
+    const float* src = static_cast<const float*>(job.source);
+    uint16_t* dst = static_cast<uint16_t*>(job.destination);
+    const int count = job.pixelCount * kChannels;
+    for (int i = 0; i < count; ++i)
+        dst[i] = RoundFloatToHalf(tables, src[i]);
+}
+
+// The float-to-half conversions whose channels line up one to one.
+RowFunction GetSameLayoutFloatToHalf(TextureFormat source, TextureFormat destination)
+{
+    if (source == kTexFormatRFloat && destination == kTexFormatRHalf)
+        return &FloatToHalfSameLayoutRow<1>;
+    if (source == kTexFormatRGFloat && destination == kTexFormatRGHalf)
+        return &FloatToHalfSameLayoutRow<2>;
+    if (source == kTexFormatRGBAFloat && destination == kTexFormatRGBAHalf)
+        return &FloatToHalfSameLayoutRow<4>;
+    return nullptr;
+}
+
 // Between two half or float formats of the same size.
 void ConvertBetweenFloatFormats(const ImageReference& source, const ImageReference& destination)
 {
@@ -178,6 +221,11 @@ void ConvertBetweenFloatFormats(const ImageReference& source, const ImageReferen
     if (sf == df)
     {
         CopyImageRows(source, destination);
+        return;
+    }
+    if (RowFunction sameLayout = GetSameLayoutFloatToHalf(sf, df))
+    {
+        ConvertImageRows(source, destination, sameLayout);
         return;
     }
     if (RowFunction direct = GetFloatFormatConverter(sf, df))
@@ -209,22 +257,9 @@ uint32_t ScaleStep(int s, int d, uint32_t& start)
 
 uint16_t FloatToHalfRounded(float value)
 {
-    const FloatToHalfTables& tables = GetFloatToHalfTables();
-    const uint32_t bits = FloatBits(value);
-    const uint32_t sign = (bits >> 16) & 0x8000u;
-    const uint32_t exponent = (bits >> 23) & 0xFFu;
-    const uint32_t mantissa = bits & 0x007FFFFFu;
-    if (exponent == 0xFFu)
-        return FloatToHalf(value);
-    const uint32_t shift = tables.shift[exponent];
-    // Half a unit in the last kept place; a carry out of the mantissa moves
-    // into the exponent (and past the largest finite half into infinity).
-    const uint32_t rounded = shift < 24 ? mantissa + (1u << (shift - 1)) : mantissa;
-    uint32_t half = tables.base[exponent] + (rounded >> shift);
-    if (half > 0x7C00u)
-        half = 0x7C00u;
-    return static_cast<uint16_t>(sign | half);
+    return RoundFloatToHalf(GetFloatToHalfTables(), value);
 }
+
 
 RowFunction GetRowConverterFromARGB32(TextureFormat destination)
 {

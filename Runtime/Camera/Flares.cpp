@@ -19,6 +19,7 @@
 #include "Runtime/Lighting/DeviceMatricesScope.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -299,7 +300,6 @@ void RunQuadJob(void* jobData)
 struct FlareMaterialState
 {
     PPtr<Material> material;
-    bool searched = false;
 };
 FlareMaterialState s_FlareMaterial;
 
@@ -598,6 +598,8 @@ void CleanupFlareManager()
 {
     delete s_FlareManager;
     s_FlareManager = nullptr;
+    if (Material* material = s_FlareMaterial.material)
+        DestroyAndFreeObject(material);
     s_FlareMaterial = FlareMaterialState();
 }
 

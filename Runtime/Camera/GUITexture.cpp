@@ -12,6 +12,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
@@ -37,6 +38,9 @@ struct GUIVertex
 static_assert(sizeof(GUIVertex) == 24);
 
 PPtr<Material> s_GUITextureMaterial;
+// Set once the built-in shader was asked for and could not be had: its error
+// is reported once, not at every draw.
+bool s_GUITextureShaderMissing = false;
 
 int32_t MainTexID()
 {
@@ -81,11 +85,14 @@ Material* GetGUITextureMaterial()
     // A missing built-in shader is no error here: nothing can be drawn with
     // the built-in material, which the caller may not need.
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    if (resources.GetResourceInstanceID(kShaderClassID, kGUITextureShaderName) == 0)
+    if (s_GUITextureShaderMissing || resources.GetResourceInstanceID(kShaderClassID, kGUITextureShaderName) == 0)
         return nullptr;
     Shader* shader = static_cast<Shader*>(resources.GetResource(kShaderClassID, kGUITextureShaderName));
     if (shader == nullptr)
+    {
+        s_GUITextureShaderMissing = true;
         return nullptr;
+    }
     Material* material = Material::CreateMaterial(*shader, kHideAndDontSave);
     s_GUITextureMaterial = PPtr<Material>(material);
     return material;
@@ -208,4 +215,10 @@ void SetGUITextureProperties(Material& material, Texture* texture)
     material.SetTextureScaleAndOffset(mainTex, scale, offset);
 }
 
-void CleanupGUITextureMaterial() { s_GUITextureMaterial = PPtr<Material>(); }
+void CleanupGUITextureMaterial()
+{
+    if (Material* material = s_GUITextureMaterial)
+        DestroyAndFreeObject(material);
+    s_GUITextureMaterial = PPtr<Material>();
+    s_GUITextureShaderMissing = false;
+}

@@ -309,11 +309,11 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, Re
                                           : (kRenderFlagSetRenderTarget | kRenderFlagSecondaryFilterTarget);
     if (!skipDepth && GetGraphicsCaps().hasDepthRenderTexture && (camera.GetDepthTextureMode() & 1) != 0)
     {
-        RenderSurfaceBase* color = depthTexture->GetColorSurface();
-        RenderSurfaceBase* depth = depthFromLoop ? depthTexture->GetDepthSurface() : device.GetActiveRenderDepthSurface();
-        ActivateSurfaces(color, depth, depthTexture);
-        RenderDepthPassForQueue(queue.data(), queue.size(), replaceData.replacementShader,
-                                replaceData.replacementTagID, false, globalProperties);
+        if (depthFromLoop)
+            RenderTexture::SetActive(depthTexture);
+        else
+            ActivateSurfaces(depthTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(), depthTexture);
+        RenderDepthPassForQueue(queue, &replaceData, false, globalProperties);
         camera.SetupRender(globalProperties, camera.GetMatricesSnapshot(), setupFlags);
     }
     if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & 2) != 0)
@@ -323,7 +323,7 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, Re
         {
             ActivateSurfaces(depthNormalsTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(),
                              depthNormalsTexture);
-            RenderReplacementPassForQueue(queue.data(), queue.size(), shader, "RenderType", globalProperties);
+            RenderReplacementPassForQueue(queue, shader, "RenderType", globalProperties);
             camera.SetupRender(globalProperties, camera.GetMatricesSnapshot(), setupFlags);
         }
     }

@@ -106,6 +106,20 @@ TEST(BlitFloatImageTests, HalvesRoundToNearest)
     EXPECT_EQ(0xFC00, FloatToHalfRounded(-1e30f));
     EXPECT_EQ(0x7C00, FloatToHalfRounded(1e30f));
     EXPECT_NE(0, FloatToHalfRounded(std::numeric_limits<float>::quiet_NaN()) & 0x03FF);
+
+    // Image conversions to half round the same way.
+    const float values[4] = {1.0f + 1.0f / 2048.0f, 1.0f + 1.0f / 4096.0f, 65520.0f, -2.0f};
+    const uint16_t expected[4] = {0x3C01, 0x3C00, 0x7C00, 0xC000};
+    for (TextureFormat format : {kTexFormatRGBAHalf, kTexFormatRHalf})
+    {
+        const bool single = format == kTexFormatRHalf;
+        uint16_t halves[4] = {};
+        BlitFloatImage(ImageReference(single ? 4 : 1, 1, 16, single ? kTexFormatRFloat : kTexFormatRGBAFloat,
+                                      const_cast<float*>(values)),
+                       ImageReference(single ? 4 : 1, 1, 8, format, halves), kImageBlitCopy);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(expected[i], halves[i]) << format << " " << i;
+    }
 }
 
 TEST(BlitFloatImageTests, ScalingFourByFourUpKeepsTheTopLeftPixelWithStep28086)

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -201,8 +202,9 @@ TEST(GlobalCallbacksTest, CameraListsRunInRegistrationOrderAndKeep64)
     const size_t first = list.size();
     list.Register([](CullResults&) { s_Order.push_back(1); });
     list.Register([](CullResults&) { s_Order.push_back(2); });
+    CullResults results;
     for (size_t i = first; i < list.size(); ++i)
-        list[i](*reinterpret_cast<CullResults*>(&s_Order));
+        list[i](results);
     EXPECT_EQ((std::vector<int>{1, 2}), s_Order);
 
     GlobalCallbacks::CameraList& full = GetGlobalCallbacks().beginScriptedCameraRender;

@@ -5,6 +5,8 @@
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 
@@ -25,12 +27,14 @@ const ColorRGBA kBackgroundColor(34.0f / 255.0f, 44.0f / 255.0f, 55.0f / 255.0f,
 
 Object* FindBuiltinSplashImage(const char* name)
 {
-    // A name the built-in resources do not list is no error here: the splash
-    // simply does not show.
+    // An image the built-in resources do not list, or that their file does
+    // not hold, is no error here: the splash simply does not show.
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    if (resources.GetResourceInstanceID(kTexture2DClassID, name) == 0)
+    const int32_t instanceID = resources.GetResourceInstanceID(kTexture2DClassID, name);
+    if (instanceID == 0)
         return nullptr;
-    return resources.GetResource(kTexture2DClassID, name);
+    Object* image = DereferenceInstanceID(instanceID);
+    return image != nullptr && IsDerivedFrom(image->GetClassID(), kTexture2DClassID) ? image : nullptr;
 }
 
 SplashImageLookup s_FindImage = &FindBuiltinSplashImage;
