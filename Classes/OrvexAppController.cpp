@@ -2,6 +2,7 @@
 
 #include "Classes/OrvexSensors.h"
 #include "Classes/OrvexView.h"
+#include "Classes/WebViewController.h"
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/Orvex/FullScreenVideoPlayer.h"
@@ -159,6 +160,8 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
     // glue, which this shell does not have yet.
     const char* bundle = GetAppBundlePath() != nullptr ? GetAppBundlePath() : "";
     ios::SetMainBundlePath(bundle);
+    // Plug-ins find the shell's own controllers by name.
+    RegisterWebViewControllerClass();
     EntryInitRuntimeAndEngine(bundle);
     // The keyboard outlives relaunches within one process: made once.
     if (KeyboardDelegate::InstanceIfExists() == nullptr)

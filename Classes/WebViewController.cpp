@@ -32,6 +32,11 @@ std::string EscapeHTMLText(const std::string& text)
     return escaped;
 }
 
+void RegisterWebViewControllerClass()
+{
+    ios::RegisterApplicationClass(std::make_shared<WebViewControllerClass>());
+}
+
 WebViewController::WebViewController()
 {
     m_webView = new ios::UIWebView(ios::CGRect{0, 16, 320, 432});

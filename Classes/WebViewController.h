@@ -1,15 +1,19 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "Platform/iOS/Foundation/ObjectRuntime.h"
+#include "Platform/iOS/UIKit/ViewController.h"
 #include "Platform/iOS/UIKit/WebView.h"
 
 // Shows a web page over the whole application window with a "Close" button
-// below it; closing removes both and resumes the player. Plug-ins create it;
+// below it; closing removes both and resumes the player. Plug-ins create it,
+// finding its class by the name "WebViewController" in the object runtime;
 // the engine itself never does.
 //
 // Main thread only.
-class WebViewController : public ios::UIWebViewDelegate
+class WebViewController : public ios::UIViewController, public ios::UIWebViewDelegate
 {
 public:
     WebViewController();
@@ -36,6 +40,16 @@ private:
     ios::UIWebView* m_webView;
     ios::UIButton* m_closeButton;
 };
+
+// The controller's class in the object runtime, under "WebViewController".
+class WebViewControllerClass : public ios::ObjectClass
+{
+public:
+    const char* GetName() const override { return "WebViewController"; }
+    std::unique_ptr<WebViewController> New() const { return std::make_unique<WebViewController>(); }
+};
+// Makes the class visible to plug-ins; the application does it at launch.
+void RegisterWebViewControllerClass();
 
 // The text with "&", "<", ">", '"' and "'" written as character references.
 std::string EscapeHTMLText(const std::string& text);

@@ -124,3 +124,18 @@ TEST_F(WebViewControllerTest, DestroyingTheControllerTakesItsViewsOffTheWindow)
     EXPECT_TRUE(ios::GetKeyWindow().Subviews().empty());
     Settle();
 }
+
+TEST_F(WebViewControllerTest, PlugInsFindTheControllerClassByName)
+{
+    RegisterWebViewControllerClass();
+    const auto* klass = dynamic_cast<const WebViewControllerClass*>(ios::ClassFromString("WebViewController"));
+    ASSERT_NE(klass, nullptr);
+    std::unique_ptr<WebViewController> controller = klass->New();
+    ios::UIViewController* asViewController = controller.get();
+    EXPECT_NE(asViewController, nullptr);
+    controller->Load("https://example.org/from-plugin");
+    EXPECT_EQ(ios::GetKeyWindow().Subviews().size(), 2u);
+    controller.reset();
+    EXPECT_TRUE(ios::GetKeyWindow().Subviews().empty());
+    Settle();
+}

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
@@ -34,7 +35,7 @@ struct CameraClassRegistration
     CameraClassRegistration()
     {
         InstallPlayerClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,
-                                    nullptr);
+                                    &Camera::CleanupClass);
     }
 } s_CameraClassRegistration;
 
@@ -42,6 +43,10 @@ int32_t s_SoftParticlesKeyword = -1;
 int32_t s_HDRKeyword = -1;
 int32_t s_GammaKeyword = -1;
 FastPropertyName s_CameraPropertyNames[5];
+
+// The frame's camera walks, reached by the player loop's render step.
+void RenderOffscreenCamerasOfFrame() { RenderOffscreenCameras(GetCameraRenderRegistry()); }
+void RenderDisplayCamerasOfFrame(int display) { RenderDisplayCameras(GetCameraRenderRegistry(), display); }
 
 void HandleTransformChanged(Object* receiver, int32_t, MessageData&)
 {
@@ -179,6 +184,18 @@ void Camera::InitializeClass()
                                  "_LastCameraDepthNormalsTexture", "_Reflection"};
     for (int i = 0; i < 5; ++i)
         s_CameraPropertyNames[i].Init(names[i]);
+    PlayerServiceHooks& hooks = GetPlayerServiceHooks();
+    hooks.renderOffscreenCameras = &RenderOffscreenCamerasOfFrame;
+    hooks.renderDisplayCameras = &RenderDisplayCamerasOfFrame;
+}
+
+void Camera::CleanupClass()
+{
+    PlayerServiceHooks& hooks = GetPlayerServiceHooks();
+    if (hooks.renderOffscreenCameras == &RenderOffscreenCamerasOfFrame)
+        hooks.renderOffscreenCameras = nullptr;
+    if (hooks.renderDisplayCameras == &RenderDisplayCamerasOfFrame)
+        hooks.renderDisplayCameras = nullptr;
 }
 
 int32_t Camera::GetSoftParticlesKeyword() { return s_SoftParticlesKeyword; }

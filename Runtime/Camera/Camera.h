@@ -103,8 +103,11 @@ public:
 
     static void RegisterClass();
     // Registers the transform handler and the field rename, looks up the
-    // keywords and property names.
+    // keywords and property names, and hands the player loop the frame's
+    // camera walks.
     static void InitializeClass();
+    // Takes the frame's camera walks back from the player loop.
+    static void CleanupClass();
 
     // --- Settings
     float GetNear() const { return m_NearClip; }

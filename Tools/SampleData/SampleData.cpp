@@ -128,8 +128,9 @@ MonoScript& MakeSampleScript(OwnedObjects& owned)
 }
 
 // The quads' shader: one pass blending by source alpha over the target, its
-// GLSL ES 3 program drawing the vertex colours through the model-view-
-// projection matrix.
+// program drawing the vertex colours through the model-view-projection
+// matrix, in GLSL ES 3 ("gles3 ") and GLSL ES 1.00 ("gles ") for the OpenGL
+// ES 2 level.
 ShaderFixture MakeSampleShader()
 {
     static const char kProgram[] =
@@ -138,14 +139,24 @@ ShaderFixture MakeSampleShader()
         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
         "#ifdef FRAGMENT\nprecision mediump float;\nin lowp vec4 xlv_COLOR;\nout vec4 color;\n"
         "void main() { color = xlv_COLOR; }\n#endif\n";
+    GpuProgramBlobDescription es2;
+    es2.programType = 5;
+    es2.code = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+               "uniform highp mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\n"
+               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
+               "#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\nvoid main() { gl_FragColor = xlv_COLOR; }\n#endif\n";
+    es2.bindings = {{0, 0}, {2, 1}};
     ShaderFixture shader;
     shader.pathID = kSampleShaderPathID;
     shader.name = kSampleShaderName;
     shader.script = std::string("Shader \"") + kSampleShaderName +
-                    "\" {\nSubShader {\n Pass {\n  Blend SrcAlpha OneMinusSrcAlpha\n"
-                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
-    shader.entries = {WriteGlslEs3ProgramBlob(kProgram), WriteGlslEs3ProgramBlob(kProgram)};
+                    "\" {\nSubShader {\n Pass {\n  Cull Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 2 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 3 } }\n }\n}\n}\n";
+    shader.entries = {WriteGlslEs3ProgramBlob(kProgram), WriteGlslEs3ProgramBlob(kProgram),
+                      GpuProgramBlobWriter::Write(es2), GpuProgramBlobWriter::Write(es2)};
     shader.baked = true;
     return shader;
 }

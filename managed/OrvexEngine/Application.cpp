@@ -203,7 +203,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Application>& c)
     c.Method<&A::get_persistentDataPath>("get_persistentDataPath", kAccessor);
     c.Method<&A::OpenURL>("OpenURL", kPublic);
     c.Method<&A::set_targetFrameRate>("set_targetFrameRate", kAccessor);
-    c.Method<&A::CaptureScreenshot>("CaptureScreenshot", kPublic);
+    c.Method<static_cast<void (*)(zembla::Ref<zembla::String>, int32_t)>(&A::CaptureScreenshot)>("CaptureScreenshot",
+                                                                                                 kPublic);
     c.Method<&A::get_internetReachability>("get_internetReachability", kAccessor);
     c.Method<&A::add_logMessageReceived>("add_logMessageReceived", kAccessor);
     c.Method<&A::remove_logMessageReceived>("remove_logMessageReceived", kAccessor);

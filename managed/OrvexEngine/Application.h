@@ -38,6 +38,7 @@ public:
     static int32_t get_platform();
     // Records a screenshot request for the file name in the documents folder.
     static void CaptureScreenshot(zembla::Ref<zembla::String> fileName, int32_t superSize);
+    static void CaptureScreenshot(zembla::Ref<zembla::String> fileName) { CaptureScreenshot(fileName, 0); }
     static zembla::Ref<zembla::String> get_dataPath();
     // The documents folder, "" when there is none.
     static zembla::Ref<zembla::String> get_persistentDataPath();

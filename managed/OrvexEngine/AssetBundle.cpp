@@ -7,14 +7,12 @@ namespace OrvexEngine
 {
 zembla::Ref<Object> AssetBundle::LoadAsset(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type)
 {
-    // The runtime's class library has no ArgumentNullException; its base class
-    // carries the parameter name instead.
     if (!name)
-        zembla::RaiseArgumentException("Value cannot be null.\nParameter name: name");
+        zembla::RaiseArgumentNullException("name");
     if (name->get_Length() == 0)
         zembla::RaiseArgumentException("The AssetBundle can't load an asset without a name.");
     if (!type)
-        zembla::RaiseArgumentException("Value cannot be null.\nParameter name: type");
+        zembla::RaiseArgumentNullException("type");
     return LoadAsset_Internal(name, type);
 }
 
@@ -38,6 +36,8 @@ void ZemblaDescribe(zembla::ClassBuilder<AssetBundle>& c)
 {
     c.Name("OrvexEngine", "AssetBundle").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&AssetBundle::LoadAsset>("LoadAsset", zembla::kMethodAttrPublic);
+    c.Method<&AssetBundle::LoadAssetWithSubAssets_Internal>("LoadAssetWithSubAssets_Internal",
+                                                            zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(AssetBundle);
 } // namespace OrvexEngine

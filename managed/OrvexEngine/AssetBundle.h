@@ -20,8 +20,8 @@ class AssetBundle : public Object
     ZEMBLA_CLASS(AssetBundle, Object)
 public:
     // The first asset of the name whose type derives from the given one; null
-    // when none. A null name or type, or an empty name, raises
-    // ArgumentException before the binding runs.
+    // when none. A null name or type raises ArgumentNullException, an empty
+    // name ArgumentException, before the binding runs.
     zembla::Ref<Object> LoadAsset(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type);
     // The first asset of the name whose type derives from the given one; null when none.
     zembla::Ref<Object> LoadAsset_Internal(zembla::Ref<zembla::String> name, zembla::Ref<zembla::Object> type);

@@ -1,5 +1,8 @@
 #include "managed/OrvexEngine/SystemInfo.h"
 
+#include "Platform/Zembla/BindingSlot.h"
+#include "Platform/Zembla/ClassBuilder.h"
+
 namespace OrvexEngine
 {
 using zembla::BindingSlot;
@@ -53,9 +56,26 @@ bool SystemInfo::SupportsRenderTextureFormat(int32_t format)
     return s_Binding(format) != 0;
 }
 
+zembla::Ref<zembla::String> SystemInfo::get_deviceUniqueIdentifier()
+{
+    static constinit BindingSlot<SystemInfo_get_deviceUniqueIdentifier::Function> s_Binding{
+        "OrvexEngine.SystemInfo::get_deviceUniqueIdentifier()"};
+    return zembla::Ref<zembla::String>(s_Binding());
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<SystemInfo>& c)
 {
+    using S = SystemInfo;
+    constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Name("OrvexEngine", "SystemInfo").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&S::get_processorCount>("get_processorCount", kAccessor);
+    c.Method<&S::get_graphicsShaderLevel>("get_graphicsShaderLevel", kAccessor);
+    c.Method<&S::get_supportsRenderTextures>("get_supportsRenderTextures", kAccessor);
+    c.Method<&S::get_supportsImageEffects>("get_supportsImageEffects", kAccessor);
+    c.Method<&S::get_supports3DTextures>("get_supports3DTextures", kAccessor);
+    c.Method<&S::get_supportsComputeShaders>("get_supportsComputeShaders", kAccessor);
+    c.Method<&S::SupportsRenderTextureFormat>("SupportsRenderTextureFormat", zembla::kMethodAttrPublic);
+    c.Method<&S::get_deviceUniqueIdentifier>("get_deviceUniqueIdentifier", kAccessor);
 }
 ZEMBLA_REGISTER(SystemInfo);
 } // namespace OrvexEngine

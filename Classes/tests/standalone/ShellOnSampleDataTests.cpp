@@ -11,6 +11,7 @@
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
+#include "Platform/iOS/Foundation/ObjectRuntime.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/UIKit/Application.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
@@ -18,8 +19,12 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/iOS/Preferences/PlayerPrefs.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Stats/HardwareStats.h"
+#include "Testing/LoopbackHttpServer.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/TemporaryUserDefaults.h"
 
 namespace
 {
@@ -167,6 +172,45 @@ TEST(ShellOnSampleData, AQuitRequestEndsAfterThatFramesCleanUp)
     EXPECT_EXIT(RunQuit(false), testing::ExitedWithCode(0), "Sample: Update\n[^C]*$");
     EXPECT_EXIT(RunQuit(true), testing::ExitedWithCode(0),
                 "Sample: Update\n.*quit handler\n-> applicationWillTerminate\\(\\)\n.*CHILD DONE");
+}
+
+// The hardware statistics report of a build with its settings: sent once
+// from the graphics start-up, to the loopback server, and released by the
+// clean-up at termination. The shell's web view controller is there for
+// plug-ins by then.
+void RunStatisticsReport()
+{
+    bool reported = false;
+    bool released = false;
+    bool webViewClass = false;
+    {
+        TemporaryUserDefaults defaults;
+        LoopbackHttpServer server;
+        if (!server.Start())
+            Finish(false, "no loopback server");
+        server.Serve("/stats", LoopbackHttpResponse());
+        SetHardwareStatsSettings(server.Url("/stats"), "0123456789abcdefghijklmnopqr");
+        StartChild(true);
+        TestController controller;
+        ios::ScheduleMainTimer(0.2, [&] {
+            reported = GetHardwareStatsRequest() != nullptr &&
+                       std::string(PlayerPrefsGetString(kHardwareStatsDoneKey, "").c_str()) == "yes";
+            webViewClass = ios::ClassFromString("WebViewController") != nullptr;
+        });
+        ios::Scenario scenario;
+        scenario.steps = {Step(ios::ApplicationEvent::kTerminate, 0.3)};
+        ios::UIApplicationMain(controller, scenario);
+        released = GetHardwareStatsRequest() == nullptr;
+        SetHardwareStatsSettings("", "");
+    }
+    std::printf("reported %d released %d web view class %d\n", reported, released, webViewClass);
+    Finish(reported && released && webViewClass, "statistics report");
+}
+
+TEST(ShellOnSampleData, TheStatisticsReportStartsWithGraphicsAndEndsWithTheCleanUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunStatisticsReport(), testing::ExitedWithCode(0), "-> applicationWillTerminate\\(\\).*CHILD DONE");
 }
 
 void RunWithoutDevice()

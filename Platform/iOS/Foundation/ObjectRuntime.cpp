@@ -22,6 +22,12 @@ std::map<std::string, InstalledBundle>& Bundles()
     static std::map<std::string, InstalledBundle> s_Bundles;
     return s_Bundles;
 }
+
+std::map<std::string, std::shared_ptr<const ObjectClass>>& ApplicationClasses()
+{
+    static std::map<std::string, std::shared_ptr<const ObjectClass>> s_Classes;
+    return s_Classes;
+}
 } // namespace
 
 bool FrameworkBundle::Load()
@@ -48,6 +54,9 @@ const ObjectClass* ClassFromString(const char* name)
     if (name == nullptr)
         return nullptr;
     std::lock_guard<std::mutex> lock(s_Mutex);
+    auto own = ApplicationClasses().find(name);
+    if (own != ApplicationClasses().end())
+        return own->second.get();
     for (const auto& [path, installed] : Bundles())
     {
         if (!installed.loaded)
@@ -57,6 +66,14 @@ const ObjectClass* ClassFromString(const char* name)
                 return klass.get();
     }
     return nullptr;
+}
+
+void RegisterApplicationClass(std::shared_ptr<const ObjectClass> klass)
+{
+    if (klass == nullptr || klass->GetName() == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    ApplicationClasses()[klass->GetName()] = std::move(klass);
 }
 
 void InstallFrameworkBundle(const std::string& path, std::vector<std::shared_ptr<const ObjectClass>> classes)

@@ -2,7 +2,7 @@
 
 // The platform's object runtime as far as frameworks loaded at run time need
 // it: framework bundles found by path, loaded on request, and the classes of
-// loaded bundles found by name. Nothing is installed on this machine; a test
+// loaded bundles and of the application itself found by name. Nothing is installed on this machine; a test
 // installs a framework (the game-services stand-in, for one) before the code
 // under test looks for it.
 //
@@ -36,8 +36,12 @@ private:
 
 // The bundle installed at the path; null when there is none.
 FrameworkBundle* BundleWithPath(const char* path);
-// The class of that name in a loaded bundle; null when no loaded bundle has it.
+// The class of that name in the application or a loaded bundle; null when
+// none has it.
 const ObjectClass* ClassFromString(const char* name);
+// Adds a class of the application's own image, visible to ClassFromString
+// from then on; a class of the same name is replaced.
+void RegisterApplicationClass(std::shared_ptr<const ObjectClass> klass);
 
 // Set-up of the machine: a bundle at the path with its classes, not yet loaded.
 // Installing a path again replaces the bundle; its classes stay as long as

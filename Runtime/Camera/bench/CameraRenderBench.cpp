@@ -81,7 +81,10 @@ public:
         m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
         m_Mesh->RecalculateBounds();
         m_Mesh->UploadToGfxDevice();
-        m_Material = Material::CreateMaterialFromShaderText("Shader \"Bench/Unlit\" { SubShader { Pass { } } }", 0);
+        m_Material = Material::CreateMaterialFromShaderText(
+            "Shader \"Bench/Unlit\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
+            "Program \"fp\" { SubProgram { \"f\" } } } } }",
+            0);
 
         for (int i = 0; i < kRendererCount; ++i)
         {

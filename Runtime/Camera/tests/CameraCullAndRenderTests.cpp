@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
+#include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
@@ -20,10 +22,14 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"
+#include "Testing/CommandStreamWriter.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -430,5 +436,50 @@ TEST_F(CameraCullAndRenderTest, CullingKeepsTheRenderersInViewAndInTheMask)
     for (GameObject* object : m_Extra)
         DestroyObjectImmediate(object, 0);
     m_Extra.clear();
+}
+
+TEST_F(CameraCullAndRenderTest, DepthTextureModeThreeOnAForwardCameraRunsEventsZeroToThreeInOrder)
+{
+    GetGraphicsCaps().hasDepthRenderTexture = true;
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(
+        AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
+    SetGameManagerInSlot(kScriptMapperSlot, mapper);
+    Material* holder = Material::CreateMaterialFromShaderText(
+        "Shader \"Hidden/Camera-DepthNormalTexture\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { "
+        "Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }",
+        0);
+    ASSERT_NE(nullptr, holder);
+    Shader* depthNormals = holder->GetShader();
+    mapper->AddShader(*depthNormals, "Hidden/Camera-DepthNormalTexture");
+
+    Camera& camera = MakeCamera();
+    camera.SetRenderingPath(Camera::kRenderPathForward);
+    camera.SetDepthTextureMode(3);
+    for (int event = 0; event < 4; ++event)
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create("marker");
+        CommandStreamWriter writer;
+        writer.PluginEvent(nullptr, event);
+        writer.AppendTo(*buffer);
+        camera.GetCommandBuffers()->AddCommandBuffer(event, buffer);
+        buffer->Release(RenderingCommandBuffer::kLabel);
+    }
+    device.ClearCalls();
+    camera.Render(0);
+    std::vector<int64_t> events;
+    for (const RecordingGfxDevice::Call& call : device.Calls())
+        if (call.name == "IssuePluginEventAndData")
+            events.push_back(call.a);
+    EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3}), events);
+    // Both depth textures went back to the pool after the render.
+    EXPECT_EQ(nullptr, camera.GetDepthTexture());
+    EXPECT_EQ(nullptr, camera.GetDepthNormalsTexture());
+    EXPECT_EQ(0u, GetRenderBufferManager().GetInUseCount());
+
+    camera.GetCommandBuffers()->Clear();
+    SetGameManagerInSlot(kScriptMapperSlot, nullptr);
+    DestroyAndFreeObject(mapper);
+    DestroyAndFreeObject(holder);
+    DestroyAndFreeObject(depthNormals);
 }
 } // namespace

@@ -198,10 +198,12 @@ TEST(GlobalCallbacksTest, CameraListsRunInRegistrationOrderAndKeep64)
 {
     static std::vector<int> s_Order;
     GlobalCallbacks::CullingFinishedList& list = GetGlobalCallbacks().cullingFinished;
+    // Entries registered before (the renderer scene's) are not run here.
+    const size_t first = list.size();
     list.Register([](CullResults&) { s_Order.push_back(1); });
     list.Register([](CullResults&) { s_Order.push_back(2); });
     CullResults results;
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = first; i < list.size(); ++i)
         list[i](results);
     EXPECT_EQ((std::vector<int>{1, 2}), s_Order);
 
@@ -216,7 +218,7 @@ TEST(GlobalCallbacksTest, CameraListsRunInRegistrationOrderAndKeep64)
     EXPECT_EQ(64u, full.size());
     for (int i = 0; i < 64; ++i)
         full.Unregister(fill);
-    while (list.size() > 0)
-        list.Unregister(list[0]);
+    while (list.size() > first)
+        list.Unregister(list[first]);
 }
 }

@@ -21,12 +21,8 @@
 #include <cstdio>
 #include <cstring>
 
-#ifndef ORVEX_STATS_ENDPOINT
-#define ORVEX_STATS_ENDPOINT ""
-#endif
-#ifndef ORVEX_STATS_SALT
-#define ORVEX_STATS_SALT ""
-#endif
+// The build's endpoint and salt (generated in the build folder).
+#include "HardwareStatsSettings.h"
 
 const char* const kHardwareStatsDoneKey = "StatsDone";
 

@@ -9,9 +9,12 @@
 // player's clean-up.
 //
 // The endpoint and the digest salt are settings of the build, never part of
-// the sources: the CMake cache variables ORVEX_STATS_ENDPOINT and
-// ORVEX_STATS_SALT. Without both no report is built or sent. Only https
-// endpoints are accepted (and plain http to 127.0.0.1, which tests use).
+// the sources: the CMake variable ORVEX_STATS_SETTINGS_FILE names a file
+// outside the source tree holding the endpoint and the salt, one per line,
+// which configuring turns into a header in the build folder (so no command
+// line or build log shows them). Without both no report is built or sent, and
+// they are never logged. Only https endpoints are accepted (and plain http to
+// 127.0.0.1, which tests use).
 //
 // Main thread only (player start-up and clean-up).
 

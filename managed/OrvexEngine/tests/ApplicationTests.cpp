@@ -3,17 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/Application.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
 #include "Platform/iOS/UIKit/Device.h"
 #include "managed/OrvexEngine/AssetBundle.h"
 #include "managed/OrvexEngine/Handheld.h"
+#include "managed/OrvexEngine/LoadRequests.h"
+#include "managed/OrvexEngine/SystemInfo.h"
+#include "Runtime/iOS/Device/DeviceServices.h"
 #include "managed/OrvexEngine/TouchScreenKeyboard.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -101,6 +110,22 @@ TEST_F(ApplicationLogTest, WorkerThreadMessagesReachOnlyTheThreadedHandlers)
     EXPECT_EQ(s_Heard, expected);
 }
 
+TEST_F(ApplicationLogTest, EngineLogsFromAWorkerThreadReachOnlyTheThreadedHandlers)
+{
+    // Through the engine's log sink and the native hook, as scripts see it.
+    Application::add_logMessageReceived(Handler("OnFirst"));
+    Application::add_logMessageReceivedThreaded(Handler("OnSecond"));
+    LogString("on main");
+    std::thread worker([] {
+        ScriptingThreadPtr thread = ScriptingThreadAttach(ScriptingGetDomain());
+        LogString("on worker");
+        ScriptingThreadDetach(thread);
+    });
+    worker.join();
+    const std::vector<std::string> expected = {"first:on main:3", "second:on main", "second:on worker"};
+    EXPECT_EQ(s_Heard, expected);
+}
+
 TEST_F(ApplicationLogTest, HandlersAddedTwiceRunTwiceInOrder)
 {
     Application::add_logMessageReceived(Handler("OnSecond"));
@@ -139,9 +164,54 @@ TEST(AssetBundleTest, LoadAssetChecksItsArgumentsBeforeTheBinding)
     Ref<zembla::Object> type = bundle;
     EXPECT_EQ(RaisedException([&] { bundle->LoadAsset(zembla::String::FromUtf8(""), type); }).first,
               "System.ArgumentException");
-    EXPECT_EQ(RaisedException([&] { bundle->LoadAsset(nullptr, type); }).first, "System.ArgumentException");
-    EXPECT_EQ(RaisedException([&] { bundle->LoadAsset(zembla::String::FromUtf8("a"), nullptr); }).first,
-              "System.ArgumentException");
+    const std::pair<std::string, std::string> nullName{"System.ArgumentNullException", "name"};
+    const std::pair<std::string, std::string> nullType{"System.ArgumentNullException", "type"};
+    EXPECT_EQ(RaisedException([&] { bundle->LoadAsset(nullptr, type); }), nullName);
+    EXPECT_EQ(RaisedException([&] { bundle->LoadAsset(zembla::String::FromUtf8("a"), nullptr); }), nullType);
+}
+
+TEST(AssetBundleTest, BundleRequestsNeedTheirBundleAndCheckTheNameThroughLoadAsset)
+{
+    using OrvexEngine::testing::RaisedException;
+    Ref<OrvexEngine::AssetBundleRequest> request = zembla::New<OrvexEngine::AssetBundleRequest>();
+    request->assetName = zembla::String::FromUtf8("sky");
+    request->assetType = request;
+    EXPECT_EQ(RaisedException([&] { request->get_asset(); }).first, "System.NullReferenceException");
+    EXPECT_EQ(RaisedException([&] { request->get_allAssets(); }).first, "System.NullReferenceException");
+
+    request->bundle = zembla::New<OrvexEngine::AssetBundle>();
+    request->assetName = zembla::String::FromUtf8("");
+    EXPECT_EQ(RaisedException([&] { request->get_asset(); }).first, "System.ArgumentException");
+}
+
+TEST(SystemInfoTest, DeviceIdentifierIsTheDevicesOwnAndStable)
+{
+    char folder[] = "/tmp/orvex-sysinfo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("XDG_DATA_HOME", folder, 1);
+
+    const std::string identifier = OrvexEngine::SystemInfo::get_deviceUniqueIdentifier()->ToUtf8();
+    EXPECT_EQ(identifier.size(), 36u) << identifier;
+    const char* device = GetDeviceIdentifier();
+    EXPECT_EQ(identifier, device != nullptr ? device : "");
+    EXPECT_EQ(OrvexEngine::SystemInfo::get_deviceUniqueIdentifier()->ToUtf8(), identifier);
+
+    if (previous != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SystemInfoTest, FormatNumbersFromTwentyTwoOnAreRefused)
+{
+    using OrvexEngine::testing::RaisedException;
+    const std::pair<std::string, std::string> refused{
+        "System.ArgumentException", "Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat"};
+    EXPECT_EQ(RaisedException([] { OrvexEngine::SystemInfo::SupportsRenderTextureFormat(22); }), refused);
+    EXPECT_EQ(RaisedException([] { OrvexEngine::SystemInfo::SupportsRenderTextureFormat(21); }).first, "");
 }
 
 namespace

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/LoadRequests.h"
 #include "managed/OrvexEngine/Resources.h"
 #include "managed/OrvexEngine/SceneManager.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
@@ -117,6 +118,17 @@ TEST_F(ResourcesTest, LoadChecksTheTypeAndConvertObjectsCastsEachElement)
     auto [wrongName, wrongMessage] = OrvexEngine::testing::RaisedException(
         [&] { Resources::ConvertObjects<OrvexEngine::TextAsset>(objects.Get()); });
     EXPECT_EQ("System.InvalidCastException", wrongName);
+}
+
+TEST_F(ResourcesTest, ResourceRequestLoadsItsPathAndTypeThroughTheTable)
+{
+    Ref<OrvexEngine::ResourceRequest> request = zembla::New<OrvexEngine::ResourceRequest>();
+    request->resourcePath = zembla::String::FromUtf8("DATA/Stars");
+    request->resourceType =
+        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<OrvexEngine::GameObject>()));
+    EXPECT_EQ(m_Stars, request->get_asset().Get());
+    request->resourcePath = zembla::String::FromUtf8("data/moon");
+    EXPECT_TRUE(request->get_asset().IsNull());
 }
 
 TEST_F(ResourcesTest, TextAssetGivesItsTextUpToTheFirstZeroAndAllItsBytes)

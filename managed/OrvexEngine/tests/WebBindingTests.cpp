@@ -294,6 +294,10 @@ TEST(ApplicationBindings, LinksAreRecordedNeverRunAndScreenshotsOnlyRequested)
     OrvexEngine::Application::CaptureScreenshot(Text("second.png"), -2);
     EXPECT_EQ(GetRequestedScreenshotPath(), (documents + "/second.png").c_str());
     EXPECT_EQ(GetRequestedScreenshotSizeFactor(), 0);
+    OrvexEngine::Application::CaptureScreenshot(Text("plain.png"), 3);
+    OrvexEngine::Application::CaptureScreenshot(Text("third.png"));
+    EXPECT_EQ(GetRequestedScreenshotPath(), (documents + "/third.png").c_str());
+    EXPECT_EQ(GetRequestedScreenshotSizeFactor(), 0) << "the short form asks for no size factor";
     ClearScreenshotRequest();
     EXPECT_FALSE(IsScreenshotRequested());
 

@@ -1,4 +1,5 @@
-// Native side of the device-service bindings: TouchScreenKeyboard. Each
+// Native side of the device-service bindings: the device identifier of
+// SystemInfo and TouchScreenKeyboard. Each
 // script keyboard owns one keyboard record; the shell has one on-screen
 // keyboard, which the most recently created script keyboard drives.
 
@@ -7,12 +8,18 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "managed/OrvexEngine/SystemInfo.h"
 #include "managed/OrvexEngine/TouchScreenKeyboard.h"
 
 namespace OrvexEngine
 {
 namespace
 {
+zembla::String* SystemInfo_CUSTOM_get_deviceUniqueIdentifier()
+{
+    const char* identifier = GetDeviceIdentifier();
+    return ScriptingStringNew(identifier != nullptr ? identifier : "");
+}
 
 KeyboardRecord* RecordOf(TouchScreenKeyboard* self)
 {
@@ -82,6 +89,8 @@ bool TouchScreenKeyboard_CUSTOM_get_wasCanceled(TouchScreenKeyboard* self)
 
 void RegisterDeviceServiceBindings()
 {
+    RegisterNativeBinding<SystemInfo_get_deviceUniqueIdentifier>("OrvexEngine.SystemInfo::get_deviceUniqueIdentifier",
+                                                                 &SystemInfo_CUSTOM_get_deviceUniqueIdentifier);
     RegisterNativeBinding<TouchScreenKeyboard_InternalConstructorHelper>(
         "OrvexEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
         &TouchScreenKeyboard_CUSTOM_InternalConstructorHelper);
