@@ -2,8 +2,11 @@
 JOBS := $(shell nproc)
 DEPS := $(shell sed -e 's/\#.*//' Tools/deps.txt)
 
-# Frames the player runs for `make run`.
+# Frames the player runs for `make run`, and every how many frames it saves a
+# screenshot into the run folder (0: none).
 FRAMES ?= 120
+SHOT_EVERY ?= 60
+RUN_DIR := build/release/player/run
 
 .PHONY: test tsan bench deps release run clean
 
@@ -34,10 +37,13 @@ release: deps
 	cmake --build --preset release -j $(JOBS)
 
 # The release player on the sample Data folder (both built into build/release/player).
+# Its user data folder is the run folder: the screenshots land in
+# $(RUN_DIR)/orvex3d/Documents as frame-NNNNNN.png.
 run: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target orvex-player
-	build/release/player/orvex-player -frames $(FRAMES)
+	mkdir -p $(RUN_DIR)/orvex3d/Documents
+	XDG_DATA_HOME=$(abspath $(RUN_DIR)) build/release/player/orvex-player -frames $(FRAMES) -shotEvery $(SHOT_EVERY)
 
 bench: deps
 	cmake --preset bench

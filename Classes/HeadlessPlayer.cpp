@@ -75,6 +75,32 @@ bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions
         }
         options.frames = static_cast<int>(frames);
     }
+    if (HasCommandLineArgument("shotEvery"))
+    {
+        const EngineString text = GetFirstCommandLineValue("shotEvery");
+        char* end = nullptr;
+        const long every = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || every < 0 || every > 1000000000)
+        {
+            error = "-shotEvery needs a frame count from 0 to 1000000000, not '" + std::string(text.c_str()) + "'";
+            return false;
+        }
+        options.shotEvery = static_cast<int>(every);
+    }
+    if (HasCommandLineArgument("screenSize"))
+    {
+        const EngineString text = GetFirstCommandLineValue("screenSize");
+        int width = 0, height = 0;
+        char extra = 0;
+        if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) != 2 || width < 1 || height < 1 ||
+            width > 16384 || height > 16384)
+        {
+            error = "-screenSize needs <width>x<height> from 1 to 16384, not '" + std::string(text.c_str()) + "'";
+            return false;
+        }
+        options.screenWidth = width;
+        options.screenHeight = height;
+    }
     if (HasCommandLineArgument("screenshot"))
     {
         options.screenshot = GetFirstCommandLineValue("screenshot").c_str();
@@ -130,10 +156,22 @@ namespace
 // display at the end of the last frame.
 std::string s_ScreenshotName;
 int s_PresentsBeforeScreenshot = -1;
+// Periodic screenshots: every s_ShotEvery frames, counted from 1.
+int s_ShotEvery = 0;
+int s_Presents = 0;
 void (*s_ShellPresentFrame)(const GfxDeviceStats&) = nullptr;
 
-void RequestLastFrameScreenshotIfDue()
+// Asks for the screenshots due at the end of the next frame (the periodic
+// one first, so that the last frame's own name wins when both fall on it).
+void RequestScreenshotsIfDue()
 {
+    const int nextFrame = s_Presents + 1;
+    if (s_ShotEvery > 0 && nextFrame % s_ShotEvery == 0)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", nextFrame);
+        RequestScreenshot(name, 1);
+    }
     if (s_PresentsBeforeScreenshot == 0 && !s_ScreenshotName.empty())
         RequestScreenshot(s_ScreenshotName.c_str(), 1);
 }
@@ -142,11 +180,10 @@ void PresentFrameAndCount(const GfxDeviceStats& stats)
 {
     if (s_ShellPresentFrame != nullptr)
         s_ShellPresentFrame(stats);
+    ++s_Presents;
     if (s_PresentsBeforeScreenshot > 0)
-    {
         --s_PresentsBeforeScreenshot;
-        RequestLastFrameScreenshotIfDue();
-    }
+    RequestScreenshotsIfDue();
 }
 
 // The shell on this machine: the OpenGL ES device on the software
@@ -162,12 +199,12 @@ protected:
         if (ios::GetMainEAGLContext() != nullptr && (api == ios::apiOpenGLES2 || api == ios::apiOpenGLES3))
         {
             InstallDisplayHooksGLES();
-            if (!s_ScreenshotName.empty())
+            if (!s_ScreenshotName.empty() || s_ShotEvery > 0)
             {
                 DisplayHooksGLES& hooks = GetDisplayHooksGLES();
                 s_ShellPresentFrame = hooks.presentFrame;
                 hooks.presentFrame = &PresentFrameAndCount;
-                RequestLastFrameScreenshotIfDue();
+                RequestScreenshotsIfDue();
             }
             if (InitializeGfxDevice(0) != nullptr)
                 callbackGfxInited();
@@ -200,11 +237,18 @@ int RunHeadlessPlayer(int argc, const char** argv)
     SetBundlePath(options.bundlePath.c_str());
     s_ScreenshotName = options.screenshot;
     s_PresentsBeforeScreenshot = options.frames - 1;
+    s_ShotEvery = options.shotEvery;
 
     // The application runs until it has drawn the frames asked for; the
     // platform then terminates it (the engine shuts down), or a script quits
     // it earlier.
     ios::Scenario scenario;
+    if (options.screenWidth > 0)
+    {
+        scenario.mainScreenWidth = options.screenWidth;
+        scenario.mainScreenHeight = options.screenHeight;
+        scenario.mainScreenScale = 1.0;
+    }
     ios::ScenarioStep terminate;
     terminate.event = ios::ApplicationEvent::kTerminate;
     terminate.afterFirings = options.frames;

@@ -10,6 +10,9 @@
 //   -frames <count>        frames to run before quitting (default 120)
 //   -screenshot <name>     a screenshot of the last frame, saved as a script's
 //                          screenshot is (in the user documents folder)
+//   -shotEvery <n>         a screenshot every n frames ("frame-000060.png",
+//                          numbered by frame, in the same folder); 0: none
+//   -screenSize <w>x<h>    the main screen's size in pixels (scale 1)
 
 #include <string>
 
@@ -18,6 +21,9 @@ struct HeadlessPlayerOptions
     std::string bundlePath;
     int frames = 120;
     std::string screenshot;
+    int shotEvery = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
 };
 
 // Runtime start, then the command line handed to the core (which keeps the

@@ -71,6 +71,7 @@ public:
     }
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override
     {
+        lastClearColor = color;
         Record("Clear", static_cast<int64_t>(clearFlags), static_cast<int64_t>(depth * 1000.0f), static_cast<int64_t>(stencil));
     }
     void SetInvertProjectionMatrix(bool invert) override
@@ -1112,6 +1113,8 @@ public:
     bool GetOddNegativeScale() const { return m_OddNegativeScale; }
 
     const std::vector<Call>& Calls() const { return m_Calls; }
+    // The colour of the last Clear.
+    ColorRGBA lastClearColor{0.0f, 0.0f, 0.0f, 0.0f};
     // A copy taken under the log's lock, for tests whose device runs on a
     // render thread.
     std::vector<Call> CallsSnapshot() const

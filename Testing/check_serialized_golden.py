@@ -300,7 +300,10 @@ def vector(fields):
 # position, local scale.
 SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("SampleChildA", "SampleRoot", (-1.5, 0.5, 4.0), (1.0, 1.0, 1.0)),
-                ("SampleChildB", "SampleRoot", (0.0, 2.25, -0.75), (2.0, 2.0, 2.0))]
+                ("SampleChildB", "SampleRoot", (0.0, 2.25, -0.75), (2.0, 2.0, 2.0)),
+                ("Main Camera", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
+                ("OpaqueQuad", None, (-0.5, 0.0, 4.0), (1.0, 1.0, 1.0)),
+                ("TransparentQuad", None, (1.0, 0.25, 3.5), (1.0, 1.0, 1.0))]
 
 
 def local_reference(pptr, objects, what):

@@ -1,13 +1,17 @@
 // orvex-player as a process on the sample Data folder: a screenshot of the
-// last frame compared with a golden image of the renderer and GL version the
-// player reported. Goldens live in golden/ beside this file as text (run
-// length coded rows); ORVEX_WRITE_GOLDEN=1 writes the one of this machine.
+// last frame on a 64 x 64 screen, checked at points computed from the sample
+// scene (clear colour in the corners, the opaque quad at its projected
+// centre, the blend of both quads where they overlap) and compared exactly
+// with a golden image of the renderer and GL version the player reported.
+// Goldens live in golden/ beside this file as text (run length coded rows);
+// ORVEX_WRITE_GOLDEN=1 writes the one of this machine.
 #include <gtest/gtest.h>
 
 #include <png.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "Tools/SampleData/SampleData.h"
 
 namespace
 {
@@ -175,14 +181,43 @@ fs::path GoldenPath(const std::string& key)
     return fs::path(__FILE__).parent_path() / "golden" / ("PlayerLastFrame_" + key + ".txt");
 }
 
+constexpr int kScreenSize = 64;
+
+// The pixel (column from the left, row from the top) where the sample
+// camera sees a point: 60 degrees vertical field of view, square screen.
+struct Pixel
+{
+    double x, y;
+};
+Pixel Project(double x, double y, double z)
+{
+    const double t = std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0);
+    return {(x / (z * t) + 1.0) * 0.5 * kScreenSize, (1.0 - y / (z * t)) * 0.5 * kScreenSize};
+}
+
+const uint8_t* At(const Image& image, int x, int y)
+{
+    return image.rgb.data() + (size_t(y) * image.width + x) * 3;
+}
+
+int Channel(float value) { return static_cast<int>(std::lround(value * 255.0f)); }
+
+void ExpectColor(const Image& image, int x, int y, int r, int g, int b, int tolerance, const char* what)
+{
+    const uint8_t* p = At(image, x, y);
+    EXPECT_NEAR(r, p[0], tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(g, p[1], tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(b, p[2], tolerance) << what << " at " << x << "," << y;
+}
+
 TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer)
 {
     TemporaryFolder home;
     // The documents folder exists on a device; here the test makes it.
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
-                                  "-frames", "10", "-screenshot", "last-frame.png"},
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+                                  "4", "-screenSize", "64x64", "-screenshot", "last-frame.png"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     const std::string key = GoldenKey(out);
@@ -190,7 +225,34 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
         GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
     Image shot;
     ASSERT_TRUE(ReadPng(home.Path() / "orvex3d" / "Documents" / "last-frame.png", shot)) << out;
-    ASSERT_GT(shot.width, 0);
+    ASSERT_EQ(kScreenSize, shot.width);
+    ASSERT_EQ(kScreenSize, shot.height);
+
+    // The clear colour in the corners.
+    const int clear[3] = {Channel(kSampleBackground[0]), Channel(kSampleBackground[1]), Channel(kSampleBackground[2])};
+    for (const auto& [x, y] : {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1}, {kScreenSize - 1, kScreenSize - 1}})
+        ExpectColor(shot, x, y, clear[0], clear[1], clear[2], 0, "clear colour");
+    // The opaque quad at its projected centre.
+    const SampleQuad& opaque = kSampleQuads[0];
+    const SampleQuad& transparent = kSampleQuads[1];
+    const Pixel centre = Project(opaque.position[0], opaque.position[1], opaque.position[2]);
+    ExpectColor(shot, int(centre.x), int(centre.y), Channel(opaque.color[0]), Channel(opaque.color[1]),
+                Channel(opaque.color[2]), 0, "opaque quad");
+    // Both where they overlap: the transparent colour over the opaque one.
+    const double h = kSampleQuadHalfSize;
+    const Pixel opaqueMin = Project(opaque.position[0] - h, opaque.position[1] + h, opaque.position[2]);
+    const Pixel opaqueMax = Project(opaque.position[0] + h, opaque.position[1] - h, opaque.position[2]);
+    const Pixel frontMin = Project(transparent.position[0] - h, transparent.position[1] + h, transparent.position[2]);
+    const Pixel frontMax = Project(transparent.position[0] + h, transparent.position[1] - h, transparent.position[2]);
+    const double left = std::max(opaqueMin.x, frontMin.x), right = std::min(opaqueMax.x, frontMax.x);
+    const double top = std::max(opaqueMin.y, frontMin.y), bottom = std::min(opaqueMax.y, frontMax.y);
+    ASSERT_LT(left + 2, right);
+    ASSERT_LT(top + 2, bottom);
+    const float alpha = transparent.color[3];
+    int blend[3];
+    for (int c = 0; c < 3; ++c)
+        blend[c] = Channel(transparent.color[c] * alpha + opaque.color[c] * (1.0f - alpha));
+    ExpectColor(shot, int((left + right) / 2), int((top + bottom) / 2), blend[0], blend[1], blend[2], 1, "overlap");
 
     const fs::path golden = GoldenPath(key);
     if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
@@ -202,18 +264,43 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     ASSERT_TRUE(ParseImageText(ReadWhole(golden), expected)) << golden;
     ASSERT_EQ(shot.width, expected.width);
     ASSERT_EQ(shot.height, expected.height);
-    // The software rasteriser is deterministic; a channel may still differ
-    // by rounding, and a few edge pixels by coverage.
-    constexpr int kChannelTolerance = 3;
-    size_t differing = 0;
-    for (size_t i = 0; i < shot.rgb.size(); i += 3)
-        for (size_t c = 0; c < 3; ++c)
-            if (std::abs(int(shot.rgb[i + c]) - int(expected.rgb[i + c])) > kChannelTolerance)
-            {
-                ++differing;
-                break;
-            }
-    const size_t pixels = size_t(shot.width) * shot.height;
-    EXPECT_LE(differing, pixels / 1000) << differing << " of " << pixels << " pixels differ from " << golden;
+    // The software rasteriser is deterministic: every pixel as recorded.
+    EXPECT_EQ(ImageText(expected), ImageText(shot)) << "the frame differs from " << golden;
+}
+
+TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)
+{
+    TemporaryFolder home;
+    fs::create_directories(home.Path() / "orvex3d" / "Documents");
+    std::string out;
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+                                  "5", "-screenSize", "64x64", "-shotEvery", "2"},
+                                 home.Path(), out);
+    ASSERT_EQ(status, 0) << out;
+    if (GoldenKey(out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
+    const fs::path documents = home.Path() / "orvex3d" / "Documents";
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(documents))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"frame-000002.png", "frame-000004.png"}), names) << out;
+    Image shot;
+    ASSERT_TRUE(ReadPng(documents / "frame-000004.png", shot));
+    EXPECT_EQ(kScreenSize, shot.width);
+}
+
+TEST(PlayerScreenshot, MalformedScreenOptionsAreRefused)
+{
+    TemporaryFolder home;
+    for (const auto& [option, value] : {std::pair{"-screenSize", "64"}, {"-screenSize", "0x4"}, {"-shotEvery", "x"}})
+    {
+        std::string out;
+        const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
+                                      "-frames", "1", option, value},
+                                     home.Path(), out);
+        EXPECT_EQ(2, status) << option << " " << value << ": " << out;
+        EXPECT_NE(std::string::npos, out.find(std::string(option) + " needs")) << out;
+    }
 }
 } // namespace

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RectIntUtility.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -16,6 +19,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
@@ -31,7 +35,7 @@ struct CameraClassRegistration
     CameraClassRegistration()
     {
         InstallPlayerClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,
-                                    nullptr);
+                                    &Camera::CleanupClass);
     }
 } s_CameraClassRegistration;
 
@@ -39,6 +43,10 @@ int32_t s_SoftParticlesKeyword = -1;
 int32_t s_HDRKeyword = -1;
 int32_t s_GammaKeyword = -1;
 FastPropertyName s_CameraPropertyNames[5];
+
+// The frame's camera walks, reached by the player loop's render step.
+void RenderOffscreenCamerasOfFrame() { RenderOffscreenCameras(GetCameraRenderRegistry()); }
+void RenderDisplayCamerasOfFrame(int display) { RenderDisplayCameras(GetCameraRenderRegistry(), display); }
 
 void HandleTransformChanged(Object* receiver, int32_t, MessageData&)
 {
@@ -129,23 +137,20 @@ Camera::~Camera()
     delete m_ShadowTextureCache;
 }
 
-Matrix4x4f Camera::GetSkyboxProjectionMatrix() const
+Matrix4x4f Camera::GetSkyboxProjection(float zNear) const
 {
-    if (m_ImplicitProjection)
-        return BuildImplicitProjection(m_NearClip, m_FarClip);
-    // An explicit projection keeps its shape; the skybox takes it without an
-    // oblique near plane, set to the camera's own near plane.
-    const Matrix4x4f& source = m_ImplicitNonObliqueProjection ? GetProjectionMatrix() : m_NonObliqueProjectionMatrix;
-    Matrix4x4f result = source;
-    const float zNear = m_NearClip;
-    const float zFar = m_FarClip;
-    if (source.Get(3, 3) == 0.0f)
-    {
-        // Perspective: rows 2 and 3 map depth; rebuild row 2 for the planes.
-        result.Get(2, 2) = -(zFar + zNear) / (zFar - zNear);
-        result.Get(2, 3) = -2.0f * zFar * zNear / (zFar - zNear);
-        result.Get(2, 0) = result.Get(2, 1) = 0.0f;
-    }
+    if (m_ImplicitNonObliqueProjection)
+        return BuildImplicitProjection(zNear, m_FarClip);
+    const Matrix4x4f& source = m_NonObliqueProjectionMatrix;
+    if (source.Get(3, 3) != 0.0f || source.Get(0, 0) == 0.0f || source.Get(1, 1) == 0.0f)
+        return source;
+    // The edges of the frustum at the projection's own near plane, scaled to
+    // the requested one: edge / near stays the same.
+    const float p00 = source.Get(0, 0), p02 = source.Get(0, 2);
+    const float p11 = source.Get(1, 1), p12 = source.Get(1, 2);
+    Matrix4x4f result;
+    result.SetFrustum(zNear * (p02 - 1.0f) / p00, zNear * (p02 + 1.0f) / p00, zNear * (p12 - 1.0f) / p11,
+                      zNear * (p12 + 1.0f) / p11, zNear, m_FarClip);
     return result;
 }
 
@@ -179,6 +184,18 @@ void Camera::InitializeClass()
                                  "_LastCameraDepthNormalsTexture", "_Reflection"};
     for (int i = 0; i < 5; ++i)
         s_CameraPropertyNames[i].Init(names[i]);
+    PlayerServiceHooks& hooks = GetPlayerServiceHooks();
+    hooks.renderOffscreenCameras = &RenderOffscreenCamerasOfFrame;
+    hooks.renderDisplayCameras = &RenderDisplayCamerasOfFrame;
+}
+
+void Camera::CleanupClass()
+{
+    PlayerServiceHooks& hooks = GetPlayerServiceHooks();
+    if (hooks.renderOffscreenCameras == &RenderOffscreenCamerasOfFrame)
+        hooks.renderOffscreenCameras = nullptr;
+    if (hooks.renderDisplayCameras == &RenderDisplayCamerasOfFrame)
+        hooks.renderDisplayCameras = nullptr;
 }
 
 int32_t Camera::GetSoftParticlesKeyword() { return s_SoftParticlesKeyword; }
@@ -235,8 +252,13 @@ void Camera::AwakeAfterLoad(int awakeMode)
 
 void Camera::CleanupBeforeDestroy()
 {
+    if (m_CommandBuffers != nullptr)
+        m_CommandBuffers->Clear();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
+    ReleaseCameraRenderTemporaries(*this);
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        lod->RemoveCamera(this);
     Behaviour::CleanupBeforeDestroy();
 }
 

@@ -103,8 +103,11 @@ public:
 
     static void RegisterClass();
     // Registers the transform handler and the field rename, looks up the
-    // keywords and property names.
+    // keywords and property names, and hands the player loop the frame's
+    // camera walks.
     static void InitializeClass();
+    // Takes the frame's camera walks back from the player loop.
+    static void CleanupClass();
 
     // --- Settings
     float GetNear() const { return m_NearClip; }
@@ -243,9 +246,9 @@ public:
     bool HasImageEffects() const;
     bool RendersStraightToDisplay(bool hasImageEffects) const;
     CameraMatricesSnapshot GetMatricesSnapshot() const;
-    // The projection the skybox is drawn with: the camera's own near plane,
-    // without an oblique near plane.
-    Matrix4x4f GetSkyboxProjectionMatrix() const;
+    // The projection the skybox is drawn with: the non-oblique projection
+    // with its near plane moved to `zNear` and the far clip plane.
+    Matrix4x4f GetSkyboxProjection(float zNear) const;
 
     // The target of the render in progress (none: the back buffer).
     RenderTexture* GetCurrentRenderTarget() const { return m_CurrentRenderTarget; }
@@ -257,6 +260,8 @@ public:
     // owners create them).
     ImageFilterRecord* GetImageFilters() const { return m_ImageFilters; }
     CommandBufferList* GetCommandBuffers() const { return m_CommandBuffers; }
+    void SetImageFilters(ImageFilterRecord* filters) { m_ImageFilters = filters; }
+    void SetCommandBuffers(CommandBufferList* buffers) { m_CommandBuffers = buffers; }
     // The depth textures of the render in progress.
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }

@@ -23,12 +23,14 @@
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
+// The lists live for one camera's render: they take the thread's temporary
+// memory, so a frame's culling allocates nothing on the heap.
 CullResults::CullResults()
 {
     for (dynamic_array<int32_t>& list : visibleIndices)
-        list = dynamic_array<int32_t>(kMemDynamicArray);
-    visibleNodes = dynamic_array<VisibleNode>(kMemDynamicArray);
-    lodData = dynamic_array<LODDataEntry>(kMemDynamicArray);
+        list = dynamic_array<int32_t>(kMemTempAlloc);
+    visibleNodes = dynamic_array<VisibleNode>(kMemTempAlloc);
+    lodData = dynamic_array<LODDataEntry>(kMemTempAlloc);
 }
 
 CullResults::~CullResults()

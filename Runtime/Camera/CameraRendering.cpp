@@ -8,7 +8,15 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Camera/RectIntUtility.h"
+#include "Runtime/Camera/BillboardParams.h"
+#include "Runtime/Camera/Blit.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
+#include "Runtime/Camera/DepthPass.h"
+#include "Runtime/Camera/Flares.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
+#include "Runtime/Camera/ReplacementPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -26,6 +34,8 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Player/Settings/TimeManager.h"
@@ -125,8 +135,8 @@ int QualityAntiAliasing()
 
 bool CameraHasImageFilters(const Camera& camera)
 {
-    (void)camera; // MERGE(66b): ImageFilterRecord's filter list is not empty.
-    return false;
+    const ImageFilterRecord* filters = camera.GetImageFilters();
+    return filters != nullptr && !filters->IsEmpty();
 }
 
 // The skybox of the camera: an enabled skybox component on its game object
@@ -145,8 +155,18 @@ void DrawCameraSkybox(Camera& camera, Material& material)
 
 void ExecuteCameraCommandBuffers(Camera& camera, int event)
 {
-    (void)camera; // MERGE(66a): ExecuteCommandBuffers for the camera's list of this event.
-    (void)event;
+    if (const CommandBufferList* list = camera.GetCommandBuffers())
+        ExecuteCommandBuffers(list, event, GlobalPassContext());
+}
+
+// Prepares the camera's image filters; answers their first temporary target
+// (the second one when asked), or null when they offer none.
+RenderTexture* GetCameraImageFilterTarget(Camera& camera, bool secondTarget)
+{
+    const ImageFilterRecord* filters = camera.GetImageFilters();
+    if (filters == nullptr)
+        return nullptr;
+    return secondTarget ? filters->GetSecondTemporary() : filters->GetFirstTemporary();
 }
 
 // Prepares the camera's image filters; answers their first temporary target
@@ -154,33 +174,25 @@ void ExecuteCameraCommandBuffers(Camera& camera, int event)
 RenderTexture* PrepareCameraImageFilters(Camera& camera, bool hasImageEffects, bool hdr, int antiAliasing,
                                          bool secondTarget)
 {
-    // MERGE(66b): ImageFilterRecord::Prepare(camera, hasImageEffects, hdr, antiAliasing) and its temporaries.
-    (void)camera;
-    (void)hasImageEffects;
-    (void)hdr;
-    (void)antiAliasing;
-    (void)secondTarget;
-    return nullptr;
+    ImageFilterRecord* filters = camera.GetImageFilters();
+    if (filters == nullptr)
+        return nullptr;
+    filters->Prepare(hasImageEffects, hdr, antiAliasing);
+    return GetCameraImageFilterTarget(camera, secondTarget);
 }
 
-RenderTexture* GetCameraImageFilterTarget(Camera& camera, bool secondTarget)
+void CopyCameraTargetIntoFilterTarget(RenderTexture& source, RenderTexture& destination)
 {
-    (void)camera; // MERGE(66b): the filters' current temporary target.
-    (void)secondTarget;
-    return nullptr;
+    Blit(&source, &destination);
 }
 
-void CopyCameraTargetIntoFilterTarget(Camera& camera, RenderTexture& source, RenderTexture& destination)
+void SetCameraBillboardParams(const CameraMatricesSnapshot& snapshot, ShaderPassContext& passContext,
+                              bool faceCameraPosition)
 {
-    (void)camera; // MERGE(66b): Blit of the target texture into the filters' target.
-    (void)source;
-    (void)destination;
-}
-
-void SetCameraBillboardParams(Camera& camera, bool faceCameraPosition)
-{
-    (void)camera; // MERGE(68b): SetBillboardCameraParams.
-    (void)faceCameraPosition;
+    if (!IsGfxDevice())
+        return;
+    SetBillboardCameraParams(passContext.keywords, GetGfxDevice().GetBuiltinParamValues(), faceCameraPosition,
+                             snapshot.worldToCamera, snapshot.position);
 }
 
 // Runs the camera's render loop over the results.
@@ -198,39 +210,44 @@ void RunFinalImageEffectsStage(Camera& camera)
 
 void RenderCameraFlares(Camera& camera)
 {
-    (void)camera; // MERGE(68b): FlareManager::RenderFlares for an enabled FlareLayer.
+    if (CameraHasEnabledFlareLayer(camera))
+        GetFlareManager().RenderFlares();
 }
 
 void RenderCameraGUILayer(Camera& camera)
 {
-    (void)camera; // MERGE(68b): GUILayer::Render for an enabled GUILayer.
+    if (camera.GetGameObjectPtr() == nullptr)
+        return;
+    Component* layer = camera.GetGameObject().FindComponentByExactClassID(GUILayer::kClassID);
+    if (layer != nullptr && static_cast<GUILayer*>(layer)->GetEnabled())
+        static_cast<GUILayer*>(layer)->Render();
 }
 
-void RenderCameraDepthPass(Camera& camera, CullResults& results)
+void RenderCameraDepthPass(Camera& camera, CullResults& results, ShaderPassContext& passContext)
 {
-    (void)camera; // MERGE(66a): RenderDepthPassForNodes.
-    (void)results;
+    (void)camera;
+    // The camera's depth texture draws its nodes without batching.
+    RenderDepthPassForNodes(results.visibleNodes, &results.shaderReplaceData, false, passContext);
 }
 
-void RenderCameraDepthNormalsPass(Camera& camera, CullResults& results, Shader& shader)
+void RenderCameraDepthNormalsPass(Camera& camera, CullResults& results, Shader& shader,
+                                  ShaderPassContext& passContext)
 {
-    (void)camera; // MERGE(66a): RenderReplacementPassForNodes with the tag "RenderType".
-    (void)results;
-    (void)shader;
+    (void)camera;
+    RenderReplacementPassForNodes(results.visibleNodes, &shader, "RenderType", passContext);
 }
 
-// Returns the per-render temporaries of command buffers and the render loop.
-void ReleaseCameraLoopTemporaries(Camera& camera, CullResults& results)
-{
-    (void)results; // MERGE(66a): CommandBufferList::ReleaseTemporaryTextures per shadowed light and for the camera.
-    if (RenderLoop* loop = camera.GetRenderLoop())
-        loop->ReleaseRenderTextures();
-}
 
-// The light-mode check of a replacement shader for screen-space shadows.
+// Whether some subshader of the shader has a lit pass (light mode "VERTEX",
+// "FORWARDBASE", "FORWARDADD", "PREPASSBASE" or "PREPASSFINAL").
 bool ShaderHasLitPass(Shader* shader)
 {
-    (void)shader;
+    const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return false;
+    for (const Tintforge::SubShader* subShader : runtime->subShaders)
+        if (subShader != nullptr && subShader->hasLitPass)
+            return true;
     return false;
 }
 
@@ -455,7 +472,7 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSna
     {
         if (targetTexture != nullptr && (renderFlags & kRenderFlagNoTargetCopy) == 0 &&
             (m_ClearFlags == kClearDepthOnly || m_ClearFlags == kClearNothing))
-            CopyCameraTargetIntoFilterTarget(*this, *targetTexture, *filterTarget);
+            CopyCameraTargetIntoFilterTarget(*targetTexture, *filterTarget);
         m_CurrentRenderTarget = filterTarget;
     }
     else
@@ -500,7 +517,7 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraMatricesSna
     SetCameraShaderProperties(passContext, snapshot);
 
     const QualitySetting* quality = CurrentQuality();
-    SetCameraBillboardParams(*this, quality != nullptr && quality->billboardsFaceCameraPosition);
+    SetCameraBillboardParams(snapshot, passContext, quality != nullptr && quality->billboardsFaceCameraPosition);
 }
 
 namespace
@@ -588,7 +605,7 @@ bool RenderDepthTextures(Camera& camera, CullResults& results, ShaderPassContext
                                   &GlobalPassContext().properties);
             camera.SetupRender(passContext, camera.GetMatricesSnapshot(), 0);
             ExecuteCameraCommandBuffers(camera, kCameraEventBeforeDepthTexture);
-            RenderCameraDepthPass(camera, results);
+            RenderCameraDepthPass(camera, results, passContext);
             device.SetOddNegativeScale(false);
             SetGlobalTexturePair(passContext, "_CameraDepthTexture", "_LastCameraDepthTexture", depth);
             ExecuteCameraCommandBuffers(camera, kCameraEventAfterDepthTexture);
@@ -611,7 +628,7 @@ bool RenderDepthTextures(Camera& camera, CullResults& results, ShaderPassContext
                                       &GlobalPassContext().properties);
                 camera.SetupRender(passContext, camera.GetMatricesSnapshot(), 0);
                 ExecuteCameraCommandBuffers(camera, kCameraEventBeforeDepthNormalsTexture);
-                RenderCameraDepthNormalsPass(camera, results, *shader);
+                RenderCameraDepthNormalsPass(camera, results, *shader, passContext);
                 device.SetOddNegativeScale(false);
                 SetGlobalTexturePair(passContext, "_CameraDepthNormalsTexture", "_LastCameraDepthNormalsTexture",
                                      depthNormals);
@@ -701,7 +718,16 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passC
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         camera.GetIntermediateRenderers().Clear(0);
 
-    ReleaseCameraLoopTemporaries(camera, results);
+    ReleaseCameraRenderTemporaries(camera);
+}
+
+void ReleaseCameraRenderTemporaries(Camera& camera)
+{
+    // No light of this system carries command buffers yet: only the camera's.
+    if (CommandBufferList* list = camera.GetCommandBuffers())
+        list->ReleaseTemporaryTextures();
+    if (RenderLoop* loop = camera.GetRenderLoop())
+        loop->ReleaseRenderTextures();
     RenderTexture* depth = camera.GetDepthTexture();
     ReleaseTemp(depth);
     camera.SetDepthTexture(nullptr);
@@ -795,7 +821,7 @@ void ClearWithSkybox(bool clearDepth, Camera& camera)
     if (skybox == nullptr || !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    device.SetProjectionMatrix(camera.GetSkyboxProjectionMatrix());
+    device.SetProjectionMatrix(camera.GetSkyboxProjection(camera.GetNear()));
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetWorldMatrix(Matrix4x4f::identity);
     if (clearDepth)
@@ -807,10 +833,16 @@ void ClearWithSkybox(bool clearDepth, Camera& camera)
 void CreateCameraRenderState(Camera& camera)
 {
     camera.SetRenderLoop(CreateRenderLoop(camera));
+    camera.SetImageFilters(new ImageFilterRecord());
+    camera.SetCommandBuffers(CommandBufferList::Create(kCameraCommandBufferListCount));
 }
 
 void DestroyCameraRenderState(Camera& camera)
 {
     DeleteRenderLoop(camera.GetRenderLoop());
     camera.SetRenderLoop(nullptr);
+    delete camera.GetImageFilters();
+    camera.SetImageFilters(nullptr);
+    CommandBufferList::Destroy(camera.GetCommandBuffers());
+    camera.SetCommandBuffers(nullptr);
 }

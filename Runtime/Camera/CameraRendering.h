@@ -17,6 +17,11 @@ struct ShaderPassContext;
 void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passContext,
                   const CameraMatricesSnapshot* snapshot, int renderFlags);
 
+// Returns what a render borrowed from the temporary-texture pool: command
+// buffer temporaries, the render loop's slots, the depth textures and the
+// shadow texture cache.
+void ReleaseCameraRenderTemporaries(Camera& camera);
+
 // The device state a nested render changes: viewport, active render texture,
 // sRGB write, current camera, matrices and the camera depth textures.
 struct SavedDeviceState

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/CameraRendering.h"
@@ -43,7 +44,8 @@ int ScriptedCullFlags(const Camera& camera)
 void BlitIntoCubeFace(RenderTexture& source, RenderTexture& cube, int face)
 {
     RenderTexture::SetActive(&cube, 0, face);
-    (void)source; // MERGE(66b): Blit with the default blit material.
+    if (Material* copy = GetBlitCopyMaterial())
+        BlitMaterial(&source, &cube, copy, -1, false, face, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
 }
 
 // Face bases: rows of the view rotation, +X, -X, +Y, -Y, +Z, -Z.

@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Foundation/Math/Vector4f.h"
 
 // Light types.
 enum LightType : int32_t
@@ -24,4 +25,7 @@ struct SharedLightData
     float m_CotanHalfSpotAngle = 1.0f;
     Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
     Matrix4x4f m_WorldToLight;
+    // Colour times intensity, as the forward passes receive it.
+    Vector4f m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Vector3f m_Direction{0.0f, 0.0f, 1.0f};
 };

@@ -3,6 +3,12 @@
 #include "Classes/PlayerClassList.h"
 
 #include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
@@ -15,6 +21,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/SerializedFileWriter.h"
 #include "Testing/ShaderFixtureWriter.h"
 
@@ -120,6 +127,57 @@ MonoScript& MakeSampleScript(OwnedObjects& owned)
     return script;
 }
 
+// The quads' shader: one pass blending by source alpha over the target, its
+// program drawing the vertex colours through the model-view-projection
+// matrix, in GLSL ES 3 ("gles3 ") and GLSL ES 1.00 ("gles ") for the OpenGL
+// ES 2 level.
+ShaderFixture MakeSampleShader()
+{
+    static const char kProgram[] =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesColor;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nout lowp vec4 xlv_COLOR;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nin lowp vec4 xlv_COLOR;\nout vec4 color;\n"
+        "void main() { color = xlv_COLOR; }\n#endif\n";
+    GpuProgramBlobDescription es2;
+    es2.programType = 5;
+    es2.code = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+               "uniform highp mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\n"
+               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
+               "#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\nvoid main() { gl_FragColor = xlv_COLOR; }\n#endif\n";
+    es2.bindings = {{0, 0}, {2, 1}};
+    ShaderFixture shader;
+    shader.pathID = kSampleShaderPathID;
+    shader.name = kSampleShaderName;
+    shader.script = std::string("Shader \"") + kSampleShaderName +
+                    "\" {\nSubShader {\n Pass {\n  Cull Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 2 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 3 } }\n }\n}\n}\n";
+    shader.entries = {WriteGlslEs3ProgramBlob(kProgram), WriteGlslEs3ProgramBlob(kProgram),
+                      GpuProgramBlobWriter::Write(es2), GpuProgramBlobWriter::Write(es2)};
+    shader.baked = true;
+    return shader;
+}
+
+// A 2 x 2 quad facing the camera (-z) in one colour.
+Mesh& MakeQuadMesh(OwnedObjects& owned, const SampleQuad& quad)
+{
+    Mesh& mesh = static_cast<Mesh&>(*owned.Produce(Mesh::kClassID));
+    const float h = kSampleQuadHalfSize;
+    const Vector3f positions[4] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0)};
+    const ColorRGBA color(quad.color[0], quad.color[1], quad.color[2], quad.color[3]);
+    const ColorRGBA colors[4] = {color, color, color, color};
+    mesh.SetVertices(positions, 4);
+    mesh.SetColors(colors, 4);
+    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+    mesh.RecalculateBounds();
+    mesh.SetName(quad.name);
+    return mesh;
+}
+
 std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
 {
     OwnedObjects owned;
@@ -149,6 +207,43 @@ std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
     writer.MapExternalReference(sampleScript.GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
                                 kSampleScriptPathID);
     writer.AddHierarchy(*gameObjects[0]);
+
+    // The camera.
+    GameObject& cameraObject = CreateGameObject(kSampleCameraName, "Transform", "Camera", nullptr);
+    owned.AdoptHierarchy(cameraObject);
+    Camera& camera = *static_cast<Camera*>(&cameraObject.GetComponentAtIndex(1));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(
+        ColorRGBA(kSampleBackground[0], kSampleBackground[1], kSampleBackground[2], kSampleBackground[3]));
+    camera.SetFov(kSampleCameraFov);
+    camera.SetNear(kSampleCameraNear);
+    camera.SetFar(kSampleCameraFar);
+    writer.AddHierarchy(cameraObject);
+
+    // The quads' shader is written as a record of its own; its stand-in
+    // object only gives the materials something to refer to.
+    Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+    writer.MapExternalReference(shaderReference.GetInstanceID(), 0, kSampleShaderPathID);
+    AddShaderRecord(writer.GetDescription(), MakeSampleShader());
+    for (const SampleQuad& quad : kSampleQuads)
+    {
+        Mesh& mesh = MakeQuadMesh(owned, quad);
+        Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
+        material.SetName(quad.name);
+        material.SetShader(&shaderReference);
+        material.SetCustomRenderQueue(quad.renderQueue);
+
+        GameObject& object = CreateGameObject(quad.name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        owned.AdoptHierarchy(object);
+        object.GetTransform().SetLocalPosition(Vector3f(quad.position[0], quad.position[1], quad.position[2]));
+        static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
+        MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material.GetInstanceID(), 0);
+        writer.AddHierarchy(object);
+        writer.Add(mesh);
+        writer.Add(material);
+    }
     return writer.Write();
 }
 } // namespace

@@ -7,8 +7,11 @@
 //                                each at local identifier slot + 1
 //   globalgamemanagers.assets    its PreloadData at local identifier 1, then
 //                                the sample script's MonoScript
-//   level0                       the first scene: a root with two children;
-//                                the root carries the sample behaviour
+//   level0                       the first scene: a root with two children
+//                                (the root carries the sample behaviour), a
+//                                camera and two quads drawn with an unlit
+//                                vertex-colour material: an opaque one and a
+//                                transparent one in front of it, overlapping
 //   sharedassets0.assets         the first scene's PreloadData
 //   Managed/Metadata/global-metadata.dat
 //                                the managed runtime's manifest of images
@@ -55,6 +58,34 @@ constexpr SampleSceneObject kSampleSceneObjects[] = {
     {"SampleChildB", 0, {0.0f, 2.25f, -0.75f}, {2.0f, 2.0f, 2.0f}},
 };
 constexpr size_t kSampleSceneObjectCount = sizeof(kSampleSceneObjects) / sizeof(kSampleSceneObjects[0]);
+
+// The drawn part of "level0": a camera at the origin looking along +z that
+// clears to a solid colour (clear flags 2), and two quads of 2 x 2 units, each
+// a root with a MeshFilter and a MeshRenderer: the opaque one (queue 2000)
+// and, nearer, the transparent one (queue 3000), overlapping on screen.
+constexpr const char* kSampleCameraName = "Main Camera";
+constexpr float kSampleBackground[4] = {51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f};
+constexpr float kSampleCameraFov = 60.0f;
+constexpr float kSampleCameraNear = 0.3f;
+constexpr float kSampleCameraFar = 100.0f;
+
+struct SampleQuad
+{
+    const char* name;
+    float position[3];
+    // Vertex colour, alpha included.
+    float color[4];
+    int renderQueue;
+};
+constexpr float kSampleQuadHalfSize = 1.0f;
+constexpr SampleQuad kSampleQuads[] = {
+    {"OpaqueQuad", {-0.5f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, 2000},
+    {"TransparentQuad", {1.0f, 0.25f, 3.5f}, {0.0f, 0.0f, 1.0f, 0.5f}, 3000},
+};
+constexpr size_t kSampleQuadCount = sizeof(kSampleQuads) / sizeof(kSampleQuads[0]);
+// The unlit vertex-colour shader of the quads, kept in "level0".
+constexpr const char* kSampleShaderName = "Sample/UnlitVertexColor";
+constexpr int64_t kSampleShaderPathID = 1000;
 
 // Writes every file into dataFolder (created when missing). False with the
 // reason in `error` when a file cannot be written.

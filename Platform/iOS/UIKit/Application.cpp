@@ -1,4 +1,5 @@
 #include "Platform/iOS/UIKit/Application.h"
+#include "Platform/iOS/UIKit/Screen.h"
 
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/Foundation/NotificationCenter.h"
@@ -89,6 +90,8 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
     app.delegate = &delegate;
     app.stopped = false;
     app.systemVersion = scenario.systemVersion;
+    if (scenario.mainScreenWidth > 0.0 && scenario.mainScreenHeight > 0.0)
+        ResetScreens(scenario.mainScreenWidth, scenario.mainScreenHeight, scenario.mainScreenScale);
     std::vector<bool> sent(scenario.steps.size(), false);
 
     if (delegate.willFinishLaunching(scenario.launchOptions) && delegate.didFinishLaunching(scenario.launchOptions))

@@ -77,6 +77,11 @@ struct Scenario
     std::vector<ScenarioStep> steps;
     // The system version the device reports (e.g. "9.3").
     std::string systemVersion = "9.3";
+    // The main screen in points and its scale; a width of 0 keeps the
+    // screens as they are.
+    double mainScreenWidth = 0.0;
+    double mainScreenHeight = 0.0;
+    double mainScreenScale = 1.0;
 };
 
 // Runs the application until it terminates; returns 0.

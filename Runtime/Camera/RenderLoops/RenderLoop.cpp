@@ -4,7 +4,18 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
+#include "Runtime/Camera/DepthPass.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
+#include "Runtime/Camera/ReplacementPass.h"
+#include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -70,10 +81,62 @@ void RenderLoop::ReleaseRenderTextures()
     }
 }
 
+namespace
+{
+// Makes the colour surface (of `owner`) and the depth surface the target.
+void ActivateSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth, RenderTexture* owner)
+{
+    RenderTargetSetup setup;
+    SetRenderTargetSurfaces(setup, 1, &color, depth, 0, -1, 0);
+    RenderTexture* textures[1] = {owner};
+    ApplyRenderTargetSetup(setup, textures);
+}
+
+Shader* FindDepthNormalsShader()
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    return mapper != nullptr ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
+}
+
+void RunCameraEvent(Camera& camera, int event)
+{
+    if (CommandBufferList* list = camera.GetCommandBuffers())
+        ExecuteCommandBuffers(list, event, GlobalPassContext());
+}
+} // namespace
+
 void RenderLoop::RenderImageEffectsStage(RenderTexture* targetTexture, int stage)
 {
-    (void)targetTexture;
-    (void)stage;
+    const bool afterOpaque = stage == kStageAfterOpaque;
+    RunCameraEvent(*camera, afterOpaque ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    ImageFilterRecord* filters = camera->GetImageFilters();
+    if (filters != nullptr)
+    {
+        const bool intermediate = camera->HasImageEffects();
+        const bool copy = camera->RendersStraightToDisplay(intermediate) && !filters->IsEmpty();
+        if (copy)
+        {
+            RenderTexture* destination = nullptr;
+            if (afterOpaque)
+                destination = filters->GetAfterOpaqueFilters().empty() ? nullptr : filters->GetFirstTemporary();
+            else
+                destination = filters->GetStageSource(intermediate, true);
+            if (destination != nullptr && IsGfxDevice())
+            {
+                const Rectf pixels = camera->GetPixelRect();
+                const RectInt rect{static_cast<int>(pixels.x), static_cast<int>(pixels.y),
+                                   static_cast<int>(pixels.width), static_cast<int>(pixels.height)};
+                GetGfxDevice().SetViewport(rect);
+                destination->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+                Texture::SetUVVerticalFlip(destination, false);
+            }
+        }
+        filters->RunStage(targetTexture, intermediate, afterOpaque ? kImageFilterStageAfterOpaque : kImageFilterStageFinal,
+                          copy, camera->IsHDRActive());
+        if (!copy && afterOpaque)
+            camera->SetCurrentRenderTarget(filters->GetStageSource(intermediate, false));
+    }
+    RunCameraEvent(*camera, afterOpaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
 }
 
 RenderLoop* CreateRenderLoop(Camera& camera)
@@ -183,14 +246,40 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
                   ShadowTextureCache* shadowTextureCache, int flag)
 {
-    (void)renderingPath;
     loop.cullResults = &cullResults;
-    loop.shadowTextureCache = shadowTextureCache;
     loop.shadowCullData = cullResults.shadowCullData;
+    loop.shadowTextureCache = shadowTextureCache;
+    const bool hasDevice = IsGfxDevice();
+    const bool wireframe = hasDevice && GetGfxDevice().GetWireframe();
     const ShaderReplaceData& replace = cullResults.shaderReplaceData;
     loop.PrepareFrame(flag, replace.replacementShader != nullptr);
     BuildRenderObjectQueues(loop, cullResults.visibleNodes.data(), cullResults.visibleNodes.size(),
                             replace.replacementShader, replace.replacementTagID);
+
+    if (hasDevice)
+    {
+        GetGfxDevice().SetSRGBWrite(GetActiveColorSpace() == 1);
+
+        // Neither deferred path runs on this device (the capabilities report
+        // no deferred shading), so paths 3 and 2 draw their opaque queue
+        // forward like the others; the forward path produces no depth textures
+        // inside the loop.
+        (void)renderingPath;
+        loop.queueStart = 0;
+        loop.queueEnd = kQueueIndexMaxOpaque + 1;
+        DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, cullResults.activeLights, true, 0);
+
+        loop.camera->ClearSkybox();
+        loop.RenderImageEffectsStage(loop.camera->GetTargetTexture(), RenderLoop::kStageAfterOpaque);
+
+        loop.queueStart = kQueueIndexMaxOpaque + 1;
+        loop.queueEnd = 5000;
+        DoForwardRenderLoop(loop, loop.transparentQueue, false, false, cullResults.activeLights, false, 0);
+        RenderDepthTexturesForQueue(*loop.camera, nullptr, nullptr, loop.transparentQueue, replace, false, false,
+                                    false, GlobalPassContext());
+        GetGfxDevice().SetWireframe(wireframe);
+    }
+
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
     loop.shadowTextureCache = nullptr;
@@ -200,8 +289,12 @@ void RenderLeftoverObjects(int renderingPath, RenderLoop& loop, CullResults& cul
                            RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                            RenderObjectDataQueue& leftovers)
 {
-    (void)renderingPath, (void)loop, (void)cullResults, (void)depthFromLoop, (void)depthTexture,
-        (void)depthNormalsTexture, (void)leftovers;
+    (void)renderingPath;
+    if (leftovers.empty())
+        return;
+    DoForwardRenderLoop(loop, leftovers, true, true, cullResults.activeLights, false, kRenderFlagNoTargetCopy);
+    RenderDepthTexturesForQueue(*loop.camera, depthTexture, depthNormalsTexture, leftovers,
+                                cullResults.shaderReplaceData, depthFromLoop, true, true, GlobalPassContext());
 }
 
 void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
@@ -209,6 +302,29 @@ void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture, Re
                                  bool depthFromLoop, bool skipDepth, bool afterLeftovers,
                                  ShaderPassContext& globalProperties)
 {
-    (void)camera, (void)depthTexture, (void)depthNormalsTexture, (void)queue, (void)replaceData,
-        (void)depthFromLoop, (void)skipDepth, (void)afterLeftovers, (void)globalProperties;
+    if (depthTexture == nullptr || queue.empty() || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const int setupFlags = afterLeftovers ? kRenderFlagSetRenderTarget
+                                          : (kRenderFlagSetRenderTarget | kRenderFlagSecondaryFilterTarget);
+    if (!skipDepth && GetGraphicsCaps().hasDepthRenderTexture && (camera.GetDepthTextureMode() & 1) != 0)
+    {
+        if (depthFromLoop)
+            RenderTexture::SetActive(depthTexture);
+        else
+            ActivateSurfaces(depthTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(), depthTexture);
+        RenderDepthPassForQueue(queue, &replaceData, false, globalProperties);
+        camera.SetupRender(globalProperties, camera.GetMatricesSnapshot(), setupFlags);
+    }
+    if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & 2) != 0)
+    {
+        Shader* shader = FindDepthNormalsShader();
+        if (shader != nullptr && shader->IsSupported())
+        {
+            ActivateSurfaces(depthNormalsTexture->GetColorSurface(), device.GetActiveRenderDepthSurface(),
+                             depthNormalsTexture);
+            RenderReplacementPassForQueue(queue, shader, "RenderType", globalProperties);
+            camera.SetupRender(globalProperties, camera.GetMatricesSnapshot(), setupFlags);
+        }
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
+#include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Lighting/ShadowTextureCache.h"
@@ -70,6 +72,10 @@ public:
     // the camera by PrepareFrame.
     ImageFilterRecord* imageFilters = nullptr;
     RenderTexture* renderTextures[kRenderTextureSlotCount] = {};
+    // The forward loop's per-run arrays, kept here so their storage is reused.
+    dynamic_array<int32_t> forwardLightOffsets;
+    dynamic_array<uint8_t> forwardLightData;
+    dynamic_array<ForwardPassEntry> forwardPasses;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);

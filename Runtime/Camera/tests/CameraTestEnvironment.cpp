@@ -40,6 +40,7 @@ public:
         RunClassPostInitCallbacks();
         RegisterMessageHandler(Camera::kClassID, kOnPreCull, &ForwardMessage<&kOnPreCull>, kMessageParameterNone);
         RegisterMessageHandler(Camera::kClassID, kOnPreRender, &ForwardMessage<&kOnPreRender>, kMessageParameterNone);
+        RegisterMessageHandler(Camera::kClassID, kOnPostRender, &ForwardMessage<&kOnPostRender>, kMessageParameterNone);
         BuildMessageHandlerTables();
     }
 };

@@ -11,7 +11,8 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 
-// Called with every "OnPreCull" and "OnPreRender" a camera receives.
+// Called with every "OnPreCull", "OnPreRender" and "OnPostRender" a camera
+// receives.
 typedef std::function<void(Camera&, const char*)> CameraMessageHook;
 CameraMessageHook& GetCameraMessageHook();
 

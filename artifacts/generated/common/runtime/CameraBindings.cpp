@@ -13,6 +13,7 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
@@ -201,6 +202,19 @@ int32_t Camera_CUSTOM_GetAllCameras(zembla::Array<zembla::Ref<Camera>>* cameras)
     return written;
 }
 
+// Renders the camera now with the replacement shader (null: none): culled
+// and drawn even when disabled, without script messages.
+void Camera_CUSTOM_RenderWithShader(Camera* self, Shader* shader, zembla::String* replacementTag)
+{
+    ::Camera& camera = Self(self);
+    ::Object* native = shader != nullptr ? ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(shader))
+                                         : nullptr;
+    ::Shader* replacement =
+        native != nullptr && native->GetClassID() == ::Shader::kClassID ? static_cast<::Shader*>(native) : nullptr;
+    const EngineString tag = replacementTag != nullptr ? ScriptingStringToCpp(replacementTag) : EngineString();
+    camera.Render(kRenderFlagSetRenderTarget, replacement, tag.c_str());
+}
+
 void Camera_CUSTOM_CopyFrom(Camera* self, Camera* other)
 {
     ::Camera& camera = Self(self);
@@ -351,6 +365,8 @@ void RegisterCameraBindings()
     ORVEX_REGISTER(Camera_GetAllCameras, "GetAllCameras(OrvexEngine.Camera[])", Camera_CUSTOM_GetAllCameras);
     ORVEX_REGISTER(Camera_BoolSetter, "set_useOcclusionCulling(System.Boolean)", Camera_Set_Custom_PropUseOcclusionCulling);
     ORVEX_REGISTER(Camera_CopyFrom, "CopyFrom(OrvexEngine.Camera)", Camera_CUSTOM_CopyFrom);
+    ORVEX_REGISTER(Camera_RenderWithShader, "RenderWithShader(OrvexEngine.Shader,System.String)",
+                   Camera_CUSTOM_RenderWithShader);
     ORVEX_REGISTER(Camera_IntGetter, "get_depthTextureMode()", Camera_Get_Custom_PropDepthTextureMode);
     ORVEX_REGISTER(Camera_IntSetter, "set_depthTextureMode(OrvexEngine.DepthTextureMode)",
                    Camera_Set_Custom_PropDepthTextureMode);

@@ -1,0 +1,208 @@
+// One camera over 2,000 visible mesh renderers sharing one material, on the
+// recording device:
+// - CameraCull + CameraRender (culling, queues, sorting, batching, the forward
+//   loop), counting heap allocations per frame after the first;
+// - the baseline: the same 2,000 draws issued directly (the pass applied
+//   once, then per renderer its world matrix and its draw).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/SubShader.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/RecordingGfxDevice.h"
+
+namespace
+{
+std::atomic<long> s_Allocations{0};
+}
+
+// The engine owns the global operator new; heap allocations are counted at
+// malloc, wrapped at link time.
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size)
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real_malloc(size);
+}
+
+namespace
+{
+constexpr int kRendererCount = 2000;
+
+class BenchScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 1024; }
+    int GetHeight() const override { return 768; }
+};
+
+// A camera at the origin looking along +z at a 50 x 40 grid of quads, all
+// inside its frustum, all drawn with one material.
+class RenderScene
+{
+public:
+    RenderScene()
+    {
+        GetGraphicsCaps().SetDefaults();
+        SetScreenManager(new BenchScreen());
+        m_Mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Mesh->Reset();
+        const Vector3f positions[4] = {Vector3f(-0.4f, -0.4f, 0), Vector3f(0.4f, -0.4f, 0), Vector3f(0.4f, 0.4f, 0),
+                                       Vector3f(-0.4f, 0.4f, 0)};
+        m_Mesh->SetVertices(positions, 4);
+        const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+        m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+        m_Mesh->RecalculateBounds();
+        m_Mesh->UploadToGfxDevice();
+        m_Material = Material::CreateMaterialFromShaderText(
+            "Shader \"Bench/Unlit\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
+            "Program \"fp\" { SubProgram { \"f\" } } } } }",
+            0);
+
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            GameObject& object = CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            object.GetTransform().SetPosition(Vector3f(-19.6f + 0.8f * (i % 50), -15.6f + 0.8f * (i / 50), 40.0f));
+            static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(m_Mesh);
+            MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterial(m_Material->GetInstanceID(), 0);
+            m_Objects.push_back(&object);
+            m_Renderers.push_back(&renderer);
+        }
+        GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(&cameraObject);
+        m_Camera = static_cast<Camera*>(&cameraObject.GetComponentAtIndex(1));
+        m_Camera->SetClearFlags(Camera::kClearSolidColor);
+        m_Camera->SetFar(100.0f);
+    }
+    ~RenderScene()
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectImmediate(object, 0);
+        DestroyObjectImmediate(m_Material, 0);
+        DestroyObjectImmediate(m_Mesh, 0);
+        SetScreenManager(nullptr);
+    }
+
+    // One frame of the camera; the number of visible nodes.
+    size_t RenderCamera()
+    {
+        CullResults results;
+        m_Camera->Cull(results);
+        CameraRender(*m_Camera, results, GlobalPassContext(), nullptr, kRenderFlagSetRenderTarget);
+        SyncCullResults(results);
+        return results.visibleNodes.size();
+    }
+
+    // The same draws issued directly.
+    void DrawDirectly()
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
+        device.SetProjectionMatrix(m_Camera->GetProjectionMatrix());
+        Shader& shader = *m_Material->GetShader();
+        Tintforge::Pass& pass = *shader.GetRuntimeShader()->subShaders[0]->GetPass(0);
+        m_Material->SetPassWithShader(pass, GlobalPassContext(), shader, 0);
+        for (MeshRenderer* renderer : m_Renderers)
+        {
+            device.SetWorldMatrix(renderer->GetTransformInfo().worldMatrix);
+            renderer->Render(0);
+        }
+    }
+
+    RecordingGfxDevice device;
+
+private:
+    ScopedGfxDevice m_Scope{&device};
+    Mesh* m_Mesh = nullptr;
+    Material* m_Material = nullptr;
+    Camera* m_Camera = nullptr;
+    std::vector<GameObject*> m_Objects;
+    std::vector<MeshRenderer*> m_Renderers;
+};
+
+void CameraCullAndRender(benchmark::State& state)
+{
+    RenderScene scene;
+    size_t visible = scene.RenderCamera();
+    scene.device.ClearCalls();
+    scene.RenderCamera();
+    const int drawsPerFrame = scene.device.Count("DrawBuffers");
+    long allocations = 0;
+    for (auto _ : state)
+    {
+        scene.device.ClearCalls();
+        const long before = s_Allocations.load();
+        visible = scene.RenderCamera();
+        allocations += s_Allocations.load() - before;
+    }
+    state.counters["visible"] = double(visible);
+    state.counters["draws"] = double(drawsPerFrame);
+    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(CameraCullAndRender)->Unit(benchmark::kMicrosecond);
+
+void DirectDrawsBaseline(benchmark::State& state)
+{
+    RenderScene scene;
+    scene.RenderCamera(); // transform infos and mesh buffers ready
+    scene.device.ClearCalls();
+    scene.DrawDirectly();
+    const int drawsPerFrame = scene.device.Count("DrawBuffers");
+    for (auto _ : state)
+    {
+        scene.device.ClearCalls();
+        scene.DrawDirectly();
+    }
+    state.counters["draws"] = double(drawsPerFrame);
+}
+BENCHMARK(DirectDrawsBaseline)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+    InitializeRenderBufferManager();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CleanupRenderBufferManager();
+    return 0;
+}
