@@ -205,11 +205,12 @@ TEST(RenderNodeQueueTest, NodesCarryTheRendererAndReleaseTheirSheet)
 
 TEST(RenderNodeQueueTest, AllocatedOffsetsStayValidAsTheBufferGrows)
 {
+    // Every part starts 8-byte aligned (material records hold pointers).
     RenderNodeQueue queue;
     EXPECT_EQ(0u, queue.AllocateData(12));
-    EXPECT_EQ(12u, queue.AllocateData(100));
-    EXPECT_EQ(112u, queue.AllocateData(0));
-    EXPECT_GE(queue.dataBuffer.capacity(), 112u);
+    EXPECT_EQ(16u, queue.AllocateData(100));
+    EXPECT_EQ(120u, queue.AllocateData(0));
+    EXPECT_GE(queue.dataBuffer.capacity(), 116u);
 }
 
 TEST(TexEnvTest, CubeMapOnA2DPropertyLogsAndStaysAssigned)
