@@ -143,7 +143,7 @@ private:
                 slot.first = first;
                 slot.last = cut;
                 slot.budget = budget;
-                ScheduleJob(slot.fence, &RunSlot, &slot);
+                ScheduleJob(slot.fence, &RunSlot, &slot, kScheduleJobImmediate);
                 spawned[spawnedCount++] = slotIndex;
             }
             else

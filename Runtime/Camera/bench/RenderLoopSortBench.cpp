@@ -1,6 +1,7 @@
 // The forward loop's pass-list sort next to its baseline: the parallel
 // introsort of 20,000 forward pass entries on a job system of 4 workers vs.
-// std::sort with the same comparer on one thread. Both copy the unsorted
+// std::sort with the same comparer on one thread (and, for reference, the
+// introsort on the calling thread alone). Both copy the unsorted
 // list into the sort buffer each iteration.
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,22 @@ void BM_ForwardPassSortParallel4Workers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEntryCount);
 }
 BENCHMARK(BM_ForwardPassSortParallel4Workers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same introsort without jobs: what the splitting itself gains.
+void BM_ForwardPassSortOneThread(benchmark::State& state)
+{
+    const SortInput& input = Input();
+    const CompareForwardOpaquePasses less{input.objects.data(), true};
+    std::vector<ForwardPassEntry> work(input.passes.size());
+    for (auto _ : state)
+    {
+        std::copy(input.passes.begin(), input.passes.end(), work.begin());
+        ParallelIntroSort(work.data(), work.data() + work.size(), less, 0);
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntryCount);
+}
+BENCHMARK(BM_ForwardPassSortOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ForwardPassSortStdSort(benchmark::State& state)
 {
