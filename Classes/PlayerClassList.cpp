@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Meshes/MeshFilter/MeshFilter.h"
@@ -41,6 +42,7 @@ const ClassCallback kPlayerClasses[] = {
     &MeshFilter::RegisterClass,
     &GUILayer::RegisterClass,
     &FlareLayer::RegisterClass,
+    &SpriteRenderer::RegisterClass,
 };
 } // namespace
 

@@ -22,8 +22,8 @@ void Store(uint8_t* base, uint32_t stride, uint32_t index, const Vector3f& value
 }
 } // namespace
 
-void CalculateNormals(const uint8_t* positions, uint32_t positionStride, const uint32_t* triangles,
-                      uint32_t vertexCount, uint32_t triangleCount, uint8_t* normals, uint32_t normalStride)
+void RecalculateNormals(const uint8_t* positions, uint32_t positionStride, const uint32_t* triangles,
+                        uint32_t vertexCount, uint32_t triangleCount, uint8_t* normals, uint32_t normalStride)
 {
     for (uint32_t v = 0; v < vertexCount; ++v)
         Store(normals, normalStride, v, Vector3f(0, 0, 0));
@@ -42,8 +42,11 @@ void CalculateNormals(const uint8_t* positions, uint32_t positionStride, const u
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
         const Vector3f n = Load(normals, normalStride, v);
-        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        if (length > 0.0f)
-            Store(normals, normalStride, v, Vector3f(n.x / length, n.y / length, n.z / length));
+        const float squared = n.x * n.x + n.y * n.y + n.z * n.z;
+        if (squared != 0.0f)
+        {
+            const float inverse = 1.0f / std::sqrt(squared);
+            Store(normals, normalStride, v, Vector3f(n.x * inverse, n.y * inverse, n.z * inverse));
+        }
     }
 }

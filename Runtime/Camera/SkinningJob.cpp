@@ -17,59 +17,6 @@ namespace
 constexpr size_t kHeaderSize = (sizeof(SkinningJobData) + 63) & ~size_t(63);
 AnimationPoseJobFunc s_AnimationPoseJob = nullptr;
 
-void AddScaled(Matrix4x4f& sum, const Matrix4x4f& m, float weight)
-{
-    for (int i = 0; i < 16; ++i)
-        sum.m_Data[i] += m.m_Data[i] * weight;
-}
-
-Vector3f ReadVector3(const uint8_t* at)
-{
-    Vector3f v;
-    std::memcpy(&v, at, sizeof(v));
-    return v;
-}
-
-void WriteVector3(uint8_t* at, const Vector3f& v) { std::memcpy(at, &v, sizeof(v)); }
-
-// The weighted matrix of one vertex in the record's bone-weight form.
-void VertexMatrix(const SkinningJobData& job, uint32_t vertex, Matrix4x4f& out)
-{
-    const Matrix4x4f* bones = job.skinMatrices;
-    switch (job.bonesPerVertex)
-    {
-    case 4:
-    {
-        const BoneInfluence& w = static_cast<const BoneInfluence*>(job.boneWeights)[vertex];
-        std::memset(out.m_Data, 0, sizeof(out.m_Data));
-        for (int i = 0; i < 4; ++i)
-            if (i == 0 || w.weight[i] > 0.0f)
-                AddScaled(out, bones[w.boneIndex[i]], w.weight[i]);
-        break;
-    }
-    case 2:
-    {
-        const BoneInfluence2& w = static_cast<const BoneInfluence2*>(job.boneWeights)[vertex];
-        std::memset(out.m_Data, 0, sizeof(out.m_Data));
-        AddScaled(out, bones[w.boneIndex[0]], w.weight[0]);
-        if (w.weight[1] > 0.0f)
-            AddScaled(out, bones[w.boneIndex[1]], w.weight[1]);
-        break;
-    }
-    default:
-        out = bones[static_cast<const int32_t*>(job.boneWeights)[vertex]];
-        break;
-    }
-}
-
-void TransformVertex(const SkinningJobData& job, const Matrix4x4f& m, const uint8_t* source, uint8_t* target)
-{
-    WriteVector3(target, m.MultiplyPoint3(ReadVector3(source)));
-    if (job.hasNormals)
-        WriteVector3(target + job.normalOffset, m.MultiplyVector3(ReadVector3(source + job.normalOffset)));
-    if (job.hasTangents)
-        WriteVector3(target + job.tangentOffset, m.MultiplyVector3(ReadVector3(source + job.tangentOffset)));
-}
 } // namespace
 
 SkinningJobData* SkinningJobData::Create(int boneCount, int blendShapeWeightCount)
@@ -85,6 +32,8 @@ SkinningJobData* SkinningJobData::Create(int boneCount, int blendShapeWeightCoun
     job->rootMatrix = Matrix4x4f::identity;
     job->skinMatrices = reinterpret_cast<Matrix4x4f*>(block + kHeaderSize);
     job->blendShapeWeights = reinterpret_cast<float*>(block + kHeaderSize + matrices * sizeof(Matrix4x4f));
+    if (boneCount <= 0)
+        job->skinMatrices[0] = Matrix4x4f::identity;
     return job;
 }
 
@@ -100,29 +49,9 @@ void SkinningJobData::Destroy(SkinningJobData* job)
 
 void SkinVertices(SkinningJobData* job, void* output)
 {
-    SyncFence(job->boneMatrixFence);
-    uint8_t* target = static_cast<uint8_t*>(output != nullptr ? output : job->outputVertices);
-    const uint8_t* source = job->sourceVertices;
-    if (target == nullptr || source == nullptr)
-        return;
-    const uint32_t stride = job->sourceStride;
-    const bool skinned = job->boneCount > 0 && job->boneWeights != nullptr;
-    for (uint32_t v = 0; v < job->vertexCount; ++v)
-    {
-        const uint8_t* from = source + size_t(v) * stride;
-        uint8_t* to = target + size_t(v) * job->outputStride;
-        std::memmove(to, from, stride);
-        if (skinned)
-        {
-            Matrix4x4f matrix;
-            VertexMatrix(*job, v, matrix);
-            TransformVertex(*job, matrix, from, to);
-        }
-        else if (job->hasRootMatrix)
-        {
-            TransformVertex(*job, job->rootMatrix, from, to);
-        }
-    }
+    if (output != nullptr)
+        job->outputVertices = output;
+    DeformSkinnedMesh(*job);
 }
 
 void SkinningJob(SkinningJobData* job, void* output)

@@ -220,6 +220,7 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     SetBuiltinShaderTimeParameters(-1.0f);
+    RunCallbacks(GetGlobalCallbacks().initializedEngineGraphics);
     return true;
 }
 

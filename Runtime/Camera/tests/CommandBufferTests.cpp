@@ -10,6 +10,8 @@
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -283,6 +285,44 @@ TEST_F(CommandBufferTest, PropertyBlocksThatLieAboutTheirContentsAreIgnored)
     writer.SetGlobalFloat(after, 1.0f);
     Buffer(writer, "Lying")->Execute(m_Context);
     EXPECT_TRUE(m_Context.properties.HasProperty(after));
+}
+
+// A sheet that records the properties it is handed, as the device gets them.
+class SheetRecordingDevice : public TargetRecordingDevice
+{
+public:
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
+    {
+        TargetRecordingDevice::SetShaderPropertiesCopied(properties);
+        names.clear();
+        for (int i = 0; i < properties.GetPropertyCount(); ++i)
+            names.push_back(properties.GetNameAt(i));
+    }
+    std::vector<int32_t> names;
+};
+
+TEST_F(CommandBufferTest, DrawMeshHandsItsPropertyBlockToTheDeviceForEveryPass)
+{
+    SheetRecordingDevice sheetDevice;
+    ScopedGfxDevice scope(&sheetDevice);
+    const int32_t tint = PropertyID("_DrawMeshTint");
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(tint, 1.0f, 0.0f, 0.0f, 1.0f);
+    std::vector<uint8_t> block(sheet.GetMemoryUsage());
+    sheet.WriteFlat(block.data());
+    Material& material = OnePassMaterial();
+    Mesh* mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    m_Owned.push_back(mesh);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    CommandStreamWriter writer;
+    writer.DrawMesh(identity, mesh->GetInstanceID(), material.GetInstanceID(), 0, -1, block);
+    writer.DrawMesh(identity, mesh->GetInstanceID(), material.GetInstanceID(), 0, 3, block);
+    LogCapture capture;
+    capture.Expect("RenderingCommandBuffer: invalid pass index 3 in DrawMesh");
+    Buffer(writer, "Meshes")->Execute(m_Context);
+    EXPECT_EQ(1, sheetDevice.CountCalls("SetShaderPropertiesCopied"));
+    EXPECT_EQ((std::vector<int32_t>{tint}), sheetDevice.names);
 }
 
 int s_PluginEvent = -1;

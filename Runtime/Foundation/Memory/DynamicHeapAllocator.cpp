@@ -66,7 +66,7 @@ inline int CacheBin(size_t size)
     return (high - 8) * 32 + (static_cast<int>(size >> (high - kTlsfSecondLevelLog2)) ^ 32);
 }
 
-inline size_t CacheBinSize(int bin)
+constexpr size_t CacheBinSize(int bin)
 {
     if (bin < 32)
         return static_cast<size_t>(bin) << 4;
@@ -75,13 +75,28 @@ inline size_t CacheBinSize(int bin)
 }
 
 // Blocks a bin keeps: about 8 KiB, at least four blocks.
-inline int CacheBinCapacity(int bin)
+constexpr int ComputeCacheBinCapacity(int bin)
 {
-    const size_t byBytes = 8192 / CacheBinSize(bin);
+    const size_t binSize = CacheBinSize(bin);
+    const size_t byBytes = binSize == 0 ? SmallBlockCache::kBinCapacity : 8192 / binSize;
     return byBytes >= static_cast<size_t>(SmallBlockCache::kBinCapacity) ? SmallBlockCache::kBinCapacity
            : byBytes < 4                                                 ? 4
                                                                          : static_cast<int>(byBytes);
 }
+
+// The capacities in a table: the free path looks one up per block.
+struct CacheBinCapacities
+{
+    uint8_t values[SmallBlockCache::kBins] = {};
+    constexpr CacheBinCapacities()
+    {
+        for (int bin = 0; bin < SmallBlockCache::kBins; ++bin)
+            values[bin] = static_cast<uint8_t>(ComputeCacheBinCapacity(bin));
+    }
+};
+constexpr CacheBinCapacities kCacheBinCapacities;
+
+inline int CacheBinCapacity(int bin) { return kCacheBinCapacities.values[bin]; }
 
 std::atomic<uint64_t> s_NextHeapSerial{1};
 pthread_mutex_t s_CacheRegistry = PTHREAD_MUTEX_INITIALIZER;

@@ -48,14 +48,13 @@ extern std::atomic<bool> g_TemporaryFastPathOpen;
 inline void* MemoryManagerAllocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
                                    const char* file, int line)
 {
-    if (label == kMemTempAlloc && size != 0 && alignment <= 16)
+    if (label == kMemTempAlloc && alignment <= 16)
     {
         StackAllocator* stack = static_cast<StackAllocator*>(t_CurrentThreadAllocator);
-        if (stack != nullptr && memory_fast_path::g_TemporaryFastPathOpen.load(std::memory_order_relaxed))
-        {
-            if (void* ptr = stack->AllocateInBlock(size, 16))
-                return ptr;
-        }
+        void* ptr;
+        if (stack != nullptr && memory_fast_path::g_TemporaryFastPathOpen.load(std::memory_order_relaxed) &&
+            stack->TryAllocateFast(size, ptr))
+            return ptr;
     }
     return MemoryManagerAllocateGeneral(size, alignment, label, options, file, line);
 }

@@ -19,7 +19,69 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     if (m_Block == nullptr)
         m_BlockSize = 0;
     m_ReservedBytes = m_BlockSize;
+    ResetFastView();
     PoisonAllocatorMemory(m_Block, m_BlockSize);
+}
+
+void StackAllocator::ResetFastView()
+{
+    const uintptr_t block = reinterpret_cast<uintptr_t>(m_Block);
+    // A block that could hold 2^24 allocations leaves the counting to the full path.
+    m_FastEnd = m_BlockSize < kMaxFastBlockSize ? (block + m_BlockSize) & ~uintptr_t(15) : 0;
+    m_NextHeader = (reinterpret_cast<uintptr_t>(Top()) + 15) & ~uintptr_t(15);
+}
+
+void* StackAllocator::AllocateInBlock(size_t size, size_t alignment)
+{
+    if (m_Block == nullptr || size >= kMaxStackAllocationSize || m_BlockSize > kTallyUsedMask ||
+        (m_Tally >> kTallyCountShift) >= kTallyMaxCount)
+        return nullptr;
+    char* position = AlignUp(Top(), alignment);
+    const size_t headerRoom = AlignUp(sizeof(Header), alignment);
+    const size_t roomNeeded = AlignUp(size + headerRoom, alignment);
+    char* end = m_Block + m_BlockSize;
+    if (position > end || static_cast<size_t>(end - position) < roomNeeded)
+        return nullptr;
+    char* user = position + headerRoom;
+    UnpoisonAllocatorMemory(HeaderOf(user), sizeof(Header) + size);
+    // The user pointer lies at least 16 bytes past the old top, so past the
+    // old top rounded up to 16 too.
+    WriteHeader(HeaderOf(user), static_cast<uint32_t>(size),
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(user) - m_NextHeader));
+    m_LastAllocation = user;
+    m_NextHeader = (reinterpret_cast<uintptr_t>(user) + size + 15) & ~uintptr_t(15);
+    CountAllocation(size);
+    return user;
+}
+
+void StackAllocator::ReleaseBlock(void* ptr)
+{
+    if (ptr == m_LastAllocation)
+    {
+        ReleaseTop(ptr);
+        return;
+    }
+    Header* header = HeaderOf(ptr);
+    m_Tally -= (header->sizeAndFreed >> 1) + kTallyCountUnit;
+    if ((header->sizeAndFreed & 1u) == 0)
+        ++m_MarkedCount;
+    header->sizeAndFreed |= 1u;
+    // The header stays readable while the block is below the top.
+    PoisonAllocatorMemory(ptr, header->sizeAndFreed >> 1);
+}
+
+void StackAllocator::ReleaseMarkedBeneath()
+{
+    if (m_LastAllocation == nullptr || (HeaderOf(m_LastAllocation)->sizeAndFreed & 1u) == 0)
+        return;
+    while (m_LastAllocation != nullptr && (HeaderOf(m_LastAllocation)->sizeAndFreed & 1u) != 0)
+    {
+        --m_MarkedCount;
+        m_LastAllocation = HeaderOf(m_LastAllocation)->previous;
+    }
+    if (m_LastAllocation == nullptr)
+        m_MarkedCount = 0;
+    m_NextHeader = (reinterpret_cast<uintptr_t>(Top()) + 15) & ~uintptr_t(15);
 }
 
 StackAllocator::~StackAllocator()
@@ -107,9 +169,11 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
             UnpoisonAllocatorMemory(ptr, size);
         else
             PoisonAllocatorMemory(static_cast<char*>(ptr) + size, oldSize - size);
-        m_UsedBytes += size;
-        UpdatePeak();
-        m_UsedBytes -= oldSize;
+        m_Tally += size;
+        if ((m_Tally & kTallyUsedMask) > m_PeakUsedBytes)
+            m_PeakUsedBytes = m_Tally & kTallyUsedMask;
+        m_Tally -= oldSize;
+        MovedEnd(ptr, size);
         return ptr;
     }
     void* moved = Allocate(size, alignment);
@@ -118,6 +182,25 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
     memcpy(moved, ptr, size < oldSize ? size : oldSize);
     TryDeallocate(ptr);
     return moved;
+}
+
+void StackAllocator::MovedEnd(void* ptr, size_t size)
+{
+    const uintptr_t nextHeader = (reinterpret_cast<uintptr_t>(ptr) + size + 15) & ~uintptr_t(15);
+    if (ptr == m_LastAllocation)
+    {
+        m_NextHeader = nextHeader;
+        return;
+    }
+    // The allocation directly above it releases down to its new end.
+    for (void* above = m_LastAllocation; above != nullptr; above = HeaderOf(above)->previous)
+    {
+        if (HeaderOf(above)->previous == ptr)
+        {
+            HeaderOf(above)->topDistance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(above) - nextHeader);
+            return;
+        }
+    }
 }
 
 bool StackAllocator::Contains(const void* ptr)
@@ -157,6 +240,8 @@ void StackAllocator::MaintainBetweenFrames(int)
     m_ReservedBytes = size;
     m_OverflowUsedBytes = 0;
     m_OverflowPeakBytes = 0;
+    m_MarkedCount = 0;
+    ResetFastView();
 }
 
 void StackAllocator::SetBlockSize(size_t bytes)
@@ -175,4 +260,6 @@ void StackAllocator::SetBlockSize(size_t bytes)
     m_Block = block;
     m_BlockSize = bytes;
     m_ReservedBytes = bytes;
+    m_MarkedCount = 0;
+    ResetFastView();
 }

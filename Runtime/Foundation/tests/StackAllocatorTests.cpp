@@ -5,6 +5,8 @@
 #include "Runtime/Foundation/Memory/ThreadsafeLinearAllocator.h"
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -114,4 +116,125 @@ TEST(StackAllocator, SetBlockSizeResizesAnEmptyStackOnly)
     stack.SetBlockSize(1024);
     EXPECT_EQ(262144u, stack.GetBlockSize());
     stack.Deallocate(held);
+}
+
+namespace
+{
+// Where the next 16-aligned allocation must go: right after the last
+// allocation's bytes (or at the block start), rounded up to 16, past its header.
+char* ExpectedNext(const StackAllocator& stack, char* blockStart)
+{
+    const char* last = static_cast<const char*>(stack.GetLastAllocation());
+    const uintptr_t top = last ? reinterpret_cast<uintptr_t>(last) + stack.GetPtrSize(last)
+                               : reinterpret_cast<uintptr_t>(blockStart);
+    return reinterpret_cast<char*>(((top + 15) & ~uintptr_t(15)) + 16);
+}
+
+void* Fast(StackAllocator& stack, size_t size)
+{
+    void* ptr = nullptr;
+    EXPECT_TRUE(stack.TryAllocateFast(size, ptr)) << size;
+    return ptr;
+}
+}
+
+// The inline path places blocks exactly where the full path would, also
+// after the top moved through the full path: an odd size at a small
+// alignment, a larger alignment, a block shrunk in place below the top and
+// blocks freed out of order.
+TEST(StackAllocator, InlinePathPlacesBlocksWhereTheFullPathWould)
+{
+    StackAllocator stack(8192, "test stack");
+    char* start = static_cast<char*>(Fast(stack, 24)) - 16;
+    stack.Deallocate(start + 16);
+    EXPECT_EQ(nullptr, stack.GetLastAllocation());
+
+    const struct
+    {
+        const char* name;
+        std::function<void(StackAllocator&, std::vector<void*>&)> before;
+    } cases[] = {
+        {"odd size at alignment 4", [](StackAllocator& s, std::vector<void*>& held) { held.push_back(s.Allocate(7, 4)); }},
+        {"alignment 256",
+         [](StackAllocator& s, std::vector<void*>& held) {
+             held.push_back(Fast(s, 40));
+             held.push_back(s.Allocate(100, 256));
+         }},
+        {"alignment 256, freed",
+         [](StackAllocator& s, std::vector<void*>& held) {
+             held.push_back(Fast(s, 40));
+             void* aligned = s.Allocate(100, 256);
+             EXPECT_TRUE(s.ReleaseIfTop(aligned));
+         }},
+        {"shrunk below the top",
+         [](StackAllocator& s, std::vector<void*>& held) {
+             void* low = Fast(s, 300);
+             void* high = Fast(s, 50);
+             EXPECT_EQ(low, s.Reallocate(low, 40, 16));
+             EXPECT_TRUE(s.ReleaseIfTop(high));
+             held.push_back(low);
+         }},
+        {"freed out of order",
+         [](StackAllocator& s, std::vector<void*>& held) {
+             void* a = Fast(s, 64);
+             void* b = Fast(s, 80);
+             void* c = Fast(s, 96);
+             s.Deallocate(b);
+             EXPECT_FALSE(s.ReleaseIfTop(b));
+             EXPECT_TRUE(s.ReleaseIfTop(c));
+             EXPECT_EQ(a, s.GetLastAllocation());
+             held.push_back(a);
+         }},
+        {"last grown in place",
+         [](StackAllocator& s, std::vector<void*>& held) {
+             void* a = Fast(s, 64);
+             EXPECT_EQ(a, s.Reallocate(a, 500, 16));
+             held.push_back(a);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<void*> held;
+        c.before(stack, held);
+        char* expected = ExpectedNext(stack, start);
+        void* next = Fast(stack, 33);
+        EXPECT_EQ(expected, next) << c.name;
+        EXPECT_EQ(33u, stack.GetPtrSize(next)) << c.name;
+        EXPECT_TRUE(stack.ReleaseIfTop(next)) << c.name;
+        // The full path lands on the same place.
+        EXPECT_EQ(expected, stack.Allocate(33, 16)) << c.name;
+        stack.Deallocate(expected);
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            stack.Deallocate(*it);
+        EXPECT_EQ(nullptr, stack.GetLastAllocation()) << c.name;
+        EXPECT_EQ(0u, stack.GetUsedBytes()) << c.name;
+        EXPECT_EQ(0, stack.GetAllocationCount()) << c.name;
+    }
+}
+
+TEST(StackAllocator, InlinePathKeepsTheStatisticsExactAndLeavesMisfitsToTheFullPath)
+{
+    StackAllocator stack(1024, "test stack");
+    void* a = Fast(stack, 100);
+    void* b = Fast(stack, 200);
+    EXPECT_EQ(300u, stack.GetUsedBytes());
+    EXPECT_EQ(2, stack.GetAllocationCount());
+    EXPECT_EQ(32u, stack.GetOverheadBytes());
+    EXPECT_EQ(300u, stack.GetPeakUsedBytes());
+    void* ptr = nullptr;
+    EXPECT_FALSE(stack.TryAllocateFast(0, ptr));
+    EXPECT_FALSE(stack.TryAllocateFast(size_t(1) << 31, ptr));
+    // 16 + 112 + 16 + 208 bytes are taken: 672 remain, 656 of them for the user.
+    EXPECT_FALSE(stack.TryAllocateFast(657, ptr));
+    EXPECT_TRUE(stack.TryAllocateFast(656, ptr));
+    EXPECT_EQ(956u, stack.GetPeakUsedBytes());
+    EXPECT_TRUE(stack.ReleaseIfTop(ptr));
+    EXPECT_FALSE(stack.ReleaseIfTop(a));
+    EXPECT_FALSE(stack.ReleaseIfTop(nullptr));
+    EXPECT_TRUE(stack.ReleaseIfTop(b));
+    EXPECT_TRUE(stack.ReleaseIfTop(a));
+    EXPECT_EQ(0u, stack.GetUsedBytes());
+    EXPECT_EQ(0, stack.GetAllocationCount());
+    EXPECT_EQ(0u, stack.GetOverheadBytes());
+    EXPECT_EQ(956u, stack.GetPeakUsedBytes());
 }

@@ -541,8 +541,8 @@ void Mesh::RecalculateNormals()
         const StrideIterator positions = GetStrideIterator(kShaderChannelVertex, ChannelFormat::Float32, 3);
         const StrideIterator normals = GetStrideIterator(kShaderChannelNormal, ChannelFormat::Float32, 3);
         if (positions.data != nullptr && normals.data != nullptr)
-            CalculateNormals(positions.data, positions.stride, triangles.data(), vertexCount,
-                             static_cast<uint32_t>(triangles.size() / 3), normals.data, normals.stride);
+            ::RecalculateNormals(positions.data, positions.stride, triangles.data(), vertexCount,
+                                 static_cast<uint32_t>(triangles.size() / 3), normals.data, normals.stride);
     }
     m_StateFlags |= kVerticesDirty;
     NotifyObjectUsers(kOnDidModifyMesh);

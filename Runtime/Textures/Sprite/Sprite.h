@@ -115,6 +115,7 @@ public:
 
     void AwakeAfterLoad(int awakeMode) override;
     int GetClassID() const override { return kClassID; }
+    static const char* GetTypeString() { return "Sprite"; }
     ORVEX_DECLARE_OBJECT_TRANSFERS;
 
     SpriteRenderData& GetRenderData() { return m_RD; }

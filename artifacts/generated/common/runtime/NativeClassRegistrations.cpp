@@ -154,6 +154,7 @@ PlayerClass s_PlayerClasses[] = {
     {124, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
+    {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
 };
@@ -258,7 +259,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<23>();
     RegisterClassCallbacks(134, &RegisterClassFromRow<134>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(62, &RegisterClassFromRow<62>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(212, &RegisterClassFromRow<212>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<212>();
     RegisterClassCallbacks(93, &RegisterClassFromRow<93>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(150, &RegisterClassFromRow<150>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<89>();
