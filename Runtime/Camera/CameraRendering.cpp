@@ -692,6 +692,7 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passC
         }
         if (device != nullptr)
             device->SetOddNegativeScale(false);
+        ProcessPendingShaderChanges();
     }
 
     const bool extras = (renderFlags & kRenderFlagExplicit) != 0 || camera.GetEnabled();

@@ -130,11 +130,14 @@ public:
         device.SetProjectionMatrix(m_Camera->GetProjectionMatrix());
         Shader& shader = *m_Material->GetShader();
         Tintforge::Pass& pass = *shader.GetRuntimeShader()->subShaders[0]->GetPass(0);
-        m_Material->SetPassWithShader(pass, GlobalPassContext(), shader, 0);
+        const VertexChannelBindings* channels = m_Material->SetPassWithShader(pass, GlobalPassContext(), shader, 0);
+        if (channels == nullptr)
+            return;
         for (MeshRenderer* renderer : m_Renderers)
         {
-            device.SetWorldMatrix(renderer->GetTransformInfo().worldMatrix);
-            renderer->Render(0);
+            const TransformInfo& transform = renderer->GetTransformInfo();
+            device.SetWorldMatrixAndType(transform.worldMatrix, transform.transformType);
+            renderer->Render(0, *channels);
         }
     }
 
@@ -177,18 +180,27 @@ void DirectDrawsBaseline(benchmark::State& state)
     scene.device.ClearCalls();
     scene.DrawDirectly();
     const int drawsPerFrame = scene.device.Count("DrawBuffers");
+    long allocations = 0;
     for (auto _ : state)
     {
         scene.device.ClearCalls();
+        const long before = s_Allocations.load();
         scene.DrawDirectly();
+        allocations += s_Allocations.load() - before;
     }
     state.counters["draws"] = double(drawsPerFrame);
+    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(DirectDrawsBaseline)->Unit(benchmark::kMicrosecond);
 } // namespace
 
+// The classes the bench makes register themselves from their own units;
+// naming them here links those units in.
+void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass, &MeshRenderer::RegisterClass};
+
 int main(int argc, char** argv)
 {
+    benchmark::DoNotOptimize(kLinkedClasses);
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
     InitNativeClassRegistrations();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
 
@@ -123,6 +124,11 @@ bool IsOrientationEnabled(int orientation)
 
 void SetCurrentScreenSize(int width, int height)
 {
+    const bool changed = s_Screen.currentWidth != width || s_Screen.currentHeight != height;
     s_Screen.currentWidth = width;
     s_Screen.currentHeight = height;
+    // Cameras that follow the screen's shape take the new aspect.
+    if (changed)
+        if (CameraRenderRegistry* registry = GetCameraRenderRegistryPtr())
+            registry->UpdateImplicitAspects();
 }
