@@ -8,6 +8,7 @@
 
 #include <gc/gc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -23,6 +24,8 @@ namespace
 // no managed reference.
 thread_local ManagedThread* t_CurrentThread = nullptr;
 
+constexpr size_t kInitialHeapBytes = size_t(64) << 20;
+
 bool RefuseUnattachedAllocation()
 {
     if (t_CurrentThread != nullptr)
@@ -31,7 +34,10 @@ bool RefuseUnattachedAllocation()
     return true;
 }
 
-void* AllocateRaw(size_t bytes, bool hasReferences)
+// Memory without references comes from the collector's pointer-free heap,
+// which is neither scanned nor cleared by the collector: it is zeroed here,
+// or only its first headerBytes when the caller writes all the rest.
+void* AllocateRaw(size_t bytes, bool hasReferences, size_t headerBytes = SIZE_MAX)
 {
     if (RefuseUnattachedAllocation())
         return nullptr;
@@ -39,7 +45,7 @@ void* AllocateRaw(size_t bytes, bool hasReferences)
         return GC_MALLOC(bytes); // zeroed by the collector
     void* memory = GC_MALLOC_ATOMIC(bytes);
     if (memory != nullptr)
-        std::memset(memory, 0, bytes);
+        std::memset(memory, 0, std::min(bytes, headerBytes));
     return memory;
 }
 // Called by the collector's finalization queue from RunPendingFinalizers.
@@ -68,6 +74,13 @@ bool InitializeHeap()
         GC_INIT();
         GC_allow_register_threads();
         GC_set_finalize_on_demand(1);
+        // The collector runs a collection once a third of its heap has been
+        // allocated since the last one. From its small start-up heap, every
+        // array of a megabyte (a 512 x 512 pixel read) set one off; a heap
+        // that starts larger leaves room for a few dozen between collections.
+        const size_t heapSize = GC_get_heap_size();
+        if (heapSize < kInitialHeapBytes)
+            GC_expand_hp(kInitialHeapBytes - heapSize);
     });
     return true;
 }
@@ -109,7 +122,9 @@ Object* BoxValue(const Class* klass, const void* value)
     return box;
 }
 
-Object* AllocateArray(Class* elementClass, int64_t length)
+namespace
+{
+Object* AllocateArrayWithClearing(Class* elementClass, int64_t length, bool clearElements)
 {
     if (elementClass == nullptr || length < 0 || length > INT32_MAX || elementClass->kind == kTypeVoid)
         return nullptr;
@@ -123,7 +138,9 @@ Object* AllocateArray(Class* elementClass, int64_t length)
     }
     const size_t elementSize = static_cast<size_t>(elementClass->valueSize);
     const size_t bytes = kArrayFirstElementOffset + static_cast<size_t>(length) * elementSize;
-    void* memory = AllocateRaw(bytes, arrayClass->hasReferences);
+    // Elements with references are always cleared: the collector scans them.
+    void* memory = AllocateRaw(bytes, arrayClass->hasReferences,
+                               clearElements ? SIZE_MAX : static_cast<size_t>(kArrayFirstElementOffset));
     if (memory == nullptr)
         return nullptr;
     std::memcpy(memory, &vtable, sizeof(void*));
@@ -131,6 +148,17 @@ Object* AllocateArray(Class* elementClass, int64_t length)
     array->m_ArrayClass = arrayClass;
     array->m_Length = static_cast<uintptr_t>(length);
     return array;
+}
+} // namespace
+
+Object* AllocateArray(Class* elementClass, int64_t length)
+{
+    return AllocateArrayWithClearing(elementClass, length, true);
+}
+
+Object* AllocateArrayUninitialized(Class* elementClass, int64_t length)
+{
+    return AllocateArrayWithClearing(elementClass, length, false);
 }
 
 String* AllocateString(int32_t length)
@@ -168,6 +196,11 @@ void CollectGarbage()
 {
     ClearStackBelowCaller();
     GC_gcollect();
+}
+
+size_t GetCollectionCount()
+{
+    return GC_get_gc_no();
 }
 
 size_t GetHeapUsedSize()

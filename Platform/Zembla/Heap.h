@@ -21,10 +21,16 @@ bool IsHeapStarted();
 Object* AllocateObject(const Class* klass);
 Object* BoxValue(const Class* klass, const void* value);
 Object* AllocateArray(Class* elementClass, int64_t length);
+// Like AllocateArray, but the elements of a pointer-free element type are left
+// as the heap had them: only for callers that then write every element (an
+// array of references is cleared all the same).
+Object* AllocateArrayUninitialized(Class* elementClass, int64_t length);
 String* AllocateString(int32_t length);
 
 void CollectGarbage();
 size_t GetHeapUsedSize();
+// Collections run since start-up.
+size_t GetCollectionCount();
 
 // A native thread known to the runtime. The main thread is attached by start-up.
 struct ManagedThread

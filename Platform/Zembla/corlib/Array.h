@@ -14,6 +14,8 @@ constexpr int32_t kArrayFirstElementOffset = 32;
 [[noreturn]] void RaiseIndexOutOfRangeException();
 // A zeroed one-dimensional array; null when the length is negative or the heap is exhausted.
 Object* AllocateArray(Class* elementClass, int64_t length);
+// Elements of a pointer-free type not cleared: the caller writes every one.
+Object* AllocateArrayUninitialized(Class* elementClass, int64_t length);
 
 class ArrayBase : public Object
 {
@@ -37,6 +39,9 @@ class Array final : public ArrayBase
 {
 public:
     static Ref<Array> New(int32_t length);
+    // For a caller that overwrites every element before the array is seen:
+    // elements of a pointer-free type start undefined.
+    static Ref<Array> NewUninitialized(int32_t length);
 
     E* Data() { return reinterpret_cast<E*>(FirstElement()); }
     E* begin() { return Data(); }
@@ -58,6 +63,15 @@ template<class E>
 Ref<Array<E>> Array<E>::New(int32_t length)
 {
     Object* array = AllocateArray(TypeClassOf<E>(), length);
+    if (array == nullptr)
+        RaiseOutOfMemoryException();
+    return Ref<Array<E>>::FromObjectUnchecked(array);
+}
+
+template<class E>
+Ref<Array<E>> Array<E>::NewUninitialized(int32_t length)
+{
+    Object* array = AllocateArrayUninitialized(TypeClassOf<E>(), length);
     if (array == nullptr)
         RaiseOutOfMemoryException();
     return Ref<Array<E>>::FromObjectUnchecked(array);

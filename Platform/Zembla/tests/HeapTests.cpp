@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
 using namespace zembla;
@@ -25,6 +27,36 @@ __attribute__((noinline)) void AllocateAndDropMany()
     Ref<Array<Ref<Object>>> all = Array<Ref<Object>>::New(kManyObjects);
     for (int32_t i = 0; i < kManyObjects; ++i)
         (*all)[i] = New<zembla_test::Shape>();
+}
+
+constexpr int32_t kArrayLength = 4096;
+
+// Both arrays are reachable only through strong handles: the one of ints
+// (pointer-free, not scanned) and the one of references, whose elements are
+// reachable only through it.
+__attribute__((noinline)) void AllocateArraysHeldByHandles(uint32_t& intsHandle, uint32_t& circlesHandle)
+{
+    Ref<Array<int32_t>> ints = Array<int32_t>::NewUninitialized(kArrayLength);
+    for (int32_t i = 0; i < kArrayLength; ++i)
+        (*ints)[i] = i * 7 - 1000;
+    Ref<Array<Ref<Circle>>> circles = Array<Ref<Circle>>::New(16);
+    for (int32_t i = 0; i < circles->Length(); ++i)
+    {
+        (*circles)[i] = New<Circle>();
+        (*circles)[i]->label = String::FromUtf8("circle " + std::to_string(i));
+    }
+    intsHandle = zembla_gchandle_new(ints.Get(), false);
+    circlesHandle = zembla_gchandle_new(circles.Get(), false);
+}
+
+// Leaves freed pointer-free blocks full of ones for later allocations to reuse.
+__attribute__((noinline)) void AllocateAndDropFilledArrays()
+{
+    for (int i = 0; i < 64; ++i)
+    {
+        Ref<Array<int32_t>> ints = Array<int32_t>::NewUninitialized(kArrayLength);
+        std::fill(ints->begin(), ints->end(), -1);
+    }
 }
 
 // Clears the part of the stack the dropped frames used, so that stale
@@ -120,4 +152,54 @@ TEST(Heap, AttachedThreadsAllocateAndTheirStacksAreScanned)
     EXPECT_TRUE(survived);
     EXPECT_TRUE(detached);
     EXPECT_EQ(zembla_thread_attach(nullptr), nullptr);
+}
+
+TEST(Heap, ArraysKeepTheirValuesAndElementsAcrossCollections)
+{
+    uint32_t intsHandle = 0;
+    uint32_t circlesHandle = 0;
+    AllocateArraysHeldByHandles(intsHandle, circlesHandle);
+    ScrubStack();
+    for (int i = 0; i < 3; ++i)
+    {
+        zembla_gc_collect();
+        AllocateAndDropMany();
+    }
+    auto* ints = static_cast<Array<int32_t>*>(zembla_gchandle_get_target(intsHandle));
+    auto* circles = static_cast<Array<Ref<Circle>>*>(zembla_gchandle_get_target(circlesHandle));
+    ASSERT_NE(ints, nullptr);
+    ASSERT_NE(circles, nullptr);
+    EXPECT_FALSE(zembla_object_get_class(ints)->hasReferences);
+    EXPECT_TRUE(zembla_object_get_class(circles)->hasReferences);
+    ASSERT_EQ(ints->Length(), kArrayLength);
+    for (int32_t i = 0; i < kArrayLength; ++i)
+        ASSERT_EQ((*ints)[i], i * 7 - 1000) << "element " << i;
+    ASSERT_EQ(circles->Length(), 16);
+    for (int32_t i = 0; i < circles->Length(); ++i)
+    {
+        ASSERT_FALSE((*circles)[i].IsNull()) << "element " << i;
+        EXPECT_EQ(zembla_object_get_class((*circles)[i].Get()), ClassOf<Circle>());
+        EXPECT_EQ((*circles)[i]->label->ToUtf8(), "circle " + std::to_string(i));
+    }
+    zembla_gchandle_free(intsHandle);
+    zembla_gchandle_free(circlesHandle);
+}
+
+TEST(Heap, NewArraysAreZeroedWhereTheirMemoryWasUsedBefore)
+{
+    AllocateAndDropFilledArrays();
+    ScrubStack();
+    zembla_gc_collect();
+    for (int i = 0; i < 64; ++i)
+    {
+        Ref<Array<int32_t>> ints = Array<int32_t>::New(kArrayLength);
+        ASSERT_TRUE(std::all_of(ints->begin(), ints->end(), [](int32_t value) { return value == 0; }))
+            << "array " << i;
+    }
+    // Elements that are references are cleared even when the caller asks for no clearing.
+    AllocateAndDropMany();
+    ScrubStack();
+    zembla_gc_collect();
+    Ref<Array<Ref<Object>>> references = Array<Ref<Object>>::NewUninitialized(kArrayLength);
+    EXPECT_TRUE(std::all_of(references->begin(), references->end(), [](const Ref<Object>& value) { return value.IsNull(); }));
 }

@@ -1,6 +1,7 @@
 // Texture2D.GetPixels32 of a 512 x 512 texture (a new managed array filled
 // from the readable copy) against copying the same pixels with memcpy.
 
+#include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -56,15 +57,24 @@ void StartObjectModel()
 
 OrvexEngine::Texture2D* s_Textures[2] = {};
 
+// Collections the collector ran per iteration while the loop ran.
+void CountCollections(benchmark::State& state, size_t before)
+{
+    state.counters["collections_per_call"] =
+        static_cast<double>(zembla::GetCollectionCount() - before) / static_cast<double>(state.iterations());
+}
+
 // Arg 0: RGBA32 (the array's own layout); arg 1: ARGB32 (the constructor's default, converted per pixel).
 void BM_Texture2DGetPixels32(benchmark::State& state)
 {
     OrvexEngine::Texture2D* texture = s_Textures[state.range(0)];
+    const size_t collections = zembla::GetCollectionCount();
     for (auto _ : state)
     {
         zembla::Ref<zembla::Array<OrvexEngine::Color32>> pixels = texture->GetPixels32(0);
         benchmark::DoNotOptimize(pixels.Get());
     }
+    CountCollections(state, collections);
     state.SetBytesProcessed(state.iterations() * kSize * kSize * 4);
 }
 BENCHMARK(BM_Texture2DGetPixels32)->Arg(0)->Arg(1);
@@ -85,15 +95,21 @@ void BM_CoreGetPixels32IntoBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_CoreGetPixels32IntoBuffer)->Arg(0)->Arg(1);
 
+// Arg 0: a zeroed array; arg 1: an array whose elements the caller writes.
 void BM_NewColor32Array(benchmark::State& state)
 {
+    const bool uninitialized = state.range(0) != 0;
+    const size_t collections = zembla::GetCollectionCount();
     for (auto _ : state)
     {
-        zembla::Ref<zembla::Array<OrvexEngine::Color32>> pixels = zembla::Array<OrvexEngine::Color32>::New(kSize * kSize);
+        zembla::Ref<zembla::Array<OrvexEngine::Color32>> pixels =
+            uninitialized ? zembla::Array<OrvexEngine::Color32>::NewUninitialized(kSize * kSize)
+                          : zembla::Array<OrvexEngine::Color32>::New(kSize * kSize);
         benchmark::DoNotOptimize(pixels.Get());
     }
+    CountCollections(state, collections);
 }
-BENCHMARK(BM_NewColor32Array);
+BENCHMARK(BM_NewColor32Array)->Arg(0)->Arg(1);
 
 // The baseline: the same level's bytes copied into a buffer of the same size.
 void BM_MemcpySamePixels(benchmark::State& state)

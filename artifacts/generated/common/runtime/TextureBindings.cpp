@@ -10,6 +10,7 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
+#include "Runtime/Textures/Conversion/PixelConversion.h"
 #include "Runtime/Textures/ImageLoading/ImageLoading.h"
 #include "Runtime/Textures/Texture2D/ScreenReadAllowed.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -181,8 +182,17 @@ zembla::Array<Color32>* Texture2D_CUSTOM_GetPixels32(Texture2D* self, int32_t mi
     const int width = std::max(texture.GetDataWidth() >> mipLevel, minimum);
     const int height = std::max(texture.GetDataHeight() >> mipLevel, minimum);
     const int32_t count = width * height;
-    zembla::Ref<zembla::Array<Color32>> colors = zembla::Array<Color32>::New(count);
-    texture.GetPixels32(mipLevel, reinterpret_cast<ColorRGBA32*>(colors->Data()), count);
+    // A level the core copies or converts row by row fills every element, so
+    // the array is not cleared first; any other level (or a failed read) gets
+    // zeroed elements as before.
+    const ::TextureFormat format = texture.GetTextureFormat();
+    const bool fillsEveryElement = !IsCompressedTextureFormat(format) && !IsHalfFormat(format) &&
+                                   !IsFloatFormat(format) &&
+                                   (format == kTexFormatRGBA32 || MakeRowConverter(format, kTexFormatRGBA32).IsValid());
+    zembla::Ref<zembla::Array<Color32>> colors = fillsEveryElement ? zembla::Array<Color32>::NewUninitialized(count)
+                                                                   : zembla::Array<Color32>::New(count);
+    if (!texture.GetPixels32(mipLevel, reinterpret_cast<ColorRGBA32*>(colors->Data()), count) && fillsEveryElement)
+        std::memset(colors->Data(), 0, static_cast<size_t>(count) * sizeof(Color32));
     return colors.Get();
 }
 
