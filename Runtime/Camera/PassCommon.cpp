@@ -5,6 +5,8 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 
 Matrix4x4f GetPassWorldToCamera()
 {
@@ -36,4 +38,16 @@ int32_t AddPassRenderNode(RenderNodeQueue& queue, const VisibleNode& node, int32
     }
     nodeMap.emplace(node.renderer, index);
     return index;
+}
+
+void SubmitPassToDevice(GfxDeviceAsyncCommand::Arg& pass, void (*execute)(void*), JobWaitHandle& sortFence)
+{
+    if (!IsGfxDevice())
+    {
+        pass.Release(kMemTempJobAlloc);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.ExecuteAsync(execute, &pass, &sortFence);
+    device.ReleaseAsyncCommandArg(&pass);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 
 // The sort scheme of the replacement and depth passes: the entries are split
 // on the calling thread into up to clamp(bit length - 5, 0, 4) ranges in
@@ -63,5 +64,9 @@ float GetPassViewZ(const Matrix4x4f& worldToCamera, const AABB& bounds);
 // The pass's node index of the visible node's renderer, adding its node on
 // first sight (with the node's own world matrix and transform type); -1 when
 // the renderer adds none.
+// Hands a prepared pass to the device: an asynchronous command that runs
+// execute(pass) once the sort fence is done; the pass's reference goes with
+// the command. Without a device the pass is released unrun.
+void SubmitPassToDevice(GfxDeviceAsyncCommand::Arg& pass, void (*execute)(void*), JobWaitHandle& sortFence);
 int32_t AddPassRenderNode(RenderNodeQueue& queue, const VisibleNode& node, int32_t tagID,
                           std::map<BaseRenderer*, int32_t>& nodeMap);

@@ -131,14 +131,7 @@ void ReplacementPass::Submit(ShaderPassContext& context)
 {
     m_PassContext.CopyFrom(context);
     m_Sort.Schedule(m_SortFence, m_Entries);
-    if (!IsGfxDevice())
-    {
-        Release(kMemTempJobAlloc);
-        return;
-    }
-    GfxDevice& device = GetGfxDevice();
-    device.ExecuteAsync(&ExecuteCallback, this, &m_SortFence);
-    device.ReleaseAsyncCommandArg(this);
+    SubmitPassToDevice(*this, &ExecuteCallback, m_SortFence);
 }
 
 void ReplacementPass::Execute()
