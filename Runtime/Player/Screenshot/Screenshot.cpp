@@ -218,11 +218,9 @@ void ShiftProjectionForTile(float projection[16], bool orthographic, float pixel
     }
 }
 
-void WaitForScreenshotThread()
-{
-    if (SaveThread().IsRunning())
-        SaveThread().WaitForExit(false);
-}
+// Joins the last save thread, also when it has already finished: a finished
+// thread that is never joined keeps its resources.
+void WaitForScreenshotThread() { SaveThread().WaitForExit(false); }
 
 void CaptureScreenshotIfRequested()
 {
