@@ -10,6 +10,7 @@
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
+#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Foundation/Jobs/BackgroundWorkers.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -173,6 +174,8 @@ bool InitEngineCoreSystems()
     InitScreenManager();
     InstallSceneLoadHooks();
     SubstanceSystem::SetTimeSource(&ProceduralMaterialTime);
+    // Loads run the upload step with the active quality level's values.
+    SetLoadingUploadStep(&UpdateAsyncResourceUpload);
     RunClassInitCallbacks();
     return true;
 }
@@ -281,6 +284,7 @@ void CleanupEngine()
     // Its worker stops before the objects whose records it may hold go away.
     DestroySubstanceSystem();
     SubstanceSystem::SetTimeSource(nullptr);
+    SetLoadingUploadStep(nullptr);
     CleanupAllObjects();
     RunClassCleanupCallbacks();
     RunModuleCleanupCallbacks(GetModuleCallbacks());

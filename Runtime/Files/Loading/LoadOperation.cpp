@@ -7,6 +7,7 @@
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ int64_t ElapsedMilliseconds(uint64_t start)
 }
 
 void SetTextureUploadHooks(const TextureUploadHooks* hooks) { s_TextureUploadHooks = hooks; }
+const TextureUploadHooks* GetTextureUploadHooks() { return s_TextureUploadHooks; }
 
 LoadIntegrationQueues::LoadIntegrationQueues()
     : objects(0xffffffffu, 0x1000, kMemSerialization), uploads(0xffffffffu, 0x3000, kMemSerialization)
@@ -109,7 +111,11 @@ bool LoadOperation::ProcessIntegrationQueues(LoadIntegrationQueues& queues, int 
 
 bool LoadOperation::IsReadyToIntegrate(int budgetMilliseconds)
 {
-    return ProcessIntegrationQueues(m_Queues, budgetMilliseconds);
+    if (!ProcessIntegrationQueues(m_Queues, budgetMilliseconds))
+        return false;
+    // Procedural materials the load brought in finish generating first.
+    const SubstanceSystem* substances = GetSubstanceSystem();
+    return substances == nullptr || !substances->IsProcessing();
 }
 
 void LoadOperation::IntegrateMainThread()

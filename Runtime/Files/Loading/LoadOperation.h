@@ -40,6 +40,7 @@ struct TextureUploadHooks
     uint64_t (*currentSequence)(const void* command);
 };
 void SetTextureUploadHooks(const TextureUploadHooks* hooks);
+const TextureUploadHooks* GetTextureUploadHooks();
 
 // Reads a list of objects on the loading thread and integrates them on the
 // main thread a few at a time, within the frame's budget.

@@ -5,15 +5,22 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformTime.h"
 #include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 
 namespace
 {
 PreloadManager* s_PreloadManager = nullptr;
 std::atomic<LoadingClockFunction> s_LoadingClock{nullptr};
+LoadingUploadStepFunction s_LoadingUploadStep = nullptr;
 
 constexpr uint32_t kLoadingThreadStackSize = 0x20000;
 constexpr size_t kLoadingThreadTempAllocatorSize = 0x40000;
 constexpr int kUnlimitedBudget = 0x7fffffff;
+// The upload values of a quality level made by default.
+constexpr int kDefaultUploadTimeSliceMs = 2;
+constexpr int kDefaultUploadBufferSizeMB = 4;
 
 uint64_t PlatformNanoseconds()
 {
@@ -30,6 +37,19 @@ uint64_t GetLoadingClockNanoseconds()
 {
     LoadingClockFunction clock = s_LoadingClock.load();
     return clock != nullptr ? clock() : PlatformNanoseconds();
+}
+
+void SetLoadingUploadStep(LoadingUploadStepFunction step) { s_LoadingUploadStep = step; }
+
+void RunLoadingUploadStep()
+{
+    if (s_LoadingUploadStep != nullptr)
+    {
+        s_LoadingUploadStep();
+        return;
+    }
+    if (IsGfxDevice())
+        GetGfxDevice().AsyncResourceUpload(kDefaultUploadTimeSliceMs, kDefaultUploadBufferSizeMB);
 }
 
 int GetIntegrationBudgetForPriority(int threadPriority)
@@ -155,6 +175,11 @@ void PreloadManager::LoadingThreadStep()
 bool PreloadManager::IntegrateStep(int flags, int budgetMilliseconds)
 {
     StartThreadIfNeeded((flags & kIntegrateNoThreadStart) != 0);
+    RunLoadingUploadStep();
+    // Procedural textures that loaded materials generate (dormant until a
+    // system exists).
+    if (SubstanceSystem* substances = GetSubstanceSystem(); substances != nullptr && substances->IsProcessing())
+        substances->Update((flags & kIntegrateNoThreadStart) != 0);
 
     PreloadManagerOperation* operation;
     {

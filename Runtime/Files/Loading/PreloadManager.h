@@ -17,6 +17,15 @@ uint64_t GetLoadingClockNanoseconds();
 // Main-thread integration budget per frame for a loading-thread priority.
 int GetIntegrationBudgetForPriority(int threadPriority);
 
+// The graphics device's time-sliced asynchronous upload step that every
+// integration step runs first, so that a load waiting on a streamed texture
+// can finish. The player installs the one that reads the active quality
+// level; without one, the current device's step runs with the values of a
+// quality level made by default (2 ms, 4 MB). Null restores that default.
+typedef void (*LoadingUploadStepFunction)();
+void SetLoadingUploadStep(LoadingUploadStepFunction step);
+void RunLoadingUploadStep();
+
 // Owns the loading thread "OrvexPreload", the queue of operations waiting for
 // it (load queue) and the queue of operations it has taken (integrate queue),
 // and spends a per-frame budget of main-thread time on integration.

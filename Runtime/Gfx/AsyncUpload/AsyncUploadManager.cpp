@@ -10,8 +10,10 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Files/Loading/LoadOperation.h"
 #include "Runtime/Gfx/AsyncUpload/AsyncUploadStagingRing.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture/Texture.h"
@@ -558,12 +560,36 @@ namespace
 {
 AsyncUploadManager* s_ProcessManager = nullptr;
 
+// What load operations ask of each loaded object on the loading thread. A
+// texture loaded without a device is never uploaded, so the load does not
+// wait for it.
+void StartTextureUpload(Object& object, void*& command, uint64_t& sequence)
+{
+    command = nullptr;
+    sequence = 0;
+    if (!IsGfxDevice())
+        return;
+    const AsyncUploadRequest request = PrepareTextureForAsyncUpload(&object);
+    if (request.command == nullptr)
+        return;
+    command = request.command;
+    sequence = request.fence;
+}
+
+uint64_t CurrentUploadSequence(const void* command)
+{
+    return static_cast<const AsyncUploadCommand*>(command)->completion.load(std::memory_order_acquire);
+}
+
+const TextureUploadHooks s_TextureUploadHooks = {&StartTextureUpload, &CurrentUploadSequence};
+
 void CreateProcessManager(void*)
 {
     void* memory = MemoryManagerAllocate(sizeof(AsyncUploadManager), alignof(AsyncUploadManager), kMemDefault,
                                          kAllocateOptionNone, __FILE__, __LINE__);
     s_ProcessManager = new (memory) AsyncUploadManager();
     SetAsyncUploadManager(s_ProcessManager);
+    SetTextureUploadHooks(&s_TextureUploadHooks);
 }
 
 void DestroyProcessManager(void*)
@@ -571,6 +597,7 @@ void DestroyProcessManager(void*)
     AsyncUploadManager* manager = s_ProcessManager;
     if (manager == nullptr)
         return;
+    SetTextureUploadHooks(nullptr);
     if (GetAsyncUploadManager() == manager)
         SetAsyncUploadManager(nullptr);
     s_ProcessManager = nullptr;

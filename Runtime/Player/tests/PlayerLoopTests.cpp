@@ -169,7 +169,10 @@ TEST_F(PlayerLoopTest, StagesRunInOrderWithTheirDelayedCallMasks)
     // The back buffer becomes the active target through the render-texture
     // code, which reads the device's back-buffer surfaces and active targets,
     // then sets the viewport and the projection flip.
+    // The upload step runs in the loop and again in the preload manager's
+    // integration step.
     const std::vector<std::string> expectedDevice = {"AsyncResourceUpload",
+                                                     "AsyncResourceUpload",
                                                      "GetBackBufferColorSurface",
                                                      "GetBackBufferDepthSurface",
                                                      "GetBackBufferColorSurface",
@@ -233,7 +236,9 @@ TEST_F(PlayerLoopTest, ANestedCallLogsOncePerCallAndRunsOnlyTheTimeAndUploadStep
     EXPECT_EQ(1, std::count(s_Log.begin(), s_Log.end(), "WindUpdate"));
     EXPECT_EQ(1, std::count(s_Log.begin(), s_Log.end(), "delayed:32"));
     EXPECT_EQ(3, m_Time->GetFrameCount()) << "the time manager advances in each nested call";
-    EXPECT_EQ(3, device.Count("AsyncResourceUpload"));
+    // Twice in the full frame (the loop's step and the preload manager's
+    // integration step), once in each nested call.
+    EXPECT_EQ(4, device.Count("AsyncResourceUpload"));
     EXPECT_EQ(1, device.Count("PresentFrame"));
 
     // The guard is released: the next frame runs in full.

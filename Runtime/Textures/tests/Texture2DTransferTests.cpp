@@ -12,7 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include <atomic>
+
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/Loading/LoadOperation.h"
+#include "Runtime/Files/Loading/PreloadManager.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
@@ -638,4 +643,72 @@ TEST_F(TextureFileTest, StreamedPixelsReachTheDeviceThroughTheUploadManager)
     EXPECT_EQ(32, Uploads()[0].bytes[0]);
     EXPECT_EQ(95, Uploads()[0].bytes[63]);
     EXPECT_EQ(1, device.Count("SetTextureDebugName"));
+}
+
+namespace
+{
+// The process's load hooks, counting the uploads the loading thread announces.
+const TextureUploadHooks* s_ProcessHooks = nullptr;
+std::atomic<int> s_AnnouncedUploads{0};
+void CountingStartUpload(Object& object, void*& command, uint64_t& sequence)
+{
+    s_ProcessHooks->startUpload(object, command, sequence);
+    if (static_cast<uint32_t>(sequence) != 0)
+        ++s_AnnouncedUploads;
+}
+uint64_t ProcessUploadSequence(const void* command) { return s_ProcessHooks->currentSequence(command); }
+const TextureUploadHooks kCountingHooks = {&CountingStartUpload, &ProcessUploadSequence};
+} // namespace
+
+TEST_F(TextureFileTest, StreamedTextureLoadedThroughThePreloadManagerFinishesWithItsUpload)
+{
+    SetCaps(1, 4096);
+    ASSERT_NE(nullptr, GetAsyncUploadManager());
+    s_ProcessHooks = GetTextureUploadHooks();
+    ASSERT_NE(nullptr, s_ProcessHooks) << "the upload manager's start-up installs the load hooks";
+    std::vector<uint8_t> resource(16 + 4 * 4 * 4);
+    for (size_t i = 0; i < resource.size(); ++i)
+        resource[i] = static_cast<uint8_t>(200 - i);
+    const std::string resourcePath = m_Folder + "/streamed.resS";
+    ASSERT_TRUE(WriteBytesToPath(resourcePath, resource));
+    const std::vector<uint8_t> bytes = Bytes()
+                                           .Header(4, 4, 64, kTexFormatRGBA32, 1, false)
+                                           .Put(int32_t(0))
+                                           .Put(16u)
+                                           .Put(64u)
+                                           .Text(resourcePath.c_str())
+                                           .data;
+    Texture2D& source = Make();
+    ReadStream<StreamRead>(source, bytes);
+    source.SetName("streamed");
+    LiveObjectFileWriter writer(15, false, true);
+    const int64_t pathID = writer.Add(source);
+    const std::string path = m_Folder + "/streamed.assets";
+    ASSERT_TRUE(WriteBytesToPath(path, writer.Write()));
+    const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), pathID);
+
+    s_AnnouncedUploads = 0;
+    SetTextureUploadHooks(&kCountingHooks);
+    LoadOperation* load = new LoadOperation(&instanceID, 1);
+    {
+        PreloadManager manager;
+        manager.AddToQueue(load);
+        for (int i = 0; i < 5000 && !load->IsDone(); ++i)
+        {
+            manager.UpdateStep();
+            Thread::Sleep(0.001);
+        }
+    }
+    SetTextureUploadHooks(s_ProcessHooks);
+    EXPECT_TRUE(load->IsDone());
+    load->Release();
+    EXPECT_EQ(1, s_AnnouncedUploads.load());
+    Object* loaded = InstanceIDToObject(instanceID, 0);
+    ASSERT_NE(nullptr, loaded);
+    m_Loaded.push_back(loaded);
+    ASSERT_EQ(1u, Uploads().size());
+    EXPECT_EQ(4, Uploads()[0].width);
+    ASSERT_EQ(64u, Uploads()[0].bytes.size());
+    EXPECT_EQ(static_cast<uint8_t>(200 - 16), Uploads()[0].bytes[0]);
+    EXPECT_EQ(static_cast<uint8_t>(200 - 79), Uploads()[0].bytes[63]);
 }
