@@ -585,6 +585,17 @@ void GfxDevice::UnlinkBuffer(GfxBuffer* buffer)
     buffer->listPrevious = nullptr;
 }
 
+void GfxDevice::SetShadersFromProperties(const GpuProgram* programs[kShaderStageCount],
+                                         const GpuProgramParamTable* params[kShaderStageCount],
+                                         const uint8_t* paramValues[kShaderStageCount],
+                                         const ShaderPropertySheet*, const ShaderPropertySheet*)
+{
+    if (IsThreadable())
+        static_cast<GfxThreadableDevice*>(this)->SetShadersThreadable(programs, params, paramValues);
+    else
+        SetShadersMainThread(programs, params, paramValues);
+}
+
 void GfxThreadableDevice::SetShadersMainThread(const GpuProgram*[kShaderStageCount],
                                                const GpuProgramParamTable*[kShaderStageCount],
                                                const uint8_t*[kShaderStageCount])

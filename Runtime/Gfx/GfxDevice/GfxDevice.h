@@ -364,6 +364,16 @@ public:
     virtual RenderSurfaceBase* WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
                                                             const DisplaySurfaceDesc& desc);
 
+    // Pass application: the programs of an applied pass with the value buffers
+    // prepared from `material` and `global`. A device recording a display list
+    // notes which of those values come from the global sheet or the builtin
+    // block, so that every call of the list refreshes them; otherwise this is
+    // SetShadersThreadable on a threadable device, else SetShadersMainThread.
+    virtual void SetShadersFromProperties(const GpuProgram* programs[kShaderStageCount],
+                                          const GpuProgramParamTable* params[kShaderStageCount],
+                                          const uint8_t* paramValues[kShaderStageCount],
+                                          const ShaderPropertySheet* material, const ShaderPropertySheet* global);
+
     // Not virtual.
     DynamicVBO& GetDynamicVBO();
     void DestroyDynamicVBO();

@@ -520,6 +520,23 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* programs[kShaderSta
                                            const GpuProgramParamTable* params[kShaderStageCount],
                                            const uint8_t* paramValues[kShaderStageCount])
 {
+    SetShaders(programs, params, paramValues, nullptr, nullptr, false);
+}
+
+void GfxDeviceClient::SetShadersFromProperties(const GpuProgram* programs[kShaderStageCount],
+                                               const GpuProgramParamTable* params[kShaderStageCount],
+                                               const uint8_t* paramValues[kShaderStageCount],
+                                               const ShaderPropertySheet* material,
+                                               const ShaderPropertySheet* global)
+{
+    SetShaders(programs, params, paramValues, material, global, true);
+}
+
+void GfxDeviceClient::SetShaders(const GpuProgram* programs[kShaderStageCount],
+                                 const GpuProgramParamTable* params[kShaderStageCount],
+                                 const uint8_t* paramValues[kShaderStageCount], const ShaderPropertySheet* material,
+                                 const ShaderPropertySheet* global, bool fromSheets)
+{
     GfxCommandQueue& queue = *m_CurrentQueue;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         queue.stageActive[stage] = false;
@@ -559,29 +576,37 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* programs[kShaderSta
     w.Variable('*');
     // Each stage's value buffer: the caller's prepared values when given,
     // otherwise the table's values prepared from the builtin block. The
-    // table fixes the buffer's size either way.
+    // table fixes the buffer's size either way. While recording a pass's
+    // values, they are prepared here again from its two sheets, which notes
+    // every value taken from the global sheet or the builtin block (or found
+    // nowhere) as a patch that each call of the list refreshes.
     dynamic_array<uint8_t>& scratch = m_ScratchParamValues;
+    const bool recording = m_RecordingDepth > 0;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
     {
         if (programs[stage] == nullptr)
             continue;
         scratch.resize_uninitialized(0);
+        const uint8_t* values = paramValues[stage];
         if (params[stage] != nullptr)
         {
             bool missingTexture = false;
+            const bool sheetsGiven = fromSheets && recording;
             const_cast<GpuProgramParamTable*>(params[stage])->MakeReadyIfDirty();
             const_cast<GpuProgramParamTable*>(params[stage])
-                ->PrepareValues(nullptr, nullptr, m_BuiltinParamValues, scratch,
-                                m_RecordingDepth > 0 ? ring.GetCurrentSize() + 4 : 0,
-                                m_RecordingDepth > 0 ? &queue.patches : nullptr, &missingTexture);
+                ->PrepareValues(sheetsGiven ? material : nullptr, sheetsGiven ? global : nullptr,
+                                m_BuiltinParamValues, scratch, recording ? ring.GetCurrentSize() + 4 : 0,
+                                recording ? &queue.patches : nullptr, &missingTexture);
             if (missingTexture)
                 queue.cannotRecord = true;
+            if (sheetsGiven)
+                values = scratch.data();
         }
         const uint32_t size = static_cast<uint32_t>(scratch.size());
         ring.WriteValue<uint32_t>(size);
         void* destination = ring.ReserveWrite(size, 4);
         if (size != 0)
-            std::memcpy(destination, paramValues[stage] != nullptr ? paramValues[stage] : scratch.data(), size);
+            std::memcpy(destination, values != nullptr ? values : scratch.data(), size);
     }
 }
 

@@ -125,6 +125,10 @@ public:
     void SetShadersMainThread(const GpuProgram* programs[kShaderStageCount],
                               const GpuProgramParamTable* params[kShaderStageCount],
                               const uint8_t* paramValues[kShaderStageCount]) override;
+    void SetShadersFromProperties(const GpuProgram* programs[kShaderStageCount],
+                                  const GpuProgramParamTable* params[kShaderStageCount],
+                                  const uint8_t* paramValues[kShaderStageCount], const ShaderPropertySheet* material,
+                                  const ShaderPropertySheet* global) override;
     bool IsShaderActive(int shaderStage) const override;
     void DestroySubProgram(void* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
@@ -298,6 +302,9 @@ public:
     const char* GetUnsupportedGPUText() override;
 
 private:
+    void SetShaders(const GpuProgram* programs[kShaderStageCount], const GpuProgramParamTable* params[kShaderStageCount],
+                    const uint8_t* paramValues[kShaderStageCount], const ShaderPropertySheet* material,
+                    const ShaderPropertySheet* global, bool fromSheets);
     // Writes a data block by address, inline or streamed (and publishes).
     void WriteBufferData(const void* data, size_t size, bool byAddress);
     void WriteString(GfxCommandWriter& writer, const char* name);

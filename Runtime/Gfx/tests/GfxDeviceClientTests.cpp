@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
@@ -435,3 +437,56 @@ TEST(GfxDeviceClientProxies, NullComputeBoxesDoNothing)
     EXPECT_EQ(10136u, commands[1].id);
 }
 } // namespace
+
+namespace
+{
+struct AsyncWork
+{
+    std::atomic<bool> jobDone{false};
+    bool sawJobDone = false;
+    std::thread::id thread;
+    GfxDevice* device = nullptr;
+};
+} // namespace
+
+// Asynchronous device work (replacement passes, shadow maps) draws through the
+// device client itself, so the client runs it on the thread that drives it,
+// after its fence, and what it draws lands in the stream between the calls
+// made before and after it, in either mode.
+TEST(GfxDeviceClient, ExecuteAsyncRunsAfterItsFenceInStreamOrder)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        Watchdog watchdog;
+        RecordingClient c(threaded ? static_cast<uint32_t>(kGfxCreateThreaded) : 0u);
+        ASSERT_TRUE(c.started);
+        AsyncWork work;
+        work.device = c.client;
+        JobWaitHandle fence;
+        ScheduleJob(
+            fence,
+            [](void* data) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                static_cast<AsyncWork*>(data)->jobDone = true;
+            },
+            &work);
+        c.client->SetLODFade(0.5f);
+        c.client->ExecuteAsync(
+            [](void* data) {
+                AsyncWork& w = *static_cast<AsyncWork*>(data);
+                w.sawJobDone = w.jobDone.load();
+                w.thread = std::this_thread::get_id();
+                w.device->SetLODFade(0.25f);
+            },
+            &work, &fence);
+        c.client->SetLODFade(0.75f);
+        std::vector<int64_t> fades;
+        for (const RecordingGfxDevice::Call& call : c.Flush())
+            if (call.name == "SetLODFade")
+                fades.push_back(call.a);
+        EXPECT_EQ((std::vector<int64_t>{500, 250, 750}), fades);
+        EXPECT_TRUE(work.sawJobDone);
+        EXPECT_EQ(std::this_thread::get_id(), work.thread);
+    }
+}

@@ -494,10 +494,7 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const ShaderProp
         params[stage] = &selected[stage]->GetParams();
         values[stage] = buffer.data() + offsets[stage];
     }
-    if (device.IsThreadable())
-        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(gpuPrograms, params, values);
-    else
-        device.SetShadersMainThread(gpuPrograms, params, values);
+    device.SetShadersFromProperties(gpuPrograms, params, values, material, global);
 
     uint32_t key = stateKey;
     if (state.propertyDependent)

@@ -12,6 +12,7 @@
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Application.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
@@ -72,6 +73,22 @@ TEST_F(ResourcesTest, LoadFindsThePathInAnyLetterCase)
     EXPECT_EQ(m_Stars, found.Get());
     EXPECT_EQ(m_Stars, Resources::Load(zembla::String::FromUtf8("data/stars")).Get());
     EXPECT_TRUE(Resources::Load(zembla::String::FromUtf8("data/moon")).IsNull());
+}
+
+// Procedural textures of what a load brought in are generated before the
+// script gets the object: the load waits for a busy system (here one whose
+// first command, enabling rendering, is still queued).
+TEST_F(ResourcesTest, LoadWaitsForTheSubstanceSystemWhenThereIsOne)
+{
+    EXPECT_EQ(nullptr, GetSubstanceSystem());
+    SubstanceSystem* system = new SubstanceSystem(1);
+    SetSubstanceSystem(system);
+    system->EnableRendering();
+    EXPECT_TRUE(system->IsProcessing());
+    EXPECT_EQ(m_Stars, Resources::Load(zembla::String::FromUtf8("data/stars")).Get());
+    EXPECT_FALSE(system->IsProcessing());
+    SetSubstanceSystem(nullptr);
+    delete system;
 }
 
 TEST_F(ResourcesTest, LoadTurnsBackslashesIntoSlashes)

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
+#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "managed/OrvexEngine/Resources.h"
 #include "managed/OrvexEngine/SceneManager.h"
 
@@ -37,7 +38,9 @@ AsyncOperation* SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal(zembla::Stri
     return handle.Get();
 }
 
-Object* Resources_CUSTOM_Load(zembla::String* path, zembla::Object* type)
+namespace
+{
+Object* FindLoadedResource(zembla::String* path, zembla::Object* type)
 {
     ScriptingClassPtr klass = ScriptingClassFromSystemType(FromManagedObject(ScriptingNullCheck(type)));
     const ResourceManager* resources = GetResourceManager();
@@ -68,6 +71,16 @@ Object* Resources_CUSTOM_Load(zembla::String* path, zembla::Object* type)
             return reinterpret_cast<Object*>(component);
     }
     return nullptr;
+}
+} // namespace
+
+Object* Resources_CUSTOM_Load(zembla::String* path, zembla::Object* type)
+{
+    Object* result = FindLoadedResource(path, type);
+    // Procedural materials the load brought in finish generating first.
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->WaitForAll();
+    return result;
 }
 
 // Only assets (objects of a file) are unloaded; they load again from their
