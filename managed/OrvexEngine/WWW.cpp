@@ -3,6 +3,7 @@
 #include "Platform/Zembla/BindingSlot.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/OrvexException.h"
+#include "managed/OrvexEngine/Texture2D.h"
 #include "managed/OrvexEngine/WebForm.h"
 
 #include <algorithm>
@@ -55,6 +56,13 @@ zembla::Ref<zembla::Array<uint8_t>> WWW::get_bytes()
 {
     static constinit zembla::BindingSlot<WWW_get_bytes::Function> s_Binding{"OrvexEngine.WWW::get_bytes()"};
     return zembla::Ref<zembla::Array<uint8_t>>(s_Binding(this));
+}
+
+zembla::Ref<Texture2D> WWW::GetTexture(bool markNonReadable)
+{
+    static constinit zembla::BindingSlot<WWW_GetTexture::Function> s_Binding{
+        "OrvexEngine.WWW::GetTexture(System.Boolean)"};
+    return zembla::Ref<Texture2D>(s_Binding(this, markNonReadable));
 }
 
 void WWW::Ctor(zembla::Ref<zembla::String> url, zembla::Ref<zembla::Array<uint8_t>> postData,

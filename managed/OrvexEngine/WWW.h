@@ -11,6 +11,7 @@
 
 namespace OrvexEngine
 {
+class Texture2D;
 using StringDictionary = zembla::Dictionary<zembla::Ref<zembla::String>, zembla::Ref<zembla::String>>;
 
 class WWW : public zembla::Object
@@ -63,6 +64,11 @@ public:
     zembla::Ref<zembla::String> get_error();
     zembla::Ref<zembla::String> get_responseHeadersString();
     zembla::Ref<zembla::Array<uint8_t>> get_bytes();
+    // The downloaded image as a new texture; markNonReadable drops its
+    // readable copy after loading.
+    zembla::Ref<Texture2D> GetTexture(bool markNonReadable);
+    // The downloaded image as a new texture whose pixels stay readable.
+    zembla::Ref<Texture2D> get_texture() { return GetTexture(false); }
 
     // The native request, null once disposed.
     void* m_Ptr;

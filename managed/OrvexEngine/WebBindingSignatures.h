@@ -9,6 +9,7 @@
 namespace OrvexEngine
 {
 class WWW;
+class Texture2D;
 
 ORVEX_NATIVE_BINDING(WWW_InitWWW, void (*)(WWW*, zembla::String*, zembla::Array<uint8_t>*,
                                            zembla::Array<zembla::Ref<zembla::String>>*));
@@ -18,7 +19,7 @@ ORVEX_NATIVE_BINDING(WWW_get_progress, float (*)(WWW*));
 ORVEX_NATIVE_BINDING(WWW_get_error, zembla::String* (*)(WWW*));
 ORVEX_NATIVE_BINDING(WWW_get_responseHeadersString, zembla::String* (*)(WWW*));
 ORVEX_NATIVE_BINDING(WWW_get_bytes, zembla::Array<uint8_t>* (*)(WWW*));
-
+ORVEX_NATIVE_BINDING(WWW_GetTexture, Texture2D* (*)(WWW*, bool));
 
 ORVEX_NATIVE_BINDING(Application_get_isPlaying, bool (*)());
 ORVEX_NATIVE_BINDING(Application_get_isEditor, bool (*)());

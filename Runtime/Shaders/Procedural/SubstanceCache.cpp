@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Shaders/Procedural/GuardedFileMapping.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 
@@ -27,16 +28,6 @@ constexpr uint32_t kCacheMagic = 0xF0000D01u;
 constexpr size_t kHeaderSize = 20;
 // Scratch buffers above this size are freed after use.
 constexpr size_t kMaxKeptStaging = 8u << 20;
-
-struct FileCloser
-{
-    void operator()(FILE* file) const
-    {
-        if (file != nullptr)
-            std::fclose(file);
-    }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 bool UsesCache(const ProceduralMaterialData& record)
 {
@@ -55,7 +46,7 @@ void Unlist(std::vector<std::string>& list, const std::string& path)
     list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
 
-// A per-thread scratch buffer of cache reads: kept between calls,
+// A per-thread scratch buffer of cache reads or writes: kept between calls,
 // so a run of outputs does not fault in fresh pages for every file, and freed
 // after a call that needed more than kMaxKeptStaging bytes.
 class Staging
@@ -89,6 +80,45 @@ private:
 };
 
 thread_local std::vector<uint8_t> t_ReadStaging;
+// Compressed bytes from this size on are read through a mapping of the file.
+constexpr uint32_t kMinMappedBytes = 256u << 10;
+
+struct Decompression
+{
+    const uint8_t* source;
+    uint32_t compressed;
+    void* pixels;
+    uint32_t uncompressed;
+};
+
+bool Decompress(void* context)
+{
+    const auto& job = *static_cast<const Decompression*>(context);
+    uint32_t consumed = job.compressed, produced = job.uncompressed;
+    return Lz4Decompressor().Decompress(job.source, &consumed, job.pixels, &produced) && produced == job.uncompressed;
+}
+thread_local std::vector<uint8_t> t_WriteStaging;
+
+struct DescriptorCloser
+{
+    int descriptor;
+    ~DescriptorCloser() { close(descriptor); }
+};
+
+bool WriteFully(int descriptor, const uint8_t* bytes, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t put = write(descriptor, bytes, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
 
 bool ReadFully(int descriptor, uint64_t offset, void* out, size_t size)
 {
@@ -134,11 +164,7 @@ bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& re
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    struct DescriptorCloser
-    {
-        int descriptor;
-        ~DescriptorCloser() { close(descriptor); }
-    } closer{descriptor};
+    DescriptorCloser closer{descriptor};
     struct stat info;
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
@@ -164,19 +190,28 @@ bool ReadCachedOutput(const std::string& path, const ProceduralTextureOutput& re
         CalculateImageMipMapSize(width, height, static_cast<TextureFormat>(record.textureFormat), mips);
     if (uncompressed > expected || compressed > Lz4Compressor().GetMaxCompressedSize(uncompressed))
         return false;
-    // The compressed bytes are bounded by the file size checked above.
+    // The compressed bytes are bounded by the file size checked above. Large
+    // files are decompressed straight from a mapping of the file, small ones
+    // (and any the mapping fails for) from a copy.
+    GuardedFileMapping mapping;
     Staging staging(t_ReadStaging);
-    uint8_t* source = staging.Get(compressed);
-    if (source == nullptr)
-        return false;
-    if (!ReadFully(descriptor, kHeaderSize, source, compressed))
-        return false;
+    const uint8_t* source = nullptr;
+    if (compressed >= kMinMappedBytes && mapping.Map(descriptor, kHeaderSize + size_t(compressed)))
+        source = mapping.GetData() + kHeaderSize;
+    else
+    {
+        uint8_t* copy = staging.Get(compressed);
+        if (copy == nullptr || !ReadFully(descriptor, kHeaderSize, copy, compressed))
+            return false;
+        source = copy;
+    }
     void* pixels = SubstanceOnMalloc(uncompressed, 16);
     if (pixels == nullptr)
         return false;
-    uint32_t consumed = compressed, produced = uncompressed;
-    Lz4Decompressor decompressor;
-    if (!decompressor.Decompress(source, &consumed, pixels, &produced) || produced != uncompressed)
+    Decompression job{source, compressed, pixels, uncompressed};
+    // A file cut short under the mapping fails the read like a damaged one.
+    const bool decompressed = mapping.GetData() != nullptr ? mapping.Read(&Decompress, &job) : Decompress(&job);
+    if (!decompressed)
     {
         SubstanceOnFree(pixels);
         return false;
@@ -202,40 +237,43 @@ bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& r
     // file that was truncated and rewritten when it is closed, which would
     // make every rewrite wait for the disk.
     unlink(path.c_str());
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file)
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0)
         return false;
     bool ok = false;
-    Lz4Compressor compressor;
-    const uint32_t bound = compressor.GetMaxCompressedSize(size);
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kHeaderSize + bound]);
-    uint32_t compressed = bound;
-    if (!buffer)
-        ErrorString(FormatString("Could not allocate %d bytes for cache data compression", static_cast<int>(bound))
-                        .c_str());
-    else if (output.pixels == nullptr || size == 0 ||
-             !compressor.Compress(output.pixels, size, buffer.get() + kHeaderSize, &compressed, 1))
-        ErrorString("LZ4 compression failure during cache data compression");
-    else if (GetCachingManager().GetCurrentCache().FreeSpace(int64_t(compressed) + kHeaderSize))
     {
-        uint8_t* header = buffer.get();
-        PutU32(header, kCacheMagic);
-        header[4] = static_cast<uint8_t>(output.width);
-        header[5] = static_cast<uint8_t>(output.width >> 8);
-        header[6] = static_cast<uint8_t>(output.height);
-        header[7] = static_cast<uint8_t>(output.height >> 8);
-        header[8] = output.format[0];
-        header[9] = output.format[1];
-        header[10] = output.mipCount;
-        header[11] = 0;
-        PutU32(header + 12, compressed);
-        PutU32(header + 16, size);
-        const size_t total = kHeaderSize + compressed;
-        ok = compressed != 0 && std::fwrite(header, 1, total, file.get()) == total && std::fflush(file.get()) == 0;
-        if (!ok)
-            ErrorString("Error while writing compressed cache data");
+        DescriptorCloser closer{descriptor};
+        Lz4Compressor compressor;
+        const uint32_t bound = compressor.GetMaxCompressedSize(size);
+        // Header and compressed bytes in one reused buffer, written at once.
+        Staging staging(t_WriteStaging);
+        uint8_t* buffer = staging.Get(kHeaderSize + size_t(bound));
+        uint32_t compressed = bound;
+        if (buffer == nullptr)
+            ErrorString(FormatString("Could not allocate %d bytes for cache data compression", static_cast<int>(bound))
+                            .c_str());
+        else if (output.pixels == nullptr || size == 0 ||
+                 !compressor.Compress(output.pixels, size, buffer + kHeaderSize, &compressed, 1))
+            ErrorString("LZ4 compression failure during cache data compression");
+        else if (GetCachingManager().GetCurrentCache().FreeSpace(int64_t(compressed) + kHeaderSize))
+        {
+            uint8_t* header = buffer;
+            PutU32(header, kCacheMagic);
+            header[4] = static_cast<uint8_t>(output.width);
+            header[5] = static_cast<uint8_t>(output.width >> 8);
+            header[6] = static_cast<uint8_t>(output.height);
+            header[7] = static_cast<uint8_t>(output.height >> 8);
+            header[8] = output.format[0];
+            header[9] = output.format[1];
+            header[10] = output.mipCount;
+            header[11] = 0;
+            PutU32(header + 12, compressed);
+            PutU32(header + 16, size);
+            ok = compressed != 0 && WriteFully(descriptor, header, kHeaderSize + size_t(compressed));
+            if (!ok)
+                ErrorString("Error while writing compressed cache data");
+        }
     }
-    file.reset();
     SetNoBackupFlag(path.c_str(), true);
     return ok;
 }

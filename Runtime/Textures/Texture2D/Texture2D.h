@@ -116,8 +116,10 @@ public:
                    int image) const;
     bool GetPixels32Block(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBA32* colors,
                           int image) const;
-    // A whole level of image 0 as RGBA32, block formats decoded.
-    bool GetPixels32(int mipLevel, ColorRGBA32* colors, int count) const;
+    // A whole level of image 0 as RGBA32, block formats decoded. With
+    // toFreshMemory (colors is memory no one has touched lately, such as a new
+    // array), a large level already in RGBA32 is copied past the cache.
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool toFreshMemory = false) const;
     // Replaces a level of image 0 when count matches its size; else does nothing.
     void SetPixels32(int mipLevel, const ColorRGBA32* colors, int count);
     // Copies a rectangle of the active render target into level 0 at (dx, dy).

@@ -9,6 +9,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Textures/Decompression/DecompressFormats.h"
+#include "Runtime/Textures/Image/StreamingCopy.h"
 #include "Runtime/Textures/ImageLoading/ImageLoading.h"
 #include "Runtime/Textures/PixelAccess/PixelAccess.h"
 
@@ -136,7 +137,7 @@ bool Texture2D::GetPixels32Block(int x, int y, int blockWidth, int blockHeight, 
                             });
 }
 
-bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count) const
+bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool toFreshMemory) const
 {
     if (m_TexData == nullptr || !m_TexData->HasBuffer())
         return false;
@@ -166,7 +167,11 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count) const
             reportSmallBuffer(width, height);
             return false;
         }
-        BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors), level, kImageBlitCopy);
+        const size_t bytes = static_cast<size_t>(width) * height * 4;
+        if (toFreshMemory && level.GetFormat() == kTexFormatRGBA32 && level.GetRowBytes() == width * 4)
+            StreamingCopy(colors, level.GetImageData(), bytes);
+        else
+            BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors), level, kImageBlitCopy);
         return true;
     }
     if (!IsCompressedTextureFormat(format))

@@ -141,6 +141,31 @@ TEST_F(PixelAccessTest, GetPixels32ReadsWholeLevels)
     EXPECT_FALSE(flat.GetPixels32(0, colors.data(), 8));
 }
 
+TEST_F(PixelAccessTest, GetPixels32IntoFreshMemoryReadsTheSamePixels)
+{
+    // 512 x 512 RGBA32 is streamed past the cache, its level 1 and any other
+    // format copied as usual: each must match the plain read.
+    for (TextureFormat format : {kTexFormatRGBA32, kTexFormatARGB32})
+    {
+        Texture2D& texture = Make(512, 512, format, kTextureInitMipMaps);
+        ImageReference level;
+        ASSERT_TRUE(texture.GetWritableImageReference(level, 0, 0));
+        for (int i = 0; i < 512 * 512 * 4; ++i)
+            level.GetImageData()[i] = static_cast<uint8_t>(i * 31 + i / 4096);
+        for (int mip : {0, 1})
+        {
+            const int count = (512 >> mip) * (512 >> mip);
+            std::vector<ColorRGBA32> plain(count + 1), fresh(count + 1, ColorRGBA32(1, 2, 3, 4));
+            ASSERT_TRUE(texture.GetPixels32(mip, plain.data(), count));
+            // One element in, so the destination does not start on a cache line.
+            ASSERT_TRUE(texture.GetPixels32(mip, fresh.data() + 1, count, true));
+            EXPECT_EQ(0, std::memcmp(plain.data(), fresh.data() + 1, count * sizeof(ColorRGBA32)))
+                << format << " level " << mip;
+            EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[0].GetUInt32());
+        }
+    }
+}
+
 TEST_F(PixelAccessTest, GetPixels32DecodesBlockFormatsThroughAScratchImage)
 {
     Texture2D& texture = Make(10, 10, kTexFormatETC2_RGB, 0);

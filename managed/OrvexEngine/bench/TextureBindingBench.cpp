@@ -127,6 +127,25 @@ void BM_MemcpySamePixels(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kSize * kSize * 4);
 }
 BENCHMARK(BM_MemcpySamePixels);
+
+// Not the baseline, for comparison: the same bytes copied with memcpy into a
+// new (uninitialised) managed array each time, which is memory the cache no
+// longer holds, as GetPixels32's destination is.
+void BM_MemcpySamePixelsIntoNewArray(benchmark::State& state)
+{
+    auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(FromManagedObject(s_Textures[0])));
+    const uint8_t* source = static_cast<const SharedTextureData*>(native->GetPixelData())->GetData();
+    for (auto _ : state)
+    {
+        zembla::Ref<zembla::Array<OrvexEngine::Color32>> pixels =
+            zembla::Array<OrvexEngine::Color32>::NewUninitialized(kSize * kSize);
+        std::memcpy(pixels->Data(), source, size_t(kSize) * kSize * 4);
+        benchmark::DoNotOptimize(pixels.Get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kSize * kSize * 4);
+}
+BENCHMARK(BM_MemcpySamePixelsIntoNewArray);
 } // namespace
 
 int main(int argc, char** argv)

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/Zembla/Heap.h"
 #include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
@@ -26,6 +29,7 @@
 #include "managed/OrvexEngine/RenderTexture.h"
 #include "managed/OrvexEngine/Texture2D.h"
 #include "managed/OrvexEngine/Texture3D.h"
+#include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
 using OrvexEngine::Color;
@@ -465,4 +469,176 @@ TEST_F(TextureBindingTest, WhiteTextureIsTheCoresBuiltinOne)
     FindObjectsOfClassID(::Texture::kClassID, textures, false);
     for (::Object* texture : textures)
         DestroyObjectImmediate(texture, 0);
+}
+
+namespace
+{
+// A finished or running download of fixed bytes, of a kind and security answer a test chooses.
+class FixedTextureDownload : public ::WWW
+{
+public:
+    FixedTextureDownload(int32_t type, int32_t security, std::vector<uint8_t> body, bool done)
+        : ::WWW(false, 0, 0, 0), m_Type(type), m_Security(security), m_Body(std::move(body)), m_Done(done)
+    {
+    }
+
+    const uint8_t* GetData() override { return m_Body.data(); }
+    const uint8_t* GetPartialData() override { return GetData(); }
+    size_t GetSize() override { return m_Body.size(); }
+    size_t GetPartialSize() override { return m_Body.size(); }
+    double GetETA() override { return 0.0; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override {}
+    float GetProgress() override { return m_Done ? 1.0f : 0.5f; }
+    float GetUploadProgress() override { return 1.0f; }
+    const char* GetUrl() override { return "http://127.0.0.1/image.png"; }
+    bool IsDataComplete() override { return m_Done; }
+    void BlockUntilDone() override {}
+    int32_t GetSecurityPolicy() override { return m_Security; }
+    int32_t GetType() override { return m_Type; }
+    bool IsRequestDone() override { return m_Done; }
+
+private:
+    int32_t m_Type;
+    int32_t m_Security;
+    std::vector<uint8_t> m_Body;
+    bool m_Done;
+};
+} // namespace
+
+TEST_F(TextureBindingTest, DownloadedTexturesWithoutASecurityAnswerMayNotBeReadBack)
+{
+    Ref<OrvexEngine::Texture2D> source = Make<OrvexEngine::Texture2D>(3, 2, ManagedFormat::RGBA32, false);
+    Ref<Array<uint8_t>> png = source->EncodeToPNG();
+    ASSERT_FALSE(png.IsNull());
+    const std::vector<uint8_t> image(png->Data(), png->Data() + png->Length());
+    const std::vector<uint8_t> text{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+
+    struct Case
+    {
+        const char* name;
+        int32_t security;
+        bool done;
+        bool isImage;
+        bool markNonReadable;
+        int width;             // 8: the loader's placeholder
+        bool readAllowed;      // the texture's own permission afterwards
+        bool screenReadAllowed; // the global one afterwards
+    };
+    const Case cases[] = {
+        {"allowed image", 1, true, true, false, 3, true, true},
+        {"allowed image made non-readable", 1, true, true, true, 3, true, true},
+        {"refused image", 0, true, true, false, 3, false, false},
+        {"refused other bytes", 2, true, false, false, 8, false, false},
+        {"refused while running", 0, false, true, false, 8, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetScreenReadAllowed(true);
+        Ref<OrvexEngine::WWW> request = zembla::New<OrvexEngine::WWW>();
+        request->m_Ptr = new FixedTextureDownload(1, c.security, c.isImage ? image : text, c.done);
+        Ref<OrvexEngine::Texture2D> texture = request->GetTexture(c.markNonReadable);
+        request->DestroyWWW(false);
+        ASSERT_FALSE(texture.IsNull());
+        m_Created.push_back(texture->GetInstanceID());
+        ::Texture2D* native = Native<::Texture2D>(texture.Get());
+        ASSERT_NE(nullptr, native);
+        EXPECT_EQ(c.width, texture->get_width());
+        EXPECT_EQ(!c.markNonReadable, native->IsReadable());
+        EXPECT_EQ(c.readAllowed, native->GetReadAllowed());
+        EXPECT_EQ(c.screenReadAllowed, IsScreenReadAllowed());
+        if (!c.screenReadAllowed)
+        {
+            auto [name, message] = OrvexEngine::testing::RaisedException(
+                [&] { source->ReadPixels(OrvexEngine::Rect(0, 0, 2, 2), 0, 0); });
+            EXPECT_EQ("System.Security.SecurityException", name);
+        }
+    }
+    SetScreenReadAllowed(true);
+
+    // The readable property keeps the pixels.
+    Ref<OrvexEngine::WWW> request = zembla::New<OrvexEngine::WWW>();
+    request->m_Ptr = new FixedTextureDownload(1, 1, image, true);
+    Ref<OrvexEngine::Texture2D> readable = request->get_texture();
+    m_Created.push_back(readable->GetInstanceID());
+    EXPECT_EQ(6, readable->GetPixels32()->Length());
+
+    // A cached download hands no texture; a disposed request raises.
+    Ref<OrvexEngine::WWW> cached = zembla::New<OrvexEngine::WWW>();
+    cached->m_Ptr = new FixedTextureDownload(2, 1, image, true);
+    {
+        LogCapture capture;
+        capture.Expect("WWWCached data can only be accessed using the assetBundle property!");
+        EXPECT_TRUE(cached->GetTexture(false).IsNull());
+    }
+    cached->DestroyWWW(false);
+    request->DestroyWWW(false);
+    auto [name, message] = OrvexEngine::testing::RaisedException([&] { request->GetTexture(false); });
+    EXPECT_EQ("System.NullReferenceException", name);
+    EXPECT_EQ("WWW class has already been disposed.", message);
+    EXPECT_TRUE(IsScreenReadAllowed());
+}
+
+namespace
+{
+// Leaves freed pointer-free arrays of these lengths full of ones, for the
+// next arrays of the same sizes to reuse.
+template <class E>
+__attribute__((noinline)) void DropFilledArrays(std::initializer_list<int32_t> lengths)
+{
+    for (int i = 0; i < 64; ++i)
+        for (int32_t length : lengths)
+        {
+            Ref<Array<E>> array = Array<E>::NewUninitialized(length);
+            std::memset(static_cast<void*>(array->Data()), 0xFF, sizeof(E) * static_cast<size_t>(length));
+        }
+}
+} // namespace
+
+TEST_F(TextureBindingTest, FullReadsOnReusedMemoryHoldOnlyWhatTheCoreWrote)
+{
+    Ref<OrvexEngine::Texture2D> texture = Make<OrvexEngine::Texture2D>(4, 4, ManagedFormat::RGBA32, true);
+    Ref<Array<Color32>> colors = Array<Color32>::New(16);
+    for (int32_t i = 0; i < 16; ++i)
+        colors->Data()[i] = Color32(uint8_t(i * 15), uint8_t(255 - i), 0, uint8_t(i));
+    texture->SetPixels32(colors);
+    dynamic_array<uint8_t> expectedPNG(kMemTempAlloc);
+    ASSERT_TRUE(Native<::Texture2D>(texture.Get())->EncodeToPNG(expectedPNG));
+    const int32_t pngLength = static_cast<int32_t>(expectedPNG.size());
+
+    DropFilledArrays<Color>({1, 4, 6, 16});
+    DropFilledArrays<uint8_t>({pngLength});
+    zembla::CollectGarbage();
+
+    Ref<Array<Color>> all = texture->GetPixels();
+    ASSERT_EQ(16, all->Length());
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(i * 15 / 255.0f, all->Data()[i].r) << i;
+        EXPECT_FLOAT_EQ(0.0f, all->Data()[i].b) << i;
+        EXPECT_FLOAT_EQ(i / 255.0f, all->Data()[i].a) << i;
+    }
+    Ref<Array<Color>> block = texture->GetPixels(1, 1, 3, 2, 0);
+    ASSERT_EQ(6, block->Length());
+    EXPECT_FLOAT_EQ(5 * 15 / 255.0f, block->Data()[0].r);
+    EXPECT_FLOAT_EQ(11 * 15 / 255.0f, block->Data()[5].r);
+    {
+        // A read the core refuses gives zeroed elements, whatever the memory
+        // held (enough reads to come upon the blocks freed above).
+        constexpr int kReads = 256;
+        LogCapture capture;
+        capture.Expect("Invalid mip level", kReads);
+        for (int i = 0; i < kReads; ++i)
+        {
+            Ref<Array<Color>> refused = texture->GetPixels(3);
+            ASSERT_EQ(1, refused->Length());
+            const Color& c = refused->Data()[0];
+            ASSERT_TRUE(c.r == 0.0f && c.g == 0.0f && c.b == 0.0f && c.a == 0.0f) << "read " << i;
+        }
+    }
+    Ref<Array<uint8_t>> png = texture->EncodeToPNG();
+    ASSERT_EQ(pngLength, png->Length());
+    EXPECT_EQ(0, std::memcmp(png->Data(), expectedPNG.data(), expectedPNG.size()));
 }

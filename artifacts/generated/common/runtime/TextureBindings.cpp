@@ -162,8 +162,11 @@ zembla::Array<Color>* Texture2D_CUSTOM_GetPixels(Texture2D* self, int32_t x, int
     const int64_t count = static_cast<int64_t>(std::max(blockWidth, 0)) * std::max(blockHeight, 0);
     if (count > INT32_MAX)
         RaiseOrvexException("GetPixels block of %d x %d pixels is too large", blockWidth, blockHeight);
-    zembla::Ref<zembla::Array<Color>> colors = zembla::Array<Color>::New(static_cast<int32_t>(count));
-    texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, reinterpret_cast<ColorRGBAf*>(colors->Data()), 0);
+    // The core writes every element of a block it reads; a failed read
+    // leaves zeroed elements.
+    zembla::Ref<zembla::Array<Color>> colors = zembla::Array<Color>::NewUninitialized(static_cast<int32_t>(count));
+    if (!texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, reinterpret_cast<ColorRGBAf*>(colors->Data()), 0))
+        std::memset(colors->Data(), 0, static_cast<size_t>(count) * sizeof(Color));
     return colors.Get();
 }
 
@@ -191,7 +194,9 @@ zembla::Array<Color32>* Texture2D_CUSTOM_GetPixels32(Texture2D* self, int32_t mi
                                    (format == kTexFormatRGBA32 || MakeRowConverter(format, kTexFormatRGBA32).IsValid());
     zembla::Ref<zembla::Array<Color32>> colors = fillsEveryElement ? zembla::Array<Color32>::NewUninitialized(count)
                                                                    : zembla::Array<Color32>::New(count);
-    if (!texture.GetPixels32(mipLevel, reinterpret_cast<ColorRGBA32*>(colors->Data()), count) && fillsEveryElement)
+    // The new array's memory is cold: a large level is streamed into it.
+    if (!texture.GetPixels32(mipLevel, reinterpret_cast<ColorRGBA32*>(colors->Data()), count, true) &&
+        fillsEveryElement)
         std::memset(colors->Data(), 0, static_cast<size_t>(count) * sizeof(Color32));
     return colors.Get();
 }
@@ -226,7 +231,9 @@ zembla::Array<uint8_t>* Texture2D_CUSTOM_EncodeToPNG(Texture2D* self)
     dynamic_array<uint8_t> encoded(kMemTempAlloc);
     if (!texture.EncodeToPNG(encoded))
         return nullptr;
-    zembla::Ref<zembla::Array<uint8_t>> bytes = zembla::Array<uint8_t>::New(static_cast<int32_t>(encoded.size()));
+    // Every element is copied from the encoded bytes.
+    zembla::Ref<zembla::Array<uint8_t>> bytes =
+        zembla::Array<uint8_t>::NewUninitialized(static_cast<int32_t>(encoded.size()));
     if (!encoded.empty())
         std::memcpy(bytes->Data(), encoded.data(), encoded.size());
     return bytes.Get();

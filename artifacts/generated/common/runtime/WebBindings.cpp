@@ -16,8 +16,12 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
+#include "Runtime/Textures/ImageLoading/ImageLoading.h"
+#include "Runtime/Textures/Texture2D/ScreenReadAllowed.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
 #include "managed/OrvexEngine/Application.h"
+#include "managed/OrvexEngine/Texture2D.h"
 #include "managed/OrvexEngine/WWW.h"
 
 namespace OrvexEngine
@@ -25,6 +29,8 @@ namespace OrvexEngine
 namespace
 {
 constexpr int32_t kCachedDownloadType = 2;
+// The after-load mode of objects made in code.
+constexpr int kAwakeFromCode = 4;
 
 ::WWW& RequestOrRaise(WWW* self)
 {
@@ -35,8 +41,11 @@ constexpr int32_t kCachedDownloadType = 2;
 
 zembla::Array<uint8_t>* NewByteArray(const uint8_t* data, size_t size)
 {
-    zembla::Ref<zembla::Array<uint8_t>> array = zembla::Array<uint8_t>::New(static_cast<int32_t>(size));
-    if (size != 0 && data != nullptr)
+    // Copied bytes overwrite every element; without data the array is zeroed.
+    const bool copies = size != 0 && data != nullptr;
+    zembla::Ref<zembla::Array<uint8_t>> array = copies ? zembla::Array<uint8_t>::NewUninitialized(static_cast<int32_t>(size))
+                                                       : zembla::Array<uint8_t>::New(static_cast<int32_t>(size));
+    if (copies)
         std::memcpy(array->Data(), data, size);
     return array.Get();
 }
@@ -109,6 +118,36 @@ zembla::Array<uint8_t>* WWW_CUSTOM_get_bytes(WWW* self)
     return NewByteArray(request.GetData(), request.GetData() != nullptr ? request.GetSize() : 0);
 }
 
+// A new texture holding the downloaded image: the loader's 8 x 8 placeholder
+// while the download is incomplete or for data that is no image. An image
+// from a download without a valid security answer may not be read back:
+// neither the texture's pixels nor, from then on, the screen.
+Texture2D* WWW_CUSTOM_GetTexture(WWW* self, bool markNonReadable)
+{
+    ::WWW& request = RequestOrRaise(self);
+    if (request.GetType() == kCachedDownloadType)
+    {
+        ErrorString("WWWCached data can only be accessed using the assetBundle property!");
+        return nullptr;
+    }
+    ::Texture2D* texture = ::Texture2D::CreateFromCode(kAwakeFromCode, kMemTexture);
+    if (texture == nullptr)
+        return nullptr;
+    if (!request.IsDataComplete())
+        LoadImage(*texture, nullptr, 0, false, false);
+    else
+    {
+        LoadImage(*texture, request.GetData(), request.GetData() != nullptr ? request.GetSize() : 0, false,
+                  markNonReadable);
+        if (request.GetSecurityPolicy() != 1)
+        {
+            texture->SetReadAllowed(false);
+            SetScreenReadAllowed(false);
+        }
+    }
+    return reinterpret_cast<Texture2D*>(ScriptingWrapperFor(texture));
+}
+
 bool Application_CUSTOM_get_isPlaying() { return IsApplicationPlaying(); }
 
 bool Application_CUSTOM_get_isEditor() { return false; }
@@ -179,7 +218,7 @@ void RegisterWebBindings()
     RegisterNativeBinding<WWW_get_responseHeadersString>("OrvexEngine.WWW::get_responseHeadersString",
                                                          &WWW_CUSTOM_get_responseHeadersString);
     RegisterNativeBinding<WWW_get_bytes>("OrvexEngine.WWW::get_bytes", &WWW_CUSTOM_get_bytes);
-
+    RegisterNativeBinding<WWW_GetTexture>("OrvexEngine.WWW::GetTexture", &WWW_CUSTOM_GetTexture);
 
     RegisterNativeBinding<Application_get_isPlaying>("OrvexEngine.Application::get_isPlaying",
                                                      &Application_CUSTOM_get_isPlaying);
