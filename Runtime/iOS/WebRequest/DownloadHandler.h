@@ -76,8 +76,6 @@ public:
 protected:
     ~DownloadHandlerBuffer() override = default;
     void Reserve(uint64_t length);
-    // Moves the body to a buffer of the given capacity (larger than now).
-    void Grow(size_t capacity);
 
     int64_t m_Received;
     dynamic_array<uint8_t> m_Buffer;
