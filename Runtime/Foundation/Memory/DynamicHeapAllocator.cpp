@@ -27,9 +27,15 @@ struct SmallBlockCache
     SmallBlockCache* nextInThread;
     std::atomic<size_t> bytes;
     std::atomic<int> count;
-    // Sorted [start, end) ranges of the heap's pools, as of viewChanges.
+    // The heap's pools sorted by address, as of viewChanges.
+    struct PoolRange
+    {
+        uintptr_t start;
+        uintptr_t end;
+        const uint8_t* sizeMap;
+    };
     uint64_t viewChanges;
-    uintptr_t* view;
+    PoolRange* view;
     int viewCount;
     int viewCapacity;
     uint8_t counts[kBins];
@@ -53,6 +59,29 @@ void SleepSeconds(double seconds)
 void IgnoreBlock(void*, size_t, bool, void*) {}
 
 constexpr size_t kMaxCachedBlock = 4096;
+
+// Payloads start 16-aligned and at least 32 bytes apart, so each 32-byte
+// step of a pool holds at most one payload start.
+constexpr int kSizeMapShift = 5;
+
+inline size_t SizeMapBytes(size_t poolBytes) { return (poolBytes >> kSizeMapShift) + 1; }
+
+inline void NoteBlockSize(HeapPool* pool, const void* ptr, size_t blockSize)
+{
+    if (pool->sizeMap != nullptr)
+    {
+        const size_t offset = static_cast<const char*>(ptr) - static_cast<const char*>(pool->memory);
+        pool->sizeMap[offset >> kSizeMapShift] = blockSize < 4096 ? static_cast<uint8_t>(blockSize >> 4) : 0;
+    }
+}
+
+template <class LLAlloc>
+void FreePoolRecord(HeapPool* pool)
+{
+    if (pool->sizeMap != nullptr)
+        LLAlloc::Free(pool->sizeMap, SizeMapBytes(pool->size));
+    LLAlloc::Free(pool, sizeof(HeapPool));
+}
 
 // The TLSF class of a size: exact below 512 bytes (16-byte steps), then 32
 // classes per power of two. A request rounded up to its class boundary and a
@@ -204,7 +233,7 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
         HeapPool* pool = m_PoolIndex[i];
         TlsfDestroy(pool->tlsf);
         LLAlloc::Free(pool->memory, pool->size);
-        LLAlloc::Free(pool, sizeof(HeapPool));
+        FreePoolRecord<LLAlloc>(pool);
     }
     m_SmallPools = PoolList();
     m_LargePools = PoolList();
@@ -263,21 +292,21 @@ typename DynamicHeapAllocator<LLAlloc>::PoolList& DynamicHeapAllocator<LLAlloc>:
 template <class LLAlloc>
 HeapPool* DynamicHeapAllocator<LLAlloc>::FindPool(const void* ptr) const
 {
+    // Without branches on the comparisons, as in the caches' view search.
     const char* address = static_cast<const char*>(ptr);
-    int low = 0;
-    int high = m_PoolIndexCount;
-    while (low < high)
-    {
-        const int middle = (low + high) / 2;
-        if (static_cast<const char*>(m_PoolIndex[middle]->memory) <= address)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == 0)
+    int count = m_PoolIndexCount;
+    if (count == 0)
         return nullptr;
-    HeapPool* pool = m_PoolIndex[low - 1];
-    return address < static_cast<const char*>(pool->memory) + pool->size ? pool : nullptr;
+    int base = 0;
+    while (count > 1)
+    {
+        const int half = count / 2;
+        base = static_cast<const char*>(m_PoolIndex[base + half]->memory) <= address ? base + half : base;
+        count -= half;
+    }
+    HeapPool* pool = m_PoolIndex[base];
+    const char* start = static_cast<const char*>(pool->memory);
+    return start <= address && address < start + pool->size ? pool : nullptr;
 }
 
 template <class LLAlloc>
@@ -306,13 +335,26 @@ HeapPool* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolList& list, size_t reque
     if (bytes > 0xFFFFFFF0u)
         bytes = 0xFFFFFFF0u;
     HeapPool* pool = static_cast<HeapPool*>(LLAlloc::Malloc(sizeof(HeapPool)));
+    uint8_t* sizeMap = nullptr;
+    if (pool != nullptr && m_Serial != 0)
+    {
+        sizeMap = static_cast<uint8_t*>(LLAlloc::Malloc(SizeMapBytes(bytes)));
+        if (sizeMap == nullptr)
+        {
+            LLAlloc::Free(pool, sizeof(HeapPool));
+            pool = nullptr;
+        }
+    }
     TlsfControl* tlsf = pool ? TlsfCreate(memory, bytes) : nullptr;
     if (tlsf == nullptr)
     {
+        if (sizeMap != nullptr)
+            LLAlloc::Free(sizeMap, SizeMapBytes(bytes));
         LLAlloc::Free(pool, sizeof(HeapPool));
         LLAlloc::Free(memory, bytes);
         return nullptr;
     }
+    pool->sizeMap = sizeMap;
     // Only the pool's own code touches what it has not handed out.
     PoisonAllocatorMemory(memory, bytes);
     pool->tlsf = tlsf;
@@ -349,7 +391,7 @@ void DynamicHeapAllocator<LLAlloc>::ReleasePool(HeapPool* pool)
     m_ReservedBytes -= pool->size;
     UnpoisonAllocatorMemory(pool->memory, pool->size);
     LLAlloc::Free(pool->memory, pool->size);
-    LLAlloc::Free(pool, sizeof(HeapPool));
+    FreePoolRecord<LLAlloc>(pool);
 }
 
 template <class LLAlloc>
@@ -442,8 +484,10 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
     {
         ++pool->liveCount;
         // The whole block, as its size is what the heap reports for it.
-        UnpoisonAllocatorMemory(ptr, TlsfBlockSize(ptr));
-        RegisterAllocation(TlsfBlockSize(ptr), 0);
+        const size_t blockSize = TlsfBlockSize(ptr);
+        NoteBlockSize(pool, ptr, blockSize);
+        UnpoisonAllocatorMemory(ptr, blockSize);
+        RegisterAllocation(blockSize, 0);
         Unlock();
         return ptr;
     }
@@ -539,6 +583,7 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int alig
             rounded &= ~(static_cast<size_t>(alignment) - 1);
             if (void* moved = TlsfReallocateAligned(pool->tlsf, ptr, alignment, rounded))
             {
+                NoteBlockSize(pool, moved, TlsfBlockSize(moved));
                 m_UsedBytes += TlsfBlockSize(moved);
                 UpdatePeak();
                 m_UsedBytes -= oldSize;
@@ -677,6 +722,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t size)
                 break;
             ++pool->liveCount;
             const size_t blockSize = TlsfBlockSize(ptr);
+            NoteBlockSize(pool, ptr, blockSize);
             RegisterAllocation(blockSize, 0);
             bytes += blockSize;
             cache->blocks[bin][taken] = ptr;
@@ -705,20 +751,21 @@ bool DynamicHeapAllocator<LLAlloc>::RefreshPoolView(SmallBlockCache* cache)
     if (cache->viewCapacity < m_PoolIndexCount)
     {
         const int capacity = m_PoolIndexCapacity;
-        void* grown = realloc(cache->view, capacity * 2 * sizeof(uintptr_t));
+        void* grown = realloc(cache->view, capacity * sizeof(SmallBlockCache::PoolRange));
         if (grown == nullptr)
         {
             Unlock();
             return false;
         }
-        cache->view = static_cast<uintptr_t*>(grown);
+        cache->view = static_cast<SmallBlockCache::PoolRange*>(grown);
         cache->viewCapacity = capacity;
     }
     for (int i = 0; i < m_PoolIndexCount; ++i)
     {
         const uintptr_t start = reinterpret_cast<uintptr_t>(m_PoolIndex[i]->memory);
-        cache->view[2 * i] = start;
-        cache->view[2 * i + 1] = start + m_PoolIndex[i]->size;
+        cache->view[i].start = start;
+        cache->view[i].end = start + m_PoolIndex[i]->size;
+        cache->view[i].sizeMap = m_PoolIndex[i]->sizeMap;
     }
     cache->viewCount = m_PoolIndexCount;
     cache->viewChanges = m_PoolChanges.load(std::memory_order_relaxed);
@@ -728,19 +775,24 @@ bool DynamicHeapAllocator<LLAlloc>::RefreshPoolView(SmallBlockCache* cache)
 
 namespace
 {
-bool InPoolView(const SmallBlockCache* cache, uintptr_t address)
+// Freed addresses are random, so the search runs without branches on the
+// comparisons: a mispredicted step costs more than the whole search.
+const SmallBlockCache::PoolRange* FindInPoolView(const SmallBlockCache* cache, uintptr_t address)
 {
-    int low = 0;
-    int high = cache->viewCount;
-    while (low < high)
+    const SmallBlockCache::PoolRange* view = cache->view;
+    int count = cache->viewCount;
+    if (count == 0)
+        return nullptr;
+    // The last range whose start is at or below the address.
+    int base = 0;
+    while (count > 1)
     {
-        const int middle = (low + high) / 2;
-        if (cache->view[2 * middle] <= address)
-            low = middle + 1;
-        else
-            high = middle;
+        const int half = count / 2;
+        base = view[base + half].start <= address ? base + half : base;
+        count -= half;
     }
-    return low > 0 && address < cache->view[2 * (low - 1) + 1];
+    const SmallBlockCache::PoolRange& range = view[base];
+    return range.start <= address && address < range.end ? &range : nullptr;
 }
 }
 
@@ -755,11 +807,19 @@ bool DynamicHeapAllocator<LLAlloc>::DeallocateCached(void* ptr)
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (cache->viewChanges != m_PoolChanges.load(std::memory_order_acquire) && !RefreshPoolView(cache))
         return false;
-    if (!InPoolView(cache, address))
+    const SmallBlockCache::PoolRange* range = FindInPoolView(cache, address);
+    if (range == nullptr)
         return false;
-    const size_t blockSize = TlsfBlockSize(ptr);
-    if (blockSize > kMaxCachedBlock)
-        return false;
+    // The size map spares the read of the block's header, which is rarely
+    // in cache when a block is freed.
+    size_t blockSize =
+        range->sizeMap != nullptr ? size_t(range->sizeMap[(address - range->start) >> kSizeMapShift]) << 4 : 0;
+    if (blockSize == 0)
+    {
+        blockSize = TlsfBlockSize(ptr);
+        if (blockSize > kMaxCachedBlock)
+            return false;
+    }
     const int bin = CacheBin(blockSize);
     const int capacity = CacheBinCapacity(bin);
     if (cache->counts[bin] >= capacity)

@@ -18,6 +18,10 @@ struct HeapPool
     uint32_t size;
     uint32_t liveCount;
     bool inSmallList;
+    // With thread caches: per 32 bytes of the pool, the size / 16 of the
+    // live block whose payload starts there (0 = 4096 bytes or more), so a
+    // free finds a block's size without reading its header.
+    uint8_t* sizeMap;
 };
 
 struct LargeAllocation

@@ -205,3 +205,42 @@ TEST(HeapThreadCache, ThreadOutlivingItsHeapDropsTheCacheAndServesANewHeap)
     });
     worker.join();
 }
+
+// A cached free takes the block's size from the pool's size map, not from the
+// block: sizes resized in place and the sizes on either side of the map's
+// largest entry must still be counted exactly.
+TEST(HeapThreadCache, FreedBlocksCountTheirExactSizesAfterResizes)
+{
+    CachedHeap heap;
+    struct Case
+    {
+        size_t size;
+        size_t resized;
+    } cases[] = {{16, 16}, {100, 40}, {520, 530}, {1000, 3000}, {4080, 4080}, {4096, 4096}, {3000, 4090}, {4096, 64}};
+    std::vector<void*> blocks;
+    size_t expectedUsed = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        void* ptr = heap.Allocate(c.size, 16);
+        ASSERT_NE(nullptr, ptr);
+        if (c.resized != c.size)
+            ptr = heap.Reallocate(ptr, c.resized, 16);
+        ASSERT_NE(nullptr, ptr);
+        blocks.push_back(ptr);
+        expectedUsed += heap.GetPtrSize(ptr);
+        EXPECT_EQ(expectedUsed, heap.GetUsedBytes());
+    }
+    // Free in an order that interleaves sizes, checking the totals each time.
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        void* ptr = blocks[(i * 3) % blocks.size()];
+        expectedUsed -= heap.GetPtrSize(ptr);
+        heap.Deallocate(ptr);
+        EXPECT_EQ(expectedUsed, heap.GetUsedBytes());
+        EXPECT_EQ(static_cast<int>(blocks.size() - i - 1), heap.GetAllocationCount());
+    }
+    EXPECT_TRUE(heap.VerifyHeap());
+    heap.FlushThreadCache();
+    ExpectEmpty(heap);
+}
