@@ -133,6 +133,9 @@ public:
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    // The deferred loops clear the stencil buffer after lighting when set.
+    bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
+    void SetClearStencilAfterLighting(bool clear) { m_ClearStencilAfterLighting = clear; }
     bool IsImplicitAspect() const { return m_ImplicitAspect; }
     bool IsRendering() const { return m_IsRendering; }
     bool IsCulling() const { return m_IsCulling; }
