@@ -92,7 +92,12 @@ RenderTexture* TakeNamedTemporary(int width, int height, int depthFormat, int co
         return nullptr;
     texture->SetName(name);
     texture->SetFilterMode(0);
-    texture->Create();
+    // A texture whose surfaces cannot be made is as good as none.
+    if (!texture->Create())
+    {
+        buffers->ReleaseTempBuffer(texture);
+        return nullptr;
+    }
     return texture;
 }
 
