@@ -26,6 +26,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
@@ -60,6 +61,23 @@ public:
         currentStencil = reinterpret_cast<const GfxStencilState*>(state);
         currentStencilRef = stencilRef;
     }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override
+    {
+        rasterStates.push_back(state);
+        return RecordingGfxDevice::CreateRasterState(state);
+    }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override
+    {
+        depthStates.push_back(state);
+        return RecordingGfxDevice::CreateDepthState(state);
+    }
+    void ImmediateEnd() override
+    {
+        // The reflection texture each viewport quad draws with.
+        const uint32_t id = static_cast<uint32_t>(DeferredPropertyID("orvex_SpecCube0")) & ~kBuiltinPropertyMask;
+        quadTextures.push_back(GetBuiltinParamValues().textures[id].textureID);
+        RecordingGfxDevice::ImmediateEnd();
+    }
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int colorFormat) override
     {
         if (colorFormat == failingColorFormat)
@@ -83,6 +101,9 @@ public:
     }
 
     std::deque<GfxStencilState> stencilStates;
+    std::vector<GfxRasterState> rasterStates;
+    std::vector<GfxDepthState> depthStates;
+    std::vector<int32_t> quadTextures;
     const GfxStencilState* currentStencil = nullptr;
     int currentStencilRef = 0;
     int failingColorFormat = -1;
@@ -226,6 +247,10 @@ protected:
             buffer->Release(RenderingCommandBuffer::kLabel);
         for (DeferredTestRenderer* renderer : m_Renderers)
             delete renderer;
+        // The light-volume meshes the lighting stage generated.
+        for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
+            if (mesh != nullptr)
+                DestroyAndFreeObject(mesh);
         RenderTexture::SetActive(nullptr);
         for (RenderTexture* texture : m_Targets)
             DestroyObjectImmediate(texture, 0);
@@ -576,7 +601,7 @@ TEST_F(DeferredShadingTest, ClearFlagsNothingLeaveDepthAndStencilAsTheyAre)
 TEST_F(DeferredShadingTest, EmptyQueueStillRunsEveryStageAndTheFinalPass)
 {
     Camera& camera = MakeCamera();
-    ReportEvents(camera, {4, 5, 8, 9});
+    ReportEvents(camera, {4, 5, 6, 7, 8, 9});
     CullResults results;
     RenderLoop& loop = Prepare(camera, results);
     GlobalPassContext().properties.SetFloat(DeferredPropertyID("_StencilNonBackground"), false, 0.0f);
@@ -585,7 +610,7 @@ TEST_F(DeferredShadingTest, EmptyQueueStillRunsEveryStageAndTheFinalPass)
     RenderTexture* depthNormals = nullptr;
     bool depthFromLoop = false;
     RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
-    EXPECT_EQ((std::vector<int>{4, 5, 8, 9}), FiredEvents());
+    EXPECT_EQ((std::vector<int>{4, 5, 6, 7, 8, 9}), FiredEvents());
     EXPECT_EQ(128.0f, GlobalFloat("_StencilNonBackground"));
     EXPECT_NE(nullptr, loop.GetRenderTextureSlot(kDeferredGBufferFirstSlot + 3));
     loop.cullResults = nullptr;
@@ -595,7 +620,7 @@ TEST_F(DeferredShadingTest, WithHDRTheCameraTargetIsRT3AndEventsEightAndNineRunW
 {
     Camera& camera = MakeCamera();
     RenderTexture& target = MakeHDRTarget(camera);
-    ReportEvents(camera, {4, 5, 8, 9});
+    ReportEvents(camera, {4, 5, 6, 7, 8, 9});
     CullResults results;
     AddVisible(results, MakeRenderer("lit", m_Deferred));
     RenderLoop& loop = Prepare(camera, results);
@@ -605,7 +630,7 @@ TEST_F(DeferredShadingTest, WithHDRTheCameraTargetIsRT3AndEventsEightAndNineRunW
     RenderTexture* depthNormals = nullptr;
     bool depthFromLoop = false;
     RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
-    EXPECT_EQ((std::vector<int>{4, 5, 8, 9}), FiredEvents());
+    EXPECT_EQ((std::vector<int>{4, 5, 6, 7, 8, 9}), FiredEvents());
     EXPECT_EQ(0.0f, GlobalFloat("_StencilNonBackground"));
     // Three temporaries; RT3 is the camera's own target.
     EXPECT_EQ(nullptr, loop.GetRenderTextureSlot(kDeferredGBufferFirstSlot + 3));
@@ -725,6 +750,84 @@ TEST_F(DeferredShadingTest, ProbesOfEqualImportanceDrawTheLargerFirst)
     // Importance 1 first (larger first, an absent probe has size 0), then 2.
     EXPECT_EQ((std::vector<const ReflectionProbeData*>{&large, &small, nullptr, &important}), probes);
     EXPECT_FALSE(CompareReflectionProbes(&small, &small));
+}
+
+TEST_F(DeferredShadingTest, ProbesSpanningNearToFarDrawAsQuadsOverTheDefaultReflectionLargerFirst)
+{
+    EnableReflections();
+    ReflectionProbes& probes = GetReflectionProbes();
+    probes.defaultReflection.texture = 50;
+    ReflectionProbeData small;
+    small.bounds = AABB(Vector3f(0, 0, 500), Vector3f(600, 600, 600));
+    small.texture = 51;
+    ReflectionProbeData large;
+    large.bounds = AABB(Vector3f(0, 0, 500), Vector3f(700, 700, 700));
+    large.texture = 52;
+    large.boxProjection = true;
+    large.position = Vector3f(1, 2, 3);
+    large.blendDistance = 0.0f;
+    probes.probes.push_back(&small);
+    probes.probes.push_back(&large);
+
+    Camera& camera = MakeCamera();
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    RenderTexture* reflections = nullptr;
+    m_Device.quadTextures.clear();
+    RenderDeferredReflections(run, nullptr, reflections);
+    ASSERT_NE(nullptr, reflections);
+    EXPECT_EQ((std::vector<int32_t>{50, 52, 51}), m_Device.quadTextures);
+    // The last probe drawn was the small one, without box projection; the
+    // blend distance handed on is at least 0.001.
+    const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    auto vector = [&](const char* name) {
+        return values.vectors[static_cast<uint32_t>(DeferredPropertyID(name)) & ~kBuiltinPropertyMask];
+    };
+    EXPECT_EQ(0.0f, vector("orvex_SpecCube0_ProbePosition").w);
+    EXPECT_FLOAT_EQ(1.0f, vector("orvex_SpecCube1_ProbePosition").w);
+    EXPECT_FLOAT_EQ(-600.0f, vector("orvex_SpecCube0_BoxMin").x);
+    EXPECT_FLOAT_EQ(1100.0f, vector("orvex_SpecCube0_BoxMax").z);
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, ProbeAroundTheCameraDrawsWithFrontFacesCulledAndDepthGreaterWithoutMarking)
+{
+    EnableReflections();
+    ReflectionProbeData around;
+    around.bounds = AABB(Vector3f(0, 0, 0), Vector3f(5, 5, 5));
+    GetReflectionProbes().probes.push_back(&around);
+
+    Camera& camera = MakeCamera();
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    RenderTexture* reflections = nullptr;
+    m_Device.stencilStates.clear();
+    m_Device.rasterStates.clear();
+    m_Device.depthStates.clear();
+    m_Device.quadTextures.clear();
+    RenderDeferredReflections(run, nullptr, reflections);
+    // Only the default reflection is a quad.
+    EXPECT_EQ(1u, m_Device.quadTextures.size());
+    bool frontCulled = false;
+    for (const GfxRasterState& state : m_Device.rasterStates)
+        frontCulled = frontCulled || state.cullMode == kDeferredCullFront;
+    EXPECT_TRUE(frontCulled);
+    bool greater = false;
+    for (const GfxDepthState& state : m_Device.depthStates)
+        greater = greater || (state.depthFunc == kStencilCompareGreater && state.depthWrite == 0);
+    EXPECT_TRUE(greater);
+    // No stencil marking state (write mask 16 with depth-fail invert).
+    for (const GfxStencilState& state : m_Device.stencilStates)
+        EXPECT_NE(kStencilOpInvert, state.stencilZFailOpFront);
+    // The probe reads the G-buffer bit only.
+    ASSERT_NE(nullptr, m_Device.currentStencil);
+    loop.cullResults = nullptr;
 }
 
 TEST_F(DeferredShadingTest, OnlyOpenGLES3ClassDevicesResolveDeferredDepth)
