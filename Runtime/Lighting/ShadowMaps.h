@@ -8,8 +8,7 @@
 class RenderTexture;
 
 // The shadow side of the lighting seam. This system renders no shadow maps
-// yet: a shadow job yields no texture, so lights draw without shadows unless
-// a shadow map was stored for the light earlier in the camera's render.
+// yet: a shadow job yields no texture, so lights draw without shadows.
 
 // A light's shadow map with what sampling it needs.
 struct LightShadowData
@@ -25,21 +24,6 @@ struct ShadowMapJobHeader
     const ActiveLight* light = nullptr;
     AABB receiverBounds;
 };
-
-// The shadow data stored for a light in the camera's shadow-texture cache,
-// or false.
-inline bool LookupPrecomputedShadowData(const ShadowTextureCache* cache, const SharedLightData* light,
-                                        LightShadowData& out)
-{
-    if (cache == nullptr || light == nullptr)
-        return false;
-    auto it = cache->textures.find(light);
-    if (it == cache->textures.end() || it->second == nullptr)
-        return false;
-    out.light = light;
-    out.shadowMap = it->second;
-    return true;
-}
 
 // A shadow job for the light and the receivers' bounds; none for an empty
 // box (extents all zero).
