@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/DrawState.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -112,19 +113,6 @@ void RunCameraEvent(Camera& camera, int event)
         ExecuteCommandBuffers(list, event, GlobalPassContext());
 }
 
-// Red, green and blue from gamma to linear space as the shaders expect them
-// in linear colour space; alpha stays.
-float GammaToLinearChannel(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
-}
-
 struct SortJobData
 {
     const RenderObjectData* queue;
@@ -224,13 +212,6 @@ int BuiltinMatrixIndex(const char* name)
     return -1;
 }
 
-// The render settings' ambient colour as the shaders read it. The scene has
-// no render-settings object with an ambient colour yet, so it is black.
-Vector4f GetSceneAmbient()
-{
-    return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-}
-
 void SetDepthAndRaster(GfxDevice& device, int depthFunc, int cullMode)
 {
     GfxDepthState depth{};
@@ -270,35 +251,7 @@ Matrix4x4f ComputeLightMatrix(const SharedLightData& light)
     result *= light.m_WorldToLight;
     return result;
 }
-bool MainLightIsDirectionalWithShadows(const PrePassRun& run)
-{
-    if (!run.lightsPrepared || !run.lights.hasMainLight || run.lights.mainLight.light == nullptr)
-        return false;
-    const SharedLightData* light = run.lights.mainLight.light->lightData;
-    return light != nullptr && light->m_Type == kLightDirectional && light->m_Shadows != 0;
-}
 } // namespace
-
-PrePassFade ComputePrePassFade(const Camera& camera)
-{
-    // Shadows, and the blend of lightmaps towards real-time light, fade out
-    // over the last fifth of the shadow distance: a view distance d fades by
-    // d * x + y (z and w the same pair for the shadow side).
-    PrePassFade fade;
-    float distance = camera.GetFar();
-    if (QualitySettings* quality = GetQualitySettingsIfExists())
-        distance = std::min(distance, quality->GetShadowDistance());
-    fade.distance = distance;
-    if (distance > 0.0f)
-    {
-        const float start = distance * 0.8f;
-        const float scale = 1.0f / (distance - start);
-        fade.values = Vector4f(scale, -start * scale, scale, -start * scale);
-    }
-    const Vector3f position = camera.GetCameraToWorldMatrix().GetPosition();
-    fade.centerAndType = Vector4f(position.x, position.y, position.z, 0.0f);
-    return fade;
-}
 
 Material* GetPrePassLightingMaterial()
 {
@@ -436,7 +389,7 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
         BaseRenderer& renderer = *node.renderer;
         bool beyond = false;
         const uint32_t baseReference = PrePassStencilReference(entry, run.layerTable, loop.worldToCamera,
-                                                               run.fade.distance, &beyond);
+                                                               run.shadowDistance, &beyond);
         const bool receiver = !beyond && renderer.m_ReceiveShadows;
         const int subShader = ResolvePrePassSubShader(entry);
         if (subShader < 0)
@@ -526,7 +479,7 @@ static RenderTexture* PrePassMakeLightBuffer(PrePassRun& run)
 static void PrePassFinishLighting(PrePassRun& run)
 {
     GfxDevice& device = GetGfxDevice();
-    SetBuiltinVector(device, Slots().lightmapFade, Vector4f(run.fade.values.x, run.fade.values.y, 1.0f, 1.0f));
+    SetBuiltinVector(device, Slots().lightmapFade, Vector4f(run.fade.fade.x, run.fade.fade.y, 1.0f, 1.0f));
     GfxStencilState disabled{};
     disabled.readMask = disabled.writeMask = 0xFF;
     disabled.stencilFuncFront = disabled.stencilFuncBack = 8;
@@ -674,7 +627,7 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     stencil.readMask = static_cast<uint8_t>(readMask);
     DeviceStencilState* stencilState = device.CreateStencilState(stencil);
     const bool reversedDepth = isVolume && inside && !fullScreen;
-    const Vector4f& fade = run.fade.values;
+    const Vector4f& fade = run.fade.fade;
     const int passIndex = run.hdr ? 1 : 0;
     const int subShader = lightMaterial.GetShader() != nullptr ? lightMaterial.GetShader()->GetActiveSubShaderIndex() : 0;
     for (int i = 0; i < drawCount; ++i)
@@ -856,15 +809,12 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, R
     ScheduleJob(sortFence, &RunSortJob, &sortJob);
 
     // 2. Fades and ambient.
-    run.fade = ComputePrePassFade(camera);
+    run.fade = ComputeDeferredFadeValues(camera);
+    run.shadowDistance = GetDeferredShadowDistance(camera);
     const BuiltinVectorSlots& slots = Slots();
-    SetBuiltinVector(device, slots.lightmapFade, run.fade.values);
+    SetBuiltinVector(device, slots.lightmapFade, run.fade.fade);
     SetBuiltinVector(device, slots.shadowFadeCenterAndType, run.fade.centerAndType);
-    Vector4f ambient = GetSceneAmbient();
-    if (GetActiveColorSpace() == kLinearColorSpace)
-        ambient = Vector4f(GammaToLinearChannel(ambient.x), GammaToLinearChannel(ambient.y),
-                           GammaToLinearChannel(ambient.z), ambient.w);
-    SetBuiltinVector(device, slots.ambient, ambient);
+    SetBuiltinVector(device, slots.ambient, GetDeferredAmbientColor());
 
     // 3. Target, layer bits and the stencil hand-over of shader passes.
     if (RenderTexture* target = camera.GetCurrentRenderTarget())
@@ -911,7 +861,9 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, R
             depthFromLoop = true;
         }
     }
-    if (caps.hasDepthRenderTexture && (MainLightIsDirectionalWithShadows(run) || (camera.GetDepthTextureMode() & 1)))
+    const bool mainLightShadows =
+        loop.cullResults != nullptr && MainLightIsDirectionalWithShadows(loop.cullResults->activeLights, loop.cullResults);
+    if (caps.hasDepthRenderTexture && (mainLightShadows || (camera.GetDepthTextureMode() & 1) != 0))
         RenderLeftoverShadowDepth(loop, camera.GetCurrentRenderTarget(), &leftovers, depthColorSurface, depthSurface,
                                   (camera.GetDepthTextureMode() & 1) != 0);
     if (device.GetRenderer() != kGfxRendererOpenGLES20)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -60,17 +61,6 @@ struct SHProperties
     void Apply(GfxDevice& device) const;
 };
 
-// The camera's shadow distance (the smaller of the far plane and the
-// quality level's) and the four fade values derived from it, with the fade
-// centre and type.
-struct PrePassFade
-{
-    float distance = 0.0f;
-    Vector4f values{0.0f, 0.0f, 0.0f, 0.0f};
-    Vector4f centerAndType{0.0f, 0.0f, 0.0f, 0.0f};
-};
-PrePassFade ComputePrePassFade(const Camera& camera);
-
 // One run of the loop: what its passes share.
 struct PrePassRun
 {
@@ -88,7 +78,9 @@ struct PrePassRun
     LayerStencilTable layerTable;
     VisibleLightList lights;
     bool lightsPrepared = false;
-    PrePassFade fade;
+    // The camera's fade record and shadow distance.
+    DeferredFadeValues fade;
+    float shadowDistance = 0.0f;
     // Bounds of the shadow receivers: min x, y, z, max x, y, z (empty: +inf
     // minimum, -inf maximum).
     float receiverBounds[6];

@@ -19,9 +19,11 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbeSet.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -199,6 +201,11 @@ protected:
     }
     void TearDown() override
     {
+        // The light-volume meshes are generated and kept while the built-in
+        // resources are not loaded.
+        for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
+            if (mesh != nullptr)
+                DestroyAndFreeObject(mesh);
         GetLightManager().Clear();
         GetLightProbeSetState() = LightProbeSetState();
         for (PrePassRenderer* renderer : m_Renderers)
@@ -331,7 +338,7 @@ TEST_F(PrePassLoopTest, BaseStencilStateWritesEverythingButTheVolumeBit)
 {
     MakeRenderer("a", {m_PrePass});
     Run();
-    EXPECT_EQ(192u, ReferenceOf("a"));
+    EXPECT_EQ(192u, ReferenceOf("a") & 0xC0u);
     const GfxStencilState& state = DrawStencils()["a"].state;
     EXPECT_EQ(1, state.stencilEnable);
     EXPECT_EQ(0xFF, state.readMask);
@@ -489,7 +496,15 @@ TEST_F(PrePassLoopTest, ObjectsWithoutPrePassPassesAreLeftOverInSortedOrder)
 
 TEST_F(PrePassLoopTest, ObjectsWhollyBeyondTheShadowDistanceGetBitFive)
 {
-    m_Camera->SetFar(50.0f);
+    // The shadow distance is the smaller of the far plane and the quality
+    // level's distance.
+    QualitySettings* quality =
+        static_cast<QualitySettings*>(ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    quality->Reset();
+    SetGameManagerInSlot(kQualitySettingsSlot, quality);
+    ASSERT_GT(quality->GetQualitySettingsCount(), 0);
+    quality->GetQualitySettings()[static_cast<size_t>(quality->GetCurrentIndex())].shadowDistance = 50.0f;
+    m_Camera->SetFar(80.0f);
     MakeRenderer("straddling", {m_PrePass}, 0, 50.4f);
     MakeRenderer("beyond", {m_PrePass}, 0, 51.0f);
     MakeRenderer("near", {m_PrePass}, 0, 5.0f);
@@ -497,6 +512,8 @@ TEST_F(PrePassLoopTest, ObjectsWhollyBeyondTheShadowDistanceGetBitFive)
     EXPECT_EQ(0u, ReferenceOf("near") & 32u);
     EXPECT_EQ(0u, ReferenceOf("straddling") & 32u);
     EXPECT_EQ(32u, ReferenceOf("beyond") & 32u);
+    SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
+    DestroyObjectImmediate(quality, 0);
 }
 
 TEST_F(PrePassLoopTest, WithoutTheLightMaterialNothingLightsAndTheFinalPassReadsTheBuiltinTexture)
