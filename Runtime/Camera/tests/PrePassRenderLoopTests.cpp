@@ -252,7 +252,7 @@ protected:
         return *renderer;
     }
     // A light of the cull results (the first one added is the main light).
-    void AddLight(SharedLightData& data)
+    ActiveLight& AddLight(SharedLightData& data)
     {
         ActiveLight& light = m_Results.activeLights.lights.emplace_back();
         light.lightData = &data;
@@ -260,6 +260,7 @@ protected:
         m_Results.activeLights.numLights = static_cast<uint32_t>(m_Results.activeLights.lights.size());
         m_Results.mainLightIndex = 0;
         GetLightManager().AddLight(&data);
+        return light;
     }
     RenderLoop& Run()
     {
@@ -540,6 +541,87 @@ TEST_F(PrePassLoopTest, StencilIsClearedAfterLightingWhenTheCameraAsks)
         for (const StencilRecordingDevice::ClearRecord& clear : m_Device.clears)
             stencilClears += clear.flags == static_cast<uint32_t>(kGfxClearStencil) ? 1 : 0;
         EXPECT_EQ(clearStencil ? 1 : 0, stencilClears);
+        loop.ReleaseRenderTextures();
+    }
+}
+
+TEST_F(PrePassLoopTest, LightingModesSelectTheirPixelsOnceOrTwice)
+{
+    struct Case
+    {
+        bool actuallyLightmapped;
+        int lightmapping;
+        int type;
+        std::vector<std::pair<int, int>> draws; // (reference, read mask)
+    } cases[] = {
+        {false, 0, kLightDirectional, {{128, 128}}},
+        {true, 1, kLightDirectional, {{192, 192}}},
+        {true, 2, kLightDirectional, {{192, 128}, {128, 128}}},
+        {false, 0, kLightArea, {{192, 128}, {128, 128}}},
+    };
+    MakeRenderer("a", {m_PrePass});
+    for (const Case& c : cases)
+    {
+        m_Results.activeLights.lights.clear();
+        GetLightManager().Clear();
+        SharedLightData light;
+        light.m_Type = c.type;
+        light.m_ActuallyLightmapped = c.actuallyLightmapped;
+        light.m_Lightmapping = c.lightmapping;
+        AddLight(light);
+        RenderLoop& loop = Run();
+        std::vector<std::pair<int, int>> draws;
+        for (const StencilUse& use : LightDraws())
+        {
+            draws.emplace_back(use.reference, use.state.readMask);
+            EXPECT_EQ(0, use.state.stencilPassOpFront);
+        }
+        EXPECT_EQ(c.draws, draws) << "type " << c.type << " lightmapping " << c.lightmapping;
+        loop.ReleaseRenderTextures();
+    }
+}
+
+TEST_F(PrePassLoopTest, APointLightAroundTheCameraIsNotMarkedWhileOneInFrontIs)
+{
+    MakeRenderer("a", {m_PrePass});
+    for (bool inside : {false, true})
+    {
+        m_Results.activeLights.lights.clear();
+        GetLightManager().Clear();
+        SharedLightData point;
+        point.m_Type = kLightPoint;
+        point.m_WorldPosition = Vector3f(0.0f, 0.0f, 5.0f);
+        point.m_Range = 2.0f;
+        ActiveLight& active = AddLight(point);
+        active.intersectsNear = inside ? 1 : 0;
+        active.screenRect = Vector4f(0.25f, 0.25f, 0.5f, 0.5f);
+        RenderLoop& loop = Run();
+        int marks = 0;
+        for (const StencilUse& use : m_Device.stencilUses)
+            if (use.target == "Light Buffer" && use.state.stencilZFailOpFront == 5)
+            {
+                ++marks;
+                EXPECT_EQ(0x10, use.state.writeMask);
+                EXPECT_EQ(192, use.reference);
+            }
+        EXPECT_EQ(inside ? 0 : 1, marks);
+        const std::vector<StencilUse> draws = LightDraws();
+        ASSERT_EQ(1u, draws.size());
+        if (inside)
+        {
+            EXPECT_EQ(128, draws[0].reference);
+            EXPECT_EQ(128, draws[0].state.readMask);
+        }
+        else
+        {
+            // The draw is limited to the marked pixels and clears the mark.
+            EXPECT_EQ(128 | 16, draws[0].reference);
+            EXPECT_EQ(128 | 16, draws[0].state.readMask);
+            EXPECT_EQ(16, draws[0].state.writeMask);
+            EXPECT_EQ(1, draws[0].state.stencilPassOpFront);
+            EXPECT_EQ(1, draws[0].state.stencilZFailOpBack);
+        }
+        EXPECT_TRUE(Passes(draws[0], ReferenceOf("a") | (inside ? 0u : 16u)));
         loop.ReleaseRenderTextures();
     }
 }
