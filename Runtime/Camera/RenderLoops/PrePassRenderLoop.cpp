@@ -26,6 +26,7 @@
 #include "Runtime/Lighting/DeviceMatricesScope.h"
 #include "Runtime/Lighting/LightProbeSet.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
@@ -200,6 +201,18 @@ RenderSurfaceBase* TargetDepthSurface(GfxDevice& device, RenderTexture* target)
     return device.GetBackBufferDepthSurface();
 }
 
+// The slot of a named built-in texture (-1 when the table has no such name).
+int BuiltinTextureIndex(const char* name)
+{
+    for (int i = 0; i < kBuiltinTexParamCount; ++i)
+    {
+        const char* entry = GetBuiltinTexParamName(i);
+        if (entry != nullptr && std::strcmp(entry, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
 // The slot of a named built-in matrix (-1 when the table has no such name).
 int BuiltinMatrixIndex(const char* name)
 {
@@ -285,6 +298,61 @@ void SHProperties::Apply(GfxDevice& device) const
         SetBuiltinVector(device, slots.shB[c], Vector4f(k[4], k[5], 3.0f * k[6], k[7]));
     }
     SetBuiltinVector(device, slots.shC, Vector4f(coefficients[8], coefficients[17], coefficients[26], 1.0f));
+}
+
+ReflectionProbeProperties::ReflectionProbeProperties()
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+
+ReflectionProbeProperties ReflectionProbeProperties::ForDefaultReflection()
+{
+    ReflectionProbeProperties record;
+    const DefaultReflectionData& reflection = GetReflectionProbes().defaultReflection;
+    Probe& probe = record.probes[0];
+    probe.texture = reflection.texture;
+    probe.hdrDecode = reflection.hdrDecode;
+    probe.boxExtents = Vector3f(kInfinity, kInfinity, kInfinity);
+    // The one probe takes the whole weight.
+    probe.blend = 1.0f;
+    return record;
+}
+
+bool ReflectionProbeProperties::operator==(const ReflectionProbeProperties& other) const
+{
+    return std::memcmp(this, &other, sizeof(*this)) == 0;
+}
+
+void ReflectionProbeProperties::Apply(GfxDevice& device) const
+{
+    static const char* const kNames[2][5] = {
+        {"orvex_SpecCube0", "orvex_SpecCube0_HDR", "orvex_SpecCube0_BoxMax", "orvex_SpecCube0_BoxMin",
+         "orvex_SpecCube0_ProbePosition"},
+        {"orvex_SpecCube1", "orvex_SpecCube1_HDR", "orvex_SpecCube1_BoxMax", "orvex_SpecCube1_BoxMin",
+         "orvex_SpecCube1_ProbePosition"}};
+    static const int textureSlots[2] = {BuiltinTextureIndex(kNames[0][0]), BuiltinTextureIndex(kNames[1][0])};
+    static const int vectorSlots[2][4] = {
+        {BuiltinVectorSlot(kNames[0][1]), BuiltinVectorSlot(kNames[0][2]), BuiltinVectorSlot(kNames[0][3]),
+         BuiltinVectorSlot(kNames[0][4])},
+        {BuiltinVectorSlot(kNames[1][1]), BuiltinVectorSlot(kNames[1][2]), BuiltinVectorSlot(kNames[1][3]),
+         BuiltinVectorSlot(kNames[1][4])}};
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int i = 0; i < 2; ++i)
+    {
+        const Probe& probe = probes[i];
+        if (textureSlots[i] >= 0)
+        {
+            values.textures[textureSlots[i]].textureID = static_cast<int32_t>(probe.texture);
+            values.textures[textureSlots[i]].dimension = 4;
+        }
+        const Vector3f& c = probe.boxCenter;
+        const Vector3f& e = probe.boxExtents;
+        SetBuiltinVector(device, vectorSlots[i][0], probe.hdrDecode);
+        SetBuiltinVector(device, vectorSlots[i][1], Vector4f(c.x + e.x, c.y + e.y, c.z + e.z, 1.0f));
+        SetBuiltinVector(device, vectorSlots[i][2],
+                         Vector4f(c.x - e.x, c.y - e.y, c.z - e.z, i == 0 ? probe.blend : 1.0f));
+        SetBuiltinVector(device, vectorSlots[i][3], probe.probePosition);
+    }
 }
 
 // ---- The run
@@ -378,6 +446,8 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
     uint32_t lastReference = 0xFFFFFFFFu;
     const RenderObjectData* lastObject = nullptr;
     AppliedPass applied;
+    ReflectionProbeProperties lastProbes;
+    bool haveProbes = false;
     leftovers.reserve(leftovers.size() + run.order.size() / 16);
 
     for (int32_t index : run.order)
@@ -411,6 +481,18 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
         }
         else if (entry.shader->IsBatchingDisabled(state.lodFade))
             batcher.Flush();
+
+        // The object's reflection probes, pushed when they differ from the
+        // last applied ones.
+        const ReflectionProbeProperties probes = ReflectionProbeProperties::ForDefaultReflection();
+        if (!haveProbes || !(probes == lastProbes))
+        {
+            if (batcher.HasPendingDraws())
+                batcher.Flush();
+            probes.Apply(device);
+            lastProbes = probes;
+            haveProbes = true;
+        }
 
         if (receiver)
             GrowBounds(run.receiverBounds, node.transformInfo.worldAABB);

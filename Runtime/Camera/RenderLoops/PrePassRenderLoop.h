@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 
@@ -58,6 +59,34 @@ struct SHProperties
 
     // Writes orvex_SHAr/g/b = (k3, k1, k2, k0 - k6), orvex_SHBr/g/b =
     // (k4, k5, 3 k6, k7) and orvex_SHC = (k8 of red, green, blue, 1).
+    void Apply(GfxDevice& device) const;
+};
+
+// The two reflection probes an object draws with: cube texture, HDR decode
+// values, box centre and extents, probe position (w 1 for box projection)
+// and blend value of each. Compared byte for byte between objects.
+struct ReflectionProbeProperties
+{
+    struct Probe
+    {
+        TextureID texture;
+        Vector4f hdrDecode;
+        Vector3f boxCenter;
+        Vector3f boxExtents;
+        Vector4f probePosition;
+        float blend;
+    };
+    Probe probes[2];
+
+    // Zero throughout (padding too, for the byte comparison).
+    ReflectionProbeProperties();
+    // The record of an object: the scene's default reflection over an
+    // unbounded box; there is no per-object probe blending yet.
+    static ReflectionProbeProperties ForDefaultReflection();
+    bool operator==(const ReflectionProbeProperties& other) const;
+    // Writes orvex_SpecCube0 and orvex_SpecCube1 with their decode values,
+    // box corners (max: centre + extents, w 1; min: centre - extents, w the
+    // blend value for probe 0, 1 for probe 1) and probe positions.
     void Apply(GfxDevice& device) const;
 };
 

@@ -17,7 +17,9 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/LightProbeSet.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -624,4 +626,31 @@ TEST_F(PrePassLoopTest, APointLightAroundTheCameraIsNotMarkedWhileOneInFrontIs)
         EXPECT_TRUE(Passes(draws[0], ReferenceOf("a") | (inside ? 0u : 16u)));
         loop.ReleaseRenderTextures();
     }
+}
+
+TEST_F(PrePassLoopTest, TheBasePassHandsObjectsTheDefaultReflectionAndTheFinalPassTheirSH)
+{
+    GetReflectionProbes().defaultReflection.texture = 77;
+    GetReflectionProbes().defaultReflection.hdrDecode = Vector4f(2.0f, 1.0f, 0.0f, 0.0f);
+    MakeRenderer("a", {m_PrePass});
+    BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    int cube = -1;
+    for (int i = 0; i < kBuiltinTexParamCount; ++i)
+        if (std::strcmp(GetBuiltinTexParamName(i), "orvex_SpecCube0") == 0)
+            cube = i;
+    auto vector = [&](const char* name) {
+        for (int i = 0; i < kBuiltinVectorParamCount; ++i)
+            if (std::strcmp(GetBuiltinVectorParamName(i), name) == 0)
+                return values.vectors[i];
+        ADD_FAILURE() << name;
+        return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    };
+    Run();
+    ASSERT_GE(cube, 0);
+    EXPECT_EQ(77, values.textures[cube].textureID);
+    EXPECT_EQ(2.0f, vector("orvex_SpecCube0_HDR").x);
+    EXPECT_EQ(1.0f, vector("orvex_SpecCube0_BoxMin").w);
+    EXPECT_EQ(1.0f, vector("orvex_SpecCube0_BoxMax").w);
+    EXPECT_EQ(1.0f, vector("orvex_SHC").w);
+    GetReflectionProbes().defaultReflection = DefaultReflectionData();
 }
