@@ -24,6 +24,7 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/DeviceMatricesScope.h"
+#include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/LightProbeSet.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -268,16 +269,22 @@ Matrix4x4f ComputeLightMatrix(const SharedLightData& light)
 
 Material* GetPrePassLightingMaterial()
 {
+    // The kept material is used again only while its instance ID still
+    // names it.
     static Object* s_Material = nullptr;
+    static int32_t s_MaterialID = 0;
     GraphicsSettings* settings = GetGraphicsSettingsPtr();
     if (settings == nullptr)
         return nullptr;
     BuiltinShaderSettings& builtin = settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting);
     if (static_cast<Object*>(builtin.shader) == nullptr)
         return nullptr;
+    if (s_Material != nullptr && InstanceIDToObject(s_MaterialID, 0) != s_Material)
+        s_Material = nullptr;
     Object* before = s_Material;
     builtin.GetMaterial(s_Material, 2);
     Material* material = static_cast<Material*>(s_Material);
+    s_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
     if (material == nullptr)
         return nullptr;
     // A shader with too few passes leaves the kept material on its old one.
@@ -616,6 +623,7 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     static const int lightMatrixSlot = BuiltinMatrixIndex("_LightMatrix0");
     if (lightMatrixSlot >= 0)
         device.GetBuiltinParamValues().matrices[lightMatrixSlot] = ComputeLightMatrix(light);
+    ForwardLightGlobals::SetLightKindKeyword(context, &light);
     SetLightCookieTexture(light, lightMaterial);
     const bool isVolume = light.m_Type == kLightPoint || light.m_Type == kLightSpot;
     const bool inside = active.intersectsNear != 0;
