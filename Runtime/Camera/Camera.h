@@ -133,6 +133,7 @@ public:
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
     bool IsImplicitAspect() const { return m_ImplicitAspect; }
     bool IsRendering() const { return m_IsRendering; }
     bool IsCulling() const { return m_IsCulling; }
@@ -156,6 +157,7 @@ public:
     void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    void SetClearStencilAfterLighting(bool clear) { m_ClearStencilAfterLighting = clear; }
 
     // --- Matrices
     const Matrix4x4f& GetWorldToCameraMatrix() const;

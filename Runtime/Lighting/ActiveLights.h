@@ -27,6 +27,15 @@ struct ActiveLight
     // World position and range.
     Vector4f sphere;
     float intensityLuminance = 1.0f;
+    // Filled by the light manager for the camera: set when the light's
+    // volume crosses the camera's near plane, or its far plane.
+    uint8_t intersectsNear = 0;
+    uint8_t intersectsFar = 0;
+    // The light's rectangle on screen in viewport units (0..1): x, y, width,
+    // height.
+    Vector4f screenRect{0.0f, 0.0f, 1.0f, 1.0f};
+    // Set when shadow-caster culling found casters for the light.
+    bool hasShadowCasters = false;
 };
 
 // Groups of ActiveLights::lights, in this order.

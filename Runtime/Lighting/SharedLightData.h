@@ -6,6 +6,8 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 
+class Texture;
+
 // Light types.
 enum LightType : int32_t
 {
@@ -28,4 +30,15 @@ struct SharedLightData
     // Colour times intensity, as the forward passes receive it.
     Vector4f m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};
     Vector3f m_Direction{0.0f, 0.0f, 1.0f};
+    // Shadow strength (0..1).
+    float m_ShadowStrength = 1.0f;
+    // Size of a directional light's cookie in world units.
+    float m_CookieSize = 10.0f;
+    Texture* m_Cookie = nullptr;
+    // Lightmapping mode (0 realtime, 1 baked, 2 mixed) and whether the light
+    // was actually baked.
+    int32_t m_Lightmapping = 0;
+    bool m_ActuallyLightmapped = false;
+    // The layers the light lights.
+    uint32_t m_CullingMask = 0xFFFFFFFFu;
 };

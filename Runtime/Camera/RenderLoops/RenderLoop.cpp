@@ -8,7 +8,9 @@
 #include "Runtime/Camera/DepthPass.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
+#include "Runtime/Camera/RenderLoops/DeferredShading.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Camera/ReplacementPass.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
@@ -260,14 +262,33 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
     {
         GetGfxDevice().SetSRGBWrite(GetActiveColorSpace() == 1);
 
-        // Neither deferred path runs on this device (the capabilities report
-        // no deferred shading), so paths 3 and 2 draw their opaque queue
-        // forward like the others; the forward path produces no depth textures
-        // inside the loop.
-        (void)renderingPath;
+        // Paths 3 and 2 run their own loop where the device has it (the
+        // capabilities of this system report no deferred shading, so the
+        // player's cameras render forward); their left-overs and depth
+        // textures follow. The forward path produces no depth textures inside
+        // the loop.
         loop.queueStart = 0;
         loop.queueEnd = kQueueIndexMaxOpaque + 1;
-        DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, cullResults.activeLights, true, 0);
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        RenderObjectDataQueue leftovers(kMemRenderer);
+        RenderTexture* depthTexture = nullptr;
+        RenderTexture* depthNormalsTexture = nullptr;
+        bool depthFromLoop = false;
+        if (renderingPath == Camera::kRenderPathDeferred && caps.hasDeferredRenderLoop)
+        {
+            RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depthTexture, depthNormalsTexture, depthFromLoop);
+            RenderLeftoverObjects(renderingPath, loop, cullResults, depthFromLoop, depthTexture, depthNormalsTexture,
+                                  leftovers);
+        }
+        else if (renderingPath == Camera::kRenderPathPrePass && caps.hasPrePassRenderLoop)
+        {
+            DoPrePassRenderLoop(loop, loop.opaqueQueue, leftovers, depthTexture, depthNormalsTexture,
+                                cullResults.shadowCullData, depthFromLoop);
+            RenderLeftoverObjects(renderingPath, loop, cullResults, depthFromLoop, depthTexture, depthNormalsTexture,
+                                  leftovers);
+        }
+        else
+            DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, cullResults.activeLights, true, 0);
 
         loop.camera->ClearSkybox();
         loop.RenderImageEffectsStage(loop.camera->GetTargetTexture(), RenderLoop::kStageAfterOpaque);
@@ -275,8 +296,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
         loop.queueStart = kQueueIndexMaxOpaque + 1;
         loop.queueEnd = 5000;
         DoForwardRenderLoop(loop, loop.transparentQueue, false, false, cullResults.activeLights, false, 0);
-        RenderDepthTexturesForQueue(*loop.camera, nullptr, nullptr, loop.transparentQueue, replace, false, false,
-                                    false, GlobalPassContext());
+        RenderDepthTexturesForQueue(*loop.camera, depthTexture, depthNormalsTexture, loop.transparentQueue, replace,
+                                    depthFromLoop, false, false, GlobalPassContext());
         GetGfxDevice().SetWireframe(wireframe);
     }
 

@@ -82,9 +82,9 @@ RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
 
 // Renders one culled camera: builds the queues, runs the loop of the
-// rendering path (3 deferred, 2 pre-pass, others forward; this device has
-// neither deferred path, so all go forward), the after-opaque image effects
-// and the transparent queue.
+// rendering path (3 deferred, 2 pre-pass where the device capabilities have
+// them, others forward), the after-opaque image effects and the transparent
+// queue.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
                   ShadowTextureCache* shadowTextureCache, int flag);
 

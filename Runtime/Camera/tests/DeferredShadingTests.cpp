@@ -1,0 +1,922 @@
+// The deferred shading loop on a recording device with the deferred
+// capabilities switched on: the G-buffer pass and its stencil bits, the
+// left-over queue, the camera events, the HDR rule, the final pass, the
+// reflections buffer and its combine, the depth resolve and the depth-normals
+// texture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
+#include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
+#include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Testing/CommandStreamWriter.h"
+#include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice.h"
+
+namespace
+{
+// A recording device that keeps the stencil states it made, the stencil
+// state and reference of every draw, and fails colour surfaces of one format
+// when asked to.
+class DeferredDevice : public RecordingGfxDevice
+{
+public:
+    explicit DeferredDevice(int renderer = kGfxRendererUnsupported) : RecordingGfxDevice(renderer) {}
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        RecordingGfxDevice::CreateStencilState(state);
+        stencilStates.push_back(state);
+        return reinterpret_cast<DeviceStencilState*>(&stencilStates.back());
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        RecordingGfxDevice::SetStencilState(state, stencilRef);
+        currentStencil = reinterpret_cast<const GfxStencilState*>(state);
+        currentStencilRef = stencilRef;
+    }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override
+    {
+        rasterStates.push_back(state);
+        return RecordingGfxDevice::CreateRasterState(state);
+    }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override
+    {
+        depthStates.push_back(state);
+        return RecordingGfxDevice::CreateDepthState(state);
+    }
+    void ImmediateEnd() override
+    {
+        // The reflection texture each viewport quad draws with.
+        const uint32_t id = static_cast<uint32_t>(DeferredPropertyID("orvex_SpecCube0")) & ~kBuiltinPropertyMask;
+        quadTextures.push_back(GetBuiltinParamValues().textures[id].textureID);
+        RecordingGfxDevice::ImmediateEnd();
+    }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int colorFormat) override
+    {
+        if (colorFormat == failingColorFormat)
+            return false;
+        return RecordingGfxDevice::CreateColorRenderSurfacePlatform(surface, colorFormat);
+    }
+    int CountCalls(const char* name) const
+    {
+        int count = 0;
+        for (const Call& call : Calls())
+            count += call.name == name ? 1 : 0;
+        return count;
+    }
+    std::vector<int64_t> ClearFlags() const
+    {
+        std::vector<int64_t> flags;
+        for (const Call& call : Calls())
+            if (call.name == "Clear")
+                flags.push_back(call.a);
+        return flags;
+    }
+
+    std::deque<GfxStencilState> stencilStates;
+    std::vector<GfxRasterState> rasterStates;
+    std::vector<GfxDepthState> depthStates;
+    std::vector<int32_t> quadTextures;
+    const GfxStencilState* currentStencil = nullptr;
+    int currentStencilRef = 0;
+    int failingColorFormat = -1;
+};
+
+DeferredDevice* s_Device = nullptr;
+
+// One draw of a test renderer: its name with the stencil reference and
+// write mask in force.
+struct DeferredDraw
+{
+    std::string name;
+    int stencilRef;
+    int writeMask;
+};
+
+std::vector<DeferredDraw>& Draws()
+{
+    static std::vector<DeferredDraw> draws;
+    return draws;
+}
+
+void LogDraw(const std::string& name)
+{
+    const GfxStencilState* state = s_Device != nullptr ? s_Device->currentStencil : nullptr;
+    Draws().push_back({name, s_Device != nullptr ? s_Device->currentStencilRef : -1,
+                       state != nullptr ? state->writeMask : -1});
+}
+
+class DeferredTestRenderer : public BaseRenderer
+{
+public:
+    explicit DeferredTestRenderer(std::string name, uint32_t layer)
+        : BaseRenderer(kRendererMesh), m_Name(std::move(name)), m_Layer(layer)
+    {
+        m_TransformInfo.worldMatrix.SetIdentity();
+        m_TransformDirty = false;
+        m_BoundsDirty = false;
+    }
+    void Render(int) override { LogDraw(m_Name); }
+    bool RenderMultiple(const DrawRun& run, const VertexChannelBindings&) override
+    {
+        // Not batched (SupportsBatching is false): one entry per call.
+        for (uint32_t i = 0; i < run.count; ++i)
+            LogDraw(m_Name);
+        return true;
+    }
+    bool SupportsBatching() const override { return false; }
+    uint32_t GetLayer() const override { return m_Layer; }
+    int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
+    PPtr<Material> GetMaterial(int index) const override { return materials[static_cast<size_t>(index)]; }
+    void UpdateTransformInfo() override {}
+    void SetBounds(const Vector3f& center, const Vector3f& extent)
+    {
+        m_TransformInfo.worldAABB = AABB(center, extent);
+    }
+
+    std::vector<PPtr<Material>> materials;
+
+private:
+    std::string m_Name;
+    uint32_t m_Layer;
+};
+
+const char* const kPrograms = " Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } ";
+
+std::string ShaderText(const char* name, const char* queue, std::initializer_list<const char*> lightModes)
+{
+    std::string text = std::string("Shader \"") + name + "\" { SubShader { Tags { \"Queue\"=\"" + queue + "\" } ";
+    for (const char* mode : lightModes)
+        text += std::string("Pass { Tags { \"LightMode\"=\"") + mode + "\" }" + kPrograms + " }";
+    return text + " } }";
+}
+
+std::vector<int>& FiredEvents()
+{
+    static std::vector<int> events;
+    return events;
+}
+
+void RecordEvent(int eventID)
+{
+    FiredEvents().push_back(eventID);
+}
+
+class DeferredShadingTest : public CameraFixture
+{
+protected:
+    DeferredShadingTest() : CameraFixture(64, 64), m_Scoped(&m_Device)
+    {
+        s_Device = &m_Device;
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.SetDefaults();
+        caps.hasRenderToTexture = true;
+        caps.maxRenderTextureSize = 2048;
+        caps.npotRenderTextureSupport = 2;
+        for (int format : {0, 1, 2, 8})
+            caps.supportsRenderTextureFormat[format] = true;
+        caps.hasDeferredRenderLoop = true;
+        caps.hasDeferredHDR = true;
+        caps.hasDepthRenderTexture = true;
+        caps.usesOpenGLConventions = true;
+        RenderTexture::InitializeSurfaceMap();
+        InitializeRenderBufferManager();
+        std::memset(&m_ScreenColor, 0, sizeof(m_ScreenColor));
+        std::memset(&m_ScreenDepth, 0, sizeof(m_ScreenDepth));
+        m_ScreenColor.width = m_ScreenDepth.width = 64;
+        m_ScreenColor.height = m_ScreenDepth.height = 64;
+        m_ScreenColor.samples = m_ScreenDepth.samples = 1;
+        m_ScreenColor.colorSurface = 1;
+        m_Device.SetBackBufferColorDepthSurface(&m_ScreenColor, &m_ScreenDepth);
+        RenderTexture::SetActive(nullptr);
+
+        m_Mapper = static_cast<ScriptMapper*>(
+            AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
+        SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
+        m_Settings = static_cast<GraphicsSettings*>(
+            ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        SetGameManagerInSlot(kGraphicsSettingsSlot, m_Settings);
+        m_ShadingShader = MakeShader(ShaderText("Hidden/Internal-DeferredShading", "Geometry", {"Always", "Always"}));
+        m_ReflectionsShader =
+            MakeShader(ShaderText("Hidden/Internal-DeferredReflections", "Geometry", {"Always", "Always"}));
+        UseShadingShader(m_ShadingShader);
+        m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).mode = 0;
+        m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).shader =
+            ShaderReference(m_ReflectionsShader);
+        m_Deferred = &MakeMaterial(ShaderText("Deferred", "Geometry", {"Deferred"}));
+        m_Forward = &MakeMaterial(ShaderText("Forward", "Geometry", {"ForwardBase"}));
+        Draws().clear();
+        FiredEvents().clear();
+        GetReflectionProbes() = ReflectionProbes();
+    }
+    ~DeferredShadingTest() override
+    {
+        for (Camera* camera : m_Cameras)
+            camera->GetRenderLoop()->ReleaseRenderTextures();
+        for (Camera* camera : m_Cameras)
+            if (CommandBufferList* list = camera->GetCommandBuffers())
+                list->Clear();
+        for (RenderingCommandBuffer* buffer : m_Buffers)
+            buffer->Release(RenderingCommandBuffer::kLabel);
+        for (DeferredTestRenderer* renderer : m_Renderers)
+            delete renderer;
+        // The light-volume meshes the lighting stage generated.
+        for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
+            if (mesh != nullptr)
+                DestroyAndFreeObject(mesh);
+        RenderTexture::SetActive(nullptr);
+        for (RenderTexture* texture : m_Targets)
+            DestroyObjectImmediate(texture, 0);
+        CleanupRenderBufferManager();
+        for (Material* material : m_Materials)
+            DestroyAndFreeObject(material);
+        for (Shader* shader : m_Shaders)
+            DestroyAndFreeObject(shader);
+        Material::CleanupClass();
+        SetGameManagerInSlot(kGraphicsSettingsSlot, nullptr);
+        DestroyObjectImmediate(m_Settings, 0);
+        SetGameManagerInSlot(kScriptMapperSlot, nullptr);
+        DestroyAndFreeObject(m_Mapper);
+        ProcessPendingShaderChanges();
+        RenderTexture::CleanupSurfaceMap();
+        GetGraphicsCaps().SetDefaults();
+        GetReflectionProbes() = ReflectionProbes();
+        m_Device.DeallocRenderSurface(m_Device.GetBackBufferColorSurface());
+        m_Device.DeallocRenderSurface(m_Device.GetBackBufferDepthSurface());
+        s_Device = nullptr;
+    }
+
+    Shader* MakeShader(const std::string& text)
+    {
+        Material& material = MakeMaterial(text);
+        return material.GetShader();
+    }
+    Material& MakeMaterial(const std::string& text)
+    {
+        Material* material = Material::CreateMaterialFromShaderText(text.c_str(), 0);
+        m_Materials.push_back(material);
+        m_Shaders.push_back(material->GetShader());
+        return *material;
+    }
+    void UseShadingShader(Shader* shader)
+    {
+        m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).shader = ShaderReference(shader);
+    }
+    void EnableReflections()
+    {
+        m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).mode = 1;
+    }
+    Camera& MakeCamera(int clearFlags = Camera::kClearSolidColor)
+    {
+        Camera& camera = Make();
+        camera.SetRenderingPath(Camera::kRenderPathDeferred);
+        camera.SetClearFlags(clearFlags);
+        m_Cameras.push_back(&camera);
+        return camera;
+    }
+    // Turns HDR on for the camera's render, with a created target texture.
+    RenderTexture& MakeHDRTarget(Camera& camera)
+    {
+        camera.SetHDR(true);
+        camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
+        EXPECT_TRUE(camera.GetIsHDRActiveForRender());
+        auto* texture = static_cast<RenderTexture*>(
+            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        texture->Reset();
+        texture->AwakeAfterLoad(4);
+        texture->SetWidth(64);
+        texture->SetHeight(64);
+        texture->SetColorFormat(2);
+        texture->SetDepthFormat(2);
+        texture->Create();
+        m_Targets.push_back(texture);
+        camera.SetCurrentRenderTarget(texture);
+        return *texture;
+    }
+    DeferredTestRenderer& MakeRenderer(const char* name, Material* material, Vector3f center = Vector3f(0, 0, 5),
+                                       uint32_t layer = 0)
+    {
+        auto* renderer = new DeferredTestRenderer(name, layer);
+        renderer->materials.push_back(PPtr<Material>(material));
+        renderer->SetBounds(center, Vector3f(0.5f, 0.5f, 0.5f));
+        m_Renderers.push_back(renderer);
+        return *renderer;
+    }
+    void AddVisible(CullResults& results, BaseRenderer& renderer)
+    {
+        VisibleNode& node = results.visibleNodes.emplace_back();
+        node.transformInfo = renderer.GetTransformInfo();
+        node.renderer = &renderer;
+    }
+    // The loop of the camera with its queues built from the results.
+    RenderLoop& Prepare(Camera& camera, CullResults& results)
+    {
+        RenderLoop& loop = *camera.GetRenderLoop();
+        loop.PrepareFrame(0, false);
+        loop.cullResults = &results;
+        BuildRenderObjectQueues(loop, results.visibleNodes.data(), results.visibleNodes.size(), nullptr, -1);
+        return loop;
+    }
+    // Camera command buffers that report their event number when they run.
+    void ReportEvents(Camera& camera, std::initializer_list<int> events)
+    {
+        CommandBufferList* list = camera.GetCommandBuffers();
+        ASSERT_NE(nullptr, list);
+        for (int event : events)
+        {
+            CommandStreamWriter writer;
+            writer.PluginEvent(&RecordEvent, event);
+            RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create("events");
+            writer.AppendTo(*buffer);
+            m_Buffers.push_back(buffer);
+            list->AddCommandBuffer(event, buffer);
+        }
+    }
+    std::vector<std::string> DrawNames() const
+    {
+        std::vector<std::string> names;
+        for (const DeferredDraw& draw : Draws())
+            names.push_back(draw.name);
+        return names;
+    }
+    const DeferredDraw* FindDraw(const char* name) const
+    {
+        for (const DeferredDraw& draw : Draws())
+            if (draw.name == name)
+                return &draw;
+        return nullptr;
+    }
+    float GlobalFloat(const char* name) const
+    {
+        const ShaderPropertySheet& sheet = GlobalPassContext().properties;
+        const int offset = sheet.FindOffset(kShaderPropFloat, DeferredPropertyID(name));
+        return offset >= 0 ? *reinterpret_cast<const float*>(sheet.GetValue(offset)) : -1.0f;
+    }
+    float MaterialFloat(Material& material, const char* name)
+    {
+        const ShaderPropertySheet& sheet = material.GetProperties();
+        const int offset = sheet.FindOffset(kShaderPropFloat, DeferredPropertyID(name));
+        return offset >= 0 ? *reinterpret_cast<const float*>(sheet.GetValue(offset)) : -1.0f;
+    }
+
+    DeferredDevice m_Device;
+    ScopedGfxDevice m_Scoped;
+    RenderSurfaceBase m_ScreenColor;
+    RenderSurfaceBase m_ScreenDepth;
+    ScriptMapper* m_Mapper = nullptr;
+    GraphicsSettings* m_Settings = nullptr;
+    Shader* m_ShadingShader = nullptr;
+    Shader* m_ReflectionsShader = nullptr;
+    Material* m_Deferred = nullptr;
+    Material* m_Forward = nullptr;
+    std::vector<Material*> m_Materials;
+    std::vector<Shader*> m_Shaders;
+    std::vector<DeferredTestRenderer*> m_Renderers;
+    std::vector<Camera*> m_Cameras;
+    std::vector<RenderingCommandBuffer*> m_Buffers;
+    std::vector<RenderTexture*> m_Targets;
+};
+
+// ---- The loop
+
+TEST_F(DeferredShadingTest, ObjectsWithoutADeferredPassAreLeftOverInSortedOrderAndDrawnForwardInTheSameFrame)
+{
+    Camera& camera = MakeCamera();
+    DeferredTestRenderer& far = MakeRenderer("far", m_Forward, Vector3f(0, 0, 20));
+    DeferredTestRenderer& lit = MakeRenderer("lit", m_Deferred);
+    DeferredTestRenderer& near = MakeRenderer("near", m_Forward, Vector3f(0, 0, 3));
+    CullResults results;
+    AddVisible(results, far);
+    AddVisible(results, lit);
+    AddVisible(results, near);
+
+    RenderLoop& loop = Prepare(camera, results);
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthFromLoop = true;
+    RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+    // The front-to-back sort puts the nearer object first.
+    ASSERT_EQ(2u, leftovers.size());
+    EXPECT_EQ(&near, leftovers[0].visibleNode->renderer);
+    EXPECT_EQ(&far, leftovers[1].visibleNode->renderer);
+    EXPECT_EQ((std::vector<std::string>{"lit"}), DrawNames());
+    EXPECT_EQ(loop.GetRenderTextureSlot(kDeferredGBufferFirstSlot), depth);
+    EXPECT_FALSE(depthFromLoop);
+    EXPECT_EQ(nullptr, depthNormals);
+    loop.cullResults = nullptr;
+
+    // The whole frame: G-buffer first, then the left-overs forward.
+    Draws().clear();
+    DoRenderLoop(loop, Camera::kRenderPathDeferred, results, &camera.GetShadowTextureCache(), 0);
+    EXPECT_EQ((std::vector<std::string>{"lit", "near", "far"}), DrawNames());
+}
+
+TEST_F(DeferredShadingTest, WithoutTheDeferredCapabilityThePathDrawsForward)
+{
+    GetGraphicsCaps().hasDeferredRenderLoop = false;
+    Camera& camera = MakeCamera();
+    DeferredTestRenderer& forward = MakeRenderer("forward", m_Forward);
+    CullResults results;
+    AddVisible(results, forward);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowTextureCache(), 0);
+    EXPECT_EQ((std::vector<std::string>{"forward"}), DrawNames());
+    EXPECT_EQ(nullptr, camera.GetRenderLoop()->GetRenderTextureSlot(kDeferredGBufferFirstSlot));
+}
+
+TEST_F(DeferredShadingTest, GBufferPassWritesFourNamedTargetsWithWriteMaskEFAndTheObjectBits)
+{
+    Camera& camera = MakeCamera();
+    DeferredTestRenderer& lit = MakeRenderer("lit", m_Deferred);
+    CullResults results;
+    AddVisible(results, lit);
+    RenderLoop& loop = Prepare(camera, results);
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthFromLoop = false;
+    RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+
+    const int expectedFormats[4] = {0, 0, 8, 8};
+    for (int i = 0; i < 4; ++i)
+    {
+        RenderTexture* target = loop.GetRenderTextureSlot(kDeferredGBufferFirstSlot + i);
+        ASSERT_NE(nullptr, target) << i;
+        EXPECT_STREQ("Deferred GBuffer", target->GetName()) << i;
+        EXPECT_EQ(expectedFormats[i], target->GetColorFormat()) << i;
+        EXPECT_EQ(0, target->GetDepthFormat()) << i;
+    }
+    const DeferredDraw* draw = FindDraw("lit");
+    ASSERT_NE(nullptr, draw);
+    EXPECT_EQ(0xEF, draw->writeMask);
+    // G-buffer data, no baked light; no shadow distance in the quality level
+    // puts the object beyond it.
+    EXPECT_EQ(128 + 64 + 32, draw->stencilRef);
+    // The loop gives the pass-stencil flag back.
+    EXPECT_FALSE(GlobalPassContext().stencil);
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, ObjectStraddlingTheShadowDistanceCountsAsWithinIt)
+{
+    auto* quality = static_cast<QualitySettings*>(
+        ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    SetGameManagerInSlot(kQualitySettingsSlot, quality);
+    ASSERT_GT(quality->GetQualitySettingsCount(), 0);
+    quality->SetShadowDistance(10.0f);
+
+    Camera& camera = MakeCamera();
+    // Centre 10.4 in front with extents 0.5: it reaches 9.9, inside the distance.
+    DeferredTestRenderer& straddling = MakeRenderer("straddling", m_Deferred, Vector3f(0, 0, 10.4f));
+    DeferredTestRenderer& beyond = MakeRenderer("beyond", m_Deferred, Vector3f(0, 0, 12.0f));
+    beyond.m_ReceiveShadows = true;
+    CullResults results;
+    AddVisible(results, straddling);
+    AddVisible(results, beyond);
+    RenderLoop& loop = Prepare(camera, results);
+
+    std::vector<int32_t> order = {0, 1};
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    run.order = order.data();
+    run.count = order.size();
+    LayerStencilTable table;
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    bool leftoverReceivers = true;
+    MinMaxAABB receivers;
+    RenderTexture* targets[kDeferredGBufferCount] = {};
+    RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+
+    EXPECT_EQ(128 + 64, FindDraw("straddling")->stencilRef);
+    EXPECT_EQ(128 + 64 + 32, FindDraw("beyond")->stencilRef);
+    EXPECT_FALSE(leftoverReceivers);
+    // Only the straddling object grows the receiver bounds.
+    EXPECT_FLOAT_EQ(9.9f, receivers.m_Min.z);
+    EXPECT_FLOAT_EQ(10.9f, receivers.m_Max.z);
+    SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
+    DestroyObjectImmediate(quality, 0);
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, LayersPastTheFourthExcludedLayerGetNoStencilBit)
+{
+    Camera& camera = MakeCamera();
+    CullResults results;
+    // Lights exclude layers 3, 5, 8, 9 and 12: the first four get bits 3..0.
+    const uint32_t layers[] = {3, 5, 8, 9, 12, 4};
+    const int expectedBits[] = {8, 4, 2, 1, 0, 0};
+    std::vector<std::string> names;
+    for (uint32_t layer : layers)
+        names.push_back("layer" + std::to_string(layer));
+    for (size_t i = 0; i < std::size(layers); ++i)
+        AddVisible(results, MakeRenderer(names[i].c_str(), m_Deferred, Vector3f(0, 0, 5.0f + i), layers[i]));
+    RenderLoop& loop = Prepare(camera, results);
+    std::vector<int32_t> order;
+    for (size_t i = 0; i < loop.opaqueQueue.size(); ++i)
+        order.push_back(static_cast<int32_t>(i));
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    run.order = order.data();
+    run.count = order.size();
+    LayerStencilTable table;
+    BuildLayerStencilTable(table, (1u << 3) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 12));
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    bool leftoverReceivers = false;
+    MinMaxAABB receivers;
+    RenderTexture* targets[kDeferredGBufferCount] = {};
+    RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+    for (size_t i = 0; i < std::size(layers); ++i)
+    {
+        const DeferredDraw* draw = FindDraw(names[i].c_str());
+        ASSERT_NE(nullptr, draw) << names[i];
+        EXPECT_EQ(expectedBits[i], draw->stencilRef & 0x0F) << names[i];
+        EXPECT_EQ(0, draw->stencilRef & 16) << names[i];
+    }
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, ClearFlagsNothingLeaveDepthAndStencilAsTheyAre)
+{
+    struct Case
+    {
+        int clearFlags;
+        bool depthCleared;
+    };
+    for (const Case& c : {Case{Camera::kClearNothing, false}, Case{Camera::kClearSolidColor, true}})
+    {
+        Camera& camera = MakeCamera(c.clearFlags);
+        CullResults results;
+        AddVisible(results, MakeRenderer("lit", m_Deferred));
+        RenderLoop& loop = Prepare(camera, results);
+        m_Device.ClearCalls();
+        RenderObjectDataQueue leftovers(kMemRenderer);
+        RenderTexture* depth = nullptr;
+        RenderTexture* depthNormals = nullptr;
+        bool depthFromLoop = false;
+        RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+        const std::vector<int64_t> flags = m_Device.ClearFlags();
+        ASSERT_FALSE(flags.empty());
+        // The G-buffer clear comes first.
+        EXPECT_EQ(c.depthCleared ? 7 : 1, flags[0]) << c.clearFlags;
+        for (int64_t f : flags)
+        {
+            if (!c.depthCleared)
+            {
+                EXPECT_EQ(0, f & (2 | 4)) << c.clearFlags;
+            }
+        }
+        loop.cullResults = nullptr;
+    }
+}
+
+TEST_F(DeferredShadingTest, EmptyQueueStillRunsEveryStageAndTheFinalPass)
+{
+    Camera& camera = MakeCamera();
+    ReportEvents(camera, {4, 5, 6, 7, 8, 9});
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    GlobalPassContext().properties.SetFloat(DeferredPropertyID("_StencilNonBackground"), false, 0.0f);
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthFromLoop = false;
+    RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+    EXPECT_EQ((std::vector<int>{4, 5, 6, 7, 8, 9}), FiredEvents());
+    EXPECT_EQ(128.0f, GlobalFloat("_StencilNonBackground"));
+    EXPECT_NE(nullptr, loop.GetRenderTextureSlot(kDeferredGBufferFirstSlot + 3));
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, WithHDRTheCameraTargetIsRT3AndEventsEightAndNineRunWithoutAFinalPass)
+{
+    Camera& camera = MakeCamera();
+    RenderTexture& target = MakeHDRTarget(camera);
+    ReportEvents(camera, {4, 5, 6, 7, 8, 9});
+    CullResults results;
+    AddVisible(results, MakeRenderer("lit", m_Deferred));
+    RenderLoop& loop = Prepare(camera, results);
+    GlobalPassContext().properties.SetFloat(DeferredPropertyID("_StencilNonBackground"), false, 0.0f);
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthFromLoop = false;
+    RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+    EXPECT_EQ((std::vector<int>{4, 5, 6, 7, 8, 9}), FiredEvents());
+    EXPECT_EQ(0.0f, GlobalFloat("_StencilNonBackground"));
+    // Three temporaries; RT3 is the camera's own target.
+    EXPECT_EQ(nullptr, loop.GetRenderTextureSlot(kDeferredGBufferFirstSlot + 3));
+    const int gbuffer3 = DeferredPropertyID("_CameraGBufferTexture3");
+    const int offset = GlobalPassContext().properties.FindOffset(kShaderPropTexture, gbuffer3);
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(target.GetTextureID(),
+              reinterpret_cast<const TexEnv*>(GlobalPassContext().properties.GetValue(offset))->textureID);
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, WithoutTheShadingMaterialNothingIsDrawn)
+{
+    UseShadingShader(nullptr);
+    Camera& camera = MakeCamera();
+    ReportEvents(camera, {4, 5, 8, 9});
+    CullResults results;
+    AddVisible(results, MakeRenderer("lit", m_Deferred));
+    AddVisible(results, MakeRenderer("forward", m_Forward));
+    RenderLoop& loop = Prepare(camera, results);
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthFromLoop = true;
+    RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_TRUE(FiredEvents().empty());
+    EXPECT_EQ(nullptr, depth);
+    EXPECT_FALSE(depthFromLoop);
+    EXPECT_EQ(0, m_Device.CountCalls("Clear"));
+    loop.cullResults = nullptr;
+}
+
+// ---- Reflections and depth
+
+TEST_F(DeferredShadingTest, WithoutAReflectionsBufferTheErrorIsLoggedAndTheLoopGoesOn)
+{
+    EnableReflections();
+    Camera& camera = MakeCamera();
+    ReportEvents(camera, {21, 22});
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    // No buffer of the chosen format (8-bit RGBA) can be made.
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = false;
+    GetGraphicsCaps().supportsRenderTextureFormat[8] = false;
+    RenderTexture* reflections = nullptr;
+    run.hdr = false;
+    {
+        LogCapture log;
+        log.Expect("Failed to create RenderTexture with format 0");
+        RenderDeferredReflections(run, nullptr, reflections);
+        // The refusals of the texture itself.
+        log.Expect("format unsupported", log.Count("format unsupported"));
+    }
+    EXPECT_EQ(nullptr, reflections);
+    EXPECT_EQ(nullptr, loop.GetRenderTextureSlot(kDeferredReflectionsSlot));
+    EXPECT_TRUE(FiredEvents().empty());
+    // The combine then reads no new buffer and the lights still draw.
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = true;
+    CombineDeferredReflections(run, reflections, nullptr);
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, ReflectionsFillSlot14BetweenEvents21And22AndCombineByHDR)
+{
+    EnableReflections();
+    struct Case
+    {
+        bool hdr;
+        float src;
+        float dst;
+        int format;
+    };
+    for (const Case& c : {Case{false, 2.0f, 0.0f, 8}, Case{true, 1.0f, 1.0f, 2}})
+    {
+        Camera& camera = MakeCamera();
+        if (c.hdr)
+            MakeHDRTarget(camera);
+        FiredEvents().clear();
+        ReportEvents(camera, {21, 22});
+        CullResults results;
+        RenderLoop& loop = Prepare(camera, results);
+        RenderObjectDataQueue leftovers(kMemRenderer);
+        RenderTexture* depth = nullptr;
+        RenderTexture* depthNormals = nullptr;
+        bool depthFromLoop = false;
+        RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+        EXPECT_EQ((std::vector<int>{21, 22}), FiredEvents()) << c.hdr;
+        RenderTexture* reflections = loop.GetRenderTextureSlot(kDeferredReflectionsSlot);
+        ASSERT_NE(nullptr, reflections) << c.hdr;
+        EXPECT_STREQ("Deferred Reflections", reflections->GetName());
+        EXPECT_EQ(c.format, reflections->GetColorFormat()) << c.hdr;
+        Material* material = GetDeferredReflectionsMaterial();
+        ASSERT_NE(nullptr, material);
+        EXPECT_EQ(c.src, MaterialFloat(*material, "_SrcBlend")) << c.hdr;
+        EXPECT_EQ(c.dst, MaterialFloat(*material, "_DstBlend")) << c.hdr;
+        loop.cullResults = nullptr;
+    }
+}
+
+TEST_F(DeferredShadingTest, ProbesOfEqualImportanceDrawTheLargerFirst)
+{
+    ReflectionProbeData small;
+    small.bounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    ReflectionProbeData large;
+    large.bounds = AABB(Vector3f(0, 0, 0), Vector3f(4, 1, 1));
+    ReflectionProbeData important;
+    important.bounds = AABB(Vector3f(0, 0, 0), Vector3f(9, 9, 9));
+    important.importance = 2;
+
+    std::vector<const ReflectionProbeData*> probes = {&important, &small, nullptr, &large};
+    std::sort(probes.begin(), probes.end(), &CompareReflectionProbes);
+    // Importance 1 first (larger first, an absent probe has size 0), then 2.
+    EXPECT_EQ((std::vector<const ReflectionProbeData*>{&large, &small, nullptr, &important}), probes);
+    EXPECT_FALSE(CompareReflectionProbes(&small, &small));
+}
+
+TEST_F(DeferredShadingTest, ProbesSpanningNearToFarDrawAsQuadsOverTheDefaultReflectionLargerFirst)
+{
+    EnableReflections();
+    ReflectionProbes& probes = GetReflectionProbes();
+    probes.defaultReflection.texture = 50;
+    ReflectionProbeData small;
+    small.bounds = AABB(Vector3f(0, 0, 500), Vector3f(600, 600, 600));
+    small.texture = 51;
+    ReflectionProbeData large;
+    large.bounds = AABB(Vector3f(0, 0, 500), Vector3f(700, 700, 700));
+    large.texture = 52;
+    large.boxProjection = true;
+    large.position = Vector3f(1, 2, 3);
+    large.blendDistance = 0.0f;
+    probes.probes.push_back(&small);
+    probes.probes.push_back(&large);
+
+    Camera& camera = MakeCamera();
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    RenderTexture* reflections = nullptr;
+    m_Device.quadTextures.clear();
+    RenderDeferredReflections(run, nullptr, reflections);
+    ASSERT_NE(nullptr, reflections);
+    EXPECT_EQ((std::vector<int32_t>{50, 52, 51}), m_Device.quadTextures);
+    // The last probe drawn was the small one, without box projection; the
+    // blend distance handed on is at least 0.001.
+    const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    auto vector = [&](const char* name) {
+        return values.vectors[static_cast<uint32_t>(DeferredPropertyID(name)) & ~kBuiltinPropertyMask];
+    };
+    EXPECT_EQ(0.0f, vector("orvex_SpecCube0_ProbePosition").w);
+    EXPECT_FLOAT_EQ(1.0f, vector("orvex_SpecCube1_ProbePosition").w);
+    EXPECT_FLOAT_EQ(-600.0f, vector("orvex_SpecCube0_BoxMin").x);
+    EXPECT_FLOAT_EQ(1100.0f, vector("orvex_SpecCube0_BoxMax").z);
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, ProbeAroundTheCameraDrawsWithFrontFacesCulledAndDepthGreaterWithoutMarking)
+{
+    EnableReflections();
+    ReflectionProbeData around;
+    around.bounds = AABB(Vector3f(0, 0, 0), Vector3f(5, 5, 5));
+    GetReflectionProbes().probes.push_back(&around);
+
+    Camera& camera = MakeCamera();
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    RenderTexture* reflections = nullptr;
+    m_Device.stencilStates.clear();
+    m_Device.rasterStates.clear();
+    m_Device.depthStates.clear();
+    m_Device.quadTextures.clear();
+    RenderDeferredReflections(run, nullptr, reflections);
+    // Only the default reflection is a quad.
+    EXPECT_EQ(1u, m_Device.quadTextures.size());
+    bool frontCulled = false;
+    for (const GfxRasterState& state : m_Device.rasterStates)
+        frontCulled = frontCulled || state.cullMode == kDeferredCullFront;
+    EXPECT_TRUE(frontCulled);
+    bool greater = false;
+    for (const GfxDepthState& state : m_Device.depthStates)
+        greater = greater || (state.depthFunc == kStencilCompareGreater && state.depthWrite == 0);
+    EXPECT_TRUE(greater);
+    // No stencil marking state (write mask 16 with depth-fail invert).
+    for (const GfxStencilState& state : m_Device.stencilStates)
+        EXPECT_NE(kStencilOpInvert, state.stencilZFailOpFront);
+    // The probe reads the G-buffer bit only.
+    ASSERT_NE(nullptr, m_Device.currentStencil);
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, OnlyOpenGLES3ClassDevicesResolveDeferredDepth)
+{
+    struct Case
+    {
+        int renderer;
+        bool resolved;
+    };
+    for (const Case& c : {Case{kGfxRendererOpenGLES20, false}, Case{kGfxRendererMetal, false},
+                          Case{kGfxRendererOpenGLES3x, true}, Case{kGfxRendererOpenGLCore, true}})
+    {
+        DeferredDevice device(c.renderer);
+        Camera& camera = MakeCamera();
+        RenderLoop& loop = *camera.GetRenderLoop();
+        loop.PrepareFrame(0, false);
+        RenderTexture* depth = nullptr;
+        TextureID depthID = 7;
+        bool fromLoop = !c.resolved;
+        ResolveDeferredDepth(device, loop, kDepthFormat24, depth, depthID, fromLoop);
+        EXPECT_EQ(c.resolved, depth != nullptr) << c.renderer;
+        EXPECT_EQ(c.resolved, fromLoop) << c.renderer;
+        EXPECT_EQ(c.resolved ? 1 : 0, device.CountCalls("ResolveDepthIntoTexture")) << c.renderer;
+        EXPECT_EQ(depth, loop.GetRenderTextureSlot(kDeferredDepthSlot)) << c.renderer;
+        if (depth != nullptr)
+        {
+            EXPECT_STREQ("Deferred Depth", depth->GetName());
+            EXPECT_EQ(depth->GetTextureID(), depthID);
+            EXPECT_TRUE(depth->GetRandomWrite());
+        }
+        else
+            EXPECT_EQ(0, depthID);
+        loop.ReleaseRenderTextures();
+    }
+}
+
+TEST_F(DeferredShadingTest, OtherDevicesHandOnGBufferRT0AsTheDepthTexture)
+{
+    Camera& camera = MakeCamera();
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthFromLoop = true;
+    RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+    EXPECT_EQ(loop.GetRenderTextureSlot(kDeferredGBufferFirstSlot), depth);
+    EXPECT_FALSE(depthFromLoop);
+    EXPECT_EQ(nullptr, loop.GetRenderTextureSlot(kDeferredDepthSlot));
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, MissingCombineShaderGivesNoDepthNormalsAndNoMessage)
+{
+    Camera& camera = MakeCamera();
+    camera.SetDepthTextureMode(2);
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthFromLoop = false;
+    {
+        LogCapture log;
+        RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+        EXPECT_TRUE(log.Messages().empty());
+    }
+    EXPECT_EQ(nullptr, depthNormals);
+    EXPECT_EQ(nullptr, loop.GetRenderTextureSlot(kCameraDepthNormalsSlot));
+    loop.cullResults = nullptr;
+}
+
+TEST_F(DeferredShadingTest, CombineShaderMakesTheDepthNormalsTexture)
+{
+    Shader* combine = MakeShader(ShaderText("Hidden/Internal-CombineDepthNormals", "Geometry", {"Always"}));
+    m_Mapper->AddShader(*combine, "Hidden/Internal-CombineDepthNormals");
+    Camera& camera = MakeCamera();
+    camera.SetDepthTextureMode(2);
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthFromLoop = false;
+    RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+    ASSERT_NE(nullptr, depthNormals);
+    EXPECT_STREQ("Camera DepthNormals", depthNormals->GetName());
+    EXPECT_EQ(depthNormals, loop.GetRenderTextureSlot(kCameraDepthNormalsSlot));
+    EXPECT_EQ(0, depthNormals->GetColorFormat());
+    loop.cullResults = nullptr;
+}
+} // namespace
