@@ -731,9 +731,9 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     // receivers need it; otherwise it goes back to the pool.
     if (shadowTexture != nullptr && !precomputed)
     {
-        const bool keep = run.HasReceivers() &&
-                          !(light.m_Type == kLightDirectional && GetGraphicsSettingsPtr() != nullptr &&
-                            !GetGraphicsSettingsPtr()->GetUseScreenSpaceShadows()) &&
+        const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+        const bool screenSpaceShadows = settings != nullptr && settings->GetUseScreenSpaceShadows();
+        const bool keep = run.HasReceivers() && !(light.m_Type == kLightDirectional && !screenSpaceShadows) &&
                           loop.shadowTextureCache != nullptr;
         if (keep)
             StoreShadowData(loop.shadowTextureCache, shadowData);

@@ -13,7 +13,6 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -26,7 +25,6 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
-#include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -41,31 +39,6 @@ class BenchScreen : public ScreenManager
 public:
     int GetWidth() const override { return 1024; }
     int GetHeight() const override { return 768; }
-};
-
-// File-backed instance IDs for the built-in table without files, so that the
-// light-volume meshes are generated.
-class GeneratedResourceFiles : public IPersistentManager
-{
-public:
-    Object* LoadObject(int32_t) override { return nullptr; }
-    Object* LoadObjectThreaded(int32_t) override { return nullptr; }
-    Object* FindObjectBeingIntegrated(int32_t) override { return nullptr; }
-    bool IsObjectAvailable(int32_t) override { return false; }
-    void UnbindObjectFromFile(int32_t, int) override {}
-    int32_t FileIDAndPathIDToInstanceID(int32_t, int64_t) override { return 0; }
-    void InstanceIDToFileIDAndPathID(int32_t, int32_t& fileID, int64_t& pathID) override
-    {
-        fileID = 0;
-        pathID = 0;
-    }
-    int32_t InstanceIDFromPathAndLocalID(const char*, int64_t localID) override
-    {
-        return static_cast<int32_t>(40000000 + localID * 2);
-    }
-    void LoadObjectListThreaded(const int32_t*, int) override {}
-    int LoadFileCompletely(const char*) override { return 1; }
-    void ReserveLowInstanceIDs() override {}
 };
 
 // A camera looking down +z at 64 point lights spread over the view.
@@ -105,6 +78,10 @@ public:
     ~LightScene()
     {
         ReleaseVisibleLightList(m_List);
+        // The meshes' buffers belong to this scene's device.
+        for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
+            if (mesh != nullptr)
+                DestroyObjectImmediate(mesh, 0);
         GetCameraRenderRegistry().SetCurrentCamera(nullptr);
         DestroyObjectImmediate(m_CameraObject, 0);
         Shader* shader = m_Material->GetShader();
@@ -250,14 +227,9 @@ int main(int argc, char** argv)
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
     InitializeRenderBufferManager();
-    GeneratedResourceFiles files;
-    SetPersistentManagerInterface(&files);
-    InitializeBuiltinResources();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    GetBuiltinResourceManager().DestroyAllResources();
-    SetPersistentManagerInterface(nullptr);
     CleanupRenderBufferManager();
     return 0;
 }

@@ -654,3 +654,17 @@ TEST_F(PrePassLoopTest, TheBasePassHandsObjectsTheDefaultReflectionAndTheFinalPa
     EXPECT_EQ(1.0f, vector("orvex_SHC").w);
     GetReflectionProbes().defaultReflection = DefaultReflectionData();
 }
+
+TEST_F(PrePassLoopTest, TheRenderLoopDrawsTheLeftOversForwardInTheSameFrame)
+{
+    Material& forward = MakeMaterial(ShaderText("ForwardOnly", {"ForwardBase"}));
+    MakeRenderer("lit", {m_PrePass});
+    MakeRenderer("forward", {&forward}, 0, 6.0f);
+    for (VisibleNode& node : m_Results.visibleNodes)
+        node.transformInfo = node.renderer->GetTransformInfo();
+    RenderLoop& loop = *m_Camera->GetRenderLoop();
+    DoRenderLoop(loop, 2, m_Results, nullptr, 0);
+    EXPECT_EQ((std::vector<std::string>{"lit@Deferred NormalsSpec", "lit@screen", "forward@screen"}), DrawLog());
+    EXPECT_NE(nullptr, loop.GetRenderTextureSlot(kPrePassNormalsSlot));
+    loop.ReleaseRenderTextures();
+}
