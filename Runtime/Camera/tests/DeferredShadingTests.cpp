@@ -235,6 +235,7 @@ protected:
         Draws().clear();
         FiredEvents().clear();
         GetReflectionProbes() = ReflectionProbes();
+        m_SavedPassStencil = GlobalPassContext().stencil;
     }
     ~DeferredShadingTest() override
     {
@@ -271,6 +272,7 @@ protected:
         m_Device.DeallocRenderSurface(m_Device.GetBackBufferColorSurface());
         m_Device.DeallocRenderSurface(m_Device.GetBackBufferDepthSurface());
         s_Device = nullptr;
+        GlobalPassContext().stencil = m_SavedPassStencil;
     }
 
     Shader* MakeShader(const std::string& text)
@@ -402,6 +404,7 @@ protected:
     std::vector<Camera*> m_Cameras;
     std::vector<RenderingCommandBuffer*> m_Buffers;
     std::vector<RenderTexture*> m_Targets;
+    bool m_SavedPassStencil = false;
 };
 
 // ---- The loop
@@ -451,6 +454,28 @@ TEST_F(DeferredShadingTest, WithoutTheDeferredCapabilityThePathDrawsForward)
     EXPECT_EQ(nullptr, camera.GetRenderLoop()->GetRenderTextureSlot(kDeferredGBufferFirstSlot));
 }
 
+TEST_F(DeferredShadingTest, PathTwoRunsThePrePassLoopOnlyWhereTheDeviceHasIt)
+{
+    for (bool capable : {false, true})
+    {
+        GetGraphicsCaps().hasPrePassRenderLoop = capable;
+        Camera& camera = MakeCamera();
+        DeferredTestRenderer& forward = MakeRenderer("forward", m_Forward);
+        CullResults results;
+        AddVisible(results, forward);
+        Draws().clear();
+        // The pre-pass buffers take the current camera's size.
+        registry.SetCurrentCamera(&camera);
+        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathPrePass, results, &camera.GetShadowTextureCache(),
+                     0);
+        registry.SetCurrentCamera(nullptr);
+        // Forward either way (no pre-pass passes: a left-over), but only the
+        // pre-pass loop makes its normals buffer.
+        EXPECT_EQ((std::vector<std::string>{"forward"}), DrawNames()) << capable;
+        EXPECT_EQ(capable, camera.GetRenderLoop()->GetRenderTextureSlot(7) != nullptr) << capable;
+    }
+}
+
 TEST_F(DeferredShadingTest, GBufferPassWritesFourNamedTargetsWithWriteMaskEFAndTheObjectBits)
 {
     Camera& camera = MakeCamera();
@@ -479,8 +504,8 @@ TEST_F(DeferredShadingTest, GBufferPassWritesFourNamedTargetsWithWriteMaskEFAndT
     // G-buffer data, no baked light; no shadow distance in the quality level
     // puts the object beyond it.
     EXPECT_EQ(128 + 64 + 32, draw->stencilRef);
-    // The loop gives the pass-stencil flag back.
-    EXPECT_FALSE(GlobalPassContext().stencil);
+    // The loop gives the pass-stencil flag back as it found it.
+    EXPECT_EQ(m_SavedPassStencil, GlobalPassContext().stencil);
     loop.cullResults = nullptr;
 }
 
