@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 
+#include <cstring>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/CullResults.h"
@@ -187,6 +189,117 @@ const VertexChannelBindings& LightVolumeBindings()
     return bindings[GetGraphicsCaps().alternateVertexAttributeNumbers ? 1 : 0];
 }
 
+// The state objects of one light pass: the same few states repeat for every
+// light, so each is asked of the device once per pass. Only used while
+// RenderDeferredLights runs (the device cannot change meanwhile).
+template <class Desc, class Handle>
+struct StateSlots
+{
+    static constexpr int kCount = 16;
+    Desc descs[kCount];
+    Handle* handles[kCount];
+    int count = 0;
+};
+
+struct LightPassStates
+{
+    GfxDevice* device = nullptr;
+    StateSlots<GfxBlendState, DeviceBlendState> blends;
+    StateSlots<GfxDepthState, DeviceDepthState> depths;
+    StateSlots<GfxStencilState, DeviceStencilState> stencils;
+    StateSlots<GfxRasterState, DeviceRasterState> rasters;
+};
+LightPassStates s_PassStates;
+
+bool SameState(const GfxBlendState& a, const GfxBlendState& b)
+{
+    return a.renderTargetWriteMask == b.renderTargetWriteMask && a.srcBlend == b.srcBlend &&
+           a.dstBlend == b.dstBlend && a.srcBlendAlpha == b.srcBlendAlpha && a.dstBlendAlpha == b.dstBlendAlpha &&
+           a.blendOp == b.blendOp && a.blendOpAlpha == b.blendOpAlpha && a.alphaToMask == b.alphaToMask;
+}
+bool SameState(const GfxDepthState& a, const GfxDepthState& b)
+{
+    return a.depthWrite == b.depthWrite && a.depthFunc == b.depthFunc;
+}
+bool SameState(const GfxStencilState& a, const GfxStencilState& b)
+{
+    return a.stencilEnable == b.stencilEnable && a.readMask == b.readMask && a.writeMask == b.writeMask &&
+           a.stencilFuncFront == b.stencilFuncFront && a.stencilPassOpFront == b.stencilPassOpFront &&
+           a.stencilFailOpFront == b.stencilFailOpFront && a.stencilZFailOpFront == b.stencilZFailOpFront &&
+           a.stencilFuncBack == b.stencilFuncBack && a.stencilPassOpBack == b.stencilPassOpBack &&
+           a.stencilFailOpBack == b.stencilFailOpBack && a.stencilZFailOpBack == b.stencilZFailOpBack;
+}
+bool SameState(const GfxRasterState& a, const GfxRasterState& b)
+{
+    return a.cullMode == b.cullMode && a.depthBias == b.depthBias && a.slopeScaledDepthBias == b.slopeScaledDepthBias;
+}
+
+template <class Desc, class Handle, class Create>
+Handle* CachedState(GfxDevice& device, StateSlots<Desc, Handle>& slots, const Desc& desc, Create create)
+{
+    if (s_PassStates.device != &device)
+        return create(desc);
+    for (int i = 0; i < slots.count; ++i)
+        if (SameState(slots.descs[i], desc))
+            return slots.handles[i];
+    Handle* handle = create(desc);
+    if (slots.count < StateSlots<Desc, Handle>::kCount)
+    {
+        slots.descs[slots.count] = desc;
+        slots.handles[slots.count++] = handle;
+    }
+    return handle;
+}
+
+const DeviceBlendState* GetBlendState(GfxDevice& device, const GfxBlendState& desc)
+{
+    return CachedState(device, s_PassStates.blends, desc,
+                       [&device](const GfxBlendState& d) { return device.CreateBlendState(d); });
+}
+const DeviceDepthState* GetDepthState(GfxDevice& device, const GfxDepthState& desc)
+{
+    return CachedState(device, s_PassStates.depths, desc,
+                       [&device](const GfxDepthState& d) { return device.CreateDepthState(d); });
+}
+const DeviceStencilState* GetStencilState(GfxDevice& device, const GfxStencilState& desc)
+{
+    return CachedState(device, s_PassStates.stencils, desc,
+                       [&device](const GfxStencilState& d) { return device.CreateStencilState(d); });
+}
+const DeviceRasterState* GetRasterState(GfxDevice& device, const GfxRasterState& desc)
+{
+    return CachedState(device, s_PassStates.rasters, desc,
+                       [&device](const GfxRasterState& d) { return device.CreateRasterState(d); });
+}
+
+// Material setters copy shared data and invalidate the material's hashes:
+// the light pass sets a value only when it differs from the material's.
+void SetMaterialFloat(Material& material, int32_t nameID, float value)
+{
+    const ShaderPropertySheet& sheet = material.GetProperties();
+    const int index = sheet.FindIndex(kShaderPropFloat, nameID);
+    if (index >= 0 && sheet.GetFloatAt(index) == value)
+        return;
+    material.SetFloat(nameID, value);
+}
+
+void SetMaterialTexture(Material& material, int32_t nameID, Texture* texture)
+{
+    const ShaderPropertySheet& sheet = material.GetProperties();
+    const int index = sheet.FindIndex(kShaderPropTexture, nameID);
+    if (index >= 0)
+    {
+        TexEnv entry;
+        std::memcpy(&entry, sheet.GetValue(sheet.GetOffsetAt(index)), sizeof(entry));
+        const bool same = texture != nullptr ? entry.textureID == texture->GetUnderlyingTextureID() &&
+                                                   entry.dimension == texture->GetDimension()
+                                             : entry.textureID == 0 && entry.dimension == 0;
+        if (same)
+            return;
+    }
+    material.SetTexture(nameID, texture);
+}
+
 GfxStencilState MakeStencilState(bool enabled, uint8_t readMask, uint8_t writeMask, uint8_t func, uint8_t pass,
                                  uint8_t fail, uint8_t depthFail)
 {
@@ -362,6 +475,9 @@ void RenderDeferredLights(RenderLoop& loop, Material* deferredShadingMaterial, V
     }
     RenderTexture* lightBuffer = gbuffer != nullptr ? gbuffer[3] : nullptr;
 
+    // States are asked of the device once per pass from here on.
+    s_PassStates = LightPassStates();
+    s_PassStates.device = &device;
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     device.SetOddNegativeScale(false);
@@ -388,6 +504,7 @@ void RenderDeferredLights(RenderLoop& loop, Material* deferredShadingMaterial, V
     device.SetViewMatrix(saved.view);
     device.SetProjectionMatrix(saved.projection);
     device.SetWireframe(wireframe);
+    s_PassStates = LightPassStates();
 }
 
 void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry& entry, int qualityShadows,
@@ -420,7 +537,8 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
     globals.properties.SetVector(ids.lightDir, data.m_Direction.x, data.m_Direction.y, data.m_Direction.z, 0.0f);
     globals.properties.SetVector(ids.lightColor, data.m_FinalColor.x, data.m_FinalColor.y, data.m_FinalColor.z,
                                  data.m_FinalColor.w);
-    material.SetTexture(FastPropertyName::LookupOrRegister("_LightTextureB0"), GetBuiltinAttenuationTexture());
+    SetMaterialTexture(material, FastPropertyName::LookupOrRegister("_LightTextureB0"),
+                       GetBuiltinAttenuationTexture());
 
     // 5. Shadows.
     RenderTexture* releaseAfter = nullptr;
@@ -498,7 +616,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
     {
         const VertexChannelBindings* markPass = MarkVolumeInStencil(device, globals, excludedBits, 192);
         DrawLightGeometry(loop, light, data.m_WorldPosition, data.m_WorldToLight, false, markPass);
-        device.SetBlendState(device.CreateBlendState(MakeBlendState(0xF)));
+        device.SetBlendState(GetBlendState(device, MakeBlendState(0xF)));
     }
 
     // 8. One pass, two in mode 2.
@@ -519,8 +637,8 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
         values.GetVector(kVecLightShadowData) =
             second ? Vector4f(1.0f - data.m_ShadowStrength, fadeValues.y, 0.0f, 0.0f)
                    : Vector4f(1.0f - data.m_ShadowStrength, fadeValues.y, fadeValues.z, fadeValues.w);
-        material.SetFloat(ids.srcBlend, hdr ? 1.0f : 2.0f);
-        material.SetFloat(ids.dstBlend, hdr ? 1.0f : 0.0f);
+        SetMaterialFloat(material, ids.srcBlend, hdr ? 1.0f : 2.0f);
+        SetMaterialFloat(material, ids.dstBlend, hdr ? 1.0f : 0.0f);
         const VertexChannelBindings* pass = material.SetPass(0, globals, 0);
 
         uint32_t readMask = mode == 1 ? 192 : 128;
@@ -535,11 +653,11 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
             writeMask = 16;
             op = kStencilZero;
         }
-        const DeviceStencilState* stencil = device.CreateStencilState(
-            MakeStencilState(true, static_cast<uint8_t>(readMask), writeMask, kCompareEqual, op, op, op));
+        const DeviceStencilState* stencil = GetStencilState(
+            device, MakeStencilState(true, static_cast<uint8_t>(readMask), writeMask, kCompareEqual, op, op, op));
         device.SetStencilState(stencil, static_cast<int>(128 + reference));
-        device.SetRasterState(device.CreateRasterState(raster));
-        device.SetDepthState(device.CreateDepthState(depthState));
+        device.SetRasterState(GetRasterState(device, raster));
+        device.SetDepthState(GetDepthState(device, depthState));
         DrawLightGeometry(loop, light, data.m_WorldPosition, data.m_WorldToLight, asQuad, pass);
     }
 
@@ -615,16 +733,16 @@ const VertexChannelBindings* MarkVolumeInStencil(GfxDevice& device, ShaderPassCo
 {
     Material* material = Material::GetDefaultMaterial();
     const VertexChannelBindings* pass = material != nullptr ? material->SetPass(0, properties, 0) : nullptr;
-    device.SetBlendState(device.CreateBlendState(MakeBlendState(0)));
+    device.SetBlendState(GetBlendState(device, MakeBlendState(0)));
     GfxRasterState raster{};
     raster.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetRasterState(GetRasterState(device, raster));
     GfxDepthState depth{};
     depth.depthWrite = 0;
     depth.depthFunc = kCompareLessEqual;
-    device.SetDepthState(device.CreateDepthState(depth));
-    const DeviceStencilState* stencil = device.CreateStencilState(
-        MakeStencilState(true, 0xFF, 0x10, excludedBits != 0 ? kCompareNotEqual : kCompareAlways, kStencilKeep,
+    device.SetDepthState(GetDepthState(device, depth));
+    const DeviceStencilState* stencil = GetStencilState(
+        device, MakeStencilState(true, 0xFF, 0x10, excludedBits != 0 ? kCompareNotEqual : kCompareAlways, kStencilKeep,
                          kStencilKeep, kStencilInvert));
     device.SetStencilState(stencil, static_cast<int>(excludedBits | referenceBits));
     return pass;
@@ -643,7 +761,7 @@ Texture* SetLightCookieTexture(const SharedLightData& light, Material& material)
             s_SpotCookieID = cookie != nullptr ? cookie->GetInstanceID() : 0;
         }
     }
-    material.SetTexture(InitializeLightPropertyIDs().lightTexture0, cookie);
+    SetMaterialTexture(material, InitializeLightPropertyIDs().lightTexture0, cookie);
     return cookie;
 }
 

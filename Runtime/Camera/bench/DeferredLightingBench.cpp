@@ -28,6 +28,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace

@@ -41,6 +41,7 @@ public:
     }
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
     {
+        ++stencilCreates;
         stencils.push_back(state);
         return reinterpret_cast<DeviceStencilState*>(&stencils.back());
     }
@@ -111,6 +112,7 @@ public:
         log.push_back("quad");
     }
 
+    int stencilCreates = 0;
     std::vector<std::string> log;
     std::vector<Matrix4x4f> meshWorlds;
     std::vector<VertexChannelBindings> meshBindings;
@@ -570,4 +572,19 @@ TEST_F(DeferredLightingTest, ShadowJobWithoutShadowTextureLightsWithoutShadows)
     EXPECT_EQ(0.0f, offsets.y);
     EXPECT_TRUE(ContainsPrefix(m_Device.log, "mesh"));
     ReleaseShadowMapJob(entry.shadowJob);
+}
+
+TEST_F(DeferredLightingTest, EachStateIsAskedOfTheDeviceOncePerPass)
+{
+    const SharedLightData a = PointLight(Vector3f(0, 0, 10), 2.0f);
+    const SharedLightData b = PointLight(Vector3f(3, 0, 12), 2.0f);
+    m_Device.stencilCreates = 0;
+    const std::vector<std::string>& log = Draw({Active(a), Active(b)});
+    // Disabled, marking and lighting: three states for two lights.
+    EXPECT_EQ(3, m_Device.stencilCreates);
+    EXPECT_EQ(2, std::count(log.begin(), log.end(), std::string("stencil read=255 write=16 func=8/8 ops=005 ref=192")));
+    EXPECT_EQ(2, std::count(log.begin(), log.end(), std::string("stencil read=144 write=16 func=3/3 ops=111 ref=144")));
+    // Without HDR the light buffer is multiplied in: (destination colour, zero).
+    EXPECT_EQ(2.0f, m_Material->GetFloat(GetLightPropertyIDs().srcBlend));
+    EXPECT_EQ(0.0f, m_Material->GetFloat(GetLightPropertyIDs().dstBlend));
 }
