@@ -70,24 +70,6 @@ struct ForwardShadowLightRecord
     bool releaseTexture = false;
 };
 
-struct ForwardPassSortJob
-{
-    ForwardPassEntry* first;
-    ForwardPassEntry* last;
-    const RenderObjectData* queue;
-    bool opaque;
-    bool opaqueSort;
-};
-
-void RunForwardPassSort(void* userData)
-{
-    const ForwardPassSortJob& job = *static_cast<ForwardPassSortJob*>(userData);
-    if (job.opaque)
-        ParallelIntroSort(job.first, job.last, CompareForwardOpaquePasses{job.queue, job.opaqueSort});
-    else
-        ParallelIntroSort(job.first, job.last, CompareForwardTransparentPasses{job.queue, job.opaqueSort});
-}
-
 void GrowBounds(float bounds[6], const AABB& box)
 {
     const Vector3f& c = box.GetCenter();
@@ -515,10 +497,9 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     PrepareForwardShadowLights(mainShadow, additionalShadowRecords);
 
     const int opaqueSortMode = camera.GetOpaqueSortMode();
-    ForwardPassSortJob sortJob{passes.data(), passes.data() + passes.size(), queue.data(), opaque,
-                               opaqueSortMode == 0 || opaqueSortMode == 1};
+    SortForwardPasses(queue.data(), passes.data(), passes.size(), opaque, opaqueSortMode == 0 || opaqueSortMode == 1,
+                      loop.forwardSortBuffers);
     JobWaitHandle sortFence;
-    ScheduleJob(sortFence, &RunForwardPassSort, &sortJob);
 
     ForwardLoopRun run{&loop, &queue, opaque, leftover, clear, extraCameraSetupFlags, nullptr, {}, 0};
     RenderForwardPasses(run, passes.data(), passes.size(), lightOffsets, lightData, sortFence);

@@ -232,7 +232,10 @@ void ParallelIntroSort(T* first, T* last, const Less& less, int maxJobs = -1)
     const size_t count = static_cast<size_t>(last - first);
     if (count < 2)
         return;
-    const int usable = maxJobs < 0 ? SortJobCountForSize(count) : std::min(maxJobs, kSortMaxJobs);
+    // Without a job system every job would run at once on this thread.
+    const int usable = !JobQueueExists() ? 0
+                       : maxJobs < 0     ? SortJobCountForSize(count)
+                                         : std::min(maxJobs, kSortMaxJobs);
     ParallelIntroSorter<T, Less> sorter(less, usable);
     sorter.Sort(first, last);
 }
@@ -303,3 +306,50 @@ struct CompareForwardTransparentPasses
     bool opaqueSort;
     bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
 };
+
+// A forward pass entry's order packed into one bit string, most significant
+// key first: comparing the words in turn orders entries as
+// CompareForwardOpaquePasses / CompareForwardTransparentPasses do, without
+// reading the queue again.
+struct ForwardPassSortKey
+{
+    uint64_t words[5];
+};
+
+// Orders indices into an array of keys.
+struct CompareForwardPassSortKeys
+{
+    const ForwardPassSortKey* keys;
+    bool operator()(uint32_t ia, uint32_t ib) const
+    {
+        const uint64_t* a = keys[ia].words;
+        const uint64_t* b = keys[ib].words;
+        for (int i = 0; i < 4; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        return a[4] < b[4];
+    }
+};
+
+// The key of one entry in the opaque (or transparent) forward order.
+ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry, bool opaque,
+                                          bool opaqueSort);
+
+// Per-loop storage of the forward pass sort, reused across frames.
+struct ForwardPassSortBuffers
+{
+    dynamic_array<ForwardPassSortKey> keys;
+    dynamic_array<uint32_t> order;
+    dynamic_array<ForwardPassEntry> entries;
+    dynamic_array<uint64_t> packed;
+    dynamic_array<uint64_t> scratch;
+};
+
+// Sorts the forward loop's pass list in the opaque or transparent order
+// through keys. Every entry's key is unique (it ends in the object index and
+// the pass index), so any correct sort gives the same list. Bits that no
+// entry changes are left out: when the rest and the entry's position fit in
+// 64 bits, the packed keys are radix sorted (or, for long lists, sorted in
+// parallel); otherwise the parallel sort orders indices by the full keys.
+void SortForwardPasses(const RenderObjectData* queue, ForwardPassEntry* passes, size_t count, bool opaque,
+                       bool opaqueSort, ForwardPassSortBuffers& buffers, int maxJobs = -1);

@@ -3,6 +3,7 @@
 // on one thread (and, for reference, the introsort on the calling thread
 // alone):
 // - the forward loop's pass list: 20,000 forward pass entries;
+// - the same list through the forward loop's packed keys;
 // - SortRenderObjectsParallel over 20,000 opaque entries (indices into the
 //   opaque queue, in the deferred loops' order).
 // All copy the unsorted list into the sort buffer each iteration.
@@ -103,6 +104,36 @@ void BM_ForwardPassSortStdSort(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEntryCount);
 }
 BENCHMARK(BM_ForwardPassSortStdSort)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The forward loop's own path: the same list sorted through packed keys
+// (SortForwardPasses), on 4 workers and on the calling thread alone.
+void ForwardPassKeySort(benchmark::State& state, int maxJobs)
+{
+    const SortInput& input = Input();
+    if (maxJobs != 0)
+        CreateJobQueue("Bench Jobs", "Bench Worker", 4);
+    ForwardPassSortBuffers buffers;
+    std::vector<ForwardPassEntry> work(input.passes.size());
+    for (auto _ : state)
+    {
+        std::copy(input.passes.begin(), input.passes.end(), work.begin());
+        SortForwardPasses(input.objects.data(), work.data(), work.size(), true, true, buffers, maxJobs);
+        benchmark::DoNotOptimize(work.data());
+    }
+    if (maxJobs != 0)
+        DestroyJobQueue();
+    state.SetItemsProcessed(state.iterations() * kEntryCount);
+}
+void BM_ForwardPassKeySortParallel4Workers(benchmark::State& state)
+{
+    ForwardPassKeySort(state, -1);
+}
+BENCHMARK(BM_ForwardPassKeySortParallel4Workers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_ForwardPassKeySortOneThread(benchmark::State& state)
+{
+    ForwardPassKeySort(state, 0);
+}
+BENCHMARK(BM_ForwardPassKeySortOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // An opaque queue of 20,000 entries and its identity index list.
 struct OpaqueInput
