@@ -153,10 +153,9 @@ void CollectVisibleNodes(CullResults& results)
             BaseRenderer* renderer = source.nodes[index].renderer;
             if (renderer == nullptr)
                 continue;
-            VisibleNode node;
+            VisibleNode& node = results.visibleNodes.emplace_back();
             node.renderer = renderer;
             node.transformInfo = renderer->GetTransformInfo();
-            results.visibleNodes.push_back(node);
         }
     }
 }
