@@ -573,8 +573,9 @@ TEST_F(RenderLoopTest, ForwardPassKeysGiveTheComparersOrder)
         object.shader = object.material != nullptr ? object.material->GetShader() : nullptr;
         const int32_t index = static_cast<int32_t>(i);
         const bool two = next(3) == 0;
-        passes.push_back({nullptr, index, static_cast<int32_t>(next(3)) | (next(2) << 8) | kForwardPassFirst |
-                                              (two ? kForwardPassMultiple : 0)});
+        passes.push_back({nullptr, index,
+                          static_cast<int32_t>(next(3) | (next(2) << 8)) | kForwardPassFirst |
+                              (two ? kForwardPassMultiple : 0)});
         if (two)
             passes.push_back({nullptr, index, 3 | (2 << 8) | kForwardPassMultiple});
     }
