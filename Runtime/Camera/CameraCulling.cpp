@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
@@ -23,8 +24,9 @@
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
-// The lists live for one camera's render: they take the thread's temporary
-// memory, so a frame's culling allocates nothing on the heap.
+// The lists and the shadow culling record live for one camera's render: they
+// take the thread's temporary memory, so a frame's culling allocates nothing
+// on the heap.
 CullResults::CullResults()
 {
     for (dynamic_array<int32_t>& list : visibleIndices)
@@ -36,7 +38,7 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     SyncCullResults(*this);
-    delete shadowCullData;
+    ORVEX_DELETE(shadowCullData, kMemTempAlloc);
     shadowCullData = nullptr;
 }
 
@@ -151,10 +153,9 @@ void CollectVisibleNodes(CullResults& results)
             BaseRenderer* renderer = source.nodes[index].renderer;
             if (renderer == nullptr)
                 continue;
-            VisibleNode node;
+            VisibleNode& node = results.visibleNodes.emplace_back();
             node.renderer = renderer;
             node.transformInfo = renderer->GetTransformInfo();
-            results.visibleNodes.push_back(node);
         }
     }
 }
@@ -285,7 +286,7 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
     if (results.computeLightsAndShadows)
     {
         if (results.shadowCullData == nullptr)
-            results.shadowCullData = new ShadowCullData();
+            results.shadowCullData = ORVEX_NEW(ShadowCullData, kMemTempAlloc)();
         results.shadowCullData->cameraPosition = data.position;
     }
 

@@ -16,8 +16,11 @@ bool DynamicBatchingEnabled()
 }
 } // namespace
 
+// A batcher lives for one loop stage: its sheet and pending lists take the
+// thread's temporary memory, so a frame's batching allocates nothing on the
+// heap.
 DrawBatcher::DrawBatcher(GfxDevice& device, int callerValue)
-    : ShaderPropertySheet(kMemShader), m_Device(&device), m_BuiltinValues(&device.GetBuiltinParamValues()),
+    : ShaderPropertySheet(kMemTempAlloc), m_Device(&device), m_BuiltinValues(&device.GetBuiltinParamValues()),
       m_CallerValue(callerValue), m_Pending(kMemTempAlloc), m_PendingRenderers(kMemTempAlloc)
 {
     m_Pending.reserve(kInitialPendingCapacity);
@@ -63,11 +66,24 @@ void DrawBatcher::AddRenderer(BaseRenderer& renderer, const TransformInfo& trans
     }
     DrawItem& item = m_Pending.emplace_back();
     item.worldMatrix = transform.worldMatrix;
-    item.renderer = dynamic_cast<DrawItemRenderer*>(&renderer);
+    item.renderer = AsDrawItemRenderer(renderer);
     item.nodeIndex = -1;
     item.subMeshIndex = subsetIndex;
     item.renderLoopData = transform.transformType;
     m_PendingRenderers.push_back(&renderer);
+}
+
+DrawItemRenderer* DrawBatcher::AsDrawItemRenderer(BaseRenderer& renderer)
+{
+    const std::type_info& type = typeid(renderer);
+    if (m_CastType != nullptr && *m_CastType == type)
+        return m_CastIsDrawItem ? reinterpret_cast<DrawItemRenderer*>(reinterpret_cast<char*>(&renderer) + m_CastOffset)
+                                : nullptr;
+    DrawItemRenderer* item = dynamic_cast<DrawItemRenderer*>(&renderer);
+    m_CastType = &type;
+    m_CastIsDrawItem = item != nullptr;
+    m_CastOffset = item != nullptr ? reinterpret_cast<char*>(item) - reinterpret_cast<char*>(&renderer) : 0;
+    return item;
 }
 
 void DrawBatcher::DrawRendererNow(BaseRenderer& renderer, const TransformInfo& transform, int subsetIndex,

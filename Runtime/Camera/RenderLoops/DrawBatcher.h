@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -70,6 +72,10 @@ private:
             ApplyProperties();
     }
     bool BeginDraw(const AppliedPass& pass, uint8_t rendererKind, bool supportsBatching);
+    // The renderer's DrawItemRenderer side (null when it has none); the cast
+    // is worked out once per renderer class and reused while the class
+    // repeats.
+    DrawItemRenderer* AsDrawItemRenderer(BaseRenderer& renderer);
     void DrawOne(size_t index);
 
     GfxDevice* m_Device;
@@ -84,4 +90,7 @@ private:
     uint8_t m_CurrentRendererKind = 0;
     bool m_BatchingAllowed = true;
     RenderNodeQueue* m_NodeQueue = nullptr;
+    const std::type_info* m_CastType = nullptr;
+    std::ptrdiff_t m_CastOffset = 0;
+    bool m_CastIsDrawItem = false;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -70,22 +71,20 @@ struct ForwardShadowLightRecord
     bool releaseTexture = false;
 };
 
-struct ForwardPassSortJob
+// Two light records with the same contents, bit for bit.
+bool IdenticalLightRecords(const ForwardObjectLights& a, const ForwardObjectLights& b)
 {
-    ForwardPassEntry* first;
-    ForwardPassEntry* last;
-    const RenderObjectData* queue;
-    bool opaque;
-    bool opaqueSort;
-};
-
-void RunForwardPassSort(void* userData)
-{
-    const ForwardPassSortJob& job = *static_cast<ForwardPassSortJob*>(userData);
-    if (job.opaque)
-        ParallelIntroSort(job.first, job.last, CompareForwardOpaquePasses{job.queue, job.opaqueSort});
-    else
-        ParallelIntroSort(job.first, job.last, CompareForwardTransparentPasses{job.queue, job.opaqueSort});
+    if (a.mainLight != b.mainLight || a.additionalLightCount != b.additionalLightCount ||
+        a.vertexLightCount != b.vertexLightCount ||
+        std::memcmp(&a.lastAdditionalLightFade, &b.lastAdditionalLightFade, sizeof(float)) != 0 ||
+        std::memcmp(&a.lastVertexLightFade, &b.lastVertexLightFade, sizeof(float)) != 0 ||
+        std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0)
+        return false;
+    const int count = a.additionalLightCount + a.vertexLightCount;
+    for (int i = 0; i < count; ++i)
+        if (a.GetAdditionalLights()[i] != b.GetAdditionalLights()[i])
+            return false;
+    return true;
 }
 
 void GrowBounds(float bounds[6], const AABB& box)
@@ -207,8 +206,7 @@ void DrawRenderablesUpTo(ForwardLoopRun& run, int32_t lastQueue, bool inclusive)
 }
 
 void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, size_t passCount,
-                         dynamic_array<int32_t>& lightOffsets, dynamic_array<uint8_t>& lightData,
-                         JobWaitHandle& sortFence)
+                         dynamic_array<int32_t>& lightOffsets, dynamic_array<uint8_t>& lightData)
 {
     RenderLoop& loop = *run.loop;
     Camera& camera = *loop.camera;
@@ -223,7 +221,6 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     if (run.clear)
         camera.Clear();
     RunCameraEvent(camera, run.opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha, context);
-    SyncFence(sortFence);
 
     DrawBatcher batcher(device, 0);
     LightmapSTSetter lightmapST(batcher, 0);
@@ -241,8 +238,28 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     AppliedPass applied;
     RenderObjectData* queue = run.queue->data();
 
+    // Objects are drawn in sorted order, not in memory order: the nodes,
+    // renderers and light records of the objects a few passes ahead are
+    // fetched early.
+    constexpr size_t kNodeLookahead = 32;
+    constexpr size_t kRendererLookahead = 16;
     for (size_t p = 0; p < passCount; ++p)
     {
+        if (p + kNodeLookahead < passCount)
+        {
+            const int32_t ahead = passes[p + kNodeLookahead].objectIndex;
+            __builtin_prefetch(queue[ahead].visibleNode);
+            __builtin_prefetch(lightData.data() + lightOffsets[ahead]);
+        }
+        if (p + kRendererLookahead < passCount)
+        {
+            const char* renderer =
+                reinterpret_cast<const char*>(queue[passes[p + kRendererLookahead].objectIndex].visibleNode->renderer);
+            __builtin_prefetch(renderer);
+            __builtin_prefetch(renderer + 64);
+            __builtin_prefetch(renderer + 128);
+            __builtin_prefetch(renderer + 192);
+        }
         const ForwardPassEntry& passEntry = passes[p];
         RenderObjectData& object = queue[passEntry.objectIndex];
         VisibleNode& node = *object.visibleNode;
@@ -397,6 +414,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     const size_t nodeCount = results != nullptr ? results->visibleNodes.size() : 0;
     const PerObjectLightCullingOutput* lightCulling = results != nullptr ? &results->lightCulling : nullptr;
 
+    int32_t previousLightOffset = -1;
     for (size_t i = 0; i < queue.size(); ++i)
     {
         RenderObjectData& object = queue[i];
@@ -450,8 +468,18 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
                 objectLightCount = lightCulling->offsets[nodeIndex + 1] - begin;
             }
         }
-        const int32_t offset = SetupForwardObjectLights(lightData, activeLights, objectLights, objectLightCount,
-                                                        pixelLightCount, flags, ambientSH);
+        int32_t offset = SetupForwardObjectLights(lightData, activeLights, objectLights, objectLightCount,
+                                                  pixelLightCount, flags, ambientSH);
+        // Objects lit alike share one record: the draw loop then compares
+        // records that stay in cache.
+        if (previousLightOffset >= 0 &&
+            IdenticalLightRecords(*reinterpret_cast<const ForwardObjectLights*>(lightData.data() + previousLightOffset),
+                                  *reinterpret_cast<const ForwardObjectLights*>(lightData.data() + offset)))
+        {
+            lightData.resize_uninitialized(static_cast<size_t>(offset));
+            offset = previousLightOffset;
+        }
+        previousLightOffset = offset;
         lightOffsets.push_back(offset);
         if (sub == nullptr)
             continue;
@@ -515,12 +543,9 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     PrepareForwardShadowLights(mainShadow, additionalShadowRecords);
 
     const int opaqueSortMode = camera.GetOpaqueSortMode();
-    ForwardPassSortJob sortJob{passes.data(), passes.data() + passes.size(), queue.data(), opaque,
-                               opaqueSortMode == 0 || opaqueSortMode == 1};
-    JobWaitHandle sortFence;
-    ScheduleJob(sortFence, &RunForwardPassSort, &sortJob);
+    SortForwardPasses(queue.data(), passes.data(), passes.size(), opaque, opaqueSortMode == 0 || opaqueSortMode == 1,
+                      loop.forwardSortBuffers);
 
     ForwardLoopRun run{&loop, &queue, opaque, leftover, clear, extraCameraSetupFlags, nullptr, {}, 0};
-    RenderForwardPasses(run, passes.data(), passes.size(), lightOffsets, lightData, sortFence);
-    SyncFence(sortFence);
+    RenderForwardPasses(run, passes.data(), passes.size(), lightOffsets, lightData);
 }

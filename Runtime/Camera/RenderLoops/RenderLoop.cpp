@@ -173,6 +173,12 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
     const Tintforge::RuntimeShader* replacementRuntime =
         replacementShader != nullptr ? replacementShader->GetRuntimeShader() : nullptr;
     Material* defaultMaterial = nullptr;
+    // Neighbouring renderers mostly share materials: the last material
+    // reference and the last material's shader are looked up once.
+    int32_t lastMaterialID = 0;
+    Material* lastMaterial = nullptr;
+    Material* lastShaderOwner = nullptr;
+    Shader* lastShader = nullptr;
     for (size_t n = 0; n < nodeCount; ++n)
     {
         VisibleNode& node = nodes[n];
@@ -198,7 +204,16 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
         const int materialCount = renderer->GetMaterialCount();
         for (int i = 0; i < materialCount; ++i)
         {
-            Material* material = renderer->GetMaterial(i);
+            const PPtr<Material> reference = renderer->GetMaterial(i);
+            Material* material;
+            if (reference.GetInstanceID() != 0 && reference.GetInstanceID() == lastMaterialID)
+                material = lastMaterial;
+            else
+            {
+                material = reference;
+                lastMaterialID = reference.GetInstanceID();
+                lastMaterial = material;
+            }
             if (material == nullptr)
             {
                 if (defaultMaterial == nullptr)
@@ -207,7 +222,12 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
                 if (material == nullptr)
                     continue;
             }
-            Shader* shader = material->GetShader();
+            if (material != lastShaderOwner)
+            {
+                lastShader = material->GetShader();
+                lastShaderOwner = material;
+            }
+            Shader* shader = lastShader;
             int replacementSubShader = -1;
             if (replacementShader != nullptr)
             {

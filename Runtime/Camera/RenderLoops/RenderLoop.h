@@ -76,6 +76,7 @@ public:
     dynamic_array<int32_t> forwardLightOffsets;
     dynamic_array<uint8_t> forwardLightData;
     dynamic_array<ForwardPassEntry> forwardPasses;
+    ForwardPassSortBuffers forwardSortBuffers;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);

@@ -1,5 +1,8 @@
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 
+#include <bit>
+#include <functional>
+
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 
@@ -124,4 +127,210 @@ bool CompareForwardTransparentPasses::operator()(const ForwardPassEntry& pa, con
     if (int o = Order(ForwardPassIndex(pa), ForwardPassIndex(pb)))
         return o < 0;
     return pa.objectIndex < pb.objectIndex;
+}
+
+namespace
+{
+// Appends fields of up to 32 bits to a 320-bit string, most significant
+// first.
+class SortKeyWriter
+{
+public:
+    explicit SortKeyWriter(uint64_t* words) : m_Words(words)
+    {
+        for (int i = 0; i < 5; ++i)
+            m_Words[i] = 0;
+    }
+
+    void Put(uint64_t value, int bits)
+    {
+        const int word = m_Position / 64;
+        const int room = 64 - m_Position % 64;
+        if (bits <= room)
+            m_Words[word] |= value << (room - bits);
+        else
+        {
+            m_Words[word] |= value >> (bits - room);
+            m_Words[word + 1] |= value << (64 - (bits - room));
+        }
+        m_Position += bits;
+    }
+
+private:
+    uint64_t* m_Words;
+    int m_Position = 0;
+};
+
+uint32_t AscendingSigned(int32_t value)
+{
+    return static_cast<uint32_t>(value) ^ 0x80000000u;
+}
+
+uint32_t AscendingInt16(int16_t value)
+{
+    return static_cast<uint16_t>(value) ^ 0x8000u;
+}
+
+// Float bits that order as the values do (-0 and +0 alike).
+uint32_t AscendingFloat(float value)
+{
+    if (value == 0.0f)
+        value = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+}
+} // namespace
+
+ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry, bool opaque,
+                                          bool opaqueSort)
+{
+    ForwardPassSortKey key;
+    const RenderObjectData& object = queue[entry.objectIndex];
+    SortKeyWriter writer(key.words);
+    const uint32_t notFirst = (entry.key & kForwardPassFirst) != 0 ? 0u : 1u;
+    const uint32_t bucket = opaqueSort ? SortDistanceBucket(object.distance) : 0u;
+    writer.Put(object.sortingKey, 32);
+    writer.Put(AscendingInt16(object.queueIndex), 16);
+    if (opaque)
+    {
+        writer.Put(notFirst, 1);
+        writer.Put(bucket, 8);
+        writer.Put(object.lightmapIndex, 32);
+        writer.Put(~AscendingSigned(static_cast<int32_t>(object.staticBatchKey)), 32);
+        writer.Put(AscendingSigned(InstanceID(object.shader)), 32);
+        writer.Put(AscendingSigned(InstanceID(object.material)), 32);
+        writer.Put(static_cast<uint32_t>(ForwardPassIndex(entry)), 8);
+        writer.Put(~AscendingFloat(object.distance), 32);
+        writer.Put(static_cast<uint16_t>(~object.extraSortKey), 16);
+    }
+    else
+    {
+        writer.Put(AscendingFloat(object.distance), 32);
+        writer.Put(object.extraSortKey, 16);
+        writer.Put(AscendingInt16(object.materialIndex), 16);
+        writer.Put(notFirst, 1);
+        writer.Put(bucket, 8);
+        writer.Put(object.lightmapIndex, 32);
+        writer.Put(~AscendingSigned(static_cast<int32_t>(object.staticBatchKey)), 32);
+        writer.Put(AscendingSigned(InstanceID(object.shader)), 32);
+        writer.Put(AscendingSigned(InstanceID(object.material)), 32);
+        writer.Put(static_cast<uint32_t>(ForwardPassIndex(entry)), 8);
+    }
+    writer.Put(AscendingSigned(entry.objectIndex), 32);
+    return key;
+}
+
+namespace
+{
+// Lists up to this long are radix sorted on the calling thread; longer ones
+// go to the parallel sort.
+constexpr size_t kForwardRadixSortMax = 8192;
+
+// One run of bits of a key word that some entry changes: [low, low + width).
+struct VaryingBits
+{
+    int word;
+    int low;
+    int width;
+};
+
+// Least-significant-digit radix sort over the bytes that differ somewhere.
+void RadixSort(uint64_t* values, uint64_t* scratch, size_t count, uint64_t differing)
+{
+    uint64_t* from = values;
+    uint64_t* to = scratch;
+    for (int shift = 0; shift < 64; shift += 8)
+    {
+        if (((differing >> shift) & 0xFF) == 0)
+            continue;
+        uint32_t offsets[256] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++offsets[(from[i] >> shift) & 0xFF];
+        uint32_t sum = 0;
+        for (uint32_t& offset : offsets)
+        {
+            const uint32_t n = offset;
+            offset = sum;
+            sum += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[offsets[(from[i] >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != values)
+        std::memcpy(values, from, count * sizeof(uint64_t));
+}
+} // namespace
+
+void SortForwardPasses(const RenderObjectData* queue, ForwardPassEntry* passes, size_t count, bool opaque,
+                       bool opaqueSort, ForwardPassSortBuffers& buffers, int maxJobs)
+{
+    if (count < 2)
+        return;
+    buffers.keys.resize_uninitialized(count);
+    buffers.entries.resize_uninitialized(count);
+    ForwardPassSortKey* keys = buffers.keys.data();
+    uint64_t varying[5] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        keys[i] = MakeForwardPassSortKey(queue, passes[i], opaque, opaqueSort);
+        buffers.entries[i] = passes[i];
+        for (int w = 0; w < 5; ++w)
+            varying[w] |= keys[i].words[w] ^ keys[0].words[w];
+    }
+
+    // The span of each word that holds all of its changing bits; the bits
+    // left out are the same for every entry and order nothing.
+    VaryingBits spans[5];
+    int spanCount = 0;
+    int keyBits = 0;
+    for (int w = 0; w < 5; ++w)
+    {
+        if (varying[w] == 0)
+            continue;
+        const int low = std::countr_zero(varying[w]);
+        const int width = 64 - std::countl_zero(varying[w]) - low;
+        spans[spanCount++] = VaryingBits{w, low, width};
+        keyBits += width;
+    }
+    const int indexBits = static_cast<int>(std::bit_width(count - 1));
+    if (keyBits + indexBits <= 64)
+    {
+        buffers.packed.resize_uninitialized(count);
+        uint64_t* packed = buffers.packed.data();
+        for (size_t i = 0; i < count; ++i)
+        {
+            uint64_t value = 0;
+            for (int k = 0; k < spanCount; ++k)
+            {
+                const VaryingBits& span = spans[k];
+                const uint64_t bits = keys[i].words[span.word] >> span.low;
+                value = span.width == 64 ? bits : (value << span.width) | (bits & ((uint64_t(1) << span.width) - 1));
+            }
+            packed[i] = indexBits == 0 ? value : (value << indexBits) | static_cast<uint64_t>(i);
+        }
+        if (count <= kForwardRadixSortMax)
+        {
+            uint64_t differing = 0;
+            for (size_t i = 0; i < count; ++i)
+                differing |= packed[i] ^ packed[0];
+            buffers.scratch.resize_uninitialized(count);
+            RadixSort(packed, buffers.scratch.data(), count, differing);
+        }
+        else
+            ParallelIntroSort(packed, packed + count, std::less<uint64_t>(), maxJobs);
+        const uint64_t indexMask = indexBits == 0 ? 0 : (uint64_t(1) << indexBits) - 1;
+        for (size_t i = 0; i < count; ++i)
+            passes[i] = buffers.entries[static_cast<size_t>(packed[i] & indexMask)];
+        return;
+    }
+
+    buffers.order.resize_uninitialized(count);
+    uint32_t* order = buffers.order.data();
+    for (size_t i = 0; i < count; ++i)
+        order[i] = static_cast<uint32_t>(i);
+    ParallelIntroSort(order, order + count, CompareForwardPassSortKeys{keys}, maxJobs);
+    for (size_t i = 0; i < count; ++i)
+        passes[i] = buffers.entries[order[i]];
 }

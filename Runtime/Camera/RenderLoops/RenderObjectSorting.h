@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
@@ -16,13 +18,19 @@ namespace Tintforge
 class Pass;
 }
 
-// The render loops' sorts: an introsort whose left partitions are handed to
-// job-system workers while job records are free. Which thread sorts a range
-// never changes how it is partitioned, so the order of entries with equal
-// keys is the same for any number of workers (and without a job system).
+// The render loops' sorts: an introsort whose partition tree is fixed by the
+// entries alone. Ranges above a grain size that partitions split off go to a
+// shared pool; the calling thread and up to kSortMaxJobs jobs take the
+// largest pending range, partition it further or sort it when small, until
+// every entry sits in a sorted leaf. Which thread handles a range never
+// changes how it is partitioned, so the order of entries with equal keys is
+// the same for any number of workers (and without a job system).
 
 constexpr size_t kSortInsertionMax = 31;
 constexpr int kSortMaxJobs = 4;
+// Ranges of at least this many entries (and at least 1/64 of the list) are
+// handed to the pool when a partition splits them off.
+constexpr size_t kSortParallelGrain = 256;
 
 // Job records usable for a sort of `count` entries: bit length minus 5,
 // clamped to 0..4 (fewer than 32 entries sort on one thread).
@@ -37,28 +45,90 @@ class ParallelIntroSorter
 public:
     ParallelIntroSorter(const Less& less, int usableJobs) : m_Less(less), m_Usable(usableJobs) {}
 
-    void Sort(T* first, T* last) { SortRange(first, last, static_cast<size_t>(last - first)); }
+    void Sort(T* first, T* last)
+    {
+        const size_t count = static_cast<size_t>(last - first);
+        if (m_Usable <= 0)
+        {
+            SortRange(first, last, count);
+            return;
+        }
+        m_Total = count;
+        m_Grain = std::max(kSortParallelGrain, count / 64);
+        m_Pool[0] = Range{first, last, count};
+        m_PoolCount = 1;
+        // The pool holds work before any job starts: without a job system a
+        // job runs at once and sorts everything itself.
+        for (int i = 0; i < m_Usable; ++i)
+            ScheduleJob(m_Fences[i], &RunWorker, this, kScheduleJobImmediate);
+        Work();
+        for (int i = 0; i < m_Usable; ++i)
+            SyncFence(m_Fences[i]);
+    }
 
 private:
-    struct Slot
+    struct Range
     {
-        JobWaitHandle fence;
-        ParallelIntroSorter* sorter;
         T* first;
         T* last;
         size_t budget;
     };
+    // Pending ranges are each larger than the grain, so no more than
+    // count / grain <= 64 of them exist at once.
+    static constexpr int kPoolCapacity = 128;
 
-    static void RunSlot(void* userData)
+    static void RunWorker(void* userData) { static_cast<ParallelIntroSorter*>(userData)->Work(); }
+
+    // Takes pending ranges until every entry is in a sorted leaf. Threads
+    // wait here only while another thread holds a range, so every wait ends.
+    void Work()
     {
-        Slot& slot = *static_cast<Slot*>(userData);
-        slot.sorter->SortRange(slot.first, slot.last, slot.budget);
+        int idle = 0;
+        for (;;)
+        {
+            Range range;
+            if (Pop(range))
+            {
+                idle = 0;
+                SortRange(range.first, range.last, range.budget);
+                continue;
+            }
+            if (m_Done.load(std::memory_order_acquire) == m_Total)
+                return;
+            if (++idle > 64)
+                std::this_thread::yield();
+        }
     }
 
-    int TakeSlot()
+    bool Push(T* first, T* last, size_t budget)
     {
-        const int index = m_Counter.fetch_add(1, std::memory_order_relaxed) + 1;
-        return index < m_Usable ? index : -1;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_PoolCount == kPoolCapacity)
+            return false;
+        m_Pool[m_PoolCount++] = Range{first, last, budget};
+        return true;
+    }
+
+    // The largest pending range: big ranges first keeps the threads' shares
+    // even.
+    bool Pop(Range& range)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_PoolCount == 0)
+            return false;
+        int best = 0;
+        for (int i = 1; i < m_PoolCount; ++i)
+            if (m_Pool[i].last - m_Pool[i].first > m_Pool[best].last - m_Pool[best].first)
+                best = i;
+        range = m_Pool[best];
+        m_Pool[best] = m_Pool[--m_PoolCount];
+        return true;
+    }
+
+    void LeafDone(size_t count)
+    {
+        if (m_Usable > 0)
+            m_Done.fetch_add(count, std::memory_order_acq_rel);
     }
 
     T* Median(T* a, T* b, T* c) const
@@ -122,44 +192,36 @@ private:
 
     void SortRange(T* first, T* last, size_t budget)
     {
-        int spawned[kSortMaxJobs];
-        int spawnedCount = 0;
         while (static_cast<size_t>(last - first) > kSortInsertionMax)
         {
             if (budget == 0)
             {
                 std::make_heap(first, last, m_Less);
                 std::sort_heap(first, last, m_Less);
-                first = last;
-                break;
+                LeafDone(static_cast<size_t>(last - first));
+                return;
             }
             budget = budget / 4 + budget / 2;
             T* cut = Partition(first, last);
-            const int slotIndex = cut - first > static_cast<ptrdiff_t>(kSortInsertionMax) ? TakeSlot() : -1;
-            if (slotIndex >= 0)
-            {
-                Slot& slot = m_Slots[slotIndex];
-                slot.sorter = this;
-                slot.first = first;
-                slot.last = cut;
-                slot.budget = budget;
-                ScheduleJob(slot.fence, &RunSlot, &slot, kScheduleJobImmediate);
-                spawned[spawnedCount++] = slotIndex;
-            }
-            else
+            const bool share = m_Usable > 0 && static_cast<size_t>(cut - first) >= m_Grain;
+            if (!share || !Push(first, cut, budget))
                 SortRange(first, cut, budget);
             first = cut;
         }
         if (last - first > 1)
             InsertionSort(first, last);
-        for (int i = 0; i < spawnedCount; ++i)
-            SyncFence(m_Slots[spawned[i]].fence);
+        LeafDone(static_cast<size_t>(last - first));
     }
 
     Less m_Less;
     int m_Usable;
-    std::atomic<int> m_Counter{-1};
-    Slot m_Slots[kSortMaxJobs] = {};
+    size_t m_Total = 0;
+    size_t m_Grain = 0;
+    std::atomic<size_t> m_Done{0};
+    std::mutex m_Mutex;
+    int m_PoolCount = 0;
+    Range m_Pool[kPoolCapacity];
+    JobWaitHandle m_Fences[kSortMaxJobs] = {};
 };
 
 // Sorts [first, last) with the job scheme above; maxJobs -1 takes the count
@@ -170,7 +232,10 @@ void ParallelIntroSort(T* first, T* last, const Less& less, int maxJobs = -1)
     const size_t count = static_cast<size_t>(last - first);
     if (count < 2)
         return;
-    const int usable = maxJobs < 0 ? SortJobCountForSize(count) : std::min(maxJobs, kSortMaxJobs);
+    // Without a job system every job would run at once on this thread.
+    const int usable = !JobQueueExists() ? 0
+                       : maxJobs < 0     ? SortJobCountForSize(count)
+                                         : std::min(maxJobs, kSortMaxJobs);
     ParallelIntroSorter<T, Less> sorter(less, usable);
     sorter.Sort(first, last);
 }
@@ -241,3 +306,50 @@ struct CompareForwardTransparentPasses
     bool opaqueSort;
     bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
 };
+
+// A forward pass entry's order packed into one bit string, most significant
+// key first: comparing the words in turn orders entries as
+// CompareForwardOpaquePasses / CompareForwardTransparentPasses do, without
+// reading the queue again.
+struct ForwardPassSortKey
+{
+    uint64_t words[5];
+};
+
+// Orders indices into an array of keys.
+struct CompareForwardPassSortKeys
+{
+    const ForwardPassSortKey* keys;
+    bool operator()(uint32_t ia, uint32_t ib) const
+    {
+        const uint64_t* a = keys[ia].words;
+        const uint64_t* b = keys[ib].words;
+        for (int i = 0; i < 4; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        return a[4] < b[4];
+    }
+};
+
+// The key of one entry in the opaque (or transparent) forward order.
+ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry, bool opaque,
+                                          bool opaqueSort);
+
+// Per-loop storage of the forward pass sort, reused across frames.
+struct ForwardPassSortBuffers
+{
+    dynamic_array<ForwardPassSortKey> keys;
+    dynamic_array<uint32_t> order;
+    dynamic_array<ForwardPassEntry> entries;
+    dynamic_array<uint64_t> packed;
+    dynamic_array<uint64_t> scratch;
+};
+
+// Sorts the forward loop's pass list in the opaque or transparent order
+// through keys. Every entry's key is unique (it ends in the object index and
+// the pass index), so any correct sort gives the same list. Bits that no
+// entry changes are left out: when the rest and the entry's position fit in
+// 64 bits, the packed keys are radix sorted (or, for long lists, sorted in
+// parallel); otherwise the parallel sort orders indices by the full keys.
+void SortForwardPasses(const RenderObjectData* queue, ForwardPassEntry* passes, size_t count, bool opaque,
+                       bool opaqueSort, ForwardPassSortBuffers& buffers, int maxJobs = -1);

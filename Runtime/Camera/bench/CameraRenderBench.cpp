@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -55,6 +56,19 @@ extern "C" void* __wrap_malloc(std::size_t size)
 namespace
 {
 constexpr int kRendererCount = 2000;
+
+// The recording device keeps each call's name in a std::string: names longer
+// than the string's inline capacity cost it one heap allocation per call.
+// Those belong to the test device, not to the path measured, and are
+// reported apart.
+long DeviceRecordAllocations(const RecordingGfxDevice& device)
+{
+    long count = 0;
+    for (const RecordingGfxDevice::Call& call : device.Calls())
+        if (call.name.size() > std::string().capacity())
+            ++count;
+    return count;
+}
 
 class BenchScreen : public ScreenManager
 {
@@ -167,9 +181,13 @@ void CameraCullAndRender(benchmark::State& state)
         visible = scene.RenderCamera();
         allocations += s_Allocations.load() - before;
     }
+    // Every frame records the same calls.
+    const long deviceAllocations = DeviceRecordAllocations(scene.device) * static_cast<long>(state.iterations());
     state.counters["visible"] = double(visible);
     state.counters["draws"] = double(drawsPerFrame);
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(double(allocations - deviceAllocations), benchmark::Counter::kAvgIterations);
+    state.counters["deviceAllocations"] = benchmark::Counter(double(deviceAllocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(CameraCullAndRender)->Unit(benchmark::kMicrosecond);
 
@@ -188,8 +206,11 @@ void DirectDrawsBaseline(benchmark::State& state)
         scene.DrawDirectly();
         allocations += s_Allocations.load() - before;
     }
+    const long deviceAllocations = DeviceRecordAllocations(scene.device) * static_cast<long>(state.iterations());
     state.counters["draws"] = double(drawsPerFrame);
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(double(allocations - deviceAllocations), benchmark::Counter::kAvgIterations);
+    state.counters["deviceAllocations"] = benchmark::Counter(double(deviceAllocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(DirectDrawsBaseline)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -543,6 +543,100 @@ TEST(RenderObjectSortTest, EqualKeysKeepOneOrderWhateverTheWorkerCount)
         EXPECT_EQ(one[i], serial[i].payload);
 }
 
+// The forward loop sorts through packed keys: the order must be the
+// comparers' own, over every key they read (equal and opposite-signed zero
+// distances, static batch keys with the top bit, shaders and materials
+// compared by instance ID), with and without workers.
+TEST_F(RenderLoopTest, ForwardPassKeysGiveTheComparersOrder)
+{
+    Material* materials[3] = {&Unlit(), &Unlit(), &Unlit()};
+    std::vector<RenderObjectData> objects(600);
+    std::vector<ForwardPassEntry> passes;
+    uint32_t seed = 99;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const float distances[] = {0.0f, -0.0f, -1.5f, 2.25f, -400.0f, 1e-30f, -1e-30f, 7.0f};
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        RenderObjectData& object = objects[i];
+        object.sortingKey = next(2) == 0 ? 0x80008000u : 0x80018000u;
+        object.queueIndex = static_cast<int16_t>(next(3) == 0 ? 2450 : (next(2) == 0 ? 2000 : -5));
+        object.lightmapIndex = next(2) == 0 ? 0xFFFFFFFFu : 0xFFFF0000u | next(3);
+        object.staticBatchKey = next(4) == 0 ? 0x80000000u | next(4) : next(3);
+        object.distance = distances[next(8)];
+        object.extraSortKey = static_cast<uint16_t>(next(3) == 0 ? 0xFFFF : next(3));
+        object.materialIndex = static_cast<int16_t>(next(3));
+        const uint32_t m = next(4);
+        object.material = m < 3 ? materials[m] : nullptr;
+        object.shader = object.material != nullptr ? object.material->GetShader() : nullptr;
+        const int32_t index = static_cast<int32_t>(i);
+        const bool two = next(3) == 0;
+        passes.push_back({nullptr, index,
+                          static_cast<int32_t>(next(3) | (next(2) << 8)) | kForwardPassFirst |
+                              (two ? kForwardPassMultiple : 0)});
+        if (two)
+            passes.push_back({nullptr, index, 3 | (2 << 8) | kForwardPassMultiple});
+    }
+    const auto check = [](const std::vector<RenderObjectData>& objects, const std::vector<ForwardPassEntry>& passes) {
+        for (const bool opaque : {true, false})
+            for (const bool opaqueSort : {true, false})
+                for (const int workers : {0, 4})
+                {
+                    std::vector<ForwardPassEntry> expected = passes;
+                    if (opaque)
+                        std::sort(expected.begin(), expected.end(),
+                                  CompareForwardOpaquePasses{objects.data(), opaqueSort});
+                    else
+                        std::sort(expected.begin(), expected.end(),
+                                  CompareForwardTransparentPasses{objects.data(), opaqueSort});
+                    const bool ownQueue = workers > 0 && !JobQueueExists();
+                    if (ownQueue)
+                        CreateJobQueue("Sort Test Jobs", "Sort Worker", workers);
+                    std::vector<ForwardPassEntry> sorted = passes;
+                    ForwardPassSortBuffers buffers;
+                    SortForwardPasses(objects.data(), sorted.data(), sorted.size(), opaque, opaqueSort, buffers,
+                                      workers > 0 ? -1 : 0);
+                    if (ownQueue)
+                        DestroyJobQueue();
+                    ASSERT_EQ(expected.size(), sorted.size());
+                    for (size_t i = 0; i < sorted.size(); ++i)
+                    {
+                        ASSERT_EQ(expected[i].objectIndex, sorted[i].objectIndex)
+                            << "opaque " << opaque << " opaqueSort " << opaqueSort << " workers " << workers
+                            << " entries " << sorted.size() << " at " << i;
+                        ASSERT_EQ(expected[i].key, sorted[i].key);
+                    }
+                }
+    };
+    // Every key changes: the full keys are compared.
+    check(objects, passes);
+
+    // Only the distances, sort keys and passes change (as in most scenes):
+    // the keys pack into 64 bits, radix sorted or, in a long list, sorted in
+    // parallel.
+    for (RenderObjectData& object : objects)
+    {
+        object.sortingKey = 0x80008000u;
+        object.queueIndex = 2000;
+        object.lightmapIndex = 0xFFFFFFFFu;
+        object.staticBatchKey = 0;
+        object.material = materials[0];
+        object.shader = materials[0]->GetShader();
+    }
+    check(objects, passes);
+    std::vector<RenderObjectData> many(9000);
+    std::vector<ForwardPassEntry> manyPasses;
+    for (size_t i = 0; i < many.size(); ++i)
+    {
+        many[i] = objects[i % objects.size()];
+        many[i].distance = static_cast<float>(next(500)) - 250.0f;
+        manyPasses.push_back({nullptr, static_cast<int32_t>(i), kForwardPassFirst});
+    }
+    check(many, manyPasses);
+}
+
 TEST(RenderObjectSortTest, JobCountFollowsTheEntryCount)
 {
     EXPECT_EQ(0, SortJobCountForSize(31));
