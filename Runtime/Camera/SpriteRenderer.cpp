@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Simd/SimdKernels.h"
+#include "Runtime/Foundation/Threads/AtomicContainers.h"
 #include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -195,23 +196,28 @@ void ReleaseSpriteBatch(SpriteBatchData* batch)
     ORVEX_FREE(kMemTempJobAlloc, batch);
 }
 
-// The capture of the items [index * perJob, ...) of a run, on a worker.
+// The capture of a run of draw items in ranges of perJob items, claimed in
+// order by the capture jobs and by the main thread, which plans the chunks
+// from the ranges done so far (so the first chunk's jobs can start while the
+// workers still capture).
 struct SpriteCaptureContext
 {
     const DrawItem* items;
     const RenderNode* nodes;
     size_t nodeCount;
     SpriteBatchData* batch;
-    uint32_t* runCounts; // per range
+    // Per range: 0 while it is being captured, then its number of runs + 1.
+    uint32_t* runCounts;
     uint32_t perJob;
+    uint32_t rangeCount;
+    std::atomic<uint32_t> nextRange{0};
     bool linear;
 };
 
 constexpr uint32_t kCapturePrefetchDistance = 6;
 
-void SpriteCaptureJob(void* userData, unsigned index)
+void CaptureSpriteRange(const SpriteCaptureContext& context, uint32_t index)
 {
-    const SpriteCaptureContext& context = *static_cast<const SpriteCaptureContext*>(userData);
     SpriteBatchData& batch = *context.batch;
     const uint32_t begin = index * context.perJob;
     const uint32_t end = std::min(batch.count, begin + context.perJob);
@@ -256,7 +262,39 @@ void SpriteCaptureJob(void* userData, unsigned index)
         else
             runs[runCount++] = SpriteRun{spriteID, i, i + 1, nullptr};
     }
-    context.runCounts[index] = runCount;
+    std::atomic_ref<uint32_t>(context.runCounts[index]).store(runCount + 1, std::memory_order_release);
+}
+
+// Captures the next unclaimed range; false when none is left.
+bool CaptureNextSpriteRange(SpriteCaptureContext& context)
+{
+    const uint32_t index = context.nextRange.fetch_add(1, std::memory_order_relaxed);
+    if (index >= context.rangeCount)
+        return false;
+    CaptureSpriteRange(context, index);
+    return true;
+}
+
+void SpriteCaptureJob(void* userData, unsigned)
+{
+    SpriteCaptureContext& context = *static_cast<SpriteCaptureContext*>(userData);
+    while (CaptureNextSpriteRange(context))
+    {
+    }
+}
+
+// The number of runs of a range, captured by the caller when nobody has
+// claimed it yet.
+uint32_t WaitForSpriteRange(SpriteCaptureContext& context, uint32_t index)
+{
+    for (;;)
+    {
+        const uint32_t done = std::atomic_ref<uint32_t>(context.runCounts[index]).load(std::memory_order_acquire);
+        if (done != 0)
+            return done - 1;
+        if (!CaptureNextSpriteRange(context))
+            SpinPause();
+    }
 }
 
 void SpriteVertexJob(void* output)
@@ -305,8 +343,9 @@ class SpriteChunkPlanner
 {
 public:
     SpriteChunkPlanner(RenderNodeQueue& queue, const DrawRun& run, SpriteBatchData& batch,
-                       const SpriteVertexLayout& layout, const uint32_t* runCounts, uint32_t perRange)
-        : m_Queue(queue), m_Run(run), m_Batch(batch), m_Layout(layout), m_RunCounts(runCounts), m_PerRange(perRange)
+                       const SpriteVertexLayout& layout, SpriteCaptureContext& capture)
+        : m_Queue(queue), m_Run(run), m_Batch(batch), m_Layout(layout), m_Capture(capture),
+          m_PerRange(capture.perJob)
     {
         NextRun();
     }
@@ -388,7 +427,7 @@ private:
     // and resolves its sprite when it differs from the last one.
     void NextRun()
     {
-        while (m_Range * m_PerRange < m_Batch.count && m_RangeRun == m_RunCounts[m_Range])
+        while (m_Range * m_PerRange < m_Batch.count && m_RangeRun == WaitForSpriteRange(m_Capture, m_Range))
         {
             ++m_Range;
             m_RangeRun = 0;
@@ -423,7 +462,7 @@ private:
     const DrawRun& m_Run;
     SpriteBatchData& m_Batch;
     SpriteVertexLayout m_Layout;
-    const uint32_t* m_RunCounts;
+    SpriteCaptureContext& m_Capture;
     uint32_t m_PerRange;
     uint32_t m_Range = 0;    // capture range of the next captured run
     uint32_t m_RangeRun = 0; // its index within the range
@@ -689,31 +728,28 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
     VertexDeclaration* declaration = SpriteVertexDeclaration(device, layout);
 
     // The workers copy what the vertex jobs need of the nodes and renderers
-    // (one group of jobs; the main thread helps and waits).
+    // (one group of jobs; the main thread captures too, whatever the
+    // planning below waits for).
     SpriteBatchData* batch = NewSpriteBatch(run.count);
     const uint32_t captureJobs = static_cast<uint32_t>(std::max(1, CalculateJobCount(static_cast<int>(run.count), 256)));
-    const uint32_t perRange = (run.count + captureJobs - 1) / captureJobs;
-    const uint32_t rangeCount = (run.count + perRange - 1) / perRange;
+    SpriteCaptureContext capture;
+    capture.items = run.items;
+    capture.nodes = queue.nodes.data();
+    capture.nodeCount = queue.nodes.size();
+    capture.batch = batch;
+    capture.perJob = (run.count + captureJobs - 1) / captureJobs;
+    capture.rangeCount = (run.count + capture.perJob - 1) / capture.perJob;
+    capture.linear = IsLinearColorSpace();
     dynamic_array<uint32_t> runCounts(kMemTempAlloc);
-    runCounts.resize_initialized(rangeCount);
-    {
-        SpriteCaptureContext context;
-        context.items = run.items;
-        context.nodes = queue.nodes.data();
-        context.nodeCount = queue.nodes.size();
-        context.batch = batch;
-        context.runCounts = runCounts.data();
-        context.perJob = perRange;
-        context.linear = IsLinearColorSpace();
-        JobWaitHandle fence;
-        ScheduleJobForEach(fence, &SpriteCaptureJob, &context, rangeCount, nullptr);
-        SyncFence(fence);
-    }
+    runCounts.resize_initialized(capture.rangeCount);
+    capture.runCounts = runCounts.data();
+    JobWaitHandle captureFence;
+    ScheduleJobForEach(captureFence, &SpriteCaptureJob, &capture, capture.rangeCount, nullptr);
 
     // The main thread only splits the items into chunks and jobs (from the
     // runs' counts) and takes the references; each chunk's jobs are
     // scheduled as one group.
-    SpriteChunkPlanner planner(queue, run, *batch, layout, runCounts.data(), perRange);
+    SpriteChunkPlanner planner(queue, run, *batch, layout, capture);
     GeometryJobInstruction descriptors[kJobsPerChunk];
     while (!planner.Done())
     {
@@ -758,6 +794,9 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
             device.GetDynamicVBO().DrawChunk(vboChunk, channels, layout.channelMask, declaration, &range);
         }
     }
+    // Every range was captured before the planning ended; the capture jobs
+    // only have to return.
+    SyncFence(captureFence);
     ReleaseSpriteBatch(batch);
 }
 
