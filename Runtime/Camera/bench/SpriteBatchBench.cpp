@@ -1,8 +1,10 @@
 // Batched sprite vertices next to the baseline they are judged by:
 // - SpriteRenderer::RenderMultiple over 10,000 four-vertex sprites (two
 //   dynamic-buffer chunks of vertex jobs) with 8 worker threads;
-// - one thread writing the same sprites' vertices and indices with a plain
-//   scalar loop (colour packing, matrix multiply, uv and index copies).
+// - one thread doing what drawing the sprites one by one does, without the
+//   device: per sprite resolve the sprite and take a reference on its data,
+//   apply the flips, pack the colour, write the vertices with a plain scalar
+//   loop (matrix multiply, colour, uv) and the indices with the offset.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -26,10 +28,12 @@ namespace
 {
 constexpr uint32_t kSpriteCount = 10000;
 
-// One sprite renderer drawn by 10,000 nodes, node k translated to x = k.
+// 10,000 nodes, node k translated to x = k, drawn by one sprite renderer, or
+// (renderers > 1) by that many renderers of one sprite in turn, each on a game
+// object of its own as in a scene of many sprites.
 struct SpriteScene
 {
-    SpriteScene()
+    explicit SpriteScene(uint32_t renderers = 1)
     {
         GetGraphicsCaps().SetDefaults();
         sprite = static_cast<Sprite*>(ProduceObject(Sprite::kClassID, 0, kMemBaseObject, kCreationModeRegister));
@@ -44,14 +48,20 @@ struct SpriteScene
         }
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         data.indices.assign(indices, indices + 6);
-        object = &CreateGameObject("sprites", "Transform", "SpriteRenderer", nullptr);
-        renderer = static_cast<SpriteRenderer*>(object->FindComponentByExactClassID(SpriteRenderer::kClassID));
-        renderer->SetSprite(sprite->GetInstanceID());
-        renderer->SetColor(ColorRGBA(0.8f, 0.6f, 0.4f, 1.0f));
+        for (uint32_t r = 0; r < renderers; ++r)
+        {
+            GameObject& object = CreateGameObject("sprites", "Transform", "SpriteRenderer", nullptr);
+            objects.push_back(&object);
+            SpriteRenderer* renderer =
+                static_cast<SpriteRenderer*>(object.FindComponentByExactClassID(SpriteRenderer::kClassID));
+            renderer->SetSprite(sprite->GetInstanceID());
+            renderer->SetColor(ColorRGBA(0.8f, 0.6f, 0.4f, 1.0f));
+            spriteRenderers.push_back(renderer);
+        }
         for (uint32_t k = 0; k < kSpriteCount; ++k)
         {
             RenderNode& node = queue.nodes[queue.AddNode()];
-            node.renderer = static_cast<BaseRenderer*>(renderer);
+            node.renderer = static_cast<BaseRenderer*>(spriteRenderers[k % renderers]);
             node.worldMatrix.SetPosition(Vector3f(float(k), float(k % 7), 0.0f));
             DrawItem item;
             item.nodeIndex = static_cast<int32_t>(k);
@@ -61,7 +71,8 @@ struct SpriteScene
     }
     ~SpriteScene()
     {
-        DestroyObjectImmediate(object, 0);
+        for (GameObject* object : objects)
+            DestroyObjectImmediate(object, 0);
         DestroyAndFreeObject(sprite);
     }
     DrawRun Run() const
@@ -73,8 +84,8 @@ struct SpriteScene
     }
 
     Sprite* sprite = nullptr;
-    GameObject* object = nullptr;
-    SpriteRenderer* renderer = nullptr;
+    std::vector<GameObject*> objects;
+    std::vector<SpriteRenderer*> spriteRenderers;
     RenderNodeQueue queue;
     std::vector<DrawItem> items;
     VertexChannelBindings pass;
@@ -104,7 +115,7 @@ void BM_SpriteBatch8Workers(benchmark::State& state)
     {
         MemoryGfxDevice device;
         ScopedGfxDevice scoped(&device);
-        SpriteScene scene;
+        SpriteScene scene(static_cast<uint32_t>(state.range(0)));
         uint16_t frame = 0;
         for (auto _ : state)
         {
@@ -122,7 +133,7 @@ void BM_SpriteBatch8Workers(benchmark::State& state)
 
 void BM_SpriteScalarOneThread(benchmark::State& state)
 {
-    SpriteScene scene;
+    SpriteScene scene(static_cast<uint32_t>(state.range(0)));
     std::vector<uint8_t> vertices(size_t(kSpriteCount) * 4 * 24);
     std::vector<uint16_t> indices(size_t(kSpriteCount) * 6);
     for (auto _ : state)
@@ -136,8 +147,20 @@ void BM_SpriteScalarOneThread(benchmark::State& state)
             const SpriteRenderer& renderer = *static_cast<SpriteRenderer*>(static_cast<BaseRenderer*>(node.renderer));
             SharedSpriteRenderData* data = renderer.GetSprite()->GetRenderData().AcquireReadOnlyData();
             const uint32_t count = static_cast<uint32_t>(data->vertices.size());
-            WriteSpriteVerticesScalar(data->vertices.data(), count, node.worldMatrix,
-                                      SpriteVertexColor(renderer.GetColor(), false), vertexOut);
+            // The world matrix, mirrored on each flipped axis.
+            Matrix4x4f matrix = node.worldMatrix;
+            if (renderer.GetFlipX() || renderer.GetFlipY())
+            {
+                for (int row = 0; row < 4; ++row)
+                {
+                    if (renderer.GetFlipX())
+                        matrix.Get(row, 0) = -matrix.Get(row, 0);
+                    if (renderer.GetFlipY())
+                        matrix.Get(row, 1) = -matrix.Get(row, 1);
+                }
+            }
+            WriteSpriteVerticesScalar(data->vertices.data(), count, matrix, SpriteVertexColor(renderer.GetColor(), false),
+                                      vertexOut);
             for (size_t i = 0; i < data->indices.size(); ++i)
                 indexOut[i] = static_cast<uint16_t>(data->indices[i] + offset);
             vertexOut += size_t(count) * 24;
@@ -152,8 +175,9 @@ void BM_SpriteScalarOneThread(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_SpriteBatch8Workers)->UseRealTime();
-BENCHMARK(BM_SpriteScalarOneThread)->UseRealTime();
+// Argument: the number of renderers (1: one renderer drawn by every node).
+BENCHMARK(BM_SpriteBatch8Workers)->Arg(1)->Arg(kSpriteCount)->UseRealTime();
+BENCHMARK(BM_SpriteScalarOneThread)->Arg(1)->Arg(kSpriteCount)->UseRealTime();
 
 int main(int argc, char** argv)
 {

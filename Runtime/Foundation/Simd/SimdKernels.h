@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Simd/BoneInfluence.h"
 
 // Hand-vectorised single-precision kernels shared by the hot paths. Each
 // result is defined bit for bit by its order of operations: a fused
@@ -14,21 +15,6 @@
 // Vertex ranges run from the first vertex to the one before end; the range
 // must not be empty. Exactly (end - begin) / stride packed output vertices
 // are written and nothing past them.
-
-// A 32-byte skin record per vertex: four weights, then four bone indices.
-struct BoneInfluence
-{
-    float weight[4];
-    int32_t boneIndex[4];
-};
-static_assert(sizeof(BoneInfluence) == 32, "skin records are 32 bytes");
-
-struct BoneInfluence2
-{
-    float weight[2];
-    int32_t boneIndex[2];
-};
-static_assert(sizeof(BoneInfluence2) == 16, "two-bone skin records are 16 bytes");
 
 void CopyMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst);
 // src may equal dst.

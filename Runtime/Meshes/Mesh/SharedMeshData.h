@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Simd/BoneInfluence.h"
 #include "Runtime/Foundation/Utilities/ThreadSharedObject.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
@@ -66,23 +67,6 @@ void FreeArrayMemory(dynamic_array<T>& array)
 {
     array = dynamic_array<T>(array.label());
 }
-
-struct BoneInfluence
-{
-    float weight[4];
-    int32_t boneIndex[4];
-
-    static const char* GetTypeString() { return "BoneInfluence"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-static_assert(sizeof(BoneInfluence) == 32);
-
-struct BoneInfluence2
-{
-    float weight[2];
-    int32_t boneIndex[2];
-};
 
 // The geometry of a mesh, shared by reference with the render thread, render
 // jobs, skinning and batching. The main thread changes a record only while it
