@@ -18,13 +18,13 @@
 #include "Runtime/Camera/RenderLoops/DrawState.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
-#include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -184,7 +184,7 @@ void RenderDeferredReflections(DeferredRun& run, RenderTexture* cameraTarget, Re
     const GfxBlendState writeAllDesc{0xF, kBlendOne, kBlendZero, kBlendOne, kBlendZero, 0, 0, 0};
 
     // 4. The unit cube of the probe volumes.
-    Mesh* cube = dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(Mesh::kClassID, "Cube.fbx"));
+    Mesh* cube = GetBuiltinMesh("Cube.fbx");
 
     // 5. The default reflection, over the whole screen.
     const float inf = std::numeric_limits<float>::infinity();

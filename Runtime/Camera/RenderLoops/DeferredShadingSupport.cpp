@@ -12,6 +12,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/LightProbeSet.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -118,12 +119,19 @@ Vector4f GetDeferredAmbientColor()
     return ambient;
 }
 
+bool ReceivesNoBakedLight(const BaseRenderer& renderer, uint16_t staticLightmapIndex)
+{
+    if (staticLightmapIndex < kLightmapIndexNotLightmapped)
+        return false;
+    const LightProbeSetState& probes = GetLightProbeSetState();
+    return !ShouldUseLightProbes(renderer, probes.AllowsUsage1(), probes.AllowsUsage2());
+}
+
 int ComputeGBufferStencilReference(const BaseRenderer& renderer, uint16_t staticLightmapIndex,
                                    bool beyondShadowDistance, int layerBit)
 {
     int reference = 128;
-    // The scene has no light-probe set, so neither probe usage is allowed.
-    if (staticLightmapIndex >= kLightmapIndexNotLightmapped && !ShouldUseLightProbes(renderer, false, false))
+    if (ReceivesNoBakedLight(renderer, staticLightmapIndex))
         reference |= 64;
     if (beyondShadowDistance)
         reference |= 32;

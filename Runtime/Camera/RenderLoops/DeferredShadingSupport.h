@@ -76,6 +76,12 @@ Vector4f GetDeferredAmbientColor();
 // Gamma to linear for one colour channel, as the ambient colour converts.
 float DeferredGammaToLinear(float value);
 
+// True when an object gets no baked light: its static lightmap index says it
+// is not lightmapped and it is not lit through light probes, the scene's
+// light-probe set allowing usage 1 when it has probes with coefficients and
+// usage 2 when it has probes. Stencil bit 64 of both deferred loops.
+bool ReceivesNoBakedLight(const BaseRenderer& renderer, uint16_t staticLightmapIndex);
+
 // The G-buffer stencil reference of an object: 128, 64 without baked light,
 // 32 beyond the shadow distance, and its layer's bit (layerBit -1: none).
 int ComputeGBufferStencilReference(const BaseRenderer& renderer, uint16_t staticLightmapIndex,

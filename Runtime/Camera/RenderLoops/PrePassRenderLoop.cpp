@@ -25,7 +25,6 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/DeviceMatricesScope.h"
 #include "Runtime/Lighting/ForwardLightSetup.h"
-#include "Runtime/Lighting/LightProbeSet.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -389,10 +388,7 @@ uint32_t PrePassStencilReference(const RenderObjectData& entry, const LayerStenc
     const VisibleNode& node = *entry.visibleNode;
     const BaseRenderer& renderer = *node.renderer;
     uint32_t reference = kPrePassStencilObject;
-    const bool lightmapped = entry.GetStaticLightmapIndex() < kLightmapIndexNotLightmapped;
-    const LightProbeSetState& probes = GetLightProbeSetState();
-    const bool probeLit = ShouldUseLightProbes(renderer, probes.AllowsUsage1(), probes.AllowsUsage2());
-    if (!lightmapped && !probeLit)
+    if (ReceivesNoBakedLight(renderer, entry.GetStaticLightmapIndex()))
         reference |= kPrePassStencilRealtimeLit;
     // The camera's forward axis in world space is the third row of the view
     // matrix (negated, which the absolute values below do not see).

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -92,9 +93,7 @@ protected:
         {
             m_Device->EndFrame();
             RenderTexture::SetActive(nullptr);
-            for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
-                if (mesh != nullptr)
-                    DestroyAndFreeObject(mesh);
+            ReleaseGeneratedBuiltinMeshes();
             GetCameraRenderRegistry().SetCurrentCamera(nullptr);
             if (m_CameraObject != nullptr)
                 DestroyObjectImmediate(m_CameraObject, 0);

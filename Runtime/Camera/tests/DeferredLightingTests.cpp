@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -167,9 +168,7 @@ protected:
     {
         // The meshes' buffers belong to this test's device: let them go with it
         // (the next load generates them again).
-        for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
-            if (mesh != nullptr)
-                DestroyAndFreeObject(mesh);
+        ReleaseGeneratedBuiltinMeshes();
         GetLightManager().Clear();
         Shader* shader = m_Material->GetShader();
         DestroyAndFreeObject(m_Material);
@@ -353,9 +352,64 @@ TEST(BuiltinMeshesTest, LightVolumesEncloseTheirShapes)
     pyramid->GetIndices(0, pyramidIndices);
     EXPECT_EQ(18u, pyramidIndices.size());
     Mesh* other = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
-    EXPECT_FALSE(GenerateBuiltinMeshGeometry(*other, "Cube.fbx"));
+    EXPECT_FALSE(GenerateBuiltinMeshGeometry(*other, "Sphere.fbx"));
     DestroyAndFreeObject(pyramid);
     DestroyAndFreeObject(other);
+}
+
+// The probe-volume cube: edge 1 around the origin, each face with its own
+// four corners, outward normal and the whole texture, wound like the other
+// volumes (front faces away from the centre).
+TEST(BuiltinMeshesTest, CubeHasUnitExtentFaceNormalsAndUVs)
+{
+    Mesh* cube = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    ASSERT_TRUE(GenerateBuiltinMeshGeometry(*cube, "Cube.fbx"));
+    ASSERT_EQ(24u, cube->GetVertexCount());
+    std::vector<Vector3f> positions(24), normals(24);
+    std::vector<Vector2f> uvs(24);
+    cube->GetVertices(positions.data());
+    const StrideIterator normalData = cube->GetStrideIterator(kShaderChannelNormal, ChannelFormat::Float32, 3);
+    ASSERT_NE(nullptr, normalData.data);
+    for (size_t v = 0; v < 24; ++v)
+        std::memcpy(&normals[v], normalData.data + v * normalData.stride, sizeof(Vector3f));
+    cube->GetUv(0, &uvs[0].x, 2);
+    dynamic_array<uint32_t> indices;
+    cube->GetIndices(0, indices);
+    ASSERT_EQ(36u, indices.size());
+    const AABB& bounds = cube->GetBounds();
+    EXPECT_FLOAT_EQ(0.0f, Magnitude(bounds.GetCenter()));
+    EXPECT_FLOAT_EQ(0.5f, bounds.GetExtent().x);
+    EXPECT_FLOAT_EQ(0.5f, bounds.GetExtent().y);
+    EXPECT_FLOAT_EQ(0.5f, bounds.GetExtent().z);
+    int faceNormals[3][2] = {};
+    for (size_t v = 0; v < 24; ++v)
+    {
+        // Unit, axis-aligned, and the corner lies on the face it names.
+        EXPECT_FLOAT_EQ(1.0f, Magnitude(normals[v])) << v;
+        EXPECT_FLOAT_EQ(0.5f, Dot(positions[v], normals[v])) << v;
+        for (int axis = 0; axis < 3; ++axis)
+            if (std::fabs(normals[v][axis]) == 1.0f)
+                ++faceNormals[axis][normals[v][axis] > 0 ? 1 : 0];
+        EXPECT_TRUE(uvs[v].x == 0.0f || uvs[v].x == 1.0f) << v;
+        EXPECT_TRUE(uvs[v].y == 0.0f || uvs[v].y == 1.0f) << v;
+    }
+    for (auto& axis : faceNormals)
+        EXPECT_TRUE(axis[0] == 4 && axis[1] == 4);
+    // Each face's corners take all four texture corners.
+    for (size_t face = 0; face < 6; ++face)
+    {
+        float sum = 0.0f;
+        for (size_t corner = 0; corner < 4; ++corner)
+            sum += uvs[face * 4 + corner].x * 2.0f + uvs[face * 4 + corner].y;
+        EXPECT_FLOAT_EQ(6.0f, sum) << face;
+    }
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+    {
+        const Vector3f& a = positions[indices[i]];
+        const Vector3f n = Cross(positions[indices[i + 1]] - a, positions[indices[i + 2]] - a);
+        EXPECT_GT(Dot(n, normals[indices[i]]), 0.0f) << "triangle " << i / 3;
+    }
+    DestroyAndFreeObject(cube);
 }
 
 TEST_F(DeferredLightingTest, LightVolumeMeshesAreKeptByTheirBuiltinNames)

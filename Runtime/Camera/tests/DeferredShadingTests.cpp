@@ -26,6 +26,8 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Lighting/LightProbeSet.h"
+#include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -63,13 +65,59 @@ public:
     }
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override
     {
+        RecordingGfxDevice::CreateRasterState(state);
         rasterStates.push_back(state);
-        return RecordingGfxDevice::CreateRasterState(state);
+        return reinterpret_cast<DeviceRasterState*>(&rasterStates.back());
     }
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override
     {
+        RecordingGfxDevice::CreateDepthState(state);
         depthStates.push_back(state);
-        return RecordingGfxDevice::CreateDepthState(state);
+        return reinterpret_cast<DeviceDepthState*>(&depthStates.back());
+    }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        RecordingGfxDevice::SetRasterState(state);
+        currentRaster = reinterpret_cast<const GfxRasterState*>(state);
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        RecordingGfxDevice::SetDepthState(state);
+        currentDepth = reinterpret_cast<const GfxDepthState*>(state);
+    }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override
+    {
+        if (!meshDraws)
+            return RecordingGfxDevice::GetVertexDeclaration(layout);
+        return reinterpret_cast<VertexDeclaration*>(uintptr_t(16));
+    }
+    // A mesh draw with the states in force: the index count, the world
+    // matrix, the stencil state and reference, and the reflection texture.
+    struct MeshDraw
+    {
+        int indices;
+        Matrix4x4f world;
+        GfxStencilState stencil;
+        int stencilRef;
+        int32_t texture;
+    };
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const VertexChannelBindings& channels) override
+    {
+        if (!meshDraws)
+        {
+            RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+                                            channels);
+            return;
+        }
+        MeshDraw draw{0, GetWorldMatrix(), currentStencil != nullptr ? *currentStencil : GfxStencilState{},
+                      currentStencilRef, 0};
+        for (int i = 0; i < rangeCount; ++i)
+            draw.indices += ranges[i].indexCount;
+        const uint32_t id = static_cast<uint32_t>(DeferredPropertyID("orvex_SpecCube0")) & ~kBuiltinPropertyMask;
+        draw.texture = GetBuiltinParamValues().textures[id].textureID;
+        meshes.push_back(draw);
     }
     void ImmediateEnd() override
     {
@@ -101,8 +149,13 @@ public:
     }
 
     std::deque<GfxStencilState> stencilStates;
-    std::vector<GfxRasterState> rasterStates;
-    std::vector<GfxDepthState> depthStates;
+    std::deque<GfxRasterState> rasterStates;
+    std::deque<GfxDepthState> depthStates;
+    const GfxRasterState* currentRaster = nullptr;
+    const GfxDepthState* currentDepth = nullptr;
+    // Mesh draws are recorded (with a stand-in vertex declaration) when set.
+    bool meshDraws = false;
+    std::vector<MeshDraw> meshes;
     std::vector<int32_t> quadTextures;
     const GfxStencilState* currentStencil = nullptr;
     int currentStencilRef = 0;
@@ -248,10 +301,9 @@ protected:
             buffer->Release(RenderingCommandBuffer::kLabel);
         for (DeferredTestRenderer* renderer : m_Renderers)
             delete renderer;
-        // The light-volume meshes the lighting stage generated.
-        for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
-            if (mesh != nullptr)
-                DestroyAndFreeObject(mesh);
+        // The built-in meshes hold buffers of this test's device: let them go
+        // with it (the next use generates them again).
+        ReleaseGeneratedBuiltinMeshes();
         RenderTexture::SetActive(nullptr);
         for (RenderTexture* texture : m_Targets)
             DestroyObjectImmediate(texture, 0);
@@ -549,6 +601,58 @@ TEST_F(DeferredShadingTest, ObjectStraddlingTheShadowDistanceCountsAsWithinIt)
     SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
     DestroyObjectImmediate(quality, 0);
     loop.cullResults = nullptr;
+}
+
+// Bit 64 (no baked light) follows the scene's light-probe set: usage 1 needs
+// probes with coefficients, usage 2 probes alone; a lightmapped object never
+// gets it.
+TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
+{
+    struct Case
+    {
+        int usage;
+        bool hasProbes;
+        bool hasCoefficients;
+        bool lightmapped;
+        int expected;
+    } const cases[] = {{1, false, false, false, 64}, {1, true, true, false, 0},  {1, true, false, false, 64},
+                       {2, true, false, false, 0},   {2, false, true, false, 64}, {0, true, true, false, 64},
+                       {0, false, false, true, 0}};
+    Camera& camera = MakeCamera();
+    for (const Case& c : cases)
+    {
+        GetLightProbeSetState().hasProbes = c.hasProbes;
+        GetLightProbeSetState().hasCoefficients = c.hasCoefficients;
+        DeferredTestRenderer& object = MakeRenderer("object", m_Deferred);
+        object.m_LightProbeUsage = c.usage;
+        if (c.lightmapped)
+            object.m_LightmapIndex = 3;
+        CullResults results;
+        AddVisible(results, object);
+        RenderLoop& loop = Prepare(camera, results);
+        std::vector<int32_t> order = {0};
+        DeferredRun run;
+        run.loop = &loop;
+        run.queue = &loop.opaqueQueue;
+        run.order = order.data();
+        run.count = order.size();
+        LayerStencilTable table;
+        RenderObjectDataQueue leftovers(kMemRenderer);
+        bool leftoverReceivers = false;
+        MinMaxAABB receivers;
+        RenderTexture* targets[kDeferredGBufferCount] = {};
+        Draws().clear();
+        RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+        const DeferredDraw* draw = FindDraw("object");
+        ASSERT_NE(nullptr, draw);
+        EXPECT_EQ(c.expected, draw->stencilRef & 64)
+            << "usage " << c.usage << " probes " << c.hasProbes << c.hasCoefficients << " lightmapped " << c.lightmapped;
+        // The pre-pass loop reads the same rule.
+        EXPECT_EQ(c.expected != 0, ReceivesNoBakedLight(object, loop.opaqueQueue[0].GetStaticLightmapIndex()));
+        loop.cullResults = nullptr;
+        loop.ReleaseRenderTextures();
+    }
+    GetLightProbeSetState() = LightProbeSetState();
 }
 
 TEST_F(DeferredShadingTest, LayersPastTheFourthExcludedLayerGetNoStencilBit)
@@ -852,6 +956,68 @@ TEST_F(DeferredShadingTest, ProbeAroundTheCameraDrawsWithFrontFacesCulledAndDept
         EXPECT_NE(kStencilOpInvert, state.stencilZFailOpFront);
     // The probe reads the G-buffer bit only.
     ASSERT_NE(nullptr, m_Device.currentStencil);
+    loop.cullResults = nullptr;
+}
+
+// A probe box wholly between the near and far planes is marked in the
+// stencil with the unit cube, then drawn with the cube where marked, with
+// the probe's values.
+TEST_F(DeferredShadingTest, ProbeInsideTheViewDrawsTheBuiltinCubeWithTheProbesStates)
+{
+    EnableReflections();
+    ReflectionProbeData inside;
+    inside.bounds = AABB(Vector3f(1, 0, 20), Vector3f(2, 1, 1));
+    inside.blendDistance = 0.5f;
+    inside.texture = 61;
+    GetReflectionProbes().probes.push_back(&inside);
+    // The stencil marking draws with the default material.
+    m_Mapper->AddShader(*MakeShader(ShaderText("Standard", "Geometry", {"Always"})), "Standard");
+
+    Camera& camera = MakeCamera();
+    CullResults results;
+    RenderLoop& loop = Prepare(camera, results);
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    RenderTexture* reflections = nullptr;
+    m_Device.meshDraws = true;
+    m_Device.quadTextures.clear();
+    RenderDeferredReflections(run, nullptr, reflections);
+    m_Device.meshDraws = false;
+
+    // The default reflection alone is a quad; the probe is two cube draws.
+    EXPECT_EQ(1u, m_Device.quadTextures.size());
+    ASSERT_EQ(2u, m_Device.meshes.size());
+    for (const DeferredDevice::MeshDraw& draw : m_Device.meshes)
+    {
+        EXPECT_EQ(36, draw.indices);
+        // Scaled by twice the enlarged half size, at the box centre.
+        EXPECT_FLOAT_EQ(5.0f, draw.world.Get(0, 0));
+        EXPECT_FLOAT_EQ(3.0f, draw.world.Get(1, 1));
+        EXPECT_FLOAT_EQ(3.0f, draw.world.Get(2, 2));
+        EXPECT_FLOAT_EQ(1.0f, draw.world.Get(0, 3));
+        EXPECT_FLOAT_EQ(20.0f, draw.world.Get(2, 3));
+        EXPECT_EQ(61, draw.texture);
+    }
+    // Marking: bit 4 inverted where the depth test fails, over G-buffer pixels.
+    const DeferredDevice::MeshDraw& mark = m_Device.meshes[0];
+    EXPECT_EQ(16, mark.stencil.writeMask);
+    EXPECT_EQ(kStencilOpInvert, mark.stencil.stencilZFailOpFront);
+    EXPECT_EQ(128, mark.stencilRef);
+    // The probe: only marked G-buffer pixels, clearing the mark.
+    const DeferredDevice::MeshDraw& probe = m_Device.meshes[1];
+    EXPECT_EQ(1, probe.stencil.stencilEnable);
+    EXPECT_EQ(144, probe.stencil.readMask);
+    EXPECT_EQ(16, probe.stencil.writeMask);
+    EXPECT_EQ(kStencilCompareEqual, probe.stencil.stencilFuncFront);
+    EXPECT_EQ(kStencilOpZero, probe.stencil.stencilPassOpFront);
+    EXPECT_EQ(144, probe.stencilRef);
+    EXPECT_FLOAT_EQ(0.0f, GlobalFloat("_LightAsQuad"));
+    // The cube is the generated built-in one.
+    Mesh* cube = GetBuiltinMesh("Cube.fbx");
+    ASSERT_NE(nullptr, cube);
+    EXPECT_STREQ("Cube.fbx", cube->GetName());
+    DestroyAndFreeObject(Material::GetDefaultMaterial());
     loop.cullResults = nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/LightProbeSet.h"
+#include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -205,9 +206,7 @@ protected:
     {
         // The light-volume meshes are generated and kept while the built-in
         // resources are not loaded.
-        for (Mesh* mesh : {GetLightVolumeIcosahedron(), GetLightVolumeIcosphere(), GetLightVolumePyramid()})
-            if (mesh != nullptr)
-                DestroyAndFreeObject(mesh);
+        ReleaseGeneratedBuiltinMeshes();
         GetLightManager().Clear();
         GetLightProbeSetState() = LightProbeSetState();
         for (PrePassRenderer* renderer : m_Renderers)

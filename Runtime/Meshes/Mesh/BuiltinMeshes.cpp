@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
@@ -18,6 +20,10 @@ struct Geometry
 {
     std::vector<Vector3f> positions;
     std::vector<uint16_t> indices;
+    // Empty: the normals point from the origin through each corner.
+    std::vector<Vector3f> normals;
+    // Empty: no texture coordinates.
+    std::vector<Vector2f> uvs;
 };
 
 Vector3f Normalized(const Vector3f& v)
@@ -110,8 +116,50 @@ Geometry Pyramid()
     return g;
 }
 
+// A cube of edge 1 around the origin: four corners per face, so that each
+// face has its own normal and the whole texture (0..1 on both axes).
+Geometry Cube()
+{
+    Geometry g;
+    struct Face
+    {
+        Vector3f normal, right, up;
+    } const faces[6] = {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+                        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+                        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const Face& face : faces)
+    {
+        const uint16_t first = static_cast<uint16_t>(g.positions.size());
+        for (const auto& corner : corners)
+        {
+            g.positions.push_back(face.normal * 0.5f + face.right * (corner[0] - 0.5f) + face.up * (corner[1] - 0.5f));
+            g.normals.push_back(face.normal);
+            g.uvs.push_back(Vector2f(corner[0], corner[1]));
+        }
+        const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
+                                  first, uint16_t(first + 2), uint16_t(first + 3)};
+        g.indices.insert(g.indices.end(), quad, quad + 6);
+    }
+    OrientOutward(g, Vector3f(0.0f, 0.0f, 0.0f));
+    return g;
+}
+
+bool IsBuiltinMeshName(const char* name)
+{
+    for (const char* known : {"Cube.fbx", "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
+        if (std::strcmp(name, known) == 0)
+            return true;
+    return false;
+}
+
 bool BuildGeometry(const char* name, Geometry& g)
 {
+    if (std::strcmp(name, "Cube.fbx") == 0)
+    {
+        g = Cube();
+        return true;
+    }
     if (std::strcmp(name, "icosahedron.fbx") == 0 || std::strcmp(name, "icosphere.fbx") == 0)
     {
         g = Icosahedron();
@@ -138,13 +186,15 @@ bool GenerateBuiltinMeshGeometry(Mesh& mesh, const char* name)
     Geometry g;
     if (name == nullptr || !BuildGeometry(name, g))
         return false;
-    std::vector<Vector3f> normals;
-    normals.reserve(g.positions.size());
-    for (const Vector3f& p : g.positions)
-        normals.push_back(Dot(p, p) > 0.0f ? Normalized(p) : Vector3f(0.0f, 0.0f, -1.0f));
+    std::vector<Vector3f>& normals = g.normals;
+    if (normals.empty())
+        for (const Vector3f& p : g.positions)
+            normals.push_back(Dot(p, p) > 0.0f ? Normalized(p) : Vector3f(0.0f, 0.0f, -1.0f));
     const uint32_t count = static_cast<uint32_t>(g.positions.size());
     mesh.SetVertices(g.positions.data(), count);
     mesh.SetNormals(normals.data(), count);
+    if (!g.uvs.empty())
+        mesh.SetUv(0, g.uvs.data(), count);
     mesh.SetIndices(g.indices.data(), static_cast<uint32_t>(g.indices.size()), 0, kPrimitiveTriangles,
                     Mesh::kIndices16Bit);
     mesh.RecalculateBounds();
@@ -153,26 +203,67 @@ bool GenerateBuiltinMeshGeometry(Mesh& mesh, const char* name)
 
 namespace
 {
+// The meshes this unit made, in the order made: while the resource table is
+// not filled they are kept by name; under the table by the resource's
+// instance ID. Their owner destroys every one still alive at shutdown.
+struct GeneratedBuiltinMeshes
+{
+    std::map<std::string, int32_t> withoutTable;
+    std::vector<int32_t> all;
+};
+GeneratedBuiltinMeshes* s_Generated = nullptr;
+
+GeneratedBuiltinMeshes& Generated()
+{
+    if (s_Generated == nullptr)
+        s_Generated = ORVEX_NEW(GeneratedBuiltinMeshes, kMemResource)();
+    return *s_Generated;
+}
+
+void ReleaseGeneratedBuiltinMeshesAtShutdown(void*)
+{
+    ReleaseGeneratedBuiltinMeshes();
+    ORVEX_DELETE(s_Generated, kMemResource);
+}
+
+// Cleaned up before the object model and the mesh records go.
+InitAndCleanupRegistration s_GeneratedBuiltinMeshesRegistration(nullptr, &ReleaseGeneratedBuiltinMeshesAtShutdown,
+                                                                10);
+
+Mesh* LiveMesh(int32_t instanceID)
+{
+    Object* live = instanceID != 0 ? InstanceIDToObject(instanceID, 0) : nullptr;
+    return live != nullptr && live->GetClassID() == Mesh::kClassID ? static_cast<Mesh*>(live) : nullptr;
+}
+
+void PrepareGenerated(Mesh& mesh, const char* name)
+{
+    mesh.SetName(name);
+    // Not saved, not unloaded as unused.
+    mesh.SetHideFlags(52);
+    GenerateBuiltinMeshGeometry(mesh, name);
+    Generated().all.push_back(mesh.GetInstanceID());
+}
+
 // Meshes generated while the resource table is not filled, by name.
 Mesh* GeneratedWithoutTable(const char* name)
 {
-    static std::map<std::string, int32_t> s_Generated;
-    int32_t& id = s_Generated[name];
-    if (Object* live = id != 0 ? InstanceIDToObject(id, 0) : nullptr)
-        return live->GetClassID() == Mesh::kClassID ? static_cast<Mesh*>(live) : nullptr;
+    int32_t& id = Generated().withoutTable[name];
+    if (id != 0)
+    {
+        if (Object* live = InstanceIDToObject(id, 0))
+            return live->GetClassID() == Mesh::kClassID ? static_cast<Mesh*>(live) : nullptr;
+    }
     Mesh* mesh = static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemResource, kCreationModeRegister)));
-    mesh->SetName(name);
-    mesh->SetHideFlags(52);
-    GenerateBuiltinMeshGeometry(*mesh, name);
     id = mesh->GetInstanceID();
+    PrepareGenerated(*mesh, name);
     return mesh;
 }
 } // namespace
 
 Mesh* GetBuiltinMesh(const char* name)
 {
-    Geometry probe;
-    if (name == nullptr || !BuildGeometry(name, probe))
+    if (name == nullptr || !IsBuiltinMeshName(name))
         return nullptr;
     const int32_t instanceID = GetBuiltinResourceManager().GetResourceInstanceID(Mesh::kClassID, name);
     if (instanceID == 0)
@@ -188,9 +279,19 @@ Mesh* GetBuiltinMesh(const char* name)
     Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, instanceID, kMemResource, kCreationModeRegister));
     if (mesh == nullptr)
         return nullptr;
-    mesh->SetName(name);
-    // Not saved, not unloaded as unused.
-    mesh->SetHideFlags(52);
-    GenerateBuiltinMeshGeometry(*mesh, name);
+    PrepareGenerated(*mesh, name);
     return mesh;
+}
+
+void ReleaseGeneratedBuiltinMeshes()
+{
+    if (s_Generated == nullptr)
+        return;
+    // Taken first: destroying may run code that asks for meshes again.
+    std::vector<int32_t> made;
+    made.swap(s_Generated->all);
+    s_Generated->withoutTable.clear();
+    for (int32_t id : made)
+        if (Mesh* mesh = LiveMesh(id))
+            DestroyAndFreeObject(mesh);
 }
