@@ -21,7 +21,7 @@ AsyncReadCommand::AsyncReadCommand()
 }
 
 AsyncReadManager::AsyncReadManager()
-    : m_Pending(kMemDynamicArray), m_PendingCount(0), m_ReaderSleeping(false), m_UseCounter(0)
+    : m_Pending(kMemDynamicArray), m_ReaderSleeping(false), m_UseCounter(0)
 {
     m_Pending.reserve(16);
     for (int i = 0; i < kCachedFileCount; ++i)
@@ -45,7 +45,6 @@ void AsyncReadManager::Request(AsyncReadCommand& command)
         ScopedMutexLock lock(m_Mutex);
         __atomic_store_n(&command.status, kAsyncReadPending, __ATOMIC_RELEASE);
         m_Pending.push_back(&command);
-        __atomic_store_n(&m_PendingCount, static_cast<int32_t>(m_Pending.size()), __ATOMIC_RELAXED);
         // One signal per sleep: a reader thread that is awake finds the
         // command when it next looks at the list.
         wake = m_ReaderSleeping;
@@ -115,11 +114,6 @@ void AsyncReadManager::Run()
     // The quit request is seen only between batches: a batch once taken is finished.
     while (!m_Thread.IsQuitSignaled())
     {
-        // Commands often come in a steady stream (a file read block by block
-        // ahead of its reader): look for the next one a short while before
-        // going to sleep, so that neither side pays for a wake-up.
-        for (int spin = 0; spin < kWaitSpinCount && __atomic_load_n(&m_PendingCount, __ATOMIC_RELAXED) == 0; ++spin)
-            SpinPause();
         bool sleep = false;
         {
             ScopedMutexLock lock(m_Mutex);
@@ -127,7 +121,6 @@ void AsyncReadManager::Run()
             m_ReaderSleeping = sleep;
             batch.assign(m_Pending.begin(), m_Pending.end());
             m_Pending.clear();
-            __atomic_store_n(&m_PendingCount, 0, __ATOMIC_RELAXED);
         }
         if (sleep)
         {

@@ -77,9 +77,6 @@ private:
     void CloseAllSlots();
 
     dynamic_array<AsyncReadCommand*> m_Pending;
-    // The pending list's length, written under m_Mutex, read by the reader
-    // thread's poll without it.
-    int32_t m_PendingCount;
     // Set under m_Mutex by the reader thread before it sleeps; the next
     // request clears it and signals m_WakeSemaphore.
     bool m_ReaderSleeping;
