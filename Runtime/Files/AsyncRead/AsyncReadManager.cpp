@@ -4,10 +4,14 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Foundation/Threads/AtomicContainers.h"
 
 namespace
 {
 AsyncReadManager* gAsyncReadManager = nullptr;
+// Polls of a pending command's status before its waiter sleeps: some tens of
+// microseconds.
+const int kWaitSpinCount = 1024;
 } // namespace
 
 AsyncReadCommand::AsyncReadCommand()
@@ -16,7 +20,8 @@ AsyncReadCommand::AsyncReadCommand()
 {
 }
 
-AsyncReadManager::AsyncReadManager() : m_Pending(kMemDynamicArray), m_UseCounter(0)
+AsyncReadManager::AsyncReadManager()
+    : m_Pending(kMemDynamicArray), m_ReaderSleeping(false), m_UseCounter(0)
 {
     m_Pending.reserve(16);
     for (int i = 0; i < kCachedFileCount; ++i)
@@ -35,18 +40,31 @@ AsyncReadManager::~AsyncReadManager()
 
 void AsyncReadManager::Request(AsyncReadCommand& command)
 {
+    bool wake = false;
     {
         ScopedMutexLock lock(m_Mutex);
         __atomic_store_n(&command.status, kAsyncReadPending, __ATOMIC_RELEASE);
         m_Pending.push_back(&command);
+        // One signal per sleep: a reader thread that is awake finds the
+        // command when it next looks at the list.
+        wake = m_ReaderSleeping;
+        m_ReaderSleeping = false;
     }
-    m_WakeSemaphore.Signal();
+    if (wake)
+        m_WakeSemaphore.Signal();
 }
 
 void AsyncReadManager::WaitDone(AsyncReadCommand& command)
 {
-    if (__atomic_load_n(&command.status, __ATOMIC_ACQUIRE) != kAsyncReadPending)
-        return;
+    // A command queued behind a few small reads is usually done within
+    // microseconds: poll for a short while before going to sleep, which
+    // would cost a wake-up on both threads for every block.
+    for (int spin = 0; spin < kWaitSpinCount; ++spin)
+    {
+        if (__atomic_load_n(&command.status, __ATOMIC_ACQUIRE) != kAsyncReadPending)
+            return;
+        SpinPause();
+    }
     m_Mutex.Lock();
     if (command.status != kAsyncReadPending)
     {
@@ -96,11 +114,18 @@ void AsyncReadManager::Run()
     // The quit request is seen only between batches: a batch once taken is finished.
     while (!m_Thread.IsQuitSignaled())
     {
-        m_WakeSemaphore.WaitForSignal();
+        bool sleep = false;
         {
             ScopedMutexLock lock(m_Mutex);
+            sleep = m_Pending.empty();
+            m_ReaderSleeping = sleep;
             batch.assign(m_Pending.begin(), m_Pending.end());
             m_Pending.clear();
+        }
+        if (sleep)
+        {
+            m_WakeSemaphore.WaitForSignal();
+            continue;
         }
         for (size_t i = 0; i < batch.size(); ++i)
             Execute(*batch[i]);

@@ -77,6 +77,9 @@ private:
     void CloseAllSlots();
 
     dynamic_array<AsyncReadCommand*> m_Pending;
+    // Set under m_Mutex by the reader thread before it sleeps; the next
+    // request clears it and signals m_WakeSemaphore.
+    bool m_ReaderSleeping;
     Mutex m_Mutex;
     Thread m_Thread;
     Semaphore m_WakeSemaphore;

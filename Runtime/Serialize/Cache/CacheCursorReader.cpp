@@ -163,7 +163,7 @@ void CacheCursorReader::ReadLarge(void* destination, uint64_t size)
     }
 
     uint64_t wholeBlocks = (std::min(m_Cacher->GetFileLength(), position + size) - position) / m_BlockSize;
-    if (wholeBlocks > 0)
+    if (wholeBlocks > 0 && wholeBlocks >= m_Cacher->GetDirectReadMinimumBlocks())
     {
         uint64_t direct = wholeBlocks * m_BlockSize;
         m_Cacher->DirectRead(out, position, direct);

@@ -23,4 +23,7 @@ public:
     virtual uint64_t GetFileLength() const = 0;
     // The whole data when it lies in one place; null (and an error) otherwise.
     virtual void* GetAddressOfMemory();
+    // The fewest whole blocks of one run that a cursor reads with DirectRead;
+    // shorter runs are copied block by block out of the locked blocks.
+    virtual uint64_t GetDirectReadMinimumBlocks() const { return 1; }
 };

@@ -35,6 +35,10 @@ public:
     uint64_t GetCacheSize() const override { return m_CacheSize; }
     EngineString GetPathName() const override { return m_Path; }
     uint64_t GetFileLength() const override { return m_FileSize; }
+    // A run shorter than the slots cover is copied out of the blocks read
+    // ahead: a direct read would wait for the read thread while the blocks
+    // it needs are on their way, and leave the in-order walk.
+    uint64_t GetDirectReadMinimumBlocks() const override { return static_cast<uint64_t>(m_SlotCount); }
 
     // The block a slot holds, -1 when empty (or not allocated yet).
     int32_t GetSlotBlock(int slot) const { return m_Slots[slot].block; }

@@ -3,9 +3,11 @@
 // same blocks followed by the same decoding. The cacher runs with 2 slots (one
 // block in flight, the former design) up to 16 (15 in flight); the default is
 // FileCacherRead::kDefaultSlotCount. The same cursor over the file's bytes
-// already in memory gives the decoding's own share.
+// already in memory gives the decoding's own share. Arrays read as one run
+// each show the bulk path.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -72,6 +74,32 @@ void BM_FileCacherReadCursor(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_FileCacherReadCursor)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same file decoded as arrays of 4-byte values, each array's bytes taken
+// with one ReadLarge (as the readers transfer arrays of plain values), the
+// values then summed from the copy. The argument is the array's size in bytes.
+void BM_FileCacherReadArrays(benchmark::State& state)
+{
+    const uint64_t arrayBytes = static_cast<uint64_t>(state.range(0));
+    std::vector<uint32_t> values(arrayBytes / 4);
+    for (auto _ : state)
+    {
+        FileCacherRead cacher(gPath.c_str(), kBlockSize);
+        CacheCursorReader cursor;
+        cursor.InitRead(cacher, 0, kFileSize);
+        uint32_t sum = 0;
+        for (uint64_t offset = 0; offset < kFileSize; offset += arrayBytes)
+        {
+            const size_t count = static_cast<size_t>(std::min(arrayBytes, kFileSize - offset) / 4);
+            cursor.ReadLarge(values.data(), count * 4);
+            for (size_t i = 0; i < count; ++i)
+                sum += values[i];
+        }
+        cursor.EndRead();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_FileCacherReadArrays)->Arg(4096)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The floor: the same decoding through the cursor with no file read at all.
 void BM_CursorOverMemoryBlocks(benchmark::State& state)
 {

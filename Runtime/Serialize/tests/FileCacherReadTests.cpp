@@ -254,3 +254,33 @@ TEST_F(FileCacherReadTest, FileTruncatedWhileReadGivesZerosPastTheCut)
     cacher.DirectRead(out.data(), 3 * kBlock, kBlock);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 3 * kBlock)) << "before the cut";
 }
+
+// Runs of bytes between single values, shorter and longer than the slots
+// cover, from any offset inside a block and up to the last partial block: the
+// bytes match the file, and the runs the slots cover keep the walk in order
+// (the cacher grows to its full slot count).
+TEST_F(FileCacherReadTest, RunsOfBytesReadTheFileInOrder)
+{
+    const uint64_t kBlock = 512;
+    std::vector<uint8_t> bytes = Pattern(300 * kBlock + 77);
+    std::string path = WriteFile("runs", bytes);
+    const uint64_t runs[] = {3, kBlock - 3, kBlock, 2 * kBlock + 5, 15 * kBlock, 16 * kBlock + 1, 40 * kBlock + 9};
+    for (int slots : {2, 16})
+    {
+        FileCacherRead cacher(path.c_str(), kBlock, slots);
+        CacheCursorReader cursor;
+        cursor.InitRead(cacher, 0, bytes.size());
+        std::vector<uint8_t> back(bytes.size());
+        uint64_t position = 0;
+        for (size_t i = 0; position < bytes.size(); ++i)
+        {
+            cursor.ReadByte(back[position++]);
+            const uint64_t run = std::min<uint64_t>(runs[i % std::size(runs)], bytes.size() - position);
+            cursor.ReadLarge(back.data() + position, run);
+            position += run;
+        }
+        EXPECT_EQ(cursor.EndRead(), bytes.size()) << slots;
+        EXPECT_EQ(back, bytes) << slots;
+        EXPECT_EQ(cacher.GetActiveSlotCount(), slots);
+    }
+}

@@ -122,9 +122,10 @@ void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
     if (length == 0)
         length = static_cast<uint32_t>(GetStreamedBundleProcessedBytes(&m_Owner));
     m_AnnouncedLength = length;
-    // The server's header must not choose the allocation: at most a bounded
-    // amount is reserved up front, and the buffer grows as bytes arrive.
-    Reserve(length < kMaxUpFrontReservation ? length : kMaxUpFrontReservation);
+    // A plausible length is reserved whole, so the body is written once into
+    // pages touched once; a larger one gets a bounded reservation and the
+    // buffer grows as bytes arrive.
+    Reserve(length <= kMaxUpFrontReservation ? length : kUntrustedReservation);
 }
 
 void iPhoneWWWDownloadBuffer::OnComplete()

@@ -58,13 +58,17 @@ private:
     iPhoneWWW& m_Owner;
 };
 
-// The response body of a request, reserved to the announced length (up to
-// kMaxUpFrontReservation) so that a body of known length arrives without
-// reallocation; a longer body grows the buffer as it arrives.
+// The response body of a request, reserved to the announced length so that a
+// body of known length arrives without reallocation or copying. The server's
+// header must not choose the allocation: an announced length above
+// kMaxUpFrontReservation is not believed, and only kUntrustedReservation is
+// reserved for it. A body longer than its reservation grows the buffer as it
+// arrives.
 class iPhoneWWWDownloadBuffer : public DownloadHandlerBuffer
 {
 public:
-    static constexpr uint64_t kMaxUpFrontReservation = 16u << 20;
+    static constexpr uint64_t kMaxUpFrontReservation = 256u << 20;
+    static constexpr uint64_t kUntrustedReservation = 16u << 20;
 
     explicit iPhoneWWWDownloadBuffer(iPhoneWWW& owner);
 

@@ -336,9 +336,9 @@ TEST(HeaderTextTest, ParsingKeepsOneEntryPerNameIgnoringCase)
               "Content-Type: later\r\nEmpty: \r\nStatus: HTTP/1.1 200 no error\r\nX-A: kept  \r\nX-B: 1\r\n");
 }
 
-// The announced length chooses nothing about memory up front: a server that
-// announces 3 GiB and sends 10 bytes costs a small reservation, and a body
-// longer than the up-front reservation still arrives whole.
+// An implausible announced length chooses nothing about memory up front: a
+// server that announces 3 GiB and sends 10 bytes costs a small reservation,
+// and a body longer than that reservation still arrives whole.
 TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
 {
     const size_t kUpFrontLimit = 16u << 20;
@@ -371,6 +371,8 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
     ASSERT_EQ(big->GetSize(), large.body.size());
     EXPECT_TRUE(Body(*big) == large.body);
     EXPECT_FLOAT_EQ(big->GetProgress(), 1.0f);
+    // A plausible announced length is reserved whole: the body never moved.
+    EXPECT_EQ(static_cast<iPhoneWWW&>(*big).GetBufferCapacity(), large.body.size());
 }
 
 // Header names and values come from scripts: a line break in either would
