@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Foundation/Platform/PlatformTime.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
@@ -286,17 +287,6 @@ int32_t PropertyID(const char* name)
 }
 } // namespace
 
-float CameraClearGammaToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
-
 CameraMatricesSnapshot Camera::GetMatricesSnapshot() const
 {
     CameraMatricesSnapshot snapshot;
@@ -354,9 +344,9 @@ void Camera::Clear(bool colorOnly)
     ColorRGBA color = m_BackGroundColor;
     if (GetActiveColorSpace() == kLinearColorSpace)
     {
-        color.r = CameraClearGammaToLinear(color.r);
-        color.g = CameraClearGammaToLinear(color.g);
-        color.b = CameraClearGammaToLinear(color.b);
+        color.r = GammaToLinearSpace(color.r);
+        color.g = GammaToLinearSpace(color.g);
+        color.b = GammaToLinearSpace(color.b);
     }
     GfxDevice& device = GetGfxDevice();
     RectInt rect = RoundRectToRectInt(GetRenderTargetRect());

@@ -47,9 +47,6 @@ void RestoreDeviceState(const SavedDeviceState& state);
 // The scripting API's clear of the active target with a camera's skybox.
 void ClearWithSkybox(bool clearDepth, Camera& camera);
 
-// Gamma-to-linear conversion of one colour channel as the camera clear uses it.
-float CameraClearGammaToLinear(float value);
-
 // The view matrix of one cube map face (0..5: +X, -X, +Y, -Y, +Z, -Z) seen
 // from `position`.
 Matrix4x4f GetCubemapFaceViewMatrix(int face, const Vector3f& position);

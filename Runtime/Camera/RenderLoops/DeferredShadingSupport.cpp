@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -95,26 +96,15 @@ DeferredFadeValues ComputeDeferredFadeValues(const Camera& camera)
     return values;
 }
 
-float DeferredGammaToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
-
 Vector4f GetDeferredAmbientColor()
 {
     // The scene has no render settings object yet: no ambient light.
     Vector4f ambient(0.0f, 0.0f, 0.0f, 0.0f);
     if (GetActiveColorSpace() == kLinearColorSpace)
     {
-        ambient.x = DeferredGammaToLinear(ambient.x);
-        ambient.y = DeferredGammaToLinear(ambient.y);
-        ambient.z = DeferredGammaToLinear(ambient.z);
+        ambient.x = GammaToLinearSpace(ambient.x);
+        ambient.y = GammaToLinearSpace(ambient.y);
+        ambient.z = GammaToLinearSpace(ambient.z);
     }
     return ambient;
 }

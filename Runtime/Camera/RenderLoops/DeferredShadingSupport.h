@@ -73,8 +73,6 @@ DeferredFadeValues ComputeDeferredFadeValues(const Camera& camera);
 // The ambient colour the deferred passes read ("orvex_Ambient"), converted
 // to linear when the project renders in linear space.
 Vector4f GetDeferredAmbientColor();
-// Gamma to linear for one colour channel, as the ambient colour converts.
-float DeferredGammaToLinear(float value);
 
 // True when an object gets no baked light: its static lightmap index says it
 // is not lightmapped and it is not lit through light probes, the scene's

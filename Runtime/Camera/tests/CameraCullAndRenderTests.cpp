@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/MeshFilter/MeshFilter.h"
@@ -237,10 +238,10 @@ bool QueryPlayerSettings(int* colorSpace)
 
 TEST_F(CameraCullAndRenderTest, LinearSpaceClearsWithTheLinearColour)
 {
-    EXPECT_NEAR(0.214f, CameraClearGammaToLinear(0.5f), 0.0005f);
-    EXPECT_FLOAT_EQ(0.04f / 12.92f, CameraClearGammaToLinear(0.04f));
-    EXPECT_FLOAT_EQ(1.0f, CameraClearGammaToLinear(1.0f));
-    EXPECT_NEAR(std::pow(2.0f, 2.2f), CameraClearGammaToLinear(2.0f), 0.0001f);
+    EXPECT_NEAR(0.214f, GammaToLinearSpace(0.5f), 0.0005f);
+    EXPECT_FLOAT_EQ(0.04f / 12.92f, GammaToLinearSpace(0.04f));
+    EXPECT_FLOAT_EQ(1.0f, GammaToLinearSpace(1.0f));
+    EXPECT_NEAR(std::pow(2.0f, 2.2f), GammaToLinearSpace(2.0f), 0.0001f);
 
     Camera& camera = MakeCamera();
     camera.SetClearFlags(Camera::kClearSolidColor);
