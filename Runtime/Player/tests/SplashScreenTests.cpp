@@ -142,7 +142,9 @@ TEST_F(SplashScreenTest, DrawsBothImagesOverTheBackgroundInAFrameOfItsOwn)
     EXPECT_FALSE(device.IsInsideFrame());
     for (const RecordingGfxDevice::Call& call : device.Calls())
         if (call.name == "Clear")
+        {
             EXPECT_EQ(call.a, 7);
+        }
 
     // Inside a frame the splash neither begins nor ends one.
     device.ClearCalls();
