@@ -1,15 +1,148 @@
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/AllocatorPoisoning.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <pthread.h>
 
-void* LowLevelAllocator::Malloc(size_t bytes) { return malloc(bytes); }
+namespace
+{
+struct RetainedRegion
+{
+    void* memory;
+    size_t bytes;
+};
+
+// Oldest first. Plain data with a static initializer: the system heap is
+// used before and after every constructor and destructor of the process.
+pthread_mutex_t s_RetainedMutex = PTHREAD_MUTEX_INITIALIZER;
+RetainedRegion s_Retained[LowLevelAllocator::kMaxRetainedRegions];
+// Read without the lock by Malloc, to skip the lock while nothing is kept.
+std::atomic<int> s_RetainedCount{0};
+size_t s_RetainedBytes = 0;
+
+void RemoveRetained(int index)
+{
+    s_RetainedBytes -= s_Retained[index].bytes;
+    const int count = s_RetainedCount.load(std::memory_order_relaxed);
+    memmove(s_Retained + index, s_Retained + index + 1, (count - index - 1) * sizeof(RetainedRegion));
+    s_RetainedCount.store(count - 1, std::memory_order_relaxed);
+}
+
+// The smallest retained region that holds bytes with at most a quarter to spare.
+void* TakeRetained(size_t bytes)
+{
+    void* memory = nullptr;
+    size_t usable = 0;
+    pthread_mutex_lock(&s_RetainedMutex);
+    int best = -1;
+    for (int i = 0, count = s_RetainedCount.load(std::memory_order_relaxed); i < count; ++i)
+    {
+        const size_t size = s_Retained[i].bytes;
+        if (size >= bytes && size - bytes <= bytes / 4 && (best < 0 || size < s_Retained[best].bytes))
+            best = i;
+    }
+    if (best >= 0)
+    {
+        memory = s_Retained[best].memory;
+        usable = s_Retained[best].bytes;
+        RemoveRetained(best);
+    }
+    pthread_mutex_unlock(&s_RetainedMutex);
+    UnpoisonAllocatorMemory(memory, usable);
+    return memory;
+}
+
+// Keeps a freed region; false when it is to go back to the system now.
+// Regions pushed out by it are freed outside the lock.
+bool Retain(void* ptr, size_t usable)
+{
+    if (usable > LowLevelAllocator::kMaxRetainedBytes)
+        return false;
+    PoisonAllocatorMemory(ptr, usable);
+    RetainedRegion evicted[LowLevelAllocator::kMaxRetainedRegions];
+    int evictedCount = 0;
+    pthread_mutex_lock(&s_RetainedMutex);
+    while (s_RetainedCount.load(std::memory_order_relaxed) == LowLevelAllocator::kMaxRetainedRegions ||
+           s_RetainedBytes + usable > LowLevelAllocator::kMaxRetainedBytes)
+    {
+        evicted[evictedCount++] = s_Retained[0];
+        RemoveRetained(0);
+    }
+    const int count = s_RetainedCount.load(std::memory_order_relaxed);
+    s_Retained[count] = RetainedRegion{ptr, usable};
+    s_RetainedCount.store(count + 1, std::memory_order_relaxed);
+    s_RetainedBytes += usable;
+    pthread_mutex_unlock(&s_RetainedMutex);
+    for (int i = 0; i < evictedCount; ++i)
+    {
+        UnpoisonAllocatorMemory(evicted[i].memory, evicted[i].bytes);
+        free(evicted[i].memory);
+    }
+    return true;
+}
+}
+
+void* LowLevelAllocator::Malloc(size_t bytes)
+{
+    if (bytes >= kMinRetainedRegion && s_RetainedCount.load(std::memory_order_relaxed) != 0)
+    {
+        if (void* memory = TakeRetained(bytes))
+            return memory;
+    }
+    return malloc(bytes);
+}
 
 void* LowLevelAllocator::Realloc(void* ptr, size_t bytes) { return realloc(ptr, bytes); }
 
-void LowLevelAllocator::Free(void* ptr, size_t) { free(ptr); }
+void LowLevelAllocator::Free(void* ptr, size_t bytes)
+{
+    if (ptr == nullptr)
+        return;
+    if (bytes == 0 || bytes >= kMinRetainedRegion - 64)
+    {
+        const size_t usable = malloc_usable_size(ptr);
+        if (usable >= kMinRetainedRegion && Retain(ptr, usable))
+            return;
+    }
+    free(ptr);
+}
+
+void LowLevelAllocator::ReleaseRetainedRegions()
+{
+    pthread_mutex_lock(&s_RetainedMutex);
+    RetainedRegion released[kMaxRetainedRegions];
+    const int count = s_RetainedCount.load(std::memory_order_relaxed);
+    memcpy(released, s_Retained, count * sizeof(RetainedRegion));
+    s_RetainedCount.store(0, std::memory_order_relaxed);
+    s_RetainedBytes = 0;
+    pthread_mutex_unlock(&s_RetainedMutex);
+    for (int i = 0; i < count; ++i)
+    {
+        UnpoisonAllocatorMemory(released[i].memory, released[i].bytes);
+        free(released[i].memory);
+    }
+}
+
+size_t LowLevelAllocator::GetRetainedBytes()
+{
+    pthread_mutex_lock(&s_RetainedMutex);
+    const size_t bytes = s_RetainedBytes;
+    pthread_mutex_unlock(&s_RetainedMutex);
+    return bytes;
+}
+
+int LowLevelAllocator::GetRetainedCount()
+{
+    pthread_mutex_lock(&s_RetainedMutex);
+    const int count = s_RetainedCount.load(std::memory_order_relaxed);
+    pthread_mutex_unlock(&s_RetainedMutex);
+    return count;
+}
 
 void* LowLevelAllocator::CallocChecked(size_t count, size_t size)
 {

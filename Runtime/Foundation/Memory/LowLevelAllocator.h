@@ -3,12 +3,34 @@
 #include <cstddef>
 
 // The system heap, as the heap allocators see it.
+//
+// Large regions (kMinRetainedRegion bytes and up) are not returned to the
+// system at once when freed: up to kMaxRetainedRegions of them, at most
+// kMaxRetainedBytes together, stay mapped, and the next large request that
+// one of them fits (with at most a quarter to spare) takes it back. A large
+// buffer freed and asked for again (a download body, a decoded image) then
+// lands in resident pages instead of faulting in and zeroing fresh ones. The
+// oldest region goes first past the bounds; ReleaseRetainedRegions returns
+// them all (the memory manager does at shutdown). Retained regions belong to
+// no allocator: freeing one takes it out of every allocator's statistics as
+// before.
 class LowLevelAllocator
 {
 public:
     static void* Malloc(size_t bytes);
     static void* Realloc(void* ptr, size_t bytes);
+    // bytes, when not 0, is about the size asked for: it spares small blocks
+    // the size look-up of the retention check.
     static void Free(void* ptr, size_t bytes = 0);
     // Zero-filled; null (with "Size overflow in allocator.") when count x size overflows.
     static void* CallocChecked(size_t count, size_t size);
+
+    static constexpr size_t kMinRetainedRegion = size_t(4) << 20;
+    static constexpr int kMaxRetainedRegions = 4;
+    static constexpr size_t kMaxRetainedBytes = size_t(160) << 20;
+
+    // Returns every retained region to the system.
+    static void ReleaseRetainedRegions();
+    static size_t GetRetainedBytes();
+    static int GetRetainedCount();
 };

@@ -339,6 +339,7 @@ void MemoryManager::ThreadCleanup()
     }
     m_AllocatorCount = 0;
     PointAllLabelsAt(m_FallbackAllocator);
+    LowLevelAllocator::ReleaseRetainedRegions();
 }
 
 void MemoryManager::SetThreadTempAllocatorSize(size_t bytes)

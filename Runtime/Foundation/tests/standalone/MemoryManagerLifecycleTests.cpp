@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Memory/MemoryOverview.h"
 
@@ -55,9 +56,15 @@ TEST(MemoryManagerLifecycle, FromFirstAllocationThroughStartUpToShutdown)
         MemoryManagerFree(early[i], labels[i]);
     EXPECT_EQ(fallbackBlocks - 4, fallback->GetAllocationCount());
 
+    // A large freed region stays mapped for reuse until shutdown.
+    ORVEX_FREE(kMemDefault, ORVEX_MALLOC(kMemDefault, LowLevelAllocator::kMinRetainedRegion));
+    EXPECT_EQ(1, LowLevelAllocator::GetRetainedCount());
+
     void* lateFree = ORVEX_MALLOC(kMemString, 48);
     MemoryManagerThreadCleanup();
     EXPECT_FALSE(manager.IsActive());
+    EXPECT_EQ(0, LowLevelAllocator::GetRetainedCount());
+    EXPECT_EQ(0u, LowLevelAllocator::GetRetainedBytes());
     EXPECT_EQ(0, manager.GetAllocatorCount());
     EXPECT_EQ(nullptr, manager.GetThreadTempAllocator());
     for (MemoryLabel label : {kMemTempAlloc, kMemDefault, kMemNewDelete})
