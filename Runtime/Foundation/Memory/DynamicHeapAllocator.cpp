@@ -103,11 +103,11 @@ constexpr size_t CacheBinSize(int bin)
     return (size_t(32 + bin % 32)) << (high - kTlsfSecondLevelLog2);
 }
 
-// Blocks a bin keeps: about 8 KiB, at least four blocks.
+// Blocks a bin keeps: about 12 KiB (more would cost span), at least four blocks.
 constexpr int ComputeCacheBinCapacity(int bin)
 {
     const size_t binSize = CacheBinSize(bin);
-    const size_t byBytes = binSize == 0 ? SmallBlockCache::kBinCapacity : 8192 / binSize;
+    const size_t byBytes = binSize == 0 ? SmallBlockCache::kBinCapacity : 12288 / binSize;
     return byBytes >= static_cast<size_t>(SmallBlockCache::kBinCapacity) ? SmallBlockCache::kBinCapacity
            : byBytes < 4                                                 ? 4
                                                                          : static_cast<int>(byBytes);
@@ -557,7 +557,14 @@ bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void* ptr)
 template <class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::Deallocate(void* ptr)
 {
-    TryDeallocate(ptr);
+    // As TryDeallocate, without a second virtual call on the hot path.
+    if (ptr == nullptr)
+        return;
+    if (m_Serial != 0 && DeallocateCached(ptr))
+        return;
+    Lock();
+    DeallocateLocked(ptr);
+    Unlock();
 }
 
 template <class LLAlloc>
@@ -652,7 +659,7 @@ void DynamicHeapAllocator<LLAlloc>::EnableThreadCaches()
 }
 
 template <class LLAlloc>
-SmallBlockCache* DynamicHeapAllocator<LLAlloc>::CurrentCache()
+inline SmallBlockCache* DynamicHeapAllocator<LLAlloc>::CurrentCache()
 {
     if (t_CacheSerial == m_Serial)
         return t_Cache;
@@ -660,7 +667,7 @@ SmallBlockCache* DynamicHeapAllocator<LLAlloc>::CurrentCache()
 }
 
 template <class LLAlloc>
-SmallBlockCache* DynamicHeapAllocator<LLAlloc>::AttachCache()
+__attribute__((noinline)) SmallBlockCache* DynamicHeapAllocator<LLAlloc>::AttachCache()
 {
     if (t_CachesGone)
         return nullptr;
@@ -697,8 +704,43 @@ SmallBlockCache* DynamicHeapAllocator<LLAlloc>::AttachCache()
     return cache;
 }
 
+// Refills half the bin under one lock; the blocks stay counted as cached.
 template <class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t size)
+__attribute__((noinline)) bool DynamicHeapAllocator<LLAlloc>::RefillCache(SmallBlockCache* cache, int bin, size_t size,
+                                                                         size_t rounded)
+{
+    const int want = CacheBinCapacity(bin) / 2;
+    Lock();
+    PoolList& list = rounded < m_SmallRequestThreshold ? m_SmallPools : m_LargePools;
+    size_t bytes = 0;
+    int taken = 0;
+    for (; taken < want; ++taken)
+    {
+        HeapPool* pool = nullptr;
+        void* ptr = AllocateInPools(list, size, rounded, 16, pool);
+        if (ptr == nullptr)
+            break;
+        ++pool->liveCount;
+        const size_t blockSize = TlsfBlockSize(ptr);
+        NoteBlockSize(pool, ptr, blockSize);
+        RegisterAllocation(blockSize, 0);
+        bytes += blockSize;
+        cache->blocks[bin][taken] = ptr;
+        cache->sizes[bin][taken] = static_cast<uint32_t>(blockSize);
+    }
+    Unlock();
+    if (taken == 0)
+        return false;
+    cache->counts[bin] = static_cast<uint8_t>(taken);
+    cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    cache->count.store(cache->count.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
+    return true;
+}
+
+// The paths below run on every cached request and free: kept inline in
+// their callers, with the rare work (refills, returns, view updates) out of line.
+template <class LLAlloc>
+__attribute__((always_inline)) inline void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t size)
 {
     SmallBlockCache* cache = CurrentCache();
     if (cache == nullptr)
@@ -706,35 +748,8 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t size)
     size_t rounded;
     RoundToTlsfClass(size, 16, rounded);
     const int bin = CacheBin(rounded);
-    if (cache->counts[bin] == 0)
-    {
-        // Refill half the bin under one lock; the blocks stay counted as cached.
-        const int want = CacheBinCapacity(bin) / 2;
-        Lock();
-        PoolList& list = rounded < m_SmallRequestThreshold ? m_SmallPools : m_LargePools;
-        size_t bytes = 0;
-        int taken = 0;
-        for (; taken < want; ++taken)
-        {
-            HeapPool* pool = nullptr;
-            void* ptr = AllocateInPools(list, size, rounded, 16, pool);
-            if (ptr == nullptr)
-                break;
-            ++pool->liveCount;
-            const size_t blockSize = TlsfBlockSize(ptr);
-            NoteBlockSize(pool, ptr, blockSize);
-            RegisterAllocation(blockSize, 0);
-            bytes += blockSize;
-            cache->blocks[bin][taken] = ptr;
-            cache->sizes[bin][taken] = static_cast<uint32_t>(blockSize);
-        }
-        Unlock();
-        if (taken == 0)
-            return nullptr;
-        cache->counts[bin] = static_cast<uint8_t>(taken);
-        cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
-        cache->count.store(cache->count.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
-    }
+    if (cache->counts[bin] == 0 && !RefillCache(cache, bin, size, rounded))
+        return nullptr;
     const int slot = --cache->counts[bin];
     void* ptr = cache->blocks[bin][slot];
     const size_t blockSize = cache->sizes[bin][slot];
@@ -745,7 +760,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t size)
 }
 
 template <class LLAlloc>
-bool DynamicHeapAllocator<LLAlloc>::RefreshPoolView(SmallBlockCache* cache)
+__attribute__((noinline)) bool DynamicHeapAllocator<LLAlloc>::RefreshPoolView(SmallBlockCache* cache)
 {
     Lock();
     if (cache->viewCapacity < m_PoolIndexCount)
@@ -797,7 +812,7 @@ const SmallBlockCache::PoolRange* FindInPoolView(const SmallBlockCache* cache, u
 }
 
 template <class LLAlloc>
-bool DynamicHeapAllocator<LLAlloc>::DeallocateCached(void* ptr)
+__attribute__((always_inline)) inline bool DynamicHeapAllocator<LLAlloc>::DeallocateCached(void* ptr)
 {
     SmallBlockCache* cache = CurrentCache();
     if (cache == nullptr)
@@ -833,10 +848,13 @@ bool DynamicHeapAllocator<LLAlloc>::DeallocateCached(void* ptr)
 }
 
 template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks(SmallBlockCache* cache, int bin, int keep)
+__attribute__((noinline)) void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks(SmallBlockCache* cache, int bin, int keep)
 {
     size_t bytes = 0;
     int returned = 0;
+    // The blocks' headers are rarely in cache: ask for all of them at once.
+    for (int slot = keep; slot < cache->counts[bin]; ++slot)
+        TlsfPrefetchFree(cache->blocks[bin][slot], cache->sizes[bin][slot]);
     Lock();
     while (cache->counts[bin] > keep)
     {

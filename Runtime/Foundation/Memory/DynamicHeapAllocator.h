@@ -99,6 +99,7 @@ private:
     LargeAllocation* FindLarge(const void* ptr, LargeAllocation** previous) const;
     bool DeallocateLocked(void* ptr);
     void* AllocateCached(size_t size);
+    bool RefillCache(SmallBlockCache* cache, int bin, size_t size, size_t rounded);
     bool DeallocateCached(void* ptr);
     SmallBlockCache* CurrentCache();
     SmallBlockCache* AttachCache();

@@ -31,6 +31,14 @@ void* TlsfAllocateAligned(TlsfControl* control, size_t alignment, size_t size);
 // block untouched.
 void* TlsfReallocateAligned(TlsfControl* control, void* ptr, size_t alignment, size_t size);
 void TlsfFree(TlsfControl* control, void* ptr);
+// Starts loading what freeing the block of that size reads first (its header
+// and the next block's), so a batch of frees waits for memory once.
+inline void TlsfPrefetchFree(const void* ptr, size_t size)
+{
+    const char* payload = static_cast<const char*>(ptr);
+    __builtin_prefetch(payload - 16, 1);
+    __builtin_prefetch(payload + size, 1);
+}
 
 // Usable bytes of a live block.
 size_t TlsfBlockSize(const void* ptr);
