@@ -856,6 +856,8 @@ __attribute__((noinline)) void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks
     for (int slot = keep; slot < cache->counts[bin]; ++slot)
         TlsfPrefetchFree(cache->blocks[bin][slot], cache->sizes[bin][slot]);
     Lock();
+    for (int slot = keep; slot < cache->counts[bin]; ++slot)
+        TlsfPrefetchFreeNeighbours(cache->blocks[bin][slot]);
     while (cache->counts[bin] > keep)
     {
         const int slot = --cache->counts[bin];

@@ -292,6 +292,21 @@ void TlsfFree(TlsfControl* control, void* ptr)
     InsertFree(control, block);
 }
 
+void TlsfPrefetchFreeNeighbours(const void* ptr)
+{
+    TlsfBlock* block = FromPayload(ptr);
+    if (block->prevPhys != nullptr)
+        __builtin_prefetch(block->prevPhys, 1);
+    const TlsfBlock* next = NextPhys(block);
+    if (IsFree(next))
+    {
+        if (next->nextFree != nullptr)
+            __builtin_prefetch(next->nextFree, 1);
+        if (next->prevFree != nullptr)
+            __builtin_prefetch(next->prevFree, 1);
+    }
+}
+
 void* TlsfReallocateAligned(TlsfControl* control, void* ptr, size_t alignment, size_t size)
 {
     if (ptr == nullptr)

@@ -39,6 +39,10 @@ inline void TlsfPrefetchFree(const void* ptr, size_t size)
     __builtin_prefetch(payload - 16, 1);
     __builtin_prefetch(payload + size, 1);
 }
+// Then, once those have arrived (under the owner's lock: it reads the
+// headers), starts loading the previous block's header and the free-list
+// neighbours of a free next block, which the free updates.
+void TlsfPrefetchFreeNeighbours(const void* ptr);
 
 // Usable bytes of a live block.
 size_t TlsfBlockSize(const void* ptr);
