@@ -15,6 +15,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -67,6 +71,41 @@ bool RefuseUnattachedAllocation()
     return true;
 }
 
+// From this size on, memory is cleared with streaming stores: a large block is
+// memory no one has touched lately (a collection or more went by since it was
+// last used), which regular stores would first read into the cache line by
+// line. Smaller blocks are likely still cached and soon read.
+constexpr size_t kStreamingClearMinBytes = size_t(256) << 10;
+
+void ClearNewMemory(void* memory, size_t bytes)
+{
+#if defined(__SSE2__)
+    if (bytes >= kStreamingClearMinBytes)
+    {
+        constexpr size_t kLine = 64;
+        auto* to = static_cast<unsigned char*>(memory);
+        // The partial lines at both ends go through the cache.
+        const size_t head = (kLine - reinterpret_cast<uintptr_t>(to) % kLine) % kLine;
+        std::memset(to, 0, head);
+        to += head;
+        bytes -= head;
+        const __m128i zero = _mm_setzero_si128();
+        for (size_t lines = bytes / kLine; lines != 0; --lines, to += kLine)
+        {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to), zero);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), zero);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), zero);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), zero);
+        }
+        // The cleared memory is seen before the object is handed out.
+        _mm_sfence();
+        std::memset(to, 0, bytes % kLine);
+        return;
+    }
+#endif
+    std::memset(memory, 0, bytes);
+}
+
 // Memory without references comes from the collector's pointer-free heap,
 // which is neither scanned nor cleared by the collector: it is zeroed here,
 // or only its first headerBytes when the caller writes all the rest.
@@ -78,7 +117,7 @@ void* AllocateRaw(size_t bytes, bool hasReferences, size_t headerBytes = SIZE_MA
         return GC_MALLOC(bytes); // zeroed by the collector
     void* memory = GC_MALLOC_ATOMIC(bytes);
     if (memory != nullptr)
-        std::memset(memory, 0, std::min(bytes, headerBytes));
+        ClearNewMemory(memory, std::min(bytes, headerBytes));
     return memory;
 }
 // Called by the collector's finalization queue from RunPendingFinalizers.
