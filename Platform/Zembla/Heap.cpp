@@ -13,7 +13,13 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace zembla
@@ -25,6 +31,37 @@ namespace
 thread_local ManagedThread* t_CurrentThread = nullptr;
 
 constexpr size_t kInitialHeapBytes = size_t(64) << 20;
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+// Marker threads of a collection, the calling one included. The managed heap
+// is small next to what parallel marking is made for: with a marker per core,
+// waking and joining them took longer than the marking itself (a collection of
+// the pixel-read benchmark's heap took twice as long with 16 as with 4).
+constexpr unsigned kMaxMarkerThreads = 4;
+
+// Asks the kernel to back the heap section that start-up just added with huge
+// pages. Arrays of a megabyte or more (a 512 x 512 pixel read) get memory
+// that is written once and seldom read again: on 4 KiB pages every such array
+// walks hundreds of page-table entries, and under a hypervisor every walk is a
+// nested one. The section's address is not published by the collector, so it
+// is taken from a pointer-free block that spans it, handed back at once; only
+// whole huge pages inside that block are advised, nothing outside the heap.
+// The section must still be untouched: pages already faulted stay small.
+void AdviseHugePagesForNewSection(size_t sectionBytes)
+{
+    if (sectionBytes < 2 * kHugePageBytes)
+        return;
+    const size_t probeBytes = (sectionBytes / kHugePageBytes - 1) * kHugePageBytes;
+    void* probe = GC_MALLOC_ATOMIC(probeBytes);
+    if (probe == nullptr)
+        return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(probe);
+    const uintptr_t first = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const uintptr_t last = (start + probeBytes) & ~(kHugePageBytes - 1);
+    // Only advice: where the kernel has no huge pages, the heap keeps small ones.
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    GC_FREE(probe);
+}
 
 bool RefuseUnattachedAllocation()
 {
@@ -32,6 +69,41 @@ bool RefuseUnattachedAllocation()
         return false;
     ReportRuntimeError("managed allocation refused: the calling thread is not attached to the domain");
     return true;
+}
+
+// From this size on, memory is cleared with streaming stores: a large block is
+// memory no one has touched lately (a collection or more went by since it was
+// last used), which regular stores would first read into the cache line by
+// line. Smaller blocks are likely still cached and soon read.
+constexpr size_t kStreamingClearMinBytes = size_t(256) << 10;
+
+void ClearNewMemory(void* memory, size_t bytes)
+{
+#if defined(__SSE2__)
+    if (bytes >= kStreamingClearMinBytes)
+    {
+        constexpr size_t kLine = 64;
+        auto* to = static_cast<unsigned char*>(memory);
+        // The partial lines at both ends go through the cache.
+        const size_t head = (kLine - reinterpret_cast<uintptr_t>(to) % kLine) % kLine;
+        std::memset(to, 0, head);
+        to += head;
+        bytes -= head;
+        const __m128i zero = _mm_setzero_si128();
+        for (size_t lines = bytes / kLine; lines != 0; --lines, to += kLine)
+        {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to), zero);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), zero);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), zero);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), zero);
+        }
+        // The cleared memory is seen before the object is handed out.
+        _mm_sfence();
+        std::memset(to, 0, bytes % kLine);
+        return;
+    }
+#endif
+    std::memset(memory, 0, bytes);
 }
 
 // Memory without references comes from the collector's pointer-free heap,
@@ -45,7 +117,7 @@ void* AllocateRaw(size_t bytes, bool hasReferences, size_t headerBytes = SIZE_MA
         return GC_MALLOC(bytes); // zeroed by the collector
     void* memory = GC_MALLOC_ATOMIC(bytes);
     if (memory != nullptr)
-        std::memset(memory, 0, std::min(bytes, headerBytes));
+        ClearNewMemory(memory, std::min(bytes, headerBytes));
     return memory;
 }
 // Called by the collector's finalization queue from RunPendingFinalizers.
@@ -71,6 +143,8 @@ bool InitializeHeap()
         return false;
     }
     std::call_once(s_Once, [] {
+        const unsigned cores = std::thread::hardware_concurrency();
+        GC_set_markers_count(cores == 0 ? 0 : std::min(cores, kMaxMarkerThreads));
         GC_INIT();
         GC_allow_register_threads();
         GC_set_finalize_on_demand(1);
@@ -79,8 +153,8 @@ bool InitializeHeap()
         // array of a megabyte (a 512 x 512 pixel read) set one off; a heap
         // that starts larger leaves room for a few dozen between collections.
         const size_t heapSize = GC_get_heap_size();
-        if (heapSize < kInitialHeapBytes)
-            GC_expand_hp(kInitialHeapBytes - heapSize);
+        if (heapSize < kInitialHeapBytes && GC_expand_hp(kInitialHeapBytes - heapSize) != 0)
+            AdviseHugePagesForNewSection(GC_get_heap_size() - heapSize);
     });
     return true;
 }

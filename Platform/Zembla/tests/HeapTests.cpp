@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace zembla;
 using zembla_test::Circle;
@@ -50,11 +51,11 @@ __attribute__((noinline)) void AllocateArraysHeldByHandles(uint32_t& intsHandle,
 }
 
 // Leaves freed pointer-free blocks full of ones for later allocations to reuse.
-__attribute__((noinline)) void AllocateAndDropFilledArrays()
+__attribute__((noinline)) void AllocateAndDropFilledArrays(int32_t length = kArrayLength, int count = 64)
 {
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        Ref<Array<int32_t>> ints = Array<int32_t>::NewUninitialized(kArrayLength);
+        Ref<Array<int32_t>> ints = Array<int32_t>::NewUninitialized(length);
         std::fill(ints->begin(), ints->end(), -1);
     }
 }
@@ -187,14 +188,21 @@ TEST(Heap, ArraysKeepTheirValuesAndElementsAcrossCollections)
 
 TEST(Heap, NewArraysAreZeroedWhereTheirMemoryWasUsedBefore)
 {
-    AllocateAndDropFilledArrays();
-    ScrubStack();
-    zembla_gc_collect();
-    for (int i = 0; i < 64; ++i)
+    // Small blocks, and large ones (cleared past the cache) whose ends are not
+    // whole cache lines.
+    for (const auto& [length, count] : {std::pair{kArrayLength, 64}, std::pair{(256 << 10) / 4 + 3, 16},
+                                        std::pair{(1 << 20) / 4 + 13, 16}})
     {
-        Ref<Array<int32_t>> ints = Array<int32_t>::New(kArrayLength);
-        ASSERT_TRUE(std::all_of(ints->begin(), ints->end(), [](int32_t value) { return value == 0; }))
-            << "array " << i;
+        AllocateAndDropFilledArrays(length, count);
+        ScrubStack();
+        zembla_gc_collect();
+        for (int i = 0; i < count; ++i)
+        {
+            Ref<Array<int32_t>> ints = Array<int32_t>::New(length);
+            ASSERT_EQ(ints->Length(), length);
+            ASSERT_TRUE(std::all_of(ints->begin(), ints->end(), [](int32_t value) { return value == 0; }))
+                << "array " << i << " of " << length;
+        }
     }
     // Elements that are references are cleared even when the caller asks for no clearing.
     AllocateAndDropMany();

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Foundation/Math/MathUtilities.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Textures/Conversion/HalfConversion.h"
@@ -200,31 +204,41 @@ void Swizzle32Row(const RowJob& job)
     }
 }
 
-// RGBA32 (R G B A) to ARGB32 (A R G B) is a rotation of the little-endian word.
-void RGBA32ToARGB32Row(const RowJob& job)
+// RGBA32 (R G B A) to ARGB32 (A R G B) is a rotation of the little-endian
+// word; four pixels at a time where the processor has vector registers (a
+// whole block is loaded before it is stored, so a row converted in place
+// comes out the same).
+template <int kRight>
+void RotateWordsRow(const RowJob& job)
 {
     const uint8_t* src = static_cast<const uint8_t*>(job.source);
     uint8_t* dst = static_cast<uint8_t*>(job.destination);
-    for (int i = 0; i < job.pixelCount; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= job.pixelCount; i += 4)
+    {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        const __m128i out = _mm_or_si128(_mm_srli_epi32(in, kRight), _mm_slli_epi32(in, 32 - kRight));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), out);
+    }
+#endif
+    for (; i < job.pixelCount; ++i)
     {
         uint32_t in;
         std::memcpy(&in, src + i * 4, 4);
-        uint32_t out = (in << 8) | (in >> 24);
+        uint32_t out = (in >> kRight) | (in << (32 - kRight));
         std::memcpy(dst + i * 4, &out, 4);
     }
 }
 
+void RGBA32ToARGB32Row(const RowJob& job)
+{
+    RotateWordsRow<24>(job);
+}
+
 void ARGB32ToRGBA32Row(const RowJob& job)
 {
-    const uint8_t* src = static_cast<const uint8_t*>(job.source);
-    uint8_t* dst = static_cast<uint8_t*>(job.destination);
-    for (int i = 0; i < job.pixelCount; ++i)
-    {
-        uint32_t in;
-        std::memcpy(&in, src + i * 4, 4);
-        uint32_t out = (in >> 8) | (in << 24);
-        std::memcpy(dst + i * 4, &out, 4);
-    }
+    RotateWordsRow<8>(job);
 }
 
 // RGB565 to ARGB32 through a 64K-entry table of finished words.

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Image/StreamingCopy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -40,30 +41,38 @@ bool HasAvx2()
 #endif
 } // namespace
 
-void StreamingCopy(void* destination, const void* source, size_t size)
+void StreamingStore(void* destination, const void* source, size_t size)
 {
     if (size == 0)
         return;
 #if defined(__x86_64__)
-    if (size >= kStreamingCopyMinBytes)
+    auto* to = static_cast<uint8_t*>(destination);
+    const auto* from = static_cast<const uint8_t*>(source);
+    // The partial lines at both ends go through the cache.
+    const size_t head = std::min((kLine - reinterpret_cast<uintptr_t>(to) % kLine) % kLine, size);
+    std::memcpy(to, from, head);
+    to += head;
+    from += head;
+    size -= head;
+    const size_t lines = size / kLine;
+    if (lines != 0)
     {
-        auto* to = static_cast<uint8_t*>(destination);
-        const auto* from = static_cast<const uint8_t*>(source);
-        // The partial lines at both ends go through the cache.
-        const size_t head = (kLine - reinterpret_cast<uintptr_t>(to) % kLine) % kLine;
-        std::memcpy(to, from, head);
-        to += head;
-        from += head;
-        size -= head;
-        const size_t lines = size / kLine;
         if (HasAvx2())
             StreamLinesAvx2(to, from, lines);
         else
             StreamLinesSse2(to, from, lines);
         _mm_sfence();
-        std::memcpy(to + lines * kLine, from + lines * kLine, size - lines * kLine);
-        return;
     }
-#endif
+    std::memcpy(to + lines * kLine, from + lines * kLine, size - lines * kLine);
+#else
     std::memcpy(destination, source, size);
+#endif
+}
+
+void StreamingCopy(void* destination, const void* source, size_t size)
+{
+    if (size >= kStreamingCopyMinBytes)
+        StreamingStore(destination, source, size);
+    else if (size != 0)
+        std::memcpy(destination, source, size);
 }

@@ -15,3 +15,8 @@ constexpr size_t kStreamingCopyMinBytes = 256u << 10;
 // kStreamingCopyMinBytes on use streaming stores where the processor has
 // them; the bytes are visible to every thread when it returns.
 void StreamingCopy(void* destination, const void* source, size_t size);
+
+// Copies size bytes with streaming stores whatever the size (the partial
+// lines at both ends go through the cache): for a destination that is filled
+// piece by piece, each piece below kStreamingCopyMinBytes.
+void StreamingStore(void* destination, const void* source, size_t size);

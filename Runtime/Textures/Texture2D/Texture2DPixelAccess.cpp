@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Textures/Conversion/PixelConversion.h"
 #include "Runtime/Textures/Decompression/DecompressFormats.h"
 #include "Runtime/Textures/Image/StreamingCopy.h"
 #include "Runtime/Textures/ImageLoading/ImageLoading.h"
@@ -17,6 +18,42 @@ namespace
 {
 // Mode flags of the once-only access reports.
 constexpr uint32_t kPixelAccessReportMode = 256;
+
+// A whole level of another 8-bit format read into memory the cache does not
+// hold (a new array): converted in bands of rows into a buffer that stays in
+// the cache, each band then streamed out. Converting in place would first
+// read every destination line from memory. Returns false, writing nothing,
+// where the level takes the plain path (rows too long for a band, RGBA32
+// already, half or float formats, no converter).
+bool ConvertLevelIntoFreshMemory(const ImageReference& level, ColorRGBA32* colors)
+{
+    constexpr size_t kBandBytes = 16u << 10;
+    const TextureFormat format = level.GetFormat();
+    const int width = level.GetWidth();
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(ColorRGBA32);
+    if (rowBytes > kBandBytes || format == kTexFormatRGBA32 || IsHalfFormat(format) || IsFloatFormat(format))
+        return false;
+    RowConverter converter = MakeRowConverter(format, kTexFormatRGBA32);
+    if (!converter.IsValid())
+        return false;
+    alignas(64) uint8_t band[kBandBytes];
+    const int bandRows = static_cast<int>(kBandBytes / rowBytes);
+    auto* destination = reinterpret_cast<uint8_t*>(colors);
+    RowJob job;
+    job.pixelCount = width;
+    for (int y = 0; y < level.GetHeight(); y += bandRows)
+    {
+        const int rows = std::min(bandRows, level.GetHeight() - y);
+        for (int row = 0; row < rows; ++row)
+        {
+            job.source = level.GetRowPtr(y + row);
+            job.destination = band + row * rowBytes;
+            converter.Convert(job);
+        }
+        StreamingStore(destination + y * rowBytes, band, rows * rowBytes);
+    }
+    return true;
+}
 
 const char kUnsupportedFormatMessage[] =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
@@ -170,7 +207,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count, bool t
         const size_t bytes = static_cast<size_t>(width) * height * 4;
         if (toFreshMemory && level.GetFormat() == kTexFormatRGBA32 && level.GetRowBytes() == width * 4)
             StreamingCopy(colors, level.GetImageData(), bytes);
-        else
+        else if (!(toFreshMemory && bytes >= kStreamingCopyMinBytes && ConvertLevelIntoFreshMemory(level, colors)))
             BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, colors), level, kImageBlitCopy);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Textures/Conversion/HalfConversion.h"
@@ -84,6 +85,39 @@ TEST(PixelConversionTests, EightBitFamilyConversions)
     EXPECT_FALSE(MakeRowConverter(kTexFormatRGB565, kTexFormatARGB32).IsTwoStage());
     EXPECT_TRUE(MakeRowConverter(kTexFormatRGB565, kTexFormatRGBA32).IsTwoStage());
     EXPECT_FALSE(MakeRowConverter(kTexFormatPacked16, kTexFormatRGBA32).IsValid());
+}
+
+TEST(PixelConversionTests, WordRotationsMatchPerPixelForEveryRowLength)
+{
+    // The rotations run four pixels at a time plus a tail: every length up to
+    // a few blocks, and a row converted in place, gives the per-pixel result.
+    for (const auto& [from, to, rotateRight] : {std::tuple{kTexFormatARGB32, kTexFormatRGBA32, 8},
+                                                std::tuple{kTexFormatRGBA32, kTexFormatARGB32, 24}})
+    {
+        RowConverter converter = MakeRowConverter(from, to);
+        ASSERT_TRUE(converter.IsValid());
+        for (int pixels = 0; pixels <= 13; ++pixels)
+        {
+            std::vector<uint32_t> in(pixels + 1), expected(pixels + 1, 0xA5A5A5A5u);
+            for (int i = 0; i < pixels; ++i)
+            {
+                in[i] = 0x01020304u * static_cast<uint32_t>(i + 1) + 0x9E3779B9u;
+                expected[i] = (in[i] >> rotateRight) | (in[i] << (32 - rotateRight));
+            }
+            std::vector<uint32_t> out(pixels + 1, 0xA5A5A5A5u);
+            RowJob job;
+            job.pixelCount = pixels;
+            job.source = in.data();
+            job.destination = out.data();
+            converter.Convert(job);
+            EXPECT_EQ(expected, out) << from << " -> " << to << ", " << pixels << " pixels";
+            std::vector<uint32_t> inPlace = in;
+            inPlace[pixels] = 0xA5A5A5A5u;
+            job.source = job.destination = inPlace.data();
+            converter.Convert(job);
+            EXPECT_EQ(expected, inPlace) << "in place, " << pixels << " pixels";
+        }
+    }
 }
 
 TEST(PixelConversionTests, FloatConvertersMatchChannelsByName)

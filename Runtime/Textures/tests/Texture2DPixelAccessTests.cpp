@@ -166,6 +166,44 @@ TEST_F(PixelAccessTest, GetPixels32IntoFreshMemoryReadsTheSamePixels)
     }
 }
 
+TEST_F(PixelAccessTest, GetPixels32IntoFreshMemoryConvertsInBands)
+{
+    // Large levels of other 8-bit formats are converted a band of rows at a
+    // time and streamed out: bands that do not divide the height, two-stage
+    // conversions, rows too long for a band, and levels below the streaming
+    // size all match the plain read and write nothing past the level.
+    struct Case
+    {
+        int width, height;
+        TextureFormat format;
+    };
+    const Case cases[] = {
+        {600, 121, kTexFormatARGB32},  // 6 rows a band, the last band one row
+        {257, 300, kTexFormatRGB24},   // rows of 1028 bytes, two-stage
+        {320, 240, kTexFormatRGB565},  // two-stage from 16 bits
+        {4100, 17, kTexFormatARGB32},  // a row longer than a band: the plain path
+        {200, 200, kTexFormatARGB32},  // below the streaming size: the plain path
+        {512, 130, kTexFormatAlpha8},
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D& texture = Make(c.width, c.height, c.format, 0);
+        ImageReference level;
+        ASSERT_TRUE(texture.GetWritableImageReference(level, 0, 0));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < level.GetRowBytes(); ++x)
+                level.GetRowPtr(y)[x] = static_cast<uint8_t>(x * 29 + y * 7 + x / 251);
+        const int count = c.width * c.height;
+        std::vector<ColorRGBA32> plain(count), fresh(count + 2, ColorRGBA32(1, 2, 3, 4));
+        ASSERT_TRUE(texture.GetPixels32(0, plain.data(), count));
+        ASSERT_TRUE(texture.GetPixels32(0, fresh.data() + 1, count, true));
+        EXPECT_EQ(0, std::memcmp(plain.data(), fresh.data() + 1, count * sizeof(ColorRGBA32)))
+            << c.width << " x " << c.height << " format " << c.format;
+        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[0].GetUInt32());
+        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[count + 1].GetUInt32());
+    }
+}
+
 TEST_F(PixelAccessTest, GetPixels32DecodesBlockFormatsThroughAScratchImage)
 {
     Texture2D& texture = Make(10, 10, kTexFormatETC2_RGB, 0);
