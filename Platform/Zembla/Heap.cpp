@@ -19,7 +19,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace zembla
@@ -31,37 +30,11 @@ namespace
 thread_local ManagedThread* t_CurrentThread = nullptr;
 
 constexpr size_t kInitialHeapBytes = size_t(64) << 20;
-constexpr size_t kHugePageBytes = size_t(2) << 20;
 // Marker threads of a collection, the calling one included. The managed heap
 // is small next to what parallel marking is made for: with a marker per core,
 // waking and joining them took longer than the marking itself (a collection of
 // the pixel-read benchmark's heap took twice as long with 16 as with 4).
 constexpr unsigned kMaxMarkerThreads = 4;
-
-// Asks the kernel to back the heap section that start-up just added with huge
-// pages. Arrays of a megabyte or more (a 512 x 512 pixel read) get memory
-// that is written once and seldom read again: on 4 KiB pages every such array
-// walks hundreds of page-table entries, and under a hypervisor every walk is a
-// nested one. The section's address is not published by the collector, so it
-// is taken from a pointer-free block that spans it, handed back at once; only
-// whole huge pages inside that block are advised, nothing outside the heap.
-// The section must still be untouched: pages already faulted stay small.
-void AdviseHugePagesForNewSection(size_t sectionBytes)
-{
-    if (sectionBytes < 2 * kHugePageBytes)
-        return;
-    const size_t probeBytes = (sectionBytes / kHugePageBytes - 1) * kHugePageBytes;
-    void* probe = GC_MALLOC_ATOMIC(probeBytes);
-    if (probe == nullptr)
-        return;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(probe);
-    const uintptr_t first = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    const uintptr_t last = (start + probeBytes) & ~(kHugePageBytes - 1);
-    // Only advice: where the kernel has no huge pages, the heap keeps small ones.
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    GC_FREE(probe);
-}
 
 bool RefuseUnattachedAllocation()
 {
@@ -153,8 +126,8 @@ bool InitializeHeap()
         // array of a megabyte (a 512 x 512 pixel read) set one off; a heap
         // that starts larger leaves room for a few dozen between collections.
         const size_t heapSize = GC_get_heap_size();
-        if (heapSize < kInitialHeapBytes && GC_expand_hp(kInitialHeapBytes - heapSize) != 0)
-            AdviseHugePagesForNewSection(GC_get_heap_size() - heapSize);
+        if (heapSize < kInitialHeapBytes)
+            GC_expand_hp(kInitialHeapBytes - heapSize);
     });
     return true;
 }
