@@ -223,6 +223,10 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     RunCameraEvent(camera, run.opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha, context);
 
     DrawBatcher batcher(device, 0);
+    // Consecutive objects of one state batch: up to every pass may wait in
+    // the batcher at once (capped: past it the list grows as it fills).
+    constexpr size_t kMaxPendingReserve = 4096;
+    batcher.ReservePending(passCount < kMaxPendingReserve ? passCount : kMaxPendingReserve);
     LightmapSTSetter lightmapST(batcher, 0);
     static const LightmapSettings kNoLightmaps;
 

@@ -626,6 +626,12 @@ TEST_F(RenderLoopTest, ForwardPassKeysGiveTheComparersOrder)
         object.shader = materials[0]->GetShader();
     }
     check(objects, passes);
+    // Passes in object order let the packed keys leave the object index out
+    // (the position orders those entries); out of order, it stays in.
+    std::vector<ForwardPassEntry> shuffled = passes;
+    for (size_t i = shuffled.size() - 1; i > 0; --i)
+        std::swap(shuffled[i], shuffled[next(static_cast<uint32_t>(i + 1))]);
+    check(objects, shuffled);
     std::vector<RenderObjectData> many(9000);
     std::vector<ForwardPassEntry> manyPasses;
     for (size_t i = 0; i < many.size(); ++i)
