@@ -207,7 +207,8 @@ void SendWillRenderObject(CullResults& results)
             }
         if (i + kGameObjectAhead < count)
             if (const Renderer* ahead = rendererAt(i + kGameObjectAhead))
-                __builtin_prefetch(ahead->GetGameObjectPtr());
+                if (const GameObject* object = ahead->GetGameObjectPtr())
+                    __builtin_prefetch(&object->GetComponentContainer());
         if (i + kComponentsAhead < count)
             if (const Renderer* ahead = rendererAt(i + kComponentsAhead))
                 if (const GameObject* object = ahead->GetGameObjectPtr())
