@@ -145,17 +145,30 @@ void CollectVisibleNodes(CullResults& results)
         total += results.visibleIndices[list].size();
     results.visibleNodes.resize_uninitialized(0);
     results.visibleNodes.reserve(total);
+    // The renderers are scattered in memory: the transform infos a few
+    // entries ahead are fetched early, and each node is built in place from
+    // its fields (default construction would clear it and set an identity
+    // matrix first).
+    constexpr size_t kLookahead = 16;
     for (int list = 0; list < kVisibleListCount; ++list)
     {
         const CullingSourceArrays& source = results.sources[list];
-        for (int32_t index : results.visibleIndices[list])
+        const dynamic_array<int32_t>& indices = results.visibleIndices[list];
+        const size_t count = indices.size();
+        for (size_t i = 0; i < count; ++i)
         {
-            BaseRenderer* renderer = source.nodes[index].renderer;
+            if (i + kLookahead < count)
+                if (const BaseRenderer* ahead = source.nodes[indices[i + kLookahead]].renderer)
+                {
+                    const char* info = reinterpret_cast<const char*>(&ahead->GetTransformInfo());
+                    __builtin_prefetch(info);
+                    __builtin_prefetch(info + 64);
+                    __builtin_prefetch(info + sizeof(TransformInfo) - 1);
+                }
+            BaseRenderer* renderer = source.nodes[indices[i]].renderer;
             if (renderer == nullptr)
                 continue;
-            VisibleNode& node = results.visibleNodes.emplace_back();
-            node.renderer = renderer;
-            node.transformInfo = renderer->GetTransformInfo();
+            results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0));
         }
     }
 }
@@ -165,13 +178,43 @@ void SendWillRenderObject(CullResults& results)
     RendererScene& scene = GetRendererScene();
     scene.SetPreventRemovals(true);
     const SceneNode* nodes = results.sources[kDynamicRenderers].nodes;
-    for (int32_t index : results.visibleIndices[kDynamicRenderers])
-    {
-        BaseRenderer* base = nodes[index].renderer;
+    const dynamic_array<int32_t>& indices = results.visibleIndices[kDynamicRenderers];
+    const size_t count = indices.size();
+    // Each message reads the renderer, then its game object, then the game
+    // object's component list, all scattered in memory: the three are
+    // fetched early in stages, each stage reading only what the one before
+    // it fetched. The lookahead only reads what the dispatch of that entry
+    // reads anyway, from the node list as it is now.
+    constexpr size_t kRendererAhead = 24;
+    constexpr size_t kGameObjectAhead = 16;
+    constexpr size_t kComponentsAhead = 8;
+    auto rendererAt = [&](size_t i) -> Renderer* {
+        BaseRenderer* base = nodes[indices[i]].renderer;
         if (base == nullptr || base->GetRendererType() == kRendererIntermediate)
-            continue;
-        Renderer* renderer = static_cast<Renderer*>(base);
-        if (renderer->GetGameObjectPtr() != nullptr)
+            return nullptr;
+        return static_cast<Renderer*>(base);
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kRendererAhead < count)
+            if (const BaseRenderer* ahead = nodes[indices[i + kRendererAhead]].renderer)
+            {
+                // The type byte (beside the shadow mode) and, just in front of
+                // the render data, the end of the component part with the
+                // game object.
+                __builtin_prefetch(&ahead->m_CastShadows);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) - sizeof(void*));
+            }
+        if (i + kGameObjectAhead < count)
+            if (const Renderer* ahead = rendererAt(i + kGameObjectAhead))
+                if (const GameObject* object = ahead->GetGameObjectPtr())
+                    __builtin_prefetch(&object->GetComponentContainer());
+        if (i + kComponentsAhead < count)
+            if (const Renderer* ahead = rendererAt(i + kComponentsAhead))
+                if (const GameObject* object = ahead->GetGameObjectPtr())
+                    __builtin_prefetch(object->GetComponentContainer().data());
+        Renderer* renderer = rendererAt(i);
+        if (renderer != nullptr && renderer->GetGameObjectPtr() != nullptr)
             renderer->DispatchMessage(kOnWillRenderObject);
     }
     scene.SetPreventRemovals(false);

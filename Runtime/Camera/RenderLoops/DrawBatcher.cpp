@@ -64,12 +64,10 @@ void DrawBatcher::AddRenderer(BaseRenderer& renderer, const TransformInfo& trans
         renderer.Render(subsetIndex, *pass.channels);
         return;
     }
-    DrawItem& item = m_Pending.emplace_back();
-    item.worldMatrix = transform.worldMatrix;
-    item.renderer = AsDrawItemRenderer(renderer);
-    item.nodeIndex = -1;
-    item.subMeshIndex = subsetIndex;
-    item.renderLoopData = transform.transformType;
+    // Built in place from its fields: a default-constructed item would
+    // first be cleared and given an identity matrix, only to be overwritten.
+    m_Pending.emplace_back(transform.worldMatrix, AsDrawItemRenderer(renderer), int32_t(-1), int32_t(subsetIndex),
+                           uint32_t(0), transform.transformType);
     m_PendingRenderers.push_back(&renderer);
 }
 
@@ -108,12 +106,8 @@ void DrawBatcher::AddNode(int nodeIndex, int subsetIndex, const AppliedPass& pas
         DrawNodeNow(nodeIndex, subsetIndex, pass);
         return;
     }
-    DrawItem& item = m_Pending.emplace_back();
-    item.worldMatrix = node.worldMatrix;
-    item.renderer = nullptr;
-    item.nodeIndex = nodeIndex;
-    item.subMeshIndex = subsetIndex;
-    item.renderLoopData = node.transformType;
+    m_Pending.emplace_back(node.worldMatrix, static_cast<DrawItemRenderer*>(nullptr), int32_t(nodeIndex),
+                           int32_t(subsetIndex), uint32_t(0), node.transformType);
     m_PendingRenderers.push_back(nullptr);
 }
 

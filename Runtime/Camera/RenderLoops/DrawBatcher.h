@@ -57,6 +57,13 @@ public:
     void DrawNodeNow(int nodeIndex, int subsetIndex, const AppliedPass& pass);
 
     void Flush();
+    // Room for `count` pending draws (a loop that knows how many it may add
+    // saves the list's regrowth and copies).
+    void ReservePending(size_t count)
+    {
+        m_Pending.reserve(count);
+        m_PendingRenderers.reserve(count);
+    }
 
     bool HasPendingDraws() const { return !m_Pending.empty(); }
     size_t GetPendingDrawCount() const { return m_Pending.size(); }

@@ -14,62 +14,11 @@
 
 namespace
 {
-int FadeSign(float fade)
-{
-    return fade > 0.0f ? 1 : (fade < 0.0f ? -1 : 0);
-}
-
-bool LODFadesDiffer(float a, float b)
-{
-    const int sign = FadeSign(a);
-    if (sign != FadeSign(b))
-        return true;
-    if (sign < 0)
-        return std::fabs(a - b) > 1e-6f;
-    return std::floor(16.0f * a) != std::floor(16.0f * b);
-}
-
 void DisableKeyword(ShaderKeywordSet& set, int index)
 {
     set.bits[index / 64] &= ~(uint64_t(1) << (index % 64));
 }
 } // namespace
-
-float GetVisibleNodeLODFade(const RenderObjectData& entry)
-{
-    (void)entry;
-    return 0.0f;
-}
-
-DrawState MakeDrawState(const RenderObjectData& entry)
-{
-    DrawState state;
-    state.material = entry.material;
-    state.shader = entry.shader;
-    const BaseRenderer* renderer = entry.visibleNode != nullptr ? entry.visibleNode->renderer : nullptr;
-    const ShaderPropertySheet* custom = renderer != nullptr ? renderer->GetCustomPropertiesSheet() : nullptr;
-    state.customPropertiesHash = custom != nullptr ? custom->GetHash() : 0;
-    state.subShaderIndex = entry.subShaderIndex;
-    state.lightmapIndex = entry.lightmapIndex;
-    state.lodFade = GetVisibleNodeLODFade(entry);
-    return state;
-}
-
-bool DrawStateChanged(const DrawState& a, const DrawState& b)
-{
-    return a.material != b.material || a.shader != b.shader || a.customPropertiesHash != b.customPropertiesHash ||
-           a.subShaderIndex != b.subShaderIndex || a.lightmapIndex != b.lightmapIndex ||
-           LODFadesDiffer(a.lodFade, b.lodFade);
-}
-
-bool ForwardDrawStateEqual(const DrawState& a, const DrawState& b)
-{
-    if (DrawStateChanged(a, b))
-        return false;
-    if (a.lights == nullptr || b.lights == nullptr)
-        return false;
-    return SameForwardObjectLights(*a.lights, *b.lights);
-}
 
 void SetLODFade(GfxDevice& device, ShaderPassContext& globalProperties, float fade)
 {

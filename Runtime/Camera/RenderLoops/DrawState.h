@@ -1,14 +1,18 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
-class BaseRenderer;
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectData.h"
+#include "Runtime/Lighting/ForwardLightSetup.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+
 class DrawBatcher;
 class GfxDevice;
 class Material;
 class Shader;
-struct ForwardObjectLights;
-struct RenderObjectData;
 struct ShaderPassContext;
 
 // What consecutive objects must share to be drawn in one batch.
@@ -25,18 +29,70 @@ struct DrawState
     const ForwardObjectLights* lights = nullptr;
 };
 
-DrawState MakeDrawState(const RenderObjectData& entry);
-// True when any key differs; LOD fades are equal when they have the same
-// sign and, negative, differ by at most 1e-6, or else fall in the same
-// sixteenth.
-bool DrawStateChanged(const DrawState& a, const DrawState& b);
-// DrawStateChanged's keys are equal and both have the same per-object
-// lights (main light, additional and vertex lights, fades within 1e-6).
-bool ForwardDrawStateEqual(const DrawState& a, const DrawState& b);
-
 // The LOD fade of a visible object: 0 (fully shown) unless a LOD group
 // fades it.
-float GetVisibleNodeLODFade(const RenderObjectData& entry);
+inline float GetVisibleNodeLODFade(const RenderObjectData& entry)
+{
+    (void)entry;
+    return 0.0f;
+}
+
+// Inline, so that the loops keep the state they build in registers.
+inline DrawState MakeDrawState(const RenderObjectData& entry)
+{
+    DrawState state;
+    state.material = entry.material;
+    state.shader = entry.shader;
+    const BaseRenderer* renderer = entry.visibleNode != nullptr ? entry.visibleNode->renderer : nullptr;
+    const ShaderPropertySheet* custom = renderer != nullptr ? renderer->GetCustomPropertiesSheet() : nullptr;
+    state.customPropertiesHash = custom != nullptr ? custom->GetHash() : 0;
+    state.subShaderIndex = entry.subShaderIndex;
+    state.lightmapIndex = entry.lightmapIndex;
+    state.lodFade = GetVisibleNodeLODFade(entry);
+    return state;
+}
+
+namespace DrawStateDetail
+{
+inline int FadeSign(float fade)
+{
+    return fade > 0.0f ? 1 : (fade < 0.0f ? -1 : 0);
+}
+
+inline bool LODFadesDiffer(float a, float b)
+{
+    const int sign = FadeSign(a);
+    if (sign != FadeSign(b))
+        return true;
+    if (sign < 0)
+        return std::fabs(a - b) > 1e-6f;
+    return std::floor(16.0f * a) != std::floor(16.0f * b);
+}
+} // namespace DrawStateDetail
+
+// True when any key differs; LOD fades are equal when they have the same
+// sign and, negative, differ by at most 1e-6, or else fall in the same
+// sixteenth. Inline: the loops compare a state they have just built, kept in
+// registers, with the last one.
+inline bool DrawStateChanged(const DrawState& a, const DrawState& b)
+{
+    // Neighbouring small keys are compared apart (the hash and the subshader
+    // index share a word): folded into one wide compare, they would read a
+    // state that was just written in two parts back as one, which stalls.
+    return a.material != b.material || a.customPropertiesHash != b.customPropertiesHash || a.shader != b.shader ||
+           a.subShaderIndex != b.subShaderIndex || a.lightmapIndex != b.lightmapIndex ||
+           DrawStateDetail::LODFadesDiffer(a.lodFade, b.lodFade);
+}
+// DrawStateChanged's keys are equal and both have the same per-object
+// lights (main light, additional and vertex lights, fades within 1e-6).
+inline bool ForwardDrawStateEqual(const DrawState& a, const DrawState& b)
+{
+    if (DrawStateChanged(a, b))
+        return false;
+    if (a.lights == nullptr || b.lights == nullptr)
+        return false;
+    return SameForwardObjectLights(*a.lights, *b.lights);
+}
 
 // Hands |fade| to the device and sets the pass context's LOD-fade keywords
 // (one for a positive fade, one for a negative fade, none for 0).

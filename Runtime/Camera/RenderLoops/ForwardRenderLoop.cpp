@@ -87,6 +87,18 @@ bool IdenticalLightRecords(const ForwardObjectLights& a, const ForwardObjectLigh
     return true;
 }
 
+// Two object light lists that name the same lights in the same order (the
+// light records are built from the indices alone).
+bool SameObjectLightIndices(const LightImportance* a, int aCount, const LightImportance* b, int bCount)
+{
+    if (aCount != bCount)
+        return false;
+    for (int i = 0; i < aCount; ++i)
+        if (a[i].index != b[i].index)
+            return false;
+    return true;
+}
+
 void GrowBounds(float bounds[6], const AABB& box)
 {
     const Vector3f& c = box.GetCenter();
@@ -223,6 +235,10 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     RunCameraEvent(camera, run.opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha, context);
 
     DrawBatcher batcher(device, 0);
+    // Consecutive objects of one state batch: up to every pass may wait in
+    // the batcher at once (capped: past it the list grows as it fills).
+    constexpr size_t kMaxPendingReserve = 4096;
+    batcher.ReservePending(passCount < kMaxPendingReserve ? passCount : kMaxPendingReserve);
     LightmapSTSetter lightmapST(batcher, 0);
     static const LightmapSettings kNoLightmaps;
 
@@ -248,7 +264,13 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
         if (p + kNodeLookahead < passCount)
         {
             const int32_t ahead = passes[p + kNodeLookahead].objectIndex;
-            __builtin_prefetch(queue[ahead].visibleNode);
+            // The whole node: its matrix and transform type are copied into
+            // the draw, its renderer pointer leads to the renderer.
+            const char* node = reinterpret_cast<const char*>(queue[ahead].visibleNode);
+            __builtin_prefetch(node);
+            __builtin_prefetch(node + 64);
+            __builtin_prefetch(node + 128);
+            __builtin_prefetch(node + sizeof(VisibleNode) - 1);
             __builtin_prefetch(lightData.data() + lightOffsets[ahead]);
         }
         if (p + kRendererLookahead < passCount)
@@ -415,6 +437,9 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     const PerObjectLightCullingOutput* lightCulling = results != nullptr ? &results->lightCulling : nullptr;
 
     int32_t previousLightOffset = -1;
+    uint32_t previousLightFlags = 0;
+    const LightImportance* previousObjectLights = nullptr;
+    int previousObjectLightCount = 0;
     for (size_t i = 0; i < queue.size(); ++i)
     {
         RenderObjectData& object = queue[i];
@@ -468,18 +493,32 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
                 objectLightCount = lightCulling->offsets[nodeIndex + 1] - begin;
             }
         }
-        int32_t offset = SetupForwardObjectLights(lightData, activeLights, objectLights, objectLightCount,
-                                                  pixelLightCount, flags, ambientSH);
         // Objects lit alike share one record: the draw loop then compares
-        // records that stay in cache.
-        if (previousLightOffset >= 0 &&
-            IdenticalLightRecords(*reinterpret_cast<const ForwardObjectLights*>(lightData.data() + previousLightOffset),
-                                  *reinterpret_cast<const ForwardObjectLights*>(lightData.data() + offset)))
-        {
-            lightData.resize_uninitialized(static_cast<size_t>(offset));
+        // records that stay in cache. The record depends only on the
+        // object's light list and flags (the rest is the same for the whole
+        // loop), so an object with the same ones as the one before takes its
+        // record without building it.
+        int32_t offset;
+        if (previousLightOffset >= 0 && flags == previousLightFlags &&
+            SameObjectLightIndices(objectLights, objectLightCount, previousObjectLights, previousObjectLightCount))
             offset = previousLightOffset;
+        else
+        {
+            offset = SetupForwardObjectLights(lightData, activeLights, objectLights, objectLightCount, pixelLightCount,
+                                              flags, ambientSH);
+            if (previousLightOffset >= 0 &&
+                IdenticalLightRecords(
+                    *reinterpret_cast<const ForwardObjectLights*>(lightData.data() + previousLightOffset),
+                    *reinterpret_cast<const ForwardObjectLights*>(lightData.data() + offset)))
+            {
+                lightData.resize_uninitialized(static_cast<size_t>(offset));
+                offset = previousLightOffset;
+            }
         }
         previousLightOffset = offset;
+        previousLightFlags = flags;
+        previousObjectLights = objectLights;
+        previousObjectLightCount = objectLightCount;
         lightOffsets.push_back(offset);
         if (sub == nullptr)
             continue;

@@ -179,8 +179,21 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
     Material* lastMaterial = nullptr;
     Material* lastShaderOwner = nullptr;
     Shader* lastShader = nullptr;
+    // The renderers are scattered in memory: those a few nodes ahead are
+    // fetched early (their virtual table pointer, settings and material list).
+    constexpr size_t kLookahead = 8;
     for (size_t n = 0; n < nodeCount; ++n)
     {
+        if (n + kLookahead < nodeCount)
+            if (const BaseRenderer* ahead = nodes[n + kLookahead].renderer)
+            {
+                const char* bytes = reinterpret_cast<const char*>(ahead);
+                __builtin_prefetch(bytes);
+                __builtin_prefetch(bytes + 64);
+                __builtin_prefetch(bytes + 128);
+                __builtin_prefetch(bytes + 192);
+                __builtin_prefetch(bytes + 255);
+            }
         VisibleNode& node = nodes[n];
         BaseRenderer* renderer = node.renderer;
         if (renderer == nullptr || renderer->m_CastShadows == kShadowCastingShadowsOnly)
@@ -238,29 +251,24 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
                 if (replacementSubShader < 0)
                     continue;
             }
-            RenderObjectData entry;
-            entry.material = material;
-            entry.queueIndex = static_cast<int16_t>(
+            const int16_t queueIndex = static_cast<int16_t>(
                 ComputeQueueIndex(*material, replacementShader != nullptr ? replacementShader : shader,
                                   replacementShader != nullptr, replacementSubShader));
-            entry.subsetIndex = static_cast<int16_t>(renderer->GetSubsetIndex(i));
-            entry.subShaderIndex = static_cast<uint16_t>(
-                (replacementShader != nullptr ? static_cast<uint16_t>(replacementSubShader) : kSubShaderIndexUnset) |
-                negativeBit);
-            entry.materialIndex = static_cast<int16_t>(i);
-            entry.lightmapIndex = static_cast<uint32_t>(renderer->m_LightmapIndex) |
-                                  (static_cast<uint32_t>(renderer->m_DynamicLightmapIndex) << 16);
-            entry.staticBatchKey = staticBatchKey;
-            entry.distance = sortDistance;
-            entry.distanceAlongView = -viewZ;
-            entry.visibleNode = &node;
-            entry.shader = replacementShader != nullptr ? replacementShader : shader;
-            entry.extraSortKey = static_cast<uint16_t>(renderer->GetExtraSortKey());
-            entry.sortingKey = renderer->m_SortingKey;
-            if (entry.queueIndex > kQueueIndexMaxOpaque)
-                loop.transparentQueue.push_back(entry);
-            else
-                loop.opaqueQueue.push_back(entry);
+            // Built in place in its queue: an entry assembled field by field
+            // and then copied would be read back wide right after its
+            // narrow writes, which stalls.
+            RenderObjectDataQueue& target =
+                queueIndex > kQueueIndexMaxOpaque ? loop.transparentQueue : loop.opaqueQueue;
+            target.emplace_back(
+                material, queueIndex, static_cast<int16_t>(renderer->GetSubsetIndex(i)),
+                static_cast<uint16_t>(
+                    (replacementShader != nullptr ? static_cast<uint16_t>(replacementSubShader) : kSubShaderIndexUnset) |
+                    negativeBit),
+                static_cast<int16_t>(i),
+                static_cast<uint32_t>(renderer->m_LightmapIndex) |
+                    (static_cast<uint32_t>(renderer->m_DynamicLightmapIndex) << 16),
+                staticBatchKey, sortDistance, -viewZ, &node, replacementShader != nullptr ? replacementShader : shader,
+                static_cast<uint16_t>(renderer->GetExtraSortKey()), renderer->m_SortingKey);
         }
     }
 }

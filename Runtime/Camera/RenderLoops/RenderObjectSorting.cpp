@@ -156,6 +156,8 @@ public:
         m_Position += bits;
     }
 
+    int Position() const { return m_Position; }
+
 private:
     uint64_t* m_Words;
     int m_Position = 0;
@@ -182,12 +184,17 @@ uint32_t AscendingFloat(float value)
 }
 } // namespace
 
-ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry, bool opaque,
-                                          bool opaqueSort)
+namespace
 {
-    ForwardPassSortKey key;
+// Writes an entry's key into `words` and returns the bit position of its
+// last field, the object index. Inlined into the sort's key loop, so that
+// the field positions fold to constants and the key is written once, in
+// place.
+[[gnu::always_inline]] inline int WriteForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry,
+                                                          bool opaque, bool opaqueSort, uint64_t* words)
+{
     const RenderObjectData& object = queue[entry.objectIndex];
-    SortKeyWriter writer(key.words);
+    SortKeyWriter writer(words);
     const uint32_t notFirst = (entry.key & kForwardPassFirst) != 0 ? 0u : 1u;
     const uint32_t bucket = opaqueSort ? SortDistanceBucket(object.distance) : 0u;
     writer.Put(object.sortingKey, 32);
@@ -217,7 +224,17 @@ ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const F
         writer.Put(AscendingSigned(InstanceID(object.material)), 32);
         writer.Put(static_cast<uint32_t>(ForwardPassIndex(entry)), 8);
     }
+    const int objectIndexPosition = writer.Position();
     writer.Put(AscendingSigned(entry.objectIndex), 32);
+    return objectIndexPosition;
+}
+} // namespace
+
+ForwardPassSortKey MakeForwardPassSortKey(const RenderObjectData* queue, const ForwardPassEntry& entry, bool opaque,
+                                          bool opaqueSort)
+{
+    ForwardPassSortKey key;
+    WriteForwardPassSortKey(queue, entry, opaque, opaqueSort, key.words);
     return key;
 }
 
@@ -236,26 +253,35 @@ struct VaryingBits
 };
 
 // Least-significant-digit radix sort over the bytes that differ somewhere.
+// The counts of all those bytes are taken in one pass over the values.
 void RadixSort(uint64_t* values, uint64_t* scratch, size_t count, uint64_t differing)
 {
+    int shifts[8];
+    int digitCount = 0;
+    for (int shift = 0; shift < 64; shift += 8)
+        if (((differing >> shift) & 0xFF) != 0)
+            shifts[digitCount++] = shift;
+    uint32_t offsets[8][256] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t value = values[i];
+        for (int d = 0; d < digitCount; ++d)
+            ++offsets[d][(value >> shifts[d]) & 0xFF];
+    }
     uint64_t* from = values;
     uint64_t* to = scratch;
-    for (int shift = 0; shift < 64; shift += 8)
+    for (int d = 0; d < digitCount; ++d)
     {
-        if (((differing >> shift) & 0xFF) == 0)
-            continue;
-        uint32_t offsets[256] = {};
-        for (size_t i = 0; i < count; ++i)
-            ++offsets[(from[i] >> shift) & 0xFF];
+        const int shift = shifts[d];
         uint32_t sum = 0;
-        for (uint32_t& offset : offsets)
+        for (uint32_t& offset : offsets[d])
         {
             const uint32_t n = offset;
             offset = sum;
             sum += n;
         }
         for (size_t i = 0; i < count; ++i)
-            to[offsets[(from[i] >> shift) & 0xFF]++] = from[i];
+            to[offsets[d][(from[i] >> shift) & 0xFF]++] = from[i];
         std::swap(from, to);
     }
     if (from != values)
@@ -272,29 +298,69 @@ void SortForwardPasses(const RenderObjectData* queue, ForwardPassEntry* passes, 
     buffers.entries.resize_uninitialized(count);
     ForwardPassSortKey* keys = buffers.keys.data();
     uint64_t varying[5] = {};
+    int objectIndexPosition = 0;
+    bool objectsInOrder = true;
     for (size_t i = 0; i < count; ++i)
     {
-        keys[i] = MakeForwardPassSortKey(queue, passes[i], opaque, opaqueSort);
+        objectIndexPosition = WriteForwardPassSortKey(queue, passes[i], opaque, opaqueSort, keys[i].words);
         buffers.entries[i] = passes[i];
         for (int w = 0; w < 5; ++w)
             varying[w] |= keys[i].words[w] ^ keys[0].words[w];
+        if (i > 0 && passes[i].objectIndex < passes[i - 1].objectIndex)
+            objectsInOrder = false;
     }
 
     // The span of each word that holds all of its changing bits; the bits
     // left out are the same for every entry and order nothing.
+    auto findSpans = [](const uint64_t (&bits)[5], VaryingBits (&spans)[5], int& spanCount) {
+        spanCount = 0;
+        int total = 0;
+        for (int w = 0; w < 5; ++w)
+        {
+            if (bits[w] == 0)
+                continue;
+            const int low = std::countr_zero(bits[w]);
+            const int width = 64 - std::countl_zero(bits[w]) - low;
+            spans[spanCount++] = VaryingBits{w, low, width};
+            total += width;
+        }
+        return total;
+    };
     VaryingBits spans[5];
     int spanCount = 0;
-    int keyBits = 0;
-    for (int w = 0; w < 5; ++w)
-    {
-        if (varying[w] == 0)
-            continue;
-        const int low = std::countr_zero(varying[w]);
-        const int width = 64 - std::countl_zero(varying[w]) - low;
-        spans[spanCount++] = VaryingBits{w, low, width};
-        keyBits += width;
-    }
+    int keyBits = findSpans(varying, spans, spanCount);
     const int indexBits = static_cast<int>(std::bit_width(count - 1));
+    // The packed keys end in the entry's position. When the list holds its
+    // objects in order, the position already orders entries that differ
+    // only in the object index (the key's last field): that field is left
+    // out of the packed keys, which then take fewer radix passes.
+    if (objectsInOrder)
+    {
+        uint64_t withoutObjects[5];
+        for (int w = 0; w < 5; ++w)
+        {
+            const int from = std::max(objectIndexPosition, 64 * w);
+            const int to = std::min(objectIndexPosition + 32, 64 * (w + 1));
+            uint64_t field = 0;
+            if (from < to)
+            {
+                const int width = to - from;
+                const uint64_t ones = width == 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1;
+                // Bits are written most significant first.
+                field = ones << (64 * (w + 1) - to);
+            }
+            withoutObjects[w] = varying[w] & ~field;
+        }
+        VaryingBits narrower[5];
+        int narrowerCount = 0;
+        const int narrowerBits = findSpans(withoutObjects, narrower, narrowerCount);
+        if (narrowerBits < keyBits)
+        {
+            std::copy(narrower, narrower + narrowerCount, spans);
+            spanCount = narrowerCount;
+            keyBits = narrowerBits;
+        }
+    }
     if (keyBits + indexBits <= 64)
     {
         buffers.packed.resize_uninitialized(count);

@@ -445,6 +445,56 @@ TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)
     EXPECT_EQ((std::vector<std::string>{"r", "r"}), DrawLog());
 }
 
+// Neighbouring objects with the same lights (whatever their importances)
+// share one light record; a different light list, even of the same length,
+// gets its own.
+TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
+{
+    Camera& camera = Make();
+    Material& lit = MakeMaterial(ShaderText("Lit", "Geometry", {"ForwardBase", "ForwardAdd"}));
+    CullResults results;
+    const char* names[] = {"a", "b", "c", "d"};
+    for (const char* name : names)
+        AddVisible(results, MakeRenderer(name, {&lit}));
+    SharedLightData sun;
+    sun.m_Type = kLightDirectional;
+    SharedLightData lamp;
+    lamp.m_Type = kLightPoint;
+    results.activeLights.lights.resize_initialized(2);
+    results.activeLights.lights[0].lightData = &lamp;
+    results.activeLights.lights[1].lightData = &sun;
+    const std::vector<std::vector<LightImportance>> lists = {
+        {{0, 2.0f}, {1, 1.0f}}, {{0, 5.0f}, {1, 3.0f}}, {{0, 1.0f}}, {{1, 1.0f}}};
+    results.lightCulling.offsets.push_back(0);
+    for (const std::vector<LightImportance>& list : lists)
+    {
+        for (const LightImportance& light : list)
+            results.lightCulling.lights.push_back(light);
+        results.lightCulling.offsets.push_back(static_cast<int32_t>(results.lightCulling.lights.size()));
+    }
+    RenderLoop& loop = BuildQueues(camera, results);
+    loop.cullResults = &results;
+    DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, results.activeLights, false, 0);
+    loop.cullResults = nullptr;
+    ASSERT_EQ(4u, loop.forwardLightOffsets.size());
+    const auto record = [&loop](size_t object) {
+        return reinterpret_cast<const ForwardObjectLights*>(loop.forwardLightData.data() +
+                                                            loop.forwardLightOffsets[object]);
+    };
+    const ActiveLight* lampLight = &results.activeLights.lights[0];
+    const ActiveLight* sunLight = &results.activeLights.lights[1];
+    EXPECT_EQ(loop.forwardLightOffsets[0], loop.forwardLightOffsets[1]);
+    EXPECT_EQ(sunLight, record(1)->mainLight);
+    ASSERT_EQ(1, record(1)->additionalLightCount);
+    EXPECT_EQ(lampLight, record(1)->GetAdditionalLights()[0]);
+    EXPECT_NE(loop.forwardLightOffsets[1], loop.forwardLightOffsets[2]);
+    EXPECT_EQ(lampLight, record(2)->mainLight);
+    EXPECT_EQ(0, record(2)->additionalLightCount);
+    EXPECT_NE(loop.forwardLightOffsets[2], loop.forwardLightOffsets[3]);
+    EXPECT_EQ(sunLight, record(3)->mainLight);
+    EXPECT_EQ(0, record(3)->additionalLightCount);
+}
+
 TEST_F(RenderLoopTest, RenderableAt3000DrawsInTheTransparentPassBeforeTheFirstObjectOf3000)
 {
     LoggingRenderable halo(3000);
@@ -626,6 +676,12 @@ TEST_F(RenderLoopTest, ForwardPassKeysGiveTheComparersOrder)
         object.shader = materials[0]->GetShader();
     }
     check(objects, passes);
+    // Passes in object order let the packed keys leave the object index out
+    // (the position orders those entries); out of order, it stays in.
+    std::vector<ForwardPassEntry> shuffled = passes;
+    for (size_t i = shuffled.size() - 1; i > 0; --i)
+        std::swap(shuffled[i], shuffled[next(static_cast<uint32_t>(i + 1))]);
+    check(objects, shuffled);
     std::vector<RenderObjectData> many(9000);
     std::vector<ForwardPassEntry> manyPasses;
     for (size_t i = 0; i < many.size(); ++i)
