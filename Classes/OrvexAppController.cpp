@@ -16,6 +16,7 @@
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/iOS/Device/AppDelegateListener.h"
@@ -218,7 +219,12 @@ void OrvexAppController::didEnterBackground() { PrintLifeCycleLine("-> applicati
 
 void OrvexAppController::willEnterForeground() { PrintLifeCycleLine("-> applicationWillEnterForeground()"); }
 
-void OrvexAppController::didReceiveMemoryWarning() { PrintLifeCycleLine("WARNING -> applicationDidReceiveMemoryWarning()"); }
+void OrvexAppController::didReceiveMemoryWarning()
+{
+    PrintLifeCycleLine("WARNING -> applicationDidReceiveMemoryWarning()");
+    // Large freed regions kept for reuse go back to the system first.
+    LowLevelAllocator::ReleaseRetainedRegions();
+}
 
 void OrvexAppController::willTerminate()
 {

@@ -11,6 +11,7 @@
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
+#include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Platform/iOS/Foundation/ObjectRuntime.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/UIKit/Application.h"
@@ -95,6 +96,11 @@ void RunLaunchToFrames()
         runningAgain = controller.displayLink() != nullptr && controller.displayLink()->GetFrameInterval() == 1 &&
                        !EntryIsPaused() && GetOrvexShellState().appReady;
     });
+    // The memory warning hands large freed regions kept for reuse back.
+    bool retainedReleased = false;
+    ios::ScheduleMainTimer(0.04, [] { LowLevelAllocator::Free(LowLevelAllocator::Malloc(LowLevelAllocator::kMinRetainedRegion)); });
+    ios::ScheduleMainTimer(0.045, [&] { retainedReleased = LowLevelAllocator::GetRetainedCount() > 0; });
+    ios::ScheduleMainTimer(0.06, [&] { retainedReleased = retainedReleased && LowLevelAllocator::GetRetainedBytes() == 0; });
     // A script changes the target frame rate: the link follows at once.
     bool followsFrameRate = false;
     ios::ScheduleMainTimer(0.26, [] { SetTargetFrameRate(20); });
@@ -104,7 +110,8 @@ void RunLaunchToFrames()
         followsFrameRate = followsFrameRate && controller.displayLink()->GetFrameInterval() == 1;
     });
     ios::UIApplicationMain(controller, scenario);
-    Finish(runningAgain && followsFrameRate, "not running again after the activation, or deaf to frame rates");
+    Finish(runningAgain && followsFrameRate && retainedReleased,
+           "not running again after the activation, deaf to frame rates, or large regions kept past the memory warning");
 }
 
 TEST(ShellOnSampleData, LaunchesStartsOnceRunsFramesFollowsTheLifeCycleAndTerminates)
