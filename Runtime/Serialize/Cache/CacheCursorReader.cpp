@@ -109,6 +109,14 @@ void CacheCursorReader::Read(void* destination, uint64_t size)
     ReadFrom(position, static_cast<uint8_t*>(destination), size);
 }
 
+CacheCursorReader::InlineWindow CacheCursorReader::ReadOutOfLine(CacheCursorReader& cursor, uint8_t* current,
+                                                                 void* destination, uint64_t size)
+{
+    cursor.m_Current = current;
+    cursor.Read(destination, size);
+    return {cursor.m_Current, cursor.m_End};
+}
+
 // The range is checked; copies block by block from position.
 void CacheCursorReader::ReadFrom(uint64_t position, uint8_t* destination, uint64_t size)
 {

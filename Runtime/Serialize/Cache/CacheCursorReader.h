@@ -57,6 +57,16 @@ struct CacheCursorReader
     }
     void ReadByte(uint8_t& value) { ReadValue(value); }
 
+    // The readable bytes of the locked block after an out-of-line read.
+    struct InlineWindow
+    {
+        uint8_t* current;
+        uint8_t* end;
+    };
+    // The out-of-line path of CacheCursorReadRun: places the cursor at
+    // current, reads as Read does and gives back where the inline reads go on.
+    static InlineWindow ReadOutOfLine(CacheCursorReader& cursor, uint8_t* current, void* destination, uint64_t size);
+
     // Reads at an absolute position, for readers that know where each stored
     // field lies.
     void ReadUInt8At(uint8_t& value, uint64_t position) { ReadAt(&value, sizeof(value), position); }
@@ -103,6 +113,55 @@ private:
     void LockFirstBlock();
     void CheckRange(uint64_t position, uint64_t size);
     void ReportCorrupted();
+};
+
+// A stretch of inline reads that holds the read position in a local object.
+// The cursor's own position is a field in memory: in a loop of reads each
+// read loads the position the previous one stored, and since the out-of-line
+// path gets the cursor, the compiler cannot keep the position in a register.
+// A run takes the cursor's position and end over when it is made, reads
+// exactly as the cursor's inline reads do (a value inside the locked block is
+// copied, anything else goes through CacheCursorReader::Read), and hands the
+// position back when it is destroyed. Nothing else may use the cursor while a
+// run over it lives. Made as a local and never passed by address, it stays in
+// registers.
+class CacheCursorReadRun
+{
+public:
+    explicit CacheCursorReadRun(CacheCursorReader& cursor)
+        : m_Cursor(cursor), m_Current(cursor.m_Current), m_End(cursor.m_End)
+    {
+    }
+    ~CacheCursorReadRun() { m_Cursor.m_Current = m_Current; }
+    CacheCursorReadRun(const CacheCursorReadRun&) = delete;
+    CacheCursorReadRun& operator=(const CacheCursorReadRun&) = delete;
+
+    template <class T>
+    void ReadValue(T& value)
+    {
+        uint8_t* current = m_Current;
+        if (m_End - current >= static_cast<ptrdiff_t>(sizeof(T)))
+        {
+            std::memcpy(&value, current, sizeof(T));
+            m_Current = current + sizeof(T);
+        }
+        else
+        {
+            // Through a copy, so that the caller's variable need not live in memory.
+            T copy;
+            CacheCursorReader::InlineWindow window =
+                CacheCursorReader::ReadOutOfLine(m_Cursor, current, &copy, sizeof(T));
+            value = copy;
+            m_Current = window.current;
+            m_End = window.end;
+        }
+    }
+    void ReadByte(uint8_t& value) { ReadValue(value); }
+
+private:
+    CacheCursorReader& m_Cursor;
+    uint8_t* m_Current;
+    uint8_t* m_End;
 };
 
 // Logs the corrupted-file message for a path (the message of a read out of

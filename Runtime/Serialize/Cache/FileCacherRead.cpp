@@ -11,6 +11,8 @@
 namespace
 {
 const int kInitialSlotCount = 2;
+const uint64_t kCacheLineSize = 64;
+const uint64_t kPrefetchBytes = 16 << 10;
 } // namespace
 
 FileCacherRead::FileCacherRead(const char* path, uint64_t cacheSize, int slotCount)
@@ -168,6 +170,12 @@ void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** en
     if (command.status == kAsyncReadFailed)
         std::memset(cacheSlot.buffer, 0, command.size);
     *end = cacheSlot.buffer + command.size;
+    // The read thread's core wrote the block: ask for its lines at once
+    // rather than missing on them one after the other while decoding (the
+    // first kPrefetchBytes of larger blocks; the hardware follows on).
+    const uint64_t prefetch = std::min(command.size, kPrefetchBytes);
+    for (uint64_t offset = 0; offset < prefetch; offset += kCacheLineSize)
+        __builtin_prefetch(cacheSlot.buffer + offset, 0, 3);
 }
 
 void FileCacherRead::UnlockCacheBlock(int32_t block)

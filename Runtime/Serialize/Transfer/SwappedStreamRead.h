@@ -76,14 +76,36 @@ public:
 
     void ReadBytes(char* destination, size_t size)
     {
+        CacheCursorReadRun run(m_Cache);
         for (size_t i = 0; i < size; ++i)
-            m_Cache.ReadByte(reinterpret_cast<uint8_t&>(destination[i]));
+        {
+            uint8_t byte;
+            run.ReadByte(byte);
+            destination[i] = static_cast<char>(byte);
+        }
     }
+    // Element by element as TransferBasicData reads them, with the read
+    // position in a register across the loop.
     template <class T>
     void ReadBasicDataArray(T* data, size_t count)
     {
+        CacheCursorReadRun run(m_Cache);
         for (size_t i = 0; i < count; ++i)
-            TransferBasicData(data[i]);
+        {
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                uint8_t value = 0;
+                run.ReadValue(value);
+                data[i] = value != 0;
+            }
+            else
+            {
+                T value;
+                run.ReadValue(value);
+                SwapEndianBytes(value);
+                data[i] = value;
+            }
+        }
     }
 
     void TransferPPtrInstanceID(int32_t& instanceID);

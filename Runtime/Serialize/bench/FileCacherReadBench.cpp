@@ -74,6 +74,31 @@ void BM_FileCacherReadCursor(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_FileCacherReadCursor)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same reads through a CacheCursorReadRun over the cursor: the read
+// position stays in a register across the loop.
+void BM_FileCacherReadCursorRun(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FileCacherRead cacher(gPath.c_str(), kBlockSize, static_cast<int>(state.range(0)));
+        CacheCursorReader cursor;
+        cursor.InitRead(cacher, 0, kFileSize);
+        uint32_t sum = 0;
+        {
+            CacheCursorReadRun run(cursor);
+            for (uint64_t i = 0; i < kFileSize / 4; ++i)
+            {
+                uint32_t value;
+                run.ReadValue(value);
+                sum += value;
+            }
+        }
+        cursor.EndRead();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_FileCacherReadCursorRun)->Arg(2)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same file decoded as arrays of 4-byte values, each array's bytes taken
 // with one ReadLarge (as the readers transfer arrays of plain values), the
 // values then summed from the copy. The argument is the array's size in bytes.
@@ -129,6 +154,37 @@ void BM_CursorOverMemoryBlocks(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_CursorOverMemoryBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_CursorRunOverMemoryBlocks(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes(kFileSize);
+    int descriptor = open(gPath.c_str(), O_RDONLY);
+    if (pread(descriptor, bytes.data(), kFileSize, 0) != static_cast<ssize_t>(kFileSize))
+        state.SkipWithError("short read");
+    close(descriptor);
+    std::vector<uint8_t*> blocks;
+    for (uint64_t offset = 0; offset < kFileSize; offset += kBlockSize)
+        blocks.push_back(bytes.data() + offset);
+    for (auto _ : state)
+    {
+        MemoryCacherReadBlocks cacher(blocks.data(), static_cast<int32_t>(kFileSize), kBlockSize);
+        CacheCursorReader cursor;
+        cursor.InitRead(cacher, 0, kFileSize);
+        uint32_t sum = 0;
+        {
+            CacheCursorReadRun run(cursor);
+            for (uint64_t i = 0; i < kFileSize / 4; ++i)
+            {
+                uint32_t value;
+                run.ReadValue(value);
+                sum += value;
+            }
+        }
+        cursor.EndRead();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_CursorRunOverMemoryBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

@@ -197,3 +197,86 @@ TEST(CacheCursorReader, CountsAreCheckedAgainstTheBytesLeft)
     }
     cursor.EndRead();
 }
+
+// A run of inline reads gives what the cursor's own inline reads give: the
+// same values inside a block, across block edges (odd block sizes so that
+// values straddle them), past the end of the range (zeros, one report), and
+// the position it hands back when it ends.
+TEST(CacheCursorReadRun, ReadsAsTheCursorDoes)
+{
+    const struct
+    {
+        size_t blockSize;
+        uint64_t start;
+        uint64_t count;
+    } cases[] = {{64, 0, 1000}, {7, 3, 500}, {13, 100, 211}, {64, 990, 10}};
+    for (const auto& c : cases)
+    {
+        BlockSource source(1000, c.blockSize);
+        MemoryCacherReadBlocks cacher(source.Blocks(), 1000, c.blockSize);
+        // Mixed sizes (1, 2, 4, 8 bytes), read until beyond the end of the range.
+        auto readAll = [&](auto& reader, std::vector<uint64_t>& values) {
+            for (uint64_t read = 0; read < c.count + 16; read += 15)
+            {
+                uint8_t byte = 0xEE;
+                uint16_t half = 0xEEEE;
+                uint32_t word = 0xEEEEEEEE;
+                uint64_t wide = ~0ull;
+                reader.ReadByte(byte);
+                reader.ReadValue(half);
+                reader.ReadValue(word);
+                reader.ReadValue(wide);
+                values.insert(values.end(), {byte, half, word, wide});
+            }
+        };
+        CacheCursorReader expected;
+        std::vector<uint64_t> expectedValues;
+        int expectedReports = 0;
+        {
+            LogCapture capture;
+            expected.InitRead(cacher, c.start, c.count);
+            readAll(expected, expectedValues);
+            expectedReports = capture.Count(kCorrupted);
+            capture.Expect(kCorrupted, expectedReports);
+        }
+        EXPECT_GT(expectedReports, 0) << "the reads end beyond the range";
+
+        CacheCursorReader cursor;
+        std::vector<uint64_t> values;
+        {
+            LogCapture capture;
+            capture.Expect(kCorrupted, expectedReports);
+            cursor.InitRead(cacher, c.start, c.count);
+            CacheCursorReadRun run(cursor);
+            readAll(run, values);
+        }
+        EXPECT_EQ(values, expectedValues) << c.blockSize;
+        EXPECT_TRUE(cursor.HasFailed());
+        EXPECT_EQ(cursor.m_Block, expected.m_Block) << c.blockSize;
+        EXPECT_EQ(cursor.GetPosition(), expected.GetPosition()) << c.blockSize;
+        EXPECT_EQ(cursor.EndRead(), expected.EndRead()) << c.blockSize;
+    }
+}
+
+// The run hands its position back: the cursor goes on where the run stopped.
+TEST(CacheCursorReadRun, CursorContinuesWhereTheRunStopped)
+{
+    BlockSource source(1000, 64);
+    MemoryCacherReadBlocks cacher(source.Blocks(), 1000, 64);
+    CacheCursorReader cursor;
+    cursor.InitRead(cacher, 60, 500);
+    {
+        CacheCursorReadRun run(cursor);
+        uint32_t value = 0;
+        run.ReadValue(value); // 60..63, inside the first block
+        run.ReadValue(value); // 64..67, from the next block
+        run.ReadValue(value); // 68..71
+        uint8_t expected[4] = {source.At(68), source.At(69), source.At(70), source.At(71)};
+        EXPECT_EQ(std::memcmp(&value, expected, 4), 0);
+    }
+    EXPECT_EQ(cursor.GetPosition(), 72u);
+    uint8_t next = 0;
+    cursor.ReadByte(next);
+    EXPECT_EQ(next, source.At(72));
+    EXPECT_EQ(cursor.EndRead(), 73u);
+}

@@ -368,3 +368,95 @@ TEST(StreamRead, RepeatedSetElementsCollapse)
     EXPECT_EQ(set.begin()->GetInstanceID(), 2);
     EXPECT_EQ(set.rbegin()->GetInstanceID(), 5);
 }
+
+namespace
+{
+// Arrays and strings long enough to cross several 256-byte blocks, starting
+// at odd offsets: the other byte order reads them value by value.
+struct LongRuns
+{
+    uint8_t lead = 0;
+    EngineString text;
+    std::vector<uint16_t> halves;
+    dynamic_array<uint32_t> words;
+    std::vector<double> doubles;
+    dynamic_array<bool> flags;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& t)
+    {
+        t.Transfer(lead, "lead");
+        t.Transfer(text, "text");
+        t.Align();
+        t.Transfer(halves, "halves");
+        t.Align();
+        t.Transfer(words, "words");
+        t.Transfer(doubles, "doubles");
+        t.Transfer(flags, "flags");
+        t.Align();
+    }
+};
+} // namespace
+
+TEST(SwappedStreamRead, LongArraysAndStringsAcrossBlocks)
+{
+    LongRuns original;
+    original.lead = 7;
+    for (int i = 0; i < 701; ++i)
+        original.text.push_back(static_cast<char>('a' + i % 26));
+    for (int i = 0; i < 301; ++i)
+        original.halves.push_back(static_cast<uint16_t>(i * 257 + 3));
+    for (int i = 0; i < 200; ++i)
+        original.words.push_back(static_cast<uint32_t>(i) * 0x01020304u);
+    for (int i = 0; i < 67; ++i)
+        original.doubles.push_back(i * 1.25 - 3.0);
+    for (int i = 0; i < 259; ++i)
+        original.flags.push_back(i % 3 == 0);
+
+    MemoryStream swapped;
+    OtherByteOrderWrite writer(swapped.writer);
+    writer.Transfer(original, "Base");
+    writer.Complete();
+    ASSERT_GT(swapped.writer.GetFileLength(), 8u * 256u);
+
+    LongRuns back;
+    SwappedStreamRead transfer;
+    EXPECT_EQ(swapped.Read(back, transfer), swapped.writer.GetFileLength());
+    EXPECT_EQ(back.lead, 7);
+    EXPECT_EQ(back.text, original.text);
+    EXPECT_EQ(back.halves, original.halves);
+    EXPECT_EQ(std::vector<uint32_t>(back.words.begin(), back.words.end()),
+              std::vector<uint32_t>(original.words.begin(), original.words.end()));
+    EXPECT_EQ(back.doubles, original.doubles);
+    EXPECT_EQ(std::vector<bool>(back.flags.begin(), back.flags.end()),
+              std::vector<bool>(original.flags.begin(), original.flags.end()));
+
+    // A range that ends 2 bytes into the block after the one holding word 53:
+    // the word that crosses into that block fails the range check, reads as
+    // zeros with one corruption report, and so does every word after it.
+    LongRuns cut;
+    SwappedStreamRead shortTransfer;
+    MemoryCacherReadBlocks reader(swapped.writer.GetCacheBlocks(), static_cast<int32_t>(swapped.writer.GetFileLength()),
+                                  256);
+    // lead 1, text 4 + 701 aligned to 708, halves 4 + 602 aligned to 1316, the count 4.
+    const uint64_t wordsAt = 1320;
+    ASSERT_EQ((wordsAt + 4 * 54) % 256, 0u);
+    LogCapture capture;
+    capture.Expect("is corrupted", 1);
+    shortTransfer.GetCachedReader().InitRead(reader, 0, wordsAt + 4 * 54 + 2);
+    // The words' count is more than the range holds, so it is read here
+    // without the plausibility check and the words are read directly.
+    shortTransfer.Transfer(cut.lead, "lead");
+    shortTransfer.Transfer(cut.text, "text");
+    shortTransfer.Align();
+    shortTransfer.Transfer(cut.halves, "halves");
+    shortTransfer.Align();
+    int32_t count = 0;
+    shortTransfer.TransferBasicData(count);
+    ASSERT_EQ(count, 200);
+    std::vector<uint32_t> words(60, 0xAAAAAAAAu);
+    shortTransfer.ReadBasicDataArray(words.data(), words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        EXPECT_EQ(words[i], i < 54 ? original.words[i] : 0u) << i;
+    EXPECT_EQ(cut.halves, original.halves);
+}
