@@ -1,6 +1,7 @@
 // The disk cache of generated outputs: one entry folder per material hash in
 // the download cache, one LZ4-compressed file per output.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,12 +10,14 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Runtime/Files/Archive/ArchiveCodecs.h"
 #include "Runtime/Files/DownloadCache/CachingManager.h"
 #include "Runtime/Files/FileSystem/FileUtilities.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -105,21 +108,123 @@ struct DescriptorCloser
     ~DescriptorCloser() { close(descriptor); }
 };
 
-bool WriteFully(int descriptor, const uint8_t* bytes, size_t size)
+bool WriteFully(int descriptor, uint64_t offset, const uint8_t* bytes, size_t size)
 {
     while (size > 0)
     {
-        const ssize_t put = write(descriptor, bytes, size);
+        const ssize_t put = pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
             return false;
         bytes += put;
+        offset += static_cast<uint64_t>(put);
         size -= static_cast<size_t>(put);
     }
     return true;
 }
 
+// An unnamed regular file in the folder of `path`, or -1 where the file
+// system has none.
+int OpenUnnamedBeside(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    return open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+
+// Gives the unnamed file its name; a file that took the name meanwhile is
+// replaced, as the unlink before would have done.
+bool LinkUnnamed(int descriptor, const std::string& path)
+{
+    char self[64];
+    std::snprintf(self, sizeof(self), "/proc/self/fd/%d", descriptor);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ||
+            linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST || unlink(path.c_str()) != 0)
+            return false;
+    }
+    return false;
+}
+
+// Work of a cache write that a job worker does while the caller compresses:
+// releasing the previous file, and making the new file's pages (zeros, over
+// the worst-case length) so that the caller's write only copies into pages
+// that exist. The caller stops the zeros when its bytes are ready; whatever
+// is not done by then the write does as it would have anyway. Without a job
+// system the previous file is released at once and nothing is prepared.
+class FileWriteHelp
+{
+public:
+    int old = -1;
+    int file = -1;
+    size_t length = 0;
+    bool named = false;
+
+    ~FileWriteHelp() { Finish(); }
+
+    void CloseOld()
+    {
+        if (old >= 0)
+            close(old);
+        old = -1;
+    }
+
+    void Start()
+    {
+        if (!JobQueueExists() || GetJobQueueThreadCount() <= 0)
+        {
+            CloseOld();
+            return;
+        }
+        JobFunctionAndData jobs[2];
+        uint32_t count = 0;
+        if (old >= 0)
+            jobs[count++] = {&FileWriteHelp::ReleaseOld, this};
+        if (!named)
+            jobs[count++] = {&FileWriteHelp::Prepare, this};
+        if (count > 0)
+            ScheduleDifferentJobs(m_Fence, jobs, count, kScheduleJobImmediate | kScheduleJobNoDefaultDependency);
+    }
+
+    // Waits for the jobs; the bytes of zeros made from offset 0.
+    size_t Finish()
+    {
+        m_Stop.store(true, std::memory_order_relaxed);
+        SyncFence(m_Fence);
+        CloseOld();
+        return m_Prepared;
+    }
+
+private:
+    static void ReleaseOld(void* context) { static_cast<FileWriteHelp*>(context)->CloseOld(); }
+
+    static void Prepare(void* context)
+    {
+        auto& help = *static_cast<FileWriteHelp*>(context);
+        static const uint8_t zeros[64 << 10] = {};
+        constexpr size_t kStep = 4 * sizeof(zeros);
+        while (help.m_Prepared < help.length && !help.m_Stop.load(std::memory_order_relaxed))
+        {
+            iovec parts[4];
+            const size_t step = std::min(kStep, help.length - help.m_Prepared);
+            int count = 0;
+            for (size_t put = 0; put < step; put += sizeof(zeros))
+                parts[count++] = {const_cast<uint8_t*>(zeros), std::min(sizeof(zeros), step - put)};
+            const ssize_t made = pwritev(help.file, parts, count, static_cast<off_t>(help.m_Prepared));
+            if (made <= 0)
+                break;
+            help.m_Prepared += static_cast<size_t>(made);
+        }
+    }
+
+    JobWaitHandle m_Fence;
+    std::atomic<bool> m_Stop{false};
+    size_t m_Prepared = 0;
+};
 bool ReadFully(int descriptor, uint64_t offset, void* out, size_t size)
 {
     auto* bytes = static_cast<uint8_t*>(out);
@@ -233,18 +338,35 @@ bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& r
     const int mips = output.mipCount != 0 ? output.mipCount : CalculateMipMapCount3D(output.width, output.height, 1);
     const uint32_t size =
         CalculateImageMipMapSize(output.width, output.height, static_cast<TextureFormat>(record.textureFormat), mips);
-    // A fresh file rather than a truncated one: the file system flushes a
-    // file that was truncated and rewritten when it is closed, which would
-    // make every rewrite wait for the disk.
-    unlink(path.c_str());
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    Lz4Compressor compressor;
+    const uint32_t bound = compressor.GetMaxCompressedSize(size);
+    // The previous file goes first, as a fresh file is written rather than a
+    // truncated one (the file system flushes a file that was truncated and
+    // rewritten when it is closed, which would make every rewrite wait for
+    // the disk). Holding it open while it is unlinked leaves the release of
+    // its pages to whoever closes it last: a helper job below.
+    FileWriteHelp help;
+    help.old = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const bool unlinked = unlink(path.c_str()) == 0 || errno == ENOENT;
+    // The new bytes go into an unnamed file of the folder that takes the name
+    // once complete, so the name never shows a partial file.
+    int descriptor = -1;
+    if (unlinked)
+        descriptor = OpenUnnamedBeside(path);
     if (descriptor < 0)
-        return false;
+    {
+        help.CloseOld();
+        descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+            return false;
+        help.named = true;
+    }
+    help.file = descriptor;
+    help.length = kHeaderSize + size_t(bound);
+    help.Start();
     bool ok = false;
     {
         DescriptorCloser closer{descriptor};
-        Lz4Compressor compressor;
-        const uint32_t bound = compressor.GetMaxCompressedSize(size);
         // Header and compressed bytes in one reused buffer, written at once.
         Staging staging(t_WriteStaging);
         uint8_t* buffer = staging.Get(kHeaderSize + size_t(bound));
@@ -269,10 +391,23 @@ bool WriteCachedOutput(const std::string& path, const ProceduralTextureOutput& r
             header[11] = 0;
             PutU32(header + 12, compressed);
             PutU32(header + 16, size);
-            ok = compressed != 0 && WriteFully(descriptor, header, kHeaderSize + size_t(compressed));
+            const size_t total = kHeaderSize + size_t(compressed);
+            const size_t prepared = help.Finish();
+            ok = compressed != 0 && WriteFully(descriptor, 0, header, total) &&
+                 (prepared <= total || ftruncate(descriptor, static_cast<off_t>(total)) == 0);
+            if (ok && !help.named && !LinkUnnamed(descriptor, path))
+            {
+                // The name could not be given: the bytes go the plain way.
+                unlink(path.c_str());
+                const int named = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                ok = named >= 0 && WriteFully(named, 0, header, total);
+                if (named >= 0)
+                    close(named);
+            }
             if (!ok)
                 ErrorString("Error while writing compressed cache data");
         }
+        help.Finish();
     }
     SetNoBackupFlag(path.c_str(), true);
     return ok;

@@ -10,6 +10,7 @@
 
 #include "Runtime/Files/Archive/ArchiveCodecs.h"
 #include "Runtime/Files/DownloadCache/CachingManager.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -62,7 +63,7 @@ void BM_CacheWrite(benchmark::State& state)
         benchmark::DoNotOptimize(WriteCachedOutput(path, record, output));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Pixels().size()));
 }
-BENCHMARK(BM_CacheWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CacheWrite)->Unit(benchmark::kMillisecond);
 
 void BM_RawLz4Compress(benchmark::State& state)
 {
@@ -77,7 +78,7 @@ void BM_RawLz4Compress(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Pixels().size()));
 }
-BENCHMARK(BM_RawLz4Compress)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RawLz4Compress)->Unit(benchmark::kMillisecond);
 
 void BM_CacheRead(benchmark::State& state)
 {
@@ -93,7 +94,7 @@ void BM_CacheRead(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Pixels().size()));
 }
-BENCHMARK(BM_CacheRead)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CacheRead)->Unit(benchmark::kMillisecond);
 
 void BM_RawLz4Decompress(benchmark::State& state)
 {
@@ -112,7 +113,7 @@ void BM_RawLz4Decompress(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Pixels().size()));
 }
-BENCHMARK(BM_RawLz4Decompress)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RawLz4Decompress)->Unit(benchmark::kMillisecond);
 
 // One Update uploading one 16 x 16 RAW output for each of 40 materials.
 void BM_UpdateUploads40(benchmark::State& state)
@@ -172,8 +173,11 @@ int main(int argc, char** argv)
     SetConsoleCallback(DiscardConsole);
     RecordingGfxDevice* device = new RecordingGfxDevice(kGfxRendererUnsupported);
     SetGfxDevice(device);
+    // The player's job system: cache writes hand part of their file work to it.
+    CreateJobQueue("Orvex Job System", "Worker Thread");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DestroyJobQueue();
     SetGfxDevice(nullptr);
     delete device;
     ResetCachingManager();

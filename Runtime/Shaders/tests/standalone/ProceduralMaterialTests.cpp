@@ -14,6 +14,7 @@
 #include "Runtime/Files/DownloadCache/CachingManager.h"
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
@@ -578,6 +579,45 @@ TEST_F(ProceduralCacheTest, FileLayoutSizeChecksAndMipChain)
     SubstanceOutputData oversized;
     EXPECT_FALSE(ReadCachedOutput(path, record, oversized));
     EXPECT_EQ(nullptr, oversized.pixels);
+}
+
+// With a job system the previous file is released and the new file's pages
+// are made by a worker while the caller compresses: the file that results,
+// over a longer or a shorter previous one, is the same.
+TEST_F(ProceduralCacheTest, WritesWithJobWorkersGiveTheSameFile)
+{
+    const std::string path = Folder() + "/101.cache";
+    ProceduralTextureOutput record;
+    record.textureFormat = kTexFormatRGBA32;
+    std::vector<uint8_t> pixels(CalculateImageMipMapSize(256, 256, kTexFormatRGBA32, 9));
+    uint32_t state = 7;
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        pixels[i] = static_cast<uint8_t>(i / 64 + ((state >> 24) & 3));
+    }
+    SubstanceOutputData output{pixels.data(), 256, 256, {0, 0}, 9};
+    ASSERT_TRUE(WriteCachedOutput(path, record, output));
+    const std::vector<uint8_t> expected = ReadAll(path);
+    ASSERT_GT(expected.size(), 20u);
+
+    CreateJobQueue("Orvex Job System", "Worker Thread", 2);
+    for (size_t previous : {expected.size() * 2, size_t(7), size_t(0)})
+    {
+        if (previous != 0)
+            WriteAll(path, std::vector<uint8_t>(previous, 0xAB));
+        else
+            DeleteFileOrDirectory(path.c_str());
+        EXPECT_TRUE(WriteCachedOutput(path, record, output)) << previous;
+        EXPECT_EQ(expected, ReadAll(path)) << previous;
+    }
+    DestroyJobQueue();
+
+    SubstanceOutputData read;
+    ASSERT_TRUE(ReadCachedOutput(path, record, read));
+    EXPECT_EQ(9, read.mipCount);
+    EXPECT_EQ(0, std::memcmp(read.pixels, pixels.data(), pixels.size()));
+    SubstanceOnFree(read.pixels);
 }
 
 TEST_F(ProceduralCacheTest, GenerationReadsWritesOnceAndRegeneratesDamagedFiles)
