@@ -11,12 +11,17 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
     : BaseAllocator(name), m_BlockSize(blockSize),
       m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxBlockCount ? kMaxBlockCount : maxBlocks))
 {
-    m_Blocks = static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks ? m_MaxBlocks : 1)));
+    // Each record on a cache line of its own.
+    m_BlockRecords = LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks ? m_MaxBlocks : 1) + 63);
+    m_Blocks = m_BlockRecords ? reinterpret_cast<Block*>((reinterpret_cast<uintptr_t>(m_BlockRecords) + 63) &
+                                                         ~uintptr_t(63))
+                              : nullptr;
     m_BlockMemory = static_cast<char**>(LowLevelAllocator::Malloc(sizeof(char*) * (m_MaxBlocks ? m_MaxBlocks : 1)));
     if (m_Blocks == nullptr || m_BlockMemory == nullptr)
     {
-        LowLevelAllocator::Free(m_Blocks, 0);
+        LowLevelAllocator::Free(m_BlockRecords, 0);
         LowLevelAllocator::Free(m_BlockMemory, 0);
+        m_BlockRecords = nullptr;
         m_Blocks = nullptr;
         m_BlockMemory = nullptr;
         m_MaxBlocks = 0;
@@ -36,7 +41,7 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
         UnpoisonAllocatorMemory(m_Blocks[i].memory, m_BlockSize);
         LowLevelAllocator::Free(m_Blocks[i].memory, m_BlockSize);
     }
-    LowLevelAllocator::Free(m_Blocks, sizeof(Block) * m_MaxBlocks);
+    LowLevelAllocator::Free(m_BlockRecords, sizeof(Block) * m_MaxBlocks + 63);
     LowLevelAllocator::Free(m_BlockMemory, sizeof(char*) * m_MaxBlocks);
 }
 
@@ -104,10 +109,12 @@ thread_local ThreadChunkSettler t_ChunkSettler;
 
 void ThreadsafeLinearAllocator::EnableThreadChunks()
 {
-    // Chunks of at least 2 KiB, so that a few requests share one.
+    // Only blocks of 64 KiB or more: smaller ones would give chunks too
+    // small to share. A chunk is an eighth of a block, so that a thread
+    // takes one seldom even when the allocations are a few hundred bytes.
     if (m_BlockSize / 32 >= 2048)
     {
-        m_ChunkSize = m_BlockSize / 32;
+        m_ChunkSize = m_BlockSize / 8;
         // Every allocation takes at least 17 bytes: the tally stays below the hold.
         m_ChunkHold = m_ChunkSize / 16 + 1;
     }
@@ -130,6 +137,10 @@ bool ThreadsafeLinearAllocator::Reserve(int32_t paddedBytes, int32_t strideBytes
             return true;
         }
         block.liveCount.fetch_sub(liveCount, std::memory_order_acq_rel);
+        // Another thread already replaced the full block: no need to queue
+        // on the mutex only to find that out.
+        if (m_CurrentBlock.load(std::memory_order_acquire) != index)
+            continue;
         ScopedMutexLock lock(m_Mutex);
         if (m_CurrentBlock.load(std::memory_order_acquire) == index && !MakeNewCurrentBlock())
         {
@@ -171,8 +182,9 @@ void* ThreadsafeLinearAllocator::AllocateInChunk(size_t size, int alignment, siz
         return nullptr;
     const size_t stride = (padded + kAllocatorPoisonGranule - 1) & ~(kAllocatorPoisonGranule - 1);
     ThreadChunk& chunk = t_Chunk;
-    if (chunk.owner != this || chunk.block != m_CurrentBlock.load(std::memory_order_relaxed) ||
-        static_cast<size_t>(chunk.end - chunk.next) < padded)
+    // With no block current every request overflows, as without chunks.
+    if (chunk.owner != this || static_cast<size_t>(chunk.end - chunk.next) < padded ||
+        m_CurrentBlock.load(std::memory_order_relaxed) < 0)
     {
         if (chunk.owner != nullptr)
             chunk.owner->ReleaseThreadChunk();

@@ -19,13 +19,16 @@
 // current block or to revive one when none is current.
 //
 // With thread chunks enabled, a thread takes a chunk of the current block
-// (1/32 of a block) with one atomic step and a hold on the block's live count
+// (an eighth of a block) with one atomic step and a hold on the block's live count
 // larger than the chunk can hand out, then serves small requests from it and
 // counts its allocations, and its frees of blocks in the same block, in a
-// private tally settled when it leaves the chunk (the block stops being
-// current, the chunk is used up, or the thread exits). So the threads share
-// no counter on the common path. Only for an allocator that outlives every
-// thread that used it (the memory manager's own).
+// private tally settled when it leaves the chunk (the chunk is used up, no
+// block is current any more, or the thread exits). A chunk is used up even
+// after its block stopped being current: its hold keeps the block from being
+// reset, and the threads do not all leave their chunks each time one of them
+// fills the current block. So the threads share no counter on the common
+// path. Only for an allocator that outlives every thread that used it (the
+// memory manager's own).
 class ThreadsafeLinearAllocator : public BaseAllocator
 {
 public:
@@ -83,19 +86,29 @@ private:
     void* FinishAllocation(char* region, size_t size, int alignment, int index, bool overflow);
     bool InBlocks(const void* ptr) const;
 
+    // Read on every call and written (almost) never: the block arrays and
+    // sizes share the object's first lines with the base class.
     Block* m_Blocks;
+    // The system allocation holding the records (m_Blocks is its first
+    // cache-line boundary).
+    void* m_BlockRecords;
     // The blocks' memory again, written once per block: the owner test reads
     // it without touching the lines of the busy counters.
     char** m_BlockMemory;
-    std::atomic<int32_t> m_CurrentBlock{-1};
-    std::atomic<int32_t> m_BlockCount{0};
-    std::atomic<int32_t> m_OverflowCount{0};
-    // Widest distance yet between an overflow region and its user pointer.
-    std::atomic<uintptr_t> m_WidestOverflowOffset{16};
     int32_t m_BlockSize;
     int32_t m_MaxBlocks;
     // Chunk bytes and the hold a chunk keeps on its block; 0 when off.
     int32_t m_ChunkSize = 0;
     int32_t m_ChunkHold = 0;
+    // Changes only when a block is created.
+    std::atomic<int32_t> m_BlockCount{0};
+    // Changes whenever a block fills: a line of its own, so that the
+    // threads' reads of the fields above stay in their caches.
+    alignas(64) std::atomic<int32_t> m_CurrentBlock{-1};
+    // Taken by every thread that finds the current block full, and the
+    // overflow figures: the busiest line, kept apart from the rest.
+    alignas(64) std::atomic<int32_t> m_OverflowCount{0};
+    // Widest distance yet between an overflow region and its user pointer.
+    std::atomic<uintptr_t> m_WidestOverflowOffset{16};
     Mutex m_Mutex;
 };

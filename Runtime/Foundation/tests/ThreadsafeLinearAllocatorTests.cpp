@@ -209,3 +209,31 @@ TEST(ThreadsafeLinearAllocator, SmallBlocksKeepThePerAllocationPath)
     linear->Deallocate(ptr);
     EXPECT_EQ(0u, linear->GetUsedBytes());
 }
+
+TEST(ThreadsafeLinearAllocator, ChunkIsUsedUpAfterItsBlockStopsBeingCurrentAndHoldsTheBlockTillThen)
+{
+    ThreadsafeLinearAllocator* linear = ChunkedAllocator(65536, 8);
+    char* first = static_cast<char*>(linear->Allocate(100, 16));
+    ASSERT_NE(nullptr, first);
+    const int chunkBlock = linear->GetCurrentBlockIndex();
+    // Another thread fills that block with requests too large for chunks.
+    std::vector<void*> large;
+    std::thread([&] {
+        while (linear->GetCurrentBlockIndex() == chunkBlock)
+            large.push_back(linear->Allocate(4000, 16));
+    }).join();
+    ASSERT_GE(linear->GetCurrentBlockIndex(), 0);
+    // This thread goes on in its chunk of the old block (an eighth of it).
+    char* second = static_cast<char*>(linear->Allocate(100, 16));
+    EXPECT_GT(second, first);
+    EXPECT_LT(second, first + 65536 / 8);
+    for (void* ptr : large)
+        linear->Deallocate(ptr);
+    linear->Deallocate(first);
+    linear->Deallocate(second);
+    // Every allocation is freed, but the chunk still holds its block.
+    EXPECT_GT(linear->GetUsedBytes(), 0u);
+    linear->ReleaseThreadChunk();
+    EXPECT_EQ(0u, linear->GetUsedBytes());
+    EXPECT_EQ(0, linear->GetOverflowCount());
+}
