@@ -35,8 +35,13 @@ const size_t kCacheLine = 64;
 // worker no sleep and context switch; the bound keeps an idle engine from
 // burning processors.
 const int64_t kIdleSpinNanoseconds = 50000;
-// Idle polls between two readings of the clock.
-const unsigned kIdlePollsPerClockRead = 32;
+// Idle spinners pause between their polls, twice as long after each empty
+// one up to this many pause instructions (under a microsecond): spinners
+// drift apart, so new work is usually found by one of them rather than raced
+// for by all, and the lines they poll are read less often.
+const unsigned kMaxIdlePauses = 256;
+// Pause instructions between two readings of the clock.
+const unsigned kIdlePausesPerClockRead = 64;
 
 int64_t MonotonicNanoseconds()
 {
@@ -346,34 +351,45 @@ void JobQueue::WorkerLoop()
     // by the pusher, whose count of spinners no longer includes it.
     bool spinning = false;
     int64_t deadline = 0;
-    unsigned polls = 0;
+    unsigned pauses = 1;
+    unsigned pausesSinceClockRead = 0;
     for (;;)
     {
         const int32_t quitMode = m_QuitMode.load(std::memory_order_acquire);
         if (quitMode == kQuitNow)
             break;
-        if (HasQueuedWork())
+        // A spinner leaves the spinners only once it holds work, so that
+        // spinners racing for one job do not all write the count.
+        if (!m_JobStack->IsEmpty())
         {
-            if (spinning)
+            if (AtomicNode* popped = m_JobStack->Pop())
             {
-                m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
-                spinning = false;
-            }
-            if (ExecuteJobFromStack(nullptr, nullptr) || StealGroup())
+                LeaveSpinners(&spinning);
+                RunJobFromStack(static_cast<JobNode*>(popped), nullptr, nullptr);
                 continue;
+            }
         }
+        if (StealGroup(&spinning))
+            continue;
         if (!spinning)
         {
             m_SpinningCount.fetch_add(1, std::memory_order_seq_cst);
             spinning = true;
             deadline = MonotonicNanoseconds() + kIdleSpinNanoseconds;
-            polls = 0;
+            pauses = 1;
+            pausesSinceClockRead = 0;
         }
-        if (quitMode != kQuitWhenIdle &&
-            (++polls % kIdlePollsPerClockRead != 0 || MonotonicNanoseconds() < deadline))
+        if (quitMode != kQuitWhenIdle)
         {
-            SpinPause();
-            continue;
+            for (unsigned i = 0; i < pauses; ++i)
+                SpinPause();
+            pausesSinceClockRead += pauses;
+            pauses = pauses < kMaxIdlePauses ? pauses * 2 : kMaxIdlePauses;
+            if (pausesSinceClockRead < kIdlePausesPerClockRead)
+                continue;
+            pausesSinceClockRead = 0;
+            if (MonotonicNanoseconds() < deadline)
+                continue;
         }
         m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
         spinning = false;
@@ -395,6 +411,14 @@ void JobQueue::WorkerLoop()
     }
     if (spinning)
         m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void JobQueue::LeaveSpinners(bool* spinning)
+{
+    if (spinning == nullptr || !*spinning)
+        return;
+    m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
+    *spinning = false;
 }
 
 void JobQueue::WakeWorkers(uint32_t count)
@@ -648,7 +672,12 @@ bool JobQueue::ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget)
     AtomicNode* popped = m_JobStack->Pop();
     if (popped == nullptr)
         return false;
-    JobNode* node = static_cast<JobNode*>(popped);
+    RunJobFromStack(static_cast<JobNode*>(popped), finishTarget, finishedTarget);
+    return true;
+}
+
+void JobQueue::RunJobFromStack(JobNode* node, JobGroup* finishTarget, bool* finishedTarget)
+{
     JobGroup* group = node->group;
     // A job on the stack belongs to a kicked group whose tag stays odd until
     // its last job finishes; that one publishes the next (even) tag.
@@ -656,7 +685,6 @@ bool JobQueue::ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget)
     bool finished = ExecuteJob(node, newTag, 1);
     if (finishedTarget != nullptr)
         *finishedTarget = finished && group == finishTarget;
-    return true;
 }
 
 int JobQueue::KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement)
@@ -775,7 +803,9 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
     }
 }
 
-bool JobQueue::StealGroup()
+bool JobQueue::StealGroup() { return StealGroup(nullptr); }
+
+bool JobQueue::StealGroup(bool* spinning)
 {
     // Idle workers look before they announce themselves as stealers: the
     // announcement is a write to a line that every idle worker reads.
@@ -786,6 +816,7 @@ bool JobQueue::StealGroup()
     bool stole = false;
     if (holder != nullptr)
     {
+        LeaveSpinners(spinning);
         JobGroup* group = static_cast<JobGroup*>(holder->GetData(0));
         group->holder = holder;
         uintptr_t tag;

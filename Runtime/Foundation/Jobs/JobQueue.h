@@ -187,6 +187,7 @@ private:
 
     bool ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement);
     bool ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget);
+    void RunJobFromStack(JobNode* node, JobGroup* finishTarget, bool* finishedTarget);
     int KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement);
     void DropHold(JobGroup* group);
     // Parks the jobs behind the group's dependency, or pushes them when it is
@@ -194,6 +195,9 @@ private:
     bool AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
     void EnsureDependencyComplete(JobGroup* group);
     bool StealGroup();
+    // A worker that takes a group leaves the spinners before it runs it.
+    bool StealGroup(bool* spinning);
+    void LeaveSpinners(bool* spinning);
     void MoveQueuedGroupToStack();
     void PushJobs(JobNode* first, JobNode* last);
     void EnqueueGroupChain(AtomicNode* firstHolder, AtomicNode* lastHolder);
