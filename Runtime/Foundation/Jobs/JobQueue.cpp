@@ -36,9 +36,10 @@ const size_t kCacheLine = 64;
 // burning processors.
 const int64_t kIdleSpinNanoseconds = 50000;
 // Idle spinners pause between their polls, twice as long after each empty
-// one up to this many pause instructions (under a microsecond): spinners
-// drift apart, so new work is usually found by one of them rather than raced
-// for by all, and the lines they poll are read less often.
+// one up to this many pause instructions (a few microseconds): spinners
+// drift apart, so that a single new group or job is usually found by one of
+// them rather than raced for by all, and the lines they poll are read less
+// often. A worker that has just finished a job looks again at once.
 const unsigned kMaxIdlePauses = 256;
 // Pause instructions between two readings of the clock.
 const unsigned kIdlePausesPerClockRead = 64;
