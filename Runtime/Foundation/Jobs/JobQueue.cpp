@@ -44,6 +44,11 @@ const unsigned kMaxIdlePauses = 256;
 // Pause instructions between two readings of the clock.
 const unsigned kIdlePausesPerClockRead = 64;
 
+// Set by a worker's loop just before it runs a job itself (not one nested in
+// a job's wait): that worker looks for work again at once, so the jobs the
+// job releases need one wake-up less.
+thread_local bool tWorkerLooksAgain = false;
+
 int64_t MonotonicNanoseconds()
 {
     timespec now;
@@ -366,11 +371,15 @@ void JobQueue::WorkerLoop()
             if (AtomicNode* popped = m_JobStack->Pop())
             {
                 LeaveSpinners(&spinning);
+                tWorkerLooksAgain = true;
                 RunJobFromStack(static_cast<JobNode*>(popped), nullptr, nullptr);
                 continue;
             }
         }
-        if (StealGroup(&spinning))
+        tWorkerLooksAgain = true;
+        const bool stole = StealGroup(&spinning);
+        tWorkerLooksAgain = false;
+        if (stole)
             continue;
         if (!spinning)
         {
@@ -629,6 +638,8 @@ void JobQueue::PushJobs(JobNode* first, JobNode* last) { m_JobStack->PushAll(fir
 bool JobQueue::ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement)
 {
     JobGroup* group = node->group;
+    const bool callerLooksAgain = tWorkerLooksAgain;
+    tWorkerLooksAgain = false;
     // Read before the count drops: the group may be recycled right after.
     JobFunc completion = group->completionFunction;
     void* completionUserData = group->completionUserData;
@@ -658,7 +669,7 @@ bool JobQueue::ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement)
                 ++count;
             }
             PushJobs(chain, chainLast);
-            WakeWorkers(count);
+            WakeWorkers(callerLooksAgain ? count - 1 : count);
         }
         if (holder != nullptr)
             gFreeGroupHolders->Push(holder);
