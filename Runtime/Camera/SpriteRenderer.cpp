@@ -125,12 +125,16 @@ struct SpriteRun
 struct SpriteChunkJobs;
 struct SpriteBatchData
 {
-    std::atomic<int32_t> references;
-    uint32_t count;
+    // Every vertex job drops a reference as it ends: the count has a cache
+    // line of its own, away from the pointers the jobs read for each sprite.
+    alignas(64) std::atomic<int32_t> references;
+    alignas(64) uint32_t count;
     Matrix4x4f* matrices;
     SpriteRun* runs;
     uint32_t* colors;
-    SpriteChunkJobs* chunks; // the job records of every chunk, freed with the batch
+    // The job records of every chunk, freed with the batch; written while
+    // the capture jobs read the pointers above.
+    alignas(64) SpriteChunkJobs* chunks;
 };
 
 // Up to 64 drawable sprites, the items [begin, end) of the run, written by one
@@ -222,6 +226,8 @@ void CaptureSpriteRange(const SpriteCaptureContext& context, uint32_t index)
     const uint32_t begin = index * context.perJob;
     const uint32_t end = std::min(batch.count, begin + context.perJob);
     SpriteRun* runs = batch.runs + begin;
+    uint32_t* const colors = batch.colors;
+    Matrix4x4f* const matrices = batch.matrices;
     uint32_t runCount = 0;
     // Most sprites share a tint: convert each distinct one once.
     ColorRGBA lastColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -254,8 +260,8 @@ void CaptureSpriteRange(const SpriteCaptureContext& context, uint32_t index)
                 lastColor = color;
                 lastPacked = SpriteVertexColor(color, context.linear);
             }
-            batch.colors[i] = lastPacked;
-            batch.matrices[i] = FlippedMatrix(node.worldMatrix, renderer.GetFlipX(), renderer.GetFlipY());
+            colors[i] = lastPacked;
+            matrices[i] = FlippedMatrix(node.worldMatrix, renderer.GetFlipX(), renderer.GetFlipY());
         }
         if (runCount != 0 && runs[runCount - 1].spriteID == spriteID)
             runs[runCount - 1].end = i + 1;
@@ -304,11 +310,18 @@ void SpriteVertexJob(void* output)
     uint8_t* vertices = static_cast<uint8_t*>(job->output.vertexMemory);
     uint16_t* indices = static_cast<uint16_t*>(job->output.indexMemory);
     const bool write = vertices != nullptr && indices != nullptr;
+    // Read once: the writes below may alias them as far as the compiler knows.
+    const Matrix4x4f* const matrices = batch.matrices;
+    const uint32_t* const colors = batch.colors;
+    const SpriteRun* const runs = batch.runs;
+    const uint32_t end = job->end;
+    const uint32_t stride = job->stride;
+    const int kind = job->kind;
     uint32_t offset = job->firstVertex;
-    for (uint32_t r = job->firstRun, i = job->begin; i < job->end; ++r)
+    for (uint32_t r = job->firstRun, i = job->begin; i < end; ++r)
     {
-        const SpriteRun& run = batch.runs[r];
-        const uint32_t stop = std::min(run.end, job->end);
+        const SpriteRun& run = runs[r];
+        const uint32_t stop = std::min(run.end, end);
         SharedSpriteRenderData* data = run.data;
         if (data == nullptr)
         {
@@ -321,10 +334,10 @@ void SpriteVertexJob(void* output)
         const uint32_t indexCount = static_cast<uint32_t>(data->indices.size());
         for (; write && i < stop; ++i)
         {
-            WriteSpriteVertices(source, vertexCount, batch.matrices[i], batch.colors[i], job->kind, vertices);
+            WriteSpriteVertices(source, vertexCount, matrices[i], colors[i], kind, vertices);
             for (uint32_t k = 0; k < indexCount; ++k)
                 indices[k] = static_cast<uint16_t>(sourceIndices[k] + offset);
-            vertices += size_t(vertexCount) * job->stride;
+            vertices += size_t(vertexCount) * stride;
             indices += indexCount;
             offset += vertexCount;
         }

@@ -4,9 +4,11 @@
 #include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <sched.h>
+#include <time.h>
 
 namespace
 {
@@ -27,8 +29,32 @@ int gLiveQueueCount = 0;
 // one (the free lists, the job stack) does not slow down the others.
 const size_t kCacheLine = 64;
 
-// About 10 microseconds of pause instructions.
-const int kIdlePollsBeforeSleep = 256;
+// How long an idle worker keeps looking for work before it sleeps. Work
+// comes in bursts (the waves of one frame's jobs), and a worker still looking
+// when the next one arrives costs its scheduler no wake-up call and the
+// worker no sleep and context switch; the bound keeps an idle engine from
+// burning processors.
+const int64_t kIdleSpinNanoseconds = 50000;
+// Idle spinners pause between their polls, twice as long after each empty
+// one up to this many pause instructions (a few microseconds): spinners
+// drift apart, so that a single new group or job is usually found by one of
+// them rather than raced for by all, and the lines they poll are read less
+// often. A worker that has just finished a job looks again at once.
+const unsigned kMaxIdlePauses = 256;
+// Pause instructions between two readings of the clock.
+const unsigned kIdlePausesPerClockRead = 64;
+
+// Set by a worker's loop just before it runs a job itself (not one nested in
+// a job's wait): that worker looks for work again at once, so the jobs the
+// job releases need one wake-up less.
+thread_local bool tWorkerLooksAgain = false;
+
+int64_t MonotonicNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // Busy waits for another thread's progress pause between polls; after a
 // while they also give the processor away, so that a waited-on thread that
@@ -186,19 +212,24 @@ int JobQueue::GetLiveQueueCount()
 // ---------------------------------------------------------------------------
 // JobSemaphore
 
-void JobSemaphore::Release()
+void JobSemaphore::Release(uint32_t count)
 {
+    if (count == 0)
+        return;
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    int32_t count = m_Count.load(std::memory_order_relaxed);
+    int32_t current = m_Count.load(std::memory_order_relaxed);
+    int32_t target;
     for (;;)
     {
-        if (count == m_Cap)
+        if (current >= m_Cap)
             return;
-        if (m_Count.compare_exchange_weak(count, count + 1, std::memory_order_seq_cst))
+        target = static_cast<int32_t>(std::min<int64_t>(int64_t(current) + count, m_Cap));
+        if (m_Count.compare_exchange_weak(current, target, std::memory_order_seq_cst))
             break;
     }
-    if (count < 0)
-        m_Semaphore.Signal();
+    // Each step that started below 0 wakes one sleeper.
+    if (current < 0)
+        m_Semaphore.Signal(std::min(target, 0) - current);
 }
 
 void JobSemaphore::Wait()
@@ -236,6 +267,7 @@ JobQueue::JobQueue(int threadCount, int firstProcessor, int /*flags*/, const cha
     , m_WorkerSemaphore(threadCount < 0 ? 0 : threadCount)
     , m_QuitMode(kRunning)
     , m_StealingCount(0)
+    , m_SpinningCount(0)
 {
     AcquireJobFreeLists();
     m_JobStack = CreateLineAlignedStack();
@@ -275,8 +307,7 @@ void JobQueue::Shutdown(QuitMode mode)
     int32_t expected = kRunning;
     if (m_JobStack == nullptr || !m_QuitMode.compare_exchange_strong(expected, mode))
         return;
-    for (int i = 0; i < m_ThreadCount; ++i)
-        m_WorkerSemaphore.Release();
+    m_WorkerSemaphore.Release(static_cast<uint32_t>(m_ThreadCount));
     for (int i = 0; i < m_ThreadCount; ++i)
         m_Threads[i].WaitForExit(true);
     delete[] m_Threads;
@@ -320,24 +351,61 @@ void* JobQueue::WorkerEntry(void* userData)
 
 void JobQueue::WorkerLoop()
 {
-    int idlePolls = 0;
-    while (m_QuitMode.load(std::memory_order_acquire) != kQuitNow)
+    // An idle worker counts itself among the spinners while it looks for
+    // work, for a bounded time; then it leaves them, looks once more and
+    // sleeps. Work pushed before it left is seen either by that last look or
+    // by the pusher, whose count of spinners no longer includes it.
+    bool spinning = false;
+    int64_t deadline = 0;
+    unsigned pauses = 1;
+    unsigned pausesSinceClockRead = 0;
+    for (;;)
     {
-        if (ExecuteJobFromStack(nullptr, nullptr) || StealGroup())
+        const int32_t quitMode = m_QuitMode.load(std::memory_order_acquire);
+        if (quitMode == kQuitNow)
+            break;
+        // A spinner leaves the spinners only once it holds work, so that
+        // spinners racing for one job do not all write the count.
+        if (!m_JobStack->IsEmpty())
         {
-            idlePolls = 0;
-            continue;
+            if (AtomicNode* popped = m_JobStack->Pop())
+            {
+                LeaveSpinners(&spinning);
+                tWorkerLooksAgain = true;
+                RunJobFromStack(static_cast<JobNode*>(popped), nullptr, nullptr);
+                continue;
+            }
         }
-        // Work tends to come in bursts: a short look before sleeping saves
-        // the sleep and the wake-up (two system calls and a context switch)
-        // when the next job arrives within a few microseconds.
-        if (idlePolls < kIdlePollsBeforeSleep)
+        tWorkerLooksAgain = true;
+        const bool stole = StealGroup(&spinning);
+        tWorkerLooksAgain = false;
+        if (stole)
+            continue;
+        if (!spinning)
         {
-            ++idlePolls;
-            SpinPause();
-            continue;
+            m_SpinningCount.fetch_add(1, std::memory_order_seq_cst);
+            spinning = true;
+            deadline = MonotonicNanoseconds() + kIdleSpinNanoseconds;
+            pauses = 1;
+            pausesSinceClockRead = 0;
         }
-        idlePolls = 0;
+        if (quitMode != kQuitWhenIdle)
+        {
+            for (unsigned i = 0; i < pauses; ++i)
+                SpinPause();
+            pausesSinceClockRead += pauses;
+            pauses = pauses < kMaxIdlePauses ? pauses * 2 : kMaxIdlePauses;
+            if (pausesSinceClockRead < kIdlePausesPerClockRead)
+                continue;
+            pausesSinceClockRead = 0;
+            if (MonotonicNanoseconds() < deadline)
+                continue;
+        }
+        m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
+        spinning = false;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (HasQueuedWork())
+            continue;
         int32_t expected = 0;
         if (m_StealingCount.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
         {
@@ -351,13 +419,33 @@ void JobQueue::WorkerLoop()
             SpinPause();
         }
     }
+    if (spinning)
+        m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void JobQueue::LeaveSpinners(bool* spinning)
+{
+    if (spinning == nullptr || !*spinning)
+        return;
+    m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
+    *spinning = false;
 }
 
 void JobQueue::WakeWorkers(uint32_t count)
 {
     uint32_t wakes = count < static_cast<uint32_t>(m_ThreadCount) ? count : static_cast<uint32_t>(m_ThreadCount);
-    for (uint32_t i = 0; i < wakes; ++i)
-        m_WorkerSemaphore.Release();
+    if (wakes == 0)
+        return;
+    // Workers still looking for work find the new work by themselves.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const int32_t spinning = m_SpinningCount.load(std::memory_order_seq_cst);
+    if (spinning > 0)
+    {
+        if (static_cast<uint32_t>(spinning) >= wakes)
+            return;
+        wakes -= static_cast<uint32_t>(spinning);
+    }
+    m_WorkerSemaphore.Release(wakes);
 }
 
 // ---------------------------------------------------------------------------
@@ -550,6 +638,8 @@ void JobQueue::PushJobs(JobNode* first, JobNode* last) { m_JobStack->PushAll(fir
 bool JobQueue::ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement)
 {
     JobGroup* group = node->group;
+    const bool callerLooksAgain = tWorkerLooksAgain;
+    tWorkerLooksAgain = false;
     // Read before the count drops: the group may be recycled right after.
     JobFunc completion = group->completionFunction;
     void* completionUserData = group->completionUserData;
@@ -579,7 +669,7 @@ bool JobQueue::ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement)
                 ++count;
             }
             PushJobs(chain, chainLast);
-            WakeWorkers(count);
+            WakeWorkers(callerLooksAgain ? count - 1 : count);
         }
         if (holder != nullptr)
             gFreeGroupHolders->Push(holder);
@@ -594,7 +684,12 @@ bool JobQueue::ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget)
     AtomicNode* popped = m_JobStack->Pop();
     if (popped == nullptr)
         return false;
-    JobNode* node = static_cast<JobNode*>(popped);
+    RunJobFromStack(static_cast<JobNode*>(popped), finishTarget, finishedTarget);
+    return true;
+}
+
+void JobQueue::RunJobFromStack(JobNode* node, JobGroup* finishTarget, bool* finishedTarget)
+{
     JobGroup* group = node->group;
     // A job on the stack belongs to a kicked group whose tag stays odd until
     // its last job finishes; that one publishes the next (even) tag.
@@ -602,7 +697,6 @@ bool JobQueue::ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget)
     bool finished = ExecuteJob(node, newTag, 1);
     if (finishedTarget != nullptr)
         *finishedTarget = finished && group == finishTarget;
-    return true;
 }
 
 int JobQueue::KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement)
@@ -721,7 +815,9 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
     }
 }
 
-bool JobQueue::StealGroup()
+bool JobQueue::StealGroup() { return StealGroup(nullptr); }
+
+bool JobQueue::StealGroup(bool* spinning)
 {
     // Idle workers look before they announce themselves as stealers: the
     // announcement is a write to a line that every idle worker reads.
@@ -732,6 +828,7 @@ bool JobQueue::StealGroup()
     bool stole = false;
     if (holder != nullptr)
     {
+        LeaveSpinners(spinning);
         JobGroup* group = static_cast<JobGroup*>(holder->GetData(0));
         group->holder = holder;
         uintptr_t tag;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Threads/AtomicContainers.h"
+#include "Runtime/Foundation/Threads/MultiWakeSemaphore.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
@@ -98,13 +99,22 @@ class JobSemaphore
 {
 public:
     explicit JobSemaphore(int64_t cap) : m_Count(0), m_Cap(cap) {}
-    void Release();
+    void Release() { Release(1); }
+    // The same as count calls of Release, with one wake-up call for all the
+    // sleepers it wakes.
+    void Release(uint32_t count);
     void Wait();
+    // Workers asleep or on their way to sleep.
+    int GetSleeperCount() const
+    {
+        int32_t count = m_Count.load(std::memory_order_acquire);
+        return count < 0 ? -count : 0;
+    }
 
 private:
     std::atomic<int32_t> m_Count;
     int64_t m_Cap;
-    Semaphore m_Semaphore;
+    MultiWakeSemaphore m_Semaphore;
 };
 
 class JobQueue
@@ -128,6 +138,8 @@ public:
     int GetThreadCount() const { return m_ThreadCount; }
     const char* GetQueueName() const { return m_QueueName; }
     const char* GetThreadName() const { return m_ThreadName; }
+    // Workers asleep (or about to sleep) on the wake-up counter.
+    int GetSleepingWorkerCount() const { return m_WorkerSemaphore.GetSleeperCount(); }
     JobWaitHandle GetDefaultFence() const { return m_DefaultFence; }
     // The sentinel of the default fence counts as no dependency.
     bool IsRealDependency(const JobGroup* group) const
@@ -171,9 +183,11 @@ private:
     static void* WorkerEntry(void* userData);
     void WorkerLoop();
     void WakeWorkers(uint32_t count);
+    bool HasQueuedWork() const { return !m_JobStack->IsEmpty() || !m_GroupQueue->IsEmpty(); }
 
     bool ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement);
     bool ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget);
+    void RunJobFromStack(JobNode* node, JobGroup* finishTarget, bool* finishedTarget);
     int KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement);
     void DropHold(JobGroup* group);
     // Parks the jobs behind the group's dependency, or pushes them when it is
@@ -181,6 +195,9 @@ private:
     bool AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
     void EnsureDependencyComplete(JobGroup* group);
     bool StealGroup();
+    // A worker that takes a group leaves the spinners before it runs it.
+    bool StealGroup(bool* spinning);
+    void LeaveSpinners(bool* spinning);
     void MoveQueuedGroupToStack();
     void PushJobs(JobNode* first, JobNode* last);
     void EnqueueGroupChain(AtomicNode* firstHolder, AtomicNode* lastHolder);
@@ -205,5 +222,9 @@ private:
     std::atomic<int32_t> m_QuitMode;
     char m_PaddingBeforeStealingCount[kLinePadding];
     std::atomic<int32_t> m_StealingCount;
-    char m_PaddingAfterStealingCount[kLinePadding - sizeof(std::atomic<int32_t>)];
+    char m_PaddingBeforeSpinningCount[kLinePadding - sizeof(std::atomic<int32_t>)];
+    // Idle workers still looking for work before they sleep: a wake-up call
+    // leaves that many sleepers alone.
+    std::atomic<int32_t> m_SpinningCount;
+    char m_PaddingAfterSpinningCount[kLinePadding - sizeof(std::atomic<int32_t>)];
 };

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
+#include "Runtime/Foundation/Threads/MultiWakeSemaphore.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,109 @@ TEST(JobQueue, WorkersAttachToTheManagedRuntimeForTheirWholeLife)
     std::sort(attached.begin(), attached.end());
     std::sort(detached.begin(), detached.end());
     EXPECT_EQ(attached, detached);
+}
+
+namespace
+{
+// Polls a condition for up to ten seconds (sanitizer builds are slow).
+template <class Condition>
+bool BecomesTrue(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+} // namespace
+
+TEST(JobSemaphore, ReleaseOfSeveralWakesThatManySleepersAndBanksTheRestUpToTheCap)
+{
+    JobSemaphore semaphore(4);
+    std::atomic<int> woke{0};
+    std::vector<std::thread> sleepers;
+    for (int i = 0; i < 3; ++i)
+        sleepers.emplace_back([&] {
+            semaphore.Wait();
+            woke.fetch_add(1);
+        });
+    ASSERT_TRUE(BecomesTrue([&] { return semaphore.GetSleeperCount() == 3; }));
+    semaphore.Release(2);
+    ASSERT_TRUE(BecomesTrue([&] { return woke.load() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(2, woke.load());
+    EXPECT_EQ(1, semaphore.GetSleeperCount());
+    // One wakes the last sleeper, four are kept for later waits: the cap.
+    semaphore.Release(10);
+    for (std::thread& sleeper : sleepers)
+        sleeper.join();
+    EXPECT_EQ(3, woke.load());
+    for (int i = 0; i < 4; ++i)
+        semaphore.Wait();
+    EXPECT_EQ(0, semaphore.GetSleeperCount());
+    semaphore.Release(0); // nothing
+    std::atomic<bool> lastWoke{false};
+    std::thread last([&] {
+        semaphore.Wait();
+        lastWoke = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(lastWoke.load());
+    semaphore.Release(1);
+    last.join();
+    EXPECT_TRUE(lastWoke.load());
+}
+
+TEST(MultiWakeSemaphore, SignalOfSeveralWakesThatManyWaitersAndKeepsEarlySignals)
+{
+    MultiWakeSemaphore semaphore;
+    semaphore.Signal(2);
+    semaphore.WaitForSignal(); // early signals are kept
+    semaphore.WaitForSignal();
+    std::atomic<int> woke{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            semaphore.WaitForSignal();
+            woke.fetch_add(1);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(0, woke.load());
+    semaphore.Signal(3);
+    ASSERT_TRUE(BecomesTrue([&] { return woke.load() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(3, woke.load());
+    semaphore.Signal();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(4, woke.load());
+}
+
+// Idle workers look for work for a short while only, then sleep; a worker
+// woken for work that another thread ran meanwhile sleeps again, and sleeping
+// workers still wake up for work that only they can run.
+TEST(JobQueue, IdleWorkersGoBackToSleepAndWakeUpForNewWork)
+{
+    JobQueue queue(3, -1, 0, "Test Queue", "Test Worker");
+    EXPECT_TRUE(BecomesTrue([&] { return queue.GetSleepingWorkerCount() == 3; }));
+
+    std::atomic<int> counter{0};
+    for (int round = 0; round < 3; ++round)
+    {
+        // Run here by the waiting thread; the woken workers may find nothing.
+        JobWaitHandle fence = queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobImmediate);
+        queue.WaitForJobGroup(fence.group, fence.version);
+        EXPECT_TRUE(BecomesTrue([&] { return queue.GetSleepingWorkerCount() == 3; })) << "round " << round;
+
+        // Only a worker can run this one: nobody waits on it.
+        JobWaitHandle queued = queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued);
+        EXPECT_TRUE(BecomesTrue([&] { return JobQueue::IsGroupComplete(queued.group, queued.version); }))
+            << "round " << round;
+        EXPECT_TRUE(BecomesTrue([&] { return queue.GetSleepingWorkerCount() == 3; })) << "round " << round;
+    }
+    EXPECT_EQ(6, counter.load());
+    queue.Shutdown(JobQueue::kQuitWhenIdle);
 }
