@@ -54,50 +54,50 @@ void BM_PreadBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_PreadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FileCacherReadCursor(benchmark::State& state)
+// Sums the cursor's range as 4-byte values, read one at a time through the
+// cursor itself or through a CacheCursorReadRun over it (the read position
+// then stays in a register across the loop).
+template <bool kRun>
+uint32_t SumValues(CacheCursorReader& cursor)
 {
-    for (auto _ : state)
-    {
-        FileCacherRead cacher(gPath.c_str(), kBlockSize, static_cast<int>(state.range(0)));
-        CacheCursorReader cursor;
-        cursor.InitRead(cacher, 0, kFileSize);
-        uint32_t sum = 0;
+    uint32_t sum = 0;
+    auto sumWith = [&sum](auto& reader) {
         for (uint64_t i = 0; i < kFileSize / 4; ++i)
         {
             uint32_t value;
-            cursor.ReadValue(value);
+            reader.ReadValue(value);
             sum += value;
         }
-        cursor.EndRead();
-        benchmark::DoNotOptimize(sum);
+    };
+    if constexpr (kRun)
+    {
+        CacheCursorReadRun run(cursor);
+        sumWith(run);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+    else
+    {
+        sumWith(cursor);
+    }
+    return sum;
 }
-BENCHMARK(BM_FileCacherReadCursor)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-// The same reads through a CacheCursorReadRun over the cursor: the read
-// position stays in a register across the loop.
-void BM_FileCacherReadCursorRun(benchmark::State& state)
+
+template <bool kRun>
+void BM_FileCacherReadValues(benchmark::State& state)
 {
     for (auto _ : state)
     {
         FileCacherRead cacher(gPath.c_str(), kBlockSize, static_cast<int>(state.range(0)));
         CacheCursorReader cursor;
         cursor.InitRead(cacher, 0, kFileSize);
-        uint32_t sum = 0;
-        {
-            CacheCursorReadRun run(cursor);
-            for (uint64_t i = 0; i < kFileSize / 4; ++i)
-            {
-                uint32_t value;
-                run.ReadValue(value);
-                sum += value;
-            }
-        }
+        const uint32_t sum = SumValues<kRun>(cursor);
         cursor.EndRead();
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
+void BM_FileCacherReadCursor(benchmark::State& state) { BM_FileCacherReadValues<false>(state); }
+BENCHMARK(BM_FileCacherReadCursor)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_FileCacherReadCursorRun(benchmark::State& state) { BM_FileCacherReadValues<true>(state); }
 BENCHMARK(BM_FileCacherReadCursorRun)->Arg(2)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same file decoded as arrays of 4-byte values, each array's bytes taken
 // with one ReadLarge (as the readers transfer arrays of plain values), the
@@ -125,8 +125,10 @@ void BM_FileCacherReadArrays(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_FileCacherReadArrays)->Arg(4096)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
-// The floor: the same decoding through the cursor with no file read at all.
-void BM_CursorOverMemoryBlocks(benchmark::State& state)
+// The floor: the same decoding with no file read at all, over the file's
+// bytes already in memory.
+template <bool kRun>
+void BM_ValuesOverMemoryBlocks(benchmark::State& state)
 {
     std::vector<uint8_t> bytes(kFileSize);
     int descriptor = open(gPath.c_str(), O_RDONLY);
@@ -141,49 +143,15 @@ void BM_CursorOverMemoryBlocks(benchmark::State& state)
         MemoryCacherReadBlocks cacher(blocks.data(), static_cast<int32_t>(kFileSize), kBlockSize);
         CacheCursorReader cursor;
         cursor.InitRead(cacher, 0, kFileSize);
-        uint32_t sum = 0;
-        for (uint64_t i = 0; i < kFileSize / 4; ++i)
-        {
-            uint32_t value;
-            cursor.ReadValue(value);
-            sum += value;
-        }
+        const uint32_t sum = SumValues<kRun>(cursor);
         cursor.EndRead();
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
+void BM_CursorOverMemoryBlocks(benchmark::State& state) { BM_ValuesOverMemoryBlocks<false>(state); }
 BENCHMARK(BM_CursorOverMemoryBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_CursorRunOverMemoryBlocks(benchmark::State& state)
-{
-    std::vector<uint8_t> bytes(kFileSize);
-    int descriptor = open(gPath.c_str(), O_RDONLY);
-    if (pread(descriptor, bytes.data(), kFileSize, 0) != static_cast<ssize_t>(kFileSize))
-        state.SkipWithError("short read");
-    close(descriptor);
-    std::vector<uint8_t*> blocks;
-    for (uint64_t offset = 0; offset < kFileSize; offset += kBlockSize)
-        blocks.push_back(bytes.data() + offset);
-    for (auto _ : state)
-    {
-        MemoryCacherReadBlocks cacher(blocks.data(), static_cast<int32_t>(kFileSize), kBlockSize);
-        CacheCursorReader cursor;
-        cursor.InitRead(cacher, 0, kFileSize);
-        uint32_t sum = 0;
-        {
-            CacheCursorReadRun run(cursor);
-            for (uint64_t i = 0; i < kFileSize / 4; ++i)
-            {
-                uint32_t value;
-                run.ReadValue(value);
-                sum += value;
-            }
-        }
-        cursor.EndRead();
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
-}
+void BM_CursorRunOverMemoryBlocks(benchmark::State& state) { BM_ValuesOverMemoryBlocks<true>(state); }
 BENCHMARK(BM_CursorRunOverMemoryBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
