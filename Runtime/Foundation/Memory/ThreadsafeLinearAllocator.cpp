@@ -80,8 +80,12 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
 
 namespace
 {
-// The calling thread's chunk: the allocator, the block, the bytes left and
-// the tally of allocations less frees in that block not yet settled.
+// The calling thread's chunk: the allocator, the block, the bytes left in
+// the half being filled and the tally of allocations less frees in that block
+// not yet settled. The chunk is filled half by half, and a half is filled
+// again once every allocation this thread made in it was freed by this
+// thread: a thread that frees what it took works in memory its own cache
+// holds instead of taking a new chunk, last written by another core.
 struct ThreadChunk
 {
     ThreadsafeLinearAllocator* owner;
@@ -89,8 +93,14 @@ struct ThreadChunk
     char* next;
     char* end;
     int32_t tally;
+    // The chunk's start, the boundary of its halves and its end.
+    char* start;
+    char* half;
+    char* stop;
+    // Allocations of each half not yet freed by this thread.
+    int32_t live[2];
 };
-thread_local ThreadChunk t_Chunk = {nullptr, -1, nullptr, nullptr, 0};
+thread_local ThreadChunk t_Chunk = {nullptr, -1, nullptr, nullptr, 0, nullptr, nullptr, nullptr, {0, 0}};
 thread_local bool t_ChunkGone = false;
 
 // Settles the chunk when the thread ends.
@@ -115,7 +125,9 @@ void ThreadsafeLinearAllocator::EnableThreadChunks()
     if (m_BlockSize / 32 >= 2048)
     {
         m_ChunkSize = m_BlockSize / 8;
-        // Every allocation takes at least 17 bytes: the tally stays below the hold.
+        // Every allocation takes at least 32 bytes, and a half is filled again
+        // only when this thread freed all it took there: the allocations in
+        // the tally hold distinct bytes of the chunk, so it stays below the hold.
         m_ChunkHold = m_ChunkSize / 16 + 1;
     }
 }
@@ -172,8 +184,28 @@ void ThreadsafeLinearAllocator::ReleaseThreadChunk()
         return;
     const int index = t_Chunk.block;
     const int32_t settle = m_ChunkHold - t_Chunk.tally;
-    t_Chunk = {nullptr, -1, nullptr, nullptr, 0};
+    t_Chunk = {nullptr, -1, nullptr, nullptr, 0, nullptr, nullptr, nullptr, {0, 0}};
     ReleaseLive(index, settle);
+}
+
+// Moves to the chunk's other half when this thread has freed everything it
+// took there (always so the first time into the second half). A request
+// takes at most an eighth of a chunk, so it fits into a fresh half.
+static bool TurnChunkHalf(ThreadChunk& chunk)
+{
+    if (chunk.end == chunk.half)
+    {
+        if (chunk.live[1] != 0)
+            return false;
+        chunk.next = chunk.half;
+        chunk.end = chunk.stop;
+        return true;
+    }
+    if (chunk.live[0] != 0)
+        return false;
+    chunk.next = chunk.start;
+    chunk.end = chunk.half;
+    return true;
 }
 
 void* ThreadsafeLinearAllocator::AllocateInChunk(size_t size, int alignment, size_t padded)
@@ -183,8 +215,8 @@ void* ThreadsafeLinearAllocator::AllocateInChunk(size_t size, int alignment, siz
     const size_t stride = (padded + kAllocatorPoisonGranule - 1) & ~(kAllocatorPoisonGranule - 1);
     ThreadChunk& chunk = t_Chunk;
     // With no block current every request overflows, as without chunks.
-    if (chunk.owner != this || static_cast<size_t>(chunk.end - chunk.next) < padded ||
-        m_CurrentBlock.load(std::memory_order_relaxed) < 0)
+    if (chunk.owner != this || m_CurrentBlock.load(std::memory_order_relaxed) < 0 ||
+        (static_cast<size_t>(chunk.end - chunk.next) < padded && !TurnChunkHalf(chunk)))
     {
         if (chunk.owner != nullptr)
             chunk.owner->ReleaseThreadChunk();
@@ -193,11 +225,13 @@ void* ThreadsafeLinearAllocator::AllocateInChunk(size_t size, int alignment, siz
         char* region;
         if (!Reserve(m_ChunkSize, m_ChunkSize, m_ChunkHold, index, region))
             return nullptr;
-        chunk = {this, index, region, region + m_ChunkSize, 0};
+        char* half = region + m_ChunkSize / 2;
+        chunk = {this, index, region, half, 0, region, half, region + m_ChunkSize, {0, 0}};
     }
     char* region = chunk.next;
     chunk.next += stride;
     ++chunk.tally;
+    ++chunk.live[chunk.end == chunk.half ? 0 : 1];
     return FinishAllocation(region, size, alignment, chunk.block, false);
 }
 
@@ -274,7 +308,11 @@ bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
     // A free in the block of the thread's own chunk only moves its tally.
     if (m_ChunkSize != 0 && t_Chunk.owner == this && t_Chunk.block == index && !t_ChunkGone)
     {
-        --t_Chunk.tally;
+        ThreadChunk& chunk = t_Chunk;
+        --chunk.tally;
+        const char* address = static_cast<const char*>(ptr);
+        if (address >= chunk.start && address < chunk.stop)
+            --chunk.live[address < chunk.half ? 0 : 1];
         return true;
     }
     ReleaseLive(index, 1);

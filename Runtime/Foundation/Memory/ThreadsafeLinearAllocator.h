@@ -26,7 +26,10 @@
 // block is current any more, or the thread exits). A chunk is used up even
 // after its block stopped being current: its hold keeps the block from being
 // reset, and the threads do not all leave their chunks each time one of them
-// fills the current block. So the threads share no counter on the common
+// fills the current block. A chunk is filled half by half, and a half is
+// filled again once the thread has freed everything it took there, so a
+// thread that frees its own blocks keeps working in memory its cache holds
+// and seldom takes a new chunk. So the threads share no counter on the common
 // path. Only for an allocator that outlives every thread that used it (the
 // memory manager's own).
 class ThreadsafeLinearAllocator : public BaseAllocator

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -236,4 +238,176 @@ TEST(ThreadsafeLinearAllocator, ChunkIsUsedUpAfterItsBlockStopsBeingCurrentAndHo
     linear->ReleaseThreadChunk();
     EXPECT_EQ(0u, linear->GetUsedBytes());
     EXPECT_EQ(0, linear->GetOverflowCount());
+}
+
+TEST(ThreadsafeLinearAllocator, ThreadRefillsAChunkHalfOnlyWhenItFreedEverythingItTookThere)
+{
+    // 64 KiB blocks: chunks of 8 KiB, halves of 4 KiB.
+    ThreadsafeLinearAllocator* linear = ChunkedAllocator(65536, 4);
+    std::thread([&] {
+        unsigned char* ring[4] = {};
+        uintptr_t lowest = UINTPTR_MAX;
+        uintptr_t highest = 0;
+        int damaged = 0;
+        auto churn = [&](int rounds, int tag) {
+            for (int round = 0; round < rounds; ++round)
+            {
+                const int slot = round & 3;
+                if (ring[slot] != nullptr)
+                {
+                    for (size_t i = 0; i < linear->GetPtrSize(ring[slot]); ++i)
+                        damaged += ring[slot][i] != tag + slot ? 1 : 0;
+                    linear->Deallocate(ring[slot]);
+                }
+                const size_t size = 64 + slot * 48;
+                ring[slot] = static_cast<unsigned char*>(linear->Allocate(size, 16));
+                ASSERT_NE(nullptr, ring[slot]);
+                memset(ring[slot], tag + slot, size);
+                lowest = std::min(lowest, reinterpret_cast<uintptr_t>(ring[slot]));
+                highest = std::max(highest, reinterpret_cast<uintptr_t>(ring[slot]));
+            }
+            for (unsigned char*& ptr : ring)
+            {
+                for (size_t i = 0; i < linear->GetPtrSize(ptr); ++i)
+                    damaged += ptr[i] != tag + static_cast<int>(&ptr - ring) ? 1 : 0;
+                linear->Deallocate(ptr);
+                ptr = nullptr;
+            }
+        };
+        // Freeing all it takes, the thread stays in its first chunk.
+        churn(5000, 1);
+        EXPECT_LT(highest - lowest, 8192u);
+        EXPECT_EQ(1, linear->GetBlockCount());
+
+        // One allocation kept alive pins its half: the thread moves on to new
+        // chunks and never hands out the pinned bytes again.
+        unsigned char* pinned = static_cast<unsigned char*>(linear->Allocate(100, 16));
+        memset(pinned, 0x5A, 100);
+        lowest = UINTPTR_MAX;
+        highest = 0;
+        churn(5000, 11);
+        EXPECT_GT(highest - lowest, 8192u);
+        for (int i = 0; i < 100; ++i)
+            damaged += pinned[i] != 0x5A ? 1 : 0;
+        linear->Deallocate(pinned);
+        EXPECT_EQ(0, damaged);
+    }).join();
+    // The thread's exit settled its chunk.
+    EXPECT_EQ(0u, linear->GetUsedBytes());
+    EXPECT_EQ(0, linear->GetOverflowCount());
+}
+
+TEST(ThreadsafeLinearAllocator, HalfWithBlocksFreedByAnotherThreadIsNotRefilledAndBlocksStillEmpty)
+{
+    ThreadsafeLinearAllocator* linear = ChunkedAllocator(65536, 2);
+    std::vector<unsigned char*> handed;
+    std::thread([&] {
+        // Twenty blocks in the first half, freed by another thread below.
+        for (int i = 0; i < 20; ++i)
+        {
+            handed.push_back(static_cast<unsigned char*>(linear->Allocate(100, 16)));
+            memset(handed.back(), 0x33, 100);
+        }
+        std::thread([&] {
+            for (unsigned char* ptr : handed)
+                linear->Deallocate(ptr);
+        }).join();
+        // This thread's own churn never lands on those bytes while it keeps
+        // the chunk, and 2 blocks suffice for it: emptied blocks are reused.
+        const uintptr_t firstLow = reinterpret_cast<uintptr_t>(handed.front());
+        const uintptr_t firstHigh = reinterpret_cast<uintptr_t>(handed.back()) + 100;
+        void* ring[4] = {};
+        int reusedTooEarly = 0;
+        bool leftTheChunk = false;
+        for (int round = 0; round < 40000; ++round)
+        {
+            const int slot = round & 3;
+            linear->Deallocate(ring[slot]);
+            ring[slot] = linear->Allocate(64 + slot * 48, 16);
+            ASSERT_NE(nullptr, ring[slot]);
+            const uintptr_t at = reinterpret_cast<uintptr_t>(ring[slot]);
+            const bool inFirst = at + 64 + slot * 48 > firstLow && at < firstHigh;
+            leftTheChunk = leftTheChunk || at >= firstLow + 8192 || at < firstLow;
+            reusedTooEarly += inFirst && !leftTheChunk ? 1 : 0;
+        }
+        for (void* ptr : ring)
+            linear->Deallocate(ptr);
+        EXPECT_TRUE(leftTheChunk);
+        EXPECT_EQ(0, reusedTooEarly);
+        EXPECT_EQ(0, linear->GetOverflowCount());
+    }).join();
+    EXPECT_EQ(0u, linear->GetUsedBytes());
+}
+
+TEST(ThreadsafeLinearAllocator, SixteenThreadsFreeingEachOthersBlocksDrainToZero)
+{
+    ThreadsafeLinearAllocator* linear = ChunkedAllocator(262144, 64);
+    constexpr int kThreads = 16;
+    struct Inbox
+    {
+        std::mutex mutex;
+        std::vector<unsigned char*> blocks;
+    };
+    std::vector<Inbox> inboxes(kThreads);
+    std::atomic<int> damaged{0};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            auto drain = [&] {
+                std::vector<unsigned char*> mine;
+                {
+                    std::lock_guard<std::mutex> lock(inboxes[t].mutex);
+                    mine.swap(inboxes[t].blocks);
+                }
+                for (unsigned char* ptr : mine)
+                {
+                    for (size_t i = 0; i < linear->GetPtrSize(ptr); ++i)
+                        if (ptr[i] != ptr[0])
+                        {
+                            damaged.fetch_add(1);
+                            break;
+                        }
+                    linear->Deallocate(ptr);
+                }
+            };
+            std::vector<unsigned char*> own;
+            for (int round = 0; round < 20000; ++round)
+            {
+                const size_t size = 16 + (round * 29 + t) % 300;
+                unsigned char* ptr = static_cast<unsigned char*>(linear->Allocate(size, 16));
+                ASSERT_NE(nullptr, ptr);
+                memset(ptr, (t * 7 + round) & 0xFF, size);
+                // Every third block goes to the next thread; the rest are freed here.
+                if (round % 3 == 0)
+                {
+                    std::lock_guard<std::mutex> lock(inboxes[(t + 1) % kThreads].mutex);
+                    inboxes[(t + 1) % kThreads].blocks.push_back(ptr);
+                }
+                else
+                {
+                    own.push_back(ptr);
+                    if (own.size() > 5)
+                    {
+                        linear->Deallocate(own.front());
+                        own.erase(own.begin());
+                    }
+                }
+                if (round % 64 == 0)
+                    drain();
+            }
+            for (unsigned char* ptr : own)
+                linear->Deallocate(ptr);
+            finished.fetch_add(1);
+            while (finished.load() < kThreads)
+                drain();
+            drain();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, damaged.load());
+    EXPECT_EQ(0, linear->GetOverflowCount());
+    EXPECT_EQ(0u, linear->GetUsedBytes());
 }
