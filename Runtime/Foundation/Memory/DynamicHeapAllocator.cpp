@@ -373,6 +373,7 @@ HeapPool* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolList& list, size_t reque
     }
     m_PoolIndex[position] = pool;
     ++m_PoolIndexCount;
+    ++m_PoolGrowths;
     m_PoolChanges.store(m_PoolChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     return pool;
 }
@@ -418,6 +419,20 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateInPools(PoolList& list, size_t size
     }
     if (2 * size >= m_PoolSize)
         return nullptr;
+    // Before the heap grows, the blocks this thread holds in its cache go
+    // back to the pools, where they may merge into room for the request.
+    if (m_Serial != 0 && TrimBeforeGrowth())
+    {
+        for (pool = list.tail; pool != nullptr; pool = pool->prev)
+        {
+            if (void* ptr = TlsfAllocateAligned(pool->tlsf, alignment, rounded))
+            {
+                Unlink(list, pool);
+                PushFront(list, pool);
+                return ptr;
+            }
+        }
+    }
     pool = CreatePool(list, size);
     return pool ? TlsfAllocateAligned(pool->tlsf, alignment, rounded) : nullptr;
 }
@@ -875,6 +890,29 @@ __attribute__((noinline)) void DynamicHeapAllocator<LLAlloc>::ReturnCachedBlocks
     Unlock();
     cache->bytes.store(cache->bytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
     cache->count.store(cache->count.load(std::memory_order_relaxed) - returned, std::memory_order_relaxed);
+}
+
+// Under the lock, when the pools have no room for a request. The calling
+// thread's cache of this heap goes back to the pools: once per pool created,
+// and again before that only when the cache holds a quarter pool or more, so
+// a heap that stays full does not keep emptying the cache for a few blocks.
+// Blocks a refill in progress has taken are not counted in the bin yet and
+// stay where they are. True when blocks were returned.
+template <class LLAlloc>
+__attribute__((noinline)) bool DynamicHeapAllocator<LLAlloc>::TrimBeforeGrowth()
+{
+    if (t_CacheSerial != m_Serial)
+        return false;
+    SmallBlockCache* cache = t_Cache;
+    if (cache == nullptr || cache->count.load(std::memory_order_relaxed) == 0)
+        return false;
+    if (m_TrimmedAtGrowth == m_PoolGrowths && cache->bytes.load(std::memory_order_relaxed) < m_PoolSize / 4)
+        return false;
+    m_TrimmedAtGrowth = m_PoolGrowths;
+    for (int bin = 0; bin < SmallBlockCache::kBins; ++bin)
+        if (cache->counts[bin] != 0)
+            ReturnCachedBlocks(cache, bin, 0);
+    return true;
 }
 
 template <class LLAlloc>

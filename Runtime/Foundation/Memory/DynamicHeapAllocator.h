@@ -46,7 +46,8 @@ struct LargeAllocation
 // without the lock; the cache is refilled and drained in batches under the
 // lock. A block may be freed on any thread: it joins that thread's cache.
 // A thread's caches go back to their heaps when the thread exits (or on
-// FlushThreadCache). Cached blocks count as free in the statistics but keep
+// FlushThreadCache), and before the heap takes a new pool the requesting
+// thread's cache goes back first. Cached blocks count as free in the statistics but keep
 // their pool alive; the peak is that of the blocks taken from the pools.
 template <class LLAlloc>
 class DynamicHeapAllocator : public BaseAllocator
@@ -104,6 +105,7 @@ private:
     SmallBlockCache* CurrentCache();
     SmallBlockCache* AttachCache();
     bool RefreshPoolView(SmallBlockCache* cache);
+    bool TrimBeforeGrowth();
     static void Unlink(PoolList& list, HeapPool* pool);
     static void PushFront(PoolList& list, HeapPool* pool);
     PoolList& ListOf(HeapPool* pool);
@@ -127,4 +129,8 @@ private:
     uint64_t m_Serial = 0;
     SmallBlockCache* m_Caches = nullptr;
     std::atomic<uint64_t> m_PoolChanges{0};
+    // Pools created so far, and that count when a thread's cache was last
+    // given back to avoid a new pool (under m_Mutex).
+    uint64_t m_PoolGrowths = 0;
+    uint64_t m_TrimmedAtGrowth = ~uint64_t(0);
 };

@@ -244,3 +244,51 @@ TEST(HeapThreadCache, FreedBlocksCountTheirExactSizesAfterResizes)
     heap.FlushThreadCache();
     ExpectEmpty(heap);
 }
+
+TEST(HeapThreadCache, CachedBlocksGoBackToThePoolsBeforeTheHeapGrows)
+{
+    // Requests the cache cannot serve, until the heap takes a second pool.
+    auto fillFirstPool = [](Heap& heap) {
+        std::vector<void*> blocks;
+        while (heap.GetPoolCount() < 2)
+        {
+            void* ptr = heap.Allocate(4000, 32);
+            if (ptr == nullptr)
+                break;
+            blocks.push_back(ptr);
+        }
+        return blocks;
+    };
+    CachedHeap fresh;
+    const std::vector<void*> freshBlocks = fillFirstPool(fresh);
+    for (void* ptr : freshBlocks)
+        fresh.Deallocate(ptr);
+
+    CachedHeap heap;
+    std::vector<void*> small;
+    for (int i = 0; i < 24; ++i)
+        small.push_back(heap.Allocate(512, 16));
+    for (void* ptr : small)
+        heap.Deallocate(ptr);
+    size_t cachedBytes = 0;
+    int cachedCount = 0;
+    heap.GetCachedTotals(cachedBytes, cachedCount);
+    ASSERT_EQ(24, cachedCount);
+    ASSERT_EQ(1, heap.GetPoolCount());
+
+    // The request that finds no room makes the thread give its cached blocks
+    // back first, and the first pool then holds as much as a fresh one.
+    const std::vector<void*> large = fillFirstPool(heap);
+    ASSERT_EQ(2, heap.GetPoolCount());
+    heap.GetCachedTotals(cachedBytes, cachedCount);
+    EXPECT_EQ(0, cachedCount);
+    EXPECT_EQ(0u, cachedBytes);
+    EXPECT_EQ(freshBlocks.size(), large.size());
+    EXPECT_EQ(static_cast<int>(large.size()), heap.GetAllocationCount());
+    EXPECT_EQ(large.size() * heap.GetPtrSize(large[0]), heap.GetUsedBytes());
+
+    for (void* ptr : large)
+        heap.Deallocate(ptr);
+    heap.FlushThreadCache();
+    ExpectEmpty(heap);
+}
