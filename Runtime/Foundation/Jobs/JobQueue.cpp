@@ -268,6 +268,7 @@ JobQueue::JobQueue(int threadCount, int firstProcessor, int /*flags*/, const cha
     , m_QuitMode(kRunning)
     , m_StealingCount(0)
     , m_SpinningCount(0)
+    , m_PromisedSpinners(0)
 {
     AcquireJobFreeLists();
     m_JobStack = CreateLineAlignedStack();
@@ -402,6 +403,7 @@ void JobQueue::WorkerLoop()
                 continue;
         }
         m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
+        SettlePromises(true);
         spinning = false;
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (HasQueuedWork())
@@ -420,15 +422,42 @@ void JobQueue::WorkerLoop()
         }
     }
     if (spinning)
+    {
         m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
+        SettlePromises(true);
+    }
 }
 
 void JobQueue::LeaveSpinners(bool* spinning)
 {
-    if (spinning == nullptr || !*spinning)
-        return;
-    m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
-    *spinning = false;
+    if (spinning != nullptr && *spinning)
+    {
+        m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
+        *spinning = false;
+    }
+    // Whoever takes work fulfils one promise made to the spinners: a promise
+    // stands for queued work only.
+    if (m_PromisedSpinners.load(std::memory_order_relaxed) > 0)
+        SettlePromises(false);
+}
+
+void JobQueue::SettlePromises(bool stoppedSpinning)
+{
+    int32_t promised = m_PromisedSpinners.load(std::memory_order_seq_cst);
+    for (;;)
+    {
+        int32_t settled = promised > 0 ? promised - 1 : 0;
+        if (stoppedSpinning)
+        {
+            // Work promised to spinners that are gone is found by the last
+            // look of the one stopping, or by a woken sleeper later.
+            const int32_t spinners = m_SpinningCount.load(std::memory_order_seq_cst);
+            settled = std::min(promised, spinners > 0 ? spinners : 0);
+        }
+        if (settled == promised ||
+            m_PromisedSpinners.compare_exchange_weak(promised, settled, std::memory_order_seq_cst))
+            return;
+    }
 }
 
 void JobQueue::WakeWorkers(uint32_t count)
@@ -438,14 +467,23 @@ void JobQueue::WakeWorkers(uint32_t count)
         return;
     // Workers still looking for work find the new work by themselves.
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Each spinner is counted on for one piece of work only: successive
+    // schedules (single jobs, say) do not all count on the same spinner.
     const int32_t spinning = m_SpinningCount.load(std::memory_order_seq_cst);
-    if (spinning > 0)
+    int32_t promised = m_PromisedSpinners.load(std::memory_order_seq_cst);
+    while (spinning > promised)
     {
-        if (static_cast<uint32_t>(spinning) >= wakes)
-            return;
-        wakes -= static_cast<uint32_t>(spinning);
+        const uint32_t free = static_cast<uint32_t>(spinning - promised);
+        const uint32_t counted = free < wakes ? free : wakes;
+        if (m_PromisedSpinners.compare_exchange_weak(promised, promised + static_cast<int32_t>(counted),
+                                                     std::memory_order_seq_cst))
+        {
+            wakes -= counted;
+            break;
+        }
     }
-    m_WorkerSemaphore.Release(wakes);
+    if (wakes != 0)
+        m_WorkerSemaphore.Release(wakes);
 }
 
 // ---------------------------------------------------------------------------

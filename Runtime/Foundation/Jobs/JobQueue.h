@@ -198,6 +198,9 @@ private:
     // A worker that takes a group leaves the spinners before it runs it.
     bool StealGroup(bool* spinning);
     void LeaveSpinners(bool* spinning);
+    // A worker that takes work settles one promise; a spinner that stops
+    // drops the promises past the spinners that are left.
+    void SettlePromises(bool stoppedSpinning);
     void MoveQueuedGroupToStack();
     void PushJobs(JobNode* first, JobNode* last);
     void EnqueueGroupChain(AtomicNode* firstHolder, AtomicNode* lastHolder);
@@ -226,5 +229,8 @@ private:
     // Idle workers still looking for work before they sleep: a wake-up call
     // leaves that many sleepers alone.
     std::atomic<int32_t> m_SpinningCount;
+    // Spinners that a scheduler already counted on to take its work: a later
+    // schedule counts only on the others, and wakes sleepers for the rest.
+    std::atomic<int32_t> m_PromisedSpinners;
     char m_PaddingAfterSpinningCount[kLinePadding - sizeof(std::atomic<int32_t>)];
 };
