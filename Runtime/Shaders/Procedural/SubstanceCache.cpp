@@ -206,10 +206,13 @@ private:
     {
         auto& help = *static_cast<FileWriteHelp*>(context);
         static const uint8_t zeros[64 << 10] = {};
-        constexpr size_t kStep = 4 * sizeof(zeros);
+        // Steps of 2 MiB: the page cache then holds the file in large pages,
+        // which the read's mapping populates in few steps.
+        constexpr int kParts = 32;
+        constexpr size_t kStep = kParts * sizeof(zeros);
         while (help.m_Prepared < help.length && !help.m_Stop.load(std::memory_order_relaxed))
         {
-            iovec parts[4];
+            iovec parts[kParts];
             const size_t step = std::min(kStep, help.length - help.m_Prepared);
             int count = 0;
             for (size_t put = 0; put < step; put += sizeof(zeros))
