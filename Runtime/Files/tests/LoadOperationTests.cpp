@@ -88,7 +88,8 @@ TEST_F(LoadOperationTest, BudgetOfZeroIntegratesNothingUnlessTheQueuesAreEmpty)
     queues.objects.Push(&instanceID, sizeof(instanceID));
     EXPECT_FALSE(LoadOperation::ProcessIntegrationQueues(queues, 0));
     EXPECT_FALSE(queues.objects.Empty());
-    EXPECT_TRUE(LoadOperation::ProcessIntegrationQueues(queues, 4)) << "an ID that is not queued is dropped";
+    // A budget no loaded (or sanitized) run can use up on one object.
+    EXPECT_TRUE(LoadOperation::ProcessIntegrationQueues(queues, 1000)) << "an ID that is not queued is dropped";
 }
 
 TEST_F(LoadOperationTest, BusyIntegrationLockPostponesIntegrationWithoutWaiting)

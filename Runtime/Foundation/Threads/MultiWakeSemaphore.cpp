@@ -25,6 +25,26 @@ void FutexWake(std::atomic<int32_t>& word, int32_t count)
 }
 } // namespace
 
+#if ORVEX_MULTI_WAKE_WITH_PLAIN_SEMAPHORE
+
+MultiWakeSemaphore::MultiWakeSemaphore() : m_Count(0), m_Waiters(0) {}
+
+MultiWakeSemaphore::~MultiWakeSemaphore() = default;
+
+void MultiWakeSemaphore::Signal(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        m_Plain.Signal();
+}
+
+void MultiWakeSemaphore::WaitForSignal() { m_Plain.WaitForSignal(); }
+
+#else
+
+MultiWakeSemaphore::MultiWakeSemaphore() : m_Count(0), m_Waiters(0) {}
+
+MultiWakeSemaphore::~MultiWakeSemaphore() = default;
+
 void MultiWakeSemaphore::Signal(int32_t count)
 {
     if (count <= 0)
@@ -52,3 +72,5 @@ void MultiWakeSemaphore::WaitForSignal()
         m_Waiters.fetch_sub(1, std::memory_order_relaxed);
     }
 }
+
+#endif
