@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Textures/Image/FreshMemoryParts.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 namespace
 {
-#if defined(__x86_64__)
 constexpr size_t kLine = 64;
 
+#if defined(__x86_64__)
 // Whole lines from a line-aligned destination.
 __attribute__((target("avx2"))) void StreamLinesAvx2(uint8_t* destination, const uint8_t* source, size_t lines)
 {
@@ -69,10 +71,44 @@ void StreamingStore(void* destination, const void* source, size_t size)
 #endif
 }
 
+namespace
+{
+struct CopyParts
+{
+    uint8_t* destination;
+    const uint8_t* source;
+    size_t size;
+};
+
+// Where part `part` of `parts` starts: on a cache line of the destination, so
+// no line is written by two threads.
+size_t CopyPartStart(const CopyParts& copy, int part, int parts)
+{
+    if (part == 0)
+        return 0;
+    if (part == parts)
+        return copy.size;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(copy.destination);
+    const uintptr_t boundary = (start + FreshMemoryPartStart(copy.size, part, parts) + kLine - 1) / kLine * kLine;
+    return std::min<size_t>(boundary - start, copy.size);
+}
+
+void CopyPart(void* userData, int part, int parts)
+{
+    const CopyParts& copy = *static_cast<const CopyParts*>(userData);
+    const size_t begin = CopyPartStart(copy, part, parts);
+    const size_t end = CopyPartStart(copy, part + 1, parts);
+    StreamingStore(copy.destination + begin, copy.source + begin, end - begin);
+}
+} // namespace
+
 void StreamingCopy(void* destination, const void* source, size_t size)
 {
     if (size >= kStreamingCopyMinBytes)
-        StreamingStore(destination, source, size);
+    {
+        CopyParts copy = {static_cast<uint8_t*>(destination), static_cast<const uint8_t*>(source), size};
+        FillFreshMemoryInParts(size, &CopyPart, &copy);
+    }
     else if (size != 0)
         std::memcpy(destination, source, size);
 }

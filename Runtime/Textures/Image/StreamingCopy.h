@@ -13,7 +13,9 @@ constexpr size_t kStreamingCopyMinBytes = 256u << 10;
 
 // Copies size bytes like memcpy (the ranges may not overlap). Copies from
 // kStreamingCopyMinBytes on use streaming stores where the processor has
-// them; the bytes are visible to every thread when it returns.
+// them, split over the job workers when they are large enough
+// (FreshMemoryParts.h); the bytes are visible to every thread when it
+// returns.
 void StreamingCopy(void* destination, const void* source, size_t size);
 
 // Copies size bytes with streaming stores whatever the size (the partial

@@ -10,6 +10,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Textures/Conversion/PixelConversion.h"
 #include "Runtime/Textures/Decompression/DecompressFormats.h"
+#include "Runtime/Textures/Image/FreshMemoryParts.h"
 #include "Runtime/Textures/Image/StreamingCopy.h"
 #include "Runtime/Textures/ImageLoading/ImageLoading.h"
 #include "Runtime/Textures/PixelAccess/PixelAccess.h"
@@ -19,39 +20,60 @@ namespace
 // Mode flags of the once-only access reports.
 constexpr uint32_t kPixelAccessReportMode = 256;
 
-// A whole level of another 8-bit format read into memory the cache does not
-// hold (a new array): converted in bands of rows into a buffer that stays in
-// the cache, each band then streamed out. Converting in place would first
-// read every destination line from memory. Returns false, writing nothing,
-// where the level takes the plain path (rows too long for a band, RGBA32
-// already, half or float formats, no converter).
-bool ConvertLevelIntoFreshMemory(const ImageReference& level, ColorRGBA32* colors)
+constexpr size_t kBandBytes = 16u << 10;
+
+struct BandConversion
 {
-    constexpr size_t kBandBytes = 16u << 10;
-    const TextureFormat format = level.GetFormat();
-    const int width = level.GetWidth();
-    const size_t rowBytes = static_cast<size_t>(width) * sizeof(ColorRGBA32);
-    if (rowBytes > kBandBytes || format == kTexFormatRGBA32 || IsHalfFormat(format) || IsFloatFormat(format))
-        return false;
-    RowConverter converter = MakeRowConverter(format, kTexFormatRGBA32);
-    if (!converter.IsValid())
-        return false;
+    const ImageReference* level;
+    uint8_t* destination;
+    size_t rowBytes;
+};
+
+// Converts the rows of part `part` of `parts` in bands of its own (a
+// converter holds its scratch row, so each part makes one).
+void ConvertPartInBands(void* userData, int part, int parts)
+{
+    const BandConversion& conversion = *static_cast<const BandConversion*>(userData);
+    const ImageReference& level = *conversion.level;
+    const size_t rowBytes = conversion.rowBytes;
+    RowConverter converter = MakeRowConverter(level.GetFormat(), kTexFormatRGBA32);
     alignas(64) uint8_t band[kBandBytes];
     const int bandRows = static_cast<int>(kBandBytes / rowBytes);
-    auto* destination = reinterpret_cast<uint8_t*>(colors);
+    const int height = level.GetHeight();
+    const int first = static_cast<int>(FreshMemoryPartStart(height, part, parts));
+    const int end = static_cast<int>(FreshMemoryPartStart(height, part + 1, parts));
     RowJob job;
-    job.pixelCount = width;
-    for (int y = 0; y < level.GetHeight(); y += bandRows)
+    job.pixelCount = level.GetWidth();
+    for (int y = first; y < end; y += bandRows)
     {
-        const int rows = std::min(bandRows, level.GetHeight() - y);
+        const int rows = std::min(bandRows, end - y);
         for (int row = 0; row < rows; ++row)
         {
             job.source = level.GetRowPtr(y + row);
             job.destination = band + row * rowBytes;
             converter.Convert(job);
         }
-        StreamingStore(destination + y * rowBytes, band, rows * rowBytes);
+        StreamingStore(conversion.destination + y * rowBytes, band, rows * rowBytes);
     }
+}
+
+// A whole level of another 8-bit format read into memory the cache does not
+// hold (a new array): converted in bands of rows into a buffer that stays in
+// the cache, each band then streamed out; large levels are split by rows over
+// the job workers. Converting in place would first read every destination
+// line from memory. Returns false, writing nothing, where the level takes the
+// plain path (rows too long for a band, RGBA32 already, half or float
+// formats, no converter).
+bool ConvertLevelIntoFreshMemory(const ImageReference& level, ColorRGBA32* colors)
+{
+    const TextureFormat format = level.GetFormat();
+    const size_t rowBytes = static_cast<size_t>(level.GetWidth()) * sizeof(ColorRGBA32);
+    if (rowBytes > kBandBytes || format == kTexFormatRGBA32 || IsHalfFormat(format) || IsFloatFormat(format))
+        return false;
+    if (!MakeRowConverter(format, kTexFormatRGBA32).IsValid())
+        return false;
+    BandConversion conversion = {&level, reinterpret_cast<uint8_t*>(colors), rowBytes};
+    FillFreshMemoryInParts(rowBytes * level.GetHeight(), &ConvertPartInBands, &conversion);
     return true;
 }
 

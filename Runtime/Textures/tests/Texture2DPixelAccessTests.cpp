@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Textures/Decompression/DecompressFormats.h"
 #include "Runtime/Textures/tests/TextureTestSupport.h"
@@ -184,6 +185,46 @@ TEST_F(PixelAccessTest, GetPixels32IntoFreshMemoryConvertsInBands)
         {4100, 17, kTexFormatARGB32},  // a row longer than a band: the plain path
         {200, 200, kTexFormatARGB32},  // below the streaming size: the plain path
         {512, 130, kTexFormatAlpha8},
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D& texture = Make(c.width, c.height, c.format, 0);
+        ImageReference level;
+        ASSERT_TRUE(texture.GetWritableImageReference(level, 0, 0));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < level.GetRowBytes(); ++x)
+                level.GetRowPtr(y)[x] = static_cast<uint8_t>(x * 29 + y * 7 + x / 251);
+        const int count = c.width * c.height;
+        std::vector<ColorRGBA32> plain(count), fresh(count + 2, ColorRGBA32(1, 2, 3, 4));
+        ASSERT_TRUE(texture.GetPixels32(0, plain.data(), count));
+        ASSERT_TRUE(texture.GetPixels32(0, fresh.data() + 1, count, true));
+        EXPECT_EQ(0, std::memcmp(plain.data(), fresh.data() + 1, count * sizeof(ColorRGBA32)))
+            << c.width << " x " << c.height << " format " << c.format;
+        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[0].GetUInt32());
+        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[count + 1].GetUInt32());
+    }
+}
+
+TEST_F(PixelAccessTest, GetPixels32IntoFreshMemorySplitOverWorkersReadsTheSamePixels)
+{
+    // With three workers large levels are split into up to four parts: rows
+    // that do not divide by the parts, two-stage conversions and the straight
+    // copy all match the plain read and write nothing past the level.
+    struct JobSystem
+    {
+        JobSystem() { CreateJobQueue("Pixel Access Test", "Pixel Worker", 3); }
+        ~JobSystem() { DestroyJobQueue(); }
+    } jobs;
+    struct Case
+    {
+        int width, height;
+        TextureFormat format;
+    };
+    const Case cases[] = {
+        {512, 512, kTexFormatARGB32}, // four parts of 128 rows
+        {600, 449, kTexFormatRGB24},  // four parts, two-stage, rows not on cache lines
+        {700, 190, kTexFormatRGB565}, // two parts
+        {512, 512, kTexFormatRGBA32}, // the straight copy, four parts
     };
     for (const Case& c : cases)
     {

@@ -3,6 +3,7 @@
 
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -163,10 +164,14 @@ int main(int argc, char** argv)
         zembla::New<OrvexEngine::Texture2D>(kSize, kSize, OrvexEngine::TextureFormat::ARGB32, false);
     s_Textures[0] = rgba.Get();
     s_Textures[1] = argb.Get();
+    // The player's job system, started after the runtime as the player does
+    // (its workers attach to the collector): large pixel reads use it.
+    CreateJobQueue("Orvex Job System", "Worker Thread");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DestroyJobQueue();
     s_Textures[0] = s_Textures[1] = nullptr;
     ShutdownScriptingRuntime();
     SetGfxDevice(nullptr);
