@@ -1,37 +1,38 @@
 #include "Runtime/Textures/Image/FreshMemoryParts.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 
 namespace
 {
-struct PartJobs
+struct PartQueue
 {
     FreshMemoryPartFunc fill;
     void* userData;
     int parts;
+    std::atomic<int> next{0};
 };
 
-// Job index i writes part i + 1: part 0 is the calling thread's.
-void RunPartJob(void* userData, unsigned index)
+void TakeParts(PartQueue& queue)
 {
-    const PartJobs& jobs = *static_cast<const PartJobs*>(userData);
-    jobs.fill(jobs.userData, static_cast<int>(index) + 1, jobs.parts);
+    for (int part; (part = queue.next.fetch_add(1, std::memory_order_relaxed)) < queue.parts;)
+        queue.fill(queue.userData, part, queue.parts);
+}
+
+void RunWorkerShare(void* userData, unsigned)
+{
+    TakeParts(*static_cast<PartQueue*>(userData));
 }
 } // namespace
 
 int CountFreshMemoryParts(size_t size)
 {
-    if (!JobQueueExists())
+    if (!JobQueueExists() || GetJobQueueThreadCount() <= 0)
         return 1;
-    const int workers = GetJobQueueThreadCount();
-    if (workers <= 0)
-        return 1;
-    const size_t bySize = size / kFreshMemoryPartMinBytes;
-    const size_t parts = std::min<size_t>(
-        {static_cast<size_t>(kFreshMemoryMaxParts), static_cast<size_t>(workers) + 1, bySize});
-    return parts < 1 ? 1 : static_cast<int>(parts);
+    const size_t parts = std::min(size / kFreshMemoryPartBytes, static_cast<size_t>(kFreshMemoryMaxParts));
+    return parts < 2 ? 1 : static_cast<int>(parts);
 }
 
 void FillFreshMemoryInParts(size_t size, FreshMemoryPartFunc fill, void* userData)
@@ -42,12 +43,16 @@ void FillFreshMemoryInParts(size_t size, FreshMemoryPartFunc fill, void* userDat
         fill(userData, 0, 1);
         return;
     }
-    PartJobs jobs = {fill, userData, parts};
+    PartQueue queue;
+    queue.fill = fill;
+    queue.userData = userData;
+    queue.parts = parts;
+    const int helpers = std::min({kFreshMemoryMaxThreads - 1, GetJobQueueThreadCount(), parts - 1});
     JobWaitHandle fence;
-    // Immediate: the parts go to the job stack at once, where a spinning or
-    // woken worker takes them while this thread writes part 0.
-    ScheduleJobForEach(fence, &RunPartJob, &jobs, static_cast<uint32_t>(parts - 1), nullptr,
+    // Immediate: the jobs go to the job stack at once, where spinning or
+    // woken workers take them while this thread takes parts.
+    ScheduleJobForEach(fence, &RunWorkerShare, &queue, static_cast<uint32_t>(helpers), nullptr,
                        kScheduleJobImmediate);
-    fill(userData, 0, parts);
+    TakeParts(queue);
     SyncFence(fence);
 }

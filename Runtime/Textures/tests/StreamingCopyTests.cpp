@@ -84,7 +84,7 @@ TEST(StreamingCopy, CopiesLikeMemcpyAndTouchesNothingElse)
 
 TEST(StreamingCopy, PartCountFollowsSizeAndWorkers)
 {
-    constexpr size_t kPart = kFreshMemoryPartMinBytes;
+    constexpr size_t kPart = kFreshMemoryPartBytes;
     EXPECT_EQ(1, CountFreshMemoryParts(16 * kPart)) << "no job system";
     {
         JobSystemScope jobs(0);
@@ -95,26 +95,29 @@ TEST(StreamingCopy, PartCountFollowsSizeAndWorkers)
     {
         size_t size;
         int parts;
-    } cases[] = {{0, 1}, {2 * kPart - 1, 1}, {2 * kPart, 2}, {3 * kPart - 1, 2}, {3 * kPart, 3}, {16 * kPart, 3}};
+    } cases[] = {{0, 1},
+                 {2 * kPart - 1, 1},
+                 {2 * kPart, 2},
+                 {3 * kPart - 1, 2},
+                 {16 * kPart, 16},
+                 {kFreshMemoryMaxParts * kPart + kPart, kFreshMemoryMaxParts}};
     for (const auto& c : cases)
         EXPECT_EQ(c.parts, CountFreshMemoryParts(c.size)) << c.size << " bytes";
 }
 
 TEST(StreamingCopy, SplitCopiesLikeMemcpyAndTouchesNothingElse)
 {
-    // Three workers: up to four parts, whose ends fall on the destination's
-    // cache lines wherever it starts.
+    // Parts end on the destination's cache lines wherever it starts.
     JobSystemScope jobs(3);
-    constexpr size_t kPart = kFreshMemoryPartMinBytes;
+    constexpr size_t kPart = kFreshMemoryPartBytes;
     const CopyCase cases[] = {
-        {2 * kPart - 1, 7, 0},
-        {2 * kPart, 0, 0},
-        {2 * kPart + 1, 1, 3},
-        {3 * kPart + 100, 33, 2},
-        {4 * kPart - 64, 64, 64},
-        {4 * kPart, 5, 0},
-        {4 * kPart + 63, 63, 1},
+        {kStreamingCopyMinBytes, 0, 0},
+        {kStreamingCopyMinBytes + 1, 1, 3},
+        {5 * kPart + 100, 33, 2},
+        {16 * kPart - 64, 64, 64},
+        {16 * kPart + 63, 63, 1},
         {(1u << 20) * 3 + 5, 17, 9},
+        {2 * kFreshMemoryMaxParts * kPart + 7, 5, 0},
     };
     for (const CopyCase& c : cases)
         ExpectCopiesLikeMemcpy(c);
@@ -129,7 +132,7 @@ TEST(StreamingCopy, SplitCopyFromAJobWorker)
     {
         std::vector<uint8_t> source, destination;
     } copies;
-    copies.source.resize(4 * kFreshMemoryPartMinBytes + 1);
+    copies.source.resize(16 * kFreshMemoryPartBytes + 1);
     for (size_t i = 0; i < copies.source.size(); ++i)
         copies.source[i] = static_cast<uint8_t>(i * 7 + (i >> 11));
     copies.destination.assign(copies.source.size() + 2, 0xA5);
@@ -160,16 +163,16 @@ TEST(StreamingCopy, FillInPartsRunsEachPartOnce)
         std::atomic<int> wrongCount{0};
     } record;
     FillFreshMemoryInParts(
-        16 * kFreshMemoryPartMinBytes,
+        16 * kFreshMemoryPartBytes,
         [](void* userData, int part, int parts) {
             Record& r = *static_cast<Record*>(userData);
-            if (parts != kFreshMemoryMaxParts || part < 0 || part >= parts)
+            if (parts != 16 || part < 0 || part >= parts)
                 r.wrongCount.fetch_add(1);
             else
                 r.calls[part].fetch_add(1);
         },
         &record);
     EXPECT_EQ(0, record.wrongCount.load());
-    for (int part = 0; part < kFreshMemoryMaxParts; ++part)
+    for (int part = 0; part < 16; ++part)
         EXPECT_EQ(1, record.calls[part].load()) << "part " << part;
 }

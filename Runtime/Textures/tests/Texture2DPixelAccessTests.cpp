@@ -207,9 +207,10 @@ TEST_F(PixelAccessTest, GetPixels32IntoFreshMemoryConvertsInBands)
 
 TEST_F(PixelAccessTest, GetPixels32IntoFreshMemorySplitOverWorkersReadsTheSamePixels)
 {
-    // With three workers large levels are split into up to four parts: rows
-    // that do not divide by the parts, two-stage conversions and the straight
-    // copy all match the plain read and write nothing past the level.
+    // With three workers large levels are cut into parts of rows taken by up
+    // to four threads: rows that do not divide by the parts, two-stage
+    // conversions and the straight copy all match the plain read and write
+    // nothing past the level.
     struct JobSystem
     {
         JobSystem() { CreateJobQueue("Pixel Access Test", "Pixel Worker", 3); }
@@ -221,10 +222,10 @@ TEST_F(PixelAccessTest, GetPixels32IntoFreshMemorySplitOverWorkersReadsTheSamePi
         TextureFormat format;
     };
     const Case cases[] = {
-        {512, 512, kTexFormatARGB32}, // four parts of 128 rows
-        {600, 449, kTexFormatRGB24},  // four parts, two-stage, rows not on cache lines
-        {700, 190, kTexFormatRGB565}, // two parts
-        {512, 512, kTexFormatRGBA32}, // the straight copy, four parts
+        {512, 512, kTexFormatARGB32}, // sixteen parts of 32 rows
+        {600, 449, kTexFormatRGB24},  // two-stage, rows not on cache lines nor dividing by the parts
+        {700, 190, kTexFormatRGB565}, // eight parts
+        {512, 512, kTexFormatRGBA32}, // the straight copy
     };
     for (const Case& c : cases)
     {
