@@ -50,6 +50,32 @@ protected:
         TextureTest::SetUp();
         ClearLogMessages();
     }
+
+    struct LevelCase
+    {
+        int width, height;
+        TextureFormat format;
+    };
+
+    // Reads a patterned level plainly and into fresh memory: the same
+    // pixels, nothing written past the level.
+    void ExpectFreshReadMatchesPlain(const LevelCase& c)
+    {
+        Texture2D& texture = Make(c.width, c.height, c.format, 0);
+        ImageReference level;
+        ASSERT_TRUE(texture.GetWritableImageReference(level, 0, 0));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < level.GetRowBytes(); ++x)
+                level.GetRowPtr(y)[x] = static_cast<uint8_t>(x * 29 + y * 7 + x / 251);
+        const int count = c.width * c.height;
+        std::vector<ColorRGBA32> plain(count), fresh(count + 2, ColorRGBA32(1, 2, 3, 4));
+        ASSERT_TRUE(texture.GetPixels32(0, plain.data(), count));
+        ASSERT_TRUE(texture.GetPixels32(0, fresh.data() + 1, count, true));
+        EXPECT_EQ(0, std::memcmp(plain.data(), fresh.data() + 1, count * sizeof(ColorRGBA32)))
+            << c.width << " x " << c.height << " format " << c.format;
+        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[0].GetUInt32());
+        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[count + 1].GetUInt32());
+    }
 };
 
 TEST_F(PixelAccessTest, AccessCheckReportsOncePerTextureAndText)
@@ -173,12 +199,7 @@ TEST_F(PixelAccessTest, GetPixels32IntoFreshMemoryConvertsInBands)
     // time and streamed out: bands that do not divide the height, two-stage
     // conversions, rows too long for a band, and levels below the streaming
     // size all match the plain read and write nothing past the level.
-    struct Case
-    {
-        int width, height;
-        TextureFormat format;
-    };
-    const Case cases[] = {
+    const LevelCase cases[] = {
         {600, 121, kTexFormatARGB32},  // 6 rows a band, the last band one row
         {257, 300, kTexFormatRGB24},   // rows of 1028 bytes, two-stage
         {320, 240, kTexFormatRGB565},  // two-stage from 16 bits
@@ -186,23 +207,8 @@ TEST_F(PixelAccessTest, GetPixels32IntoFreshMemoryConvertsInBands)
         {200, 200, kTexFormatARGB32},  // below the streaming size: the plain path
         {512, 130, kTexFormatAlpha8},
     };
-    for (const Case& c : cases)
-    {
-        Texture2D& texture = Make(c.width, c.height, c.format, 0);
-        ImageReference level;
-        ASSERT_TRUE(texture.GetWritableImageReference(level, 0, 0));
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < level.GetRowBytes(); ++x)
-                level.GetRowPtr(y)[x] = static_cast<uint8_t>(x * 29 + y * 7 + x / 251);
-        const int count = c.width * c.height;
-        std::vector<ColorRGBA32> plain(count), fresh(count + 2, ColorRGBA32(1, 2, 3, 4));
-        ASSERT_TRUE(texture.GetPixels32(0, plain.data(), count));
-        ASSERT_TRUE(texture.GetPixels32(0, fresh.data() + 1, count, true));
-        EXPECT_EQ(0, std::memcmp(plain.data(), fresh.data() + 1, count * sizeof(ColorRGBA32)))
-            << c.width << " x " << c.height << " format " << c.format;
-        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[0].GetUInt32());
-        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[count + 1].GetUInt32());
-    }
+    for (const LevelCase& c : cases)
+        ExpectFreshReadMatchesPlain(c);
 }
 
 TEST_F(PixelAccessTest, GetPixels32IntoFreshMemorySplitOverWorkersReadsTheSamePixels)
@@ -216,34 +222,14 @@ TEST_F(PixelAccessTest, GetPixels32IntoFreshMemorySplitOverWorkersReadsTheSamePi
         JobSystem() { CreateJobQueue("Pixel Access Test", "Pixel Worker", 3); }
         ~JobSystem() { DestroyJobQueue(); }
     } jobs;
-    struct Case
-    {
-        int width, height;
-        TextureFormat format;
-    };
-    const Case cases[] = {
+    const LevelCase cases[] = {
         {512, 512, kTexFormatARGB32}, // sixteen parts of 32 rows
         {600, 449, kTexFormatRGB24},  // two-stage, rows not on cache lines nor dividing by the parts
         {700, 190, kTexFormatRGB565}, // eight parts
         {512, 512, kTexFormatRGBA32}, // the straight copy
     };
-    for (const Case& c : cases)
-    {
-        Texture2D& texture = Make(c.width, c.height, c.format, 0);
-        ImageReference level;
-        ASSERT_TRUE(texture.GetWritableImageReference(level, 0, 0));
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < level.GetRowBytes(); ++x)
-                level.GetRowPtr(y)[x] = static_cast<uint8_t>(x * 29 + y * 7 + x / 251);
-        const int count = c.width * c.height;
-        std::vector<ColorRGBA32> plain(count), fresh(count + 2, ColorRGBA32(1, 2, 3, 4));
-        ASSERT_TRUE(texture.GetPixels32(0, plain.data(), count));
-        ASSERT_TRUE(texture.GetPixels32(0, fresh.data() + 1, count, true));
-        EXPECT_EQ(0, std::memcmp(plain.data(), fresh.data() + 1, count * sizeof(ColorRGBA32)))
-            << c.width << " x " << c.height << " format " << c.format;
-        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[0].GetUInt32());
-        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fresh[count + 1].GetUInt32());
-    }
+    for (const LevelCase& c : cases)
+        ExpectFreshReadMatchesPlain(c);
 }
 
 TEST_F(PixelAccessTest, GetPixels32DecodesBlockFormatsThroughAScratchImage)
