@@ -1067,6 +1067,9 @@ int main(int argc, char** argv)
     ProceduralMaterial::RegisterClass();
     ProceduralTexture::RegisterClass();
     Texture2D::RegisterClass(); // sources of image inputs
+    // The derivation table, with the classes above: the reloads find the
+    // materials by class.
+    InitializeClassRegistry();
     const int result = RUN_ALL_TESTS();
     ResetCachingManager();
     DestroyFileSystem();
