@@ -154,13 +154,10 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         // The classes and methods of the managed engine API that later work
         // brings: each absence is reported once when the scripting manager
         // wakes, and each line goes when its class lands.
+        // Nothing else may be reported: the sample Data carries the built-in
+        // resources (the error shader among them).
         for (const char* line : kExpectedLookupErrors)
             log.Expect(line, 1);
-        // The error shader's absence is reported when the engine starts.
-        // Nothing else may be reported.
-        const char* missingErrorShader =
-            "The resource Internal-ErrorShader.shader could not be loaded from the resource file!";
-        log.Expect(missingErrorShader, log.Count(missingErrorShader));
     }
     RemoveTestLogListener();
 }
