@@ -8,7 +8,7 @@ FRAMES ?= 120
 SHOT_EVERY ?= 60
 RUN_DIR := build/release/player/run
 
-.PHONY: test tsan bench deps release run clean
+.PHONY: test test-whole tsan bench deps release run clean
 
 deps:
 	@missing=""; \
@@ -25,6 +25,14 @@ test: deps
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
+
+# Every test program of the ci build run whole, once, in one process, its
+# tests shuffled with a fixed seed (printed; ORVEX_SHUFFLE_SEED replaces it),
+# after the per-test run: a test that passes only alone fails here.
+test-whole: deps
+	cmake --preset ci
+	cmake --build --preset ci -j $(JOBS)
+	ASAN_OPTIONS=intercept_tls_get_addr=0 python3 Testing/run_whole_programs.py build/ci --jobs $(JOBS)
 
 # The subsystems that run code on several threads, under ThreadSanitizer.
 tsan: deps

@@ -257,9 +257,11 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     const fs::path golden = GoldenPath(key);
     if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
         std::ofstream(golden) << ImageText(shot);
+    // A renderer without a golden skips the comparison, visibly: CTest lists
+    // the test as skipped, and the output names the renderer.
     if (!fs::exists(golden))
-        GTEST_SKIP() << "no golden image for " << key << " (" << golden
-                     << "); ORVEX_WRITE_GOLDEN=1 writes it";
+        GTEST_SKIP() << "no golden image for the renderer \"" << LineValue(out, "Renderer: ") << "\" (key " << key
+                     << ", " << golden << "); the frame's checks above passed; ORVEX_WRITE_GOLDEN=1 writes it";
     Image expected;
     ASSERT_TRUE(ParseImageText(ReadWhole(golden), expected)) << golden;
     ASSERT_EQ(shot.width, expected.width);

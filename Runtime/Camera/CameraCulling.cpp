@@ -136,6 +136,15 @@ void CullSourceJob(void* userData, uint32_t index)
     visible.resize_uninitialized(static_cast<size_t>(list.size));
 }
 
+// The renderer of a node, or null once its removal is pending: a renderer
+// destroyed or disabled by "OnWillRenderObject" keeps its node (marked
+// disabled) until the scene applies its removals, and is neither read nor
+// drawn after that.
+inline BaseRenderer* LiveRenderer(const SceneNode& node)
+{
+    return node.disabled != 0 ? nullptr : node.renderer;
+}
+
 // The visible nodes in list order, and "OnWillRenderObject" to the visible
 // renderer components while the scene keeps its removals.
 void CollectVisibleNodes(CullResults& results)
@@ -158,14 +167,14 @@ void CollectVisibleNodes(CullResults& results)
         for (size_t i = 0; i < count; ++i)
         {
             if (i + kLookahead < count)
-                if (const BaseRenderer* ahead = source.nodes[indices[i + kLookahead]].renderer)
+                if (const BaseRenderer* ahead = LiveRenderer(source.nodes[indices[i + kLookahead]]))
                 {
                     const char* info = reinterpret_cast<const char*>(&ahead->GetTransformInfo());
                     __builtin_prefetch(info);
                     __builtin_prefetch(info + 64);
                     __builtin_prefetch(info + sizeof(TransformInfo) - 1);
                 }
-            BaseRenderer* renderer = source.nodes[indices[i]].renderer;
+            BaseRenderer* renderer = LiveRenderer(source.nodes[indices[i]]);
             if (renderer == nullptr)
                 continue;
             results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0));
@@ -189,7 +198,7 @@ void SendWillRenderObject(CullResults& results)
     constexpr size_t kGameObjectAhead = 16;
     constexpr size_t kComponentsAhead = 8;
     auto rendererAt = [&](size_t i) -> Renderer* {
-        BaseRenderer* base = nodes[indices[i]].renderer;
+        BaseRenderer* base = LiveRenderer(nodes[indices[i]]);
         if (base == nullptr || base->GetRendererType() == kRendererIntermediate)
             return nullptr;
         return static_cast<Renderer*>(base);
@@ -197,7 +206,7 @@ void SendWillRenderObject(CullResults& results)
     for (size_t i = 0; i < count; ++i)
     {
         if (i + kRendererAhead < count)
-            if (const BaseRenderer* ahead = nodes[indices[i + kRendererAhead]].renderer)
+            if (const BaseRenderer* ahead = LiveRenderer(nodes[indices[i + kRendererAhead]]))
             {
                 // The type byte (beside the shadow mode) and, just in front of
                 // the render data, the end of the component part with the

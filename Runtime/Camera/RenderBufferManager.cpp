@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 
+#include <climits>
 #include <new>
 
 #include "Runtime/Camera/Camera.h"
@@ -82,6 +83,13 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     const bool sRGB = (readWrite == 2 || (readWrite == 0 && GetActiveColorSpace() == 1)) && colorFormat != defaultHDR;
 
     const bool cube = (flags & kRBCubemap) != 0;
+    // A negative size divides the camera's; the most negative int has no
+    // positive divisor.
+    if (width == INT_MIN || height == INT_MIN)
+    {
+        ErrorString(FormatString("Cannot make a temporary render texture of %d x %d", width, height).c_str());
+        return nullptr;
+    }
     if (width < 1 || height < 1)
     {
         if (cube)

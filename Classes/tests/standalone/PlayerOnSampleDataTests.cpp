@@ -120,6 +120,19 @@ void CheckRendererClassesLinked()
     EXPECT_TRUE(renderer->isAbstract);
 }
 
+// Exactly the lookups the engine makes that find nothing today.
+const char* const kExpectedLookupErrors[] = {
+    "Unable to find type [OrvexEngine.dll]OrvexEngine.AssemblyIsEditorAssembly",
+    "Unable to find method CheckIsEditorScript in [OrvexEngine.dll]OrvexEngine.AttributeHelperEngine",
+    "Unable to find method GetParentTypeDisallowingMultipleInclusion in [OrvexEngine.dll]OrvexEngine.AttributeHelperEngine",
+    "Unable to find method GetRequiredComponents in [OrvexEngine.dll]OrvexEngine.AttributeHelperEngine",
+    "Unable to find method InvokeOnAudioConfigurationChanged in [OrvexEngine.dll]OrvexEngine.AudioSettings",
+    "Unable to find type [OrvexEngine.dll]OrvexEngine.Experimental.Director.Playable",
+    "Unable to find type [OrvexEngine.dll]OrvexEngine.HostData",
+    "Unable to find type [OrvexEngine.dll]OrvexEngine.RPC",
+    "Unable to find type [OrvexEngine.dll]OrvexEngine.SharedBetweenAnimatorsAttribute",
+};
+
 TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
 {
     const char* argv[] = {"orvex-player"};
@@ -138,15 +151,13 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         GetInputManager().SetShouldQuit(true);
         EXPECT_EQ(HeadlessPlayerRunFrames(5, false), 1);
         HeadlessPlayerShutdown();
-        // The managed engine API does not have most of the classes and
-        // methods the engine looks up when the scripting manager wakes yet;
-        // each absence is reported once, by design. Nothing else may be.
-        log.Expect("Unable to find ", log.Count("Unable to find "));
-        // The sample Data has no built-in resources file yet; the error
-        // shader's absence is reported when the engine starts.
-        const char* missingErrorShader =
-            "The resource Internal-ErrorShader.shader could not be loaded from the resource file!";
-        log.Expect(missingErrorShader, log.Count(missingErrorShader));
+        // The classes and methods of the managed engine API that later work
+        // brings: each absence is reported once when the scripting manager
+        // wakes, and each line goes when its class lands.
+        // Nothing else may be reported: the sample Data carries the built-in
+        // resources (the error shader among them).
+        for (const char* line : kExpectedLookupErrors)
+            log.Expect(line, 1);
     }
     RemoveTestLogListener();
 }

@@ -196,6 +196,7 @@ void RunStatisticsReport()
         if (!server.Start())
             Finish(false, "no loopback server");
         server.Serve("/stats", LoopbackHttpResponse());
+        SetHardwareStatsLoopbackAllowed(true);
         SetHardwareStatsSettings(server.Url("/stats"), "0123456789abcdefghijklmnopqr");
         StartChild(true);
         TestController controller;
@@ -209,6 +210,7 @@ void RunStatisticsReport()
         ios::UIApplicationMain(controller, scenario);
         released = GetHardwareStatsRequest() == nullptr;
         SetHardwareStatsSettings("", "");
+        SetHardwareStatsLoopbackAllowed(false);
     }
     std::printf("reported %d released %d web view class %d\n", reported, released, webViewClass);
     Finish(reported && released && webViewClass, "statistics report");

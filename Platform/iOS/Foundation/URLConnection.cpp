@@ -119,6 +119,36 @@ URLError ErrorForCurlCode(CURLcode code)
     return error;
 }
 
+// Whether a redirect to location, from a request whose URL has the scheme
+// currentScheme, would carry user information over plain http: an absolute
+// http URL, or a scheme-relative one ("//user:pw@host/...") from an http
+// page, whose authority holds an "@".
+bool RedirectCarriesCredentialsOverHttp(const std::string& location, const std::string& currentScheme)
+{
+    size_t authority = std::string::npos;
+    if (location.compare(0, 2, "//") == 0)
+    {
+        if (currentScheme != "http")
+            return false;
+        authority = 2;
+    }
+    else
+    {
+        const size_t colon = location.find(':');
+        if (colon == std::string::npos || location.compare(colon, 3, "://") != 0)
+            return false;
+        std::string scheme = location.substr(0, colon);
+        for (char& c : scheme)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        if (scheme != "http")
+            return false;
+        authority = colon + 3;
+    }
+    const size_t end = location.find_first_of("/?#", authority);
+    const std::string host = location.substr(authority, end == std::string::npos ? std::string::npos : end - authority);
+    return host.find('@') != std::string::npos;
+}
+
 bool IsFollowedRedirect(int32_t status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -137,6 +167,13 @@ struct URLConnection::Transfer
     bool hasCredential = false;
     bool followingRedirect = false;
     int64_t lastBytesSent = 0;
+    // The field a folded continuation line belongs to (an index into the
+    // pending headers), -1 before the first field of a response.
+    int lastField = -1;
+    // Set when the transfer is ended for a reason of ours; reported instead
+    // of the transport's own error.
+    bool refused = false;
+    URLError refusal;
 };
 
 struct URLLoading
@@ -210,7 +247,7 @@ struct URLLoading
         if (end == text)
         {
             EndOfHeaders(connection);
-            return connection.IsCancelled() ? 0 : length;
+            return connection.IsCancelled() || transfer.refused ? 0 : length;
         }
         if (length > 5 && strncmp(text, "HTTP/", 5) == 0)
         {
@@ -219,7 +256,20 @@ struct URLLoading
             transfer.pending = URLResponse();
             transfer.pending.statusCode = space != nullptr ? atoi(space + 1) : 0;
             transfer.haveResponse = false;
+            transfer.lastField = -1;
             transfer.followingRedirect = false;
+            return length;
+        }
+        if (text[0] == ' ' || text[0] == '\t')
+        {
+            // An obsolete fold: the line continues the field before it.
+            if (transfer.lastField >= 0)
+            {
+                const std::string continuation = Trimmed(text, end);
+                std::string& value = transfer.pending.headers[static_cast<size_t>(transfer.lastField)].second;
+                if (!continuation.empty())
+                    value += value.empty() ? continuation : " " + continuation;
+            }
             return length;
         }
         const char* colon = static_cast<const char*>(memchr(text, ':', end - text));
@@ -227,16 +277,19 @@ struct URLLoading
             return length;
         std::string name = Trimmed(text, colon);
         std::string value = Trimmed(colon + 1, end);
-        for (std::pair<std::string, std::string>& field : transfer.pending.headers)
+        for (size_t i = 0; i < transfer.pending.headers.size(); ++i)
         {
+            std::pair<std::string, std::string>& field = transfer.pending.headers[i];
             if (EqualsIgnoringCase(field.first, name.c_str()))
             {
                 field.second += ", ";
                 field.second += value;
+                transfer.lastField = static_cast<int>(i);
                 return length;
             }
         }
         transfer.pending.headers.emplace_back(std::move(name), std::move(value));
+        transfer.lastField = static_cast<int>(transfer.pending.headers.size()) - 1;
         return length;
     }
 
@@ -247,17 +300,33 @@ struct URLLoading
         if (response.statusCode >= 100 && response.statusCode < 200)
             return;
         bool hasLocation = false;
+        std::string location;
         response.expectedContentLength = -1;
         for (const std::pair<std::string, std::string>& field : response.headers)
         {
             if (EqualsIgnoringCase(field.first, "Location"))
+            {
                 hasLocation = true;
+                location = field.second;
+            }
             else if (EqualsIgnoringCase(field.first, "Content-Length"))
                 response.expectedContentLength = strtoll(field.second.c_str(), nullptr, 10);
         }
         transfer.haveResponse = true;
         if (IsFollowedRedirect(response.statusCode) && hasLocation)
         {
+            // The transport would send the target's user information as a
+            // basic authorization header: never over plain http.
+            const char* current = nullptr;
+            curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &current);
+            if (RedirectCarriesCredentialsOverHttp(location, URLScheme(current != nullptr ? current : "")))
+            {
+                transfer.refused = true;
+                transfer.refusal.code = kURLErrorUserAuthenticationRequired;
+                transfer.refusal.localizedDescription =
+                    "redirect refused: its location carries credentials over plain http";
+                return;
+            }
             // libcurl follows it; the platform reports only where it ends.
             transfer.followingRedirect = true;
             return;
@@ -317,11 +386,15 @@ struct URLLoading
             return;
         std::shared_ptr<URLConnectionDataDelegate> delegate = connection->m_Delegate;
         const bool cancelled = connection->IsCancelled();
+        const bool refused = connection->m_Transfer != nullptr && connection->m_Transfer->refused;
+        const URLError refusal = refused ? connection->m_Transfer->refusal : URLError();
         Remove(connection);
         if (cancelled || !delegate)
             return;
         reported = true;
-        if (result == CURLE_OK)
+        if (refused)
+            delegate->DidFailWithError(*connection, refusal);
+        else if (result == CURLE_OK)
         {
             connection->m_Delegate = delegate;
             ReportResponse(*connection);

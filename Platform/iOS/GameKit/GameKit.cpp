@@ -90,14 +90,20 @@ GameKitStandIn& GameKitStandIn::Get()
 void GameKitStandIn::Install()
 {
     Get().Reset();
-    InstallFrameworkBundle(kFrameworkPath,
-                           {std::make_shared<GKNamedOnlyClass>("GKLeaderboardViewController"),
-                            std::make_shared<GKScoreClass>(), std::make_shared<GKAchievementClass>(),
-                            std::make_shared<GKAchievementDescriptionClass>(), std::make_shared<GKLeaderboardClass>(),
-                            std::make_shared<GKPlayerClass>(),
-                            std::make_shared<GKNamedOnlyClass>("GKAchievementViewController"),
-                            std::make_shared<GKGameCenterViewControllerClass>(),
-                            std::make_shared<GKLocalPlayerClass>()});
+    // The classes live for the process, as a loaded framework's do: the engine
+    // keeps them after its one lookup, so every install hands the framework
+    // the same ones.
+    static const std::vector<std::shared_ptr<const ObjectClass>> s_Classes = {
+        std::make_shared<GKNamedOnlyClass>("GKLeaderboardViewController"),
+        std::make_shared<GKScoreClass>(),
+        std::make_shared<GKAchievementClass>(),
+        std::make_shared<GKAchievementDescriptionClass>(),
+        std::make_shared<GKLeaderboardClass>(),
+        std::make_shared<GKPlayerClass>(),
+        std::make_shared<GKNamedOnlyClass>("GKAchievementViewController"),
+        std::make_shared<GKGameCenterViewControllerClass>(),
+        std::make_shared<GKLocalPlayerClass>()};
+    InstallFrameworkBundle(kFrameworkPath, s_Classes);
 }
 
 void GameKitStandIn::Uninstall()

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,7 @@ protected:
     {
         GetGlobalCallbacks().beforeCameraRender.Unregister(&RecordRenderStart);
         GetCameraMessageHook() = nullptr;
+        GetWillRenderObjectHook() = nullptr;
         GetCameraRenderRegistry().SetCurrentCamera(nullptr);
         for (GameObject* object : m_Objects)
             DestroyObjectImmediate(object, 0);
@@ -434,6 +437,86 @@ TEST_F(CameraCullAndRenderTest, CullingKeepsTheRenderersInViewAndInTheMask)
     EXPECT_EQ(1u, results.visibleIndices[kDynamicRenderers].size());
     EXPECT_EQ(kLayerCullPlanar, results.sceneCullParameters.layerCullMode);
     EXPECT_EQ(-1, results.shaderReplaceData.replacementTagID);
+    for (GameObject* object : m_Extra)
+        DestroyObjectImmediate(object, 0);
+    m_Extra.clear();
+}
+
+// "OnWillRenderObject" may destroy or disable renderers, its own or others
+// still ahead in the list: none of them is read or drawn after the message.
+TEST_F(CameraCullAndRenderTest, RenderersDestroyedOrDisabledInWillRenderObjectAreNeitherReadNorDrawn)
+{
+    Mesh& mesh = MakeAsset<Mesh>();
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                                   Vector3f(-0.5f, 0.5f, 0)};
+    mesh.SetVertices(positions, 4);
+    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+    ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    mesh.RecalculateBounds();
+    // Enough renderers in view that the ones touched lie within the look-ahead
+    // of the message loop.
+    constexpr int kCount = 40;
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < kCount; ++i)
+    {
+        GameObject& object = CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Extra.push_back(&object);
+        object.GetTransform().SetPosition(Vector3f(0.01f * i, 0, 5));
+        static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
+        renderers.push_back(static_cast<MeshRenderer*>(&object.GetComponentAtIndex(2)));
+    }
+    Camera& camera = MakeCamera();
+    camera.SetFar(100.0f);
+
+    struct Action
+    {
+        int from;          // the renderer whose message acts
+        int target;        // the renderer acted on
+        bool destroy;      // else disable
+    };
+    const Action actions[] = {{0, 0, true}, {1, 20, true}, {2, 21, false}, {3, 3, false}, {4, 30, true}};
+    std::set<Renderer*> gone;
+    std::map<Renderer*, int> messages;
+    std::map<Renderer*, int> index;
+    for (int i = 0; i < kCount; ++i)
+        index[renderers[i]] = i;
+    GetWillRenderObjectHook() = [&](Renderer& renderer) {
+        ++messages[&renderer];
+        const int from = index.at(&renderer);
+        for (const Action& action : actions)
+        {
+            if (action.from != from)
+                continue;
+            MeshRenderer* target = renderers[action.target];
+            gone.insert(target);
+            if (action.destroy)
+            {
+                renderers[action.target] = nullptr;
+                index.erase(target);
+                DestroyObjectImmediate(target, 0);
+            }
+            else
+                target->SetEnabled(false);
+        }
+    };
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_TRUE(results.isValid);
+    EXPECT_EQ(5u, gone.size());
+    EXPECT_EQ(static_cast<size_t>(kCount - 5), results.visibleNodes.size());
+    for (const VisibleNode& node : results.visibleNodes)
+        EXPECT_EQ(0u, gone.count(static_cast<Renderer*>(static_cast<MeshRenderer*>(node.renderer))));
+    // The two disabled ahead of their turn got no message.
+    EXPECT_EQ(0u, messages.count(renderers[21]));
+    EXPECT_EQ(1u, messages.count(renderers[3]));
+
+    // The next frame renders without them.
+    messages.clear();
+    GetWillRenderObjectHook() = [&](Renderer& renderer) { ++messages[&renderer]; };
+    camera.Render(0);
+    EXPECT_EQ(static_cast<size_t>(kCount - 5), messages.size());
+    for (const auto& [renderer, count] : messages)
+        EXPECT_EQ(0u, gone.count(renderer));
     for (GameObject* object : m_Extra)
         DestroyObjectImmediate(object, 0);
     m_Extra.clear();

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
@@ -17,8 +18,20 @@ CameraMessageHook& GetCameraMessageHook()
     return hook;
 }
 
+WillRenderObjectHook& GetWillRenderObjectHook()
+{
+    static WillRenderObjectHook hook;
+    return hook;
+}
+
 namespace
 {
+void ForwardWillRenderObject(Object* receiver, int32_t, MessageData&)
+{
+    if (GetWillRenderObjectHook())
+        GetWillRenderObjectHook()(*static_cast<Renderer*>(receiver));
+}
+
 template <const MessageIdentifier* kMessage>
 void ForwardMessage(Object* receiver, int32_t, MessageData&)
 {
@@ -41,6 +54,8 @@ public:
         RegisterMessageHandler(Camera::kClassID, kOnPreCull, &ForwardMessage<&kOnPreCull>, kMessageParameterNone);
         RegisterMessageHandler(Camera::kClassID, kOnPreRender, &ForwardMessage<&kOnPreRender>, kMessageParameterNone);
         RegisterMessageHandler(Camera::kClassID, kOnPostRender, &ForwardMessage<&kOnPostRender>, kMessageParameterNone);
+        RegisterMessageHandler(MeshRenderer::kClassID, kOnWillRenderObject, &ForwardWillRenderObject,
+                               kMessageParameterNone);
         BuildMessageHandlerTables();
     }
 };

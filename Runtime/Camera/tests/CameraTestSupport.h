@@ -16,6 +16,12 @@
 typedef std::function<void(Camera&, const char*)> CameraMessageHook;
 CameraMessageHook& GetCameraMessageHook();
 
+// Called with every "OnWillRenderObject" a mesh renderer's game object
+// receives, with the renderer.
+class Renderer;
+typedef std::function<void(Renderer&)> WillRenderObjectHook;
+WillRenderObjectHook& GetWillRenderObjectHook();
+
 class FixedScreen : public ScreenManager
 {
 public:

@@ -49,6 +49,9 @@ protected:
     void SetUp() override
     {
         RenderTextureTest::SetUp();
+        // The temporaries the commands take come from the process-wide pool,
+        // made on first use: a pool this test made goes with it.
+        m_OwnsPool = GetRenderBufferManagerPtr() == nullptr;
         SetGfxDevice(&m_Targets);
         m_Targets.SetBackBufferColorDepthSurface(RenderTextureTest::BackColor(), RenderTextureTest::BackDepth());
         RenderTexture::SetActive(nullptr);
@@ -62,7 +65,10 @@ protected:
         for (Object* object : m_Owned)
             DestroyObjectImmediate(object, 0);
         RenderTexture::SetActive(nullptr);
-        GetRenderBufferManager().ReleaseAll();
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->ReleaseAll();
+        if (m_OwnsPool)
+            CleanupRenderBufferManager();
         m_Targets.DeallocRenderSurface(m_Targets.GetBackBufferColorSurface());
         m_Targets.DeallocRenderSurface(m_Targets.GetBackBufferDepthSurface());
         SetGfxDevice(&device);
@@ -113,6 +119,7 @@ protected:
     std::vector<GameObject*> m_Objects;
     std::vector<Object*> m_Owned;
     std::vector<RenderingCommandBuffer*> m_Buffers;
+    bool m_OwnsPool = false;
 };
 
 TEST_F(CommandBufferTest, CameraTargetOfAScreenCameraIsTheBackBufferAndThePreviousTargetsReturn)

@@ -2,6 +2,8 @@
 // requests, reuse and ageing, names and double releases.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"
@@ -71,6 +73,30 @@ TEST_F(RenderBufferManagerTest, InvalidRequestsGiveNull)
         EXPECT_EQ(nullptr, Get(c.width, c.height, c.flags, c.antiAliasing)) << c.width << "x" << c.height;
     GetCameraRenderRegistry().SetCurrentCamera(nullptr);
     EXPECT_EQ(nullptr, Get(0, 0));
+    EXPECT_EQ(0, manager.GetCreatedCount());
+}
+
+// A negative size divides the camera's: the most negative int has no
+// divisor to make (scripts reach this through RenderTexture.GetTemporary).
+TEST_F(RenderBufferManagerTest, SizesThatCannotBeMadeAreRefusedWithAnErrorNamingThem)
+{
+    struct Case
+    {
+        int width, height;
+        const char* message;
+    };
+    const Case cases[] = {
+        {INT_MIN, 256, "Cannot make a temporary render texture of -2147483648 x 256"},
+        {256, INT_MIN, "Cannot make a temporary render texture of 256 x -2147483648"},
+        {INT_MIN, INT_MIN, "Cannot make a temporary render texture of -2147483648 x -2147483648"},
+        {INT_MIN, -2, "Cannot make a temporary render texture of -2147483648 x -2"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        capture.Expect(c.message, 1);
+        EXPECT_EQ(nullptr, Get(c.width, c.height)) << c.width << "x" << c.height;
+    }
     EXPECT_EQ(0, manager.GetCreatedCount());
 }
 

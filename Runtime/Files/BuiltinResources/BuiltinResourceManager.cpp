@@ -186,7 +186,11 @@ void BuiltinResourceManager::DestroyAllResources()
         if (object != nullptr)
             DestroyAndFreeObject(object);
     }
+    // Back to the state before InitializeResources: an emptied table is not a
+    // complete one, and its file is no longer the one asked for.
     m_Entries.clear();
+    m_ResourcePath.clear();
+    m_Complete = false;
 }
 
 BuiltinResourceManager& GetBuiltinResourceManager()

@@ -35,7 +35,7 @@ public:
     // The entry's instance ID; 0 when there is none. Loads nothing.
     int32_t GetResourceInstanceID(int classID, const char* name) const;
     // Deletes every entry's live object (none is loaded for this) and
-    // empties the table.
+    // empties the table, which is then no longer complete.
     void DestroyAllResources();
 
     bool IsComplete() const { return m_Complete; }

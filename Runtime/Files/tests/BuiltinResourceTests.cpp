@@ -114,4 +114,7 @@ TEST_F(BuiltinResourceTest, DestroyAllResourcesDeletesLiveObjectsAndEmptiesTheTa
     m_Manager->DestroyAllResources();
     EXPECT_EQ(nullptr, InstanceIDToObject(id, 0));
     EXPECT_TRUE(m_Manager->GetEntries().empty());
+    // As before the table was filled: a later name is not looked up, quietly.
+    EXPECT_FALSE(m_Manager->IsComplete());
+    EXPECT_EQ(nullptr, m_Manager->GetResource(48, "Internal-ErrorShader.shader"));
 }

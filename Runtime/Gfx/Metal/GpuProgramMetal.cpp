@@ -1,4 +1,5 @@
 #include "Runtime/Gfx/Metal/GpuProgramMetal.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -179,6 +180,19 @@ bool GpuProgramMetal::CreateFromTintforgeSource(const char* source, size_t lengt
     return true;
 }
 
+namespace
+{
+// Ends an apply at a value record that cannot be read: reported, and null
+// for the position, since the records after it cannot be found.
+const uint8_t* RefuseValueRecord(int32_t index, size_t count)
+{
+    ErrorString(FormatString("Value record %d is outside the program's %zu values; the rest is not applied", index,
+                             count)
+                    .c_str());
+    return nullptr;
+}
+} // namespace
+
 const uint8_t* GpuProgramMetal::ApplyGpuProgram(const GpuProgramParamTable& table, const uint8_t* buffer)
 {
     GfxDeviceMetal* device = GfxDeviceMetal::Current();
@@ -202,8 +216,10 @@ const uint8_t* GpuProgramMetal::ApplyGpuProgram(const GpuProgramParamTable& tabl
     const dynamic_array<GpuProgramValueParam>& own = table.GetValueParams();
     for (int32_t index = ReadValue<int32_t>(position); index != -1; index = ReadValue<int32_t>(position))
     {
+        // A record's size comes from its parameter: past an index the table
+        // does not have, nothing after it can be found.
         if (index < 0 || size_t(index) >= own.size())
-            break;
+            return RefuseValueRecord(index, own.size());
         const GpuProgramValueParam& param = own[size_t(index)];
         write(param, position);
         position += ValueSize(param);
@@ -212,7 +228,7 @@ const uint8_t* GpuProgramMetal::ApplyGpuProgram(const GpuProgramParamTable& tabl
         for (int32_t index = ReadValue<int32_t>(position); index != -1; index = ReadValue<int32_t>(position))
         {
             if (index < 0 || size_t(index) >= constantBuffer.params.size())
-                break;
+                return RefuseValueRecord(index, constantBuffer.params.size());
             const GpuProgramValueParam& param = constantBuffer.params[size_t(index)];
             write(param, position);
             position += ValueSize(param);

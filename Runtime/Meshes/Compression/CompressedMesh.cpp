@@ -245,6 +245,17 @@ bool CompressedMesh::Unpack(Unpacked& out) const
         out.uvStart[1] = static_cast<uint32_t>(2 * n);
     }
 
+    // Every count that sizes an array below is bounded before anything is
+    // allocated. A vector's data must hold its count (IsConsistent), but one
+    // of bit size 0 stores no bytes whatever its count: the bounds come from
+    // the vertex count. A vertex takes one to three stored weights and up to
+    // four bone indices; its signs are tied to it; a zero-bit index list
+    // (every index 0) is held to one triangle per vertex.
+    if (m_Weights.m_NumItems > 3 * n || m_BoneIndices.m_NumItems > 4 * n || m_NormalSigns.m_NumItems > n ||
+        m_TangentSigns.m_NumItems > 2 * n)
+        return false;
+    if (m_Triangles.m_NumItems != 0 && (n == 0 || (m_Triangles.m_BitSize == 0 && m_Triangles.m_NumItems > 3 * n)))
+        return false;
     out.triangles.resize_uninitialized(m_Triangles.m_NumItems);
     m_Triangles.LoadInts(out.triangles.data());
     for (uint16_t index : out.triangles)

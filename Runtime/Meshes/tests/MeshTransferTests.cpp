@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/Compression/CompressedMesh.h"
 #include "Runtime/Meshes/tests/MeshTestSupport.h"
@@ -420,10 +421,27 @@ TEST_F(MeshTransferTest, BakedCollisionMeshesGoToThePhysicsModule)
     SetIPhysics(nullptr);
 }
 
+namespace
+{
+// The highest use any allocator of the memory manager has seen.
+size_t PeakAllocatedBytes()
+{
+    MemoryManager& memory = GetMemoryManager();
+    size_t total = 0;
+    for (int i = 0; i < memory.GetAllocatorCount(); ++i)
+        total += memory.GetAllocator(i)->GetPeakUsedBytes();
+    if (BaseAllocator* fallback = memory.GetFallbackAllocator())
+        total += fallback->GetPeakUsedBytes();
+    return total;
+}
+} // namespace
+
 // Every 32-bit word of a compressed mesh's bytes replaced by forged values:
-// the readers report, never read past the data or allocate by a forged count.
+// the readers report, never read past the data or allocate by a forged count
+// (a vector of bit size 0 stores no bytes whatever its count says).
 TEST_F(MeshTransferTest, ForgedWordsInACompressedMeshAreRefused)
 {
+    const size_t peakBefore = PeakAllocatedBytes();
     Mesh& source = FullMesh();
     source.SetMeshCompression(1);
     TypeTree tree;
@@ -445,6 +463,8 @@ TEST_F(MeshTransferTest, ForgedWordsInACompressedMeshAreRefused)
             Mesh& read = NewMesh();
             ReadBytes(damaged, tree, read, forgery.kind);
             capture.Expect("", capture.Count(""));
+            ASSERT_LT(PeakAllocatedBytes() - peakBefore, size_t(64) << 20)
+                << "forged word " << std::hex << forged << " at byte " << std::dec << offset;
         }
         for (Mesh* mesh : m_Meshes)
             if (mesh != &source)

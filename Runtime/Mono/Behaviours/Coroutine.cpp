@@ -153,6 +153,10 @@ void Coroutine::ScheduleContinue(int32_t mode, float delay)
 
 void Coroutine::HandleYield(ScriptingObjectPtr value)
 {
+    // Current may have stopped this coroutine (or destroyed its behaviour):
+    // then there is nothing to wait for and nothing to continue.
+    if (m_Owner == nullptr)
+        return;
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
     ScriptingClassPtr klass = ScriptingObjectGetClass(value);
     auto is = [klass](ScriptingClassPtr base) { return base != nullptr && ScriptingClassIsSubclassOf(klass, base); };

@@ -61,6 +61,37 @@ public:
     }
 };
 
+// An enumerator whose Current stops every coroutine of its behaviour, then
+// hands out another enumerator to wait for.
+class StoppingEnumerator : public zembla::Object, public IEnumerator
+{
+    ZEMBLA_CLASS(StoppingEnumerator, zembla::Object)
+public:
+    bool MoveNext() override { return m_Steps++ == 0; }
+    Ref<zembla::Object> get_Current() override
+    {
+        CallLog().push_back("Current");
+        m_Script->StopAllCoroutines();
+        return Ref<zembla::Object>::FromObjectUnchecked(m_Script->Immediate().AsObject());
+    }
+    void Reset() override {}
+
+    Ref<CoroutineScript> m_Script;
+    int32_t m_Steps = 0;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<StoppingEnumerator>& c)
+{
+    c.Name("AppScripts", "StoppingEnumerator").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Implements<IEnumerator>();
+    ZEMBLA_FIELD(c, StoppingEnumerator, m_Script, zembla::kFieldAttrPrivate);
+    c.Method<&StoppingEnumerator::MoveNext>("MoveNext", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&StoppingEnumerator::get_Current>(
+        "get_Current", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrSpecialName);
+    c.Method<&StoppingEnumerator::Reset>("Reset", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(StoppingEnumerator);
+
 void ZemblaDescribe(zembla::ClassBuilder<CoroutineScript>& c)
 {
     c.Name("AppScripts", "CoroutineScript").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
@@ -301,6 +332,19 @@ TEST_F(CoroutineTest, ResumingAStoppedCoroutineReportsAContinueFailure)
     ::Coroutine::ContinueCoroutine(m_Behaviour, record);
     ::Coroutine::CleanupCoroutine(record);
     EXPECT_TRUE(record->IsDone());
+}
+
+TEST_F(CoroutineTest, EnumeratorWhoseCurrentStopsItsOwnCoroutineEndsItQuietly)
+{
+    CoroutineScript& script = NewScript();
+    Ref<StoppingEnumerator> enumerator = New<StoppingEnumerator>();
+    enumerator->m_Script = &script;
+    script.StartCoroutine(enumerator);
+    EXPECT_EQ(JoinedCallLog(), "Current");
+    EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().IsEmpty());
+    Frame();
+    Frame();
+    EXPECT_EQ(JoinedCallLog(), "Current Update Update");
 }
 
 TEST_F(CoroutineTest, ReleasedManagedHandleFreesADoneRecord)

@@ -1040,6 +1040,10 @@ void MergeTransformInto(Transform& source, Transform& destination, bool copyLoca
     {
         destination.m_LocalPosition = source.m_LocalPosition;
         destination.m_PendingChangeFlags |= kPositionChanged;
+        // A rect transform places itself from its anchored position: without
+        // it the next rect update would move the merged position back.
+        if (RectTransform* rect = DynamicCastToRectTransform(&destination))
+            rect->SetAnchoredPosition(Vector2f(source.m_LocalPosition.x, source.m_LocalPosition.y));
         destination.m_LocalRotation = source.m_LocalRotation;
         destination.m_LocalScale = source.m_LocalScale;
         destination.m_PendingChangeFlags |= kRotationChanged | kScaleChanged;

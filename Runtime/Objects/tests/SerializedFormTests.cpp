@@ -682,6 +682,11 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
              EXPECT_EQ(&rect, &gameObject.GetComponentAtIndex(0));
              EXPECT_EQ(RectTransform::kClassID, gameObject.GetComponentClassIDAtIndex(0));
              EXPECT_EQ(Vector3f(3, 4, 5), rect.GetLocalPosition());
+             // The anchored position follows the merged position, so the
+             // rect's own update keeps it.
+             EXPECT_EQ(Vector2f(3, 4), rect.GetAnchoredPosition());
+             rect.UpdateRect();
+             EXPECT_EQ(Vector3f(3, 4, 5), rect.GetLocalPosition());
              ASSERT_EQ(1, rect.GetChildrenCount());
              EXPECT_EQ(&child->GetTransform(), &rect.GetChild(0));
              EXPECT_EQ(&rect, child->GetTransform().GetParent());

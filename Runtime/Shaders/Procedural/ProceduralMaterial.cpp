@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Procedural/ProceduralTexture.h"
 #include "Runtime/Shaders/Procedural/SubstanceArchive.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
+#include "Runtime/Textures/Texture/ProceduralMaterialsReload.h"
 
 namespace
 {
@@ -37,6 +38,7 @@ void ProceduralMaterial::RegisterClass()
 {
     RegisterObjectClass(kClassID, Material::kClassID, "ProceduralMaterial", sizeof(ProceduralMaterial),
                         &ProduceObjectOfClass<ProceduralMaterial>, false);
+    SetProceduralMaterialsReload(&ProceduralMaterial::ReloadAll);
 }
 
 ProceduralMaterial* ProceduralMaterial::CreateProceduralMaterial(int awakeMode)

@@ -456,6 +456,13 @@ void ShaderPropertySheet::WriteFlat(void* destination) const
 void ShaderPropertySheet::ReadFlatBorrowed(const void* source, size_t size)
 {
     const uint8_t* in = static_cast<const uint8_t*>(source);
+    // The ranges and the hash at the end are read only once the size holds them.
+    if (source == nullptr || size < sizeof(m_Ranges) + 4)
+    {
+        ErrorString("Flat property sheet does not fit its size");
+        Clear(false);
+        return;
+    }
     std::memcpy(m_Ranges, in, sizeof(m_Ranges));
     size_t count = static_cast<size_t>(m_Ranges[kShaderPropKindCount]);
     // Written by our own command stream; the check is a few compares.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -37,6 +38,9 @@ protected:
     {
         ProcessPendingShaderChanges();
         CleanupShaderGlobals();
+        // A test that filled the built-in table from its folder's resources
+        // file leaves none behind: the next test's folder has no such file.
+        GetBuiltinResourceManager().DestroyAllResources();
         PersistentManagerTest::TearDown();
         SetGfxDevice(m_Previous);
     }

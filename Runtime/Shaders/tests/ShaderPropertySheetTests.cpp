@@ -235,6 +235,18 @@ TEST(ShaderPropertySheetTests, FlatFormReadsBackWithoutCopying)
         cut.ReadFlatBorrowed(bytes.data(), 28 + 8 * size_t(count));
         EXPECT_EQ(0, cut.GetPropertyCount());
     }
+    // Shorter than the ranges and the hash: refused before anything is read
+    // (each piece lies alone in memory, so ASan sees a read past it).
+    for (size_t shortSize : {size_t(1), size_t(4), size_t(24), size_t(27)})
+    {
+        SCOPED_TRACE(shortSize);
+        const std::vector<uint8_t> piece(bytes.begin(), bytes.begin() + shortSize);
+        LogCapture capture;
+        capture.Expect("Flat property sheet does not fit its size", 1);
+        ShaderPropertySheet cut;
+        cut.ReadFlatBorrowed(piece.data(), piece.size());
+        EXPECT_EQ(0, cut.GetPropertyCount());
+    }
 
     // Clearing the borrowed sheet leaves the lent bytes alone (ASan would
     // report a free of memory the sheet does not own).

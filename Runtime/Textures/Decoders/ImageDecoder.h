@@ -46,6 +46,11 @@ public:
     virtual void Decode(uint8_t* destination, int rowBytes, bool flip, TextureFormat format) = 0;
 
     bool IsFailed() const { return m_Failed; }
+    // Set when the header declared a side above kMaxDecodedImageSize (the
+    // decoder has failed then); the declared size stays readable.
+    bool IsOversized() const { return m_DeclaredWidth > kMaxDecodedImageSize || m_DeclaredHeight > kMaxDecodedImageSize; }
+    int GetDeclaredWidth() const { return m_DeclaredWidth; }
+    int GetDeclaredHeight() const { return m_DeclaredHeight; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     // For callers without any data: failed, 0 x 0.
@@ -59,6 +64,9 @@ protected:
     }
 
     bool m_Failed = false;
+    // The header's size before any check, as far as it was read.
+    int64_t m_DeclaredWidth = 0;
+    int64_t m_DeclaredHeight = 0;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     void* m_UserData = nullptr;

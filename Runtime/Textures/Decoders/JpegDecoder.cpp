@@ -173,11 +173,16 @@ void JpegDecoder::ReadHeader()
         Fail();
         return;
     }
-    m_Width = static_cast<int32_t>(info->image_width);
-    m_Height = static_cast<int32_t>(info->image_height);
+    m_DeclaredWidth = info->image_width;
+    m_DeclaredHeight = info->image_height;
     // A forged header must not be able to ask for more than a texture holds.
-    if (m_Width <= 0 || m_Width > kMaxDecodedImageSize || m_Height > kMaxDecodedImageSize)
+    if (m_DeclaredWidth <= 0 || m_DeclaredWidth > kMaxDecodedImageSize || m_DeclaredHeight > kMaxDecodedImageSize)
+    {
         Fail();
+        return;
+    }
+    m_Width = static_cast<int32_t>(m_DeclaredWidth);
+    m_Height = static_cast<int32_t>(m_DeclaredHeight);
 }
 
 void JpegDecoder::Decode(uint8_t* destination, int rowBytes, bool flip, TextureFormat format)

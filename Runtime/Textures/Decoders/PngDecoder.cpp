@@ -84,14 +84,23 @@ void PngDecoder::ReadHeader()
         Fail();
         return;
     }
-    // A forged header must not be able to ask for more than a texture holds.
-    png_set_user_limits(png, kMaxDecodedImageSize, kMaxDecodedImageSize);
+    // A forged header must not be able to ask for more than a texture holds:
+    // the header is read up to the format's own limit (which allocates no
+    // pixel memory) and a larger side is refused here, its size kept so the
+    // caller can report it.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_read_fn(png, this, ReadPngData);
     png_read_info(png, info);
-    m_Width = static_cast<int32_t>(png_get_image_width(png, info));
-    m_Height = static_cast<int32_t>(png_get_image_height(png, info));
-    if (m_Width <= 0 || m_Height <= 0 || m_Width > kMaxDecodedImageSize || m_Height > kMaxDecodedImageSize)
+    m_DeclaredWidth = png_get_image_width(png, info);
+    m_DeclaredHeight = png_get_image_height(png, info);
+    if (m_DeclaredWidth <= 0 || m_DeclaredHeight <= 0 || m_DeclaredWidth > kMaxDecodedImageSize ||
+        m_DeclaredHeight > kMaxDecodedImageSize)
+    {
         Fail();
+        return;
+    }
+    m_Width = static_cast<int32_t>(m_DeclaredWidth);
+    m_Height = static_cast<int32_t>(m_DeclaredHeight);
 }
 
 void PngDecoder::Decode(uint8_t* destination, int rowBytes, bool flip, TextureFormat format)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Files/FileSystem/FileUtilities.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Textures/Decoders/JpegDecoder.h"
 #include "Runtime/Textures/Decoders/PngDecoder.h"
@@ -43,6 +44,13 @@ DecodeResult DecodeImageIntoTexture(Texture2D& texture, ImageDecoder& decoder, c
     source.data = data;
     source.remaining = static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX));
     decoder.SetSource(&source, ReadFromMemorySource);
+    if (decoder.IsOversized())
+    {
+        // Refused at the header, before any pixel memory: the load fails as
+        // it does for any size the texture cannot take, the texture as it was.
+        ErrorStringObject("Texture has out of range width / height", texture.GetInstanceID());
+        return kDecodeRefused;
+    }
     if (decoder.IsFailed())
         return kDecodeFailed;
     const int width = decoder.GetWidth();

@@ -1,5 +1,7 @@
 #include "Runtime/Textures/Texture/Texture.h"
 
+#include "Runtime/Textures/Texture/ProceduralMaterialsReload.h"
+
 #include <algorithm>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -24,6 +26,7 @@ constexpr int kForcedMinAniso = 9;
 constexpr int kForcedMaxAniso = 16;
 
 int s_MasterTextureLimit = 0;
+ProceduralMaterialsReloadFunction s_ProceduralMaterialsReload = nullptr;
 int s_AnisoFilteringMode = 1;
 TextureIDToTextureMap* s_TextureObjectMap = nullptr;
 
@@ -194,7 +197,14 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
                        texture.UnloadFromGfxDevice(false);
                        texture.UploadToGfxDevice();
                    });
+    if (s_ProceduralMaterialsReload != nullptr)
+        s_ProceduralMaterialsReload(true, true);
     MarkAllSpritesForRebuild();
+}
+
+void SetProceduralMaterialsReload(ProceduralMaterialsReloadFunction reload)
+{
+    s_ProceduralMaterialsReload = reload;
 }
 
 void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
@@ -215,6 +225,9 @@ void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
         if (upload)
             texture.UploadToGfxDevice();
     }
+    // Procedural textures are skipped above: their materials rebuild them.
+    if (s_ProceduralMaterialsReload != nullptr)
+        s_ProceduralMaterialsReload(unload, upload);
     // Sprite UVs depend on the sizes the textures got on the device.
     MarkAllSpritesForRebuild();
 }

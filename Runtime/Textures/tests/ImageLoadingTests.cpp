@@ -1,6 +1,7 @@
 // LoadImage into textures, the fallback image, and encoding images to PNG and JPEG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -115,16 +116,59 @@ TEST_F(LoadImageTest, UndecodableDataGivesTheQuestionMarkAndSucceeds)
     }
 }
 
-TEST_F(LoadImageTest, ForgedHugeHeaderAllocatesNothingLarge)
+// A header that declares a side above the texture limit is refused before
+// anything is allocated, and the load fails as for any texture that cannot
+// be made at that size: the size error once, the texture as it was.
+TEST_F(LoadImageTest, HeaderAboveTheTextureLimitFailsAndKeepsTheTexture)
 {
-    std::vector<uint8_t> png = SmallPng();
-    WriteBE32(png, kIHDRWidth, 100000);
-    WriteBE32(png, kIHDRHeight, 100000);
-    FixIHDRCrc(png);
-    Texture2D& texture = Make();
-    EXPECT_TRUE(LoadImage(texture, png.data(), png.size(), false, false));
-    EXPECT_EQ(8, texture.GetDataWidth());
-    EXPECT_LT(texture.GetPixelData()->GetBufferSize(), 256u);
+    auto png = [](uint32_t width, uint32_t height) {
+        std::vector<uint8_t> bytes = SmallPng();
+        WriteBE32(bytes, kIHDRWidth, width);
+        WriteBE32(bytes, kIHDRHeight, height);
+        FixIHDRCrc(bytes);
+        return bytes;
+    };
+    std::vector<uint8_t> jpeg = WriteJpeg(16, 16, SolidRgb(16, 16, 1, 2, 3));
+    for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) // SOF0: length, precision, height, width
+        {
+            jpeg[i + 5] = 0x4E; // 20000 x 20000
+            jpeg[i + 6] = 0x20;
+            jpeg[i + 7] = 0x4E;
+            jpeg[i + 8] = 0x20;
+            break;
+        }
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"PNG of 16385 x 1", png(16385, 1)},
+        {"PNG of 1 x 16385", png(1, 16385)},
+        {"PNG of 100000 x 100000", png(100000, 100000)},
+        {"JPEG of 20000 x 20000", jpeg},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Texture2D& texture = Make(4, 2, kTexFormatARGB32, 0);
+        ImageReference level = Level0(texture);
+        for (int y = 0; y < level.GetHeight(); ++y)
+            for (int x = 0; x < level.GetRowBytes(); ++x)
+                level.GetRowPtr(y)[x] = static_cast<uint8_t>(7 * x + 31 * y);
+        const SharedTextureData* data = texture.GetPixelData();
+        const std::vector<uint8_t> before(level.GetImageData(),
+                                          level.GetImageData() + level.GetRowBytes() * level.GetHeight());
+        LogCapture capture;
+        capture.Expect("Texture has out of range width / height", 1);
+        EXPECT_FALSE(LoadImage(texture, c.bytes.data(), c.bytes.size(), false, false));
+        EXPECT_EQ(data, texture.GetPixelData());
+        EXPECT_EQ(4, texture.GetDataWidth());
+        EXPECT_EQ(2, texture.GetDataHeight());
+        EXPECT_EQ(kTexFormatARGB32, texture.GetTextureFormat());
+        const ImageReference after = Level0(texture);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.GetImageData()));
+    }
 }
 
 TEST_F(LoadImageTest, SameSizeAndFormatKeepsTheTexture)

@@ -254,11 +254,23 @@ void SetHardwareStatsSettings(const std::string& endpoint, const std::string& sa
     s_Salt = salt;
 }
 
+namespace
+{
+bool s_LoopbackAllowed = false;
+} // namespace
+
+void SetHardwareStatsLoopbackAllowed(bool allowed)
+{
+    s_LoopbackAllowed = allowed;
+}
+
 bool IsAcceptedStatsEndpoint(const std::string& endpoint)
 {
     if (endpoint.rfind("https://", 0) == 0)
         return endpoint.size() > 8;
     // Tests talk to a loopback server without certificates.
+    if (!s_LoopbackAllowed)
+        return false;
     static const char kLoopback[] = "http://127.0.0.1";
     if (endpoint.rfind(kLoopback, 0) != 0)
         return false;

@@ -71,7 +71,11 @@ std::string BuildHardwareStatsForm(const HardwareStatsValues& values, const std:
 
 // Replaces the build's endpoint and salt (tests). Empty texts disable the report.
 void SetHardwareStatsSettings(const std::string& endpoint, const std::string& salt);
-// Whether the endpoint is one the report may be sent to.
+// Lets plain http to 127.0.0.1 through, for tests that talk to a loopback
+// server without certificates; off unless a test turns it on.
+void SetHardwareStatsLoopbackAllowed(bool allowed);
+// Whether the endpoint is one the report may be sent to: https, or the
+// loopback address while a test allows it.
 bool IsAcceptedStatsEndpoint(const std::string& endpoint);
 
 // Builds and sends the report when the conditions hold; called once by the

@@ -112,6 +112,15 @@ iPhoneWWWDownloadBuffer::iPhoneWWWDownloadBuffer(iPhoneWWW& owner) : m_Owner(own
 uint32_t iPhoneWWWDownloadBuffer::OnReceiveData(const uint8_t* bytes, uint32_t length)
 {
     m_Owner.m_ReceivedData = true;
+    // Doubling, held at the announced length while the body stays within it.
+    const uint64_t needed = uint64_t(m_Buffer.size()) + length;
+    if (needed > m_Buffer.capacity())
+    {
+        uint64_t grown = std::max<uint64_t>(needed, uint64_t(m_Buffer.capacity()) * 2);
+        if (m_AnnouncedLength >= needed)
+            grown = std::min(grown, m_AnnouncedLength);
+        Reserve(grown);
+    }
     DownloadHandlerBuffer::OnReceiveData(bytes, length);
     m_Owner.OnChunkReceived();
     return length;
@@ -122,10 +131,7 @@ void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
     if (length == 0)
         length = static_cast<uint32_t>(GetStreamedBundleProcessedBytes(&m_Owner));
     m_AnnouncedLength = length;
-    // A plausible length is reserved whole, so the body is written once into
-    // pages touched once; a larger one gets a bounded reservation and the
-    // buffer grows as bytes arrive.
-    Reserve(length <= kMaxUpFrontReservation ? length : kUntrustedReservation);
+    Reserve(std::min(length, kUpFrontReservation));
 }
 
 void iPhoneWWWDownloadBuffer::OnComplete()

@@ -58,17 +58,16 @@ private:
     iPhoneWWW& m_Owner;
 };
 
-// The response body of a request, reserved to the announced length so that a
-// body of known length arrives without reallocation or copying. The server's
-// header must not choose the allocation: an announced length above
-// kMaxUpFrontReservation is not believed, and only kUntrustedReservation is
-// reserved for it. A body longer than its reservation grows the buffer as it
-// arrives.
+// The response body of a request. The server's header must not choose the
+// allocation: at most kUpFrontReservation of an announced length is reserved
+// before the body arrives, and the buffer then grows with the bytes received,
+// doubling up to the announced length (past it when the body runs longer).
+// A body of an announced length up to kUpFrontReservation arrives without
+// reallocation.
 class iPhoneWWWDownloadBuffer : public DownloadHandlerBuffer
 {
 public:
-    static constexpr uint64_t kMaxUpFrontReservation = 256u << 20;
-    static constexpr uint64_t kUntrustedReservation = 16u << 20;
+    static constexpr uint64_t kUpFrontReservation = 16u << 20;
 
     explicit iPhoneWWWDownloadBuffer(iPhoneWWW& owner);
 

@@ -100,12 +100,14 @@ protected:
         SetScreenManager(new FixedScreen());
         ASSERT_TRUE(m_Server.Start());
         m_Server.Serve("/stats", LoopbackHttpResponse());
+        SetHardwareStatsLoopbackAllowed(true);
         SetHardwareStatsSettings(m_Server.Url("/stats"), kTestSalt);
     }
     void TearDown() override
     {
         ReleaseHardwareStatsRequest();
         SetHardwareStatsSettings("", "");
+        SetHardwareStatsLoopbackAllowed(false);
         m_Server.Stop();
         SetScreenManager(nullptr);
         SetGameManagerInSlot(kPlayerSettingsSlot, nullptr);
@@ -184,18 +186,26 @@ TEST(HardwareStatsFormTest, ScreenProjectAndFlagsFields)
     EXPECT_NE(body.find("&gfxshader=0&gfxapi=11&gfxtex="), std::string::npos);
 }
 
-TEST(HardwareStatsFormTest, OnlySecureEndpointsOrTheLoopbackAddressAreAccepted)
+// Plain-http loopback is a test's endpoint: accepted only while a test
+// switches it on, never in a build.
+TEST(HardwareStatsFormTest, OnlySecureEndpointsOrTheLoopbackAddressOfATestAreAccepted)
 {
     struct Case
     {
         const char* endpoint;
         bool accepted;
-    } cases[] = {{"https://stats.example.org/report", true}, {"http://stats.example.org/report", false},
-                 {"http://127.0.0.1:8080/stats", true},      {"http://127.0.0.1.example.org/", false},
-                 {"ftp://127.0.0.1/", false},                {"https://", false},
-                 {"", false}};
+        bool acceptedWithLoopback;
+    } cases[] = {{"https://stats.example.org/report", true, true}, {"http://stats.example.org/report", false, false},
+                 {"http://127.0.0.1:8080/stats", false, true},     {"http://127.0.0.1", false, true},
+                 {"http://127.0.0.1.example.org/", false, false},  {"ftp://127.0.0.1/", false, false},
+                 {"https://", false, false},                       {"", false, false}};
     for (const Case& c : cases)
+    {
         EXPECT_EQ(IsAcceptedStatsEndpoint(c.endpoint), c.accepted) << c.endpoint;
+        SetHardwareStatsLoopbackAllowed(true);
+        EXPECT_EQ(IsAcceptedStatsEndpoint(c.endpoint), c.acceptedWithLoopback) << c.endpoint;
+        SetHardwareStatsLoopbackAllowed(false);
+    }
 }
 
 TEST_F(HardwareStatsTest, PostsTheFormOnceWithTheDigestAndMarksItDoneFirst)

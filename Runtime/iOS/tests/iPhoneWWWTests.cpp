@@ -336,34 +336,37 @@ TEST(HeaderTextTest, ParsingKeepsOneEntryPerNameIgnoringCase)
               "Content-Type: later\r\nEmpty: \r\nStatus: HTTP/1.1 200 no error\r\nX-A: kept  \r\nX-B: 1\r\n");
 }
 
-// An implausible announced length chooses nothing about memory up front: a
-// server that announces 3 GiB and sends 10 bytes costs a small reservation,
+// An announced length chooses nothing about memory up front: a server that
+// announces 200 MiB or 3 GiB and sends 10 bytes costs a small reservation,
 // and a body longer than that reservation still arrives whole.
 TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
 {
     const size_t kUpFrontLimit = 16u << 20;
-    LoopbackHttpResponse liar;
-    liar.body = "ten bytes!";
-    liar.omitContentLength = true;
-    liar.headers = {{"Content-Length", "3221225472"}};
-    m_Server.Serve("/liar", liar);
+    for (const char* announced : {"209715200", "3221225472"})
+    {
+        SCOPED_TRACE(announced);
+        LoopbackHttpResponse liar;
+        liar.body = "ten bytes!";
+        liar.omitContentLength = true;
+        liar.headers = {{"Content-Length", announced}};
+        m_Server.Serve("/liar", liar);
+
+        struct rusage before;
+        getrusage(RUSAGE_SELF, &before);
+        RequestPtr lying = Get("/liar");
+        ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
+        EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
+        if (lying->GetError() == nullptr)
+            EXPECT_EQ(Body(*lying), "ten bytes!");
+        else
+            EXPECT_LE(lying->GetSize(), 10u);
+        struct rusage after;
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "peak resident kilobytes grew";
+    }
     LoopbackHttpResponse large;
     large.body = std::string(kUpFrontLimit + (4u << 20), 'L');
     m_Server.Serve("/large", large);
-
-    struct rusage before;
-    getrusage(RUSAGE_SELF, &before);
-    RequestPtr lying = Get("/liar");
-    ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
-    EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
-    if (lying->GetError() == nullptr)
-        EXPECT_EQ(Body(*lying), "ten bytes!");
-    else
-        EXPECT_LE(lying->GetSize(), 10u);
-    struct rusage after;
-    getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "peak resident kilobytes grew";
-    lying.reset();
 
     RequestPtr big = Get("/large");
     ASSERT_TRUE(FramesUntil([&] { return big->IsDone(); }));
@@ -371,7 +374,7 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
     ASSERT_EQ(big->GetSize(), large.body.size());
     EXPECT_TRUE(Body(*big) == large.body);
     EXPECT_FLOAT_EQ(big->GetProgress(), 1.0f);
-    // A plausible announced length is reserved whole: the body never moved.
+    // A plausible announced length bounds the growth: the buffer ends at it exactly.
     EXPECT_EQ(static_cast<iPhoneWWW&>(*big).GetBufferCapacity(), large.body.size());
 }
 
@@ -397,6 +400,57 @@ TEST_F(iPhoneWWWTest, HeaderWithALineBreakIsRefusedAndTheRequestGoesOn)
     EXPECT_FALSE(sent[0].HasHeader("X-Injected"));
     EXPECT_FALSE(sent[0].HasHeader("X-Value"));
     EXPECT_FALSE(sent[0].HasHeader("X-Lf"));
+}
+
+// Credentials never travel over plain http: a redirect whose target carries
+// user information ends the request with an error naming the reason, and the
+// target never sees them.
+TEST_F(iPhoneWWWTest, RedirectCarryingCredentialsOverPlainHttpFailsAndSendsNone)
+{
+    LoopbackHttpResponse target;
+    target.body = "secret";
+    m_Server.Serve("/target", target);
+    const std::string withUser = "http://user:pw@127.0.0.1:" + std::to_string(m_Server.Port()) + "/target";
+    struct Case
+    {
+        const char* path;
+        std::string location;
+    };
+    const Case cases[] = {{"/absolute", withUser},
+                          {"/schemeless", withUser.substr(std::string("http:").size())}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        m_Server.ServeRedirect(c.path, 302, c.location);
+        RequestPtr request = Get(c.path);
+        ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+        EXPECT_NE(request->GetError(), nullptr);
+        if (request->GetError() != nullptr)
+        {
+            EXPECT_NE(std::string(request->GetError()).find("credentials"), std::string::npos) << request->GetError();
+        }
+        EXPECT_NE(Body(*request), "secret");
+    }
+    for (const LoopbackHttpRequest& sent : m_Server.Requests())
+        EXPECT_FALSE(sent.HasHeader("Authorization")) << sent.target;
+    EXPECT_EQ(m_Server.RequestCount("/target"), 0u);
+}
+
+// A field continued on a line that starts with a space or a tab (an obsolete
+// fold) is one value: the continuation joins the value before it with a space.
+TEST_F(iPhoneWWWTest, FoldedResponseHeaderLinesJoinThePreviousValue)
+{
+    LoopbackHttpResponse response;
+    response.headers = {{"X-Folded", "first\r\n  second\r\n\tthird: part"}, {"X-After", "plain"}};
+    m_Server.Serve("/folded", response);
+    RequestPtr request = Get("/folded");
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+    EXPECT_EQ(request->GetError(), nullptr);
+    const std::string headers = request->GetResponseHeaders();
+    EXPECT_NE(headers.find("X-Folded: first second third: part\r\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("X-After: plain\r\n"), std::string::npos) << headers;
+    EXPECT_EQ(headers.find("\r\n  second"), std::string::npos) << headers;
+    EXPECT_EQ(headers.find("\r\nthird: "), std::string::npos) << headers;
 }
 
 TEST_F(iPhoneWWWTest, NoContentIsASuccessWithAnEmptyBody)

@@ -1,6 +1,7 @@
 #include "Runtime/Gfx/GLES/Programs/GlslGpuProgramGLES.h"
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
 #include "Runtime/Gfx/GLES/DeviceStateGLES.h"
 #include "Runtime/Gfx/GLES/UniformBufferSetGLES.h"
@@ -102,6 +103,16 @@ bool IsIntegerType(int dataType)
 size_t ValueSize(const GpuProgramValueParam& param)
 {
     return param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
+}
+
+// Ends an apply at a value record that cannot be read: reported, and null
+// for the position, since the records after it cannot be found.
+const uint8_t* RefuseValueRecord(int32_t index, size_t count)
+{
+    ErrorString(FormatString("Value record %d is outside the program's %zu values; the rest is not applied", index,
+                             count)
+                    .c_str());
+    return nullptr;
 }
 
 // One value of the value buffer into a uniform block (std140): a matrix as
@@ -373,8 +384,10 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
     const dynamic_array<GpuProgramValueParam>& params = table.GetValueParams();
     for (int32_t index = ReadValue<int32_t>(position); index != -1; index = ReadValue<int32_t>(position))
     {
+        // A record's size comes from its parameter: past an index the table
+        // does not have, nothing after it can be found.
         if (index < 0 || static_cast<size_t>(index) >= params.size())
-            break;
+            return RefuseValueRecord(index, params.size());
         const GpuProgramValueParam& param = params[static_cast<size_t>(index)];
         const float* values = reinterpret_cast<const float*>(position);
         position += ValueSize(param);
@@ -425,7 +438,7 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
         for (int32_t index = ReadValue<int32_t>(position); index != -1; index = ReadValue<int32_t>(position))
         {
             if (index < 0 || static_cast<size_t>(index) >= constantBuffer.params.size())
-                break;
+                return RefuseValueRecord(index, constantBuffer.params.size());
             const GpuProgramValueParam& param = constantBuffer.params[static_cast<size_t>(index)];
             if (entry >= 0)
                 WriteBlockMember(*buffers, entry, param, position);

@@ -248,6 +248,52 @@ TEST_F(GlslGpuProgramGLESTest, ApplySetsValuesThroughTheCacheAndSkipsTheRest)
     EXPECT_EQ(std::memcmp(read, matrix, sizeof(matrix)), 0);
 }
 
+// A value record whose index the table does not have cannot be sized: the
+// apply stops there with an error naming it and reads nothing after it.
+TEST_F(GlslGpuProgramGLESTest, ApplyStopsAtAValueIndexOutsideTheTable)
+{
+    auto program = Create(Combined(SimpleVertex(), SimpleFragment("uniform vec4 _Color;\n", "_Color")));
+    ASSERT_TRUE(program->IsSupported());
+    const GpuProgramParamTable& table = Table();
+    const int32_t count = static_cast<int32_t>(table.GetValueParams().size());
+    int colorPosition = -1;
+    for (size_t i = 0; i < table.GetValueParams().size(); ++i)
+        if (table.GetValueParams()[i].nameID == IDOf("_Color"))
+            colorPosition = static_cast<int>(i);
+    ASSERT_GE(colorPosition, 0);
+    for (const int32_t bad : {count, count + 1000, -2})
+    {
+        SCOPED_TRACE(bad);
+        // The bad record, then a good one, -1; no constant buffers; no textures; no buffers.
+        std::vector<uint8_t> buffer;
+        auto word = [&](const void* value) {
+            const uint8_t* bytes = static_cast<const uint8_t*>(value);
+            buffer.insert(buffer.end(), bytes, bytes + 4);
+        };
+        const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        const int32_t end = -1;
+        const int32_t none = 0;
+        word(&bad);
+        for (float v : color)
+            word(&v);
+        word(&colorPosition);
+        for (float v : color)
+            word(&v);
+        word(&end);
+        word(&none);
+        word(&end);
+
+        m_Layer.ClearCallCounts();
+        LogCapture capture;
+        capture.Expect(("Value record " + std::to_string(bad) + " is outside the program's " +
+                        std::to_string(count) + " values; the rest is not applied")
+                           .c_str(),
+                       1);
+        EXPECT_EQ(program->ApplyGpuProgram(table, buffer.data()), nullptr);
+        EXPECT_EQ(m_Layer.callCount(kGL_Uniform4fv), 0u);
+    }
+}
+
 // --- Fragment patch and reflection ---
 
 TEST(GlslSourcePatchGLESTests, PrecisionLineGoesAfterTheLeadingDirectivesOnLevelOneOnly)

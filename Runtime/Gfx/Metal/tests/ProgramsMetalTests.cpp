@@ -181,3 +181,54 @@ TEST_F(ProgramsMetalTest, AppliedValuesLandInTheStageRegion)
     draw.Draw();
     EndFrame();
 }
+
+// A value record whose index the table does not have cannot be sized: the
+// apply stops there with an error naming it, and nothing after it is read.
+TEST_F(ProgramsMetalTest, ApplyStopsAtAValueIndexOutsideTheTable)
+{
+    GpuProgram* vertex = CreateGpuProgramMetal(23, reinterpret_cast<const uint8_t*>(kVertexSourceMetal),
+                                               sizeof(kVertexSourceMetal) - 1);
+    GpuProgramParamTable table;
+    table.AddConstantBuffer("Globals", 64, 0);
+    table.AddVectorParam(0, 0, 4, "_Vector", 0, nullptr);
+    table.MakeReady();
+    const int32_t count = static_cast<int32_t>(table.GetConstantBuffers()[0].params.size());
+    struct Case
+    {
+        bool inBlock;   // the bad index among the block's records, else among the plain values
+        int32_t index;
+    };
+    const Case cases[] = {{false, 0}, {false, 5}, {false, -7}, {true, count}, {true, count + 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.index) + (c.inBlock ? " in the block" : " among the values"));
+        std::vector<uint8_t> values;
+        auto put = [&](const void* data, size_t size) {
+            const uint8_t* bytes = static_cast<const uint8_t*>(data);
+            values.insert(values.end(), bytes, bytes + size);
+        };
+        const int32_t end = -1;
+        const int32_t none = 0;
+        const float vector[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        if (!c.inBlock)
+        {
+            put(&c.index, 4);
+            put(vector, sizeof(vector));
+        }
+        put(&end, 4);
+        if (c.inBlock)
+        {
+            put(&c.index, 4);
+            put(vector, sizeof(vector));
+        }
+        put(&end, 4);
+        put(&none, 4);
+        put(&end, 4);
+        const std::string message = "Value record " + std::to_string(c.index) + " is outside the program's " +
+                                    std::to_string(c.inBlock ? count : 0) + " values; the rest is not applied";
+        LogCapture capture;
+        capture.Expect(message.c_str(), 1);
+        EXPECT_EQ(vertex->ApplyGpuProgram(table, values.data()), nullptr);
+    }
+    m_Device->DestroyGpuProgram(vertex);
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -451,6 +453,44 @@ TEST_F(ProceduralTest, FortyOneReadyMaterialsUploadFortyThenOne)
     EXPECT_EQ(1, upload.bytes[7]);
     EXPECT_EQ(0, upload.bytes[16]);
     EXPECT_EQ(101, upload.bytes[17]);
+}
+
+// A device reload and a change of the master texture limit rebuild the
+// procedural textures as well: each marks the materials reloaded and the
+// system generates and uploads their outputs again.
+TEST_F(ProceduralTest, TextureReloadsRegenerateTheProceduralTextures)
+{
+    System();
+    ProceduralMaterial* material = MakeMaterial("Reloaded", Package(OnePackage()));
+    auto generateUntilUploaded = [&](size_t before) {
+        for (int step = 0; step < 20 && device.TextureUploads().size() <= before; ++step)
+        {
+            m_System->Update(false);
+            WaitIdle();
+        }
+        m_System->WaitForAll();
+        return device.TextureUploads().size() > before;
+    };
+    ASSERT_TRUE(generateUntilUploaded(device.TextureUploads().size()));
+    const int savedLimit = Texture::GetMasterTextureLimit();
+    const struct
+    {
+        const char* name;
+        std::function<void()> reload;
+    } cases[] = {
+        {"device reload", [] { Texture::ReloadAll(true, true, false); }},
+        {"master texture limit", [&] { Texture::SetMasterTextureLimit(savedLimit + 1, true); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        material->GetData().m_Flags &= ~uint32_t(kSubstanceReloaded);
+        const size_t before = device.TextureUploads().size();
+        c.reload();
+        EXPECT_NE(0u, material->GetData().m_Flags & kSubstanceReloaded);
+        EXPECT_TRUE(generateUntilUploaded(before));
+    }
+    Texture::SetMasterTextureLimit(savedLimit, false);
 }
 
 TEST_F(ProceduralTest, KitErrorsAreReportedWithTheMaterialName)
@@ -1027,6 +1067,9 @@ int main(int argc, char** argv)
     ProceduralMaterial::RegisterClass();
     ProceduralTexture::RegisterClass();
     Texture2D::RegisterClass(); // sources of image inputs
+    // The derivation table, with the classes above: the reloads find the
+    // materials by class.
+    InitializeClassRegistry();
     const int result = RUN_ALL_TESTS();
     ResetCachingManager();
     DestroyFileSystem();
