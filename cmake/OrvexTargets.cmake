@@ -12,7 +12,12 @@
 #   Every test is labelled <Name>.
 #
 # orvex_benchmarks(<Name> [DEPENDS libs...])
-#   bench/*.cpp each form one benchmark program <X>.
+#   bench/*.cpp each form one benchmark program <X>; a program without a main()
+#   of its own runs on the shared one (Testing/BenchmarkMain.h).
+#
+# orvex_count_mallocs(<program> [REALLOC])
+#   Wraps malloc (and realloc) of a benchmark program with the counting
+#   wrappers of Testing/MallocCounter.h.
 #
 # orvex_test_program(<target> <Label>)
 #   Records a test program under its label (the ThreadSanitizer run builds only
@@ -84,7 +89,21 @@ function(orvex_benchmarks name)
   foreach(source ${sources})
     get_filename_component(stem ${source} NAME_WE)
     add_executable(${stem} ${source})
-    target_link_libraries(${stem} PRIVATE ${name} benchmark::benchmark ${ARG_DEPENDS})
+    target_link_libraries(${stem} PRIVATE ${name} benchmark::benchmark ${ARG_DEPENDS} OrvexBenchmarkMain)
     set_target_properties(${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/benchmarks)
   endforeach()
+endfunction()
+
+function(orvex_count_mallocs target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  cmake_parse_arguments(ARG "REALLOC" "" "" ${ARGN})
+  target_link_libraries(${target} PRIVATE OrvexMallocCounter)
+  target_link_options(${target} PRIVATE -Wl,--wrap=malloc -Wl,--undefined=__wrap_malloc)
+  if(ARG_REALLOC)
+    target_link_options(${target} PRIVATE -Wl,--wrap=realloc)
+    # Nothing in the program names the realloc wrapper; the linker must still keep it.
+    target_link_options(${target} PRIVATE -Wl,--undefined=__wrap_realloc)
+  endif()
 endfunction()

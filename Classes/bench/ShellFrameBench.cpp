@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -90,19 +91,18 @@ extern "C" void* aligned_alloc(size_t alignment, size_t size)
     return __libc_memalign(alignment, size);
 }
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     InitializeGameManagerClassIDs();
     TimeManager::SetRealtimeSource(&FakeNow);
     Object* time = ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister);
     time->Reset();
     SetGameManagerInSlot(kTimeManagerSlot, static_cast<GameManager*>(time));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

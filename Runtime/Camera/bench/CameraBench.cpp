@@ -21,20 +21,8 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/BaseClasses/SharedNameString.h"
 #include "Runtime/Objects/Transform/Transform.h"
-
-namespace
-{
-std::atomic<long> s_Allocations{0};
-}
-
-// The engine owns the global operator new; heap allocations are counted at
-// malloc, wrapped at link time.
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
+#include "Testing/BenchmarkMain.h"
+#include "Testing/MallocCounter.h"
 
 namespace
 {
@@ -99,14 +87,14 @@ void WorldToClipAfterTransformChange(benchmark::State& state)
 {
     Camera& camera = MakeCamera();
     camera.GetWorldToClipMatrix();
-    const long before = s_Allocations.load();
+    const long before = CountedMallocs();
     for (auto _ : state)
     {
         camera.OnTransformChanged();
         benchmark::DoNotOptimize(camera.GetWorldToClipMatrix().GetPtr());
     }
     state.counters["allocations"] =
-        benchmark::Counter(double(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
     DestroyObjectImmediate(&camera.GetGameObject(), 0);
 }
 BENCHMARK(WorldToClipAfterTransformChange);
@@ -134,20 +122,19 @@ void WorldToClipInline(benchmark::State& state)
 BENCHMARK(WorldToClipInline);
 }
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
     RunModuleInitializeCallbacks(GetModuleCallbacks());
     RunClassInitCallbacks();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -37,21 +37,8 @@
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/MallocCounter.h"
 #include "Testing/RecordingGfxDevice.h"
-
-namespace
-{
-std::atomic<long> s_Allocations{0};
-}
-
-// The engine owns the global operator new; heap allocations are counted at
-// malloc, wrapped at link time.
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
 
 namespace
 {
@@ -177,9 +164,9 @@ void CameraCullAndRender(benchmark::State& state)
     for (auto _ : state)
     {
         scene.device.ClearCalls();
-        const long before = s_Allocations.load();
+        const long before = CountedMallocs();
         visible = scene.RenderCamera();
-        allocations += s_Allocations.load() - before;
+        allocations += CountedMallocs() - before;
     }
     // Every frame records the same calls.
     const long deviceAllocations = DeviceRecordAllocations(scene.device) * static_cast<long>(state.iterations());
@@ -202,9 +189,9 @@ void DirectDrawsBaseline(benchmark::State& state)
     for (auto _ : state)
     {
         scene.device.ClearCalls();
-        const long before = s_Allocations.load();
+        const long before = CountedMallocs();
         scene.DrawDirectly();
-        allocations += s_Allocations.load() - before;
+        allocations += CountedMallocs() - before;
     }
     const long deviceAllocations = DeviceRecordAllocations(scene.device) * static_cast<long>(state.iterations());
     state.counters["draws"] = double(drawsPerFrame);

@@ -15,21 +15,8 @@
 #include "Runtime/Camera/MeshVertexFormat.h"
 #include "Runtime/Camera/TransformVertices.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Testing/MallocCounter.h"
 #include "Testing/RecordingGfxDevice.h"
-
-namespace
-{
-std::atomic<long> s_Allocations{0};
-}
-
-// The engine owns the global operator new; heap allocations are counted at
-// malloc, wrapped at link time.
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
 
 namespace
 {
@@ -107,11 +94,11 @@ void GetVertexDeclarationHit(benchmark::State& state)
     // A few cached requests, as a format used by several passes has.
     for (uint32_t mask : {1u, 3u, 7u, 11u, kRequested})
         format.GetVertexDeclaration(device, mask, &second);
-    const long before = s_Allocations.load();
+    const long before = CountedMallocs();
     for (auto _ : state)
         benchmark::DoNotOptimize(format.GetVertexDeclaration(device, kRequested, &second));
     state.counters["allocations"] =
-        benchmark::Counter(double(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(GetVertexDeclarationHit);
 

@@ -23,6 +23,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -179,20 +180,19 @@ void BM_SpriteScalarOneThread(benchmark::State& state)
 BENCHMARK(BM_SpriteBatch8Workers)->Arg(1)->Arg(kSpriteCount)->UseRealTime();
 BENCHMARK(BM_SpriteScalarOneThread)->Arg(1)->Arg(kSpriteCount)->UseRealTime();
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
     RunModuleInitializeCallbacks(GetModuleCallbacks());
     RunClassInitCallbacks();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <string>
 #include <vector>
@@ -64,14 +65,13 @@ BENCHMARK_TEMPLATE(PushBackReservedInts, std::vector<int>)->Arg(4096);
 BENCHMARK_TEMPLATE(PushBackStrings, dynamic_array<EngineString>)->Arg(1000);
 BENCHMARK_TEMPLATE(PushBackStrings, std::vector<EngineString>)->Arg(1000);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Polygon/Tessellator.h"
 #include "Runtime/Foundation/SpriteOutline/SpriteOutlineGenerator.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <cmath>
 #include <vector>
@@ -101,14 +102,13 @@ BENCHMARK(TriangulateOutlineOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DecomposeIntoConvexPolygons)->Arg(5)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TriangulateRegularPolygon)->Arg(5)->Arg(64)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

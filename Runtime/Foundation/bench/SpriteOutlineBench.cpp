@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/SpriteOutline/SpriteOutlineGenerator.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <cmath>
 #include <vector>
@@ -104,14 +105,13 @@ BENCHMARK(GenerateCharacterAutomaticDetail)->Unit(benchmark::kMillisecond);
 BENCHMARK(GenerateScattered)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThresholdAlphaOnly)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <string>
 
@@ -60,14 +61,13 @@ BENCHMARK_TEMPLATE(PushBackChars, std::string)->Arg(4096);
 BENCHMARK_TEMPLATE(ShortAppendInline, EngineString);
 BENCHMARK_TEMPLATE(ShortAppendInline, std::string);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

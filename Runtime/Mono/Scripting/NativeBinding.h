@@ -10,8 +10,12 @@
 //   ORVEX_NATIVE_BINDING(Time_get_time, float (*)());
 //   // managed side:
 //   static constinit zembla::BindingSlot<Time_get_time::Function> s_Slot{"OrvexEngine.Time::get_time()"};
-//   // registrar, listed by RegisterAllNativeBindings:
-//   RegisterNativeBinding<Time_get_time>("OrvexEngine.Time::get_time", &Time_Get_Custom_PropTime);
+//   // the unit's registrar, announced to the registry (NativeBindingRegistry.h):
+//   void RegisterTimeBindings()
+//   {
+//       RegisterNativeBinding<Time_get_time>("OrvexEngine.Time::get_time", &Time_Get_Custom_PropTime);
+//   }
+//   ORVEX_NATIVE_BINDING_UNIT(TimeBindings);
 //
 // Callback conventions: booleans arrive as 32-bit integers, strings as
 // managed strings (ScriptingStringToCpp; null is the empty text), engine
@@ -23,6 +27,7 @@
 // starts; afterwards the registry is only read.
 
 #include "Platform/Zembla/BindingSlot.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 
 #define ORVEX_NATIVE_BINDING(Name, Signature) \
@@ -31,7 +36,8 @@
         using Function = Signature;           \
     }
 
-// Adds the pair to the runtime's table; a second registration under the same name replaces the first.
+// Adds the pair to the runtime's table and the registry's list; a second
+// registration under the same name replaces the first.
 void RegisterNativeBinding(const char* name, const void* callback);
 
 template<class Binding>
@@ -40,8 +46,6 @@ void RegisterNativeBinding(const char* name, typename Binding::Function callback
     RegisterNativeBinding(name, reinterpret_cast<const void*>(callback));
 }
 
-// Calls every binding unit's registrar once (the generated list).
-void RegisterAllNativeBindings();
 
 // The native object behind an engine-object handle; raises
 // "System"."NullReferenceException" with an empty message when the handle is

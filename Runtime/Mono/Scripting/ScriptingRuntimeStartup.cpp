@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
-#include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingThreadHooks.h"
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 
@@ -51,11 +51,6 @@ void MarkManagedHeap(GenericSlowGarbageCollector& collector, int32_t maxCount)
     ScriptingLivenessCalculationEnd(walk);
 }
 } // namespace
-
-void RegisterNativeBinding(const char* name, const void* callback)
-{
-    zembla_add_internal_call(name, callback);
-}
 
 bool InitializeScriptingRuntime(const char* configFolder, const char* dataFolder, int argc, const char* argv[])
 {

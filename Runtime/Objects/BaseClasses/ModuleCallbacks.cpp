@@ -29,6 +29,10 @@ struct DefaultCursorRecord
 
 DefaultCursorRecord* s_DefaultCursorRecord = nullptr;
 
+// Set during static initialisation by the module list's unit, so it must not
+// depend on this file's own dynamic initialisation.
+constinit ModuleRegistrationsCallback s_ModuleRegistrations = nullptr;
+
 DefaultCursorRecord& GetDefaultCursorRecord()
 {
     if (s_DefaultCursorRecord == nullptr)
@@ -39,11 +43,14 @@ DefaultCursorRecord& GetDefaultCursorRecord()
 
 ModuleCallbacks& GetModuleCallbacks() { return *s_ModuleCallbacks.Create(); }
 
+void SetModuleRegistrations(ModuleRegistrationsCallback registrations) { s_ModuleRegistrations = registrations; }
+
 void RunModuleCallbacksOnce(ModuleCallbacks& callbacks)
 {
     if (callbacks.done)
         return;
-    InitModuleRegistrations();
+    if (s_ModuleRegistrations != nullptr)
+        s_ModuleRegistrations();
     ExecuteInitializations();
     for (size_t i = 0; i < callbacks.once.size(); ++i)
         callbacks.once[i](callbacks);

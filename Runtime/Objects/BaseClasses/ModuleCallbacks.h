@@ -19,8 +19,11 @@ struct ModuleCallbacks
 };
 
 ModuleCallbacks& GetModuleCallbacks();
-// The generated list of the linked modules' registrations.
-void InitModuleRegistrations();
+// The registration of the linked optional modules: the generated module list
+// (built above every module) installs it while the program starts; without
+// it no module registers. The first RunModuleCallbacksOnce runs it.
+typedef void (*ModuleRegistrationsCallback)();
+void SetModuleRegistrations(ModuleRegistrationsCallback registrations);
 
 void RunModuleCallbacksOnce(ModuleCallbacks& callbacks);
 void RunModuleInitializeCallbacks(ModuleCallbacks& callbacks);

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -140,20 +141,19 @@ void BaselineCallbacksFromArray(benchmark::State& state)
 BENCHMARK(BaselineCallbacksFromArray)->Unit(benchmark::kMicrosecond);
 }
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
     RunModuleInitializeCallbacks(GetModuleCallbacks());
     RunClassInitCallbacks();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

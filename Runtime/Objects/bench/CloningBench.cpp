@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -99,12 +100,11 @@ void BaselineBuildHierarchyOf1000Objects(benchmark::State& state)
 BENCHMARK(BaselineBuildHierarchyOf1000Objects)->Unit(benchmark::kMicrosecond);
 }
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     const_cast<ClassInfo*>(FindClassInfo(23))->factory = &ProduceObjectOfClass<LinkComponent>;
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
@@ -112,8 +112,8 @@ int main(int argc, char** argv)
     RunClassInitCallbacks();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -237,20 +238,19 @@ void ActivateTenThousandObjects(benchmark::State& state)
 BENCHMARK(ActivateTenThousandObjects)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 }
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
     RunModuleInitializeCallbacks(GetModuleCallbacks());
     RunClassInitCallbacks();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -107,12 +108,11 @@ void BaselineWalkOver100kObjects(benchmark::State& state)
 BENCHMARK(BaselineWalkOver100kObjects)->Unit(benchmark::kMillisecond);
 }
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
     RunModuleInitializeCallbacks(GetModuleCallbacks());
@@ -120,9 +120,13 @@ int main(int argc, char** argv)
     StartBatchDeleteThread();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopBatchDeleteThread();
-    return 0;
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    StopBatchDeleteThread();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

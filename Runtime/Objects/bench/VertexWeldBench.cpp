@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/Geometry/VertexWeld.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <algorithm>
 #include <numeric>
@@ -102,14 +103,13 @@ void WeldSoupBySorting(benchmark::State& state)
 BENCHMARK(WeldSoup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WeldSoupBySorting)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

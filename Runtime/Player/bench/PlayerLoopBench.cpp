@@ -9,6 +9,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -48,19 +49,18 @@ void TimeManagerUpdate(benchmark::State& state)
 BENCHMARK(TimeManagerUpdate);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     InitializeGameManagerClassIDs();
     TimeManager::SetRealtimeSource(&FakeNow);
     Object* time = ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister);
     time->Reset();
     SetGameManagerInSlot(kTimeManagerSlot, static_cast<GameManager*>(time));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -41,6 +41,7 @@
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/SerializedFileWriter.cpp"
 
 namespace
@@ -297,12 +298,11 @@ BENCHMARK(BM_BaselineBuildHierarchyOf1000ObjectsByHand)
     ->ReportAggregatesOnly(true);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     RegisterObjectClass(BenchBehaviour::kClassID, Behaviour::kClassID, "BenchBehaviour", sizeof(BenchBehaviour),
                         &ProduceObjectOfClass<BenchBehaviour>, false);
     InitializeClassRegistry();
@@ -315,10 +315,11 @@ int main(int argc, char** argv)
     CreateFileSystem();
     CreateRuntimeSceneManager();
     WriteFixtures();
+    return true;
+}
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
 
     StopPreloadManager();
     ReleasePreloadManager();
@@ -327,5 +328,7 @@ int main(int argc, char** argv)
     std::remove(s_ClonePath.c_str());
     rmdir(s_Folder.c_str());
     DestroyFileSystem();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Serialize/tests/SerializedFileTestSupport.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -175,14 +176,13 @@ BENCHMARK(BM_ConvertingReadStoredOrder);
 BENCHMARK(BM_ConvertingReadReverseOrder);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

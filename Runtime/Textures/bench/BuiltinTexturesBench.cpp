@@ -12,6 +12,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Texture3D/Texture3D.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -61,15 +62,14 @@ void BM_Baseline2DMipMapsSameBytes(benchmark::State& state)
 BENCHMARK(BM_Baseline2DMipMapsSameBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     RunClassInitCallbacks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -14,6 +14,7 @@
 #include "Runtime/Textures/PixelAccess/PixelAccess.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/tests/ImageFixtures.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -207,15 +208,14 @@ void BM_BaselineGetPixelLoop512(benchmark::State& state)
 BENCHMARK(BM_BaselineGetPixelLoop512)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     RunClassInitCallbacks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -15,6 +15,7 @@
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Sprite/Sprite.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -162,15 +163,14 @@ void BM_BaselineOutlineTracerAlone(benchmark::State& state)
 BENCHMARK(BM_BaselineOutlineTracerAlone)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     RunClassInitCallbacks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

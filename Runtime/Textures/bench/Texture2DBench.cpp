@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -119,15 +120,14 @@ void BM_SecondUploadOfUnchangedData(benchmark::State& state)
 BENCHMARK(BM_SecondUploadOfUnchangedData);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
     RunClassInitCallbacks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,12 +44,3 @@ void InvokeResolvedMethod(benchmark::State& state)
 BENCHMARK(InvokeResolvedMethod);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

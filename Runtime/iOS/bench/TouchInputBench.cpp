@@ -13,6 +13,8 @@
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/iOS/Input/TouchInput.h"
 #include "managed/OrvexEngine/Input.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/MallocCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,26 +25,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-// The program links with malloc and realloc wrapped: every heap block the
-// engine's allocators take is counted.
-namespace
-{
-std::atomic<long> s_Allocations{0};
-} // namespace
-
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __real_realloc(void* block, std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
-extern "C" void* __wrap_realloc(void* block, std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_realloc(block, size);
-}
 
 namespace
 {
@@ -115,9 +97,9 @@ struct Fingers
 
 void BM_TenFingerFrame(benchmark::State& state)
 {
-    const long setUp = s_Allocations.load();
+    const long setUp = CountedMallocs();
     Fingers fingers;
-    const long before = s_Allocations.load();
+    const long before = CountedMallocs();
     // Shows that the counting works: the fingers' touch objects are heap blocks.
     state.counters["allocs/setup"] = static_cast<double>(before - setUp);
     for (auto _ : state)
@@ -126,7 +108,7 @@ void BM_TenFingerFrame(benchmark::State& state)
         Fingers::Frame();
     }
     state.counters["allocs/frame"] =
-        static_cast<double>(s_Allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(CountedMallocs() - before) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(GetTouchCount());
 }
 BENCHMARK(BM_TenFingerFrame);
@@ -161,17 +143,21 @@ void BM_PlainTouchRecordCopy(benchmark::State& state)
 BENCHMARK(BM_PlainTouchRecordCopy);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+bool SetUpBenchmarks()
+{
     if (!StartRuntime())
-        return 1;
+        return false;
     InstallInputManager();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     ResetInput();
     ShutdownScriptingRuntime();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -13,6 +13,7 @@
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Time.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,16 +100,20 @@ void BM_RandRangeDirect(benchmark::State& state)
 BENCHMARK(BM_RandRangeDirect);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+bool SetUpBenchmarks()
+{
     if (!StartRuntime())
-        return 1;
+        return false;
     InstallTimeManager();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownScriptingRuntime();
-    return 0;
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    ShutdownScriptingRuntime();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -12,12 +12,11 @@
 #include "Runtime/Gfx/Immediate/ImmediateModeData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/MallocCounter.h"
 #include "Testing/TestSupport.h"
 
 namespace
 {
-std::atomic<uint64_t> s_Allocations{0};
-
 constexpr int kMeshes = 100;
 constexpr uint32_t kGrid = 10; // 10 x 20 = 200 vertices
 
@@ -142,13 +141,13 @@ void RunImmediate(benchmark::State& state, bool immediate)
         if (immediate)
         {
             device.ImmediateBegin(kPrimitiveTriangles, nullptr);
-            const uint64_t before = s_Allocations.load(std::memory_order_relaxed);
+            const uint64_t before = CountedMallocs();
             for (uint32_t v = 0; v < kBatch - 1; ++v)
             {
                 device.ImmediateColor(1.0f, float(v & 1), 0.0f, 1.0f);
                 device.ImmediateVertex(-1.0f + float(v % 3) * 0.001f, -1.0f, 0.0f);
             }
-            vertexAllocations += s_Allocations.load(std::memory_order_relaxed) - before;
+            vertexAllocations += CountedMallocs() - before;
             device.ImmediateColor(1.0f, 1.0f, 0.0f, 1.0f);
             device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
             device.ImmediateEnd();
@@ -191,14 +190,6 @@ BENCHMARK(BM_ImmediateBatch768)->Unit(benchmark::kMicrosecond);
 void BM_DirectFill768(benchmark::State& state) { RunImmediate(state, false); }
 BENCHMARK(BM_DirectFill768)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-// Counts the program's heap allocations (the program links with malloc wrapped).
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
 
 int main(int argc, char** argv)
 {

@@ -22,13 +22,13 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Testing/GLESTestContext.h"
+#include "Testing/MallocCounter.h"
 
 namespace
 {
 constexpr int kDraws = 1000;
 constexpr int kTriangles = 12;
 constexpr int kScreen = 16;
-std::atomic<long> s_Allocations{0};
 
 int QuietConsole(int, const char*, va_list)
 {
@@ -143,10 +143,10 @@ void BM_DeviceDrawBuffers(benchmark::State& state)
     long allocations = 0;
     for (auto _ : state)
     {
-        const long before = s_Allocations.load();
+        const long before = CountedMallocs();
         for (int i = 0; i < kDraws; ++i)
             device.DrawBuffers(scene.indices, scene.streams, 1, &scene.range, 1, scene.declaration, channels);
-        allocations += s_Allocations.load() - before;
+        allocations += CountedMallocs() - before;
         glFinish();
     }
     if (glGetError() != GL_NO_ERROR)
@@ -185,12 +185,5 @@ void BM_RawDrawElements(benchmark::State& state)
 }
 BENCHMARK(BM_RawDrawElements)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
 
 BENCHMARK_MAIN();

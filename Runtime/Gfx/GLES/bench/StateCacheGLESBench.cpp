@@ -12,11 +12,10 @@
 #include "Runtime/Gfx/GLES/DataBufferGLES.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/GLESTestContext.h"
+#include "Testing/MallocCounter.h"
 
 namespace
 {
-std::atomic<long> s_Allocations{0};
-
 const int kCalls = 10000;
 
 int QuietConsole(int, const char*, va_list) { return 0; }
@@ -96,14 +95,14 @@ void BM_PooledBufferAcquireRelease(benchmark::State& state)
     DataBufferGLES* warm = pool.Acquire(4096, 1, false);
     warm->Update(0, 4096, nullptr);
     warm->Release();
-    const long before = s_Allocations.load();
+    const long before = CountedMallocs();
     for (auto _ : state)
     {
         DataBufferGLES* buffer = pool.Acquire(4096, 1, false);
         benchmark::DoNotOptimize(buffer);
         buffer->Release();
     }
-    state.counters["allocations"] = double(s_Allocations.load() - before);
+    state.counters["allocations"] = double(CountedMallocs() - before);
     DataBufferPoolGLES::DestroyPool();
 }
 BENCHMARK(BM_PooledBufferAcquireRelease);
@@ -128,14 +127,5 @@ void BM_GenDeleteBuffers(benchmark::State& state)
 }
 BENCHMARK(BM_GenDeleteBuffers);
 } // namespace
-
-// Counts the program's own heap allocations (the program links with malloc
-// wrapped), for the pooled path's "no allocation".
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
 
 BENCHMARK_MAIN();

@@ -13,11 +13,10 @@
 
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
+#include "Testing/MallocCounter.h"
 
 namespace
 {
-std::atomic<uint64_t> s_Allocations{0};
-
 mtl::Device& LayerDevice()
 {
     static mtl::Device device;
@@ -53,11 +52,11 @@ void BM_PipelineCacheHit(benchmark::State& state)
     for (uint32_t i = 0; i < 64; ++i)
         cache.Get(device, SomeKey(i));
     const PipelineKeyMetal key = SomeKey(37);
-    const uint64_t before = s_Allocations.load();
+    const uint64_t before = CountedMallocs();
     for (auto _ : state)
         benchmark::DoNotOptimize(cache.Get(device, key).get());
     state.counters["allocations"] =
-        benchmark::Counter(double(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PipelineCacheHit);
 
@@ -122,7 +121,7 @@ void BM_ConstantBlockWrite(benchmark::State& state)
     StageValues vertexValues("V");
     StageValues fragmentValues("F");
     ConstantBufferRingMetal& ring = device.constantRing();
-    const uint64_t before = s_Allocations.load();
+    const uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
         // One draw's block: layout, then each stage's values.
@@ -135,7 +134,7 @@ void BM_ConstantBlockWrite(benchmark::State& state)
         benchmark::DoNotOptimize(ring.StageData(kMetalStageFragment));
     }
     state.counters["allocations"] =
-        benchmark::Counter(double(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
     device.DestroyGpuProgram(vertex);
     device.DestroyGpuProgram(fragment);
 }
@@ -160,12 +159,5 @@ void BM_ConstantBlockMemcpyBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ConstantBlockMemcpyBaseline);
 } // namespace
-
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
 
 BENCHMARK_MAIN();

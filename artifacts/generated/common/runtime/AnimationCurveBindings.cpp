@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/Gradient.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "managed/OrvexEngine/Gradient.h"
 #include "managed/OrvexEngine/Math/MathBindingSignatures.h"
 #include "managed/OrvexEngine/Math/NativeTwins.h"
@@ -110,4 +111,6 @@ void RegisterAnimationCurveBindings()
     RegisterNativeBinding<Gradient_Init>("OrvexEngine.Gradient::Init", &Gradient_CUSTOM_Init);
     RegisterNativeBinding<Gradient_Cleanup>("OrvexEngine.Gradient::Cleanup", &Gradient_CUSTOM_Cleanup);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(AnimationCurveBindings);
 } // namespace OrvexEngine

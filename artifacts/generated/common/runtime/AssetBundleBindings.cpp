@@ -6,6 +6,7 @@
 #include "Runtime/Files/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/Files/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "managed/OrvexEngine/AssetBundle.h"
@@ -85,4 +86,6 @@ void RegisterAssetBundleBindings()
     RegisterNativeBinding<AssetBundle_LoadAssetWithSubAssets_Internal>(
         "OrvexEngine.AssetBundle::LoadAssetWithSubAssets_Internal", &AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(AssetBundleBindings);
 } // namespace OrvexEngine

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Behaviours/Coroutine.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "managed/OrvexEngine/BehaviourBindingSignatures.h"
@@ -283,4 +284,6 @@ void RegisterBehaviourBindings()
     RegisterNativeBinding<AsyncOperation_set_allowSceneActivation>(
         "OrvexEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_CUSTOM_set_allowSceneActivation);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(BehaviourBindings);
 } // namespace OrvexEngine

@@ -2,6 +2,7 @@
 // multi-tap blit over the core's blits of Runtime/Camera/Blit.
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "managed/OrvexEngine/Graphics.h"
@@ -62,4 +63,6 @@ void RegisterBlitBindings()
         "OrvexEngine.Material,OrvexEngine.Vector2[])",
         &Graphics_CUSTOM_Internal_BlitMultiTap);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(BlitBindings);
 } // namespace OrvexEngine

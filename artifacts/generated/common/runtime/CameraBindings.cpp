@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RectIntUtility.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -385,4 +386,6 @@ void RegisterCameraBindings()
         "OrvexEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
         &Display_CUSTOM_GetRenderingExtImpl);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(CameraBindings);
 } // namespace OrvexEngine

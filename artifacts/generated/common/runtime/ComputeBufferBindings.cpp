@@ -3,6 +3,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Serialize/ComputeBuffer.h"
 #include "managed/OrvexEngine/ComputeBuffer.h"
 
@@ -65,4 +66,6 @@ void RegisterComputeBufferBindings()
         "OrvexEngine.ComputeBuffer::CopyCount(OrvexEngine.ComputeBuffer,OrvexEngine.ComputeBuffer,System.Int32)",
         &ComputeBuffer_CUSTOM_CopyCount);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(ComputeBufferBindings);
 } // namespace OrvexEngine

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/CullingGroup.h"
@@ -67,4 +68,6 @@ void RegisterCullingGroupBindings()
     hooks.sendEvents = &SendEventsToScripts;
     hooks.freeHandle = &FreeScriptHandle;
 }
+
+ORVEX_NATIVE_BINDING_UNIT(CullingGroupBindings);
 } // namespace OrvexEngine

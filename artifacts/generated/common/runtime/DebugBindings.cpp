@@ -6,6 +6,7 @@
 
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/Debug.h"
@@ -63,4 +64,6 @@ void RegisterDebugBindings()
     RegisterNativeBinding<DebugLogHandler_Internal_Log>("OrvexEngine.DebugLogHandler::Internal_Log",
                                                         &DebugLogHandler_CUSTOM_Internal_Log);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(DebugBindings);
 } // namespace OrvexEngine

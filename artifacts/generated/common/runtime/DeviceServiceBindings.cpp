@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
@@ -111,4 +112,6 @@ void RegisterDeviceServiceBindings()
     RegisterNativeBinding<TouchScreenKeyboard_get_wasCanceled>("OrvexEngine.TouchScreenKeyboard::get_wasCanceled",
                                                                &TouchScreenKeyboard_CUSTOM_get_wasCanceled);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(DeviceServiceBindings);
 } // namespace OrvexEngine

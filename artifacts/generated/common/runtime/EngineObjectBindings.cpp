@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingComponentSearch.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
@@ -486,4 +487,6 @@ void RegisterEngineObjectBindings()
                                                                 &GameObject_CUSTOM_Internal_CreateGameObject);
     RegisterNativeBinding<GameObject_Find>("OrvexEngine.GameObject::Find", &GameObject_CUSTOM_Find);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(EngineObjectBindings);
 } // namespace OrvexEngine

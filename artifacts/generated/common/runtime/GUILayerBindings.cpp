@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/Camera.h"
 
@@ -24,4 +25,6 @@ void RegisterGUILayerBindings()
         "OrvexEngine.GUILayer::INTERNAL_CALL_HitTest(OrvexEngine.GUILayer,OrvexEngine.Vector3&)",
         &GUILayer_CUSTOM_INTERNAL_CALL_HitTest);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(GUILayerBindings);
 } // namespace OrvexEngine

@@ -2,6 +2,7 @@
 // the local player's queries, and the native record of each GcLeaderboard.
 
 #include "Platform/Zembla/Zembla.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/GameCenter/AchievementWrapper.h"
 #include "Runtime/iOS/GameCenter/GameCenterLocalPlayer.h"
@@ -180,4 +181,6 @@ void RegisterGameCenterBindings()
 
 #undef ORVEX_REGISTER_GC
 #undef ORVEX_GAME_CENTER
+
+ORVEX_NATIVE_BINDING_UNIT(GameCenterBindings);
 } // namespace OrvexEngine

@@ -2,6 +2,7 @@
 // call is accepted and has no effect.
 
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "managed/OrvexEngine/Gizmos.h"
 
 namespace OrvexEngine
@@ -25,4 +26,6 @@ void RegisterGizmosBindings()
     RegisterNativeBinding<Gizmos_set_matrix>("OrvexEngine.Gizmos::INTERNAL_set_matrix",
                                              &Gizmos_CUSTOM_INTERNAL_set_matrix);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(GizmosBindings);
 } // namespace OrvexEngine

@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/DeviceMatricesScope.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Serialize/ComputeBuffer.h"
 #include "Runtime/Shaders/Material/CurrentMaterialPass.h"
@@ -359,4 +360,6 @@ void RegisterGraphicsBindings()
     RegisterNativeBinding<Screen_set_sleepTimeout>("OrvexEngine.Screen::set_sleepTimeout(System.Int32)",
                                                    &Screen_Set_Custom_PropSleepTimeout);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(GraphicsBindings);
 } // namespace OrvexEngine

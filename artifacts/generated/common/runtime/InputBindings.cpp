@@ -5,6 +5,7 @@
 // exceptions raised here.
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/iOS/Input/SensorInput.h"
 #include "Runtime/iOS/Input/SensorServices.h"
@@ -281,4 +282,6 @@ void RegisterInputBindings()
     RegisterNativeBinding<LocationService_Start>("OrvexEngine.LocationService::Start", &LocationService_CUSTOM_Start);
     RegisterNativeBinding<LocationService_Stop>("OrvexEngine.LocationService::Stop", &LocationService_CUSTOM_Stop);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(InputBindings);
 } // namespace OrvexEngine

@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "managed/OrvexEngine/Math/MathBindingSignatures.h"
 #include "managed/OrvexEngine/Math/NativeTwins.h"
 
@@ -110,4 +111,6 @@ void RegisterMathBindings()
     RegisterNativeBinding<Matrix4x4_INTERNAL_CALL_TRS>("OrvexEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4_CUSTOM_TRS);
     RegisterNativeBinding<Mathf_NextPowerOfTwo>("OrvexEngine.Mathf::NextPowerOfTwo", &Mathf_CUSTOM_NextPowerOfTwo);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(MathBindings);
 } // namespace OrvexEngine

@@ -14,6 +14,7 @@
 #include "Runtime/Meshes/MeshFilter/MeshFilter.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "managed/OrvexEngine/Graphics.h"
@@ -497,4 +498,6 @@ void RegisterMeshBindings()
     ORVEX_REGISTER(Mesh_NoArgs, "MarkDynamic()", Mesh_CUSTOM_MarkDynamic);
 #undef ORVEX_REGISTER
 }
+
+ORVEX_NATIVE_BINDING_UNIT(MeshBindings);
 } // namespace OrvexEngine

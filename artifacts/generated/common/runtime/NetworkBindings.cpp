@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/StatePacker.h"
 #include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
@@ -261,4 +262,6 @@ void RegisterNetworkBindings()
     RegisterNativeBinding<BitStream_get_isReading>("OrvexEngine.BitStream::get_isReading", &BitStream_CUSTOM_get_isReading);
     RegisterNativeBinding<BitStream_get_isWriting>("OrvexEngine.BitStream::get_isWriting", &BitStream_CUSTOM_get_isWriting);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(NetworkBindings);
 } // namespace OrvexEngine

@@ -2,6 +2,7 @@
 // strings become UTF-8 (a null string is the empty text) before the
 // preference store sees them.
 
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/iOS/Preferences/PlayerPrefs.h"
 #include "managed/OrvexEngine/PlayerPrefs.h"
 
@@ -38,4 +39,6 @@ void RegisterPlayerPrefsBindings()
     RegisterNativeBinding<PlayerPrefs_HasKey>("OrvexEngine.PlayerPrefs::HasKey", &PlayerPrefs_CUSTOM_HasKey);
     RegisterNativeBinding<PlayerPrefs_DeleteAll>("OrvexEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_CUSTOM_DeleteAll);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(PlayerPrefsBindings);
 } // namespace OrvexEngine

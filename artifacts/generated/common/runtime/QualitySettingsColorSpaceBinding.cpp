@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 
 namespace OrvexEngine
 {
@@ -24,4 +25,6 @@ void RegisterQualitySettingsColorSpaceBinding()
     RegisterNativeBinding<QualitySettings_get_activeColorSpace_Signature>(
         "OrvexEngine.QualitySettings::get_activeColorSpace", &QualitySettings_Get_Custom_PropActiveColorSpace);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(QualitySettingsColorSpaceBinding);
 } // namespace OrvexEngine

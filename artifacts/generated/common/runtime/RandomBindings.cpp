@@ -2,6 +2,7 @@
 // process's one script random state (main thread only).
 
 #include "Runtime/Foundation/Math/ScriptRandom.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "managed/OrvexEngine/Random.h"
 
 namespace OrvexEngine
@@ -30,4 +31,6 @@ void RegisterRandomBindings()
     RegisterNativeBinding<Random_Range>("OrvexEngine.Random::Range", &Random_CUSTOM_Range);
     RegisterNativeBinding<Random_RandomRangeInt>("OrvexEngine.Random::RandomRangeInt", &Random_CUSTOM_RandomRangeInt);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(RandomBindings);
 } // namespace OrvexEngine

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "managed/OrvexEngine/RectOffset.h"
 
 namespace OrvexEngine
@@ -75,4 +76,6 @@ void RegisterRectOffsetBindings()
                                           &RectOffset_Get_Custom_PropHorizontal);
     RegisterNativeBinding<RectOffset_Get>("OrvexEngine.RectOffset::get_vertical", &RectOffset_Get_Custom_PropVertical);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(RectOffsetBindings);
 } // namespace OrvexEngine

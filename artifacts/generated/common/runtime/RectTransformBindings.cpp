@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "managed/OrvexEngine/RectTransform.h"
@@ -87,4 +88,6 @@ void RegisterRectTransformBindings()
     // The native layout reaches the managed event through this hook once the bindings exist.
     SetReapplyDrivenPropertiesCallback(&SendReapplyDrivenPropertiesToScripts);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(RectTransformBindings);
 } // namespace OrvexEngine

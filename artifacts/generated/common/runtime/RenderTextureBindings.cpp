@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "managed/OrvexEngine/RenderTexture.h"
@@ -167,4 +168,6 @@ void RegisterRenderTextureBindings()
     ORVEX_REGISTER(RenderTexture_ReleaseTemporary, "ReleaseTemporary", RenderTexture_CUSTOM_ReleaseTemporary);
 #undef ORVEX_REGISTER
 }
+
+ORVEX_NATIVE_BINDING_UNIT(RenderTextureBindings);
 } // namespace OrvexEngine

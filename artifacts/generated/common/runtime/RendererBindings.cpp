@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "managed/OrvexEngine/Renderer.h"
 
@@ -152,4 +153,6 @@ void RegisterRendererBindings()
     ORVEX_REGISTER(Renderer_IntSetter, "set_sortingOrder(System.Int32)", Renderer_Set_Custom_PropSortingOrder);
 #undef ORVEX_REGISTER
 }
+
+ORVEX_NATIVE_BINDING_UNIT(RendererBindings);
 } // namespace OrvexEngine

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Files/ResourceManager/ResourceManager.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingComponentSearch.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/TextAsset.h"
@@ -124,4 +125,6 @@ void RegisterSceneAndResourceBindings()
     RegisterNativeBinding<TextAsset_get_text>("OrvexEngine.TextAsset::get_text", &TextAsset_CUSTOM_get_text);
     RegisterNativeBinding<TextAsset_get_bytes>("OrvexEngine.TextAsset::get_bytes", &TextAsset_CUSTOM_get_bytes);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(SceneAndResourceBindings);
 } // namespace OrvexEngine

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Scripting/ManagedStringArray.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Shaders/Material/CurrentMaterialPass.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -249,4 +250,6 @@ void RegisterShaderAndMaterialBindings()
     ORVEX_REGISTER(Material_set_shaderKeywords, "set_shaderKeywords", Material_Set_Custom_PropShaderKeywords);
 #undef ORVEX_REGISTER
 }
+
+ORVEX_NATIVE_BINDING_UNIT(ShaderAndMaterialBindings);
 } // namespace OrvexEngine

@@ -2,6 +2,7 @@
 // sorting-layer query (SortingLayer).
 
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Objects/BaseClasses/TagManager.h"
 #include "Runtime/Textures/Sprite/Sprite.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -101,4 +102,6 @@ void RegisterSpriteBindings()
     RegisterNativeBinding<SortingLayer_GetLayerValueFromID>("OrvexEngine.SortingLayer::GetLayerValueFromID",
                                                             &SortingLayer_CUSTOM_GetLayerValueFromID);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(SpriteBindings);
 } // namespace OrvexEngine

@@ -3,6 +3,7 @@
 
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "managed/OrvexEngine/SystemInfo.h"
 
 namespace OrvexEngine
@@ -65,4 +66,6 @@ void RegisterSystemInfoBindings()
     RegisterNativeBinding<SystemInfo_SupportsRenderTextureFormat>("OrvexEngine.SystemInfo::SupportsRenderTextureFormat",
                                                                   &SystemInfo_CUSTOM_SupportsRenderTextureFormat);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(SystemInfoBindings);
 } // namespace OrvexEngine

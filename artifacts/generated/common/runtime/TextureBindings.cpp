@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Conversion/PixelConversion.h"
@@ -303,4 +304,6 @@ void RegisterTextureBindings()
     RegisterNativeBinding<Texture3D_SetPixels>("OrvexEngine.Texture3D::SetPixels", &Texture3D_CUSTOM_SetPixels);
     RegisterNativeBinding<Texture3D_Apply>("OrvexEngine.Texture3D::Apply", &Texture3D_CUSTOM_Apply);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(TextureBindings);
 } // namespace OrvexEngine

@@ -3,6 +3,7 @@
 // converted to float only at the end. Before the time manager exists every
 // getter answers 0.
 
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "managed/OrvexEngine/Time.h"
@@ -91,4 +92,6 @@ void RegisterTimeBindings()
     RegisterNativeBinding<Time_get_frameCount>("OrvexEngine.Time::get_frameCount", &Time_CUSTOM_get_frameCount);
     RegisterNativeBinding<Time_get_realtimeSinceStartup>("OrvexEngine.Time::get_realtimeSinceStartup", &Time_CUSTOM_get_realtimeSinceStartup);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(TimeBindings);
 } // namespace OrvexEngine

@@ -3,6 +3,7 @@
 // and its changed flag. Every callback unwraps its transform first.
 
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "managed/OrvexEngine/Component.h"
@@ -210,4 +211,6 @@ void RegisterTransformBindings()
     ORVEX_REGISTER(Transform_GetChild, "GetChild", Transform_GetChild_Custom);
 #undef ORVEX_REGISTER
 }
+
+ORVEX_NATIVE_BINDING_UNIT(TransformBindings);
 } // namespace OrvexEngine

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Paths/Folders.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -240,4 +241,6 @@ void RegisterWebBindings()
     RegisterNativeBinding<Application_get_internetReachability>("OrvexEngine.Application::get_internetReachability",
                                                                 &Application_CUSTOM_get_internetReachability);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(WebBindings);
 } // namespace OrvexEngine

@@ -6,6 +6,7 @@
 
 #include "Platform/iOS/Foundation/RetainedObject.h"
 #include "Platform/Zembla/corlib/String.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
 #include "Runtime/iOS/Notifications/LocalNotificationWrapper.h"
 #include "Runtime/iOS/Notifications/NotificationValueConversion.h"
@@ -223,4 +224,6 @@ void RegisteriOSBindings()
     RegisterNativeBinding<RemoteNotification_Destroy>("OrvexEngine.iOS.RemoteNotification::Destroy",
                                                       &RemoteNotification_CUSTOM_Destroy);
 }
+
+ORVEX_NATIVE_BINDING_UNIT(iOSBindings);
 } // namespace OrvexEngine

@@ -1,0 +1,26 @@
+#pragma once
+
+// The main() the benchmark programs share (OrvexBenchmarkMain): it starts the
+// engine heap for the main thread and runs the static initialisers, then the
+// program's set-up, the benchmarks selected on the command line and the
+// program's tear-down. A program announces its set-up and tear-down once:
+//
+//   bool SetUpBenchmarks() { StartBenchmarkObjectModel(); ...; return true; }
+//   ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);
+//
+// A set-up that answers false ends the program with status 1 before any
+// benchmark runs.
+
+using BenchmarkSetUpFunction = bool (*)();
+using BenchmarkTearDownFunction = void (*)();
+
+struct BenchmarkSetUp
+{
+    BenchmarkSetUp(BenchmarkSetUpFunction setUp, BenchmarkTearDownFunction tearDown);
+};
+
+#define ORVEX_BENCHMARK_SETUP(SetUp, TearDown) static BenchmarkSetUp s_BenchmarkSetUp(SetUp, TearDown)
+
+// The object model as the benchmarks start it: the native classes of the
+// generated class list registered.
+void StartBenchmarkObjectModel();
