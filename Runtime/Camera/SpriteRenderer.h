@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Textures/Sprite/Sprite.h"
 
 class Material;

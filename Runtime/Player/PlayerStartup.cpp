@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Files/BuiltinResources/EngineRuntimeCleanup.h"
@@ -32,7 +32,7 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -43,7 +43,6 @@
 #include "Runtime/Serialize/Persistent/GlobalGameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
-#include "Runtime/iOS/Keyboard/KeyboardEntries.h"
 
 const char* const kEngineVersion = "5.3.0p0";
 
@@ -99,11 +98,14 @@ void ApplyQualitySettingsAfterLoad()
         quality->ApplySettings(-1, false);
 }
 
+// The keyboard belongs to the platform layer, which fills the service entry.
+void HideKeyboardAfterLoad() { CallService(GetPlayerServiceHooks().hideKeyboard); }
+
 void InstallSceneLoadHooks()
 {
     SceneLoadHooks hooks = {};
     hooks.clearLogMessages = &ClearLogMessages;
-    hooks.hideKeyboard = &HideKeyboard;
+    hooks.hideKeyboard = &HideKeyboardAfterLoad;
     hooks.collectManagedGarbage = &CollectManagedGarbageAfterLoad;
     hooks.updateParticleSystems = &UpdateParticleSystemsAfterLoad;
     hooks.applyQualitySettings = &ApplyQualitySettingsAfterLoad;

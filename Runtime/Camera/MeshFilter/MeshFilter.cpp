@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
 
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"

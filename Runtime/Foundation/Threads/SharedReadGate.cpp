@@ -1,4 +1,4 @@
-#include "Runtime/Objects/BaseClasses/SharedReadGate.h"
+#include "Runtime/Foundation/Threads/SharedReadGate.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/ComputeBuffer.h"
+#include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
 
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 
 #include "Platform/iOS/UIKit/RenderingAPI.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Runtime/Serialize/ComputeBuffer.h"
+#include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/CalculateNormals.h"
+#include "Runtime/Meshes/Mesh/CalculateNormals.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 
 #include <algorithm>
 #include <cstdio>

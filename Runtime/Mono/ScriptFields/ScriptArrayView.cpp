@@ -1,8 +1,8 @@
-#include "Runtime/Serialize/ScriptFields/ScriptArrayView.h"
+#include "Runtime/Mono/ScriptFields/ScriptArrayView.h"
 
 #include <cstring>
 
-#include "Runtime/Serialize/ScriptFields/SerializationCommand.h"
+#include "Runtime/Mono/ScriptFields/SerializationCommand.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/ScriptFields/ScriptCommandBuilder.h"
+#include "Runtime/Mono/ScriptFields/ScriptCommandBuilder.h"
 
 #include <cstring>
 #include <mutex>
@@ -11,8 +11,8 @@
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
-#include "Runtime/Serialize/ScriptFields/ScriptArrayView.h"
-#include "Runtime/Serialize/ScriptFields/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptFields/ScriptArrayView.h"
+#include "Runtime/Mono/ScriptFields/ScriptFieldCommands.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Serialize/ScriptFields/SerializationCommand.h"
+#include "Runtime/Mono/ScriptFields/SerializationCommand.h"
 
 struct ScriptKindOperations;
 

@@ -1,9 +1,9 @@
-#include "Runtime/Serialize/ScriptFields/ScriptCommandCache.h"
+#include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoScriptCache.h"
-#include "Runtime/Serialize/ScriptFields/ScriptCommandBuilder.h"
+#include "Runtime/Mono/ScriptFields/ScriptCommandBuilder.h"
 
 namespace
 {

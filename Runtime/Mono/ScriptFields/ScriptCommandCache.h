@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Serialize/ScriptFields/ScriptFieldRuns.h"
-#include "Runtime/Serialize/ScriptFields/SerializationCommand.h"
+#include "Runtime/Mono/ScriptFields/ScriptFieldRuns.h"
+#include "Runtime/Mono/ScriptFields/SerializationCommand.h"
 
 struct MonoScriptCache;
 

@@ -32,7 +32,7 @@
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
-#include "Runtime/Serialize/ScriptFields/SerializationCommand.h"
+#include "Runtime/Mono/ScriptFields/SerializationCommand.h"
 #include "Runtime/Serialize/Transfer/SerializeTypeName.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Serialize/ScriptFields/ScriptArrayView.h"
-#include "Runtime/Serialize/ScriptFields/ScriptFieldCodecs.h"
-#include "Runtime/Serialize/ScriptFields/SerializationCommand.h"
+#include "Runtime/Mono/ScriptFields/ScriptArrayView.h"
+#include "Runtime/Mono/ScriptFields/ScriptFieldCodecs.h"
+#include "Runtime/Mono/ScriptFields/SerializationCommand.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"

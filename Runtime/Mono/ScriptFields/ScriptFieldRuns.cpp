@@ -1,8 +1,8 @@
-#include "Runtime/Serialize/ScriptFields/ScriptFieldRuns.h"
+#include "Runtime/Mono/ScriptFields/ScriptFieldRuns.h"
 
 #include <cstring>
 
-#include "Runtime/Serialize/ScriptFields/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptFields/ScriptFieldCommands.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Serialize/ScriptFields/SerializationCommand.h"
+#include "Runtime/Mono/ScriptFields/SerializationCommand.h"
 
 class StreamRead;
 

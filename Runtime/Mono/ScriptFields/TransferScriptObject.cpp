@@ -1,12 +1,12 @@
-#include "Runtime/Serialize/ScriptFields/TransferScriptObject.h"
+#include "Runtime/Mono/ScriptFields/TransferScriptObject.h"
 
 #include <type_traits>
 
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Serialize/ScriptFields/ScriptCommandBuilder.h"
-#include "Runtime/Serialize/ScriptFields/ScriptCommandCache.h"
-#include "Runtime/Serialize/ScriptFields/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptFields/ScriptCommandBuilder.h"
+#include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
+#include "Runtime/Mono/ScriptFields/ScriptFieldCommands.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // cached list when the script has a cache record, else a list built for this
 // call and freed afterwards (always for byte-swapped reads).
 
-#include "Runtime/Serialize/ScriptFields/SerializationCommand.h"
+#include "Runtime/Mono/ScriptFields/SerializationCommand.h"
 
 class StreamWrite;
 class StreamRead;

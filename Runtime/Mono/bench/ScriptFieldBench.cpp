@@ -11,8 +11,8 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Serialize/ScriptFields/ScriptCommandCache.h"
-#include "Runtime/Serialize/tests/ScriptFieldTestSupport.h"
+#include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
+#include "Runtime/Mono/tests/ScriptFieldTestSupport.h"
 #include "Testing/TestSupport.h"
 
 using namespace script_test;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Serialize/ScriptFields/ScriptCommandCache.h"
-#include "Runtime/Serialize/tests/ScriptFieldTestSupport.h"
+#include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
+#include "Runtime/Mono/tests/ScriptFieldTestSupport.h"
 
 using namespace script_test;
 

@@ -10,12 +10,12 @@
 #include "Runtime/Mono/Scripting/MonoScriptCache.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/ScriptFields/TransferScriptObject.h"
+#include "Runtime/Mono/ScriptFields/TransferScriptObject.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
-#include "Runtime/Serialize/tests/ScriptFieldTestClasses.h"
+#include "Runtime/Mono/tests/ScriptFieldTestClasses.h"
 
 namespace script_test
 {

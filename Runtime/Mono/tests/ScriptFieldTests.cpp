@@ -7,14 +7,14 @@
 #include "Runtime/Mono/Scripting/MonoScriptCache.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/ScriptFields/ScriptCommandCache.h"
-#include "Runtime/Serialize/ScriptFields/TransferScriptObject.h"
+#include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
+#include "Runtime/Mono/ScriptFields/TransferScriptObject.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
-#include "Runtime/Serialize/tests/ScriptFieldTestSupport.h"
+#include "Runtime/Mono/tests/ScriptFieldTestSupport.h"
 #include "Testing/LogCapture.h"
 
 using namespace script_test;

@@ -1,4 +1,4 @@
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 #include <cmath>
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
-#include "Runtime/IMGUI/IIMGUI.h"
 
 class Mesh;
 class Collider;

@@ -1,4 +1,4 @@
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Files/Loading/BlockChainQueue.h"
+#include "Runtime/Serialize/Persistent/BlockChainQueue.h"
 
 #include <cstring>
 
