@@ -33,7 +33,7 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
-#include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
+#include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 
 namespace
 {
