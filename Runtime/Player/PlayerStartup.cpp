@@ -10,7 +10,7 @@
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Player/Loop/UpdateAsyncResourceUpload.h"
 #include "Runtime/Foundation/Jobs/BackgroundWorkers.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Runtime/MainThreadCallQueue.h"
 #include "Runtime/Foundation/Runtime/VersionNumber.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Player/Loop/UpdateAsyncResourceUpload.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"

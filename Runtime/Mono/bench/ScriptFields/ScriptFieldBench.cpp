@@ -12,7 +12,7 @@
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
-#include "Runtime/Mono/tests/ScriptFieldTestSupport.h"
+#include "Runtime/Mono/tests/ScriptFields/ScriptFieldTestSupport.h"
 #include "Testing/TestSupport.h"
 
 using namespace script_test;

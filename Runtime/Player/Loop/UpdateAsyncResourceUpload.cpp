@@ -1,6 +1,5 @@
-// The player loop's asynchronous upload step. A unit of its own: it reads the
-// quality settings, which only programs with the player have.
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Player/Loop/UpdateAsyncResourceUpload.h"
+
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Settings/QualitySettings.h"

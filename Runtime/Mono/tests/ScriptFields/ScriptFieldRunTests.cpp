@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
-#include "Runtime/Mono/tests/ScriptFieldTestSupport.h"
+#include "Runtime/Mono/tests/ScriptFields/ScriptFieldTestSupport.h"
 
 using namespace script_test;
 

@@ -15,7 +15,7 @@
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
-#include "Runtime/Mono/tests/ScriptFieldTestClasses.h"
+#include "Runtime/Mono/tests/ScriptFields/ScriptFieldTestClasses.h"
 
 namespace script_test
 {

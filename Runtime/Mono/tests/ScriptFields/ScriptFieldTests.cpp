@@ -14,7 +14,7 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
-#include "Runtime/Mono/tests/ScriptFieldTestSupport.h"
+#include "Runtime/Mono/tests/ScriptFields/ScriptFieldTestSupport.h"
 #include "Testing/LogCapture.h"
 
 using namespace script_test;

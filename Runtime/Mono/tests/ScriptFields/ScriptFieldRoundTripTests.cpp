@@ -5,7 +5,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
-#include "Runtime/Mono/tests/ScriptFieldTestSupport.h"
+#include "Runtime/Mono/tests/ScriptFields/ScriptFieldTestSupport.h"
 #include "Testing/LogCapture.h"
 
 using namespace script_test;
