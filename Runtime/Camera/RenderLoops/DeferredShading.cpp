@@ -77,9 +77,6 @@ void RunDeferredSortJob(void* userData)
 }
 
 // Stencil bits the G-buffer pass writes.
-constexpr int kStencilGBufferData = 128;
-constexpr int kStencilNoBakedLight = 64;
-constexpr int kStencilBeyondShadowDistance = 32;
 constexpr uint8_t kGBufferStencilWriteMask = 0xEF;
 
 int LayerStencilBitOf(const LayerStencilTable& table, uint32_t layer)
