@@ -8,7 +8,7 @@ FRAMES ?= 120
 SHOT_EVERY ?= 60
 RUN_DIR := build/release/player/run
 
-.PHONY: test test-whole tsan bench deps release run clean
+.PHONY: test test-whole layering tsan bench deps release run clean
 
 deps:
 	@missing=""; \
@@ -21,7 +21,11 @@ deps:
 	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
 	fi
 
-test: deps
+# Every include keeps the layer order of cmake/Layers.txt (a few seconds).
+layering:
+	python3 cmake/check_layers.py
+
+test: deps layering
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Files/Loading/PreloadData.h"
-#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

@@ -1,6 +1,6 @@
 #include "Testing/LogCapture.h"
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 #include <gtest/gtest.h>

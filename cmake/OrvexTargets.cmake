@@ -1,9 +1,13 @@
 # Helpers shared by every subsystem folder.
 #
-# orvex_subsystem(<Name> [DEPENDS libs...] [EXTRA_SOURCES files...] [EXCLUDE_DIRS dirs...])
-#   One static library named after the folder, made of every .cpp below it
-#   except tests/, bench/ and the excluded sub-folders (libraries of their
-#   own), plus any extra sources. Include paths start at the repository root.
+# orvex_subsystem(<Name> [DEPENDS libs...] [EXTRA_SOURCES files...] [EXCLUDE_DIRS dirs...]
+#                 [SOURCE_DIRS dirs...])
+#   One static library named after its layer in cmake/Layers.txt, made of
+#   every .cpp below the folder (or below the given sub-folders only) except
+#   tests/, bench/ and the excluded sub-folders (libraries of their own), plus
+#   any extra sources. Include paths start at the repository root. It links
+#   the libraries its layer uses (see orvex_link_layers); DEPENDS names only
+#   what lies outside the layers (system and third-party libraries).
 #
 # orvex_tests(<Name> [DEPENDS libs...])
 #   tests/*.cpp form one executable <Name>Tests; tests/standalone/<X>.cpp each
@@ -31,9 +35,16 @@ function(orvex_test_program target label)
 endfunction()
 
 function(orvex_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;EXCLUDE_DIRS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;EXCLUDE_DIRS;SOURCE_DIRS" ${ARGN})
+  set(patterns)
+  if(ARG_SOURCE_DIRS)
+    foreach(dir ${ARG_SOURCE_DIRS})
+      list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    endforeach()
+  else()
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
   list(FILTER sources EXCLUDE REGEX "/(tests|bench)/")
   foreach(dir ${ARG_EXCLUDE_DIRS})
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
@@ -44,13 +55,103 @@ function(orvex_subsystem name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  # Some subsystems call each other (objects and serialization, for one): let
-  # the linker walk such cycles of static libraries more than twice.
+  # Objects and Serialize call each other: let the linker walk that cycle of
+  # static libraries more than twice.
   set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-  # A subsystem folder that has no sources yet makes no library; skip it.
-  foreach(dep ${ARG_DEPENDS})
-    if(TARGET ${dep} OR NOT EXISTS ${PROJECT_SOURCE_DIR}/Runtime/${dep})
-      target_link_libraries(${name} PUBLIC ${dep})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY ORVEX_LAYER_TARGETS ${name})
+endfunction()
+
+# The layer order: each library's line in cmake/Layers.txt names the libraries
+# it uses; an exception line names a back edge still to be broken, which its
+# library links too until then.
+function(orvex_read_layers)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/Layers.txt lines)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    string(REGEX MATCH "^([^ \t:]+)[ \t]+([^:]*)(:(.*))?$" matched "${line}")
+    if(NOT matched)
+      message(FATAL_ERROR "cmake/Layers.txt: cannot read \"${line}\"")
+    endif()
+    set(word ${CMAKE_MATCH_1})
+    string(STRIP "${CMAKE_MATCH_2}" rest)
+    separate_arguments(rest UNIX_COMMAND "${rest}")
+    separate_arguments(uses UNIX_COMMAND "${CMAKE_MATCH_4}")
+    if(word STREQUAL "pair" OR word STREQUAL "tests")
+      continue()
+    elseif(word STREQUAL "exception")
+      string(REPLACE ";" "," uses "${uses}")
+      set_property(GLOBAL APPEND PROPERTY ORVEX_LAYER_EXCEPTIONS "${rest}|${uses}")
+    else()
+      set_property(GLOBAL APPEND PROPERTY ORVEX_LAYERS ${word})
+      set_property(GLOBAL PROPERTY ORVEX_LAYER_FOLDERS_${word} ${rest})
+      set_property(GLOBAL PROPERTY ORVEX_LAYER_USES_${word} ${uses})
+    endif()
+  endforeach()
+endfunction()
+
+# The Runtime/ folders with a CMakeLists.txt of their own, in layer order.
+function(orvex_runtime_folders out)
+  get_property(layers GLOBAL PROPERTY ORVEX_LAYERS)
+  set(folders)
+  foreach(layer ${layers})
+    get_property(layer_folders GLOBAL PROPERTY ORVEX_LAYER_FOLDERS_${layer})
+    foreach(folder ${layer_folders})
+      if(folder MATCHES "^Runtime/[^/]+$" AND EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+        list(APPEND folders ${folder})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# Links every subsystem library to the libraries its layer uses (and those of
+# its exception lines) that are built as targets; a layer of headers only has
+# none. Called once every folder has been added.
+function(orvex_link_layers)
+  get_property(targets GLOBAL PROPERTY ORVEX_LAYER_TARGETS)
+  get_property(layers GLOBAL PROPERTY ORVEX_LAYERS)
+  foreach(name ${targets})
+    get_property(uses GLOBAL PROPERTY ORVEX_LAYER_USES_${name})
+    if(NOT name IN_LIST layers)
+      message(FATAL_ERROR "${name} has no line in cmake/Layers.txt")
+    endif()
+    foreach(dep ${uses})
+      if(TARGET ${dep})
+        target_link_libraries(${name} PUBLIC ${dep})
+      endif()
+    endforeach()
+  endforeach()
+  get_property(exceptions GLOBAL PROPERTY ORVEX_LAYER_EXCEPTIONS)
+  foreach(exception ${exceptions})
+    string(REPLACE "|" ";" parts "${exception}")
+    list(GET parts 0 file)
+    list(SUBLIST parts 1 -1 deps)
+    string(REPLACE "," ";" deps "${deps}")
+    # The library whose folder is the longest that holds the file.
+    set(owner "")
+    set(owner_length 0)
+    foreach(layer ${layers})
+      get_property(layer_folders GLOBAL PROPERTY ORVEX_LAYER_FOLDERS_${layer})
+      foreach(folder ${layer_folders})
+        string(LENGTH "${folder}" length)
+        string(FIND "${file}" "${folder}/" at)
+        if(at EQUAL 0 AND length GREATER owner_length)
+          set(owner ${layer})
+          set(owner_length ${length})
+        endif()
+      endforeach()
+    endforeach()
+    if(TARGET ${owner})
+      foreach(dep ${deps})
+        if(TARGET ${dep})
+          target_link_libraries(${owner} PUBLIC ${dep})
+        endif()
+      endforeach()
     endif()
   endforeach()
 endfunction()

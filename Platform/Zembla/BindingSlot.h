@@ -59,7 +59,8 @@ public:
 private:
     Function Resolve()
     {
-        auto function = reinterpret_cast<Function>(ResolveBindingOrRaise(m_Site.name));
+        // The resolver hands out an address; the slot calls it as its function.
+        auto function = reinterpret_cast<Function>(const_cast<void*>(ResolveBindingOrRaise(m_Site.name)));
         m_Function.store(function, std::memory_order_relaxed);
         return function;
     }

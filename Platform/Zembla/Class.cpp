@@ -128,7 +128,10 @@ void FailUnreproducedConstructorWords(const Class* klass, const std::vector<int3
 {
     std::string message = "class " + ClassFullName(klass) + ": its C++ constructor writes the word at offset";
     for (int32_t offset : offsets)
-        message += " " + std::to_string(offset);
+    {
+        message += ' ';
+        message += std::to_string(offset);
+    }
     message += ", which objects made by the runtime never get; declare every interface base with "
                "Implements<I>() and give fields no default member initializers";
     ReportRuntimeError(message);

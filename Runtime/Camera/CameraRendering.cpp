@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/RectIntUtility.h"
 #include "Runtime/Camera/BillboardParams.h"
 #include "Runtime/Camera/Blit.h"
@@ -43,7 +43,7 @@
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
-#include "Runtime/Textures/GraphicsHelper/GraphicsHelper.h"
+#include "Runtime/Shaders/GraphicsHelper/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 namespace

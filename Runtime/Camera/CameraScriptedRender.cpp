@@ -6,7 +6,7 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"

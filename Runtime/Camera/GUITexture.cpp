@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Camera/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Vector2f.h"

@@ -52,7 +52,7 @@ private:
 };
 
 class BaseRenderer;
-struct AABB;
+class AABB;
 struct RenderNodeQueue;
 struct VisibleNode;
 

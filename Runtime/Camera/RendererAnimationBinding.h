@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 // Binding types under which the renderer's bindings are registered for
 // class 25.

@@ -4,7 +4,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 

@@ -104,8 +104,6 @@ private:
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_Visibility;
     dynamic_array<int32_t> m_DirtyNodes;
-    void* m_OcclusionData = nullptr;
-    void* m_OcclusionVisibility = nullptr;
     int32_t m_PreventRemovalsCount = 0;
     bool m_RebuildRequested = false;
 };

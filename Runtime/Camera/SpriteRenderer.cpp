@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Camera/GlobalCallbacks.h"
-#include "Runtime/Camera/MeshVertexFormat.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"

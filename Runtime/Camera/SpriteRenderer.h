@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Textures/Sprite/Sprite.h"
 
 class Material;
@@ -56,7 +56,7 @@ public:
     // dynamic vertex buffer. A subset index of 1 or more only logs that the
     // renderer has more than one material.
     using Renderer::Render;
-    void Render(int subsetIndex, const VertexChannelBindings& channels);
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     // Draws a run of sprite nodes in world space: chunks of at most 32767
     // vertices and 128 vertex jobs of at most 64 sprites, one draw per chunk.
     static void RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Files/BuiltinResources/EngineRuntimeCleanup.h"
@@ -10,7 +10,7 @@
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Player/Loop/UpdateAsyncResourceUpload.h"
 #include "Runtime/Foundation/Jobs/BackgroundWorkers.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -32,7 +32,7 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -42,8 +42,7 @@
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Serialize/Persistent/GlobalGameManagerLoading.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
-#include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 
 const char* const kEngineVersion = "5.3.0p0";
 
@@ -99,11 +98,14 @@ void ApplyQualitySettingsAfterLoad()
         quality->ApplySettings(-1, false);
 }
 
+// The keyboard belongs to the platform layer, which fills the service entry.
+void HideKeyboardAfterLoad() { CallService(GetPlayerServiceHooks().hideKeyboard); }
+
 void InstallSceneLoadHooks()
 {
     SceneLoadHooks hooks = {};
     hooks.clearLogMessages = &ClearLogMessages;
-    hooks.hideKeyboard = &HideKeyboard;
+    hooks.hideKeyboard = &HideKeyboardAfterLoad;
     hooks.collectManagedGarbage = &CollectManagedGarbageAfterLoad;
     hooks.updateParticleSystems = &UpdateParticleSystemsAfterLoad;
     hooks.applyQualitySettings = &ApplyQualitySettingsAfterLoad;

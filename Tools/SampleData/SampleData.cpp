@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Files/Loading/PreloadData.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Stats/HardwareStats.h"
 #include "Testing/LoopbackHttpServer.h"

@@ -185,7 +185,8 @@ Ref<String> DateTime::ToString() const
 {
     int32_t year, month, day;
     CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
-    char text[32];
+    // Room for six fields of any int, so no value can cut the text short.
+    char text[80];
     std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, get_Hour(), get_Minute(),
                   get_Second());
     return String::FromUtf8(text);

@@ -34,7 +34,7 @@
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
-#include "Runtime/Textures/GraphicsHelper/GraphicsHelper.h"
+#include "Runtime/Shaders/GraphicsHelper/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 namespace

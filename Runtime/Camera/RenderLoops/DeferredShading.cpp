@@ -34,7 +34,7 @@
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
-#include "Runtime/Textures/GraphicsHelper/GraphicsHelper.h"
+#include "Runtime/Shaders/GraphicsHelper/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
@@ -77,9 +77,6 @@ void RunDeferredSortJob(void* userData)
 }
 
 // Stencil bits the G-buffer pass writes.
-constexpr int kStencilGBufferData = 128;
-constexpr int kStencilNoBakedLight = 64;
-constexpr int kStencilBeyondShadowDistance = 32;
 constexpr uint8_t kGBufferStencilWriteMask = 0xEF;
 
 int LayerStencilBitOf(const LayerStencilTable& table, uint32_t layer)

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
-#include "Runtime/Lighting/ForwardLightSetup.h"
+#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
 class DrawBatcher;

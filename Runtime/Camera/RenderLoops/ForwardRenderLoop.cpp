@@ -20,7 +20,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Lighting/ForwardLightSetup.h"
+#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Camera/TransformVertices.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Testing/MallocCounter.h"

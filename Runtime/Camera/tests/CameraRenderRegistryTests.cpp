@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"

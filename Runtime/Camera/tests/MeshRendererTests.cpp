@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Runtime/Camera/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Camera/tests/MeshDrawingTestSupport.h"
-#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

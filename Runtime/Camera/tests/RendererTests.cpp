@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/CalculateNormals.h"
+#include "Runtime/Meshes/Mesh/CalculateNormals.h"
 #include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Files/BuiltinResources/EngineRuntimeCleanup.h"
 
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
-#include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
+#include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
-#include "Runtime/Objects/BaseClasses/SharedReadGate.h"
+#include "Runtime/Foundation/Threads/SharedReadGate.h"
 
 class ArchiveFileSystem;
 class MemoryFileSystem;

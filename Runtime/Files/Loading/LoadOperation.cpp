@@ -7,7 +7,7 @@
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
-#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
+#include "Runtime/Files/Loading/ProceduralLoadingHooks.h"
 
 namespace
 {
@@ -114,8 +114,7 @@ bool LoadOperation::IsReadyToIntegrate(int budgetMilliseconds)
     if (!ProcessIntegrationQueues(m_Queues, budgetMilliseconds))
         return false;
     // Procedural materials the load brought in finish generating first.
-    const SubstanceSystem* substances = GetSubstanceSystem();
-    return substances == nullptr || !substances->IsProcessing();
+    return !IsProceduralTextureSystemProcessing();
 }
 
 void LoadOperation::IntegrateMainThread()

@@ -4,7 +4,7 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Files/Loading/AsyncOperation.h"
-#include "Runtime/Files/Loading/BlockChainQueue.h"
+#include "Runtime/Serialize/Persistent/BlockChainQueue.h"
 
 class Object;
 

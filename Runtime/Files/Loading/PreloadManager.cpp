@@ -5,22 +5,18 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformTime.h"
 #include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
-#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
-#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/Procedural/SubstanceSystem.h"
+#include "Runtime/Files/Loading/ProceduralLoadingHooks.h"
 
 namespace
 {
 PreloadManager* s_PreloadManager = nullptr;
 std::atomic<LoadingClockFunction> s_LoadingClock{nullptr};
 LoadingUploadStepFunction s_LoadingUploadStep = nullptr;
+LoadingUploadStepFunction s_LoadingDefaultUploadStep = nullptr;
 
 constexpr uint32_t kLoadingThreadStackSize = 0x20000;
 constexpr size_t kLoadingThreadTempAllocatorSize = 0x40000;
 constexpr int kUnlimitedBudget = 0x7fffffff;
-// The upload values of a quality level made by default.
-constexpr int kDefaultUploadTimeSliceMs = 2;
-constexpr int kDefaultUploadBufferSizeMB = 4;
 
 uint64_t PlatformNanoseconds()
 {
@@ -41,15 +37,14 @@ uint64_t GetLoadingClockNanoseconds()
 
 void SetLoadingUploadStep(LoadingUploadStepFunction step) { s_LoadingUploadStep = step; }
 
+void SetLoadingDefaultUploadStep(LoadingUploadStepFunction step) { s_LoadingDefaultUploadStep = step; }
+
 void RunLoadingUploadStep()
 {
     if (s_LoadingUploadStep != nullptr)
-    {
         s_LoadingUploadStep();
-        return;
-    }
-    if (IsGfxDevice())
-        GetGfxDevice().AsyncResourceUpload(kDefaultUploadTimeSliceMs, kDefaultUploadBufferSizeMB);
+    else if (s_LoadingDefaultUploadStep != nullptr)
+        s_LoadingDefaultUploadStep();
 }
 
 int GetIntegrationBudgetForPriority(int threadPriority)
@@ -178,8 +173,8 @@ bool PreloadManager::IntegrateStep(int flags, int budgetMilliseconds)
     RunLoadingUploadStep();
     // Procedural textures that loaded materials generate (dormant until a
     // system exists).
-    if (SubstanceSystem* substances = GetSubstanceSystem(); substances != nullptr && substances->IsProcessing())
-        substances->Update((flags & kIntegrateNoThreadStart) != 0);
+    if (IsProceduralTextureSystemProcessing())
+        GetProceduralLoadingHooks().update((flags & kIntegrateNoThreadStart) != 0);
 
     PreloadManagerOperation* operation;
     {

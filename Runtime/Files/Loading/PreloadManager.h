@@ -25,6 +25,9 @@ int GetIntegrationBudgetForPriority(int threadPriority);
 typedef void (*LoadingUploadStepFunction)();
 void SetLoadingUploadStep(LoadingUploadStepFunction step);
 void RunLoadingUploadStep();
+// The default: the graphics device's step with those default values, which
+// the device set-up (above the loader) installs.
+void SetLoadingDefaultUploadStep(LoadingUploadStepFunction step);
 
 // Owns the loading thread "OrvexPreload", the queue of operations waiting for
 // it (load queue) and the queue of operations it has taken (integrate queue),

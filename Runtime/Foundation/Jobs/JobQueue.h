@@ -219,18 +219,18 @@ private:
     Thread* m_Threads;
     const char* m_QueueName;
     const char* m_ThreadName;
-    char m_PaddingBeforeSemaphore[kLinePadding];
+    [[maybe_unused]] char m_PaddingBeforeSemaphore[kLinePadding];
     JobSemaphore m_WorkerSemaphore;
-    char m_PaddingBeforeQuitMode[kLinePadding];
+    [[maybe_unused]] char m_PaddingBeforeQuitMode[kLinePadding];
     std::atomic<int32_t> m_QuitMode;
-    char m_PaddingBeforeStealingCount[kLinePadding];
+    [[maybe_unused]] char m_PaddingBeforeStealingCount[kLinePadding];
     std::atomic<int32_t> m_StealingCount;
-    char m_PaddingBeforeSpinningCount[kLinePadding - sizeof(std::atomic<int32_t>)];
+    [[maybe_unused]] char m_PaddingBeforeSpinningCount[kLinePadding - sizeof(std::atomic<int32_t>)];
     // Idle workers still looking for work before they sleep: a wake-up call
     // leaves that many sleepers alone.
     std::atomic<int32_t> m_SpinningCount;
     // Spinners that a scheduler already counted on to take its work: a later
     // schedule counts only on the others, and wakes sleepers for the rest.
     std::atomic<int32_t> m_PromisedSpinners;
-    char m_PaddingAfterSpinningCount[kLinePadding - sizeof(std::atomic<int32_t>)];
+    [[maybe_unused]] char m_PaddingAfterSpinningCount[kLinePadding - sizeof(std::atomic<int32_t>)];
 };

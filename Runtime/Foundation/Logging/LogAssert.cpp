@@ -4,7 +4,7 @@
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/DeferredStatic.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 
 #include <cstdio>
 #include <cstring>

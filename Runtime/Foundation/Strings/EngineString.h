@@ -360,10 +360,22 @@ private:
 
     // The top byte of the heap capacity shares its storage with the inline
     // size byte, so one byte read tells the two forms apart.
+    // GCC may warn that the byte is read uninitialized when a string is moved
+    // out of a returned temporary: it cannot follow the byte through the
+    // union and the memcpy of the move. Every constructor writes it before
+    // anything else (SetInlineSize(0) first; moves copy an initialised string
+    // whole), so the warning is a false positive and is silenced here only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     bool IsHeap() const noexcept
     {
         return (reinterpret_cast<const unsigned char*>(this)[kTagByte] & 0x80) != 0;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     size_t InlineSize() const noexcept { return static_cast<unsigned char>(m_Inline.chars[kTagByte]); }
     void SetInlineSize(size_t count) noexcept
     {

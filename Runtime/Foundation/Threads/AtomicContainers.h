@@ -255,7 +255,7 @@ private:
     AtomicDetail::Pair m_Head;
     // Keeps producers (tail) and consumers (head) on different cache lines
     // without asking more than 16-byte alignment of the queue's memory.
-    char m_Padding[64 - sizeof(AtomicDetail::Pair)];
+    [[maybe_unused]] char m_Padding[64 - sizeof(AtomicDetail::Pair)];
     std::atomic<AtomicNode*> m_Tail;
 };
 

@@ -182,10 +182,6 @@ AsyncUploadManager* GetAsyncUploadManager();
 // Installs another manager (tests); the caller keeps ownership.
 void SetAsyncUploadManager(AsyncUploadManager* manager);
 
-// The player loop's step: AsyncResourceUpload on the current device with the
-// active quality level's "asyncUploadTimeSlice" and "asyncUploadBufferSize".
-void UpdateAsyncResourceUpload();
-
 // What the loading thread asks of a loaded object: a Texture2D (or derived)
 // starts its streamed upload and answers its command and fence; anything
 // else answers {null, 0}.

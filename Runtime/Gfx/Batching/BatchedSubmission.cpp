@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/DrawItem.h"
-#include "Runtime/Camera/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/Batching/Batching.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"

@@ -4,7 +4,8 @@
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 
 #include "Platform/iOS/UIKit/RenderingAPI.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
@@ -30,6 +31,23 @@ bool IsGfxDevice() { return s_CurrentDevice != nullptr; }
 GfxDevice& GetGfxDevice() { return *s_CurrentDevice; }
 
 GfxDevice& GetUncheckedGfxDevice() { return *s_CurrentDevice; }
+
+namespace
+{
+// Loading runs the device's asynchronous upload step with the values of a
+// quality level made by default (2 ms, 4 MB) until the player installs the
+// step of the active quality level.
+void UploadWithDefaultQuality()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().AsyncResourceUpload(2, 4);
+}
+
+struct DefaultUploadStepInstaller
+{
+    DefaultUploadStepInstaller() { SetLoadingDefaultUploadStep(&UploadWithDefaultQuality); }
+} s_DefaultUploadStepInstaller;
+} // namespace
 
 void SetGfxDevice(GfxDevice* device) { s_CurrentDevice = device; }
 

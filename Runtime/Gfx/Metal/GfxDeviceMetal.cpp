@@ -9,7 +9,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Textures/GraphicsHelper/GraphicsHelper.h"
+#include "Runtime/Shaders/GraphicsHelper/GraphicsHelper.h"
 
 std::atomic<uint32_t> GfxDeviceMetal::s_FrameCounter{0};
 std::atomic<uint32_t> GfxDeviceMetal::s_LastCompletedFrame{0};

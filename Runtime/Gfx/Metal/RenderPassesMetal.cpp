@@ -4,7 +4,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
-#include "Runtime/Textures/GraphicsHelper/GraphicsHelper.h"
+#include "Runtime/Shaders/GraphicsHelper/GraphicsHelper.h"
 #include "Runtime/Textures/Image/Image.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/iOS/UIKit/RenderingAPI.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"

@@ -2,7 +2,7 @@
 // them after start-up.
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Gfx/Plugins/PluginInterfaceRegistry.h"
 #include "Testing/LogCapture.h"
 

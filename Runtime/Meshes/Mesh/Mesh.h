@@ -14,7 +14,7 @@
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 
 class HandleAllocator;
-class MessageIdentifier;
+struct MessageIdentifier;
 struct MeshBuffers;
 
 // Blend shapes of a mesh: the shape vertices, the shapes (ranges of shape

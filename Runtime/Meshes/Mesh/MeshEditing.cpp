@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/CalculateNormals.h"
+#include "Runtime/Meshes/Mesh/CalculateNormals.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"

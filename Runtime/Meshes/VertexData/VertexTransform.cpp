@@ -193,7 +193,7 @@ uint32_t TransformBatchVertices(uint8_t* destination, const ChannelInfo* destina
     const uint32_t positionOffset = destinationChannels[kShaderChannelVertex].offset;
     const uint32_t normalOffset = destinationChannels[kShaderChannelNormal].offset;
     const uint32_t tangentOffset = destinationChannels[kShaderChannelTangent].offset;
-    float normalMatrix[9];
+    float normalMatrix[9] = {};
     if (normals || tangents)
         NormalMatrix(matrix, normalMatrix);
     const float m00 = matrix.Get(0, 0), m01 = matrix.Get(0, 1), m02 = matrix.Get(0, 2), m03 = matrix.Get(0, 3);

@@ -15,7 +15,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ScriptComponentHooks.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
-#include "Runtime/Serialize/ScriptFields/TransferScriptObject.h"
+#include "Runtime/Mono/ScriptFields/TransferScriptObject.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"

@@ -8,7 +8,7 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
-#include "Runtime/Objects/BaseClasses/SharedReadGate.h"
+#include "Runtime/Foundation/Threads/SharedReadGate.h"
 
 class Object;
 

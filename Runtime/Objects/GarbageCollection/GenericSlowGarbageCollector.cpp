@@ -1,6 +1,6 @@
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformTime.h"
 #include "Runtime/Foundation/Runtime/TicksToNanoseconds.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Objects/Misc/MeshCollisionCache.h"
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 MeshCollisionCache::MeshCollisionCache()
     : m_Unused{0, 0}, m_Kind1Handle(nullptr), m_Kind0Handle(nullptr), m_Dirty(false)

@@ -3,7 +3,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Foundation/Jobs/BackgroundWorkers.h"
@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Runtime/MainThreadCallQueue.h"
 #include "Runtime/Foundation/Runtime/VersionNumber.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Player/Loop/UpdateAsyncResourceUpload.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -26,14 +26,14 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
-#include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
+#include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 
 namespace
 {

@@ -71,6 +71,8 @@ struct PlayerServiceHooks
     Hook cancelHardwareStats;
     Hook synchronizeUserDefaults;
     Hook platformCleanup;
+    // Closes the on-screen keyboard when a scene loads.
+    Hook hideKeyboard;
 };
 
 PlayerServiceHooks& GetPlayerServiceHooks();

@@ -17,7 +17,7 @@
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Textures/Texture/Texture.h"
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 
 namespace
 {

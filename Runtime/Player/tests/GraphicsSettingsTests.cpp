@@ -8,7 +8,7 @@
 #include "Runtime/Player/tests/SettingsFileSupport.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
+#include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/LogCapture.h"

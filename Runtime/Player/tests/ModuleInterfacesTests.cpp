@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/IMGUI/IIMGUI.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 TEST(ModuleInterfaces, EverySlotIsEmptyBeforeModulesStart)
 {

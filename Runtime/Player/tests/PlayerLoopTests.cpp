@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/Archive/ArchiveCodecs.h"
 #include "Runtime/Files/DownloadCache/CachingManager.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
@@ -16,7 +16,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/ArchiveFixtureWriter.h"

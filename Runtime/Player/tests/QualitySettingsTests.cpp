@@ -9,7 +9,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/tests/SettingsFileSupport.h"
 #include "Runtime/Textures/Texture/Texture.h"
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "Runtime/Files/Loading/BlockChainQueue.h"
+#include "Runtime/Serialize/Persistent/BlockChainQueue.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Files/Loading/ProceduralLoadingHooks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
@@ -53,6 +54,18 @@ SubstanceSystem* GetSubstanceSystem()
 void SetSubstanceSystem(SubstanceSystem* system)
 {
     s_System = system;
+    // Loading waits for the system and steps it while it generates.
+    ProceduralLoadingHooks& hooks = GetProceduralLoadingHooks();
+    if (system != nullptr)
+    {
+        hooks.isProcessing = [] { return s_System != nullptr && s_System->IsProcessing(); };
+        hooks.update = [](bool skipAnimation) {
+            if (s_System != nullptr)
+                s_System->Update(skipAnimation);
+        };
+    }
+    else
+        hooks = ProceduralLoadingHooks();
 }
 
 void DestroySubstanceSystem()

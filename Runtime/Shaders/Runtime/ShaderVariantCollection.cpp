@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Camera/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
-#include "Runtime/Lighting/DeviceMatricesScope.h"
+#include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
-#include "Runtime/Shaders/Runtime/ShaderRuntimeHooks.h"
+#include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/CGProgram.h"
 #include "Runtime/Shaders/Shader/Shader.h"

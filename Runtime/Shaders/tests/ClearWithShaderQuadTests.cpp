@@ -10,7 +10,7 @@
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
-#include "Runtime/Textures/GraphicsHelper/GraphicsHelper.h"
+#include "Runtime/Shaders/GraphicsHelper/GraphicsHelper.h"
 #include "Testing/ShaderFixtureWriter.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Runtime/Lighting/LightAttenuation.h"
+#include "Runtime/Textures/Builtin/LightAttenuation.h"
 #include "Runtime/Textures/Builtin/BuiltinTextureBuilders.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture3D/Texture3D.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
-#include "Runtime/Textures/GraphicsHelper/GraphicsHelper.h"
+#include "Runtime/Shaders/GraphicsHelper/GraphicsHelper.h"
 #include "Runtime/Textures/LowerResBlit/LowerResBlitTexture.h"
 #include "Runtime/Textures/RenderTexture/RenderTargetSelection.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"

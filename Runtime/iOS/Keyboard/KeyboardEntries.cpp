@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
+
 namespace
 {
 KeyboardController* s_Controller = nullptr;
@@ -66,6 +68,15 @@ void HideKeyboard()
     if (s_Controller != nullptr)
         s_Controller->Hide();
 }
+
+namespace
+{
+// A scene load closes the keyboard.
+struct HideOnSceneLoadInstaller
+{
+    HideOnSceneLoadInstaller() { GetPlayerServiceHooks().hideKeyboard = &HideKeyboard; }
+} s_HideOnSceneLoadInstaller;
+} // namespace
 
 void QueueKeyboardShow() { s_KeyboardShowPending = 1; }
 

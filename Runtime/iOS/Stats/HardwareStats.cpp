@@ -14,7 +14,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 
 #include <sys/utsname.h>
 

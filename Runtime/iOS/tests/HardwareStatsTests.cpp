@@ -15,7 +15,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/TemporaryUserDefaults.h"
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Testing/TemporaryUserDefaults.h"
 
 namespace

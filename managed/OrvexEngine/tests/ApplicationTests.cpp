@@ -12,7 +12,7 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/Zembla.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/Application.h"

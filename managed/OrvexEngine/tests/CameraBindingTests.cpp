@@ -16,7 +16,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 #include "Testing/LogCapture.h"

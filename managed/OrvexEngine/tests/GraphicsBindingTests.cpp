@@ -11,7 +11,7 @@
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
-#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"

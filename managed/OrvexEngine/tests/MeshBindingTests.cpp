@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Meshes/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
-#include "Runtime/iOS/Preferences/PlayerPrefs.h"
+#include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Testing/TemporaryUserDefaults.h"
 #include "managed/OrvexEngine/PlayerPrefs.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/ScriptFields/TransferScriptObject.h"
+#include "Runtime/Mono/ScriptFields/TransferScriptObject.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 

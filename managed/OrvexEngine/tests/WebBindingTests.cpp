@@ -8,7 +8,7 @@
 
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/Zembla/ClassBuilder.h"
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/Loading/AsyncOperation.h"
 #include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"

@@ -2,7 +2,7 @@
 // process in which ExecuteInitializations is never called.
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/GlobalCallbacks.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 namespace

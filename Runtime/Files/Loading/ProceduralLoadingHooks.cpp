@@ -1,0 +1,7 @@
+#include "Runtime/Files/Loading/ProceduralLoadingHooks.h"
+
+ProceduralLoadingHooks& GetProceduralLoadingHooks()
+{
+    static ProceduralLoadingHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,101 @@
+#include "Runtime/Mono/ScriptFields/ScriptArrayView.h"
+
+#include <cstring>
+
+#include "Runtime/Mono/ScriptFields/SerializationCommand.h"
+
+namespace
+{
+template <class T>
+T LoadSlot(const void* address)
+{
+    T value;
+    std::memcpy(&value, address, sizeof(T));
+    return value;
+}
+template <class T>
+void StoreSlot(void* address, T value)
+{
+    std::memcpy(address, &value, sizeof(T));
+}
+
+ScriptingClassPtr ListArrayClass(ScriptingClassPtr listClass)
+{
+    return ScriptingTypeGetClass(ScriptingFieldGetType(ScriptingListItemsField(listClass)));
+}
+} // namespace
+
+bool IsArrayOrListClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return false;
+    return ScriptingTypeGetKind(ScriptingClassGetType(klass)) == kScriptingTypeSzArray ||
+           ScriptingClassIsGenericList(klass);
+}
+
+ScriptingClassPtr GetArrayOrListElementClass(ScriptingClassPtr klass)
+{
+    if (ScriptingClassIsGenericList(klass))
+        return ScriptingClassGetElementClass(ListArrayClass(klass));
+    return ScriptingClassGetElementClass(klass);
+}
+
+void MakeScriptArrayView(ScriptArrayView& view, void* fieldAddress, const ScriptFieldDescriptor& field)
+{
+    view.fieldAddress = fieldAddress;
+    view.isList = ScriptingClassIsGenericList(field.typeClass);
+    view.list = nullptr;
+    view.array = nullptr;
+    view.count = -1;
+    view.arrayClass = view.isList ? ListArrayClass(field.typeClass) : field.typeClass;
+    view.elementClass = field.klass;
+    view.elementSize = ScriptingClassArrayElementSize(view.arrayClass);
+    view.elementIsValueType = ScriptingClassIsValueType(field.klass);
+    if (fieldAddress == nullptr)
+        return;
+    if (!view.isList)
+    {
+        view.array = LoadSlot<ScriptingArrayPtr>(fieldAddress);
+        view.count = view.array != nullptr ? ScriptingArrayLengthNoCheck(view.array) : -1;
+        return;
+    }
+    view.list = LoadSlot<ScriptingObjectPtr>(fieldAddress);
+    if (view.list == nullptr)
+        view.list = ScriptingObjectNewConstructed(field.typeClass);
+    if (view.list == nullptr)
+        return;
+    const int32_t itemsOffset = ScriptingFieldGetOffset(ScriptingListItemsField(field.typeClass));
+    char* list = reinterpret_cast<char*>(view.list);
+    view.array = LoadSlot<ScriptingArrayPtr>(list + itemsOffset);
+    view.count = view.array != nullptr ? LoadSlot<int32_t>(list + itemsOffset + sizeof(void*)) : -1;
+}
+
+void ResizeScriptArrayView(ScriptArrayView& view, int32_t count)
+{
+    view.array = ScriptingArrayNew(view.elementClass, view.elementSize, count);
+    view.count = view.array != nullptr ? count : -1;
+}
+
+void* ScriptArrayViewElement(const ScriptArrayView& view, int32_t index)
+{
+    return ScriptingArrayElementAddress(view.array, index, view.elementSize);
+}
+
+void StoreScriptArrayView(ScriptArrayView& view)
+{
+    if (view.fieldAddress == nullptr)
+        return;
+    if (!view.isList)
+    {
+        StoreSlot(view.fieldAddress, view.array);
+        return;
+    }
+    if (view.list == nullptr)
+        return;
+    // The count lies right after the items reference.
+    char* list = reinterpret_cast<char*>(view.list);
+    const int32_t itemsOffset = ScriptingFieldGetOffset(ScriptingListItemsField(ScriptingObjectGetClass(view.list)));
+    StoreSlot(list + itemsOffset, view.array);
+    StoreSlot(list + itemsOffset + sizeof(void*), view.count < 0 ? 0 : view.count);
+    StoreSlot(view.fieldAddress, view.list);
+}

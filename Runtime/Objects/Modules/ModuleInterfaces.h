@@ -1,0 +1,222 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Foundation/Geometry/AABB.h"
+
+class Mesh;
+class Collider;
+class Object;
+struct JobFenceListSlot;
+
+// The interfaces through which the core reaches its optional modules. The
+// core never links a module directly: a module publishes its interface object
+// when it initialises and withdraws it when it is cleaned up, and every
+// caller tests the getter for null and skips the work when the module is
+// absent. The operations' meaning belongs to the modules.
+
+// What a custom binding made of a curve's attribute path.
+struct GenericAnimationBinding
+{
+    uint32_t attribute = 0;
+    int32_t classID = 0;
+    bool isPPtrCurve = false;
+};
+
+// A binding resolved against its target object.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    uint32_t attribute = 0;
+};
+
+// A custom animation binding a module registers for a class.
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float GetFloatValue(const BoundCurve& /*bound*/) const { return 0.0f; }
+    virtual void SetFloatValue(const BoundCurve& /*bound*/, float /*value*/) const {}
+    virtual void SetPPtrValue(const BoundCurve& /*bound*/, int32_t /*instanceID*/) const {}
+    virtual int32_t GetPPtrValue(const BoundCurve& /*bound*/) const { return 0; }
+    // False when the attribute path is not one of this binding's.
+    virtual bool GenerateBinding(const char* /*attribute*/, bool /*isPPtrCurve*/,
+                                 GenericAnimationBinding& /*out*/) const
+    {
+        return false;
+    }
+    // Resolves the binding on a target; returns the value type (a class ID
+    // for object references, 100002 for floats).
+    virtual int BindValue(Object& /*target*/, const GenericAnimationBinding& /*binding*/, BoundCurve& /*out*/) const
+    {
+        return 0;
+    }
+};
+
+class IAnimation
+{
+public:
+    // Bone name IDs to indices into the skeleton of the animator's avatar (-1 when absent).
+    virtual void GetSkeletonBoneIndices(Object& animator, const uint32_t* boneNameIDs, int32_t* boneIndices,
+                                        int count) = 0;
+    virtual void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
+    // The fence of the animator's pending evaluation job; null when none runs.
+    virtual const JobFenceListSlot* GetAnimatorJobWaitHandle(Object& animator) = 0;
+    virtual ~IAnimation() = default;
+};
+
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    // The application's own pause flag; the mixer state is re-applied when it changes.
+    virtual void SetApplicationPaused(bool paused) = 0;
+    virtual void SetPaused(bool paused) = 0;
+    virtual void FixedUpdate() = 0;
+    // Also updates the sound manager.
+    virtual void Update() = 0;
+    // The module's list of media (nothing in the engine fills it).
+    virtual int GetMediaCount() = 0;
+    virtual Object* GetMedia(int index) = 0;
+    virtual void AddMedia(Object* media) = 0;
+    virtual void RemoveMedia(Object* media) = 0;
+    virtual void ClearMedia() = 0;
+    virtual Object* CreateAudioClipFromStream(void* stream, const char* name) = 0;
+    virtual bool IsFormatSupported(const char* extension) = 0;
+    virtual void ReleaseScriptAudioFilter(void* filter) = 0;
+    virtual void* CreateAudioCustomFilter(Object* behaviour) = 0;
+    virtual int GetOutputSampleRate() = 0;
+    virtual int GetSpeakerMode() = 0;
+    virtual void* GetSoundKitSystem() = 0;
+    virtual void ForwardToAudioManager(int message) = 0;
+};
+
+class IEnlighten
+{
+public:
+    virtual ~IEnlighten() = default;
+    virtual bool HasLightingData() = 0;
+    virtual int GetLightingDataVersion() = 0;
+    virtual void LoadSceneGIData(int32_t sceneHandle) = 0;
+    virtual void UnloadSceneGIData(int32_t sceneHandle) = 0;
+    virtual void ForEachSystem(void (*visit)(void* system, void* userData), void* userData) = 0;
+};
+
+// A segment of a batched segment cast: 32 bytes; the first and last four
+// belong to the caller.
+struct RaycastSegment
+{
+    uint32_t userData;
+    float start[3];
+    float end[3];
+    uint32_t userTag;
+};
+static_assert(sizeof(RaycastSegment) == 32 && offsetof(RaycastSegment, start) == 4 &&
+                  offsetof(RaycastSegment, end) == 16,
+              "segment records are shared with the physics modules");
+
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    virtual void FixedUpdate() = 0;
+    virtual void InterpolatePoses() = 0;
+    virtual void* CreateManagedCollision2D(void* collision) = 0;
+    virtual int OverlapPoint(const float point[2], int layerMask, Object** results, int maxResults) = 0;
+    virtual Object* GetAttachedRigidbody(Object& collider) = 0;
+    virtual void RaycastSegments(const RaycastSegment* segments, size_t count, int layerMask, bool* hits) = 0;
+};
+
+// The physics module. Kit meshes are the module's own objects; the core only
+// keeps and hands back their addresses.
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+
+    virtual void SetRigidbodyState(Object& rigidbody, const void* state) { (void)rigidbody, (void)state; }
+    virtual void GetRigidbodyState(Object& rigidbody, void* state) { (void)rigidbody, (void)state; }
+    virtual void GetRigidbodyVelocity(Object& rigidbody, float velocity[3]) { (void)rigidbody, (void)velocity; }
+    virtual void GetGravity(float gravity[3]) { gravity[0] = gravity[1] = gravity[2] = 0.0f; }
+    virtual void SetCapsuleHeight(Collider* capsuleCollider, float height) = 0;
+    virtual void* CreateManagedCollision(void* collision) { (void)collision; return nullptr; }
+    // Cooks a convex (flag set) or triangle kit mesh from the mesh's collision
+    // data; null when the mesh has none to give.
+    virtual void* CookMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int transformType) = 0;
+    virtual void ReleaseTriangleMesh(void* triangleMesh) = 0;
+    virtual void ReleaseConvexMesh(void* convexMesh) = 0;
+    virtual void* CreateMeshFromBakedData(const void* data, size_t size) { (void)data, (void)size; return nullptr; }
+    virtual void FreeCookedData(void* data) { (void)data; }
+};
+
+namespace TextRendering
+{
+class ITextRendering
+{
+public:
+    virtual ~ITextRendering() = default;
+    virtual void* GetTextMeshGenerator(Object& font, const char* text, int fontSize, int fontStyle) = 0;
+    virtual void GetCursorPosition(void* generator, int characterIndex, float position[2]) = 0;
+    virtual int GetCursorIndexAtPosition(void* generator, const float position[2]) = 0;
+    virtual void ClearTextMeshGeneratorCache() = 0;
+    virtual int GetCharacterIndexAtWidth(void* generator, float width) = 0;
+};
+}
+
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+    virtual void RaycastSegments(const RaycastSegment* segments, size_t count, int layerMask, bool* hits) = 0;
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask) = 0;
+    virtual int RaycastAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                           Object** hits, int maxHits) = 0;
+    virtual Object* GetColliderRigidbody(Object& collider) = 0;
+};
+
+class IParticleSystem
+{
+public:
+    virtual ~IParticleSystem() = default;
+    virtual void UpdateAll() = 0;
+};
+
+// The slots. Written on the main thread during start-up and shutdown only,
+// read from any thread in between. Inline so that every library reaches the
+// same registry without linking the player's. The immediate-mode GUI slot
+// lives with its interface (Runtime/IMGUI/IIMGUI.h).
+namespace ModuleInterfaceSlots
+{
+inline IAnimation* s_Animation = nullptr;
+inline IEnlighten* s_Enlighten = nullptr;
+inline IPhysics2D* s_Physics2D = nullptr;
+inline IPhysics* s_Physics = nullptr;
+inline TextRendering::ITextRendering* s_TextRendering = nullptr;
+inline IRaycast* s_Raycast = nullptr;
+inline IAudio* s_Audio = nullptr;
+inline IParticleSystem* s_ParticleSystem = nullptr;
+}
+
+inline IAnimation* GetIAnimation() { return ModuleInterfaceSlots::s_Animation; }
+inline void SetIAnimation(IAnimation* module) { ModuleInterfaceSlots::s_Animation = module; }
+inline IEnlighten* GetIEnlighten() { return ModuleInterfaceSlots::s_Enlighten; }
+inline void SetIEnlighten(IEnlighten* module) { ModuleInterfaceSlots::s_Enlighten = module; }
+inline IPhysics2D* GetIPhysics2D() { return ModuleInterfaceSlots::s_Physics2D; }
+inline void SetIPhysics2D(IPhysics2D* module) { ModuleInterfaceSlots::s_Physics2D = module; }
+inline IPhysics* GetIPhysics() { return ModuleInterfaceSlots::s_Physics; }
+inline void SetIPhysics(IPhysics* physics) { ModuleInterfaceSlots::s_Physics = physics; }
+inline TextRendering::ITextRendering* GetITextRendering() { return ModuleInterfaceSlots::s_TextRendering; }
+inline void SetITextRendering(TextRendering::ITextRendering* module) { ModuleInterfaceSlots::s_TextRendering = module; }
+inline IRaycast* GetIRaycast() { return ModuleInterfaceSlots::s_Raycast; }
+inline void SetIRaycast(IRaycast* module) { ModuleInterfaceSlots::s_Raycast = module; }
+inline IAudio* GetIAudio() { return ModuleInterfaceSlots::s_Audio; }
+inline void SetIAudio(IAudio* module) { ModuleInterfaceSlots::s_Audio = module; }
+inline IParticleSystem* GetIParticleSystem() { return ModuleInterfaceSlots::s_ParticleSystem; }
+inline void SetIParticleSystem(IParticleSystem* module) { ModuleInterfaceSlots::s_ParticleSystem = module; }
+
+// The box around every end point of the segments; the inverted box (+inf
+// minimum, -inf maximum) for none.
+MinMaxAABB ComputeSegmentBatchBounds(const RaycastSegment* segments, size_t count);
+// Whether the segment's own box overlaps any of the boxes, first match wins.
+bool SegmentOverlapsAnyBox(const RaycastSegment& segment, const AABB* boxes, size_t count);

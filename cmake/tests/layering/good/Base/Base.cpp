@@ -1,0 +1,3 @@
+#include "Base/Base.h"
+
+int BaseValue() { return 1; }

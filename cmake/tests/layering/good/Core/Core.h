@@ -1,0 +1,6 @@
+#pragma once
+
+#include "Core/Io/Reader.h"
+#include "Middle/Middle.h"
+
+int CoreValue();

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "Base/Base.h"
+
+int Read();

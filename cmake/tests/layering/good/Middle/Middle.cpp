@@ -1,0 +1,2 @@
+#include "Middle/Middle.h"
+#include "Core/Core.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Middle/Middle.h"
+#include "../Base/Base.h"
