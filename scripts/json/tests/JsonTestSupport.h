@@ -1,0 +1,42 @@
+#pragma once
+
+// Helpers of the JSON library's tests: texts in and out of managed strings,
+// and the managed exception a body raises.
+
+#include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/corlib/String.h"
+#include "scripts/json/JsonNode.h"
+
+#include <string>
+#include <utility>
+
+namespace app_scripts::testing
+{
+inline zembla::Ref<zembla::String> S(const std::string& utf8) { return zembla::String::FromUtf8(utf8); }
+
+inline std::string U8(const zembla::Ref<zembla::String>& text) { return text.IsNull() ? "<null>" : text->ToUtf8(); }
+
+// The compact text of a node, "<null>" for a null reference.
+inline std::string Compact(const zembla::Ref<JsonValueNode>& node)
+{
+    return node.IsNull() ? "<null>" : node->ToJsonText()->ToUtf8();
+}
+
+// The class name and message of the managed exception the body raises; an
+// empty class name when it raises none.
+template<class F>
+std::pair<std::string, std::string> Raised(F&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const zembla::ManagedThrow& thrown)
+    {
+        zembla::Exception* exception = thrown.GetException();
+        zembla::Ref<zembla::String> message = exception->get_Message();
+        return {zembla::ClassFullName(exception->GetManagedClass()), message.IsNull() ? "" : message->ToUtf8()};
+    }
+    return {};
+}
+} // namespace app_scripts::testing
