@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace zembla
@@ -190,11 +191,14 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
         return false;
     if (error == std::errc::result_out_of_range)
     {
-        // Too small to hold reads as zero; too large overflows.
-        if (std::isfinite(parsed) && std::fabs(parsed) <= std::numeric_limits<F>::min())
-            parsed = scanned.plain.front() == '-' ? F(-0.0) : F(0.0);
-        else
+        // Too small to hold reads as zero (or the nearest tiny value); too
+        // large overflows. from_chars leaves the value alone, so ask strtod,
+        // which tells the two apart (the plain form is the same in any C locale
+        // that uses the full stop, as this process does).
+        const double rounded = std::strtod(scanned.plain.c_str(), nullptr);
+        if (!std::isfinite(rounded) || std::fabs(rounded) > static_cast<double>(std::numeric_limits<F>::max()))
             return false;
+        parsed = static_cast<F>(rounded);
     }
     else if (error != std::errc())
         return false;
