@@ -45,8 +45,14 @@ public:
 bool WritesBinary(const Ref<JsonValueNode>& node)
 {
     JsonValueNode* raw = node.Get();
-    return dynamic_cast<JsonListNode*>(raw) != nullptr || dynamic_cast<JsonMapNode*>(raw) != nullptr ||
-           dynamic_cast<JsonTextNode*>(raw) != nullptr;
+    if (raw == nullptr)
+        return false;
+    const zembla::Class* klass = raw->GetManagedClass();
+    if (klass == zembla::ClassOf<JsonTextNode>() || klass == zembla::ClassOf<JsonMapNode>() ||
+        klass == zembla::ClassOf<JsonListNode>())
+        return true;
+    return JsonNodeAs<JsonListNode>(raw) != nullptr || JsonNodeAs<JsonMapNode>(raw) != nullptr ||
+           JsonNodeAs<JsonTextNode>(raw) != nullptr;
 }
 
 void WriteTag(BinaryWriter& writer, JsonBinaryTag tag) { writer.Write(static_cast<uint8_t>(tag)); }
@@ -157,24 +163,26 @@ void JsonTextNode::WriteBinary(Ref<BinaryWriter> writer)
 {
     // The first kind whose conversion there and back gives the stored text
     // exactly (what SetInt, SetFloat, SetDouble and SetBool of the value read
-    // would store).
+    // would store). A text that does not parse reads as 0, whose text "0"
+    // the integer already took, so only parsed values need their text made.
     const std::u16string_view stored = text->View();
-    const int32_t asInt = GetInt();
-    if (zembla::Int32Text(asInt) == stored)
+    const zembla::NumberFormat& format = zembla::CurrentNumberFormat();
+    int32_t asInt = 0;
+    if (zembla::TryParseInt32(stored, zembla::kNumberStyleInteger, format, asInt) && zembla::Int32Text(asInt) == stored)
     {
         WriteTag(*writer, JsonBinaryTag::Int);
         writer->Write(asInt);
         return;
     }
-    const float asFloat = GetFloat();
-    if (zembla::SingleText(asFloat) == stored)
+    float asFloat = 0;
+    if (zembla::TryParseSingle(stored, zembla::kNumberStyleAny, format, asFloat) && zembla::SingleText(asFloat) == stored)
     {
         WriteTag(*writer, JsonBinaryTag::Float);
         writer->Write(asFloat);
         return;
     }
-    const double asDouble = GetDouble();
-    if (zembla::DoubleText(asDouble) == stored)
+    double asDouble = 0;
+    if (zembla::TryParseDouble(stored, zembla::kNumberStyleAny, format, asDouble) && zembla::DoubleText(asDouble) == stored)
     {
         WriteTag(*writer, JsonBinaryTag::Double);
         writer->Write(asDouble);

@@ -10,7 +10,14 @@ using zembla::String;
 
 // ---- JsonListNode ----
 
-void JsonListNode::Ctor() { items = zembla::New<ItemList>(); }
+namespace
+{
+// Room for a few children up front saves the empty array a container would
+// otherwise start with; replies hold many small containers.
+constexpr int32_t kInitialCapacity = 4;
+} // namespace
+
+void JsonListNode::Ctor() { items = zembla::New<ItemList>(kInitialCapacity); }
 
 void JsonListNode::Insert(Ref<String>, Ref<JsonValueNode> node) { items->Add(node); }
 
@@ -77,7 +84,7 @@ Ref<zembla::IEnumerator> JsonListNode::Children()
 
 // ---- JsonMapNode ----
 
-void JsonMapNode::Ctor() { entries = zembla::New<EntryMap>(); }
+void JsonMapNode::Ctor() { entries = zembla::New<EntryMap>(kInitialCapacity); }
 
 void JsonMapNode::Insert(Ref<String> key, Ref<JsonValueNode> node)
 {

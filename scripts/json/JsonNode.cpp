@@ -119,7 +119,7 @@ bool JsonValueNode::op_Equality(Ref<zembla::Object> a, Ref<zembla::Object> b)
     if (a.AsObject() == b.AsObject())
         return true;
     const auto isPlaceholder = [](const Ref<zembla::Object>& node) {
-        return dynamic_cast<JsonPendingNode*>(node.AsObject()) != nullptr;
+        return JsonNodeAs<JsonPendingNode>(node.AsObject()) != nullptr;
     };
     return (a.IsNull() && isPlaceholder(b)) || (b.IsNull() && isPlaceholder(a));
 }

@@ -203,6 +203,19 @@ private:
     void Attach(zembla::Ref<JsonValueNode> node);
 };
 
+// The node as T when it is one (of class T or derived), else null; cheaper
+// than dynamic_cast on the parser's and the writers' paths.
+template<class T>
+T* JsonNodeAs(zembla::Object* node)
+{
+    if (node == nullptr)
+        return nullptr;
+    zembla::Class* klass = node->GetManagedClass();
+    if (klass == zembla::ClassOf<T>() || zembla::ClassIsSubclassOf(klass, zembla::ClassOf<T>(), false))
+        return static_cast<T*>(node);
+    return nullptr;
+}
+
 // Raises System.Exception with the message (the JSON errors of the tree,
 // the parser and the binary form).
 [[noreturn]] void RaiseJsonError(const std::string& message);

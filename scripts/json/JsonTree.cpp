@@ -15,7 +15,10 @@ namespace
 class TreeBuilder
 {
 public:
-    TreeBuilder() : m_Stack(zembla::New<zembla::Stack>()) {}
+    TreeBuilder()
+        : m_Stack(zembla::New<zembla::Stack>()), m_Keys(zembla::Array<Ref<String>>::New(kKeyCacheSize))
+    {
+    }
 
     void Open(bool map, std::u16string_view trimmedKey)
     {
@@ -28,6 +31,7 @@ public:
         if (m_Current)
             StoreValue(container, trimmedKey);
         m_Current = container;
+        m_CurrentIsList = !map;
     }
 
     void Close(std::u16string_view token, std::u16string_view trimmedKey)
@@ -38,7 +42,10 @@ public:
         if (!token.empty())
             StoreValue(MakeText(token), trimmedKey);
         if (m_Stack->get_Count() > 0)
+        {
             m_Current = Ref<JsonValueNode>::FromObjectUnchecked(m_Stack->Peek().AsObject());
+            m_CurrentIsList = JsonNodeAs<JsonListNode>(m_Current.Get()) != nullptr;
+        }
     }
 
     void Store(std::u16string_view token, std::u16string_view key) { StoreValue(MakeText(token), key); }
@@ -53,14 +60,30 @@ private:
 
     void StoreValue(const Ref<JsonValueNode>& value, std::u16string_view key)
     {
-        if (auto* list = dynamic_cast<JsonListNode*>(m_Current.Get()))
-            list->Append(value);
+        if (m_CurrentIsList)
+            m_Current->Append(value);
         else if (!key.empty())
-            m_Current->Insert(String::FromUtf16(key), value); // no container yet: null reference
+            m_Current->Insert(KeyText(key), value); // no container yet: null reference
+    }
+
+    // Replies repeat their keys in every record: equal keys share one
+    // (immutable) string, found by a small cache keyed on length and ends.
+    static constexpr int32_t kKeyCacheSize = 64;
+
+    Ref<String> KeyText(std::u16string_view key)
+    {
+        const size_t slot = (key.size() * 31u + key.front() * 7u + key.back()) % kKeyCacheSize;
+        Ref<String>& cached = m_Keys->Data()[slot];
+        if (cached && cached->View() == key)
+            return cached;
+        cached = String::FromUtf16(key);
+        return cached;
     }
 
     Ref<zembla::Stack> m_Stack;
+    Ref<zembla::Array<Ref<String>>> m_Keys;
     Ref<JsonValueNode> m_Current;
+    bool m_CurrentIsList = false;
 };
 } // namespace
 

@@ -47,6 +47,29 @@ inline int JsonHexDigit(char16_t c)
     return -1;
 }
 
+// Characters that the switch below treats other than by appending them.
+inline bool IsJsonQuotedSpecial(char16_t c) { return c == u'"' || c == u'\\' || c == u'\r' || c == u'\n'; }
+
+inline bool IsJsonUnquotedSpecial(char16_t c)
+{
+    switch (c)
+    {
+    case u'{':
+    case u'[':
+    case u'}':
+    case u']':
+    case u':':
+    case u',':
+    case u'"':
+    case u'\r':
+    case u'\n':
+    case u' ':
+    case u'\t':
+    case u'\\': return true;
+    default: return false;
+    }
+}
+
 // Raises kJsonErrOpenQuote when the text ends inside quotes.
 template<class Builder>
 void ScanJsonText(const char16_t* text, int32_t length, Builder& builder)
@@ -57,6 +80,20 @@ void ScanJsonText(const char16_t* text, int32_t length, Builder& builder)
     for (int32_t i = 0; i < length; ++i)
     {
         const char16_t c = text[i];
+        // Runs of ordinary characters go into the token at once.
+        if (quoted ? !IsJsonQuotedSpecial(c) : !IsJsonUnquotedSpecial(c))
+        {
+            int32_t end = i + 1;
+            if (quoted)
+                while (end < length && !IsJsonQuotedSpecial(text[end]))
+                    ++end;
+            else
+                while (end < length && !IsJsonUnquotedSpecial(text[end]))
+                    ++end;
+            token.append(text + i, static_cast<size_t>(end - i));
+            i = end - 1;
+            continue;
+        }
         switch (c)
         {
         case u'{':
@@ -87,7 +124,7 @@ void ScanJsonText(const char16_t* text, int32_t length, Builder& builder)
                 token += c;
                 break;
             }
-            key = token;
+            key.swap(token);
             token.clear();
             break;
         case u',':

@@ -36,19 +36,19 @@ void AppendScalar(std::u16string& out, JsonValueNode* node)
 {
     if (node == nullptr)
         out += kJsonBaseNodeText;
-    else if (auto* text = dynamic_cast<JsonTextNode*>(node))
+    else if (auto* text = JsonNodeAs<JsonTextNode>(node))
     {
         out += kJsonQuote;
         AppendJsonEscaped(out, text->text->View());
         out += kJsonQuote;
     }
-    else if (dynamic_cast<JsonPendingNode*>(node) == nullptr)
+    else if (JsonNodeAs<JsonPendingNode>(node) == nullptr)
         out += node->ToString()->View();
 }
 
 void AppendCompact(std::u16string& out, JsonValueNode* node)
 {
-    if (auto* list = dynamic_cast<JsonListNode*>(node))
+    if (auto* list = JsonNodeAs<JsonListNode>(node))
     {
         WriteDepthGuard depth;
         const size_t start = out.size();
@@ -62,7 +62,7 @@ void AppendCompact(std::u16string& out, JsonValueNode* node)
         }
         out += kJsonListClose;
     }
-    else if (auto* map = dynamic_cast<JsonMapNode*>(node))
+    else if (auto* map = JsonNodeAs<JsonMapNode>(node))
     {
         WriteDepthGuard depth;
         const size_t start = out.size();
@@ -85,7 +85,7 @@ void AppendCompact(std::u16string& out, JsonValueNode* node)
 
 void AppendIndented(std::u16string& out, JsonValueNode* node, const std::u16string& prefix)
 {
-    if (auto* list = dynamic_cast<JsonListNode*>(node))
+    if (auto* list = JsonNodeAs<JsonListNode>(node))
     {
         WriteDepthGuard depth;
         const std::u16string inner = prefix + std::u16string(kJsonIndent);
@@ -104,7 +104,7 @@ void AppendIndented(std::u16string& out, JsonValueNode* node, const std::u16stri
         out += prefix;
         out += kJsonListCloseIndented;
     }
-    else if (auto* map = dynamic_cast<JsonMapNode*>(node))
+    else if (auto* map = JsonNodeAs<JsonMapNode>(node))
     {
         WriteDepthGuard depth;
         const std::u16string inner = prefix + std::u16string(kJsonIndent);

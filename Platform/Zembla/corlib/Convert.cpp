@@ -20,19 +20,65 @@ constexpr const char* kBadBase64 =
     Raise(New<FormatException>(String::FromUtf8(message)));
 }
 
-int SextetOf(char16_t c)
+// -1 for characters outside the alphabet.
+struct SextetTable
 {
-    if (c >= u'A' && c <= u'Z')
-        return c - u'A';
-    if (c >= u'a' && c <= u'z')
-        return c - u'a' + 26;
-    if (c >= u'0' && c <= u'9')
-        return c - u'0' + 52;
-    if (c == u'+')
-        return 62;
-    if (c == u'/')
-        return 63;
-    return -1;
+    int8_t values[128];
+    constexpr SextetTable() : values()
+    {
+        for (int8_t& value : values)
+            value = -1;
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+    }
+};
+constexpr SextetTable kSextets;
+
+int SextetOf(char16_t c) { return c < 128 ? kSextets.values[c] : -1; }
+
+// The common case, text without white space or damage, in one pass; null
+// for anything else, which the careful pass below decodes or refuses.
+Ref<Array<uint8_t>> DecodeCompact(std::u16string_view units)
+{
+    const size_t length = units.size();
+    if (length == 0 || length % 4 != 0)
+        return nullptr;
+    const size_t padding = units[length - 1] != u'=' ? 0 : units[length - 2] != u'=' ? 1 : 2;
+    const size_t byteCount = length / 4 * 3 - padding;
+    if (byteCount > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    Ref<Array<uint8_t>> bytes = Array<uint8_t>::NewUninitialized(static_cast<int32_t>(byteCount));
+    uint8_t* out = bytes->Data();
+    const size_t fullGroups = length / 4 - (padding > 0 ? 1 : 0);
+    const char16_t* in = units.data();
+    for (size_t g = 0; g < fullGroups; ++g, in += 4)
+    {
+        const int a = SextetOf(in[0]);
+        const int b = SextetOf(in[1]);
+        const int c = SextetOf(in[2]);
+        const int d = SextetOf(in[3]);
+        if ((a | b | c | d) < 0)
+            return nullptr;
+        const uint32_t group = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+        *out++ = static_cast<uint8_t>(group >> 16);
+        *out++ = static_cast<uint8_t>(group >> 8);
+        *out++ = static_cast<uint8_t>(group);
+    }
+    if (padding > 0)
+    {
+        const int a = SextetOf(in[0]);
+        const int b = SextetOf(in[1]);
+        const int c = padding == 1 ? SextetOf(in[2]) : 0;
+        if ((a | b | c) < 0)
+            return nullptr;
+        const uint32_t group = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6);
+        if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0))
+            return nullptr;
+        *out++ = static_cast<uint8_t>(group >> 16);
+        if (padding == 1)
+            *out++ = static_cast<uint8_t>(group >> 8);
+    }
+    return bytes;
 }
 
 bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -80,6 +126,8 @@ Ref<Array<uint8_t>> Convert::FromBase64String(Ref<String> text)
     if (text.IsNull())
         RaiseArgumentNullException("s");
     const std::u16string_view units = text->View();
+    if (Ref<Array<uint8_t>> bytes = DecodeCompact(units))
+        return bytes;
     size_t significant = 0;
     size_t padding = 0;
     for (char16_t c : units)

@@ -55,10 +55,15 @@ public:
     using ZemblaParent = Object;
     Class* GetManagedClass() const override { return ClassOf<Dictionary>(); }
 
-    void Ctor()
+    void Ctor() { Ctor(0); }
+    // Room for `capacity` pairs before the first growth; a negative capacity
+    // raises ArgumentException.
+    void Ctor(int32_t capacity)
     {
-        _keys = Array<K>::New(0);
-        _values = Array<V>::New(0);
+        if (capacity < 0)
+            RaiseArgumentException("capacity");
+        _keys = Array<K>::New(capacity);
+        _values = Array<V>::New(capacity);
         _count = 0;
     }
     int32_t get_Count() { return _count; }
@@ -195,6 +200,8 @@ private:
         ZEMBLA_FIELD(c, Dictionary, _count, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, Dictionary, _version, kFieldAttrPrivate);
         c.template Method<static_cast<void (Dictionary::*)()>(&Dictionary::Ctor)>(
+            ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
+        c.template Method<static_cast<void (Dictionary::*)(int32_t)>(&Dictionary::Ctor)>(
             ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
         c.template Method<&Dictionary::get_Count>("get_Count", kMethodAttrPublic | kMethodAttrSpecialName);
         c.template Method<&Dictionary::set_Item>("set_Item", kMethodAttrPublic | kMethodAttrSpecialName);

@@ -104,7 +104,7 @@ bool ScanNumber(std::u16string_view text, int32_t styles, const NumberFormat& fo
         size_t j = i + 1;
         if (StartsWithAt(text, j, format.negativeSign))
         {
-            exponent = "-";
+            exponent.push_back('-');
             j += format.negativeSign.size();
         }
         else if (StartsWithAt(text, j, format.positiveSign))
@@ -151,15 +151,36 @@ bool ScanNumber(std::u16string_view text, int32_t styles, const NumberFormat& fo
     if (i != n || parenthesis)
         return false;
 
-    result.plain = negative ? "-" : "";
-    result.plain += digits.empty() ? "0" : digits;
+    result.plain.clear();
+    if (negative)
+        result.plain.push_back('-');
+    if (digits.empty())
+        result.plain.push_back('0');
+    else
+        result.plain += digits;
     result.hasFraction = !fraction.empty();
     if (result.hasFraction)
-        result.plain += "." + fraction;
+    {
+        result.plain += '.';
+        result.plain += fraction;
+    }
     result.hasExponent = !exponent.empty();
     if (result.hasExponent)
-        result.plain += "e" + exponent;
+    {
+        result.plain += 'e';
+        result.plain += exponent;
+    }
     return true;
+}
+
+// Every number text the styles allow holds a digit; most texts that are not
+// numbers are refused here without a scan.
+bool HasDigit(std::u16string_view text)
+{
+    for (char16_t c : text)
+        if (c >= u'0' && c <= u'9')
+            return true;
+    return false;
 }
 
 template<class F>
@@ -181,6 +202,8 @@ bool TryParseFloating(std::u16string_view text, int32_t styles, const NumberForm
         value = -std::numeric_limits<F>::infinity();
         return true;
     }
+    if (!HasDigit(text))
+        return false;
     ScannedNumber scanned;
     if (!ScanNumber(text, styles, format, scanned))
         return false;
@@ -258,6 +281,24 @@ std::u16string DoubleText(double value, const NumberFormat& format) { return Gen
 
 bool TryParseInt32(std::u16string_view text, int32_t styles, const NumberFormat& format, int32_t& value)
 {
+    // Plain digits with an optional minus sign, the usual case, directly.
+    const bool minus = !text.empty() && text.front() == u'-' && format.negativeSign == u"-" &&
+                       (styles & kNumberStyleAllowLeadingSign);
+    const size_t first = minus ? 1 : 0;
+    if (text.size() > first && text.size() - first <= 9)
+    {
+        int32_t parsed = 0;
+        size_t i = first;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            parsed = parsed * 10 + (text[i] - u'0');
+        if (i == text.size())
+        {
+            value = minus ? -parsed : parsed;
+            return true;
+        }
+    }
+    if (!HasDigit(text))
+        return false;
     ScannedNumber scanned;
     if (!ScanNumber(text, styles, format, scanned))
         return false;
