@@ -2,29 +2,17 @@
 #include "Platform/Zembla/corlib/Collections.h"
 #include "Platform/Zembla/corlib/Dictionary.h"
 #include "Platform/Zembla/corlib/Stack.h"
+#include "Platform/Zembla/tests/ZemblaTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace zembla;
+using zembla::testing::RaisedClassName;
 
 namespace
 {
-template<class F>
-std::string RaisedClass(F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ManagedThrow& thrown)
-    {
-        return ClassFullName(thrown.GetException()->GetManagedClass());
-    }
-    return "nothing raised";
-}
-
 Ref<String> S(const char* text) { return String::FromUtf8(text); }
 } // namespace
 
@@ -46,9 +34,9 @@ TEST(Stack, TakesLastInFirstOutGrowsFromSixteenAndRefusesToTakeFromEmpty)
     EXPECT_EQ(stack->get_Count(), 19);
     stack->Clear();
     EXPECT_EQ(stack->get_Count(), 0);
-    EXPECT_EQ(RaisedClass([&] { stack->Pop(); }), "System.InvalidOperationException");
-    EXPECT_EQ(RaisedClass([&] { stack->Peek(); }), "System.InvalidOperationException");
-    EXPECT_EQ(RaisedClass([] { New<Stack>(-1); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedClassName([&] { stack->Pop(); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([&] { stack->Peek(); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([] { New<Stack>(-1); }), "System.ArgumentException");
 }
 
 TEST(Stack, WalksFromTheTopAndFailsAfterAChange)
@@ -65,7 +53,7 @@ TEST(Stack, WalksFromTheTopAndFailsAfterAChange)
     walk->Reset();
     ASSERT_TRUE(walk->MoveNext());
     stack->Push(S("d"));
-    EXPECT_EQ(RaisedClass([&] { walk->MoveNext(); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([&] { walk->MoveNext(); }), "System.InvalidOperationException");
 }
 
 TEST(Dictionary, WalksPairsInOrderAndFailsAfterAnyChangeOrARestart)
@@ -88,7 +76,7 @@ TEST(Dictionary, WalksPairsInOrderAndFailsAfterAnyChangeOrARestart)
     }
     EXPECT_EQ(seen, "b=1;a=2;");
     EXPECT_FALSE(walk->MoveNext());
-    EXPECT_EQ(RaisedClass([&] { walk->Key(); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([&] { walk->Key(); }), "System.InvalidOperationException");
 
     const struct
     {
@@ -108,11 +96,11 @@ TEST(Dictionary, WalksPairsInOrderAndFailsAfterAnyChangeOrARestart)
         auto open = changed->GetEnumerator();
         ASSERT_TRUE(open->MoveNext());
         change.change(changed);
-        EXPECT_EQ(RaisedClass([&] { open->MoveNext(); }), "System.InvalidOperationException") << change.name;
-        EXPECT_EQ(RaisedClass([&] { open->Value(); }), "System.InvalidOperationException") << change.name;
+        EXPECT_EQ(RaisedClassName([&] { open->MoveNext(); }), "System.InvalidOperationException") << change.name;
+        EXPECT_EQ(RaisedClassName([&] { open->Value(); }), "System.InvalidOperationException") << change.name;
     }
     auto restarted = make()->GetEnumerator();
-    EXPECT_EQ(RaisedClass([&] { restarted->Reset(); }), "System.NotSupportedException");
+    EXPECT_EQ(RaisedClassName([&] { restarted->Reset(); }), "System.NotSupportedException");
     // A failed look-up changes nothing: a walk goes on.
     Ref<Map> unchanged = make();
     auto going = unchanged->GetEnumerator();
@@ -137,8 +125,8 @@ TEST(Hashtable, RemovesAndClearsAndItsWalkFailsAfterAChange)
     auto* steps = dynamic_cast<IEnumerator*>(walk.AsObject());
     ASSERT_TRUE(steps->MoveNext());
     table->set_Item(S("a"), S("changed"));
-    EXPECT_EQ(RaisedClass([&] { steps->MoveNext(); }), "System.InvalidOperationException");
-    EXPECT_EQ(RaisedClass([&] { walk->get_Value(); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([&] { steps->MoveNext(); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([&] { walk->get_Value(); }), "System.InvalidOperationException");
     table->Clear();
     EXPECT_EQ(table->get_Count(), 0);
     EXPECT_TRUE(table->get_Item(S("a")).IsNull());

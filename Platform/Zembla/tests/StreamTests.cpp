@@ -2,6 +2,7 @@
 #include "Platform/Zembla/corlib/BinaryReader.h"
 #include "Platform/Zembla/corlib/FileStream.h"
 #include "Platform/Zembla/corlib/MemoryStream.h"
+#include "Platform/Zembla/tests/ZemblaTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,10 @@
 #include <unistd.h>
 
 using namespace zembla;
+using zembla::testing::RaisedClassName;
 
 namespace
 {
-template<class F>
-std::string RaisedClass(F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ManagedThrow& thrown)
-    {
-        return ClassFullName(thrown.GetException()->GetManagedClass());
-    }
-    return "nothing raised";
-}
-
 Ref<MemoryStream> StreamOf(const std::string& bytes)
 {
     Ref<Array<uint8_t>> array = Array<uint8_t>::New(static_cast<int32_t>(bytes.size()));
@@ -77,11 +65,11 @@ TEST(MemoryStream, GrowsWhenMadeEmptyAndStaysInsideAGivenArray)
     fixed->WriteByte('A');
     EXPECT_EQ(BytesOf(fixed), "Abc");
     fixed->set_Position(3);
-    EXPECT_EQ(RaisedClass([&] { fixed->WriteByte('d'); }), "System.NotSupportedException");
-    EXPECT_EQ(RaisedClass([&] { fixed->Read(nullptr, 0, 1); }), "System.ArgumentNullException");
-    EXPECT_EQ(RaisedClass([&] { fixed->Read(Array<uint8_t>::New(2), 1, 2); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedClassName([&] { fixed->WriteByte('d'); }), "System.NotSupportedException");
+    EXPECT_EQ(RaisedClassName([&] { fixed->Read(nullptr, 0, 1); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedClassName([&] { fixed->Read(Array<uint8_t>::New(2), 1, 2); }), "System.ArgumentException");
     fixed->Close();
-    EXPECT_EQ(RaisedClass([&] { fixed->ReadByte(); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([&] { fixed->ReadByte(); }), "System.InvalidOperationException");
     EXPECT_EQ(BytesOf(fixed), "Abc");
 }
 
@@ -113,12 +101,12 @@ TEST(BinaryReaderWriter, RoundTripLittleEndianValuesAndSevenBitLengthStrings)
     EXPECT_EQ(reader->ReadString()->ToUtf8(), "caf\xC3\xA9");
     EXPECT_EQ(reader->ReadString()->Length(), 200);
     EXPECT_EQ(reader->Read7BitEncodedInt(), -1);
-    EXPECT_EQ(RaisedClass([&] { reader->ReadByte(); }), "System.IO.EndOfStreamException");
+    EXPECT_EQ(RaisedClassName([&] { reader->ReadByte(); }), "System.IO.EndOfStreamException");
     reader->Close();
     EXPECT_FALSE(stream->get_CanRead());
-    EXPECT_EQ(RaisedClass([&] { reader->ReadByte(); }), "System.InvalidOperationException");
-    EXPECT_EQ(RaisedClass([] { New<BinaryWriter>(Ref<Stream>()); }), "System.ArgumentNullException");
-    EXPECT_EQ(RaisedClass([] { New<BinaryWriter>(New<BinaryWriter>(New<MemoryStream>())->get_BaseStream()).Get()->Write(Ref<String>()); }),
+    EXPECT_EQ(RaisedClassName([&] { reader->ReadByte(); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([] { New<BinaryWriter>(Ref<Stream>()); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedClassName([] { New<BinaryWriter>(New<BinaryWriter>(New<MemoryStream>())->get_BaseStream()).Get()->Write(Ref<String>()); }),
               "System.ArgumentNullException");
 }
 
@@ -139,7 +127,7 @@ TEST(BinaryReaderWriter, OutsideInputFailsBeforeAllocating)
     for (const auto& c : cases)
     {
         Ref<BinaryReader> reader = New<BinaryReader>(StreamOf(c.bytes));
-        EXPECT_EQ(RaisedClass([&] {
+        EXPECT_EQ(RaisedClassName([&] {
                       if (std::string(c.name) == "short int")
                           reader->ReadInt32();
                       else
@@ -161,24 +149,24 @@ TEST(FileStream, OpensOrCreatesWithoutShorteningAndReportsMissingFiles)
     EXPECT_FALSE(file->get_CanRead());
     file->Close();
     file->Close();
-    EXPECT_EQ(RaisedClass([&] { file->WriteByte('x'); }), "System.InvalidOperationException");
+    EXPECT_EQ(RaisedClassName([&] { file->WriteByte('x'); }), "System.InvalidOperationException");
 
     Ref<FileStream> reading = New<FileStream>(String::FromUtf8(path), FileMode::Open);
     EXPECT_EQ(reading->get_Length(), 10);
     uint8_t buffer[16];
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(reading->ReadBytes(buffer, 16))),
               "ab23456789");
-    EXPECT_EQ(RaisedClass([&] { reading->WriteByte('x'); }), "System.NotSupportedException");
+    EXPECT_EQ(RaisedClassName([&] { reading->WriteByte('x'); }), "System.NotSupportedException");
     reading->Close();
 
     Ref<FileStream> created = New<FileStream>(String::FromUtf8(folder / "new.bin"), FileMode::Create);
     created->Close();
     EXPECT_TRUE(std::filesystem::exists(folder / "new.bin"));
-    EXPECT_EQ(RaisedClass([&] { New<FileStream>(String::FromUtf8(folder / "none.bin"), FileMode::Open); }),
+    EXPECT_EQ(RaisedClassName([&] { New<FileStream>(String::FromUtf8(folder / "none.bin"), FileMode::Open); }),
               "System.IO.FileNotFoundException");
-    EXPECT_EQ(RaisedClass([&] { New<FileStream>(String::FromUtf8(folder / "no/such.bin"), FileMode::OpenOrCreate); }),
+    EXPECT_EQ(RaisedClassName([&] { New<FileStream>(String::FromUtf8(folder / "no/such.bin"), FileMode::OpenOrCreate); }),
               "System.IO.IOException");
-    EXPECT_EQ(RaisedClass([&] { New<FileStream>(String::FromUtf8(""), FileMode::Open); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedClassName([&] { New<FileStream>(String::FromUtf8(""), FileMode::Open); }), "System.ArgumentException");
 }
 
 TEST(Directory, CreatesMissingParentsAndReportsAFileInTheWay)
@@ -188,9 +176,9 @@ TEST(Directory, CreatesMissingParentsAndReportsAFileInTheWay)
     EXPECT_TRUE(Directory::Exists(String::FromUtf8(folder / "a/b/c")));
     Directory::CreateDirectory(String::FromUtf8(folder / "a/b/c"));
     std::ofstream(folder / "file") << "x";
-    EXPECT_EQ(RaisedClass([&] { Directory::CreateDirectory(String::FromUtf8(folder / "file")); }),
+    EXPECT_EQ(RaisedClassName([&] { Directory::CreateDirectory(String::FromUtf8(folder / "file")); }),
               "System.IO.IOException");
-    EXPECT_EQ(RaisedClass([&] { Directory::CreateDirectory(String::FromUtf8(folder / "file/sub")); }),
+    EXPECT_EQ(RaisedClassName([&] { Directory::CreateDirectory(String::FromUtf8(folder / "file/sub")); }),
               "System.IO.IOException");
     EXPECT_FALSE(Directory::Exists(String::FromUtf8(folder / "file")));
 }

@@ -20,8 +20,6 @@ using zembla::Ref;
 
 namespace
 {
-Ref<JsonValueNode> Text(const char* text) { return JsonValueNode::MakeText(S(text)); }
-
 std::string BinaryOf(const Ref<JsonValueNode>& node)
 {
     Ref<zembla::MemoryStream> memory = New<zembla::MemoryStream>();
@@ -97,7 +95,7 @@ TEST(JsonBinary, TreesRoundTripThroughBase64AndStreams)
     EXPECT_EQ(Compact(JsonValueNode::ReadBinaryFrom(memory)), compact);
     // The reader closed the stream.
     EXPECT_FALSE(memory->get_CanRead());
-    EXPECT_EQ(Raised([&] { memory->get_Length(); }).first, "System.InvalidOperationException");
+    EXPECT_EQ(RaisedException([&] { memory->get_Length(); }).first, "System.InvalidOperationException");
 }
 
 TEST(JsonBinary, ContainersCountOnlyTheChildrenThatWriteSomething)
@@ -157,7 +155,7 @@ TEST(JsonBinary, DamagedInputFailsWithoutBuildingOrAllocating)
     for (const Case& c : cases)
     {
         Ref<zembla::MemoryStream> stream = StreamOf(c.bytes);
-        const auto raised = Raised([&] { JsonValueNode::ReadBinaryFrom(stream); });
+        const auto raised = RaisedException([&] { JsonValueNode::ReadBinaryFrom(stream); });
         EXPECT_EQ(raised.first, c.exceptionClass) << c.name;
         if (!c.message.empty())
         {
@@ -165,8 +163,8 @@ TEST(JsonBinary, DamagedInputFailsWithoutBuildingOrAllocating)
         }
         EXPECT_FALSE(stream->get_CanRead()) << c.name << ": the stream is closed on failure too";
     }
-    EXPECT_EQ(Raised([] { JsonValueNode::FromBase64(S("AQ=")); }).first, "System.FormatException");
-    EXPECT_EQ(Raised([] { JsonValueNode::FromBase64(S("A*==")); }).first, "System.FormatException");
+    EXPECT_EQ(RaisedException([] { JsonValueNode::FromBase64(S("AQ=")); }).first, "System.FormatException");
+    EXPECT_EQ(RaisedException([] { JsonValueNode::FromBase64(S("A*==")); }).first, "System.FormatException");
 }
 
 TEST(JsonBinary, FilesSaveIntoNewFoldersAndAShorterTreeOverALongerOneLoadsWhole)
@@ -184,12 +182,12 @@ TEST(JsonBinary, FilesSaveIntoNewFoldersAndAShorterTreeOverALongerOneLoadsWhole)
     const std::string truncated = folder.Path() + "/truncated.bin";
     longer->SaveFile(S(truncated));
     std::filesystem::resize_file(truncated, longSize - 3);
-    EXPECT_EQ(Raised([&] { JsonValueNode::LoadFile(S(truncated)); }).first, "System.IO.EndOfStreamException");
+    EXPECT_EQ(RaisedException([&] { JsonValueNode::LoadFile(S(truncated)); }).first, "System.IO.EndOfStreamException");
 
-    EXPECT_EQ(Raised([&] { JsonValueNode::LoadFile(S(folder.Path() + "/none.bin")); }).first,
+    EXPECT_EQ(RaisedException([&] { JsonValueNode::LoadFile(S(folder.Path() + "/none.bin")); }).first,
               "System.IO.FileNotFoundException");
     std::ofstream(folder.Path() + "/file") << "x";
-    EXPECT_EQ(Raised([&] { shorter->SaveFile(S(folder.Path() + "/file/tree.bin")); }).first, "System.IO.IOException");
+    EXPECT_EQ(RaisedException([&] { shorter->SaveFile(S(folder.Path() + "/file/tree.bin")); }).first, "System.IO.IOException");
 }
 
 TEST(JsonBinary, TheCompressedFormIsNotAvailable)
@@ -205,5 +203,5 @@ TEST(JsonBinary, TheCompressedFormIsNotAvailable)
         [&] { JsonValueNode::FromCompressedBase64(S("AA==")); },
     };
     for (const auto& call : calls)
-        EXPECT_EQ(Raised(call).second, kJsonErrNoCompression);
+        EXPECT_EQ(RaisedException(call).second, kJsonErrNoCompression);
 }

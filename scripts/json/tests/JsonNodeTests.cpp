@@ -12,8 +12,6 @@ using zembla::Ref;
 
 namespace
 {
-Ref<JsonValueNode> Text(const char* text) { return JsonValueNode::MakeText(S(text)); }
-
 Ref<JsonListNode> ListOf(std::initializer_list<const char*> texts)
 {
     Ref<JsonListNode> list = New<JsonListNode>();
@@ -65,7 +63,7 @@ TEST(JsonNode, ASpentPlaceholderRefusesASecondWrite)
     Ref<JsonValueNode> missing = map->GetChild(S("k"));
     missing->SetInt(5);
     EXPECT_EQ(Compact(map), R"({"k":"5"})");
-    const auto raised = Raised([&] { missing->SetBool(true); });
+    const auto raised = RaisedException([&] { missing->SetBool(true); });
     EXPECT_EQ(raised.first, "System.InvalidOperationException");
     EXPECT_EQ(raised.second, kJsonErrSpentPlaceholder);
     EXPECT_EQ(Compact(map), R"({"k":"5"})");
@@ -302,12 +300,12 @@ TEST(JsonNode, WalksGiveTheChildrenInOrderAndFailAfterAChangeOrARestart)
         walk = c.walk(node);
         ASSERT_TRUE(walk->MoveNext()) << c.name;
         c.change(node);
-        EXPECT_EQ(Raised([&] { walk->MoveNext(); }).first, "System.InvalidOperationException") << c.name;
+        EXPECT_EQ(RaisedException([&] { walk->MoveNext(); }).first, "System.InvalidOperationException") << c.name;
 
         node = make();
         walk = c.walk(node);
         ASSERT_TRUE(walk->MoveNext()) << c.name;
-        EXPECT_EQ(Raised([&] { walk->Reset(); }).first, "System.NotSupportedException") << c.name;
+        EXPECT_EQ(RaisedException([&] { walk->Reset(); }).first, "System.NotSupportedException") << c.name;
     }
 }
 

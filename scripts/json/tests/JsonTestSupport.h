@@ -1,14 +1,14 @@
 #pragma once
 
-// Helpers of the JSON library's tests: texts in and out of managed strings,
-// and the managed exception a body raises.
+// Helpers of the JSON library's tests: texts in and out of managed strings
+// and nodes, and the managed exception a body raises.
 
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/String.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/json/JsonNode.h"
 
 #include <string>
-#include <utility>
 
 namespace app_scripts::testing
 {
@@ -22,21 +22,8 @@ inline std::string Compact(const zembla::Ref<JsonValueNode>& node)
     return node.IsNull() ? "<null>" : node->ToJsonText()->ToUtf8();
 }
 
-// The class name and message of the managed exception the body raises; an
-// empty class name when it raises none.
-template<class F>
-std::pair<std::string, std::string> Raised(F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const zembla::ManagedThrow& thrown)
-    {
-        zembla::Exception* exception = thrown.GetException();
-        zembla::Ref<zembla::String> message = exception->get_Message();
-        return {zembla::ClassFullName(exception->GetManagedClass()), message.IsNull() ? "" : message->ToUtf8()};
-    }
-    return {};
-}
+// The class name and message of the managed exception a body raises.
+using OrvexEngine::testing::RaisedException;
+
+inline zembla::Ref<JsonValueNode> Text(const char* text) { return JsonValueNode::MakeText(S(text)); }
 } // namespace app_scripts::testing

@@ -76,12 +76,12 @@ TEST(JsonTreeParser, FailsOnlyWhereTheRulesFail)
     };
     for (const Case& c : cases)
     {
-        const auto raised = Raised([&] { JsonTree::Parse(S(c.text)); });
+        const auto raised = RaisedException([&] { JsonTree::Parse(S(c.text)); });
         EXPECT_EQ(raised.first, c.exceptionClass) << c.text;
         if (c.message != nullptr)
         {
             EXPECT_EQ(raised.second, c.message) << c.text;
         }
     }
-    EXPECT_EQ(Raised([] { JsonTree::Parse(nullptr); }).first, "System.NullReferenceException");
+    EXPECT_EQ(RaisedException([] { JsonTree::Parse(nullptr); }).first, "System.NullReferenceException");
 }

@@ -15,8 +15,6 @@ using zembla::Ref;
 
 namespace
 {
-Ref<JsonValueNode> Text(const char* text) { return JsonValueNode::MakeText(S(text)); }
-
 std::string Concat(std::initializer_list<std::u16string_view> parts)
 {
     std::u16string text;
@@ -78,9 +76,9 @@ TEST(JsonWriters, WritersStopAtTheDepthLimit)
 {
     Ref<JsonListNode> self = New<JsonListNode>();
     self->Append(self);
-    EXPECT_EQ(Raised([&] { self->ToJsonText(); }).second, kJsonErrTooDeep);
-    EXPECT_EQ(Raised([&] { self->ToIndentedText(S("")); }).second, kJsonErrTooDeep);
-    EXPECT_EQ(Raised([&] { self->ToBase64(); }).second, kJsonErrTooDeep);
+    EXPECT_EQ(RaisedException([&] { self->ToJsonText(); }).second, kJsonErrTooDeep);
+    EXPECT_EQ(RaisedException([&] { self->ToIndentedText(S("")); }).second, kJsonErrTooDeep);
+    EXPECT_EQ(RaisedException([&] { self->ToBase64(); }).second, kJsonErrTooDeep);
 
     const std::string deep = std::string(kJsonMaxDepth, '[') + std::string(kJsonMaxDepth, ']');
     Ref<JsonValueNode> tree = JsonTree::Parse(S(deep));
