@@ -53,6 +53,7 @@ void Hashtable::Append(Ref<Object> key, Ref<Object> value)
     _keys->Data()[_count] = key;
     _values->Data()[_count] = value;
     ++_count;
+    ++_version;
 }
 
 void Hashtable::Add(Ref<Object> key, Ref<Object> value)
@@ -72,12 +73,42 @@ void Hashtable::set_Item(Ref<Object> key, Ref<Object> value)
 {
     const int32_t index = IndexOf(key);
     if (index >= 0)
+    {
         _values->Data()[index] = value;
+        ++_version;
+    }
     else
         Append(key, value);
 }
 
 bool Hashtable::ContainsKey(Ref<Object> key) { return IndexOf(key) >= 0; }
+
+void Hashtable::Remove(Ref<Object> key)
+{
+    const int32_t index = IndexOf(key);
+    if (index < 0)
+        return;
+    for (int32_t i = index; i + 1 < _count; ++i)
+    {
+        _keys->Data()[i] = _keys->Data()[i + 1];
+        _values->Data()[i] = _values->Data()[i + 1];
+    }
+    --_count;
+    _keys->Data()[_count] = nullptr;
+    _values->Data()[_count] = nullptr;
+    ++_version;
+}
+
+void Hashtable::Clear()
+{
+    for (int32_t i = 0; i < _count; ++i)
+    {
+        _keys->Data()[i] = nullptr;
+        _values->Data()[i] = nullptr;
+    }
+    _count = 0;
+    ++_version;
+}
 
 Ref<IDictionaryEnumerator> Hashtable::GetEnumerator()
 {
@@ -85,11 +116,19 @@ Ref<IDictionaryEnumerator> Hashtable::GetEnumerator()
     enumerator->_table = Ref<Hashtable>(this);
     enumerator->_index = -1;
     enumerator->_count = _count;
+    enumerator->_version = _version;
     return Ref<IDictionaryEnumerator>(enumerator.Get());
+}
+
+void HashtableEnumerator::CheckUnchanged()
+{
+    if (_version != _table->_version)
+        RaiseInvalidOperationException("Collection was modified; enumeration operation may not execute.");
 }
 
 bool HashtableEnumerator::MoveNext()
 {
+    CheckUnchanged();
     if (_index + 1 >= _count)
     {
         _index = _count;
@@ -101,6 +140,7 @@ bool HashtableEnumerator::MoveNext()
 
 Ref<Object> HashtableEnumerator::get_Key()
 {
+    CheckUnchanged();
     if (_index < 0 || _index >= _count)
         RaiseInvalidOperationException("Enumeration has either not started or has already finished.");
     return _table->KeyAt(_index);
@@ -108,6 +148,7 @@ Ref<Object> HashtableEnumerator::get_Key()
 
 Ref<Object> HashtableEnumerator::get_Value()
 {
+    CheckUnchanged();
     if (_index < 0 || _index >= _count)
         RaiseInvalidOperationException("Enumeration has either not started or has already finished.");
     return _table->ValueAt(_index);
@@ -228,12 +269,16 @@ void ZemblaDescribe(ClassBuilder<Hashtable>& c)
     ZEMBLA_FIELD(c, Hashtable, _keys, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Hashtable, _values, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Hashtable, _count, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, Hashtable, _version, kFieldAttrPrivate);
     c.Method<&Hashtable::Ctor>(".ctor", kConstructor);
     c.Method<&Hashtable::get_Count>("get_Count", kAccessor | kMethodAttrVirtual);
     c.Method<&Hashtable::Add>("Add", kPublic | kMethodAttrVirtual);
     c.Method<&Hashtable::get_Item>("get_Item", kAccessor | kMethodAttrVirtual);
     c.Method<&Hashtable::set_Item>("set_Item", kAccessor | kMethodAttrVirtual);
     c.Method<&Hashtable::ContainsKey>("ContainsKey", kPublic | kMethodAttrVirtual);
+    c.Method<&Hashtable::Contains>("Contains", kPublic | kMethodAttrVirtual);
+    c.Method<&Hashtable::Remove>("Remove", kPublic | kMethodAttrVirtual);
+    c.Method<&Hashtable::Clear>("Clear", kPublic | kMethodAttrVirtual);
     c.Method<&Hashtable::GetEnumerator>("GetEnumerator", kPublic | kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(Hashtable);
@@ -245,6 +290,7 @@ void ZemblaDescribe(ClassBuilder<HashtableEnumerator>& c)
     ZEMBLA_FIELD(c, HashtableEnumerator, _table, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, HashtableEnumerator, _index, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, HashtableEnumerator, _count, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, HashtableEnumerator, _version, kFieldAttrPrivate);
     c.Method<&HashtableEnumerator::MoveNext>("MoveNext", kPublic | kMethodAttrVirtual);
     c.Method<&HashtableEnumerator::get_Current>("get_Current", kAccessor | kMethodAttrVirtual);
     c.Method<&HashtableEnumerator::Reset>("Reset", kPublic | kMethodAttrVirtual);

@@ -4,8 +4,9 @@
 // with Equals, entries enumerated in insertion order while nothing is
 // removed), System.Collections.ArrayList, their enumerators, the
 // IDictionary, IList and IDictionaryEnumerator interfaces and the
-// DictionaryEntry pair. An enumerator does not notice changes made to its
-// collection after it was made beyond the count it saw.
+// DictionaryEntry pair. A Hashtable counts its changes: its enumerator raises
+// InvalidOperationException at the next step after one. An ArrayList
+// enumerator does not notice changes beyond the count it saw.
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/corlib/Array.h"
@@ -47,7 +48,7 @@ public:
     virtual Ref<IEnumerator> GetEnumerator() = 0;
 };
 
-class Hashtable final : public Object, public IDictionary
+class Hashtable : public Object, public IDictionary
 {
     ZEMBLA_CLASS(Hashtable, Object)
 public:
@@ -60,6 +61,11 @@ public:
     Ref<Object> get_Item(Ref<Object> key);
     void set_Item(Ref<Object> key, Ref<Object> value);
     bool ContainsKey(Ref<Object> key);
+    bool Contains(Ref<Object> key) { return ContainsKey(key); }
+    // Removes the key's entry, if any; later entries move down one place in
+    // the enumeration order.
+    void Remove(Ref<Object> key);
+    void Clear();
     Ref<IDictionaryEnumerator> GetEnumerator() override;
     Ref<Object> KeyAt(int32_t index) { return _keys->Data()[index]; }
     Ref<Object> ValueAt(int32_t index) { return _values->Data()[index]; }
@@ -67,6 +73,7 @@ public:
     Ref<Array<Ref<Object>>> _keys;
     Ref<Array<Ref<Object>>> _values;
     int32_t _count;
+    int32_t _version;
 
 private:
     int32_t IndexOf(Ref<Object> key);
@@ -80,16 +87,24 @@ public:
     bool MoveNext() override;
     // The current DictionaryEntry, boxed.
     Ref<Object> get_Current() override;
-    void Reset() override { _index = -1; }
+    void Reset() override
+    {
+        CheckUnchanged();
+        _index = -1;
+    }
     Ref<Object> get_Key() override;
     Ref<Object> get_Value() override;
 
     Ref<Hashtable> _table;
     int32_t _index;
     int32_t _count;
+    int32_t _version;
+
+private:
+    void CheckUnchanged();
 };
 
-class ArrayList final : public Object, public IList
+class ArrayList : public Object, public IList
 {
     ZEMBLA_CLASS(ArrayList, Object)
 public:

@@ -4,9 +4,17 @@
 // order (the enumeration order while nothing is removed), keys compared by
 // value (strings ordinally), looked up by a linear scan. Null keys raise
 // ArgumentNullException.
+//
+// Its enumerator walks the pairs in that order. Every change to the
+// dictionary (a new pair, a replaced value, a removal, a clear) counts in its
+// version; an enumerator made before the change raises
+// InvalidOperationException at its next step, and one asked to start over
+// (Reset) raises NotSupportedException: a walk runs once.
 
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/Array.h"
+#include "Platform/Zembla/corlib/Collections.h"
+#include "Platform/Zembla/corlib/Interfaces.h"
 #include "Platform/Zembla/corlib/String.h"
 
 #include <cstddef>
@@ -16,6 +24,28 @@ namespace zembla
 {
 // The open generic class "Dictionary`2"; its instances register on first use.
 Class* GenericDictionaryDefinition();
+// The open generic class "Dictionary`2+Enumerator".
+Class* GenericDictionaryEnumeratorDefinition();
+
+[[noreturn]] void RaiseCollectionChangedDuringWalk();
+[[noreturn]] void RaiseWalkRestarted();
+
+template<class K, class V> class DictionaryEnumerator;
+
+// A key or value as an object reference: references as they are, values boxed.
+template<class T>
+Ref<Object> AsObjectReference(const T& value)
+{
+    if constexpr (IsRef<T>::value)
+        return Ref<Object>(value.AsObject());
+    else
+    {
+        Object* box = BoxValue(ClassOf<T>(), &value);
+        if (box == nullptr)
+            RaiseOutOfMemoryException();
+        return Ref<Object>(box);
+    }
+}
 
 template<class K, class V>
 class Dictionary final : public Object
@@ -25,10 +55,15 @@ public:
     using ZemblaParent = Object;
     Class* GetManagedClass() const override { return ClassOf<Dictionary>(); }
 
-    void Ctor()
+    void Ctor() { Ctor(0); }
+    // Room for `capacity` pairs before the first growth; a negative capacity
+    // raises ArgumentException.
+    void Ctor(int32_t capacity)
     {
-        _keys = Array<K>::New(0);
-        _values = Array<V>::New(0);
+        if (capacity < 0)
+            RaiseArgumentException("capacity");
+        _keys = Array<K>::New(capacity);
+        _values = Array<V>::New(capacity);
         _count = 0;
     }
     int32_t get_Count() { return _count; }
@@ -39,6 +74,7 @@ public:
         if (index >= 0)
         {
             _values->Data()[index] = value;
+            ++_version;
             return;
         }
         Append(key, value);
@@ -72,6 +108,7 @@ public:
         --_count;
         _keys->Data()[_count] = K();
         _values->Data()[_count] = V();
+        ++_version;
         return true;
     }
     void Clear()
@@ -82,14 +119,32 @@ public:
             _values->Data()[i] = V();
         }
         _count = 0;
+        ++_version;
     }
     // The n-th pair in enumeration order.
     K KeyAt(int32_t index) { return (*_keys.Get())[index]; }
     V ValueAt(int32_t index) { return (*_values.Get())[index]; }
+    // Replaces the value of the n-th pair; its key stays.
+    void SetValueAt(int32_t index, V value)
+    {
+        if (index < 0 || index >= _count)
+            RaiseIndexOutOfRangeException();
+        _values->Data()[index] = value;
+        ++_version;
+    }
+    // Removes the n-th pair; later pairs move down one place.
+    void RemoveAt(int32_t index)
+    {
+        if (index < 0 || index >= _count)
+            RaiseIndexOutOfRangeException();
+        Remove(_keys->Data()[index]);
+    }
+    Ref<DictionaryEnumerator<K, V>> GetEnumerator();
 
     Ref<Array<K>> _keys;
     Ref<Array<V>> _values;
     int32_t _count;
+    int32_t _version;
 
 private:
     static bool Equal(const K& a, const K& b)
@@ -131,6 +186,7 @@ private:
         _keys->Data()[_count] = key;
         _values->Data()[_count] = value;
         ++_count;
+        ++_version;
     }
 
     friend void ZemblaDescribe(ClassBuilder<Dictionary>& c)
@@ -142,7 +198,10 @@ private:
         ZEMBLA_FIELD(c, Dictionary, _keys, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, Dictionary, _values, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, Dictionary, _count, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, Dictionary, _version, kFieldAttrPrivate);
         c.template Method<static_cast<void (Dictionary::*)()>(&Dictionary::Ctor)>(
+            ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
+        c.template Method<static_cast<void (Dictionary::*)(int32_t)>(&Dictionary::Ctor)>(
             ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
         c.template Method<&Dictionary::get_Count>("get_Count", kMethodAttrPublic | kMethodAttrSpecialName);
         c.template Method<&Dictionary::set_Item>("set_Item", kMethodAttrPublic | kMethodAttrSpecialName);
@@ -150,6 +209,90 @@ private:
         c.template Method<&Dictionary::ContainsKey>("ContainsKey", kMethodAttrPublic);
         c.template Method<&Dictionary::Remove>("Remove", kMethodAttrPublic);
         c.template Method<&Dictionary::Clear>("Clear", kMethodAttrPublic);
+        c.template Method<&Dictionary::GetEnumerator>("GetEnumerator", kMethodAttrPublic);
     }
 };
+
+// Walks a dictionary's pairs in enumeration order; Current is the pair as a
+// boxed DictionaryEntry, Key and Value give them typed.
+template<class K, class V>
+class DictionaryEnumerator final : public Object, public IEnumerator, public IDictionaryEnumerator
+{
+public:
+    using ZemblaSelf = DictionaryEnumerator;
+    using ZemblaParent = Object;
+    Class* GetManagedClass() const override { return ClassOf<DictionaryEnumerator>(); }
+
+    bool MoveNext() override
+    {
+        if (_version != _dictionary->_version)
+            RaiseCollectionChangedDuringWalk();
+        if (_index + 1 >= _dictionary->_count)
+        {
+            _index = _dictionary->_count;
+            return false;
+        }
+        ++_index;
+        return true;
+    }
+    void Reset() override { RaiseWalkRestarted(); }
+    Ref<Object> get_Current() override
+    {
+        DictionaryEntry entry;
+        entry._key = get_Key();
+        entry._value = get_Value();
+        return AsObjectReference(entry);
+    }
+    Ref<Object> get_Key() override { return AsObjectReference(Key()); }
+    Ref<Object> get_Value() override { return AsObjectReference(Value()); }
+    K Key()
+    {
+        CheckPlaced();
+        return _dictionary->KeyAt(_index);
+    }
+    V Value()
+    {
+        CheckPlaced();
+        return _dictionary->ValueAt(_index);
+    }
+
+    Ref<Dictionary<K, V>> _dictionary;
+    int32_t _index;
+    int32_t _version;
+
+private:
+    void CheckPlaced()
+    {
+        if (_version != _dictionary->_version)
+            RaiseCollectionChangedDuringWalk();
+        if (_index < 0 || _index >= _dictionary->_count)
+            RaiseInvalidOperationException("Enumeration has either not started or has already finished.");
+    }
+
+    friend void ZemblaDescribe(ClassBuilder<DictionaryEnumerator>& c)
+    {
+        c.Name("System.Collections.Generic", "Dictionary`2+Enumerator")
+            .Image(kCorlibAssemblyName)
+            .Flags(kTypeAttrNestedPublic | kTypeAttrSealed)
+            .GenericInstanceOf(GenericDictionaryEnumeratorDefinition(), {TypeClassOf<K>(), TypeClassOf<V>()});
+        c.template Implements<IEnumerator>().template Implements<IDictionaryEnumerator>();
+        ZEMBLA_FIELD(c, DictionaryEnumerator, _dictionary, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, DictionaryEnumerator, _index, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, DictionaryEnumerator, _version, kFieldAttrPrivate);
+        c.template Method<&DictionaryEnumerator::MoveNext>("MoveNext", kMethodAttrPublic | kMethodAttrVirtual);
+        c.template Method<&DictionaryEnumerator::get_Current>("get_Current",
+                                                              kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName);
+        c.template Method<&DictionaryEnumerator::Reset>("Reset", kMethodAttrPublic | kMethodAttrVirtual);
+    }
+};
+
+template<class K, class V>
+Ref<DictionaryEnumerator<K, V>> Dictionary<K, V>::GetEnumerator()
+{
+    Ref<DictionaryEnumerator<K, V>> enumerator = New<DictionaryEnumerator<K, V>>();
+    enumerator->_dictionary = Ref<Dictionary>(this);
+    enumerator->_index = -1;
+    enumerator->_version = _version;
+    return enumerator;
+}
 } // namespace zembla

@@ -6,6 +6,8 @@
 // Test fixtures are allocated on the native heap, which the collector does not
 // scan: tests keep managed references in locals, never in fixture members.
 
+#include "Platform/Zembla/ManagedThrow.h"
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,22 @@ private:
 };
 
 void RecordRuntimeError(const char* message);
+
+// The full class name of the managed exception the body raises, or
+// "nothing raised".
+template<class F>
+std::string RaisedClassName(F&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const ManagedThrow& thrown)
+    {
+        return ClassFullName(thrown.GetException()->GetManagedClass());
+    }
+    return "nothing raised";
+}
 // The reports since the last call, one per line.
 std::string TakeRuntimeErrors();
 } // namespace zembla::testing

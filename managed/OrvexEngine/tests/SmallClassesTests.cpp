@@ -1,4 +1,5 @@
 #include "managed/OrvexEngine/Attributes.h"
+#include "managed/OrvexEngine/EngineStack.h"
 #include "managed/OrvexEngine/NativeObjectRef.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/StateMachineBehaviour.h"
@@ -206,5 +207,17 @@ TEST(SmallEngineClasses, DrivenTransformTrackerWithNullsDoesNothing)
     tracker.Add(nullptr, nullptr, kDrivenTransformPropertiesAll);
     tracker.Clear();
     EXPECT_EQ(tracker.m_Unused, 0);
+}
+TEST(EngineStack, IsAnEmptyClassLibraryStackWithRoomForSixteen)
+{
+    Ref<EngineStack> stack = zembla::New<EngineStack>();
+    EXPECT_EQ(stack->get_Count(), 0);
+    EXPECT_EQ(stack->Capacity(), 16);
+    EXPECT_TRUE(zembla::ClassIsSubclassOf(stack->GetManagedClass(), zembla::ClassOf<zembla::Stack>(), false));
+    EXPECT_EQ(zembla::ClassFullName(stack->GetManagedClass()), "OrvexEngine.EngineStack");
+    stack->Push(Text("a"));
+    stack->Push(Text("b"));
+    EXPECT_EQ(static_cast<zembla::String*>(stack->Pop().AsObject())->ToUtf8(), "b");
+    EXPECT_EQ(stack->get_Count(), 1);
 }
 } // namespace OrvexEngine::testing
