@@ -81,7 +81,7 @@ void ParticleArrays::Reserve(size_t count)
 
 void ParticleArrays::Resize(size_t count)
 {
-    ForEachArray([count](auto& array) { array.resize_uninitialized(count); });
+    ForEachArray([count](auto& array) { array.resize_uninitialized(count, true); });
 }
 
 void ParticleArrays::CopyParticle(size_t to, size_t from)

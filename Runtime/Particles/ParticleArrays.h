@@ -43,7 +43,8 @@ public:
     size_t array_capacity() const { return m_Position.capacity(); }
 
     void Reserve(size_t count);
-    // New elements are left for the start functions to fill.
+    // New elements are left for the start functions to fill; arrays that
+    // must grow double their capacity (at least to the count).
     void Resize(size_t count);
     void CopyParticle(size_t to, size_t from);
     void SwapParticles(size_t a, size_t b);
