@@ -59,6 +59,22 @@ MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMinMaxCurveScalar), isOp
     minFast.Build(minCurve, 1.0f);
 }
 
+void MinMaxCurve::Evaluate(const float* __restrict t, const float* __restrict r, float* __restrict out,
+                           size_t count)
+{
+    if (minMaxState == kMinMaxCurveScalar || minMaxState == kMinMaxCurveTwoScalars || !isOptimized)
+    {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = Evaluate(t[i], r[i]);
+        return;
+    }
+    // Local copies: the loop then cannot alias the output with the forms.
+    const CompactCubicCurve max = maxFast;
+    const CompactCubicCurve min = minFast;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = (1.0f - r[i]) * min.Evaluate(t[i]) + r[i] * max.Evaluate(t[i]);
+}
+
 bool MinMaxCurve::BuildOptimizedCurves(float scale)
 {
     if (!maxFast.Build(maxCurve, scale))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -102,6 +103,10 @@ struct MinMaxCurve
             value = r * value + (1.0f - r) * (minCurve.Evaluate(t) * scalar);
         return value;
     }
+
+    // The same for `count` particles at once (times t, random numbers r):
+    // the form the modules' per-particle loops use.
+    void Evaluate(const float* t, const float* r, float* out, size_t count);
 
     bool UsesMinCurve() const
     {

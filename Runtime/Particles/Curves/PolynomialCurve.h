@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -44,15 +45,18 @@ struct CompactCubicCurve
     // Makes the curve two keys of `value` at 0 and 1 and builds from it.
     void BuildConstant(AnimationCurve& curve, float value);
 
+    // The segment is picked with bit masks, not a branch: particle ages come
+    // in no order, so a branch on the split is mispredicted about as often
+    // as it is taken.
     float Evaluate(float t) const
     {
-        const float* segment = segment1;
-        if (split < t)
-        {
-            segment = segment2;
-            t -= split;
-        }
-        return ((segment[0] * t + segment[1]) * t + segment[2]) * t + segment[3];
+        uint32_t mask = 0u - static_cast<uint32_t>(split < t);
+        float u = Select(mask, t - split, t);
+        float a = Select(mask, segment2[0], segment1[0]);
+        float b = Select(mask, segment2[1], segment1[1]);
+        float c = Select(mask, segment2[2], segment1[2]);
+        float d = Select(mask, segment2[3], segment1[3]);
+        return ((a * u + b) * u + c) * u + d;
     }
 
     void Integrate();
@@ -63,6 +67,15 @@ struct CompactCubicCurve
     Vector2f FindMinMaxIntegrated() const;
     // Range of the double integral at 20 samples, from (0, 0); call after DoubleIntegrate.
     Vector2f FindMinMaxDoubleIntegrated() const;
+
+private:
+    // ifSet where mask is all ones, ifClear where it is 0.
+    static float Select(uint32_t mask, float ifSet, float ifClear)
+    {
+        uint32_t set = std::bit_cast<uint32_t>(ifSet);
+        uint32_t clear = std::bit_cast<uint32_t>(ifClear);
+        return std::bit_cast<float>(clear ^ ((clear ^ set) & mask));
+    }
 };
 
 // Up to eight cubic segments with the integrals up to each segment's start:

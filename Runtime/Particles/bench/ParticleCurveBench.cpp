@@ -38,6 +38,15 @@ std::vector<float> Ages()
     return ages;
 }
 
+// The per-particle random numbers of the curve's random modes.
+std::vector<float> Randoms()
+{
+    std::vector<float> random(kParticles);
+    for (int i = 0; i < kParticles; ++i)
+        random[i] = Random01(static_cast<uint32_t>(i) + 0x9E3779B9u);
+    return random;
+}
+
 void SetThreeKeys(AnimationCurve& curve)
 {
     dynamic_array<Keyframe>& keys = curve.GetKeys();
@@ -70,11 +79,11 @@ void MinMaxCurveOptimized(benchmark::State& state)
     curve.RebuildOptimizedCurves();
     if (!curve.isOptimized)
         state.SkipWithError("the curve is not optimized");
+    std::vector<float> random = Randoms();
     long before = s_Allocations.load();
     for (auto _ : state)
     {
-        for (int i = 0; i < kParticles; ++i)
-            out[i] = curve.Evaluate(ages[i], 0.5f);
+        curve.Evaluate(ages.data(), random.data(), out.data(), kParticles);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

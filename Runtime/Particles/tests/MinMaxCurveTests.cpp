@@ -190,3 +190,28 @@ TEST(MinMaxCurve, SpeedRangeMapsItsEndsToZeroAndOne)
     EXPECT_EQ(scaleOffset.x, 0.0f);
     EXPECT_EQ(scaleOffset.y, 0.0f);
 }
+
+TEST(MinMaxCurve, BatchEvaluationGivesThePerParticleValuesInEveryMode)
+{
+    const int kCount = 37;
+    float t[kCount], r[kCount], out[kCount];
+    for (int i = 0; i < kCount; ++i)
+    {
+        t[i] = static_cast<float>((i * 13) % kCount) / static_cast<float>(kCount - 1);
+        r[i] = static_cast<float>((i * 7) % kCount) / static_cast<float>(kCount - 1);
+    }
+    for (int16_t mode = 0; mode < 4; ++mode)
+        for (bool optimized : {false, true})
+        {
+            MinMaxCurve curve;
+            curve.minMaxState = mode;
+            curve.scalar = 1.5f;
+            SetKeys(curve.maxCurve, {{0.0f, 0.0f, 0, 3.0f}, {0.35f, 1.0f, 0.5f, 0.5f}, {1.0f, 0.25f, -2.0f, 0}});
+            SetKeys(curve.minCurve, {{0.0f, -1.0f, 0, 0}, {1.0f, 2.0f, 1.0f, 0}});
+            if (optimized)
+                curve.RebuildOptimizedCurves();
+            curve.Evaluate(t, r, out, kCount);
+            for (int i = 0; i < kCount; ++i)
+                EXPECT_EQ(out[i], curve.Evaluate(t[i], r[i])) << mode << " " << optimized << " " << i;
+        }
+}
