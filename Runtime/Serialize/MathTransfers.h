@@ -95,13 +95,29 @@ struct SerializeTraits<ColorRGBA>
     }
 };
 
-// One 32-bit word "rgba", r in the low byte.
+// One 32-bit word "rgba", r in the low byte, in a node of version 2. The
+// converting read also takes the version-1 node of the same type name, four
+// floats "r", "g", "b", "a", each clamped to [0, 1] and rounded to a byte.
 template <>
 struct SerializeTraits<ColorRGBA32>
 {
     template <class TransferFunction>
     static void Transfer(ColorRGBA32& data, TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
+        if constexpr (requires { transfer.IsVersionSmallerOrEqual(1); })
+        {
+            if (transfer.IsVersionSmallerOrEqual(1))
+            {
+                ColorRGBA color = data.ToColorRGBA();
+                transfer.Transfer(color.r, "r");
+                transfer.Transfer(color.g, "g");
+                transfer.Transfer(color.b, "b");
+                transfer.Transfer(color.a, "a");
+                data = ColorRGBA32(color);
+                return;
+            }
+        }
         uint32_t rgba = data.GetUInt32();
         transfer.Transfer(rgba, "rgba");
         data.SetUInt32(rgba);

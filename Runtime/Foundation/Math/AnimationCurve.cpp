@@ -79,7 +79,7 @@ float AnimationCurve::Evaluate(float t)
     if (t >= begin && t < end)
     {
         FindIndexForSampling(m_Cache, t, left, right);
-        CalculateCacheData(m_Cache, left, right, 0.0f);
+        GetSegmentCubic(m_Cache, left, right, 0.0f);
         return EvaluateCache(m_Cache, t);
     }
 
@@ -89,7 +89,7 @@ float AnimationCurve::Evaluate(float t)
         {
             float wrapped = RepeatTime(t, begin, end - begin);
             FindIndexForSampling(m_Cache, wrapped, left, right);
-            CalculateCacheData(m_Cache, left, right, t - wrapped);
+            GetSegmentCubic(m_Cache, left, right, t - wrapped);
             return EvaluateCache(m_Cache, t);
         }
         if (m_PreInfinity == kWrapClamp)
@@ -104,7 +104,7 @@ float AnimationCurve::Evaluate(float t)
     {
         float wrapped = clamp(RepeatTime(t, begin, end - begin), begin, end);
         FindIndexForSampling(m_Cache, wrapped, left, right);
-        CalculateCacheData(m_Cache, left, right, t - wrapped);
+        GetSegmentCubic(m_Cache, left, right, t - wrapped);
         return EvaluateCache(m_Cache, t);
     }
     if (m_PostInfinity == kWrapClamp)
@@ -219,7 +219,7 @@ void AnimationCurve::FindIndexForSampling(const Cache& cache, float t, int& left
     right = low < last ? low : last;
 }
 
-void AnimationCurve::CalculateCacheData(Cache& cache, int left, int right, float timeOffset) const
+void AnimationCurve::GetSegmentCubic(Cache& cache, int left, int right, float timeOffset) const
 {
     const Keyframe& lhs = m_Curve[left];
     const Keyframe& rhs = m_Curve[right];

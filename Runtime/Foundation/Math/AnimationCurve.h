@@ -54,7 +54,11 @@ public:
 
     float WrapTime(float t) const;
     void FindIndexForSampling(const Cache& cache, float t, int& left, int& right) const;
-    void CalculateCacheData(Cache& cache, int left, int right, float timeOffset) const;
+    // The Hermite segment between two keys as a cubic in (t - left key time):
+    // coeff = (a, b, c, d) of ((a x + b) x + c) x + d, with the segment's
+    // start and end times (plus the offset) and the left key's index. An
+    // infinite slope at either end makes it the constant left value.
+    void GetSegmentCubic(Cache& cache, int left, int right, float timeOffset) const;
 
     int GetKeyCount() const { return static_cast<int>(m_Curve.size()); }
     const Keyframe& GetKey(int index) const { return m_Curve[index]; }

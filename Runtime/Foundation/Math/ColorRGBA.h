@@ -61,6 +61,16 @@ struct ColorRGBA32
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 };
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is handled as one 32-bit word");
+
+// The tint of particle colours: per channel (c * (d + 1)) >> 8, so that a
+// white tint leaves a colour exactly as it is.
+inline ColorRGBA32 operator*(const ColorRGBA32& c, const ColorRGBA32& d)
+{
+    ColorRGBA32 result;
+    for (int i = 0; i < 4; ++i)
+        result[i] = static_cast<uint8_t>((static_cast<uint32_t>(c[i]) * (static_cast<uint32_t>(d[i]) + 1u)) >> 8);
+    return result;
+}
 static_assert(sizeof(ColorRGBA) == 16, "ColorRGBA is four packed floats");
 
 // "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA" or one of the 22 colour names

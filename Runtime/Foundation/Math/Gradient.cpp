@@ -20,6 +20,11 @@ Gradient::Gradient()
 
 void Gradient::RepairKeyCounts()
 {
+    // A stored count beyond the eight key words would index past them.
+    if (m_NumColorKeys > kMaxKeys)
+        m_NumColorKeys = kMaxKeys;
+    if (m_NumAlphaKeys > kMaxKeys)
+        m_NumAlphaKeys = kMaxKeys;
     if (m_NumColorKeys < 2)
     {
         m_NumColorKeys = 2;
@@ -61,7 +66,7 @@ void FindSegment(const uint16_t* times, int count, uint32_t h, int& segment, uin
 }
 } // namespace
 
-void Gradient::BuildEvaluationTable(GradientTable& table) const
+void Gradient::Bake(BakedGradient& table) const
 {
     int colorKeys = m_NumColorKeys > kMaxKeys ? kMaxKeys : m_NumColorKeys;
     int alphaKeys = m_NumAlphaKeys > kMaxKeys ? kMaxKeys : m_NumAlphaKeys;
@@ -115,8 +120,8 @@ void Gradient::BuildEvaluationTable(GradientTable& table) const
             uint32_t r = (c0 + ((redBlueDelta * f) >> 8)) & 0xFFu;
             uint32_t g = (greenAlpha >> 8) & 0xFFu;
             uint32_t b = (redBlue >> 16) & 0xFFu;
-            uint32_t a = greenAlpha >> 24;
-            packed = r | (g << 8) | (b << 16) | (a << 24);
+            // Alpha comes from the alpha keys only: opaque while they are too few.
+            packed = r | (g << 8) | (b << 16) | 0xFF000000u;
         }
         if (alphaKeys >= 2)
         {
@@ -132,9 +137,10 @@ void Gradient::BuildEvaluationTable(GradientTable& table) const
     }
 
     table.count = static_cast<uint32_t>(count);
-    for (int k = 0; k + 1 < count; ++k)
+    table.reciprocals[0] = 0;
+    for (int k = 1; k < count; ++k)
     {
-        uint32_t step = table.times[k + 1] - table.times[k];
+        uint32_t step = table.times[k] - table.times[k - 1];
         table.reciprocals[k] = 0x1000000u / (step == 0 ? 1u : step) + 1u;
     }
 }

@@ -103,7 +103,7 @@ TEST(AnimationCurveTests, VeryCloseKeysUseTheMinimumSegmentLength)
     curve.AddKey(Key(0.0f, 0.0f, 0.0f, 0.0f));
     curve.AddKey(Key(0.00001f, 1.0f, 0.0f, 0.0f));
     AnimationCurve::Cache cache;
-    curve.CalculateCacheData(cache, 0, 1, 0.0f);
+    curve.GetSegmentCubic(cache, 0, 1, 0.0f);
     const float dx = 0.0001f;
     EXPECT_FLOAT_EQ(cache.coeff[0], (-2.0f * 1.0f) / (dx * dx * dx));
     EXPECT_FLOAT_EQ(cache.coeff[1], (3.0f * 1.0f) / (dx * dx));

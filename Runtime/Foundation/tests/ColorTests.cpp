@@ -83,3 +83,18 @@ TEST(ColorTests, ActiveColorSpaceIsUnknownUntilPlayerSettingsExist)
     EXPECT_EQ(GetCachedActiveColorSpace(), 1);
     SetPlayerColorSpaceQuery(nullptr);
 }
+
+TEST(ColorRGBA32Tests, TintMultipliesEachChannelByItsByteSpanPlusOne)
+{
+    struct Case
+    {
+        ColorRGBA32 c, d, expected;
+    };
+    const Case cases[] = {
+        {ColorRGBA32(1, 128, 200, 255), ColorRGBA32(255, 255, 255, 255), ColorRGBA32(1, 128, 200, 255)},
+        {ColorRGBA32(1, 128, 200, 255), ColorRGBA32(0, 0, 0, 0), ColorRGBA32(0, 0, 0, 0)},
+        {ColorRGBA32(255, 255, 100, 3), ColorRGBA32(127, 128, 127, 255), ColorRGBA32(127, 128, 50, 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((c.c * c.d).GetUInt32(), c.expected.GetUInt32());
+}

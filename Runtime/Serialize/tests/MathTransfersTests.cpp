@@ -5,6 +5,9 @@
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
 
 TEST(GradientTransfer, StreamIsSixtyEightBytesInFieldOrder)
@@ -67,4 +70,77 @@ TEST(MatrixTransfer, ElementsAreWrittenRowByRow)
     EXPECT_EQ(written[1], 4.0f) << "e01 is row 0, column 1";
     EXPECT_EQ(written[4], 1.0f) << "e10 is row 1, column 0";
     EXPECT_EQ(written[15], 15.0f);
+}
+
+namespace
+{
+template <class Color>
+struct Tinted
+{
+    Color m_Color;
+    static const char* GetTypeString() { return "Tinted"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& t)
+    {
+        t.Transfer(m_Color, "m_Color");
+    }
+};
+
+// Writes `stored` with its own tree in the given byte order and reads it into
+// `target` through the converting read.
+template <class Stored, class Target>
+void ConvertColor(Stored& stored, Target& target, bool otherByteOrder)
+{
+    TypeTree tree;
+    TypeTreeBuild builder(tree, 0);
+    builder.Transfer(stored, "Base");
+    MemoryStream stream;
+    if (otherByteOrder)
+    {
+        OtherByteOrderWrite writer(stream.writer);
+        writer.Transfer(stored, "Base");
+        writer.Complete();
+    }
+    else
+        stream.Write(stored);
+    uint64_t size = stream.writer.GetFileLength();
+    MemoryCacherReadBlocks reader(stream.writer.GetCacheBlocks(), static_cast<int32_t>(size), 256);
+    ConvertingRead transfer(tree.Root(), 0, size, otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u, kMemTempAlloc);
+    transfer.GetCachedReader().InitRead(reader, 0, size);
+    transfer.Transfer(target, "Base");
+    EXPECT_EQ(transfer.GetCachedReader().EndRead(), size);
+}
+} // namespace
+
+TEST(ColorRGBA32Transfer, PackedColourIsAVersionTwoNodeOfOneWord)
+{
+    Tinted<ColorRGBA32> value;
+    TypeTree tree;
+    TypeTreeBuild builder(tree, 0);
+    builder.Transfer(value, "Base");
+    TypeTreeCursor color = tree.Root().FirstChild();
+    ASSERT_TRUE(color.IsValid());
+    EXPECT_STREQ(color.Type(), "ColorRGBA");
+    EXPECT_EQ(color.Version(), 2);
+    ASSERT_TRUE(color.FirstChild().IsValid());
+    EXPECT_STREQ(color.FirstChild().Name(), "rgba");
+    EXPECT_STREQ(color.FirstChild().Type(), "unsigned int");
+}
+
+TEST(ColorRGBA32Transfer, ConvertingReadTakesPackedAndFloatColoursInBothByteOrders)
+{
+    for (bool otherByteOrder : {false, true})
+    {
+        Tinted<ColorRGBA32> packed;
+        packed.m_Color = ColorRGBA32(1, 2, 3, 250);
+        Tinted<ColorRGBA32> back;
+        ConvertColor(packed, back, otherByteOrder);
+        EXPECT_EQ(back.m_Color, ColorRGBA32(1, 2, 3, 250)) << otherByteOrder;
+
+        Tinted<ColorRGBA> floats;
+        floats.m_Color = ColorRGBA(1.0f, 0.5f, -2.0f, 7.0f);
+        Tinted<ColorRGBA32> converted;
+        ConvertColor(floats, converted, otherByteOrder);
+        EXPECT_EQ(converted.m_Color, ColorRGBA32(255, 128, 0, 255)) << otherByteOrder;
+    }
 }

@@ -1,0 +1,161 @@
+// Per-particle evaluation over 10,000 particle ages, in the random order a
+// particle storage keeps them: a 3-key MinMaxCurve through its fast form
+// against AnimationCurve::Evaluate of the same curve, and particle colours
+// through a BakedGradient (baked once per update, as the colour modules do)
+// against evaluation from the gradient's keys. Heap allocations in the loops
+// are counted at malloc, wrapped at link time.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+#include "Runtime/Particles/Curves/MinMaxCurve.h"
+#include "Runtime/Particles/Curves/MinMaxGradient.h"
+#include "Runtime/Particles/ParticleRandom.h"
+#include "Testing/MallocCounter.h"
+
+namespace
+{
+const int kParticles = 10000;
+
+std::vector<float> Ages()
+{
+    std::vector<float> ages(kParticles);
+    for (int i = 0; i < kParticles; ++i)
+        ages[i] = Random01(static_cast<uint32_t>(i) * 2654435761u);
+    return ages;
+}
+
+// The per-particle random numbers of the curve's random modes.
+std::vector<float> Randoms()
+{
+    std::vector<float> random(kParticles);
+    for (int i = 0; i < kParticles; ++i)
+        random[i] = Random01(static_cast<uint32_t>(i) + 0x9E3779B9u);
+    return random;
+}
+
+void SetThreeKeys(AnimationCurve& curve)
+{
+    dynamic_array<Keyframe>& keys = curve.GetKeys();
+    keys.clear();
+    Keyframe first(0.0f, 0.0f), middle(0.35f, 1.0f), last(1.0f, 0.25f);
+    first.outSlope = 4.0f;
+    middle.inSlope = middle.outSlope = 0.5f;
+    last.inSlope = -2.0f;
+    keys.push_back(first);
+    keys.push_back(middle);
+    keys.push_back(last);
+    curve.InvalidateCache();
+}
+
+void CountAllocations(benchmark::State& state, long before)
+{
+    state.counters["allocations"] =
+        benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+
+void MinMaxCurveOptimized(benchmark::State& state)
+{
+    std::vector<float> ages = Ages();
+    std::vector<float> out(kParticles);
+    MinMaxCurve curve;
+    curve.minMaxState = kMinMaxCurveCurve;
+    curve.scalar = 2.0f;
+    SetThreeKeys(curve.maxCurve);
+    curve.RebuildOptimizedCurves();
+    if (!curve.isOptimized)
+        state.SkipWithError("the curve is not optimized");
+    std::vector<float> random = Randoms();
+    uint64_t before = CountedMallocs();
+    for (auto _ : state)
+    {
+        curve.Evaluate(ages.data(), random.data(), out.data(), kParticles);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(MinMaxCurveOptimized);
+
+void AnimationCurveEvaluate(benchmark::State& state)
+{
+    std::vector<float> ages = Ages();
+    std::vector<float> out(kParticles);
+    AnimationCurve curve;
+    SetThreeKeys(curve);
+    const float scalar = 2.0f;
+    uint64_t before = CountedMallocs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kParticles; ++i)
+            out[i] = curve.Evaluate(ages[i]) * scalar;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(AnimationCurveEvaluate);
+
+MinMaxGradient FiveKeyGradient()
+{
+    MinMaxGradient gradient;
+    gradient.minMaxState = kMinMaxGradientGradient;
+    Gradient& g = gradient.maxGradient;
+    g.m_NumColorKeys = 5;
+    g.m_NumAlphaKeys = 4;
+    const ColorRGBA32 colors[5] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 200, 0, 230),
+                                   ColorRGBA32(20, 255, 40, 128), ColorRGBA32(0, 40, 255, 60),
+                                   ColorRGBA32(90, 0, 90, 0)};
+    const uint16_t colorTimes[5] = {0, 9000, 30000, 52000, 65535};
+    const uint16_t alphaTimes[4] = {0, 20000, 45000, 65535};
+    for (int i = 0; i < 5; ++i)
+    {
+        g.m_Keys[i] = colors[i];
+        g.m_ColorTimes[i] = colorTimes[i];
+    }
+    for (int i = 0; i < 4; ++i)
+        g.m_AlphaTimes[i] = alphaTimes[i];
+    return gradient;
+}
+
+void BakedGradientLookup(benchmark::State& state)
+{
+    std::vector<float> ages = Ages();
+    std::vector<ColorRGBA32> out(kParticles);
+    MinMaxGradient gradient = FiveKeyGradient();
+    uint64_t before = CountedMallocs();
+    for (auto _ : state)
+    {
+        BakedGradient tables[2];
+        gradient.BakeGradients(tables);
+        for (int i = 0; i < kParticles; ++i)
+            out[i] = gradient.EvaluateBaked(tables, ages[i], 0);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(BakedGradientLookup);
+
+void GradientFromKeys(benchmark::State& state)
+{
+    std::vector<float> ages = Ages();
+    std::vector<ColorRGBA32> out(kParticles);
+    MinMaxGradient gradient = FiveKeyGradient();
+    uint64_t before = CountedMallocs();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kParticles; ++i)
+            out[i] = gradient.Evaluate(ages[i], 0);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(GradientFromKeys);
+} // namespace
+
+BENCHMARK_MAIN();
