@@ -381,3 +381,52 @@ TEST_F(KinetraValueArrays, ReadConstantWithIndexOutsideItsTypeIsRejected)
         EXPECT_EQ(read->m_ValueArray.IsNull(), c.rejected);
     }
 }
+
+TEST_F(KinetraValueArrays, ValueArrayReadsBackInEveryReadKind)
+{
+    ValueArrayConstant* shape = BuildValueConstant({{1, kBoolType},
+                                                    {2, kTriggerType},
+                                                    {3, kBoolType},
+                                                    {4, kIntType},
+                                                    {5, kFloatType},
+                                                    {6, kPositionType},
+                                                    {7, kQuaternionType},
+                                                    {8, kScaleType}},
+                                                   heap);
+    ValueArray* source = CreateValueArray(*shape, heap);
+    source->m_BoolValues[0] = true;
+    source->m_BoolValues[2] = true;
+    source->m_IntValues[0] = -12345;
+    source->m_FloatValues[0] = 0.625f;
+    source->m_PositionValues[0] = {1, 2, 3, 0};
+    source->m_QuaternionValues[0] = {0.5f, -0.5f, 0.5f, 0.5f};
+    source->m_ScaleValues[0] = {2, 3, 4, 1};
+
+    TypeTree tree;
+    kinetra_testing::DescribeBlob(*source, tree);
+    const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(*source, &heap);
+    // Three booleans padded to 4, then int, float and three float4 arrays.
+    EXPECT_EQ(bytes.size(), 8u + 8 + 8 + 3 * (4 + 16));
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        memory::ChainedAllocator blob;
+        ValueArray* read = new (blob.Allocate(sizeof(ValueArray), 8)) ValueArray();
+        const bool sound = kind == 0 ? kinetra_testing::ReadBlob<StreamRead>(bytes, *read, &blob)
+                                     : kinetra_testing::ConvertingReadBlob(bytes, tree, *read, &blob);
+        EXPECT_TRUE(sound);
+        ASSERT_EQ(read->m_BoolCount, 3u);
+        EXPECT_TRUE(read->m_BoolValues[0]);
+        EXPECT_FALSE(read->m_BoolValues[1]);
+        EXPECT_TRUE(read->m_BoolValues[2]);
+        ASSERT_EQ(read->m_IntCount, 1u);
+        EXPECT_EQ(read->m_IntValues[0], -12345);
+        EXPECT_EQ(read->m_FloatValues[0], 0.625f);
+        EXPECT_EQ(read->m_PositionValues[0].z, 3.0f);
+        EXPECT_EQ(read->m_QuaternionValues[0].y, -0.5f);
+        EXPECT_EQ(read->m_ScaleValues[0].y, 3.0f);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(read->m_ScaleValues.Get()) % 16, 0u);
+    }
+    DestroyValueArray(source, heap);
+    DestroyValueArrayConstant(shape, heap);
+}
