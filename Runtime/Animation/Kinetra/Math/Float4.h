@@ -13,10 +13,24 @@
 
 namespace kinetra
 {
-// Four lanes of one SIMD register.
+// Four lanes of one SIMD register. With SSE the lanes share their storage
+// with the register form, so that a float4 passes between the operations in
+// one register instead of being taken apart into scalars and put together
+// again through memory.
 struct alignas(16) float4
 {
+#if KINETRA_HAS_SSE
+    union
+    {
+        struct
+        {
+            float x, y, z, w;
+        };
+        __m128 v;
+    };
+#else
     float x, y, z, w;
+#endif
 
     static const char* GetTypeString() { return "float4"; }
     template <class TransferFunction>
@@ -111,6 +125,12 @@ struct PortableOps
     static float4 YYYY(float4 a) { return Splat(a.y); }
     static float4 ZZZZ(float4 a) { return Splat(a.z); }
     static float4 WWWW(float4 a) { return Splat(a.w); }
+    template <int X, int Y, int Z, int W>
+    static float4 Swizzle(float4 a)
+    {
+        const float lanes[4] = {a.x, a.y, a.z, a.w};
+        return {lanes[X], lanes[Y], lanes[Z], lanes[W]};
+    }
     static float4 Abs(float4 a) { return {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(a.w)}; }
     // Round to nearest by adding and subtracting 2^23 with the argument's sign.
     static float Round1(float v)
@@ -125,11 +145,11 @@ struct PortableOps
 #if KINETRA_HAS_SSE
 struct SseOps
 {
-    static __m128 L(float4 a) { return _mm_load_ps(&a.x); }
+    static __m128 L(float4 a) { return a.v; }
     static float4 S(__m128 v)
     {
         float4 r;
-        _mm_store_ps(&r.x, v);
+        r.v = v;
         return r;
     }
     static float4 Add(float4 a, float4 b) { return S(_mm_add_ps(L(a), L(b))); }
@@ -179,6 +199,12 @@ struct SseOps
         __m128 v = L(a);
         return S(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
     }
+    template <int X, int Y, int Z, int W>
+    static float4 Swizzle(float4 a)
+    {
+        __m128 v = L(a);
+        return S(_mm_shuffle_ps(v, v, _MM_SHUFFLE(W, Z, Y, X)));
+    }
     static float4 Abs(float4 a) { return S(_mm_andnot_ps(_mm_set1_ps(-0.0f), L(a))); }
     static float4 Round(float4 a)
     {
@@ -225,44 +251,41 @@ float4 NormalizeQuatT(float4 q)
     return Ops::Mul(q, RsqrtT<Ops>(Ops::Dot(q, q)));
 }
 
-// Hamilton product, w the scalar part.
+// Hamilton product, w the scalar part, in lanes:
+// a.w b + (1, 1, 1, -1) (a.xyzx b.wwwx + a.yzxy b.zxyy) - a.zxyz b.yzxz.
 template <class Ops>
 float4 MultiplyQuatT(float4 a, float4 b)
 {
-    // r.xyz = a.w b.xyz + b.w a.xyz + a.xyz x b.xyz; r.w = a.w b.w - a.xyz . b.xyz
-    const float4 aw = Ops::WWWW(a);
-    const float4 bw = Ops::WWWW(b);
-    float4 cross = Ops::Sub(Ops::Mul(Ops::YZX(a), Ops::ZXY(b)), Ops::Mul(Ops::ZXY(a), Ops::YZX(b)));
-    float4 r = Ops::Add(Ops::Add(Ops::Mul(aw, b), Ops::Mul(bw, a)), cross);
-    const float dot3 = a.x * b.x + a.y * b.y + a.z * b.z;
-    r.w = a.w * b.w - dot3;
-    return r;
+    const float4 sign = {1.0f, 1.0f, 1.0f, -1.0f};
+    const float4 t0 = Ops::Mul(Ops::WWWW(a), b);
+    const float4 t1 = Ops::Mul(Ops::template Swizzle<0, 1, 2, 0>(a), Ops::template Swizzle<3, 3, 3, 0>(b));
+    const float4 t2 = Ops::Mul(Ops::template Swizzle<1, 2, 0, 1>(a), Ops::template Swizzle<2, 0, 1, 1>(b));
+    const float4 t3 = Ops::Mul(Ops::template Swizzle<2, 0, 1, 2>(a), Ops::template Swizzle<1, 2, 0, 2>(b));
+    return Ops::Sub(Ops::Add(t0, Ops::Mul(sign, Ops::Add(t1, t2))), t3);
 }
 
-inline float4 ConjugateQuatT(float4 q)
+// Multiplication by the sign vector (-1, -1, -1, 1).
+template <class Ops>
+float4 ConjugateQuatT(float4 q)
 {
-    return {-q.x, -q.y, -q.z, q.w};
+    return Ops::Mul(q, float4{-1.0f, -1.0f, -1.0f, 1.0f});
 }
 
+// The w lane is a.w b.w - a.w b.w: 0 for finite lanes.
 template <class Ops>
 float4 Cross3T(float4 a, float4 b)
 {
-    float4 r = Ops::Sub(Ops::Mul(Ops::YZX(a), Ops::ZXY(b)), Ops::Mul(Ops::ZXY(a), Ops::YZX(b)));
-    r.w = 0;
-    return r;
+    return Ops::Sub(Ops::Mul(Ops::YZX(a), Ops::ZXY(b)), Ops::Mul(Ops::ZXY(a), Ops::YZX(b)));
 }
 
-// q v q^-1 as v + q.w c + u x c with u = q.xyz, c = 2 (u x v).
+// q v q^-1 as v + q.w c + u x c with u = q.xyz, c = 2 (u x v); the cross
+// products ignore q's w lane and leave v's w lane as it is.
 template <class Ops>
 float4 RotateVectorT(float4 q, float4 v)
 {
-    float4 u = q;
-    u.w = 0;
-    float4 c = Cross3T<Ops>(u, v);
+    float4 c = Cross3T<Ops>(q, v);
     c = Ops::Add(c, c);
-    float4 r = Ops::Add(Ops::Add(v, Ops::Mul(Ops::WWWW(q), c)), Cross3T<Ops>(u, c));
-    r.w = v.w;
-    return r;
+    return Ops::Add(Ops::Add(v, Ops::Mul(Ops::WWWW(q), c)), Cross3T<Ops>(q, c));
 }
 
 template <class Ops>
@@ -279,7 +302,7 @@ template <class Ops>
 xform RelativeXformT(const xform& parent, const xform& global)
 {
     const float4 inverseScale = ReciprocalT<Ops>(parent.s);
-    const float4 inverseRotation = ConjugateQuatT(parent.q);
+    const float4 inverseRotation = ConjugateQuatT<Ops>(parent.q);
     xform r;
     r.t = Ops::Mul(inverseScale, RotateVectorT<Ops>(inverseRotation, Ops::Sub(global.t, parent.t)));
     r.q = NormalizeQuatT<Ops>(MultiplyQuatT<Ops>(inverseRotation, global.q));
@@ -341,6 +364,10 @@ inline float4 operator*(float s, float4 a)
 {
     return a * s;
 }
+inline float4 operator-(float4 a)
+{
+    return math::DefaultOps::Mul(a, math::DefaultOps::Splat(-1.0f));
+}
 inline float Dot(float4 a, float4 b)
 {
     return math::DefaultOps::Dot(a, b).x;
@@ -360,7 +387,7 @@ inline float4 MultiplyQuat(float4 a, float4 b)
 }
 inline float4 ConjugateQuat(float4 q)
 {
-    return math::ConjugateQuatT(q);
+    return math::ConjugateQuatT<math::DefaultOps>(q);
 }
 inline float4 RotateVector(float4 q, float4 v)
 {

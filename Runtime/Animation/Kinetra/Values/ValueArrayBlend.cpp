@@ -3,6 +3,9 @@
 // part hold, so arrays of a smaller shape are never overrun.
 #include "Runtime/Animation/Kinetra/Values/ValueArray.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace kinetra
 {
 namespace
@@ -22,13 +25,13 @@ uint32_t Min(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return Min(Min(a, b), Min(c, d));
 }
 
-float4 Negate(float4 q)
+inline float4 Negate(float4 q)
 {
-    return {-q.x, -q.y, -q.z, -q.w};
+    return -q;
 }
 
 // A zero quaternion normalises to the identity (it has no direction).
-float4 NormalizeOrIdentity(float4 q)
+inline float4 NormalizeOrIdentity(float4 q)
 {
     if (Dot(q, q) == 0.0f)
         return kIdentityQuat;
@@ -41,22 +44,93 @@ float4 ScaleRotation(float4 q, float w)
     return NormalizeOrIdentity(float4{w * q.x, w * q.y, w * q.z, q.w});
 }
 
-template <class T>
-void AccumulateLinear(T* accumulator, float* weights, uint8_t* accumulatorMask, const T* input,
-                      const uint8_t* inputMask, uint32_t count, float w)
+#if KINETRA_HAS_SSE
+// Four 0/1 mask bytes as four all-ones or all-zero lanes.
+inline __m128 MaskLanes(const uint8_t* bytes)
 {
-    for (uint32_t i = 0; i < count; ++i)
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero), zero);
+    return _mm_castsi128_ps(_mm_cmpgt_epi32(lanes, zero));
+}
+
+inline __m128 Select(__m128 mask, __m128 chosen, __m128 other)
+{
+    return _mm_or_ps(_mm_and_ps(mask, chosen), _mm_andnot_ps(mask, other));
+}
+
+// The float slot four values at a time; answers how many were done.
+uint32_t AccumulateFloatLanes(float* __restrict accumulator, float* __restrict weights,
+                              uint8_t* __restrict accumulatorMask, const float* __restrict input,
+                              const uint8_t* __restrict inputMask, uint32_t count, float w)
+{
+    const __m128 weight = _mm_set1_ps(w);
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
     {
-        if (!inputMask[i])
-            continue;
-        if (!accumulatorMask[i])
-        {
-            weights[i] = 0;
-            accumulator[i] = T{};
-            accumulatorMask[i] = 1;
-        }
-        weights[i] += w;
-        accumulator[i] = accumulator[i] + w * input[i];
+        const __m128 in = MaskLanes(inputMask + i);
+        const __m128 seen = MaskLanes(accumulatorMask + i);
+        const __m128 oldWeight = _mm_loadu_ps(weights + i);
+        const __m128 oldValue = _mm_loadu_ps(accumulator + i);
+        const __m128 newWeight = _mm_add_ps(_mm_and_ps(seen, oldWeight), weight);
+        const __m128 newValue = _mm_add_ps(_mm_and_ps(seen, oldValue), _mm_mul_ps(weight, _mm_loadu_ps(input + i)));
+        _mm_storeu_ps(weights + i, Select(in, newWeight, oldWeight));
+        _mm_storeu_ps(accumulator + i, Select(in, newValue, oldValue));
+        uint32_t seenWord, inWord;
+        std::memcpy(&seenWord, accumulatorMask + i, 4);
+        std::memcpy(&inWord, inputMask + i, 4);
+        seenWord |= inWord;
+        std::memcpy(accumulatorMask + i, &seenWord, 4);
+    }
+    return i;
+}
+
+uint32_t CompleteFloatLanes(float* __restrict accumulator, const uint8_t* __restrict mask,
+                            const float* __restrict weights, const float* __restrict defaults, uint32_t count)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 weight = _mm_loadu_ps(weights + i);
+        const __m128 partial = _mm_and_ps(MaskLanes(mask + i), _mm_cmplt_ps(weight, one));
+        const __m128 value = _mm_loadu_ps(accumulator + i);
+        const __m128 filled = _mm_add_ps(value, _mm_mul_ps(_mm_sub_ps(one, weight), _mm_loadu_ps(defaults + i)));
+        _mm_storeu_ps(accumulator + i, Select(partial, filled, value));
+    }
+    return i;
+}
+#else
+uint32_t AccumulateFloatLanes(float*, float*, uint8_t*, const float*, const uint8_t*, uint32_t, float)
+{
+    return 0;
+}
+uint32_t CompleteFloatLanes(float*, const uint8_t*, const float*, const float*, uint32_t)
+{
+    return 0;
+}
+#endif
+
+// Branch-free so that the loop runs in vector lanes: a value the input does
+// not mask in keeps its sum; one the accumulator has not seen yet starts
+// from zero weight and value.
+template <class T>
+void AccumulateLinear(T* __restrict accumulator, float* __restrict weights, uint8_t* __restrict accumulatorMask,
+                      const T* __restrict input, const uint8_t* __restrict inputMask, uint32_t count, float w)
+{
+    uint32_t first = 0;
+    if constexpr (std::is_same_v<T, float>)
+        first = AccumulateFloatLanes(accumulator, weights, accumulatorMask, input, inputMask, count, w);
+    for (uint32_t i = first; i < count; ++i)
+    {
+        const bool in = inputMask[i] != 0;
+        const bool seen = accumulatorMask[i] != 0;
+        const float startWeight = seen ? weights[i] : 0.0f;
+        const T startValue = seen ? accumulator[i] : T{};
+        weights[i] = in ? startWeight + w : weights[i];
+        accumulator[i] = in ? startValue + w * input[i] : accumulator[i];
+        accumulatorMask[i] = static_cast<uint8_t>(seen | in);
     }
 }
 } // namespace
@@ -138,11 +212,18 @@ void AccumulateValueArray(ValueArray& accumulator, ValueArrayWeight& weights, Va
 namespace
 {
 template <class T>
-void CompleteLinear(T* accumulator, const uint8_t* mask, const float* weights, const T* defaults, uint32_t count)
+void CompleteLinear(T* __restrict accumulator, const uint8_t* __restrict mask, const float* __restrict weights,
+                    const T* __restrict defaults, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
-        if (mask[i] && weights[i] < 1.0f)
-            accumulator[i] = accumulator[i] + (1.0f - weights[i]) * defaults[i];
+    uint32_t first = 0;
+    if constexpr (std::is_same_v<T, float>)
+        first = CompleteFloatLanes(accumulator, mask, weights, defaults, count);
+    for (uint32_t i = first; i < count; ++i)
+    {
+        const bool partial = mask[i] != 0 && weights[i] < 1.0f;
+        const T filled = accumulator[i] + (1.0f - weights[i]) * defaults[i];
+        accumulator[i] = partial ? filled : accumulator[i];
+    }
 }
 } // namespace
 
