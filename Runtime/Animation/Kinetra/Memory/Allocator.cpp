@@ -55,7 +55,9 @@ void ChainedAllocator::AppendBlock(BlockHeader* block)
     m_Cursor = block->data;
 }
 
-void* ChainedAllocator::Allocate(size_t size, size_t alignment)
+// The path of Allocate whose request does not fit the last block (or that
+// finds no block yet).
+void* ChainedAllocator::AllocateInNewBlock(size_t size, size_t alignment)
 {
     if (alignment == 0)
         alignment = 1;

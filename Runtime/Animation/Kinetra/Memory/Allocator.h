@@ -59,7 +59,22 @@ public:
     ChainedAllocator(const ChainedAllocator&) = delete;
     ChainedAllocator& operator=(const ChainedAllocator&) = delete;
 
-    void* Allocate(size_t size, size_t alignment) override;
+    // The fit test in the last block is inline; opening a block is not.
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        if (m_LastBlock != nullptr && alignment != 0 && size <= SIZE_MAX - (alignment - 1))
+        {
+            const uintptr_t cursor = reinterpret_cast<uintptr_t>(m_Cursor);
+            const uintptr_t end = reinterpret_cast<uintptr_t>(m_LastBlock->data) + m_LastBlock->capacity;
+            if (size + (alignment - 1) <= end - cursor)
+            {
+                uint8_t* result = reinterpret_cast<uint8_t*>((cursor + alignment - 1) & ~(uintptr_t)(alignment - 1));
+                m_Cursor = result + size;
+                return result;
+            }
+        }
+        return AllocateInNewBlock(size, alignment);
+    }
     void Deallocate(void*) override {}
 
     // Room for one allocation sequence of a known total size (see Allocate's
@@ -74,6 +89,7 @@ public:
     size_t GetBlockSize() const { return m_BlockSize; }
 
 private:
+    void* AllocateInNewBlock(size_t size, size_t alignment);
     BlockHeader* NewBlock(size_t capacity);
     void AppendBlock(BlockHeader* block);
 

@@ -55,6 +55,26 @@ void BM_ChainedAllocatorMixed(benchmark::State& state)
 }
 BENCHMARK(BM_ChainedAllocatorMixed);
 
+// As the asset readers use it: one block reserved for the whole sequence
+// (sizes plus the worst-case padding of the fit test) before the requests.
+void BM_ChainedAllocatorMixedReserved(benchmark::State& state)
+{
+    const std::vector<Request>& requests = MixedRequests();
+    size_t total = 0;
+    for (const Request& r : requests)
+        total += r.size + r.alignment - 1;
+    memory::ChainedAllocator chain(4096);
+    for (auto _ : state)
+    {
+        chain.Reserve(total);
+        for (const Request& r : requests)
+            benchmark::DoNotOptimize(chain.Allocate(r.size, r.alignment));
+        chain.Release();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(requests.size()));
+}
+BENCHMARK(BM_ChainedAllocatorMixedReserved);
+
 void BM_MallocFreeMixed(benchmark::State& state)
 {
     const std::vector<Request>& requests = MixedRequests();
