@@ -132,6 +132,11 @@ struct PortableOps
         return {lanes[X], lanes[Y], lanes[Z], lanes[W]};
     }
     static float4 Abs(float4 a) { return {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(a.w)}; }
+    // q, negated when its dot product with reference is negative.
+    static float4 AlignHemisphere(float4 q, float4 reference)
+    {
+        return Dot(q, reference).x < 0.0f ? Mul(q, Splat(-1.0f)) : q;
+    }
     // Round to nearest by adding and subtracting 2^23 with the argument's sign.
     static float Round1(float v)
     {
@@ -206,6 +211,12 @@ struct SseOps
         return S(_mm_shuffle_ps(v, v, _MM_SHUFFLE(W, Z, Y, X)));
     }
     static float4 Abs(float4 a) { return S(_mm_andnot_ps(_mm_set1_ps(-0.0f), L(a))); }
+    // Without a branch: the sign of a random dot product is not predictable.
+    static float4 AlignHemisphere(float4 q, float4 reference)
+    {
+        const __m128 negative = _mm_cmplt_ps(L(Dot(q, reference)), _mm_setzero_ps());
+        return S(_mm_xor_ps(L(q), _mm_and_ps(negative, _mm_set1_ps(-0.0f))));
+    }
     static float4 Round(float4 a)
     {
         __m128 v = L(a);
@@ -371,6 +382,11 @@ inline float4 operator-(float4 a)
 inline float Dot(float4 a, float4 b)
 {
     return math::DefaultOps::Dot(a, b).x;
+}
+// q or -q, whichever lies in reference's hemisphere (a dot product of 0 keeps q).
+inline float4 AlignHemisphere(float4 q, float4 reference)
+{
+    return math::DefaultOps::AlignHemisphere(q, reference);
 }
 
 inline float4 ReciprocalFloat4(float4 v)

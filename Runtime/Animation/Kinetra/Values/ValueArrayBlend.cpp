@@ -25,11 +25,6 @@ uint32_t Min(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return Min(Min(a, b), Min(c, d));
 }
 
-inline float4 Negate(float4 q)
-{
-    return -q;
-}
-
 // A zero quaternion normalises to the identity (it has no direction).
 inline float4 NormalizeOrIdentity(float4 q)
 {
@@ -175,7 +170,7 @@ void AccumulateValueArray(ValueArray& accumulator, ValueArrayWeight& weights, Va
                 mask[i] = 1;
             }
             // All inputs in the accumulated quaternion's hemisphere.
-            const float4 q = Dot(in[i], acc[i]) < 0.0f ? Negate(in[i]) : in[i];
+            const float4 q = AlignHemisphere(in[i], acc[i]);
             weight[i] += w;
             acc[i] = acc[i] + w * q;
         }
@@ -254,7 +249,7 @@ void CompleteValueArray(ValueArray& accumulator, const ValueArrayMask& accumulat
         {
             if (!mask[i] || !(weight[i] < 1.0f))
                 continue;
-            const float4 d = Dot(def[i], acc[i]) < 0.0f ? Negate(def[i]) : def[i];
+            const float4 d = AlignHemisphere(def[i], acc[i]);
             acc[i] = acc[i] + (1.0f - weight[i]) * d;
         }
     }
@@ -333,7 +328,7 @@ void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, c
                 out[i] = MultiplyQuat(base, ScaleRotation(in[i], w));
             else if (w < 1.0f)
             {
-                const float4 q = Dot(in[i], base) < 0.0f ? Negate(in[i]) : in[i];
+                const float4 q = AlignHemisphere(in[i], base);
                 out[i] = NormalizeOrIdentity(base + w * (q - base));
             }
             else
