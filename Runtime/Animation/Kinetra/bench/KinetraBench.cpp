@@ -13,7 +13,11 @@
 
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
+#include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Kinetra/Values/ValueArray.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 
@@ -295,6 +299,78 @@ void BM_NaiveScalarBlend(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kBlendFloats + kBlendRotations) * kInputs);
 }
 BENCHMARK(BM_NaiveScalarBlend);
+constexpr uint32_t kSkeletonNodes = 100;
+
+// A 100-node hierarchy (each node's parent among the eight before it) and a
+// random local pose, as xforms and as the engine's matrices.
+struct PoseSetUp
+{
+    memory::KinetraAllocator heap{kMemAnimation};
+    Skeleton* skeleton;
+    SkeletonPose* local;
+    SkeletonPose* global;
+    std::vector<Matrix4x4f> localMatrices;
+    std::vector<Matrix4x4f> globalMatrices;
+
+    PoseSetUp()
+    {
+        skeleton = CreateSkeleton(kSkeletonNodes, 0, heap);
+        std::mt19937 random(9);
+        for (uint32_t i = 1; i < kSkeletonNodes; ++i)
+            skeleton->m_Node[i].m_ParentId = static_cast<int32_t>(i - 1 - random() % std::min<uint32_t>(i, 8));
+        local = CreateSkeletonPose(*skeleton, heap);
+        global = CreateSkeletonPose(*skeleton, heap);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        localMatrices.resize(kSkeletonNodes);
+        globalMatrices.resize(kSkeletonNodes);
+        for (uint32_t i = 0; i < kSkeletonNodes; ++i)
+        {
+            xform& x = local->m_X[i];
+            x.t = {value(random), value(random), value(random), 0};
+            x.q = NormalizeQuat({value(random), value(random), value(random), value(random)});
+            const float s = 1.0f + 0.2f * value(random);
+            x.s = {s, s, s, 1};
+            localMatrices[i].SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w),
+                                    Vector3f(s, s, s));
+        }
+    }
+    ~PoseSetUp()
+    {
+        DestroySkeletonPose(local, heap);
+        DestroySkeletonPose(global, heap);
+        DestroySkeleton(skeleton, heap);
+    }
+};
+
+void BM_ComputeGlobalPose100(benchmark::State& state)
+{
+    PoseSetUp s;
+    for (auto _ : state)
+    {
+        ComputeGlobalPose(*s.skeleton, *s.local, *s.global);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSkeletonNodes);
+}
+BENCHMARK(BM_ComputeGlobalPose100);
+
+void BM_MatrixChain100(benchmark::State& state)
+{
+    PoseSetUp s;
+    const Node* nodes = s.skeleton->m_Node.Get();
+    for (auto _ : state)
+    {
+        s.globalMatrices[0] = s.localMatrices[0];
+        for (uint32_t i = 1; i < kSkeletonNodes; ++i)
+        {
+            s.globalMatrices[i] = s.globalMatrices[static_cast<size_t>(nodes[i].m_ParentId)];
+            s.globalMatrices[i] *= s.localMatrices[i];
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSkeletonNodes);
+}
+BENCHMARK(BM_MatrixChain100);
 } // namespace
 
 BENCHMARK_MAIN();
