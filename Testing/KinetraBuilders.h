@@ -49,8 +49,7 @@ inline kinetra::ValueArrayConstant* BuildValueConstant(std::initializer_list<Val
 }
 
 // Bytes of a blob written by the engine's writer.
-template <class T>
-std::vector<uint8_t> WriteBlob(T& blob, kinetra::memory::Allocator* allocator)
+template <class T> std::vector<uint8_t> WriteBlob(T& blob, kinetra::memory::Allocator* allocator)
 {
     BlockMemoryCacheWriter writer(kMemTempAlloc);
     StreamWrite transfer;
@@ -65,8 +64,7 @@ std::vector<uint8_t> WriteBlob(T& blob, kinetra::memory::Allocator* allocator)
 }
 
 // The blob's type tree.
-template <class T>
-void DescribeBlob(T& blob, TypeTree& tree)
+template <class T> void DescribeBlob(T& blob, TypeTree& tree)
 {
     TypeTreeBuild builder(tree, 0);
     builder.Transfer(blob, "Base");
@@ -107,8 +105,8 @@ bool ConvertingReadBlob(const std::vector<uint8_t>& bytes, const TypeTree& tree,
         cursor.CompleteWriting();
     }
     MemoryCacherReadBlocks blocks(writer.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    ConvertingRead transfer(tree.Root(), 0, bytes.size(), otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u,
-                            kMemTempAlloc);
+    ConvertingRead transfer(tree.Root(), 0, bytes.size(),
+                            otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u, kMemTempAlloc);
     transfer.m_UserData = allocator;
     transfer.GetCachedReader().InitRead(blocks, 0, bytes.size());
     transfer.Transfer(blob, "Base");

@@ -11,10 +11,12 @@
 
 namespace kinetra_testing
 {
-inline kinetra::Skeleton* BuildSkeleton(const std::vector<int32_t>& parents, kinetra::memory::Allocator& allocator,
+inline kinetra::Skeleton* BuildSkeleton(const std::vector<int32_t>& parents,
+                                        kinetra::memory::Allocator& allocator,
                                         const std::vector<uint32_t>& ids = {})
 {
-    kinetra::Skeleton* skeleton = kinetra::CreateSkeleton(static_cast<uint32_t>(parents.size()), 0, allocator);
+    kinetra::Skeleton* skeleton =
+        kinetra::CreateSkeleton(static_cast<uint32_t>(parents.size()), 0, allocator);
     for (size_t i = 0; i < parents.size(); ++i)
     {
         skeleton->m_Node[i].m_ParentId = parents[i];

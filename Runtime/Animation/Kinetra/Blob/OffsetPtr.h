@@ -12,8 +12,7 @@ namespace kinetra
 // pointee, so that a blob stays valid wherever its bytes are copied. 0 is
 // null. Copying one field alone would point elsewhere: only whole blobs are
 // copied (byte for byte), so the field itself cannot be copied.
-template <class T>
-class OffsetPtr
+template <class T> class OffsetPtr
 {
 public:
     using element_type = T;
@@ -30,9 +29,9 @@ public:
     }
     void Set(T* pointer)
     {
-        m_Offset = pointer == nullptr
-                       ? 0
-                       : static_cast<int64_t>(reinterpret_cast<uintptr_t>(pointer) - reinterpret_cast<uintptr_t>(this));
+        m_Offset = pointer == nullptr ? 0
+                                      : static_cast<int64_t>(reinterpret_cast<uintptr_t>(pointer) -
+                                                             reinterpret_cast<uintptr_t>(this));
     }
     OffsetPtr& operator=(T* pointer)
     {
@@ -54,8 +53,7 @@ static_assert(sizeof(OffsetPtr<int>) == 8, "an offset pointer is one 64-bit offs
 // What the blob code needs of an element type: storage alignment, its
 // default value, whether its native bytes are its stream bytes (so whole runs
 // can be copied) and the fewest bytes one element takes in a stream.
-template <class T>
-struct BlobElementTraits
+template <class T> struct BlobElementTraits
 {
     static constexpr size_t kAlignment = alignof(T);
     static constexpr bool kRawBytes = false;
@@ -64,8 +62,7 @@ struct BlobElementTraits
 };
 
 #define KINETRA_RAW_BLOB_ELEMENT(Type)                                                                       \
-    template <>                                                                                              \
-    struct BlobElementTraits<Type>                                                                           \
+    template <> struct BlobElementTraits<Type>                                                               \
     {                                                                                                        \
         static constexpr size_t kAlignment = alignof(Type);                                                  \
         static constexpr bool kRawBytes = true;                                                              \
@@ -80,8 +77,7 @@ KINETRA_RAW_BLOB_ELEMENT(uint8_t);
 
 // The transient view through which an array of two separate owner fields (a
 // 32-bit count and an offset pointer) is sized and serialized.
-template <class T>
-struct OffsetPtrArrayView
+template <class T> struct OffsetPtrArrayView
 {
     OffsetPtr<T>* data;
     uint32_t* count;

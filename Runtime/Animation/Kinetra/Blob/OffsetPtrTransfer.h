@@ -27,8 +27,7 @@
 
 namespace kinetra
 {
-template <>
-struct BlobElementTraits<float4>
+template <> struct BlobElementTraits<float4>
 {
     static constexpr size_t kAlignment = 16;
     static constexpr bool kRawBytes = true;
@@ -38,8 +37,7 @@ struct BlobElementTraits<float4>
 
 namespace blob
 {
-template <class TransferFunction>
-memory::Allocator* GetBlobAllocator(TransferFunction& transfer)
+template <class TransferFunction> memory::Allocator* GetBlobAllocator(TransferFunction& transfer)
 {
     if constexpr (requires { transfer.m_UserData; })
         return static_cast<memory::Allocator*>(transfer.m_UserData);
@@ -47,22 +45,19 @@ memory::Allocator* GetBlobAllocator(TransferFunction& transfer)
         return nullptr;
 }
 
-template <class TransferFunction>
-void MarkReadFailed(TransferFunction& transfer)
+template <class TransferFunction> void MarkReadFailed(TransferFunction& transfer)
 {
     if constexpr (requires { transfer.GetCachedReader().m_Failed; })
         transfer.GetCachedReader().m_Failed = true;
 }
 
-template <class T>
-const char* ElementTypeName()
+template <class T> const char* ElementTypeName()
 {
     return GetSerializeTypeName<T>();
 }
 
 // Reverses the bytes of every 4-byte lane of a raw element.
-template <class T>
-void SwapElement(T& value)
+template <class T> void SwapElement(T& value)
 {
     if constexpr (std::is_same_v<T, float4>)
     {
@@ -76,7 +71,6 @@ void SwapElement(T& value)
 }
 
 void ReportBlobAllocationFailure(const char* field);
-
 
 template <class T, class Reader>
 void StreamReadArray(Reader& transfer, OffsetPtrArrayView<T>& view, const char* name)
@@ -185,7 +179,8 @@ void ConvertingReadArray(ConvertingRead& transfer, OffsetPtrArrayView<T>& view, 
             continue;
         if constexpr (BlobElementTraits<T>::kRawBytes)
         {
-            if (i == 0 && result == 2 && transfer.GetCurrentNode().ByteSize() == static_cast<int32_t>(sizeof(T)))
+            if (i == 0 && result == 2 &&
+                transfer.GetCurrentNode().ByteSize() == static_cast<int32_t>(sizeof(T)))
             {
                 // Exact fixed-size match: every element from its computed position.
                 const uint64_t first = transfer.GetCurrentPosition();
@@ -284,7 +279,8 @@ void TransferOffsetPtr(TransferFunction& transfer, const char* name, OffsetPtr<T
     T* pointee = pointer.Get();
     if (pointee == nullptr)
     {
-        if constexpr (!std::is_same_v<TransferFunction, TypeTreeBuild> && !std::is_same_v<TransferFunction, PPtrRemap>)
+        if constexpr (!std::is_same_v<TransferFunction, TypeTreeBuild> &&
+                      !std::is_same_v<TransferFunction, PPtrRemap>)
         {
             memory::Allocator* allocator = blob::GetBlobAllocator(transfer);
             void* storage = allocator != nullptr ? allocator->Allocate(sizeof(T), alignof(T)) : nullptr;

@@ -32,9 +32,11 @@ struct alignas(16) float4
     float x, y, z, w;
 #endif
 
-    static const char* GetTypeString() { return "float4"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    static const char* GetTypeString()
+    {
+        return "float4";
+    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -58,8 +60,7 @@ struct alignas(16) xform
     float4 s{1, 1, 1, 1};
 
     static const char* GetTypeString() { return "xform"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(t, "t");
         transfer.Transfer(q, "q");
@@ -105,7 +106,8 @@ struct PortableOps
     }
     static float4 RcpEstimate(float4 v)
     {
-        return {Truncate12(1.0f / v.x), Truncate12(1.0f / v.y), Truncate12(1.0f / v.z), Truncate12(1.0f / v.w)};
+        return {Truncate12(1.0f / v.x), Truncate12(1.0f / v.y), Truncate12(1.0f / v.z),
+                Truncate12(1.0f / v.w)};
     }
     static float4 RsqrtEstimate(float4 v)
     {
@@ -115,8 +117,8 @@ struct PortableOps
     // value, except raw in the lanes where input is 0.
     static float4 SelectZero(float4 value, float4 raw, float4 input)
     {
-        return {input.x == 0 ? raw.x : value.x, input.y == 0 ? raw.y : value.y, input.z == 0 ? raw.z : value.z,
-                input.w == 0 ? raw.w : value.w};
+        return {input.x == 0 ? raw.x : value.x, input.y == 0 ? raw.y : value.y,
+                input.z == 0 ? raw.z : value.z, input.w == 0 ? raw.w : value.w};
     }
     // (y, z, x, w) and (z, x, y, w).
     static float4 YZX(float4 a) { return {a.y, a.z, a.x, a.w}; }
@@ -125,8 +127,7 @@ struct PortableOps
     static float4 YYYY(float4 a) { return Splat(a.y); }
     static float4 ZZZZ(float4 a) { return Splat(a.z); }
     static float4 WWWW(float4 a) { return Splat(a.w); }
-    template <int X, int Y, int Z, int W>
-    static float4 Swizzle(float4 a)
+    template <int X, int Y, int Z, int W> static float4 Swizzle(float4 a)
     {
         const float lanes[4] = {a.x, a.y, a.z, a.w};
         return {lanes[X], lanes[Y], lanes[Z], lanes[W]};
@@ -204,8 +205,7 @@ struct SseOps
         __m128 v = L(a);
         return S(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
     }
-    template <int X, int Y, int Z, int W>
-    static float4 Swizzle(float4 a)
+    template <int X, int Y, int Z, int W> static float4 Swizzle(float4 a)
     {
         __m128 v = L(a);
         return S(_mm_shuffle_ps(v, v, _MM_SHUFFLE(W, Z, Y, X)));
@@ -233,8 +233,7 @@ using DefaultOps = PortableOps;
 // Reciprocal: the estimate refined by two Newton steps; a lane that is 0
 // keeps the raw (infinite) estimate. Each step is written in its residual
 // form e + e (1 - v e), which rounds less than e (2 - v e).
-template <class Ops>
-float4 ReciprocalT(float4 v)
+template <class Ops> float4 ReciprocalT(float4 v)
 {
     const float4 one = Ops::Splat(1.0f);
     float4 e = Ops::RcpEstimate(v);
@@ -245,8 +244,7 @@ float4 ReciprocalT(float4 v)
 
 // Reciprocal square root in the same manner, e + (e / 2) (1 - v e e); 0
 // keeps the raw estimate.
-template <class Ops>
-float4 RsqrtT(float4 v)
+template <class Ops> float4 RsqrtT(float4 v)
 {
     const float4 half = Ops::Splat(0.5f);
     const float4 one = Ops::Splat(1.0f);
@@ -256,16 +254,14 @@ float4 RsqrtT(float4 v)
     return Ops::SelectZero(r, e, v);
 }
 
-template <class Ops>
-float4 NormalizeQuatT(float4 q)
+template <class Ops> float4 NormalizeQuatT(float4 q)
 {
     return Ops::Mul(q, RsqrtT<Ops>(Ops::Dot(q, q)));
 }
 
 // Hamilton product, w the scalar part, in lanes:
 // a.w b + (1, 1, 1, -1) (a.xyzx b.wwwx + a.yzxy b.zxyy) - a.zxyz b.yzxz.
-template <class Ops>
-float4 MultiplyQuatT(float4 a, float4 b)
+template <class Ops> float4 MultiplyQuatT(float4 a, float4 b)
 {
     const float4 sign = {1.0f, 1.0f, 1.0f, -1.0f};
     const float4 t0 = Ops::Mul(Ops::WWWW(a), b);
@@ -276,31 +272,27 @@ float4 MultiplyQuatT(float4 a, float4 b)
 }
 
 // Multiplication by the sign vector (-1, -1, -1, 1).
-template <class Ops>
-float4 ConjugateQuatT(float4 q)
+template <class Ops> float4 ConjugateQuatT(float4 q)
 {
     return Ops::Mul(q, float4{-1.0f, -1.0f, -1.0f, 1.0f});
 }
 
 // The w lane is a.w b.w - a.w b.w: 0 for finite lanes.
-template <class Ops>
-float4 Cross3T(float4 a, float4 b)
+template <class Ops> float4 Cross3T(float4 a, float4 b)
 {
     return Ops::Sub(Ops::Mul(Ops::YZX(a), Ops::ZXY(b)), Ops::Mul(Ops::ZXY(a), Ops::YZX(b)));
 }
 
 // q v q^-1 as v + q.w c + u x c with u = q.xyz, c = 2 (u x v); the cross
 // products ignore q's w lane and leave v's w lane as it is.
-template <class Ops>
-float4 RotateVectorT(float4 q, float4 v)
+template <class Ops> float4 RotateVectorT(float4 q, float4 v)
 {
     float4 c = Cross3T<Ops>(q, v);
     c = Ops::Add(c, c);
     return Ops::Add(Ops::Add(v, Ops::Mul(Ops::WWWW(q), c)), Cross3T<Ops>(q, c));
 }
 
-template <class Ops>
-xform ComposeXformT(const xform& parent, const xform& child)
+template <class Ops> xform ComposeXformT(const xform& parent, const xform& child)
 {
     xform r;
     r.t = Ops::Add(parent.t, RotateVectorT<Ops>(parent.q, Ops::Mul(parent.s, child.t)));
@@ -309,8 +301,7 @@ xform ComposeXformT(const xform& parent, const xform& child)
     return r;
 }
 
-template <class Ops>
-xform RelativeXformT(const xform& parent, const xform& global)
+template <class Ops> xform RelativeXformT(const xform& parent, const xform& global)
 {
     const float4 inverseScale = ReciprocalT<Ops>(parent.s);
     const float4 inverseRotation = ConjugateQuatT<Ops>(parent.q);
@@ -325,20 +316,23 @@ inline affine XformToAffineT(const xform& x)
 {
     const float qx = x.q.x, qy = x.q.y, qz = x.q.z, qw = x.q.w;
     affine a;
-    a.c[0] = {(1 - 2 * (qy * qy + qz * qz)) * x.s.x, 2 * (qx * qy + qw * qz) * x.s.x, 2 * (qx * qz - qw * qy) * x.s.x, 0};
-    a.c[1] = {2 * (qx * qy - qw * qz) * x.s.y, (1 - 2 * (qx * qx + qz * qz)) * x.s.y, 2 * (qy * qz + qw * qx) * x.s.y, 0};
-    a.c[2] = {2 * (qx * qz + qw * qy) * x.s.z, 2 * (qy * qz - qw * qx) * x.s.z, (1 - 2 * (qx * qx + qy * qy)) * x.s.z, 0};
+    a.c[0] = {(1 - 2 * (qy * qy + qz * qz)) * x.s.x, 2 * (qx * qy + qw * qz) * x.s.x,
+              2 * (qx * qz - qw * qy) * x.s.x, 0};
+    a.c[1] = {2 * (qx * qy - qw * qz) * x.s.y, (1 - 2 * (qx * qx + qz * qz)) * x.s.y,
+              2 * (qy * qz + qw * qx) * x.s.y, 0};
+    a.c[2] = {2 * (qx * qz + qw * qy) * x.s.z, 2 * (qy * qz - qw * qx) * x.s.z,
+              (1 - 2 * (qx * qx + qy * qy)) * x.s.z, 0};
     a.c[3] = x.t;
     return a;
 }
 
 // Angles in turns. p(r) = r (6.2831855 - 41.283184 r^2 + 76.03546 r^4)
 // approximates sin(2 pi r) on [-0.25, 0.25].
-template <class Ops>
-void FastSinCosT(float4 turns, float4& sine, float4& cosine)
+template <class Ops> void FastSinCosT(float4 turns, float4& sine, float4& cosine)
 {
     const float4 quarter = Ops::Splat(0.25f);
-    auto poly = [](float4 r) {
+    auto poly = [](float4 r)
+    {
         const float4 r2 = Ops::Mul(r, r);
         float4 inner = Ops::Add(Ops::Splat(-41.283184f), Ops::Mul(r2, Ops::Splat(76.03546f)));
         inner = Ops::Add(Ops::Splat(6.2831855f), Ops::Mul(r2, inner));

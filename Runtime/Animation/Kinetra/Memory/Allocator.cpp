@@ -10,7 +10,8 @@ namespace
 {
 constexpr size_t kBlockAlignment = 16;
 // The data area starts at the first 16-byte boundary after the header.
-constexpr size_t kDataOffset = (sizeof(ChainedAllocator::BlockHeader) + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
+constexpr size_t kDataOffset =
+    (sizeof(ChainedAllocator::BlockHeader) + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
 
 uintptr_t AlignUp(uintptr_t value, size_t alignment)
 {

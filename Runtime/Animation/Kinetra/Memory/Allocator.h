@@ -68,7 +68,8 @@ public:
             const uintptr_t end = reinterpret_cast<uintptr_t>(m_LastBlock->data) + m_LastBlock->capacity;
             if (size + (alignment - 1) <= end - cursor)
             {
-                uint8_t* result = reinterpret_cast<uint8_t*>((cursor + alignment - 1) & ~(uintptr_t)(alignment - 1));
+                uint8_t* result =
+                    reinterpret_cast<uint8_t*>((cursor + alignment - 1) & ~(uintptr_t)(alignment - 1));
                 m_Cursor = result + size;
                 return result;
             }
@@ -119,8 +120,7 @@ private:
 };
 
 // Typed helpers over the interface.
-template <class T>
-T* AllocateArray(Allocator& allocator, size_t count, size_t alignment = alignof(T))
+template <class T> T* AllocateArray(Allocator& allocator, size_t count, size_t alignment = alignof(T))
 {
     if (count == 0)
         return nullptr;

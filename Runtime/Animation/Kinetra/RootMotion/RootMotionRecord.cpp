@@ -102,8 +102,8 @@ void ClearRootMotionRecord(RootMotionRecord& record)
         speed = 0;
 }
 
-void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, bool rootMotion, bool human,
-                          const HumanPoseMask& mask)
+void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, bool rootMotion,
+                          bool human, const HumanPoseMask& mask)
 {
     const Selection s = Select(rootMotion, human, mask);
     if (s.motion)
@@ -121,8 +121,8 @@ void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord&
     }
 }
 
-void AccumulateRootMotionRecord(RootMotionRecord& accumulator, const RootMotionRecord& source, bool rootMotion,
-                                bool human, const HumanPoseMask& mask, float w)
+void AccumulateRootMotionRecord(RootMotionRecord& accumulator, const RootMotionRecord& source,
+                                bool rootMotion, bool human, const HumanPoseMask& mask, float w)
 {
     const Selection s = Select(rootMotion, human, mask);
     if (s.motion)
@@ -131,10 +131,12 @@ void AccumulateRootMotionRecord(RootMotionRecord& accumulator, const RootMotionR
         accumulator.m_AngularVelocity = accumulator.m_AngularVelocity + w * source.m_AngularVelocity;
         accumulator.m_GravityWeight += w * source.m_GravityWeight;
     }
-    ForSelectedXforms(s, accumulator, source, [w](xform& a, const xform& b) {
-        a.t = a.t + w * b.t;
-        a.q = a.q + w * AlignHemisphere(b.q, a.q);
-    });
+    ForSelectedXforms(s, accumulator, source,
+                      [w](xform& a, const xform& b)
+                      {
+                          a.t = a.t + w * b.t;
+                          a.q = a.q + w * AlignHemisphere(b.q, a.q);
+                      });
     if (s.human)
     {
         accumulator.m_HorizontalWeight += w * source.m_HorizontalWeight;
@@ -156,8 +158,8 @@ void FinishAccumulatedRootMotion(RootMotionRecord& accumulator, bool rootMotion,
         accumulator.m_HorizontalWeight /= weightSum;
 }
 
-void BlendRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, bool rootMotion, bool human,
-                           const HumanPoseMask& mask, float x)
+void BlendRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, bool rootMotion,
+                           bool human, const HumanPoseMask& mask, float x)
 {
     if (!(x < 1.0f))
     {
@@ -171,11 +173,13 @@ void BlendRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord
         destination.m_AngularVelocity = Lerp(destination.m_AngularVelocity, source.m_AngularVelocity, x);
         destination.m_GravityWeight += x * (source.m_GravityWeight - destination.m_GravityWeight);
     }
-    ForSelectedXforms(s, destination, source, [x](xform& a, const xform& b) {
-        a.t = Lerp(a.t, b.t, x);
-        a.s = Lerp(a.s, b.s, x);
-        a.q = NormalizeQuat(Lerp(a.q, AlignHemisphere(b.q, a.q), x));
-    });
+    ForSelectedXforms(s, destination, source,
+                      [x](xform& a, const xform& b)
+                      {
+                          a.t = Lerp(a.t, b.t, x);
+                          a.s = Lerp(a.s, b.s, x);
+                          a.q = NormalizeQuat(Lerp(a.q, AlignHemisphere(b.q, a.q), x));
+                      });
     if (s.human)
     {
         destination.m_HorizontalWeight += x * (source.m_HorizontalWeight - destination.m_HorizontalWeight);
@@ -225,9 +229,10 @@ void SetRecordAngularVelocity(RootMotionRecord& record, float4 rotation)
         return;
     }
     const float magnitude = std::min(std::fabs(a), 1.0f);
-    const float asinA = std::copysign(
-        1.57046f - std::sqrt(1.0f - magnitude) * (1.57046f - 0.202755f * magnitude + 0.0472596f * magnitude * magnitude),
-        a);
+    const float asinA =
+        std::copysign(1.57046f - std::sqrt(1.0f - magnitude) *
+                                     (1.57046f - 0.202755f * magnitude + 0.0472596f * magnitude * magnitude),
+                      a);
     const float angle = 2.0f * asinA;
     const float scale = angle / (a * record.m_DeltaTime);
     record.m_AngularVelocity = {q.x * scale, q.y * scale, q.z * scale, 0};

@@ -36,23 +36,25 @@ static_assert(offsetof(RootMotionRecord, m_DeltaTime) < offsetof(RootMotionRecor
                   offsetof(RootMotionRecord, m_MotionStartX) < offsetof(RootMotionRecord, m_MotionStopX) &&
                   offsetof(RootMotionRecord, m_MotionStopX) < offsetof(RootMotionRecord, m_PrevRootX) &&
                   offsetof(RootMotionRecord, m_PrevRootX) < offsetof(RootMotionRecord, m_PrevLeftFootX) &&
-                  offsetof(RootMotionRecord, m_PrevLeftFootX) < offsetof(RootMotionRecord, m_PrevRightFootX) &&
+                  offsetof(RootMotionRecord, m_PrevLeftFootX) <
+                      offsetof(RootMotionRecord, m_PrevRightFootX) &&
                   offsetof(RootMotionRecord, m_PrevRightFootX) < offsetof(RootMotionRecord, m_TargetX) &&
                   offsetof(RootMotionRecord, m_TargetX) < offsetof(RootMotionRecord, m_GravityWeight) &&
-                  offsetof(RootMotionRecord, m_GravityWeight) < offsetof(RootMotionRecord, m_HorizontalWeight) &&
+                  offsetof(RootMotionRecord, m_GravityWeight) <
+                      offsetof(RootMotionRecord, m_HorizontalWeight) &&
                   offsetof(RootMotionRecord, m_HorizontalWeight) < offsetof(RootMotionRecord, m_FootSpeeds),
               "the record's fields keep their order");
 
 void ResetRootMotionRecord(RootMotionRecord& record);
 void ClearRootMotionRecord(RootMotionRecord& record);
-void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, bool rootMotion, bool human,
-                          const HumanPoseMask& mask);
-void AccumulateRootMotionRecord(RootMotionRecord& accumulator, const RootMotionRecord& source, bool rootMotion,
-                                bool human, const HumanPoseMask& mask, float weight);
+void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, bool rootMotion,
+                          bool human, const HumanPoseMask& mask);
+void AccumulateRootMotionRecord(RootMotionRecord& accumulator, const RootMotionRecord& source,
+                                bool rootMotion, bool human, const HumanPoseMask& mask, float weight);
 void FinishAccumulatedRootMotion(RootMotionRecord& accumulator, bool rootMotion, bool human,
                                  const HumanPoseMask& mask, float weightSum);
-void BlendRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, bool rootMotion, bool human,
-                           const HumanPoseMask& mask, float weight);
+void BlendRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, bool rootMotion,
+                           bool human, const HumanPoseMask& mask, float weight);
 
 float4 RecordDisplacement(const RootMotionRecord& record);
 float4 RecordRotationDelta(const RootMotionRecord& record);

@@ -20,8 +20,7 @@ T* AllocateFilled(memory::Allocator& allocator, uint32_t count, size_t alignment
     return storage;
 }
 
-template <class T>
-SkeletonPoseT<T>* CreatePose(const Skeleton& skeleton, memory::Allocator& allocator)
+template <class T> SkeletonPoseT<T>* CreatePose(const Skeleton& skeleton, memory::Allocator& allocator)
 {
     void* header = allocator.Allocate(sizeof(SkeletonPoseT<T>), 8);
     if (header == nullptr)
@@ -33,8 +32,7 @@ SkeletonPoseT<T>* CreatePose(const Skeleton& skeleton, memory::Allocator& alloca
     return pose;
 }
 
-template <class T>
-void DestroyPose(SkeletonPoseT<T>* pose, memory::Allocator& allocator)
+template <class T> void DestroyPose(SkeletonPoseT<T>* pose, memory::Allocator& allocator)
 {
     if (pose == nullptr)
         return;
@@ -44,8 +42,7 @@ void DestroyPose(SkeletonPoseT<T>* pose, memory::Allocator& allocator)
     allocator.Deallocate(pose);
 }
 
-template <class T>
-void CopyPose(const SkeletonPoseT<T>& source, SkeletonPoseT<T>& destination)
+template <class T> void CopyPose(const SkeletonPoseT<T>& source, SkeletonPoseT<T>& destination)
 {
     const uint32_t count = source.m_Count < destination.m_Count ? source.m_Count : destination.m_Count;
     if (count != 0)
@@ -88,27 +85,21 @@ float4 Apply3x3(const float4 m[3], float4 v)
     return r;
 }
 
-template <class T>
-T Compose(const T& parent, const T& child);
-template <>
-xform Compose(const xform& parent, const xform& child)
+template <class T> T Compose(const T& parent, const T& child);
+template <> xform Compose(const xform& parent, const xform& child)
 {
     return ComposeXform(parent, child);
 }
-template <>
-affine Compose(const affine& parent, const affine& child)
+template <> affine Compose(const affine& parent, const affine& child)
 {
     return MultiplyAffine(parent, child);
 }
-template <class T>
-T Relative(const T& parent, const T& global);
-template <>
-xform Relative(const xform& parent, const xform& global)
+template <class T> T Relative(const T& parent, const T& global);
+template <> xform Relative(const xform& parent, const xform& global)
 {
     return RelativeXform(parent, global);
 }
-template <>
-affine Relative(const affine& parent, const affine& global)
+template <> affine Relative(const affine& parent, const affine& global)
 {
     return RelativeAffine(parent, global);
 }
@@ -127,8 +118,8 @@ void GlobalPose(const Skeleton& skeleton, const SkeletonPoseT<T>& local, Skeleto
 }
 
 template <class T>
-void GlobalChain(const Skeleton& skeleton, const SkeletonPoseT<T>& local, SkeletonPoseT<T>& global, int32_t node,
-                 int32_t stop)
+void GlobalChain(const Skeleton& skeleton, const SkeletonPoseT<T>& local, SkeletonPoseT<T>& global,
+                 int32_t node, int32_t stop)
 {
     const Node* nodes = skeleton.m_Node.Get();
     const int32_t parent = nodes[node].m_ParentId;
@@ -143,8 +134,8 @@ void GlobalChain(const Skeleton& skeleton, const SkeletonPoseT<T>& local, Skelet
 }
 
 template <class T>
-void LocalChain(const Skeleton& skeleton, const SkeletonPoseT<T>& global, SkeletonPoseT<T>& local, int32_t node,
-                int32_t stop)
+void LocalChain(const Skeleton& skeleton, const SkeletonPoseT<T>& global, SkeletonPoseT<T>& local,
+                int32_t node, int32_t stop)
 {
     const Node* nodes = skeleton.m_Node.Get();
     while (true)
@@ -183,7 +174,8 @@ bool IsSkeletonConsistent(const Skeleton& skeleton, char* problem, size_t proble
         const int32_t axes = nodes[i].m_AxesId;
         if (axes != -1 && !InRange(axes, skeleton.m_AxesCount))
         {
-            std::snprintf(problem, problemSize, "node %u has axes index %d of %u", i, axes, skeleton.m_AxesCount);
+            std::snprintf(problem, problemSize, "node %u has axes index %d of %u", i, axes,
+                          skeleton.m_AxesCount);
             return false;
         }
     }
@@ -326,8 +318,8 @@ void CopySkeletonPoseToIndices(const SkeletonPose& source, SkeletonPose& destina
             destination.m_X[indices[i]] = source.m_X[i];
 }
 
-void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPose& destination, uint32_t count,
-                                   const int32_t* indices)
+void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPose& destination,
+                                   uint32_t count, const int32_t* indices)
 {
     for (uint32_t i = 0; i < count && i < source.m_Count; ++i)
         if (InRange(indices[i], destination.m_Count))
@@ -366,8 +358,8 @@ void ComputeGlobalPose(const Skeleton& skeleton, const MatrixSkeletonPose& local
 {
     GlobalPose(skeleton, local, global);
 }
-void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node,
-                        int32_t stop)
+void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                        int32_t node, int32_t stop)
 {
     GlobalChain(skeleton, local, global, node, stop);
 }
@@ -376,8 +368,8 @@ void ComputeGlobalChain(const Skeleton& skeleton, const MatrixSkeletonPose& loca
 {
     GlobalChain(skeleton, local, global, node, stop);
 }
-void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node,
-                       int32_t stop)
+void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                       int32_t node, int32_t stop)
 {
     LocalChain(skeleton, global, local, node, stop);
 }
@@ -403,21 +395,25 @@ void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, co
 }
 
 void ValuesToSkeletonChain(const Skeleton& chain, const SkeletonPose& defaultPose, const ValueArray& values,
-                           const SkeletonValueMap* map, const int32_t* chainIndices, SkeletonPose& pose, int32_t node,
-                           int32_t stop)
+                           const SkeletonValueMap* map, const int32_t* chainIndices, SkeletonPose& pose,
+                           int32_t node, int32_t stop)
 {
     if (node == -1 || node == stop)
         return;
-    ValuesToSkeletonChain(chain, defaultPose, values, map, chainIndices, pose, chain.m_Node[node].m_ParentId, stop);
+    ValuesToSkeletonChain(chain, defaultPose, values, map, chainIndices, pose, chain.m_Node[node].m_ParentId,
+                          stop);
     const int32_t a = chainIndices[node];
     const SkeletonValueMap& entry = map[a];
     const xform& fallback = defaultPose.m_X[a];
     xform& x = pose.m_X[node];
-    x.t = InRange(entry.m_PositionIndex, values.m_PositionCount) ? values.m_PositionValues[entry.m_PositionIndex]
-                                                                 : fallback.t;
-    x.q = InRange(entry.m_RotationIndex, values.m_QuaternionCount) ? values.m_QuaternionValues[entry.m_RotationIndex]
-                                                                   : fallback.q;
-    x.s = InRange(entry.m_ScaleIndex, values.m_ScaleCount) ? values.m_ScaleValues[entry.m_ScaleIndex] : fallback.s;
+    x.t = InRange(entry.m_PositionIndex, values.m_PositionCount)
+              ? values.m_PositionValues[entry.m_PositionIndex]
+              : fallback.t;
+    x.q = InRange(entry.m_RotationIndex, values.m_QuaternionCount)
+              ? values.m_QuaternionValues[entry.m_RotationIndex]
+              : fallback.q;
+    x.s = InRange(entry.m_ScaleIndex, values.m_ScaleCount) ? values.m_ScaleValues[entry.m_ScaleIndex]
+                                                           : fallback.s;
 }
 
 void SkeletonChainToValues(const Skeleton& chain, const SkeletonPose& pose, const SkeletonValueMap* map,

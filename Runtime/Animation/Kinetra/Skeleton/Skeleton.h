@@ -16,16 +16,14 @@ struct Node
     int32_t m_AxesId = -1;
 
     static const char* GetTypeString() { return "Node"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_ParentId, "m_ParentId");
         transfer.Transfer(m_AxesId, "m_AxesId");
     }
 };
 
-template <>
-struct BlobElementTraits<Node>
+template <> struct BlobElementTraits<Node>
 {
     static constexpr size_t kAlignment = 4;
     static constexpr bool kRawBytes = false;
@@ -39,8 +37,7 @@ struct Limit
     float4 m_Max{-1, -1, -1, -1};
 
     static const char* GetTypeString() { return "Limit"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Min, "m_Min");
         transfer.Transfer(m_Max, "m_Max");
@@ -59,8 +56,7 @@ struct Axes
     uint32_t m_Type = 3;
 
     static const char* GetTypeString() { return "Axes"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_PreQ, "m_PreQ");
         transfer.Transfer(m_PostQ, "m_PostQ");
@@ -71,8 +67,7 @@ struct Axes
     }
 };
 
-template <>
-struct BlobElementTraits<Axes>
+template <> struct BlobElementTraits<Axes>
 {
     static constexpr size_t kAlignment = 16;
     static constexpr bool kRawBytes = false;
@@ -80,8 +75,7 @@ struct BlobElementTraits<Axes>
     static void Construct(Axes* element) { new (element) Axes(); }
 };
 
-template <>
-struct BlobElementTraits<xform>
+template <> struct BlobElementTraits<xform>
 {
     static constexpr size_t kAlignment = 16;
     static constexpr bool kRawBytes = false;
@@ -98,8 +92,7 @@ struct Skeleton
     OffsetPtr<Axes> m_AxesArray;
 
     static const char* GetTypeString() { return "Skeleton"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferOffsetPtrArray(transfer, "m_Node", m_Node, m_Count);
         // The IDs store their count again; a reader whose two counts differ
@@ -121,15 +114,13 @@ struct Skeleton
 // describing the first fault goes to `problem` (128 bytes) when they do not.
 bool IsSkeletonConsistent(const Skeleton& skeleton, char* problem, size_t problemSize);
 
-template <class T>
-struct SkeletonPoseT
+template <class T> struct SkeletonPoseT
 {
     uint32_t m_Count = 0;
     OffsetPtr<T> m_X;
 
     static const char* GetTypeString() { return "SkeletonPose"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferOffsetPtrArray(transfer, "m_X", m_X, m_Count);
     }
@@ -161,17 +152,17 @@ void CopySkeletonPose(const MatrixSkeletonPose& source, MatrixSkeletonPose& dest
 void SkeletonPoseToMatrix(const SkeletonPose& source, MatrixSkeletonPose& destination);
 void CopySkeletonPoseToIndices(const SkeletonPose& source, SkeletonPose& destination, uint32_t count,
                                const int32_t* indices);
-void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPose& destination, uint32_t count,
-                                   const int32_t* indices);
+void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPose& destination,
+                                   uint32_t count, const int32_t* indices);
 
 void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global);
 void ComputeGlobalPose(const Skeleton& skeleton, const MatrixSkeletonPose& local, MatrixSkeletonPose& global);
-void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node,
-                        int32_t stop);
+void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                        int32_t node, int32_t stop);
 void ComputeGlobalChain(const Skeleton& skeleton, const MatrixSkeletonPose& local, MatrixSkeletonPose& global,
                         int32_t node, int32_t stop);
-void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node,
-                       int32_t stop);
+void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                       int32_t node, int32_t stop);
 void ComputeLocalChain(const Skeleton& skeleton, const MatrixSkeletonPose& global, MatrixSkeletonPose& local,
                        int32_t node, int32_t stop);
 
@@ -183,8 +174,8 @@ affine RelativeAffine(const affine& parent, const affine& global);
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonValueMap* map,
                           ValueArray& values);
 void ValuesToSkeletonChain(const Skeleton& chain, const SkeletonPose& defaultPose, const ValueArray& values,
-                           const SkeletonValueMap* map, const int32_t* chainIndices, SkeletonPose& pose, int32_t node,
-                           int32_t stop);
+                           const SkeletonValueMap* map, const int32_t* chainIndices, SkeletonPose& pose,
+                           int32_t node, int32_t stop);
 void SkeletonChainToValues(const Skeleton& chain, const SkeletonPose& pose, const SkeletonValueMap* map,
                            const int32_t* chainIndices, ValueArray& values, int32_t node, int32_t stop);
 } // namespace kinetra

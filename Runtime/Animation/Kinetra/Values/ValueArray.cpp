@@ -13,14 +13,12 @@ const float4 kZero4 = {0, 0, 0, 0};
 const float4 kIdentityQuat = {0, 0, 0, 1};
 const float4 kOne4 = {1, 1, 1, 1};
 
-template <class T>
-T* AllocateSlot(memory::Allocator& allocator, uint32_t count, size_t alignment)
+template <class T> T* AllocateSlot(memory::Allocator& allocator, uint32_t count, size_t alignment)
 {
     return memory::AllocateArray<T>(allocator, count, alignment);
 }
 
-template <class T>
-void FreeSlot(memory::Allocator& allocator, OffsetPtr<T>& slot)
+template <class T> void FreeSlot(memory::Allocator& allocator, OffsetPtr<T>& slot)
 {
     if (!slot.IsNull())
         allocator.Deallocate(slot.Get());
@@ -45,8 +43,7 @@ bool InitSlot(memory::Allocator& allocator, OffsetPtr<T>& slot, uint32_t& slotCo
     return true;
 }
 
-template <class Slots>
-void DestroySlots(Slots* slots, memory::Allocator& allocator)
+template <class Slots> void DestroySlots(Slots* slots, memory::Allocator& allocator)
 {
     if (slots == nullptr)
         return;
@@ -69,13 +66,14 @@ Slots* CreateSlots(const ValueArrayConstant& constant, memory::Allocator& alloca
     Slots* slots = new (header) Slots();
     const ValueCounts counts = CountValues(constant);
     const size_t alignment = alignof(Element);
-    bool ok = InitSlot(allocator, slots->m_IntValues, slots->m_IntCount, counts.intCount, alignment, value) &&
-              InitSlot(allocator, slots->m_FloatValues, slots->m_FloatCount, counts.floatCount, alignment, value) &&
-              InitSlot(allocator, slots->m_PositionValues, slots->m_PositionCount, counts.positionCount, alignment,
-                       value) &&
-              InitSlot(allocator, slots->m_QuaternionValues, slots->m_QuaternionCount, counts.quaternionCount,
-                       alignment, value) &&
-              InitSlot(allocator, slots->m_ScaleValues, slots->m_ScaleCount, counts.scaleCount, alignment, value);
+    bool ok =
+        InitSlot(allocator, slots->m_IntValues, slots->m_IntCount, counts.intCount, alignment, value) &&
+        InitSlot(allocator, slots->m_FloatValues, slots->m_FloatCount, counts.floatCount, alignment, value) &&
+        InitSlot(allocator, slots->m_PositionValues, slots->m_PositionCount, counts.positionCount, alignment,
+                 value) &&
+        InitSlot(allocator, slots->m_QuaternionValues, slots->m_QuaternionCount, counts.quaternionCount,
+                 alignment, value) &&
+        InitSlot(allocator, slots->m_ScaleValues, slots->m_ScaleCount, counts.scaleCount, alignment, value);
     if (!ok)
     {
         DestroySlots(slots, allocator);
@@ -84,8 +82,7 @@ Slots* CreateSlots(const ValueArrayConstant& constant, memory::Allocator& alloca
     return slots;
 }
 
-template <class Slots, class Function>
-void ForEachSlot(Slots& slots, Function function)
+template <class Slots, class Function> void ForEachSlot(Slots& slots, Function function)
 {
     function(slots.m_IntValues.Get(), slots.m_IntCount);
     function(slots.m_FloatValues.Get(), slots.m_FloatCount);
@@ -155,14 +152,27 @@ ValueCounts CountValues(const ValueArrayConstant& constant)
     {
         switch (entries[i].m_Type)
         {
-        case kFloatType: ++counts.floatCount; break;
-        case kIntType: ++counts.intCount; break;
+        case kFloatType:
+            ++counts.floatCount;
+            break;
+        case kIntType:
+            ++counts.intCount;
+            break;
         case kBoolType:
-        case kTriggerType: ++counts.boolCount; break;
-        case kPositionType: ++counts.positionCount; break;
-        case kQuaternionType: ++counts.quaternionCount; break;
-        case kScaleType: ++counts.scaleCount; break;
-        default: break;
+        case kTriggerType:
+            ++counts.boolCount;
+            break;
+        case kPositionType:
+            ++counts.positionCount;
+            break;
+        case kQuaternionType:
+            ++counts.quaternionCount;
+            break;
+        case kScaleType:
+            ++counts.scaleCount;
+            break;
+        default:
+            break;
         }
     }
     return counts;
@@ -177,14 +187,27 @@ bool IsValueArrayConstantConsistent(const ValueArrayConstant& constant)
         uint32_t limit;
         switch (entries[i].m_Type)
         {
-        case kFloatType: limit = counts.floatCount; break;
-        case kIntType: limit = counts.intCount; break;
+        case kFloatType:
+            limit = counts.floatCount;
+            break;
+        case kIntType:
+            limit = counts.intCount;
+            break;
         case kBoolType:
-        case kTriggerType: limit = counts.boolCount; break;
-        case kPositionType: limit = counts.positionCount; break;
-        case kQuaternionType: limit = counts.quaternionCount; break;
-        case kScaleType: limit = counts.scaleCount; break;
-        default: continue;
+        case kTriggerType:
+            limit = counts.boolCount;
+            break;
+        case kPositionType:
+            limit = counts.positionCount;
+            break;
+        case kQuaternionType:
+            limit = counts.quaternionCount;
+            break;
+        case kScaleType:
+            limit = counts.scaleCount;
+            break;
+        default:
+            continue;
         }
         if (entries[i].m_Index >= limit)
             return false;
@@ -265,8 +288,8 @@ ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocat
               InitSlot(allocator, values->m_FloatValues, values->m_FloatCount, counts.floatCount, 4, 0.0f) &&
               InitSlot(allocator, values->m_PositionValues, values->m_PositionCount, counts.positionCount, 16,
                        kZero4) &&
-              InitSlot(allocator, values->m_QuaternionValues, values->m_QuaternionCount, counts.quaternionCount, 16,
-                       kIdentityQuat) &&
+              InitSlot(allocator, values->m_QuaternionValues, values->m_QuaternionCount,
+                       counts.quaternionCount, 16, kIdentityQuat) &&
               InitSlot(allocator, values->m_ScaleValues, values->m_ScaleCount, counts.scaleCount, 16, kOne4);
     if (!ok)
     {
@@ -285,13 +308,14 @@ void CopyValueArray(const ValueArray& source, ValueArray& destination)
 {
     CopyElements(source.m_BoolValues.Get(), source.m_BoolCount, destination.m_BoolValues.Get(),
                  destination.m_BoolCount);
-    CopyElements(source.m_IntValues.Get(), source.m_IntCount, destination.m_IntValues.Get(), destination.m_IntCount);
+    CopyElements(source.m_IntValues.Get(), source.m_IntCount, destination.m_IntValues.Get(),
+                 destination.m_IntCount);
     CopyElements(source.m_FloatValues.Get(), source.m_FloatCount, destination.m_FloatValues.Get(),
                  destination.m_FloatCount);
     CopyElements(source.m_PositionValues.Get(), source.m_PositionCount, destination.m_PositionValues.Get(),
                  destination.m_PositionCount);
-    CopyElements(source.m_QuaternionValues.Get(), source.m_QuaternionCount, destination.m_QuaternionValues.Get(),
-                 destination.m_QuaternionCount);
+    CopyElements(source.m_QuaternionValues.Get(), source.m_QuaternionCount,
+                 destination.m_QuaternionValues.Get(), destination.m_QuaternionCount);
     CopyElements(source.m_ScaleValues.Get(), source.m_ScaleCount, destination.m_ScaleValues.Get(),
                  destination.m_ScaleCount);
 }
@@ -304,7 +328,8 @@ void CopyValueArrayMasked(const ValueArray& source, ValueArray& destination, con
     CopyMasked(source.m_IntValues.Get(), destination.m_IntValues.Get(),
                bound(destination.m_IntCount, source.m_IntCount), mask.m_IntValues.Get(), mask.m_IntCount);
     CopyMasked(source.m_FloatValues.Get(), destination.m_FloatValues.Get(),
-               bound(destination.m_FloatCount, source.m_FloatCount), mask.m_FloatValues.Get(), mask.m_FloatCount);
+               bound(destination.m_FloatCount, source.m_FloatCount), mask.m_FloatValues.Get(),
+               mask.m_FloatCount);
     CopyMasked(source.m_PositionValues.Get(), destination.m_PositionValues.Get(),
                bound(destination.m_PositionCount, source.m_PositionCount), mask.m_PositionValues.Get(),
                mask.m_PositionCount);
@@ -312,7 +337,8 @@ void CopyValueArrayMasked(const ValueArray& source, ValueArray& destination, con
                bound(destination.m_QuaternionCount, source.m_QuaternionCount), mask.m_QuaternionValues.Get(),
                mask.m_QuaternionCount);
     CopyMasked(source.m_ScaleValues.Get(), destination.m_ScaleValues.Get(),
-               bound(destination.m_ScaleCount, source.m_ScaleCount), mask.m_ScaleValues.Get(), mask.m_ScaleCount);
+               bound(destination.m_ScaleCount, source.m_ScaleCount), mask.m_ScaleValues.Get(),
+               mask.m_ScaleCount);
 }
 
 void CopyValuesByTargetMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,
@@ -327,7 +353,8 @@ void CopyValuesByTargetMap(const ValueArrayConstant& sourceConstant, const Value
             continue;
         if (sourceEntries[j].m_Type != targetEntries[i].m_Type)
             continue;
-        CopyOneValue(targetEntries[i].m_Type, source, sourceEntries[j].m_Index, target, targetEntries[i].m_Index);
+        CopyOneValue(targetEntries[i].m_Type, source, sourceEntries[j].m_Index, target,
+                     targetEntries[i].m_Index);
     }
 }
 
@@ -343,7 +370,8 @@ void CopyValuesBySourceMap(const ValueArrayConstant& sourceConstant, const Value
             continue;
         if (sourceEntries[i].m_Type != targetEntries[j].m_Type)
             continue;
-        CopyOneValue(sourceEntries[i].m_Type, source, sourceEntries[i].m_Index, target, targetEntries[j].m_Index);
+        CopyOneValue(sourceEntries[i].m_Type, source, sourceEntries[i].m_Index, target,
+                     targetEntries[j].m_Index);
     }
 }
 
@@ -359,10 +387,12 @@ void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
 
 void FillValueArrayMask(ValueArrayMask& mask, bool value)
 {
-    ForEachSlot(mask, [value](uint8_t* entries, uint32_t count) {
-        if (count != 0)
-            std::memset(entries, value ? 1 : 0, count);
-    });
+    ForEachSlot(mask,
+                [value](uint8_t* entries, uint32_t count)
+                {
+                    if (count != 0)
+                        std::memset(entries, value ? 1 : 0, count);
+                });
 }
 
 void ClearValueArrayMask(ValueArrayMask& mask)
@@ -375,13 +405,14 @@ namespace
 template <class Function>
 void ForEachSlotPair(ValueArrayMask& destination, const ValueArrayMask& source, Function function)
 {
-    function(destination.m_IntValues.Get(), destination.m_IntCount, source.m_IntValues.Get(), source.m_IntCount);
+    function(destination.m_IntValues.Get(), destination.m_IntCount, source.m_IntValues.Get(),
+             source.m_IntCount);
     function(destination.m_FloatValues.Get(), destination.m_FloatCount, source.m_FloatValues.Get(),
              source.m_FloatCount);
     function(destination.m_PositionValues.Get(), destination.m_PositionCount, source.m_PositionValues.Get(),
              source.m_PositionCount);
-    function(destination.m_QuaternionValues.Get(), destination.m_QuaternionCount, source.m_QuaternionValues.Get(),
-             source.m_QuaternionCount);
+    function(destination.m_QuaternionValues.Get(), destination.m_QuaternionCount,
+             source.m_QuaternionValues.Get(), source.m_QuaternionCount);
     function(destination.m_ScaleValues.Get(), destination.m_ScaleCount, source.m_ScaleValues.Get(),
              source.m_ScaleCount);
 }
@@ -389,25 +420,29 @@ void ForEachSlotPair(ValueArrayMask& destination, const ValueArrayMask& source, 
 
 void CopyValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachSlotPair(destination, source, [](uint8_t* d, uint32_t dc, const uint8_t* s, uint32_t sc) {
-        CopyElements(s, sc, d, dc);
-    });
+    ForEachSlotPair(destination, source,
+                    [](uint8_t* d, uint32_t dc, const uint8_t* s, uint32_t sc)
+                    { CopyElements(s, sc, d, dc); });
 }
 
 void AndValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachSlotPair(destination, source, [](uint8_t* d, uint32_t dc, const uint8_t* s, uint32_t sc) {
-        for (uint32_t i = 0; i < dc; ++i)
-            d[i] = (i < sc && d[i] && s[i]) ? 1 : 0;
-    });
+    ForEachSlotPair(destination, source,
+                    [](uint8_t* d, uint32_t dc, const uint8_t* s, uint32_t sc)
+                    {
+                        for (uint32_t i = 0; i < dc; ++i)
+                            d[i] = (i < sc && d[i] && s[i]) ? 1 : 0;
+                    });
 }
 
 void InvertValueArrayMask(ValueArrayMask& mask)
 {
-    ForEachSlot(mask, [](uint8_t* entries, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i)
-            entries[i] = entries[i] ? 0 : 1;
-    });
+    ForEachSlot(mask,
+                [](uint8_t* entries, uint32_t count)
+                {
+                    for (uint32_t i = 0; i < count; ++i)
+                        entries[i] = entries[i] ? 0 : 1;
+                });
 }
 
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant, memory::Allocator& allocator)
@@ -422,9 +457,11 @@ void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::Allocator& alloc
 
 void FillValueArrayWeight(ValueArrayWeight& weights, float value)
 {
-    ForEachSlot(weights, [value](float* entries, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i)
-            entries[i] = value;
-    });
+    ForEachSlot(weights,
+                [value](float* entries, uint32_t count)
+                {
+                    for (uint32_t i = 0; i < count; ++i)
+                        entries[i] = value;
+                });
 }
 } // namespace kinetra

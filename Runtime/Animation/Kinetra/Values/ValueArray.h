@@ -30,8 +30,7 @@ struct ValueConstant
     uint32_t m_Index = 0;
 
     static const char* GetTypeString() { return "ValueConstant"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_ID, "m_ID");
         transfer.Transfer(m_TypeID, "m_TypeID");
@@ -41,8 +40,7 @@ struct ValueConstant
 };
 static_assert(sizeof(ValueConstant) == 16 && alignof(ValueConstant) == 4, "a value constant is four words");
 
-template <>
-struct BlobElementTraits<ValueConstant>
+template <> struct BlobElementTraits<ValueConstant>
 {
     static constexpr size_t kAlignment = 4;
     static constexpr bool kRawBytes = false;
@@ -67,8 +65,7 @@ struct ValueArrayConstant
     OffsetPtr<ValueConstant> m_ValueArray;
 
     static const char* GetTypeString() { return "ValueArrayConstant"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferOffsetPtrArray(transfer, "m_ValueArray", m_ValueArray, m_Count);
         if constexpr (TransferFunction::kIsReading)
@@ -100,8 +97,7 @@ struct ValueArray
     OffsetPtr<float4> m_ScaleValues;
 
     static const char* GetTypeString() { return "ValueArray"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferOffsetPtrArray(transfer, "m_BoolValues", m_BoolValues, m_BoolCount);
         TransferOffsetPtrArray(transfer, "m_IntValues", m_IntValues, m_IntCount);
@@ -113,8 +109,7 @@ struct ValueArray
 };
 
 // One entry per value of the same shape; the boolean slot stays empty.
-template <class Element>
-struct ValueArraySlots
+template <class Element> struct ValueArraySlots
 {
     uint32_t m_BoolCount = 0;
     OffsetPtr<Element> m_BoolValues;
@@ -174,8 +169,9 @@ void AccumulateValueArray(ValueArray& accumulator, ValueArrayWeight& weights, Va
                           const ValueArray& input, const ValueArrayMask& inputMask, float weight);
 void CompleteValueArray(ValueArray& accumulator, const ValueArrayMask& accumulatorMask,
                         const ValueArrayWeight& weights, const ValueArray* defaults);
-void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask,
-                          bool additive, ValueArray& output, ValueArrayMask& unwritten, float weight);
+void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer,
+                          const ValueArrayMask& layerMask, bool additive, ValueArray& output,
+                          ValueArrayMask& unwritten, float weight);
 void SubtractValueArray(const ValueArray& reference, ValueArray& values, const ValueArrayMask& mask);
 void AddValueArrayDifference(const ValueArray& a, const ValueArray& b, ValueArray& output,
                              const ValueArrayMask& mask, float weight);

@@ -46,7 +46,8 @@ inline __m128 MaskLanes(const uint8_t* bytes)
     uint32_t word;
     std::memcpy(&word, bytes, 4);
     const __m128i zero = _mm_setzero_si128();
-    __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero), zero);
+    __m128i lanes =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero), zero);
     return _mm_castsi128_ps(_mm_cmpgt_epi32(lanes, zero));
 }
 
@@ -69,7 +70,8 @@ uint32_t AccumulateFloatLanes(float* __restrict accumulator, float* __restrict w
         const __m128 oldWeight = _mm_loadu_ps(weights + i);
         const __m128 oldValue = _mm_loadu_ps(accumulator + i);
         const __m128 newWeight = _mm_add_ps(_mm_and_ps(seen, oldWeight), weight);
-        const __m128 newValue = _mm_add_ps(_mm_and_ps(seen, oldValue), _mm_mul_ps(weight, _mm_loadu_ps(input + i)));
+        const __m128 newValue =
+            _mm_add_ps(_mm_and_ps(seen, oldValue), _mm_mul_ps(weight, _mm_loadu_ps(input + i)));
         _mm_storeu_ps(weights + i, Select(in, newWeight, oldWeight));
         _mm_storeu_ps(accumulator + i, Select(in, newValue, oldValue));
         uint32_t seenWord, inWord;
@@ -91,7 +93,8 @@ uint32_t CompleteFloatLanes(float* __restrict accumulator, const uint8_t* __rest
         const __m128 weight = _mm_loadu_ps(weights + i);
         const __m128 partial = _mm_and_ps(MaskLanes(mask + i), _mm_cmplt_ps(weight, one));
         const __m128 value = _mm_loadu_ps(accumulator + i);
-        const __m128 filled = _mm_add_ps(value, _mm_mul_ps(_mm_sub_ps(one, weight), _mm_loadu_ps(defaults + i)));
+        const __m128 filled =
+            _mm_add_ps(value, _mm_mul_ps(_mm_sub_ps(one, weight), _mm_loadu_ps(defaults + i)));
         _mm_storeu_ps(accumulator + i, Select(partial, filled, value));
     }
     return i;
@@ -111,8 +114,9 @@ uint32_t CompleteFloatLanes(float*, const uint8_t*, const float*, const float*, 
 // not mask in keeps its sum; one the accumulator has not seen yet starts
 // from zero weight and value.
 template <class T>
-void AccumulateLinear(T* __restrict accumulator, float* __restrict weights, uint8_t* __restrict accumulatorMask,
-                      const T* __restrict input, const uint8_t* __restrict inputMask, uint32_t count, float w)
+void AccumulateLinear(T* __restrict accumulator, float* __restrict weights,
+                      uint8_t* __restrict accumulatorMask, const T* __restrict input,
+                      const uint8_t* __restrict inputMask, uint32_t count, float w)
 {
     uint32_t first = 0;
     if constexpr (std::is_same_v<T, float>)
@@ -133,19 +137,22 @@ void AccumulateLinear(T* __restrict accumulator, float* __restrict weights, uint
 void AccumulateValueArray(ValueArray& accumulator, ValueArrayWeight& weights, ValueArrayMask& accumulatorMask,
                           const ValueArray& input, const ValueArrayMask& inputMask, float w)
 {
-    AccumulateLinear(accumulator.m_FloatValues.Get(), weights.m_FloatValues.Get(), accumulatorMask.m_FloatValues.Get(),
-                     input.m_FloatValues.Get(), inputMask.m_FloatValues.Get(),
+    AccumulateLinear(accumulator.m_FloatValues.Get(), weights.m_FloatValues.Get(),
+                     accumulatorMask.m_FloatValues.Get(), input.m_FloatValues.Get(),
+                     inputMask.m_FloatValues.Get(),
                      Min(accumulator.m_FloatCount, weights.m_FloatCount, accumulatorMask.m_FloatCount,
                          Min(input.m_FloatCount, inputMask.m_FloatCount)),
                      w);
     AccumulateLinear(accumulator.m_PositionValues.Get(), weights.m_PositionValues.Get(),
                      accumulatorMask.m_PositionValues.Get(), input.m_PositionValues.Get(),
                      inputMask.m_PositionValues.Get(),
-                     Min(accumulator.m_PositionCount, weights.m_PositionCount, accumulatorMask.m_PositionCount,
+                     Min(accumulator.m_PositionCount, weights.m_PositionCount,
+                         accumulatorMask.m_PositionCount,
                          Min(input.m_PositionCount, inputMask.m_PositionCount)),
                      w);
-    AccumulateLinear(accumulator.m_ScaleValues.Get(), weights.m_ScaleValues.Get(), accumulatorMask.m_ScaleValues.Get(),
-                     input.m_ScaleValues.Get(), inputMask.m_ScaleValues.Get(),
+    AccumulateLinear(accumulator.m_ScaleValues.Get(), weights.m_ScaleValues.Get(),
+                     accumulatorMask.m_ScaleValues.Get(), input.m_ScaleValues.Get(),
+                     inputMask.m_ScaleValues.Get(),
                      Min(accumulator.m_ScaleCount, weights.m_ScaleCount, accumulatorMask.m_ScaleCount,
                          Min(input.m_ScaleCount, inputMask.m_ScaleCount)),
                      w);
@@ -156,9 +163,9 @@ void AccumulateValueArray(ValueArray& accumulator, ValueArrayWeight& weights, Va
         uint8_t* mask = accumulatorMask.m_QuaternionValues.Get();
         const float4* in = input.m_QuaternionValues.Get();
         const uint8_t* inMask = inputMask.m_QuaternionValues.Get();
-        const uint32_t count = Min(accumulator.m_QuaternionCount, weights.m_QuaternionCount,
-                                   accumulatorMask.m_QuaternionCount,
-                                   Min(input.m_QuaternionCount, inputMask.m_QuaternionCount));
+        const uint32_t count =
+            Min(accumulator.m_QuaternionCount, weights.m_QuaternionCount, accumulatorMask.m_QuaternionCount,
+                Min(input.m_QuaternionCount, inputMask.m_QuaternionCount));
         for (uint32_t i = 0; i < count; ++i)
         {
             if (!inMask[i])
@@ -207,8 +214,8 @@ void AccumulateValueArray(ValueArray& accumulator, ValueArrayWeight& weights, Va
 namespace
 {
 template <class T>
-void CompleteLinear(T* __restrict accumulator, const uint8_t* __restrict mask, const float* __restrict weights,
-                    const T* __restrict defaults, uint32_t count)
+void CompleteLinear(T* __restrict accumulator, const uint8_t* __restrict mask,
+                    const float* __restrict weights, const T* __restrict defaults, uint32_t count)
 {
     uint32_t first = 0;
     if constexpr (std::is_same_v<T, float>)
@@ -233,8 +240,8 @@ void CompleteValueArray(ValueArray& accumulator, const ValueArrayMask& accumulat
                            defaults->m_FloatCount));
         CompleteLinear(accumulator.m_PositionValues.Get(), accumulatorMask.m_PositionValues.Get(),
                        weights.m_PositionValues.Get(), defaults->m_PositionValues.Get(),
-                       Min(accumulator.m_PositionCount, accumulatorMask.m_PositionCount, weights.m_PositionCount,
-                           defaults->m_PositionCount));
+                       Min(accumulator.m_PositionCount, accumulatorMask.m_PositionCount,
+                           weights.m_PositionCount, defaults->m_PositionCount));
         CompleteLinear(accumulator.m_ScaleValues.Get(), accumulatorMask.m_ScaleValues.Get(),
                        weights.m_ScaleValues.Get(), defaults->m_ScaleValues.Get(),
                        Min(accumulator.m_ScaleCount, accumulatorMask.m_ScaleCount, weights.m_ScaleCount,
@@ -261,8 +268,9 @@ void CompleteValueArray(ValueArray& accumulator, const ValueArrayMask& accumulat
             acc[i] = NormalizeOrIdentity(acc[i]);
 }
 
-void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask,
-                          bool additive, ValueArray& output, ValueArrayMask& unwritten, float w)
+void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer,
+                          const ValueArrayMask& layerMask, bool additive, ValueArray& output,
+                          ValueArrayMask& unwritten, float w)
 {
     {
         const uint32_t count = Min(Min(defaults.m_FloatCount, layer.m_FloatCount, layerMask.m_FloatCount),
@@ -286,8 +294,9 @@ void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, c
             fresh[i] = 0;
         }
     }
-    auto blendVectors = [&](const float4* def, const float4* in, const uint8_t* mask, float4* out, uint8_t* fresh,
-                            uint32_t count) {
+    auto blendVectors = [&](const float4* def, const float4* in, const uint8_t* mask, float4* out,
+                            uint8_t* fresh, uint32_t count)
+    {
         for (uint32_t i = 0; i < count; ++i)
         {
             if (!mask[i])
@@ -302,14 +311,15 @@ void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, c
             fresh[i] = 0;
         }
     };
-    blendVectors(defaults.m_PositionValues.Get(), layer.m_PositionValues.Get(), layerMask.m_PositionValues.Get(),
-                 output.m_PositionValues.Get(), unwritten.m_PositionValues.Get(),
+    blendVectors(defaults.m_PositionValues.Get(), layer.m_PositionValues.Get(),
+                 layerMask.m_PositionValues.Get(), output.m_PositionValues.Get(),
+                 unwritten.m_PositionValues.Get(),
                  Min(Min(defaults.m_PositionCount, layer.m_PositionCount, layerMask.m_PositionCount),
                      output.m_PositionCount, unwritten.m_PositionCount));
     blendVectors(defaults.m_ScaleValues.Get(), layer.m_ScaleValues.Get(), layerMask.m_ScaleValues.Get(),
                  output.m_ScaleValues.Get(), unwritten.m_ScaleValues.Get(),
-                 Min(Min(defaults.m_ScaleCount, layer.m_ScaleCount, layerMask.m_ScaleCount), output.m_ScaleCount,
-                     unwritten.m_ScaleCount));
+                 Min(Min(defaults.m_ScaleCount, layer.m_ScaleCount, layerMask.m_ScaleCount),
+                     output.m_ScaleCount, unwritten.m_ScaleCount));
     {
         const uint32_t count =
             Min(Min(defaults.m_QuaternionCount, layer.m_QuaternionCount, layerMask.m_QuaternionCount),
@@ -365,12 +375,14 @@ void SubtractValueArray(const ValueArray& reference, ValueArray& values, const V
             if (mask.m_FloatValues[i])
                 values.m_FloatValues[i] -= reference.m_FloatValues[i];
     }
-    auto subtractVectors = [](const float4* ref, float4* val, const uint8_t* m, uint32_t count) {
+    auto subtractVectors = [](const float4* ref, float4* val, const uint8_t* m, uint32_t count)
+    {
         for (uint32_t i = 0; i < count; ++i)
             if (m[i])
                 val[i] = val[i] - ref[i];
     };
-    subtractVectors(reference.m_PositionValues.Get(), values.m_PositionValues.Get(), mask.m_PositionValues.Get(),
+    subtractVectors(reference.m_PositionValues.Get(), values.m_PositionValues.Get(),
+                    mask.m_PositionValues.Get(),
                     Min(reference.m_PositionCount, values.m_PositionCount, mask.m_PositionCount));
     subtractVectors(reference.m_ScaleValues.Get(), values.m_ScaleValues.Get(), mask.m_ScaleValues.Get(),
                     Min(reference.m_ScaleCount, values.m_ScaleCount, mask.m_ScaleCount));
@@ -385,12 +397,14 @@ void AddValueArrayDifference(const ValueArray& a, const ValueArray& b, ValueArra
                              const ValueArrayMask& mask, float w)
 {
     {
-        const uint32_t count = Min(Min(a.m_FloatCount, b.m_FloatCount), output.m_FloatCount, mask.m_FloatCount);
+        const uint32_t count =
+            Min(Min(a.m_FloatCount, b.m_FloatCount), output.m_FloatCount, mask.m_FloatCount);
         for (uint32_t i = 0; i < count; ++i)
             if (mask.m_FloatValues[i])
                 output.m_FloatValues[i] += w * (a.m_FloatValues[i] - b.m_FloatValues[i]);
     }
-    auto addVectors = [w](const float4* va, const float4* vb, float4* out, const uint8_t* m, uint32_t count) {
+    auto addVectors = [w](const float4* va, const float4* vb, float4* out, const uint8_t* m, uint32_t count)
+    {
         for (uint32_t i = 0; i < count; ++i)
             if (m[i])
                 out[i] = out[i] + w * (va[i] - vb[i]);
@@ -398,7 +412,8 @@ void AddValueArrayDifference(const ValueArray& a, const ValueArray& b, ValueArra
     addVectors(a.m_PositionValues.Get(), b.m_PositionValues.Get(), output.m_PositionValues.Get(),
                mask.m_PositionValues.Get(),
                Min(Min(a.m_PositionCount, b.m_PositionCount), output.m_PositionCount, mask.m_PositionCount));
-    addVectors(a.m_ScaleValues.Get(), b.m_ScaleValues.Get(), output.m_ScaleValues.Get(), mask.m_ScaleValues.Get(),
+    addVectors(a.m_ScaleValues.Get(), b.m_ScaleValues.Get(), output.m_ScaleValues.Get(),
+               mask.m_ScaleValues.Get(),
                Min(Min(a.m_ScaleCount, b.m_ScaleCount), output.m_ScaleCount, mask.m_ScaleCount));
     const uint32_t count =
         Min(Min(a.m_QuaternionCount, b.m_QuaternionCount), output.m_QuaternionCount, mask.m_QuaternionCount);
@@ -407,7 +422,8 @@ void AddValueArrayDifference(const ValueArray& a, const ValueArray& b, ValueArra
         if (!mask.m_QuaternionValues[i])
             continue;
         const float4 d = MultiplyQuat(ConjugateQuat(b.m_QuaternionValues[i]), a.m_QuaternionValues[i]);
-        output.m_QuaternionValues[i] = NormalizeOrIdentity(MultiplyQuat(output.m_QuaternionValues[i], ScaleRotation(d, w)));
+        output.m_QuaternionValues[i] =
+            NormalizeOrIdentity(MultiplyQuat(output.m_QuaternionValues[i], ScaleRotation(d, w)));
     }
 }
 } // namespace kinetra

@@ -33,7 +33,8 @@ struct Request
 
 const std::vector<Request>& MixedRequests()
 {
-    static const std::vector<Request> requests = [] {
+    static const std::vector<Request> requests = []
+    {
         std::mt19937 random(17);
         std::uniform_int_distribution<size_t> size(8, 256);
         const size_t alignments[] = {4, 8, 16};
@@ -103,8 +104,7 @@ struct FloatBlob
 {
     uint32_t m_Count = 0;
     OffsetPtr<float> m_Values;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferOffsetPtrArray(transfer, "m_Values", m_Values, m_Count);
     }
@@ -113,7 +113,8 @@ struct FloatBlob
 // The stored bytes: the count, then the floats.
 std::vector<uint8_t>& StoredFloats()
 {
-    static std::vector<uint8_t> bytes = [] {
+    static std::vector<uint8_t> bytes = []
+    {
         std::vector<uint8_t> b(4 + kFloatCount * 4);
         std::memcpy(b.data(), &kFloatCount, 4);
         for (uint32_t i = 0; i < kFloatCount; ++i)
@@ -317,7 +318,8 @@ struct PoseSetUp
         skeleton = CreateSkeleton(kSkeletonNodes, 0, heap);
         std::mt19937 random(9);
         for (uint32_t i = 1; i < kSkeletonNodes; ++i)
-            skeleton->m_Node[i].m_ParentId = static_cast<int32_t>(i - 1 - random() % std::min<uint32_t>(i, 8));
+            skeleton->m_Node[i].m_ParentId =
+                static_cast<int32_t>(i - 1 - random() % std::min<uint32_t>(i, 8));
         local = CreateSkeletonPose(*skeleton, heap);
         global = CreateSkeletonPose(*skeleton, heap);
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);

@@ -15,7 +15,8 @@ namespace
 size_t BlockCount(const ChainedAllocator& chain)
 {
     size_t count = 0;
-    for (const ChainedAllocator::BlockHeader* block = chain.GetFirstBlock(); block != nullptr; block = block->next)
+    for (const ChainedAllocator::BlockHeader* block = chain.GetFirstBlock(); block != nullptr;
+         block = block->next)
         ++count;
     return count;
 }
@@ -32,10 +33,10 @@ TEST(KinetraChainedAllocator, ServesRequestsByTheFitTest)
     struct Case
     {
         const char* name;
-        size_t used;       // bytes taken from the first block before the probe (alignment 1)
-        size_t size;       // the probe
+        size_t used; // bytes taken from the first block before the probe (alignment 1)
+        size_t size; // the probe
         size_t alignment;
-        size_t blocks;     // blocks after the probe
+        size_t blocks; // blocks after the probe
         size_t lastCapacity;
         bool inFirstBlock;
     };
@@ -61,7 +62,8 @@ TEST(KinetraChainedAllocator, ServesRequestsByTheFitTest)
         EXPECT_EQ(chain.GetFirstBlock()->capacity, 4096u);
         EXPECT_TRUE(IsAligned(chain.GetFirstBlock()->data, 16));
         const uint8_t* first = chain.GetFirstBlock()->data;
-        const bool inFirst = static_cast<uint8_t*>(probe) >= first && static_cast<uint8_t*>(probe) < first + 4096;
+        const bool inFirst =
+            static_cast<uint8_t*>(probe) >= first && static_cast<uint8_t*>(probe) < first + 4096;
         EXPECT_EQ(inFirst, c.inFirstBlock);
     }
 }

@@ -12,7 +12,8 @@ namespace
 {
 uint32_t ZlibCrc(const char* name)
 {
-    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name))));
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name))));
 }
 } // namespace
 
@@ -22,8 +23,8 @@ TEST(KinetraKnownNames, IdsAreTheCrcOfTheNames)
     {
         int position;
         const char* name;
-    } cases[] = {{0, "T"}, {43, "GravityWeight"}, {92, "PositionX"}, {95, "QuaternionX"}, {99, "ScaleX"},
-                 {102, "DynamicCurve"}};
+    } cases[] = {{0, "T"},       {43, "GravityWeight"}, {92, "PositionX"}, {95, "QuaternionX"},
+                 {99, "ScaleX"}, {102, "DynamicCurve"}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(kinetra::GetKnownNameID(c.position), ZlibCrc(c.name)) << c.name;

@@ -62,8 +62,7 @@ int64_t UlpDistance(float a, float b)
 }
 } // namespace
 
-template <class Ops>
-class KinetraMathPaths : public ::testing::Test
+template <class Ops> class KinetraMathPaths : public ::testing::Test
 {
 };
 #if KINETRA_HAS_SSE
@@ -85,7 +84,8 @@ TYPED_TEST(KinetraMathPaths, RelativeXformUndoesComposeXform)
         const xform back = RelativeXformT<TypeParam>(parent, global);
         for (int lane = 0; lane < 3; ++lane)
         {
-            EXPECT_NEAR((&back.t.x)[lane], (&child.t.x)[lane], 1e-5f * (1.0f + std::fabs((&child.t.x)[lane])));
+            EXPECT_NEAR((&back.t.x)[lane], (&child.t.x)[lane],
+                        1e-5f * (1.0f + std::fabs((&child.t.x)[lane])));
             EXPECT_NEAR((&back.s.x)[lane], (&child.s.x)[lane], 1e-5f);
         }
         const float sameHemisphere = kinetra::Dot(back.q, child.q) < 0 ? -1.0f : 1.0f;
@@ -204,7 +204,8 @@ TEST(KinetraMath, XformToAffineMatchesEigensMatrix)
         const Eigen::Matrix4f m = ToEigen(x).matrix();
         for (int column = 0; column < 4; ++column)
             for (int row = 0; row < 3; ++row)
-                EXPECT_NEAR((&a.c[column].x)[row], m(row, column), 2e-5f * (1.0f + std::fabs(m(row, column))));
+                EXPECT_NEAR((&a.c[column].x)[row], m(row, column),
+                            2e-5f * (1.0f + std::fabs(m(row, column))));
         EXPECT_EQ(a.c[0].w, 0.0f);
         EXPECT_EQ(a.c[1].w, 0.0f);
         EXPECT_EQ(a.c[2].w, 0.0f);

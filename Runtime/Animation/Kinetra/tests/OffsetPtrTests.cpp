@@ -26,8 +26,7 @@ struct TestBlob
     OffsetPtr<ValueArrayConstant> m_Constant;
 
     static const char* GetTypeString() { return "TestBlob"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         kinetra::TransferOffsetPtrArray(transfer, "m_Floats", m_Floats, m_FloatCount);
         kinetra::TransferOffsetPtrArray(transfer, "m_Words", m_Words, m_WordCount);
@@ -51,7 +50,8 @@ TestBlob* FilledBlob(ChainedAllocator& allocator, const std::vector<float>& floa
     auto w = kinetra::MakeArrayView(blob->m_Words, blob->m_WordCount, &allocator);
     w.Resize(static_cast<uint32_t>(words.size()));
     std::copy(words.begin(), words.end(), w.begin());
-    blob->m_Constant.Set(BuildValueConstant({{11, kinetra::kFloatType}, {12, kinetra::kQuaternionType}}, allocator));
+    blob->m_Constant.Set(
+        BuildValueConstant({{11, kinetra::kFloatType}, {12, kinetra::kQuaternionType}}, allocator));
     return blob;
 }
 
@@ -140,10 +140,18 @@ TEST(KinetraBlobTransfer, NativeSwappedAndConvertingReadsGiveTheSameBits)
         bool sound = false;
         switch (c.kind)
         {
-        case 0: sound = ReadBlob<StreamRead>(native, *read, &target); break;
-        case 1: sound = ReadBlob<SwappedStreamRead>(swapped, *read, &target); break;
-        case 2: sound = ConvertingReadBlob(native, tree, *read, &target); break;
-        case 3: sound = ConvertingReadBlob(swapped, tree, *read, &target, true); break;
+        case 0:
+            sound = ReadBlob<StreamRead>(native, *read, &target);
+            break;
+        case 1:
+            sound = ReadBlob<SwappedStreamRead>(swapped, *read, &target);
+            break;
+        case 2:
+            sound = ConvertingReadBlob(native, tree, *read, &target);
+            break;
+        case 3:
+            sound = ConvertingReadBlob(swapped, tree, *read, &target, true);
+            break;
         }
         EXPECT_TRUE(sound);
         ASSERT_EQ(read->m_FloatCount, 5u);

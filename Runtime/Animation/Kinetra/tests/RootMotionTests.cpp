@@ -118,7 +118,8 @@ TEST(KinetraRootMotion, AccumulateAndFinish)
     EXPECT_FLOAT_EQ(accumulator.m_MotionX.t.y, 2.0f);
     EXPECT_FLOAT_EQ(accumulator.m_GravityWeight, 0.8f);
     // Halfway between the identity and q.
-    const Eigen::Quaternionf half = Eigen::Quaternionf::Identity().slerp(0.5f, Eigen::Quaternionf(q.w, q.x, q.y, q.z));
+    const Eigen::Quaternionf half =
+        Eigen::Quaternionf::Identity().slerp(0.5f, Eigen::Quaternionf(q.w, q.x, q.y, q.z));
     EXPECT_NEAR(accumulator.m_MotionX.q.y, half.y(), 1e-5f);
     EXPECT_NEAR(accumulator.m_MotionX.q.w, half.w(), 1e-5f);
 
@@ -186,9 +187,12 @@ TEST(KinetraRootMotion, VelocitiesAndDeltas)
             RootMotionRecord back;
             back.m_DeltaTime = record.m_DeltaTime;
             SetRecordVelocities(back, delta);
-            EXPECT_NEAR(back.m_AngularVelocity.x * back.m_DeltaTime, axis.x * speed * record.m_DeltaTime, tolerance);
-            EXPECT_NEAR(back.m_AngularVelocity.y * back.m_DeltaTime, axis.y * speed * record.m_DeltaTime, tolerance);
-            EXPECT_NEAR(back.m_AngularVelocity.z * back.m_DeltaTime, axis.z * speed * record.m_DeltaTime, tolerance);
+            EXPECT_NEAR(back.m_AngularVelocity.x * back.m_DeltaTime, axis.x * speed * record.m_DeltaTime,
+                        tolerance);
+            EXPECT_NEAR(back.m_AngularVelocity.y * back.m_DeltaTime, axis.y * speed * record.m_DeltaTime,
+                        tolerance);
+            EXPECT_NEAR(back.m_AngularVelocity.z * back.m_DeltaTime, axis.z * speed * record.m_DeltaTime,
+                        tolerance);
             EXPECT_NEAR(back.m_Velocity.x, record.m_Velocity.x, 1e-5f);
         }
 }

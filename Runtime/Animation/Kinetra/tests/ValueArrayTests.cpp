@@ -139,7 +139,8 @@ TEST_F(KinetraValueArrays, FindValueIndexAnswersThePositionOfTheFirstMatch)
         const ValueArrayConstant* constant;
         uint32_t id;
         int32_t expected;
-    } cases[] = {{nullptr, 7, -1}, {empty, 0, -1}, {duplicates, 9, 1}, {duplicates, 7, 0}, {duplicates, 8, -1}};
+    } cases[] = {
+        {nullptr, 7, -1}, {empty, 0, -1}, {duplicates, 9, 1}, {duplicates, 7, 0}, {duplicates, 8, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(FindValueIndex(c.constant, c.id), c.expected) << c.id;
     // Position 1 holds m_Index 0 (the first quaternion): the position is answered.
@@ -236,15 +237,15 @@ TEST_F(KinetraValueArrays, AccumulateAndComplete)
     };
     const float defaultFloat = 8.0f;
     const Case cases[] = {
-        {"q and -q accumulate to 2wq", std::vector<Feed>{{0.5f, 1, 1, q}, {0.5f, 1, 2, minusQ}}, false, 1.0f, 1, q},
+        {"q and -q accumulate to 2wq", std::vector<Feed>{{0.5f, 1, 1, q}, {0.5f, 1, 2, minusQ}}, false, 1.0f,
+         1, q},
         {"weights summing 0.25 complete with 0.75 default",
-         std::vector<Feed>{{0.1f, 2, 1, q}, {0.15f, 4, 2, q}},
-         true,
-         0.1f * 2 + 0.15f * 4 + 0.75f * defaultFloat,
-         2,
+         std::vector<Feed>{{0.1f, 2, 1, q}, {0.15f, 4, 2, q}}, true,
+         0.1f * 2 + 0.15f * 4 + 0.75f * defaultFloat, 2, float4{0, 0, 0, 1}},
+        {"integers of equal weights keep the first", std::vector<Feed>{{0.3f, 0, 5, q}, {0.3f, 0, 6, q}},
+         false, 0.0f, 5, float4{0, 0, 0, 1}},
+        {"integers take the heavier", std::vector<Feed>{{0.3f, 0, 5, q}, {0.4f, 0, 6, q}}, false, 0.0f, 6,
          float4{0, 0, 0, 1}},
-        {"integers of equal weights keep the first", std::vector<Feed>{{0.3f, 0, 5, q}, {0.3f, 0, 6, q}}, false, 0.0f, 5, float4{0, 0, 0, 1}},
-        {"integers take the heavier", std::vector<Feed>{{0.3f, 0, 5, q}, {0.4f, 0, 6, q}}, false, 0.0f, 6, float4{0, 0, 0, 1}},
     };
     for (const Case& c : cases)
     {
@@ -254,8 +255,8 @@ TEST_F(KinetraValueArrays, AccumulateAndComplete)
         ValueArrayMask& accumulatorMask = NewMask(false);
         ValueArrayMask& inputMask = NewMask(true);
         for (const Feed& input : c.inputs)
-            AccumulateValueArray(accumulator, weights, accumulatorMask, Input(input.f, input.i, input.q), inputMask,
-                                 input.weight);
+            AccumulateValueArray(accumulator, weights, accumulatorMask, Input(input.f, input.i, input.q),
+                                 inputMask, input.weight);
         if (c.complete)
         {
             ValueArray& defaults = Input(defaultFloat, 99, {0, 0, 0, 1});
@@ -363,7 +364,8 @@ TEST_F(KinetraValueArrays, ReadConstantWithIndexOutsideItsTypeIsRejected)
         uint32_t entry;
         uint32_t index;
         bool rejected;
-    } cases[] = {{"sound", 0, 0, false}, {"float index 2 of 2", 1, 2, true}, {"int index 1 of 1", 2, 1, true}};
+    } cases[] = {
+        {"sound", 0, 0, false}, {"float index 2 of 2", 1, 2, true}, {"int index 1 of 1", 2, 1, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
