@@ -16,7 +16,11 @@ struct HumanPoseMask
 
     static constexpr int kBitCount = 66;
     static constexpr int kRootBit = 0;
+    static constexpr int kFirstMuscleBit = 1;
     static constexpr int kFirstGoalBit = 53;
+    static constexpr int kLeftHandBit = 57;
+    static constexpr int kRightHandBit = 58;
+    static constexpr int kFirstTDoFBit = 59;
 
     bool Test(int bit) const
     {
@@ -42,5 +46,14 @@ inline HumanPoseMask FullHumanPoseMask()
     mask.word1 = 0xFFFFFFFFu;
     mask.word2 = 3u;
     return mask;
+}
+
+inline bool MaskHasLeftFootGoal(const HumanPoseMask& mask)
+{
+    return mask.Test(HumanPoseMask::kFirstGoalBit);
+}
+inline bool MaskHasRightFootGoal(const HumanPoseMask& mask)
+{
+    return mask.Test(HumanPoseMask::kFirstGoalBit + 1);
 }
 } // namespace kinetra
