@@ -318,6 +318,61 @@ void ApplyHumanPoseMask(HumanPose& pose, const HumanPoseMask& mask)
         mask, [](Part, uint32_t) {}, [&](Part part, uint32_t index) { ResetPart(pose, part, index); });
 }
 
+namespace
+{
+// Bit i of the result: body muscle i masked in.
+uint64_t MuscleBits(const HumanPoseMask& mask)
+{
+    const uint64_t low = (static_cast<uint64_t>(mask.word1) << 32) | mask.word0;
+    return low >> HumanPoseMask::kFirstMuscleBit;
+}
+
+template <class Value> void BlendFour(float* destination, const float* source, Value value)
+{
+    float4 d;
+    float4 s;
+    std::memcpy(&d, destination, sizeof(float4));
+    std::memcpy(&s, source, sizeof(float4));
+    d = value(d, s);
+    std::memcpy(destination, &d, sizeof(float4));
+}
+
+// d = f(d, s) on the masked-in parts of a layer blend, in straight loops over
+// the parts (blends run once per layer per frame).
+template <class Value, class Transform>
+void BlendMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, Value value,
+                 Transform transform)
+{
+    if (mask.Test(HumanPoseMask::kRootBit))
+        transform(destination.m_RootX, source.m_RootX);
+    // Muscles four at a time: a group of four masked-in muscles in one
+    // vector step, a partly masked group lane by lane.
+    const uint64_t muscles = MuscleBits(mask);
+    for (uint32_t i = 0; i < kBodyMuscleCount; i += 4)
+    {
+        const uint32_t group = static_cast<uint32_t>(muscles >> i) & 0xFu;
+        if (group == 0xFu)
+            BlendFour(destination.m_DoFArray + i, source.m_DoFArray + i, value);
+        else if (group != 0)
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                if (((group >> lane) & 1u) != 0)
+                    destination.m_DoFArray[i + lane] = value(destination.m_DoFArray[i + lane], source.m_DoFArray[i + lane]);
+    }
+    for (uint32_t i = 0; i < kGoalCount; ++i)
+        if (mask.Test(HumanPoseMask::kFirstGoalBit + static_cast<int>(i)))
+            transform(destination.m_GoalArray[i].m_X, source.m_GoalArray[i].m_X);
+    if (mask.Test(HumanPoseMask::kLeftHandBit))
+        for (uint32_t i = 0; i < kHandMuscleCount; i += 4)
+            BlendFour(destination.m_LeftHandPose.m_DoFArray + i, source.m_LeftHandPose.m_DoFArray + i, value);
+    if (mask.Test(HumanPoseMask::kRightHandBit))
+        for (uint32_t i = 0; i < kHandMuscleCount; i += 4)
+            BlendFour(destination.m_RightHandPose.m_DoFArray + i, source.m_RightHandPose.m_DoFArray + i, value);
+    for (uint32_t i = 0; i < kTDoFCount; ++i)
+        if (mask.Test(HumanPoseMask::kFirstTDoFBit + static_cast<int>(i)))
+            destination.m_TDoFArray[i] = value(destination.m_TDoFArray[i], source.m_TDoFArray[i]);
+}
+} // namespace
+
 void BlendHumanPoseOverride(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask,
                             float weight)
 {
@@ -325,39 +380,14 @@ void BlendHumanPoseOverride(HumanPose& destination, const HumanPose& source, con
         return;
     if (weight >= 1.0f)
     {
-        ForEachPart(
-            mask, [&](Part part, uint32_t index) { CopyPart(destination, source, part, index); },
-            [](Part, uint32_t) {});
+        BlendMasked(
+            destination, source, mask, [](auto, auto s) { return s; }, [](xform& d, const xform& s) { d = s; });
         return;
     }
     const float keep = 1.0f - weight;
-    auto blend = [&](float& d, float s) { d = keep * d + weight * s; };
-    ForEachPart(
-        mask,
-        [&](Part part, uint32_t index)
-        {
-            switch (part)
-            {
-            case Part::kRoot: OverrideTransform(destination.m_RootX, source.m_RootX, weight); break;
-            case Part::kMuscle: blend(destination.m_DoFArray[index], source.m_DoFArray[index]); break;
-            case Part::kGoal:
-                OverrideTransform(destination.m_GoalArray[index].m_X, source.m_GoalArray[index].m_X, weight);
-                break;
-            case Part::kLeftHand:
-                for (uint32_t i = 0; i < kHandMuscleCount; ++i)
-                    blend(destination.m_LeftHandPose.m_DoFArray[i], source.m_LeftHandPose.m_DoFArray[i]);
-                break;
-            case Part::kRightHand:
-                for (uint32_t i = 0; i < kHandMuscleCount; ++i)
-                    blend(destination.m_RightHandPose.m_DoFArray[i], source.m_RightHandPose.m_DoFArray[i]);
-                break;
-            case Part::kTDoF:
-                destination.m_TDoFArray[index] =
-                    keep * destination.m_TDoFArray[index] + weight * source.m_TDoFArray[index];
-                break;
-            }
-        },
-        [](Part, uint32_t) {});
+    BlendMasked(
+        destination, source, mask, [keep, weight](auto d, auto s) { return keep * d + weight * s; },
+        [weight](xform& d, const xform& s) { OverrideTransform(d, s, weight); });
 }
 
 void BlendHumanPoseAdditive(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask,
@@ -365,31 +395,9 @@ void BlendHumanPoseAdditive(HumanPose& destination, const HumanPose& source, con
 {
     if (!(weight > 0.0f))
         return;
-    auto add = [&](float& d, float s) { d += weight * s; };
-    ForEachPart(
-        mask,
-        [&](Part part, uint32_t index)
-        {
-            switch (part)
-            {
-            case Part::kRoot: AddTransform(destination.m_RootX, source.m_RootX, weight); break;
-            case Part::kMuscle: add(destination.m_DoFArray[index], source.m_DoFArray[index]); break;
-            case Part::kGoal:
-                AddTransform(destination.m_GoalArray[index].m_X, source.m_GoalArray[index].m_X, weight);
-                break;
-            case Part::kLeftHand:
-                for (uint32_t i = 0; i < kHandMuscleCount; ++i)
-                    add(destination.m_LeftHandPose.m_DoFArray[i], source.m_LeftHandPose.m_DoFArray[i]);
-                break;
-            case Part::kRightHand:
-                for (uint32_t i = 0; i < kHandMuscleCount; ++i)
-                    add(destination.m_RightHandPose.m_DoFArray[i], source.m_RightHandPose.m_DoFArray[i]);
-                break;
-            case Part::kTDoF:
-                destination.m_TDoFArray[index] = destination.m_TDoFArray[index] + weight * source.m_TDoFArray[index];
-                break;
-            }
-        },
-        [](Part, uint32_t) {});
+    BlendMasked(
+        destination, source, mask, [weight](auto d, auto s) { return d + weight * s; },
+        [weight](xform& d, const xform& s) { AddTransform(d, s, weight); });
 }
+
 } // namespace kinetra

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
+#include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Kinetra/Values/ValueArray.h"
@@ -374,5 +375,58 @@ void BM_MatrixChain100(benchmark::State& state)
 }
 BENCHMARK(BM_MatrixChain100);
 } // namespace
+
+// A layer blended over the result so far: two full poses under the full mask.
+kinetra::HumanPose MakeBenchPose(uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    kinetra::HumanPose pose;
+    auto transform = [&](kinetra::xform& x)
+    {
+        x.t = {unit(random), unit(random), unit(random), 0};
+        x.q = kinetra::NormalizeQuat({unit(random), unit(random), unit(random), unit(random)});
+    };
+    transform(pose.m_RootX);
+    for (kinetra::HumanGoal& goal : pose.m_GoalArray)
+        transform(goal.m_X);
+    for (float& muscle : pose.m_DoFArray)
+        muscle = unit(random);
+    for (uint32_t i = 0; i < kinetra::kHandMuscleCount; ++i)
+    {
+        pose.m_LeftHandPose.m_DoFArray[i] = unit(random);
+        pose.m_RightHandPose.m_DoFArray[i] = unit(random);
+    }
+    return pose;
+}
+
+void BM_BlendHumanPoseOverride(benchmark::State& state)
+{
+    kinetra::HumanPose destination = MakeBenchPose(1);
+    const kinetra::HumanPose source = MakeBenchPose(2);
+    const kinetra::HumanPoseMask mask = kinetra::FullHumanPoseMask();
+    for (auto _ : state)
+    {
+        kinetra::BlendHumanPoseOverride(destination, source, mask, 0.5f);
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BlendHumanPoseOverride);
+
+// The lower bound: the pose copied whole.
+void BM_CopyHumanPose(benchmark::State& state)
+{
+    kinetra::HumanPose destination = MakeBenchPose(1);
+    const kinetra::HumanPose source = MakeBenchPose(2);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&source);
+        destination = source;
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyHumanPose);
 
 BENCHMARK_MAIN();
