@@ -1,7 +1,10 @@
 #include "Runtime/Animation/Kinetra/Human/Human.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "Runtime/Foundation/Logging/LogAssert.h"
 
 namespace kinetra
 {
@@ -81,6 +84,89 @@ Human::Human()
         m_HumanBoneIndex[i] = -1;
         m_HumanBoneMass[i] = kHumanBoneDefaultMass[i] / kHumanBoneMassSum;
         m_ColliderIndex[i] = -1;
+    }
+}
+
+namespace
+{
+void ReportDroppedIndex(const char* what, const char* name, int32_t index, uint32_t count)
+{
+    char message[160];
+    std::snprintf(message, sizeof(message), "Human: %s %s has index %d outside 0 to %u; it is treated as absent.",
+                  what, name, index, count);
+    ErrorString(message);
+}
+
+bool IndexFits(int32_t index, uint32_t count)
+{
+    return index == -1 || (index >= 0 && static_cast<uint32_t>(index) < count);
+}
+} // namespace
+
+void Human::RejectInconsistentIndices()
+{
+    Skeleton* skeleton = m_Skeleton.Get();
+    SkeletonPose* pose = m_SkeletonPose.Get();
+    uint32_t nodeCount = skeleton != nullptr ? skeleton->m_Count : 0;
+    const uint32_t poseCount = pose != nullptr ? pose->m_Count : 0;
+    const bool rejected = poseCount != nodeCount;
+    if (rejected)
+    {
+        char message[160];
+        std::snprintf(message, sizeof(message),
+                      "Human rejected: its reference pose has %u transforms for %u skeleton nodes.", poseCount,
+                      nodeCount);
+        ErrorString(message);
+        // The arrays belong to the blob being read; they are only cut off.
+        if (skeleton != nullptr)
+        {
+            skeleton->m_Count = 0;
+            skeleton->m_Node.Set(nullptr);
+            skeleton->m_ID.Set(nullptr);
+            skeleton->m_AxesCount = 0;
+            skeleton->m_AxesArray.Set(nullptr);
+        }
+        if (pose != nullptr)
+        {
+            pose->m_Count = 0;
+            pose->m_X.Set(nullptr);
+        }
+        nodeCount = 0;
+    }
+    for (uint32_t bone = 0; bone < kHumanBoneCount; ++bone)
+    {
+        if (rejected)
+            m_HumanBoneIndex[bone] = -1;
+        else if (!IndexFits(m_HumanBoneIndex[bone], nodeCount))
+        {
+            ReportDroppedIndex("bone", kHumanBoneNames[bone], m_HumanBoneIndex[bone], nodeCount);
+            m_HumanBoneIndex[bone] = -1;
+        }
+        if (!IndexFits(m_ColliderIndex[bone], m_ColliderCount))
+        {
+            ReportDroppedIndex("collider of", kHumanBoneNames[bone], m_ColliderIndex[bone], m_ColliderCount);
+            m_ColliderIndex[bone] = -1;
+        }
+    }
+    Hand* hands[2] = {m_LeftHand.Get(), m_RightHand.Get()};
+    for (int side = 0; side < 2; ++side)
+    {
+        if (hands[side] == nullptr)
+            continue;
+        for (uint32_t i = 0; i < kHandBoneCount; ++i)
+        {
+            int32_t& index = hands[side]->m_HandBoneIndex[i];
+            if (rejected)
+                index = -1;
+            else if (!IndexFits(index, nodeCount))
+            {
+                char name[64];
+                std::snprintf(name, sizeof(name), "%s %s %s", side == 0 ? "left" : "right",
+                              kFingerNames[i / kPhalanxCount], kPhalanxNames[i % kPhalanxCount]);
+                ReportDroppedIndex("finger bone", name, index, nodeCount);
+                index = -1;
+            }
+        }
     }
 }
 

@@ -188,7 +188,16 @@ struct alignas(16) Human
         transfer.Transfer(m_HasRightHand, "m_HasRightHand");
         transfer.Transfer(m_HasTDoF, "m_HasTDoF");
         transfer.Align();
+        if constexpr (TransferFunction::kIsReading)
+            RejectInconsistentIndices();
     }
+
+    // The solver indexes the skeleton, its reference pose and the colliders by
+    // the stored indices. After a read, a reference pose whose count differs
+    // from the node count empties both (and every bone goes absent), and a
+    // bone, finger or collider index outside its array becomes -1; each with
+    // an error naming what was dropped.
+    void RejectInconsistentIndices();
 };
 
 struct alignas(16) HumanGoal

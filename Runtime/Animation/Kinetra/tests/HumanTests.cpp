@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Human/Human.h"
 #include "Testing/KinetraBuilders.h"
 #include "Testing/KinetraHumanBuilder.h"
+#include "Testing/LogCapture.h"
 
 using namespace kinetra;
 
@@ -294,7 +296,7 @@ TEST(KinetraHuman, OldHumanWithoutTranslationDoFKeepsItFalse)
     OldHuman old;
     old.h.m_HasRightHand = true;
     old.h.m_FeetSpacing = 0.3f;
-    old.h.m_HumanBoneIndex[kJaw] = 5;
+    old.h.m_HumanBoneMass[kJaw] = 0.5f;
     TypeTree tree;
     kinetra_testing::DescribeBlob(old, tree);
     const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(old, &blob);
@@ -306,5 +308,58 @@ TEST(KinetraHuman, OldHumanWithoutTranslationDoFKeepsItFalse)
     EXPECT_TRUE(read->m_HasRightHand);
     EXPECT_FALSE(read->m_HasLeftHand);
     EXPECT_EQ(read->m_FeetSpacing, 0.3f);
-    EXPECT_EQ(read->m_HumanBoneIndex[kJaw], 5);
+    EXPECT_EQ(read->m_HumanBoneMass[kJaw], 0.5f);
+}
+
+TEST(KinetraHuman, ReadHumanWithIndicesOutsideItsArraysDropsThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Human&)> breakIt;
+        const char* message;
+        std::function<void(const Human&)> check;
+    };
+    const Case cases[] = {
+        {"bone past the nodes", [](Human& h) { h.m_HumanBoneIndex[kHead] = 54; }, "bone Head has index 54 outside 0 to 54",
+         [](const Human& h)
+         {
+             EXPECT_EQ(h.m_HumanBoneIndex[kHead], -1);
+             EXPECT_EQ(h.m_HumanBoneIndex[kNeck], int32_t(kNeck));
+         }},
+        {"negative bone", [](Human& h) { h.m_HumanBoneIndex[kHips] = -2; }, "bone Hips has index -2",
+         [](const Human& h) { EXPECT_EQ(h.m_HumanBoneIndex[kHips], -1); }},
+        {"collider without colliders", [](Human& h) { h.m_ColliderIndex[kChest] = 0; },
+         "collider of Chest has index 0 outside 0 to 0", [](const Human& h) { EXPECT_EQ(h.m_ColliderIndex[kChest], -1); }},
+        {"finger past the nodes", [](Human& h) { h.m_RightHand->m_HandBoneIndex[4] = 1000; },
+         "finger bone right Index Intermediate has index 1000",
+         [](const Human& h)
+         {
+             EXPECT_EQ(h.m_RightHand->m_HandBoneIndex[4], -1);
+             EXPECT_EQ(h.m_RightHand->m_HandBoneIndex[5], int32_t(kinetra_testing::kRightFingerNode + 5));
+         }},
+        {"reference pose of another count", [](Human& h) { h.m_SkeletonPose->m_Count = 3; },
+         "reference pose has 3 transforms for 54 skeleton nodes",
+         [](const Human& h)
+         {
+             EXPECT_EQ(h.m_Skeleton->m_Count, 0u);
+             EXPECT_EQ(h.m_SkeletonPose->m_Count, 0u);
+             EXPECT_EQ(h.m_HumanBoneIndex[kHips], -1);
+             EXPECT_EQ(h.m_LeftHand->m_HandBoneIndex[0], -1);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        memory::ChainedAllocator blob;
+        Human* human = kinetra_testing::BuildHuman(blob);
+        c.breakIt(*human);
+        const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(*human, &blob);
+        memory::ChainedAllocator target;
+        Human* read = CreateHuman(target);
+        LogCapture log;
+        log.Expect(c.message, 1);
+        kinetra_testing::ReadBlob<StreamRead>(bytes, *read, &target);
+        c.check(*read);
+    }
 }
