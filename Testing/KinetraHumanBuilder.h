@@ -22,8 +22,8 @@ constexpr uint32_t kRightFingerNode = kinetra::kHumanBoneCount + kinetra::kHandB
 // Parents of the human bones (every parent precedes its child).
 inline int32_t HumanBoneParent(uint32_t bone)
 {
-    static const int32_t kParents[kinetra::kHumanBoneCount] = {
-        -1, 0, 0, 1, 2, 3, 4, 0, 7, 8, 9, 8, 8, 11, 12, 13, 14, 15, 16, 5, 6, 10, 10, 10};
+    static const int32_t kParents[kinetra::kHumanBoneCount] = {-1, 0,  0,  1,  2,  3,  4,  0, 7, 8,  9,  8,
+                                                               8,  11, 12, 13, 14, 15, 16, 5, 6, 10, 10, 10};
     return kParents[bone];
 }
 
@@ -31,10 +31,11 @@ inline int32_t HumanBoneParent(uint32_t bone)
 inline kinetra::float4 HumanBoneOffset(uint32_t bone)
 {
     static const float kOffsets[kinetra::kHumanBoneCount][3] = {
-        {0, 1.0f, 0},       {0.1f, -0.05f, 0},  {-0.1f, -0.05f, 0}, {0, -0.42f, 0},    {0, -0.42f, 0},
-        {0, -0.42f, 0},     {0, -0.42f, 0},     {0, 0.1f, 0},       {0, 0.15f, 0},     {0, 0.25f, 0},
-        {0, 0.1f, 0},       {0.05f, 0.2f, 0},   {-0.05f, 0.2f, 0},  {0.12f, 0, 0},     {-0.12f, 0, 0},
-        {0.28f, 0, 0},      {-0.28f, 0, 0},     {0.25f, 0, 0},      {-0.25f, 0, 0},    {0, -0.08f, 0.12f},
+        {0, 1.0f, 0},       {0.1f, -0.05f, 0},     {-0.1f, -0.05f, 0},     {0, -0.42f, 0},
+        {0, -0.42f, 0},     {0, -0.42f, 0},        {0, -0.42f, 0},         {0, 0.1f, 0},
+        {0, 0.15f, 0},      {0, 0.25f, 0},         {0, 0.1f, 0},           {0.05f, 0.2f, 0},
+        {-0.05f, 0.2f, 0},  {0.12f, 0, 0},         {-0.12f, 0, 0},         {0.28f, 0, 0},
+        {-0.28f, 0, 0},     {0.25f, 0, 0},         {-0.25f, 0, 0},         {0, -0.08f, 0.12f},
         {0, -0.08f, 0.12f}, {0.03f, 0.06f, 0.08f}, {-0.03f, 0.06f, 0.08f}, {0, -0.02f, 0.05f}};
     return kinetra::float4{kOffsets[bone][0], kOffsets[bone][1], kOffsets[bone][2], 0};
 }

@@ -9,10 +9,10 @@
 namespace kinetra
 {
 const char* const kHumanBoneNames[kHumanBoneCount] = {
-    "Hips",          "LeftUpperLeg",  "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",
-    "RightFoot",     "Spine",         "Chest",         "Neck",         "Head",          "LeftShoulder",
-    "RightShoulder", "LeftUpperArm",  "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",
-    "RightHand",     "LeftToes",      "RightToes",     "LeftEye",      "RightEye",      "Jaw"};
+    "Hips",          "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",
+    "RightFoot",     "Spine",        "Chest",         "Neck",         "Head",          "LeftShoulder",
+    "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",
+    "RightHand",     "LeftToes",     "RightToes",     "LeftEye",      "RightEye",      "Jaw"};
 
 const char* const kFingerNames[kFingerCount] = {"Thumb", "Index", "Middle", "Ring", "Little"};
 const char* const kPhalanxNames[kPhalanxCount] = {"Proximal", "Intermediate", "Distal"};
@@ -74,8 +74,9 @@ const char* const kBodyMuscleNames[kBodyMuscleCount] = {
     "Right Hand In-Out",
 };
 
-const float kHumanBoneDefaultMass[kHumanBoneCount] = {12,  10,  10, 4, 4, 0.8f, 0.8f, 2.5f, 24,   1,    4, 0.5f,
-                                                      0.5f, 2, 2,  1.5f, 1.5f, 0.5f, 0.5f, 0.2f, 0.2f, 0, 0, 0};
+const float kHumanBoneDefaultMass[kHumanBoneCount] = {12,   10,   10,   4,    4,    0.8f, 0.8f, 2.5f,
+                                                      24,   1,    4,    0.5f, 0.5f, 2,    2,    1.5f,
+                                                      1.5f, 0.5f, 0.5f, 0.2f, 0.2f, 0,    0,    0};
 
 Human::Human()
 {
@@ -92,8 +93,9 @@ namespace
 void ReportDroppedIndex(const char* what, const char* name, int32_t index, uint32_t count)
 {
     char message[160];
-    std::snprintf(message, sizeof(message), "Human: %s %s has index %d outside 0 to %u; it is treated as absent.",
-                  what, name, index, count);
+    std::snprintf(message, sizeof(message),
+                  "Human: %s %s has index %d outside 0 to %u; it is treated as absent.", what, name, index,
+                  count);
     ErrorString(message);
 }
 
@@ -114,8 +116,8 @@ void Human::RejectInconsistentIndices()
     {
         char message[160];
         std::snprintf(message, sizeof(message),
-                      "Human rejected: its reference pose has %u transforms for %u skeleton nodes.", poseCount,
-                      nodeCount);
+                      "Human rejected: its reference pose has %u transforms for %u skeleton nodes.",
+                      poseCount, nodeCount);
         ErrorString(message);
         // The arrays belong to the blob being read; they are only cut off.
         if (skeleton != nullptr)

@@ -45,7 +45,8 @@ void ForEachValue(HumanPose& result, const HumanPose& a, const HumanPose& b, Fun
         result.m_DoFArray[i] = function(a.m_DoFArray[i], b.m_DoFArray[i]);
     for (uint32_t i = 0; i < kHandMuscleCount; ++i)
     {
-        result.m_LeftHandPose.m_DoFArray[i] = function(a.m_LeftHandPose.m_DoFArray[i], b.m_LeftHandPose.m_DoFArray[i]);
+        result.m_LeftHandPose.m_DoFArray[i] =
+            function(a.m_LeftHandPose.m_DoFArray[i], b.m_LeftHandPose.m_DoFArray[i]);
         result.m_RightHandPose.m_DoFArray[i] =
             function(a.m_RightHandPose.m_DoFArray[i], b.m_RightHandPose.m_DoFArray[i]);
     }
@@ -125,16 +126,24 @@ void ResetPart(HumanPose& pose, Part part, uint32_t index)
 {
     switch (part)
     {
-    case Part::kRoot: SetIdentity(pose.m_RootX); break;
-    case Part::kMuscle: pose.m_DoFArray[index] = 0; break;
-    case Part::kGoal: SetIdentity(pose.m_GoalArray[index].m_X); break;
+    case Part::kRoot:
+        SetIdentity(pose.m_RootX);
+        break;
+    case Part::kMuscle:
+        pose.m_DoFArray[index] = 0;
+        break;
+    case Part::kGoal:
+        SetIdentity(pose.m_GoalArray[index].m_X);
+        break;
     case Part::kLeftHand:
         std::memset(pose.m_LeftHandPose.m_DoFArray, 0, sizeof(pose.m_LeftHandPose.m_DoFArray));
         break;
     case Part::kRightHand:
         std::memset(pose.m_RightHandPose.m_DoFArray, 0, sizeof(pose.m_RightHandPose.m_DoFArray));
         break;
-    case Part::kTDoF: pose.m_TDoFArray[index] = kZero; break;
+    case Part::kTDoF:
+        pose.m_TDoFArray[index] = kZero;
+        break;
     }
 }
 
@@ -142,12 +151,24 @@ void CopyPart(HumanPose& destination, const HumanPose& source, Part part, uint32
 {
     switch (part)
     {
-    case Part::kRoot: destination.m_RootX = source.m_RootX; break;
-    case Part::kMuscle: destination.m_DoFArray[index] = source.m_DoFArray[index]; break;
-    case Part::kGoal: destination.m_GoalArray[index].m_X = source.m_GoalArray[index].m_X; break;
-    case Part::kLeftHand: CopyHandMuscles(source.m_LeftHandPose, destination.m_LeftHandPose); break;
-    case Part::kRightHand: CopyHandMuscles(source.m_RightHandPose, destination.m_RightHandPose); break;
-    case Part::kTDoF: destination.m_TDoFArray[index] = source.m_TDoFArray[index]; break;
+    case Part::kRoot:
+        destination.m_RootX = source.m_RootX;
+        break;
+    case Part::kMuscle:
+        destination.m_DoFArray[index] = source.m_DoFArray[index];
+        break;
+    case Part::kGoal:
+        destination.m_GoalArray[index].m_X = source.m_GoalArray[index].m_X;
+        break;
+    case Part::kLeftHand:
+        CopyHandMuscles(source.m_LeftHandPose, destination.m_LeftHandPose);
+        break;
+    case Part::kRightHand:
+        CopyHandMuscles(source.m_RightHandPose, destination.m_RightHandPose);
+        break;
+    case Part::kTDoF:
+        destination.m_TDoFArray[index] = source.m_TDoFArray[index];
+        break;
     }
 }
 
@@ -175,7 +196,8 @@ void CopyHumanPose(HumanPose& destination, const HumanPose& source, bool skipRoo
     std::memcpy(destination.m_DoFArray, source.m_DoFArray, sizeof(destination.m_DoFArray));
     CopyHandMuscles(source.m_LeftHandPose, destination.m_LeftHandPose);
     CopyHandMuscles(source.m_RightHandPose, destination.m_RightHandPose);
-    std::memcpy(static_cast<void*>(destination.m_TDoFArray), source.m_TDoFArray, sizeof(destination.m_TDoFArray));
+    std::memcpy(static_cast<void*>(destination.m_TDoFArray), source.m_TDoFArray,
+                sizeof(destination.m_TDoFArray));
 }
 
 void AddHumanPose(HumanPose& result, const HumanPose& a, const HumanPose& b)
@@ -287,9 +309,12 @@ float4 GoalAxisRotation(int goalIndex)
     switch (goalIndex)
     {
     case 0:
-    case 1: return float4{0.5f, -0.5f, 0.5f, 0.5f};
-    case 2: return float4{kHalfSqrt2, 0, kHalfSqrt2, 0};
-    case 3: return float4{0, kHalfSqrt2, 0, kHalfSqrt2};
+    case 1:
+        return float4{0.5f, -0.5f, 0.5f, 0.5f};
+    case 2:
+        return float4{kHalfSqrt2, 0, kHalfSqrt2, 0};
+    case 3:
+        return float4{0, kHalfSqrt2, 0, kHalfSqrt2};
     default:
     {
         char message[64];
@@ -356,7 +381,8 @@ void BlendMasked(HumanPose& destination, const HumanPose& source, const HumanPos
         else if (group != 0)
             for (uint32_t lane = 0; lane < 4; ++lane)
                 if (((group >> lane) & 1u) != 0)
-                    destination.m_DoFArray[i + lane] = value(destination.m_DoFArray[i + lane], source.m_DoFArray[i + lane]);
+                    destination.m_DoFArray[i + lane] =
+                        value(destination.m_DoFArray[i + lane], source.m_DoFArray[i + lane]);
     }
     for (uint32_t i = 0; i < kGoalCount; ++i)
         if (mask.Test(HumanPoseMask::kFirstGoalBit + static_cast<int>(i)))
@@ -366,7 +392,8 @@ void BlendMasked(HumanPose& destination, const HumanPose& source, const HumanPos
             BlendFour(destination.m_LeftHandPose.m_DoFArray + i, source.m_LeftHandPose.m_DoFArray + i, value);
     if (mask.Test(HumanPoseMask::kRightHandBit))
         for (uint32_t i = 0; i < kHandMuscleCount; i += 4)
-            BlendFour(destination.m_RightHandPose.m_DoFArray + i, source.m_RightHandPose.m_DoFArray + i, value);
+            BlendFour(destination.m_RightHandPose.m_DoFArray + i, source.m_RightHandPose.m_DoFArray + i,
+                      value);
     for (uint32_t i = 0; i < kTDoFCount; ++i)
         if (mask.Test(HumanPoseMask::kFirstTDoFBit + static_cast<int>(i)))
             destination.m_TDoFArray[i] = value(destination.m_TDoFArray[i], source.m_TDoFArray[i]);
@@ -381,7 +408,8 @@ void BlendHumanPoseOverride(HumanPose& destination, const HumanPose& source, con
     if (weight >= 1.0f)
     {
         BlendMasked(
-            destination, source, mask, [](auto, auto s) { return s; }, [](xform& d, const xform& s) { d = s; });
+            destination, source, mask, [](auto, auto s) { return s; },
+            [](xform& d, const xform& s) { d = s; });
         return;
     }
     const float keep = 1.0f - weight;

@@ -147,7 +147,8 @@ TEST(KinetraHumanPoseOps, ArithmeticAndMasks)
              const Eigen::Quaternionf expected =
                  Eigen::Quaternionf(ToEigen(a.m_RootX.q).coeffs() * 0.5f + Eigen::Vector4f(0, 0, 0, 0.5f))
                      .normalized();
-             ExpectRotationNear(sum.m_RootX.q, {expected.x(), expected.y(), expected.z(), expected.w()}, 1e-6f);
+             ExpectRotationNear(sum.m_RootX.q, {expected.x(), expected.y(), expected.z(), expected.w()},
+                                1e-6f);
              EXPECT_NEAR(sum.m_DoFArray[7], 0.5f * a.m_DoFArray[7], 1e-6f);
          }},
         {"scale 0 gives identities and zero values",
@@ -166,8 +167,8 @@ TEST(KinetraHumanPoseOps, ArithmeticAndMasks)
              HumanPose scaled;
              ScaleHumanPose(scaled, a, 0.5f);
              const float4 q = a.m_GoalArray[1].m_X.q;
-             ExpectRotationNear(scaled.m_GoalArray[1].m_X.q, NormalizeQuat({0.5f * q.x, 0.5f * q.y, 0.5f * q.z, q.w}),
-                                1e-6f);
+             ExpectRotationNear(scaled.m_GoalArray[1].m_X.q,
+                                NormalizeQuat({0.5f * q.x, 0.5f * q.y, 0.5f * q.z, q.w}), 1e-6f);
              ExpectFloat4Near(scaled.m_RootX.t, 0.5f * a.m_RootX.t, 0);
              EXPECT_EQ(scaled.m_DoFArray[3], 0.5f * a.m_DoFArray[3]);
          }},
@@ -230,7 +231,8 @@ TEST(KinetraHumanPoseOps, ArithmeticAndMasks)
                  Eigen::Vector3f(b.m_RootX.t.x, b.m_RootX.t.y, b.m_RootX.t.z) +
                  ToEigen(b.m_RootX.q) *
                      Eigen::Vector3f(difference.m_RootX.t.x, difference.m_RootX.t.y, difference.m_RootX.t.z);
-             ExpectRotationNear(sum.m_RootX.q, {expected.x(), expected.y(), expected.z(), expected.w()}, 1e-5f);
+             ExpectRotationNear(sum.m_RootX.q, {expected.x(), expected.y(), expected.z(), expected.w()},
+                                1e-5f);
              ExpectFloat4Near(sum.m_RootX.t, {t.x(), t.y(), t.z(), 0}, 1e-5f);
          }},
         {"copy skipping root and goals copies only the values",
@@ -361,7 +363,8 @@ TEST(KinetraHumanPoseOps, ArithmeticAndMasks)
 TEST(KinetraHumanPoseOps, GoalAxisRotations)
 {
     const float h = std::sqrt(0.5f);
-    const float4 expected[4] = {{0.5f, -0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f, 0.5f}, {h, 0, h, 0}, {0, h, 0, h}};
+    const float4 expected[4] = {
+        {0.5f, -0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f, 0.5f}, {h, 0, h, 0}, {0, h, 0, h}};
     for (int goal = 0; goal < 4; ++goal)
     {
         const float4 q = GoalAxisRotation(goal);

@@ -209,7 +209,8 @@ TEST(KinetraHuman, BuiltHumanAndPoseReadBackInEveryKind)
                               : kinetra_testing::ConvertingReadBlob(bytes, tree, *read, &target));
         ASSERT_FALSE(read->m_Skeleton.IsNull());
         EXPECT_EQ(read->m_Skeleton->m_Count, kinetra_testing::kHumanNodeCount);
-        EXPECT_EQ(read->m_Skeleton->m_Node[kinetra_testing::kRightFingerNode].m_ParentId, int32_t(kRightHand));
+        EXPECT_EQ(read->m_Skeleton->m_Node[kinetra_testing::kRightFingerNode].m_ParentId,
+                  int32_t(kRightHand));
         ASSERT_FALSE(read->m_SkeletonPose.IsNull());
         ASSERT_EQ(read->m_SkeletonPose->m_Count, kinetra_testing::kHumanNodeCount);
         ExpectXformEq(read->m_SkeletonPose->m_X[kHead], human->m_SkeletonPose->m_X[kHead]);
@@ -220,8 +221,10 @@ TEST(KinetraHuman, BuiltHumanAndPoseReadBackInEveryKind)
         ASSERT_EQ(read->m_ColliderCount, 1u);
         EXPECT_EQ(read->m_ColliderArray[0].m_MaxLimitZ, 0.25f);
         EXPECT_EQ(read->m_ColliderIndex[kHead], 0);
-        EXPECT_EQ(std::memcmp(read->m_HumanBoneIndex, human->m_HumanBoneIndex, sizeof(read->m_HumanBoneIndex)), 0);
-        EXPECT_EQ(std::memcmp(read->m_HumanBoneMass, human->m_HumanBoneMass, sizeof(read->m_HumanBoneMass)), 0);
+        EXPECT_EQ(
+            std::memcmp(read->m_HumanBoneIndex, human->m_HumanBoneIndex, sizeof(read->m_HumanBoneIndex)), 0);
+        EXPECT_EQ(std::memcmp(read->m_HumanBoneMass, human->m_HumanBoneMass, sizeof(read->m_HumanBoneMass)),
+                  0);
         EXPECT_EQ(read->m_FeetSpacing, 0.125f);
         EXPECT_TRUE(read->m_HasLeftHand && read->m_HasRightHand && read->m_HasTDoF);
     }
@@ -321,7 +324,8 @@ TEST(KinetraHuman, ReadHumanWithIndicesOutsideItsArraysDropsThem)
         std::function<void(const Human&)> check;
     };
     const Case cases[] = {
-        {"bone past the nodes", [](Human& h) { h.m_HumanBoneIndex[kHead] = 54; }, "bone Head has index 54 outside 0 to 54",
+        {"bone past the nodes", [](Human& h) { h.m_HumanBoneIndex[kHead] = 54; },
+         "bone Head has index 54 outside 0 to 54",
          [](const Human& h)
          {
              EXPECT_EQ(h.m_HumanBoneIndex[kHead], -1);
@@ -330,7 +334,8 @@ TEST(KinetraHuman, ReadHumanWithIndicesOutsideItsArraysDropsThem)
         {"negative bone", [](Human& h) { h.m_HumanBoneIndex[kHips] = -2; }, "bone Hips has index -2",
          [](const Human& h) { EXPECT_EQ(h.m_HumanBoneIndex[kHips], -1); }},
         {"collider without colliders", [](Human& h) { h.m_ColliderIndex[kChest] = 0; },
-         "collider of Chest has index 0 outside 0 to 0", [](const Human& h) { EXPECT_EQ(h.m_ColliderIndex[kChest], -1); }},
+         "collider of Chest has index 0 outside 0 to 0",
+         [](const Human& h) { EXPECT_EQ(h.m_ColliderIndex[kChest], -1); }},
         {"finger past the nodes", [](Human& h) { h.m_RightHand->m_HandBoneIndex[4] = 1000; },
          "finger bone right Index Intermediate has index 1000",
          [](const Human& h)
