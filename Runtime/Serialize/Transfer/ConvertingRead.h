@@ -44,6 +44,10 @@ public:
     // True when the last field asked for was present.
     bool DidReadLastField() const { return m_Found; }
 
+    // The reading owner's context (blob owners put their blob allocator here),
+    // as the stream readers and writer carry it.
+    void* m_UserData = nullptr;
+
     template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
     {
