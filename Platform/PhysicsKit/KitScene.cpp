@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/PhysicsKitInternal.h"
@@ -47,6 +48,10 @@ struct StepTask : LightCpuTask
 {
     explicit StepTask(SceneImpl& owner) : scene(owner) {}
     void run() override;
+    // The step counts as finished only once its continuation has been told:
+    // setting the flag is the task's last touch of the scene, so a fetch that
+    // has seen it may release the scene at once.
+    void release() override;
     const char* getName() const override { return "physicskit.stepTask"; }
     SceneImpl& scene;
 };
@@ -166,8 +171,12 @@ void StepTask::run()
 {
     scene.world.stepSimulation(scene.pendingTime, 0, scene.pendingTime);
     scene.CollectReports();
+}
+
+void StepTask::release()
+{
+    LightCpuTask::release();
     scene.stepDone.store(true, std::memory_order_release);
-    scene.stepDone.notify_all();
 }
 
 void SceneImpl::CollectReports()
@@ -425,8 +434,10 @@ bool Scene::checkResults(bool block)
         return true;
     if (block)
     {
+        // The last piece of the step runs right after the host has seen the
+        // completion task run, so this wait is short.
         while (!impl->stepDone.load(std::memory_order_acquire))
-            impl->stepDone.wait(false, std::memory_order_acquire);
+            std::this_thread::yield();
     }
     return impl->stepDone.load(std::memory_order_acquire);
 }

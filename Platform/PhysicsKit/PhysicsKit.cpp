@@ -12,6 +12,7 @@ namespace
 constexpr uint32_t kMaxMaterials = 0xFFFF;
 
 std::atomic<bool> s_CreationFails[static_cast<int>(Creation::kCount)];
+std::atomic<uint64_t> s_AllocationCount{0};
 
 struct FoundationImpl : Foundation
 {
@@ -47,6 +48,7 @@ bool s_VehicleSDK = false;
 // blocks keep the allocator's own pointer just in front of them.
 void* SolverAlignedAllocate(size_t size, int alignment)
 {
+    s_AllocationCount.fetch_add(1, std::memory_order_relaxed);
     const uintptr_t align = alignment < 16 ? 16u : static_cast<uintptr_t>(alignment);
     uint8_t* raw = static_cast<uint8_t*>(
         s_Foundation->allocator->allocate(size + align + sizeof(void*), "Solver", __FILE__, __LINE__));
@@ -61,7 +63,11 @@ void SolverAlignedFree(void* pointer)
     if (pointer != nullptr)
         s_Foundation->allocator->deallocate(static_cast<void**>(pointer)[-1]);
 }
-void* SolverAllocate(size_t size) { return s_Foundation->allocator->allocate(size, "Solver", __FILE__, __LINE__); }
+void* SolverAllocate(size_t size)
+{
+    s_AllocationCount.fetch_add(1, std::memory_order_relaxed);
+    return s_Foundation->allocator->allocate(size, "Solver", __FILE__, __LINE__);
+}
 void SolverFree(void* pointer)
 {
     if (pointer != nullptr)
@@ -83,10 +89,13 @@ bool CreationFails(Creation creation)
     return s_CreationFails[static_cast<int>(creation)].load(std::memory_order_relaxed);
 }
 
+uint64_t GetAllocationCount() { return s_AllocationCount.load(std::memory_order_relaxed); }
+
 void* KitAllocate(size_t size, const char* typeName)
 {
     if (s_Foundation == nullptr)
         return nullptr;
+    s_AllocationCount.fetch_add(1, std::memory_order_relaxed);
     return s_Foundation->allocator->allocate(size, typeName, __FILE__, __LINE__);
 }
 void KitFree(void* pointer)

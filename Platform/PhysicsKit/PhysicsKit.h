@@ -248,6 +248,9 @@ enum class Creation : int32_t
 };
 void SetCreationFails(Creation creation, bool fails);
 bool CreationFails(Creation creation);
+// How many blocks the kit has asked its allocator for since the process
+// started (for checks that a step allocates nothing once warm).
+uint64_t GetAllocationCount();
 
 class Foundation
 {

@@ -204,6 +204,11 @@ void PhysicsManager::CleanupPhysics()
         s_World.controllerManager = nullptr;
         if (s_World.scene != nullptr)
             s_World.scene->setSimulationEventCallback(nullptr);
+        // Bodies that outlive the kit must not keep actors it has freed.
+        dynamic_array<Object*> bodies(kMemTempAlloc);
+        FindObjectsOfClassID(Rigidbody::kClassID, bodies, false);
+        for (Object* body : bodies)
+            static_cast<Rigidbody*>(body)->DestroyActor();
         ReleasePhysicsScene();
         if (s_World.cooking != nullptr)
             s_World.cooking->release();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/tests/PhysicsSettingsFixture.h"
 #include "Runtime/Physics/tests/PhysicsTestSupport.h"
@@ -174,4 +176,29 @@ TEST_F(PhysicsWorldTest, TheFilterShaderSuppressesIgnoredPairsAndPicksPairFlags)
         if (c.attributes0 == kTrigger)
             EXPECT_NE(0x401u, flags & 0x401u) << "a trigger never resolves contacts";
     }
+}
+
+TEST_F(PhysicsWorldTest, RaycastTexCoordsBlendTheTrianglesUVsByTheHitsBarycentricCoordinates)
+{
+    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    mesh->SetVertices(positions, 4);
+    const Vector2f barycentric(0.25f, 0.5f);
+    EXPECT_EQ(Vector2f(0, 0), PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 0, 0))
+        << "no UVs yet";
+    const Vector2f first[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+    mesh->SetUv(0, first, 4);
+    const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles, 0));
+
+    // Triangle 1 is (2, 1, 3): 0.25 * uv(1) + 0.5 * uv(3) + 0.25 * uv(2).
+    EXPECT_EQ(Vector2f(0.75f, 0.75f), PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 1, 0));
+    EXPECT_EQ(Vector2f(0.75f, 0.75f), PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 1, 1))
+        << "channel 1 reads the first set while there is no second";
+    const Vector2f second[4] = {Vector2f(2, 2), Vector2f(2, 2), Vector2f(2, 2), Vector2f(2, 2)};
+    mesh->SetUv(1, second, 4);
+    EXPECT_EQ(Vector2f(2, 2), PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 1, 1));
+    EXPECT_EQ(Vector2f(0, 0), PhysicsManager::CalculateRaycastTexCoordOnMesh(*mesh, barycentric, 2, 0))
+        << "a triangle the mesh lacks";
+    DestroyObjectImmediate(mesh, 0);
 }

@@ -55,6 +55,8 @@ TEST_F(PhysicsWorldTest, WithoutFoundationOrPhysicsObjectPhysicsIsAbsentAndEvery
     ASSERT_TRUE(HooksInstalled());
     GameObject& parent = MakeObject("Parent", Vector3f(0, 0, 0));
     GameObject& child = MakeObject("Child", Vector3f(0, 0, 0), &parent.GetTransform());
+    Rigidbody& survivor = AddBody(child);
+    ASSERT_NE(nullptr, survivor.GetActor());
     for (physicskit::Creation failing : {physicskit::Creation::kFoundation, physicskit::Creation::kPhysics})
     {
         {
@@ -64,6 +66,7 @@ TEST_F(PhysicsWorldTest, WithoutFoundationOrPhysicsObjectPhysicsIsAbsentAndEvery
         }
         EXPECT_EQ(nullptr, GetPhysicsObject());
         EXPECT_EQ(nullptr, GetPhysicsScene());
+        EXPECT_EQ(nullptr, survivor.GetActor()) << "the kit's clean-up takes the actors of live bodies";
         EXPECT_FALSE(HooksInstalled());
         EXPECT_EQ(0u, GetAfterSceneUnloadCallbacks().size());
 
@@ -287,4 +290,32 @@ TEST_F(PhysicsWorldTest, AnUnloadKeepsASceneWithActorsAndRebuildsAnEmptyOne)
 
     // The next test starts from the scene start-up makes.
     RestartKit();
+}
+
+TEST_F(PhysicsWorldTest, AWarmStepAsksTheKitForNoMemory)
+{
+    physicskit::Material* material = GetPhysicsObject()->createMaterial(0.6f, 0.6f, 0.0f);
+    physicskit::RigidStatic* ground = GetPhysicsObject()->createRigidStatic(physicskit::Transform());
+    ground->createShape(physicskit::BoxGeometry{physicskit::Vec3{10, 0.5f, 10}}, *material,
+                        physicskit::kShapeSimulation);
+    GetPhysicsScene()->addActor(*ground);
+    for (int i = 0; i < 4; ++i)
+    {
+        Rigidbody& body = AddBody(MakeObject("Box", Vector3f(2.0f * static_cast<float>(i), 1.0f, 0)));
+        body.SetInterpolation(Rigidbody::kInterpolate);
+        body.GetActor()->createShape(physicskit::BoxGeometry{physicskit::Vec3{0.5f, 0.5f, 0.5f}}, *material,
+                                     physicskit::kShapeSimulation);
+        body.GetActor()->setSleepThreshold(0.0f);
+    }
+    for (int i = 0; i < 10; ++i)
+        m_Manager->FixedUpdate();
+    const uint64_t before = physicskit::GetAllocationCount();
+    for (int i = 0; i < 20; ++i)
+        Frame(0.02);
+    EXPECT_EQ(before, physicskit::GetAllocationCount());
+    for (GameObject* gameObject : m_Roots)
+        DestroyGameObjectHierarchy(*gameObject);
+    m_Roots.clear();
+    ground->release();
+    material->release();
 }
