@@ -103,9 +103,11 @@ private:
     bool m_Stop = false;
 };
 
+// Signals on release, its last touch, since the waiting test drops it at once.
 struct DoneTask : LightCpuTask
 {
-    void run() override { done.store(true, std::memory_order_release); }
+    void run() override {}
+    void release() override { done.store(true, std::memory_order_release); }
     const char* getName() const override { return "done"; }
     std::atomic<bool> done{false};
 };

@@ -47,6 +47,10 @@ public:
     // Reference count 1, the scene's task manager, no continuation, not done.
     void Prepare(physicskit::Scene& scene);
     void run() override;
+    // The completion task ends the step and has no continuation. Its flag is
+    // the last thing the worker touches: the waiting thread prepares the task
+    // for the next step as soon as it sees the flag.
+    void release() override {}
     const char* getName() const override { return "Completion Task"; }
 
     // The worker's write of the flag is published with release order and read
