@@ -3,6 +3,7 @@
 // world against a bare simulate and fetch of the kit scene.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -240,8 +241,10 @@ int main(int argc, char** argv)
     RunClassInitCallbacks();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    // The player's job system: a worker per core but one.
-    CreateJobQueue("Orvex Job System", "Worker Thread");
+    // The player's job system (a worker per core but one), or the number of
+    // workers ORVEX_BENCH_JOB_WORKERS asks for (0: the step runs on this thread).
+    const char* workers = std::getenv("ORVEX_BENCH_JOB_WORKERS");
+    CreateJobQueue("Orvex Job System", "Worker Thread", workers != nullptr ? std::atoi(workers) : -1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
