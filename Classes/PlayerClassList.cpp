@@ -10,6 +10,8 @@
 #include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/InputManager.h"
@@ -43,6 +45,8 @@ const ClassCallback kPlayerClasses[] = {
     &GUILayer::RegisterClass,
     &FlareLayer::RegisterClass,
     &SpriteRenderer::RegisterClass,
+    &PhysicsManager::RegisterClass,
+    &Rigidbody::RegisterClass,
 };
 } // namespace
 

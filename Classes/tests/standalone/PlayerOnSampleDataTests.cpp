@@ -18,6 +18,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/InputManager.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/LogCapture.h"
 #include "Tools/SampleData/SampleData.h"
@@ -35,7 +36,8 @@ void CheckGlobalManagers()
 {
     for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kMonoManagerSlot,
                      kGraphicsSettingsSlot, kTimeManagerSlot, kDelayedCallManagerSlot, kBuildSettingsSlot,
-                     kQualitySettingsSlot, kResourceManagerSlot, kRuntimeInitializeOnLoadManagerSlot})
+                     kQualitySettingsSlot, kResourceManagerSlot, kRuntimeInitializeOnLoadManagerSlot,
+                     kPhysicsManagerSlot})
     {
         SCOPED_TRACE(GetGameManagerSlotClassName(slot));
         GameManager* manager = GetGameManagerPtrFromSlot(slot);
@@ -58,6 +60,11 @@ void CheckGlobalManagers()
     EXPECT_EQ(GetInputManager().GetAxes().size(), 18u);
     EXPECT_EQ(GetTimeManager().GetFixedDeltaTime(), 0.02f);
     EXPECT_EQ(GetTimeManager().GetTimeScale(), 1.0f);
+
+    // The physics kit started with the engine and the fixed steps ran it.
+    ASSERT_NE(GetPhysicsScene(), nullptr);
+    EXPECT_GT(GetPhysicsManager().GetTotalSimulationTime(), 0.0);
+    EXPECT_EQ(GetPhysicsManager().GetSolverIterationCount(), 6);
 }
 
 void CheckPreloadData(const char* path)

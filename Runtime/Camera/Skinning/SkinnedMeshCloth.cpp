@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Meshes/Mesh/IPhysics.h"
 
 void SkinnedMeshRenderer::HandToCloth(SkinningJobData* job)
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Meshes/Mesh/IPhysics.h"
 
 namespace
 {

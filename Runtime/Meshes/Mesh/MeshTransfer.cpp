@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Meshes/Compression/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Meshes/Mesh/IPhysics.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"

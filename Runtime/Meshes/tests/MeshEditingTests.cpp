@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/tests/MeshTestSupport.h"
-#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Meshes/Mesh/IPhysics.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/Compression/CompressedMesh.h"
 #include "Runtime/Meshes/tests/MeshTestSupport.h"
-#include "Runtime/Physics/IPhysics.h"
+#include "Runtime/Meshes/Mesh/IPhysics.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"

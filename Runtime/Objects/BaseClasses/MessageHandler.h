@@ -70,6 +70,19 @@ public:
         const uint32_t bit = static_cast<uint32_t>(classID + m_ClassCount * messageID);
         return (m_Bits[bit >> 5] >> (bit & 31)) & 1u;
     }
+    // Turns delivery of one message to one class on or off without touching
+    // its callback (physics silences transform notifications class-wide
+    // while it writes poses back). Main thread, between messages.
+    void SetMessageCallbackBit(int32_t classID, int32_t messageID, bool enabled)
+    {
+        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
+            return;
+        const uint32_t bit = static_cast<uint32_t>(classID + m_ClassCount * messageID);
+        if (enabled)
+            m_Bits[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_Bits[bit >> 5] &= ~(1u << (bit & 31));
+    }
     bool WillHandleMessage(Object* receiver, int32_t classID, int32_t messageID) const;
     void HandleMessage(Object* receiver, int32_t classID, int32_t messageID, MessageData& data) const
     {

@@ -1,5 +1,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 
+#include <cmath>
+
 #include <cstring>
 
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
@@ -166,6 +168,8 @@ void RunPlayerLoop()
     CALL_HOOK(DirectorBeforeFixedUpdate);
 
     TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
+        CALL_HOOK(PhysicsZeroTimeScale);
     IAudio* audio = GetIAudio();
     int32_t fixedSteps = 0;
     while (time != nullptr && time->StepFixedTime())

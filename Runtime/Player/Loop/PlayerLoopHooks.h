@@ -11,6 +11,8 @@ struct PlayerLoopHooks
     typedef void (*DisplayHook)(int displayIndex);
 
     Hook DirectorBeforeFixedUpdate;
+    // Before the fixed-step loop of a frame whose time scale is within 1e-6 of zero.
+    Hook PhysicsZeroTimeScale;
     Hook DirectorFixedStepBegin;
     Hook PhysicsResetInterpolatedPoses;
     Hook DirectorFixedUpdate;

@@ -67,6 +67,12 @@ void SetKeptMark(Object& object, bool on)
 }
 } // namespace
 
+AfterSceneUnloadCallbacks& GetAfterSceneUnloadCallbacks()
+{
+    static AfterSceneUnloadCallbacks s_Callbacks;
+    return s_Callbacks;
+}
+
 void SetSceneLoadHooks(const SceneLoadHooks& hooks)
 {
     s_Hooks = hooks;
@@ -252,6 +258,9 @@ void LoadSceneOperation::DestroySceneObjects()
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
         scenes->UnloadLoadedScenes();
     RunHook(s_Hooks.afterSceneObjectsDestroyed);
+    AfterSceneUnloadCallbacks& afterUnload = GetAfterSceneUnloadCallbacks();
+    for (size_t i = 0; i < afterUnload.size(); ++i)
+        afterUnload[i]();
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
     PrintConsole("UnloadTime: %f ms\n", static_cast<double>(static_cast<float>(elapsed.count() * 1e-9) * 1000.0f));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Files/Loading/LoadOperation.h"
+#include "Runtime/Foundation/Containers/FixedCallbackList.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/AwakeAfterLoadQueue.h"
 
@@ -40,6 +41,12 @@ struct SceneLoadHooks
     void (*levelWasLoaded)();
 };
 void SetSceneLoadHooks(const SceneLoadHooks& hooks);
+
+// Run after a scene's objects have been destroyed, in registration order,
+// right after the single afterSceneObjectsDestroyed hook: modules whose
+// worlds must be rebuilt once their last objects are gone register here.
+typedef FixedCallbackList<void (*)()> AfterSceneUnloadCallbacks;
+AfterSceneUnloadCallbacks& GetAfterSceneUnloadCallbacks();
 
 // Loads one scene file and its shared assets on the loading thread and turns
 // them into the running scene on the main thread. Progress moves to 0.9

@@ -142,6 +142,8 @@ PlayerClass s_PlayerClasses[] = {
     {47, nullptr, nullptr, nullptr, nullptr},
     {48, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr},
+    {54, nullptr, nullptr, nullptr, nullptr},
+    {55, nullptr, nullptr, nullptr, nullptr},
     {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
     {92, nullptr, nullptr, nullptr, nullptr},
@@ -235,7 +237,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(108, &RegisterClassFromRow<108>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(1, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,
                            &GameObject::CleanupClass);
-    RegisterClassCallbacks(54, &RegisterClassFromRow<54>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<54>();
     RegisterClassCallbacks(56, &RegisterClassFromRow<56>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(65, &RegisterClassFromRow<65>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(64, &RegisterClassFromRow<64>, nullptr, nullptr, nullptr);
@@ -269,7 +271,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<13>();
     RegisterClassCallbacks(19, &RegisterClassFromRow<19>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<30>();
-    RegisterClassCallbacks(55, &RegisterClassFromRow<55>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<55>();
     RegisterClassCallbacks(74, &RegisterClassFromRow<74>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(207, &RegisterClassFromRow<207>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(78, &TagManager::RegisterClass, nullptr, nullptr, nullptr);

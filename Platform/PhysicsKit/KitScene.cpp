@@ -1,0 +1,845 @@
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitInternal.h"
+
+namespace physicskit
+{
+namespace
+{
+constexpr uint32_t kNotifyBits = kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
+constexpr uint32_t kMaxPointsPerPair = 4;
+
+ActorImpl* ActorOf(const btCollisionObject* object) { return static_cast<ActorImpl*>(object->getUserPointer()); }
+
+uint32_t Attributes(const ShapeImpl* shape) { return (shape->flags & kShapeTrigger) != 0 ? kFilterObjectTrigger : 0u; }
+
+bool IsIdentity(const Transform& pose)
+{
+    return pose.p.x == 0.0f && pose.p.y == 0.0f && pose.p.z == 0.0f && pose.q.x == 0.0f && pose.q.y == 0.0f &&
+           pose.q.z == 0.0f && pose.q.w == 1.0f;
+}
+} // namespace
+
+struct SceneImpl;
+
+// Runs on the dispatcher's threads: calls the scene's filter shader.
+struct KitCollisionDispatcher : btCollisionDispatcher
+{
+    KitCollisionDispatcher(btCollisionConfiguration* configuration, SceneImpl& owner)
+        : btCollisionDispatcher(configuration), scene(owner)
+    {
+    }
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    SceneImpl& scene;
+};
+
+struct KitOverlapFilter : btOverlapFilterCallback
+{
+    explicit KitOverlapFilter(SceneImpl& owner) : scene(owner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+    SceneImpl& scene;
+};
+
+struct StepTask : LightCpuTask
+{
+    explicit StepTask(SceneImpl& owner) : scene(owner) {}
+    void run() override;
+    // The step counts as finished only once its continuation has been told:
+    // setting the flag is the task's last touch of the scene, so a fetch that
+    // has seen it may release the scene at once.
+    void release() override;
+    const char* getName() const override { return "physicskit.stepTask"; }
+    SceneImpl& scene;
+};
+
+struct PendingContact
+{
+    TouchRecord record;
+    uint32_t events;
+    bool trigger;
+};
+
+struct SceneImpl : Scene
+{
+    explicit SceneImpl(const SceneDesc& d)
+        : desc(d),
+          taskManager(*d.cpuDispatcher),
+          dispatcher(&configuration, *this),
+          solver(),
+          world(&dispatcher, &broadphase, &solver, &configuration),
+          overlapFilter(*this),
+          stepTask(*this)
+    {
+        world.getPairCache()->setOverlapFilterCallback(&overlapFilter);
+        world.setGravity(ToBullet(d.gravity));
+        bounceThreshold = d.bounceThresholdVelocity;
+    }
+
+    // Pair flags and filter result of two actors' first simulation shapes.
+    uint32_t Filter(const ActorImpl& actor0, const ActorImpl& actor1, uint32_t& pairFlags) const
+    {
+        ShapeImpl* shape0 = actor0.FirstSimulationShape();
+        ShapeImpl* shape1 = actor1.FirstSimulationShape();
+        pairFlags = 0;
+        if (shape0 == nullptr || shape1 == nullptr)
+            return kFilterKill;
+        return desc.filterShader(Attributes(shape0), shape0->simulationFilter, Attributes(shape1),
+                                 shape1->simulationFilter, pairFlags, desc.filterShaderData, desc.filterShaderDataSize);
+    }
+
+    void CollectReports();
+    void ForgetActor(const ActorImpl& actor);
+    void ForgetShape(const ShapeImpl& shape);
+
+    SceneDesc desc;
+    TaskManager taskManager;
+    btDefaultCollisionConfiguration configuration;
+    KitCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    KitOverlapFilter overlapFilter;
+    StepTask stepTask;
+
+    KitVector<ActorImpl*> actors;
+    uint32_t staticCount = 0;
+    uint32_t dynamicCount = 0;
+    float bounceThreshold = 2.0f;
+    SimulationEventCallback* callback = nullptr;
+
+    bool simulating = false;
+    std::atomic<bool> stepDone{false};
+    float pendingTime = 0.0f;
+
+    // Written by the step task, read by fetchResults after it has seen stepDone.
+    KitVector<TouchRecord> touches;
+    KitVector<TouchRecord> previousTouches;
+    KitVector<ContactPairPoint> points;
+    KitVector<ContactPairPoint> previousPoints;
+    KitVector<PendingContact> pendingContacts;
+    KitVector<RigidActor*> woken;
+    KitVector<RigidActor*> slept;
+    KitVector<ContactPair> contactBatch;
+    KitVector<TriggerPair> triggerBatch;
+};
+
+namespace
+{
+SceneImpl* Impl(Scene* scene) { return static_cast<SceneImpl*>(scene); }
+const SceneImpl* Impl(const Scene* scene) { return static_cast<const SceneImpl*>(scene); }
+ActorImpl* Impl(RigidActor* actor) { return static_cast<ActorImpl*>(static_cast<RigidDynamic*>(actor)); }
+const ActorImpl* Impl(const RigidActor* actor)
+{
+    return static_cast<const ActorImpl*>(static_cast<const RigidDynamic*>(actor));
+}
+ShapeImpl* Impl(Shape* shape) { return static_cast<ShapeImpl*>(shape); }
+const ShapeImpl* Impl(const Shape* shape) { return static_cast<const ShapeImpl*>(shape); }
+} // namespace
+
+bool KitCollisionDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
+{
+    if (!btCollisionDispatcher::needsCollision(body0, body1))
+        return false;
+    uint32_t flags = 0;
+    return scene.Filter(*ActorOf(body0), *ActorOf(body1), flags) == kFilterDefault;
+}
+
+bool KitCollisionDispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1)
+{
+    if (!btCollisionDispatcher::needsResponse(body0, body1))
+        return false;
+    uint32_t flags = 0;
+    return scene.Filter(*ActorOf(body0), *ActorOf(body1), flags) == kFilterDefault &&
+           (flags & kPairSolveContact) != 0;
+}
+
+bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+{
+    const btCollisionObject* body0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const btCollisionObject* body1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    if (body0->isStaticObject() && body1->isStaticObject())
+        return false;
+    uint32_t flags = 0;
+    return scene.Filter(*ActorOf(body0), *ActorOf(body1), flags) == kFilterDefault;
+}
+
+void StepTask::run()
+{
+    scene.world.stepSimulation(scene.pendingTime, 0, scene.pendingTime);
+    scene.CollectReports();
+}
+
+void StepTask::release()
+{
+    LightCpuTask::release();
+    scene.stepDone.store(true, std::memory_order_release);
+}
+
+void SceneImpl::CollectReports()
+{
+    touches.clear();
+    points.clear();
+    const int manifoldCount = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifoldCount; ++i)
+    {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0)
+            continue;
+        ActorImpl* actor0 = ActorOf(manifold->getBody0());
+        ActorImpl* actor1 = ActorOf(manifold->getBody1());
+        uint32_t flags = 0;
+        if (Filter(*actor0, *actor1, flags) != kFilterDefault || (flags & kNotifyBits) == 0)
+            continue;
+        TouchRecord record;
+        record.shapes[0] = actor0->FirstSimulationShape();
+        record.shapes[1] = actor1->FirstSimulationShape();
+        const bool swap = record.shapes[1] < record.shapes[0];
+        if (swap)
+            std::swap(record.shapes[0], record.shapes[1]);
+        record.firstPoint = static_cast<uint32_t>(points.size());
+        const int count = std::min<int>(manifold->getNumContacts(), kMaxPointsPerPair);
+        for (int c = 0; c < count; ++c)
+        {
+            const btManifoldPoint& contact = manifold->getContactPoint(c);
+            ContactPairPoint point;
+            point.position = FromBullet(contact.getPositionWorldOnB());
+            point.separation = contact.getDistance();
+            const btVector3 normal = swap ? -contact.m_normalWorldOnB : contact.m_normalWorldOnB;
+            point.normal = FromBullet(normal);
+            point.impulse = contact.getAppliedImpulse();
+            points.push_back(point);
+        }
+        record.pointCount = static_cast<uint32_t>(count);
+        touches.push_back(record);
+    }
+    std::sort(touches.begin(), touches.end());
+
+    pendingContacts.clear();
+    size_t a = 0, b = 0;
+    while (a < touches.size() || b < previousTouches.size())
+    {
+        PendingContact pending;
+        if (b == previousTouches.size() || (a < touches.size() && touches[a] < previousTouches[b]))
+        {
+            pending.record = touches[a++];
+            pending.events = kPairNotifyTouchFound;
+        }
+        else if (a == touches.size() || previousTouches[b] < touches[a])
+        {
+            pending.record = previousTouches[b++];
+            pending.record.pointCount = 0;
+            pending.events = kPairNotifyTouchLost;
+        }
+        else
+        {
+            pending.record = touches[a++];
+            ++b;
+            pending.events = kPairNotifyTouchPersists;
+        }
+        pending.trigger = ((pending.record.shapes[0]->flags | pending.record.shapes[1]->flags) & kShapeTrigger) != 0;
+        uint32_t flags = 0;
+        desc.filterShader(Attributes(pending.record.shapes[0]), pending.record.shapes[0]->simulationFilter,
+                          Attributes(pending.record.shapes[1]), pending.record.shapes[1]->simulationFilter, flags,
+                          desc.filterShaderData, desc.filterShaderDataSize);
+        // Triggers report only beginnings and ends.
+        if ((flags & pending.events) != 0 && !(pending.trigger && pending.events == kPairNotifyTouchPersists))
+            pendingContacts.push_back(pending);
+    }
+    touches.swap(previousTouches);
+    points.swap(previousPoints);
+
+    woken.clear();
+    slept.clear();
+    for (ActorImpl* actor : actors)
+    {
+        if (actor->type != ActorType::kRigidDynamic)
+            continue;
+        const bool sleeping = actor->isSleeping();
+        if (sleeping != actor->wasSleeping)
+            (sleeping ? slept : woken).push_back(actor);
+        actor->wasSleeping = sleeping;
+    }
+}
+
+void SceneImpl::ForgetActor(const ActorImpl& actor)
+{
+    for (ShapeImpl* shape : actor.shapes)
+        ForgetShape(*shape);
+}
+
+void SceneImpl::ForgetShape(const ShapeImpl& shape)
+{
+    auto touches = [&](const TouchRecord& record) { return record.shapes[0] == &shape || record.shapes[1] == &shape; };
+    for (const TouchRecord& record : previousTouches)
+    {
+        if (touches(record))
+        {
+            ShapeImpl* other = record.shapes[0] == &shape ? record.shapes[1] : record.shapes[0];
+            if (other->actor != nullptr && other->actor->type == ActorType::kRigidDynamic)
+                other->actor->body->activate(true);
+        }
+    }
+    previousTouches.erase(std::remove_if(previousTouches.begin(), previousTouches.end(), touches),
+                          previousTouches.end());
+}
+
+// ---------------------------------------------------------------------------
+// Scene.
+
+Scene* Physics::createScene(const SceneDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        ReportError(kInvalidParameter, "Scene descriptor is not valid", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (CreationFails(Creation::kScene))
+        return nullptr;
+    SceneImpl* scene = KitNew<SceneImpl>("Scene", desc);
+    if (scene != nullptr)
+        ++SceneCountOf(*this);
+    return scene;
+}
+
+void Scene::release()
+{
+    SceneImpl* impl = Impl(this);
+    if (impl->simulating)
+    {
+        fetchResults(true);
+    }
+    for (ActorImpl* actor : impl->actors)
+    {
+        impl->world.removeRigidBody(actor->body);
+        actor->scene = nullptr;
+        actor->sceneIndex = -1;
+    }
+    impl->actors.clear();
+    if (Physics* physics = GetPhysics())
+        --SceneCountOf(*physics);
+    KitDelete(impl);
+}
+
+void Scene::addActor(RigidActor& actor)
+{
+    SceneImpl* impl = Impl(this);
+    ActorImpl* a = Impl(&actor);
+    if (impl->simulating)
+    {
+        ReportError(kInvalidOperation, "Scene::addActor: not allowed while simulating", __FILE__, __LINE__);
+        return;
+    }
+    if (a->scene != nullptr)
+    {
+        ReportError(kInvalidOperation, "Scene::addActor: actor already belongs to a scene", __FILE__, __LINE__);
+        return;
+    }
+    a->scene = impl;
+    a->sceneIndex = static_cast<int32_t>(impl->actors.size());
+    impl->actors.push_back(a);
+    impl->world.addRigidBody(a->body);
+    a->ApplyMassAndFlags();
+    if (a->type == ActorType::kRigidDynamic)
+    {
+        ++impl->dynamicCount;
+        a->wasSleeping = a->isSleeping();
+    }
+    else
+    {
+        ++impl->staticCount;
+    }
+}
+
+void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
+{
+    SceneImpl* impl = Impl(this);
+    ActorImpl* a = Impl(&actor);
+    if (a->scene != impl)
+        return;
+    if (impl->simulating)
+    {
+        ReportError(kInvalidOperation, "Scene::removeActor: not allowed while simulating", __FILE__, __LINE__);
+        return;
+    }
+    if (wakeOnLostTouch)
+        impl->ForgetActor(*a);
+    else
+        for (ShapeImpl* shape : a->shapes)
+            impl->previousTouches.erase(std::remove_if(impl->previousTouches.begin(), impl->previousTouches.end(),
+                                                       [&](const TouchRecord& r) {
+                                                           return r.shapes[0] == shape || r.shapes[1] == shape;
+                                                       }),
+                                        impl->previousTouches.end());
+    impl->world.removeRigidBody(a->body);
+    ActorImpl* last = impl->actors.back();
+    impl->actors[static_cast<size_t>(a->sceneIndex)] = last;
+    last->sceneIndex = a->sceneIndex;
+    impl->actors.pop_back();
+    a->scene = nullptr;
+    a->sceneIndex = -1;
+    if (a->type == ActorType::kRigidDynamic)
+        --impl->dynamicCount;
+    else
+        --impl->staticCount;
+}
+
+uint32_t Scene::getNbActors(uint32_t selection) const
+{
+    const SceneImpl* impl = Impl(this);
+    return ((selection & kSelectRigidStatic) != 0 ? impl->staticCount : 0u) +
+           ((selection & kSelectRigidDynamic) != 0 ? impl->dynamicCount : 0u);
+}
+
+void Scene::setGravity(const Vec3& gravity) { Impl(this)->world.setGravity(ToBullet(gravity)); }
+Vec3 Scene::getGravity() const { return FromBullet(Impl(this)->world.getGravity()); }
+void Scene::setBounceThresholdVelocity(float velocity) { Impl(this)->bounceThreshold = velocity; }
+float Scene::getBounceThresholdVelocity() const { return Impl(this)->bounceThreshold; }
+uint32_t Scene::getFlags() const { return Impl(this)->desc.flags; }
+FilterShader Scene::getFilterShader() const { return Impl(this)->desc.filterShader; }
+TaskManager* Scene::getTaskManager() const { return &const_cast<SceneImpl*>(Impl(this))->taskManager; }
+CpuDispatcher* Scene::getCpuDispatcher() const { return Impl(this)->desc.cpuDispatcher; }
+void Scene::setSimulationEventCallback(SimulationEventCallback* callback) { Impl(this)->callback = callback; }
+SimulationEventCallback* Scene::getSimulationEventCallback() const { return Impl(this)->callback; }
+bool Scene::isSimulating() const { return Impl(this)->simulating; }
+
+bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_t, bool)
+{
+    SceneImpl* impl = Impl(this);
+    if (impl->simulating)
+    {
+        ReportError(kInvalidOperation, "Scene::simulate: simulate called while a step is pending", __FILE__, __LINE__);
+        return false;
+    }
+    if (!(elapsedTime > 0.0f) || !std::isfinite(elapsedTime))
+    {
+        ReportError(kInvalidParameter, "Scene::simulate: the elapsed time must be positive", __FILE__, __LINE__);
+        return false;
+    }
+    impl->simulating = true;
+    impl->pendingTime = elapsedTime;
+    impl->stepDone.store(false, std::memory_order_relaxed);
+    impl->stepTask.setContinuation(impl->taskManager, completionTask);
+    impl->stepTask.removeReference();
+    return true;
+}
+
+bool Scene::checkResults(bool block)
+{
+    SceneImpl* impl = Impl(this);
+    if (!impl->simulating)
+        return true;
+    if (block)
+    {
+        // The last piece of the step runs right after the host has seen the
+        // completion task run, so this wait is short.
+        while (!impl->stepDone.load(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    return impl->stepDone.load(std::memory_order_acquire);
+}
+
+bool Scene::fetchResults(bool block)
+{
+    SceneImpl* impl = Impl(this);
+    if (!impl->simulating || !checkResults(block))
+        return false;
+    impl->simulating = false;
+    SimulationEventCallback* callback = impl->callback;
+    if (callback == nullptr)
+        return true;
+    if (!impl->woken.empty())
+        callback->onWake(impl->woken.data(), static_cast<uint32_t>(impl->woken.size()));
+    if (!impl->slept.empty())
+        callback->onSleep(impl->slept.data(), static_cast<uint32_t>(impl->slept.size()));
+    impl->triggerBatch.clear();
+    for (const PendingContact& pending : impl->pendingContacts)
+    {
+        ShapeImpl* shape0 = pending.record.shapes[0];
+        ShapeImpl* shape1 = pending.record.shapes[1];
+        if (pending.trigger)
+        {
+            const bool firstIsTrigger = (shape0->flags & kShapeTrigger) != 0;
+            impl->triggerBatch.push_back(
+                TriggerPair{firstIsTrigger ? shape0 : shape1, firstIsTrigger ? shape1 : shape0, pending.events});
+            continue;
+        }
+        ContactPairHeader header{{shape0->actor, shape1->actor}};
+        const ContactPairPoint* points =
+            pending.record.pointCount != 0 ? impl->previousPoints.data() + pending.record.firstPoint : nullptr;
+        ContactPair pair{{shape0, shape1}, pending.events, points, pending.record.pointCount};
+        callback->onContact(header, &pair, 1);
+    }
+    if (!impl->triggerBatch.empty())
+        callback->onTrigger(impl->triggerBatch.data(), static_cast<uint32_t>(impl->triggerBatch.size()));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Actors.
+
+ShapeImpl* ActorImpl::FirstSimulationShape() const
+{
+    for (ShapeImpl* shape : shapes)
+    {
+        if ((shape->flags & (kShapeSimulation | kShapeTrigger)) != 0)
+            return shape;
+    }
+    return nullptr;
+}
+
+void ActorImpl::RebuildCollisionShape()
+{
+    btCollisionShape* collision = &emptyShape;
+    if (shapes.size() == 1 && IsIdentity(shapes[0]->localPose))
+    {
+        collision = shapes[0]->geometry;
+    }
+    else if (!shapes.empty())
+    {
+        if (compound == nullptr)
+            compound = new btCompoundShape(false, static_cast<int>(shapes.size()));
+        while (compound->getNumChildShapes() > 0)
+            compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+        for (ShapeImpl* shape : shapes)
+            compound->addChildShape(ToBullet(shape->localPose), shape->geometry);
+        collision = compound;
+    }
+    const bool inWorld = scene != nullptr;
+    if (inWorld)
+        scene->world.removeRigidBody(body);
+    body->setCollisionShape(collision);
+    if (ShapeImpl* first = FirstSimulationShape())
+    {
+        int flags = body->getCollisionFlags();
+        if ((first->flags & kShapeTrigger) != 0)
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        else
+            flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body->setCollisionFlags(flags);
+        if (first->material != nullptr)
+        {
+            body->setFriction(first->material->dynamicFriction);
+            body->setRestitution(first->material->restitution);
+        }
+    }
+    if (inWorld)
+    {
+        scene->world.addRigidBody(body);
+        ApplyMassAndFlags();
+    }
+}
+
+void ActorImpl::ApplyMassAndFlags()
+{
+    if (type != ActorType::kRigidDynamic)
+        return;
+    const bool kinematic = (rigidBodyFlags & kRigidBodyKinematic) != 0;
+    int flags = body->getCollisionFlags();
+    if (kinematic)
+    {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body->setMassProps(0.0f, btVector3(0, 0, 0));
+        body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        body->setMassProps(mass, ToBullet(inertia));
+        if (body->getActivationState() == DISABLE_DEACTIVATION)
+            body->forceActivationState(ACTIVE_TAG);
+    }
+    body->setCollisionFlags(flags);
+    const bool noGravity = (actorFlags & kActorDisableGravity) != 0 || kinematic;
+    body->setFlags(noGravity ? (body->getFlags() | BT_DISABLE_WORLD_GRAVITY)
+                             : (body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY));
+    if (noGravity)
+        body->setGravity(btVector3(0, 0, 0));
+    else if (scene != nullptr)
+        body->setGravity(scene->world.getGravity());
+    const float speed = std::sqrt(2.0f * std::max(sleepThreshold, 0.0f));
+    body->setSleepingThresholds(speed, speed);
+    body->updateInertiaTensor();
+}
+
+namespace
+{
+ActorImpl* CreateActor(ActorType type, const Transform& pose)
+{
+    if (CreationFails(Creation::kActor))
+        return nullptr;
+    ActorImpl* actor = KitNew<ActorImpl>("RigidActor");
+    if (actor == nullptr)
+        return nullptr;
+    actor->type = type;
+    const float mass = type == ActorType::kRigidDynamic ? 1.0f : 0.0f;
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &actor->emptyShape,
+                                                  mass > 0.0f ? btVector3(1, 1, 1) : btVector3(0, 0, 0));
+    info.m_startWorldTransform = ToBullet(pose);
+    actor->body = new btRigidBody(info);
+    actor->body->setUserPointer(actor);
+    if (type == ActorType::kRigidDynamic)
+        actor->ApplyMassAndFlags();
+    return actor;
+}
+} // namespace
+
+RigidStatic* Physics::createRigidStatic(const Transform& pose)
+{
+    ActorImpl* actor = CreateActor(ActorType::kRigidStatic, pose);
+    return static_cast<RigidStatic*>(static_cast<RigidActor*>(actor));
+}
+
+RigidDynamic* Physics::createRigidDynamic(const Transform& pose) { return CreateActor(ActorType::kRigidDynamic, pose); }
+
+ActorType RigidActor::getType() const { return Impl(this)->type; }
+
+Transform RigidActor::getGlobalPose() const { return FromBullet(Impl(this)->body->getWorldTransform()); }
+
+void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
+{
+    ActorImpl* impl = Impl(this);
+    const btTransform transform = ToBullet(pose);
+    impl->body->setWorldTransform(transform);
+    impl->body->setInterpolationWorldTransform(transform);
+    if (impl->scene != nullptr)
+        impl->scene->world.updateSingleAabb(impl->body);
+    if (autowake && impl->type == ActorType::kRigidDynamic)
+        impl->body->activate(true);
+}
+
+namespace
+{
+Shape* AttachShape(ActorImpl* actor, btCollisionShape* geometry, Material& material, uint32_t flags)
+{
+    if (CreationFails(Creation::kShape))
+    {
+        delete geometry;
+        return nullptr;
+    }
+    if (actor->scene != nullptr && actor->scene->simulating)
+    {
+        ReportError(kInvalidOperation, "RigidActor::createShape: not allowed while simulating", __FILE__, __LINE__);
+        delete geometry;
+        return nullptr;
+    }
+    ShapeImpl* shape = KitNew<ShapeImpl>("Shape");
+    if (shape == nullptr)
+    {
+        delete geometry;
+        return nullptr;
+    }
+    shape->geometry = geometry;
+    shape->actor = actor;
+    shape->material = static_cast<MaterialImpl*>(&material);
+    shape->flags = flags;
+    actor->shapes.push_back(shape);
+    actor->RebuildCollisionShape();
+    return shape;
+}
+} // namespace
+
+Shape* RigidActor::createShape(const BoxGeometry& geometry, Material& material, uint32_t flags)
+{
+    const Vec3& h = geometry.halfExtents;
+    if (!(h.x > 0.0f && h.y > 0.0f && h.z > 0.0f) || !std::isfinite(h.x + h.y + h.z))
+    {
+        ReportError(kInvalidParameter, "RigidActor::createShape: box half extents must be positive", __FILE__,
+                    __LINE__);
+        return nullptr;
+    }
+    return AttachShape(Impl(this), new btBoxShape(ToBullet(h)), material, flags);
+}
+
+Shape* RigidActor::createShape(const SphereGeometry& geometry, Material& material, uint32_t flags)
+{
+    if (!(geometry.radius > 0.0f) || !std::isfinite(geometry.radius))
+    {
+        ReportError(kInvalidParameter, "RigidActor::createShape: sphere radius must be positive", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return AttachShape(Impl(this), new btSphereShape(geometry.radius), material, flags);
+}
+
+void RigidActor::detachShape(Shape& shape)
+{
+    ActorImpl* impl = Impl(this);
+    ShapeImpl* s = Impl(&shape);
+    auto found = std::find(impl->shapes.begin(), impl->shapes.end(), s);
+    if (found == impl->shapes.end())
+        return;
+    if (impl->scene != nullptr)
+        impl->scene->ForgetShape(*s);
+    impl->shapes.erase(found);
+    impl->RebuildCollisionShape();
+    s->actor = nullptr;
+    delete s->geometry;
+    KitDelete(s);
+}
+
+uint32_t RigidActor::getNbShapes() const { return static_cast<uint32_t>(Impl(this)->shapes.size()); }
+
+uint32_t RigidActor::getShapes(Shape** buffer, uint32_t bufferSize, uint32_t startIndex) const
+{
+    const ActorImpl* impl = Impl(this);
+    uint32_t written = 0;
+    for (size_t i = startIndex; i < impl->shapes.size() && written < bufferSize; ++i)
+        buffer[written++] = impl->shapes[i];
+    return written;
+}
+
+Scene* RigidActor::getScene() const { return Impl(this)->scene; }
+
+void RigidActor::setActorFlag(ActorFlag flag, bool value)
+{
+    ActorImpl* impl = Impl(this);
+    impl->actorFlags = value ? (impl->actorFlags | flag) : (impl->actorFlags & ~static_cast<uint32_t>(flag));
+    impl->ApplyMassAndFlags();
+}
+uint32_t RigidActor::getActorFlags() const { return Impl(this)->actorFlags; }
+
+void RigidActor::release()
+{
+    ActorImpl* impl = Impl(this);
+    if (impl->scene != nullptr)
+        impl->scene->removeActor(*this);
+    for (ShapeImpl* shape : impl->shapes)
+    {
+        delete shape->geometry;
+        KitDelete(shape);
+    }
+    impl->shapes.clear();
+    delete impl->body;
+    delete impl->compound;
+    KitDelete(impl);
+}
+
+Vec3 RigidDynamic::getLinearVelocity() const { return FromBullet(Impl(this)->body->getLinearVelocity()); }
+void RigidDynamic::setLinearVelocity(const Vec3& velocity, bool autowake)
+{
+    Impl(this)->body->setLinearVelocity(ToBullet(velocity));
+    if (autowake)
+        wakeUp();
+}
+Vec3 RigidDynamic::getAngularVelocity() const { return FromBullet(Impl(this)->body->getAngularVelocity()); }
+void RigidDynamic::setAngularVelocity(const Vec3& velocity, bool autowake)
+{
+    Impl(this)->body->setAngularVelocity(ToBullet(velocity));
+    if (autowake)
+        wakeUp();
+}
+bool RigidDynamic::isSleeping() const { return Impl(this)->body->getActivationState() == ISLAND_SLEEPING; }
+void RigidDynamic::wakeUp()
+{
+    if ((Impl(this)->rigidBodyFlags & kRigidBodyKinematic) == 0)
+        Impl(this)->body->activate(true);
+}
+void RigidDynamic::putToSleep()
+{
+    btRigidBody* body = Impl(this)->body;
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->setActivationState(ISLAND_SLEEPING);
+}
+void RigidDynamic::setMass(float mass)
+{
+    Impl(this)->mass = mass;
+    Impl(this)->ApplyMassAndFlags();
+}
+float RigidDynamic::getMass() const { return Impl(this)->mass; }
+void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& tensor)
+{
+    Impl(this)->inertia = tensor;
+    Impl(this)->ApplyMassAndFlags();
+}
+Vec3 RigidDynamic::getMassSpaceInertiaTensor() const { return Impl(this)->inertia; }
+void RigidDynamic::setLinearDamping(float damping)
+{
+    btRigidBody* body = Impl(this)->body;
+    body->setDamping(damping, body->getAngularDamping());
+}
+void RigidDynamic::setAngularDamping(float damping)
+{
+    btRigidBody* body = Impl(this)->body;
+    body->setDamping(body->getLinearDamping(), damping);
+}
+void RigidDynamic::setSleepThreshold(float threshold)
+{
+    Impl(this)->sleepThreshold = threshold;
+    Impl(this)->ApplyMassAndFlags();
+}
+float RigidDynamic::getSleepThreshold() const { return Impl(this)->sleepThreshold; }
+// The solver's iteration count is per scene; a body's request is kept as the scene's minimum.
+void RigidDynamic::setSolverIterationCounts(uint32_t position, uint32_t)
+{
+    ActorImpl* impl = Impl(this);
+    if (impl->scene != nullptr && position > static_cast<uint32_t>(impl->scene->world.getSolverInfo().m_numIterations))
+        impl->scene->world.getSolverInfo().m_numIterations = static_cast<int>(position);
+}
+void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
+{
+    ActorImpl* impl = Impl(this);
+    impl->rigidBodyFlags = value ? (impl->rigidBodyFlags | flag) : (impl->rigidBodyFlags & ~static_cast<uint32_t>(flag));
+    if (flag == kRigidBodyCcd)
+    {
+        impl->body->setCcdMotionThreshold(value ? 0.01f : 0.0f);
+        impl->body->setCcdSweptSphereRadius(value ? 0.05f : 0.0f);
+    }
+    impl->ApplyMassAndFlags();
+}
+uint32_t RigidDynamic::getRigidBodyFlags() const { return Impl(this)->rigidBodyFlags; }
+void RigidDynamic::addForce(const Vec3& force, ForceMode mode, bool autowake)
+{
+    ActorImpl* impl = Impl(this);
+    if ((impl->rigidBodyFlags & kRigidBodyKinematic) != 0)
+    {
+        ReportError(kInvalidOperation, "RigidDynamic::addForce: not allowed on a kinematic actor", __FILE__, __LINE__);
+        return;
+    }
+    if (mode == kImpulse)
+        impl->body->applyCentralImpulse(ToBullet(force));
+    else
+        impl->body->applyCentralForce(ToBullet(force));
+    if (autowake)
+        impl->body->activate(true);
+}
+
+// ---------------------------------------------------------------------------
+// Shapes.
+
+void Shape::setFlags(uint32_t flags)
+{
+    ShapeImpl* impl = Impl(this);
+    impl->flags = flags;
+    if (impl->actor != nullptr)
+        impl->actor->RebuildCollisionShape();
+}
+uint32_t Shape::getFlags() const { return Impl(this)->flags; }
+void Shape::setSimulationFilterData(const FilterData& data) { Impl(this)->simulationFilter = data; }
+FilterData Shape::getSimulationFilterData() const { return Impl(this)->simulationFilter; }
+void Shape::setQueryFilterData(const FilterData& data) { Impl(this)->queryFilter = data; }
+FilterData Shape::getQueryFilterData() const { return Impl(this)->queryFilter; }
+void Shape::setLocalPose(const Transform& pose)
+{
+    ShapeImpl* impl = Impl(this);
+    impl->localPose = pose;
+    if (impl->actor != nullptr)
+        impl->actor->RebuildCollisionShape();
+}
+Transform Shape::getLocalPose() const { return Impl(this)->localPose; }
+void Shape::setContactOffset(float offset) { Impl(this)->contactOffset = offset; }
+float Shape::getContactOffset() const { return Impl(this)->contactOffset; }
+void Shape::setRestOffset(float) {}
+RigidActor* Shape::getActor() const { return Impl(this)->actor; }
+Material* Shape::getMaterial() const { return Impl(this)->material; }
+void Shape::release()
+{
+    if (Impl(this)->actor != nullptr)
+        return;
+    delete Impl(this)->geometry;
+    KitDelete(Impl(this));
+}
+} // namespace physicskit

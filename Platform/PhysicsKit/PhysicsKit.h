@@ -1,0 +1,515 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// The physics kit: process objects, scenes stepped through a host-supplied
+// CPU dispatcher with a completion task, static and dynamic actors with box
+// and sphere shapes, and materials. The rigid-body solver underneath is a
+// general-purpose one; this layer gives it the calls, flags and report
+// protocol the engine's physics glue is written against.
+//
+// Threading contract: creation, release, actor and shape changes, simulate
+// and fetchResults belong to one thread (the host's main thread). Between
+// simulate and fetchResults the scene's step runs as tasks on whatever
+// threads the dispatcher chooses; during that time the scene, its actors and
+// shapes must not be touched, and the filter shader and the allocator and
+// error callbacks are called from those threads. Reports are delivered by
+// fetchResults on the calling thread.
+namespace physicskit
+{
+constexpr uint32_t kVersion = 0x03030100;
+
+struct Vec3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+struct Quat
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+struct Transform
+{
+    Quat q;
+    Vec3 p;
+};
+// Four words per shape that only the filter shader interprets.
+struct FilterData
+{
+    uint32_t word0 = 0, word1 = 0, word2 = 0, word3 = 0;
+};
+struct TolerancesScale
+{
+    float length = 1.0f;
+    float mass = 1000.0f;
+    float speed = 10.0f;
+};
+
+enum ErrorCode : int32_t
+{
+    kNoError = 0,
+    kDebugInfo = 1,
+    kDebugWarning = 2,
+    kInvalidParameter = 4,
+    kInvalidOperation = 8,
+    kOutOfMemory = 16,
+    kInternalError = 32,
+    kAbort = 64,
+    kPerfWarning = 128,
+    kMaskAll = -1,
+};
+
+// Pair flags a filter shader hands back for a shape pair.
+enum PairFlag : uint32_t
+{
+    kPairSolveContact = 1u << 0,
+    kPairModifyContacts = 1u << 1,
+    kPairNotifyTouchFound = 1u << 2,
+    kPairNotifyTouchPersists = 1u << 3,
+    kPairNotifyTouchLost = 1u << 4,
+    kPairNotifyContactPoints = 1u << 9,
+    kPairDetectDiscreteContact = 1u << 10,
+    kPairDetectCcdContact = 1u << 11,
+};
+// Filter shader results: 0 keeps the pair.
+enum FilterFlag : uint32_t
+{
+    kFilterDefault = 0,
+    kFilterKill = 1u << 0,
+    kFilterSuppress = 1u << 1,
+};
+// Shape attribute bits handed to the filter shader.
+constexpr uint32_t kFilterObjectTrigger = 0x20;
+
+typedef uint32_t (*FilterShader)(uint32_t attributes0, const FilterData& data0, uint32_t attributes1,
+                                 const FilterData& data1, uint32_t& pairFlags, const void* constantBlock,
+                                 uint32_t constantBlockSize);
+// Keeps every pair, solving contacts; triggers report touches.
+uint32_t DefaultSimulationFilterShader(uint32_t attributes0, const FilterData& data0, uint32_t attributes1,
+                                       const FilterData& data1, uint32_t& pairFlags, const void* constantBlock,
+                                       uint32_t constantBlockSize);
+
+// ---------------------------------------------------------------------------
+// Host services.
+
+class AllocatorCallback
+{
+public:
+    virtual ~AllocatorCallback() = default;
+    // 16-byte aligned memory.
+    virtual void* allocate(size_t size, const char* typeName, const char* fileName, int line) = 0;
+    virtual void deallocate(void* pointer) = 0;
+};
+
+class ErrorCallback
+{
+public:
+    virtual ~ErrorCallback() = default;
+    virtual void reportError(ErrorCode code, const char* message, const char* file, int line) = 0;
+};
+
+class TaskManager;
+
+class BaseTask
+{
+public:
+    virtual ~BaseTask() = default;
+    virtual void run() = 0;
+    virtual const char* getName() const = 0;
+    virtual void addReference() = 0;
+    virtual void removeReference() = 0;
+    virtual int32_t getReference() const = 0;
+    // Called by the dispatcher after run.
+    virtual void release() = 0;
+    TaskManager* getTaskManager() const { return m_TaskManager; }
+
+protected:
+    TaskManager* m_TaskManager = nullptr;
+};
+
+constexpr uint32_t kNotPresentTaskID = 0xFFFFFFFFu;
+
+// A task whose continuation loses a reference when it is released; a task
+// whose count drops to zero is submitted to its task manager's dispatcher.
+class LightCpuTask : public BaseTask
+{
+public:
+    LightCpuTask() = default;
+    // Reference count 1, the continuation (if any) gains a reference.
+    void setContinuation(TaskManager& taskManager, BaseTask* continuation);
+    void addReference() override;
+    void removeReference() override;
+    int32_t getReference() const override { return m_RefCount.load(std::memory_order_acquire); }
+    void release() override;
+    BaseTask* getContinuation() const { return m_Continuation; }
+    uint32_t getTaskID() const { return m_TaskID; }
+
+protected:
+    uint32_t m_TaskID = kNotPresentTaskID;
+    BaseTask* m_Continuation = nullptr;
+    std::atomic<int32_t> m_RefCount{0};
+};
+
+class CpuDispatcher
+{
+public:
+    virtual ~CpuDispatcher() = default;
+    virtual void submitTask(BaseTask& task) = 0;
+    virtual uint32_t getWorkerCount() const = 0;
+};
+
+class TaskManager
+{
+public:
+    explicit TaskManager(CpuDispatcher& dispatcher) : m_Dispatcher(&dispatcher) {}
+    void submitTask(BaseTask& task) { m_Dispatcher->submitTask(task); }
+    CpuDispatcher* getCpuDispatcher() const { return m_Dispatcher; }
+
+private:
+    CpuDispatcher* m_Dispatcher;
+};
+
+// ---------------------------------------------------------------------------
+// Objects.
+
+class Foundation;
+class Physics;
+class Scene;
+class Material;
+class Shape;
+class RigidActor;
+class RigidStatic;
+class RigidDynamic;
+
+enum class ActorType : int32_t
+{
+    kRigidStatic = 0,
+    kRigidDynamic = 1,
+};
+// Actor kinds counted by Scene::getNbActors.
+enum ActorTypeSelection : uint32_t
+{
+    kSelectRigidStatic = 1,
+    kSelectRigidDynamic = 2,
+};
+enum SceneFlag : uint32_t
+{
+    kSceneEnableCcd = 4,
+    kSceneAdaptiveForce = 16,
+};
+enum ShapeFlag : uint32_t
+{
+    kShapeSimulation = 1,
+    kShapeSceneQuery = 2,
+    kShapeTrigger = 4,
+    kShapeVisualization = 8,
+};
+enum RigidBodyFlag : uint32_t
+{
+    kRigidBodyKinematic = 1,
+    kRigidBodyCcd = 4,
+};
+enum ActorFlag : uint32_t
+{
+    kActorDisableGravity = 2,
+};
+enum ForceMode : int32_t
+{
+    kForce = 0,
+    kImpulse = 1,
+};
+enum MaterialFlag : uint32_t
+{
+    kMaterialDisableFriction = 1,
+};
+enum CombineMode : int32_t
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3,
+};
+
+// The kit's object creations that a test can make fail.
+enum class Creation : int32_t
+{
+    kFoundation,
+    kPhysics,
+    kExtensions,
+    kCooking,
+    kVehicleSDK,
+    kScene,
+    kMaterial,
+    kActor,
+    kShape,
+    kControllerManager,
+    kCount
+};
+void SetCreationFails(Creation creation, bool fails);
+bool CreationFails(Creation creation);
+// How many blocks the kit has asked its allocator for since the process
+// started (for checks that a step allocates nothing once warm).
+uint64_t GetAllocationCount();
+
+class Foundation
+{
+public:
+    void setErrorLevel(uint32_t mask);
+    uint32_t getErrorLevel() const;
+    void release();
+};
+// Null when a foundation exists already, the version differs or creation fails.
+Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, ErrorCallback& errors);
+Foundation* GetFoundation();
+// Reports through the foundation's error callback when the code passes its level.
+void ReportError(ErrorCode code, const char* message, const char* file, int line);
+
+struct SceneDesc
+{
+    explicit SceneDesc(const TolerancesScale& scale);
+    Vec3 gravity;
+    FilterShader filterShader = nullptr;
+    const void* filterShaderData = nullptr;
+    uint32_t filterShaderDataSize = 0;
+    CpuDispatcher* cpuDispatcher = nullptr;
+    uint32_t flags = 0;
+    float bounceThresholdVelocity;
+    float frictionOffsetThreshold;
+    float contactCorrelationDistance;
+    float meshContactMargin;
+    uint32_t solverBatchSize = 128;
+    uint32_t nbContactDataBlocks = 0;
+    uint32_t maxNbContactDataBlocks = 65536;
+    uint32_t contactReportStreamBufferSize = 8192;
+    uint32_t ccdMaxPasses = 1;
+    float wakeCounterResetValue = 0.4f;
+    bool isValid() const;
+};
+
+struct BoxGeometry
+{
+    Vec3 halfExtents;
+};
+struct SphereGeometry
+{
+    float radius = 0.5f;
+};
+
+class Material
+{
+public:
+    void setStaticFriction(float value);
+    void setDynamicFriction(float value);
+    void setRestitution(float value);
+    float getStaticFriction() const;
+    float getDynamicFriction() const;
+    float getRestitution() const;
+    void setFlags(uint32_t flags);
+    uint32_t getFlags() const;
+    void setFrictionCombineMode(CombineMode mode);
+    void setRestitutionCombineMode(CombineMode mode);
+    void release();
+    void* userData = nullptr;
+};
+
+class Shape
+{
+public:
+    void setFlags(uint32_t flags);
+    uint32_t getFlags() const;
+    void setSimulationFilterData(const FilterData& data);
+    FilterData getSimulationFilterData() const;
+    void setQueryFilterData(const FilterData& data);
+    FilterData getQueryFilterData() const;
+    void setLocalPose(const Transform& pose);
+    Transform getLocalPose() const;
+    void setContactOffset(float offset);
+    float getContactOffset() const;
+    void setRestOffset(float offset);
+    RigidActor* getActor() const;
+    Material* getMaterial() const;
+    // Only a shape on no actor is released; an attached one goes with its actor.
+    void release();
+    void* userData = nullptr;
+};
+
+struct ContactPairPoint
+{
+    Vec3 position;
+    float separation;
+    Vec3 normal;
+    float impulse;
+};
+
+class RigidActor
+{
+public:
+    ActorType getType() const;
+    Transform getGlobalPose() const;
+    void setGlobalPose(const Transform& pose, bool autowake = true);
+    // Null (with an error) when geometry or material are unusable or creation fails.
+    Shape* createShape(const BoxGeometry& geometry, Material& material, uint32_t flags);
+    Shape* createShape(const SphereGeometry& geometry, Material& material, uint32_t flags);
+    void detachShape(Shape& shape);
+    uint32_t getNbShapes() const;
+    uint32_t getShapes(Shape** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;
+    Scene* getScene() const;
+    void setActorFlag(ActorFlag flag, bool value);
+    uint32_t getActorFlags() const;
+    void release();
+    void* userData = nullptr;
+};
+
+class RigidStatic : public RigidActor
+{
+};
+
+class RigidDynamic : public RigidActor
+{
+public:
+    Vec3 getLinearVelocity() const;
+    void setLinearVelocity(const Vec3& velocity, bool autowake = true);
+    Vec3 getAngularVelocity() const;
+    void setAngularVelocity(const Vec3& velocity, bool autowake = true);
+    bool isSleeping() const;
+    void wakeUp();
+    void putToSleep();
+    void setMass(float mass);
+    float getMass() const;
+    void setMassSpaceInertiaTensor(const Vec3& tensor);
+    Vec3 getMassSpaceInertiaTensor() const;
+    void setLinearDamping(float damping);
+    void setAngularDamping(float damping);
+    void setSleepThreshold(float threshold);
+    float getSleepThreshold() const;
+    void setSolverIterationCounts(uint32_t position, uint32_t velocity = 1);
+    void setRigidBodyFlag(RigidBodyFlag flag, bool value);
+    uint32_t getRigidBodyFlags() const;
+    void addForce(const Vec3& force, ForceMode mode = kForce, bool autowake = true);
+};
+
+// ---------------------------------------------------------------------------
+// Reports.
+
+struct ContactPairHeader
+{
+    RigidActor* actors[2];
+};
+struct ContactPair
+{
+    Shape* shapes[2];
+    // kPairNotifyTouchFound, kPairNotifyTouchPersists or kPairNotifyTouchLost.
+    uint32_t events;
+    const ContactPairPoint* points;
+    uint32_t pointCount;
+};
+struct TriggerPair
+{
+    Shape* triggerShape;
+    Shape* otherShape;
+    // kPairNotifyTouchFound or kPairNotifyTouchLost.
+    uint32_t status;
+};
+struct ConstraintInfo
+{
+    void* externalReference;
+    uint32_t type;
+};
+
+class SimulationEventCallback
+{
+public:
+    virtual ~SimulationEventCallback() = default;
+    virtual void onConstraintBreak(ConstraintInfo* constraints, uint32_t count) = 0;
+    virtual void onWake(RigidActor** actors, uint32_t count) = 0;
+    virtual void onSleep(RigidActor** actors, uint32_t count) = 0;
+    virtual void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) = 0;
+    virtual void onTrigger(TriggerPair* pairs, uint32_t count) = 0;
+};
+
+class Scene
+{
+public:
+    void addActor(RigidActor& actor);
+    void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
+    uint32_t getNbActors(uint32_t selection) const;
+    void setGravity(const Vec3& gravity);
+    Vec3 getGravity() const;
+    void setBounceThresholdVelocity(float velocity);
+    float getBounceThresholdVelocity() const;
+    uint32_t getFlags() const;
+    FilterShader getFilterShader() const;
+    TaskManager* getTaskManager() const;
+    CpuDispatcher* getCpuDispatcher() const;
+    void setSimulationEventCallback(SimulationEventCallback* callback);
+    SimulationEventCallback* getSimulationEventCallback() const;
+    // Starts a step of elapsedTime seconds; the completion task (if any) gets
+    // a reference that the step drops when its work is done. False (with an
+    // error) while a step is pending or for a time of zero or less.
+    bool simulate(float elapsedTime, BaseTask* completionTask = nullptr, void* scratch = nullptr,
+                  uint32_t scratchSize = 0, bool controlSimulation = true);
+    // True when the pending step is done (or none is pending).
+    bool checkResults(bool block = false);
+    // Ends the pending step and delivers its reports; blocking waits for its
+    // tasks, so a host whose dispatcher needs the caller to run them runs
+    // them first. False when no step was pending or it has not finished.
+    bool fetchResults(bool block = false);
+    bool isSimulating() const;
+    void release();
+};
+
+class Physics
+{
+public:
+    const TolerancesScale& getTolerancesScale() const;
+    Scene* createScene(const SceneDesc& desc);
+    Material* createMaterial(float staticFriction, float dynamicFriction, float restitution);
+    uint32_t getNbMaterials() const;
+    uint32_t getMaterials(Material** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;
+    RigidStatic* createRigidStatic(const Transform& pose);
+    RigidDynamic* createRigidDynamic(const Transform& pose);
+    uint32_t getNbScenes() const;
+    void release();
+};
+// Null when no foundation exists, one physics object exists already or creation fails.
+Physics* CreatePhysics(uint32_t version, Foundation& foundation, const TolerancesScale& scale,
+                       bool trackOutstandingAllocations = false);
+Physics* GetPhysics();
+// The optional modules the standard physics creation registers.
+void RegisterArticulations(Physics& physics);
+void RegisterHeightFields(Physics& physics);
+void RegisterCloth(Physics& physics);
+void RegisterParticles(Physics& physics);
+
+bool InitExtensions(Physics& physics);
+void CloseExtensions();
+bool InitVehicleSDK(Physics& physics);
+void CloseVehicleSDK();
+
+struct CookingParams
+{
+    explicit CookingParams(const TolerancesScale& scale);
+    float skinWidth;
+    float areaTestEpsilon;
+    bool suppressTriangleMeshRemapTable = false;
+    bool buildTriangleAdjacencies = false;
+    float meshSizePerformanceTradeOff = 0.55f;
+    int32_t targetPlatform = 0;
+};
+class Cooking
+{
+public:
+    const CookingParams& getParams() const;
+    void release();
+};
+Cooking* CreateCooking(uint32_t version, Foundation& foundation, const CookingParams& params);
+
+class ControllerManager
+{
+public:
+    Scene& getScene() const;
+    void release();
+};
+ControllerManager* CreateControllerManager(Scene& scene);
+} // namespace physicskit

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+// The kit's objects behind the public faces. Everything the kit allocates
+// for itself goes through the foundation's allocator callback.
+namespace physicskit
+{
+void* KitAllocate(size_t size, const char* typeName);
+void KitFree(void* pointer);
+uint32_t& SceneCountOf(Physics& physics);
+
+template <class T, class... Args>
+T* KitNew(const char* typeName, Args&&... args)
+{
+    void* memory = KitAllocate(sizeof(T), typeName);
+    return memory != nullptr ? new (memory) T(static_cast<Args&&>(args)...) : nullptr;
+}
+template <class T>
+void KitDelete(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    KitFree(object);
+}
+
+// Standard containers on the kit's allocator.
+template <class T>
+struct KitAllocator
+{
+    using value_type = T;
+    KitAllocator() = default;
+    template <class U>
+    KitAllocator(const KitAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(KitAllocate(count * sizeof(T), "KitArray")); }
+    void deallocate(T* pointer, size_t) { KitFree(pointer); }
+    template <class U>
+    bool operator==(const KitAllocator<U>&) const
+    {
+        return true;
+    }
+};
+template <class T>
+using KitVector = std::vector<T, KitAllocator<T>>;
+
+inline btVector3 ToBullet(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion ToBullet(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btTransform ToBullet(const Transform& t) { return btTransform(ToBullet(t.q), ToBullet(t.p)); }
+inline Vec3 FromBullet(const btVector3& v) { return Vec3{v.x(), v.y(), v.z()}; }
+inline Quat FromBullet(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}; }
+inline Transform FromBullet(const btTransform& t) { return Transform{FromBullet(t.getRotation()), FromBullet(t.getOrigin())}; }
+
+struct SceneImpl;
+struct ActorImpl;
+
+struct MaterialImpl : Material
+{
+    float staticFriction = 0.0f;
+    float dynamicFriction = 0.0f;
+    float restitution = 0.0f;
+    uint32_t flags = 0;
+    CombineMode frictionCombine = kCombineAverage;
+    CombineMode restitutionCombine = kCombineAverage;
+};
+
+struct ShapeImpl : Shape
+{
+    btCollisionShape* geometry = nullptr;
+    ActorImpl* actor = nullptr;
+    MaterialImpl* material = nullptr;
+    uint32_t flags = 0;
+    FilterData simulationFilter;
+    FilterData queryFilter;
+    Transform localPose;
+    float contactOffset = 0.02f;
+};
+
+struct ActorImpl : RigidDynamic
+{
+    ActorType type = ActorType::kRigidStatic;
+    btRigidBody* body = nullptr;
+    btCompoundShape* compound = nullptr;
+    btEmptyShape emptyShape;
+    SceneImpl* scene = nullptr;
+    KitVector<ShapeImpl*> shapes;
+    uint32_t actorFlags = 0;
+    uint32_t rigidBodyFlags = 0;
+    float mass = 1.0f;
+    Vec3 inertia{1.0f, 1.0f, 1.0f};
+    float sleepThreshold = 0.005f;
+    bool wasSleeping = false;
+    // Index in the scene's actor list, -1 outside a scene.
+    int32_t sceneIndex = -1;
+
+    void RebuildCollisionShape();
+    void ApplyMassAndFlags();
+    ShapeImpl* FirstSimulationShape() const;
+};
+
+// One touching shape pair as the step saw it.
+struct TouchRecord
+{
+    ShapeImpl* shapes[2];
+    uint32_t firstPoint;
+    uint32_t pointCount;
+    bool operator<(const TouchRecord& other) const
+    {
+        return shapes[0] != other.shapes[0] ? shapes[0] < other.shapes[0] : shapes[1] < other.shapes[1];
+    }
+};
+} // namespace physicskit

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <utility>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Objects/BaseClasses/GameManager.h"
+#include "Runtime/Objects/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/Transfer/SerializeTypeName.h"
+#include "Runtime/Objects/Utility/IntrusiveList.h"
+#include "Runtime/Physics/Rigidbody.h"
+
+class Mesh;
+
+// The project's default physics material, named after its class in type trees.
+struct PhysicMaterialReference : PPtr<Object>
+{
+    using PPtr<Object>::PPtr;
+};
+ORVEX_SERIALIZE_TYPE_NAME(PhysicMaterialReference, "PPtr<PhysicMaterial>");
+template <>
+struct SerializeTraits<PhysicMaterialReference> : SerializeTraits<PPtr<Object>>
+{
+};
+
+// An error text a collider queued for the next fixed step (the collider
+// owns the entry; the manager logs it once with the collider's path).
+struct PendingColliderMessage
+{
+    explicit PendingColliderMessage(Object* owner) : node(this), collider(owner) {}
+
+    ListNode<PendingColliderMessage> node;
+    Object* collider;
+    EngineString text;
+};
+
+// The project's 3D physics settings (class 55, game-manager slot 9) and the
+// owner of the physics world: the kit's process objects, its one simulation
+// scene, the fixed step with the pose write-back, and the interpolation of
+// poses between steps. It is the scene's simulation event receiver.
+//
+// The kit's objects are process-wide: they exist from InitializePhysics (the
+// class's start-up callback) to CleanupPhysics, whether or not a manager
+// object is loaded, and every call that touches the kit first tests that the
+// physics object exists.
+//
+// Main thread only. During a step the kit runs its tasks on the job workers;
+// the main thread runs jobs itself until the step's completion task has run.
+class PhysicsManager : public GlobalGameManager, public physicskit::SimulationEventCallback
+{
+public:
+    static constexpr int kClassID = 55;
+    static constexpr int kDepthListCount = 64;
+    static constexpr int kLayerCount = 32;
+
+    PhysicsManager(MemoryLabel label, CreationMode mode);
+    ~PhysicsManager() override;
+
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void Reset() override;
+    int GetClassID() const override { return kClassID; }
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+
+    static void RegisterClass();
+    // Class start-up and clean-up: the kit's objects, the scene, the
+    // player-loop hooks and the after-unload callback.
+    static void InitializePhysics();
+    static void CleanupPhysics();
+    static bool CreatePhysicsScene(bool enableAdaptiveForce);
+    static void ReleasePhysicsScene();
+    // Returns the cloth scene, creating it on first use.
+    physicskit::Scene* CreateClothScene();
+
+    // The scene's pair filter (see the filter words in the source).
+    static uint32_t PhysicsFilterShader(uint32_t attributes0, const physicskit::FilterData& data0,
+                                        uint32_t attributes1, const physicskit::FilterData& data1,
+                                        uint32_t& pairFlags, const void* constantBlock, uint32_t constantBlockSize);
+
+    // The frame's physics work, called through the player-loop hooks.
+    void FixedUpdate();
+    void Interpolate();
+    void ResetInterpolatedPoses();
+    void UpdateCloth();
+    void RecreateSceneIfEmpty();
+
+    // True when the matrix says the layers do not collide; layers outside
+    // 0..31 log an error and answer false.
+    bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+    // Whether the first collider ignores the second; colliders keep no ignore
+    // sets yet, so nothing is ignored.
+    bool GetIgnoreCollision(const physicskit::FilterData& data0, const physicskit::FilterData& data1) const;
+    // Moves a body's node into the list of that depth (63 and deeper: list 63, with an error).
+    void SetRigidbodyDepth(int depth, ListNode<Rigidbody>& node);
+    // Turns "OnTransformChanged" delivery on or off for every collider class.
+    void SetColliderTransformMessages(bool enabled);
+    bool GetColliderTransformMessages() const { return m_ColliderTransformMessagesEnabled; }
+    // b.x * uv1 + b.y * uv2 + (1 - b.x - b.y) * uv0 of the triangle's vertices
+    // (channel 1: the second UV set when the mesh has one); (0, 0) without
+    // UVs or for a triangle the mesh lacks.
+    static Vector2f CalculateRaycastTexCoordOnMesh(const Mesh& mesh, const Vector2f& barycentric,
+                                                   uint32_t triangleIndex, int uvChannel);
+    // The texture coordinate of a ray hit on the collider.
+    Vector2f CalculateRaycastTexCoord(const Object* collider, const Vector2f& barycentric, const Vector3f& point,
+                                      uint32_t triangleIndex, int uvChannel) const;
+
+    // Queues a collider's error text for the next fixed step.
+    void QueueColliderMessage(PendingColliderMessage& message);
+    void AddInterpolatedBody(RigidbodyInterpolationInfo& info);
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    void SetDefaultContactOffset(float offset);
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    double GetTotalSimulationTime() const { return m_TotalSimulationTime; }
+
+    // The kit's reports of a step, in the order the kit delivers them.
+    void onConstraintBreak(physicskit::ConstraintInfo* constraints, uint32_t count) override;
+    void onWake(physicskit::RigidActor** actors, uint32_t count) override;
+    void onSleep(physicskit::RigidActor** actors, uint32_t count) override;
+    void onContact(const physicskit::ContactPairHeader& header, const physicskit::ContactPair* pairs,
+                   uint32_t count) override;
+    void onTrigger(physicskit::TriggerPair* pairs, uint32_t count) override;
+
+private:
+    void ApplyDefaultMaterial();
+    void ProcessPendingColliderMessages();
+    void WriteBackPoses();
+    // The read rules: the sleep threshold and solver count (clamped to
+    // 1..100) are taken only while the kit runs, the contact offset through
+    // its setter.
+    void StoreReadSettings(float sleepThreshold, float contactOffset, int solverIterationCount);
+    void RepairLayerCollisionMatrix();
+
+    Vector3f m_Gravity;
+    float m_SleepThreshold;
+    float m_DefaultContactOffset;
+    float m_BounceThreshold;
+    bool m_QueriesHitTriggers;
+    bool m_EnableAdaptiveForce;
+    bool m_ColliderTransformMessagesEnabled;
+    PhysicMaterialReference m_DefaultMaterial;
+    int m_SolverIterationCount;
+    dynamic_array<int32_t> m_ColliderClassIDs;
+    List<RigidbodyInterpolationInfo> m_InterpolatedBodies;
+    // 64 depth lists and the spare head.
+    List<Rigidbody> m_RigidbodyDepthLists[kDepthListCount + 1];
+    List<PendingColliderMessage> m_PendingColliderMessages;
+    dynamic_array<uint32_t> m_LayerCollisionMatrix;
+    // Trigger pairs by their two kit shapes: the pairs seen, and those the
+    // stay message is not sent for.
+    typedef std::set<std::pair<physicskit::Shape*, physicskit::Shape*>> TriggerPairSet;
+    TriggerPairSet m_TriggerStayPairs;
+    TriggerPairSet m_QuietTriggerPairs;
+    double m_TotalSimulationTime;
+    bool m_RigidbodyClassPresent;
+};
+
+// The manager in slot 9; the Ptr form is null while none is loaded.
+PhysicsManager& GetPhysicsManager();
+PhysicsManager* GetPhysicsManagerPtr();
+// The kit's scene, physics object and cooking object; null while the kit is down.
+physicskit::Scene* GetPhysicsScene();
+physicskit::Physics* GetPhysicsObject();
+physicskit::Cooking* GetPhysicsCooking();
