@@ -9,6 +9,11 @@
 #include "Runtime/Meshes/MeshFilter/MeshFilter.h"
 #include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Physics/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
@@ -43,6 +48,11 @@ const ClassCallback kPlayerClasses[] = {
     &GUILayer::RegisterClass,
     &FlareLayer::RegisterClass,
     &SpriteRenderer::RegisterClass,
+    &Physics2DSettings::RegisterClass,
+    &PhysicsMaterial2D::RegisterClass,
+    &BoxCollider2D::RegisterClass,
+    &EdgeCollider2D::RegisterClass,
+    &PolygonCollider2D::RegisterClass,
 };
 } // namespace
 

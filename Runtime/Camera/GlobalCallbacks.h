@@ -96,13 +96,17 @@ struct GlobalCallbacks
     // 26 + k: preparation of the visible nodes of renderer type k, and a
     // renderer of type k drawing itself outside the render loop.
     RendererTypeList rendererType[kRendererTypeCount];
+    // After the objects of an unloaded scene are destroyed (the physics
+    // worlds' rebuild checks).
+    CallbackList afterSceneUnload;
 };
 
 static_assert(sizeof(FixedCallbackList<void (*)()>) == 520, "callback lists follow each other 520 bytes apart");
 static_assert(offsetof(GlobalCallbacks, unusedAssetCollectionRoots) == 7 * 520, "list 7");
 static_assert(offsetof(GlobalCallbacks, cullingFinished) == 25 * 520, "list 25");
 static_assert(offsetof(GlobalCallbacks, rendererType) == GlobalCallbacks::kSingleListCount * 520, "list 26");
-static_assert(sizeof(GlobalCallbacks) == 40 * 520, "40 lists");
+static_assert(offsetof(GlobalCallbacks, afterSceneUnload) == 40 * 520, "list 40");
+static_assert(sizeof(GlobalCallbacks) == 41 * 520, "41 lists");
 
 // Empties every list (count 0, all slots null); runs once, when the record is
 // first reached, before any module registers.

@@ -71,6 +71,19 @@ public:
         return (m_Bits[bit >> 5] >> (bit & 31)) & 1u;
     }
     bool WillHandleMessage(Object* receiver, int32_t classID, int32_t messageID) const;
+    // Switches one class's bit for a message it has a callback for, so that
+    // senders that test the bit skip it while it is off. Main thread only.
+    void SetMessageCallbackBit(int32_t classID, int32_t messageID, bool enabled)
+    {
+        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount ||
+            m_Forwarders[classID].GetCallback(messageID) == nullptr)
+            return;
+        const uint32_t bit = static_cast<uint32_t>(classID + m_ClassCount * messageID);
+        if (enabled)
+            m_Bits[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_Bits[bit >> 5] &= ~(1u << (bit & 31));
+    }
     void HandleMessage(Object* receiver, int32_t classID, int32_t messageID, MessageData& data) const
     {
         m_Forwarders[classID].HandleMessage(receiver, messageID, data);

@@ -21,6 +21,11 @@ struct ModuleCallbacks
 ModuleCallbacks& GetModuleCallbacks();
 // The generated list of the linked modules' registrations.
 void InitModuleRegistrations();
+// A module above the object model installs its registration under the name
+// the list keeps for it (during static initialisation, before the list runs);
+// false for a name the list does not know.
+typedef void (*ModuleRegistration)();
+bool InstallModuleRegistration(const char* name, ModuleRegistration registration);
 
 void RunModuleCallbacksOnce(ModuleCallbacks& callbacks);
 void RunModuleInitializeCallbacks(ModuleCallbacks& callbacks);

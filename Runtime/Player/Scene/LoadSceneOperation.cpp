@@ -4,6 +4,7 @@
 #include <chrono>
 #include <set>
 
+#include "Runtime/Camera/GlobalCallbacks.h"
 #include "Runtime/Files/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
@@ -252,6 +253,9 @@ void LoadSceneOperation::DestroySceneObjects()
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
         scenes->UnloadLoadedScenes();
     RunHook(s_Hooks.afterSceneObjectsDestroyed);
+    const GlobalCallbacks::CallbackList& afterUnload = GetGlobalCallbacks().afterSceneUnload;
+    for (size_t i = 0; i < afterUnload.size(); ++i)
+        afterUnload[i]();
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
     PrintConsole("UnloadTime: %f ms\n", static_cast<double>(static_cast<float>(elapsed.count() * 1e-9) * 1000.0f));
 }
