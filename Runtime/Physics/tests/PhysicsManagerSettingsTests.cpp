@@ -174,7 +174,9 @@ TEST_F(PhysicsWorldTest, TheFilterShaderSuppressesIgnoredPairsAndPicksPairFlags)
         PhysicsManager::PhysicsFilterShader(c.attributes1, c.data1, c.attributes0, c.data0, swapped, nullptr, 0);
         EXPECT_EQ(flags, swapped) << c.what << " (sides swapped)";
         if (c.attributes0 == kTrigger)
+        {
             EXPECT_NE(0x401u, flags & 0x401u) << "a trigger never resolves contacts";
+        }
     }
 }
 
