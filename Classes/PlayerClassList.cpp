@@ -9,6 +9,11 @@
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Physics/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -47,6 +52,11 @@ const ClassCallback kPlayerClasses[] = {
     &SpriteRenderer::RegisterClass,
     &PhysicsManager::RegisterClass,
     &Rigidbody::RegisterClass,
+    &Physics2DSettings::RegisterClass,
+    &PhysicsMaterial2D::RegisterClass,
+    &BoxCollider2D::RegisterClass,
+    &EdgeCollider2D::RegisterClass,
+    &PolygonCollider2D::RegisterClass,
 };
 } // namespace
 

@@ -70,12 +70,16 @@ public:
         const uint32_t bit = static_cast<uint32_t>(classID + m_ClassCount * messageID);
         return (m_Bits[bit >> 5] >> (bit & 31)) & 1u;
     }
+    bool WillHandleMessage(Object* receiver, int32_t classID, int32_t messageID) const;
     // Turns delivery of one message to one class on or off without touching
-    // its callback (physics silences transform notifications class-wide
-    // while it writes poses back). Main thread, between messages.
+    // its callback (the physics worlds silence transform notifications
+    // class-wide while they write poses back). Only a class with its own
+    // callback for the message is switched, so switching back on never routes
+    // the message to a general handler. Main thread, between messages.
     void SetMessageCallbackBit(int32_t classID, int32_t messageID, bool enabled)
     {
-        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
+        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount ||
+            m_Forwarders[classID].GetCallback(messageID) == nullptr)
             return;
         const uint32_t bit = static_cast<uint32_t>(classID + m_ClassCount * messageID);
         if (enabled)
@@ -83,7 +87,6 @@ public:
         else
             m_Bits[bit >> 5] &= ~(1u << (bit & 31));
     }
-    bool WillHandleMessage(Object* receiver, int32_t classID, int32_t messageID) const;
     void HandleMessage(Object* receiver, int32_t classID, int32_t messageID, MessageData& data) const
     {
         m_Forwarders[classID].HandleMessage(receiver, messageID, data);

@@ -116,16 +116,27 @@ static_assert(sizeof(RaycastSegment) == 32 && offsetof(RaycastSegment, start) ==
                   offsetof(RaycastSegment, end) == 16,
               "segment records are shared with the physics modules");
 
+struct Ray;
+struct RaycastHit2D;
+struct Collision2DRecord;
+struct RaycastSegmentResult2D;
+
+// The 2D physics module, in its slot order: the fixed step, the per-frame
+// pose interpolation, the managed form of a collision record, the single ray
+// test of the camera, the game object a hit stands for, and batched segment
+// casts for the particle collision module.
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
     virtual void FixedUpdate() = 0;
     virtual void InterpolatePoses() = 0;
-    virtual void* CreateManagedCollision2D(void* collision) = 0;
-    virtual int OverlapPoint(const float point[2], int layerMask, Object** results, int maxResults) = 0;
-    virtual Object* GetAttachedRigidbody(Object& collider) = 0;
-    virtual void RaycastSegments(const RaycastSegment* segments, size_t count, int layerMask, bool* hits) = 0;
+    virtual void* CreateManagedCollision2D(const Collision2DRecord& record) = 0;
+    // True when exactly one hit was found (it is written to hit).
+    virtual bool GetRayIntersection(const Ray& ray, int layerMask, RaycastHit2D& hit, float distance) = 0;
+    virtual Object* GetHitGameObject(const RaycastHit2D& hit) = 0;
+    virtual void RaycastSegments(const RaycastSegment* segments, RaycastSegmentResult2D* results, int layerMask,
+                                 size_t count) = 0;
 };
 
 // The physics module. Kit meshes are the module's own objects; the core only

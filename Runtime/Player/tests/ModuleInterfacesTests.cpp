@@ -5,12 +5,14 @@
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
-TEST(ModuleInterfaces, EverySlotIsEmptyBeforeModulesStart)
+// The test program starts the modules the generated list links (the 2D
+// physics module); every other slot stays empty.
+TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
 {
+    EXPECT_NE(nullptr, GetIPhysics2D());
     EXPECT_EQ(nullptr, GetIAnimation());
     EXPECT_EQ(nullptr, GetIEnlighten());
     EXPECT_EQ(nullptr, GetIIMGUI());
-    EXPECT_EQ(nullptr, GetIPhysics2D());
     EXPECT_EQ(nullptr, GetIPhysics());
     EXPECT_EQ(nullptr, GetITextRendering());
     EXPECT_EQ(nullptr, GetIRaycast());

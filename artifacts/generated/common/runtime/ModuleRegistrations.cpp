@@ -1,11 +1,13 @@
 // Generated at build time: the registration of every linked optional module,
-// in the build's module order. No optional module is linked into this build.
+// in the build's module order.
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 
 namespace
 {
 void InitModuleRegistrations()
 {
+    RegisterPhysics2DModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name

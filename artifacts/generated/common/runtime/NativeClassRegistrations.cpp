@@ -131,6 +131,7 @@ struct PlayerClass
 PlayerClass s_PlayerClasses[] = {
     {5, nullptr, nullptr, nullptr, nullptr},
     {13, nullptr, nullptr, nullptr, nullptr},
+    {19, nullptr, nullptr, nullptr, nullptr},
     {20, nullptr, nullptr, nullptr, nullptr},
     {21, nullptr, nullptr, nullptr, nullptr},
     {23, nullptr, nullptr, nullptr, nullptr},
@@ -142,8 +143,13 @@ PlayerClass s_PlayerClasses[] = {
     {47, nullptr, nullptr, nullptr, nullptr},
     {48, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr},
+    {53, nullptr, nullptr, nullptr, nullptr},
     {54, nullptr, nullptr, nullptr, nullptr},
     {55, nullptr, nullptr, nullptr, nullptr},
+    {60, nullptr, nullptr, nullptr, nullptr},
+    {61, nullptr, nullptr, nullptr, nullptr},
+    {62, nullptr, nullptr, nullptr, nullptr},
+    {68, nullptr, nullptr, nullptr, nullptr},
     {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
     {92, nullptr, nullptr, nullptr, nullptr},
@@ -241,10 +247,10 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(56, &RegisterClassFromRow<56>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(65, &RegisterClassFromRow<65>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(64, &RegisterClassFromRow<64>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(53, &RegisterClassFromRow<53>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(61, &RegisterClassFromRow<61>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(68, &RegisterClassFromRow<68>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(60, &RegisterClassFromRow<60>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<53>();
+    RegisterPlayerClassCallbacks<61>();
+    RegisterPlayerClassCallbacks<68>();
+    RegisterPlayerClassCallbacks<60>();
     RegisterClassCallbacks(195, &RegisterClassFromRow<195>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(83, &RegisterClassFromRow<83>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(271, &RegisterClassFromRow<271>, nullptr, nullptr, nullptr);
@@ -260,7 +266,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(222, &RegisterClassFromRow<222>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<23>();
     RegisterClassCallbacks(134, &RegisterClassFromRow<134>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(62, &RegisterClassFromRow<62>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<62>();
     RegisterPlayerClassCallbacks<212>();
     RegisterClassCallbacks(93, &RegisterClassFromRow<93>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(150, &RegisterClassFromRow<150>, nullptr, nullptr, nullptr);
@@ -269,7 +275,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<5>();
     RegisterClassCallbacks(11, &RegisterClassFromRow<11>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<13>();
-    RegisterClassCallbacks(19, &RegisterClassFromRow<19>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<19>();
     RegisterPlayerClassCallbacks<30>();
     RegisterPlayerClassCallbacks<55>();
     RegisterClassCallbacks(74, &RegisterClassFromRow<74>, nullptr, nullptr, nullptr);

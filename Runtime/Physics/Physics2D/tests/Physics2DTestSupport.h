@@ -1,0 +1,105 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/Physics2D/Physics2DSettings.h"
+#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Cache/CacheCursorWriter.h"
+#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+
+// Bytes written by a transfer function (one StreamWrite).
+template <class Source>
+std::vector<uint8_t> WriteWith(const Source& source)
+{
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    StreamWrite write(0);
+    write.GetCachedWriter().InitWrite(memory);
+    source(write);
+    write.GetCachedWriter().CompleteWriting();
+    std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetFileLength()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = memory.GetCacheBlocks()[i / 256][i % 256];
+    return bytes;
+}
+
+// Reads stored data of another layout (its type tree built from `stored`)
+// into the object, as the loader does for data of an older version.
+template <class Stored>
+void ReadConverting(Object& object, Stored& stored, const char* typeName)
+{
+    TypeTree tree;
+    {
+        TypeTreeBuild build(tree, 0);
+        build.BeginTransfer("Base", typeName, nullptr, 0);
+        stored.Transfer(build);
+        build.EndTransfer();
+    }
+    const std::vector<uint8_t> bytes = WriteWith([&](StreamWrite& w) { stored.Transfer(w); });
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    CacheCursorWriter cursor;
+    cursor.InitWrite(memory);
+    cursor.WriteLarge(bytes.data(), bytes.size());
+    cursor.CompleteWriting();
+    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
+    ConvertingRead transfer(tree.Root(), 0, bytes.size(), 0, object.GetMemoryLabel());
+    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
+    if (transfer.BeginTransfer("Base", typeName, nullptr, true) != 0)
+    {
+        object.TransferConvertingRead(transfer);
+        transfer.EndTransfer();
+    }
+    transfer.GetCachedReader().EndRead();
+}
+
+// Game objects with 2D colliders on the world's ground body, destroyed
+// after the test; the project's 2D settings and the clock the fixed step
+// reads, installed for the test and taken out after it.
+class Physics2DTest : public ::testing::Test
+{
+protected:
+    Physics2DTest();
+    ~Physics2DTest() override;
+
+    GameObject& MakeObject(bool active = true);
+    template <class T>
+    T& Add(GameObject& object)
+    {
+        Component* component = AddComponent(object, T::kClassID, nullptr);
+        EXPECT_NE(nullptr, component);
+        return *static_cast<T*>(component);
+    }
+    template <class T>
+    T& MakeCollider(bool active = true)
+    {
+        return Add<T>(MakeObject(active));
+    }
+    template <class T>
+    T& MakeObjectOfClass()
+    {
+        T* object = static_cast<T*>(ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        object->Reset();
+        m_Assets.push_back(object);
+        return *object;
+    }
+
+    Physics2DSettings& settings;
+
+private:
+    std::vector<GameObject*> m_Objects;
+    std::vector<Object*> m_Assets;
+    GameManager* m_PreviousSettings;
+    GameManager* m_PreviousTime;
+    Object* m_Time;
+};
