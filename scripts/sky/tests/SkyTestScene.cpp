@@ -27,12 +27,37 @@ void ForgetInstances()
     app_scripts::SnapshotCaption::instance = nullptr;
 }
 
+namespace
+{
+// The curves made so far, in a managed array so that the collector sees them.
+zembla::Ref<zembla::Array<zembla::Ref<AnimationCurve>>> s_Curves;
+int32_t s_CurveCount = 0;
+} // namespace
+
 zembla::Ref<AnimationCurve> NewLinearCurve()
 {
     zembla::Ref<zembla::Array<Keyframe>> keys = zembla::Array<Keyframe>::New(2);
     (*keys)[0] = Keyframe(0.0f, 0.0f, 1.0f, 1.0f);
     (*keys)[1] = Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
-    return zembla::New<AnimationCurve>(keys);
+    zembla::Ref<AnimationCurve> curve = zembla::New<AnimationCurve>(keys);
+    if (s_Curves.IsNull() || s_CurveCount == s_Curves->Length())
+    {
+        zembla::Ref<zembla::Array<zembla::Ref<AnimationCurve>>> grown =
+            zembla::Array<zembla::Ref<AnimationCurve>>::New(s_CurveCount + 128);
+        for (int32_t i = 0; i < s_CurveCount; ++i)
+            (*grown)[i] = (*s_Curves)[i];
+        s_Curves = grown;
+    }
+    (*s_Curves)[s_CurveCount++] = curve;
+    return curve;
+}
+
+void FinalizeCurves()
+{
+    for (int32_t i = 0; i < s_CurveCount; ++i)
+        (*s_Curves)[i]->Finalize();
+    s_Curves = nullptr;
+    s_CurveCount = 0;
 }
 
 RigScene BuildRigScene(script_world::ScriptWorld& world)

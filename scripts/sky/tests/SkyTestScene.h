@@ -20,8 +20,10 @@ constexpr float kOtherSmoothTime = 0.3f;
 // Clears the static instances the sky components publish when they awake.
 void ForgetInstances();
 
-// Every curve of the library is the straight line from (0, 0) to (1, 1).
+// The straight line from (0, 0) to (1, 1). Its native curve is freed by
+// FinalizeCurves (the end of each world test), as a collection would.
 zembla::Ref<OrvexEngine::AnimationCurve> NewLinearCurve();
+void FinalizeCurves();
 
 struct RigScene
 {
@@ -47,6 +49,7 @@ protected:
     {
         ForgetInstances();
         m_World.reset();
+        FinalizeCurves();
     }
     script_world::ScriptWorld& World() { return *m_World; }
 
