@@ -151,7 +151,10 @@ Texture2D* WWW_CUSTOM_GetTexture(WWW* self, bool markNonReadable)
 
 bool Application_CUSTOM_get_isPlaying() { return IsApplicationPlaying(); }
 
-bool Application_CUSTOM_get_isEditor() { return false; }
+// The player is never the editor; tests of editor-only script paths turn
+// the answer over with the switch.
+bool s_IsEditorForTests = false;
+bool Application_CUSTOM_get_isEditor() { return s_IsEditorForTests; }
 
 int32_t Application_CUSTOM_get_platform() { return GetRuntimePlatform(); }
 
@@ -244,3 +247,9 @@ void RegisterWebBindings()
 
 ORVEX_NATIVE_BINDING_UNIT(WebBindings);
 } // namespace OrvexEngine
+
+// The editor switch (declared by the test worlds that use it).
+void SetApplicationIsEditorForTests(bool editor)
+{
+    OrvexEngine::s_IsEditorForTests = editor;
+}

@@ -1,0 +1,192 @@
+// The sky frame's hot paths against their baselines in the same program:
+// SkyAngleMath.AnglesToDirection through the component's virtual slot against
+// the same float arithmetic inlined, and one CameraRig.Update on the script
+// world against its seven bare damping calls. The rig's frame also reports
+// the managed bytes and the heap blocks it allocates per frame.
+
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/MallocCounter.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "managed/OrvexEngine/Math/Mathf.h"
+#include "scripts/sky/CameraRig.h"
+#include "scripts/sky/SkyAngleMath.h"
+
+#include <benchmark/benchmark.h>
+#include <gc/gc.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+using app_scripts::CameraRig;
+using app_scripts::SkyAngleMath;
+using OrvexEngine::Vector3;
+
+bool StartEngineScripting()
+{
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("sky-frame-bench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder + "/Metadata");
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+    const char* argv[] = {"SkyFrameBench"};
+    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+    std::filesystem::remove_all(folder);
+    if (!started)
+        return false;
+    auto* manager =
+        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
+    manager->LoadAssemblies();
+    GetCommonScriptingClasses();
+    manager->RebuildClassIDToScriptingClass();
+    return true;
+}
+
+// The same arithmetic as the component, written inline.
+inline Vector3 InlineAnglesToDirection(float elevation, float azimuth, float distance)
+{
+    const float a = elevation * 3.1415927f / 180.0f + -1.5707958f;
+    const float b = azimuth * 3.1415927f / 180.0f + -1.5707958f;
+    const float t = std::sin(a) * distance;
+    return Vector3(t * std::cos(b), std::cos(a) * distance, t * std::sin(b));
+}
+
+SkyAngleMath* s_Math = nullptr;
+script_world::ScriptWorld* s_World = nullptr;
+CameraRig* s_Rig = nullptr;
+
+void BM_AnglesToDirectionVirtualSlot(benchmark::State& state)
+{
+    SkyAngleMath* math = s_Math;
+    float elevation = 12.5f;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(elevation);
+        Vector3 point = math->AnglesToDirection(elevation, 231.25f, 4.2f);
+        benchmark::DoNotOptimize(point);
+    }
+}
+BENCHMARK(BM_AnglesToDirectionVirtualSlot);
+
+void BM_AnglesToDirectionInline(benchmark::State& state)
+{
+    float elevation = 12.5f;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(elevation);
+        Vector3 point = InlineAnglesToDirection(elevation, 231.25f, 4.2f);
+        benchmark::DoNotOptimize(point);
+    }
+}
+BENCHMARK(BM_AnglesToDirectionInline);
+
+void BM_CameraRigUpdate(benchmark::State& state)
+{
+    CameraRig* rig = s_Rig;
+    const size_t gcBefore = GC_get_total_bytes();
+    const uint64_t mallocsBefore = CountedMallocs();
+    float target = 0.0f;
+    for (auto _ : state)
+    {
+        // Moving targets keep every channel working.
+        target += 0.5f;
+        rig->headingTarget = target;
+        rig->pitchTarget = -target;
+        rig->zoomTarget = target;
+        rig->Update();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["gc_bytes_per_frame"] = static_cast<double>(GC_get_total_bytes() - gcBefore) / frames;
+    state.counters["mallocs_per_frame"] = static_cast<double>(CountedMallocs() - mallocsBefore) / frames;
+}
+BENCHMARK(BM_CameraRigUpdate);
+
+// The seven damping calls of a frame without the pivots.
+void BM_SevenSmoothDamps(benchmark::State& state)
+{
+    float values[7] = {}, velocities[7] = {};
+    float target = 0.0f;
+    for (auto _ : state)
+    {
+        target += 0.5f;
+        values[0] = OrvexEngine::Mathf::SmoothDampAngle(values[0], target, velocities[0], 0.3f);
+        values[1] = OrvexEngine::Mathf::SmoothDampAngle(values[1], target, velocities[1], 0.3f);
+        values[2] = OrvexEngine::Mathf::SmoothDamp(values[2], target, velocities[2], 0.15f);
+        values[3] = OrvexEngine::Mathf::SmoothDampAngle(values[3], -target, velocities[3], 0.15f);
+        values[4] = OrvexEngine::Mathf::SmoothDampAngle(values[4], target, velocities[4], 0.15f);
+        values[5] = OrvexEngine::Mathf::SmoothDampAngle(values[5], target, velocities[5], 0.3f);
+        values[6] = OrvexEngine::Mathf::SmoothDamp(values[6], target, velocities[6], 0.3f);
+        benchmark::DoNotOptimize(values);
+    }
+}
+BENCHMARK(BM_SevenSmoothDamps);
+
+// root > yaw > frame > tilt > spin > look > zoom, as the scene holds them.
+CameraRig* BuildRig(script_world::ScriptWorld& world)
+{
+    OrvexEngine::GameObject* root = world.NewObject("Rig");
+    OrvexEngine::GameObject* yaw = world.NewObject("Yaw", root);
+    OrvexEngine::GameObject* frame = world.NewObject("Frame", yaw);
+    OrvexEngine::GameObject* tilt = world.NewObject("Tilt", frame);
+    OrvexEngine::GameObject* spin = world.NewObject("Spin", tilt);
+    OrvexEngine::GameObject* look = world.NewObject("Look", spin);
+    OrvexEngine::GameObject* zoom = world.NewObject("Zoom", look);
+    auto* rig = world.AddScript<CameraRig>(root);
+    rig->yawPivot = yaw->get_transform();
+    rig->framePivot = frame->get_transform();
+    rig->tiltPivot = tilt->get_transform();
+    rig->spinPivot = spin->get_transform();
+    rig->lookPivot = look->get_transform();
+    rig->zoomPivot = zoom->get_transform();
+    rig->lookSmoothTime = 0.15f;
+    rig->tiltSmoothTime = rig->framePitchSmoothTime = rig->frameYawSmoothTime = rig->zoomSmoothTime = 0.3f;
+    // One frame sets the frame time the damping reads.
+    world.Step();
+    return rig;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    if (!StartEngineScripting())
+        return 1;
+    {
+        auto world = std::make_unique<script_world::ScriptWorld>();
+        s_World = world.get();
+        zembla::Ref<SkyAngleMath> math = zembla::New<SkyAngleMath>();
+        s_Math = math.Get();
+        s_Rig = BuildRig(*world);
+        s_Rig->StopAutoTurn();
+
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// Scenes of the sky scripts built on the script world: the camera rig with
+// its pivot hierarchy and the scene controller it reads its curves from.
+
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "scripts/sky/CameraRig.h"
+#include "scripts/sky/SceneController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace sky_test
+{
+// Seconds of smooth time of the rig's look channels and of the others.
+constexpr float kLookSmoothTime = 0.15f;
+constexpr float kOtherSmoothTime = 0.3f;
+
+// Clears the static instances the sky components publish when they awake.
+void ForgetInstances();
+
+// The straight line from (0, 0) to (1, 1). Its native curve is freed by
+// FinalizeCurves (the end of each world test), as a collection would.
+zembla::Ref<OrvexEngine::AnimationCurve> NewLinearCurve();
+void FinalizeCurves();
+
+struct RigScene
+{
+    app_scripts::CameraRig* rig = nullptr;
+    app_scripts::SceneController* controller = nullptr;
+    OrvexEngine::GameObject* root = nullptr;
+    OrvexEngine::GameObject* tweened = nullptr;
+};
+
+// root > yaw > frame > tilt > spin > look > zoom, with the aim proxy and the
+// aim helper at the root and the tweened object beside them; a scene
+// controller with 24 straight curves and an overlay fader. Nothing has
+// started yet.
+RigScene BuildRigScene(script_world::ScriptWorld& world);
+
+class SkyWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_World = std::make_unique<script_world::ScriptWorld>(); }
+    // The published instances go first, so that the world's last collection
+    // frees what they held.
+    void TearDown() override
+    {
+        ForgetInstances();
+        m_World.reset();
+        FinalizeCurves();
+    }
+    script_world::ScriptWorld& World() { return *m_World; }
+
+private:
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+};
+} // namespace sky_test
