@@ -104,6 +104,14 @@ TEST_F(SceneUtilitiesTest, SnapshotCaptionSendsItsMessageToItsOwnObject)
     EXPECT_EQ(MessageReceiver::Log()[0].message, "OnSnapshotCaption");
 }
 
+TEST_F(SceneUtilitiesTest, SnapshotCaptionWithoutAReceiverIsReported)
+{
+    auto* caption = World().AddScript<app_scripts::SnapshotCaption>(World().NewObject("Card"));
+    LogCapture capture;
+    capture.Expect("SendMessage: object Card does not have receiver for function OnSnapshotCaption!");
+    caption->SendCaptionMessage();
+}
+
 TEST_F(SceneUtilitiesTest, SceneLoaderLoadsTheSecondSceneOfTheBuild)
 {
     auto* loader = World().AddScript<app_scripts::SceneLoader>(World().NewObject("Loader"));

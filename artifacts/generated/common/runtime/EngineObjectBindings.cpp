@@ -69,6 +69,19 @@ T* WrapperAs(::Object* native)
     return *gameObject;
 }
 
+// The options of the message-sending members: RequireReceiver (0) makes a
+// message that no script received an error; DontRequireReceiver (1) drops it.
+// A message nobody received ran no script, so the game object still exists.
+void ReportMissingReceiver(bool received, int32_t options, ::GameObject& gameObject, const EngineString& method)
+{
+    if (received || options != kSendMessageRequireReceiver)
+        return;
+    ErrorStringObject(FormatString("SendMessage: object %s does not have receiver for function %s!",
+                                   gameObject.GetName(), method.c_str())
+                          .c_str(),
+                      gameObject.GetInstanceID());
+}
+
 int32_t TagNameToIDOrThrow(String* name)
 {
     if (name == nullptr)
@@ -214,22 +227,26 @@ bool Component_CUSTOM_CompareTag(Component* self, String* tag)
     return TagNameToIDOrThrow(tag) == gameObject.GetTag();
 }
 
-void Component_CUSTOM_SendMessage(Component* self, String* name, zembla::Object* value, int32_t)
+void Component_CUSTOM_SendMessage(Component* self, String* name, zembla::Object* value, int32_t options)
 {
     ::GameObject& gameObject = OwnerOrRaise(*Self<::Component>(self));
-    SendMessageToGameObject(gameObject, ScriptingStringToCpp(name), Handle(value));
+    const EngineString method = ScriptingStringToCpp(name);
+    ReportMissingReceiver(SendMessageToGameObject(gameObject, method, Handle(value)), options, gameObject, method);
 }
 
-void Component_CUSTOM_SendMessageUpwards(Component* self, String* name, zembla::Object* value, int32_t)
+void Component_CUSTOM_SendMessageUpwards(Component* self, String* name, zembla::Object* value, int32_t options)
 {
     ::GameObject& gameObject = OwnerOrRaise(*Self<::Component>(self));
-    SendMessageUpwardsFromGameObject(gameObject, ScriptingStringToCpp(name), Handle(value));
+    const EngineString method = ScriptingStringToCpp(name);
+    ReportMissingReceiver(SendMessageUpwardsFromGameObject(gameObject, method, Handle(value)), options, gameObject,
+                          method);
 }
 
-void Component_CUSTOM_BroadcastMessage(Component* self, String* name, zembla::Object* value, int32_t)
+void Component_CUSTOM_BroadcastMessage(Component* self, String* name, zembla::Object* value, int32_t options)
 {
     ::GameObject& gameObject = OwnerOrRaise(*Self<::Component>(self));
-    BroadcastMessageToHierarchy(gameObject, ScriptingStringToCpp(name), Handle(value));
+    const EngineString method = ScriptingStringToCpp(name);
+    ReportMissingReceiver(BroadcastMessageToHierarchy(gameObject, method, Handle(value)), options, gameObject, method);
 }
 
 // ---- GameObject ----
@@ -386,9 +403,11 @@ void GameObject_Set_Custom_PropTag(GameObject* self, String* tag)
     gameObject.SetTag(static_cast<uint16_t>(TagNameToIDOrThrow(tag)));
 }
 
-void GameObject_CUSTOM_SendMessage(GameObject* self, String* name, zembla::Object* value, int32_t)
+void GameObject_CUSTOM_SendMessage(GameObject* self, String* name, zembla::Object* value, int32_t options)
 {
-    SendMessageToGameObject(*Self<::GameObject>(self), ScriptingStringToCpp(name), Handle(value));
+    ::GameObject& gameObject = *Self<::GameObject>(self);
+    const EngineString method = ScriptingStringToCpp(name);
+    ReportMissingReceiver(SendMessageToGameObject(gameObject, method, Handle(value)), options, gameObject, method);
 }
 
 GameObject* GameObject_CUSTOM_Internal_CreateGameObject(GameObject* self, String* name)
