@@ -15,6 +15,14 @@ constexpr size_t kBlockHeader = 16;
 std::atomic<size_t> s_LibraryBlocks{0};
 std::atomic<size_t> s_LibraryBytes{0};
 size_t s_FixturesCreated = 0;
+// Fixtures created since the broad phase last paired its moved proxies (at
+// the end of every step, or a flush here).
+size_t s_UnpairedFixtures = 0;
+// The library's destruction of a proxy scans its whole buffer of moved
+// proxies, which only a step empties; past this many, the buffer is paired
+// first, so that rebuilding a collider of many pieces over and over between
+// steps does not cost more with every rebuild.
+constexpr size_t kUnpairedFixturesFlush = 256;
 } // namespace
 
 // The library calls these through its symbol table, so the definitions here
@@ -73,7 +81,10 @@ b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& definition)
         return nullptr;
     b2Fixture* fixture = body.CreateFixture(&definition);
     if (fixture != nullptr)
+    {
         ++s_FixturesCreated;
+        ++s_UnpairedFixtures;
+    }
     return fixture;
 }
 
@@ -81,8 +92,23 @@ bool DestroyFixture(b2Body& body, b2Fixture* fixture)
 {
     if (fixture == nullptr || body.GetWorld()->IsLocked())
         return false;
+    if (s_UnpairedFixtures >= kUnpairedFixturesFlush)
+    {
+        // What the next step does first: pair the moved proxies (new
+        // contacts are not touching, so no contact is reported by this).
+        const_cast<b2ContactManager&>(body.GetWorld()->GetContactManager()).FindNewContacts();
+        s_UnpairedFixtures = 0;
+    }
     body.DestroyFixture(fixture);
     return true;
+}
+
+void Step(b2World& world, float dt, int velocityIterations, int positionIterations)
+{
+    if (world.IsLocked())
+        return;
+    world.Step(dt, velocityIterations, positionIterations);
+    s_UnpairedFixtures = 0;
 }
 
 void ResetMassData(b2Body& body)

@@ -23,6 +23,8 @@ bool DestroyBody(b2World& world, b2Body* body);
 // body on every creation; the colliders' single reset afterwards is kept.
 b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& definition);
 bool DestroyFixture(b2Body& body, b2Fixture* fixture);
+// The world's step; nothing while the world is locked.
+void Step(b2World& world, float dt, int velocityIterations, int positionIterations);
 void ResetMassData(b2Body& body);
 } // namespace Box2DGuard
 

@@ -25,6 +25,8 @@ public:
 
     void SetColliderContactState(Collider2D* collider, int state);
     void RemoveColliderContacts(Collider2D* collider);
+    // Whether the step left messages to send (none until pairs are kept).
+    bool HasQueuedMessages() const { return false; }
     void SendQueuedMessages();
 
     // The state the last rebuild of this collider asked for; -1 when none

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Physics/Physics2D/Box2DGuard.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics/Physics2D/Physics2DWorld.h"
@@ -79,19 +80,24 @@ void Physics2DManager::FixedUpdate()
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
     const int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
-    world->Step(dt, velocityIterations, positionIterations);
+    Box2DGuard::Step(*world, dt, velocityIterations, positionIterations);
 
-    SetTransformMessagesEnabled(false);
+    // Transform messages are silenced around the pose write-back; with no
+    // pass between, that is the switch back on alone.
     m_RebuildInterpolationList = 0;
     SetTransformMessagesEnabled(true);
 
-    const bool forbidden = IsImmediateDestroyForbidden();
-    SetImmediateDestroyForbidden(true);
-    if (CollisionListener2D* listener = Physics2DWorld::GetCollisionListener())
+    CollisionListener2D* listener = Physics2DWorld::GetCollisionListener();
+    if (listener != nullptr && listener->HasQueuedMessages())
+    {
+        const bool forbidden = IsImmediateDestroyForbidden();
+        SetImmediateDestroyForbidden(true);
         listener->SendQueuedMessages();
-    // The packaged library refreshes every contact at the start of its step,
-    // so fixtures made during the message pass meet their contacts there.
-    SetImmediateDestroyForbidden(forbidden);
+        // The packaged library refreshes every contact at the start of its
+        // step, so fixtures made during the message pass meet their contacts
+        // there.
+        SetImmediateDestroyForbidden(forbidden);
+    }
 }
 
 void Physics2DManager::InterpolatePoses()

@@ -25,12 +25,15 @@ uint32_t Min(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return Min(Min(a, b), Min(c, d));
 }
 
-// A zero quaternion normalises to the identity (it has no direction).
+// A zero quaternion normalises to the identity (it has no direction). The
+// squared length serves the test and the normalisation both.
 inline float4 NormalizeOrIdentity(float4 q)
 {
-    if (Dot(q, q) == 0.0f)
+    using Ops = math::DefaultOps;
+    const float4 length2 = Ops::Dot(q, q);
+    if (length2.x == 0.0f)
         return kIdentityQuat;
-    return NormalizeQuat(q);
+    return Ops::Mul(q, math::RsqrtT<Ops>(length2));
 }
 
 // normalise(w x, w y, w z, q.w): the rotation scaled towards the identity.
@@ -56,30 +59,59 @@ inline __m128 Select(__m128 mask, __m128 chosen, __m128 other)
     return _mm_or_ps(_mm_and_ps(mask, chosen), _mm_andnot_ps(mask, other));
 }
 
-// The float slot four values at a time; answers how many were done.
+// Four float values: one the input does not mask in keeps its sum, one the
+// accumulator has not seen yet starts from zero weight and value.
+inline void AccumulateFourFloats(float* __restrict accumulator, float* __restrict weights,
+                                 uint8_t* __restrict accumulatorMask, const float* __restrict input,
+                                 const uint8_t* __restrict inputMask, __m128 weight)
+{
+    const __m128 in = MaskLanes(inputMask);
+    const __m128 seen = MaskLanes(accumulatorMask);
+    const __m128 oldWeight = _mm_loadu_ps(weights);
+    const __m128 oldValue = _mm_loadu_ps(accumulator);
+    const __m128 newWeight = _mm_add_ps(_mm_and_ps(seen, oldWeight), weight);
+    const __m128 newValue = _mm_add_ps(_mm_and_ps(seen, oldValue), _mm_mul_ps(weight, _mm_loadu_ps(input)));
+    _mm_storeu_ps(weights, Select(in, newWeight, oldWeight));
+    _mm_storeu_ps(accumulator, Select(in, newValue, oldValue));
+    uint32_t seenWord, inWord;
+    std::memcpy(&seenWord, accumulatorMask, 4);
+    std::memcpy(&inWord, inputMask, 4);
+    seenWord |= inWord;
+    std::memcpy(accumulatorMask, &seenWord, 4);
+}
+
+// The float slot sixteen values at a time, then four at a time; answers how
+// many were done. Sixteen values that the input masks in and the
+// accumulator has seen, all of them (every input after the first under a
+// full mask), are a plain multiply-add without the lane selects.
 uint32_t AccumulateFloatLanes(float* __restrict accumulator, float* __restrict weights,
                               uint8_t* __restrict accumulatorMask, const float* __restrict input,
                               const uint8_t* __restrict inputMask, uint32_t count, float w)
 {
     const __m128 weight = _mm_set1_ps(w);
+    const __m128i zero = _mm_setzero_si128();
     uint32_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; i + 16 <= count; i += 16)
     {
-        const __m128 in = MaskLanes(inputMask + i);
-        const __m128 seen = MaskLanes(accumulatorMask + i);
-        const __m128 oldWeight = _mm_loadu_ps(weights + i);
-        const __m128 oldValue = _mm_loadu_ps(accumulator + i);
-        const __m128 newWeight = _mm_add_ps(_mm_and_ps(seen, oldWeight), weight);
-        const __m128 newValue =
-            _mm_add_ps(_mm_and_ps(seen, oldValue), _mm_mul_ps(weight, _mm_loadu_ps(input + i)));
-        _mm_storeu_ps(weights + i, Select(in, newWeight, oldWeight));
-        _mm_storeu_ps(accumulator + i, Select(in, newValue, oldValue));
-        uint32_t seenWord, inWord;
-        std::memcpy(&seenWord, accumulatorMask + i, 4);
-        std::memcpy(&inWord, inputMask + i, 4);
-        seenWord |= inWord;
-        std::memcpy(accumulatorMask + i, &seenWord, 4);
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inputMask + i));
+        const __m128i seen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(accumulatorMask + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(in, seen), zero)) != 0)
+        {
+            for (uint32_t j = i; j < i + 16; j += 4)
+                AccumulateFourFloats(accumulator + j, weights + j, accumulatorMask + j, input + j, inputMask + j,
+                                     weight);
+            continue;
+        }
+        for (uint32_t j = i; j < i + 16; j += 4)
+        {
+            _mm_storeu_ps(weights + j, _mm_add_ps(_mm_loadu_ps(weights + j), weight));
+            _mm_storeu_ps(accumulator + j,
+                          _mm_add_ps(_mm_loadu_ps(accumulator + j), _mm_mul_ps(weight, _mm_loadu_ps(input + j))));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(accumulatorMask + i), _mm_or_si128(in, seen));
     }
+    for (; i + 4 <= count; i += 4)
+        AccumulateFourFloats(accumulator + i, weights + i, accumulatorMask + i, input + i, inputMask + i, weight);
     return i;
 }
 

@@ -2,15 +2,18 @@
 // polygons, and their serialized forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Physics/Physics2D/Box2DGuard.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics/Physics2D/ConvexPolygonCheck.h"
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics/Physics2D/tests/Physics2DTestSupport.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 
@@ -272,3 +275,38 @@ TEST_F(Collider2DShapeTest, ResetsGiveTheDefaultShapes)
     EXPECT_EQ(1u, edge.GetFixtures().size());
 }
 } // namespace
+
+// Rebuilding a collider of many pieces again and again between steps: the
+// broad phase is paired on the way (see the guard), and every rebuild still
+// leaves exactly the newest pieces on the ground body.
+TEST_F(Collider2DShapeTest, RepeatedRebuildsBetweenStepsKeepOnlyTheNewestPieces)
+{
+    std::vector<Vector2f> star;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float angle = -6.2831853f * static_cast<float>(i) / 40.0f;
+        const float radius = (i % 2) == 0 ? 1.0f : 0.5f;
+        star.push_back(Vector2f(radius * std::sin(angle), radius * std::cos(angle)));
+    }
+    PolygonCollider2D& polygon = MakeCollider<PolygonCollider2D>();
+    polygon.SetPoints(star.data(), star.size());
+    const size_t pieces = polygon.GetFixtures().size();
+    ASSERT_GT(pieces, 10u);
+    const size_t createdBefore = GetPhysics2DFixturesCreated();
+    for (int rebuild = 0; rebuild < 40; ++rebuild)
+        polygon.RecreateShapes(true, nullptr);
+    EXPECT_EQ(GetPhysics2DFixturesCreated() - createdBefore, 40 * pieces);
+    ASSERT_EQ(pieces, polygon.GetFixtures().size());
+
+    size_t onGround = 0;
+    for (b2Fixture* f = Physics2DWorld::GetGroundBody()->GetFixtureList(); f != nullptr; f = f->GetNext())
+    {
+        ++onGround;
+        EXPECT_NE(std::find(polygon.GetFixtures().begin(), polygon.GetFixtures().end(), f),
+                  polygon.GetFixtures().end());
+    }
+    EXPECT_EQ(pieces, onGround);
+    GetPlayerLoopHooks().Physics2DFixedUpdate();
+    EXPECT_FALSE(Physics2DWorld::GetWorld()->IsLocked());
+    EXPECT_EQ(0, Physics2DWorld::GetWorld()->GetContactCount());
+}
