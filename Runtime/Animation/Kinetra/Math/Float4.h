@@ -292,28 +292,11 @@ template <class Ops> float4 RotateVectorT(float4 q, float4 v)
     return Ops::Add(Ops::Add(v, Ops::Mul(Ops::WWWW(q), c)), Cross3T<Ops>(q, c));
 }
 
-// NormalizeQuat(MultiplyQuat(a, b)) with a shorter chain of dependent
-// operations. |a b| = |a| |b|, so the squared length d of the product comes
-// from the factors' and is computed beside the product instead of after it.
-// For unit factors (a chain of composed poses) d lies within rounding of 1;
-// there the Newton step from 1, (a b) (3 - d) / 2, is exact to well under an
-// ulp, and the estimate with its two refinement steps is not needed. Any
-// other length (and a zero) is normalized in full.
-template <class Ops> float4 MultiplyUnitQuatT(float4 a, float4 b)
-{
-    const float4 product = MultiplyQuatT<Ops>(a, b);
-    const float4 halfB = Ops::Mul(Ops::Splat(0.5f), Ops::Dot(b, b));
-    const float4 halfD = Ops::Mul(Ops::Dot(a, a), halfB);
-    if (std::fabs(halfD.x - 0.5f) < 0.5e-4f)
-        return Ops::Mul(product, Ops::Sub(Ops::Splat(1.5f), halfD));
-    return NormalizeQuatT<Ops>(product);
-}
-
 template <class Ops> xform ComposeXformT(const xform& parent, const xform& child)
 {
     xform r;
     r.t = Ops::Add(parent.t, RotateVectorT<Ops>(parent.q, Ops::Mul(parent.s, child.t)));
-    r.q = MultiplyUnitQuatT<Ops>(parent.q, child.q);
+    r.q = NormalizeQuatT<Ops>(MultiplyQuatT<Ops>(parent.q, child.q));
     r.s = Ops::Mul(parent.s, child.s);
     return r;
 }
@@ -324,7 +307,7 @@ template <class Ops> xform RelativeXformT(const xform& parent, const xform& glob
     const float4 inverseRotation = ConjugateQuatT<Ops>(parent.q);
     xform r;
     r.t = Ops::Mul(inverseScale, RotateVectorT<Ops>(inverseRotation, Ops::Sub(global.t, parent.t)));
-    r.q = MultiplyUnitQuatT<Ops>(inverseRotation, global.q);
+    r.q = NormalizeQuatT<Ops>(MultiplyQuatT<Ops>(inverseRotation, global.q));
     r.s = Ops::Mul(inverseScale, global.s);
     return r;
 }

@@ -121,30 +121,6 @@ TYPED_TEST(KinetraMathPaths, NormalizeQuatMatchesEigenWithinTwoUlp)
     EXPECT_FALSE(std::isfinite(zero.x) && std::isfinite(zero.w));
 }
 
-// Unit factors take the short refinement, others the full division; both
-// give the normalized product, and a zero factor gives no finite rotation.
-TYPED_TEST(KinetraMathPaths, UnitProductIsTheNormalizedProductForAnyFactorLength)
-{
-    using namespace kinetra::math;
-    std::mt19937 random(13);
-    const float lengths[] = {1.0f, 1.00002f, 0.5f, 3.0f};
-    for (const float la : lengths)
-        for (const float lb : lengths)
-            for (int i = 0; i < 50; ++i)
-            {
-                const float4 a = TypeParam::Mul(RandomQuat(random), TypeParam::Splat(la));
-                const float4 b = TypeParam::Mul(RandomQuat(random), TypeParam::Splat(lb));
-                const float4 n = MultiplyUnitQuatT<TypeParam>(a, b);
-                const Eigen::Quaternionf reference = (ToEigen(a) * ToEigen(b)).normalized();
-                EXPECT_NEAR(n.x, reference.x(), 3e-7f) << la << " " << lb;
-                EXPECT_NEAR(n.y, reference.y(), 3e-7f) << la << " " << lb;
-                EXPECT_NEAR(n.z, reference.z(), 3e-7f) << la << " " << lb;
-                EXPECT_NEAR(n.w, reference.w(), 3e-7f) << la << " " << lb;
-            }
-    const float4 zero = MultiplyUnitQuatT<TypeParam>(float4{0, 0, 0, 0}, RandomQuat(random));
-    EXPECT_FALSE(std::isfinite(zero.x) && std::isfinite(zero.w));
-}
-
 TYPED_TEST(KinetraMathPaths, QuaternionProductsAndRotationsMatchEigen)
 {
     using namespace kinetra::math;
