@@ -101,8 +101,11 @@ def run_program(path, names, repetitions, min_time):
             continue
         scale = UNIT_NS[entry.get("time_unit", "ns")]
         items = entry.get("items_per_second")
+        # The time the benchmark reports: wall-clock time where it asks for
+        # it (threads, waits), else the calling thread's CPU time.
+        wall = re.search(r"/(real|manual)_time(/|$)", entry["run_name"]) is not None
         medians[name_key(entry["run_name"])] = {
-            "ns": entry["real_time"] * scale,
+            "ns": entry["real_time" if wall else "cpu_time"] * scale,
             "ns_per_item": 1e9 / items if items else None,
         }
     return medians, []
