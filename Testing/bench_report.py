@@ -22,8 +22,11 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# One program's run; the whole report is meant to take under ten minutes.
+PROGRAM_TIMEOUT_SECONDS = 240
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
@@ -84,19 +87,28 @@ def run_program(path, names, repetitions, min_time):
     # Names go to the filter as exact alternatives; the options after the
     # arguments are matched again by key below.
     families = sorted({re.escape(n.split("/")[0]) for n in names})
-    command = [
-        path,
-        "--benchmark_filter=^(" + "|".join(families) + ")(/|$)",
-        f"--benchmark_repetitions={repetitions}",
-        "--benchmark_report_aggregates_only=true",
-        f"--benchmark_min_time={min_time}",
-        "--benchmark_format=json",
-    ]
-    result = subprocess.run(command, capture_output=True, text=True, cwd=os.path.dirname(path))
-    if result.returncode != 0:
-        return None, result.stderr.strip().splitlines()[-5:]
+    # The results go to a file of their own: some programs print to stdout.
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        command = [
+            os.path.abspath(path),
+            "--benchmark_filter=^(" + "|".join(families) + ")(/|$)",
+            f"--benchmark_repetitions={repetitions}",
+            "--benchmark_report_aggregates_only=true",
+            f"--benchmark_min_time={min_time}",
+            f"--benchmark_out={out.name}",
+            "--benchmark_out_format=json",
+        ]
+        try:
+            result = subprocess.run(command, capture_output=True, text=True, cwd=os.path.dirname(command[0]),
+                                    timeout=PROGRAM_TIMEOUT_SECONDS)
+        except subprocess.TimeoutExpired:
+            return None, [f"still running after {PROGRAM_TIMEOUT_SECONDS} s"]
+        if result.returncode != 0:
+            return None, (result.stderr + result.stdout).strip().splitlines()[-5:]
+        with open(out.name, encoding="utf-8") as results:
+            report = json.load(results)
     medians = {}
-    for entry in json.loads(result.stdout)["benchmarks"]:
+    for entry in report["benchmarks"]:
         if entry.get("aggregate_name") != "median":
             continue
         scale = UNIT_NS[entry.get("time_unit", "ns")]
