@@ -8,7 +8,7 @@ FRAMES ?= 120
 SHOT_EVERY ?= 60
 RUN_DIR := build/release/player/run
 
-.PHONY: test test-whole layering tsan bench deps release run clean
+.PHONY: test test-whole layering tsan bench bench-report deps release run clean
 
 deps:
 	@missing=""; \
@@ -63,6 +63,14 @@ bench: deps
 	@for b in build/bench/benchmarks/*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
 	done
+
+# The benchmark rows that carry a goal (Testing/bench_goals.tsv): only their
+# programs are built, each runs once, and one table shows every row against
+# its goal.
+bench-report: deps
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS) --target $$(python3 Testing/bench_report.py --programs)
+	python3 Testing/bench_report.py --build build/bench
 
 clean:
 	rm -rf build

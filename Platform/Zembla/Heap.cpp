@@ -101,6 +101,28 @@ void GC_CALLBACK RunFinalizer(void* memory, void*)
 }
 
 std::atomic<ManagedThread*> g_MainThread{nullptr};
+
+std::atomic<size_t> g_ThreadStops{0};
+
+// Called by the collector for each thread it signals to stop.
+void GC_CALLBACK CountThreadEvent(GC_EventType event, void*)
+{
+    if (event == GC_EVENT_THREAD_SUSPENDED)
+        g_ThreadStops.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct BlockingCall
+{
+    void (*function)(void*);
+    void* userData;
+};
+
+void* GC_CALLBACK RunBlockingCall(void* data)
+{
+    auto* call = static_cast<BlockingCall*>(data);
+    call->function(call->userData);
+    return nullptr;
+}
 } // namespace
 
 bool InitializeHeap()
@@ -120,6 +142,7 @@ bool InitializeHeap()
         GC_set_markers_count(cores == 0 ? 0 : std::min(cores, kMaxMarkerThreads));
         GC_INIT();
         GC_allow_register_threads();
+        GC_set_on_thread_event(&CountThreadEvent);
         GC_set_finalize_on_demand(1);
         // The collector runs a collection once a third of its heap has been
         // allocated since the last one. From its small start-up heap, every
@@ -250,6 +273,11 @@ size_t GetCollectionCount()
     return GC_get_gc_no();
 }
 
+size_t GetThreadStopCount()
+{
+    return g_ThreadStops.load(std::memory_order_relaxed);
+}
+
 size_t GetHeapUsedSize()
 {
     return GC_get_heap_size() - GC_get_free_bytes();
@@ -270,6 +298,11 @@ ManagedThread* AttachCurrentThread()
         GC_stack_base stackBase;
         if (GC_get_stack_base(&stackBase) == GC_SUCCESS && GC_register_my_thread(&stackBase) == GC_SUCCESS)
             thread->registeredWithCollector = true;
+        thread->knownToCollector = thread->registeredWithCollector;
+    }
+    else
+    {
+        thread->knownToCollector = true;
     }
     t_CurrentThread = thread;
     return thread;
@@ -293,6 +326,21 @@ int32_t RunPendingFinalizers()
     if (!IsMainManagedThread())
         return 0;
     return GC_invoke_finalizers();
+}
+
+void RunBlocking(ManagedThread* thread, void (*function)(void*), void* userData)
+{
+    // The collector's blocking state belongs to a thread it has registered,
+    // and does not nest.
+    if (thread == nullptr || thread != t_CurrentThread || !thread->knownToCollector || thread->blocking)
+    {
+        function(userData);
+        return;
+    }
+    thread->blocking = true;
+    BlockingCall call{function, userData};
+    GC_do_blocking(&RunBlockingCall, &call);
+    thread->blocking = false;
 }
 
 void DetachCurrentThread(ManagedThread* thread)

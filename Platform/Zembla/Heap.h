@@ -31,12 +31,20 @@ void CollectGarbage();
 size_t GetHeapUsedSize();
 // Collections run since start-up.
 size_t GetCollectionCount();
+// Threads that collections have stopped since start-up, one per stop signal
+// sent: a thread in a blocking call (RunBlocking) is neither signalled nor
+// counted.
+size_t GetThreadStopCount();
 
 // A native thread known to the runtime. The main thread is attached by start-up.
 struct ManagedThread
 {
     bool registeredWithCollector = false;
+    // Registered by this record or by someone before it.
+    bool knownToCollector = false;
     bool isMain = false;
+    // Inside RunBlocking.
+    bool blocking = false;
 };
 
 ManagedThread* CurrentManagedThread();
@@ -45,6 +53,14 @@ ManagedThread* AttachCurrentThread();
 void DetachCurrentThread(ManagedThread* thread);
 void MarkMainManagedThread(ManagedThread* thread);
 bool IsMainManagedThread();
+// Runs function(userData) with the calling thread out of the collector's way:
+// meanwhile a collection neither signals nor waits for it, and its stack is
+// scanned only up to the call. On return it takes part in collections again,
+// after waiting for one in progress to end. The function must not touch
+// managed objects. `thread` is the calling thread's record; with another
+// record, none, a thread the collector does not know or a call already inside
+// one, the function simply runs.
+void RunBlocking(ManagedThread* thread, void (*function)(void*), void* userData);
 
 // Finalizers. Objects of a class with a finalizer are registered with the
 // collector when allocated; the collector only queues the unreachable ones,

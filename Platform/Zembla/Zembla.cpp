@@ -815,6 +815,11 @@ void zembla_thread_detach(ManagedThread* thread)
     DetachCurrentThread(thread);
 }
 
+void zembla_thread_run_blocking(ManagedThread* thread, void (*function)(void*), void* userData)
+{
+    RunBlocking(thread, function, userData);
+}
+
 void zembla_gc_collect()
 {
     if (RefuseUnattached("zembla_gc_collect"))

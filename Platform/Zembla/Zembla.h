@@ -229,6 +229,10 @@ zembla::ManagedThread* zembla_thread_current();
 // already attached gets its record back.
 zembla::ManagedThread* zembla_thread_attach(zembla::Domain* domain);
 void zembla_thread_detach(zembla::ManagedThread* thread);
+// Runs function(userData) on the calling thread out of the collector's way
+// (a wait that touches no managed object: a collection then neither stops
+// nor waits for the thread); see zembla::RunBlocking.
+void zembla_thread_run_blocking(zembla::ManagedThread* thread, void (*function)(void*), void* userData);
 // True on the thread that started the runtime.
 bool zembla_thread_is_main();
 

@@ -1,3 +1,4 @@
+#include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/tests/ScriptClasses.h"
 #include "Platform/Zembla/tests/TestClasses.h"
@@ -241,4 +242,113 @@ TEST(Threads, WeakTargetsReadOnOtherThreadsWhileTheMainThreadCollects)
     }
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(wrong.load(), 0);
+}
+
+namespace
+{
+struct BlockingProbe
+{
+    std::atomic<int> calls{0};
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{true};
+};
+
+void WaitInBlockingCall(void* userData)
+{
+    auto* probe = static_cast<BlockingProbe*>(userData);
+    probe->calls.fetch_add(1);
+    probe->inside.store(true);
+    while (!probe->release.load())
+        std::this_thread::yield();
+    probe->inside.store(false);
+}
+
+void NestBlockingCall(void* userData)
+{
+    zembla_thread_run_blocking(zembla_thread_current(), &WaitInBlockingCall, userData);
+}
+} // namespace
+
+// Whatever record it is given, the blocking call runs the function once on
+// the calling thread; only its own record of a thread the collector knows
+// takes it out of the collector's way, and a nested call simply runs.
+TEST(Threads, BlockingCallRunsOnceOnEveryKindOfThread)
+{
+    ManagedThread* mainRecord = zembla_thread_current();
+    ASSERT_NE(mainRecord, nullptr);
+    enum Given
+    {
+        kNoRecord,
+        kAnotherThreadsRecord,
+        kOwnRecord,
+    };
+    const struct
+    {
+        const char* name;
+        bool attach;
+        Given given;
+        bool nested;
+    } cases[] = {
+        {"unattached thread, no record", false, kNoRecord, false},
+        {"unattached thread, another thread's record", false, kAnotherThreadsRecord, false},
+        {"attached thread, another thread's record", true, kAnotherThreadsRecord, false},
+        {"attached thread, its own record", true, kOwnRecord, false},
+        {"attached thread, nested call", true, kOwnRecord, true},
+    };
+    for (const auto& c : cases)
+    {
+        BlockingProbe probe;
+        std::thread thread([&] {
+            ManagedThread* record = c.attach ? zembla_thread_attach(zembla_get_domain()) : nullptr;
+            ManagedThread* given = c.given == kOwnRecord ? record : c.given == kNoRecord ? nullptr : mainRecord;
+            zembla_thread_run_blocking(given, c.nested ? &NestBlockingCall : &WaitInBlockingCall, &probe);
+            if (record != nullptr)
+            {
+                // Back from the blocking call, the thread may allocate again.
+                EXPECT_NE(zembla_string_new("after"), nullptr) << c.name;
+                zembla_thread_detach(record);
+            }
+        });
+        thread.join();
+        EXPECT_EQ(probe.calls.load(), 1) << c.name;
+    }
+}
+
+// A collection neither signals a thread inside a blocking call nor waits for
+// it; a thread that keeps running is stopped (and counted) as before.
+TEST(Threads, CollectionDoesNotStopAThreadInABlockingCall)
+{
+    const struct
+    {
+        bool blocking;
+        size_t expectedStops;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : cases)
+    {
+        BlockingProbe probe;
+        probe.release.store(false);
+        std::atomic<bool> attached{false};
+        std::thread thread([&] {
+            ManagedThread* record = zembla_thread_attach(zembla_get_domain());
+            attached.store(true);
+            if (c.blocking)
+            {
+                zembla_thread_run_blocking(record, &WaitInBlockingCall, &probe);
+            }
+            else
+            {
+                probe.inside.store(true);
+                while (!probe.release.load())
+                    std::this_thread::yield();
+            }
+            zembla_thread_detach(record);
+        });
+        while (!attached.load() || !probe.inside.load())
+            std::this_thread::yield();
+        const size_t before = GetThreadStopCount();
+        zembla_gc_collect();
+        EXPECT_EQ(GetThreadStopCount() - before, c.expectedStops) << c.blocking;
+        probe.release.store(true);
+        thread.join();
+    }
 }

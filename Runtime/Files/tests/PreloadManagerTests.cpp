@@ -237,6 +237,7 @@ const ManagedThreadHooks kCountingHooks = {
         return &s_LoadingAttaches;
     },
     [](void*) { s_LoadingDetaches.fetch_add(1); },
+    nullptr,
 };
 } // namespace
 

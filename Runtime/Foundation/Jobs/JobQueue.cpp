@@ -44,6 +44,10 @@ const unsigned kMaxIdlePauses = 256;
 // Pause instructions between two readings of the clock.
 const unsigned kIdlePausesPerClockRead = 64;
 
+// How many of the owed wake-ups a woken sleeper sends on: two make the chain
+// a tree, so the last of n sleepers wakes after about log2 n steps.
+const int32_t kWakesPassedOn = 2;
+
 // Set by a worker's loop just before it runs a job itself (not one nested in
 // a job's wait): that worker looks for work again at once, so the jobs the
 // job releases need one wake-up less.
@@ -193,6 +197,8 @@ JobNode* PopFreeJobNode()
     return ::new (memory) JobNode();
 }
 
+void SleepOnSemaphore(void* semaphore) { static_cast<JobSemaphore*>(semaphore)->Wait(); }
+
 void CallJob(JobNode* node)
 {
     uint32_t index = node->GetIndexWord();
@@ -227,9 +233,30 @@ void JobSemaphore::Release(uint32_t count)
         if (m_Count.compare_exchange_weak(current, target, std::memory_order_seq_cst))
             break;
     }
-    // Each step that started below 0 wakes one sleeper.
+    // Each step that started below 0 wakes one sleeper: this one directly,
+    // the others through the chain. The owed count goes up before the signal,
+    // so the sleeper it wakes sees it.
     if (current < 0)
-        m_Semaphore.Signal(std::min(target, 0) - current);
+    {
+        const int32_t wakes = std::min(target, 0) - current;
+        if (wakes > 1)
+            m_OwedWakes.fetch_add(wakes - 1, std::memory_order_seq_cst);
+        m_Semaphore.Signal(1);
+    }
+}
+
+void JobSemaphore::PassOnWakes()
+{
+    int32_t owed = m_OwedWakes.load(std::memory_order_seq_cst);
+    while (owed > 0)
+    {
+        const int32_t passed = std::min(owed, kWakesPassedOn);
+        if (m_OwedWakes.compare_exchange_weak(owed, owed - passed, std::memory_order_seq_cst))
+        {
+            m_Semaphore.Signal(passed);
+            return;
+        }
+    }
 }
 
 void JobSemaphore::Wait()
@@ -243,7 +270,10 @@ void JobSemaphore::Wait()
             break;
     }
     if (count <= 0)
+    {
         m_Semaphore.WaitForSignal();
+        PassOnWakes();
+    }
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
@@ -346,11 +376,11 @@ void* JobQueue::WorkerEntry(void* userData)
 {
     // Jobs may touch managed objects: the worker is attached for its whole life.
     ManagedThreadAttachScope attach;
-    static_cast<JobQueue*>(userData)->WorkerLoop();
+    static_cast<JobQueue*>(userData)->WorkerLoop(attach);
     return nullptr;
 }
 
-void JobQueue::WorkerLoop()
+void JobQueue::WorkerLoop(const ManagedThreadAttachScope& attach)
 {
     // An idle worker counts itself among the spinners while it looks for
     // work, for a bounded time; then it leaves them, looks once more and
@@ -413,7 +443,10 @@ void JobQueue::WorkerLoop()
         {
             if (m_QuitMode.load(std::memory_order_acquire) == kQuitWhenIdle)
                 return;
-            m_WorkerSemaphore.Wait();
+            // Asleep, the worker is out of the collector's way: a collection
+            // neither stops it nor waits for it, and one that is running when
+            // the worker wakes ends before the worker runs a job.
+            attach.RunBlocking(&SleepOnSemaphore, &m_WorkerSemaphore);
         }
         else
         {

@@ -25,6 +25,7 @@ typedef void (*JobFunc)(void* userData);
 typedef void (*JobForEachFunc)(void* userData, unsigned index);
 
 struct JobGroup;
+class ManagedThreadAttachScope;
 
 // The fence of a schedule call: a null group means complete.
 struct JobWaitHandle
@@ -95,13 +96,19 @@ struct alignas(16) JobGroup
 
 // The capped wake-up counter of the workers: count > 0 pending wake-ups,
 // count < 0 sleeping workers.
+//
+// A release that wakes several sleepers wakes one itself and leaves the rest
+// to a chain: each woken sleeper first wakes up to two more of those still
+// owed, before it goes on. Waking a sleeper costs the waking thread a system
+// call that grows with the sleepers it wakes, and the releasing thread (a
+// scheduler on its way to other work) then pays for one, whatever the count.
 class JobSemaphore
 {
 public:
-    explicit JobSemaphore(int64_t cap) : m_Count(0), m_Cap(cap) {}
+    explicit JobSemaphore(int64_t cap) : m_Count(0), m_Cap(cap), m_OwedWakes(0) {}
     void Release() { Release(1); }
-    // The same as count calls of Release, with one wake-up call for all the
-    // sleepers it wakes.
+    // The same as count calls of Release; the caller wakes one sleeper at
+    // most, the woken ones wake the others.
     void Release(uint32_t count);
     void Wait();
     // Workers asleep or on their way to sleep.
@@ -112,8 +119,14 @@ public:
     }
 
 private:
+    // Hands a woken sleeper's share of the owed wake-ups on.
+    void PassOnWakes();
+
     std::atomic<int32_t> m_Count;
     int64_t m_Cap;
+    // Sleepers counted as woken that no signal has been sent to yet; while
+    // there are any, a signal is on its way to a sleeper that will pass them on.
+    std::atomic<int32_t> m_OwedWakes;
     MultiWakeSemaphore m_Semaphore;
 };
 
@@ -181,7 +194,9 @@ private:
     struct WorkerStart;
 
     static void* WorkerEntry(void* userData);
-    void WorkerLoop();
+    // `attach` is the worker's attachment to the managed runtime: it sleeps
+    // in the runtime's blocking call.
+    void WorkerLoop(const ManagedThreadAttachScope& attach);
     void WakeWorkers(uint32_t count);
     bool HasQueuedWork() const { return !m_JobStack->IsEmpty() || !m_GroupQueue->IsEmpty(); }
 

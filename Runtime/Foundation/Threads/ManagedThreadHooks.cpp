@@ -25,3 +25,11 @@ ManagedThreadAttachScope::~ManagedThreadAttachScope()
     if (m_Thread != nullptr && m_Hooks->detach != nullptr)
         m_Hooks->detach(m_Thread);
 }
+
+void ManagedThreadAttachScope::RunBlocking(void (*function)(void*), void* userData) const
+{
+    if (m_Thread != nullptr && m_Hooks->runBlocking != nullptr)
+        m_Hooks->runBlocking(m_Thread, function, userData);
+    else
+        function(userData);
+}

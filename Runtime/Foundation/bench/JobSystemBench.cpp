@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -290,6 +291,43 @@ void BM_JobSystem_DependentChain(benchmark::State& state)
     });
 }
 
+// What the scheduling thread pays to hand n jobs (one for-each group) to a
+// job system whose workers are all asleep: only the schedule call is timed;
+// each round first waits, untimed, until every worker sleeps again. The time
+// is wall-clock time (it includes the scheduling thread's waits for a
+// processor, which woken workers may take); "thread_cpu_us" is the
+// processor time the thread itself spent in the call.
+double ThreadCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void BM_JobSystem_ScheduleToSleepingWorkers(benchmark::State& state)
+{
+    JobQueue* queue = GetJobQueue();
+    const int workers = queue->GetThreadCount();
+    const uint32_t jobs = static_cast<uint32_t>(state.range(0));
+    double threadCpu = 0;
+    for (auto _ : state)
+    {
+        while (queue->GetSleepingWorkerCount() < workers)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        // A worker counts as asleep just before its futex wait.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        JobWaitHandle fence;
+        const double cpuStart = ThreadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        ScheduleJobForEach(fence, &EmptyForEach, nullptr, jobs, nullptr);
+        const auto end = std::chrono::steady_clock::now();
+        threadCpu += ThreadCpuSeconds() - cpuStart;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        SyncFence(fence);
+    }
+    state.counters["thread_cpu_us"] = threadCpu * 1e6 / static_cast<double>(state.iterations());
+}
+
 // ---------------------------------------------------------------------------
 // Baseline shapes
 
@@ -350,5 +388,15 @@ BENCHMARK(BM_JobSystem_ForEach)->Setup(SetUpJobSystem)->Teardown(TearDownJobSyst
 BENCHMARK(BM_LockedPool_ForEach)->Setup(SetUpLockedPool)->Teardown(TearDownLockedPool)->UseRealTime();
 BENCHMARK(BM_JobSystem_DependentChain)->Setup(SetUpJobSystem)->Teardown(TearDownJobSystem)->UseRealTime();
 BENCHMARK(BM_LockedPool_DependentChain)->Setup(SetUpLockedPool)->Teardown(TearDownLockedPool)->UseRealTime();
+
+BENCHMARK(BM_JobSystem_ScheduleToSleepingWorkers)
+    ->Setup(SetUpJobSystem)
+    ->Teardown(TearDownJobSystem)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

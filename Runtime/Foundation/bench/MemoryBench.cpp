@@ -1,6 +1,8 @@
 // Allocation costs of the labelled memory against the system heap in the
-// same binary: slot churn on the dynamic heap, LIFO temporary memory and the
-// job-wide linear allocator under many threads.
+// same binary: slot churn on the heap the engine allocates from (the default
+// label through the memory manager, the path of every engine allocation) and
+// on the dynamic heap with and without its thread caches, LIFO temporary
+// memory and the job-wide linear allocator under many threads.
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Foundation/Memory/DynamicHeapAllocator.h"
@@ -56,6 +58,16 @@ struct CachedDynamicHeap
     void Free(void* ptr) { heap.Deallocate(ptr); }
 };
 
+// What an engine allocation of the default label goes through.
+struct EngineHeap
+{
+    void* Allocate(size_t size)
+    {
+        return MemoryManagerAllocate(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    void Free(void* ptr) { MemoryManagerFree(ptr, kMemDefault); }
+};
+
 template <class Allocator>
 void BM_Churn(benchmark::State& state)
 {
@@ -76,7 +88,7 @@ void BM_Churn(benchmark::State& state)
         table[step.slot] = allocator.Allocate(step.size);
         benchmark::DoNotOptimize(table[step.slot]);
     }
-    if constexpr (!std::is_same_v<Allocator, SystemHeap>)
+    if constexpr (!std::is_same_v<Allocator, SystemHeap> && !std::is_same_v<Allocator, EngineHeap>)
     {
         state.counters["reserved_per_used"] =
             static_cast<double>(allocator.heap.GetReservedBytes()) / static_cast<double>(allocator.heap.GetUsedBytes());
@@ -92,6 +104,7 @@ void ChurnArguments(benchmark::internal::Benchmark* benchmark)
     benchmark->Args({10000, 256})->Args({10000, 4096})->Args({100000, 1024});
 }
 BENCHMARK_TEMPLATE(BM_Churn, SystemHeap)->Apply(ChurnArguments);
+BENCHMARK_TEMPLATE(BM_Churn, EngineHeap)->Apply(ChurnArguments);
 BENCHMARK_TEMPLATE(BM_Churn, DynamicHeap)->Apply(ChurnArguments);
 BENCHMARK_TEMPLATE(BM_Churn, CachedDynamicHeap)->Apply(ChurnArguments);
 

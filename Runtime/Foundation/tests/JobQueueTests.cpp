@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/ManagedThreadHooks.h"
 #include "Runtime/Foundation/Threads/MultiWakeSemaphore.h"
+#include "Testing/PollUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,29 @@ const ManagedThreadHooks kJournalHooks = {
         std::lock_guard<std::mutex> lock(s_AttachJournal->mutex);
         s_AttachJournal->detached.push_back(std::this_thread::get_id());
     },
+    nullptr,
 };
+
+// Threads inside the blocking call of the hooks below.
+std::atomic<int> s_InsideBlockingCall{0};
+thread_local bool t_InsideBlockingCall = false;
+
+const ManagedThreadHooks kBlockingHooks = {
+    []() -> void* { return &s_InsideBlockingCall; },
+    [](void*) {},
+    [](void*, void (*function)(void*), void* userData) {
+        t_InsideBlockingCall = true;
+        s_InsideBlockingCall.fetch_add(1);
+        function(userData);
+        s_InsideBlockingCall.fetch_sub(1);
+        t_InsideBlockingCall = false;
+    },
+};
+
+void RecordWhetherInsideBlockingCall(void* userData)
+{
+    static_cast<std::atomic<int>*>(userData)->store(t_InsideBlockingCall ? 1 : 2);
+}
 } // namespace
 
 // Jobs may touch managed objects: each worker attaches itself when it starts
@@ -182,22 +205,25 @@ TEST(JobQueue, WorkersAttachToTheManagedRuntimeForTheirWholeLife)
     EXPECT_EQ(attached, detached);
 }
 
-namespace
+// An idle worker sleeps inside the runtime's blocking call, so that a
+// collection leaves it alone; it leaves the call before it runs a job.
+TEST(JobQueue, IdleWorkersSleepInsideTheBlockingCallAndRunJobsOutsideIt)
 {
-// Polls a condition for up to ten seconds (sanitizer builds are slow).
-template <class Condition>
-bool BecomesTrue(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
+    SetManagedThreadHooks(&kBlockingHooks);
     {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        JobQueue queue(3, -1, 0, "Test Queue", "Test Worker");
+        EXPECT_TRUE(BecomesTrue([&] { return s_InsideBlockingCall.load() == 3 && queue.GetSleepingWorkerCount() == 3; }));
+        std::atomic<int> seen{0};
+        JobWaitHandle fence =
+            queue.ScheduleJob(&RecordWhetherInsideBlockingCall, &seen, queue.GetDefaultFence(), kScheduleJobQueued);
+        EXPECT_TRUE(BecomesTrue([&] { return JobQueue::IsGroupComplete(fence.group, fence.version); }));
+        EXPECT_EQ(seen.load(), 2);
+        EXPECT_TRUE(BecomesTrue([&] { return s_InsideBlockingCall.load() == 3; }));
+        queue.Shutdown(JobQueue::kQuitWhenIdle);
     }
-    return true;
+    SetManagedThreadHooks(nullptr);
+    EXPECT_EQ(s_InsideBlockingCall.load(), 0);
 }
-} // namespace
 
 TEST(JobSemaphore, ReleaseOfSeveralWakesThatManySleepersAndBanksTheRestUpToTheCap)
 {
@@ -234,6 +260,34 @@ TEST(JobSemaphore, ReleaseOfSeveralWakesThatManySleepersAndBanksTheRestUpToTheCa
     semaphore.Release(1);
     last.join();
     EXPECT_TRUE(lastWoke.load());
+}
+
+// The releasing thread wakes one sleeper; the woken ones wake the others
+// owed, and no more.
+TEST(JobSemaphore, ReleaseOfManyWakesExactlyThatManySleepersThroughTheWokenOnes)
+{
+    JobSemaphore semaphore(16);
+    std::atomic<int> woke{0};
+    std::vector<std::thread> sleepers;
+    for (int i = 0; i < 12; ++i)
+        sleepers.emplace_back([&] {
+            semaphore.Wait();
+            woke.fetch_add(1);
+        });
+    ASSERT_TRUE(BecomesTrue([&] { return semaphore.GetSleeperCount() == 12; }));
+    const int rounds[] = {7, 1, 4};
+    int expected = 0;
+    for (int count : rounds)
+    {
+        semaphore.Release(static_cast<uint32_t>(count));
+        expected += count;
+        ASSERT_TRUE(BecomesTrue([&] { return woke.load() == expected; })) << count;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(expected, woke.load()) << count;
+        EXPECT_EQ(12 - expected, semaphore.GetSleeperCount()) << count;
+    }
+    for (std::thread& sleeper : sleepers)
+        sleeper.join();
 }
 
 TEST(MultiWakeSemaphore, SignalOfSeveralWakesThatManyWaitersAndKeepsEarlySignals)

@@ -18,7 +18,13 @@ void DetachEngineThread(void* thread)
     zembla_thread_detach(static_cast<zembla::ManagedThread*>(thread));
 }
 
-const ManagedThreadHooks kScriptingThreadHooks = {&AttachEngineThread, &DetachEngineThread};
+void RunBlockingOnEngineThread(void* thread, void (*function)(void*), void* userData)
+{
+    zembla_thread_run_blocking(static_cast<zembla::ManagedThread*>(thread), function, userData);
+}
+
+const ManagedThreadHooks kScriptingThreadHooks = {&AttachEngineThread, &DetachEngineThread,
+                                                  &RunBlockingOnEngineThread};
 } // namespace
 
 void InstallScriptingThreadHooks() { SetManagedThreadHooks(&kScriptingThreadHooks); }
