@@ -233,6 +233,34 @@ TEST_F(CoroutineTest, WaitForSecondsResumesOnceTheFrameClockHasReachedIt)
     }
 }
 
+TEST_F(CoroutineTest, FixedUpdateAndEndOfFrameYieldsResumeInTheirOwnPasses)
+{
+    const struct
+    {
+        Ref<zembla::Object> (*make)();
+        const char* log;
+    } cases[] = {
+        {[]() -> Ref<zembla::Object> { return New<OrvexEngine::WaitForFixedUpdate>(); }, "resumed 1 Update"},
+        {[]() -> Ref<zembla::Object> { return New<OrvexEngine::WaitForEndOfFrame>(); }, "Update resumed 2"},
+    };
+    int32_t tag = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.log);
+        CoroutineScript& script = NewScript();
+        Ref<OrvexEngine::Coroutine> handle = script.StartCoroutine(script.WaitFor(c.make(), ++tag));
+        EXPECT_NE(handle.Get(), nullptr);
+        // Not in a pass of the other kind.
+        m_Calls->Update(tag == 1 ? kDelayedCallEndOfFrame : kDelayedCallFixedClock);
+        EXPECT_EQ(JoinedCallLog(), "");
+        Frame();
+        EXPECT_EQ(JoinedCallLog(), c.log);
+        EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().IsEmpty());
+        if (handle.Get() != nullptr)
+            handle->ReleaseCoroutine();
+    }
+}
+
 TEST_F(CoroutineTest, YieldingAFinishedCoroutineContinuesAtOnce)
 {
     CoroutineScript& script = NewScript();
