@@ -270,7 +270,7 @@ bool StopsBaseWalk(ScriptingClassPtr base, const CommonScriptingClasses& common)
 }
 } // namespace
 
-const char* ScriptFieldFormerName(const ScriptFieldDescriptor& field, int32_t index)
+const char* script_commands::ScriptFieldFormerName(const ScriptFieldDescriptor& field, int32_t index)
 {
     // The first is kept in the descriptor; the others are looked up only when
     // a stored layout lacks the field under that name as well.
