@@ -11,7 +11,6 @@
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Input/SensorServices.h"
 #include "Runtime/iOS/Input/TouchInput.h"
-#include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -20,13 +19,19 @@
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/Player/Settings/InputManager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
+#include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -58,59 +63,179 @@ bool QuitRequested()
 }
 } // namespace
 
-bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions& options, std::string& error)
+namespace
 {
-    const EngineString bundle = GetFirstCommandLineValue("bundlePath");
-    options.bundlePath = bundle.empty() ? ExecutableFolder(executablePath) : std::string(bundle.c_str());
-    if (HasCommandLineArgument("frames"))
+enum class OptionValue
+{
+    kNone,
+    kCount,
+    kSize,
+    kText,
+    kStackTraceType,
+};
+
+struct PlayerOption
+{
+    const char* name;
+    OptionValue value;
+    const char* valueName;
+    const char* help;
+};
+
+// Every option the player takes, its own and the ones the core reads.
+const PlayerOption kPlayerOptions[] = {
+    {"bundlePath", OptionValue::kText, "<folder>",
+     "the application folder holding \"Data\" (default: the executable's folder)"},
+    {"frames", OptionValue::kCount, "<count>", "frames to run before quitting (default 120)"},
+    {"shotEvery", OptionValue::kCount, "<n>",
+     "a screenshot every n frames (frame-000060.png ...) in the documents folder; 0: none (default)"},
+    {"screenshot", OptionValue::kText, "<name>", "a screenshot of the last frame, in the documents folder"},
+    {"screenSize", OptionValue::kSize, "<w>x<h>", "the main screen's size in pixels, 1 to 16384 each (scale 1)"},
+    {"stackTraceLogType", OptionValue::kStackTraceType, "None|ScriptOnly|Full",
+     "the stack traces logged with messages"},
+    {"batchmode", OptionValue::kNone, "", "not an interactive session"},
+    {"automated", OptionValue::kNone, "", "not an interactive session (automated run)"},
+    {"runNativeTests", OptionValue::kNone, "", "flags the run as a native test run"},
+    {"no-extensions", OptionValue::kNone, "", "OpenGL ES: use no extension"},
+    {"force-clamped", OptionValue::kNone, "", "OpenGL ES: clamp every render state"},
+    {"force-desktop-glcontext", OptionValue::kNone, "", "OpenGL ES: treat the context as a desktop one"},
+};
+
+const char* const kEnvironmentHelp[][2] = {
+    {"ORVEX_DEVICE_MODEL", "the device model reported (\"iPad...\" gives the tablet idiom)"},
+    {"ORVEX_REACHABILITY", "the network reachability: wifi (default), cellular or none"},
+    {"ORVEX_DATA_ASSETS", "the folder of the application's named data assets"},
+    {"ORVEX_SYSTEM_LOG", "the file the system log appends to (default: standard error)"},
+    {"XDG_DATA_HOME", "the user data folder (default: $HOME/.local/share); the player's is its orvex3d/"},
+    {"ORVEX_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "set: wait at start for a debugger to attach"},
+};
+
+const PlayerOption* FindPlayerOption(const char* name)
+{
+    for (const PlayerOption& option : kPlayerOptions)
+        if (strcasecmp(option.name, name) == 0)
+            return &option;
+    return nullptr;
+}
+
+bool ParseCount(const char* text, int& count)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (text[0] == '\0' || *end != '\0' || errno != 0 || value < 0 || value > 1000000000)
+        return false;
+    count = static_cast<int>(value);
+    return true;
+}
+
+bool ParseSize(const char* text, int& width, int& height)
+{
+    char extra = 0;
+    return std::sscanf(text, "%dx%d%c", &width, &height, &extra) == 2 && width >= 1 && height >= 1 &&
+           width <= 16384 && height <= 16384 && std::isdigit(static_cast<unsigned char>(text[0]));
+}
+
+// Checks one option's value and keeps what the player itself reads.
+bool ApplyPlayerOption(const PlayerOption& option, const char* text, HeadlessPlayerOptions& options,
+                       std::string& error)
+{
+    const std::string name = std::string("-") + option.name;
+    switch (option.value)
     {
-        const EngineString text = GetFirstCommandLineValue("frames");
-        char* end = nullptr;
-        const long frames = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || frames < 0 || frames > 1000000000)
+        case OptionValue::kNone:
+            return true;
+        case OptionValue::kCount:
         {
-            error =
-                "-frames needs a frame count from 0 to 1000000000, not '" + std::string(text.c_str()) + "'";
-            return false;
+            int count = 0;
+            if (!ParseCount(text, count))
+            {
+                error = name + " needs a frame count from 0 to 1000000000, not '" + text + "'";
+                return false;
+            }
+            (strcasecmp(option.name, "frames") == 0 ? options.frames : options.shotEvery) = count;
+            return true;
         }
-        options.frames = static_cast<int>(frames);
-    }
-    if (HasCommandLineArgument("shotEvery"))
-    {
-        const EngineString text = GetFirstCommandLineValue("shotEvery");
-        char* end = nullptr;
-        const long every = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || every < 0 || every > 1000000000)
-        {
-            error = "-shotEvery needs a frame count from 0 to 1000000000, not '" + std::string(text.c_str()) + "'";
-            return false;
-        }
-        options.shotEvery = static_cast<int>(every);
-    }
-    if (HasCommandLineArgument("screenSize"))
-    {
-        const EngineString text = GetFirstCommandLineValue("screenSize");
-        int width = 0, height = 0;
-        char extra = 0;
-        if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) != 2 || width < 1 || height < 1 ||
-            width > 16384 || height > 16384)
-        {
-            error = "-screenSize needs <width>x<height> from 1 to 16384, not '" + std::string(text.c_str()) + "'";
-            return false;
-        }
-        options.screenWidth = width;
-        options.screenHeight = height;
-    }
-    if (HasCommandLineArgument("screenshot"))
-    {
-        options.screenshot = GetFirstCommandLineValue("screenshot").c_str();
-        if (options.screenshot.empty())
-        {
-            error = "-screenshot needs a file name";
-            return false;
-        }
+        case OptionValue::kSize:
+            if (!ParseSize(text, options.screenWidth, options.screenHeight))
+            {
+                error = name + " needs <width>x<height> from 1 to 16384, not '" + text + "'";
+                return false;
+            }
+            return true;
+        case OptionValue::kText:
+            (strcasecmp(option.name, "bundlePath") == 0 ? options.bundlePath : options.screenshot) = text;
+            return true;
+        case OptionValue::kStackTraceType:
+            if (std::strcmp(text, "None") != 0 && std::strcmp(text, "ScriptOnly") != 0 &&
+                std::strcmp(text, "Full") != 0)
+            {
+                error = name + " needs None, ScriptOnly or Full, not '" + text + "'";
+                return false;
+            }
+            return true;
     }
     return true;
+}
+} // namespace
+
+HeadlessPlayerCommand ParseHeadlessPlayerCommandLine(int argc, const char** argv, HeadlessPlayerOptions& options,
+                                                     std::string& error)
+{
+    // The core finds an option by its first occurrence, so the first one counts here too.
+    std::vector<const PlayerOption*> seen;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0)
+            return HeadlessPlayerCommand::kHelp;
+        const PlayerOption* option = argument[0] == '-' ? FindPlayerOption(argument + 1) : nullptr;
+        if (option == nullptr)
+        {
+            error = argument[0] == '-' ? std::string("unknown option '") + argument + "'"
+                                       : std::string("unexpected argument '") + argument + "'";
+            return HeadlessPlayerCommand::kError;
+        }
+        const char* value = nullptr;
+        if (option->value != OptionValue::kNone)
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '-' || argv[i + 1][0] == '\0')
+            {
+                error = std::string(argument) + " needs a value: " + option->valueName;
+                return HeadlessPlayerCommand::kError;
+            }
+            value = argv[++i];
+        }
+        const bool first = std::find(seen.begin(), seen.end(), option) == seen.end();
+        seen.push_back(option);
+        HeadlessPlayerOptions ignored;
+        if (!ApplyPlayerOption(*option, value, first ? options : ignored, error))
+            return HeadlessPlayerCommand::kError;
+    }
+    if (options.bundlePath.empty())
+        options.bundlePath = ExecutableFolder(argc > 0 ? argv[0] : nullptr);
+    return HeadlessPlayerCommand::kRun;
+}
+
+std::string HeadlessPlayerUsage()
+{
+    std::string text = "Usage: orvex-player [option ...]\n"
+                       "Runs the application on its Data folder, headless.\n\nOptions:\n";
+    auto line = [&text](const std::string& left, const char* help) {
+        text += "  " + left;
+        text += left.size() < 38 ? std::string(38 - left.size(), ' ') : std::string("\n") + std::string(40, ' ');
+        text += help;
+        text += "\n";
+    };
+    for (const PlayerOption& option : kPlayerOptions)
+        line(std::string("-") + option.name + (option.value != OptionValue::kNone ? " " : "") + option.valueName,
+             option.help);
+    line("-h, --help", "this text");
+    text += "\nEnvironment:\n";
+    for (const auto& variable : kEnvironmentHelp)
+        line(variable[0], variable[1]);
+    text += "\nExit status: 0 on success, 1 when start-up fails, 2 for a malformed command line.\n";
+    return text;
 }
 
 void HeadlessPlayerStartRuntime(int argc, const char** argv)
@@ -221,16 +346,21 @@ protected:
 
 int RunHeadlessPlayer(int argc, const char** argv)
 {
-    InitPlatformShell();
-    HeadlessPlayerStartRuntime(argc, argv);
     HeadlessPlayerOptions options;
     std::string error;
-    if (!ReadHeadlessPlayerOptions(argc > 0 ? argv[0] : nullptr, options, error))
+    switch (ParseHeadlessPlayerCommandLine(argc, argv, options, error))
     {
-        std::fprintf(stderr, "orvex-player: %s\n", error.c_str());
-        RuntimeCleanup();
-        return 2;
+        case HeadlessPlayerCommand::kHelp:
+            std::fputs(HeadlessPlayerUsage().c_str(), stdout);
+            return 0;
+        case HeadlessPlayerCommand::kError:
+            std::fprintf(stderr, "orvex-player: %s (see orvex-player --help)\n", error.c_str());
+            return 2;
+        case HeadlessPlayerCommand::kRun:
+            break;
     }
+    InitPlatformShell();
+    HeadlessPlayerStartRuntime(argc, argv);
     EnableGyroscope();
     // A closed connection must fail the write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);

@@ -4,7 +4,7 @@
 // order the application shell uses, a fixed number of frames, and shutdown.
 // Main thread only; one start-up per process.
 //
-// Command line (besides the options the core reads itself):
+// Command line (with the options the core reads itself; --help lists them all):
 //   -bundlePath <folder>   the application folder holding "Data" (default:
 //                          the folder of the executable)
 //   -frames <count>        frames to run before quitting (default 120)
@@ -29,10 +29,20 @@ struct HeadlessPlayerOptions
 // Runtime start, then the command line handed to the core (which keeps the
 // vector for the whole run).
 void HeadlessPlayerStartRuntime(int argc, const char** argv);
-// Reads the player's options from the command line the core was handed;
-// false with a reason for a malformed frame count.
-bool ReadHeadlessPlayerOptions(const char* executablePath, HeadlessPlayerOptions& options,
-                               std::string& error);
+
+enum class HeadlessPlayerCommand
+{
+    kRun,
+    kHelp,
+    kError,
+};
+// Checks the whole command line before anything starts: every option must be
+// one the player or the core takes, with a well-formed value; the first of a
+// repeated option counts. kError with the reason, naming the option.
+HeadlessPlayerCommand ParseHeadlessPlayerCommandLine(int argc, const char** argv, HeadlessPlayerOptions& options,
+                                                     std::string& error);
+// The text of --help: the options and the environment variables read.
+std::string HeadlessPlayerUsage();
 // Managed runtime, engine without and with graphics, first scene. A failed
 // stage prints "   <reason>\n" on the console and ends the process with
 // status 1, leaving the half-started engine as it is.

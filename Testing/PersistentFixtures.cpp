@@ -83,6 +83,11 @@ int RemoveItem(const char* path, const struct stat*, int, struct FTW*)
 }
 
 std::vector<AwakeRecord>& GetAwakeLog() { return s_AwakeLog; }
+std::vector<ConsistencyCheckRecord>& GetConsistencyCheckLog()
+{
+    static std::vector<ConsistencyCheckRecord> s_Log;
+    return s_Log;
+}
 void SetDereferenceDuringRead(bool dereference) { s_DereferenceDuringRead = dereference; }
 bool GetDereferenceDuringRead() { return s_DereferenceDuringRead; }
 void SetAwakeHook(AwakeHook hook) { s_AwakeHook = hook; }
@@ -174,6 +179,7 @@ void PersistentManagerTest::SetUp()
     CreateAsyncReadManager();
     CreatePersistentManager();
     GetAwakeLog().clear();
+    GetConsistencyCheckLog().clear();
     SetDereferenceDuringRead(false);
     SetAwakeHook(nullptr);
     GetInstanceIDMap()->ForEach([this](int32_t instanceID, Object*) { m_LiveBefore.insert(instanceID); });

@@ -49,6 +49,15 @@ typedef void (*AwakeHook)(Object& object);
 void SetAwakeHook(AwakeHook hook);
 void RecordAwake(Object& object, int mode);
 
+// Every load-time repair call of the test objects, with the number of
+// after-load calls made before it.
+struct ConsistencyCheckRecord
+{
+    int32_t instanceID;
+    size_t awakeCallsBefore;
+};
+std::vector<ConsistencyCheckRecord>& GetConsistencyCheckLog();
+
 // The layout of every test object: a value and one reference.
 template <int kID>
 class TestRecorderObject : public Object
@@ -57,6 +66,10 @@ public:
     TestRecorderObject(MemoryLabel label, CreationMode mode) : Object(label, mode) {}
     int GetClassID() const override { return kID; }
     void AwakeAfterLoad(int mode) override { RecordAwake(*this, mode); }
+    void CheckConsistency() override
+    {
+        GetConsistencyCheckLog().push_back(ConsistencyCheckRecord{GetInstanceID(), GetAwakeLog().size()});
+    }
     void AfterReadFromFile() override { ++m_AfterReadCount; }
 
     template <class TransferFunction>

@@ -2,6 +2,8 @@
 // with one file missing: exit status and console lines.
 #include <gtest/gtest.h>
 
+#include "Testing/LoopbackHttpServer.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -144,12 +146,53 @@ TEST(PlayerProcess, StartUpWithoutARequiredFilePrintsWhyAndExitsWithStatusOne)
     }
 }
 
-TEST(PlayerProcess, AMalformedFrameCountIsRefusedBeforeStartUp)
+TEST(PlayerProcess, HelpListsTheOptionsAndEnvironmentAndExitsWithStatusZero)
 {
-    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "ten"});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("-frames needs a frame count"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out.find("Initialize engine version"), std::string::npos) << result.out;
+    for (const char* help : {"--help", "-h"})
+    {
+        SCOPED_TRACE(help);
+        const ProcessResult result = RunPlayer({"-frames", "3", help});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.rfind("Usage: orvex-player", 0), 0u) << result.out;
+        for (const char* name : {"-bundlePath <folder>", "-frames <count>", "-shotEvery <n>", "-screenshot <name>",
+                                 "-screenSize <w>x<h>", "-stackTraceLogType", "ORVEX_DEVICE_MODEL",
+                                 "ORVEX_REACHABILITY", "ORVEX_DATA_ASSETS", "ORVEX_SYSTEM_LOG", "XDG_DATA_HOME"})
+            EXPECT_NE(result.out.find(name), std::string::npos) << name << " missing from:\n" << result.out;
+        EXPECT_EQ(result.out.find("Initialize engine version"), std::string::npos);
+    }
+}
+
+TEST(PlayerProcess, AnUnknownOptionOrMalformedValueIsRefusedBeforeStartUpWithStatusTwo)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"-frames", "ten"}, "-frames needs a frame count from 0 to 1000000000, not 'ten'"},
+        {{"-frames", "abc"}, "-frames needs a frame count from 0 to 1000000000, not 'abc'"},
+        {{"-frames", "99999999999999999999"}, "-frames needs a frame count"},
+        {{"-shotEvery", "2x"}, "-shotEvery needs a frame count from 0 to 1000000000, not '2x'"},
+        {{"-screenSize", "0x0"}, "-screenSize needs <width>x<height> from 1 to 16384, not '0x0'"},
+        {{"-screenSize", "640x480x2"}, "-screenSize needs <width>x<height>"},
+        {{"-stackTraceLogType", "Some"}, "-stackTraceLogType needs None, ScriptOnly or Full, not 'Some'"},
+        {{"-frames"}, "-frames needs a value: <count>"},
+        {{"-frames", "-shotEvery", "2"}, "-frames needs a value: <count>"},
+        {{"-frame", "3"}, "unknown option '-frame'"},
+        {{"--frames", "3"}, "unknown option '--frames'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.message);
+        std::vector<std::string> arguments = {"-bundlePath", SampleBundle().string()};
+        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+        const ProcessResult result = RunPlayer(arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind(std::string("orvex-player: ") + test.message, 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
 }
 } // namespace
 
@@ -180,5 +223,78 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
         EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
         EXPECT_EQ(result.out.find("Shader Unsupported"), std::string::npos) << result.out;
     }
+}
+} // namespace
+
+namespace
+{
+// A user data folder for one run, with the sample's preference "SampleURL"
+// set; the variable is restored afterwards.
+class UserDataWithSampleURL
+{
+public:
+    explicit UserDataWithSampleURL(const std::string& url)
+    {
+        fs::create_directories(m_Folder.Path() / "orvex3d");
+        std::ofstream(m_Folder.Path() / "orvex3d" / "UserDefaults") << "orvex-user-defaults 2\n@\tSampleURL=" << url
+                                                                       << "\n";
+        const char* previous = std::getenv("XDG_DATA_HOME");
+        m_HadPrevious = previous != nullptr;
+        m_Previous = previous != nullptr ? previous : "";
+        setenv("XDG_DATA_HOME", m_Folder.Path().c_str(), 1);
+    }
+    ~UserDataWithSampleURL()
+    {
+        if (m_HadPrevious)
+            setenv("XDG_DATA_HOME", m_Previous.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    TemporaryFolder m_Folder;
+    std::string m_Previous;
+    bool m_HadPrevious = false;
+};
+
+TEST(PlayerProcess, TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoesOn)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    LoopbackHttpResponse page;
+    page.headers = {{"Content-Type", "text/plain"}};
+    page.body = "hello from the loopback server";
+    server.Serve("/sample.txt", page);
+    // A port nothing listens on any more.
+    std::string closedURL;
+    {
+        LoopbackHttpServer closed;
+        ASSERT_TRUE(closed.Start());
+        closedURL = closed.Url("/sample.txt");
+        closed.Stop();
+    }
+    const struct
+    {
+        std::string url;
+        const char* line;
+    } cases[] = {
+        {server.Url("/sample.txt"), "Sample: fetched hello from the loopback server"},
+        {closedURL, "Sample: fetch failed: "},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.url);
+        UserDataWithSampleURL userData(test.url);
+        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "240"});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find("Sample: fetching " + test.url), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(test.line), std::string::npos) << result.out;
+        size_t updates = 0;
+        for (size_t at = result.out.find("Sample: Update\n"); at != std::string::npos;
+             at = result.out.find("Sample: Update\n", at + 1))
+            ++updates;
+        EXPECT_EQ(updates, 240u) << "the run goes on after the request";
+    }
+    EXPECT_EQ(server.RequestCount("/sample.txt"), 1u);
 }
 } // namespace

@@ -105,7 +105,14 @@ void ZemblaDescribe(zembla::ClassBuilder<ApiVersionAttribute>& c)
     c.Method<&ApiVersionAttribute::Ctor>(".ctor", kCtor);
 }
 
+void ZemblaDescribe(zembla::ClassBuilder<AssemblyIsEditorAssembly>& c)
+{
+    NameAttribute(c, "AssemblyIsEditorAssembly");
+    c.Method<&AssemblyIsEditorAssembly::Ctor>(".ctor", kCtor);
+}
+
 ZEMBLA_REGISTER(FormerlySerializedAsAttribute);
+ZEMBLA_REGISTER(AssemblyIsEditorAssembly);
 ZEMBLA_REGISTER(FieldAttribute);
 ZEMBLA_REGISTER(HelpTextAttribute);
 ZEMBLA_REGISTER(GapAttribute);

@@ -137,4 +137,12 @@ public:
 
     zembla::Ref<zembla::String> version;
 };
+
+// On an assembly: its scripts belong to the editor, never to a player.
+class AssemblyIsEditorAssembly : public zembla::Attribute
+{
+    ZEMBLA_CLASS(AssemblyIsEditorAssembly, zembla::Attribute)
+public:
+    void Ctor() {}
+};
 } // namespace OrvexEngine

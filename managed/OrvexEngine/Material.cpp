@@ -116,6 +116,13 @@ void Material::SetTexture(int32_t nameID, Ref<Texture> texture)
     s_Binding(this, nameID, texture.Get());
 }
 
+void Material::SetBuffer(Ref<String> name, Ref<ComputeBuffer> buffer)
+{
+    static constinit BindingSlot<Material_SetBuffer::Function> s_Binding{
+        "OrvexEngine.Material::SetBuffer(System.String,OrvexEngine.ComputeBuffer)"};
+    s_Binding(this, name.Get(), buffer.Get());
+}
+
 Ref<Texture> Material::GetTexture(Ref<String> name)
 {
     return GetTexture(Shader::PropertyToID(name));
@@ -324,6 +331,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Material>& c)
     c.Method<static_cast<void (M::*)(Ref<String>, Ref<Texture>)>(&M::SetTexture)>("SetTexture",
                                                                                zembla::kMethodAttrPublic);
     c.Method<static_cast<Ref<Texture> (M::*)(Ref<String>)>(&M::GetTexture)>("GetTexture", zembla::kMethodAttrPublic);
+    c.Method<&M::SetBuffer>("SetBuffer", zembla::kMethodAttrPublic);
     c.Method<&M::get_renderQueue>("get_renderQueue", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&M::set_renderQueue>("set_renderQueue", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }

@@ -7,6 +7,7 @@
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "managed/OrvexEngine/ComputeBuffer.h"
 #include "managed/OrvexEngine/Math/Color.h"
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "managed/OrvexEngine/Math/Vector.h"
@@ -38,6 +39,7 @@ ORVEX_NATIVE_BINDING(Material_get_shaderKeywords, zembla::Array<zembla::Ref<zemb
 ORVEX_NATIVE_BINDING(Material_set_shaderKeywords, void (*)(Material*, zembla::Array<zembla::Ref<zembla::String>>*));
 ORVEX_NATIVE_BINDING(Material_SetTexture, void (*)(Material*, int32_t, Texture*));
 ORVEX_NATIVE_BINDING(Material_GetTexture, Texture* (*)(Material*, int32_t));
+ORVEX_NATIVE_BINDING(Material_SetBuffer, void (*)(Material*, zembla::String*, ComputeBuffer*));
 
 class Shader : public Object
 {
@@ -97,6 +99,8 @@ public:
     // Null when the material has no such texture property.
     zembla::Ref<Texture> GetTexture(zembla::Ref<zembla::String> name);
     zembla::Ref<Texture> GetTexture(int32_t nameID);
+    // The property holds the buffer's device handle: 0 for null or a released buffer.
+    void SetBuffer(zembla::Ref<zembla::String> name, zembla::Ref<ComputeBuffer> buffer);
     bool HasProperty(zembla::Ref<zembla::String> name);
     bool HasProperty(int32_t nameID);
 

@@ -1,16 +1,20 @@
 #include "scripts/Sample/Sample.h"
 
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/PlayerPrefs.h"
 #include "managed/OrvexEngine/Time.h"
+#include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 
 namespace app_scripts
 {
 using OrvexEngine::Debug;
 using OrvexEngine::EngineRef;
+using OrvexEngine::PlayerPrefs;
 using OrvexEngine::Time;
 using OrvexEngine::Transform;
 using OrvexEngine::Vector3;
+using zembla::Ref;
 using zembla::String;
 
 // How far the behaviour's object drifts along its own x axis each second.
@@ -26,6 +30,22 @@ void Sample::Start()
     Debug::Log(String::FromUtf8("Sample: Start"));
     StartCoroutine(CountSeconds());
     InvokeRepeating(String::FromUtf8("Tick"), 2.0f, 2.0f);
+    Ref<String> url = PlayerPrefs::GetString(String::FromUtf8("SampleURL"), String::FromUtf8(""));
+    if (!String::IsNullOrEmpty(url))
+        StartCoroutine(Fetch(url));
+}
+
+zembla::Ref<zembla::IEnumerator> Sample::Fetch(Ref<String> url)
+{
+    Debug::Log(String::Concat(String::FromUtf8("Sample: fetching "), url));
+    Ref<OrvexEngine::WWW> request = zembla::New<OrvexEngine::WWW>(url);
+    co_yield request;
+    Ref<String> error = request->get_error();
+    if (!String::IsNullOrEmpty(error))
+        Debug::LogWarning(String::Concat(String::FromUtf8("Sample: fetch failed: "), error));
+    else
+        Debug::Log(String::Concat(String::FromUtf8("Sample: fetched "), request->get_text()));
+    request->Dispose();
 }
 
 void Sample::Tick()

@@ -3,8 +3,10 @@
 // The sample application's script: a behaviour that says when it wakes, when
 // it starts and each frame it is updated, and drifts its object along its own
 // x axis; from Start on, a coroutine says so each second three times, and a
-// repeating invocation ticks every two seconds. Class "Sample" (no namespace)
-// of the assembly "AppScripts.dll".
+// repeating invocation ticks every two seconds, and when the preference
+// "SampleURL" names a page (empty by default) a coroutine fetches it and logs
+// its text, or the request's error. Class "Sample" (no namespace) of the
+// assembly "AppScripts.dll".
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
@@ -20,5 +22,6 @@ public:
     void Update();
     void Tick();
     zembla::Ref<zembla::IEnumerator> CountSeconds();
+    zembla::Ref<zembla::IEnumerator> Fetch(zembla::Ref<zembla::String> url);
 };
 } // namespace app_scripts

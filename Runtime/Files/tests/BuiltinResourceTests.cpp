@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
+#include "Runtime/Files/BuiltinResources/EngineRuntimeCleanup.h"
+#include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 #include "Runtime/Files/tests/AssetBundleTestSupport.h"
 #include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
 #include "Testing/LogCapture.h"
@@ -117,4 +119,43 @@ TEST_F(BuiltinResourceTest, DestroyAllResourcesDeletesLiveObjectsAndEmptiesTheTa
     // As before the table was filled: a later name is not looked up, quietly.
     EXPECT_FALSE(m_Manager->IsComplete());
     EXPECT_EQ(nullptr, m_Manager->GetResource(48, "Internal-ErrorShader.shader"));
+}
+
+TEST(EngineRuntimeCleanup, ASecondCleanupDeletesNothing)
+{
+    static int s_ErrorShaderReleases = 0;
+    static int s_ShaderStateReleases = 0;
+    s_ErrorShaderReleases = 0;
+    s_ShaderStateReleases = 0;
+    const ShaderRuntimeHooks previousHooks = GetShaderRuntimeHooks();
+    GetShaderRuntimeHooks().releaseBuiltinErrorShader = [] { ++s_ErrorShaderReleases; };
+    GetShaderRuntimeHooks().releaseDefaultShaderState = [] { ++s_ShaderStateReleases; };
+    const bool wasInitialized = IsEngineRuntimeInitialized();
+    FakeResourceFiles files;
+    IPersistentManager* previousFiles = GetPersistentManagerInterface();
+    SetPersistentManagerInterface(&files);
+    BuiltinResourceManager& manager = GetBuiltinResourceManager();
+    manager.DestroyAllResources();
+
+    manager.InitializeResources();
+    const int32_t first = manager.GetResourceInstanceID(48, "Internal-ErrorShader.shader");
+    ASSERT_NE(nullptr, NewAssetBundle(first));
+    SetEngineRuntimeInitialized(true);
+    CleanupEngineRuntime();
+    EXPECT_EQ(nullptr, InstanceIDToObject(first, 0));
+    EXPECT_FALSE(IsEngineRuntimeInitialized());
+
+    // Resources made after the runtime went down are not the runtime's to delete.
+    manager.InitializeResources();
+    const int32_t second = manager.GetResourceInstanceID(48, "Internal-ErrorShader.shader");
+    ASSERT_NE(nullptr, NewAssetBundle(second));
+    CleanupEngineRuntime();
+    EXPECT_NE(nullptr, InstanceIDToObject(second, 0));
+    EXPECT_EQ(s_ErrorShaderReleases, 1);
+    EXPECT_EQ(s_ShaderStateReleases, 1);
+
+    manager.DestroyAllResources();
+    SetPersistentManagerInterface(previousFiles);
+    SetEngineRuntimeInitialized(wasInitialized);
+    GetShaderRuntimeHooks() = previousHooks;
 }

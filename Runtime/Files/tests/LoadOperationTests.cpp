@@ -149,6 +149,28 @@ TEST_F(LoadOperationTest, LoadingThreadReadsWhileTheMainThreadIntegrates)
     operation->Release();
 }
 
+TEST_F(LoadOperationTest, AsynchronousLoadsRepairEachObjectRightBeforeItWakes)
+{
+    const std::vector<int32_t> ids = WriteAssets("assets", 3);
+    PreloadManager manager;
+    LoadOperation* operation = new LoadOperation(ids.data(), static_cast<int>(ids.size()));
+    manager.AddToQueue(operation);
+    for (int frames = 0; !operation->IsDone(); ++frames)
+    {
+        ASSERT_LT(frames, 100000);
+        manager.UpdateStep();
+    }
+    manager.Stop();
+    ASSERT_EQ(GetConsistencyCheckLog().size(), ids.size());
+    ASSERT_EQ(GetAwakeLog().size(), ids.size());
+    for (const ConsistencyCheckRecord& record : GetConsistencyCheckLog())
+    {
+        ASSERT_LT(record.awakeCallsBefore, GetAwakeLog().size());
+        EXPECT_EQ(GetAwakeLog()[record.awakeCallsBefore].instanceID, record.instanceID);
+    }
+    operation->Release();
+}
+
 TEST_F(LoadOperationTest, SharedAssetsFromPreloadDataServeTheFirstScene)
 {
     WritePlayerDataFixtures(m_Folder);

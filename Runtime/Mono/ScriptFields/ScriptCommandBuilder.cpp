@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "Platform/Zembla/Class.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -268,6 +269,26 @@ bool StopsBaseWalk(ScriptingClassPtr base, const CommonScriptingClasses& common)
            base == common.engineObject;
 }
 } // namespace
+
+const char* script_commands::ScriptFieldFormerName(const ScriptFieldDescriptor& field, int32_t index)
+{
+    // The first is kept in the descriptor; the others are looked up only when
+    // a stored layout lacks the field under that name as well.
+    if (field.formerName == nullptr || index < 0)
+        return nullptr;
+    if (index == 0)
+        return field.formerName;
+    ScriptingClassPtr attributeClass = GetCommonScriptingClasses().formerlySerializedAs;
+    if (field.field == nullptr || attributeClass == nullptr)
+        return nullptr;
+    for (const zembla::CustomAttribute& attribute : field.field->attributes)
+    {
+        if (attribute.getClass != nullptr && zembla::ClassIsSubclassOf(attribute.getClass(), attributeClass, false) &&
+            index-- == 0)
+            return attribute.text;
+    }
+    return nullptr;
+}
 
 bool IsSerializableNestedClass(ScriptingClassPtr klass)
 {

@@ -123,13 +123,22 @@ inline GroupData GetNestedElementData(const ScriptArrayView& view, int32_t index
     return GroupData{true, object};
 }
 
-// A stored field by the field's name, else by its former name.
+// The field's older names (its FormerlySerializedAs attributes) in declaration
+// order: the one at the index, null past the last.
+const char* ScriptFieldFormerName(const ScriptFieldDescriptor& field, int32_t index);
+
+// A stored field by the field's name, else by each of its older names in turn.
 inline int BeginConvertingField(ConvertingRead& transfer, const ScriptFieldDescriptor& field, const char* typeName,
                                 bool anyType, ConversionFunction* converter)
 {
     int result = transfer.BeginTransfer(field.name, typeName, converter, anyType);
-    if (result == 0 && field.formerName != nullptr)
-        result = transfer.BeginTransfer(field.formerName, typeName, converter, anyType);
+    for (int32_t index = 0; result == 0; ++index)
+    {
+        const char* former = ScriptFieldFormerName(field, index);
+        if (former == nullptr)
+            break;
+        result = transfer.BeginTransfer(former, typeName, converter, anyType);
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Files/Loading/AsyncOperation.h"
@@ -230,6 +232,39 @@ TEST_F(CoroutineTest, WaitForSecondsResumesOnceTheFrameClockHasReachedIt)
             ++frames;
         }
         EXPECT_EQ(frames, c.framesOfTenthToResume) << c.seconds;
+    }
+}
+
+TEST_F(CoroutineTest, FixedUpdateAndEndOfFrameYieldsResumeInTheirOwnPasses)
+{
+    // Before the frame's updates (the fixed step), or after all of them.
+    const struct
+    {
+        Ref<zembla::Object> (*make)();
+        bool beforeUpdates;
+    } cases[] = {
+        {[]() -> Ref<zembla::Object> { return New<OrvexEngine::WaitForFixedUpdate>(); }, true},
+        {[]() -> Ref<zembla::Object> { return New<OrvexEngine::WaitForEndOfFrame>(); }, false},
+    };
+    int32_t tag = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.beforeUpdates ? "fixed update" : "end of frame");
+        CoroutineScript& script = NewScript();
+        Ref<OrvexEngine::Coroutine> handle = script.StartCoroutine(script.WaitFor(c.make(), ++tag));
+        EXPECT_NE(handle.Get(), nullptr);
+        // Not in a pass of the other kind.
+        m_Calls->Update(c.beforeUpdates ? kDelayedCallEndOfFrame : kDelayedCallFixedClock);
+        EXPECT_EQ(JoinedCallLog(), "");
+        Frame();
+        const std::string resumed = "resumed " + std::to_string(tag);
+        ASSERT_FALSE(CallLog().empty());
+        EXPECT_EQ(c.beforeUpdates ? CallLog().front() : CallLog().back(), resumed) << JoinedCallLog();
+        EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), resumed), 1) << JoinedCallLog();
+        EXPECT_NE(std::count(CallLog().begin(), CallLog().end(), std::string("Update")), 0);
+        EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().IsEmpty());
+        if (handle.Get() != nullptr)
+            handle->ReleaseCoroutine();
     }
 }
 

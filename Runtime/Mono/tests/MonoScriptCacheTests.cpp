@@ -18,6 +18,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Testing/LogCapture.h"
+#include "Testing/OldLayoutRead.h"
 
 using namespace mono_test;
 using zembla::ClassOf;
@@ -187,6 +188,37 @@ TEST(TextAsset, KeepsEveryByteOfItsScript)
     EXPECT_TRUE(asset->SetScriptText(bytes));
     EXPECT_EQ(asset->GetScript().size(), 5u);
     EXPECT_EQ(asset->GetClassNameText(), "");
+    DestroyAndFreeObject(asset);
+}
+
+namespace
+{
+// A text asset's layout from before it kept its path name.
+struct TextAssetWithoutPathName
+{
+    EngineString name;
+    EngineString script;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(script, "m_Script", 0x4000001);
+        transfer.Align();
+    }
+};
+} // namespace
+
+TEST(TextAsset, DataWithoutAPathNameStillReadsTheNameAndTheText)
+{
+    TextAssetWithoutPathName old{EngineString("notes"), EngineString("line one\nline two")};
+    TextAsset* asset = static_cast<TextAsset*>(ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    ASSERT_NE(asset, nullptr);
+    EXPECT_TRUE(ReadOldLayout(old, "TextAsset", *asset));
+    EXPECT_STREQ(asset->GetName(), "notes");
+    EXPECT_EQ(asset->GetScript(), EngineString("line one\nline two"));
+    EXPECT_TRUE(asset->GetPathName().empty());
     DestroyAndFreeObject(asset);
 }
 

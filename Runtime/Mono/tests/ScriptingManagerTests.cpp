@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/StackTraceUtility.h"
 
 using namespace mono_test;
@@ -87,7 +88,8 @@ TEST(CommonScriptingClasses, RefillLogsMissingRequiredRowsOnlyAndKeepsTheRecord)
     EXPECT_EQ(&GetCommonScriptingClasses(), table);
     EXPECT_EQ(count("CommandBuffer"), 0);
     EXPECT_EQ(count("StackTraceUtility"), 0);
-    EXPECT_EQ(count("Unable to find type [OrvexEngine.dll]OrvexEngine.AssemblyIsEditorAssembly"), 1);
+    EXPECT_EQ(count("AssemblyIsEditorAssembly"), 0);
+    EXPECT_EQ(table->assemblyIsEditorAssembly, ClassOf<OrvexEngine::AssemblyIsEditorAssembly>());
     EXPECT_EQ(count("Unable to find type [OrvexEngine.dll]OrvexEngine.Coroutine"), 0);
 }
 

@@ -657,6 +657,37 @@ TEST(SerializedForm, LoadTimeRepairsFixDataReadThroughTheTransfers)
              EXPECT_EQ(&behaviour, &gameObject.GetComponentAtIndex(1));
              DestroyObjectImmediate(&gameObject, 0);
          }},
+        {"a component another game object owns is removed and hidden",
+         {{"Failed to load component (Behaviour)! Removing it!", 1}},
+         [] {
+             GameObject* owner = MakeGameObject("owner");
+             GameObject* lister = MakeGameObject("lister");
+             ListedBehaviour& behaviour = Produce<ListedBehaviour>();
+             owner->AttachComponentNoAwake(behaviour);
+             ReadStream<StreamRead>(*lister, GameObjectBytes({&lister->GetTransform(), &behaviour}, "lister"));
+             lister->CheckConsistency();
+             ASSERT_EQ(1, lister->GetComponentCount());
+             EXPECT_EQ(&lister->GetTransform(), &lister->GetComponentAtIndex(0));
+             EXPECT_EQ(owner, behaviour.GetGameObjectPtr());
+             EXPECT_EQ(2, owner->GetComponentCount());
+             EXPECT_EQ(61, behaviour.GetHideFlags());
+             DestroyObjectImmediate(lister, 0);
+             DestroyObjectImmediate(owner, 0);
+         }},
+        {"a listed component without its game-object link gets it back",
+         {{"Component (Behaviour) has a broken GameObject reference. Fixing!", 1}},
+         [] {
+             GameObject* gameObject = MakeGameObject("unlinked");
+             ListedBehaviour& behaviour = Produce<ListedBehaviour>();
+             ASSERT_EQ(nullptr, behaviour.GetGameObjectPtr());
+             ReadStream<StreamRead>(*gameObject,
+                                    GameObjectBytes({&gameObject->GetTransform(), &behaviour}, "unlinked"));
+             gameObject->CheckConsistency();
+             ASSERT_EQ(2, gameObject->GetComponentCount());
+             EXPECT_EQ(&behaviour, &gameObject->GetComponentAtIndex(1));
+             EXPECT_EQ(gameObject, behaviour.GetGameObjectPtr());
+             DestroyObjectImmediate(gameObject, 0);
+         }},
         {"a transform beside a rect transform leaves the rect transform first with its children and values",
          {{"GameObject has multiple Transform components! Merged into single one.", 1}},
          [] {

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
@@ -358,4 +359,20 @@ TEST_F(PlayerLoopTest, AFrameIntegratesBundleStreamsThatWereFedWhole)
     ResetCachingManager();
     DeletePath(folder, true);
     DestroyFileSystem();
+}
+
+TEST_F(PlayerLoopTest, GUIEventsLastTheFrameTheyWereQueuedForAndAreClearedAtItsEnd)
+{
+    static int s_CountWhileProcessing = -1;
+    s_CountWhileProcessing = -1;
+    GetPlayerLoopHooks().IMGUIProcessEvents = [] { s_CountWhileProcessing = GetGUIEventManager().GetCount(); };
+    GUIEvent event;
+    event.m_Type = 0;
+    GetGUIEventManager().QueueEvent(event);
+    GetGUIEventManager().QueueEvent(event);
+    Frame(0.02);
+    EXPECT_EQ(s_CountWhileProcessing, 2);
+    EXPECT_EQ(GetGUIEventManager().GetCount(), 0);
+    Frame(0.02);
+    EXPECT_EQ(s_CountWhileProcessing, 0);
 }

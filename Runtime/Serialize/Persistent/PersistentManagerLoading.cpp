@@ -370,6 +370,7 @@ bool PersistentManager::ReloadFromDisk(Object& object)
     file->ReadObject(identifier.localIdentifierInFile, 0, true, nullptr, nullptr, object);
     object.AfterReadFromFile();
     m_ActiveReadFile = -1;
+    object.CheckConsistency();
     object.AwakeAfterLoad(kAwakeFromLoadMode);
     IntegratePending();
     return true;
@@ -402,6 +403,8 @@ Object* PersistentManager::IntegrateObject(IntegrationLock lock, int32_t instanc
     RegisterObjectLocked(object);
     // After-load code may load further objects, so it runs without the lock.
     lock.Release();
+    // Data from a file may be broken: repaired before the object wakes.
+    object->CheckConsistency();
     object->AwakeAfterLoad(kAwakeFromLoadMode);
     return object;
 }
@@ -420,15 +423,28 @@ void PersistentManager::IntegrateAllQueued()
     AwakeAfterLoadQueue awakeQueue(kMemTempAlloc);
     TakeQueuedObjects(awakeQueue);
     awakeQueue.RegisterObjects();
-    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    dynamic_array<int32_t> instanceIDs[AwakeAfterLoadQueue::kBucketCount];
     for (int bucket = 0; bucket < AwakeAfterLoadQueue::kBucketCount; ++bucket)
     {
-        const AwakeAfterLoadQueue::ItemArray& items = awakeQueue.GetBucket(bucket);
-        instanceIDs.clear();
-        for (const AwakeAfterLoadQueue::Item& item : items)
-            instanceIDs.push_back(item.instanceID);
-        std::sort(instanceIDs.begin(), instanceIDs.end());
-        for (int32_t instanceID : instanceIDs)
+        instanceIDs[bucket] = dynamic_array<int32_t>(kMemTempAlloc);
+        for (const AwakeAfterLoadQueue::Item& item : awakeQueue.GetBucket(bucket))
+            instanceIDs[bucket].push_back(item.instanceID);
+        std::sort(instanceIDs[bucket].begin(), instanceIDs[bucket].end());
+    }
+    // The data came from a file and may be broken (component lists, children
+    // and parents that disagree): every object is repaired before any wakes
+    // and walks the others.
+    for (const dynamic_array<int32_t>& bucket : instanceIDs)
+    {
+        for (int32_t instanceID : bucket)
+        {
+            if (Object* object = GetInstanceIDMap()->Find(instanceID))
+                object->CheckConsistency();
+        }
+    }
+    for (const dynamic_array<int32_t>& bucket : instanceIDs)
+    {
+        for (int32_t instanceID : bucket)
         {
             if (Object* object = GetInstanceIDMap()->Find(instanceID))
                 object->AwakeAfterLoad(kAwakeFromLoadMode);

@@ -215,6 +215,44 @@ TEST_F(PersistentManagerTest, IntegrationAwakesManagersCanvasesComponentsAnimato
     EXPECT_LT(GetAwakeLog()[4].instanceID, GetAwakeLog()[5].instanceID) << "a bucket wakes by instance ID";
 }
 
+TEST_F(PersistentManagerTest, WholeFileAndOnDemandLoadsRepairEveryObjectOnceBeforeAnyWakes)
+{
+    WriteFile("assets", MakePersistentTestFile({{1, kTestAssetClassID, 1, 0, 2},
+                                                {2, kTestAssetClassID, 2, 0, 1},
+                                                {3, kTestManagerClassID}}));
+    WriteFile("more", MakePersistentTestFile({{1, kTestAssetClassID, 1}}));
+    PersistentManager& manager = GetPersistentManager();
+    const struct
+    {
+        const char* path;
+        bool (*load)(const std::string& path);
+        size_t objects;
+    } cases[] = {
+        {"whole file", [](const std::string& path) { return GetPersistentManager().LoadFileCompletely(path.c_str()) == 0; },
+         2},
+        {"on demand",
+         [](const std::string& path) {
+             return LoadObjectByInstanceID(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), 1)) !=
+                    nullptr;
+         },
+         1},
+    };
+    const std::string paths[] = {PathOf("assets"), PathOf("more")};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(cases[i].path);
+        GetAwakeLog().clear();
+        GetConsistencyCheckLog().clear();
+        ASSERT_TRUE(cases[i].load(paths[i]));
+        // The manager of the file has no repair of its own; the test objects record theirs.
+        ASSERT_EQ(GetConsistencyCheckLog().size(), cases[i].objects);
+        for (const ConsistencyCheckRecord& record : GetConsistencyCheckLog())
+            EXPECT_EQ(record.awakeCallsBefore, 0u) << record.instanceID;
+        EXPECT_EQ(GetAwakeLog().size(), cases[i].objects + (i == 0 ? 1 : 0));
+    }
+    EXPECT_EQ(manager.GetActivationQueueSize(), 0u);
+}
+
 TEST_F(PersistentManagerTest, WholeFileLoadOfAMissingFileReturnsOneAndReadsNothing)
 {
     EXPECT_EQ(GetPersistentManager().LoadFileCompletely(PathOf("missing").c_str()), 1);

@@ -536,7 +536,7 @@ void Material::SetTextureScaleAndOffset(int32_t nameID, const float scale[2], co
     NotifyPropertyChanged(nameID);
 }
 
-void Material::SetComputeBuffer(int32_t nameID, int32_t handle)
+void Material::SetBuffer(int32_t nameID, int32_t handle)
 {
     BuildIfNeeded();
     GetSharedMaterialData();

@@ -99,7 +99,7 @@ public:
     void SetTexture(int32_t nameID, Texture* texture);
     Texture* GetTexture(int32_t nameID);
     void SetTextureScaleAndOffset(int32_t nameID, const float scale[2], const float offset[2]);
-    void SetComputeBuffer(int32_t nameID, int32_t handle);
+    void SetBuffer(int32_t nameID, int32_t handle);
     bool HasProperty(int32_t nameID);
 
     void EnableKeyword(const char* name);

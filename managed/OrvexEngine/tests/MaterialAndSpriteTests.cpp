@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -315,4 +317,30 @@ TEST_F(MaterialBindingTest, BlitsRefuseANullMaterialOrNullOffsetsAndForwardTheRe
     // No "Hidden/BlitCopy" in the script mapper.
     capture.Expect("Unable to use Blit. Shader is not yet initialized!");
     Graphics::Blit(nullptr, nullptr);
+}
+
+TEST_F(MaterialBindingTest, SetBufferStoresTheDeviceHandleAndZeroForNullOrReleased)
+{
+    Ref<OrvexEngine::Material> material = NewMaterial();
+    ::Material& native = *static_cast<::Material*>(material->GetCachedPtr());
+    auto stored = [&native](const char* name) {
+        const ShaderPropertySheet& sheet = native.GetProperties();
+        const int offset = sheet.FindBufferOffset(OrvexEngine::Shader::PropertyToID(Text(name)));
+        int32_t handle = -1;
+        if (offset >= 0)
+            std::memcpy(&handle, sheet.GetValue(offset), sizeof handle);
+        return handle;
+    };
+    Ref<OrvexEngine::ComputeBuffer> buffer = zembla::New<OrvexEngine::ComputeBuffer>(4, 16);
+    const int32_t id = static_cast<int32_t>(static_cast<::ComputeBuffer*>(buffer->m_Ptr)->GetBufferID());
+    ASSERT_NE(id, 0);
+
+    material->SetBuffer(Text("_Points"), buffer);
+    EXPECT_EQ(stored("_Points"), id);
+    material->SetBuffer(Text("_Points"), Ref<OrvexEngine::ComputeBuffer>());
+    EXPECT_EQ(stored("_Points"), 0);
+    buffer->Release();
+    material->SetBuffer(Text("_Released"), buffer);
+    EXPECT_EQ(stored("_Released"), 0);
+    EXPECT_EQ(stored("_NeverSet"), -1);
 }

@@ -66,6 +66,32 @@ void ZemblaDescribe(zembla::ClassBuilder<EventProbe>& c)
 }
 ZEMBLA_REGISTER(EventProbe);
 
+// Targets of the events with two to four arguments.
+class ArityProbe final : public zembla::Object
+{
+    ZEMBLA_CLASS(ArityProbe, zembla::Object)
+public:
+    void Two(int32_t a, float b) { EventCallLog().push_back("Two " + std::to_string(a) + " " + std::to_string(b)); }
+    void Three(int32_t a, float b, bool c)
+    {
+        EventCallLog().push_back("Three " + std::to_string(a) + " " + std::to_string(b) + (c ? " true" : " false"));
+    }
+    void Four(int32_t a, float b, bool c, Ref<zembla::String> d)
+    {
+        EventCallLog().push_back("Four " + std::to_string(a) + " " + std::to_string(b) + (c ? " true " : " false ") +
+                                 (d.IsNull() ? std::string("null") : d->ToUtf8()));
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<ArityProbe>& c)
+{
+    c.Name("OrvexEngine.EventTests", "ArityProbe").Image("OrvexEngine");
+    c.Method<&ArityProbe::Two>("Two", zembla::kMethodAttrPublic);
+    c.Method<&ArityProbe::Three>("Three", zembla::kMethodAttrPublic);
+    c.Method<&ArityProbe::Four>("Four", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(ArityProbe);
+
 std::vector<std::string> Log(std::initializer_list<const char*> lines)
 {
     return std::vector<std::string>(lines.begin(), lines.end());
@@ -321,5 +347,44 @@ TEST_F(ScriptEventTest, ListenerConstructorRefusesANullTargetThenANullMethod)
               "target");
     EXPECT_EQ(RaisedException([&] { zembla::New<Listener<>>(Ref<zembla::Object>(target), Ref<zembla::MethodInfo>()); }).first,
               "System.ArgumentNullException");
+}
+TEST_F(ScriptEventTest, EventsOfTwoToFourArgumentsPassEveryValueToTheirListenersAndResolveOnlyTheirOwnShape)
+{
+    Ref<ArityProbe> probe = zembla::New<ArityProbe>();
+    auto method = [](const char* name, int32_t count) {
+        zembla::Method* found = zembla::FindMethod(zembla::ClassOf<ArityProbe>(), name, count, 1);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+    using StringRef = Ref<zembla::String>;
+    Ref<ScriptEvent<int32_t, float>> two = zembla::New<ScriptEvent<int32_t, float>>();
+    Ref<ScriptEvent<int32_t, float, bool>> three = zembla::New<ScriptEvent<int32_t, float, bool>>();
+    Ref<ScriptEvent<int32_t, float, bool, StringRef>> four = zembla::New<ScriptEvent<int32_t, float, bool, StringRef>>();
+    two->AddListener(zembla::NewDelegate<ScriptAction<int32_t, float>>(probe, method("Two", 2)));
+    three->AddListener(zembla::NewDelegate<ScriptAction<int32_t, float, bool>>(probe, method("Three", 3)));
+    four->AddListener(zembla::NewDelegate<ScriptAction<int32_t, float, bool, StringRef>>(probe, method("Four", 4)));
+
+    two->Invoke(2, 0.5f);
+    two->Invoke(-3, 1.5f);
+    three->Invoke(3, 0.25f, true);
+    four->Invoke(4, 2.0f, false, zembla::String::FromUtf8("text"));
+    four->Invoke(5, 0.0f, true, StringRef());
+    EXPECT_EQ(EventCallLog(), Log({"Two 2 0.500000", "Two -3 1.500000", "Three 3 0.250000 true",
+                                   "Four 4 2.000000 false text", "Four 5 0.000000 true null"}));
+
+    // A listener found by name must take exactly the event's arguments.
+    const struct
+    {
+        ScriptEventBase* event;
+        const char* name;
+        bool found;
+    } resolutions[] = {
+        {two.Get(), "Two", true},     {two.Get(), "Three", false}, {three.Get(), "Three", true},
+        {three.Get(), "Four", false}, {four.Get(), "Four", true},  {four.Get(), "Two", false},
+    };
+    for (const auto& resolution : resolutions)
+        EXPECT_EQ(!resolution.event->ResolveMethodForEvent(zembla::String::FromUtf8(resolution.name), probe).IsNull(),
+                  resolution.found)
+            << resolution.name;
 }
 } // namespace OrvexEngine::testing

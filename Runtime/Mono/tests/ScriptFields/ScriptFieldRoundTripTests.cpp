@@ -213,6 +213,25 @@ TEST_F(ScriptFieldRoundTripTests, ConvertingReadFindsARenamedFieldByItsFormerNam
     EXPECT_EQ(current->added, 2.5f) << "a field the stored data lacks keeps its value";
 }
 
+TEST_F(ScriptFieldRoundTripTests, ConvertingReadTriesEveryFormerNameInTurn)
+{
+    auto readVelocity = [](auto* old) {
+        TypeTree stored;
+        BuildScriptTypeTree(old, stored);
+        ScriptStream stream;
+        stream.Write(old);
+        SettingsV3* current = NewScript<SettingsV3>();
+        stream.ReadConverting(stored, current);
+        return current->velocity;
+    };
+    SettingsV1* first = NewScript<SettingsV1>();
+    first->speed = 12;
+    SettingsPaced* second = NewScript<SettingsPaced>();
+    second->pace = 34;
+    EXPECT_EQ(readVelocity(first), 12);
+    EXPECT_EQ(readVelocity(second), 34);
+}
+
 TEST_F(ScriptFieldRoundTripTests, TypeTreeNodesCarryScriptMetaFlagsAndReferenceTypes)
 {
     Everything* object = NewScript<Everything>();

@@ -341,6 +341,12 @@ SCRIPT_TEST_CLASS(SettingsV2, Ref<String> title; int32_t velocity; float added;,
                   ZEMBLA_FIELD(c, SettingsV2, title, kFieldAttrPublic);
                   ZEMBLA_FIELD(c, SettingsV2, velocity, kFieldAttrPublic).Attribute<FormerlySerializedAsAttribute>("speed");
                   ZEMBLA_FIELD(c, SettingsV2, added, kFieldAttrPublic);)
+// A later rename: "speed" became "pace", then "velocity", which names both.
+SCRIPT_TEST_CLASS(SettingsPaced, int32_t pace;, ZEMBLA_FIELD(c, SettingsPaced, pace, kFieldAttrPublic);)
+SCRIPT_TEST_CLASS(SettingsV3, int32_t velocity;,
+                  ZEMBLA_FIELD(c, SettingsV3, velocity, kFieldAttrPublic)
+                      .Attribute<FormerlySerializedAsAttribute>("speed")
+                      .Attribute<FormerlySerializedAsAttribute>("pace");)
 
 // Two classes that contain each other: a composition cycle.
 class CycleB;

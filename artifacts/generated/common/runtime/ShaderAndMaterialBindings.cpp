@@ -8,6 +8,7 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
 #include "Runtime/Shaders/Material/CurrentMaterialPass.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -127,6 +128,13 @@ bool Material_CUSTOM_HasProperty(Material* self, int32_t nameID)
     return Self<::Material>(self).HasProperty(nameID);
 }
 
+void Material_CUSTOM_SetBuffer(Material* self, zembla::String* name, ComputeBuffer* buffer)
+{
+    const ::ComputeBuffer* native = buffer != nullptr ? static_cast<const ::ComputeBuffer*>(buffer->m_Ptr) : nullptr;
+    const int32_t handle = native != nullptr ? static_cast<int32_t>(native->GetBufferID()) : 0;
+    Self<::Material>(self).SetBuffer(Shader_CUSTOM_PropertyToID(name), handle);
+}
+
 int32_t Material_Get_Custom_PropPassCount(Material* self)
 {
     return Self<::Material>(self).GetPassCount();
@@ -236,6 +244,7 @@ void RegisterShaderAndMaterialBindings()
     ORVEX_REGISTER(Material_HasProperty, "HasProperty", Material_CUSTOM_HasProperty);
     ORVEX_REGISTER(Material_SetTexture, "SetTexture", Material_CUSTOM_SetTexture);
     ORVEX_REGISTER(Material_GetTexture, "GetTexture", Material_CUSTOM_GetTexture);
+    ORVEX_REGISTER(Material_SetBuffer, "SetBuffer", Material_CUSTOM_SetBuffer);
     ORVEX_REGISTER(Material_IntProperty, "get_passCount", Material_Get_Custom_PropPassCount);
     ORVEX_REGISTER(Material_SetPass, "SetPass", Material_CUSTOM_SetPass);
     ORVEX_REGISTER(Material_IntProperty, "get_renderQueue", Material_Get_Custom_PropRenderQueue);
