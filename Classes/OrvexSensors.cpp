@@ -255,6 +255,18 @@ void RegisterSensorServices()
     SetSensorServices(services);
 }
 
+void ResetSensors()
+{
+    StopMotionSensors();
+    StopLocationService();
+    SetHeadingUpdatesEnabled(false);
+    s_Location = LocationRecord{};
+    for (std::atomic<bool>& flag : s_PauseFlags)
+        flag = false;
+    s_ControllerFrameworkLoaded = false;
+    s_ControllersInitialised = false;
+}
+
 int GetContentOrientation() { return s_ContentOrientation.load(std::memory_order_relaxed); }
 void SetContentOrientation(int orientation) { s_ContentOrientation.store(orientation, std::memory_order_relaxed); }
 

@@ -20,6 +20,10 @@ enum LocationServiceStatus
 };
 
 void RegisterSensorServices();
+// Back to the state before the first start: every sensor and service stopped,
+// the location manager released, the pause flags cleared, and the controllers
+// set up again (the framework looked up again) on the next update.
+void ResetSensors();
 
 // The game view's content orientation in interface-orientation numbers
 // (1 portrait, 2 upside down, 3 landscape right, 4 landscape left); the view

@@ -26,12 +26,27 @@
 # orvex_test_program(<target> <Label>)
 #   Records a test program under its label (the ThreadSanitizer run builds only
 #   the programs of the labels it runs) and gives it the sanitizer defaults.
+#
+# orvex_discover_gles_tests(<target> <Label>)
+#   The tests of a program that draws on the software rasteriser, discovered
+#   twice: on the default OpenGL ES 3 context, and with the prefix "ES2." on an
+#   ES 2.0 context. gtest_discover_tests splits every property value at its
+#   ";", so ENVIRONMENT carries one variable only and the version override is
+#   an ENVIRONMENT_MODIFICATION of its own.
 
 function(orvex_test_program target label)
   set_property(GLOBAL APPEND PROPERTY ORVEX_TEST_PROGRAMS_${label} ${target})
   if(TARGET OrvexTsanDefaults)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:OrvexTsanDefaults>)
   endif()
+endfunction()
+
+function(orvex_discover_gles_tests target label)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_ES3
+                       PROPERTIES LABELS ${label} ENVIRONMENT "LP_NUM_THREADS=${ORVEX_RASTERISER_THREADS}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "ES2." TEST_LIST ${target}_ES2
+                       PROPERTIES LABELS ${label} ENVIRONMENT "LP_NUM_THREADS=${ORVEX_RASTERISER_THREADS}"
+                                  ENVIRONMENT_MODIFICATION "MESA_GLES_VERSION_OVERRIDE=set:2.0")
 endfunction()
 
 function(orvex_subsystem name)

@@ -25,7 +25,8 @@ testing::Environment* const s_ObjectModel = testing::AddGlobalTestEnvironment(ne
 
 // The shell's sensor services over the platform stand-ins, with the input
 // manager and the player settings (accelerometer frequency) in their slots.
-// Each test runs in a process of its own.
+// Tear-down puts back the device with every sensor and the controller
+// framework, and a shell that has started none of them.
 class SensorTest : public testing::Test
 {
 protected:
@@ -44,11 +45,11 @@ protected:
 
     void TearDown() override
     {
-        StopMotionSensors();
-        StopLocationService();
-        SetHeadingUpdatesEnabled(false);
+        ResetSensors();
         ios::DisconnectAllControllers();
         ios::ClearMotionReadings();
+        ios::SetMotionHardware(ios::MotionHardware{});
+        ios::SetGameControllerFrameworkAvailable(true);
         SetGameManagerInSlot(kInputManagerSlot, nullptr);
         SetGameManagerInSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectImmediate(m_Input, 0);
@@ -247,20 +248,14 @@ TEST_F(SensorTest, ASlightTriggerIsAFullAxisButTheKeyFollowsItsPressedState)
     EXPECT_EQ(m_Input->GetJoystickAxisValue(1, 1), -0.5f) << "stick y is negated";
 }
 
-TEST(SensorsWithoutFramework, ControllersReportNotPressedWithoutTheFramework)
+TEST_F(SensorTest, ControllersReportNotPressedWithoutTheFramework)
 {
-    auto* input = static_cast<InputManager*>(
-        ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    SetGameManagerInSlot(kInputManagerSlot, input);
     ios::SetGameControllerFrameworkAvailable(false);
     const auto controller = ios::ConnectController(true, false);
     controller->gamepad->buttonA.Set(true);
     UpdateJoysticks();
-    EXPECT_FALSE(input->GetKey(StringToKey("joystick 1 button 14")));
-    EXPECT_FALSE(input->GetKey(StringToKey("joystick button 14")));
-    ios::DisconnectAllControllers();
-    SetGameManagerInSlot(kInputManagerSlot, nullptr);
-    DestroyObjectImmediate(input, 0);
+    EXPECT_FALSE(Key("joystick 1 button 14"));
+    EXPECT_FALSE(Key("joystick button 14"));
 }
 
 TEST_F(SensorTest, TheLocationServiceRunsFromTheFirstFixAndASecondStartChangesNothing)

@@ -6,9 +6,12 @@
 // Each member keeps one slot, a constant-initialised static that names the
 // binding by its resolution name. The first call resolves the name (the exact
 // text, then the text before its first "(") and stores the function; later
-// calls load it and call it directly. Every call records a managed frame for
-// the member, so stack traces taken inside the binding show it. A name that
-// resolves to nothing raises MissingMethodException naming the binding.
+// calls load it and call it directly. A later registration under the name the
+// slot resolved through (either form) clears the stored function, so the next
+// call resolves again and reaches the new one. Every call records a managed
+// frame for the member, so stack traces taken inside the binding show it. A
+// name that resolves to nothing raises MissingMethodException naming the
+// binding.
 //
 //   Vector3 Transform::get_position()
 //   {
@@ -20,7 +23,8 @@
 //   }
 //
 // Threading: two threads racing on the first call both resolve and store the
-// same address.
+// same address; a call racing with a new registration calls the old function
+// or the new one.
 
 #include "Platform/Zembla/ManagedFrame.h"
 
@@ -28,44 +32,57 @@
 
 namespace zembla
 {
-// The registered function, or MissingMethodException naming the binding.
-const void* ResolveBindingOrRaise(const char* resolutionName);
+struct ResolvedBindingSlots;
 
-template<class F> class BindingSlot;
-
-template<class R, class... A>
-class BindingSlot<R (*)(A...)>
+// The part of a slot that does not depend on its function's type.
+class BindingSlotBase
 {
 public:
-    using Function = R (*)(A...);
-
-    constexpr explicit BindingSlot(const char* resolutionName)
-        : m_Site{nullptr, resolutionName, nullptr, 0}, m_Function(nullptr)
-    {
-    }
-
-    R operator()(A... arguments)
-    {
-        ManagedFrame frame(&m_Site);
-        Function function = m_Function.load(std::memory_order_relaxed);
-        if (function == nullptr) [[unlikely]]
-            function = Resolve();
-        return function(arguments...);
-    }
+    BindingSlotBase(const BindingSlotBase&) = delete;
+    BindingSlotBase& operator=(const BindingSlotBase&) = delete;
 
     const char* GetResolutionName() const { return m_Site.name; }
     bool IsResolved() const { return m_Function.load(std::memory_order_relaxed) != nullptr; }
 
-private:
-    Function Resolve()
+protected:
+    constexpr explicit BindingSlotBase(const char* resolutionName)
+        : m_Site{nullptr, resolutionName, nullptr, 0}
     {
-        // The resolver hands out an address; the slot calls it as its function.
-        auto function = reinterpret_cast<Function>(const_cast<void*>(ResolveBindingOrRaise(m_Site.name)));
-        m_Function.store(function, std::memory_order_relaxed);
-        return function;
     }
 
+    // The registered function, stored in the slot; MissingMethodException
+    // naming the binding when none is registered.
+    const void* Resolve();
+
     FrameSite m_Site;
-    std::atomic<Function> m_Function;
+    std::atomic<const void*> m_Function{nullptr};
+
+private:
+    // The runtime's list of resolved slots (Zembla.cpp), which a registration
+    // walks to clear the slots it replaces.
+    friend struct ResolvedBindingSlots;
+    // Whether the slot is on that list; guarded by the internal-call lock.
+    bool m_Listed = false;
+};
+
+template<class F> class BindingSlot;
+
+template<class R, class... A>
+class BindingSlot<R (*)(A...)> : public BindingSlotBase
+{
+public:
+    using Function = R (*)(A...);
+
+    constexpr explicit BindingSlot(const char* resolutionName) : BindingSlotBase(resolutionName) {}
+
+    R operator()(A... arguments)
+    {
+        ManagedFrame frame(&m_Site);
+        const void* function = m_Function.load(std::memory_order_relaxed);
+        if (function == nullptr) [[unlikely]]
+            function = Resolve();
+        // The resolver hands out an address; the slot calls it as its function.
+        return reinterpret_cast<Function>(const_cast<void*>(function))(arguments...);
+    }
 };
 } // namespace zembla

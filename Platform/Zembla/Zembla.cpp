@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace zembla
 {
@@ -215,19 +216,52 @@ const char* zembla_image_get_filename(const Image* image)
 
 // ---- internal calls --------------------------------------------------------
 
-void zembla_add_internal_call(const char* name, const void* function)
+namespace zembla
 {
-    if (name == nullptr)
-        return;
-    std::lock_guard<std::mutex> lock(InternalCallsMutex());
-    InternalCalls()[name] = function;
-}
+// The slots that resolved a function, by their resolution name's text before
+// its first "(" (the shorter of the two names they resolve through): a
+// registration clears every slot under its own name's key, and each resolves
+// again on its next call. Guarded by the internal-call lock.
+struct ResolvedBindingSlots
+{
+    static std::unordered_map<std::string, std::vector<BindingSlotBase*>>& ByKey()
+    {
+        static auto* slots = new std::unordered_map<std::string, std::vector<BindingSlotBase*>>;
+        return *slots;
+    }
 
-const void* zembla_resolve_internal_call(const char* name)
+    static std::string Key(const char* name)
+    {
+        const char* parenthesis = std::strchr(name, '(');
+        return parenthesis != nullptr ? std::string(name, parenthesis) : std::string(name);
+    }
+
+    static void Add(BindingSlotBase& slot, const void* function)
+    {
+        slot.m_Function.store(function, std::memory_order_relaxed);
+        if (slot.m_Listed)
+            return;
+        slot.m_Listed = true;
+        ByKey()[Key(slot.m_Site.name)].push_back(&slot);
+    }
+
+    static void Clear(const char* registeredName)
+    {
+        auto found = ByKey().find(Key(registeredName));
+        if (found == ByKey().end())
+            return;
+        for (BindingSlotBase* slot : found->second)
+            slot->m_Function.store(nullptr, std::memory_order_relaxed);
+    }
+};
+} // namespace zembla
+
+namespace
 {
-    if (name == nullptr)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(InternalCallsMutex());
+// The function registered under the exact name, else under the text before
+// its first "(". The caller holds the internal-call lock.
+const void* FindInternalCall(const char* name)
+{
     auto& calls = InternalCalls();
     auto found = calls.find(name);
     if (found != calls.end())
@@ -237,6 +271,24 @@ const void* zembla_resolve_internal_call(const char* name)
         return nullptr;
     found = calls.find(std::string(name, parenthesis));
     return found != calls.end() ? found->second : nullptr;
+}
+} // namespace
+
+void zembla_add_internal_call(const char* name, const void* function)
+{
+    if (name == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(InternalCallsMutex());
+    InternalCalls()[name] = function;
+    zembla::ResolvedBindingSlots::Clear(name);
+}
+
+const void* zembla_resolve_internal_call(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(InternalCallsMutex());
+    return FindInternalCall(name);
 }
 
 // ---- objects and values ----------------------------------------------------
@@ -872,13 +924,20 @@ void zembla_liveness_calculation_end(LivenessWalk* walk)
 
 namespace zembla
 {
-const void* ResolveBindingOrRaise(const char* resolutionName)
+const void* BindingSlotBase::Resolve()
 {
-    const void* function = zembla_resolve_internal_call(resolutionName);
+    const char* name = m_Site.name;
+    const void* function = nullptr;
+    if (name != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(InternalCallsMutex());
+        function = FindInternalCall(name);
+        if (function != nullptr)
+            ResolvedBindingSlots::Add(*this, function);
+    }
     if (function == nullptr)
-        RaiseMissingMethodException((std::string("The binding '") + (resolutionName ? resolutionName : "") +
-                                     "' is not registered with the runtime.")
-                                        .c_str());
+        RaiseMissingMethodException(
+            (std::string("The binding '") + (name ? name : "") + "' is not registered with the runtime.").c_str());
     return function;
 }
 } // namespace zembla

@@ -59,7 +59,8 @@ const char* zembla_image_get_name(const zembla::Image* image);
 const char* zembla_image_get_filename(const zembla::Image* image);
 
 // ---- internal calls --------------------------------------------------------
-// A second registration under the same name replaces the first.
+// A second registration under the same name replaces the first, also for the
+// binding slots that already called the first (BindingSlot.h).
 void zembla_add_internal_call(const char* name, const void* function);
 // The function registered under the exact name, else under the text before
 // its first "(", else null.

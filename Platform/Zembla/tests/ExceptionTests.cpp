@@ -199,3 +199,29 @@ TEST(ManagedExceptions, ResolutionNameFindsTheBindingRegisteredWithoutParameters
     EXPECT_EQ(s_Calls, 2);
     EXPECT_EQ(position.z, 3.0f);
 }
+
+int32_t FirstAnswer()
+{
+    return 1;
+}
+int32_t SecondAnswer()
+{
+    return 2;
+}
+int32_t ThirdAnswer()
+{
+    return 3;
+}
+
+TEST(ManagedExceptions, AResolvedSlotCallsWhatIsRegisteredLaterUnderEitherOfItsNames)
+{
+    constexpr const char* kName = "ZemblaTests.Rebound::get_answer()";
+    static constinit BindingSlot<int32_t (*)()> s_Slot{kName};
+    zembla_add_internal_call("ZemblaTests.Rebound::get_answer", reinterpret_cast<const void*>(&FirstAnswer));
+    EXPECT_EQ(s_Slot(), 1);
+    EXPECT_TRUE(s_Slot.IsResolved());
+    zembla_add_internal_call("ZemblaTests.Rebound::get_answer", reinterpret_cast<const void*>(&SecondAnswer));
+    EXPECT_EQ(s_Slot(), 2);
+    zembla_add_internal_call(kName, reinterpret_cast<const void*>(&ThirdAnswer));
+    EXPECT_EQ(s_Slot(), 3);
+}

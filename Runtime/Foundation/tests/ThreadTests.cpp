@@ -221,9 +221,30 @@ struct SelfJoin
     Semaphore done;
 };
 
+// Signalled by a thread-specific value's destructor, which runs once the
+// thread's own code, its thread-local destructors and the memory manager's
+// clean-up of the thread are over: after it, nothing of the thread touches
+// the test's Thread or the memory manager any more.
+Semaphore& SelfJoinedThreadEnded()
+{
+    static Semaphore* ended = new Semaphore;
+    return *ended;
+}
+
+pthread_key_t SelfJoinedThreadEndKey()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t created;
+        pthread_key_create(&created, [](void*) { SelfJoinedThreadEnded().Signal(); });
+        return created;
+    }();
+    return key;
+}
+
 void* JoinItself(void* userData)
 {
     SelfJoin* self = static_cast<SelfJoin*>(userData);
+    pthread_setspecific(SelfJoinedThreadEndKey(), self);
     // Not before Run has returned: the handle is stored by the creating thread.
     self->go.WaitForSignal();
     self->thread->WaitForExit(false);
@@ -251,9 +272,10 @@ TEST(Thread, JoiningItselfIsReportedAndClearsTheHandle)
     self.go.Signal();
     self.done.WaitForSignal();
     EXPECT_EQ(0u, static_cast<uint64_t>(thread.GetPlatformThread().GetHandle()));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (thread.IsRunning() && std::chrono::steady_clock::now() < deadline)
-        Thread::Sleep(0.001);
+    // The failed join already cleared the running flag, before the thread's
+    // entry returned: wait for its very end before the Thread goes.
+    SelfJoinedThreadEnded().WaitForSignal();
+    EXPECT_FALSE(thread.IsRunning());
 #if defined(__SANITIZE_THREAD__)
     // The race detector books the failed self-join as the join.
     (void)handle;

@@ -3,7 +3,6 @@
 #include <GLES3/gl32.h>
 #include <GLES2/gl2ext.h>
 #include <iterator>
-#include <mutex>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -142,15 +141,6 @@ const int kRenderTextureFormatRows[kRenderTextureFormatCount] = {3,  0,  21, 0, 
                                                                  25, 23, 20, 22, 19, 12, 28, 27, 26, 7,  -1};
 const int kDepthFormatRows[kDepthBufferKindCount] = {0, 29, 30};
 
-std::once_flag s_TablesOnce;
-struct ComputedTables
-{
-    uint32_t framebufferTargets[2];
-    uint32_t textureTargets[3];
-    FormatDescGLES formats[kFormatRowCountGLES];
-    uint32_t vertexTypes[5];
-    uint32_t labels[11];
-} s_Tables;
 } // namespace
 
 uint32_t TranslateCompareFunctionGLES(int v) { return Lookup(kCompare, v, kBad); }
@@ -370,39 +360,35 @@ void BuildFormatTableGLES(int level, const GraphicsCaps& caps, FormatDescGLES (&
 
 void TranslateGLES::Init(int level)
 {
+    // Built for every call from the level and the capabilities of this
+    // moment: a table kept from an earlier call would carry another level's
+    // or another context's answers.
     m_Level = level;
-    std::call_once(s_TablesOnce, [level] {
-        const GraphicsCaps& caps = GetGraphicsCaps();
-        const bool msBlit = caps.gles.hasMultisampleBlit;
-        s_Tables.framebufferTargets[0] = msBlit ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
-        s_Tables.framebufferTargets[1] = msBlit ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
-        s_Tables.textureTargets[0] = GL_TEXTURE_2D;
-        s_Tables.textureTargets[1] = caps.has3DTexture ? GL_TEXTURE_3D : kBad;
-        s_Tables.textureTargets[2] = GL_TEXTURE_CUBE_MAP;
-        BuildFormatTableGLES(level, caps, s_Tables.formats);
-        const uint32_t vertexTypes[5] = {GL_FLOAT, Pick(level == kGfxLevelES2, GL_HALF_FLOAT_OES, GL_HALF_FLOAT),
-                                         GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_INT};
-        std::copy(std::begin(vertexTypes), std::end(vertexTypes), s_Tables.vertexTypes);
-        // The KHR identifiers go with the KHR debug flavour, on exactly when debug output is.
-        const bool khr = caps.gles.hasDebugOutput;
-        const uint32_t labels[11] = {Pick(khr, GL_BUFFER, GL_BUFFER_OBJECT_EXT),
-                                     Pick(khr, GL_SHADER, GL_SHADER_OBJECT_EXT),
-                                     Pick(khr, GL_PROGRAM, GL_PROGRAM_OBJECT_EXT),
-                                     Pick(khr, GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_OBJECT_EXT),
-                                     Pick(khr, GL_QUERY, GL_QUERY_OBJECT_EXT),
-                                     Pick(khr, GL_PROGRAM_PIPELINE, GL_PROGRAM_PIPELINE_OBJECT_EXT),
-                                     GL_TRANSFORM_FEEDBACK,
-                                     GL_SAMPLER,
-                                     GL_TEXTURE,
-                                     GL_RENDERBUFFER,
-                                     GL_FRAMEBUFFER};
-        std::copy(std::begin(labels), std::end(labels), s_Tables.labels);
-    });
-    std::copy(std::begin(s_Tables.framebufferTargets), std::end(s_Tables.framebufferTargets), m_FramebufferTargets);
-    std::copy(std::begin(s_Tables.textureTargets), std::end(s_Tables.textureTargets), m_TextureTargets);
-    std::copy(std::begin(s_Tables.formats), std::end(s_Tables.formats), m_Formats);
-    std::copy(std::begin(s_Tables.vertexTypes), std::end(s_Tables.vertexTypes), m_VertexTypes);
-    std::copy(std::begin(s_Tables.labels), std::end(s_Tables.labels), m_LabelIdentifiers);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool msBlit = caps.gles.hasMultisampleBlit;
+    m_FramebufferTargets[0] = msBlit ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
+    m_FramebufferTargets[1] = msBlit ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
+    m_TextureTargets[0] = GL_TEXTURE_2D;
+    m_TextureTargets[1] = caps.has3DTexture ? GL_TEXTURE_3D : kBad;
+    m_TextureTargets[2] = GL_TEXTURE_CUBE_MAP;
+    BuildFormatTableGLES(level, caps, m_Formats);
+    const uint32_t vertexTypes[5] = {GL_FLOAT, Pick(level == kGfxLevelES2, GL_HALF_FLOAT_OES, GL_HALF_FLOAT),
+                                     GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_INT};
+    std::copy(std::begin(vertexTypes), std::end(vertexTypes), m_VertexTypes);
+    // The KHR identifiers go with the KHR debug flavour, on exactly when debug output is.
+    const bool khr = caps.gles.hasDebugOutput;
+    const uint32_t labels[11] = {Pick(khr, GL_BUFFER, GL_BUFFER_OBJECT_EXT),
+                                 Pick(khr, GL_SHADER, GL_SHADER_OBJECT_EXT),
+                                 Pick(khr, GL_PROGRAM, GL_PROGRAM_OBJECT_EXT),
+                                 Pick(khr, GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_OBJECT_EXT),
+                                 Pick(khr, GL_QUERY, GL_QUERY_OBJECT_EXT),
+                                 Pick(khr, GL_PROGRAM_PIPELINE, GL_PROGRAM_PIPELINE_OBJECT_EXT),
+                                 GL_TRANSFORM_FEEDBACK,
+                                 GL_SAMPLER,
+                                 GL_TEXTURE,
+                                 GL_RENDERBUFFER,
+                                 GL_FRAMEBUFFER};
+    std::copy(std::begin(labels), std::end(labels), m_LabelIdentifiers);
 }
 
 uint32_t TranslateGLES::textureTarget(int dimension) const

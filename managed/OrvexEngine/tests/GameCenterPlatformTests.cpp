@@ -52,9 +52,13 @@ protected:
         s_Bools.clear();
         GameCenterPlatform::get_localUser();
     }
-    // Profiles and user images are engine textures: each test frees the ones it made.
+    // Profiles and user images are engine textures: each test frees the ones
+    // it made. The friend and user lists go back to empty: a clear to the
+    // same length keeps what a list holds.
     void TearDown() override
     {
+        GameCenterPlatform::s_Friends = ProfileArray::New(0);
+        GameCenterPlatform::s_Users = ProfileArray::New(0);
         dynamic_array<::Object*> textures(kMemTempAlloc);
         FindObjectsOfClassID(::Texture::kClassID, textures, false);
         for (::Object* texture : textures)

@@ -2,7 +2,7 @@
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"
 
-#include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Platform/Zembla/Zembla.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -120,29 +120,30 @@ GameObject* FakeRaycast2D(Camera*, Ray*, float, int32_t)
     return nullptr;
 }
 
-void RegisterFakeCameraBindings()
+// The camera bindings the mouse events read, answered by the cameras above.
+const struct
 {
-    RegisterNativeBinding("OrvexEngine.Camera::get_allCamerasCount()", reinterpret_cast<const void*>(&FakeCount));
-    RegisterNativeBinding("OrvexEngine.Camera::GetAllCameras(OrvexEngine.Camera[])",
-                          reinterpret_cast<const void*>(&FakeGetAll));
-    RegisterNativeBinding("OrvexEngine.Camera::INTERNAL_get_pixelRect(OrvexEngine.Rect&)",
-                          reinterpret_cast<const void*>(&FakePixelRect));
-    RegisterNativeBinding("OrvexEngine.Camera::get_targetTexture()", reinterpret_cast<const void*>(&FakeTargetTexture));
-    RegisterNativeBinding("OrvexEngine.Camera::get_eventMask()", reinterpret_cast<const void*>(&FakeMask));
-    RegisterNativeBinding("OrvexEngine.Camera::get_cullingMask()", reinterpret_cast<const void*>(&FakeMask));
-    RegisterNativeBinding("OrvexEngine.Camera::get_nearClipPlane()", reinterpret_cast<const void*>(&FakeNear));
-    RegisterNativeBinding("OrvexEngine.Camera::get_farClipPlane()", reinterpret_cast<const void*>(&FakeFar));
-    RegisterNativeBinding("OrvexEngine.Camera::get_clearFlags()", reinterpret_cast<const void*>(&FakeClearFlags));
-    RegisterNativeBinding(
-        "OrvexEngine.Camera::INTERNAL_CALL_ScreenPointToRay(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Ray&)",
-        reinterpret_cast<const void*>(&FakeScreenPointToRay));
-    RegisterNativeBinding("OrvexEngine.Camera::INTERNAL_CALL_RaycastTry(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,"
-                          "System.Int32,OrvexEngine.QueryTriggerInteraction)",
-                          reinterpret_cast<const void*>(&FakeRaycast));
-    RegisterNativeBinding(
-        "OrvexEngine.Camera::INTERNAL_CALL_RaycastTry2D(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,System.Int32)",
-        reinterpret_cast<const void*>(&FakeRaycast2D));
-}
+    const char* name;
+    const void* fake;
+} kFakeCameraBindings[] = {
+    {"OrvexEngine.Camera::get_allCamerasCount()", reinterpret_cast<const void*>(&FakeCount)},
+    {"OrvexEngine.Camera::GetAllCameras(OrvexEngine.Camera[])", reinterpret_cast<const void*>(&FakeGetAll)},
+    {"OrvexEngine.Camera::INTERNAL_get_pixelRect(OrvexEngine.Rect&)", reinterpret_cast<const void*>(&FakePixelRect)},
+    {"OrvexEngine.Camera::get_targetTexture()", reinterpret_cast<const void*>(&FakeTargetTexture)},
+    {"OrvexEngine.Camera::get_eventMask()", reinterpret_cast<const void*>(&FakeMask)},
+    {"OrvexEngine.Camera::get_cullingMask()", reinterpret_cast<const void*>(&FakeMask)},
+    {"OrvexEngine.Camera::get_nearClipPlane()", reinterpret_cast<const void*>(&FakeNear)},
+    {"OrvexEngine.Camera::get_farClipPlane()", reinterpret_cast<const void*>(&FakeFar)},
+    {"OrvexEngine.Camera::get_clearFlags()", reinterpret_cast<const void*>(&FakeClearFlags)},
+    {"OrvexEngine.Camera::INTERNAL_CALL_ScreenPointToRay(OrvexEngine.Camera,OrvexEngine.Vector3&,OrvexEngine.Ray&)",
+     reinterpret_cast<const void*>(&FakeScreenPointToRay)},
+    {"OrvexEngine.Camera::INTERNAL_CALL_RaycastTry(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,System.Int32,"
+     "OrvexEngine.QueryTriggerInteraction)",
+     reinterpret_cast<const void*>(&FakeRaycast)},
+    {"OrvexEngine.Camera::INTERNAL_CALL_RaycastTry2D(OrvexEngine.Camera,OrvexEngine.Ray&,System.Single,System.Int32)",
+     reinterpret_cast<const void*>(&FakeRaycast2D)},
+};
+constexpr size_t kFakeCameraBindingCount = sizeof(kFakeCameraBindings) / sizeof(kFakeCameraBindings[0]);
 
 class SendMouseEventsTest : public ScriptEventTest
 {
@@ -157,7 +158,13 @@ protected:
             ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         SetGameManagerInSlot(kInputManagerSlot, m_Input);
         ResetInput();
-        RegisterFakeCameraBindings();
+        // The real bindings come back after the test: other tests of the
+        // program call them, before and after this one.
+        for (size_t i = 0; i < kFakeCameraBindingCount; ++i)
+        {
+            m_RealCameraBindings[i] = zembla_resolve_internal_call(kFakeCameraBindings[i].name);
+            zembla_add_internal_call(kFakeCameraBindings[i].name, kFakeCameraBindings[i].fake);
+        }
         s_Cameras.clear();
         s_CameraHandles = zembla::Array<Ref<Camera>>::New(0);
         SendMouseEvents::m_LastHit = nullptr;
@@ -168,6 +175,8 @@ protected:
     }
     void TearDown() override
     {
+        for (size_t i = 0; i < kFakeCameraBindingCount; ++i)
+            zembla_add_internal_call(kFakeCameraBindings[i].name, m_RealCameraBindings[i]);
         s_Cameras.clear();
         s_CameraHandles = nullptr;
         SetGameManagerInSlot(kInputManagerSlot, nullptr);
@@ -218,6 +227,7 @@ protected:
     static constexpr int kKeep = 0;
     static constexpr int kRelease = -1;
     InputManager* m_Input = nullptr;
+    const void* m_RealCameraBindings[kFakeCameraBindingCount] = {};
 };
 
 std::vector<std::string> Log(std::initializer_list<const char*> lines)

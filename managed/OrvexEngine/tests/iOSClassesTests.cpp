@@ -236,6 +236,8 @@ TEST(ManagedAds, FinalizersReleaseTheirAdObjects)
     view->bannerPtr = static_cast<ios::RetainedObject*>(banner);
     view->Finalize();
     EXPECT_EQ(banner->GetRetainCount(), 1);
+    // The collector finalizes the view once more when it goes: not the freed ad.
+    view->bannerPtr = nullptr;
     banner->Release();
 
     Ref<ADInterstitialAd> interstitial = zembla::New<ADInterstitialAd>();

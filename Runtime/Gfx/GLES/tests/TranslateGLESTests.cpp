@@ -119,3 +119,18 @@ TEST(TranslateGLES, Level1UploadsPassTheUnsizedFormat)
     es3.Init(kGfxLevelES3);
     EXPECT_EQ(es3.UploadInternalFormat(3), es3.formatDesc(3).internalFormat);
 }
+
+// Each set of tables follows the level it was made for, whatever an earlier
+// one was made for.
+TEST(TranslateGLES, EachInitBuildsTheTablesOfItsOwnLevel)
+{
+    TranslateGLES es2;
+    es2.Init(kGfxLevelES2);
+    TranslateGLES es3;
+    es3.Init(kGfxLevelES3);
+    EXPECT_EQ(es2.vertexType(1), static_cast<uint32_t>(GL_HALF_FLOAT_OES));
+    EXPECT_EQ(es3.vertexType(1), static_cast<uint32_t>(GL_HALF_FLOAT));
+    EXPECT_EQ(es2.UploadInternalFormat(3), static_cast<uint32_t>(GL_RGBA));
+    EXPECT_EQ(es3.UploadInternalFormat(3), es3.formatDesc(3).internalFormat);
+    EXPECT_NE(es3.UploadInternalFormat(3), static_cast<uint32_t>(GL_RGBA));
+}
