@@ -7,6 +7,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/iOS/Input/TouchInput.h"
 
@@ -158,6 +159,11 @@ protected:
         SetGameManagerInSlot(kInputManagerSlot, m_Input);
         ResetInput();
         RegisterFakeCameraBindings();
+        // The camera's ray query may already be bound to the engine's own
+        // callback (binding slots resolve once); without a raycast module it
+        // answers nothing before it looks at the fake camera.
+        m_PublishedRaycast = GetIRaycast();
+        SetIRaycast(nullptr);
         s_Cameras.clear();
         s_CameraHandles = zembla::Array<Ref<Camera>>::New(0);
         SendMouseEvents::m_LastHit = nullptr;
@@ -172,6 +178,7 @@ protected:
         s_CameraHandles = nullptr;
         SetGameManagerInSlot(kInputManagerSlot, nullptr);
         DestroyObjectImmediate(m_Input, 0);
+        SetIRaycast(m_PublishedRaycast);
         ScriptEventTest::TearDown();
     }
 
@@ -218,6 +225,7 @@ protected:
     static constexpr int kKeep = 0;
     static constexpr int kRelease = -1;
     InputManager* m_Input = nullptr;
+    IRaycast* m_PublishedRaycast = nullptr;
 };
 
 std::vector<std::string> Log(std::initializer_list<const char*> lines)
