@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -48,7 +49,9 @@ struct ColliderWorld
         {
             GameObject& gameObject = CreateGameObjectWithName("Box");
             gameObject.GetTransform().SetPosition(BoxPosition(i));
-            AddComponent(gameObject, BoxCollider::kClassID, nullptr);
+            Collider* collider = static_cast<Collider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
+            if (collider == nullptr || collider->GetShape() == nullptr)
+                std::abort();
             objects.push_back(&gameObject);
         }
     }
@@ -63,14 +66,14 @@ struct ColliderWorld
     std::vector<GameObject*> objects;
 };
 
-// Rays from above the grid, slanting down through it.
+// Rays from above the grid, slanting down through it; about one in six hits a box.
 std::vector<Ray> MakeRays()
 {
     std::vector<Ray> rays;
     for (int i = 0; i < kRayCount; ++i)
     {
-        const float x = static_cast<float>((i * 37) % 120);
-        const float z = static_cast<float>((i * 53) % 75);
+        const float x = std::fmod(static_cast<float>(i) * 5.117f, 120.0f);
+        const float z = std::fmod(static_cast<float>(i) * 3.731f, 75.0f);
         const Vector3f direction = Normalize(Vector3f(0.3f, -1.0f, 0.2f));
         rays.push_back(Ray(Vector3f(x, 10.0f, z), direction));
     }
@@ -129,6 +132,7 @@ void BM_PhysicsQueryRaycast_1000Boxes(benchmark::State& state)
             found += world.manager->Raycast(ray, hit, -1, 0, 1000.0f) ? 1 : 0;
     }
     benchmark::DoNotOptimize(found);
+    state.counters["hitsPerPass"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     ReportAllocations(state, kitBefore, mallocsBefore, kRayCount);
     state.SetItemsProcessed(state.iterations() * kRayCount);
 }
@@ -161,6 +165,7 @@ void BM_BruteForceRayBox_1000Boxes(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(found);
+    state.counters["hitsPerPass"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRayCount);
 }
 BENCHMARK(BM_BruteForceRayBox_1000Boxes)->Unit(benchmark::kMicrosecond);
@@ -221,6 +226,10 @@ BENCHMARK(BM_RaycastPerSegment_10000)->Unit(benchmark::kMicrosecond);
 
 bool SetUpPhysicsQueryBenchmarks()
 {
+    // The collider classes register themselves from their own units; this
+    // program names nothing else of them.
+    volatile ClassCallback linked = &BoxCollider::RegisterClass;
+    (void)linked;
     InitNativeClassRegistrations();
     InitializeClassRegistry();
     CreateMessageHandler();
