@@ -6,6 +6,8 @@
 
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Physics/Colliders/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
@@ -205,5 +208,29 @@ TEST_F(PhysicsBindingTest, ACameraRayThroughTheViewCentrePicksTheBodysObject)
     EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&bodyObject)), static_cast<void*>(picked));
     DestroyObjectImmediate(&cameraObject, 0);
     SetScreenManager(nullptr);
+}
+
+TEST_F(PhysicsBindingTest, ASecondResetFitsTheRenderersLocalBounds)
+{
+    ::Mesh& mesh = *static_cast<::Mesh*>(ProduceObject(::Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    mesh.SetBounds(AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 2.0f, 1.0f)));
+    GameObject& object = CreateGameObject("Rock", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    object.GetTransform().SetLocalScale(Vector3f(3, 3, 3));
+    static_cast<MeshFilter*>(object.FindComponentDerivedFrom(MeshFilter::kClassID))->SetSharedMesh(&mesh);
+
+    ::BoxCollider& box = *static_cast<::BoxCollider*>(AddComponent(object, ::BoxCollider::kClassID, nullptr));
+    EXPECT_EQ(Vector3f(1, 4, 2), box.GetSize());
+    EXPECT_EQ(Vector3f(1, 2, 3), box.GetCenter());
+    ::SphereCollider& sphere =
+        *static_cast<::SphereCollider*>(AddComponent(object, ::SphereCollider::kClassID, nullptr));
+    EXPECT_EQ(2.0f, sphere.GetRadius());
+    EXPECT_EQ(Vector3f(1, 2, 3), sphere.GetCenter());
+
+    ::SphereCollider& plain = *static_cast<::SphereCollider*>(
+        AddComponent(CreateGameObject("Empty", "Transform", nullptr), ::SphereCollider::kClassID, nullptr));
+    m_Objects.push_back(&plain.GetGameObject());
+    EXPECT_EQ(0.5f, plain.GetRadius()) << "without a renderer the values of a reset";
+    DestroyGameObjectHierarchy(object);
+    DestroyObjectImmediate(&mesh, 0);
 }
 } // namespace
