@@ -15,6 +15,8 @@
 #include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Physics/Colliders/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -52,6 +54,9 @@ const ClassCallback kPlayerClasses[] = {
     &SpriteRenderer::RegisterClass,
     &PhysicsManager::RegisterClass,
     &Rigidbody::RegisterClass,
+    &Collider::RegisterClass,
+    &BoxCollider::RegisterClass,
+    &SphereCollider::RegisterClass,
     &Physics2DSettings::RegisterClass,
     &PhysicsMaterial2D::RegisterClass,
     &BoxCollider2D::RegisterClass,

@@ -651,7 +651,13 @@ Shape* RigidActor::createShape(const BoxGeometry& geometry, Material& material, 
                     __LINE__);
         return nullptr;
     }
-    return AttachShape(Impl(this), new btBoxShape(ToBullet(h)), material, flags);
+    Shape* shape = AttachShape(Impl(this), new btBoxShape(ToBullet(h)), material, flags);
+    if (shape != nullptr)
+    {
+        Impl(shape)->geometryRecord.type = GeometryType::kBox;
+        Impl(shape)->geometryRecord.box = geometry;
+    }
+    return shape;
 }
 
 Shape* RigidActor::createShape(const SphereGeometry& geometry, Material& material, uint32_t flags)
@@ -661,7 +667,13 @@ Shape* RigidActor::createShape(const SphereGeometry& geometry, Material& materia
         ReportError(kInvalidParameter, "RigidActor::createShape: sphere radius must be positive", __FILE__, __LINE__);
         return nullptr;
     }
-    return AttachShape(Impl(this), new btSphereShape(geometry.radius), material, flags);
+    Shape* shape = AttachShape(Impl(this), new btSphereShape(geometry.radius), material, flags);
+    if (shape != nullptr)
+    {
+        Impl(shape)->geometryRecord.type = GeometryType::kSphere;
+        Impl(shape)->geometryRecord.sphere = geometry;
+    }
+    return shape;
 }
 
 void RigidActor::detachShape(Shape& shape)
@@ -842,4 +854,6 @@ void Shape::release()
     delete Impl(this)->geometry;
     KitDelete(Impl(this));
 }
+
+const btDbvtBroadphase& BroadphaseOf(const Scene& scene) { return Impl(&scene)->broadphase; }
 } // namespace physicskit

@@ -287,6 +287,17 @@ struct SceneDesc
     bool isValid() const;
 };
 
+enum class GeometryType : int32_t
+{
+    kSphere = 0,
+    kPlane = 1,
+    kCapsule = 2,
+    kBox = 3,
+    kConvexMesh = 4,
+    kTriangleMesh = 5,
+    kHeightField = 6,
+    kInvalid = -1,
+};
 struct BoxGeometry
 {
     Vec3 halfExtents;
@@ -294,6 +305,18 @@ struct BoxGeometry
 struct SphereGeometry
 {
     float radius = 0.5f;
+};
+// One geometry of either kind, as a shape holds it.
+struct GeometryHolder
+{
+    GeometryType type = GeometryType::kInvalid;
+    BoxGeometry box;
+    SphereGeometry sphere;
+};
+// An axis-aligned box by its corners.
+struct Bounds3
+{
+    Vec3 minimum, maximum;
 };
 
 class Material
@@ -329,6 +352,17 @@ public:
     void setRestOffset(float offset);
     RigidActor* getActor() const;
     Material* getMaterial() const;
+    // A shape holds one material; only the first of the list is used.
+    void setMaterials(Material* const* materials, uint32_t count);
+    GeometryType getGeometryType() const;
+    GeometryHolder getGeometry() const;
+    // False when the shape's geometry is of another kind.
+    bool getBoxGeometry(BoxGeometry& geometry) const;
+    bool getSphereGeometry(SphereGeometry& geometry) const;
+    // Replaces the geometry with one of the same kind; an unusable one or one
+    // of another kind is refused with an error.
+    void setGeometry(const BoxGeometry& geometry);
+    void setGeometry(const SphereGeometry& geometry);
     // Only a shape on no actor is released; an attached one goes with its actor.
     void release();
     void* userData = nullptr;
@@ -428,9 +462,136 @@ public:
     virtual void onTrigger(TriggerPair* pairs, uint32_t count) = 0;
 };
 
+// ---------------------------------------------------------------------------
+// Scene queries.
+
+enum QueryFlag : uint32_t
+{
+    kQueryStatic = 1,
+    kQueryDynamic = 2,
+    kQueryPrefilter = 4,
+    kQueryPostfilter = 8,
+    kQueryAnyHit = 16,
+    kQueryNoBlock = 32,
+};
+enum HitFlag : uint32_t
+{
+    kHitPosition = 1,
+    kHitNormal = 2,
+    kHitDistance = 4,
+    kHitUV = 8,
+};
+enum class QueryHitType : int32_t
+{
+    kNone = 0,
+    kTouch = 1,
+    kBlock = 2,
+};
+
+struct QueryHit
+{
+    Shape* shape = nullptr;
+    RigidActor* actor = nullptr;
+    uint32_t faceIndex = 0xFFFFFFFFu;
+};
+struct LocationHit : QueryHit
+{
+    uint32_t flags = 0;
+    Vec3 position;
+    Vec3 normal;
+    float distance = 3.4028235e38f;
+};
+struct RaycastHit : LocationHit
+{
+    float u = 0.0f, v = 0.0f;
+};
+struct OverlapHit : QueryHit
+{
+};
+
+struct QueryFilterData
+{
+    QueryFilterData() = default;
+    QueryFilterData(const FilterData& filterData, uint32_t queryFlags) : data(filterData), flags(queryFlags) {}
+    FilterData data;
+    uint32_t flags = kQueryStatic | kQueryDynamic;
+};
+
+// Asked about every candidate shape (pre-filter, before the exact test) and
+// every hit (post-filter) when the query flags say so.
+class QueryFilterCallback
+{
+public:
+    virtual QueryHitType preFilter(const FilterData& filterData, const Shape* shape, const RigidActor* actor,
+                                   uint32_t& hitFlags) = 0;
+    virtual QueryHitType postFilter(const FilterData& filterData, const QueryHit& hit) = 0;
+    virtual ~QueryFilterCallback() = default;
+};
+
+// What a query reports into: the closest blocking hit, and touching hits in
+// a buffer of the caller's. When the buffer fills, and once at the end of the
+// query with what is left, the touches are handed to processTouches; the
+// query goes on while it answers true. Touches beyond the closest block are
+// dropped while they are still in the buffer.
+template <class HitType>
+struct HitCallback
+{
+    HitCallback(HitType* touchBuffer, uint32_t touchBufferSize) : touches(touchBuffer), maxNbTouches(touchBufferSize)
+    {
+    }
+    virtual ~HitCallback() = default;
+    virtual bool processTouches(const HitType* buffer, uint32_t count) = 0;
+    virtual void finalizeQuery() {}
+    bool hasAnyHits() const { return hasBlock || nbTouches > 0; }
+
+    HitType block;
+    bool hasBlock = false;
+    HitType* touches;
+    uint32_t maxNbTouches;
+    uint32_t nbTouches = 0;
+};
+// A callback that keeps what fits: the block and up to the buffer's size of touches.
+template <class HitType>
+struct HitBuffer : HitCallback<HitType>
+{
+    explicit HitBuffer(HitType* touchBuffer = nullptr, uint32_t touchBufferSize = 0)
+        : HitCallback<HitType>(touchBuffer, touchBufferSize)
+    {
+    }
+    bool processTouches(const HitType*, uint32_t) override { return false; }
+};
+typedef HitCallback<RaycastHit> RaycastCallbackBase;
+typedef HitBuffer<RaycastHit> RaycastBuffer;
+typedef HitCallback<OverlapHit> OverlapCallback;
+typedef HitBuffer<OverlapHit> OverlapBuffer;
+
+// Queries against one geometry, whatever scene it is in.
+namespace GeometryQuery
+{
+// Hits of a ray (unit direction) against the geometry at the pose, at most
+// maxHits (the closest); a ray starting inside reports distance 0.
+uint32_t raycast(const Vec3& origin, const Vec3& unitDirection, const GeometryHolder& geometry, const Transform& pose,
+                 float maxDistance, uint32_t hitFlags, uint32_t maxHits, RaycastHit* hits);
+// The world box of the geometry at the pose, its extents scaled by inflation.
+Bounds3 getWorldBounds(const GeometryHolder& geometry, const Transform& pose, float inflation = 1.01f);
+bool overlap(const GeometryHolder& geometry0, const Transform& pose0, const GeometryHolder& geometry1,
+             const Transform& pose1);
+} // namespace GeometryQuery
+// The pose of a shape in the world: its actor's pose times its local pose.
+Transform GetShapeGlobalPose(const Shape& shape, const RigidActor& actor);
+
 class Scene
 {
 public:
+    // Scene queries see the scene-query shapes of the actors in the scene;
+    // they may run on several threads at once while nothing changes the scene.
+    // True when the callback got a block or a touch.
+    bool raycast(const Vec3& origin, const Vec3& unitDirection, float distance, RaycastCallbackBase& hits,
+                 uint32_t hitFlags = kHitPosition | kHitNormal | kHitDistance,
+                 const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filterCall = nullptr) const;
+    bool overlap(const BoxGeometry& geometry, const Transform& pose, OverlapCallback& hits,
+                 const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filterCall = nullptr) const;
+
     void addActor(RigidActor& actor);
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
     uint32_t getNbActors(uint32_t selection) const;

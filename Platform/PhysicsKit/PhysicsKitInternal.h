@@ -83,6 +83,8 @@ struct ShapeImpl : Shape
     FilterData queryFilter;
     Transform localPose;
     float contactOffset = 0.02f;
+    // The geometry as it was given (the solver's own shape keeps margins).
+    GeometryHolder geometryRecord;
 };
 
 struct ActorImpl : RigidDynamic
@@ -106,6 +108,10 @@ struct ActorImpl : RigidDynamic
     void ApplyMassAndFlags();
     ShapeImpl* FirstSimulationShape() const;
 };
+
+// The broad phase of a scene, for the queries.
+const btDbvtBroadphase& BroadphaseOf(const Scene& scene);
+btCollisionShape* CreateSolverGeometry(const GeometryHolder& geometry);
 
 // One touching shape pair as the step saw it.
 struct TouchRecord

@@ -95,7 +95,8 @@ bool IsOccluded(const VisibilityJob& job, const FlareManager::Flare& flare)
         if (length <= 0.0f)
             return false;
         const Vector3f unit(direction.x / length, direction.y / length, direction.z / length);
-        return job.raycast->Raycast(job.cameraPosition, unit, kDirectionalRayLength, layerMask);
+        RaycastHit hit;
+        return job.raycast->Raycast(Ray(job.cameraPosition, unit), layerMask, 0, hit, kDirectionalRayLength);
     }
     const Vector3f toFlare(flare.position.x - job.cameraPosition.x, flare.position.y - job.cameraPosition.y,
                            flare.position.z - job.cameraPosition.z);
@@ -103,7 +104,8 @@ bool IsOccluded(const VisibilityJob& job, const FlareManager::Flare& flare)
     if (distance <= 0.0f)
         return false;
     const Vector3f unit(toFlare.x / distance, toFlare.y / distance, toFlare.z / distance);
-    return job.raycast->Raycast(job.cameraPosition, unit, distance, layerMask);
+    RaycastHit hit;
+    return job.raycast->Raycast(Ray(job.cameraPosition, unit), layerMask, 0, hit, distance);
 }
 
 void RunVisibilityJob(void* userData, unsigned index)

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Geometry/RendererBounds.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -86,10 +87,12 @@ void Renderer::InitializeClass()
     InitializeCanvasBatchRendererPool();
     GetPlayerServiceHooks().updateRendererSceneMembership = &ProcessAllPendingSceneUpdates;
     RegisterAnimationBindings();
+    SetRendererBoundsFunctions(&GameObjectBoundsOfFirstRenderer, &LocalBoundsOfFirstRenderer);
 }
 
 void Renderer::CleanupClass()
 {
+    SetRendererBoundsFunctions(nullptr, nullptr);
     CleanupAnimationBindings();
     if (GetPlayerServiceHooks().updateRendererSceneMembership == &ProcessAllPendingSceneUpdates)
         GetPlayerServiceHooks().updateRendererSceneMembership = nullptr;
@@ -457,16 +460,32 @@ void Renderer::SetSortingOrder(int16_t order)
     UpdateSortingKey();
 }
 
-bool GameObjectBoundsOfFirstRenderer(const GameObject& gameObject, AABB& bounds)
+namespace
+{
+bool FirstRendererBounds(const GameObject& gameObject, AABB& bounds, bool local)
 {
     Renderer* renderer = static_cast<Renderer*>(gameObject.FindComponentDerivedFrom(Renderer::kClassID));
     if (renderer != nullptr)
     {
+        // Refreshes the transform info, local bounds included.
         bounds = renderer->GetWorldAABB();
+        if (local)
+            bounds = renderer->GetTransformInfo().localAABB;
         const Vector3f& extent = bounds.GetExtent();
         if (extent.x != 0.0f || extent.y != 0.0f || extent.z != 0.0f)
             return true;
     }
     bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     return false;
+}
+} // namespace
+
+bool GameObjectBoundsOfFirstRenderer(const GameObject& gameObject, AABB& bounds)
+{
+    return FirstRendererBounds(gameObject, bounds, false);
+}
+
+bool LocalBoundsOfFirstRenderer(const GameObject& gameObject, AABB& bounds)
+{
+    return FirstRendererBounds(gameObject, bounds, true);
 }

@@ -164,3 +164,6 @@ Transform& GetDefaultRenderTransform();
 // Returns whether any extent is non-zero; otherwise (or without a renderer)
 // the bounds are all zero.
 bool GameObjectBoundsOfFirstRenderer(const GameObject& gameObject, AABB& bounds);
+// The first renderer's bounds in its game object's own space; false with a
+// zeroed box when it has none or no extent.
+bool LocalBoundsOfFirstRenderer(const GameObject& gameObject, AABB& bounds);

@@ -14,7 +14,10 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics/Adapters/PhysicsKitAdapters.h"
+#include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/Physics/Queries/PhysicsRaycast.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Settings/TimeManager.h"
@@ -192,13 +195,21 @@ void PhysicsManager::InitializePhysics()
         s_World.controllerManager = physicskit::CreateControllerManager(*s_World.scene);
 
     InstallHooks(true);
+    SetIRaycast(new PhysicsRaycast());
 }
 
 void PhysicsManager::CleanupPhysics()
 {
     InstallHooks(false);
+    delete GetIRaycast();
+    SetIRaycast(nullptr);
     if (s_World.physics != nullptr)
     {
+        // Colliders that outlive the kit must not keep shapes it has freed.
+        dynamic_array<Object*> colliders(kMemTempAlloc);
+        FindObjectsOfClassID(Collider::kClassID, colliders, false);
+        for (Object* collider : colliders)
+            static_cast<Collider*>(collider)->Cleanup();
         if (s_World.controllerManager != nullptr)
             s_World.controllerManager->release();
         s_World.controllerManager = nullptr;
@@ -453,8 +464,8 @@ bool PhysicsManager::GetIgnoreCollision(const physicskit::FilterData& data0, con
     const uintptr_t collider1 = static_cast<uintptr_t>(data1.word1) | (static_cast<uintptr_t>(data1.word3) << 32);
     if (collider0 == 0 || collider1 == 0)
         return false;
-    // No collider class keeps an ignore set yet.
-    return false;
+    return Collider::FromFilterWords(data0.word1, data0.word3)
+        ->IgnoresCollider(Collider::FromFilterWords(data1.word1, data1.word3));
 }
 
 uint32_t PhysicsManager::PhysicsFilterShader(uint32_t attributes0, const physicskit::FilterData& data0,

@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/Transfer/SerializeTypeName.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Physics/Rigidbody.h"
 
 class Mesh;
@@ -93,8 +94,8 @@ public:
     // True when the matrix says the layers do not collide; layers outside
     // 0..31 log an error and answer false.
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
-    // Whether the first collider ignores the second; colliders keep no ignore
-    // sets yet, so nothing is ignored.
+    // Whether the colliders named by the two filter data's address words
+    // ignore each other (their ignore sets); false when either names none.
     bool GetIgnoreCollision(const physicskit::FilterData& data0, const physicskit::FilterData& data1) const;
     // Moves a body's node into the list of that depth (63 and deeper: list 63, with an error).
     void SetRigidbodyDepth(int depth, ListNode<Rigidbody>& node);
@@ -110,6 +111,20 @@ public:
     Vector2f CalculateRaycastTexCoord(const Object* collider, const Vector2f& barycentric, const Vector3f& point,
                                       uint32_t triangleIndex, int uvChannel) const;
 
+    // The scene queries (see PhysicsQuery).
+    bool RaycastTest(const Ray& ray, int layerMask, int triggerMode, float maxDistance) const
+    {
+        return m_Query.RaycastTest(ray, layerMask, triggerMode, maxDistance);
+    }
+    bool Raycast(const Ray& ray, RaycastHit& hit, int layerMask, int triggerMode, float maxDistance) const
+    {
+        return m_Query.Raycast(ray, hit, layerMask, triggerMode, maxDistance);
+    }
+    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, int layerMask, int triggerMode, float maxDistance)
+    {
+        return m_Query.RaycastAll(ray, layerMask, triggerMode, maxDistance);
+    }
+
     // Queues a collider's error text for the next fixed step.
     void QueueColliderMessage(PendingColliderMessage& message);
     void AddInterpolatedBody(RigidbodyInterpolationInfo& info);
@@ -121,6 +136,7 @@ public:
     float GetBounceThreshold() const { return m_BounceThreshold; }
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     double GetTotalSimulationTime() const { return m_TotalSimulationTime; }
@@ -165,6 +181,7 @@ private:
     TriggerPairSet m_QuietTriggerPairs;
     double m_TotalSimulationTime;
     bool m_RigidbodyClassPresent;
+    PhysicsQuery m_Query;
 };
 
 // The manager in slot 9; the Ptr form is null while none is loaded.

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
@@ -111,8 +112,28 @@ void Rigidbody::DestroyActor()
 {
     if (m_Actor != nullptr)
     {
+        // The colliders on the actor move to the next body up their
+        // hierarchy or to static actors of their own.
+        dynamic_array<Collider*> colliders(kMemTempAlloc);
+        physicskit::Shape* shape = nullptr;
+        while (m_Actor->getShapes(&shape, 1, 0) == 1)
+        {
+            Collider* collider = static_cast<Collider*>(shape->userData);
+            if (collider != nullptr)
+            {
+                collider->Cleanup();
+                colliders.push_back(collider);
+            }
+            else
+            {
+                m_Actor->detachShape(*shape);
+            }
+        }
         m_Actor->release();
         m_Actor = nullptr;
+        m_InScene = false;
+        for (Collider* collider : colliders)
+            collider->RecreateExcluding(this);
     }
     m_InScene = false;
     UpdateInterpolationNode();

@@ -91,6 +91,12 @@ public:
 
     float GetMass() const { return m_Mass; }
     void SetMass(float mass);
+    bool GetIsKinematic() const { return m_IsKinematic; }
+    // 0 discrete, 1 continuous, 2 continuous dynamic.
+    int GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    // A body that detects no collisions is left out of contacts and queries.
+    bool GetDetectCollisions() const { return m_DetectCollisions; }
+    void SetDetectCollisions(bool detect) { m_DetectCollisions = detect; }
 
     ListNode<Rigidbody>& GetDepthListNode() { return m_DepthListNode; }
 
@@ -107,5 +113,6 @@ private:
     int32_t m_Constraints = 0;
     int32_t m_CollisionDetection = 0;
     uint8_t m_Flags = 0;
+    bool m_DetectCollisions = true;
     RigidbodyInterpolationInfo* m_InterpolationInfo = nullptr;
 };

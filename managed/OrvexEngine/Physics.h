@@ -1,14 +1,14 @@
 #pragma once
 
-// OrvexEngine.Physics, Collider and RaycastHit: ray casts against the
-// colliders of the scene. The native side of the cast belongs to the physics
-// bindings; until they register it, a cast raises MissingMethodException
-// naming the binding.
+// OrvexEngine.Physics and Collider: ray casts against the colliders of the
+// scene, through the physics bindings. The hit record is
+// managed/OrvexEngine/Physics/RaycastHit.h.
 
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
 #include "managed/OrvexEngine/Math/Vector.h"
+#include "managed/OrvexEngine/Physics/RaycastHit.h"
 
 namespace OrvexEngine
 {
@@ -17,25 +17,16 @@ class Collider : public Component
     ZEMBLA_CLASS(Collider, Component)
 };
 
-// The managed record a cast fills.
-struct RaycastHit
+ORVEX_NATIVE_BINDING(Physics_Internal_Raycast,
+                     int32_t (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t, int32_t));
+
+// How a cast treats trigger colliders: the global setting, never or always.
+enum QueryTriggerInteraction : int32_t
 {
-    ZEMBLA_VALUE_TYPE(RaycastHit)
-
-    Vector3 m_Point;
-    Vector3 m_Normal;
-    int32_t m_FaceID;
-    float m_Distance;
-    Vector2 m_UV;
-    zembla::Ref<Collider> m_Collider;
-
-    Vector3 get_point() const { return m_Point; }
-    Vector3 get_normal() const { return m_Normal; }
-    float get_distance() const { return m_Distance; }
-    zembla::Ref<Collider> get_collider() const { return m_Collider; }
+    kQueryTriggerInteractionUseGlobal = 0,
+    kQueryTriggerInteractionIgnore = 1,
+    kQueryTriggerInteractionCollide = 2,
 };
-
-ORVEX_NATIVE_BINDING(Physics_Internal_Raycast, bool (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t));
 
 class Physics final : public zembla::Object
 {
@@ -46,8 +37,9 @@ public:
 
     // True when the ray hits a collider within the distance on the layers;
     // the hit record is filled then.
-    static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask = kDefaultRaycastLayers);
+    static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask = kDefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
     static bool INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo,
-                                               float distance, int32_t layerMask);
+                                               float distance, int32_t layerMask, int32_t triggers);
 };
 } // namespace OrvexEngine

@@ -21,7 +21,7 @@ constexpr uint32_t kField = zembla::kFieldAttrPublic;
 // The tag comparison of a hit; a cast that hit nothing compares nothing.
 void CompareHitTag(const OrvexEngine::RaycastHit& hit)
 {
-    zembla::Ref<OrvexEngine::Collider> collider = hit.get_collider();
+    zembla::Ref<OrvexEngine::Component> collider = hit.get_collider();
     collider->get_gameObject()->get_tag()->Equals(String::FromUtf16(kProbeTag));
 }
 } // namespace
@@ -117,7 +117,7 @@ zembla::Ref<zembla::IEnumerator> TagProbe::MouseProbe()
     const OrvexEngine::Ray ray = probeCamera->ScreenPointToRay(Input::get_mousePosition());
     if (!OrvexEngine::Physics::Raycast(ray, lastHit, kProbeDistance))
         co_return;
-    zembla::Ref<OrvexEngine::Collider> collider = lastHit.get_collider();
+    zembla::Ref<OrvexEngine::Component> collider = lastHit.get_collider();
     if (collider->get_gameObject()->get_tag()->Equals(String::FromUtf16(kProbeTag)))
         Input::GetMouseButtonDown(0);
 }

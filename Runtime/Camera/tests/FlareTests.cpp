@@ -34,23 +34,27 @@ struct FlareVertex
 class RecordingRaycast : public IRaycast
 {
 public:
-    struct Ray
+    struct RecordedRay
     {
         Vector3f origin;
         Vector3f direction;
         float distance;
         int layerMask;
+        int triggerMode;
     };
-    void RaycastSegments(const RaycastSegment*, size_t, int, bool*) override {}
-    bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask) override
+    int RaycastSegments(const RaycastSegment*, size_t, RaycastSegmentHit*, int, bool, int, int, bool) override
     {
-        rays.push_back(Ray{origin, direction, distance, layerMask});
+        return 0;
+    }
+    bool Raycast(const ::Ray& ray, int layerMask, int triggerMode, RaycastHit&, float maxDistance) override
+    {
+        rays.push_back(RecordedRay{ray.origin, ray.direction, maxDistance, layerMask, triggerMode});
         return hit;
     }
-    int RaycastAll(const Vector3f&, const Vector3f&, float, int, Object**, int) override { return 0; }
-    Object* GetColliderRigidbody(Object&) override { return nullptr; }
+    void RaycastAll(const ::Ray&, int, int, dynamic_array<RaycastHit>&, float) override {}
+    Object* GetHitGameObject(const RaycastHit&) override { return nullptr; }
 
-    std::vector<Ray> rays;
+    std::vector<RecordedRay> rays;
     bool hit = false;
 };
 
@@ -99,7 +103,7 @@ protected:
         for (int handle : m_Handles)
             GetFlareManager().DeleteFlare(handle);
         SetFlareAssetLookup(nullptr);
-        SetIRaycast(nullptr);
+        SetIRaycast(m_PublishedRaycast);
         // The manager forgets its material with it.
         CleanupFlareManager();
         registry.SetCurrentCamera(nullptr);
@@ -130,6 +134,7 @@ protected:
     Shader* m_Shader = nullptr;
     Texture2D* m_Textures[2] = {};
     std::vector<int> m_Handles;
+    IRaycast* const m_PublishedRaycast = GetIRaycast();
 };
 } // namespace
 
@@ -192,8 +197,9 @@ TEST_F(FlareTest, OcclusionRaysGoThroughTheRaycastModule)
     ASSERT_EQ(1u, raycast.rays.size());
     EXPECT_EQ(0.0f, Brightness(point));
     EXPECT_FLOAT_EQ(0.25f, Brightness(directional));
-    const RecordingRaycast::Ray& ray = raycast.rays[0];
+    const RecordingRaycast::RecordedRay& ray = raycast.rays[0];
     EXPECT_EQ(10000.0f, ray.distance);
+    EXPECT_EQ(0, ray.triggerMode) << "flares leave triggers to the physics settings";
     EXPECT_EQ(1.0f, ray.direction.z);
     EXPECT_EQ(~6, ray.layerMask);
 

@@ -18,5 +18,9 @@ bool GetRendererWorldAABB(const GameObject& gameObject, AABB& out);
 // The renderer's bounds in the game object's own space; false with a zeroed
 // box when the renderer has no local extent.
 bool GetRendererLocalAABB(const GameObject& gameObject, AABB& out);
+// The renderer library answers both bound queries through these (null: no
+// renderer class, every query answers false).
+typedef bool (*RendererBoundsFunction)(const GameObject& gameObject, AABB& out);
+void SetRendererBoundsFunctions(RendererBoundsFunction world, RendererBoundsFunction local);
 // Destroys the object after delay seconds through the delayed-call manager.
 void DestroyObjectDelayed(Object* object, float delay);

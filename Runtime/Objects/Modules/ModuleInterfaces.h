@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Geometry/Intersection.h"
+#include "Runtime/Foundation/Math/Vector2f.h"
 
 class Mesh;
 class Collider;
@@ -116,7 +119,6 @@ static_assert(sizeof(RaycastSegment) == 32 && offsetof(RaycastSegment, start) ==
                   offsetof(RaycastSegment, end) == 16,
               "segment records are shared with the physics modules");
 
-struct Ray;
 struct RaycastHit2D;
 struct Collision2DRecord;
 struct RaycastSegmentResult2D;
@@ -175,15 +177,52 @@ public:
 };
 }
 
+// A ray hit of the 3D queries. The managed struct of the same name has this
+// layout with a collider reference in the last field.
+struct RaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    // The source triangle for a mesh collider, -1 for every other geometry.
+    int32_t triangleIndex = -1;
+    float distance = 0.0f;
+    Vector2f barycentric;
+    Collider* collider = nullptr;
+};
+
+// What a batched segment cast writes for a segment that hit something.
+struct RaycastSegmentHit
+{
+    int32_t segmentIndex;
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+    // The collider's attached body, or the collider itself without one.
+    int32_t rigidbodyOrColliderInstanceID;
+};
+
+// The 3D ray queries, in their slot order. A ray is an origin and a unit
+// direction; the trigger mode is 0 (the physics settings decide), 1 (ignore
+// triggers) or 2 (hit triggers).
 class IRaycast
 {
 public:
+    IRaycast() = default;
+    IRaycast(const IRaycast&) = delete;
+    IRaycast& operator=(const IRaycast&) = delete;
     virtual ~IRaycast() = default;
-    virtual void RaycastSegments(const RaycastSegment* segments, size_t count, int layerMask, bool* hits) = 0;
-    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask) = 0;
-    virtual int RaycastAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
-                           Object** hits, int maxHits) = 0;
-    virtual Object* GetColliderRigidbody(Object& collider) = 0;
+    // Closest solid hit per segment, for at most maxCandidates shapes around
+    // the batch; returns the number of records written (hits needs room for
+    // one per segment).
+    virtual int RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentHit* hits,
+                                int layerMask, bool includeDynamic, int maxCandidates, int triggerMode,
+                                bool acceptAny) = 0;
+    virtual bool Raycast(const Ray& ray, int layerMask, int triggerMode, RaycastHit& hit, float maxDistance) = 0;
+    // Appends every hit, in the order the physics world finds them.
+    virtual void RaycastAll(const Ray& ray, int layerMask, int triggerMode, dynamic_array<RaycastHit>& hits,
+                            float maxDistance) = 0;
+    // The game object of the hit collider's body, else of the collider; null without a collider.
+    virtual Object* GetHitGameObject(const RaycastHit& hit) = 0;
 };
 
 class IParticleSystem

@@ -161,27 +161,35 @@ TEST_F(CameraBindingTest, CopyFromADestroyedCameraOnlyLogs)
     EXPECT_NE(target.GetFov(), 20.0f);
 }
 
-// A physics stand-in that hits one collider and remembers the mask it was given.
+// A physics stand-in that hits one game object and remembers the mask it was given.
 class OneColliderRaycast : public IRaycast
 {
 public:
-    explicit OneColliderRaycast(Object* collider) : m_Collider(collider) {}
-    void RaycastSegments(const RaycastSegment*, size_t, int, bool*) override {}
-    bool Raycast(const Vector3f&, const Vector3f&, float, int) override { return true; }
-    int RaycastAll(const Vector3f&, const Vector3f&, float, int layerMask, Object** hits, int) override
+    explicit OneColliderRaycast(Object* gameObject) : m_GameObject(gameObject) {}
+    int RaycastSegments(const RaycastSegment*, size_t, RaycastSegmentHit*, int, bool, int, int, bool) override
+    {
+        return 0;
+    }
+    bool Raycast(const ::Ray&, int layerMask, int triggerMode, RaycastHit& hit, float) override
     {
         ++queries;
         mask = layerMask;
-        hits[0] = m_Collider;
-        return 1;
+        mode = triggerMode;
+        hit.collider = reinterpret_cast<Collider*>(this);
+        return true;
     }
-    Object* GetColliderRigidbody(Object&) override { return nullptr; }
+    void RaycastAll(const ::Ray&, int, int, dynamic_array<RaycastHit>&, float) override {}
+    Object* GetHitGameObject(const RaycastHit& hit) override
+    {
+        return hit.collider == reinterpret_cast<Collider*>(this) ? m_GameObject : nullptr;
+    }
 
     int queries = 0;
     int mask = 0;
+    int mode = -1;
 
 private:
-    Object* m_Collider;
+    Object* m_GameObject;
 };
 
 TEST_F(CameraBindingTest, RaycastTryUsesTheCameraMasksNotTheArgument)
@@ -190,18 +198,21 @@ TEST_F(CameraBindingTest, RaycastTryUsesTheCameraMasksNotTheArgument)
     native.SetCullingMask(0xFF);
     OrvexEngine::Camera* camera = Wrap(native);
     const OrvexEngine::Ray ray(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 2.0f));
+    IRaycast* const published = GetIRaycast();
+    SetIRaycast(nullptr);
     EXPECT_EQ(camera->RaycastTry(ray, 100.0f, 0), nullptr) << "no physics module";
 
     GameObject& target = CreateGameObject("Target", "Transform", nullptr);
-    OneColliderRaycast physics(&target.GetComponentAtIndex(0));
+    OneColliderRaycast physics(&target);
     SetIRaycast(&physics);
     EXPECT_EQ(camera->RaycastTry(ray, 0.0f, -1), nullptr);
     EXPECT_EQ(physics.queries, 0) << "a zero distance asks nothing";
     OrvexEngine::GameObject* hit = camera->RaycastTry(ray, 100.0f, 0);
     EXPECT_EQ(static_cast<void*>(hit), static_cast<void*>(ScriptingWrapperFor(&target)));
+    EXPECT_EQ(0, physics.mode);
     EXPECT_EQ(physics.mask, static_cast<int>(native.GetCullingMask() & native.GetEventMask()) & ~4);
     EXPECT_EQ(camera->RaycastTry(OrvexEngine::Ray(Vector3(), Vector3(0.0f, 0.0f, 0.0f)), 100.0f, -1), nullptr);
-    SetIRaycast(nullptr);
+    SetIRaycast(published);
     DestroyObjectImmediate(&target, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/iOS/Input/TouchInput.h"
 
@@ -165,6 +166,11 @@ protected:
             m_RealCameraBindings[i] = zembla_resolve_internal_call(kFakeCameraBindings[i].name);
             zembla_add_internal_call(kFakeCameraBindings[i].name, kFakeCameraBindings[i].fake);
         }
+        // The camera's ray query may already be bound to the engine's own
+        // callback (binding slots resolve once); without a raycast module it
+        // answers nothing before it looks at the fake camera.
+        m_PublishedRaycast = GetIRaycast();
+        SetIRaycast(nullptr);
         s_Cameras.clear();
         s_CameraHandles = zembla::Array<Ref<Camera>>::New(0);
         SendMouseEvents::m_LastHit = nullptr;
@@ -181,6 +187,7 @@ protected:
         s_CameraHandles = nullptr;
         SetGameManagerInSlot(kInputManagerSlot, nullptr);
         DestroyObjectImmediate(m_Input, 0);
+        SetIRaycast(m_PublishedRaycast);
         ScriptEventTest::TearDown();
     }
 
@@ -228,6 +235,7 @@ protected:
     static constexpr int kRelease = -1;
     InputManager* m_Input = nullptr;
     const void* m_RealCameraBindings[kFakeCameraBindingCount] = {};
+    IRaycast* m_PublishedRaycast = nullptr;
 };
 
 std::vector<std::string> Log(std::initializer_list<const char*> lines)

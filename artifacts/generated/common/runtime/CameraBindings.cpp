@@ -250,16 +250,8 @@ bool NormalizedDirection(const Ray& ray, Vector3f& direction)
     return true;
 }
 
-GameObject* GameObjectWrapper(::Object* hit)
-{
-    if (hit == nullptr)
-        return nullptr;
-    ::GameObject* gameObject = static_cast<::Component*>(hit)->GetGameObjectPtr();
-    return WrapperOf<GameObject>(gameObject);
-}
-
 GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(Camera* self, Ray* ray, float distance, int32_t /*layerMask*/,
-                                                   int32_t /*queryTriggerInteraction*/)
+                                                   int32_t queryTriggerInteraction)
 {
     IRaycast* raycast = GetIRaycast();
     if (distance < kMinimumRayDistance || raycast == nullptr)
@@ -268,12 +260,12 @@ GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(Camera* self, Ray* ray, float
     if (!NormalizedDirection(*ray, direction))
         return nullptr;
     const ::Camera& camera = Self(self);
-    ::Object* collider = nullptr;
-    if (raycast->RaycastAll(ToNative(ray->origin), direction, distance, RayMask(camera), &collider, 1) < 1 ||
-        collider == nullptr)
+    ::RaycastHit hit;
+    if (!raycast->Raycast(::Ray(ToNative(ray->origin), direction), RayMask(camera), queryTriggerInteraction, hit,
+                          distance))
         return nullptr;
-    ::Object* rigidbody = raycast->GetColliderRigidbody(*collider);
-    return GameObjectWrapper(rigidbody != nullptr ? rigidbody : collider);
+    ::Object* gameObject = raycast->GetHitGameObject(hit);
+    return gameObject != nullptr ? WrapperOf<GameObject>(static_cast<::GameObject*>(gameObject)) : nullptr;
 }
 
 // The 2D module interface here reports segment hits as flags only, with no

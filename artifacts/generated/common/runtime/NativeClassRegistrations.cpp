@@ -146,9 +146,11 @@ PlayerClass s_PlayerClasses[] = {
     {53, nullptr, nullptr, nullptr, nullptr},
     {54, nullptr, nullptr, nullptr, nullptr},
     {55, nullptr, nullptr, nullptr, nullptr},
+    {56, nullptr, nullptr, nullptr, nullptr},
     {60, nullptr, nullptr, nullptr, nullptr},
     {61, nullptr, nullptr, nullptr, nullptr},
     {62, nullptr, nullptr, nullptr, nullptr},
+    {65, nullptr, nullptr, nullptr, nullptr},
     {68, nullptr, nullptr, nullptr, nullptr},
     {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
@@ -161,6 +163,7 @@ PlayerClass s_PlayerClasses[] = {
     {117, nullptr, nullptr, nullptr, nullptr},
     {124, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
+    {135, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
@@ -244,8 +247,8 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(1, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,
                            &GameObject::CleanupClass);
     RegisterPlayerClassCallbacks<54>();
-    RegisterClassCallbacks(56, &RegisterClassFromRow<56>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(65, &RegisterClassFromRow<65>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<56>();
+    RegisterPlayerClassCallbacks<65>();
     RegisterClassCallbacks(64, &RegisterClassFromRow<64>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<53>();
     RegisterPlayerClassCallbacks<61>();
@@ -292,7 +295,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<124>();
     RegisterClassCallbacks(126, &RegisterClassFromRow<126>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<129>();
-    RegisterClassCallbacks(135, &RegisterClassFromRow<135>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<135>();
     RegisterPlayerClassCallbacks<141>();
     RegisterClassCallbacks(147, &RegisterClassFromRow<147>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(149, &RegisterClassFromRow<149>, nullptr, nullptr, nullptr);

@@ -1,0 +1,218 @@
+// Ray queries against the scene's colliders, through the physics manager and
+// through the raycast module.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
+#include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Physics/Colliders/SphereCollider.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
+#include "Runtime/Physics/tests/PhysicsTestSupport.h"
+
+namespace
+{
+using namespace physics_test;
+
+const Ray kForward(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+constexpr float kFar = std::numeric_limits<float>::infinity();
+
+class PhysicsQueryTest : public PhysicsWorldTest
+{
+protected:
+    BoxCollider& AddBox(const Vector3f& position, int layer = 0)
+    {
+        GameObject& gameObject = MakeObject("box", position);
+        gameObject.SetLayer(static_cast<uint32_t>(layer));
+        return *static_cast<BoxCollider*>(AddComponent(gameObject, BoxCollider::kClassID, nullptr));
+    }
+};
+
+TEST_F(PhysicsQueryTest, ARayStartingInsideABoxHitsTheOneBehind)
+{
+    AddBox(Vector3f(0, 0, 0));
+    BoxCollider& behind = AddBox(Vector3f(0, 0, 5));
+    RaycastHit hit;
+    ASSERT_TRUE(m_Manager->Raycast(kForward, hit, -1, 0, kFar));
+    EXPECT_EQ(&behind, hit.collider);
+    EXPECT_FLOAT_EQ(4.5f, hit.distance);
+    EXPECT_EQ(Vector3f(0, 0, 4.5f), hit.point);
+    EXPECT_EQ(Vector3f(0, 0, -1), hit.normal);
+    EXPECT_EQ(-1, hit.triangleIndex);
+    EXPECT_TRUE(m_Manager->RaycastTest(kForward, -1, 0, kFar));
+    EXPECT_FALSE(m_Manager->RaycastTest(kForward, -1, 0, 4.0f)) << "the box behind is beyond the distance";
+
+    RaycastHit untouched;
+    untouched.distance = 7.0f;
+    EXPECT_FALSE(m_Manager->Raycast(Ray(Vector3f(0, 0, 0), Vector3f(0, 1, 0)), untouched, -1, 0, kFar));
+    EXPECT_EQ(7.0f, untouched.distance) << "a miss leaves the record";
+}
+
+TEST_F(PhysicsQueryTest, TriggerModesDecideWhetherATriggerInFrontIsHit)
+{
+    BoxCollider& trigger = AddBox(Vector3f(0, 0, 3));
+    trigger.SetIsTrigger(true);
+    BoxCollider& solid = AddBox(Vector3f(0, 0, 6));
+    struct Case
+    {
+        int mode;
+        bool settingHitsTriggers;
+        bool hitsTrigger;
+    };
+    const Case cases[] = {
+        {0, true, true},  {0, false, false}, {1, true, false}, {1, false, false},
+        {2, true, true},  {2, false, true},  {7, true, true},  {7, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_Manager->SetQueriesHitTriggers(c.settingHitsTriggers);
+        RaycastHit hit;
+        ASSERT_TRUE(m_Manager->Raycast(kForward, hit, -1, c.mode, kFar)) << c.mode;
+        EXPECT_EQ(c.hitsTrigger ? static_cast<Collider*>(&trigger) : static_cast<Collider*>(&solid), hit.collider)
+            << "mode " << c.mode << ", setting " << c.settingHitsTriggers;
+    }
+    m_Manager->SetQueriesHitTriggers(true);
+}
+
+TEST_F(PhysicsQueryTest, LayerTwoIsHitOnlyWithItsMaskBit)
+{
+    BoxCollider& box = AddBox(Vector3f(0, 0, 3), 2);
+    RaycastHit hit;
+    EXPECT_FALSE(m_Manager->Raycast(kForward, hit, ~4, 0, kFar));
+    ASSERT_TRUE(m_Manager->Raycast(kForward, hit, 4, 0, kFar));
+    EXPECT_EQ(&box, hit.collider);
+}
+
+TEST_F(PhysicsQueryTest, ABodyThatDetectsNoCollisionsIsInvisible)
+{
+    GameObject& gameObject = MakeObject("body", Vector3f(0, 0, 3));
+    Rigidbody& body = AddBody(gameObject);
+    AddComponent(gameObject, SphereCollider::kClassID, nullptr);
+    RaycastHit hit;
+    EXPECT_TRUE(m_Manager->Raycast(kForward, hit, -1, 0, kFar));
+    body.SetDetectCollisions(false);
+    EXPECT_FALSE(m_Manager->Raycast(kForward, hit, -1, 0, kFar));
+}
+
+TEST_F(PhysicsQueryTest, RaycastAllReturnsEveryBoxInTheKitsOrder)
+{
+    std::vector<Collider*> boxes;
+    for (int i = 0; i < 200; ++i)
+        boxes.push_back(&AddBox(Vector3f(0, 0, 2.0f + 2.0f * static_cast<float>(i))));
+    const dynamic_array<RaycastHit>& hits = m_Manager->RaycastAll(kForward, -1, 0, kFar);
+    ASSERT_EQ(200u, hits.size());
+
+    // The kit's own delivery, straight from the scene.
+    struct Recorder : physicskit::RaycastCallbackBase
+    {
+        Recorder() : physicskit::RaycastCallbackBase(buffer, 16) {}
+        bool processTouches(const physicskit::RaycastHit* touches, uint32_t count) override
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                order.push_back(static_cast<Collider*>(touches[i].shape->userData));
+            return true;
+        }
+        physicskit::RaycastHit buffer[16];
+        std::vector<Collider*> order;
+    };
+    struct TouchAll : physicskit::QueryFilterCallback
+    {
+        physicskit::QueryHitType preFilter(const physicskit::FilterData&, const physicskit::Shape*,
+                                           const physicskit::RigidActor*, uint32_t&) override
+        {
+            return physicskit::QueryHitType::kTouch;
+        }
+        physicskit::QueryHitType postFilter(const physicskit::FilterData&, const physicskit::QueryHit&) override
+        {
+            return physicskit::QueryHitType::kTouch;
+        }
+    };
+    Recorder recorder;
+    TouchAll touchAll;
+    GetPhysicsScene()->raycast(physicskit::Vec3{0, 0, 0}, physicskit::Vec3{0, 0, 1}, 1e30f, recorder,
+                               physicskit::kHitDistance,
+                               physicskit::QueryFilterData(physicskit::FilterData(), physicskit::kQueryStatic |
+                                                                                         physicskit::kQueryPrefilter),
+                               &touchAll);
+    ASSERT_EQ(200u, recorder.order.size());
+    for (size_t i = 0; i < hits.size(); ++i)
+        EXPECT_EQ(recorder.order[i], hits[i].collider) << i;
+    std::vector<Collider*> found;
+    for (const RaycastHit& hit : hits)
+        found.push_back(hit.collider);
+    std::sort(found.begin(), found.end());
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(boxes, found);
+}
+
+TEST_F(PhysicsQueryTest, SegmentsReportTheSolidColliderBehindATrigger)
+{
+    IRaycast* raycast = GetIRaycast();
+    ASSERT_NE(nullptr, raycast) << "the physics start-up publishes the module";
+    BoxCollider& trigger = AddBox(Vector3f(0, 0, 2));
+    trigger.SetIsTrigger(true);
+    BoxCollider& solid = AddBox(Vector3f(0, 0, 4));
+    const RaycastSegment segments[] = {
+        {0, {0, 0, 0}, {0, 0, 10}, 0},
+        {0, {0, 0, 0}, {0, 0, 1e-7f}, 0},
+        {0, {5, 5, 0}, {5, 5, 10}, 0},
+    };
+    RaycastSegmentHit hits[3];
+    ASSERT_EQ(1, raycast->RaycastSegments(segments, 3, hits, -1, true, 16, 2, false));
+    EXPECT_EQ(0, hits[0].segmentIndex);
+    EXPECT_EQ(solid.GetInstanceID(), hits[0].colliderInstanceID);
+    EXPECT_EQ(solid.GetInstanceID(), hits[0].rigidbodyOrColliderInstanceID);
+    EXPECT_FLOAT_EQ(3.5f, hits[0].point.z);
+    EXPECT_EQ(0, raycast->RaycastSegments(segments, 0, hits, -1, true, 16, 0, false));
+    EXPECT_EQ(0, raycast->RaycastSegments(segments, 3, hits, -1, true, 0, 0, false));
+}
+
+TEST_F(PhysicsQueryTest, ATinySegmentAsksTheKitNothing)
+{
+    AddBox(Vector3f(0, 0, 0));
+    const RaycastSegment tiny{0, {0, 0, -0.2f}, {0, 0, -0.2f + 1e-7f}, 0};
+    RaycastSegmentHit hit;
+    EXPECT_EQ(0, GetIRaycast()->RaycastSegments(&tiny, 1, &hit, -1, true, 16, 0, true))
+        << "with accept-any a hit at distance 0 would count: the segment is skipped before any test";
+}
+
+TEST_F(PhysicsQueryTest, TheHitGameObjectIsTheBodysWhenThereIsOne)
+{
+    GameObject& parent = MakeObject("body", Vector3f(0, 0, 5));
+    AddBody(parent);
+    GameObject& child = MakeObject("child", Vector3f(0, 0, 5), &parent.GetTransform());
+    AddComponent(child, BoxCollider::kClassID, nullptr);
+    GameObject& alone = MakeObject("alone", Vector3f(0, 3, 5));
+    AddComponent(alone, BoxCollider::kClassID, nullptr);
+
+    IRaycast& raycast = *GetIRaycast();
+    RaycastHit hit;
+    ASSERT_TRUE(raycast.Raycast(kForward, -1, 0, hit, kFar));
+    EXPECT_EQ(&parent, raycast.GetHitGameObject(hit));
+    ASSERT_TRUE(raycast.Raycast(Ray(Vector3f(0, 3, 0), Vector3f(0, 0, 1)), -1, 0, hit, kFar));
+    EXPECT_EQ(&alone, raycast.GetHitGameObject(hit));
+    EXPECT_EQ(nullptr, raycast.GetHitGameObject(RaycastHit()));
+
+    dynamic_array<RaycastHit> all(kMemTempAlloc);
+    all.push_back(RaycastHit());
+    raycast.RaycastAll(kForward, -1, 0, all, kFar);
+    EXPECT_EQ(2u, all.size()) << "appended to what the array held";
+}
+
+TEST_F(PhysicsQueryTest, ColliderRaycastIgnoresLayersAndTriggers)
+{
+    BoxCollider& box = AddBox(Vector3f(0, 0, 3), 2);
+    box.SetIsTrigger(true);
+    RaycastHit hit;
+    ASSERT_TRUE(box.Raycast(kForward.origin, kForward.direction, hit, kFar));
+    EXPECT_EQ(&box, hit.collider);
+    EXPECT_FLOAT_EQ(2.5f, hit.distance);
+    EXPECT_FALSE(box.Raycast(Vector3f(0, 0, 3), kForward.direction, hit, kFar)) << "from inside";
+    box.SetEnabled(false);
+    EXPECT_FALSE(box.Raycast(kForward.origin, kForward.direction, hit, kFar));
+}
+} // namespace

@@ -1,0 +1,236 @@
+// The 3D physics bindings, called by name as the managed members resolve them,
+// and the road of a touch from a camera ray to the collider's game object.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/Zembla/Zembla.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Physics/Colliders/SphereCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Math/Geometry.h"
+#include "managed/OrvexEngine/Physics/RaycastHit.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+
+namespace
+{
+using OrvexEngine::Component;
+using OrvexEngine::RaycastHit;
+using OrvexEngine::Vector3;
+using OrvexEngine::testing::RaisedException;
+
+template <class Function>
+Function Resolve(const char* name)
+{
+    return reinterpret_cast<Function>(zembla_resolve_internal_call(name));
+}
+
+using RaycastAllFunction = zembla::Array<RaycastHit>* (*)(Vector3*, Vector3*, float, int32_t, int32_t);
+using RaycastFunction = int32_t (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t, int32_t);
+using SetEnabledFunction = void (*)(Component*, int32_t);
+using ColliderRaycastFunction = int32_t (*)(Component*, OrvexEngine::Ray*, RaycastHit*, float);
+using Vector3ByRefFunction = void (*)(Component*, Vector3*);
+
+constexpr float kFar = 1000.0f;
+
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 64; }
+    int GetHeight() const override { return 64; }
+};
+
+class PhysicsBindingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, GetPhysicsObject());
+        m_Manager = static_cast<PhysicsManager*>(
+            ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        SetGameManagerInSlot(kPhysicsManagerSlot, m_Manager);
+        m_Manager->AwakeAfterLoad(0);
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyGameObjectHierarchy(*object);
+        SetGameManagerInSlot(kPhysicsManagerSlot, nullptr);
+        DestroyObjectImmediate(m_Manager, 0);
+    }
+    ::BoxCollider& AddBox(const Vector3f& position, Transform* parent = nullptr)
+    {
+        GameObject& object = CreateGameObject("Box", "Transform", nullptr);
+        if (parent != nullptr)
+            object.GetTransform().SetParent(parent);
+        else
+            m_Objects.push_back(&object);
+        object.GetTransform().SetPosition(position);
+        return *static_cast<::BoxCollider*>(AddComponent(object, ::BoxCollider::kClassID, nullptr));
+    }
+    static Component* Wrap(::Object& native) { return reinterpret_cast<Component*>(ScriptingWrapperFor(&native)); }
+
+    PhysicsManager* m_Manager = nullptr;
+    std::vector<GameObject*> m_Objects;
+};
+
+TEST_F(PhysicsBindingTest, RaycastAllNormalisesTheDirectionAndRefusesAZeroOne)
+{
+    ::BoxCollider& near = AddBox(Vector3f(0, 0, 3));
+    AddBox(Vector3f(0, 0, 6));
+    auto raycastAll = Resolve<RaycastAllFunction>("OrvexEngine.Physics::INTERNAL_CALL_RaycastAll");
+    ASSERT_NE(nullptr, raycastAll);
+    Vector3 origin(0, 0, 0);
+    Vector3 zero(0, 0, 0);
+    EXPECT_EQ(0, raycastAll(&origin, &zero, kFar, -1, 0)->Length());
+
+    Vector3 unit(0, 0, 1);
+    Vector3 long_(0, 0, 5);
+    zembla::Ref<zembla::Array<RaycastHit>> byUnit(raycastAll(&origin, &unit, kFar, -1, 0));
+    zembla::Ref<zembla::Array<RaycastHit>> byLong(raycastAll(&origin, &long_, kFar, -1, 0));
+    ASSERT_EQ(2, byUnit->Length());
+    ASSERT_EQ(2, byLong->Length());
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(byUnit->Data()[i].m_Distance, byLong->Data()[i].m_Distance);
+        EXPECT_EQ(byUnit->Data()[i].m_Collider.Get(), byLong->Data()[i].m_Collider.Get());
+    }
+    bool sawNear = false;
+    for (int32_t i = 0; i < 2; ++i)
+        sawNear |= byUnit->Data()[i].m_Collider.Get() == Wrap(near);
+    EXPECT_TRUE(sawNear) << "the collider comes back as its managed object";
+}
+
+TEST_F(PhysicsBindingTest, AMissedRaycastAnswersFalseWithANullCollider)
+{
+    ::BoxCollider& box = AddBox(Vector3f(0, 0, 3));
+    auto raycast = Resolve<RaycastFunction>("OrvexEngine.Physics::INTERNAL_CALL_Internal_Raycast");
+    ASSERT_NE(nullptr, raycast);
+    Vector3 origin(0, 0, 0);
+    Vector3 up(0, 1, 0);
+    RaycastHit hit{};
+    hit.m_Collider = zembla::Ref<Component>(Wrap(box));
+    EXPECT_EQ(0, raycast(&origin, &up, &hit, kFar, -1, 0));
+    EXPECT_TRUE(hit.m_Collider.IsNull());
+
+    Vector3 forward(0, 0, 2);
+    ASSERT_EQ(1, raycast(&origin, &forward, &hit, kFar, -1, 0));
+    EXPECT_EQ(Wrap(box), hit.m_Collider.Get());
+    EXPECT_FLOAT_EQ(2.5f, hit.m_Distance);
+}
+
+TEST_F(PhysicsBindingTest, SetEnabledOnADestroyedColliderRaisesNullReference)
+{
+    ::BoxCollider& box = AddBox(Vector3f(0, 0, 3));
+    Component* handle = Wrap(box);
+    auto setEnabled = Resolve<SetEnabledFunction>("OrvexEngine.Collider::set_enabled");
+    ASSERT_NE(nullptr, setEnabled);
+    setEnabled(handle, 0);
+    EXPECT_EQ(nullptr, box.GetShape());
+    setEnabled(handle, 7);
+    EXPECT_TRUE(box.GetEnabled()) << "any non-zero value enables";
+    DestroyObjectImmediate(&box, 0);
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { setEnabled(handle, 1); }).first);
+}
+
+TEST_F(PhysicsBindingTest, ColliderRaycastOnADisabledColliderAnswersFalse)
+{
+    ::BoxCollider& box = AddBox(Vector3f(0, 0, 3));
+    auto raycast = Resolve<ColliderRaycastFunction>("OrvexEngine.Collider::INTERNAL_CALL_Internal_Raycast");
+    ASSERT_NE(nullptr, raycast);
+    OrvexEngine::Ray ray(Vector3(0, 0, 0), Vector3(0, 0, 1));
+    RaycastHit hit{};
+    ASSERT_EQ(1, raycast(Wrap(box), &ray, &hit, kFar));
+    EXPECT_EQ(Wrap(box), hit.m_Collider.Get());
+    box.SetEnabled(false);
+    EXPECT_EQ(0, raycast(Wrap(box), &ray, &hit, kFar));
+    EXPECT_TRUE(hit.m_Collider.IsNull());
+}
+
+TEST_F(PhysicsBindingTest, BoxSizeAndCentreByName)
+{
+    ::BoxCollider& box = AddBox(Vector3f(0, 0, 0));
+    Vector3 size(2, 3, 4);
+    Resolve<Vector3ByRefFunction>("OrvexEngine.BoxCollider::INTERNAL_set_size")(Wrap(box), &size);
+    Vector3 center(0, 1, 0);
+    Resolve<Vector3ByRefFunction>("OrvexEngine.BoxCollider::INTERNAL_set_center")(Wrap(box), &center);
+    Vector3 read;
+    Resolve<Vector3ByRefFunction>("OrvexEngine.BoxCollider::INTERNAL_get_size")(Wrap(box), &read);
+    EXPECT_EQ(4.0f, read.z);
+    Resolve<Vector3ByRefFunction>("OrvexEngine.BoxCollider::INTERNAL_get_center")(Wrap(box), &read);
+    EXPECT_EQ(1.0f, read.y);
+    OrvexEngine::Bounds bounds;
+    Resolve<void (*)(Component*, OrvexEngine::Bounds*)>("OrvexEngine.Collider::INTERNAL_get_bounds")(Wrap(box),
+                                                                                                    &bounds);
+    EXPECT_FLOAT_EQ(1.0f, bounds.m_Center.y);
+    EXPECT_FLOAT_EQ(1.5f, bounds.m_Extent.y);
+}
+
+TEST_F(PhysicsBindingTest, ACameraRayThroughTheViewCentrePicksTheBodysObject)
+{
+    SetScreenManager(new FixedScreen());
+    GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    ::Camera& camera = *static_cast<::Camera*>(cameraObject.FindComponentDerivedFrom(::Camera::kClassID));
+
+    GameObject& bodyObject = CreateGameObject("Body", "Transform", nullptr);
+    m_Objects.push_back(&bodyObject);
+    bodyObject.GetTransform().SetPosition(Vector3f(0, 0, 10));
+    AddComponent(bodyObject, Rigidbody::kClassID, nullptr);
+    ::BoxCollider& box = AddBox(Vector3f(0, 0, 10), &bodyObject.GetTransform());
+
+    IRaycast* raycast = GetIRaycast();
+    ASSERT_NE(nullptr, raycast);
+    const CameraRay cameraRay = camera.ScreenPointToRay(Vector2f(32, 32));
+    ::RaycastHit hit;
+    ASSERT_TRUE(raycast->Raycast(::Ray(cameraRay.origin, cameraRay.direction), -1 & ~4, 0, hit, kFar));
+    EXPECT_EQ(&box, hit.collider);
+    EXPECT_EQ(&bodyObject, raycast->GetHitGameObject(hit));
+
+    OrvexEngine::Camera* managedCamera = reinterpret_cast<OrvexEngine::Camera*>(ScriptingWrapperFor(&camera));
+    OrvexEngine::GameObject* picked =
+        managedCamera->RaycastTry(OrvexEngine::Ray(Vector3(cameraRay.origin.x, cameraRay.origin.y, cameraRay.origin.z),
+                                                   Vector3(cameraRay.direction.x, cameraRay.direction.y,
+                                                           cameraRay.direction.z)),
+                                  kFar, -1);
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&bodyObject)), static_cast<void*>(picked));
+    DestroyObjectImmediate(&cameraObject, 0);
+    SetScreenManager(nullptr);
+}
+
+TEST_F(PhysicsBindingTest, ASecondResetFitsTheRenderersLocalBounds)
+{
+    ::Mesh& mesh = *static_cast<::Mesh*>(ProduceObject(::Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    mesh.SetBounds(AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 2.0f, 1.0f)));
+    GameObject& object = CreateGameObject("Rock", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    object.GetTransform().SetLocalScale(Vector3f(3, 3, 3));
+    static_cast<MeshFilter*>(object.FindComponentDerivedFrom(MeshFilter::kClassID))->SetSharedMesh(&mesh);
+
+    ::BoxCollider& box = *static_cast<::BoxCollider*>(AddComponent(object, ::BoxCollider::kClassID, nullptr));
+    EXPECT_EQ(Vector3f(1, 4, 2), box.GetSize());
+    EXPECT_EQ(Vector3f(1, 2, 3), box.GetCenter());
+    ::SphereCollider& sphere =
+        *static_cast<::SphereCollider*>(AddComponent(object, ::SphereCollider::kClassID, nullptr));
+    EXPECT_EQ(2.0f, sphere.GetRadius());
+    EXPECT_EQ(Vector3f(1, 2, 3), sphere.GetCenter());
+
+    ::SphereCollider& plain = *static_cast<::SphereCollider*>(
+        AddComponent(CreateGameObject("Empty", "Transform", nullptr), ::SphereCollider::kClassID, nullptr));
+    m_Objects.push_back(&plain.GetGameObject());
+    EXPECT_EQ(0.5f, plain.GetRadius()) << "without a renderer the values of a reset";
+    DestroyGameObjectHierarchy(object);
+    DestroyObjectImmediate(&mesh, 0);
+}
+} // namespace
