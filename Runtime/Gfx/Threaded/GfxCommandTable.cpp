@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 
 namespace
@@ -176,6 +175,8 @@ const GfxCommandLayout* GetGfxCommandLayout(uint32_t id)
     return &GetLayouts().layouts[id - kGfxCmdFirst];
 }
 
+const GfxCommandLayout* GetGfxCommandLayouts() { return GetLayouts().layouts; }
+
 bool IsGfxCommandHandled(uint32_t id)
 {
     if (id - kGfxCmdFirst >= static_cast<uint32_t>(kRowCount))
@@ -189,11 +190,6 @@ bool IsGfxCommandHandled(uint32_t id)
 
 // ---------------------------------------------------------------------------
 
-GfxCommandWriter::GfxCommandWriter(BlockingRingBuffer& ring, uint32_t id)
-    : m_Ring(ring), m_Layout(GetGfxCommandLayout(id))
-{
-    ring.WriteValue<uint32_t>(id);
-}
 
 const GfxPayloadItem& GfxCommandWriter::Mismatch(char kind)
 {
@@ -201,8 +197,6 @@ const GfxPayloadItem& GfxCommandWriter::Mismatch(char kind)
     ::Mismatch(m_Layout, m_Next, kind);
     return kNone;
 }
-
-void GfxCommandWriter::Matrix(const Matrix4x4f& matrix) { Put('m', matrix.GetPtr(), 64); }
 
 void GfxCommandWriter::Opaque(const void* bytes, size_t size)
 {
@@ -218,21 +212,6 @@ void GfxCommandWriter::SkipItem()
         ++m_Next;
 }
 
-void GfxCommandWriter::BeginRecord()
-{
-    const GfxPayloadItem& item = Next('{');
-    m_Record = ReserveItem(m_Ring, item);
-}
-
-void GfxCommandWriter::Array(const void* elements, uint32_t count)
-{
-    const GfxPayloadItem& item = Next('[');
-    const uint32_t bytes = count * item.size;
-    void* destination = m_Ring.ReserveWrite(bytes, item.align);
-    if (bytes != 0)
-        std::memcpy(destination, elements, bytes);
-}
-
 void GfxCommandWriter::Variable(char kind) { Next(kind); }
 
 void GfxCommandWriter::Chars(const char* text, uint32_t lengthWithZero)
@@ -245,19 +224,12 @@ void GfxCommandWriter::Chars(const char* text, uint32_t lengthWithZero)
 
 // ---------------------------------------------------------------------------
 
-GfxCommandReader::GfxCommandReader(BlockingRingBuffer& ring, uint32_t id)
-    : m_Ring(ring), m_Layout(GetGfxCommandLayout(id))
-{
-}
-
 const GfxPayloadItem& GfxCommandReader::Mismatch(char kind)
 {
     static const GfxPayloadItem kNone;
     ::Mismatch(m_Layout, m_Next, kind);
     return kNone;
 }
-
-const float* GfxCommandReader::Matrix() { return static_cast<const float*>(Take('m', 64)); }
 
 const void* GfxCommandReader::Opaque()
 {
@@ -269,19 +241,6 @@ void GfxCommandReader::SkipItem()
 {
     if (m_Layout != nullptr && m_Next < m_Layout->itemCount)
         ++m_Next;
-}
-
-const void* GfxCommandReader::BeginRecord()
-{
-    const GfxPayloadItem& item = Next('{');
-    m_Record = static_cast<const uint8_t*>(m_Ring.ReserveRead(item.size, item.align));
-    return m_Record;
-}
-
-const void* GfxCommandReader::Array(uint32_t count)
-{
-    const GfxPayloadItem& item = Next('[');
-    return m_Ring.ReserveRead(count * item.size, item.align);
 }
 
 void GfxCommandReader::Variable(char kind) { Next(kind); }

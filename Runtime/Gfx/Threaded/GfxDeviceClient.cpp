@@ -848,7 +848,8 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
     }
     w.Array(records, static_cast<uint32_t>(streamCount));
     w.Array(ranges, static_cast<uint32_t>(rangeCount));
-    Submit(10101);
+    if (w.Publishes())
+        m_CurrentQueue->ring->WriteSubmitData();
 }
 
 void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count)

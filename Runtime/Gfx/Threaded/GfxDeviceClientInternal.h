@@ -54,7 +54,8 @@ inline void SetLoadState(RenderSurfaceBase* surface, int state)
         }                                                                                                        \
         GfxCommandWriter w(*m_CurrentQueue->ring, id);                                                           \
         writes;                                                                                                  \
-        Submit(id);                                                                                              \
+        if (w.Publishes())                                                                                       \
+            m_CurrentQueue->ring->WriteSubmitData();                                                             \
     } while (0)
 
 #define ORVEX_THREADED_OR_FORWARD(call, id, writes)                                                              \
@@ -68,6 +69,7 @@ inline void SetLoadState(RenderSurfaceBase* surface, int state)
         }                                                                                                        \
         GfxCommandWriter w(*m_CurrentQueue->ring, id);                                                           \
         writes;                                                                                                  \
-        Submit(id);                                                                                              \
+        if (w.Publishes())                                                                                       \
+            m_CurrentQueue->ring->WriteSubmitData();                                                             \
     } while (0)
 

@@ -42,7 +42,7 @@ TEST(GfxCommandTable, RecordLayoutsMatchTheFormat)
         EXPECT_EQ(c.align, layout->items[record].align) << c.id;
     }
     EXPECT_EQ(nullptr, GetGfxCommandLayout(10000));
-    EXPECT_EQ(nullptr, GetGfxCommandLayout(10164));
+    EXPECT_EQ(nullptr, GetGfxCommandLayout(kGfxCmdLast + 1));
 }
 
 // Whatever the client can write, the worker can execute.
