@@ -137,12 +137,6 @@ const Layouts& GetLayouts()
     return layouts;
 }
 
-// Padding bytes and the unused bytes of byte-flag slots keep what was there.
-inline uint8_t* ReserveItem(BlockingRingBuffer& ring, const GfxPayloadItem& item)
-{
-    return static_cast<uint8_t*>(ring.ReserveWrite(item.size, item.align));
-}
-
 void Mismatch(const GfxCommandLayout* layout, int index, char kind)
 {
     char message[200];
@@ -196,14 +190,6 @@ const GfxPayloadItem& GfxCommandWriter::Mismatch(char kind)
     static const GfxPayloadItem kNone;
     ::Mismatch(m_Layout, m_Next, kind);
     return kNone;
-}
-
-void GfxCommandWriter::Opaque(const void* bytes, size_t size)
-{
-    char kind = m_Layout != nullptr && m_Next < m_Layout->itemCount ? m_Layout->items[m_Next].kind : 'r';
-    const GfxPayloadItem& item = Next(kind == 'R' ? 'R' : 'r');
-    uint8_t* destination = item.record >= 0 && m_Record != nullptr ? m_Record + item.offset : ReserveItem(m_Ring, item);
-    std::memcpy(destination, bytes, size < item.size ? size : item.size);
 }
 
 void GfxCommandWriter::SkipItem()

@@ -107,37 +107,60 @@ bool IsGfxCommandHandled(uint32_t id);
 class GfxCommandWriter
 {
 public:
-    GfxCommandWriter(BlockingRingBuffer& ring, uint32_t id) : m_Ring(ring), m_Layout(FindGfxCommandLayout(id))
+    [[gnu::always_inline]] GfxCommandWriter(BlockingRingBuffer& ring, uint32_t id)
+        : m_Ring(ring), m_Layout(FindGfxCommandLayout(id))
     {
         ring.WriteValue<uint32_t>(id);
     }
-    // Whether the row asks for a publish after the command.
-    bool Publishes() const { return m_Layout != nullptr && m_Layout->info->publish; }
+    // The publish the row asks for: the full hand-shake for a command the
+    // writer then waits on, the light one otherwise (the writer's waits
+    // publish in full before they block).
+    [[gnu::always_inline]] void PublishAsAsked()
+    {
+        if (m_Layout == nullptr || !m_Layout->info->publish)
+            return;
+        if (m_Layout->info->waits)
+            m_Ring.WriteSubmitData();
+        else
+            m_Ring.WritePublish();
+    }
 
-    void U32(uint32_t value) { Put('u', &value, 4); }
-    void I32(int32_t value) { Put('i', &value, 4); }
-    void F32(float value) { Put('f', &value, 4); }
-    void ByteFlag(bool value)
+    [[gnu::always_inline]] void U32(uint32_t value) { Put('u', &value, 4); }
+    [[gnu::always_inline]] void I32(int32_t value) { Put('i', &value, 4); }
+    [[gnu::always_inline]] void F32(float value) { Put('f', &value, 4); }
+    [[gnu::always_inline]] void ByteFlag(bool value)
     {
         uint8_t byte = value ? 1 : 0;
         Put('b', &byte, 1);
     }
-    void Byte(uint8_t value) { Put('c', &value, 1); }
-    void Ptr(const void* value) { Put('p', &value, 8); }
-    void U64(uint64_t value) { Put('q', &value, 8); }
-    void Matrix(const Matrix4x4f& matrix) { Put('m', &matrix, 64); }
+    [[gnu::always_inline]] void Byte(uint8_t value) { Put('c', &value, 1); }
+    [[gnu::always_inline]] void Ptr(const void* value) { Put('p', &value, 8); }
+    [[gnu::always_inline]] void U64(uint64_t value) { Put('q', &value, 8); }
+    [[gnu::always_inline]] void Matrix(const Matrix4x4f& matrix) { Put('m', &matrix, 64); }
     // An opaque rN / RN item.
-    void Opaque(const void* bytes, size_t size);
+    [[gnu::always_inline]] void Opaque(const void* bytes, size_t size)
+    {
+        const char peek = m_Layout != nullptr && m_Next < m_Layout->itemCount ? m_Layout->items[m_Next].kind : 'r';
+        const GfxPayloadItem& item = Next(peek == 'R' ? 'R' : 'r');
+        uint8_t* destination = item.record >= 0 && m_Record != nullptr
+                                   ? m_Record + item.offset
+                                   : static_cast<uint8_t*>(m_Ring.ReserveWrite(item.size, item.align));
+        // The caller's size is a constant at the call: a copy of fixed length.
+        if (size <= item.size)
+            std::memcpy(destination, bytes, size);
+        else
+            std::memcpy(destination, bytes, item.size);
+    }
     // Skips an opaque item whose condition value is 0.
     void SkipItem();
     // Reserves a whole record; the following fields land inside it.
-    void BeginRecord()
+    [[gnu::always_inline]] void BeginRecord()
     {
         const GfxPayloadItem& item = Next('{');
         m_Record = static_cast<uint8_t*>(m_Ring.ReserveWrite(item.size, item.align));
     }
     // An array item: count elements of the row's element size.
-    void Array(const void* elements, uint32_t count)
+    [[gnu::always_inline]] void Array(const void* elements, uint32_t count)
     {
         const GfxPayloadItem& item = Next('[');
         const uint32_t bytes = count * item.size;
@@ -152,13 +175,13 @@ public:
     BlockingRingBuffer& Ring() { return m_Ring; }
 
 private:
-    const GfxPayloadItem& Next(char kind)
+    [[gnu::always_inline]] const GfxPayloadItem& Next(char kind)
     {
         if (m_Layout != nullptr && m_Next < m_Layout->itemCount && m_Layout->items[m_Next].kind == kind)
             return m_Layout->items[m_Next++];
         return Mismatch(kind);
     }
-    void Put(char kind, const void* value, size_t size)
+    [[gnu::always_inline]] void Put(char kind, const void* value, size_t size)
     {
         const GfxPayloadItem& item = Next(kind);
         uint8_t* destination;

@@ -336,6 +336,9 @@ private:
     bool WritesThreaded() const { return m_Threaded; }
     RenderSurfaceBase* Real(const RenderSurfaceBase* record) const;
     void MarkTargetsLeft(const RenderSurfaceSetup& setup);
+    bool WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                                const VertexChannelBindings& channels);
 
     template <class Record, class Description, class Handle>
     Handle* CreateState(std::map<std::basic_string<uint8_t>, Record*>& map, const Description& description,

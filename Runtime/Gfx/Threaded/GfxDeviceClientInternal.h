@@ -54,8 +54,7 @@ inline void SetLoadState(RenderSurfaceBase* surface, int state)
         }                                                                                                        \
         GfxCommandWriter w(*m_CurrentQueue->ring, id);                                                           \
         writes;                                                                                                  \
-        if (w.Publishes())                                                                                       \
-            m_CurrentQueue->ring->WriteSubmitData();                                                             \
+        w.PublishAsAsked();                                                                                      \
     } while (0)
 
 #define ORVEX_THREADED_OR_FORWARD(call, id, writes)                                                              \
@@ -69,7 +68,6 @@ inline void SetLoadState(RenderSurfaceBase* surface, int state)
         }                                                                                                        \
         GfxCommandWriter w(*m_CurrentQueue->ring, id);                                                           \
         writes;                                                                                                  \
-        if (w.Publishes())                                                                                       \
-            m_CurrentQueue->ring->WriteSubmitData();                                                             \
+        w.PublishAsAsked();                                                                                      \
     } while (0)
 

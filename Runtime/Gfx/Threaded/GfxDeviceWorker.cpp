@@ -135,8 +135,15 @@ void GfxDeviceWorker::OnCommandNotHandled(int lastCommand, int command, Blocking
     ErrorString(message);
 }
 
+void GfxDeviceWorker::PublishBeforeWait()
+{
+    if (m_MainReader != nullptr && m_MainReader->GetMode() == BlockingRingBuffer::Ring)
+        m_MainReader->WriteSubmitData();
+}
+
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
 {
+    PublishBeforeWait();
     while (static_cast<int32_t>(fence - static_cast<uint32_t>(m_FencesPassed.load(std::memory_order_acquire))) > 0)
         m_FencePassed.WaitForSignal();
 }
