@@ -235,9 +235,11 @@ void BlockingRingBuffer::SleepSide(std::atomic<int32_t>& waitingFlag, Semaphore*
 
 void BlockingRingBuffer::WriteSubmitData()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The sequentially consistent store publishes the bytes (release) and is
+    // ordered before WakeReader's look at the waiting flag; a reader going to
+    // sleep raises the flag and then looks at this position again, so one of
+    // the two sees the other.
     m_WriterPublished.store(m_WriteLapBase + m_WritePosition, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     WakeReader();
 }
 
@@ -312,9 +314,7 @@ void BlockingRingBuffer::ReadReleaseData()
         m_ReaderPublished.store(m_ReadLapBase + m_ReadPosition, std::memory_order_relaxed);
         return;
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_ReaderPublished.store(m_ReadLapBase + m_ReadPosition, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     WakeWriter();
 }
 
@@ -339,8 +339,12 @@ void BlockingRingBuffer::ReadStreamingData(void* destination, uint32_t size, uin
 // ---------------------------------------------------------------------------
 // Waking
 
+// A look before the exchange: the flags share a cache line with what both
+// sides read on every entry, and an exchange takes the line even when it fails.
 void BlockingRingBuffer::WakeReader()
 {
+    if (m_ReaderWaiting.load(std::memory_order_seq_cst) == 0)
+        return;
     int32_t expected = 1;
     if (m_ReaderWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
         m_ReaderSemaphore->Signal();
@@ -348,6 +352,8 @@ void BlockingRingBuffer::WakeReader()
 
 void BlockingRingBuffer::WakeWriter()
 {
+    if (m_WriterWaiting.load(std::memory_order_seq_cst) == 0)
+        return;
     int32_t expected = 1;
     if (m_WriterWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
         m_WriterSemaphore->Signal();

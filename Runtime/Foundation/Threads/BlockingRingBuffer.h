@@ -71,7 +71,7 @@ public:
 
     // Writer side.
     // Entries start at a multiple of the alignment and end at a multiple of 4.
-    void* ReserveWrite(uint32_t size, uint32_t alignment)
+    [[gnu::always_inline]] void* ReserveWrite(uint32_t size, uint32_t alignment)
     {
         // Fast path: a power-of-two alignment and room before the limit.
         if ((alignment & (alignment - 1)) == 0)
@@ -86,6 +86,18 @@ public:
         }
         return ReserveWriteSpan(size, alignment, 4);
     }
+    // For a writer that lays out a whole entry itself: true, with the buffer
+    // and the entry's start (the write position rounded up to 4), when `size`
+    // bytes from there fit before the limit; the writer then places values at
+    // the positions ReserveWrite would have given them and ends the entry
+    // with EndDirectWrite. False when the entry must go value by value.
+    [[gnu::always_inline]] bool BeginDirectWrite(uint32_t size, uint8_t*& buffer, uint32_t& start) const
+    {
+        start = (m_WritePosition + 3) & ~3u;
+        buffer = m_Buffer;
+        return start + size <= m_WriteLimit && start + size >= start;
+    }
+    void EndDirectWrite(uint32_t end) { m_WritePosition = (end + 3) & ~3u; }
     template <class T>
     void WriteValue(const T& value)
     {
@@ -100,6 +112,28 @@ public:
             std::memcpy(dest, data, bytes);
     }
     void WriteSubmitData();
+    // Publishes like WriteSubmitData without its store-to-load ordering: a
+    // reader falling asleep at the same moment may miss this one wake and is
+    // then woken by the next publish. For the many publishes of a stream whose
+    // writer runs WriteSubmitData before it waits for the reader (as
+    // ReserveWrite does when the ring is full).
+    void WritePublish()
+    {
+        m_WriterPublished.store(m_WriteLapBase + m_WritePosition, std::memory_order_release);
+        if (m_ReaderWaiting.load(std::memory_order_relaxed) != 0)
+            WakeReader();
+    }
+    // WritePublish once at least `minBytes` are unpublished or the reader
+    // sleeps: a busy reader is not made to fetch the published position for
+    // every small entry. What stays unpublished goes with the next publish.
+    void WritePublishBatched(uint32_t minBytes)
+    {
+        const uint32_t position = m_WriteLapBase + m_WritePosition;
+        if (position - m_WriterPublished.load(std::memory_order_relaxed) < minBytes &&
+            m_ReaderWaiting.load(std::memory_order_relaxed) == 0)
+            return;
+        WritePublish();
+    }
     void WriteStreamingData(const void* source, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // Reader side.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 
 namespace
@@ -138,12 +137,6 @@ const Layouts& GetLayouts()
     return layouts;
 }
 
-// Padding bytes and the unused bytes of byte-flag slots keep what was there.
-inline uint8_t* ReserveItem(BlockingRingBuffer& ring, const GfxPayloadItem& item)
-{
-    return static_cast<uint8_t*>(ring.ReserveWrite(item.size, item.align));
-}
-
 void Mismatch(const GfxCommandLayout* layout, int index, char kind)
 {
     char message[200];
@@ -176,6 +169,8 @@ const GfxCommandLayout* GetGfxCommandLayout(uint32_t id)
     return &GetLayouts().layouts[id - kGfxCmdFirst];
 }
 
+const GfxCommandLayout* GetGfxCommandLayouts() { return GetLayouts().layouts; }
+
 bool IsGfxCommandHandled(uint32_t id)
 {
     if (id - kGfxCmdFirst >= static_cast<uint32_t>(kRowCount))
@@ -189,11 +184,6 @@ bool IsGfxCommandHandled(uint32_t id)
 
 // ---------------------------------------------------------------------------
 
-GfxCommandWriter::GfxCommandWriter(BlockingRingBuffer& ring, uint32_t id)
-    : m_Ring(ring), m_Layout(GetGfxCommandLayout(id))
-{
-    ring.WriteValue<uint32_t>(id);
-}
 
 const GfxPayloadItem& GfxCommandWriter::Mismatch(char kind)
 {
@@ -202,35 +192,10 @@ const GfxPayloadItem& GfxCommandWriter::Mismatch(char kind)
     return kNone;
 }
 
-void GfxCommandWriter::Matrix(const Matrix4x4f& matrix) { Put('m', matrix.GetPtr(), 64); }
-
-void GfxCommandWriter::Opaque(const void* bytes, size_t size)
-{
-    char kind = m_Layout != nullptr && m_Next < m_Layout->itemCount ? m_Layout->items[m_Next].kind : 'r';
-    const GfxPayloadItem& item = Next(kind == 'R' ? 'R' : 'r');
-    uint8_t* destination = item.record >= 0 && m_Record != nullptr ? m_Record + item.offset : ReserveItem(m_Ring, item);
-    std::memcpy(destination, bytes, size < item.size ? size : item.size);
-}
-
 void GfxCommandWriter::SkipItem()
 {
     if (m_Layout != nullptr && m_Next < m_Layout->itemCount)
         ++m_Next;
-}
-
-void GfxCommandWriter::BeginRecord()
-{
-    const GfxPayloadItem& item = Next('{');
-    m_Record = ReserveItem(m_Ring, item);
-}
-
-void GfxCommandWriter::Array(const void* elements, uint32_t count)
-{
-    const GfxPayloadItem& item = Next('[');
-    const uint32_t bytes = count * item.size;
-    void* destination = m_Ring.ReserveWrite(bytes, item.align);
-    if (bytes != 0)
-        std::memcpy(destination, elements, bytes);
 }
 
 void GfxCommandWriter::Variable(char kind) { Next(kind); }
@@ -245,19 +210,12 @@ void GfxCommandWriter::Chars(const char* text, uint32_t lengthWithZero)
 
 // ---------------------------------------------------------------------------
 
-GfxCommandReader::GfxCommandReader(BlockingRingBuffer& ring, uint32_t id)
-    : m_Ring(ring), m_Layout(GetGfxCommandLayout(id))
-{
-}
-
 const GfxPayloadItem& GfxCommandReader::Mismatch(char kind)
 {
     static const GfxPayloadItem kNone;
     ::Mismatch(m_Layout, m_Next, kind);
     return kNone;
 }
-
-const float* GfxCommandReader::Matrix() { return static_cast<const float*>(Take('m', 64)); }
 
 const void* GfxCommandReader::Opaque()
 {
@@ -269,19 +227,6 @@ void GfxCommandReader::SkipItem()
 {
     if (m_Layout != nullptr && m_Next < m_Layout->itemCount)
         ++m_Next;
-}
-
-const void* GfxCommandReader::BeginRecord()
-{
-    const GfxPayloadItem& item = Next('{');
-    m_Record = static_cast<const uint8_t*>(m_Ring.ReserveRead(item.size, item.align));
-    return m_Record;
-}
-
-const void* GfxCommandReader::Array(uint32_t count)
-{
-    const GfxPayloadItem& item = Next('[');
-    return m_Ring.ReserveRead(count * item.size, item.align);
 }
 
 void GfxCommandReader::Variable(char kind) { Next(kind); }

@@ -30,7 +30,7 @@ class Matrix4x4f;
 enum GfxCommandId : uint32_t
 {
     kGfxCmdFirst = 10001,
-    kGfxCmdLast = 10163,
+    kGfxCmdLast = 10171,
 };
 
 enum GfxCommandSentWhen : uint8_t
@@ -85,10 +85,19 @@ struct GfxCommandLayout
 // what the reader still holds. Writer and reader ask with the same ring.
 uint32_t GetGfxStreamChunkSize(const BlockingRingBuffer& ring);
 
-// The row of an identifier; null outside 10001..10163.
+// The row of an identifier; null outside 10001..10171.
 const GfxCommandInfo* GetGfxCommandInfo(uint32_t id);
-// The parsed layout of an identifier; null outside 10001..10163.
+// The parsed layout of an identifier; null outside 10001..10171.
 const GfxCommandLayout* GetGfxCommandLayout(uint32_t id);
+// The parsed layouts of all rows, by identifier minus kGfxCmdFirst.
+const GfxCommandLayout* GetGfxCommandLayouts();
+// GetGfxCommandLayout for the writer's and reader's every command: inline.
+inline const GfxCommandLayout* FindGfxCommandLayout(uint32_t id)
+{
+    static const GfxCommandLayout* const layouts = GetGfxCommandLayouts();
+    const uint32_t index = id - kGfxCmdFirst;
+    return index <= static_cast<uint32_t>(kGfxCmdLast - kGfxCmdFirst) ? layouts + index : nullptr;
+}
 // Whether the worker executes the identifier (false for those it reports as
 // not handled).
 bool IsGfxCommandHandled(uint32_t id);
@@ -98,28 +107,67 @@ bool IsGfxCommandHandled(uint32_t id);
 class GfxCommandWriter
 {
 public:
-    GfxCommandWriter(BlockingRingBuffer& ring, uint32_t id);
+    [[gnu::always_inline]] GfxCommandWriter(BlockingRingBuffer& ring, uint32_t id)
+        : m_Ring(ring), m_Layout(FindGfxCommandLayout(id))
+    {
+        ring.WriteValue<uint32_t>(id);
+    }
+    // The publish the row asks for: the full hand-shake for a command the
+    // writer then waits on, the light one otherwise (the writer's waits
+    // publish in full before they block).
+    [[gnu::always_inline]] void PublishAsAsked()
+    {
+        if (m_Layout == nullptr || !m_Layout->info->publish)
+            return;
+        if (m_Layout->info->waits)
+            m_Ring.WriteSubmitData();
+        else
+            m_Ring.WritePublish();
+    }
 
-    void U32(uint32_t value) { Put('u', &value, 4); }
-    void I32(int32_t value) { Put('i', &value, 4); }
-    void F32(float value) { Put('f', &value, 4); }
-    void ByteFlag(bool value)
+    [[gnu::always_inline]] void U32(uint32_t value) { Put('u', &value, 4); }
+    [[gnu::always_inline]] void I32(int32_t value) { Put('i', &value, 4); }
+    [[gnu::always_inline]] void F32(float value) { Put('f', &value, 4); }
+    [[gnu::always_inline]] void ByteFlag(bool value)
     {
         uint8_t byte = value ? 1 : 0;
         Put('b', &byte, 1);
     }
-    void Byte(uint8_t value) { Put('c', &value, 1); }
-    void Ptr(const void* value) { Put('p', &value, 8); }
-    void U64(uint64_t value) { Put('q', &value, 8); }
-    void Matrix(const Matrix4x4f& matrix);
+    [[gnu::always_inline]] void Byte(uint8_t value) { Put('c', &value, 1); }
+    [[gnu::always_inline]] void Ptr(const void* value) { Put('p', &value, 8); }
+    [[gnu::always_inline]] void U64(uint64_t value) { Put('q', &value, 8); }
+    [[gnu::always_inline]] void Matrix(const Matrix4x4f& matrix) { Put('m', &matrix, 64); }
     // An opaque rN / RN item.
-    void Opaque(const void* bytes, size_t size);
+    [[gnu::always_inline]] void Opaque(const void* bytes, size_t size)
+    {
+        const char peek = m_Layout != nullptr && m_Next < m_Layout->itemCount ? m_Layout->items[m_Next].kind : 'r';
+        const GfxPayloadItem& item = Next(peek == 'R' ? 'R' : 'r');
+        uint8_t* destination = item.record >= 0 && m_Record != nullptr
+                                   ? m_Record + item.offset
+                                   : static_cast<uint8_t*>(m_Ring.ReserveWrite(item.size, item.align));
+        // The caller's size is a constant at the call: a copy of fixed length.
+        if (size <= item.size)
+            std::memcpy(destination, bytes, size);
+        else
+            std::memcpy(destination, bytes, item.size);
+    }
     // Skips an opaque item whose condition value is 0.
     void SkipItem();
     // Reserves a whole record; the following fields land inside it.
-    void BeginRecord();
+    [[gnu::always_inline]] void BeginRecord()
+    {
+        const GfxPayloadItem& item = Next('{');
+        m_Record = static_cast<uint8_t*>(m_Ring.ReserveWrite(item.size, item.align));
+    }
     // An array item: count elements of the row's element size.
-    void Array(const void* elements, uint32_t count);
+    [[gnu::always_inline]] void Array(const void* elements, uint32_t count)
+    {
+        const GfxPayloadItem& item = Next('[');
+        const uint32_t bytes = count * item.size;
+        void* destination = m_Ring.ReserveWrite(bytes, item.align);
+        if (bytes != 0)
+            std::memcpy(destination, elements, bytes);
+    }
     // Data blocks, strings and tails: the caller writes the bytes itself
     // (through the client's data-block rule); this only moves past the item.
     void Variable(char kind);
@@ -127,13 +175,13 @@ public:
     BlockingRingBuffer& Ring() { return m_Ring; }
 
 private:
-    const GfxPayloadItem& Next(char kind)
+    [[gnu::always_inline]] const GfxPayloadItem& Next(char kind)
     {
         if (m_Layout != nullptr && m_Next < m_Layout->itemCount && m_Layout->items[m_Next].kind == kind)
             return m_Layout->items[m_Next++];
         return Mismatch(kind);
     }
-    void Put(char kind, const void* value, size_t size)
+    [[gnu::always_inline]] void Put(char kind, const void* value, size_t size)
     {
         const GfxPayloadItem& item = Next(kind);
         uint8_t* destination;
@@ -158,7 +206,7 @@ private:
 class GfxCommandReader
 {
 public:
-    GfxCommandReader(BlockingRingBuffer& ring, uint32_t id);
+    GfxCommandReader(BlockingRingBuffer& ring, uint32_t id) : m_Ring(ring), m_Layout(FindGfxCommandLayout(id)) {}
 
     uint32_t U32() { return Get<uint32_t>('u'); }
     int32_t I32() { return Get<int32_t>('i'); }
@@ -168,11 +216,20 @@ public:
     void* Ptr() { return Get<void*>('p'); }
     uint64_t U64() { return Get<uint64_t>('q'); }
     // The 64 bytes of a matrix, in place.
-    const float* Matrix();
+    const float* Matrix() { return static_cast<const float*>(Take('m', 64)); }
     const void* Opaque();
     void SkipItem();
-    const void* BeginRecord();
-    const void* Array(uint32_t count);
+    const void* BeginRecord()
+    {
+        const GfxPayloadItem& item = Next('{');
+        m_Record = static_cast<const uint8_t*>(m_Ring.ReserveRead(item.size, item.align));
+        return m_Record;
+    }
+    const void* Array(uint32_t count)
+    {
+        const GfxPayloadItem& item = Next('[');
+        return m_Ring.ReserveRead(count * item.size, item.align);
+    }
     void Variable(char kind);
     const char* Chars(uint32_t lengthWithZero);
     BlockingRingBuffer& Ring() { return m_Ring; }

@@ -340,6 +340,18 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_MatrixDirty |= 1;
     m_WorldMatrix = matrix;
+    // Once per object: the identifier and the matrix in one go when they fit
+    // before the ring's limit (the layout the row gives: both 4-aligned).
+    uint8_t* buffer;
+    uint32_t start;
+    if (m_Serializing && m_CurrentQueue->ring->BeginDirectWrite(68, buffer, start))
+    {
+        const uint32_t id = 10018;
+        std::memcpy(buffer + start, &id, 4);
+        std::memcpy(buffer + start + 4, &matrix, 64);
+        m_CurrentQueue->ring->EndDirectWrite(start + 68);
+        return;
+    }
     ORVEX_FORWARD_OR_WRITE(SetWorldMatrix(matrix), 10018, w.Matrix(matrix));
 }
 
@@ -810,6 +822,56 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
     return proxy;
 }
 
+namespace
+{
+constexpr uint32_t kDrawPublishBytes = 4096;
+}
+
+// The draw command laid out at once when it fits before the ring's limit, at
+// the positions the row's items take one by one: the identifier, the 64-byte
+// record at 8-byte alignment {0 index buffer, 8 stream count, 12 range count,
+// 16 declaration, 24 channels}, the 16-byte stream records at 8, the 28-byte
+// ranges at 4. Draws are the most frequent command of a frame.
+inline bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                             int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                             VertexDeclaration* declaration, const VertexChannelBindings& channels)
+{
+    static_assert(sizeof(VertexChannelBindings) == 36 && sizeof(DrawBuffersRange) == 28);
+    BlockingRingBuffer& ring = *m_CurrentQueue->ring;
+    const uint32_t worst =
+        4 + 4 + 64 + static_cast<uint32_t>(streamCount) * 16 + static_cast<uint32_t>(rangeCount) * 28;
+    uint8_t* buffer;
+    uint32_t start;
+    if (!ring.BeginDirectWrite(worst, buffer, start))
+        return false;
+    const uint32_t id = 10101;
+    std::memcpy(buffer + start, &id, 4);
+    const uint32_t record = (start + 4 + 7) & ~7u;
+    uint8_t* r = buffer + record;
+    std::memcpy(r, &indexBuffer, 8);
+    std::memcpy(r + 8, &streamCount, 4);
+    std::memcpy(r + 12, &rangeCount, 4);
+    std::memcpy(r + 16, &declaration, 8);
+    std::memcpy(r + 24, &channels, 36);
+    uint32_t at = record + 64;
+    for (int i = 0; i < streamCount; ++i, at += 16)
+    {
+        std::memcpy(buffer + at, &streams[i].buffer, 8);
+        std::memcpy(buffer + at + 8, &streams[i].stride, 4);
+        std::memset(buffer + at + 12, 0, 4);
+    }
+    // Fixed-size copies: mostly one range, where a call of memcpy would cost
+    // more than the copy.
+    for (int i = 0; i < rangeCount; ++i, at += 28)
+        std::memcpy(buffer + at, &ranges[i], 28);
+    ring.EndDirectWrite(at);
+    // Draws publish in batches of a few kilobytes (and at once to a sleeping
+    // render thread); the next publishing command, or the writer's next
+    // wait, publishes the rest.
+    ring.WritePublishBatched(kDrawPublishBytes);
+    return true;
+}
+
 void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                                   const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                                   const VertexChannelBindings& channels)
@@ -833,6 +895,8 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
                                   rangeCount, RealOf(declaration), channels);
         return;
     }
+    if (WriteDrawBuffersDirect(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels))
+        return;
     GfxCommandWriter w(*m_CurrentQueue->ring, 10101);
     w.BeginRecord();
     w.Ptr(indexBuffer);
@@ -848,7 +912,7 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
     }
     w.Array(records, static_cast<uint32_t>(streamCount));
     w.Array(ranges, static_cast<uint32_t>(rangeCount));
-    Submit(10101);
+    w.PublishAsAsked();
 }
 
 void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count)

@@ -301,7 +301,28 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     const char* GetUnsupportedGPUText() override;
 
+    // Display surfaces: client records like those of AllocRenderSurface, whose
+    // real records the real device wraps (on the render thread when threaded).
+    RenderSurfaceBase* WrapDisplaySurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                          uint32_t renderbuffer, uint32_t format,
+                                          const DisplaySurfaceDesc& desc) override;
+    RenderSurfaceBase* UpdateDummyDisplaySurface(RenderSurfaceBase* existing, bool color,
+                                                 const DisplaySurfaceDesc& desc) override;
+    void DestroyDisplaySurface(RenderSurfaceBase* surface) override;
+    void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                    uint32_t framebuffer) override;
+    void BindDisplayFramebuffer(int kind, uint32_t framebuffer) override;
+    void BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    RenderSurfaceBase* WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture, void* resolve,
+                                               const DisplaySurfaceDesc& desc) override;
+    RenderSurfaceBase* WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
+                                                    const DisplaySurfaceDesc& desc) override;
+
 private:
+    // The client record of a display surface with the description filled in;
+    // made (with its real record) when `existing` is null.
+    RenderSurfaceBase* DisplayRecord(RenderSurfaceBase* existing, bool color, const DisplaySurfaceDesc& desc,
+                                     bool dummy);
     void SetShaders(const GpuProgram* programs[kShaderStageCount], const GpuProgramParamTable* params[kShaderStageCount],
                     const uint8_t* paramValues[kShaderStageCount], const ShaderPropertySheet* material,
                     const ShaderPropertySheet* global, bool fromSheets);
@@ -315,6 +336,9 @@ private:
     bool WritesThreaded() const { return m_Threaded; }
     RenderSurfaceBase* Real(const RenderSurfaceBase* record) const;
     void MarkTargetsLeft(const RenderSurfaceSetup& setup);
+    bool WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                                const VertexChannelBindings& channels);
 
     template <class Record, class Description, class Handle>
     Handle* CreateState(std::map<std::basic_string<uint8_t>, Record*>& map, const Description& description,
@@ -355,6 +379,23 @@ private:
     ThreadedVertexDeclarationCache m_DeclarationCache;
 };
 
+
+// The GfxDevice operations whose base behaviour the client keeps, answered on
+// the calling thread: the ID counters and the projection conversion need no
+// device, StereoQuery3, NotifyDeviceHook and SetComputeUniform do nothing, and
+// the others reach the client's own operations (surfaces through
+// AllocRenderSurface and the platform calls, the back-buffer records are the
+// client's, immediate shapes through the immediate-mode buffers, asynchronous
+// work runs on the driving thread between the commands around it). Every other
+// operation is the client's own, forwarded or written as a command.
+inline constexpr const char* kGfxDeviceClientBaseOperations[] = {
+    "SetWorldMatrixAndType",     "CalculateDeviceProjectionMatrix", "CreateRenderColorSurface",
+    "CreateRenderDepthSurface",  "DestroyRenderSurface",            "GetBackBufferColorSurface",
+    "GetBackBufferDepthSurface", "CreateTextureID",                 "FreeTextureID",
+    "DrawImmediateShape",        "NotifyDeviceHook",                "CreateComputeBufferID",
+    "FreeComputeBufferID",       "StereoQuery3",                    "SetComputeUniform",
+    "ExecuteAsync",
+};
 
 // The device-client factory with a ring size of the caller's (tests reach
 // wrap-around and the half-ring rule with small rings); CreateGfxDeviceClient

@@ -54,7 +54,7 @@ inline void SetLoadState(RenderSurfaceBase* surface, int state)
         }                                                                                                        \
         GfxCommandWriter w(*m_CurrentQueue->ring, id);                                                           \
         writes;                                                                                                  \
-        Submit(id);                                                                                              \
+        w.PublishAsAsked();                                                                                      \
     } while (0)
 
 #define ORVEX_THREADED_OR_FORWARD(call, id, writes)                                                              \
@@ -68,6 +68,6 @@ inline void SetLoadState(RenderSurfaceBase* surface, int state)
         }                                                                                                        \
         GfxCommandWriter w(*m_CurrentQueue->ring, id);                                                           \
         writes;                                                                                                  \
-        Submit(id);                                                                                              \
+        w.PublishAsAsked();                                                                                      \
     } while (0)
 

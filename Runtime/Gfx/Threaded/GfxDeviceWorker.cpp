@@ -1,6 +1,7 @@
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -134,8 +135,15 @@ void GfxDeviceWorker::OnCommandNotHandled(int lastCommand, int command, Blocking
     ErrorString(message);
 }
 
+void GfxDeviceWorker::PublishBeforeWait()
+{
+    if (m_MainReader != nullptr && m_MainReader->GetMode() == BlockingRingBuffer::Ring)
+        m_MainReader->WriteSubmitData();
+}
+
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
 {
+    PublishBeforeWait();
     while (static_cast<int32_t>(fence - static_cast<uint32_t>(m_FencesPassed.load(std::memory_order_acquire))) > 0)
         m_FencePassed.WaitForSignal();
 }
@@ -1259,6 +1267,72 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
     {
         RenderSurfaceBase* color = RealSurface(r.Ptr());
         d.SetBackBufferColorDepthSurface(color, RealSurface(r.Ptr()));
+        break;
+    }
+    case 10164:
+    {
+        ClientRenderSurface* record = static_cast<ClientRenderSurface*>(r.Ptr());
+        const bool color = r.ByteFlag();
+        const uint32_t texture = r.U32();
+        const uint32_t renderbuffer = r.U32();
+        const uint32_t format = r.U32();
+        DisplaySurfaceDesc desc;
+        std::memcpy(&desc, r.Opaque(), sizeof(desc));
+        record->realSurface = d.WrapDisplaySurface(record->realSurface, color, texture, renderbuffer, format, desc);
+        release = true;
+        break;
+    }
+    case 10165:
+    {
+        ClientRenderSurface* record = static_cast<ClientRenderSurface*>(r.Ptr());
+        const bool color = r.ByteFlag();
+        DisplaySurfaceDesc desc;
+        std::memcpy(&desc, r.Opaque(), sizeof(desc));
+        record->realSurface = d.UpdateDummyDisplaySurface(record->realSurface, color, desc);
+        release = true;
+        break;
+    }
+    case 10166:
+    {
+        ClientRenderSurface* record = static_cast<ClientRenderSurface*>(r.Ptr());
+        if (record->realSurface != nullptr)
+            d.DestroyDisplaySurface(record->realSurface);
+        MemoryManagerFree(record, kMemGfxDevice);
+        release = true;
+        break;
+    }
+    case 10167:
+    {
+        RenderSurfaceBase* color = RealSurface(r.Ptr());
+        RenderSurfaceBase* depth = RealSurface(r.Ptr());
+        d.RegisterDisplayFramebuffer(color, depth, r.U32());
+        break;
+    }
+    case 10168:
+    {
+        const int kind = r.I32();
+        d.BindDisplayFramebuffer(kind, r.U32());
+        break;
+    }
+    case 10169:
+    {
+        RenderSurfaceBase* source = RealSurface(r.Ptr());
+        RenderSurfaceBase* color = RealSurface(r.Ptr());
+        d.BlitToDisplaySurface(source, color, RealSurface(r.Ptr()));
+        release = true;
+        break;
+    }
+    case 10170:
+    case 10171:
+    {
+        ClientRenderSurface* record = static_cast<ClientRenderSurface*>(r.Ptr());
+        void* first = r.Ptr();
+        void* second = r.Ptr();
+        DisplaySurfaceDesc desc;
+        std::memcpy(&desc, r.Opaque(), sizeof(desc));
+        record->realSurface = id == 10170 ? d.WrapMetalDisplaySurface(record->realSurface, first, second, desc)
+                                          : d.WrapMetalDepthDisplaySurface(record->realSurface, first, second, desc);
+        release = true;
         break;
     }
     default:

@@ -48,8 +48,18 @@ public:
     GfxDevice* StartGfxWorkerThread(int renderer, bool startThread, bool option);
     void GfxWorkerExecuteCommand(BlockingRingBuffer* reader);
 
-    void WaitForReply() { m_Reply.WaitForSignal(); }
-    void WaitForPresent() { m_PresentDone.WaitForSignal(); }
+    // The writer's waits. Each first publishes the main stream with the full
+    // hand-shake, so that a reader asleep behind a lighter publish wakes.
+    void WaitForReply()
+    {
+        PublishBeforeWait();
+        m_Reply.WaitForSignal();
+    }
+    void WaitForPresent()
+    {
+        PublishBeforeWait();
+        m_PresentDone.WaitForSignal();
+    }
     void WaitForFence(uint32_t fence);
     void GetLastFrameStats(GfxDeviceStats& out);
     void CallDisplayList(ThreadedDisplayList* list);
@@ -65,6 +75,7 @@ public:
 
 private:
     static void* GfxWorkerThreadEntry(void* worker);
+    void PublishBeforeWait();
     void ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader);
     void ReleaseScratch();
     // Makes the list's bytes the current reader, one level deeper.

@@ -102,6 +102,75 @@ void BM_ClientWritesOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ClientWritesOnly)->Iterations(kRounds)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A batch of 1,000 draws, each with its object's world matrix: the per-object
+// commands of a frame. The same calls on the device directly are the baseline.
+constexpr int kBatchDraws = 1000;
+
+void DrawBatch(GfxDevice& device, const Matrix4x4f& matrix)
+{
+    static const VertexChannelBindings channels;
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 6, 0, 0, 4, 1};
+    for (int i = 0; i < kBatchDraws; ++i)
+    {
+        device.SetWorldMatrix(matrix);
+        device.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+    }
+}
+
+void BM_DirectDrawBatch(benchmark::State& state)
+{
+    NullGfxDevice device;
+    GfxDevice* base = &device;
+    benchmark::DoNotOptimize(base);
+    Matrix4x4f matrix;
+    for (auto _ : state)
+    {
+        DrawBatch(*base, matrix);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatchDraws * 2);
+}
+BENCHMARK(BM_DirectDrawBatch)->Iterations(2000)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The client's writing of the batch alone (no worker; the ring is rewound
+// outside the timing).
+void BM_ClientDrawBatchWritesOnly(benchmark::State& state)
+{
+    GfxDeviceClient client(kGfxCreateThreaded | kGfxCreateClientOnly);
+    client.Start(kGfxRendererNone);
+    GfxDevice* device = &client;
+    benchmark::DoNotOptimize(device);
+    Matrix4x4f matrix;
+    for (auto _ : state)
+    {
+        DrawBatch(*device, matrix);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        client.GetMainRing().ResetPositions();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatchDraws * 2);
+}
+BENCHMARK(BM_ClientDrawBatchWritesOnly)->Iterations(2000)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The main thread's cost of the batch while the render thread executes it.
+void BM_ThreadedClientDrawBatch(benchmark::State& state)
+{
+    GfxDeviceClient client(kGfxCreateThreaded);
+    client.Start(kGfxRendererUnsupported, ORVEX_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice* device = &client;
+    benchmark::DoNotOptimize(device);
+    Matrix4x4f matrix;
+    for (auto _ : state)
+    {
+        DrawBatch(*device, matrix);
+        benchmark::ClobberMemory();
+    }
+    client.FinishRendering();
+    state.SetItemsProcessed(state.iterations() * kBatchDraws * 2);
+}
+BENCHMARK(BM_ThreadedClientDrawBatch)->Iterations(2000)->Repetitions(5)->ReportAggregatesOnly(true);
+
 constexpr size_t kStreamBytes = 64u * 1024u * 1024u;
 
 // 64 MiB of buffer data through the ring and the worker's streamed read.

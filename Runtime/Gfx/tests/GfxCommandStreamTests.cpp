@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/Threaded/GfxCommandTable.h"
@@ -42,7 +43,7 @@ TEST(GfxCommandTable, RecordLayoutsMatchTheFormat)
         EXPECT_EQ(c.align, layout->items[record].align) << c.id;
     }
     EXPECT_EQ(nullptr, GetGfxCommandLayout(10000));
-    EXPECT_EQ(nullptr, GetGfxCommandLayout(10164));
+    EXPECT_EQ(nullptr, GetGfxCommandLayout(kGfxCmdLast + 1));
 }
 
 // Whatever the client can write, the worker can execute.
@@ -141,6 +142,73 @@ TEST(GfxCommandStream, CountsShapeThePayload)
     EXPECT_NE(std::string::npos, commands[3].text.find("[0] [1]"));
     client->DeleteBuffer(vertices);
     Drain(*client);
+}
+
+// Draws and world matrices are laid out at once, not value by value: the
+// bytes must land where the row's items put them, whatever the alignment the
+// command starts at and however many streams and ranges it carries.
+TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
+{
+    VertexChannelBindings channels;
+    channels.sourceMask = 0x15;
+    const DrawBuffersRange ranges[2] = {{kPrimitiveTriangles, 1, 3, 2, 0, 3, 1}, {kPrimitiveLines, 4, 6, 0, 1, 9, 2}};
+    struct Case
+    {
+        bool shifted;
+        int streamCount;
+        int rangeCount;
+    };
+    for (const Case& c : {Case{false, 0, 1}, Case{true, 0, 1}, Case{false, 2, 2}, Case{true, 1, 2}, Case{true, 0, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.shifted << " " << c.streamCount << " " << c.rangeCount);
+        std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
+        std::unique_ptr<GfxDeviceClient> reference(MakeStreamOnlyClient(4096));
+        VertexBuffer* vertices = client->CreateVertexBuffer();
+        VertexBuffer* referenceVertices = reference->CreateVertexBuffer();
+        Drain(*client);
+        Drain(*reference);
+        const VertexStreamSource streams[2] = {{vertices, 12}, {vertices, 20}};
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+        for (GfxDeviceClient* device : {client.get(), reference.get()})
+            if (c.shifted)
+                device->DisableScissor();
+        client->SetWorldMatrix(matrix);
+        client->DrawBuffers(nullptr, streams, c.streamCount, ranges, c.rangeCount, nullptr, channels);
+        {
+            BlockingRingBuffer& ring = reference->GetMainRing();
+            GfxCommandWriter(ring, 10018).Matrix(matrix);
+            GfxCommandWriter w(ring, 10101);
+            w.BeginRecord();
+            w.Ptr(nullptr);
+            w.I32(c.streamCount);
+            w.I32(c.rangeCount);
+            w.Ptr(nullptr);
+            w.Opaque(&channels, sizeof(channels));
+            uint8_t records[2][16] = {};
+            for (int i = 0; i < c.streamCount; ++i)
+            {
+                std::memcpy(records[i], &vertices, 8);
+                std::memcpy(records[i] + 8, &streams[i].stride, 4);
+            }
+            w.Array(records, static_cast<uint32_t>(c.streamCount));
+            w.Array(ranges, static_cast<uint32_t>(c.rangeCount));
+        }
+        const std::vector<DecodedGfxCommand> written = Drain(*client);
+        const std::vector<DecodedGfxCommand> expected = Drain(*reference);
+        ASSERT_EQ(expected.size(), written.size());
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            EXPECT_EQ(expected[i].id, written[i].id);
+            EXPECT_EQ(expected[i].offset, written[i].offset);
+            EXPECT_EQ(expected[i].end, written[i].end);
+            EXPECT_EQ(expected[i].text, written[i].text);
+        }
+        client->DeleteBuffer(vertices);
+        reference->DeleteBuffer(referenceVertices);
+        Drain(*client);
+        Drain(*reference);
+    }
 }
 
 TEST(GfxCommandStream, DebugNamesCarryTheirTerminatingZero)

@@ -490,3 +490,65 @@ TEST(GfxDeviceClient, ExecuteAsyncRunsAfterItsFenceInStreamOrder)
         EXPECT_EQ(std::this_thread::get_id(), work.thread);
     }
 }
+
+// Display surfaces are client records in both modes; the real device wraps
+// the application's objects into the real records behind them, and every
+// later operation on the records reaches the real device with those.
+TEST(GfxDeviceClient, DisplaySurfacesReachTheRealDeviceInEitherMode)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        Watchdog watchdog;
+        RecordingClient c(threaded ? static_cast<uint32_t>(kGfxCreateThreaded) : 0u);
+        ASSERT_TRUE(c.started);
+        GfxDevice& d = *c.client;
+        const DisplaySurfaceDesc desc{32, 16, 1, 1, 2};
+        void* const texture = reinterpret_cast<void*>(0x10);
+        void* const depthTexture = reinterpret_cast<void*>(0x20);
+        void* const stencilTexture = reinterpret_cast<void*>(0x30);
+        RenderSurfaceBase* color = d.WrapMetalDisplaySurface(nullptr, texture, nullptr, desc);
+        RenderSurfaceBase* depth = d.WrapMetalDepthDisplaySurface(nullptr, depthTexture, stencilTexture, desc);
+        RenderSurfaceBase* offscreen = d.WrapDisplaySurface(nullptr, true, 5, 6, 7, desc);
+        RenderSurfaceBase* dummy = d.UpdateDummyDisplaySurface(nullptr, false, desc);
+        // Wrapping again updates the same record.
+        EXPECT_EQ(offscreen, d.WrapDisplaySurface(offscreen, true, 5, 6, 7, desc));
+        EXPECT_EQ(32, color->width);
+        EXPECT_EQ(16, dummy->height);
+        d.RegisterDisplayFramebuffer(offscreen, dummy, 9);
+        d.BindDisplayFramebuffer(1, 9);
+        d.BlitToDisplaySurface(offscreen, color, depth);
+        const std::vector<RecordingGfxDevice::Call> calls = c.Flush();
+
+        auto real = [](RenderSurfaceBase* record) { return static_cast<ClientRenderSurface*>(record)->realSurface; };
+        ASSERT_NE(nullptr, real(color));
+        ASSERT_NE(nullptr, real(dummy));
+        EXPECT_EQ((std::pair<void*, void*>{texture, nullptr}), c.device->metalTexturesOf(real(color)));
+        EXPECT_EQ((std::pair<void*, void*>{depthTexture, stencilTexture}), c.device->metalTexturesOf(real(depth)));
+        int wraps = 0;
+        bool registered = false, bound = false, blitted = false;
+        for (const RecordingGfxDevice::Call& call : calls)
+        {
+            wraps += call.name == "WrapDisplaySurface.color" && call.a == 5 && call.b == 6 && call.c == 7 ? 1 : 0;
+            registered |= call.name == "RegisterDisplayFramebuffer" && call.a == 9 &&
+                          call.b == reinterpret_cast<intptr_t>(real(offscreen)) &&
+                          call.c == reinterpret_cast<intptr_t>(real(dummy));
+            bound |= call.name == "BindDisplayFramebuffer" && call.a == 1 && call.b == 9;
+            blitted |= call.name == "BlitToDisplaySurface" && call.a == reinterpret_cast<intptr_t>(real(offscreen)) &&
+                       call.b == reinterpret_cast<intptr_t>(real(color)) &&
+                       call.c == reinterpret_cast<intptr_t>(real(depth));
+        }
+        EXPECT_EQ(2, wraps);
+        EXPECT_TRUE(registered);
+        EXPECT_TRUE(bound);
+        EXPECT_TRUE(blitted);
+        EXPECT_EQ(1, c.Count("UpdateDummyDisplaySurface.depth"));
+
+        RenderSurfaceBase* realColor = real(color);
+        for (RenderSurfaceBase* surface : {color, depth, offscreen, dummy})
+            d.DestroyDisplaySurface(surface);
+        d.DestroyDisplaySurface(nullptr);
+        EXPECT_EQ(4, c.Count("DestroyDisplaySurface"));
+        EXPECT_EQ(nullptr, c.device->metalTexturesOf(realColor).first);
+    }
+}

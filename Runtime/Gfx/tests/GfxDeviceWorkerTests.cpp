@@ -37,7 +37,7 @@ struct DirectWorker
 TEST(GfxDeviceWorker, UnhandledIdentifiersAreReportedWithThePreviousCommand)
 {
     DirectWorker direct;
-    std::vector<uint32_t> ids = {99999, 10002, 10092, 10148, 10000, 10164};
+    std::vector<uint32_t> ids = {99999, 10002, 10092, 10148, 10000, kGfxCmdLast + 1};
     for (uint32_t id = 10107; id <= 10112; ++id)
         ids.push_back(id);
     for (uint32_t id = 10118; id <= 10126; ++id)

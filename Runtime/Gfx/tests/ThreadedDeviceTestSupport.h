@@ -102,7 +102,7 @@ inline std::vector<DecodedGfxCommand> Drain(GfxDeviceClient& client)
         void* object = command.values.empty() ? nullptr : reinterpret_cast<void*>(command.values[0].bits);
         if (command.id == 10097 || command.id == 10048 || command.id == 10136)
             MemoryManagerFree(object, kMemGfxThread);
-        else if (command.id == 10115)
+        else if (command.id == 10115 || command.id == 10166)
             MemoryManagerFree(object, kMemGfxDevice);
         else if (command.id == 10105) // the reference the call took, dropped at the list's end
             ThreadSharedObject::ReleaseWithoutLabel(static_cast<ThreadedDisplayList*>(object));

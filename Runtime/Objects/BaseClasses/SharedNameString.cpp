@@ -23,10 +23,10 @@ const char kCommonStringBlock[] =
     "PPtr<Sprite>\0PPtr<TextAsset>\0PPtr<Texture>\0PPtr<Texture2D>\0PPtr<Transform>\0Prefab\0Quaternionf\0"
     "Rectf\0RectInt\0RectOffset\0second\0set\0short\0size\0SInt16\0SInt32\0SInt64\0SInt8\0staticvector\0string\0"
     "TextAsset\0TextMesh\0Texture\0Texture2D\0Transform\0TypelessData\0UInt16\0UInt32\0UInt64\0UInt8\0"
-    "unsigned int\0unsigned long long\0unsigned short\0vector\0Vector2f\0Vector3f\0Vector4f\0m_ScriptingClassIdentifier\0"
-    "Gradient\0Type*\0int2_storage\0int3_storage\0BoundsInt\0m_CorrespondingSourceObject\0m_PrefabInstance\0"
-    "m_PrefabAsset\0FileSize\0Hash128\0Camera\0Main Camera\0Directional Light\0New Game Object\0RenderSettings\0"
-    "LightmapSettings\0NavMeshSettings\0SceneSettings\0Default\0";
+    "unsigned int\0unsigned long long\0unsigned short\0vector\0Vector2f\0Vector3f\0Vector4f\0m_ScriptingClassIdentifier\0";
+// Type trees write the block's strings by offset: the block is the file
+// format's common-string buffer, byte for byte (99 strings and the empty one).
+static_assert(sizeof(kCommonStringBlock) == 1043, "the common-string block is the serialized buffer");
 
 constexpr int kBucketCount = 19;
 constexpr int kMaxCommonStrings = 256;

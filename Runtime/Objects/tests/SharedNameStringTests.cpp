@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,45 @@ TEST(SharedNameString, CommonStringsAreSharedWithoutCounting)
     EXPECT_EQ(nullptr, FindCommonString("Not a built-in name"));
     const char* block = FindCommonString("AABB");
     EXPECT_EQ(block, FindCommonString(block));
+}
+
+// The block is the serialized common-string buffer: these 99 names in this
+// order, then the empty string, and nothing else.
+TEST(SharedNameString, TheCommonBlockHoldsExactlyTheSerializedNames)
+{
+    static const char* const kNames[] = {
+        "AABB", "AnimationClip", "AnimationCurve", "AnimationState", "Array", "Base", "BitField", "bitset", "bool",
+        "char", "ColorRGBA", "Component", "data", "deque", "double", "dynamic_array", "FastPropertyName", "first",
+        "float", "Font", "GameObject", "Generic Mono", "GradientNEW", "GUID", "GUIStyle", "int", "list", "long long",
+        "map", "Matrix4x4f", "MdFour", "MonoBehaviour", "MonoScript", "m_ByteSize", "m_Curve",
+        "m_EditorClassIdentifier", "m_EditorHideFlags", "m_Enabled", "m_ExtensionPtr", "m_GameObject", "m_Index",
+        "m_IsArray", "m_IsStatic", "m_MetaFlag", "m_Name", "m_ObjectHideFlags", "m_PrefabInternal",
+        "m_PrefabParentObject", "m_Script", "m_StaticEditorFlags", "m_Type", "m_Version", "Object", "pair",
+        "PPtr<Component>", "PPtr<GameObject>", "PPtr<Material>", "PPtr<MonoBehaviour>", "PPtr<MonoScript>",
+        "PPtr<Object>", "PPtr<Prefab>", "PPtr<Sprite>", "PPtr<TextAsset>", "PPtr<Texture>", "PPtr<Texture2D>",
+        "PPtr<Transform>", "Prefab", "Quaternionf", "Rectf", "RectInt", "RectOffset", "second", "set", "short", "size",
+        "SInt16", "SInt32", "SInt64", "SInt8", "staticvector", "string", "TextAsset", "TextMesh", "Texture",
+        "Texture2D", "Transform", "TypelessData", "UInt16", "UInt32", "UInt64", "UInt8", "unsigned int",
+        "unsigned long long", "unsigned short", "vector", "Vector2f", "Vector3f", "Vector4f",
+        "m_ScriptingClassIdentifier",
+    };
+    static_assert(sizeof(kNames) / sizeof(kNames[0]) == 99);
+    const char* const block = FindCommonString("AABB");
+    ASSERT_NE(nullptr, block);
+    const char* text = block;
+    for (const char* name : kNames)
+    {
+        ASSERT_STREQ(name, text);
+        EXPECT_EQ(text, FindCommonString(std::string(name).c_str())) << name;
+        text += std::strlen(text) + 1;
+    }
+    EXPECT_EQ(1042, text - block);
+    EXPECT_EQ(GetEmptyCommonString(), text);
+    EXPECT_TRUE(IsCommonString(text));
+    EXPECT_FALSE(IsCommonString(text + 1));
+    // Names beyond the list are counted like any other.
+    for (const char* other : {"Main Camera", "Gradient", "Default"})
+        EXPECT_EQ(nullptr, FindCommonString(other)) << other;
 }
 
 TEST(SharedNameString, CopiesShareOneBlockUntilTheLastHolderGoes)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Gfx/GLES/DisplaySurfacesGLES.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -56,6 +57,7 @@ protected:
             glDeleteFramebuffers(1, &m_Screen);
             glDeleteRenderbuffers(1, &m_Color.renderbuffer);
             glDeleteRenderbuffers(1, &m_Depth.renderbuffer);
+            DeleteOffscreenDisplay();
             SetCallLayerGLES(nullptr);
             TextureIdMap::Cleanup();
             GetGraphicsCaps().SetDefaults();
@@ -64,6 +66,7 @@ protected:
         }
         if (m_Device != nullptr)
             ReleaseProgram(*m_Device);
+        DeleteOffscreenDisplay();
         GfxDeviceGLESTest::TearDown();
     }
 
@@ -156,6 +159,142 @@ protected:
         return pixels;
     }
 
+    // GL objects of an offscreen display surface (colour and depth-stencil
+    // renderbuffers in a framebuffer), made while the test thread owns the
+    // context and handed to the device as the application layer would.
+    void MakeOffscreenDisplay()
+    {
+        glGenRenderbuffers(1, &m_OffscreenColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_OffscreenColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, 0x8058 /* RGBA8 */, kScreenSize, kScreenSize);
+        glGenRenderbuffers(1, &m_OffscreenDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_OffscreenDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, 0x88F0 /* DEPTH24_STENCIL8 */, kScreenSize, kScreenSize);
+        glGenFramebuffers(1, &m_OffscreenFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_OffscreenFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_OffscreenColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_OffscreenDepth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_OffscreenDepth);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Screen);
+    }
+    void DeleteOffscreenDisplay()
+    {
+        if (m_OffscreenFramebuffer == 0)
+            return;
+        ForgetDisplayFramebufferGLES(m_OffscreenFramebuffer);
+        glDeleteFramebuffers(1, &m_OffscreenFramebuffer);
+        glDeleteRenderbuffers(1, &m_OffscreenColor);
+        glDeleteRenderbuffers(1, &m_OffscreenDepth);
+        m_OffscreenFramebuffer = m_OffscreenColor = m_OffscreenDepth = 0;
+    }
+
+    // A frame of the kinds of work a scene does, through `device`: an
+    // offscreen display surface cleared and drawn into, then the back buffer
+    // with a triangle from vertex and index buffers under a blend state, a
+    // dynamic-buffer chunk and an immediate-mode quad. Answers the offscreen
+    // and the screen pixels one after the other.
+    std::vector<uint8_t> DrawScene(GfxDevice& device)
+    {
+        std::vector<uint8_t> pixels(2 * kScreenSize * kScreenSize * 4, 0);
+        const DisplaySurfaceDesc desc{kScreenSize, kScreenSize, 1, 1, 2};
+        RenderSurfaceBase* color = device.WrapDisplaySurface(nullptr, true, 0, m_OffscreenColor, 0, desc);
+        RenderSurfaceBase* depth = device.WrapDisplaySurface(nullptr, false, 0, m_OffscreenDepth, 0x88F0, desc);
+        device.RegisterDisplayFramebuffer(color, depth, m_OffscreenFramebuffer);
+
+        device.BeginFrame();
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetProjectionMatrix(identity);
+        device.SetViewMatrix(identity);
+        device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+        const GpuProgram* programs[kShaderStageCount] = {m_ChunkProgram};
+        const GpuProgramParamTable* params[kShaderStageCount] = {m_Output->params};
+        const uint8_t* values[kShaderStageCount] = {};
+        ShaderPropertySheet properties(kMemShader);
+        auto useColor = [&](float r, float g, float b) {
+            SetShaders(device, programs, params, values);
+            properties.SetVector(IDOf("_Color"), r, g, b, 1.0f);
+            device.SetShaderPropertiesCopied(properties);
+        };
+
+        RenderSurfaceSetup offscreen{};
+        offscreen.color[0] = color;
+        offscreen.depth = depth;
+        offscreen.colorCount = 1;
+        offscreen.cubemapFace = -1;
+        device.SetRenderTargets(offscreen);
+        device.SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});
+        device.Clear(kGfxClearAll, ColorRGBA(0.0f, 96.0f / 255.0f, 0.0f, 1.0f), 1.0f, 0);
+        device.SetWorldMatrix(identity);
+        useColor(1.0f, 1.0f, 0.0f);
+        VertexChannelsLayout layout{};
+        layout.channels[0] = ChannelInfo{0, 0, uint8_t(ChannelFormat::Float32), 3};
+        static const float kPositions[9] = {-0.9f, -0.9f, 0.0f, 0.9f, -0.9f, 0.0f, 0.0f, 0.6f, 0.0f};
+        static const uint16_t kIndices[3] = {0, 1, 2};
+        VertexBuffer* vertices = device.CreateVertexBuffer();
+        IndexBuffer* indices = device.CreateIndexBuffer();
+        device.UpdateBuffer(vertices, 0, 0, sizeof kPositions, kPositions, 0);
+        device.UpdateBuffer(indices, 0, 0, sizeof kIndices, kIndices, 0);
+        const VertexStreamSource stream{vertices, 12};
+        const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1};
+        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), *m_Output->channels);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data()));
+
+        RenderSurfaceSetup screen{};
+        screen.color[0] = device.GetBackBufferColorSurface();
+        screen.depth = device.GetBackBufferDepthSurface();
+        screen.colorCount = 1;
+        screen.cubemapFace = -1;
+        device.SetRenderTargets(screen);
+        device.SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});
+        device.Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 64.0f / 255.0f, 1.0f), 1.0f, 0);
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f(-0.25f, 0.125f, 0.0f));
+        device.SetWorldMatrix(world);
+        useColor(0.5f, 0.25f, 0.0f);
+        GfxBlendState additive{};
+        additive.renderTargetWriteMask = 15;
+        additive.srcBlend = additive.srcBlendAlpha = 1;
+        additive.dstBlend = additive.dstBlendAlpha = 1;
+        device.SetBlendState(device.CreateBlendState(additive));
+        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), *m_Output->channels);
+        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), *m_Output->channels);
+
+        world.SetTranslate(Vector3f(0.3f, -0.2f, 0.0f));
+        device.SetWorldMatrix(world);
+        useColor(0.0f, 0.5f, 0.5f);
+        DynamicVBO& vbo = device.GetDynamicVBO();
+        DynamicVBOChunkHandle handle;
+        if (vbo.GetChunk(12, 3, 3, kPrimitiveTriangles, handle))
+        {
+            std::memcpy(handle.vertexPointer, kPositions, sizeof kPositions);
+            std::memcpy(handle.indexPointer, kIndices, sizeof kIndices);
+            vbo.ReleaseChunk(handle, 3, 3);
+            vbo.DrawChunk(handle, *m_Output->channels, 1, device.GetVertexDeclaration(layout), nullptr);
+        }
+
+        GfxBlendState opaque{};
+        opaque.renderTargetWriteMask = 15;
+        opaque.srcBlend = opaque.srcBlendAlpha = 1;
+        opaque.dstBlend = opaque.dstBlendAlpha = 0;
+        device.SetBlendState(device.CreateBlendState(opaque));
+        device.SetWorldMatrix(identity);
+        useColor(1.0f, 0.0f, 1.0f);
+        device.ImmediateBegin(kPrimitiveTriangleStrip, nullptr);
+        static const float kCorners[4][2] = {{0.4f, 0.4f}, {0.9f, 0.4f}, {0.4f, 0.9f}, {0.9f, 0.9f}};
+        for (const float* corner : kCorners)
+            device.ImmediateVertex(corner[0], corner[1], 0.0f);
+        device.ImmediateEnd();
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data() + pixels.size() / 2));
+        device.EndFrame();
+
+        device.DeleteBuffer(vertices);
+        device.DeleteBuffer(indices);
+        device.DestroyDisplaySurface(color);
+        device.DestroyDisplaySurface(depth);
+        return pixels;
+    }
+
     static int CountColor(const std::vector<uint8_t>& pixels, uint32_t rgba)
     {
         int count = 0;
@@ -169,6 +308,9 @@ protected:
     }
 
     GfxDeviceClient* m_Client = nullptr;
+    uint32_t m_OffscreenColor = 0;
+    uint32_t m_OffscreenDepth = 0;
+    uint32_t m_OffscreenFramebuffer = 0;
     void (*m_PreviousHook)() = nullptr;
     GpuProgram* m_ChunkProgram = nullptr;
     std::unique_ptr<CreateGpuProgramOutput> m_Output;
@@ -201,3 +343,36 @@ TEST_F(ThreadedChunkGLESTest, AChunkDrawnThroughTheRenderThreadMatchesTheDirectD
     EXPECT_EQ(direct, threaded);
 }
 } // namespace
+
+// The render thread draws what the main thread draws: a frame with display
+// surfaces, buffers, blending, a chunk and immediate mode gives the same
+// pixels through a threaded client as on the device directly.
+TEST_F(ThreadedChunkGLESTest, ASceneDrawnThroughTheRenderThreadMatchesTheDirectDraw)
+{
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "pixels are compared on the software rasteriser: " << renderer;
+    ASSERT_TRUE(MakeProgram());
+    MakeOffscreenDisplay();
+    const std::vector<uint8_t> direct = DrawScene(*m_Device);
+    const size_t half = direct.size() / 2;
+    const std::vector<uint8_t> offscreen(direct.begin(), direct.begin() + half);
+    const std::vector<uint8_t> screen(direct.begin() + half, direct.end());
+    // Every part of the frame left its mark.
+    EXPECT_GT(CountColor(offscreen, 0x006000FFu), 20);
+    EXPECT_GT(CountColor(offscreen, 0xFFFF00FFu), 20);
+    EXPECT_GT(CountColor(screen, 0x000040FFu), 10);
+    EXPECT_GT(CountColor(screen, 0xFF8040FFu) + CountColor(screen, 0xFF7F40FFu), 5);
+    EXPECT_GT(CountColor(screen, 0xFF00FFFFu), 5);
+
+    s_Context = GetGLESTestContext();
+    m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
+    GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
+    m_Client = new GfxDeviceClient(kGfxCreateThreaded);
+    ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
+    m_Device = nullptr;
+    ASSERT_TRUE(m_Client->IsThreaded());
+
+    const std::vector<uint8_t> threaded = DrawScene(*m_Client);
+    EXPECT_EQ(direct, threaded);
+}
