@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/Physics/Navigation/NavMeshAgent.h"
 #include "Runtime/Physics/Navigation/NavMeshAreas.h"
 #include "Runtime/Physics/Navigation/NavigationManager.h"
+#include "Runtime/Physics/Navigation/tests/NavigationTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/NavMeshTileBuilder.h"
 
@@ -208,4 +210,41 @@ TEST_F(NavMeshAgentTest, TransformMovesTheCrowdAgent)
     EXPECT_FLOAT_EQ(crowdAgent->params.radius, 1.5f);
     agent.SetEnabled(false);
     EXPECT_FALSE(agent.IsPlaced());
+}
+
+TEST_F(NavMeshAgentTest, StreamFormEndsWithTheAgentFieldsInOrder)
+{
+    NavMeshAgent& agent = MakeLooseAgent();
+    agent.m_Radius = 0.75f;
+    agent.avoidancePriority = 7;
+    agent.m_AutoBraking = false;
+    agent.m_Height = 3.0f;
+    agent.m_WalkableMask = 0x5;
+    agent.m_ObstacleAvoidanceType = 2;
+    const std::vector<uint8_t> bytes = WriteStream([&](StreamWrite& w) { agent.TransferWrite(w); });
+    ASSERT_GE(bytes.size(), 44u);
+    const uint8_t* fields = bytes.data() + bytes.size() - 44;
+    auto word = [&](size_t offset)
+    {
+        uint32_t value;
+        std::memcpy(&value, fields + offset, 4);
+        return value;
+    };
+    float radius, height;
+    std::memcpy(&radius, fields, 4);
+    std::memcpy(&height, fields + 28, 4);
+    EXPECT_EQ(radius, 0.75f);
+    EXPECT_EQ(word(12), 7u);
+    EXPECT_EQ(fields[24], 1);
+    EXPECT_EQ(fields[25], 0);
+    EXPECT_EQ(fields[26], 1);
+    EXPECT_EQ(height, 3.0f);
+    EXPECT_EQ(word(36), 0x5u);
+    EXPECT_EQ(word(40), 2u);
+
+    NavMeshAgent& copy = MakeLooseAgent();
+    ReadStream(copy, bytes);
+    EXPECT_EQ(copy.m_Radius, 0.75f);
+    EXPECT_FALSE(copy.m_AutoBraking);
+    EXPECT_EQ(copy.m_ObstacleAvoidanceType, 2);
 }

@@ -7,11 +7,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Physics/Navigation/NavMeshAreas.h"
-#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/Cache/CacheCursorWriter.h"
-#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/Transfer/StreamRead.h"
-#include "Runtime/Serialize/Transfer/StreamWrite.h"
+#include "Runtime/Physics/Navigation/tests/NavigationTestSupport.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Testing/LogCapture.h"
 
@@ -28,38 +24,6 @@ struct StoredAreas
         transfer.Transfer(areas, "areas", 0x800);
     }
 };
-
-std::vector<uint8_t> Bytes(BlockMemoryCacheWriter& memory)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetFileLength()));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = memory.GetCacheBlocks()[i / 256][i % 256];
-    return bytes;
-}
-
-template <class Writer> std::vector<uint8_t> Write(Writer&& write)
-{
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    StreamWrite transfer(0);
-    transfer.GetCachedWriter().InitWrite(memory);
-    write(transfer);
-    transfer.GetCachedWriter().CompleteWriting();
-    return Bytes(memory);
-}
-
-void Read(NavMeshAreas& areas, const std::vector<uint8_t>& bytes)
-{
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CacheCursorWriter cursor;
-    cursor.InitWrite(memory);
-    cursor.WriteLarge(bytes.data(), bytes.size());
-    cursor.CompleteWriting();
-    MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead transfer;
-    transfer.GetCachedReader().InitRead(blocks, 0, bytes.size());
-    areas.TransferRead(transfer);
-    transfer.GetCachedReader().EndRead();
-}
 
 class NavMeshAreasTest : public ::testing::Test
 {
@@ -85,7 +49,7 @@ std::vector<uint8_t> StoredWith(std::initializer_list<std::pair<const char*, flo
         data.cost = entry.second;
         stored.areas.push_back(data);
     }
-    return Write([&](StreamWrite& w) { stored.Transfer(w); });
+    return WriteStream([&](StreamWrite& w) { stored.Transfer(w); });
 }
 } // namespace
 
@@ -114,7 +78,7 @@ TEST_F(NavMeshAreasTest, GetAreaCostChecksTheIndex)
 TEST_F(NavMeshAreasTest, StreamFormIsTheCountThenNameAndCostPerArea)
 {
     areas.SetArea(1, "abcde", 4.0f);
-    const std::vector<uint8_t> bytes = Write([&](StreamWrite& w) { areas.TransferWrite(w); });
+    const std::vector<uint8_t> bytes = WriteStream([&](StreamWrite& w) { areas.TransferWrite(w); });
     int32_t count;
     std::memcpy(&count, bytes.data(), 4);
     EXPECT_EQ(count, 32);
@@ -139,7 +103,7 @@ TEST_F(NavMeshAreasTest, LoadingRenamesADefaultFirstAreaOnly)
     } cases[] = {{"Default", "Walkable"}, {"Ground", "Ground"}, {"default", "default"}};
     for (const Case& c : cases)
     {
-        Read(areas, StoredWith({{c.stored, 1.0f}}));
+        ReadStream(areas, StoredWith({{c.stored, 1.0f}}));
         EXPECT_EQ(areas.GetArea(0).name, c.loaded) << c.stored;
     }
 }
@@ -147,7 +111,7 @@ TEST_F(NavMeshAreasTest, LoadingRenamesADefaultFirstAreaOnly)
 TEST_F(NavMeshAreasTest, LoadingFewerAreasChangesOnlyThatMany)
 {
     areas.SetArea(5, "Kept", 6.0f);
-    Read(areas, StoredWith({{"a", 2.0f}, {"b", 3.0f}, {"c", 4.0f}, {"d", 5.0f}, {"e", 6.5f}}));
+    ReadStream(areas, StoredWith({{"a", 2.0f}, {"b", 3.0f}, {"c", 4.0f}, {"d", 5.0f}, {"e", 6.5f}}));
     EXPECT_EQ(areas.GetArea(4).name, "e");
     EXPECT_EQ(areas.GetAreaCost(4), 6.5f);
     EXPECT_EQ(areas.GetArea(5).name, "Kept");
@@ -157,9 +121,9 @@ TEST_F(NavMeshAreasTest, LoadingFewerAreasChangesOnlyThatMany)
 TEST_F(NavMeshAreasTest, WrittenTableReadsBackWhole)
 {
     areas.SetArea(17, "Mud", 12.0f);
-    const std::vector<uint8_t> bytes = Write([&](StreamWrite& w) { areas.TransferWrite(w); });
+    const std::vector<uint8_t> bytes = WriteStream([&](StreamWrite& w) { areas.TransferWrite(w); });
     areas.SetArea(17, "", 1.0f);
-    Read(areas, bytes);
+    ReadStream(areas, bytes);
     EXPECT_EQ(areas.GetArea(17).name, "Mud");
     EXPECT_EQ(areas.GetAreaCost(17), 12.0f);
 }
