@@ -167,6 +167,13 @@ private:
     float m_NearestDistanceSqr = DT_LARGEST_FLOAT;
 };
 
+struct FunnelSide
+{
+    float point[3];
+    dtPolyRef ref;
+    int index;
+};
+
 // Appends a straight-path point; a point on top of the previous one takes over
 // its flags and reference instead.
 class StraightPathWriter
@@ -599,12 +606,16 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
 
     if (pathSize > 1)
     {
-        float portalApex[3], portalLeft[3], portalRight[3];
+        float portalApex[3];
         vcopy(portalApex, closestStart);
-        vcopy(portalLeft, portalApex);
-        vcopy(portalRight, portalApex);
-        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
-        dtPolyRef leftRef = path[0], rightRef = path[0];
+        int apexIndex = 0;
+        FunnelSide sides[2]; // right, left
+        for (FunnelSide& side : sides)
+        {
+            vcopy(side.point, portalApex);
+            side.ref = path[0];
+            side.index = 0;
+        }
 
         for (int i = 0; i < pathSize; ++i)
         {
@@ -638,49 +649,35 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 vcopy(right, closestEnd);
             }
 
-            if (triArea2D(portalApex, portalRight, right) <= 0.0f)
+            // Each side of the funnel narrows onto its new portal point unless
+            // that crosses the other side, which then becomes the next corner.
+            const float* incoming[2] = {right, left};
+            for (int s = 0; s < 2; ++s)
             {
-                if (vdistSqr(portalApex, portalRight) < kSamePointSqr ||
-                    triArea2D(portalApex, portalLeft, right) > 0.0f)
+                FunnelSide& side = sides[s];
+                const FunnelSide& other = sides[1 - s];
+                const float sign = s == 0 ? -1.0f : 1.0f;
+                if (sign * triArea2D(portalApex, side.point, incoming[s]) < 0.0f)
+                    continue;
+                if (vdistSqr(portalApex, side.point) < kSamePointSqr ||
+                    sign * triArea2D(portalApex, other.point, incoming[s]) < 0.0f)
                 {
-                    vcopy(portalRight, right);
-                    rightRef = nextRef;
-                    rightIndex = i;
-                }
-                else
-                {
-                    vcopy(portalApex, portalLeft);
-                    apexIndex = leftIndex;
-                    if (!writer.Append(portalApex, flagsOf(leftRef), leftRef))
-                        return finish(DT_SUCCESS | DT_BUFFER_TOO_SMALL);
-                    vcopy(portalLeft, portalApex);
-                    vcopy(portalRight, portalApex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
+                    vcopy(side.point, incoming[s]);
+                    side.ref = nextRef;
+                    side.index = i;
                     continue;
                 }
-            }
-            if (triArea2D(portalApex, portalLeft, left) >= 0.0f)
-            {
-                if (vdistSqr(portalApex, portalLeft) < kSamePointSqr ||
-                    triArea2D(portalApex, portalRight, left) < 0.0f)
+                vcopy(portalApex, other.point);
+                apexIndex = other.index;
+                if (!writer.Append(portalApex, flagsOf(other.ref), other.ref))
+                    return finish(DT_SUCCESS | DT_BUFFER_TOO_SMALL);
+                for (FunnelSide& reset : sides)
                 {
-                    vcopy(portalLeft, left);
-                    leftRef = nextRef;
-                    leftIndex = i;
+                    vcopy(reset.point, portalApex);
+                    reset.index = apexIndex;
                 }
-                else
-                {
-                    vcopy(portalApex, portalRight);
-                    apexIndex = rightIndex;
-                    if (!writer.Append(portalApex, flagsOf(rightRef), rightRef))
-                        return finish(DT_SUCCESS | DT_BUFFER_TOO_SMALL);
-                    vcopy(portalLeft, portalApex);
-                    vcopy(portalRight, portalApex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
-                    continue;
-                }
+                i = apexIndex;
+                break;
             }
         }
     }
