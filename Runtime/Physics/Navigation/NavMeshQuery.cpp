@@ -731,14 +731,12 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
             const float* va = &verts[edge * 3];
             const float* vb = &verts[((edge + 1) % count) * 3];
             dtPolyRef neighbours[4];
+            const int linked = m_Mesh->GetPolyNeighbours(current->id, edge, neighbours, 4);
             int passable = 0;
-            for (uint32_t i = m_Mesh->GetFirstLink(current->id); i != DT_NULL_LINK && passable < 4;
-                 i = m_Mesh->GetLink(i).next)
+            for (int n = 0; n < linked; ++n)
             {
-                const dtLink& link = m_Mesh->GetLink(i);
-                if (link.edge == edge && link.ref != 0 && !dtNavMesh::IsOffMeshLinkRef(link.ref) &&
-                    isValidPolyRef(link.ref, filter))
-                    neighbours[passable++] = link.ref;
+                if (!dtNavMesh::IsOffMeshLinkRef(neighbours[n]) && isValidPolyRef(neighbours[n], filter))
+                    neighbours[passable++] = neighbours[n];
             }
             if (passable == 0)
             {
