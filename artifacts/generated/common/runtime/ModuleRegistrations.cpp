@@ -1,6 +1,7 @@
 // Generated at build time: the registration of every linked optional module,
 // in the build's module order.
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Physics/Navigation/NavigationManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 
 namespace
@@ -8,6 +9,7 @@ namespace
 void InitModuleRegistrations()
 {
     RegisterPhysics2DModule();
+    RegisterNavigationModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name

@@ -162,9 +162,11 @@ PlayerClass s_PlayerClasses[] = {
     {115, nullptr, nullptr, nullptr, nullptr},
     {117, nullptr, nullptr, nullptr, nullptr},
     {124, nullptr, nullptr, nullptr, nullptr},
+    {126, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {135, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
+    {195, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
@@ -254,7 +256,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<61>();
     RegisterPlayerClassCallbacks<68>();
     RegisterPlayerClassCallbacks<60>();
-    RegisterClassCallbacks(195, &RegisterClassFromRow<195>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<195>();
     RegisterClassCallbacks(83, &RegisterClassFromRow<83>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(271, &RegisterClassFromRow<271>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(81, &RegisterClassFromRow<81>, nullptr, nullptr, nullptr);
@@ -293,7 +295,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<115>();
     RegisterClassCallbacks(116, &RegisterClassFromRow<116>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<124>();
-    RegisterClassCallbacks(126, &RegisterClassFromRow<126>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<126>();
     RegisterPlayerClassCallbacks<129>();
     RegisterPlayerClassCallbacks<135>();
     RegisterPlayerClassCallbacks<141>();
