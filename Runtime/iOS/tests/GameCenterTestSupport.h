@@ -57,8 +57,11 @@ inline void StartRuntime()
         RemoveTestLogListener();
 #endif
         SetConsoleCallback([](int, const char*, va_list) { return 0; });
+        // Loading fills the class tables as the manager's own load does: an
+        // earlier test may have looked the common classes up before the
+        // runtime was up, and that empty table must not outlive the load.
         manager->LoadAssemblies();
-        GetCommonScriptingClasses();
+        FillCommonCoreClasses(manager->GetCoreClasses());
         // User images are engine textures, wrapped in their managed class.
         manager->RebuildClassIDToScriptingClass();
         SetConsoleCallback(nullptr);
