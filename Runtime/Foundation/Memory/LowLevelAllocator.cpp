@@ -33,9 +33,11 @@ void RemoveRetained(int index)
     s_RetainedCount.store(count - 1, std::memory_order_relaxed);
 }
 
-// The smallest retained region that holds bytes with at most a quarter to spare.
-void* TakeRetained(size_t bytes)
+// The smallest retained region that holds bytes with at most a quarter to
+// spare; for a block being grown, room for its next doubling may come on top.
+void* TakeRetained(size_t bytes, bool growing = false)
 {
+    const size_t spare = (growing ? bytes : 0) + bytes / 4;
     void* memory = nullptr;
     size_t usable = 0;
     pthread_mutex_lock(&s_RetainedMutex);
@@ -43,7 +45,7 @@ void* TakeRetained(size_t bytes)
     for (int i = 0, count = s_RetainedCount.load(std::memory_order_relaxed); i < count; ++i)
     {
         const size_t size = s_Retained[i].bytes;
-        if (size >= bytes && size - bytes <= bytes / 4 && (best < 0 || size < s_Retained[best].bytes))
+        if (size >= bytes && size - bytes <= spare && (best < 0 || size < s_Retained[best].bytes))
             best = i;
     }
     if (best >= 0)
@@ -97,7 +99,28 @@ void* LowLevelAllocator::Malloc(size_t bytes)
     return malloc(bytes);
 }
 
-void* LowLevelAllocator::Realloc(void* ptr, size_t bytes) { return realloc(ptr, bytes); }
+void* LowLevelAllocator::Realloc(void* ptr, size_t bytes)
+{
+    // A large block grown into a retained region lands in resident pages:
+    // copying what it holds costs less than faulting in and zeroing fresh
+    // pages for the grown part, which is what growing it in place does. A
+    // region with room for the next doubling spares that growth the copy.
+    // The old block is then freed (and retained in turn).
+    if (ptr != nullptr && bytes >= kMinRetainedRegion && s_RetainedCount.load(std::memory_order_relaxed) != 0)
+    {
+        const size_t held = malloc_usable_size(ptr);
+        if (held < bytes)
+        {
+            if (void* memory = TakeRetained(bytes, true))
+            {
+                memcpy(memory, ptr, held);
+                Free(ptr);
+                return memory;
+            }
+        }
+    }
+    return realloc(ptr, bytes);
+}
 
 void LowLevelAllocator::Free(void* ptr, size_t bytes)
 {

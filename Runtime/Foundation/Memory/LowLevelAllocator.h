@@ -9,8 +9,10 @@
 // kMaxRetainedBytes together, stay mapped, and the next large request that
 // one of them fits (with at most a quarter to spare) takes it back. A large
 // buffer freed and asked for again (a download body, a decoded image) then
-// lands in resident pages instead of faulting in and zeroing fresh ones. The
-// oldest region goes first past the bounds; ReleaseRetainedRegions returns
+// lands in resident pages instead of faulting in and zeroing fresh ones; a
+// large block grown (Realloc) moves into a retained region that fits its new
+// size, when there is one, for the same reason. The oldest region goes first
+// past the bounds; ReleaseRetainedRegions returns
 // them all (the memory manager does at shutdown). Retained regions belong to
 // no allocator: freeing one takes it out of every allocator's statistics as
 // before.

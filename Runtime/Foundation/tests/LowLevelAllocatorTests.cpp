@@ -50,6 +50,42 @@ TEST_F(LowLevelAllocatorRetention, FreedLargeRegionIsReusedByTheNextFittingReque
     EXPECT_EQ(3, LowLevelAllocator::GetRetainedCount());
 }
 
+// A growing block (a download body doubling) moves into a resident region
+// with room for its next doubling, bytes intact, and its old block is kept
+// for the next such growth; without a fitting region the system grows it.
+TEST_F(LowLevelAllocatorRetention, GrownLargeBlockMovesIntoAFittingRegionWithItsBytes)
+{
+    char* roomy = static_cast<char*>(LowLevelAllocator::Malloc(4 * kLarge));
+    ASSERT_NE(nullptr, roomy);
+    LowLevelAllocator::Free(roomy, 4 * kLarge);
+    ASSERT_EQ(1, LowLevelAllocator::GetRetainedCount());
+
+    // 2 x kLarge asked, 4 x kLarge held: room for the next doubling.
+    char* block = static_cast<char*>(LowLevelAllocator::Malloc(kLarge));
+    ASSERT_NE(nullptr, block);
+    for (size_t i = 0; i < kLarge; ++i)
+        block[i] = char(i * 31 + 7);
+    char* grown = static_cast<char*>(LowLevelAllocator::Realloc(block, 2 * kLarge));
+    EXPECT_EQ(roomy, grown);
+    EXPECT_EQ(1, LowLevelAllocator::GetRetainedCount()) << "the old block is kept in the region's place";
+    bool intact = true;
+    for (size_t i = 0; i < kLarge; ++i)
+        intact = intact && grown[i] == char(i * 31 + 7);
+    EXPECT_TRUE(intact);
+    memset(grown, 2, 2 * kLarge);
+
+    // The one region left is far too small for a request of 8 x kLarge.
+    char* other = static_cast<char*>(LowLevelAllocator::Malloc(4 * kLarge));
+    ASSERT_NE(nullptr, other);
+    other[0] = 'o';
+    char* larger = static_cast<char*>(LowLevelAllocator::Realloc(other, 8 * kLarge));
+    ASSERT_NE(nullptr, larger);
+    EXPECT_EQ('o', larger[0]);
+    EXPECT_EQ(1, LowLevelAllocator::GetRetainedCount());
+    LowLevelAllocator::Free(larger);
+    LowLevelAllocator::Free(grown);
+}
+
 TEST_F(LowLevelAllocatorRetention, SmallBlocksAreNeverRetained)
 {
     for (size_t bytes : {size_t(16), size_t(65536), kLarge / 2})
