@@ -124,6 +124,55 @@ Image* GetCorlibImage()
     return GetOrCreateImage(kCorlibAssemblyName);
 }
 
+namespace
+{
+// A field of a reference type at offset, or a value-type field whose value
+// declares one at that place.
+bool DeclaresReferenceAt(const Class* klass, int32_t offset)
+{
+    for (const Class* owner = klass; owner != nullptr; owner = owner->parent)
+        for (const Field* field : owner->fields)
+        {
+            if ((field->flags & kFieldAttrStatic) != 0 || field->type == nullptr)
+                continue;
+            // A field of the class being described has no class in its type
+            // yet: a reference to the class itself.
+            const Class* type = field->type->klass;
+            if (type == nullptr || !type->isValueType)
+            {
+                if (field->offset == offset)
+                    return true;
+                continue;
+            }
+            if (offset >= field->offset && offset < field->offset + type->valueSize)
+                return DeclaresReferenceAt(type, offset - field->offset + kObjectHeaderSize);
+        }
+    return false;
+}
+} // namespace
+
+std::vector<int32_t> UndeclaredReferenceOffsets(const Class* klass, const std::vector<int32_t>& referenceOffsets)
+{
+    std::vector<int32_t> undeclared;
+    for (int32_t offset : referenceOffsets)
+        if (!DeclaresReferenceAt(klass, offset))
+            undeclared.push_back(offset);
+    return undeclared;
+}
+
+void FailUndeclaredReferences(const Class* klass, const std::vector<int32_t>& offsets)
+{
+    std::string message = "class " + ClassFullName(klass) + ": the reference at offset";
+    for (int32_t offset : offsets)
+    {
+        message += ' ';
+        message += std::to_string(offset);
+    }
+    message += " is not a declared field, so the collector does not trace it; declare it with ZEMBLA_FIELD";
+    ReportRuntimeError(message);
+    std::abort();
+}
+
 void FailUnreproducedConstructorWords(const Class* klass, const std::vector<int32_t>& offsets)
 {
     std::string message = "class " + ClassFullName(klass) + ": its C++ constructor writes the word at offset";

@@ -567,6 +567,52 @@ void CaptureObjectWords(Class* klass)
         FailUnreproducedConstructorWords(klass, unreproduced);
 }
 
+// Offsets of the references a C++ type holds (its bases and value-type
+// members included), measured in the class's object layout: from the start of
+// an object, or of the boxed form for a value type. Read in checking builds by
+// constructing a throw-away instance, where every Ref notes where it is; empty
+// in other builds.
+template<class X>
+std::vector<int32_t> ReferenceMemberOffsets()
+{
+    std::vector<int32_t> offsets;
+#if defined(ZEMBLA_CHECK_FIELDS)
+    alignas(X) unsigned char storage[sizeof(X)];
+    std::memset(storage, 0, sizeof(storage));
+    ReferenceLayoutProbe probe{storage, storage + sizeof(X), &offsets};
+    ReferenceLayoutProbe* outer = std::exchange(t_ReferenceLayoutProbe, &probe);
+    ::new (static_cast<void*>(storage)) X;
+    t_ReferenceLayoutProbe = outer;
+    if constexpr (kIsValueType<X>)
+        for (int32_t& offset : offsets)
+            offset += kObjectHeaderSize;
+#endif
+    return offsets;
+}
+
+// The offsets among referenceOffsets where the class (its bases included)
+// declares no field of a reference type, directly or inside a value-type field.
+std::vector<int32_t> UndeclaredReferenceOffsets(const Class* klass, const std::vector<int32_t>& referenceOffsets);
+[[noreturn]] void FailUndeclaredReferences(const Class* klass, const std::vector<int32_t>& offsets);
+
+// Checking builds: a reference a class holds without declaring it with
+// ZEMBLA_FIELD stops the process while the class is described. The collector
+// would not trace it: a class whose declared fields hold no reference is
+// allocated from the heap the collector does not scan.
+template<class T>
+void CheckDeclaredReferences([[maybe_unused]] const Class* klass)
+{
+#if defined(ZEMBLA_CHECK_FIELDS)
+    constexpr bool kConstructible = std::is_default_constructible_v<T> && !std::is_abstract_v<T>;
+    if constexpr (kConstructible && (kIsObjectClass<T> || DescribedValueType<T>))
+    {
+        std::vector<int32_t> undeclared = UndeclaredReferenceOffsets(klass, ReferenceMemberOffsets<T>());
+        if (!undeclared.empty())
+            FailUndeclaredReferences(klass, undeclared);
+    }
+#endif
+}
+
 template<class T>
 void DescribeClass(Class* klass)
 {
@@ -586,6 +632,7 @@ void DescribeClass(Class* klass)
     ZemblaDescribe(builder);
     if constexpr (kIsObjectClass<T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         CaptureObjectWords<T>(klass);
+    CheckDeclaredReferences<T>(klass);
     if constexpr (kIsObjectClass<T> && !std::is_abstract_v<T>)
     {
         if constexpr (requires(T& object) { object.Finalize(); })

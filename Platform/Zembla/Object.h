@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace zembla
 {
@@ -81,6 +82,29 @@ inline Object* ObjectFrom(T* value)
         return dynamic_cast<Object*>(value);
 }
 
+#if defined(ZEMBLA_CHECK_FIELDS)
+// Checking builds: while a class's layout is read (ReferenceMemberOffsets in
+// ClassBuilder.h), every reference constructed inside the throw-away instance
+// notes its offset, so that references the class does not declare are found.
+struct ReferenceLayoutProbe
+{
+    const unsigned char* begin;
+    const unsigned char* end;
+    std::vector<int32_t>* offsets;
+};
+inline thread_local ReferenceLayoutProbe* t_ReferenceLayoutProbe = nullptr;
+
+inline void NoteReferenceConstructed(const void* address)
+{
+    ReferenceLayoutProbe* probe = t_ReferenceLayoutProbe;
+    if (probe == nullptr)
+        return;
+    const auto* at = static_cast<const unsigned char*>(address);
+    if (at >= probe->begin && at < probe->end)
+        probe->offsets->push_back(static_cast<int32_t>(at - probe->begin));
+}
+#endif
+
 // A managed reference: one pointer to the start of the object.
 template<class T>
 class Ref
@@ -88,8 +112,13 @@ class Ref
 public:
     using Element = T;
 
+#if defined(ZEMBLA_CHECK_FIELDS)
+    Ref() { NoteReferenceConstructed(this); }
+    Ref(std::nullptr_t) { NoteReferenceConstructed(this); }
+#else
     Ref() = default;
     Ref(std::nullptr_t) {}
+#endif
     Ref(T* value) : m_Object(value ? ObjectFrom<T>(value) : nullptr) {}
     template<class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : m_Object(other.AsObject()) {}
