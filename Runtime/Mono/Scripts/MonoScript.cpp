@@ -9,6 +9,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/MathTransfers.h"
+#include "Runtime/Serialize/Persistent/ScriptBehaviourHooks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
@@ -39,12 +40,40 @@ void ConvertAssemblyIdentifier(EngineString& assemblyName, EngineString& namespa
         assemblyName = "Assembly - " + assemblyName + ".dll";
 }
 
-// The script classes' registration rows: installed before the class list
-// runs, in a unit every program with a scripting manager links.
+MonoScript* AsScript(Object* object)
+{
+    return object != nullptr && object->GetClassID() == MonoScript::kClassID ? static_cast<MonoScript*>(object)
+                                                                              : nullptr;
+}
+
+void HookLinkScript(Object& behaviour, int32_t scriptID, Object* object)
+{
+    MonoScript* script = AsScript(object);
+    static_cast<MonoBehaviour&>(behaviour).SetupScript(scriptID, script != nullptr ? script->GetScriptClass() : nullptr,
+                                                       script);
+}
+
+int32_t HookScriptInstanceID(const Object& behaviour)
+{
+    return static_cast<const MonoBehaviour&>(behaviour).GetScriptInstanceID();
+}
+
+bool HookScriptFullName(const Object& object, EngineString& name)
+{
+    if (object.GetClassID() != MonoScript::kClassID)
+        return false;
+    name = static_cast<const MonoScript&>(object).GetFullName();
+    return true;
+}
+
+// The script classes' registration rows and the reader's behaviour hooks:
+// installed before the class list runs, in a unit every program with a
+// scripting manager links.
 struct ScriptClassRegistration
 {
     ScriptClassRegistration()
     {
+        SetScriptBehaviourHooks(ScriptBehaviourHooks{&HookLinkScript, &HookScriptInstanceID, &HookScriptFullName});
         InstallPlayerClassCallbacks(TextAsset::kClassID, &TextAsset::RegisterClass, nullptr, nullptr, nullptr);
         InstallPlayerClassCallbacks(MonoScript::kClassID, &MonoScript::RegisterClass, nullptr, nullptr, nullptr);
         InstallPlayerClassCallbacks(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass,

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Textures/Texture/Texture.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 
 namespace
@@ -35,6 +36,22 @@ void InstallQualitySettings(void*)
 }
 
 InitAndCleanupRegistration s_QualitySettingsRegistration(&InstallQualitySettings, nullptr, 0);
+
+bool QueryAsyncUploadBufferSize(int& size)
+{
+    QualitySettings* settings = GetQualitySettingsIfExists();
+    if (settings == nullptr || settings->GetQualitySettingsCount() == 0)
+        return false;
+    size = settings->GetCurrent().asyncUploadBufferSize;
+    return true;
+}
+
+// Set as this unit starts (it is linked wherever quality settings can exist),
+// so texture uploads see the current level in every program and test.
+struct AsyncUploadBufferSizeRegistration
+{
+    AsyncUploadBufferSizeRegistration() { SetAsyncUploadBufferSizeQuery(&QueryAsyncUploadBufferSize); }
+} s_AsyncUploadBufferSizeRegistration;
 
 int RoundDownAntiAliasing(int samples)
 {

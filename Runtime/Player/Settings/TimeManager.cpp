@@ -9,6 +9,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
@@ -37,6 +38,24 @@ void ReadClocksForDelayedCalls(DelayedCallClocks& clocks)
     clocks.activeTime = timeManager->GetCurTime();
     clocks.frameCount = timeManager->GetFrameCount();
 }
+
+bool ReadShaderFrameClock(double& time, float& deltaTime, float& smoothDeltaTime)
+{
+    const TimeManager* timeManager = GetTimeManagerPtr();
+    if (timeManager == nullptr)
+        return false;
+    time = timeManager->GetCurTime();
+    deltaTime = timeManager->GetDeltaTime();
+    smoothDeltaTime = timeManager->GetSmoothDeltaTime();
+    return true;
+}
+
+// Set as this unit starts (it is linked wherever a time manager can exist),
+// so the shader values see the clock in every program and test.
+struct ShaderFrameClockRegistration
+{
+    ShaderFrameClockRegistration() { SetShaderFrameClockReader(&ReadShaderFrameClock); }
+} s_ShaderFrameClockRegistration;
 
 void InstallTimeManager(void*)
 {

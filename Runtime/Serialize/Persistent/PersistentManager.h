@@ -21,7 +21,6 @@
 class AwakeAfterLoadQueue;
 class BlockChainQueue;
 class Object;
-class MonoBehaviour;
 
 // The block size of the cache through which serialized files are read.
 constexpr uint64_t kPersistentFileCacheBlockSize = 7168;
@@ -232,7 +231,7 @@ private:
     bool IsPathIDDestroyed(const StreamEntry& entry, int64_t pathID) const;
 
     Object* ProduceObjectForFile(SerializedFile& file, int32_t fileIndex, int64_t pathID, int32_t instanceID);
-    void LinkScriptOfProducedBehaviour(MonoBehaviour& behaviour, int32_t fileIndex,
+    void LinkScriptOfProducedBehaviour(Object& behaviour, int32_t fileIndex,
                                        const ScriptTypeReference& reference);
     // The entry's object (produced when missing); null when it cannot be produced.
     Object* AddToActivationQueueObject(SerializedFile& file, int32_t fileIndex, int64_t pathID, int32_t instanceID,

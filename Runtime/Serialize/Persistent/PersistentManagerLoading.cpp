@@ -6,13 +6,12 @@
 #include "Runtime/Serialize/Persistent/BlockChainQueue.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
-#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
-#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/AwakeAfterLoadQueue.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/Persistent/ScriptBehaviourHooks.h"
 
 namespace
 {
@@ -53,32 +52,30 @@ Object* PersistentManager::ProduceObjectForFile(SerializedFile& file, int32_t fi
         return nullptr;
     }
     if (script.localID != 0 && object->IsScriptComponent())
-        LinkScriptOfProducedBehaviour(static_cast<MonoBehaviour&>(*object), fileIndex, script);
+        LinkScriptOfProducedBehaviour(*object, fileIndex, script);
     return object;
 }
 
 // The script is not loaded here: a script already read (queued or live) gives
 // its class; otherwise the behaviour keeps only the reference until it is read.
-void PersistentManager::LinkScriptOfProducedBehaviour(MonoBehaviour& behaviour, int32_t fileIndex,
+void PersistentManager::LinkScriptOfProducedBehaviour(Object& behaviour, int32_t fileIndex,
                                                       const ScriptTypeReference& reference)
 {
+    const ScriptBehaviourHooks& hooks = GetScriptBehaviourHooks();
+    if (hooks.linkScript == nullptr)
+        return;
     const int32_t scriptID = LocalIdentifierToInstanceIDInFile(fileIndex, reference.fileIndex, reference.localID);
-    MonoScript* script = nullptr;
+    Object* script = nullptr;
     ActivationQueue::iterator queued = scriptID != 0 ? m_ActivationQueue.find(scriptID) : m_ActivationQueue.end();
     if (queued != m_ActivationQueue.end())
-    {
-        if (queued->second.object->GetClassID() == MonoScript::kClassID)
-            script = static_cast<MonoScript*>(queued->second.object);
-    }
+        script = queued->second.object;
     else if (scriptID != 0)
     {
         LockInstanceIDMap();
-        Object* live = GetInstanceIDMap()->Find(scriptID);
+        script = GetInstanceIDMap()->Find(scriptID);
         UnlockInstanceIDMap();
-        if (live != nullptr && live->GetClassID() == MonoScript::kClassID)
-            script = static_cast<MonoScript*>(live);
     }
-    behaviour.SetupScript(scriptID, script != nullptr ? script->GetScriptClass() : nullptr, script);
+    hooks.linkScript(behaviour, scriptID, script);
 }
 
 Object* PersistentManager::AddToActivationQueueObject(SerializedFile& file, int32_t fileIndex, int64_t pathID,

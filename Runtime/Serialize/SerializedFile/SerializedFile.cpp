@@ -8,13 +8,12 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
-#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
-#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Serialize/Cache/CacheCursorReader.h"
 #include "Runtime/Serialize/Cache/FileCacherRead.h"
 #include "Runtime/Serialize/Cache/ResourceImage.h"
+#include "Runtime/Serialize/Persistent/ScriptBehaviourHooks.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
@@ -632,12 +631,14 @@ void SerializedFile::ReportSizeMismatch(int classID, uint32_t expected, uint64_t
     if (classID == kMonoBehaviourClassID)
     {
         EngineString name("script unknown or not yet loaded");
-        if (object.IsScriptComponent())
+        const ScriptBehaviourHooks& hooks = GetScriptBehaviourHooks();
+        if (object.IsScriptComponent() && hooks.scriptInstanceID != nullptr && hooks.scriptFullName != nullptr)
         {
-            const int32_t scriptID = static_cast<MonoBehaviour&>(object).GetScriptInstanceID();
+            const int32_t scriptID = hooks.scriptInstanceID(object);
             Object* script = scriptID != 0 ? DereferenceInstanceID(scriptID) : nullptr;
-            if (script != nullptr && script->GetClassID() == MonoScript::kClassID)
-                name = FormatString("probably %s?", static_cast<MonoScript*>(script)->GetFullName().c_str());
+            EngineString fullName;
+            if (script != nullptr && hooks.scriptFullName(*script, fullName))
+                name = FormatString("probably %s?", fullName.c_str());
         }
         message = FormatString("A script behaviour (%s) has a different serialization layout when loading. (Read %d "
                                "bytes but expected %d bytes)\nDid you #ifdef ORVEX_EDITOR a section of your serialized "

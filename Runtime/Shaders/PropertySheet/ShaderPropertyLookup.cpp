@@ -7,8 +7,6 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
-#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
-#include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 
@@ -18,6 +16,8 @@ const float kZeroVector[4] = {0, 0, 0, 0};
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const int32_t kNoBuffer = 0;
 const uint32_t kAllOnes = 0xFFFFFFFFu;
+
+ShaderFrameClockReader s_FrameClockReader = nullptr;
 
 bool IsBuiltin(int32_t id)
 {
@@ -228,19 +228,26 @@ void SetDefaultTexEnvForDimension(int dimension, const TexEnv& entry)
         s_DefaultTexEnvs[dimension] = entry;
 }
 
+void SetShaderFrameClockReader(ShaderFrameClockReader reader)
+{
+    s_FrameClockReader = reader;
+}
+
 void SetBuiltinTimeAndColorSpaceValues(float t)
 {
-    const TimeManager* time = static_cast<const TimeManager*>(GetGameManagerPtrFromSlot(kTimeManagerSlot));
     float dt = 0.0f, sdt = 0.0f;
-    if (time != nullptr)
+    double clockTime = 0.0;
+    if (s_FrameClockReader != nullptr && s_FrameClockReader(clockTime, dt, sdt))
     {
         if (t < 0.0f)
-            t = static_cast<float>(time->GetCurTime());
-        dt = time->GetDeltaTime();
-        sdt = time->GetSmoothDeltaTime();
+            t = static_cast<float>(clockTime);
     }
-    else if (t < 0.0f)
-        t = 0.0f;
+    else
+    {
+        dt = sdt = 0.0f;
+        if (t < 0.0f)
+            t = 0.0f;
+    }
     dt = std::clamp(dt, 0.005f, 0.2f);
     sdt = std::clamp(sdt, 0.005f, 0.2f);
     bool linear = GetActiveColorSpace() == 1;

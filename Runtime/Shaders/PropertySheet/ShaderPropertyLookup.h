@@ -65,6 +65,12 @@ int32_t GetDefaultTextureIDForDimension(int dimension);
 // takes the time manager's.
 void SetBuiltinTimeAndColorSpaceValues(float time);
 
+// The frame clock those values read: the current time and the delta and
+// smooth delta times; false when there is no clock. The player's time manager
+// sets it when its unit starts.
+typedef bool (*ShaderFrameClockReader)(double& time, float& deltaTime, float& smoothDeltaTime);
+void SetShaderFrameClockReader(ShaderFrameClockReader reader);
+
 void InitShaderGlobals();
 void ResetShaderGlobals();
 int32_t GetGlobalMaximumShaderLOD();

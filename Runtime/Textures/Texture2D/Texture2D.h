@@ -169,3 +169,9 @@ protected:
     uint32_t m_AsyncUploadFence;
     AsyncUploadCommand* m_AsyncUploadCommand;
 };
+
+// The async upload buffer size of the current quality level; false when there
+// are no quality levels. The player's quality settings set it when their unit
+// starts; without it the default size is used.
+typedef bool (*AsyncUploadBufferSizeQuery)(int& size);
+void SetAsyncUploadBufferSizeQuery(AsyncUploadBufferSizeQuery query);

@@ -10,7 +10,6 @@
 #include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
 namespace
@@ -22,12 +21,14 @@ constexpr int kDefaultAsyncUploadBufferSize = 4;
 // Awake mode bit: the streamed upload is waited for elsewhere.
 constexpr int kAwakeNoAsyncUploadSync = 32;
 
+AsyncUploadBufferSizeQuery s_BufferSizeQuery = nullptr;
+
 int GetAsyncUploadBufferSize()
 {
-    QualitySettings* settings = GetQualitySettingsIfExists();
-    if (settings == nullptr || settings->GetQualitySettingsCount() == 0)
+    int size = 0;
+    if (s_BufferSizeQuery == nullptr || !s_BufferSizeQuery(size))
         return kDefaultAsyncUploadBufferSize;
-    return settings->GetCurrent().asyncUploadBufferSize;
+    return size;
 }
 
 float Inverse(int size)
@@ -35,6 +36,11 @@ float Inverse(int size)
     return 1.0f / static_cast<float>(std::max(1, size));
 }
 } // namespace
+
+void SetAsyncUploadBufferSizeQuery(AsyncUploadBufferSizeQuery query)
+{
+    s_BufferSizeQuery = query;
+}
 
 SharedTextureData* Texture2D::CreateUploadTextureData(TextureFormat format) const
 {

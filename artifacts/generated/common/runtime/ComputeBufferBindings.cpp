@@ -4,7 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
-#include "Runtime/Serialize/ComputeBuffer.h"
+#include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
 #include "managed/OrvexEngine/ComputeBuffer.h"
 
 namespace OrvexEngine

@@ -16,7 +16,7 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
-#include "Runtime/Serialize/ComputeBuffer.h"
+#include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
 #include "Runtime/Shaders/Material/CurrentMaterialPass.h"
 #include "Runtime/Textures/RenderTexture/RenderTargetSelection.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
