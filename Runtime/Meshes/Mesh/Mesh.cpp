@@ -139,9 +139,9 @@ void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
 void Mesh::NotifyBoundsChanged()
 {
     NotifyObjectUsers(kOnDidModifyMeshBounds);
-    for (ListNode<IntermediateRenderer>* node = m_IntermediateUsers.begin(); node != m_IntermediateUsers.end();)
+    for (ListNode<MeshIntermediateUser>* node = m_IntermediateUsers.begin(); node != m_IntermediateUsers.end();)
     {
-        ListNode<IntermediateRenderer>* next = node->GetNext();
+        ListNode<MeshIntermediateUser>* next = node->GetNext();
         if (node->GetData() != nullptr)
             node->GetData()->OnMeshBoundsChanged();
         node = next;
@@ -301,9 +301,9 @@ void Mesh::CleanupBeforeDestroy()
 {
     NotifyObjectUsers(kOnDidModifyMeshDelete);
     m_ObjectUsers.clear();
-    for (ListNode<IntermediateRenderer>* node = m_IntermediateUsers.begin(); node != m_IntermediateUsers.end();)
+    for (ListNode<MeshIntermediateUser>* node = m_IntermediateUsers.begin(); node != m_IntermediateUsers.end();)
     {
-        ListNode<IntermediateRenderer>* next = node->GetNext();
+        ListNode<MeshIntermediateUser>* next = node->GetNext();
         if (node->GetData() != nullptr)
             node->GetData()->OnMeshGoingAway();
         node = next;

@@ -75,10 +75,10 @@ struct BlendShapeData
 
 // Renderers that draw a mesh directly register here to hear of its bounds
 // changes and its going away.
-class IntermediateRenderer
+class MeshIntermediateUser
 {
 public:
-    virtual ~IntermediateRenderer() = default;
+    virtual ~MeshIntermediateUser() = default;
     virtual void OnMeshBoundsChanged() = 0;
     virtual void OnMeshGoingAway() = 0;
 };
@@ -153,7 +153,7 @@ public:
     void SetChannelsDirty(uint32_t channels, bool indicesChanged);
     void NotifyObjectUsers(const MessageIdentifier& message);
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.push_back(node); }
-    void AddIntermediateUser(ListNode<IntermediateRenderer>& node) { m_IntermediateUsers.push_back(node); }
+    void AddIntermediateUser(ListNode<MeshIntermediateUser>& node) { m_IntermediateUsers.push_back(node); }
     uint8_t GetStateFlags() const { return m_StateFlags; }
     void MarkDynamic() { m_StateFlags |= kDynamic; }
     void MarkSecondUsageHint() { m_StateFlags |= kSecondUsageHint; }
@@ -285,7 +285,7 @@ private:
     int32_t m_MeshUsageFlags;
     uint32_t m_MeshID;
     List<Object> m_ObjectUsers;
-    List<IntermediateRenderer> m_IntermediateUsers;
+    List<MeshIntermediateUser> m_IntermediateUsers;
 };
 
 // The process-wide allocator of mesh IDs; made by the engine's start-up pass

@@ -12,7 +12,7 @@ namespace
 {
 std::vector<uint32_t> ToVector(const dynamic_array<uint32_t>& array) { return {array.begin(), array.end()}; }
 
-struct BoundsListener : IntermediateRenderer
+struct BoundsListener : MeshIntermediateUser
 {
     void OnMeshBoundsChanged() override { ++boundsChanges; }
     void OnMeshGoingAway() override { ++goingAway; }
@@ -70,7 +70,7 @@ TEST_F(MeshTest, RewritingTheSameCountKeepsBoundsAndGrowingRecomputesThem)
     Mesh& mesh = MeshWithVertices(3);
     EXPECT_EQ(mesh.GetBounds(), AABB(Vector3f(1, 2, 3), Vector3f(1, 2, 3)));
     BoundsListener listener;
-    ListNode<IntermediateRenderer> node(&listener);
+    ListNode<MeshIntermediateUser> node(&listener);
     mesh.AddIntermediateUser(node);
     std::vector<Vector3f> positions(3, Vector3f(9, 9, 9));
     mesh.SetVertices(positions.data(), 3);

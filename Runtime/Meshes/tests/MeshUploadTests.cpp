@@ -19,7 +19,7 @@ std::vector<uint16_t> UploadedIndices(const RecordingGfxDevice& device)
     return indices;
 }
 
-struct Listener : IntermediateRenderer
+struct Listener : MeshIntermediateUser
 {
     void OnMeshBoundsChanged() override {}
     void OnMeshGoingAway() override { ++goingAway; }
@@ -212,7 +212,7 @@ TEST_F(MeshTest, CleanupReleasesEverything)
     const uint32_t id = mesh->GetMeshID();
     EXPECT_NE(id, 0u);
     Listener listener;
-    ListNode<IntermediateRenderer> node(&listener);
+    ListNode<MeshIntermediateUser> node(&listener);
     mesh->AddIntermediateUser(node);
     SharedMeshRenderingData* rendering = mesh->AcquireSharedMeshRenderingData();
 
