@@ -159,6 +159,7 @@ void CollectVisibleNodes(CullResults& results)
     // its fields (default construction would clear it and set an identity
     // matrix first).
     constexpr size_t kLookahead = 16;
+    const LODDataEntry* lodTable = results.lodData.empty() ? nullptr : results.lodData.data();
     for (int list = 0; list < kVisibleListCount; ++list)
     {
         const CullingSourceArrays& source = results.sources[list];
@@ -174,10 +175,12 @@ void CollectVisibleNodes(CullResults& results)
                     __builtin_prefetch(info + 64);
                     __builtin_prefetch(info + sizeof(TransformInfo) - 1);
                 }
-            BaseRenderer* renderer = LiveRenderer(source.nodes[indices[i]]);
+            const SceneNode& sceneNode = source.nodes[indices[i]];
+            BaseRenderer* renderer = LiveRenderer(sceneNode);
             if (renderer == nullptr)
                 continue;
-            results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0));
+            results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0),
+                                              GetNodeLODFade(sceneNode, lodTable));
         }
     }
 }
@@ -317,6 +320,7 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
         lod->UpdateForCamera(input, &camera, time != nullptr ? time->GetDeltaTime() : 0.0f, masks, fades, count);
         LODDataEntry entry;
         entry.activeLODMasks = masks;
+        entry.lodFades = fades;
         results.lodData.push_back(entry);
     }
     params.lodDataArray = results.lodData.empty() ? nullptr : results.lodData.data();

@@ -19,6 +19,9 @@ struct VisibleNode
     TransformInfo transformInfo;
     BaseRenderer* renderer = nullptr;
     uint8_t litByOffscreenLight = 0;
+    // 0 fully shown; in (0, 1) cross-fading between two levels (which side
+    // by the level the renderer belongs to); below 0 a percentage fade.
+    float lodFade = 0.0f;
 };
 
 // One light of a renderer's per-object light list.

@@ -124,7 +124,7 @@ void DepthPass::PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, const 
         for (int i = 0; i < materialCount; ++i)
         {
             if (Material* material = renderer->GetMaterial(i))
-                AddObject(node, material, i, distance, 0.0f, replacement, tagID, nodeMap);
+                AddObject(node, material, i, distance, node.lodFade, replacement, tagID, nodeMap);
         }
     }
 }
@@ -140,7 +140,8 @@ void DepthPass::PrepareFromQueue(const RenderObjectDataQueue& queue, const Shade
     {
         if (object.visibleNode == nullptr || object.visibleNode->renderer == nullptr || object.material == nullptr)
             continue;
-        AddObject(*object.visibleNode, object.material, object.materialIndex, object.distance, 0.0f, replacement,
+        AddObject(*object.visibleNode, object.material, object.materialIndex, object.distance,
+                  object.visibleNode->lodFade, replacement,
                   tagID, nodeMap);
     }
 }

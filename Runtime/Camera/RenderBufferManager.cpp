@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/GrabPassTextures.h"
 #include "Runtime/Foundation/Containers/MemoryPool.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
+#include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 namespace
@@ -40,8 +42,11 @@ void DestroyTexture(int32_t id)
 
 void GarbageCollectPerFrame()
 {
-    if (s_Manager != nullptr)
-        s_Manager->GarbageCollect(kPerFrameMaxAge);
+    if (s_Manager == nullptr)
+        return;
+    // The frame's grab-pass textures go back to the pool first.
+    Tintforge::ReleaseGrabTextures();
+    s_Manager->GarbageCollect(kPerFrameMaxAge);
 }
 
 struct HookInstaller
@@ -200,6 +205,9 @@ void RenderBufferManager::GarbageCollect(int maxAge)
 
 void RenderBufferManager::ReleaseAll()
 {
+    // Every texture goes, the frame's grab textures with them.
+    if (this == s_Manager)
+        Tintforge::ResetGrabTextures();
     std::set<int32_t> inUse;
     inUse.swap(m_InUse);
     for (int32_t id : inUse)
@@ -214,14 +222,17 @@ void RenderBufferManager::ReleaseAll()
 
 void InitializeRenderBufferManager()
 {
-    if (s_Manager == nullptr)
-        s_Manager = new RenderBufferManager();
+    if (s_Manager != nullptr)
+        return;
+    s_Manager = new RenderBufferManager();
+    InstallGrabPassServices();
 }
 
 void CleanupRenderBufferManager()
 {
     if (s_Manager == nullptr)
         return;
+    RemoveGrabPassServices();
     s_Manager->ReleaseAll();
     delete s_Manager;
     s_Manager = nullptr;

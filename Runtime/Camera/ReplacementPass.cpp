@@ -101,7 +101,7 @@ void ReplacementPass::PrepareFromNodes(const dynamic_array<VisibleNode>& nodes, 
             if (material == nullptr)
                 material = Material::GetDefaultMaterial();
             if (material != nullptr)
-                AddObject(node, material, i, distance, 0.0f, shader, tagID, nodeMap);
+                AddObject(node, material, i, distance, node.lodFade, shader, tagID, nodeMap);
         }
     }
 }
@@ -117,7 +117,8 @@ void ReplacementPass::PrepareFromQueue(const RenderObjectDataQueue& queue, Shade
     {
         if (object.visibleNode == nullptr || object.visibleNode->renderer == nullptr || object.material == nullptr)
             continue;
-        AddObject(*object.visibleNode, object.material, object.materialIndex, object.distance, 0.0f, shader, tagID,
+        AddObject(*object.visibleNode, object.material, object.materialIndex, object.distance,
+                  object.visibleNode->lodFade, shader, tagID,
                   nodeMap);
     }
 }

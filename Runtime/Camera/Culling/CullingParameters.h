@@ -24,6 +24,8 @@ enum LayerCullMode : int32_t
 struct LODDataEntry
 {
     const uint8_t* activeLODMasks = nullptr;
+    // One fade per LOD group, beside its mask.
+    const float* lodFades = nullptr;
 };
 
 // What the node tests read of one camera's cull. SetCullingPlanes keeps the

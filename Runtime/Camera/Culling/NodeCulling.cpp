@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererScene.h"
 
 namespace
@@ -49,6 +50,16 @@ bool IsNodeVisible(const SceneNode& node, const SceneCullingParameters& params)
         return true;
     const uint8_t* masks = params.lodDataArray[node.lodDataIndex].activeLODMasks;
     return masks != nullptr && (masks[node.lodGroupIndex] & node.lodMask) != 0;
+}
+
+float GetNodeLODFade(const SceneNode& node, const LODDataEntry* lodDataArray)
+{
+    if (node.lodMask == 0 || lodDataArray == nullptr)
+        return 0.0f;
+    const LODDataEntry& entry = lodDataArray[node.lodDataIndex];
+    if (entry.activeLODMasks == nullptr || entry.lodFades == nullptr)
+        return 0.0f;
+    return ComputeLODFade(node.lodGroupIndex, node.lodMask, entry.activeLODMasks, entry.lodFades);
 }
 
 bool IsInsideLayerCullDistance(const SceneCullingParameters& params, const SceneNode& node, const AABB& bounds)

@@ -22,6 +22,9 @@ struct IndexList
 // Culling-mask bit of the layer, a renderer, not disabled, and (in a LOD
 // group) a level that is active.
 bool IsNodeVisible(const SceneNode& node, const SceneCullingParameters& params);
+// The LOD fade of a node that passed IsNodeVisible, from the LOD table
+// (null: none); 0 outside a LOD group.
+float GetNodeLODFade(const SceneNode& node, const LODDataEntry* lodDataArray);
 bool IsInsideLayerCullDistance(const SceneCullingParameters& params, const SceneNode& node, const AABB& bounds);
 // Writes the indices first .. end - 1 that pass IsNodeVisible.
 void CullNodeRangeByLayerAndLOD(const SceneCullingParameters& params, const SceneNode* nodes, int32_t first,

@@ -33,8 +33,7 @@ struct DrawState
 // fades it.
 inline float GetVisibleNodeLODFade(const RenderObjectData& entry)
 {
-    (void)entry;
-    return 0.0f;
+    return entry.visibleNode != nullptr ? entry.visibleNode->lodFade : 0.0f;
 }
 
 // Inline, so that the loops keep the state they build in registers.

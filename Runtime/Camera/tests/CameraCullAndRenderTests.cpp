@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,8 @@
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RenderLoops/DrawState.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
@@ -26,8 +29,10 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
@@ -437,6 +442,100 @@ TEST_F(CameraCullAndRenderTest, CullingKeepsTheRenderersInViewAndInTheMask)
     EXPECT_EQ(1u, results.visibleIndices[kDynamicRenderers].size());
     EXPECT_EQ(kLayerCullPlanar, results.sceneCullParameters.layerCullMode);
     EXPECT_EQ(-1, results.shaderReplaceData.replacementTagID);
+    for (GameObject* object : m_Extra)
+        DestroyObjectImmediate(object, 0);
+    m_Extra.clear();
+}
+
+// A grab pass takes a temporary of the camera's size from the pool, grabs
+// into it (one render-target change per grab) and publishes it; the
+// per-frame collect returns the frame's grab textures to the pool.
+TEST_F(CameraCullAndRenderTest, GrabPassTexturesComeFromThePoolAndGoBackEachFrame)
+{
+    Camera& camera = MakeCamera();
+    ShaderPassContext context;
+    Tintforge::Pass* unnamed = new Tintforge::Pass(Tintforge::kPassGrab);
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const size_t inUse = pool.GetInUseCount();
+
+    // No current camera: nothing is grabbed.
+    unnamed->ApplyPass(0, nullptr, context, nullptr, 0);
+    EXPECT_EQ(inUse, pool.GetInUseCount());
+    EXPECT_LT(context.properties.FindTextureOffset(Tintforge::GrabTexturePropertyID()), 0);
+
+    GetCameraRenderRegistry().SetCurrentCamera(&camera);
+    const int32_t changes = GetGfxDevice().GetFrameStats().m_RenderTargetChanges;
+    unnamed->ApplyPass(0, nullptr, context, nullptr, 0);
+    unnamed->ApplyPass(0, nullptr, context, nullptr, 0);
+    EXPECT_EQ(changes + 2, GetGfxDevice().GetFrameStats().m_RenderTargetChanges);
+    // The second grab gave the first texture back.
+    EXPECT_EQ(inUse + 1, pool.GetInUseCount());
+    EXPECT_GE(context.properties.FindTextureOffset(Tintforge::GrabTexturePropertyID()), 0);
+
+    GetPlayerServiceHooks().garbageCollectRenderBuffers();
+    EXPECT_EQ(inUse, pool.GetInUseCount());
+    unnamed->Release();
+}
+
+// A renderer in a LOD group carries its group's fade for this camera into
+// its visible node, and the draw state reads it; others keep 0.
+TEST_F(CameraCullAndRenderTest, VisibleNodesCarryTheFadeOfTheirLODGroup)
+{
+    Mesh& mesh = MakeAsset<Mesh>();
+    const Vector3f positions[3] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0, 0.5f, 0)};
+    mesh.SetVertices(positions, 3);
+    const uint16_t indices[3] = {0, 2, 1};
+    ASSERT_TRUE(mesh.SetIndices(indices, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    mesh.RecalculateBounds();
+    std::vector<Renderer*> renderers;
+    for (float x : {0.0f, 1.0f})
+    {
+        GameObject& object = CreateGameObject("Tri", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Extra.push_back(&object);
+        object.GetTransform().SetPosition(Vector3f(x, 0, 5));
+        static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
+        renderers.push_back(static_cast<Renderer*>(&object.GetComponentAtIndex(2)));
+    }
+
+    // One level with percentage fading over 0 .. 10, seen from 5 units with
+    // a 60 degree view: the metric is 2 tan(30) x 5.
+    LODGroupManager manager;
+    LODGroupManager* saved = LODGroupManagerInstance();
+    LODGroupManagerInstance() = &manager;
+    LODGroupRecord record;
+    std::memset(&record, 0, sizeof(record));
+    record.referencePosition[2] = 5.0f;
+    record.maximumDistance = 1000.0f;
+    record.lodCount = 1;
+    record.thresholds[0] = 10.0f;
+    record.fadeParameters[0] = LODGroupRecord::kPercentageFade;
+    manager.GetRecords().push_back(record);
+    LODGroup group;
+    group.lodGroupIndex = 1;
+    group.lods.resize_initialized(1);
+    group.lods[0].renderers.push_back(renderers[0]->GetInstanceID());
+    renderers[0]->SetLODGroup(&group);
+    renderers[0]->UpdateLODData();
+
+    Camera& camera = MakeCamera();
+    camera.SetFov(60.0f);
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_TRUE(results.isValid);
+    ASSERT_EQ(2u, results.visibleNodes.size());
+    const float expected = -2.0f * std::tan(30.0f * 3.14159265f / 180.0f) * 5.0f / 10.0f;
+    for (const VisibleNode& node : results.visibleNodes)
+    {
+        const float fade = node.renderer == renderers[0] ? expected : 0.0f;
+        EXPECT_NEAR(fade, node.lodFade, 1e-4f);
+        RenderObjectData object;
+        object.visibleNode = const_cast<VisibleNode*>(&node);
+        EXPECT_EQ(node.lodFade, MakeDrawState(object).lodFade);
+    }
+
+    renderers[0]->SetLODGroup(nullptr);
+    renderers[0]->UpdateLODData();
+    LODGroupManagerInstance() = saved;
     for (GameObject* object : m_Extra)
         DestroyObjectImmediate(object, 0);
     m_Extra.clear();

@@ -631,7 +631,10 @@ void RenderTexture::GrabPixels(int x, int y, int width, int height)
     }
     width = std::min(width, m_Width);
     height = std::min(height, m_Height);
-    GetGfxDevice().GrabIntoRenderTexture(surface, m_DepthHandle, x, y, width, height);
+    GfxDevice& device = GetGfxDevice();
+    device.GrabIntoRenderTexture(surface, m_DepthHandle, x, y, width, height);
+    // A grab counts as a change of render target in the frame statistics.
+    device.GetFrameStats().AddRenderTargetChange();
 }
 
 // ---------------------------------------------------------------------------
