@@ -179,8 +179,8 @@ dtStatus dtNavMesh::GetPolyFlags(dtPolyRef ref, uint32_t& flags) const
         flags = m_OffMeshLinks[ref & 0xFFFF].flags;
         return DT_SUCCESS;
     }
-    const dtMeshTile* tile;
-    const dtPoly* poly;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
     GetTileAndPolyByRef(ref, &tile, &poly);
     flags = poly->flags;
     return DT_SUCCESS;
@@ -210,8 +210,8 @@ int dtNavMesh::GetPolyNeighbours(dtPolyRef ref, int edge, dtPolyRef* neighbours,
 
 int dtNavMesh::GetPolyVerts(dtPolyRef ref, float* verts) const
 {
-    const dtMeshTile* tile;
-    const dtPoly* poly;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
     if (dtStatusFailed(GetTileAndPolyByRef(ref, &tile, &poly)))
         return 0;
     for (int i = 0; i < poly->vertCount; ++i)

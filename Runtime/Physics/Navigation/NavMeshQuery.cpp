@@ -146,7 +146,8 @@ public:
             if (!m_Filter.passFilter(polys[i]->flags))
                 continue;
             float closest[3];
-            m_Query.closestPointOnPoly(refs[i], m_Center, closest);
+            if (dtStatusFailed(m_Query.closestPointOnPoly(refs[i], m_Center, closest)))
+                continue;
             const float d = vdistSqr(m_Center, closest);
             if (d < m_NearestDistanceSqr)
             {
@@ -429,8 +430,8 @@ dtStatus dtNavMeshQuery::getPolyHeight(dtPolyRef ref, const float* pos, float* h
             *height = link->pos[1] + (link->pos[4] - link->pos[1]) * t;
         return DT_SUCCESS;
     }
-    const dtMeshTile* tile;
-    const dtPoly* poly;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
     m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly);
     const size_t polyIndex = static_cast<size_t>(poly - tile->polys.data());
     if (polyIndex >= tile->detailMeshes.size() || tile->detailMeshes[polyIndex].triCount == 0)
