@@ -584,7 +584,12 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         return;
     }
     if (m_Worker != nullptr)
+    {
+        // Draws since the last publish may hold the fence: the render thread
+        // must see them before this thread sleeps on it.
+        m_Worker->PublishBeforeWait();
         m_Worker->WaitForFence(fence);
+    }
 }
 
 void GfxDeviceClient::AcquireThreadOwnership()

@@ -143,7 +143,6 @@ void GfxDeviceWorker::PublishBeforeWait()
 
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
 {
-    PublishBeforeWait();
     while (static_cast<int32_t>(fence - static_cast<uint32_t>(m_FencesPassed.load(std::memory_order_acquire))) > 0)
         m_FencePassed.WaitForSignal();
 }

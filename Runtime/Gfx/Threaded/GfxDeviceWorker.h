@@ -21,7 +21,8 @@ class ThreadedDisplayList;
 // statistics it copies under its lock; it never writes into the stream.
 //
 // Threading: the loop runs on one thread; WaitForReply, WaitForPresent,
-// WaitForFence and GetLastFrameStats are the writer thread's.
+// PublishBeforeWait and GetLastFrameStats are the writer thread's;
+// WaitForFence may be called from any thread.
 class GfxDeviceWorker
 {
 public:
@@ -60,7 +61,12 @@ public:
         PublishBeforeWait();
         m_PresentDone.WaitForSignal();
     }
+    // Waits until the fence has passed. It reads only the passed-fence
+    // counter, so a thread other than the writer may wait too; the writer
+    // publishes its stream first (PublishBeforeWait), as the client does.
     void WaitForFence(uint32_t fence);
+    // The full hand-shake publish of the main stream: the writer's alone.
+    void PublishBeforeWait();
     void GetLastFrameStats(GfxDeviceStats& out);
     void CallDisplayList(ThreadedDisplayList* list);
     const void* ReadDataBlock(BlockingRingBuffer* reader, size_t size, bool byAddress);
@@ -75,7 +81,6 @@ public:
 
 private:
     static void* GfxWorkerThreadEntry(void* worker);
-    void PublishBeforeWait();
     void ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader);
     void ReleaseScratch();
     // Makes the list's bytes the current reader, one level deeper.
