@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
 {
-constexpr int kMaxCorners = 4;
+constexpr int kMaxCorners = CornerMemo::kMaxCorners;
 constexpr int kCorridorMoveVisits = 16;
 constexpr float kCornerOnPositionSqr = 1e-4f;
 constexpr int kProximityItemsPerAgent = 8;
@@ -215,6 +216,9 @@ CrowdManager::CrowdManager() : m_HeightQuery(kHeightProbeOffset, kHeightProbeHal
 void CrowdManager::SetNavMesh(const dtNavMesh* mesh)
 {
     m_Query.init(mesh, 512);
+    // A new mesh may sit where an old one was: walk every corridor afresh.
+    for (CrowdAgent& agent : m_Agents)
+        agent.cornerMemo = CornerMemo();
 }
 
 void CrowdManager::SetDefaultAreaCosts(const float* costs)
@@ -427,14 +431,22 @@ float CrowdManager::GetRemainingDistance(int handle) const
         return agent.remainingDistance;
     if (agent.pathRequest == 2)
         return std::numeric_limits<float>::infinity();
-    float corners[kMaxCorners * 3];
-    uint8_t flags[kMaxCorners];
-    dtPolyRef refs[kMaxCorners];
-    const int count = FindCorners(agent, corners, flags, refs, kMaxCorners);
+    CornerMemo& memo = agent.cornerMemo;
+    const dtNavMesh* mesh = m_Query.getAttachedNavMesh();
+    if (!memo.Matches(agent.corridor, mesh))
+    {
+        uint8_t flags[kMaxCorners];
+        dtPolyRef refs[kMaxCorners];
+        memo.cornerCount = FindCorners(agent, memo.corners, flags, refs, kMaxCorners);
+        memo.lastFlags = memo.cornerCount > 0 ? flags[memo.cornerCount - 1] : 0;
+        memo.Store(agent.corridor, mesh);
+    }
+    const int count = memo.cornerCount;
     if (count > 0)
     {
-        if (!(flags[count - 1] & DT_STRAIGHTPATH_END))
+        if (!(memo.lastFlags & DT_STRAIGHTPATH_END))
             return std::numeric_limits<float>::infinity();
+        const float* corners = memo.corners;
         float total = Distance(agent.npos, corners);
         for (int i = 1; i < count; ++i)
             total += Distance(&corners[(i - 1) * 3], &corners[i * 3]);
@@ -443,4 +455,30 @@ float CrowdManager::GetRemainingDistance(int handle) const
     if (agent.corridor.pathCount == 1)
         return Distance(agent.npos, agent.corridor.target);
     return std::numeric_limits<float>::infinity();
+}
+
+bool CornerMemo::Matches(const PathCorridor& corridor, const dtNavMesh* navMesh) const
+{
+    if (pathCount < 0 || pathCount != corridor.pathCount || corridor.path.size() < static_cast<size_t>(pathCount) ||
+        mesh != navMesh || navMesh == nullptr || meshVersion != navMesh->GetMeshVersion())
+        return false;
+    // Bitwise: a NaN position never matches itself by value but walks the same.
+    return std::memcmp(pos, corridor.pos, sizeof pos) == 0 && std::memcmp(target, corridor.target, sizeof target) == 0 &&
+           std::equal(path, path + pathCount, corridor.path.data());
+}
+
+void CornerMemo::Store(const PathCorridor& corridor, const dtNavMesh* navMesh)
+{
+    if (navMesh == nullptr || corridor.pathCount < 0 || corridor.pathCount > PathCorridor::kMaxPath ||
+        corridor.path.size() < static_cast<size_t>(corridor.pathCount))
+    {
+        pathCount = -1;
+        return;
+    }
+    mesh = navMesh;
+    meshVersion = navMesh->GetMeshVersion();
+    pathCount = corridor.pathCount;
+    std::memcpy(pos, corridor.pos, sizeof pos);
+    std::memcpy(target, corridor.target, sizeof target);
+    std::copy_n(corridor.path.data(), pathCount, path);
 }

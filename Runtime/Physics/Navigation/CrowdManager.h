@@ -98,9 +98,32 @@ private:
     std::vector<Mesh> m_Meshes;
 };
 
+// The corners of an agent's last straight-path walk with what they were
+// walked from: a walk from the same corridor on the same mesh version gives
+// the same corners, so the remaining distance asks the mesh only when one
+// of them changed.
+struct CornerMemo
+{
+    static constexpr int kMaxCorners = 4;
+
+    const dtNavMesh* mesh = nullptr;
+    int meshVersion = 0;
+    int pathCount = -1; // -1: nothing walked yet
+    float pos[3] = {};
+    float target[3] = {};
+    dtPolyRef path[PathCorridor::kMaxPath] = {};
+    int cornerCount = 0;
+    uint8_t lastFlags = 0;
+    float corners[kMaxCorners * 3] = {};
+
+    bool Matches(const PathCorridor& corridor, const dtNavMesh* navMesh) const;
+    void Store(const PathCorridor& corridor, const dtNavMesh* navMesh);
+};
+
 struct CrowdAgent
 {
     PathCorridor corridor;
+    mutable CornerMemo cornerMemo;
     float neighbourhoodCenter[3];
     int neighbourCount = 0;
     CrowdAgentParams params;

@@ -100,6 +100,37 @@ TEST_F(CrowdTest, RemainingDistanceFollowsTheCorners)
     EXPECT_TRUE(std::isinf(crowd.GetRemainingDistance(handle)));
 }
 
+// The corners of a walk serve later calls only while the corridor and the
+// mesh stay as they were walked.
+TEST_F(CrowdTest, RemainingDistanceWalksAgainWhenTheCorridorOrTheMeshChanges)
+{
+    const int handle = Add(0.5f, 0.5f);
+    CrowdAgent* agent = crowd.GetAgent(handle);
+    for (int i = 0; i < 4; ++i)
+        agent->corridor.path[static_cast<size_t>(i)] = mesh.GetPolyRef(tile, i);
+    agent->corridor.pathCount = 4;
+    agent->corridor.target[0] = 3.5f;
+    EXPECT_FLOAT_EQ(crowd.GetRemainingDistance(handle), 3.0f);
+    EXPECT_FLOAT_EQ(crowd.GetRemainingDistance(handle), 3.0f);
+
+    agent->corridor.target[0] = 3.25f;
+    EXPECT_FLOAT_EQ(crowd.GetRemainingDistance(handle), 2.75f);
+    agent->npos[0] = 1.0f; // the agent's own position is not part of the walk
+    EXPECT_FLOAT_EQ(crowd.GetRemainingDistance(handle), 2.25f);
+    agent->npos[0] = 0.5f;
+    agent->corridor.path[3] = mesh.GetPolyRef(tile, 5);
+    EXPECT_TRUE(std::isinf(crowd.GetRemainingDistance(handle)));
+    agent->corridor.path[3] = mesh.GetPolyRef(tile, 3);
+    EXPECT_FLOAT_EQ(crowd.GetRemainingDistance(handle), 2.75f);
+
+    NavMeshGridDesc other;
+    other.tileX = 1;
+    other.originX = 10.0f;
+    AddGridTile(mesh, other);
+    EXPECT_FLOAT_EQ(crowd.GetRemainingDistance(handle), 2.75f);
+    EXPECT_EQ(agent->cornerMemo.meshVersion, mesh.GetMeshVersion());
+}
+
 TEST_F(CrowdTest, UnknowableRemainingDistanceLeavesTheCorridorAlone)
 {
     const int handle = Add(0.5f, 0.5f);
