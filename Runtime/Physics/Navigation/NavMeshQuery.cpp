@@ -139,11 +139,17 @@ public:
     {
     }
 
-    void process(const dtMeshTile*, const dtPoly* const* polys, const dtPolyRef* refs, int count) override
+    void process(const dtMeshTile* tile, const dtPoly* const* polys, const dtPolyRef* refs, int count) override
     {
         for (int i = 0; i < count; ++i)
         {
             if (!m_Filter.passFilter(polys[i]->flags))
+                continue;
+            // The closest point lies over the polygon's x-z bounds, so a
+            // polygon whose bounds are no nearer than the best so far cannot
+            // be strictly nearer.
+            if (tile != nullptr && !dtNavMesh::IsOffMeshLinkRef(refs[i]) &&
+                BoundsDistanceSqr2D(*tile, *polys[i]) >= m_NearestDistanceSqr)
                 continue;
             float closest[3];
             if (dtStatusFailed(m_Query.closestPointOnPoly(refs[i], m_Center, closest)))
@@ -162,6 +168,22 @@ public:
     float m_NearestPoint[3] = {0.0f, 0.0f, 0.0f};
 
 private:
+    float BoundsDistanceSqr2D(const dtMeshTile& tile, const dtPoly& poly) const
+    {
+        float lo[2] = {DT_LARGEST_FLOAT, DT_LARGEST_FLOAT}, hi[2] = {-DT_LARGEST_FLOAT, -DT_LARGEST_FLOAT};
+        for (int j = 0; j < poly.vertCount; ++j)
+        {
+            const float* v = &tile.verts[poly.verts[j] * 3u];
+            lo[0] = std::min(lo[0], v[0]);
+            hi[0] = std::max(hi[0], v[0]);
+            lo[1] = std::min(lo[1], v[2]);
+            hi[1] = std::max(hi[1], v[2]);
+        }
+        const float dx = std::max({lo[0] - m_Center[0], m_Center[0] - hi[0], 0.0f});
+        const float dz = std::max({lo[1] - m_Center[2], m_Center[2] - hi[1], 0.0f});
+        return dx * dx + dz * dz;
+    }
+
     const dtNavMeshQuery& m_Query;
     const dtQueryFilter& m_Filter;
     const float* m_Center;
