@@ -48,7 +48,15 @@ ValueRef DictionaryValue::Get(const Value& key) const
     return nullptr;
 }
 
-ValueRef DictionaryValue::Get(const char* key) const { return Get(StringValue(key != nullptr ? key : "")); }
+ValueRef DictionaryValue::Get(const char* key) const
+{
+    const char* text = key != nullptr ? key : "";
+    for (const auto& entry : m_Entries)
+        if (entry.first->GetKind() == ValueKind::kString &&
+            static_cast<const StringValue&>(*entry.first).GetText() == text)
+            return entry.second;
+    return nullptr;
+}
 
 ValueRef DictionaryValue::Copy() const
 {
