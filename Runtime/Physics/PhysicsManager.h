@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
 #include <utility>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -14,10 +14,13 @@
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/Transfer/SerializeTypeName.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
+#include "Runtime/Physics/Collision.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Physics/Rigidbody.h"
 
 class Mesh;
+class PhysicMaterial;
+struct MessageIdentifier;
 
 // The project's default physics material, named after its class in type trees.
 struct PhysicMaterialReference : PPtr<Object>
@@ -141,6 +144,32 @@ public:
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     double GetTotalSimulationTime() const { return m_TotalSimulationTime; }
 
+    // The material "m_DefaultMaterial" named when the default was last applied.
+    const PhysicMaterial* GetCachedDefaultMaterial() const { return m_DefaultMaterialCache; }
+    void SetDefaultMaterial(int32_t materialInstanceID);
+
+    // Contact reporting: turns the step's reports into messages (called by
+    // the fixed step after the pose write-back).
+    void ProcessEvents();
+    // Delivers a trigger message for the pair: to the trigger's object, to
+    // the other collider's body (or itself), to the other collider itself
+    // when it is a trigger on another object than its body, and to the
+    // trigger's body on another object.
+    void SendTriggerMessage(const MessageIdentifier& message, Collider& trigger, Collider& other);
+    // Quiet trigger pairs of the collider (or of the body's colliders) start
+    // to get "OnTriggerStay".
+    void PromoteTriggerPairsForCollider(const Collider& collider);
+    void PromoteTriggerPairsForRigidbody(const Rigidbody& body);
+    // Forgets the pairs, with no message.
+    void RemoveTriggerPairsForCollider(const Collider& collider);
+    void RemoveTriggerPairsForRigidbody(const Rigidbody& body);
+    size_t GetTriggerStayPairCount() const { return m_TriggerStayPairs.size(); }
+    size_t GetQuietTriggerPairCount() const { return m_QuietTriggerPairs.size(); }
+    // The step's reports as the kit delivered them, until ProcessEvents.
+    const dynamic_array<TriggerEvent>& GetTriggerEvents() const { return m_TriggerEvents; }
+    const dynamic_array<Collision>& GetCollisions() const { return m_Collisions; }
+    const dynamic_array<int32_t>& GetBrokenJoints() const { return m_BrokenJoints; }
+
     // The kit's reports of a step, in the order the kit delivers them.
     void onConstraintBreak(physicskit::ConstraintInfo* constraints, uint32_t count) override;
     void onWake(physicskit::RigidActor** actors, uint32_t count) override;
@@ -167,6 +196,10 @@ private:
     bool m_EnableAdaptiveForce;
     bool m_ColliderTransformMessagesEnabled;
     PhysicMaterialReference m_DefaultMaterial;
+    const PhysicMaterial* m_DefaultMaterialCache;
+    dynamic_array<TriggerEvent> m_TriggerEvents;
+    dynamic_array<Collision> m_Collisions;
+    dynamic_array<int32_t> m_BrokenJoints;
     int m_SolverIterationCount;
     dynamic_array<int32_t> m_ColliderClassIDs;
     List<RigidbodyInterpolationInfo> m_InterpolatedBodies;
@@ -174,9 +207,21 @@ private:
     List<Rigidbody> m_RigidbodyDepthLists[kDepthListCount + 1];
     List<PendingColliderMessage> m_PendingColliderMessages;
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
-    // Trigger pairs by their two kit shapes: the pairs seen, and those the
-    // stay message is not sent for.
-    typedef std::set<std::pair<physicskit::Shape*, physicskit::Shape*>> TriggerPairSet;
+    // Touching trigger pairs by their kit shapes (trigger's, other's): those
+    // "OnTriggerStay" goes to every step, and those nobody listens to for it
+    // (kept so that a deleted shape's pair still gets "OnTriggerExit").
+    struct TriggerPairEntry
+    {
+        uint8_t inserted;
+        Collider* trigger;
+        Collider* other;
+    };
+    typedef std::pair<physicskit::Shape*, physicskit::Shape*> TriggerPairKey;
+    typedef std::map<TriggerPairKey, TriggerPairEntry> TriggerPairSet;
+    template <class Predicate>
+    void RemoveTriggerPairsWhere(Predicate predicate);
+    template <class Predicate>
+    void PromoteTriggerPairsWhere(Predicate predicate);
     TriggerPairSet m_TriggerStayPairs;
     TriggerPairSet m_QuietTriggerPairs;
     double m_TotalSimulationTime;
