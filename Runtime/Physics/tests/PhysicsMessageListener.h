@@ -46,7 +46,7 @@ public:
     static std::vector<ReceivedMessage>& Received();
     // Messages of that name (to that receiver, when one is named).
     static int Count(const char* message, const char* receiver = nullptr);
-    static std::vector<std::string> Names(const char* receiver = nullptr);
+    static std::vector<ReceivedMessage> Of(const char* message);
     // Runs inside every delivery (for scripts that act while messages arrive).
     static std::function<void(const ReceivedMessage&)>& Hook();
 

@@ -122,14 +122,14 @@ int MessageListener::Count(const char* message, const char* receiver)
     return count;
 }
 
-std::vector<std::string> MessageListener::Names(const char* receiver)
+std::vector<ReceivedMessage> MessageListener::Of(const char* message)
 {
-    std::vector<std::string> names;
+    std::vector<ReceivedMessage> found;
     for (const ReceivedMessage& received : Received())
     {
-        if (receiver == nullptr || received.receiver == receiver)
-            names.push_back(received.message);
+        if (received.message == message)
+            found.push_back(received);
     }
-    return names;
+    return found;
 }
 } // namespace physics_test
