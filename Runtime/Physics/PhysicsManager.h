@@ -93,6 +93,9 @@ public:
     void ResetInterpolatedPoses();
     void UpdateCloth();
     void RecreateSceneIfEmpty();
+    // The step's pose write-back: the transforms of awake bodies, parents
+    // first (FixedUpdate runs it with collider transform messages off).
+    void WriteBackPoses();
 
     // True when the matrix says the layers do not collide; layers outside
     // 0..31 log an error and answer false.
@@ -181,7 +184,6 @@ public:
 private:
     void ApplyDefaultMaterial();
     void ProcessPendingColliderMessages();
-    void WriteBackPoses();
     // The read rules: the sleep threshold and solver count (clamped to
     // 1..100) are taken only while the kit runs, the contact offset through
     // its setter.
