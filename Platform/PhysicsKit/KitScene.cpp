@@ -282,6 +282,9 @@ void SceneImpl::CollectReports()
         if (actor->type != ActorType::kRigidDynamic)
             continue;
         const bool sleeping = actor->isSleeping();
+        // A body asleep through the whole step has not moved.
+        if (!sleeping || !actor->wasSleeping)
+            actor->RefreshPose();
         if (sleeping != actor->wasSleeping)
             (sleeping ? slept : woken).push_back(actor);
         actor->wasSleeping = sleeping;
@@ -626,6 +629,7 @@ ActorImpl* CreateActor(ActorType type, const Transform& pose)
     info.m_startWorldTransform = ToBullet(pose);
     actor->body = new btRigidBody(info);
     actor->body->setUserPointer(actor);
+    actor->pose = pose;
     if (type == ActorType::kRigidDynamic)
         actor->ApplyMassAndFlags();
     CountCreation(Creation::kActor);
@@ -645,20 +649,19 @@ ActorType RigidActor::getType() const { return Impl(this)->type; }
 
 btTransform ActorImpl::CMassTransform() const { return ToBullet(cmass); }
 
-void ActorImpl::SetActorPose(const btTransform& pose)
+void ActorImpl::SetActorPose(const btTransform& actorPose)
 {
-    const btTransform transform = pose * CMassTransform();
+    const btTransform transform = actorPose * CMassTransform();
     body->setWorldTransform(transform);
     body->setInterpolationWorldTransform(transform);
     if (scene != nullptr)
         scene->world.updateSingleAabb(body);
+    RefreshPose();
 }
 
-Transform RigidActor::getGlobalPose() const
-{
-    const ActorImpl* impl = Impl(this);
-    return FromBullet(impl->body->getWorldTransform() * impl->CMassTransform().inverse());
-}
+void ActorImpl::RefreshPose() { pose = FromBullet(body->getWorldTransform() * CMassTransform().inverse()); }
+
+Transform RigidActor::getGlobalPose() const { return Impl(this)->pose; }
 
 void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
 {

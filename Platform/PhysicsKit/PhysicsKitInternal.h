@@ -114,6 +114,9 @@ struct ActorImpl : RigidDynamic
     // The centre of mass and inertia frame relative to the actor: the solver's
     // body sits at pose x cmass, its children at cmass^-1 x their local pose.
     Transform cmass;
+    // The actor's pose as getGlobalPose gives it, kept in step with the
+    // solver's body (which holds a matrix) whenever either moves.
+    Transform pose;
     bool hasKinematicTarget = false;
     Transform kinematicTarget;
     bool wasSleeping = false;
@@ -123,6 +126,8 @@ struct ActorImpl : RigidDynamic
     void RebuildCollisionShape();
     btTransform CMassTransform() const;
     void SetActorPose(const btTransform& pose);
+    // Reads the pose back from the solver's body.
+    void RefreshPose();
     void ApplyMassAndFlags();
     ShapeImpl* FirstSimulationShape() const;
 };

@@ -393,6 +393,7 @@ void PhysicsManager::Reset()
     FillLayerCollisionMatrix(m_LayerCollisionMatrix, 0);
     m_SolverIterationCount = 6;
     m_TriggerStayPairs.clear();
+    ++m_TriggerStayChanges;
     m_QuietTriggerPairs.clear();
 }
 
@@ -783,6 +784,7 @@ void PhysicsManager::RecreateSceneIfEmpty()
     if (s_World.physics == nullptr || s_World.scene == nullptr)
         return;
     m_TriggerStayPairs.clear();
+    ++m_TriggerStayChanges;
     m_QuietTriggerPairs.clear();
     s_World.scene->fetchResults(true);
     if (s_World.scene->getNbActors(physicskit::kSelectRigidDynamic | physicskit::kSelectRigidStatic) != 0)

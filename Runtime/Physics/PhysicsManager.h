@@ -19,6 +19,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 
 class Mesh;
+class GameObject;
 class PhysicMaterial;
 struct MessageIdentifier;
 
@@ -212,12 +213,29 @@ private:
     // Touching trigger pairs by their kit shapes (trigger's, other's): those
     // "OnTriggerStay" goes to every step, and those nobody listens to for it
     // (kept so that a deleted shape's pair still gets "OnTriggerExit").
+    // The objects a trigger message of a pair goes to; fixed while the pair's
+    // shapes live (a shape stays on its actor, a component on its object).
+    struct TriggerTargets
+    {
+        GameObject* trigger;
+        GameObject* other;
+        // The other collider's own object when its body is elsewhere (it gets
+        // the message while it is a trigger).
+        GameObject* otherOwn;
+        // The trigger's body's object when that is elsewhere.
+        GameObject* triggerBody;
+    };
     struct TriggerPairEntry
     {
         uint8_t inserted;
         Collider* trigger;
         Collider* other;
+        TriggerTargets targets;
     };
+    static TriggerTargets FindTriggerTargets(Collider& trigger, Collider& other);
+    static TriggerPairEntry MakeTriggerPairEntry(Collider& trigger, Collider& other);
+    static void DeliverTriggerMessage(const MessageIdentifier& message, const TriggerTargets& targets,
+                                      Collider& trigger, Collider& other);
     typedef std::pair<physicskit::Shape*, physicskit::Shape*> TriggerPairKey;
     typedef std::map<TriggerPairKey, TriggerPairEntry> TriggerPairSet;
     template <class Predicate>
@@ -225,6 +243,9 @@ private:
     template <class Predicate>
     void PromoteTriggerPairsWhere(Predicate predicate);
     TriggerPairSet m_TriggerStayPairs;
+    // Counts the changes to the stay set made while scripts run, so the stay
+    // walk knows when its next entry may have gone.
+    uint32_t m_TriggerStayChanges = 0;
     TriggerPairSet m_QuietTriggerPairs;
     double m_TotalSimulationTime;
     bool m_RigidbodyClassPresent;

@@ -169,16 +169,38 @@ void PhysicsManager::onSleep(physicskit::RigidActor**, uint32_t) {}
 // ---------------------------------------------------------------------------
 // Delivery.
 
-void PhysicsManager::SendTriggerMessage(const MessageIdentifier& message, Collider& trigger, Collider& other)
+PhysicsManager::TriggerTargets PhysicsManager::FindTriggerTargets(Collider& trigger, Collider& other)
 {
-    SendColliderMessage(trigger.GetGameObjectPtr(), message, other);
+    TriggerTargets targets{trigger.GetGameObjectPtr(), nullptr, nullptr, nullptr};
     Rigidbody* otherBody = other.GetAttachedRigidbody();
-    SendColliderMessage(BodyOrColliderObject(otherBody, &other), message, trigger);
-    if (otherBody != nullptr && otherBody->GetGameObjectPtr() != other.GetGameObjectPtr() && other.GetIsTrigger())
-        SendColliderMessage(other.GetGameObjectPtr(), message, trigger);
+    targets.other = BodyOrColliderObject(otherBody, &other);
+    if (otherBody != nullptr && otherBody->GetGameObjectPtr() != other.GetGameObjectPtr())
+        targets.otherOwn = other.GetGameObjectPtr();
     Rigidbody* triggerBody = trigger.GetAttachedRigidbody();
     if (triggerBody != nullptr && triggerBody->GetGameObjectPtr() != trigger.GetGameObjectPtr())
-        SendColliderMessage(triggerBody->GetGameObjectPtr(), message, other);
+        targets.triggerBody = triggerBody->GetGameObjectPtr();
+    return targets;
+}
+
+PhysicsManager::TriggerPairEntry PhysicsManager::MakeTriggerPairEntry(Collider& trigger, Collider& other)
+{
+    return TriggerPairEntry{1, &trigger, &other, FindTriggerTargets(trigger, other)};
+}
+
+void PhysicsManager::DeliverTriggerMessage(const MessageIdentifier& message, const TriggerTargets& targets,
+                                           Collider& trigger, Collider& other)
+{
+    SendColliderMessage(targets.trigger, message, other);
+    SendColliderMessage(targets.other, message, trigger);
+    if (targets.otherOwn != nullptr && other.GetIsTrigger())
+        SendColliderMessage(targets.otherOwn, message, trigger);
+    if (targets.triggerBody != nullptr)
+        SendColliderMessage(targets.triggerBody, message, other);
+}
+
+void PhysicsManager::SendTriggerMessage(const MessageIdentifier& message, Collider& trigger, Collider& other)
+{
+    DeliverTriggerMessage(message, FindTriggerTargets(trigger, other), trigger, other);
 }
 
 void PhysicsManager::ProcessEvents()
@@ -203,20 +225,20 @@ void PhysicsManager::ProcessEvents()
         }
         else if (event.status == static_cast<int32_t>(physicskit::kPairNotifyTouchFound))
         {
-            Rigidbody* otherBody = event.other->GetAttachedRigidbody();
-            Rigidbody* triggerBody = event.trigger->GetAttachedRigidbody();
-            const bool stays = HandlesTriggerStay(event.trigger->GetGameObjectPtr()) ||
+            const TriggerPairEntry entry = MakeTriggerPairEntry(*event.trigger, *event.other);
+            const TriggerTargets& targets = entry.targets;
+            const bool stays = HandlesTriggerStay(targets.trigger) ||
                                HandlesTriggerStay(event.other->GetGameObjectPtr()) ||
-                               HandlesTriggerStay(BodyOrColliderObject(otherBody, event.other)) ||
-                               HandlesTriggerStay(BodyOrColliderObject(triggerBody, event.trigger));
-            (stays ? m_TriggerStayPairs : m_QuietTriggerPairs)[key] = TriggerPairEntry{1, event.trigger, event.other};
-            SendTriggerMessage(kOnTriggerEnter, *event.trigger, *event.other);
+                               HandlesTriggerStay(targets.other) ||
+                               HandlesTriggerStay(targets.triggerBody != nullptr ? targets.triggerBody : targets.trigger);
+            (stays ? m_TriggerStayPairs : m_QuietTriggerPairs)[key] = entry;
+            DeliverTriggerMessage(kOnTriggerEnter, targets, *event.trigger, *event.other);
         }
     }
     m_TriggerEvents.clear();
 
-    // 2. Stays. The set may change while scripts run, so the walk goes on
-    // from the key after the one just delivered.
+    // 2. Stays. When scripts change the set meanwhile, the walk goes on from
+    // the key after the one just delivered.
     for (TriggerPairSet::iterator it = m_TriggerStayPairs.begin(); it != m_TriggerStayPairs.end();)
     {
         const TriggerPairKey key = it->first;
@@ -227,8 +249,10 @@ void PhysicsManager::ProcessEvents()
             it = m_TriggerStayPairs.erase(it);
             continue;
         }
-        SendTriggerMessage(kOnTriggerStay, *entry.trigger, *entry.other);
-        it = m_TriggerStayPairs.upper_bound(key);
+        const TriggerPairSet::iterator next = std::next(it);
+        const uint32_t changes = m_TriggerStayChanges;
+        DeliverTriggerMessage(kOnTriggerStay, entry.targets, *entry.trigger, *entry.other);
+        it = changes == m_TriggerStayChanges ? next : m_TriggerStayPairs.upper_bound(key);
     }
 
     // 3. Collisions, in report order: enter, exit, stay, each to side 0 then side 1.
@@ -293,6 +317,7 @@ void PhysicsManager::ProcessEvents()
 template <class Predicate>
 void PhysicsManager::RemoveTriggerPairsWhere(Predicate predicate)
 {
+    ++m_TriggerStayChanges;
     for (TriggerPairSet* set : {&m_QuietTriggerPairs, &m_TriggerStayPairs})
     {
         for (TriggerPairSet::iterator it = set->begin(); it != set->end();)
@@ -303,6 +328,7 @@ void PhysicsManager::RemoveTriggerPairsWhere(Predicate predicate)
 template <class Predicate>
 void PhysicsManager::PromoteTriggerPairsWhere(Predicate predicate)
 {
+    ++m_TriggerStayChanges;
     for (TriggerPairSet::iterator it = m_QuietTriggerPairs.begin(); it != m_QuietTriggerPairs.end();)
     {
         const TriggerPairEntry entry = it->second;
@@ -315,7 +341,7 @@ void PhysicsManager::PromoteTriggerPairsWhere(Predicate predicate)
         physicskit::Shape* triggerShape = entry.trigger->GetShape();
         physicskit::Shape* otherShape = entry.other->GetShape();
         if (triggerShape != nullptr && otherShape != nullptr)
-            m_TriggerStayPairs[TriggerPairKey(triggerShape, otherShape)] = TriggerPairEntry{1, entry.trigger, entry.other};
+            m_TriggerStayPairs[TriggerPairKey(triggerShape, otherShape)] = MakeTriggerPairEntry(*entry.trigger, *entry.other);
     }
 }
 

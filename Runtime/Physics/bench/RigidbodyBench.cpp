@@ -143,10 +143,13 @@ void BM_GlueWriteBackAndInterpolate_2000Bodies(benchmark::State& state)
 }
 BENCHMARK(BM_GlueWriteBackAndInterpolate_2000Bodies)->Unit(benchmark::kMicrosecond);
 
-// The same two passes over the same transforms with the poses at hand.
+// The same two passes over the same transforms with the poses at hand (the
+// bodies not listening, as during the glue's passes).
 void BM_PlainSetPositionAndRotation_2000Transforms(benchmark::State& state)
 {
     BodyWorld world;
+    world.physics->SetColliderTransformMessages(false);
+    GetMessageHandler()->SetMessageCallbackBit(Rigidbody::kClassID, kOnTransformChanged.messageID, false);
     const uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
@@ -158,6 +161,8 @@ void BM_PlainSetPositionAndRotation_2000Transforms(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     ReportMallocs(state, before);
+    GetMessageHandler()->SetMessageCallbackBit(Rigidbody::kClassID, kOnTransformChanged.messageID, true);
+    world.physics->SetColliderTransformMessages(true);
 }
 BENCHMARK(BM_PlainSetPositionAndRotation_2000Transforms)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/RootMotionData.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Physics/tests/PhysicsSettingsFixture.h"
 #include "Runtime/Physics/tests/PhysicsTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -329,5 +330,58 @@ TEST_F(RigidbodyTest, RootMotionMovesKinematicBodiesAndSetsTheVelocityOfDynamicO
     EXPECT_TRUE(CompareApproximately(motion.targetRotation, dynamic.GetRotation()));
     dynamic.ApplyRootMotion(motion);
     EXPECT_NEAR(-1.5f, dynamic.GetVelocity().y, 1e-4f) << "handled once";
+}
+TEST_F(RigidbodyTest, OldDataWithFreezeRotationGivesTheThreeRotationAxes)
+{
+    for (bool freeze : {true, false})
+    {
+        Rigidbody& loaded = *static_cast<Rigidbody*>(ProduceObject(Rigidbody::kClassID, 0, kMemBaseObject,
+                                                                   kCreationModeRegister));
+        TypeTree tree;
+        GenerateTypeTree(loaded, tree, 0);
+        for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        {
+            const TypeTreeCursor node(&tree, i);
+            if (std::strcmp(node.Name(), "m_Constraints") != 0)
+                continue;
+            tree.SetFieldName(node, "m_FreezeRotation");
+            tree.SetTypeName(node, "bool");
+            tree.GetNode(i).m_ByteSize = 1;
+            tree.GetNode(i).m_MetaFlag |= kAlignBytesFlag;
+        }
+        tree.GetNode(0).m_Version = 1;
+        std::vector<uint8_t> bytes;
+        AppendValue(bytes, int32_t(0), false); // the game object
+        AppendValue(bytes, int64_t(0), false);
+        for (float value : {2.0f, 0.5f, 0.25f})
+            AppendValue(bytes, value, false);
+        bytes.insert(bytes.end(), {1, 0, 0, 0}); // gravity, kinematic, interpolation, alignment
+        bytes.insert(bytes.end(), {uint8_t(freeze ? 1 : 0), 0, 0, 0});
+        AppendValue(bytes, int32_t(2), false);
+
+        SerializedFileDescription description;
+        SerializedFileDescription::Type type;
+        type.typeID = Rigidbody::kClassID;
+        type.tree = &tree;
+        description.types.push_back(type);
+        SerializedFileDescription::Object object;
+        object.pathID = 1;
+        object.typeID = Rigidbody::kClassID;
+        object.classID = Rigidbody::kClassID;
+        object.bytes = bytes;
+        description.objects.push_back(object);
+        InMemorySerializedFile memory(WriteSerializedFile(description));
+        int result = -1;
+        SerializedFile* file = memory.Open(&result);
+        ASSERT_EQ(SerializedFile::kInitRead, result);
+        bool converted = false;
+        file->ReadObject(1, 0, true, nullptr, &converted, loaded);
+        file->Release();
+        EXPECT_TRUE(converted);
+        EXPECT_EQ(freeze ? 112 : 0, loaded.GetConstraints());
+        EXPECT_EQ(2.0f, loaded.GetMass());
+        EXPECT_EQ(2, loaded.GetCollisionDetectionMode());
+        DestroyObjectImmediate(&loaded, 0);
+    }
 }
 } // namespace
