@@ -384,4 +384,24 @@ TEST_F(RigidbodyTest, OldDataWithFreezeRotationGivesTheThreeRotationAxes)
         DestroyObjectImmediate(&loaded, 0);
     }
 }
+TEST_F(RigidbodyTest, TheBodysObjectsMessagesSetThePairFlagsOfEveryShapeOnIt)
+{
+    GameObject& gameObject = MakeObject("Body", Vector3f(0, 0, 0));
+    gameObject.SetLayer(5);
+    AddBody(gameObject);
+    BoxCollider& own = AddBox(gameObject);
+    BoxCollider& child = AddBox(MakeObject("Child", Vector3f(0, 1, 0), &gameObject.GetTransform()));
+    MessageListener& listener = MessageListener::AddTo(gameObject, 1 << 1);
+    const struct
+    {
+        int bits;
+        uint32_t flags;
+    } cases[] = {{1 << 1, 0x21400u}, {1 << 0, 0x21C00u}, {1 << 0 | 1 << 1, 0x21C00u}, {0, 0u}};
+    for (const auto& c : cases)
+    {
+        listener.SetSupportedBits(c.bits);
+        EXPECT_EQ(c.flags | 5u, own.GetShape()->getSimulationFilterData().word0) << c.bits;
+        EXPECT_EQ(c.flags, child.GetShape()->getSimulationFilterData().word0 & ~0xFFu) << c.bits;
+    }
+}
 } // namespace
