@@ -167,6 +167,10 @@ public:
     // Forgets the pairs, with no message.
     void RemoveTriggerPairsForCollider(const Collider& collider);
     void RemoveTriggerPairsForRigidbody(const Rigidbody& body);
+    // A collider or body being destroyed leaves the step's pending reports
+    // (a script may destroy one between the fetch and the delivery).
+    void ForgetReportsOf(const Collider& collider);
+    void ForgetReportsOf(const Rigidbody& body);
     size_t GetTriggerStayPairCount() const { return m_TriggerStayPairs.size(); }
     size_t GetQuietTriggerPairCount() const { return m_QuietTriggerPairs.size(); }
     // The step's reports as the kit delivered them, until ProcessEvents.

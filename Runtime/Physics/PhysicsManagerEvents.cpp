@@ -212,6 +212,8 @@ void PhysicsManager::ProcessEvents()
     for (size_t i = 0; i < m_TriggerEvents.size(); ++i)
     {
         const TriggerEvent event = m_TriggerEvents[i];
+        if (event.trigger == nullptr || event.other == nullptr)
+            continue;
         physicskit::Shape* triggerShape = event.trigger->GetShape();
         physicskit::Shape* otherShape = event.other->GetShape();
         if (triggerShape == nullptr || otherShape == nullptr)
@@ -369,4 +371,41 @@ void PhysicsManager::RemoveTriggerPairsForRigidbody(const Rigidbody& body)
     RemoveTriggerPairsWhere([&](const TriggerPairEntry& entry) {
         return entry.trigger->GetAttachedRigidbody() == &body || entry.other->GetAttachedRigidbody() == &body;
     });
+}
+
+void PhysicsManager::ForgetReportsOf(const Collider& collider)
+{
+    for (TriggerEvent& event : m_TriggerEvents)
+    {
+        if (event.trigger == &collider || event.other == &collider)
+            event.trigger = event.other = nullptr;
+    }
+    for (Collision& collision : m_Collisions)
+    {
+        for (Collider*& side : collision.colliders)
+        {
+            if (side == &collider)
+                side = nullptr;
+        }
+        for (uint32_t i = 0; i < collision.contactCount; ++i)
+        {
+            for (Collider*& side : collision.contacts[i].colliders)
+            {
+                if (side == &collider)
+                    side = nullptr;
+            }
+        }
+    }
+}
+
+void PhysicsManager::ForgetReportsOf(const Rigidbody& body)
+{
+    for (Collision& collision : m_Collisions)
+    {
+        for (Rigidbody*& side : collision.bodies)
+        {
+            if (side == &body)
+                side = nullptr;
+        }
+    }
 }

@@ -279,7 +279,10 @@ void Rigidbody::RefreshDepthListEntry()
 void Rigidbody::CleanupBeforeDestroy()
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    {
         manager->RemoveTriggerPairsForRigidbody(*this);
+        manager->ForgetReportsOf(*this);
+    }
     DestroyActor(false);
     Component::CleanupBeforeDestroy();
 }

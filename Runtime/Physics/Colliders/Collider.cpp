@@ -165,6 +165,8 @@ void Collider::AwakeAfterLoad(int awakeMode)
 void Collider::CleanupBeforeDestroy()
 {
     RemoveTriggerPairs(*this);
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->ForgetReportsOf(*this);
     Cleanup();
     Component::CleanupBeforeDestroy();
 }

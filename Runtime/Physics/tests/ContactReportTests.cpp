@@ -244,4 +244,26 @@ TEST_F(ContactReportTest, ABrokenJointIsToldTheForceAndDestroyedAndScriptsCannot
     EXPECT_FALSE(IsImmediateDestroyForbidden());
     (void)listener;
 }
+TEST_F(ContactReportTest, ACollidersReportsGoWithItWhenItIsDestroyedBeforeDelivery)
+{
+    BoxCollider& zone = StaticBox("Zone", Vector3f(0, 0, 0), Vector3f(4, 4, 4));
+    zone.SetIsTrigger(true);
+    BoxCollider& wall = StaticBox("Wall", Vector3f(9, 0, 0));
+    BoxCollider& visitor = FloatingBox("Visitor", Vector3f(0, 0, 0));
+    MessageListener::AddTo(zone.GetGameObject());
+    MessageListener::AddTo(wall.GetGameObject(), kCollisionEnterExit);
+    physicskit::TriggerPair pair{zone.GetShape(), visitor.GetShape(), physicskit::kPairNotifyTouchFound};
+    m_Manager->onTrigger(&pair, 1);
+    physicskit::ContactPairHeader header{{wall.GetShape()->getActor(), visitor.GetShape()->getActor()}};
+    physicskit::ContactPair contact{{wall.GetShape(), visitor.GetShape()}, physicskit::kPairNotifyTouchFound, nullptr, 0};
+    m_Manager->onContact(header, &contact, 1);
+    DestroyObjectImmediate(visitor.GetAttachedRigidbody(), 0);
+    DestroyObjectImmediate(&visitor, 0);
+    m_Manager->ProcessEvents();
+    EXPECT_EQ(0, MessageListener::Count("OnTriggerEnter"));
+    ASSERT_EQ(1, MessageListener::Count("OnCollisionEnter", "Wall")) << "the surviving side still hears of it";
+    const Collision collision = MessageListener::Of("OnCollisionEnter")[0].collision;
+    EXPECT_EQ(nullptr, collision.colliders[1]);
+    EXPECT_EQ(nullptr, collision.bodies[1]);
+}
 } // namespace
