@@ -346,6 +346,8 @@ PhysicsManager::PhysicsManager(MemoryLabel label, CreationMode mode)
       m_SolverIterationCount(6),
       m_ColliderClassIDs(kMemPhysics),
       m_LayerCollisionMatrix(kMemPhysics),
+      m_TriggerStayPairs(kMemPhysics),
+      m_QuietTriggerPairs(kMemPhysics),
       m_TotalSimulationTime(0.0),
       m_RigidbodyClassPresent(IsClassRegistered(Rigidbody::kClassID))
 {

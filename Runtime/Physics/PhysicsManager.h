@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <utility>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -17,6 +16,7 @@
 #include "Runtime/Physics/Collision.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SortedPairTable.h"
 
 class Mesh;
 class GameObject;
@@ -241,7 +241,7 @@ private:
     static void DeliverTriggerMessage(const MessageIdentifier& message, const TriggerTargets& targets,
                                       Collider& trigger, Collider& other);
     typedef std::pair<physicskit::Shape*, physicskit::Shape*> TriggerPairKey;
-    typedef std::map<TriggerPairKey, TriggerPairEntry> TriggerPairSet;
+    typedef SortedPairTable<TriggerPairKey, TriggerPairEntry> TriggerPairSet;
     template <class Predicate>
     void RemoveTriggerPairsWhere(Predicate predicate);
     template <class Predicate>

@@ -244,8 +244,9 @@ void PhysicsManager::ProcessEvents()
     for (TriggerPairSet::iterator it = m_TriggerStayPairs.begin(); it != m_TriggerStayPairs.end();)
     {
         const TriggerPairKey key = it->first;
-        TriggerPairEntry& entry = it->second;
-        entry.inserted = 0;
+        it->second.inserted = 0;
+        // A copy: scripts may change the set while the message goes out.
+        const TriggerPairEntry entry = it->second;
         if (entry.trigger->GetShape() != key.first || entry.other->GetShape() != key.second)
         {
             it = m_TriggerStayPairs.erase(it);
