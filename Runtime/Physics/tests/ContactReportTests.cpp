@@ -266,4 +266,28 @@ TEST_F(ContactReportTest, ACollidersReportsGoWithItWhenItIsDestroyedBeforeDelive
     EXPECT_EQ(nullptr, collision.colliders[1]);
     EXPECT_EQ(nullptr, collision.bodies[1]);
 }
+TEST_F(ContactReportTest, AScriptThatDisablesAColliderDuringStayDeliveryStopsItsStays)
+{
+    BoxCollider& zone = StaticBox("Zone", Vector3f(0, 0, 0), Vector3f(6, 6, 6));
+    zone.SetIsTrigger(true);
+    BoxCollider& first = FloatingBox("First", Vector3f(-1, 0, 0));
+    BoxCollider& second = FloatingBox("Second", Vector3f(1, 0, 0));
+    MessageListener::AddTo(first.GetGameObject(), kTriggerStay);
+    MessageListener::AddTo(second.GetGameObject(), kTriggerStay);
+    Step();
+    ASSERT_EQ(2u, m_Manager->GetTriggerStayPairCount());
+    MessageListener::Received().clear();
+    // Whichever visitor hears first switches both off.
+    MessageListener::Hook() = [&](const ReceivedMessage& received) {
+        if (received.message == "OnTriggerStay")
+        {
+            first.SetEnabled(false);
+            second.SetEnabled(false);
+        }
+    };
+    Step();
+    MessageListener::Hook() = nullptr;
+    EXPECT_EQ(1, MessageListener::Count("OnTriggerStay"));
+    EXPECT_EQ(0u, m_Manager->GetTriggerStayPairCount());
+}
 } // namespace
