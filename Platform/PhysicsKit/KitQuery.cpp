@@ -350,7 +350,10 @@ void Shape::setMaterials(Material* const* materials, uint32_t count)
         return;
     }
     ShapeImpl* impl = Impl(this);
+    MaterialImpl* previous = impl->material;
     impl->material = static_cast<MaterialImpl*>(materials[0]);
+    RetainMaterial(impl->material);
+    ReleaseMaterialReference(previous);
     if (impl->actor != nullptr)
         impl->actor->RebuildCollisionShape();
 }

@@ -10,7 +10,6 @@ namespace physicskit
 namespace
 {
 constexpr uint32_t kNotifyBits = kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
-constexpr uint32_t kMaxPointsPerPair = 4;
 
 ActorImpl* ActorOf(const btCollisionObject* object) { return static_cast<ActorImpl*>(object->getUserPointer()); }
 
@@ -92,8 +91,9 @@ struct SceneImpl : Scene
     }
 
     void CollectReports();
-    void ForgetActor(const ActorImpl& actor);
-    void ForgetShape(const ShapeImpl& shape);
+    void ForgetActor(const ActorImpl& actor, bool wakeOthers);
+    void ForgetShape(const ShapeImpl& shape, bool wakeOthers);
+    void ApplyKinematicTargets();
 
     SceneDesc desc;
     TaskManager taskManager;
@@ -120,6 +120,12 @@ struct SceneImpl : Scene
     KitVector<TouchRecord> previousTouches;
     KitVector<ContactPairPoint> points;
     KitVector<ContactPairPoint> previousPoints;
+    // The manifolds of one pair (one per pair of child shapes) merged into one record.
+    KitVector<TouchRecord> mergedTouches;
+    KitVector<ContactPairPoint> mergedPoints;
+    // Touch-lost reports of trigger pairs whose shape left while they touched,
+    // delivered by the next fetch.
+    KitVector<TriggerPair> removedTriggers;
     KitVector<PendingContact> pendingContacts;
     KitVector<RigidActor*> woken;
     KitVector<RigidActor*> slept;
@@ -201,7 +207,7 @@ void SceneImpl::CollectReports()
         if (swap)
             std::swap(record.shapes[0], record.shapes[1]);
         record.firstPoint = static_cast<uint32_t>(points.size());
-        const int count = std::min<int>(manifold->getNumContacts(), kMaxPointsPerPair);
+        const int count = manifold->getNumContacts();
         for (int c = 0; c < count; ++c)
         {
             const btManifoldPoint& contact = manifold->getContactPoint(c);
@@ -217,6 +223,23 @@ void SceneImpl::CollectReports()
         touches.push_back(record);
     }
     std::sort(touches.begin(), touches.end());
+    mergedTouches.clear();
+    mergedPoints.clear();
+    for (size_t i = 0; i < touches.size();)
+    {
+        TouchRecord merged = touches[i];
+        merged.firstPoint = static_cast<uint32_t>(mergedPoints.size());
+        merged.pointCount = 0;
+        for (; i < touches.size() && !(merged < touches[i]) && !(touches[i] < merged); ++i)
+        {
+            mergedPoints.insert(mergedPoints.end(), points.begin() + touches[i].firstPoint,
+                                points.begin() + touches[i].firstPoint + touches[i].pointCount);
+            merged.pointCount += touches[i].pointCount;
+        }
+        mergedTouches.push_back(merged);
+    }
+    touches.swap(mergedTouches);
+    points.swap(mergedPoints);
 
     pendingContacts.clear();
     size_t a = 0, b = 0;
@@ -259,32 +282,58 @@ void SceneImpl::CollectReports()
         if (actor->type != ActorType::kRigidDynamic)
             continue;
         const bool sleeping = actor->isSleeping();
+        // A body asleep through the whole step has not moved.
+        if (!sleeping || !actor->wasSleeping)
+            actor->RefreshPose();
         if (sleeping != actor->wasSleeping)
             (sleeping ? slept : woken).push_back(actor);
         actor->wasSleeping = sleeping;
     }
 }
 
-void SceneImpl::ForgetActor(const ActorImpl& actor)
+void SceneImpl::ForgetActor(const ActorImpl& actor, bool wakeOthers)
 {
     for (ShapeImpl* shape : actor.shapes)
-        ForgetShape(*shape);
+        ForgetShape(*shape, wakeOthers);
 }
 
-void SceneImpl::ForgetShape(const ShapeImpl& shape)
+void SceneImpl::ForgetShape(const ShapeImpl& shape, bool wakeOthers)
 {
     auto touches = [&](const TouchRecord& record) { return record.shapes[0] == &shape || record.shapes[1] == &shape; };
     for (const TouchRecord& record : previousTouches)
     {
-        if (touches(record))
+        if (!touches(record))
+            continue;
+        ShapeImpl* other = record.shapes[0] == &shape ? record.shapes[1] : record.shapes[0];
+        if (wakeOthers && other->actor != nullptr && other->actor->type == ActorType::kRigidDynamic)
+            other->actor->body->activate(true);
+        if (((record.shapes[0]->flags | record.shapes[1]->flags) & kShapeTrigger) != 0)
         {
-            ShapeImpl* other = record.shapes[0] == &shape ? record.shapes[1] : record.shapes[0];
-            if (other->actor != nullptr && other->actor->type == ActorType::kRigidDynamic)
-                other->actor->body->activate(true);
+            const bool firstIsTrigger = (record.shapes[0]->flags & kShapeTrigger) != 0;
+            ShapeImpl* trigger = firstIsTrigger ? record.shapes[0] : record.shapes[1];
+            ShapeImpl* otherShape = firstIsTrigger ? record.shapes[1] : record.shapes[0];
+            const uint32_t flags = trigger == &shape ? kTriggerPairRemovedShapeTrigger : kTriggerPairRemovedShapeOther;
+            removedTriggers.push_back(TriggerPair{trigger, otherShape, kPairNotifyTouchLost, flags});
         }
     }
     previousTouches.erase(std::remove_if(previousTouches.begin(), previousTouches.end(), touches),
                           previousTouches.end());
+}
+
+void SceneImpl::ApplyKinematicTargets()
+{
+    // The solver takes the kinematic body's velocity for the step from the
+    // move between its last pose and this one.
+    for (ActorImpl* actor : actors)
+    {
+        if (!actor->hasKinematicTarget)
+            continue;
+        actor->hasKinematicTarget = false;
+        if ((actor->rigidBodyFlags & kRigidBodyKinematic) == 0)
+            continue;
+        actor->body->setWorldTransform(ToBullet(actor->kinematicTarget) * actor->CMassTransform());
+        world.updateSingleAabb(actor->body);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -365,15 +414,7 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         ReportError(kInvalidOperation, "Scene::removeActor: not allowed while simulating", __FILE__, __LINE__);
         return;
     }
-    if (wakeOnLostTouch)
-        impl->ForgetActor(*a);
-    else
-        for (ShapeImpl* shape : a->shapes)
-            impl->previousTouches.erase(std::remove_if(impl->previousTouches.begin(), impl->previousTouches.end(),
-                                                       [&](const TouchRecord& r) {
-                                                           return r.shapes[0] == shape || r.shapes[1] == shape;
-                                                       }),
-                                        impl->previousTouches.end());
+    impl->ForgetActor(*a, wakeOnLostTouch);
     impl->world.removeRigidBody(a->body);
     ActorImpl* last = impl->actors.back();
     impl->actors[static_cast<size_t>(a->sceneIndex)] = last;
@@ -419,6 +460,7 @@ bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_
         ReportError(kInvalidParameter, "Scene::simulate: the elapsed time must be positive", __FILE__, __LINE__);
         return false;
     }
+    impl->ApplyKinematicTargets();
     impl->simulating = true;
     impl->pendingTime = elapsedTime;
     impl->stepDone.store(false, std::memory_order_relaxed);
@@ -450,12 +492,17 @@ bool Scene::fetchResults(bool block)
     impl->simulating = false;
     SimulationEventCallback* callback = impl->callback;
     if (callback == nullptr)
+    {
+        impl->removedTriggers.clear();
         return true;
+    }
     if (!impl->woken.empty())
         callback->onWake(impl->woken.data(), static_cast<uint32_t>(impl->woken.size()));
     if (!impl->slept.empty())
         callback->onSleep(impl->slept.data(), static_cast<uint32_t>(impl->slept.size()));
     impl->triggerBatch.clear();
+    impl->triggerBatch.swap(impl->removedTriggers);
+    impl->removedTriggers.clear();
     for (const PendingContact& pending : impl->pendingContacts)
     {
         ShapeImpl* shape0 = pending.record.shapes[0];
@@ -470,7 +517,7 @@ bool Scene::fetchResults(bool block)
         ContactPairHeader header{{shape0->actor, shape1->actor}};
         const ContactPairPoint* points =
             pending.record.pointCount != 0 ? impl->previousPoints.data() + pending.record.firstPoint : nullptr;
-        ContactPair pair{{shape0, shape1}, pending.events, points, pending.record.pointCount};
+        ContactPair pair{{shape0, shape1}, pending.events, points, pending.record.pointCount, kContactPairHasImpulses};
         callback->onContact(header, &pair, 1);
     }
     if (!impl->triggerBatch.empty())
@@ -494,7 +541,8 @@ ShapeImpl* ActorImpl::FirstSimulationShape() const
 void ActorImpl::RebuildCollisionShape()
 {
     btCollisionShape* collision = &emptyShape;
-    if (shapes.size() == 1 && IsIdentity(shapes[0]->localPose))
+    const btTransform toCMass = CMassTransform().inverse();
+    if (shapes.size() == 1 && IsIdentity(shapes[0]->localPose) && IsIdentity(cmass))
     {
         collision = shapes[0]->geometry;
     }
@@ -505,7 +553,7 @@ void ActorImpl::RebuildCollisionShape()
         while (compound->getNumChildShapes() > 0)
             compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
         for (ShapeImpl* shape : shapes)
-            compound->addChildShape(ToBullet(shape->localPose), shape->geometry);
+            compound->addChildShape(toCMass * ToBullet(shape->localPose), shape->geometry);
         collision = compound;
     }
     const bool inWorld = scene != nullptr;
@@ -581,8 +629,10 @@ ActorImpl* CreateActor(ActorType type, const Transform& pose)
     info.m_startWorldTransform = ToBullet(pose);
     actor->body = new btRigidBody(info);
     actor->body->setUserPointer(actor);
+    actor->pose = pose;
     if (type == ActorType::kRigidDynamic)
         actor->ApplyMassAndFlags();
+    CountCreation(Creation::kActor);
     return actor;
 }
 } // namespace
@@ -597,18 +647,35 @@ RigidDynamic* Physics::createRigidDynamic(const Transform& pose) { return Create
 
 ActorType RigidActor::getType() const { return Impl(this)->type; }
 
-Transform RigidActor::getGlobalPose() const { return FromBullet(Impl(this)->body->getWorldTransform()); }
+btTransform ActorImpl::CMassTransform() const { return ToBullet(cmass); }
+
+void ActorImpl::SetActorPose(const btTransform& actorPose)
+{
+    const btTransform transform = actorPose * CMassTransform();
+    body->setWorldTransform(transform);
+    body->setInterpolationWorldTransform(transform);
+    if (scene != nullptr)
+        scene->world.updateSingleAabb(body);
+    RefreshPose();
+}
+
+void ActorImpl::RefreshPose() { pose = FromBullet(body->getWorldTransform() * CMassTransform().inverse()); }
+
+Transform RigidActor::getGlobalPose() const { return Impl(this)->pose; }
 
 void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
 {
     ActorImpl* impl = Impl(this);
-    const btTransform transform = ToBullet(pose);
-    impl->body->setWorldTransform(transform);
-    impl->body->setInterpolationWorldTransform(transform);
-    if (impl->scene != nullptr)
-        impl->scene->world.updateSingleAabb(impl->body);
+    impl->SetActorPose(ToBullet(pose));
     if (autowake && impl->type == ActorType::kRigidDynamic)
         impl->body->activate(true);
+}
+
+void DestroyShape(ShapeImpl* shape)
+{
+    delete shape->geometry;
+    ReleaseMaterialReference(shape->material);
+    KitDelete(shape);
 }
 
 namespace
@@ -635,9 +702,11 @@ Shape* AttachShape(ActorImpl* actor, btCollisionShape* geometry, Material& mater
     shape->geometry = geometry;
     shape->actor = actor;
     shape->material = static_cast<MaterialImpl*>(&material);
+    RetainMaterial(shape->material);
     shape->flags = flags;
     actor->shapes.push_back(shape);
     actor->RebuildCollisionShape();
+    CountCreation(Creation::kShape);
     return shape;
 }
 } // namespace
@@ -684,12 +753,11 @@ void RigidActor::detachShape(Shape& shape)
     if (found == impl->shapes.end())
         return;
     if (impl->scene != nullptr)
-        impl->scene->ForgetShape(*s);
+        impl->scene->ForgetShape(*s, true);
     impl->shapes.erase(found);
     impl->RebuildCollisionShape();
     s->actor = nullptr;
-    delete s->geometry;
-    KitDelete(s);
+    DestroyShape(s);
 }
 
 uint32_t RigidActor::getNbShapes() const { return static_cast<uint32_t>(Impl(this)->shapes.size()); }
@@ -719,10 +787,7 @@ void RigidActor::release()
     if (impl->scene != nullptr)
         impl->scene->removeActor(*this);
     for (ShapeImpl* shape : impl->shapes)
-    {
-        delete shape->geometry;
-        KitDelete(shape);
-    }
+        DestroyShape(shape);
     impl->shapes.clear();
     delete impl->body;
     delete impl->compound;
@@ -784,10 +849,19 @@ void RigidDynamic::setSleepThreshold(float threshold)
     Impl(this)->ApplyMassAndFlags();
 }
 float RigidDynamic::getSleepThreshold() const { return Impl(this)->sleepThreshold; }
+float RigidDynamic::getLinearDamping() const { return Impl(this)->body->getLinearDamping(); }
+float RigidDynamic::getAngularDamping() const { return Impl(this)->body->getAngularDamping(); }
+void RigidDynamic::getSolverIterationCounts(uint32_t& position, uint32_t& velocity) const
+{
+    position = Impl(this)->positionIterations;
+    velocity = Impl(this)->velocityIterations;
+}
 // The solver's iteration count is per scene; a body's request is kept as the scene's minimum.
-void RigidDynamic::setSolverIterationCounts(uint32_t position, uint32_t)
+void RigidDynamic::setSolverIterationCounts(uint32_t position, uint32_t velocity)
 {
     ActorImpl* impl = Impl(this);
+    impl->positionIterations = position;
+    impl->velocityIterations = velocity;
     if (impl->scene != nullptr && position > static_cast<uint32_t>(impl->scene->world.getSolverInfo().m_numIterations))
         impl->scene->world.getSolverInfo().m_numIterations = static_cast<int>(position);
 }
@@ -803,6 +877,125 @@ void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
     impl->ApplyMassAndFlags();
 }
 uint32_t RigidDynamic::getRigidBodyFlags() const { return Impl(this)->rigidBodyFlags; }
+
+void RigidDynamic::setKinematicTarget(const Transform& target)
+{
+    ActorImpl* impl = Impl(this);
+    if ((impl->rigidBodyFlags & kRigidBodyKinematic) == 0)
+    {
+        ReportError(kInvalidOperation, "RigidDynamic::setKinematicTarget: the actor is not kinematic", __FILE__,
+                    __LINE__);
+        return;
+    }
+    impl->kinematicTarget = target;
+    impl->hasKinematicTarget = true;
+}
+
+bool RigidDynamic::getKinematicTarget(Transform& target) const
+{
+    const ActorImpl* impl = Impl(this);
+    if (!impl->hasKinematicTarget || (impl->rigidBodyFlags & kRigidBodyKinematic) == 0)
+        return false;
+    target = impl->kinematicTarget;
+    return true;
+}
+
+void RigidDynamic::setCMassLocalPose(const Transform& pose)
+{
+    ActorImpl* impl = Impl(this);
+    const btTransform actorPose = ToBullet(getGlobalPose());
+    Transform normalised = pose;
+    const btQuaternion q = ToBullet(pose.q).normalized();
+    normalised.q = FromBullet(q);
+    impl->cmass = normalised;
+    impl->RebuildCollisionShape();
+    impl->SetActorPose(actorPose);
+}
+
+Transform RigidDynamic::getCMassLocalPose() const { return Impl(this)->cmass; }
+
+namespace
+{
+// Volume, and the inertia about its centre per unit mass along its axes.
+bool ShapeMassProperties(const GeometryHolder& geometry, double& volume, btVector3& unitInertia)
+{
+    if (geometry.type == GeometryType::kBox)
+    {
+        const Vec3& h = geometry.box.halfExtents;
+        volume = 8.0 * h.x * h.y * h.z;
+        unitInertia = btVector3(h.y * h.y + h.z * h.z, h.x * h.x + h.z * h.z, h.x * h.x + h.y * h.y) / 3.0f;
+        return volume > 0.0;
+    }
+    if (geometry.type == GeometryType::kSphere)
+    {
+        const float r = geometry.sphere.radius;
+        volume = 4.0 / 3.0 * SIMD_PI * r * r * r;
+        const float i = 0.4f * r * r;
+        unitInertia = btVector3(i, i, i);
+        return volume > 0.0;
+    }
+    return false;
+}
+
+bool CountsForMass(const ShapeImpl& shape, bool includeNonSimulationShapes)
+{
+    if ((shape.flags & kShapeTrigger) != 0)
+        return false;
+    return includeNonSimulationShapes || (shape.flags & kShapeSimulation) != 0;
+}
+} // namespace
+
+bool RigidBodyExt::setMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPose,
+                                           bool includeNonSimulationShapes)
+{
+    ActorImpl* impl = Impl(&body);
+    double totalVolume = 0.0;
+    btVector3 centroid(0, 0, 0);
+    for (const ShapeImpl* shape : impl->shapes)
+    {
+        double volume = 0.0;
+        btVector3 unit;
+        if (!CountsForMass(*shape, includeNonSimulationShapes) ||
+            !ShapeMassProperties(shape->geometryRecord, volume, unit))
+            continue;
+        totalVolume += volume;
+        centroid += ToBullet(shape->localPose.p) * static_cast<btScalar>(volume);
+    }
+    if (!(totalVolume > 0.0) || !(mass > 0.0f))
+        return false;
+    const btVector3 centre =
+        massLocalPose != nullptr ? ToBullet(*massLocalPose) : centroid / static_cast<btScalar>(totalVolume);
+    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (const ShapeImpl* shape : impl->shapes)
+    {
+        double volume = 0.0;
+        btVector3 unit;
+        if (!CountsForMass(*shape, includeNonSimulationShapes) ||
+            !ShapeMassProperties(shape->geometryRecord, volume, unit))
+            continue;
+        const btScalar shapeMass = static_cast<btScalar>(mass * volume / totalVolume);
+        const btMatrix3x3 rotation(ToBullet(shape->localPose.q));
+        btMatrix3x3 local = rotation.scaled(unit * shapeMass) * rotation.transpose();
+        // Parallel axes: m (|d|^2 E - d d^T).
+        const btVector3 d = ToBullet(shape->localPose.p) - centre;
+        const btScalar dd = d.length2();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                local[row][column] += shapeMass * ((row == column ? dd : 0.0f) - d[row] * d[column]);
+        inertia = inertia + local;
+    }
+    btMatrix3x3 axes;
+    axes.setIdentity();
+    inertia.diagonalize(axes, btScalar(1e-9), 32);
+    btQuaternion frame;
+    axes.getRotation(frame);
+    const Vec3 principal{std::max(inertia[0][0], 0.0f), std::max(inertia[1][1], 0.0f), std::max(inertia[2][2], 0.0f)};
+    body.setCMassLocalPose(Transform{FromBullet(frame), FromBullet(centre)});
+    impl->mass = mass;
+    impl->inertia = principal;
+    impl->ApplyMassAndFlags();
+    return true;
+}
 void RigidDynamic::addForce(const Vec3& force, ForceMode mode, bool autowake)
 {
     ActorImpl* impl = Impl(this);
@@ -851,8 +1044,7 @@ void Shape::release()
 {
     if (Impl(this)->actor != nullptr)
         return;
-    delete Impl(this)->geometry;
-    KitDelete(Impl(this));
+    DestroyShape(Impl(this));
 }
 
 const btDbvtBroadphase& BroadphaseOf(const Scene& scene) { return Impl(&scene)->broadphase; }

@@ -9,10 +9,9 @@ namespace physicskit
 {
 namespace
 {
-constexpr uint32_t kMaxMaterials = 0xFFFF;
-
 std::atomic<bool> s_CreationFails[static_cast<int>(Creation::kCount)];
 std::atomic<uint64_t> s_AllocationCount{0};
+std::atomic<uint64_t> s_CreationCounts[static_cast<int>(Creation::kCount)];
 
 struct FoundationImpl : Foundation
 {
@@ -88,6 +87,12 @@ bool CreationFails(Creation creation)
 {
     return s_CreationFails[static_cast<int>(creation)].load(std::memory_order_relaxed);
 }
+
+uint64_t GetCreationCount(Creation creation)
+{
+    return s_CreationCounts[static_cast<int>(creation)].load(std::memory_order_relaxed);
+}
+void CountCreation(Creation creation) { s_CreationCounts[static_cast<int>(creation)].fetch_add(1, std::memory_order_relaxed); }
 
 uint64_t GetAllocationCount() { return s_AllocationCount.load(std::memory_order_relaxed); }
 
@@ -262,7 +267,7 @@ void Physics::release()
         return;
     }
     for (MaterialImpl* material : impl->materials)
-        KitDelete(material);
+        ReleaseMaterialReference(material);
     impl->materials.clear();
     s_Physics = nullptr;
     KitDelete(impl);
@@ -285,6 +290,7 @@ Material* Physics::createMaterial(float staticFriction, float dynamicFriction, f
     material->dynamicFriction = dynamicFriction;
     material->restitution = restitution;
     impl->materials.push_back(material);
+    CountCreation(Creation::kMaterial);
     return material;
 }
 
@@ -310,17 +316,33 @@ uint32_t Material::getFlags() const { return Impl(this)->flags; }
 void Material::setFrictionCombineMode(CombineMode mode) { Impl(this)->frictionCombine = mode; }
 void Material::setRestitutionCombineMode(CombineMode mode) { Impl(this)->restitutionCombine = mode; }
 
+CombineMode Material::getFrictionCombineMode() const { return Impl(this)->frictionCombine; }
+CombineMode Material::getRestitutionCombineMode() const { return Impl(this)->restitutionCombine; }
+
+void RetainMaterial(MaterialImpl* material)
+{
+    if (material != nullptr)
+        ++material->references;
+}
+
+void ReleaseMaterialReference(MaterialImpl* material)
+{
+    if (material != nullptr && --material->references == 0)
+        KitDelete(material);
+}
+
 void Material::release()
 {
     if (s_Physics == nullptr)
         return;
+    // From the back: the newest materials are the ones released most often.
     KitVector<MaterialImpl*>& materials = s_Physics->materials;
-    for (size_t i = 0; i < materials.size(); ++i)
+    for (size_t i = materials.size(); i-- > 0;)
     {
         if (materials[i] == this)
         {
             materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(i));
-            KitDelete(Impl(this));
+            ReleaseMaterialReference(Impl(this));
             return;
         }
     }

@@ -248,6 +248,8 @@ enum class Creation : int32_t
 };
 void SetCreationFails(Creation creation, bool fails);
 bool CreationFails(Creation creation);
+// How many materials, actors and shapes have been made since the process started.
+uint64_t GetCreationCount(Creation creation);
 // How many blocks the kit has asked its allocator for since the process
 // started (for checks that a step allocates nothing once warm).
 uint64_t GetAllocationCount();
@@ -332,6 +334,10 @@ public:
     uint32_t getFlags() const;
     void setFrictionCombineMode(CombineMode mode);
     void setRestitutionCombineMode(CombineMode mode);
+    CombineMode getFrictionCombineMode() const;
+    CombineMode getRestitutionCombineMode() const;
+    // Takes the material out of the physics object's table; the material
+    // itself lives on while shapes still use it.
     void release();
     void* userData = nullptr;
 };
@@ -417,18 +423,53 @@ public:
     void setAngularDamping(float damping);
     void setSleepThreshold(float threshold);
     float getSleepThreshold() const;
+    float getLinearDamping() const;
+    float getAngularDamping() const;
     void setSolverIterationCounts(uint32_t position, uint32_t velocity = 1);
+    void getSolverIterationCounts(uint32_t& position, uint32_t& velocity) const;
     void setRigidBodyFlag(RigidBodyFlag flag, bool value);
     uint32_t getRigidBodyFlags() const;
     void addForce(const Vec3& force, ForceMode mode = kForce, bool autowake = true);
+    // The pose a kinematic actor moves to during the next step (its velocity
+    // for the step follows from it); refused with an error on a dynamic one.
+    void setKinematicTarget(const Transform& target);
+    // False when no target is pending.
+    bool getKinematicTarget(Transform& target) const;
+    // The centre of mass and the frame of the mass-space inertia tensor,
+    // relative to the actor; changing it keeps the actor's pose.
+    void setCMassLocalPose(const Transform& pose);
+    Transform getCMassLocalPose() const;
 };
+
+namespace RigidBodyExt
+{
+// Distributes the mass over the actor's simulation shapes (and the others
+// when asked) by volume at uniform density: sets the mass, the centre of mass
+// (the given one, else the shapes' centroid) and the principal inertia with
+// its frame. False, leaving the actor as it is, when no shape has volume.
+bool setMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPose = nullptr,
+                             bool includeNonSimulationShapes = false);
+} // namespace RigidBodyExt
 
 // ---------------------------------------------------------------------------
 // Reports.
 
+enum ContactPairHeaderFlag : uint32_t
+{
+    kContactHeaderRemovedActor0 = 1,
+    kContactHeaderRemovedActor1 = 2,
+};
 struct ContactPairHeader
 {
     RigidActor* actors[2];
+    uint32_t flags = 0;
+};
+enum ContactPairFlag : uint32_t
+{
+    kContactPairRemovedShape0 = 1,
+    kContactPairRemovedShape1 = 2,
+    // The points carry the impulses the solver applied.
+    kContactPairHasImpulses = 4,
 };
 struct ContactPair
 {
@@ -437,6 +478,14 @@ struct ContactPair
     uint32_t events;
     const ContactPairPoint* points;
     uint32_t pointCount;
+    uint32_t flags = 0;
+};
+// Set on a touch-lost report of a trigger pair whose shape was deleted while
+// the pair touched; the deleted shape's pointer is only a key then.
+enum TriggerPairFlag : uint32_t
+{
+    kTriggerPairRemovedShapeTrigger = 1,
+    kTriggerPairRemovedShapeOther = 2,
 };
 struct TriggerPair
 {
@@ -444,6 +493,7 @@ struct TriggerPair
     Shape* otherShape;
     // kPairNotifyTouchFound or kPairNotifyTouchLost.
     uint32_t status;
+    uint32_t flags = 0;
 };
 struct ConstraintInfo
 {
@@ -620,11 +670,15 @@ public:
     void release();
 };
 
+// The physics object's material table holds at most this many materials.
+constexpr uint32_t kMaxMaterials = 0xFFFF;
+
 class Physics
 {
 public:
     const TolerancesScale& getTolerancesScale() const;
     Scene* createScene(const SceneDesc& desc);
+    // Null, with an error, once the table is full.
     Material* createMaterial(float staticFriction, float dynamicFriction, float restitution);
     uint32_t getNbMaterials() const;
     uint32_t getMaterials(Material** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;

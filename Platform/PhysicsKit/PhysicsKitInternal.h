@@ -16,6 +16,7 @@ namespace physicskit
 void* KitAllocate(size_t size, const char* typeName);
 void KitFree(void* pointer);
 uint32_t& SceneCountOf(Physics& physics);
+void CountCreation(Creation creation);
 
 template <class T, class... Args>
 T* KitNew(const char* typeName, Args&&... args)
@@ -71,7 +72,12 @@ struct MaterialImpl : Material
     uint32_t flags = 0;
     CombineMode frictionCombine = kCombineAverage;
     CombineMode restitutionCombine = kCombineAverage;
+    // The table's reference (until release) and one per shape using it.
+    uint32_t references = 1;
 };
+void RetainMaterial(MaterialImpl* material);
+// Frees the material with its last reference.
+void ReleaseMaterialReference(MaterialImpl* material);
 
 struct ShapeImpl : Shape
 {
@@ -87,6 +93,9 @@ struct ShapeImpl : Shape
     GeometryHolder geometryRecord;
 };
 
+// Frees a shape on no actor with its solver geometry and material reference.
+void DestroyShape(ShapeImpl* shape);
+
 struct ActorImpl : RigidDynamic
 {
     ActorType type = ActorType::kRigidStatic;
@@ -100,11 +109,25 @@ struct ActorImpl : RigidDynamic
     float mass = 1.0f;
     Vec3 inertia{1.0f, 1.0f, 1.0f};
     float sleepThreshold = 0.005f;
+    uint32_t positionIterations = 4;
+    uint32_t velocityIterations = 1;
+    // The centre of mass and inertia frame relative to the actor: the solver's
+    // body sits at pose x cmass, its children at cmass^-1 x their local pose.
+    Transform cmass;
+    // The actor's pose as getGlobalPose gives it, kept in step with the
+    // solver's body (which holds a matrix) whenever either moves.
+    Transform pose;
+    bool hasKinematicTarget = false;
+    Transform kinematicTarget;
     bool wasSleeping = false;
     // Index in the scene's actor list, -1 outside a scene.
     int32_t sceneIndex = -1;
 
     void RebuildCollisionShape();
+    btTransform CMassTransform() const;
+    void SetActorPose(const btTransform& pose);
+    // Reads the pose back from the solver's body.
+    void RefreshPose();
     void ApplyMassAndFlags();
     ShapeImpl* FirstSimulationShape() const;
 };

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics/Adapters/PhysicsKitAdapters.h"
 #include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Queries/PhysicsRaycast.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
@@ -180,6 +181,9 @@ void PhysicsManager::InitializePhysics()
     physicskit::RegisterHeightFields(*s_World.physics);
     physicskit::RegisterCloth(*s_World.physics);
     physicskit::RegisterParticles(*s_World.physics);
+    // The physics object's first material is the default of shapes without one.
+    if (s_World.physics->createMaterial(0.6f, 0.6f, 0.0f) == nullptr)
+        ErrorString("Couldn't create the default physics material");
 
     s_World.extensions = physicskit::InitExtensions(*s_World.physics);
     if (!s_World.extensions)
@@ -198,6 +202,16 @@ void PhysicsManager::InitializePhysics()
     SetIRaycast(new PhysicsRaycast());
 }
 
+namespace
+{
+void ReleaseKitMaterials(dynamic_array<Object*>& materials)
+{
+    FindObjectsOfClassID(PhysicMaterial::kClassID, materials, false);
+    for (Object* material : materials)
+        static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
+}
+} // namespace
+
 void PhysicsManager::CleanupPhysics()
 {
     InstallHooks(false);
@@ -205,6 +219,8 @@ void PhysicsManager::CleanupPhysics()
     SetIRaycast(nullptr);
     if (s_World.physics != nullptr)
     {
+        dynamic_array<Object*> materials(kMemTempAlloc);
+        ReleaseKitMaterials(materials);
         // Colliders that outlive the kit must not keep shapes it has freed.
         dynamic_array<Object*> colliders(kMemTempAlloc);
         FindObjectsOfClassID(Collider::kClassID, colliders, false);
@@ -219,7 +235,7 @@ void PhysicsManager::CleanupPhysics()
         dynamic_array<Object*> bodies(kMemTempAlloc);
         FindObjectsOfClassID(Rigidbody::kClassID, bodies, false);
         for (Object* body : bodies)
-            static_cast<Rigidbody*>(body)->DestroyActor();
+            static_cast<Rigidbody*>(body)->DestroyActor(false);
         ReleasePhysicsScene();
         if (s_World.cooking != nullptr)
             s_World.cooking->release();
@@ -323,9 +339,15 @@ PhysicsManager::PhysicsManager(MemoryLabel label, CreationMode mode)
       m_QueriesHitTriggers(true),
       m_EnableAdaptiveForce(false),
       m_ColliderTransformMessagesEnabled(true),
+      m_DefaultMaterialCache(nullptr),
+      m_TriggerEvents(kMemPhysics),
+      m_Collisions(kMemPhysics),
+      m_BrokenJoints(kMemPhysics),
       m_SolverIterationCount(6),
       m_ColliderClassIDs(kMemPhysics),
       m_LayerCollisionMatrix(kMemPhysics),
+      m_TriggerStayPairs(kMemPhysics),
+      m_QuietTriggerPairs(kMemPhysics),
       m_TotalSimulationTime(0.0),
       m_RigidbodyClassPresent(IsClassRegistered(Rigidbody::kClassID))
 {
@@ -373,19 +395,34 @@ void PhysicsManager::Reset()
     FillLayerCollisionMatrix(m_LayerCollisionMatrix, 0);
     m_SolverIterationCount = 6;
     m_TriggerStayPairs.clear();
+    ++m_TriggerStayChanges;
     m_QuietTriggerPairs.clear();
 }
 
 void PhysicsManager::ApplyDefaultMaterial()
 {
-    // Physics materials arrive with their own class; until then the kit's
-    // default material takes the engine's defaults.
-    physicskit::Material* first = nullptr;
-    if (s_World.physics == nullptr || s_World.physics->getMaterials(&first, 1) == 0)
+    Object* object = m_DefaultMaterial;
+    m_DefaultMaterialCache = object != nullptr && object->GetClassID() == PhysicMaterial::kClassID
+                                 ? static_cast<const PhysicMaterial*>(object)
+                                 : nullptr;
+    if (m_DefaultMaterialCache != nullptr)
+    {
+        m_DefaultMaterialCache->ApplyToDefaultMaterial();
+        return;
+    }
+    physicskit::Material* first = GetDefaultKitMaterial();
+    if (first == nullptr)
         return;
     first->setDynamicFriction(0.6f);
     first->setStaticFriction(0.6f);
     first->setRestitution(0.0f);
+}
+
+void PhysicsManager::SetDefaultMaterial(int32_t materialInstanceID)
+{
+    m_DefaultMaterial = PhysicMaterialReference(materialInstanceID);
+    if (s_World.physics != nullptr && GetPhysicsManagerPtr() == this)
+        ApplyDefaultMaterial();
 }
 
 void PhysicsManager::SetDefaultContactOffset(float offset)
@@ -620,6 +657,7 @@ void PhysicsManager::FixedUpdate()
     SetColliderTransformMessages(false);
     WriteBackPoses();
     SetColliderTransformMessages(true);
+    ProcessEvents();
 }
 
 void PhysicsManager::WriteBackPoses()
@@ -748,24 +786,20 @@ void PhysicsManager::RecreateSceneIfEmpty()
     if (s_World.physics == nullptr || s_World.scene == nullptr)
         return;
     m_TriggerStayPairs.clear();
+    ++m_TriggerStayChanges;
     m_QuietTriggerPairs.clear();
     s_World.scene->fetchResults(true);
     if (s_World.scene->getNbActors(physicskit::kSelectRigidDynamic | physicskit::kSelectRigidStatic) != 0)
         return;
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    ReleaseKitMaterials(materials);
     s_World.scene->setSimulationEventCallback(nullptr);
     ReleasePhysicsScene();
     CreatePhysicsScene(m_EnableAdaptiveForce);
     if (s_World.scene != nullptr)
         s_World.scene->setSimulationEventCallback(this);
+    for (Object* material : materials)
+        material->AwakeAfterLoad(0);
     AwakeAfterLoad(0);
 }
 
-// ---------------------------------------------------------------------------
-// Reports. The step's contact, trigger and joint-break messages come with the
-// contact reporting; the wake and sleep reports have no use.
-
-void PhysicsManager::onConstraintBreak(physicskit::ConstraintInfo*, uint32_t) {}
-void PhysicsManager::onWake(physicskit::RigidActor**, uint32_t) {}
-void PhysicsManager::onSleep(physicskit::RigidActor**, uint32_t) {}
-void PhysicsManager::onContact(const physicskit::ContactPairHeader&, const physicskit::ContactPair*, uint32_t) {}
-void PhysicsManager::onTrigger(physicskit::TriggerPair*, uint32_t) {}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <utility>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -14,10 +13,15 @@
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/Transfer/SerializeTypeName.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
+#include "Runtime/Physics/Collision.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SortedPairTable.h"
 
 class Mesh;
+class GameObject;
+class PhysicMaterial;
+struct MessageIdentifier;
 
 // The project's default physics material, named after its class in type trees.
 struct PhysicMaterialReference : PPtr<Object>
@@ -90,6 +94,9 @@ public:
     void ResetInterpolatedPoses();
     void UpdateCloth();
     void RecreateSceneIfEmpty();
+    // The step's pose write-back: the transforms of awake bodies, parents
+    // first (FixedUpdate runs it with collider transform messages off).
+    void WriteBackPoses();
 
     // True when the matrix says the layers do not collide; layers outside
     // 0..31 log an error and answer false.
@@ -141,6 +148,36 @@ public:
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     double GetTotalSimulationTime() const { return m_TotalSimulationTime; }
 
+    // The material "m_DefaultMaterial" named when the default was last applied.
+    const PhysicMaterial* GetCachedDefaultMaterial() const { return m_DefaultMaterialCache; }
+    void SetDefaultMaterial(int32_t materialInstanceID);
+
+    // Contact reporting: turns the step's reports into messages (called by
+    // the fixed step after the pose write-back).
+    void ProcessEvents();
+    // Delivers a trigger message for the pair: to the trigger's object, to
+    // the other collider's body (or itself), to the other collider itself
+    // when it is a trigger on another object than its body, and to the
+    // trigger's body on another object.
+    void SendTriggerMessage(const MessageIdentifier& message, Collider& trigger, Collider& other);
+    // Quiet trigger pairs of the collider (or of the body's colliders) start
+    // to get "OnTriggerStay".
+    void PromoteTriggerPairsForCollider(const Collider& collider);
+    void PromoteTriggerPairsForRigidbody(const Rigidbody& body);
+    // Forgets the pairs, with no message.
+    void RemoveTriggerPairsForCollider(const Collider& collider);
+    void RemoveTriggerPairsForRigidbody(const Rigidbody& body);
+    // A collider or body being destroyed leaves the step's pending reports
+    // (a script may destroy one between the fetch and the delivery).
+    void ForgetReportsOf(const Collider& collider);
+    void ForgetReportsOf(const Rigidbody& body);
+    size_t GetTriggerStayPairCount() const { return m_TriggerStayPairs.size(); }
+    size_t GetQuietTriggerPairCount() const { return m_QuietTriggerPairs.size(); }
+    // The step's reports as the kit delivered them, until ProcessEvents.
+    const dynamic_array<TriggerEvent>& GetTriggerEvents() const { return m_TriggerEvents; }
+    const dynamic_array<Collision>& GetCollisions() const { return m_Collisions; }
+    const dynamic_array<int32_t>& GetBrokenJoints() const { return m_BrokenJoints; }
+
     // The kit's reports of a step, in the order the kit delivers them.
     void onConstraintBreak(physicskit::ConstraintInfo* constraints, uint32_t count) override;
     void onWake(physicskit::RigidActor** actors, uint32_t count) override;
@@ -152,7 +189,6 @@ public:
 private:
     void ApplyDefaultMaterial();
     void ProcessPendingColliderMessages();
-    void WriteBackPoses();
     // The read rules: the sleep threshold and solver count (clamped to
     // 1..100) are taken only while the kit runs, the contact offset through
     // its setter.
@@ -167,6 +203,10 @@ private:
     bool m_EnableAdaptiveForce;
     bool m_ColliderTransformMessagesEnabled;
     PhysicMaterialReference m_DefaultMaterial;
+    const PhysicMaterial* m_DefaultMaterialCache;
+    dynamic_array<TriggerEvent> m_TriggerEvents;
+    dynamic_array<Collision> m_Collisions;
+    dynamic_array<int32_t> m_BrokenJoints;
     int m_SolverIterationCount;
     dynamic_array<int32_t> m_ColliderClassIDs;
     List<RigidbodyInterpolationInfo> m_InterpolatedBodies;
@@ -174,10 +214,42 @@ private:
     List<Rigidbody> m_RigidbodyDepthLists[kDepthListCount + 1];
     List<PendingColliderMessage> m_PendingColliderMessages;
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
-    // Trigger pairs by their two kit shapes: the pairs seen, and those the
-    // stay message is not sent for.
-    typedef std::set<std::pair<physicskit::Shape*, physicskit::Shape*>> TriggerPairSet;
+    // Touching trigger pairs by their kit shapes (trigger's, other's): those
+    // "OnTriggerStay" goes to every step, and those nobody listens to for it
+    // (kept so that a deleted shape's pair still gets "OnTriggerExit").
+    // The objects a trigger message of a pair goes to; fixed while the pair's
+    // shapes live (a shape stays on its actor, a component on its object).
+    struct TriggerTargets
+    {
+        GameObject* trigger;
+        GameObject* other;
+        // The other collider's own object when its body is elsewhere (it gets
+        // the message while it is a trigger).
+        GameObject* otherOwn;
+        // The trigger's body's object when that is elsewhere.
+        GameObject* triggerBody;
+    };
+    struct TriggerPairEntry
+    {
+        uint8_t inserted;
+        Collider* trigger;
+        Collider* other;
+        TriggerTargets targets;
+    };
+    static TriggerTargets FindTriggerTargets(Collider& trigger, Collider& other);
+    static TriggerPairEntry MakeTriggerPairEntry(Collider& trigger, Collider& other);
+    static void DeliverTriggerMessage(const MessageIdentifier& message, const TriggerTargets& targets,
+                                      Collider& trigger, Collider& other);
+    typedef std::pair<physicskit::Shape*, physicskit::Shape*> TriggerPairKey;
+    typedef SortedPairTable<TriggerPairKey, TriggerPairEntry> TriggerPairSet;
+    template <class Predicate>
+    void RemoveTriggerPairsWhere(Predicate predicate);
+    template <class Predicate>
+    void PromoteTriggerPairsWhere(Predicate predicate);
     TriggerPairSet m_TriggerStayPairs;
+    // Counts the changes to the stay set made while scripts run, so the stay
+    // walk knows when its next entry may have gone.
+    uint32_t m_TriggerStayChanges = 0;
     TriggerPairSet m_QuietTriggerPairs;
     double m_TotalSimulationTime;
     bool m_RigidbodyClassPresent;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -284,4 +285,120 @@ TEST_F(PhysicsKitTest, TouchesAndTriggersAreReportedByTheFetchOnTheCallingThread
     Step(0.02f);
     Step(0.02f);
     EXPECT_EQ(static_cast<uint32_t>(kPairNotifyTouchLost), events.triggerEvents.back());
+}
+
+namespace
+{
+struct TriggerRecorder : RecordingEvents
+{
+    void onTrigger(TriggerPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            triggers.push_back(pairs[i]);
+    }
+    void onContact(const ContactPairHeader&, const ContactPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            contactFlags.push_back(pairs[i].flags);
+    }
+    std::vector<TriggerPair> triggers;
+    std::vector<uint32_t> contactFlags;
+};
+} // namespace
+
+TEST_F(PhysicsKitTest, AKinematicTargetIsReachedDuringTheNextStep)
+{
+    ThreadDispatcher dispatcher(0);
+    MakeScene(dispatcher);
+    Material* material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+    RigidDynamic* mover = Ball(*material, 0.0f);
+    mover->setKinematicTarget(Transform{Quat(), Vec3{1, 0, 0}});
+    EXPECT_EQ(1u, errors.codes.size()) << "a dynamic actor has no target";
+    mover->setRigidBodyFlag(kRigidBodyKinematic, true);
+    mover->setKinematicTarget(Transform{Quat(), Vec3{1, 0, 0}});
+    Transform target;
+    EXPECT_TRUE(mover->getKinematicTarget(target));
+    EXPECT_EQ(0.0f, mover->getGlobalPose().p.x) << "the actor moves with the step";
+    Step(0.02f);
+    EXPECT_FLOAT_EQ(1.0f, mover->getGlobalPose().p.x);
+    EXPECT_FALSE(mover->getKinematicTarget(target));
+}
+
+TEST_F(PhysicsKitTest, MassIsSpreadOverTheSolidShapesByVolume)
+{
+    ThreadDispatcher dispatcher(0);
+    MakeScene(dispatcher);
+    Material* material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+    RigidDynamic* body = physics->createRigidDynamic(Transform{Quat(), Vec3{5, 0, 0}});
+    actors.push_back(body);
+    EXPECT_FALSE(RigidBodyExt::setMassAndUpdateInertia(*body, 2.0f)) << "no shape has volume";
+    Shape* left = body->createShape(BoxGeometry{Vec3{0.5f, 0.5f, 0.5f}}, *material, kShapeSimulation);
+    Shape* right = body->createShape(BoxGeometry{Vec3{0.5f, 0.5f, 0.5f}}, *material, kShapeSimulation);
+    body->createShape(SphereGeometry{3.0f}, *material, kShapeTrigger);
+    left->setLocalPose(Transform{Quat(), Vec3{-1, 0, 0}});
+    right->setLocalPose(Transform{Quat(), Vec3{3, 0, 0}});
+    ASSERT_TRUE(RigidBodyExt::setMassAndUpdateInertia(*body, 2.0f));
+    EXPECT_FLOAT_EQ(2.0f, body->getMass());
+    EXPECT_NEAR(1.0f, body->getCMassLocalPose().p.x, 1e-5f) << "half way between the boxes; the trigger has no mass";
+    EXPECT_NEAR(5.0f, body->getGlobalPose().p.x, 1e-5f) << "the actor keeps its pose";
+    // Each box: 1/6 about its own centre, plus 1 x 2^2 off the axis for y and z.
+    const Vec3 inertia = body->getMassSpaceInertiaTensor();
+    const float sorted[3] = {std::min({inertia.x, inertia.y, inertia.z}), 0, std::max({inertia.x, inertia.y, inertia.z})};
+    EXPECT_NEAR(2.0f / 6.0f, sorted[0], 1e-4f);
+    EXPECT_NEAR(2.0f / 6.0f + 8.0f, sorted[2], 1e-3f);
+    const Vec3 centre{3, 0, 0};
+    ASSERT_TRUE(RigidBodyExt::setMassAndUpdateInertia(*body, 2.0f, &centre));
+    EXPECT_FLOAT_EQ(3.0f, body->getCMassLocalPose().p.x);
+}
+
+TEST_F(PhysicsKitTest, ATriggerPairLosesItsShapeWithATouchLostReportThatNamesIt)
+{
+    ThreadDispatcher dispatcher(0);
+    MakeScene(dispatcher);
+    TriggerRecorder events;
+    scene->setSimulationEventCallback(&events);
+    Material* material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+    RigidStatic* zone = physics->createRigidStatic(Transform());
+    Shape* trigger = zone->createShape(BoxGeometry{Vec3{2, 2, 2}}, *material, kShapeTrigger);
+    scene->addActor(*zone);
+    actors.push_back(zone);
+    RigidDynamic* visitor = Ball(*material, 0.0f);
+    visitor->setActorFlag(kActorDisableGravity, true);
+    Step(0.02f);
+    ASSERT_EQ(1u, events.triggers.size());
+    EXPECT_EQ(static_cast<uint32_t>(kPairNotifyTouchFound), events.triggers[0].status);
+    Shape* visitorShape = nullptr;
+    visitor->getShapes(&visitorShape, 1);
+    visitor->detachShape(*visitorShape);
+    Step(0.02f);
+    ASSERT_EQ(2u, events.triggers.size());
+    EXPECT_EQ(static_cast<uint32_t>(kPairNotifyTouchLost), events.triggers[1].status);
+    EXPECT_EQ(static_cast<uint32_t>(kTriggerPairRemovedShapeOther), events.triggers[1].flags);
+    EXPECT_EQ(trigger, events.triggers[1].triggerShape);
+    EXPECT_EQ(visitorShape, events.triggers[1].otherShape) << "the deleted shape's pointer as a key";
+}
+
+TEST_F(PhysicsKitTest, AReleasedMaterialLivesWhileAShapeUsesItAndAFullTableRefuses)
+{
+    Material* material = physics->createMaterial(0.3f, 0.3f, 0.0f);
+    RigidStatic* holder = physics->createRigidStatic(Transform());
+    actors.push_back(holder);
+    Shape* shape = holder->createShape(SphereGeometry{1.0f}, *material, kShapeSimulation);
+    const uint32_t count = physics->getNbMaterials();
+    material->release();
+    EXPECT_EQ(count - 1, physics->getNbMaterials());
+    EXPECT_EQ(material, shape->getMaterial());
+    EXPECT_EQ(0.3f, shape->getMaterial()->getStaticFriction());
+
+    std::vector<Material*> fillers;
+    while (physics->getNbMaterials() < kMaxMaterials)
+        fillers.push_back(physics->createMaterial(0, 0, 0));
+    const size_t errorsBefore = errors.codes.size();
+    EXPECT_EQ(nullptr, physics->createMaterial(0, 0, 0));
+    EXPECT_EQ(errorsBefore + 1, errors.codes.size());
+    while (!fillers.empty())
+    {
+        fillers.back()->release();
+        fillers.pop_back();
+    }
 }

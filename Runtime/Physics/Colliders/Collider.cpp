@@ -15,6 +15,7 @@
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
@@ -59,21 +60,10 @@ physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.
 physicskit::Quat ToKit(const Quaternionf& q) { return physicskit::Quat{q.x, q.y, q.z, q.w}; }
 Vector3f ToEngine(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
 
-physicskit::Material* DefaultKitMaterial()
+void RemoveTriggerPairs(const Collider& collider)
 {
-    physicskit::Physics* physics = GetPhysicsObject();
-    physicskit::Material* material = nullptr;
-    if (physics == nullptr || physics->getMaterials(&material, 1) == 0)
-        return nullptr;
-    return material;
-}
-
-// The kit material of a material reference. Physic materials arrive with
-// their own class; until then every reference gives the kit's default.
-physicskit::Material* ResolveKitMaterial(int32_t materialInstanceID)
-{
-    (void)materialInstanceID;
-    return DefaultKitMaterial();
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->RemoveTriggerPairsForCollider(collider);
 }
 
 bool IsDynamicAndSimulated(const physicskit::RigidActor& actor)
@@ -174,6 +164,9 @@ void Collider::AwakeAfterLoad(int awakeMode)
 
 void Collider::CleanupBeforeDestroy()
 {
+    RemoveTriggerPairs(*this);
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->ForgetReportsOf(*this);
     Cleanup();
     Component::CleanupBeforeDestroy();
 }
@@ -181,6 +174,7 @@ void Collider::CleanupBeforeDestroy()
 void Collider::Deactivate(int deactivateMode)
 {
     Component::Deactivate(deactivateMode);
+    RemoveTriggerPairs(*this);
     Cleanup();
     for (Collider* other : m_IgnoredColliders)
     {
@@ -238,6 +232,13 @@ void Collider::CreateShape(const physicskit::GeometryHolder& geometry, const Rig
         {
             const Matrix3x3f rotation(matrix);
             m_Shape->setLocalPose(physicskit::Transform{ToKit(MatrixToQuaternion(rotation)), ToKit(matrix.GetPosition())});
+        }
+        if (body.IsInertiaAutomatic() && (m_Shape->getFlags() & kSimulationShape) != 0 && !body.GetIsKinematic())
+        {
+            // A centre of mass set by a script stays where it was put.
+            const physicskit::Vec3 centre = actor->getCMassLocalPose().p;
+            physicskit::RigidBodyExt::setMassAndUpdateInertia(*actor, body.GetMass(),
+                                                              body.IsCenterOfMassAutomatic() ? nullptr : &centre);
         }
         return;
     }
@@ -413,8 +414,8 @@ void Collider::SetEnabled(bool enabled)
     if (enabled == m_Enabled)
         return;
     m_Enabled = enabled;
-    // Trigger pairs belong with contact reporting; a disabled collider's
-    // shape, and so its pairs, goes with Cleanup.
+    if (!enabled)
+        RemoveTriggerPairs(*this);
     Cleanup();
     CreateIfNeeded();
 }
@@ -486,8 +487,8 @@ void Collider::RecreateExcluding(const Rigidbody* body)
 
 void Collider::UpdateAttachedRigidbodyMass()
 {
-    // The body's mass distribution comes with the full rigid body; the least
-    // body keeps the mass and inertia it was given.
+    if (Rigidbody* body = GetAttachedRigidbody())
+        body->UpdateMassAndInertia();
 }
 
 void Collider::BaseTransformChanged(uint32_t changeBits)
@@ -526,6 +527,11 @@ void Collider::SupportedMessagesDidChange(int supportedMessages)
 {
     if (m_Shape == nullptr || GetAttachedRigidbody() != nullptr)
         return;
+    if ((supportedMessages & (1 << 9)) != 0)
+    {
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->PromoteTriggerPairsForCollider(*this);
+    }
     physicskit::FilterData data = m_Shape->getSimulationFilterData();
     data.word0 = PairFlagsFromMessages(supportedMessages) | (data.word0 & 0xFF);
     m_Shape->setSimulationFilterData(data);

@@ -126,7 +126,8 @@ TEST_F(PhysicsWorldTest, ASleepingBodyIsNeitherWrittenBackNorInterpolated)
     body.SetInterpolation(Rigidbody::kInterpolate);
     Frame(0.0);
     body.Sleep();
-    gameObject.GetTransform().SetPosition(Vector3f(3, 3, 3));
+    // Unannounced, so the body does not follow (a moved transform wakes and teleports it).
+    gameObject.GetTransform().SetPositionNoNotify(Vector3f(3, 3, 3));
     Frame(0.02);
     Frame(0.01);
     EXPECT_EQ(Vector3f(3, 3, 3), PositionOf(gameObject));

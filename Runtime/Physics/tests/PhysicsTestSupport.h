@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/tests/PhysicsMessageListener.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 
 namespace physics_test
@@ -43,16 +44,20 @@ protected:
         ASSERT_NE(nullptr, m_Manager);
         SetGameManagerInSlot(kPhysicsManagerSlot, m_Manager);
         m_Manager->AwakeAfterLoad(0);
+        MessageListener::Received().clear();
+        MessageListener::Hook() = nullptr;
     }
 
     void TearDown() override
     {
+        MessageListener::Hook() = nullptr;
         for (GameObject* gameObject : m_Roots)
             DestroyGameObjectHierarchy(*gameObject);
         m_Roots.clear();
         DestroyObjectImmediate(m_Manager, 0);
         DestroyObjectImmediate(m_Time, 0);
         TimeManager::SetRealtimeSource(nullptr);
+        MessageListener::Received().clear();
     }
 
     // A root game object at the position, with a body when asked.

@@ -179,6 +179,23 @@ TEST_F(PhysicsBindingTest, BoxSizeAndCentreByName)
     EXPECT_FLOAT_EQ(1.5f, bounds.m_Extent.y);
 }
 
+TEST_F(PhysicsBindingTest, SettingTheCentreOfMassByNameFixesItOnTheBody)
+{
+    GameObject& bodyObject = CreateGameObject("Body", "Transform", nullptr);
+    m_Objects.push_back(&bodyObject);
+    Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(bodyObject, Rigidbody::kClassID, nullptr));
+    AddBox(Vector3f(0, 0, 0), &bodyObject.GetTransform());
+    auto setCenter = Resolve<Vector3ByRefFunction>("OrvexEngine.Rigidbody::INTERNAL_set_centerOfMass");
+    ASSERT_NE(nullptr, setCenter);
+    Component* handle = Wrap(body);
+    Vector3 center(0, 2, 0);
+    setCenter(handle, &center);
+    EXPECT_EQ(Vector3f(0, 2, 0), body.GetCenterOfMass());
+    EXPECT_FALSE(body.IsCenterOfMassAutomatic());
+    DestroyObjectImmediate(&body, 0);
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { setCenter(handle, &center); }).first);
+}
+
 TEST_F(PhysicsBindingTest, ACameraRayThroughTheViewCentrePicksTheBodysObject)
 {
     SetScreenManager(new FixedScreen());

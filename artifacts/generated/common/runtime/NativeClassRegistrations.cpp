@@ -164,6 +164,7 @@ PlayerClass s_PlayerClasses[] = {
     {124, nullptr, nullptr, nullptr, nullptr},
     {126, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
+    {134, nullptr, nullptr, nullptr, nullptr},
     {135, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
     {195, nullptr, nullptr, nullptr, nullptr},
@@ -270,7 +271,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(225, &RegisterClassFromRow<225>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(222, &RegisterClassFromRow<222>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<23>();
-    RegisterClassCallbacks(134, &RegisterClassFromRow<134>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<134>();
     RegisterPlayerClassCallbacks<62>();
     RegisterPlayerClassCallbacks<212>();
     RegisterClassCallbacks(93, &RegisterClassFromRow<93>, nullptr, nullptr, nullptr);

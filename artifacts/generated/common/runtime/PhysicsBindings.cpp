@@ -27,6 +27,7 @@ ORVEX_NATIVE_BINDING(Collider_SetObject, void (*)(Component*, Object*));
 ORVEX_NATIVE_BINDING(Collider_BoundsByRef, void (*)(Component*, Bounds*));
 ORVEX_NATIVE_BINDING(Collider_Raycast, int32_t (*)(Component*, Ray*, RaycastHit*, float));
 ORVEX_NATIVE_BINDING(Collider_Vector3ByRef, void (*)(Component*, Vector3*));
+ORVEX_NATIVE_BINDING(Rigidbody_Vector3ByRef, void (*)(Component*, Vector3*));
 ORVEX_NATIVE_BINDING(RaycastHit_TexCoord, void (*)(Vector2*, Component*, Vector2*, Vector3*, int32_t, int32_t));
 
 namespace
@@ -157,6 +158,11 @@ void BoxCollider_CUSTOM_INTERNAL_set_size(Component* self, Vector3* size)
     Self<::BoxCollider>(self).SetSize(ToNative(*size));
 }
 
+void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(Component* self, Vector3* center)
+{
+    Self<::Rigidbody>(self).SetCenterOfMass(ToNative(*center));
+}
+
 void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2* result, Component* collider,
                                                               Vector2* barycentric, Vector3* point,
                                                               int32_t triangleIndex, int32_t textureChannel)
@@ -198,6 +204,8 @@ void RegisterPhysicsBindings()
                                                  &BoxCollider_CUSTOM_INTERNAL_get_size);
     RegisterNativeBinding<Collider_Vector3ByRef>("OrvexEngine.BoxCollider::INTERNAL_set_size",
                                                  &BoxCollider_CUSTOM_INTERNAL_set_size);
+    RegisterNativeBinding<Rigidbody_Vector3ByRef>("OrvexEngine.Rigidbody::INTERNAL_set_centerOfMass",
+                                                  &Rigidbody_CUSTOM_INTERNAL_set_centerOfMass);
     RegisterNativeBinding<RaycastHit_TexCoord>("OrvexEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
                                                &RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord);
 }
