@@ -85,6 +85,13 @@ Physics2DTest::Physics2DTest()
       m_Time(AllocateInstanceID(ProduceObjectOfClass<TimeManager>(kMemBaseObject, kCreationModeRegister)))
 {
     m_Time->Reset();
+    // Every test starts under the settings' gravity, whatever an earlier
+    // one left in the world.
+    if (b2World* world = Physics2DWorld::GetWorld())
+    {
+        m_PreviousGravity = world->GetGravity();
+        world->SetGravity(b2Vec2(settings.GetGravity().x, settings.GetGravity().y));
+    }
     GetGameManagerTable().managers[kPhysics2DSettingsSlot] = &settings;
     GetGameManagerTable().managers[kTimeManagerSlot] = static_cast<GameManager*>(m_Time);
 }
@@ -103,6 +110,8 @@ Physics2DTest::~Physics2DTest()
     DestroyObjectImmediate(&settings, 0);
     ContactRecorder2D::Log().clear();
     ContactRecorder2D::OnMessage() = nullptr;
+    if (b2World* world = Physics2DWorld::GetWorld())
+        world->SetGravity(m_PreviousGravity);
     DestroyObjectImmediate(m_Time, 0);
 }
 

@@ -177,4 +177,5 @@ private:
     GameManager* m_PreviousSettings;
     GameManager* m_PreviousTime;
     Object* m_Time;
+    b2Vec2 m_PreviousGravity;
 };
