@@ -285,6 +285,8 @@ void CollisionListener2D::RemoveColliderContacts(Collider2D* collider)
 
 void CollisionListener2D::SendQueuedMessages()
 {
+    if (m_Queue.capacity() < m_Pairs.size())
+        m_Queue.reserve(m_Pairs.size());
     for (auto it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
     {
         Collision2DRecord& record = it->second;
@@ -323,7 +325,8 @@ void CollisionListener2D::SendQueuedMessages()
     // is walked by index and never grows during the pass.
     for (size_t i = 0; i < m_Queue.size(); ++i)
         SendMessages(m_Queue[i], stopOnChange);
-    m_Queue = dynamic_array<Collision2DRecord>(kMemDynamicArray);
+    // Emptied, its storage kept for the next pass.
+    m_Queue.clear();
 }
 
 void CollisionListener2D::SendMessages(Collision2DRecord& copy, bool stopOnChange)
