@@ -115,15 +115,23 @@ Collision2DView ViewCollision2D(const Collision2DRecord& record)
 void SetCollision2DConverter(Collision2DConverter converter) { s_Converter = converter; }
 Collision2DConverter GetCollision2DConverter() { return s_Converter; }
 
-CollisionListener2D::CollisionListener2D() : m_Queue(kMemDynamicArray) {}
+CollisionListener2D::CollisionListener2D()
+    : m_Records(kMemDynamicArray), m_Keys(kMemDynamicArray), m_Queue(kMemDynamicArray)
+{
+}
 
 CollisionListener2D::~CollisionListener2D() = default;
 
+Collision2DRecord* CollisionListener2D::Find(const Collider2DPair& key)
+{
+    auto found = m_PairIndex.find(key);
+    return found != m_PairIndex.end() ? &m_Records[found->second] : nullptr;
+}
+
 Collision2DRecord& CollisionListener2D::FindOrAddPair(const Collider2DPair& key)
 {
-    auto found = m_Pairs.find(key);
-    if (found != m_Pairs.end())
-        return found->second;
+    if (Collision2DRecord* found = Find(key))
+        return *found;
     Collision2DRecord zero{};
     // The library's vectors do not zero themselves.
     zero.manifold.normal.SetZero();
@@ -133,13 +141,30 @@ Collision2DRecord& CollisionListener2D::FindOrAddPair(const Collider2DPair& key)
         zero.manifold.separations[i] = 0.0f;
     }
     zero.relativeVelocity = Vector2f(0.0f, 0.0f);
-    return m_Pairs.insert(std::make_pair(key, zero)).first->second;
+    m_PairIndex.insert(std::make_pair(key, static_cast<uint32_t>(m_Records.size())));
+    m_Keys.push_back(key);
+    m_Records.push_back(zero);
+    return m_Records.back();
+}
+
+void CollisionListener2D::EraseAt(size_t index)
+{
+    m_PairIndex.erase(m_Keys[index]);
+    const size_t last = m_Records.size() - 1;
+    if (index != last)
+    {
+        m_Records[index] = m_Records[last];
+        m_Keys[index] = m_Keys[last];
+        m_PairIndex[m_Keys[index]] = static_cast<uint32_t>(index);
+    }
+    m_Records.resize_uninitialized(last);
+    m_Keys.resize_uninitialized(last);
 }
 
 const Collision2DRecord* CollisionListener2D::FindPair(Collider2D* a, Collider2D* b) const
 {
-    auto found = m_Pairs.find(MakeCollider2DPair(a, b));
-    return found != m_Pairs.end() ? &found->second : nullptr;
+    auto found = m_PairIndex.find(MakeCollider2DPair(a, b));
+    return found != m_PairIndex.end() ? &m_Records[found->second] : nullptr;
 }
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
@@ -195,10 +220,10 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     Collider2D* colliderB = GetFixtureCollider(fixtureB);
     if (colliderA == nullptr || colliderB == nullptr)
         return;
-    auto found = m_Pairs.find(MakeCollider2DPair(colliderA, colliderB));
-    if (found == m_Pairs.end())
+    Collision2DRecord* found = Find(MakeCollider2DPair(colliderA, colliderB));
+    if (found == nullptr)
         return;
-    Collision2DRecord& record = found->second;
+    Collision2DRecord& record = *found;
     record.enabled = contact->IsEnabled() ? 1 : 0;
     if (record.state != Collision2DRecord::kEnter && record.state != Collision2DRecord::kStay &&
         record.state != Collision2DRecord::kShapesRebuilt)
@@ -226,10 +251,12 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     Collider2D* colliderB = GetFixtureCollider(contact->GetFixtureB());
     if (colliderA == nullptr || colliderB == nullptr)
         return;
-    auto found = m_Pairs.find(MakeCollider2DPair(colliderA, colliderB));
-    if (found == m_Pairs.end())
+    const Collider2DPair key = MakeCollider2DPair(colliderA, colliderB);
+    auto found = m_PairIndex.find(key);
+    if (found == m_PairIndex.end())
         return;
-    Collision2DRecord& record = found->second;
+    const size_t index = found->second;
+    Collision2DRecord& record = m_Records[index];
     if (--record.touchCount > 0)
         return;
     if (IsLiveForContacts(colliderA) && IsLiveForContacts(colliderB))
@@ -242,7 +269,7 @@ void CollisionListener2D::EndContact(b2Contact* contact)
             if (record.reported != 0)
                 record.state = Collision2DRecord::kExit;
             else
-                m_Pairs.erase(found);
+                EraseAt(index);
             break;
         default:
             break;
@@ -256,11 +283,11 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 
 void CollisionListener2D::SetColliderContactState(Collider2D* collider, int state)
 {
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
+    for (size_t i = 0; i < m_Records.size(); ++i)
     {
-        if ((it->first.first == collider || it->first.second == collider) &&
-            it->second.state != Collision2DRecord::kDead)
-            it->second.state = state;
+        if ((m_Keys[i].first == collider || m_Keys[i].second == collider) &&
+            m_Records[i].state != Collision2DRecord::kDead)
+            m_Records[i].state = state;
     }
     for (Collision2DRecord& copy : m_Queue)
     {
@@ -271,10 +298,12 @@ void CollisionListener2D::SetColliderContactState(Collider2D* collider, int stat
 
 void CollisionListener2D::RemoveColliderContacts(Collider2D* collider)
 {
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
+    for (size_t i = 0; i < m_Records.size();)
     {
-        if (it->first.first == collider || it->first.second == collider)
-            m_Pairs.erase(it);
+        if (m_Keys[i].first == collider || m_Keys[i].second == collider)
+            EraseAt(i);
+        else
+            ++i;
     }
     for (Collision2DRecord& copy : m_Queue)
     {
@@ -285,31 +314,31 @@ void CollisionListener2D::RemoveColliderContacts(Collider2D* collider)
 
 void CollisionListener2D::SendQueuedMessages()
 {
-    if (m_Queue.capacity() < m_Pairs.size())
-        m_Queue.reserve(m_Pairs.size());
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
+    if (m_Queue.capacity() < m_Records.size())
+        m_Queue.reserve(m_Records.size());
+    for (size_t i = 0; i < m_Records.size();)
     {
-        Collision2DRecord& record = it->second;
+        Collision2DRecord& record = m_Records[i];
         switch (record.state)
         {
         case Collision2DRecord::kDead:
-            m_Pairs.erase(it);
-            break;
+            EraseAt(i);
+            continue;
         case Collision2DRecord::kExit:
             m_Queue.push_back(record);
-            m_Pairs.erase(it);
-            break;
+            EraseAt(i);
+            continue;
         case Collision2DRecord::kShapesRebuilt:
             record.state = Collision2DRecord::kExit;
             m_Queue.push_back(record);
-            m_Pairs.erase(it);
-            break;
+            EraseAt(i);
+            continue;
         case Collision2DRecord::kEnter:
         case Collision2DRecord::kStay:
         {
             record.reported = 1;
-            const bool bothAsleep =
-                record.bodyA != nullptr && record.bodyB != nullptr && record.bodyA->IsSleeping() && record.bodyB->IsSleeping();
+            const bool bothAsleep = record.bodyA != nullptr && record.bodyB != nullptr && record.bodyA->IsSleeping() &&
+                                    record.bodyB->IsSleeping();
             if (record.state == Collision2DRecord::kEnter || !bothAsleep)
                 m_Queue.push_back(record);
             record.state = Collision2DRecord::kStay;
@@ -318,6 +347,7 @@ void CollisionListener2D::SendQueuedMessages()
         default:
             break;
         }
+        ++i;
     }
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const bool stopOnChange = settings != nullptr && settings->GetChangeStopsCallbacks();

@@ -124,20 +124,28 @@ public:
     void SetColliderContactState(Collider2D* collider, int state);
     // Every pair naming the collider goes; queued copies naming it die.
     void RemoveColliderContacts(Collider2D* collider);
-    bool HasQueuedMessages() const { return !m_Pairs.empty(); }
+    bool HasQueuedMessages() const { return !m_Records.empty(); }
     // The message pass at the end of the fixed step (immediate destruction
     // forbidden by the caller).
     void SendQueuedMessages();
 
     // The record of a pair, or null.
     const Collision2DRecord* FindPair(Collider2D* a, Collider2D* b) const;
-    size_t GetPairCount() const { return m_Pairs.size(); }
+    size_t GetPairCount() const { return m_Records.size(); }
 
 private:
+    Collision2DRecord* Find(const Collider2DPair& key);
     Collision2DRecord& FindOrAddPair(const Collider2DPair& key);
+    // Takes the last record into the place (walks by index stay valid for
+    // the records not yet visited).
+    void EraseAt(size_t index);
     void SendMessages(Collision2DRecord& copy, bool stopOnChange);
 
-    Collider2DPairMap<Collision2DRecord> m_Pairs;
+    // The pair map: the records lie in one array, the map gives each pair's
+    // place in it, so that the message pass walks them in order.
+    Collider2DPairMap<uint32_t> m_PairIndex;
+    dynamic_array<Collision2DRecord> m_Records;
+    dynamic_array<Collider2DPair> m_Keys;
     dynamic_array<Collision2DRecord> m_Queue;
 };
 

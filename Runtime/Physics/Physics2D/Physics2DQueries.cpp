@@ -40,7 +40,19 @@ Collider2DList& ScratchColliders()
     return colliders;
 }
 
-typedef google::dense_hash_map<const Collider2D*, uint32_t> HitIndexMap;
+// Colliders are aligned blocks: their addresses are mixed before bucketing.
+struct ColliderAddressHash
+{
+    size_t operator()(const Collider2D* collider) const
+    {
+        uint64_t x = reinterpret_cast<uintptr_t>(collider);
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDull;
+        x ^= x >> 33;
+        return static_cast<size_t>(x);
+    }
+};
+typedef google::dense_hash_map<const Collider2D*, uint32_t, ColliderAddressHash> HitIndexMap;
 
 // The hit index of the ray query running now, by collider.
 HitIndexMap& HitIndex()
@@ -160,7 +172,8 @@ Raycast2DQuery::Raycast2DQuery(const Vector2f& start, const Vector2f& end, int32
       m_MaximumDepth(maximumDepth),
       m_Start(start),
       m_End(end),
-      m_Hits(hits)
+      m_Hits(hits),
+      m_Indexed(false)
 {
     NormalizeDepthRange(m_MinimumDepth, m_MaximumDepth);
 }
@@ -173,8 +186,12 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     const float dx = point.x - m_Start.x;
     const float dy = point.y - m_Start.y;
     const float distance = fraction > 0.0f ? std::sqrt(dx * dx + dy * dy) : 0.0f;
+    // A collider of one single-piece fixture reports once at most (a ray
+    // that starts inside a shape does not hit it): only the others, and
+    // every collider once starting overlaps were added, go through the index.
+    const bool single = !m_Indexed && collider->GetFixtures().size() == 1 && fixture->GetShape()->GetChildCount() == 1;
     HitIndexMap& index = HitIndex();
-    auto found = index.find(collider);
+    auto found = single ? index.end() : index.find(collider);
     if (found != index.end())
     {
         RaycastHit2D& hit = m_Hits[found->second];
@@ -187,7 +204,8 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
         }
         return 1.0f;
     }
-    index.insert(std::make_pair(collider, static_cast<uint32_t>(m_Hits.size())));
+    if (!single)
+        index.insert(std::make_pair(collider, static_cast<uint32_t>(m_Hits.size())));
     RaycastHit2D& hit = m_Hits.emplace_back();
     // Ray hits have no centroid of their own: the point stands for it.
     hit.centroid = Vector2f(point.x, point.y);
@@ -200,7 +218,7 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     return 1.0f;
 }
 
-size_t Raycast2DQuery::Run(bool startInColliders)
+size_t Raycast2DQuery::Run(bool startInColliders, size_t orderedCount)
 {
     b2World* world = Physics2DWorld::GetWorld();
     if (world == nullptr)
@@ -218,6 +236,7 @@ size_t Raycast2DQuery::Run(bool startInColliders)
         const Vector2f normal = squaredLength > kMinimumRaySquaredLength
                                     ? NormalizedOrZero(Vector2f(m_Start.x - m_End.x, m_Start.y - m_End.y))
                                     : Vector2f(0.0f, 0.0f);
+        m_Indexed = !inside.empty();
         for (Collider2D* collider : inside)
         {
             index.insert(std::make_pair(collider, static_cast<uint32_t>(m_Hits.size())));
@@ -233,7 +252,11 @@ size_t Raycast2DQuery::Run(bool startInColliders)
     if (squaredLength > kMinimumRaySquaredLength)
     {
         world->RayCast(this, b2Vec2(m_Start.x, m_Start.y), b2Vec2(m_End.x, m_End.y));
-        std::sort(m_Hits.begin(), m_Hits.end(), &ByFraction);
+        // Only the first orderedCount places need their final hits.
+        if (orderedCount < m_Hits.size())
+            std::partial_sort(m_Hits.begin(), m_Hits.begin() + orderedCount, m_Hits.end(), &ByFraction);
+        else
+            std::sort(m_Hits.begin(), m_Hits.end(), &ByFraction);
     }
     return m_Hits.size();
 }
@@ -244,7 +267,9 @@ int Raycast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMa
     if (count <= 0 || hits == nullptr)
         return 0;
     RaycastHit2DList& found = ScratchHits();
-    RaycastAll2D(origin, direction, layerMask, startInColliders, found, distance, minimumDepth, maximumDepth);
+    const Vector2f unit = NormalizedOrZero(direction);
+    Raycast2DQuery query(origin, RayEnd(origin, unit, distance), layerMask, minimumDepth, maximumDepth, found);
+    query.Run(startInColliders, static_cast<size_t>(count));
     return CopyHits(found, hits, count, IsInfiniteDistance(distance));
 }
 

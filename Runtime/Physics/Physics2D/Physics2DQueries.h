@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -59,8 +60,9 @@ public:
     ~Raycast2DQuery() override = default;
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
-    // Number of hits in the list.
-    size_t Run(bool startInColliders);
+    // Number of hits in the list; the first orderedCount of them (all by
+    // default) in ascending fraction, the rest after them in no order.
+    size_t Run(bool startInColliders, size_t orderedCount = SIZE_MAX);
 
 private:
     int32_t m_LayerMask;
@@ -69,6 +71,8 @@ private:
     Vector2f m_Start;
     Vector2f m_End;
     RaycastHit2DList& m_Hits;
+    // Starting overlaps were added: every hit goes through the index.
+    bool m_Indexed;
 };
 
 // A swept shape against the world: candidates from the swept box, the time
