@@ -132,6 +132,8 @@ public:
     // The record of a pair, or null.
     const Collision2DRecord* FindPair(Collider2D* a, Collider2D* b) const;
     size_t GetPairCount() const { return m_Records.size(); }
+    // Every pair's record, in the order the message pass visits them.
+    const dynamic_array<Collision2DRecord>& GetPairRecords() const { return m_Records; }
 
 private:
     Collision2DRecord* Find(const Collider2DPair& key);

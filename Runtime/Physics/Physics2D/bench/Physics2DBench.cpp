@@ -249,13 +249,9 @@ BENCHMARK(SendQueuedMessagesFor1000StayingPairs);
 void DirectDispatchFor1000StayingPairs(benchmark::State& state)
 {
     StayingPairs pairs;
-    std::vector<Collision2DRecord> records;
-    for (const auto& pair : pairs.pairs)
-    {
-        const Collision2DRecord* record = Physics2DWorld::GetCollisionListener()->FindPair(pair.first, pair.second);
-        if (record != nullptr)
-            records.push_back(*record);
-    }
+    // The same records in the order the pass sends them.
+    const dynamic_array<Collision2DRecord>& pass = Physics2DWorld::GetCollisionListener()->GetPairRecords();
+    std::vector<Collision2DRecord> records(pass.begin(), pass.end());
     state.counters["pairs"] = static_cast<double>(records.size());
     for (auto _ : state)
     {
