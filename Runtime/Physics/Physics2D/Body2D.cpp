@@ -30,17 +30,9 @@ b2Joint* CreateAxisJoint(b2Body& body, const b2Vec2& axis)
 } // namespace
 
 Body2DPoseNode::Body2DPoseNode(Body2D* owner)
-    : m_ListNode(this),
-      m_Owner(owner),
-      m_Previous(IdentityPose()),
-      m_Latest(IdentityPose()),
-      m_Current(IdentityPose()),
-      m_PendingVelocity(0.0f, 0.0f),
-      m_PendingAngularVelocity(0.0f),
-      m_WritingTransform(0),
-      m_HasPrevious(0),
-      m_PendingLinearVelocity(0),
-      m_PendingAngularVelocitySet(0)
+    : m_ListNode(this), m_Owner(owner), m_Previous(IdentityPose()), m_Latest(IdentityPose()),
+      m_Current(IdentityPose()), m_PendingVelocity(0.0f, 0.0f), m_PendingAngularVelocity(0.0f),
+      m_WritingTransform(0), m_HasPrevious(0), m_PendingLinearVelocity(0), m_PendingAngularVelocitySet(0)
 {
 }
 
@@ -61,15 +53,9 @@ void Body2DPoseNode::Reset(bool copyLatest)
 }
 
 Body2D::Body2D(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode),
-      m_LinearDamping(0.0f),
-      m_AngularDamping(0.05f),
-      m_Interpolation(kInterpolateNone),
-      m_Body(nullptr),
-      m_ConstraintJoints{nullptr, nullptr},
-      m_Constraints(0),
-      m_PoseNode(this),
-      m_ListNode(this)
+    : Behaviour(label, mode), m_LinearDamping(0.0f), m_AngularDamping(0.05f),
+      m_Interpolation(kInterpolateNone), m_Body(nullptr), m_ConstraintJoints{nullptr, nullptr},
+      m_Constraints(0), m_PoseNode(this), m_ListNode(this)
 {
 }
 
@@ -249,7 +235,8 @@ void WriteBody2DPoseToTransform(Body2D& body)
     // Turning about the world Z axis by the difference to the body's angle
     // keeps the tilt about X and Y.
     const float currentAngle = 2.0f * std::atan2(rotation.z, rotation.w);
-    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), library->GetAngle() - currentAngle);
+    const Quaternionf turn =
+        AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), library->GetAngle() - currentAngle);
     const Quaternionf written = Normalize(turn * rotation);
     const b2Vec2 p = library->GetPosition();
     const Vector3f writtenPosition(p.x, p.y, position.z);
@@ -262,10 +249,7 @@ void WriteBody2DPoseToTransform(Body2D& body)
 }
 
 JointComponent2D::JointComponent2D(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode),
-      m_Joint(nullptr),
-      m_BreakForce(INFINITY),
-      m_BreakTorque(INFINITY),
+    : Behaviour(label, mode), m_Joint(nullptr), m_BreakForce(INFINITY), m_BreakTorque(INFINITY),
       m_ListNode(this)
 {
 }

@@ -38,7 +38,7 @@ uint32_t& ContactFlags(b2Contact& contact)
 {
     struct Access : b2Contact
     {
-        static uint32 b2Contact::* Flags() { return &Access::m_flags; }
+        static uint32 b2Contact::*Flags() { return &Access::m_flags; }
     };
     return contact.*Access::Flags();
 }
@@ -48,8 +48,14 @@ uint32_t& ContactFlags(b2Contact& contact)
 void RunEffectorBeginHooks(b2Contact&) {}
 void RunEffectorPreSolveHooks(b2Contact&) {}
 void RunEffectorEndHooks(b2Contact&) {}
-bool UsesEffectorColliderMask(const Collider2D&) { return false; }
-bool EffectorShouldCollide(const Collider2D&, const Collider2D&) { return true; }
+bool UsesEffectorColliderMask(const Collider2D&)
+{
+    return false;
+}
+bool EffectorShouldCollide(const Collider2D&, const Collider2D&)
+{
+    return true;
+}
 
 b2Vec2 PointVelocity(const b2Body& body, const b2Vec2& point)
 {
@@ -112,8 +118,14 @@ Collision2DView ViewCollision2D(const Collision2DRecord& record)
     return view;
 }
 
-void SetCollision2DConverter(Collision2DConverter converter) { s_Converter = converter; }
-Collision2DConverter GetCollision2DConverter() { return s_Converter; }
+void SetCollision2DConverter(Collision2DConverter converter)
+{
+    s_Converter = converter;
+}
+Collision2DConverter GetCollision2DConverter()
+{
+    return s_Converter;
+}
 
 CollisionListener2D::CollisionListener2D()
     : m_Records(kMemDynamicArray), m_Keys(kMemDynamicArray), m_Queue(kMemDynamicArray)
@@ -337,8 +349,8 @@ void CollisionListener2D::SendQueuedMessages()
         case Collision2DRecord::kStay:
         {
             record.reported = 1;
-            const bool bothAsleep = record.bodyA != nullptr && record.bodyB != nullptr && record.bodyA->IsSleeping() &&
-                                    record.bodyB->IsSleeping();
+            const bool bothAsleep = record.bodyA != nullptr && record.bodyB != nullptr &&
+                                    record.bodyA->IsSleeping() && record.bodyB->IsSleeping();
             if (record.state == Collision2DRecord::kEnter || !bothAsleep)
                 m_Queue.push_back(record);
             record.state = Collision2DRecord::kStay;
@@ -409,15 +421,16 @@ void CollisionListener2D::SendMessages(Collision2DRecord& copy, bool stopOnChang
             data.value = reinterpret_cast<intptr_t>(&copy);
         }
         targets[i].gameObject->DispatchMessage(*message, data);
-        if (stopOnChange && (copy.state == Collision2DRecord::kDead || copy.state == Collision2DRecord::kShapesRebuilt))
+        if (stopOnChange &&
+            (copy.state == Collision2DRecord::kDead || copy.state == Collision2DRecord::kShapesRebuilt))
             return;
     }
 }
 
 bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {
-    if (fixtureA->GetBody()->GetType() != b2_dynamicBody && fixtureB->GetBody()->GetType() != b2_dynamicBody &&
-        !fixtureA->IsSensor() && !fixtureB->IsSensor())
+    if (fixtureA->GetBody()->GetType() != b2_dynamicBody &&
+        fixtureB->GetBody()->GetType() != b2_dynamicBody && !fixtureA->IsSensor() && !fixtureB->IsSensor())
         return false;
     Collider2D* colliderA = GetFixtureCollider(fixtureA);
     Collider2D* colliderB = GetFixtureCollider(fixtureB);

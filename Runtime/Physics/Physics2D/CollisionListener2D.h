@@ -17,7 +17,10 @@ struct Collider2DPair
 {
     Collider2D* first;
     Collider2D* second;
-    bool operator==(const Collider2DPair& other) const { return first == other.first && second == other.second; }
+    bool operator==(const Collider2DPair& other) const
+    {
+        return first == other.first && second == other.second;
+    }
 };
 
 // The pair with the lower instance ID first.

@@ -57,7 +57,8 @@ typedef google::dense_hash_map<const Collider2D*, uint32_t, ColliderAddressHash>
 // The hit index of the ray query running now, by collider.
 HitIndexMap& HitIndex()
 {
-    static HitIndexMap* index = []() {
+    static HitIndexMap* index = []()
+    {
         static HitIndexMap map;
         map.set_empty_key(nullptr);
         map.set_deleted_key(reinterpret_cast<const Collider2D*>(~uintptr_t(0)));
@@ -66,7 +67,10 @@ HitIndexMap& HitIndex()
     return *index;
 }
 
-float ColliderDepth(const Collider2D& collider) { return collider.GetGameObject().GetTransform().GetPosition().z; }
+float ColliderDepth(const Collider2D& collider)
+{
+    return collider.GetGameObject().GetTransform().GetPosition().z;
+}
 
 Vector2f NormalizedOrZero(const Vector2f& v)
 {
@@ -74,7 +78,10 @@ Vector2f NormalizedOrZero(const Vector2f& v)
     return length > 0.0f ? Vector2f(v.x / length, v.y / length) : Vector2f(0.0f, 0.0f);
 }
 
-bool IsInfiniteDistance(float distance) { return distance == INFINITY; }
+bool IsInfiniteDistance(float distance)
+{
+    return distance == INFINITY;
+}
 
 // The far end of a ray along the unit direction.
 Vector2f RayEnd(const Vector2f& origin, const Vector2f& direction, float distance)
@@ -84,7 +91,8 @@ Vector2f RayEnd(const Vector2f& origin, const Vector2f& direction, float distanc
     const float dx = end.x - origin.x;
     const float dy = end.y - origin.y;
     if (!std::isfinite(std::sqrt(dx * dx + dy * dy)))
-        end = Vector2f(origin.x + direction.x * kInfiniteQueryDistance, origin.y + direction.y * kInfiniteQueryDistance);
+        end = Vector2f(origin.x + direction.x * kInfiniteQueryDistance,
+                       origin.y + direction.y * kInfiniteQueryDistance);
     return end;
 }
 
@@ -100,7 +108,10 @@ int CopyHits(const RaycastHit2DList& found, RaycastHit2D* hits, int count, bool 
     return written;
 }
 
-bool ByFraction(const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; }
+bool ByFraction(const RaycastHit2D& a, const RaycastHit2D& b)
+{
+    return a.fraction < b.fraction;
+}
 
 // The manifold of the cast shape (B) placed at xfCast against a child of the
 // target (A) placed at xfTarget: the normal points from the target towards
@@ -114,10 +125,12 @@ bool CollideWithCircle(b2Manifold& manifold, const b2Shape& target, int32 child,
         b2CollideCircles(&manifold, static_cast<const b2CircleShape*>(&target), xfTarget, &circle, xfCast);
         return true;
     case b2Shape::e_polygon:
-        b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(&target), xfTarget, &circle, xfCast);
+        b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(&target), xfTarget, &circle,
+                                  xfCast);
         return true;
     case b2Shape::e_edge:
-        b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(&target), xfTarget, &circle, xfCast);
+        b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(&target), xfTarget, &circle,
+                               xfCast);
         return true;
     case b2Shape::e_chain:
     {
@@ -165,20 +178,16 @@ bool QueryAcceptsFixture(const b2Fixture& fixture, int32_t layerMask, float mini
 
 // ---- Rays ---------------------------------------------------------------------------------
 
-Raycast2DQuery::Raycast2DQuery(const Vector2f& start, const Vector2f& end, int32_t layerMask, float minimumDepth,
-                               float maximumDepth, RaycastHit2DList& hits)
-    : m_LayerMask(layerMask),
-      m_MinimumDepth(minimumDepth),
-      m_MaximumDepth(maximumDepth),
-      m_Start(start),
-      m_End(end),
-      m_Hits(hits),
-      m_Indexed(false)
+Raycast2DQuery::Raycast2DQuery(const Vector2f& start, const Vector2f& end, int32_t layerMask,
+                               float minimumDepth, float maximumDepth, RaycastHit2DList& hits)
+    : m_LayerMask(layerMask), m_MinimumDepth(minimumDepth), m_MaximumDepth(maximumDepth), m_Start(start),
+      m_End(end), m_Hits(hits), m_Indexed(false)
 {
     NormalizeDepthRange(m_MinimumDepth, m_MaximumDepth);
 }
 
-float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction)
+float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                                    float fraction)
 {
     if (!QueryAcceptsFixture(*fixture, m_LayerMask, m_MinimumDepth, m_MaximumDepth))
         return 1.0f;
@@ -189,7 +198,8 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     // A collider of one single-piece fixture reports once at most (a ray
     // that starts inside a shape does not hit it): only the others, and
     // every collider once starting overlaps were added, go through the index.
-    const bool single = !m_Indexed && collider->GetFixtures().size() == 1 && fixture->GetShape()->GetChildCount() == 1;
+    const bool single =
+        !m_Indexed && collider->GetFixtures().size() == 1 && fixture->GetShape()->GetChildCount() == 1;
     HitIndexMap& index = HitIndex();
     auto found = single ? index.end() : index.find(collider);
     if (found != index.end())
@@ -268,7 +278,8 @@ int Raycast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMa
         return 0;
     RaycastHit2DList& found = ScratchHits();
     const Vector2f unit = NormalizedOrZero(direction);
-    Raycast2DQuery query(origin, RayEnd(origin, unit, distance), layerMask, minimumDepth, maximumDepth, found);
+    Raycast2DQuery query(origin, RayEnd(origin, unit, distance), layerMask, minimumDepth, maximumDepth,
+                         found);
     query.Run(startInColliders, static_cast<size_t>(count));
     return CopyHits(found, hits, count, IsInfiniteDistance(distance));
 }
@@ -286,20 +297,9 @@ int RaycastAll2D(const Vector2f& origin, const Vector2f& direction, int32_t laye
 
 Cast2DQueryBase::Cast2DQueryBase(const Vector2f& start, const Vector2f& end, float angle, int32_t layerMask,
                                  float minimumDepth, float maximumDepth, RaycastHit2DList& hits)
-    : m_Start(start),
-      m_End(end),
-      m_Angle(angle),
-      m_LayerMask(layerMask),
-      m_MinimumDepth(minimumDepth),
-      m_MaximumDepth(maximumDepth),
-      m_Shape(nullptr),
-      m_StartTransform(),
-      m_SweptBox(),
-      m_Sweep(),
-      m_ImpactInput(),
-      m_Hits(hits),
-      m_Candidates(kMemDynamicArray),
-      m_Prepared(false)
+    : m_Start(start), m_End(end), m_Angle(angle), m_LayerMask(layerMask), m_MinimumDepth(minimumDepth),
+      m_MaximumDepth(maximumDepth), m_Shape(nullptr), m_StartTransform(), m_SweptBox(), m_Sweep(),
+      m_ImpactInput(), m_Hits(hits), m_Candidates(kMemDynamicArray), m_Prepared(false)
 {
 }
 
@@ -487,8 +487,9 @@ size_t Cast2DQueryBase::Run(bool startInColliders)
     return m_Hits.size();
 }
 
-CircleCast2DQuery::CircleCast2DQuery(const Vector2f& start, const Vector2f& end, float radius, int32_t layerMask,
-                                     float minimumDepth, float maximumDepth, RaycastHit2DList& hits)
+CircleCast2DQuery::CircleCast2DQuery(const Vector2f& start, const Vector2f& end, float radius,
+                                     int32_t layerMask, float minimumDepth, float maximumDepth,
+                                     RaycastHit2DList& hits)
     : Cast2DQueryBase(start, end, 0.0f, layerMask, minimumDepth, maximumDepth, hits), m_Radius(radius)
 {
 }
@@ -500,15 +501,15 @@ b2Shape& CircleCast2DQuery::GetCastShape()
     return m_Circle;
 }
 
-int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, RaycastHit2D* hits, int count,
-                 float radius, float distance, float minimumDepth, float maximumDepth)
+int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, RaycastHit2D* hits,
+                 int count, float radius, float distance, float minimumDepth, float maximumDepth)
 {
     if (!(radius > kMinimumCastRadius) || count <= 0 || hits == nullptr)
         return 0;
     const Vector2f unit = NormalizedOrZero(direction);
     RaycastHit2DList& found = ScratchHits();
-    CircleCast2DQuery query(origin, RayEnd(origin, unit, distance), radius, layerMask, minimumDepth, maximumDepth,
-                            found);
+    CircleCast2DQuery query(origin, RayEnd(origin, unit, distance), radius, layerMask, minimumDepth,
+                            maximumDepth, found);
     query.Run(false);
     return CopyHits(found, hits, count, IsInfiniteDistance(distance));
 }
@@ -586,17 +587,20 @@ int GetRayIntersection2D(const Ray& ray, int32_t layerMask, RaycastHit2DList& hi
     Raycast2DQuery query(start, end, layerMask, z0, z1, found);
     query.Run(true);
     const bool forward = z1 > z0;
-    std::sort(found.begin(), found.end(), [forward](const RaycastHit2D& a, const RaycastHit2D& b) {
-        const float za = ColliderDepth(*a.collider);
-        const float zb = ColliderDepth(*b.collider);
-        return forward ? za < zb : za > zb;
-    });
+    std::sort(found.begin(), found.end(),
+              [forward](const RaycastHit2D& a, const RaycastHit2D& b)
+              {
+                  const float za = ColliderDepth(*a.collider);
+                  const float zb = ColliderDepth(*b.collider);
+                  return forward ? za < zb : za > zb;
+              });
     const Ray unitRay(ray.origin, direction);
     for (const RaycastHit2D& candidate : found)
     {
         const float planeZ = ColliderDepth(*candidate.collider);
         Plane plane;
-        plane.SetNormalAndPosition(Vector3f(0.0f, 0.0f, forward ? 1.0f : -1.0f), Vector3f(0.0f, 0.0f, planeZ));
+        plane.SetNormalAndPosition(Vector3f(0.0f, 0.0f, forward ? 1.0f : -1.0f),
+                                   Vector3f(0.0f, 0.0f, planeZ));
         float t = 0.0f;
         if (!IntersectRayPlane(unitRay, plane, &t))
             continue;
@@ -611,7 +615,8 @@ int GetRayIntersection2D(const Ray& ray, int32_t layerMask, RaycastHit2DList& hi
     return static_cast<int>(hits.size());
 }
 
-int GetRayIntersectionNonAlloc2D(const Ray& ray, int32_t layerMask, RaycastHit2D* hits, int count, float distance)
+int GetRayIntersectionNonAlloc2D(const Ray& ray, int32_t layerMask, RaycastHit2D* hits, int count,
+                                 float distance)
 {
     if (count <= 0 || hits == nullptr)
         return 0;

@@ -25,6 +25,9 @@ struct RaycastHit2D
     float fraction;
     Collider2D* collider;
 };
+static_assert(sizeof(RaycastHit2D) == 40 && offsetof(RaycastHit2D, distance) == 24 &&
+                  offsetof(RaycastHit2D, collider) == 32,
+              "the managed RaycastHit2D copies this layout");
 
 // What a batched segment cast writes for a segment that hit something.
 struct RaycastSegmentResult2D
@@ -59,7 +62,8 @@ public:
                    float maximumDepth, RaycastHit2DList& hits);
     ~Raycast2DQuery() override = default;
 
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override;
     // Number of hits in the list; the first orderedCount of them (all by
     // default) in ascending fraction, the rest after them in no order.
     size_t Run(bool startInColliders, size_t orderedCount = SIZE_MAX);
@@ -95,8 +99,8 @@ public:
         float limit;
     };
 
-    Cast2DQueryBase(const Vector2f& start, const Vector2f& end, float angle, int32_t layerMask, float minimumDepth,
-                    float maximumDepth, RaycastHit2DList& hits);
+    Cast2DQueryBase(const Vector2f& start, const Vector2f& end, float angle, int32_t layerMask,
+                    float minimumDepth, float maximumDepth, RaycastHit2DList& hits);
     ~Cast2DQueryBase() override;
 
     bool ReportFixture(b2Fixture* fixture) override;
@@ -164,11 +168,12 @@ int Raycast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMa
               RaycastHit2D* hits, int count, float distance, float minimumDepth, float maximumDepth);
 int RaycastAll2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, bool startInColliders,
                  RaycastHit2DList& hits, float distance, float minimumDepth, float maximumDepth);
-int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, RaycastHit2D* hits, int count,
-                 float radius, float distance, float minimumDepth, float maximumDepth);
+int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, RaycastHit2D* hits,
+                 int count, float radius, float distance, float minimumDepth, float maximumDepth);
 // A 3D ray against the colliders' planes (the camera's picking).
 int GetRayIntersection2D(const Ray& ray, int32_t layerMask, RaycastHit2DList& hits, float distance);
-int GetRayIntersectionNonAlloc2D(const Ray& ray, int32_t layerMask, RaycastHit2D* hits, int count, float distance);
+int GetRayIntersectionNonAlloc2D(const Ray& ray, int32_t layerMask, RaycastHit2D* hits, int count,
+                                 float distance);
 Collider2D* OverlapPoint2D(const Vector2f& point, int32_t layerMask, float minimumDepth, float maximumDepth);
 int OverlapPointAll2D(const Vector2f& point, int32_t layerMask, Collider2DList& colliders, float minimumDepth,
                       float maximumDepth);

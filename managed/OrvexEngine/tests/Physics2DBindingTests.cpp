@@ -28,8 +28,7 @@ using OrvexEngine::RaycastHit2D;
 using OrvexEngine::Vector2;
 using OrvexEngine::testing::RaisedException;
 
-template <class Function>
-Function Resolve(const char* name)
+template <class Function> Function Resolve(const char* name)
 {
     Function function = reinterpret_cast<Function>(zembla_resolve_internal_call(name));
     EXPECT_NE(nullptr, function) << name;
@@ -60,15 +59,17 @@ protected:
         for (GameObject* object : m_Objects)
             DestroyGameObjectHierarchy(*object);
     }
-    template <class T>
-    T& Add(const Vector3f& position)
+    template <class T> T& Add(const Vector3f& position)
     {
         GameObject& object = CreateGameObject("Collider2D", "Transform", nullptr);
         m_Objects.push_back(&object);
         object.GetTransform().SetPosition(position);
         return *static_cast<T*>(AddComponent(object, T::kClassID, nullptr));
     }
-    static Component* Wrap(::Object& native) { return reinterpret_cast<Component*>(ScriptingWrapperFor(&native)); }
+    static Component* Wrap(::Object& native)
+    {
+        return reinterpret_cast<Component*>(ScriptingWrapperFor(&native));
+    }
 
     std::vector<GameObject*> m_Objects;
 };
@@ -84,7 +85,8 @@ TEST_F(Physics2DBindingTest, RaycastAllAnswersAnEmptyArrayWithoutHitsAndManagedC
 
     ::BoxCollider2D& near = Add<::BoxCollider2D>(Vector3f(3.0f, 0.0f, 0.0f));
     ::BoxCollider2D& far = Add<::BoxCollider2D>(Vector3f(6.0f, 0.0f, 0.0f));
-    zembla::Ref<zembla::Array<RaycastHit2D>> hits(raycastAll(&origin, &right, 100.0f, -1, -kInfinity, kInfinity));
+    zembla::Ref<zembla::Array<RaycastHit2D>> hits(
+        raycastAll(&origin, &right, 100.0f, -1, -kInfinity, kInfinity));
     ASSERT_EQ(2, hits->Length());
     EXPECT_EQ(Wrap(near), hits->Data()[0].m_Collider.Get());
     EXPECT_EQ(Wrap(far), hits->Data()[1].m_Collider.Get());
@@ -159,7 +161,8 @@ TEST_F(Physics2DBindingTest, ColliderSettersByNameAndADestroyedColliderRaisesNul
     setOffset(handle, &offset);
     EXPECT_EQ(2.0f, box.GetOffset().y);
     EXPECT_EQ(nullptr, Resolve<GetObjectFunction>("OrvexEngine.Collider2D::get_attachedRigidbody")(handle));
-    auto setMaterial = Resolve<void (*)(Component*, OrvexEngine::Object*)>("OrvexEngine.Collider2D::set_sharedMaterial");
+    auto setMaterial =
+        Resolve<void (*)(Component*, OrvexEngine::Object*)>("OrvexEngine.Collider2D::set_sharedMaterial");
     setMaterial(handle, nullptr);
     EXPECT_EQ(0, box.GetMaterial().GetInstanceID());
     EXPECT_FLOAT_EQ(0.4f, box.GetFixtures()[0]->GetFriction());
@@ -211,8 +214,9 @@ TEST_F(Physics2DBindingTest, TheCameraPicksThe2DColliderAheadOfIt)
     ::BoxCollider2D& box = Add<::BoxCollider2D>(Vector3f(0.0f, 0.0f, 10.0f));
     const CameraRay ray = camera.ScreenPointToRay(Vector2f(32, 32));
     OrvexEngine::Camera* managed = reinterpret_cast<OrvexEngine::Camera*>(ScriptingWrapperFor(&camera));
-    const OrvexEngine::Ray managedRay(OrvexEngine::Vector3(ray.origin.x, ray.origin.y, ray.origin.z),
-                                      OrvexEngine::Vector3(ray.direction.x, ray.direction.y, ray.direction.z));
+    const OrvexEngine::Ray managedRay(
+        OrvexEngine::Vector3(ray.origin.x, ray.origin.y, ray.origin.z),
+        OrvexEngine::Vector3(ray.direction.x, ray.direction.y, ray.direction.z));
     EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&box.GetGameObject())),
               static_cast<void*>(managed->RaycastTry2D(managedRay, 1000.0f, -1)));
     EXPECT_EQ(nullptr, managed->RaycastTry2D(managedRay, 5.0f, -1)) << "too short to reach it";

@@ -29,10 +29,10 @@ protected:
 void ExpectNear(const Quaternionf& expected, const Quaternionf& actual)
 {
     // q and -q are one rotation.
-    const float sign = expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w <
-                               0.0f
-                           ? -1.0f
-                           : 1.0f;
+    const float sign =
+        expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w < 0.0f
+            ? -1.0f
+            : 1.0f;
     EXPECT_NEAR(expected.x, sign * actual.x, 1e-5f);
     EXPECT_NEAR(expected.y, sign * actual.y, 1e-5f);
     EXPECT_NEAR(expected.z, sign * actual.z, 1e-5f);

@@ -25,8 +25,8 @@ protected:
         Add<ContactRecorder2D>(object);
         return object;
     }
-    BoxCollider2D& StaticBox(const char* name, const Vector2f& position, const Vector2f& size, bool trigger = false,
-                             int layer = 0)
+    BoxCollider2D& StaticBox(const char* name, const Vector2f& position, const Vector2f& size,
+                             bool trigger = false, int layer = 0)
     {
         BoxCollider2D& box = Add<BoxCollider2D>(Place(name, position, layer));
         box.SetIsTrigger(trigger);
@@ -44,7 +44,8 @@ protected:
     }
     static BoxCollider2D& BoxOf(Body2D& body)
     {
-        return *static_cast<BoxCollider2D*>(body.GetGameObject().FindComponentByExactClassID(BoxCollider2D::kClassID));
+        return *static_cast<BoxCollider2D*>(
+            body.GetGameObject().FindComponentByExactClassID(BoxCollider2D::kClassID));
     }
     static void Teleport(Body2D& body, float x, float y) { body.GetBody()->SetTransform(b2Vec2(x, y), 0.0f); }
     static std::vector<std::string> Sorted(std::vector<std::string> lines)
@@ -60,7 +61,8 @@ TEST_F(Contact2DTest, ThreeFixtureContactsMakeOnePairAndOneEnterAndTheExitWaitsF
     GameObject& groundObject = Place("ground", Vector2f(0.0f, 0.0f));
     EdgeCollider2D& ground = Add<EdgeCollider2D>(groundObject);
     // Right to left: the chain's edges collide from above.
-    const Vector2f points[] = {Vector2f(3.0f, 0.0f), Vector2f(1.0f, 0.0f), Vector2f(-1.0f, 0.0f), Vector2f(-3.0f, 0.0f)};
+    const Vector2f points[] = {Vector2f(3.0f, 0.0f), Vector2f(1.0f, 0.0f), Vector2f(-1.0f, 0.0f),
+                               Vector2f(-3.0f, 0.0f)};
     ASSERT_TRUE(ground.SetPoints(points, 4));
     TestBody2D& body = Body("box", Vector2f(0.0f, 0.52f), Vector2f(4.0f, 1.0f));
     for (int i = 0; i < 3; ++i)
@@ -140,7 +142,8 @@ TEST_F(Contact2DTest, ATriggerHandlerDisablingTheOtherColliderStopsTheRestOnlyWh
         ContactRecorder2D::Log().clear();
         StaticBox("zone", Vector2f(x, 0.0f), Vector2f(2.0f, 2.0f), true);
         Body("box", Vector2f(x, 0.5f), Vector2f(1.0f, 1.0f));
-        ContactRecorder2D::OnMessage() = [](const Received2D& received) {
+        ContactRecorder2D::OnMessage() = [](const Received2D& received)
+        {
             if (received.message == "OnTriggerEnter2D" && received.other != nullptr)
                 received.other->SetEnabled(false);
         };
@@ -167,7 +170,8 @@ TEST_F(Contact2DTest, IgnoredLayersAndIgnoredPairsNeverMakeAContact)
     float x = 0.0f;
     for (const Case& c : cases)
     {
-        BoxCollider2D& ground = StaticBox("ground", Vector2f(x, 0.0f), Vector2f(4.0f, 1.0f), false, c.groundLayer);
+        BoxCollider2D& ground =
+            StaticBox("ground", Vector2f(x, 0.0f), Vector2f(4.0f, 1.0f), false, c.groundLayer);
         TestBody2D& body = Body("box", Vector2f(x, 1.2f), Vector2f(1.0f, 1.0f), c.bodyLayer);
         if (c.ignorePair)
             Physics2DWorld::GetManager()->AddIgnoredPair(&BoxOf(body), &ground);

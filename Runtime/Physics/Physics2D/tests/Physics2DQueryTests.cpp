@@ -23,7 +23,8 @@ constexpr int32_t kAllLayers = -1;
 class Query2DTest : public Physics2DTest
 {
 protected:
-    BoxCollider2D& Box(const Vector3f& position, const Vector2f& size = Vector2f(2.0f, 2.0f), bool trigger = false)
+    BoxCollider2D& Box(const Vector3f& position, const Vector2f& size = Vector2f(2.0f, 2.0f),
+                       bool trigger = false)
     {
         GameObject& object = MakeObject();
         object.GetTransform().SetPosition(position);
@@ -65,8 +66,8 @@ TEST_F(Query2DTest, ARayStartingInsideAColliderReportsItFirstAgainstTheRay)
     {
         settings.SetQueriesStartInColliders(c.setting);
         RaycastHit2D hits[4];
-        const int count = Raycast2D(Vector2f(0.0f, 0.0f), Vector2f(2.0f, 0.0f), kAllLayers, c.flag, hits, 4, 10.0f,
-                                    -kInfinity, kInfinity);
+        const int count = Raycast2D(Vector2f(0.0f, 0.0f), Vector2f(2.0f, 0.0f), kAllLayers, c.flag, hits, 4,
+                                    10.0f, -kInfinity, kInfinity);
         ASSERT_EQ(c.hits, count) << c.flag << c.setting;
         if (c.hits == 2)
         {
@@ -121,10 +122,10 @@ TEST_F(Query2DTest, TriggersAreInvisibleUnlessQueriesHitTriggers)
         settings.SetQueriesHitTriggers(hitTriggers);
         const int expected = hitTriggers ? 1 : 0;
         RaycastHit2D hit;
-        EXPECT_EQ(expected, Raycast2D(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, false, &hit, 1, 10.0f,
-                                      -kInfinity, kInfinity));
-        EXPECT_EQ(expected, CircleCast2D(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, &hit, 1, 0.5f, 10.0f,
-                                         -kInfinity, kInfinity));
+        EXPECT_EQ(expected, Raycast2D(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, false, &hit, 1,
+                                      10.0f, -kInfinity, kInfinity));
+        EXPECT_EQ(expected, CircleCast2D(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, &hit, 1,
+                                         0.5f, 10.0f, -kInfinity, kInfinity));
         EXPECT_EQ(hitTriggers ? &trigger : nullptr,
                   OverlapPoint2D(Vector2f(5.0f, 0.0f), kAllLayers, -kInfinity, kInfinity));
     }
@@ -151,10 +152,10 @@ TEST_F(Query2DTest, CircleCastsFindTheFirstContactAndNothingWithoutARadius)
 {
     BoxCollider2D& box = Box(Vector3f(5.0f, 0.0f, 0.0f));
     RaycastHit2D hit;
-    EXPECT_EQ(0, CircleCast2D(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, &hit, 1, 0.0f, 10.0f, -kInfinity,
-                              kInfinity));
-    ASSERT_EQ(1, CircleCast2D(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, &hit, 1, 0.5f, 10.0f, -kInfinity,
-                              kInfinity));
+    EXPECT_EQ(0, CircleCast2D(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, &hit, 1, 0.0f, 10.0f,
+                              -kInfinity, kInfinity));
+    ASSERT_EQ(1, CircleCast2D(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kAllLayers, &hit, 1, 0.5f, 10.0f,
+                              -kInfinity, kInfinity));
     EXPECT_EQ(&box, hit.collider);
     EXPECT_NEAR(3.5f, hit.centroid.x, 0.03f);
     EXPECT_NEAR(4.0f, hit.point.x, 0.03f);
@@ -175,12 +176,12 @@ TEST_F(Query2DTest, TheCameraRayMeetsTheColliderPlaneAndARayAlongThePlaneFindsNo
     EXPECT_FLOAT_EQ(10.0f, hit.distance);
     EXPECT_FLOAT_EQ(0.1f, hit.fraction);
     // Beside the box, behind the origin, along the plane.
-    EXPECT_FALSE(physics.GetRayIntersection(Ray(Vector3f(5.0f, 1.0f, -6.0f), Vector3f(0.0f, 0.0f, 1.0f)), kAllLayers,
-                                            hit, 100.0f));
-    EXPECT_FALSE(physics.GetRayIntersection(Ray(Vector3f(1.0f, 1.0f, 6.0f), Vector3f(0.0f, 0.0f, 1.0f)), kAllLayers,
-                                            hit, 100.0f));
-    EXPECT_FALSE(physics.GetRayIntersection(Ray(Vector3f(-5.0f, 1.0f, 4.0f), Vector3f(1.0f, 0.0f, 0.0f)), kAllLayers,
-                                            hit, 100.0f));
+    EXPECT_FALSE(physics.GetRayIntersection(Ray(Vector3f(5.0f, 1.0f, -6.0f), Vector3f(0.0f, 0.0f, 1.0f)),
+                                            kAllLayers, hit, 100.0f));
+    EXPECT_FALSE(physics.GetRayIntersection(Ray(Vector3f(1.0f, 1.0f, 6.0f), Vector3f(0.0f, 0.0f, 1.0f)),
+                                            kAllLayers, hit, 100.0f));
+    EXPECT_FALSE(physics.GetRayIntersection(Ray(Vector3f(-5.0f, 1.0f, 4.0f), Vector3f(1.0f, 0.0f, 0.0f)),
+                                            kAllLayers, hit, 100.0f));
     RaycastHit2D none;
     none.collider = nullptr;
     EXPECT_EQ(nullptr, physics.GetHitGameObject(none));

@@ -20,11 +20,17 @@
 namespace OrvexEngine
 {
 using RaycastHit2DArray = zembla::Array<RaycastHit2D>;
+
+static_assert(sizeof(RaycastHit2D) == sizeof(::RaycastHit2D) &&
+                  offsetof(RaycastHit2D, m_Distance) == offsetof(::RaycastHit2D, distance) &&
+                  offsetof(RaycastHit2D, m_Collider) == offsetof(::RaycastHit2D, collider),
+              "a managed 2D hit is the native record with the collider's managed object");
 using Vector2Array = zembla::Array<Vector2>;
 
 ORVEX_NATIVE_BINDING(Physics2D_Raycast,
                      int32_t (*)(Vector2*, Vector2*, float, int32_t, float, float, RaycastHit2D*));
-ORVEX_NATIVE_BINDING(Physics2D_RaycastAll, RaycastHit2DArray* (*)(Vector2*, Vector2*, float, int32_t, float, float));
+ORVEX_NATIVE_BINDING(Physics2D_RaycastAll,
+                     RaycastHit2DArray* (*)(Vector2*, Vector2*, float, int32_t, float, float));
 ORVEX_NATIVE_BINDING(Physics2D_OverlapPoint, Component* (*)(Vector2*, int32_t, float, float));
 ORVEX_NATIVE_BINDING(Collider2D_Vector2ByRef, void (*)(Component*, Vector2*));
 ORVEX_NATIVE_BINDING(Collider2D_GetObject, Component* (*)(Component*));
@@ -73,8 +79,7 @@ const Physics2DClassCache& GetPhysics2DClassCache()
     return *s_ClassCache;
 }
 
-template <class T>
-T& Self(Component* handle)
+template <class T> T& Self(Component* handle)
 {
     return *ScriptingSelfUnwrap<T>(reinterpret_cast<ScriptingObjectPtr>(handle));
 }
@@ -84,8 +89,14 @@ Component* WrapperOf(::Object* native)
     return native != nullptr ? reinterpret_cast<Component*>(ScriptingWrapperFor(native)) : nullptr;
 }
 
-Vector2f ToNative(const Vector2& v) { return Vector2f(v.x, v.y); }
-Vector2 ToManaged(const Vector2f& v) { return Vector2(v.x, v.y); }
+Vector2f ToNative(const Vector2& v)
+{
+    return Vector2f(v.x, v.y);
+}
+Vector2 ToManaged(const Vector2f& v)
+{
+    return Vector2(v.x, v.y);
+}
 
 void ToManaged(const ::RaycastHit2D& native, RaycastHit2D& hit)
 {
@@ -98,21 +109,21 @@ void ToManaged(const ::RaycastHit2D& native, RaycastHit2D& hit)
 }
 
 int32_t Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(Vector2* origin, Vector2* direction, float distance,
-                                                        int32_t layerMask, float minimumDepth, float maximumDepth,
-                                                        RaycastHit2D* hit)
+                                                        int32_t layerMask, float minimumDepth,
+                                                        float maximumDepth, RaycastHit2D* hit)
 {
     ::RaycastHit2D native;
-    const int count = Raycast2D(ToNative(*origin), ToNative(*direction), layerMask, false, &native, 1, distance,
-                                minimumDepth, maximumDepth);
+    const int count = Raycast2D(ToNative(*origin), ToNative(*direction), layerMask, false, &native, 1,
+                                distance, minimumDepth, maximumDepth);
     // A miss leaves the caller's record as it was.
     if (count == 1)
         ToManaged(native, *hit);
     return count;
 }
 
-RaycastHit2DArray* Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(Vector2* origin, Vector2* direction, float distance,
-                                                             int32_t layerMask, float minimumDepth,
-                                                             float maximumDepth)
+RaycastHit2DArray* Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(Vector2* origin, Vector2* direction,
+                                                             float distance, int32_t layerMask,
+                                                             float minimumDepth, float maximumDepth)
 {
     (void)GetPhysics2DClassCache();
     RaycastHit2DList found(kMemTempAlloc);
@@ -143,8 +154,9 @@ Component* Collider2D_CUSTOM_get_attachedRigidbody(Component* self)
 void Collider2D_CUSTOM_set_sharedMaterial(Component* self, Object* material)
 {
     ::Collider2D& collider = Self<::Collider2D>(self);
-    collider.SetMaterial(
-        material != nullptr ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(material)) : 0);
+    collider.SetMaterial(material != nullptr
+                             ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(material))
+                             : 0);
 }
 
 void BoxCollider2D_CUSTOM_INTERNAL_set_size(Component* self, Vector2* size)
