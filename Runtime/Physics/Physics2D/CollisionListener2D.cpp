@@ -324,6 +324,16 @@ void CollisionListener2D::RemoveColliderContacts(Collider2D* collider)
     }
 }
 
+void CollisionListener2D::Clear()
+{
+    m_PairIndex.clear();
+    m_Records.clear();
+    m_Keys.clear();
+    for (Collision2DRecord& copy : m_Queue)
+        copy.state = Collision2DRecord::kDead;
+    m_Queue.clear();
+}
+
 void CollisionListener2D::SendQueuedMessages()
 {
     if (m_Queue.capacity() < m_Records.size())

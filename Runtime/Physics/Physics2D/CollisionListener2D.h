@@ -128,6 +128,9 @@ public:
     // Every pair naming the collider goes; queued copies naming it die.
     void RemoveColliderContacts(Collider2D* collider);
     bool HasQueuedMessages() const { return !m_Records.empty(); }
+    // Forgets every pair and queued copy without a message: their world is
+    // gone.
+    void Clear();
     // The message pass at the end of the fixed step (immediate destruction
     // forbidden by the caller).
     void SendQueuedMessages();
