@@ -336,8 +336,10 @@ void CollisionListener2D::Clear()
 
 void CollisionListener2D::SendQueuedMessages()
 {
-    if (m_Queue.capacity() < m_Records.size())
-        m_Queue.reserve(m_Records.size());
+    // At most one copy per pair: the queue is sized once and filled in place.
+    m_Queue.resize_uninitialized(m_Records.size());
+    Collision2DRecord* queued = m_Queue.data();
+    size_t count = 0;
     for (size_t i = 0; i < m_Records.size();)
     {
         Collision2DRecord& record = m_Records[i];
@@ -346,13 +348,11 @@ void CollisionListener2D::SendQueuedMessages()
         case Collision2DRecord::kDead:
             EraseAt(i);
             continue;
-        case Collision2DRecord::kExit:
-            m_Queue.push_back(record);
-            EraseAt(i);
-            continue;
         case Collision2DRecord::kShapesRebuilt:
             record.state = Collision2DRecord::kExit;
-            m_Queue.push_back(record);
+            [[fallthrough]];
+        case Collision2DRecord::kExit:
+            queued[count++] = record;
             EraseAt(i);
             continue;
         case Collision2DRecord::kEnter:
@@ -362,7 +362,7 @@ void CollisionListener2D::SendQueuedMessages()
             const bool bothAsleep = record.bodyA != nullptr && record.bodyB != nullptr &&
                                     record.bodyA->IsSleeping() && record.bodyB->IsSleeping();
             if (record.state == Collision2DRecord::kEnter || !bothAsleep)
-                m_Queue.push_back(record);
+                queued[count++] = record;
             record.state = Collision2DRecord::kStay;
             break;
         }
@@ -371,6 +371,7 @@ void CollisionListener2D::SendQueuedMessages()
         }
         ++i;
     }
+    m_Queue.resize_uninitialized(count);
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const bool stopOnChange = settings != nullptr && settings->GetChangeStopsCallbacks();
     // Handlers may disable colliders, which kills queued copies: the queue
