@@ -137,8 +137,11 @@ public:
     // True when exactly one hit was found (it is written to hit).
     virtual bool GetRayIntersection(const Ray& ray, int layerMask, RaycastHit2D& hit, float distance) = 0;
     virtual Object* GetHitGameObject(const RaycastHit2D& hit) = 0;
-    virtual void RaycastSegments(const RaycastSegment* segments, RaycastSegmentResult2D* results, int layerMask,
-                                 size_t count) = 0;
+    // One circle cast per segment (radius in the segment's last word); at
+    // most count records (the room of results), one per segment hit.
+    // Returns the records written.
+    virtual size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount,
+                                   RaycastSegmentResult2D* results, int layerMask, size_t count) = 0;
 };
 
 // The physics module. Kit meshes are the module's own objects; the core only

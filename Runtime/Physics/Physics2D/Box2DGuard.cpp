@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Physics/Physics2D/Body2D.h"
 
 namespace
 {
@@ -113,7 +114,15 @@ void Step(b2World& world, float dt, int velocityIterations, int positionIteratio
 
 void ResetMassData(b2Body& body)
 {
-    if (!body.GetWorld()->IsLocked())
-        body.ResetMassData();
+    if (body.GetWorld()->IsLocked())
+        return;
+    body.ResetMassData();
+    // The mass reset ends with the body's constraints (its centre of mass
+    // anchors the hidden joints).
+    if (body.GetType() != b2_staticBody)
+    {
+        if (Body2D* owner = reinterpret_cast<Body2D*>(body.GetUserData().pointer))
+            owner->ApplyConstraints(false);
+    }
 }
 } // namespace Box2DGuard

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Physics2D/Body2D.h"
 #include "Runtime/Physics/Physics2D/Box2DGuard.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
@@ -232,10 +233,18 @@ void Collider2D::DestroyShapes(bool keepContacts)
 b2Body* Collider2D::CalculateShapeMatrix(Body2D* ignoredBody, Matrix4x4f& matrix)
 {
     GameObject& gameObject = GetGameObject();
-    gameObject.GetTransform().GetLocalToWorldMatrix(matrix);
-    // No body class exists to attach to: the shapes are built in world space
-    // on the ground body.
-    (void)FindAttachedBody2D(gameObject, ignoredBody);
+    Matrix4x4f localToWorld;
+    gameObject.GetTransform().GetLocalToWorldMatrix(localToWorld);
+    // On a body the shapes are built in the body's space (its scale left
+    // out); without one in world space on the ground body.
+    Body2D* attached = FindAttachedBody2D(gameObject, ignoredBody);
+    if (attached != nullptr && attached->GetBody() != nullptr && attached->GetGameObjectPtr() != nullptr)
+    {
+        const Matrix4x4f worldToBody = attached->GetGameObject().GetTransform().GetWorldToLocalMatrixNoScale();
+        MultiplyMatrices3x4(worldToBody, localToWorld, matrix);
+        return attached->GetBody();
+    }
+    matrix = localToWorld;
     return Physics2DWorld::GetGroundBody();
 }
 

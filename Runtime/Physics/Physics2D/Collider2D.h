@@ -17,7 +17,8 @@ class PhysicsMaterial2D;
 
 // The 2D rigid body of the game object or its nearest ancestor (exact class
 // 50, active, not `ignored`), or null. No class registers as 50 in this
-// engine, so every collider goes on the world's ground body.
+// engine's class list, so there every collider goes on the world's ground
+// body.
 Body2D* FindAttachedBody2D(GameObject& gameObject, Body2D* ignored);
 
 // The base of the 2D colliders. It owns the fixtures its subclass's shapes

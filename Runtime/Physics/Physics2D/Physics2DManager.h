@@ -1,27 +1,16 @@
 #pragma once
 
-#include <sparsehash/dense_hash_map>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
+#include "Runtime/Objects/Utility/IntrusiveList.h"
+#include "Runtime/Physics/Physics2D/Body2D.h"
+#include "Runtime/Physics/Physics2D/CollisionListener2D.h"
+
 class Collider2D;
-
-// An ordered pair of colliders, the one with the lower instance ID first.
-struct Collider2DPair
-{
-    Collider2D* first;
-    Collider2D* second;
-    bool operator==(const Collider2DPair& other) const { return first == other.first && second == other.second; }
-};
-
-struct Collider2DPairHash
-{
-    size_t operator()(const Collider2DPair& pair) const;
-};
 
 // The 2D physics module behind IPhysics2D: the fixed step, the registries of
 // the component kinds the step walks, the pairs of colliders that must not
@@ -41,8 +30,8 @@ public:
     void* CreateManagedCollision2D(const Collision2DRecord& record) override;
     bool GetRayIntersection(const Ray& ray, int layerMask, RaycastHit2D& hit, float distance) override;
     Object* GetHitGameObject(const RaycastHit2D& hit) override;
-    void RaycastSegments(const RaycastSegment* segments, RaycastSegmentResult2D* results, int layerMask,
-                         size_t count) override;
+    size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentResult2D* results,
+                           int layerMask, size_t count) override;
 
     // Sets or clears the "OnTransformChanged" bit of every collider class.
     void SetTransformMessagesEnabled(bool enabled);
@@ -52,10 +41,30 @@ public:
     void RemoveIgnoredPairsOf(Collider2D* collider);
     size_t GetIgnoredPairCount() const { return m_IgnoredPairs.size(); }
 
+    // Not used by this engine's own classes: pairs a caller wants kept apart.
+    void AddIgnoredPair(Collider2D* a, Collider2D* b);
+
     const dynamic_array<int32_t>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
 
+    // The registries the step walks. A body joins one of the 64 lists, which
+    // the step visits in order; the interpolation list is rebuilt from them.
+    static constexpr int kBodyListCount = 64;
+    void AddBody(Body2D& body, int list);
+    void RemoveBody(Body2D& body);
+    void AddJoint(JointComponent2D& joint) { m_Joints.push_back(joint.GetListNode()); }
+    void AddFixedStepBehaviour(FixedStepBehaviour2D& behaviour) { m_Behaviours.push_back(behaviour.m_ListNode); }
+    void RebuildInterpolationList() { m_RebuildInterpolationList = 1; }
+    size_t GetInterpolatedBodyCount() const { return m_Interpolated.size_slow(); }
+
 private:
-    google::dense_hash_map<Collider2DPair, uint8_t, Collider2DPairHash> m_IgnoredPairs;
+    void WriteBackBodies();
+    void BreakJoints(float dt);
+
+    Collider2DPairMap<uint8_t> m_IgnoredPairs;
+    List<Body2D> m_Bodies[kBodyListCount];
+    List<FixedStepBehaviour2D> m_Behaviours;
+    List<JointComponent2D> m_Joints;
+    List<Body2DPoseNode> m_Interpolated;
     dynamic_array<int32_t> m_ColliderClassIDs;
     uint8_t m_TransformMessagesEnabled;
     uint8_t m_RebuildInterpolationList;

@@ -210,6 +210,21 @@ bool Physics2DSettings::GetIgnoreLayerCollision(int layerA, int layerB) const
     return (m_LayerCollisionMatrix[static_cast<size_t>(layerA)] & (1u << layerB)) == 0;
 }
 
+void Physics2DSettings::SetIgnoreLayerCollision(int layerA, int layerB, bool ignore)
+{
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
+    {
+        ErrorString(FormatString("Failed SetIgnoreLayerCollision : layer numbers must be between 0 and %d",
+                                 kLayerCount - 1)
+                        .c_str());
+        return;
+    }
+    uint32_t& rowA = m_LayerCollisionMatrix[static_cast<size_t>(layerA)];
+    uint32_t& rowB = m_LayerCollisionMatrix[static_cast<size_t>(layerB)];
+    rowA = ignore ? rowA & ~(1u << layerB) : rowA | (1u << layerB);
+    rowB = ignore ? rowB & ~(1u << layerA) : rowB | (1u << layerA);
+}
+
 void Physics2DSettings::RegisterClass()
 {
     RegisterBaseClassIfNeeded(GlobalGameManager::kClassID);

@@ -75,6 +75,11 @@ public:
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers != 0; }
     bool GetQueriesStartInColliders() const { return m_QueriesStartInColliders != 0; }
     bool GetChangeStopsCallbacks() const { return m_ChangeStopsCallbacks != 0; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit ? 1 : 0; }
+    void SetQueriesStartInColliders(bool start) { m_QueriesStartInColliders = start ? 1 : 0; }
+    void SetChangeStopsCallbacks(bool stops) { m_ChangeStopsCallbacks = stops ? 1 : 0; }
+    // Both directions of the matrix; layers outside 0..31 are reported.
+    void SetIgnoreLayerCollision(int layerA, int layerB, bool ignore);
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
 
     static void RegisterClass();

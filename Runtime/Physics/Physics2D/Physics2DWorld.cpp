@@ -74,6 +74,8 @@ void Physics2DWorld::Destroy()
     m_World->~b2World();
     MemoryManagerFree(m_World, kMemPhysics2D);
     m_World = nullptr;
+    // The contacts went with the world, without ending one by one.
+    m_CollisionListener.Clear();
 }
 
 void Physics2DWorld::RecreateIfEmpty()

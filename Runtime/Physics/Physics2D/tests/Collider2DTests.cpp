@@ -66,7 +66,6 @@ TEST_F(Collider2DTest, DisablingDestroysAndEnablingRebuildsTheFixtures)
     box.SetEnabled(false);
     EXPECT_TRUE(box.GetFixtures().empty());
     EXPECT_EQ(0, box.GetShapeState());
-    EXPECT_EQ(0, Physics2DWorld::GetCollisionListener()->GetColliderContactState(&box));
     EXPECT_EQ(nullptr, Physics2DWorld::GetGroundBody()->GetFixtureList());
     box.SetEnabled(true);
     ASSERT_EQ(1u, box.GetFixtures().size());
@@ -102,20 +101,30 @@ TEST_F(Collider2DTest, MaterialsGiveFrictionAndRestitutionInPlace)
 TEST_F(Collider2DTest, AwakeAfterLoadModesRebuildOrNot)
 {
     BoxCollider2D& box = MakeCollider<BoxCollider2D>();
+    box.SetSize(Vector2f(4.0f, 1.0f));
+    // A body resting on the box: its pair shows what a rebuild asks of the
+    // contacts (3 stays, 0 ends them, 4 keeps them over the rebuild).
+    GameObject& resting = MakeObject();
+    resting.GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    Add<TestBody2D>(resting);
+    BoxCollider2D& top = Add<BoxCollider2D>(resting);
+    Step();
     struct Case
     {
         int mode;
         size_t rebuilds;
         int contactState;
     };
-    const Case cases[] = {{1, 0, -1}, {0, 1, 0}, {0x14, 1, 4}, {0x4, 1, 0}};
+    const Case cases[] = {{1, 0, 3}, {0, 1, 0}, {0x14, 1, 4}, {0x4, 1, 0}};
     for (const Case& c : cases)
     {
-        Physics2DWorld::GetCollisionListener()->RemoveColliderContacts(&box);
+        Step();
         const size_t created = GetPhysics2DFixturesCreated();
         box.AwakeAfterLoad(c.mode);
         EXPECT_EQ(c.rebuilds, GetPhysics2DFixturesCreated() - created) << c.mode;
-        EXPECT_EQ(c.contactState, Physics2DWorld::GetCollisionListener()->GetColliderContactState(&box)) << c.mode;
+        const Collision2DRecord* pair = Physics2DWorld::GetCollisionListener()->FindPair(&box, &top);
+        ASSERT_NE(nullptr, pair) << c.mode;
+        EXPECT_EQ(c.contactState, pair->state) << c.mode;
         EXPECT_EQ(1u, box.GetFixtures().size());
     }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -11,7 +13,9 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Physics2D/Body2D.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/CacheCursorWriter.h"
@@ -63,6 +67,74 @@ void ReadConverting(Object& object, Stored& stored, const char* typeName)
     transfer.GetCachedReader().EndRead();
 }
 
+// The 2D rigid body of the tests (class 50, registered in this program
+// only): a library body of its own, made when the component joins the
+// manager and gone when it leaves, listed in the manager's first body list.
+class TestBody2D : public Body2D
+{
+public:
+    TestBody2D(MemoryLabel label, CreationMode mode) : Body2D(label, mode) {}
+    void SetBodyType(b2BodyType type);
+    static void RegisterClass();
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+};
+
+// A hinge to the ground body at the body's origin whose motor pushes with at
+// most `maximumTorque`: its reaction torque is that torque with the sign of
+// `motorSpeed` while the body cannot catch up with the motor.
+class TestJoint2D : public JointComponent2D
+{
+public:
+    TestJoint2D(MemoryLabel label, CreationMode mode) : JointComponent2D(label, mode) {}
+    void CreateJoint() override;
+    static void RegisterClass();
+
+    float motorSpeed = 1000.0f;
+    float maximumTorque = 50.0f;
+    int created = 0;
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+};
+
+// One message a ContactRecorder2D received.
+struct Received2D
+{
+    std::string message;
+    std::string receiver;
+    // The other collider of a trigger message, the view of a collision.
+    Collider2D* other;
+    Collision2DView view;
+    Collision2DRecord record;
+};
+
+// A component that records the 2D contact and joint messages its game object
+// receives (class 324, registered in this program only), and runs `onMessage`
+// when one arrives.
+class ContactRecorder2D : public Behaviour
+{
+public:
+    static constexpr int kClassID = 324;
+    ContactRecorder2D(MemoryLabel label, CreationMode mode) : Behaviour(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    static void InitializeClass();
+
+    static std::vector<Received2D>& Log();
+    static std::function<void(const Received2D&)>& OnMessage();
+    // The messages of the log named `message` (all when empty) as
+    // "message receiver" lines.
+    static std::vector<std::string> Lines(const std::string& message = std::string());
+
+protected:
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
 // Game objects with 2D colliders on the world's ground body, destroyed
 // after the test; the project's 2D settings and the clock the fixed step
 // reads, installed for the test and taken out after it.
@@ -73,6 +145,9 @@ protected:
     ~Physics2DTest() override;
 
     GameObject& MakeObject(bool active = true);
+    GameObject& MakeNamed(const char* name);
+    // Runs one fixed step of the 2D world at 50 steps a second.
+    void Step();
     template <class T>
     T& Add(GameObject& object)
     {
@@ -102,4 +177,5 @@ private:
     GameManager* m_PreviousSettings;
     GameManager* m_PreviousTime;
     Object* m_Time;
+    b2Vec2 m_PreviousGravity;
 };

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Physics/Physics2D/Physics2DQueries.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -268,18 +269,22 @@ GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(Camera* self, Ray* ray, float
     return gameObject != nullptr ? WrapperOf<GameObject>(static_cast<::GameObject*>(gameObject)) : nullptr;
 }
 
-// The 2D module interface here reports segment hits as flags only, with no
-// collider to name: the query answers null until the module can say what
-// the ray hit (no 2D module is registered on this platform).
+// The same against the 2D physics world: the module's ray test through the
+// colliders' planes, then the game object the hit stands for.
 GameObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(Camera* self, Ray* ray, float distance, int32_t /*layerMask*/)
 {
-    if (distance < kMinimumRayDistance || GetIPhysics2D() == nullptr)
+    IPhysics2D* physics = GetIPhysics2D();
+    if (distance < kMinimumRayDistance || physics == nullptr)
         return nullptr;
     Vector3f direction;
     if (!NormalizedDirection(*ray, direction))
         return nullptr;
-    (void)Self(self);
-    return nullptr;
+    const ::Camera& camera = Self(self);
+    ::RaycastHit2D hit;
+    if (!physics->GetRayIntersection(::Ray(ToNative(ray->origin), direction), RayMask(camera), hit, distance))
+        return nullptr;
+    ::Object* gameObject = physics->GetHitGameObject(hit);
+    return gameObject != nullptr ? WrapperOf<GameObject>(static_cast<::GameObject*>(gameObject)) : nullptr;
 }
 
 // ---- Display ----------------------------------------------------------------------------
