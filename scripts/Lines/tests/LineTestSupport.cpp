@@ -1,6 +1,7 @@
 #include "scripts/Lines/tests/LineTestSupport.h"
 
 #include "Platform/Zembla/corlib/String.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 
 namespace line_test
 {
@@ -10,6 +11,13 @@ using zembla::String;
 
 namespace
 {
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kScreenWidth; }
+    int GetHeight() const override { return kScreenHeight; }
+};
+
 // The lines of the running test, in a managed array so that the collector sees them.
 Ref<Array<Ref<LineObject>>> s_Lines;
 int32_t s_LineCount = 0;
@@ -71,6 +79,8 @@ bool SameColor32(Color32 a, Color32 b)
 
 void LineKitTest::SetUp()
 {
+    // Installed first, so that the world keeps it.
+    SetScreenManager(new FixedScreen);
     m_World = std::make_unique<script_world::ScriptWorld>();
     s_Lines = Array<Ref<LineObject>>::New(64);
     s_LineCount = 0;
@@ -119,6 +129,7 @@ void LineKitTest::TearDown()
     if (!LineObject::endCaps.IsNull())
         LineObject::endCaps->Clear();
     m_World.reset();
+    SetScreenManager(nullptr);
 }
 
 Ref<LineObject> LineKitTest::Keep(Ref<LineObject> line)

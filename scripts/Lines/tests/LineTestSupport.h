@@ -36,6 +36,10 @@ ArrayRef<Color> Colors(std::initializer_list<Color> colors);
 
 bool SameColor32(Color32 a, Color32 b);
 
+// The lines' screen: the engine's screen size in these tests.
+constexpr int32_t kScreenWidth = 640;
+constexpr int32_t kScreenHeight = 480;
+
 class LineKitTest : public ::testing::Test
 {
 protected:
