@@ -174,4 +174,11 @@ OrvexEngine::Camera* LineKitTest::NewCamera(const char* name)
     OrvexEngine::GameObject* object = World().NewObject(name);
     return object->AddComponent<OrvexEngine::Camera>();
 }
+
+OrvexEngine::Camera* LineKitTest::SetUpCameras(bool orthographic)
+{
+    OrvexEngine::Camera* scene = NewCamera("Scene");
+    LineObject::SetUpLineCamera(scene, OrvexEngine::kCameraClearDepth, orthographic);
+    return scene;
+}
 } // namespace line_test

@@ -57,6 +57,8 @@ protected:
                                    ArrayRef<Color> colors = nullptr);
     // A camera on a new object at the origin looking along +z.
     OrvexEngine::Camera* NewCamera(const char* name);
+    // A scene camera with the line camera over it; the scene camera is the 3D camera.
+    OrvexEngine::Camera* SetUpCameras(bool orthographic = false);
 
 private:
     zembla::Ref<LineObject> Keep(zembla::Ref<LineObject> line);
