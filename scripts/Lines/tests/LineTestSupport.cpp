@@ -86,7 +86,7 @@ void LineKitTest::SetUp()
     s_LineCount = 0;
 }
 
-void LineKitTest::TearDown()
+void LineKitTest::DestroyLines()
 {
     using OrvexEngine::Object;
     for (int32_t i = 0; i < s_LineCount; ++i)
@@ -97,10 +97,16 @@ void LineKitTest::TearDown()
         if (Object::op_Implicit(line->mesh.Get()))
             Object::DestroyImmediate(line->mesh.Get());
     }
-    s_Lines = nullptr;
     s_LineCount = 0;
     if (Object::op_Implicit(LineObject::lineCamera.Get()))
         Object::DestroyImmediate(LineObject::lineCamera->get_gameObject());
+}
+
+void LineKitTest::TearDown()
+{
+    using OrvexEngine::Object;
+    DestroyLines();
+    s_Lines = nullptr;
     // The default material and the shader made for it go with the test.
     if (Object::op_Implicit(LineObject::defaultMaterial.Get()))
     {

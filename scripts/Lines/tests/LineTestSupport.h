@@ -60,8 +60,12 @@ protected:
     // A scene camera with the line camera over it; the scene camera is the 3D camera.
     OrvexEngine::Camera* SetUpCameras(bool orthographic = false);
 
-private:
+    // Keeps the line reachable and has its objects destroyed with the test.
     zembla::Ref<LineObject> Keep(zembla::Ref<LineObject> line);
+    // Destroys the kept lines' objects and the line camera now.
+    void DestroyLines();
+
+private:
     std::unique_ptr<script_world::ScriptWorld> m_World;
 };
 } // namespace line_test
