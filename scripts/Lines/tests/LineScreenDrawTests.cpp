@@ -7,6 +7,8 @@
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/Lines/LineConstants.h"
 
+#include <gc/gc.h>
+
 #include <string>
 
 using namespace line_test;
@@ -195,4 +197,21 @@ TEST_F(LineScreenDrawTest, AShortenedPointArrayEndsTheDrawWithTheRuntimesIndexEr
     zembla::Array<Vector3>& v = *line->vertices;
     EXPECT_FALSE(Vector3::op_Equality(v.Data()[0], Vector3::get_zero())) << "the segment before it stays";
     EXPECT_TRUE(Vector3::op_Equality(v.Data()[4], Vector3::get_zero()));
+}
+
+TEST_F(LineScreenDrawTest, DrawsAllocateNoManagedMemory)
+{
+    SetUpCameras();
+    Ref<LineObject> line = Line3D("Repeated", Row3(200));
+    Ref<LineObject> flat = Line2D("RepeatedFlat", Row2(200), LineKind::Strip, LineJoin::Miter);
+    line->DrawInScreenSpace();
+    flat->DrawInScreenSpace();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+    {
+        line->DrawInScreenSpace();
+        flat->DrawInScreenSpace();
+    }
+    EXPECT_EQ(GC_get_total_bytes(), before);
+    EXPECT_FALSE(LineObject::errorRaised);
 }
