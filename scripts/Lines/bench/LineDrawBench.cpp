@@ -4,8 +4,12 @@
 // allocates (the collector's byte counter) per draw.
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -128,8 +132,13 @@ void BM_PlainProjectionLoop(benchmark::State& state)
 BENCHMARK(BM_PlainProjectionLoop);
 } // namespace
 
+// The classes a line is made of register themselves from their own units;
+// naming them here links those units in.
+void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass, &MeshRenderer::RegisterClass};
+
 int main(int argc, char** argv)
 {
+    benchmark::DoNotOptimize(kLinkedClasses);
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
     if (!StartEngineScriptingRuntime("line-draw-bench"))
