@@ -176,11 +176,6 @@ public:
     void UpdateNormalsAndTangents();
     void SetScreenBounds();
 
-    // The common build every constructor ends in.
-    void Build(zembla::Ref<zembla::String> lineName, zembla::Ref<OrvexEngine::Material> lineMaterial,
-               ArrayRef<Color> colors, float width, LineKind kind, LineJoin lineJoin, bool lineIs2D,
-               bool lineIsPoints);
-
     // ---- fields, in declaration order ----
     zembla::Ref<OrvexEngine::GameObject> lineGameObject;
     zembla::Ref<OrvexEngine::MeshFilter> meshFilter;
@@ -255,6 +250,10 @@ public:
     static ArrayRef<zembla::Ref<zembla::String>> operationNames;
 
 private:
+    // The common build every constructor ends in.
+    void Build(zembla::Ref<zembla::String> lineName, zembla::Ref<OrvexEngine::Material> lineMaterial,
+               ArrayRef<Color> colors, float width, LineKind kind, LineJoin lineJoin, bool lineIs2D,
+               bool lineIsPoints);
     // The initial values of the fields that do not start at zero.
     void SetInitialValues();
     int32_t HalfWidthIndexStep() const { return halfWidths->Length() > 1 ? 1 : 0; }

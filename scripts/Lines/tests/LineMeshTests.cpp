@@ -183,6 +183,21 @@ TEST_F(LineMeshTest, ApplyWidthsOnAThinLineRebuildsItAsQuadsAndKeepsItsColours)
         EXPECT_TRUE(SameColor32(line->vertexColors->Data()[v], C32(kColors[v / 2]))) << v;
 }
 
+TEST_F(LineMeshTest, PointsObjectsKeepOneColourPerPointThroughThinModeSwitches)
+{
+    Ref<LineObject> dots = Line2D("Dots", Row2(3), LineKind::Strip, LineJoin::Unjoined, 4.0f, true,
+                                  Colors({kColors[0], kColors[1], kColors[2]}));
+    dots->SwitchThinLines(true);
+    ASSERT_EQ(dots->vertexCount, 3);
+    EXPECT_EQ(dots->mesh->GetIndices(0)->Length(), 3);
+    for (int32_t p = 0; p < 3; ++p)
+        EXPECT_TRUE(SameColor32(dots->vertexColors->Data()[p], C32(kColors[p]))) << p;
+    dots->SwitchThinLines(false);
+    ASSERT_EQ(dots->vertexCount, 12);
+    for (int32_t v = 0; v < 12; ++v)
+        EXPECT_TRUE(SameColor32(dots->vertexColors->Data()[v], C32(kColors[v / 4]))) << v;
+}
+
 TEST_F(LineMeshTest, CapsAddEightVerticesAndASecondSubMeshAndGoAgainWhenDetached)
 {
     Ref<LineObject> line = Line3D("Capped", Row3(3), Colors({kColors[0], kColors[1]}), LineKind::Strip,

@@ -3,6 +3,7 @@
 
 #include "scripts/Lines/tests/LineTestSupport.h"
 
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/Lines/LineConstants.h"
 
 #include <string>
@@ -80,12 +81,15 @@ TEST_F(LineObjectTest, RefusedBuildsReportOneErrorAndCreateNothing)
         EXPECT_EQ(OrvexEngine::GameObject::Find(String::FromUtf8(std::string("Line ") + c.name).Get()), nullptr) << c.name;
     }
 
-    // The application's constructor refuses a single point in the same way.
+    // The application's constructor refuses a single point in the same way,
+    // and no point array at all with the runtime's null-reference error.
     LineObject::errorRaised = false;
     LogCapture capture;
     capture.Expect(line_kit::kErrTooFewPoints);
     Ref<LineObject> single = Line3D("Alone", Row3(1));
     EXPECT_TRUE(single->lineGameObject.IsNull());
+    const auto [exception, message] = OrvexEngine::testing::RaisedException([&] { Line3D("Nothing", nullptr); });
+    EXPECT_EQ(exception, "System.NullReferenceException");
 }
 
 TEST_F(LineObjectTest, PointsObjectOfOnePointIsAccepted)
