@@ -11,8 +11,8 @@ inline constexpr char kLineObjectPrefix[] = "Line ";
 inline constexpr char kLineCameraName[] = "LineCamera";
 
 // The operations that array-length errors quote (index 0 colours, 1 widths).
-inline constexpr const char* kOperationNames[5] = {"ApplyColors", "ApplyWidths", "MakeCurve", "MakeSpline",
-                                                   "MakeText"};
+inline constexpr const char* kOperationNames[5] = {"ApplyColors", "ApplyWidths", "SetPoints", "SetRange",
+                                                   "SetShape"};
 
 inline constexpr char kErrFillJoinOnSegments[] = "LineObject: GapFill joins need a Strip line: ";
 inline constexpr char kErrNoPoints[] = "LineObject: no point array for the line ";
