@@ -24,9 +24,9 @@ bool StartEngineScriptingRuntime(const char* programName)
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
 
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / (std::string(programName) + "-" + std::to_string(::getpid())))
-            .string();
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                (std::string(programName) + "-" + std::to_string(::getpid())))
+                                   .string();
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
@@ -36,8 +36,8 @@ bool StartEngineScriptingRuntime(const char* programName)
     std::filesystem::remove_all(folder);
     if (!started)
         return false;
-    auto* manager =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
     manager->LoadAssemblies();
     GetCommonScriptingClasses();

@@ -24,12 +24,14 @@ inline constexpr char kWarnColourCount[] = "LineObject: the number of colours do
 inline constexpr char kWarnColourCountEnd[] = "; all segments are white";
 inline constexpr char kErrTooManyVertices[] = "LineObject: more than 65534 vertices in the line ";
 inline constexpr char kErrCapsTooManyVertices[] = "LineObject: no room for end caps in the line ";
-inline constexpr char kErrPointCount[] = "LineObject: the point array no longer has the length it was built with: ";
+inline constexpr char kErrPointCount[] =
+    "LineObject: the point array no longer has the length it was built with: ";
 inline constexpr char kErrNoGameObject[] = "LineObject: the game object of the line was destroyed: ";
 inline constexpr char kErrNullColors[] = "LineObject: ApplyColors needs a colour array";
 inline constexpr char kErrNullWidths[] = "LineObject: ApplyWidths needs a width array";
 inline constexpr char kErrPointsArrayLength[] = ": the array needs one entry per point of the points object ";
-inline constexpr char kErrStripArrayLength[] = ": the array needs one entry per segment (points - 1) of the line ";
+inline constexpr char kErrStripArrayLength[] =
+    ": the array needs one entry per segment (points - 1) of the line ";
 inline constexpr char kErrSegmentsArrayLength[] =
     ": the array needs one entry per segment (points / 2) of the line ";
 inline constexpr char kErrNoMainCamera[] = "LineObject: no camera is tagged as the main camera";

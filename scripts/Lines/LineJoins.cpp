@@ -18,7 +18,8 @@ using OrvexEngine::Vector3;
 using zembla::Array;
 using zembla::Ref;
 
-void LineObject::MiterEdges(Array<Vector3>& corners, int32_t a, int32_t b, int32_t c, int32_t d, bool unproject)
+void LineObject::MiterEdges(Array<Vector3>& corners, int32_t a, int32_t b, int32_t c, int32_t d,
+                            bool unproject)
 {
     const Vector3 A = corners[a];
     const Vector3 B = corners[b];
@@ -50,7 +51,7 @@ namespace
 {
 // The passes of both spaces differ only in the edge function and, for
 // separate segments, in the points that tell where one segment meets the next.
-template<class Miter>
+template <class Miter>
 void MiterContinuousPass(int32_t vertexCount, int32_t first, int32_t end, bool closed, Miter miter)
 {
     if (closed)
@@ -65,7 +66,7 @@ void MiterContinuousPass(int32_t vertexCount, int32_t first, int32_t end, bool c
     }
 }
 
-template<class Meet, class Miter>
+template <class Meet, class Miter>
 void MiterSegmentsPass(int32_t vertexCount, int32_t first, int32_t end, bool closed, Meet meet, Miter miter)
 {
     if (closed)
@@ -102,7 +103,8 @@ void LineObject::MiterPassSegments(int32_t first, int32_t end, bool closed)
 {
     MiterSegmentsPass(
         vertexCount, first, end, closed,
-        [this](int32_t j) {
+        [this](int32_t j)
+        {
             return is2D ? Vector2::op_Equality((*points2D)[j], (*points2D)[j + 1])
                         : Vector3::op_Equality((*points3D)[j], (*points3D)[j + 1]);
         },
@@ -233,8 +235,9 @@ void LineObject::PlaceCaps(bool worldSpace)
     const auto unproject = [&](Vector3 screen) { return camera3D->ScreenToWorldPoint(screen); };
     // Moves the end corners a, b of the line outwards by s and puts the cap
     // quad's outer corners L further, its inner corners on the moved ones.
-    const auto place = [&](int32_t a, int32_t b, Vector3 length, Vector3 shift, int32_t outerA, int32_t outerB,
-                           int32_t innerA, int32_t innerB) {
+    const auto place = [&](int32_t a, int32_t b, Vector3 length, Vector3 shift, int32_t outerA,
+                           int32_t outerB, int32_t innerA, int32_t innerB)
+    {
         if (worldSpace)
         {
             placed[outerA] = unproject(source[a] + length + shift);
@@ -256,7 +259,8 @@ void LineObject::PlaceCaps(bool worldSpace)
     if (LineHasFrontCap(capKind))
     {
         const int32_t e = continuous ? 4 * visibleFrom : 2 * visibleFrom;
-        const int32_t widthIndex = halfWidths->Length() < 2 ? 0 : (continuous ? visibleFrom : visibleFrom / 2);
+        const int32_t widthIndex =
+            halfWidths->Length() < 2 ? 0 : (continuous ? visibleFrom : visibleFrom / 2);
         const float w = (*halfWidths)[widthIndex];
         const Vector3 direction = Vector3::Normalize(source[e] - source[e + 2]);
         const Vector3 length = direction * w * 2.0f * record->frontLengthRatio;
@@ -297,7 +301,8 @@ void LineObject::ComputeCumulativeLengths()
     if (c < 2)
         return;
     const bool use3D = !points3D.IsNull();
-    const auto distance = [&](int32_t a, int32_t b) {
+    const auto distance = [&](int32_t a, int32_t b)
+    {
         const float squared = use3D ? Vector3::SqrMagnitude((*points3D)[b] - (*points3D)[a])
                                     : Vector2::SqrMagnitude((*points2D)[b] - (*points2D)[a]);
         return std::sqrt(static_cast<double>(squared));
@@ -333,7 +338,8 @@ void LineObject::SetUVsByLength()
     const Matrix4x4 toWorld = OrvexEngine::Object::op_Implicit(anchorTransform.Get())
                                   ? anchorTransform->get_localToWorldMatrix()
                                   : Matrix4x4::get_identity();
-    const auto screenPosition = [&](int32_t p) {
+    const auto screenPosition = [&](int32_t p)
+    {
         if (is2D)
         {
             Vector2 point = (*points2D)[p];

@@ -27,18 +27,19 @@ namespace
 {
 bool HasFrontCap(int32_t kind)
 {
-    return kind == static_cast<int32_t>(EndCapKind::AtStart) || kind == static_cast<int32_t>(EndCapKind::AtBothEnds) ||
+    return kind == static_cast<int32_t>(EndCapKind::AtStart) ||
+           kind == static_cast<int32_t>(EndCapKind::AtBothEnds) ||
            kind == static_cast<int32_t>(EndCapKind::AtBothEndsMirrored);
 }
 
 bool HasBackCap(int32_t kind)
 {
     return kind == static_cast<int32_t>(EndCapKind::AtBothEnds) ||
-           kind == static_cast<int32_t>(EndCapKind::AtBothEndsMirrored) || kind == static_cast<int32_t>(EndCapKind::AtEnd);
+           kind == static_cast<int32_t>(EndCapKind::AtBothEndsMirrored) ||
+           kind == static_cast<int32_t>(EndCapKind::AtEnd);
 }
 
-template<class E>
-Ref<Array<E>> Resized(Ref<Array<E>> source, int32_t length)
+template <class E> Ref<Array<E>> Resized(Ref<Array<E>> source, int32_t length)
 {
     Ref<Array<E>> result = Array<E>::New(length);
     const int32_t kept = source->Length() < length ? source->Length() : length;
@@ -158,7 +159,8 @@ void LineObject::BuildTriangles()
         for (int32_t i = 0; i < vertexCount; ++i)
             (*indices)[i] = i;
         triangleIndexCount = vertexCount;
-        mesh->SetIndices(indices, isPoints ? OrvexEngine::kMeshTopologyPoints : OrvexEngine::kMeshTopologyLines, 0);
+        mesh->SetIndices(indices,
+                         isPoints ? OrvexEngine::kMeshTopologyPoints : OrvexEngine::kMeshTopologyLines, 0);
         return;
     }
 
@@ -354,7 +356,8 @@ void LineObject::ComputeTangents()
         const Vector3 normal = (*normals)[i];
         const Vector3 t = first[static_cast<size_t>(i)];
         const Vector3 direction = Vector3::Normalize(t - normal * Vector3::Dot(normal, t));
-        const float w = Vector3::Dot(Vector3::Cross(normal, t), second[static_cast<size_t>(i)]) < 0.0f ? -1.0f : 1.0f;
+        const float w =
+            Vector3::Dot(Vector3::Cross(normal, t), second[static_cast<size_t>(i)]) < 0.0f ? -1.0f : 1.0f;
         (*tangents)[i] = Vector4(direction.x, direction.y, direction.z, w);
     }
     mesh->set_tangents(tangents);

@@ -69,16 +69,18 @@ void LineObject::SetInitialValues()
     capKind = static_cast<int32_t>(EndCapKind::NoCaps);
 }
 
-void LineObject::Ctor(Ref<String> lineName, ArrayRef<Vector3> points, ArrayRef<Color> colors, Ref<Material> lineMaterial,
-                      float width, LineKind kind, LineJoin join, bool pointsObject)
+void LineObject::Ctor(Ref<String> lineName, ArrayRef<Vector3> points, ArrayRef<Color> colors,
+                      Ref<Material> lineMaterial, float width, LineKind kind, LineJoin join,
+                      bool pointsObject)
 {
     SetInitialValues();
     points3D = points;
     Build(lineName, lineMaterial, colors, width, kind, join, false, pointsObject);
 }
 
-void LineObject::Ctor(Ref<String> lineName, ArrayRef<Vector2> points, ArrayRef<Color> colors, Ref<Material> lineMaterial,
-                      float width, LineKind kind, LineJoin join, bool pointsObject)
+void LineObject::Ctor(Ref<String> lineName, ArrayRef<Vector2> points, ArrayRef<Color> colors,
+                      Ref<Material> lineMaterial, float width, LineKind kind, LineJoin join,
+                      bool pointsObject)
 {
     SetInitialValues();
     points2D = points;
@@ -258,8 +260,8 @@ Ref<GameObject> LineObject::GetLineGameObject()
 
 int32_t LineObject::CheckPointCount()
 {
-    const int32_t length = is2D ? (points2D.IsNull() ? -1 : points2D->Length())
-                                : (points3D.IsNull() ? -1 : points3D->Length());
+    const int32_t length =
+        is2D ? (points2D.IsNull() ? -1 : points2D->Length()) : (points3D.IsNull() ? -1 : points3D->Length());
     if (length == pointCount)
         return pointCount;
     ReportError(LineText(kErrPointCount, name));

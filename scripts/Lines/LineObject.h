@@ -78,13 +78,12 @@ public:
     using Vector3 = OrvexEngine::Vector3;
     using Color = OrvexEngine::Color;
     using Color32 = OrvexEngine::Color32;
-    template<class E>
-    using ArrayRef = zembla::Ref<zembla::Array<E>>;
+    template <class E> using ArrayRef = zembla::Ref<zembla::Array<E>>;
 
     // ---- construction (LineObject.cpp) ----
     // A 3D line with one white colour per segment, unjoined, not a points object.
-    void Ctor(zembla::Ref<zembla::String> name, ArrayRef<Vector3> points, zembla::Ref<OrvexEngine::Material> material,
-              float width, LineKind kind);
+    void Ctor(zembla::Ref<zembla::String> name, ArrayRef<Vector3> points,
+              zembla::Ref<OrvexEngine::Material> material, float width, LineKind kind);
     // A line or points object of any kind: 3D points, or screen-space points
     // (pixels), with one colour per segment (per point for points objects).
     void Ctor(zembla::Ref<zembla::String> name, ArrayRef<Vector3> points, ArrayRef<Color> colors,
@@ -140,9 +139,11 @@ public:
     static int32_t GetScreenWidth();
     static int32_t GetScreenHeight();
     static zembla::Ref<OrvexEngine::Camera> SetUpLineCamera();
-    static zembla::Ref<OrvexEngine::Camera> SetUpLineCamera(OrvexEngine::CameraClearFlags clearFlags, bool ortho);
+    static zembla::Ref<OrvexEngine::Camera> SetUpLineCamera(OrvexEngine::CameraClearFlags clearFlags,
+                                                            bool ortho);
     static zembla::Ref<OrvexEngine::Camera> SetUpLineCamera(zembla::Ref<OrvexEngine::Camera> camera,
-                                                           OrvexEngine::CameraClearFlags clearFlags, bool ortho);
+                                                            OrvexEngine::CameraClearFlags clearFlags,
+                                                            bool ortho);
     static void SelectCamera3D();
     static void SelectCamera3D(zembla::Ref<OrvexEngine::Camera> camera);
     static Vector3 GetCamera3DPosition();
@@ -167,7 +168,8 @@ public:
     void GetDrawRange(int32_t& start, int32_t& end);
     void CollapseVertices(int32_t from, int32_t to);
     bool GetDrawMatrix(OrvexEngine::Matrix4x4& result);
-    void BuildQuads2D(int32_t start, int32_t end, const OrvexEngine::Matrix4x4& drawMatrix, bool useDrawMatrix);
+    void BuildQuads2D(int32_t start, int32_t end, const OrvexEngine::Matrix4x4& drawMatrix,
+                      bool useDrawMatrix);
     void BuildProjectedQuads(int32_t start, int32_t end, const OrvexEngine::Matrix4x4& drawMatrix,
                              bool useDrawMatrix);
     void BuildProjectedSegmentQuads(int32_t start, int32_t end, const OrvexEngine::Matrix4x4& drawMatrix,
@@ -259,9 +261,11 @@ private:
     int32_t HalfWidthIndexStep() const { return halfWidths->Length() > 1 ? 1 : 0; }
     bool IsClosedByEquality();
     bool IsClosedForMiter(int32_t pointsLength);
-    Vector3 TransformPoint2D(Vector2 point, const OrvexEngine::Matrix4x4& drawMatrix, bool useDrawMatrix) const;
+    Vector3 TransformPoint2D(Vector2 point, const OrvexEngine::Matrix4x4& drawMatrix,
+                             bool useDrawMatrix) const;
     Vector3 ProjectPoint3D(Vector3 point, const OrvexEngine::Matrix4x4& drawMatrix, bool useDrawMatrix) const;
-    void MiterEdges(zembla::Array<Vector3>& corners, int32_t a, int32_t b, int32_t c, int32_t d, bool unproject);
+    void MiterEdges(zembla::Array<Vector3>& corners, int32_t a, int32_t b, int32_t c, int32_t d,
+                    bool unproject);
     void PlaceCaps(bool worldSpace);
 };
 } // namespace line_kit

@@ -52,8 +52,9 @@ void LineObject::DrawInScreenSpace()
     Matrix4x4 drawMatrix;
     const bool useDrawMatrix = GetDrawMatrix(drawMatrix);
     const int32_t halfHeight = GetScreenHeight() / 2;
-    currentZ = orthographic ? 101.0f - static_cast<float>(screenDepth)
-                            : static_cast<float>(halfHeight) + static_cast<float>(100 - screenDepth) * 0.0001f;
+    currentZ = orthographic
+                   ? 101.0f - static_cast<float>(screenDepth)
+                   : static_cast<float>(halfHeight) + static_cast<float>(100 - screenDepth) * 0.0001f;
     int32_t start = 0;
     int32_t end = 0;
     GetDrawRange(start, end);
@@ -257,7 +258,8 @@ void PlaceProjectedQuad(Array<Vector3>& out, int32_t vertexIndex, Vector3 s0, fl
 }
 } // namespace
 
-void LineObject::BuildProjectedQuads(int32_t start, int32_t end, const Matrix4x4& drawMatrix, bool useDrawMatrix)
+void LineObject::BuildProjectedQuads(int32_t start, int32_t end, const Matrix4x4& drawMatrix,
+                                     bool useDrawMatrix)
 {
     if (!OrvexEngine::Object::op_Implicit(camera3D.Get()))
     {
@@ -295,7 +297,8 @@ void LineObject::BuildProjectedQuads(int32_t start, int32_t end, const Matrix4x4
         else
         {
             const float halfWidth0 = (*halfWidths)[widthIndex];
-            const float halfWidth1 = interpolateWidths && j < end - 1 ? (*halfWidths)[widthIndex + 1] : halfWidth0;
+            const float halfWidth1 =
+                interpolateWidths && j < end - 1 ? (*halfWidths)[widthIndex + 1] : halfWidth0;
             PlaceProjectedQuad(out, vertexIndex, s0, z0, s1, z1, halfWidth0, halfWidth1);
             vertexIndex += 4;
             widthIndex += widthStep;
@@ -342,7 +345,8 @@ void LineObject::BuildProjectedSegmentQuads(int32_t start, int32_t end, const Ma
             continue;
         }
         const float halfWidth0 = (*halfWidths)[widthIndex];
-        const float halfWidth1 = interpolateWidths && i < end - 2 ? (*halfWidths)[widthIndex + 1] : halfWidth0;
+        const float halfWidth1 =
+            interpolateWidths && i < end - 2 ? (*halfWidths)[widthIndex + 1] : halfWidth0;
         PlaceProjectedQuad(out, vertexIndex, s0, z0, s1, depthOf(s1), halfWidth0, halfWidth1);
         vertexIndex += 4;
         widthIndex += widthStep;
@@ -356,8 +360,9 @@ void LineObject::DrawPointsInScreenSpace()
     Matrix4x4 drawMatrix;
     const bool useDrawMatrix = GetDrawMatrix(drawMatrix);
     const int32_t halfHeight = GetScreenHeight() / 2;
-    currentZ = orthographic ? 101.0f - static_cast<float>(screenDepth)
-                            : static_cast<float>(halfHeight) + static_cast<float>(100 - screenDepth) * 0.0001f;
+    currentZ = orthographic
+                   ? 101.0f - static_cast<float>(screenDepth)
+                   : static_cast<float>(halfHeight) + static_cast<float>(100 - screenDepth) * 0.0001f;
     int32_t start = 0;
     int32_t end = 0;
     GetDrawRange(start, end);

@@ -134,7 +134,8 @@ BENCHMARK(BM_PlainProjectionLoop);
 
 // The classes a line is made of register themselves from their own units;
 // naming them here links those units in.
-void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass, &MeshRenderer::RegisterClass};
+void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass,
+                                    &MeshRenderer::RegisterClass};
 
 int main(int argc, char** argv)
 {
@@ -152,9 +153,9 @@ int main(int argc, char** argv)
         zembla::Ref<zembla::Array<Vector3>> points = zembla::Array<Vector3>::New(kPointCount);
         for (int i = 0; i < kPointCount; ++i)
             (*points)[i] = HelixPoint(i);
-        zembla::Ref<LineObject> line = zembla::New<LineObject>(zembla::String::FromUtf8("Helix"), points,
-                                                               zembla::Ref<OrvexEngine::Material>(), 4.0f,
-                                                               LineKind::Strip);
+        zembla::Ref<LineObject> line =
+            zembla::New<LineObject>(zembla::String::FromUtf8("Helix"), points,
+                                    zembla::Ref<OrvexEngine::Material>(), 4.0f, LineKind::Strip);
         s_Line = line.Get();
         line->DrawInScreenSpace();
         if (LineObject::errorRaised)

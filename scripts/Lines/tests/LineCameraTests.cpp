@@ -108,7 +108,8 @@ TEST_F(LineCameraTest, ScreenToWorldPointUndoesWorldToScreenPoint)
     Camera* camera = NewCamera("Eye");
     camera->get_transform()->set_position(Vector3(3.0f, -2.0f, 1.0f));
     camera->get_transform()->set_eulerAngles(Vector3(10.0f, 30.0f, 5.0f));
-    const Vector3 points[] = {Vector3(4.0f, -1.0f, 12.0f), Vector3(-20.0f, 7.0f, 40.0f), Vector3(3.5f, -2.0f, 1.5f)};
+    const Vector3 points[] = {Vector3(4.0f, -1.0f, 12.0f), Vector3(-20.0f, 7.0f, 40.0f),
+                              Vector3(3.5f, -2.0f, 1.5f)};
     for (const bool ortho : {false, true})
     {
         camera->set_orthographic(ortho);
@@ -116,7 +117,8 @@ TEST_F(LineCameraTest, ScreenToWorldPointUndoesWorldToScreenPoint)
         for (const Vector3& point : points)
         {
             const Vector3 screen = camera->WorldToScreenPoint(point);
-            ExpectVector(camera->ScreenToWorldPoint(screen), point, 2e-4f * (1.0f + Vector3::Magnitude(point)));
+            ExpectVector(camera->ScreenToWorldPoint(screen), point,
+                         2e-4f * (1.0f + Vector3::Magnitude(point)));
         }
     }
 }

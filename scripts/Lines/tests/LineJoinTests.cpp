@@ -67,16 +67,18 @@ TEST_F(LineJoinTest, TurnsBeyondTwiceTheArcTangentOfFourAndStraightLinesMoveNoCo
     {
         const float angle = c.turnDegrees * std::numbers::pi_v<float> / 180.0f;
         const Vector2 third(100.0f + 100.0f * std::cos(angle), 100.0f * std::sin(angle));
-        Ref<LineObject> line =
-            Line2D("Turn", Points2({Vector2(0, 0), Vector2(100, 0), third}), LineKind::Strip, LineJoin::Miter, 10.0f);
+        Ref<LineObject> line = Line2D("Turn", Points2({Vector2(0, 0), Vector2(100, 0), third}),
+                                      LineKind::Strip, LineJoin::Miter, 10.0f);
         line->DrawInScreenSpace();
         zembla::Array<Vector3>& v = *line->vertices;
         // Unmitred, the first quad ends at (100, +-5).
-        const bool moved = !(SameXY(v.Data()[2], Vector3(100, 5, 0)) && SameXY(v.Data()[3], Vector3(100, -5, 0)));
+        const bool moved =
+            !(SameXY(v.Data()[2], Vector3(100, 5, 0)) && SameXY(v.Data()[3], Vector3(100, -5, 0)));
         EXPECT_EQ(moved, c.mitred) << c.turnDegrees;
         if (c.mitred)
         {
-            EXPECT_TRUE(SameXY(v.Data()[2], v.Data()[4]) && SameXY(v.Data()[3], v.Data()[5])) << c.turnDegrees;
+            EXPECT_TRUE(SameXY(v.Data()[2], v.Data()[4]) && SameXY(v.Data()[3], v.Data()[5]))
+                << c.turnDegrees;
         }
     }
 }
@@ -88,8 +90,11 @@ TEST_F(LineJoinTest, PointsMatchWhenTheyRoundToTheSameHundredthHalvesToEven)
         float a, b;
         bool equal;
     };
-    const Case cases[] = {{0.035f, 0.045f, true}, {0.025f, 0.035f, false}, {1.0f, 1.004f, true},
-                          {-0.025f, -0.015f, true}, {0.0f, 0.006f, false}};
+    const Case cases[] = {{0.035f, 0.045f, true},
+                          {0.025f, 0.035f, false},
+                          {1.0f, 1.004f, true},
+                          {-0.025f, -0.015f, true},
+                          {0.0f, 0.006f, false}};
     for (const Case& c : cases)
         EXPECT_EQ(LineObject::ApproximatelyEqual(c.a, c.b), c.equal) << c.a << " " << c.b;
     EXPECT_TRUE(LineObject::PointsMatch2D(0.035f, 1.0f, 0.045f, 1.001f));
@@ -101,10 +106,10 @@ TEST_F(LineJoinTest, AClosedLineDrawnInFullMitresItsLastQuadOntoItsFirst)
     SetUpCameras();
     for (const int32_t updateFrom : {0, 1})
     {
-        Ref<LineObject> line = Line2D(
-            "Square",
-            Points2({Vector2(0.035f, 0), Vector2(100, 0), Vector2(100, 100), Vector2(0, 100), Vector2(0.045f, 0)}),
-            LineKind::Strip, LineJoin::Miter, 10.0f);
+        Ref<LineObject> line = Line2D("Square",
+                                      Points2({Vector2(0.035f, 0), Vector2(100, 0), Vector2(100, 100),
+                                               Vector2(0, 100), Vector2(0.045f, 0)}),
+                                      LineKind::Strip, LineJoin::Miter, 10.0f);
         line->SetUpdateFrom(updateFrom);
         line->DrawInScreenSpace();
         zembla::Array<Vector3>& v = *line->vertices;
@@ -118,9 +123,9 @@ TEST_F(LineJoinTest, SeparateSegmentsAreMitredOnlyWhereOneEndsExactlyWhereTheNex
     SetUpCameras();
     for (const float secondStart : {10.0f, 10.5f})
     {
-        Ref<LineObject> line =
-            Line2D("Pairs", Points2({Vector2(0, 0), Vector2(10, 0), Vector2(secondStart, 0), Vector2(10, 10)}),
-                   LineKind::Segments, LineJoin::Miter, 2.0f);
+        Ref<LineObject> line = Line2D(
+            "Pairs", Points2({Vector2(0, 0), Vector2(10, 0), Vector2(secondStart, 0), Vector2(10, 10)}),
+            LineKind::Segments, LineJoin::Miter, 2.0f);
         line->DrawInScreenSpace();
         const Vector3 corner = line->vertices->Data()[2];
         if (secondStart == 10.0f)
@@ -147,8 +152,8 @@ TEST_F(LineJoinTest, FillJoinsOfTheCollapsedStartFollowTheFirstVisibleSegment)
 TEST_F(LineJoinTest, UVsByLengthAdvanceOnePerUvScaleTimesTheWidthAndKeepTheFraction)
 {
     SetUpCameras();
-    Ref<LineObject> line = Line2D("Tiled", Points2({Vector2(0, 0), Vector2(15, 0), Vector2(25, 0)}), LineKind::Strip,
-                                  LineJoin::Unjoined, 10.0f);
+    Ref<LineObject> line = Line2D("Tiled", Points2({Vector2(0, 0), Vector2(15, 0), Vector2(25, 0)}),
+                                  LineKind::Strip, LineJoin::Unjoined, 10.0f);
     line->uvScale = 1.0f;
     line->uvOffset = 0.0f;
     line->uvByLength = true;

@@ -54,14 +54,15 @@ TEST_F(LineMeshTest, GapFillOnThreePointsAddsOneJoinAfterTheQuads)
     Ref<LineObject> line = Line2D("Filled", Row2(3), LineKind::Strip, LineJoin::GapFill);
     EXPECT_EQ(line->vertexCount, 8);
     EXPECT_EQ(line->triangleIndexCount, 18);
-    EXPECT_EQ(Indices(*line, 0), (std::vector<int32_t>{0, 2, 1, 2, 3, 1, 4, 6, 5, 6, 7, 5, 2, 4, 5, 3, 4, 5}));
+    EXPECT_EQ(Indices(*line, 0),
+              (std::vector<int32_t>{0, 2, 1, 2, 3, 1, 4, 6, 5, 6, 7, 5, 2, 4, 5, 3, 4, 5}));
 }
 
 TEST_F(LineMeshTest, ClosedGapFillLineJoinsItsLastQuadToItsFirst)
 {
-    Ref<LineObject> line = Line2D(
-        "Loop", Points2({Vector2(0, 0), Vector2(10, 0), Vector2(10, 10), Vector2(0, 0)}), LineKind::Strip,
-        LineJoin::GapFill);
+    Ref<LineObject> line =
+        Line2D("Loop", Points2({Vector2(0, 0), Vector2(10, 0), Vector2(10, 10), Vector2(0, 0)}),
+               LineKind::Strip, LineJoin::GapFill);
     EXPECT_EQ(line->vertexCount, 12);
     EXPECT_EQ(line->triangleIndexCount, 36);
     const std::vector<int32_t> indices = Indices(*line, 0);
@@ -122,7 +123,8 @@ TEST_F(LineMeshTest, ApplyColorRangeOfOneSegmentWritesItsFourVerticesOnly)
     for (int32_t v = 0; v < 16; ++v)
     {
         const bool written = v >= 8 && v <= 11;
-        EXPECT_TRUE(SameColor32(line->vertexColors->Data()[v], written ? C32(kColors[0]) : Color32(255, 255, 255, 255)))
+        EXPECT_TRUE(SameColor32(line->vertexColors->Data()[v],
+                                written ? C32(kColors[0]) : Color32(255, 255, 255, 255)))
             << v;
     }
 }
@@ -160,8 +162,8 @@ TEST_F(LineMeshTest, ArraysOfTheWrongLengthOrNoArrayReportAndChangeNothing)
 TEST_F(LineMeshTest, ApplyWidthsOnAThinLineRebuildsItAsQuadsAndKeepsItsColours)
 {
     LineObject::thinWhenWidthOne = true;
-    Ref<LineObject> line = Line3D("Thin", Row3(3), Colors({kColors[0], kColors[1]}), LineKind::Strip,
-                                  LineJoin::Unjoined, 1.0f);
+    Ref<LineObject> line =
+        Line3D("Thin", Row3(3), Colors({kColors[0], kColors[1]}), LineKind::Strip, LineJoin::Unjoined, 1.0f);
     ASSERT_TRUE(line->thinLines);
     ASSERT_EQ(line->vertexCount, 4);
 
@@ -200,8 +202,8 @@ TEST_F(LineMeshTest, PointsObjectsKeepOneColourPerPointThroughThinModeSwitches)
 
 TEST_F(LineMeshTest, CapsAddEightVerticesAndASecondSubMeshAndGoAgainWhenDetached)
 {
-    Ref<LineObject> line = Line3D("Capped", Row3(3), Colors({kColors[0], kColors[1]}), LineKind::Strip,
-                                  LineJoin::Unjoined);
+    Ref<LineObject> line =
+        Line3D("Capped", Row3(3), Colors({kColors[0], kColors[1]}), LineKind::Strip, LineJoin::Unjoined);
     GiveCap(*line, "Arrow", EndCapKind::AtBothEndsMirrored, EndCapKind::AtBothEnds);
     line->AttachCapQuads();
     ASSERT_EQ(line->vertices->Length(), 16);

@@ -78,7 +78,9 @@ TEST_F(LineObjectTest, RefusedBuildsReportOneErrorAndCreateNothing)
         EXPECT_TRUE(LineObject::errorRaised) << c.name;
         EXPECT_TRUE(line->lineGameObject.IsNull()) << c.name;
         EXPECT_TRUE(line->mesh.IsNull()) << c.name;
-        EXPECT_EQ(OrvexEngine::GameObject::Find(String::FromUtf8(std::string("Line ") + c.name).Get()), nullptr) << c.name;
+        EXPECT_EQ(OrvexEngine::GameObject::Find(String::FromUtf8(std::string("Line ") + c.name).Get()),
+                  nullptr)
+            << c.name;
     }
 
     // The application's constructor refuses a single point in the same way,
@@ -88,13 +90,15 @@ TEST_F(LineObjectTest, RefusedBuildsReportOneErrorAndCreateNothing)
     capture.Expect(line_kit::kErrTooFewPoints);
     Ref<LineObject> single = Line3D("Alone", Row3(1));
     EXPECT_TRUE(single->lineGameObject.IsNull());
-    const auto [exception, message] = OrvexEngine::testing::RaisedException([&] { Line3D("Nothing", nullptr); });
+    const auto [exception, message] =
+        OrvexEngine::testing::RaisedException([&] { Line3D("Nothing", nullptr); });
     EXPECT_EQ(exception, "System.NullReferenceException");
 }
 
 TEST_F(LineObjectTest, PointsObjectOfOnePointIsAccepted)
 {
-    Ref<LineObject> dot = Line2D("Dot", Points2({Vector2(5, 5)}), LineKind::Strip, LineJoin::Unjoined, 4.0f, true);
+    Ref<LineObject> dot =
+        Line2D("Dot", Points2({Vector2(5, 5)}), LineKind::Strip, LineJoin::Unjoined, 4.0f, true);
     EXPECT_FALSE(LineObject::errorRaised);
     EXPECT_EQ(dot->vertexCount, 4);
     EXPECT_EQ(dot->triangleIndexCount, 6);
@@ -120,7 +124,8 @@ TEST_F(LineObjectTest, ColourCountThatDoesNotFitWarnsAndLeavesEverySegmentWhite)
 {
     LogCapture capture;
     capture.Expect(line_kit::kWarnColourCount);
-    Ref<LineObject> line = Line3D("Warned", Row3(5), Colors(3, Color::get_red()), LineKind::Strip, LineJoin::Unjoined);
+    Ref<LineObject> line =
+        Line3D("Warned", Row3(5), Colors(3, Color::get_red()), LineKind::Strip, LineJoin::Unjoined);
     EXPECT_FALSE(LineObject::errorRaised) << "a warning only";
     ASSERT_EQ(line->vertexColors->Length(), 16);
     for (const Color32& color : *line->vertexColors)

@@ -132,10 +132,9 @@ TEST_F(LinePixelTest, A2DStripOfWidthFourCoversExactlyFourPixelRowsAcrossItsMidd
     lineCamera.SetTargetTexture(&target);
 
     OrvexEngine::Material* material = LineMaterial();
-    Ref<LineObject> line = Keep(zembla::New<LineObject>(zembla::String::FromUtf8("Pixels"),
-                                                        Points2({Vector2(-8, 32), Vector2(72, 32)}), Colors(1),
-                                                        Ref<OrvexEngine::Material>(material), 4.0f, LineKind::Strip,
-                                                        LineJoin::Unjoined, false));
+    Ref<LineObject> line = Keep(zembla::New<LineObject>(
+        zembla::String::FromUtf8("Pixels"), Points2({Vector2(-8, 32), Vector2(72, 32)}), Colors(1),
+        Ref<OrvexEngine::Material>(material), 4.0f, LineKind::Strip, LineJoin::Unjoined, false));
     line->DrawInScreenSpace();
     ASSERT_FALSE(LineObject::errorRaised);
     // The line camera's own cull and forward render loop into its target.
@@ -163,7 +162,8 @@ TEST_F(LinePixelTest, A2DStripOfWidthFourCoversExactlyFourPixelRowsAcrossItsMidd
             if (p[0] > 200 && p[1] > 200 && p[2] > 200)
                 covered.push_back(y);
             else
-                EXPECT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 128) << x << " " << y << " is neither line nor background";
+                EXPECT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 128)
+                    << x << " " << y << " is neither line nor background";
         }
         ASSERT_EQ(covered.size(), 4u) << "column " << x;
         EXPECT_EQ(covered.back() - covered.front(), 3) << "one band";

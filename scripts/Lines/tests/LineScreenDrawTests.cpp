@@ -54,7 +54,8 @@ TEST_F(LineScreenDrawTest, ScreenDepthSetsTheDepthOfEveryVertex)
         int32_t screenDepth;
         float z;
     };
-    const Case cases[] = {{false, 100, kHalfHeight}, {false, 0, kHalfHeight + 0.01f}, {true, 100, 1.0f}, {true, 0, 101.0f}};
+    const Case cases[] = {
+        {false, 100, kHalfHeight}, {false, 0, kHalfHeight + 0.01f}, {true, 100, 1.0f}, {true, 0, 101.0f}};
     for (const Case& c : cases)
     {
         LineObject::SetUpLineCamera(NewCamera("Scene"), OrvexEngine::kCameraClearDepth, c.orthographic);
@@ -74,7 +75,8 @@ TEST_F(LineScreenDrawTest, ScreenDepthSetsTheDepthOfEveryVertex)
 TEST_F(LineScreenDrawTest, ProjectedPointsBehindThe3DCameraPutTheirCornersBehindTheLineCamera)
 {
     SetUpCameras();
-    Ref<LineObject> line = Line3D("Through", Points3({Vector3(0, 0, 10), Vector3(1, 0, -10), Vector3(2, 1, 20)}));
+    Ref<LineObject> line =
+        Line3D("Through", Points3({Vector3(0, 0, 10), Vector3(1, 0, -10), Vector3(2, 1, 20)}));
     line->DrawInScreenSpace();
     const float z = LineObject::currentZ;
     zembla::Array<Vector3>& v = *line->vertices;
@@ -93,8 +95,8 @@ TEST_F(LineScreenDrawTest, ProjectedPointsBehindThe3DCameraPutTheirCornersBehind
 TEST_F(LineScreenDrawTest, SegmentsOutsideTheVisibleRangeCollapseAndCoincidentPointsGiveAQuadOnThePoint)
 {
     SetUpCameras();
-    Ref<LineObject> line =
-        Line2D("Partly", Points2({Vector2(0, 0), Vector2(10, 0), Vector2(20, 0), Vector2(20, 0), Vector2(40, 0)}));
+    Ref<LineObject> line = Line2D(
+        "Partly", Points2({Vector2(0, 0), Vector2(10, 0), Vector2(20, 0), Vector2(20, 0), Vector2(40, 0)}));
     line->SetVisibleFrom(2);
     line->DrawInScreenSpace();
     zembla::Array<Vector3>& v = *line->vertices;
@@ -125,7 +127,8 @@ TEST_F(LineScreenDrawTest, PerSegmentWidthsOfSeparateSegmentsStartAtTheRangesSeg
     zembla::Array<Vector3>& v = *line->vertices;
     EXPECT_FLOAT_EQ(v.Data()[8].y, 20.0f + 3.0f) << "segment 2 uses halfWidths[2]";
     EXPECT_FLOAT_EQ(v.Data()[12].y, 20.0f + 4.0f);
-    EXPECT_TRUE(Vector3::op_Equality(v.Data()[0], Vector3::get_zero())) << "segments before the range are left";
+    EXPECT_TRUE(Vector3::op_Equality(v.Data()[0], Vector3::get_zero()))
+        << "segments before the range are left";
 }
 
 TEST_F(LineScreenDrawTest, PointsObjectsDrawSquaresAndViewportPointsUseTheRealScreen)
@@ -133,9 +136,8 @@ TEST_F(LineScreenDrawTest, PointsObjectsDrawSquaresAndViewportPointsUseTheRealSc
     SetUpCameras();
     LineObject::screenWidthOverride = 100;
     LineObject::screenHeightOverride = 100;
-    Ref<LineObject> dots =
-        Line2D("Dots", Points2({Vector2(0.5f, 0.5f), Vector2(0.25f, 0.0f)}), LineKind::Strip, LineJoin::Unjoined, 6.0f,
-               true);
+    Ref<LineObject> dots = Line2D("Dots", Points2({Vector2(0.5f, 0.5f), Vector2(0.25f, 0.0f)}),
+                                  LineKind::Strip, LineJoin::Unjoined, 6.0f, true);
     dots->pointsInViewport = true;
     dots->DrawInScreenSpace();
     const float z = LineObject::currentZ;
@@ -171,7 +173,9 @@ TEST_F(LineScreenDrawTest, DrawingFailuresReportAndLeaveTheVertices)
         Ref<LineObject> line = Line2D("NoCamera", Row2(3));
         LogCapture capture;
         capture.Expect(line_kit::kErrNoMainCamera);
-        capture.Expect((std::string(line_kit::kErrNoLineCameraStart) + "NoCamera" + line_kit::kErrNoLineCameraEnd).c_str());
+        capture.Expect(
+            (std::string(line_kit::kErrNoLineCameraStart) + "NoCamera" + line_kit::kErrNoLineCameraEnd)
+                .c_str());
         line->DrawInScreenSpace();
         EXPECT_TRUE(LineObject::errorRaised);
         EXPECT_TRUE(Vector3::op_Equality(line->vertices->Data()[0], Vector3::get_zero()));
@@ -181,7 +185,8 @@ TEST_F(LineScreenDrawTest, DrawingFailuresReportAndLeaveTheVertices)
     Ref<LineObject> line = Line2D("OneWidth", Row2(3));
     line->interpolateWidths = true;
     LogCapture capture;
-    capture.Expect((std::string(line_kit::kErrSingleWidthStart) + "OneWidth" + line_kit::kErrSingleWidthEnd).c_str());
+    capture.Expect(
+        (std::string(line_kit::kErrSingleWidthStart) + "OneWidth" + line_kit::kErrSingleWidthEnd).c_str());
     line->DrawInScreenSpace();
     EXPECT_TRUE(LineObject::errorRaised);
     EXPECT_TRUE(Vector3::op_Equality(line->vertices->Data()[0], Vector3::get_zero()));

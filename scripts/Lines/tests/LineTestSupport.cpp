@@ -22,8 +22,7 @@ public:
 Ref<Array<Ref<LineObject>>> s_Lines;
 int32_t s_LineCount = 0;
 
-template<class E>
-ArrayRef<E> ArrayOf(std::initializer_list<E> items)
+template <class E> ArrayRef<E> ArrayOf(std::initializer_list<E> items)
 {
     ArrayRef<E> array = Array<E>::New(static_cast<int32_t>(items.size()));
     int32_t i = 0;
@@ -153,14 +152,15 @@ Ref<LineObject> LineKitTest::Keep(Ref<LineObject> line)
 
 Ref<LineObject> LineKitTest::Line3D(const char* name, ArrayRef<Vector3> points, LineKind kind, float width)
 {
-    return Keep(zembla::New<LineObject>(String::FromUtf8(name), points, Ref<OrvexEngine::Material>(), width, kind));
+    return Keep(
+        zembla::New<LineObject>(String::FromUtf8(name), points, Ref<OrvexEngine::Material>(), width, kind));
 }
 
 Ref<LineObject> LineKitTest::Line3D(const char* name, ArrayRef<Vector3> points, ArrayRef<Color> colors,
                                     LineKind kind, LineJoin join, float width, bool pointsObject)
 {
-    return Keep(zembla::New<LineObject>(String::FromUtf8(name), points, colors, Ref<OrvexEngine::Material>(), width,
-                                        kind, join, pointsObject));
+    return Keep(zembla::New<LineObject>(String::FromUtf8(name), points, colors, Ref<OrvexEngine::Material>(),
+                                        width, kind, join, pointsObject));
 }
 
 Ref<LineObject> LineKitTest::Line2D(const char* name, ArrayRef<Vector2> points, LineKind kind, LineJoin join,
@@ -171,8 +171,8 @@ Ref<LineObject> LineKitTest::Line2D(const char* name, ArrayRef<Vector2> points, 
         const int32_t n = points->Length();
         colors = Colors(pointsObject ? n : (kind == LineKind::Strip ? (n > 0 ? n - 1 : 0) : n / 2));
     }
-    return Keep(zembla::New<LineObject>(String::FromUtf8(name), points, colors, Ref<OrvexEngine::Material>(), width,
-                                        kind, join, pointsObject));
+    return Keep(zembla::New<LineObject>(String::FromUtf8(name), points, colors, Ref<OrvexEngine::Material>(),
+                                        width, kind, join, pointsObject));
 }
 
 OrvexEngine::Camera* LineKitTest::NewCamera(const char* name)

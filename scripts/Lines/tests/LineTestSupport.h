@@ -23,8 +23,7 @@ using OrvexEngine::Color;
 using OrvexEngine::Color32;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
-template<class E>
-using ArrayRef = zembla::Ref<zembla::Array<E>>;
+template <class E> using ArrayRef = zembla::Ref<zembla::Array<E>>;
 
 ArrayRef<Vector3> Points3(std::initializer_list<Vector3> points);
 ArrayRef<Vector2> Points2(std::initializer_list<Vector2> points);
@@ -48,12 +47,14 @@ protected:
     script_world::ScriptWorld& World() { return *m_World; }
 
     // The application's line: 3D points, white, unjoined.
-    zembla::Ref<LineObject> Line3D(const char* name, ArrayRef<Vector3> points, LineKind kind = LineKind::Strip,
-                                   float width = 4.0f);
+    zembla::Ref<LineObject> Line3D(const char* name, ArrayRef<Vector3> points,
+                                   LineKind kind = LineKind::Strip, float width = 4.0f);
     zembla::Ref<LineObject> Line3D(const char* name, ArrayRef<Vector3> points, ArrayRef<Color> colors,
-                                   LineKind kind, LineJoin join, float width = 4.0f, bool pointsObject = false);
-    zembla::Ref<LineObject> Line2D(const char* name, ArrayRef<Vector2> points, LineKind kind = LineKind::Strip,
-                                   LineJoin join = LineJoin::Unjoined, float width = 4.0f, bool pointsObject = false,
+                                   LineKind kind, LineJoin join, float width = 4.0f,
+                                   bool pointsObject = false);
+    zembla::Ref<LineObject> Line2D(const char* name, ArrayRef<Vector2> points,
+                                   LineKind kind = LineKind::Strip, LineJoin join = LineJoin::Unjoined,
+                                   float width = 4.0f, bool pointsObject = false,
                                    ArrayRef<Color> colors = nullptr);
     // A camera on a new object at the origin looking along +z.
     OrvexEngine::Camera* NewCamera(const char* name);
