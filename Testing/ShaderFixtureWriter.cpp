@@ -5,6 +5,10 @@
 #include <memory>
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Cache/CacheCursorWriter.h"
+#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
@@ -212,4 +216,24 @@ ShaderFixture MakeErrorShaderFixture(int64_t pathID)
 ShaderFixture MakeClearShaderFixture(int64_t pathID)
 {
     return BuiltinShaderFixture(pathID, "Hidden/InternalClear", 8);
+}
+
+Shader* ProduceShaderFromRecord(const std::vector<uint8_t>& record)
+{
+    auto* shader = static_cast<Shader*>(
+        AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+    shader->Reset();
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    CacheCursorWriter cursor;
+    cursor.InitWrite(memory);
+    cursor.WriteLarge(record.data(), record.size());
+    cursor.CompleteWriting();
+    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(record.size()), 256);
+    StreamRead transfer(0, shader->GetMemoryLabel());
+    transfer.GetCachedReader().InitRead(reader, 0, record.size());
+    shader->TransferRead(transfer);
+    transfer.GetCachedReader().EndRead();
+    shader->AfterReadFromFile();
+    shader->AwakeAfterLoad(0);
+    return shader;
 }

@@ -41,6 +41,11 @@ std::vector<uint8_t> WriteShaderRecord(const ShaderFixture& shader);
 void AddShaderRecord(SerializedFileDescription& description, const ShaderFixture& shader);
 std::vector<uint8_t> WriteShaderFile(const std::vector<ShaderFixture>& shaders, bool bigEndian = false);
 
+class Shader;
+// A new registered shader read from a little-endian record by its own
+// transfer, then awoken as after a load; destroyed by the caller.
+Shader* ProduceShaderFromRecord(const std::vector<uint8_t>& record);
+
 // Shader texts whose passes run GLSL ES 3 programs from the blob, under the
 // sub-program name "gles3 ": pass k uses entries 2k (vertex) and 2k + 1 (fragment).
 std::string MakeBlobShaderText(const std::string& name, int passCount, const std::string& extra = "");

@@ -123,4 +123,10 @@ void ZemblaDescribe(zembla::ClassBuilder<Renderer>& c)
     c.Method<&Renderer::set_sortingLayerID>("set_sortingLayerID", kAccessor);
 }
 ZEMBLA_REGISTER(Renderer);
+
+void ZemblaDescribe(zembla::ClassBuilder<MeshRenderer>& c)
+{
+    c.Name("OrvexEngine", "MeshRenderer").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+}
+ZEMBLA_REGISTER(MeshRenderer);
 } // namespace OrvexEngine

@@ -61,4 +61,10 @@ public:
     int32_t get_sortingOrder();
     void set_sortingOrder(int32_t value);
 };
+
+// The renderer that draws the mesh of its game object's MeshFilter.
+class MeshRenderer final : public Renderer
+{
+    ZEMBLA_CLASS(MeshRenderer, Renderer)
+};
 } // namespace OrvexEngine

@@ -4,17 +4,10 @@
 // world against its seven bare damping calls. The rig's frame also reports
 // the managed bytes and the heap blocks it allocates per frame.
 
-#include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
-#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Mono/Scripting/MonoManager.h"
-#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
-#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
-#include "Runtime/Objects/BaseClasses/MessageHandler.h"
-#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Testing/MallocCounter.h"
+#include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "scripts/sky/CameraRig.h"
@@ -24,47 +17,13 @@
 #include <gc/gc.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
 using app_scripts::CameraRig;
 using app_scripts::SkyAngleMath;
 using OrvexEngine::Vector3;
-
-bool StartEngineScripting()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
-
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("sky-frame-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {"SkyFrameBench"};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    if (!started)
-        return false;
-    auto* manager =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
-    manager->LoadAssemblies();
-    GetCommonScriptingClasses();
-    manager->RebuildClassIDToScriptingClass();
-    return true;
-}
 
 // The same arithmetic as the component, written inline.
 inline Vector3 InlineAnglesToDirection(float elevation, float azimuth, float distance)
@@ -174,7 +133,7 @@ int main(int argc, char** argv)
 {
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
-    if (!StartEngineScripting())
+    if (!StartEngineScriptingRuntime("sky-frame-bench"))
         return 1;
     {
         auto world = std::make_unique<script_world::ScriptWorld>();

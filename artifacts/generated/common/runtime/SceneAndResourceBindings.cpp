@@ -12,6 +12,7 @@
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
+#include "managed/OrvexEngine/EngineObjectBindingSignatures.h"
 #include "managed/OrvexEngine/Resources.h"
 #include "managed/OrvexEngine/SceneManager.h"
 
@@ -98,6 +99,17 @@ void Resources_CUSTOM_UnloadAsset(Object* asset)
     UnloadObjectByInstanceID(native->GetInstanceID());
 }
 
+// A root game object, or a component's root game object, is kept across
+// single scene loads; the scene manager warns about anything else.
+void Object_CUSTOM_DontDestroyOnLoad(Object* object)
+{
+    ::Object* native = object != nullptr ? ScriptingObjectGetCachedPtr(FromManagedObject(object)) : nullptr;
+    if (native == nullptr)
+        zembla::RaiseNullReferenceException();
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+        scenes->DontDestroyOnLoad(*native);
+}
+
 zembla::String* TextAsset_CUSTOM_get_text(TextAsset* self)
 {
     const EngineString& script = ScriptingSelfUnwrap<::TextAsset>(FromManagedObject(self))->GetScript();
@@ -122,6 +134,8 @@ void RegisterSceneAndResourceBindings()
         &SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal);
     RegisterNativeBinding<Resources_Load>("OrvexEngine.Resources::Load", &Resources_CUSTOM_Load);
     RegisterNativeBinding<Resources_UnloadAsset>("OrvexEngine.Resources::UnloadAsset", &Resources_CUSTOM_UnloadAsset);
+    RegisterNativeBinding<Object_DontDestroyOnLoad>("OrvexEngine.Object::DontDestroyOnLoad",
+                                                    &Object_CUSTOM_DontDestroyOnLoad);
     RegisterNativeBinding<TextAsset_get_text>("OrvexEngine.TextAsset::get_text", &TextAsset_CUSTOM_get_text);
     RegisterNativeBinding<TextAsset_get_bytes>("OrvexEngine.TextAsset::get_bytes", &TextAsset_CUSTOM_get_bytes);
 }

@@ -1,0 +1,46 @@
+#include "Testing/ScriptWorld/EngineScriptingStart.h"
+
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+bool StartEngineScriptingRuntime(const char* programName)
+{
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                (std::string(programName) + "-" + std::to_string(::getpid())))
+                                   .string();
+    std::filesystem::create_directories(folder + "/Metadata");
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+    const char* argv[] = {programName};
+    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+    std::filesystem::remove_all(folder);
+    if (!started)
+        return false;
+    auto* manager = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
+    manager->LoadAssemblies();
+    GetCommonScriptingClasses();
+    manager->RebuildClassIDToScriptingClass();
+    return true;
+}
