@@ -29,20 +29,28 @@ float SqrDistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f&
 bool ContainsInWorldPlane(const Vector3f corners[4], const Vector2f& p)
 {
     bool inside = false;
-    float nearest = INFINITY;
     for (int i = 0; i < 4; ++i)
     {
-        const Vector2f a(corners[(i + 1) & 3].x, corners[(i + 1) & 3].y);
-        const Vector2f b(corners[i].x, corners[i].y);
+        const Vector3f& a = corners[(i + 1) & 3];
+        const Vector3f& b = corners[i];
         if ((p.y < a.y) != (p.y < b.y))
         {
             const float xAtY = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
             if (p.x < xAtY)
                 inside = !inside;
         }
-        nearest = std::min(nearest, SqrDistanceToSegment(p, a, b));
     }
-    return inside || nearest == 0.0f;
+    if (inside)
+        return true;
+    // Outside by the crossing test: inside only when the point lies on an edge.
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f& a = corners[(i + 1) & 3];
+        const Vector3f& b = corners[i];
+        if (SqrDistanceToSegment(p, Vector2f(a.x, a.y), Vector2f(b.x, b.y)) == 0.0f)
+            return true;
+    }
+    return false;
 }
 
 // The point transformed by the matrix with the perspective division; false
