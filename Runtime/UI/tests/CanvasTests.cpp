@@ -394,3 +394,29 @@ TEST_F(CanvasTest, ResortKeepsEachModeInItsSlotsAndOrdersOverlaysStably)
     EXPECT_EQ(overlaysBefore, overlaysAfter) << "overlays in order, equal orders in their previous order";
 }
 } // namespace
+
+namespace
+{
+TEST_F(CanvasTest, DirtyRenderersAreKeptOncePerCanvasUntilConsumed)
+{
+    UI::Canvas& first = MakeCanvas("First");
+    UI::Canvas& second = MakeCanvas("Second");
+    // The manager only keeps the renderers' addresses.
+    alignas(16) static char storage[2][64];
+    UI::CanvasRenderer& a = *reinterpret_cast<UI::CanvasRenderer*>(storage[0]);
+    UI::CanvasRenderer& b = *reinterpret_cast<UI::CanvasRenderer*>(storage[1]);
+    Manager().AddDirtyRenderer(first, a);
+    Manager().AddDirtyRenderer(first, a);
+    Manager().AddDirtyRenderer(first, b);
+    Manager().AddDirtyRenderer(second, b);
+    EXPECT_EQ(2u, Manager().GetDirtyRendererCount(first));
+    Manager().RemoveDirtyRenderer(first, b);
+    std::vector<UI::CanvasRenderer*> visited;
+    Manager().ConsumeDirtyRenderers(first, [&](UI::CanvasRenderer& renderer) { visited.push_back(&renderer); });
+    EXPECT_EQ((std::vector<UI::CanvasRenderer*>{&a}), visited);
+    EXPECT_EQ(0u, Manager().GetDirtyRendererCount(first));
+    EXPECT_EQ(1u, Manager().GetDirtyRendererCount(second));
+    Destroy(second.GetGameObject());
+    EXPECT_EQ(0u, Manager().GetDirtyRendererCount(second)) << "a destroyed canvas's set goes with it";
+}
+} // namespace
