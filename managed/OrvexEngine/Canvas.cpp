@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/RectTransform.h"
 
 namespace OrvexEngine
@@ -61,6 +62,12 @@ void Canvas::set_worldCamera(Ref<Camera> value)
     s_Binding(this, value.Get());
 }
 
+Ref<Material> Canvas::GetDefaultCanvasMaterial()
+{
+    ORVEX_CANVAS_SLOT(Canvas, Canvas_DefaultMaterial, "GetDefaultCanvasMaterial()");
+    return Ref<Material>(s_Binding());
+}
+
 bool CanvasGroup::IsRaycastLocationValid(Vector2, Ref<Camera>) { return get_blocksRaycasts(); }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(Ref<RectTransform> rect, Vector2 screenPoint, Ref<Camera> camera)
@@ -100,6 +107,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Canvas>& c)
     c.Method<&C::get_isRootCanvas>("get_isRootCanvas", kGetter);
     c.Method<&C::get_scaleFactor>("get_scaleFactor", kGetter);
     c.Method<&C::get_sortingOrder>("get_sortingOrder", kGetter);
+    c.Method<&C::GetDefaultCanvasMaterial>("GetDefaultCanvasMaterial", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(Canvas);
 

@@ -14,6 +14,7 @@ namespace OrvexEngine
 class Camera;
 class Canvas;
 class CanvasGroup;
+class Material;
 class RectTransform;
 
 enum RenderMode : int32_t
@@ -32,6 +33,7 @@ ORVEX_NATIVE_BINDING(Canvas_BoolGetter, bool (*)(Canvas*));
 ORVEX_NATIVE_BINDING(Canvas_BoolSetter, void (*)(Canvas*, bool));
 ORVEX_NATIVE_BINDING(Canvas_WorldCameraGetter, Camera* (*)(Canvas*));
 ORVEX_NATIVE_BINDING(Canvas_WorldCameraSetter, void (*)(Canvas*, Camera*));
+ORVEX_NATIVE_BINDING(Canvas_DefaultMaterial, Material* (*)());
 ORVEX_NATIVE_BINDING(CanvasGroup_FloatGetter, float (*)(CanvasGroup*));
 ORVEX_NATIVE_BINDING(CanvasGroup_FloatSetter, void (*)(CanvasGroup*, float));
 ORVEX_NATIVE_BINDING(CanvasGroup_BoolGetter, bool (*)(CanvasGroup*));
@@ -65,6 +67,9 @@ public:
     int32_t get_targetDisplay();
     int32_t get_sortingLayerID();
     void set_sortingLayerID(int32_t value);
+
+    // The shared material of UI elements without one of their own.
+    static zembla::Ref<Material> GetDefaultCanvasMaterial();
 };
 
 class CanvasGroup final : public Behaviour

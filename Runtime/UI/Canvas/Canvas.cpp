@@ -16,6 +16,9 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 
@@ -93,6 +96,8 @@ bool ContainsCanvas(const dynamic_array<Canvas*>& list, const Canvas& canvas)
 {
     return std::find(list.begin(), list.end(), &canvas) != list.end();
 }
+
+PPtr<Material> s_DefaultCanvasMaterial;
 
 struct CanvasClassRegistration
 {
@@ -681,6 +686,23 @@ void Canvas::OnCanvasHierarchyChanged()
 }
 
 // ---- Class --------------------------------------------------------------------
+
+Material* Canvas::GetDefaultCanvasMaterial()
+{
+    Object* cached = DereferenceInstanceID(s_DefaultCanvasMaterial.GetInstanceID());
+    if (cached != nullptr && IsDerivedFrom(cached->GetClassID(), Material::kClassID))
+        return static_cast<Material*>(cached);
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("UI/Default") : nullptr;
+    if (shader == nullptr)
+        shader = Shader::GetErrorShader();
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateMaterial(*shader, 61);
+    material->SetName("Default UI Material");
+    s_DefaultCanvasMaterial = material;
+    return material;
+}
 
 void Canvas::RegisterClass()
 {

@@ -10,6 +10,7 @@
 #include "Runtime/UI/Canvas/CanvasBatchTypes.h"
 
 class Camera;
+class Material;
 class RectTransform;
 
 namespace UI
@@ -137,6 +138,12 @@ public:
     // --- Messages
     void OnTransformChanged(uint32_t changeMask);
     void OnCanvasHierarchyChanged();
+
+    // The shared material of UI elements without one of their own: made on the
+    // first request from the shader "UI/Default" (the error shader when that
+    // is missing), named "Default UI Material", hidden with flags 61; made
+    // again when it was destroyed. Null when no shader is at hand.
+    static Material* GetDefaultCanvasMaterial();
 
     static void RegisterClass();
     // Message handlers, the canvas manager and the per-frame hooks of the

@@ -1,4 +1,5 @@
-// Canvas: render modes and sizes, the setters, nesting, the sorting-root list.
+// Canvas: render modes and sizes, the setters, nesting, the sorting-root list,
+// the dirty sets and the default material.
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -6,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/tests/UITestSupport.h"
 
 namespace
@@ -418,5 +424,36 @@ TEST_F(CanvasTest, DirtyRenderersAreKeptOncePerCanvasUntilConsumed)
     EXPECT_EQ(1u, Manager().GetDirtyRendererCount(second));
     Destroy(second.GetGameObject());
     EXPECT_EQ(0u, Manager().GetDirtyRendererCount(second)) << "a destroyed canvas's set goes with it";
+}
+} // namespace
+
+
+namespace
+{
+TEST_F(CanvasTest, DefaultMaterialIsMadeOnceFromTheUIShader)
+{
+    auto* mapper = static_cast<ScriptMapper*>(
+        AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
+    auto* shader =
+        static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+    mapper->AddShader(*shader, "UI/Default");
+    SetGameManagerInSlot(kScriptMapperSlot, mapper);
+
+    Material* material = UI::Canvas::GetDefaultCanvasMaterial();
+    ASSERT_NE(nullptr, material);
+    EXPECT_STREQ("Default UI Material", material->GetName());
+    EXPECT_EQ(61, material->GetHideFlags());
+    EXPECT_EQ(shader, material->GetShader());
+    EXPECT_EQ(material, UI::Canvas::GetDefaultCanvasMaterial()) << "the same material every time";
+    const int32_t first = material->GetInstanceID();
+    DestroyAndFreeObject(material);
+    Material* again = UI::Canvas::GetDefaultCanvasMaterial();
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(first, again->GetInstanceID()) << "made again once destroyed";
+
+    DestroyAndFreeObject(again);
+    SetGameManagerInSlot(kScriptMapperSlot, nullptr);
+    DestroyAndFreeObject(mapper);
+    DestroyAndFreeObject(shader);
 }
 } // namespace

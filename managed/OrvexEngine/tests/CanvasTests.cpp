@@ -15,6 +15,7 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -93,6 +94,12 @@ TEST_F(CanvasBindingTest, CanvasMembersReachTheNativeCanvas)
     EXPECT_EQ(kRenderModeScreenSpaceCamera, canvas->get_renderMode());
     canvas->set_worldCamera(Ref<Camera>());
     EXPECT_EQ(kRenderModeScreenSpaceOverlay, canvas->get_renderMode()) << "no camera: an overlay";
+}
+
+TEST_F(CanvasBindingTest, DefaultCanvasMaterialIsTheSameEveryTime)
+{
+    Ref<Material> first = Canvas::GetDefaultCanvasMaterial();
+    EXPECT_EQ(first.Get(), Canvas::GetDefaultCanvasMaterial().Get());
 }
 
 TEST_F(CanvasBindingTest, CanvasGroupMembersReachTheNativeGroup)

@@ -8,10 +8,12 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/UI/Canvas/Canvas.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/Material.h"
 
 namespace OrvexEngine
 {
@@ -65,6 +67,12 @@ void Canvas_set_sortingOrder(Canvas* self, int32_t value) { CanvasSelf(self).Set
 int32_t Canvas_get_targetDisplay(Canvas* self) { return CanvasSelf(self).GetTargetDisplay(); }
 int32_t Canvas_get_sortingLayerID(Canvas* self) { return CanvasSelf(self).GetSortingLayerID(); }
 void Canvas_set_sortingLayerID(Canvas* self, int32_t value) { CanvasSelf(self).SetSortingLayerID(value); }
+
+Material* Canvas_GetDefaultCanvasMaterial()
+{
+    ::Material* material = ::UI::Canvas::GetDefaultCanvasMaterial();
+    return material != nullptr ? reinterpret_cast<Material*>(ScriptingWrapperFor(material)) : nullptr;
+}
 
 float CanvasGroup_get_alpha(CanvasGroup* self) { return GroupSelf(self).GetAlpha(); }
 void CanvasGroup_set_alpha(CanvasGroup* self, float value) { GroupSelf(self).SetAlpha(value); }
@@ -120,6 +128,7 @@ void RegisterCanvasBindings()
     ORVEX_REGISTER(Canvas, Canvas_IntGetter, get_targetDisplay);
     ORVEX_REGISTER(Canvas, Canvas_IntGetter, get_sortingLayerID);
     ORVEX_REGISTER(Canvas, Canvas_IntSetter, set_sortingLayerID);
+    ORVEX_REGISTER(Canvas, Canvas_DefaultMaterial, GetDefaultCanvasMaterial);
     ORVEX_REGISTER(CanvasGroup, CanvasGroup_FloatGetter, get_alpha);
     ORVEX_REGISTER(CanvasGroup, CanvasGroup_FloatSetter, set_alpha);
     ORVEX_REGISTER(CanvasGroup, CanvasGroup_BoolGetter, get_interactable);
