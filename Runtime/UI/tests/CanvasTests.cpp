@@ -9,6 +9,8 @@
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/TagManager.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -455,5 +457,65 @@ TEST_F(CanvasTest, DefaultMaterialIsMadeOnceFromTheUIShader)
     SetGameManagerInSlot(kScriptMapperSlot, nullptr);
     DestroyAndFreeObject(mapper);
     DestroyAndFreeObject(shader);
+}
+} // namespace
+
+
+namespace
+{
+TEST_F(CanvasTest, KnownSortingLayerIsStoredWithItsValue)
+{
+    auto* tags =
+        static_cast<TagManager*>(AllocateInstanceID(ProduceObjectOfClass<TagManager>(kMemBaseObject, kCreationModeRegister)));
+    tags->Reset();
+    dynamic_array<SortingLayerEntry> layers;
+    SortingLayerEntry back;
+    back.name = "Back";
+    back.uniqueID = 77;
+    SortingLayerEntry defaultLayer;
+    defaultLayer.name = "Default";
+    defaultLayer.uniqueID = 0;
+    SortingLayerEntry front;
+    front.name = "Front";
+    front.uniqueID = 99;
+    layers.push_back(back);
+    layers.push_back(defaultLayer);
+    layers.push_back(front);
+    tags->ApplyReadSortingLayers(layers);
+    SetGameManagerInSlot(kTagManagerSlot, tags);
+
+    Canvas& first = MakeCanvas("First", nullptr, UI::kWorldSpace);
+    first.SetSortingLayerID(99);
+    EXPECT_EQ(99, first.GetSortingLayerID());
+    EXPECT_EQ(1, first.GetSortingLayerValue());
+    Canvas& second = MakeCanvas("Second", nullptr, UI::kWorldSpace);
+    second.SetSortingLayerID(77);
+    EXPECT_EQ(-1, second.GetSortingLayerValue());
+    EXPECT_TRUE(Canvas::DrawsBefore(second, first)) << "outside overlays the lower layer draws first";
+    second.SetSortingLayerID(12345);
+    EXPECT_EQ(0, second.GetSortingLayerID());
+    EXPECT_EQ(0, second.GetSortingLayerValue());
+
+    SetGameManagerInSlot(kTagManagerSlot, nullptr);
+    DestroyAndFreeObject(tags);
+}
+
+TEST_F(CanvasTest, AwakeAfterLoadSizesAnActiveCanvasAndTheFrameHooksRunTheUpdates)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    RectTransform& rect = RectOf(canvas);
+    rect.SetSizeDelta(Vector2f(1.0f, 1.0f));
+    GameObject& child = Make("Child", &canvas.GetGameObject(), {"CanvasMessageListener"});
+    const int before = ListenerOf(child).dimensionsChanged;
+    canvas.AwakeAfterLoad(0);
+    ExpectVector2(Vector2f(320.0f, 240.0f), rect.GetSizeDelta());
+    EXPECT_GT(ListenerOf(child).dimensionsChanged, before);
+    EXPECT_TRUE(canvas.GetBatchSource().IsRaised(UI::kCanvasBatchRebuildAndRegather));
+
+    rect.SetSizeDelta(Vector2f(1.0f, 1.0f));
+    ASSERT_NE(nullptr, GetPlayerLoopHooks().CanvasUpdateAll);
+    ASSERT_NE(nullptr, GetPlayerLoopHooks().CanvasCameraSpaceUpdate);
+    GetPlayerLoopHooks().CanvasUpdateAll();
+    ExpectVector2(Vector2f(320.0f, 240.0f), rect.GetSizeDelta());
 }
 } // namespace
