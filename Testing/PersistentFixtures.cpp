@@ -38,7 +38,7 @@ void AppendReferenceObject(std::vector<uint8_t>& out, const TestFileObject& obje
 
 bool HasFields(int classID)
 {
-    return classID == kTestAssetClassID || classID == kTestComponentClassID || classID == kTestCanvasClassID ||
+    return classID == kTestAssetClassID || classID == kTestComponentClassID || classID == kTestRecorderBehaviourClassID ||
            classID == kTestAnimatorClassID || classID == kTestBehaviourClassID;
 }
 
@@ -111,7 +111,8 @@ void InitializePersistenceTestClasses()
     RegisterTestClass<TestAsset>(kTestAssetClassID, 0, "PersistentTestAsset");
     RegisterTestClass<TestGlobalManager<kTestManagerClassID>>(kTestManagerClassID, 6, "PersistentTestManager");
     RegisterTestClass<TestRecorderObject<kTestComponentClassID>>(kTestComponentClassID, 2, "PersistentTestComponent");
-    RegisterTestClass<TestRecorderObject<kTestCanvasClassID>>(kTestCanvasClassID, 8, "Canvas");
+    RegisterTestClass<TestRecorderObject<kTestRecorderBehaviourClassID>>(kTestRecorderBehaviourClassID, 8,
+                                                                          "PersistentTestBehaviour");
     RegisterTestClass<TestRecorderObject<kTestAnimatorClassID>>(kTestAnimatorClassID, 320, "Animator");
     RegisterTestClass<TestRecorderObject<kTestBehaviourClassID>>(kTestBehaviourClassID, 8, "MonoBehaviour");
     RegisterTestClass<TestGlobalManager<129>>(129, 6, "PlayerSettings");

@@ -23,12 +23,12 @@
 // manager per test.
 
 // Class IDs the tests use for their own classes: a plain asset, a manager
-// (game-manager bucket) and a component; canvas, animator and script
-// behaviour stand-ins take the engine's IDs.
+// (game-manager bucket), a component and a behaviour of a free class ID;
+// animator and script behaviour stand-ins take the engine's IDs.
 constexpr int kTestAssetClassID = 10;
 constexpr int kTestManagerClassID = 12;
 constexpr int kTestComponentClassID = 14;
-constexpr int kTestCanvasClassID = 223;
+constexpr int kTestRecorderBehaviourClassID = 324;
 constexpr int kTestAnimatorClassID = 95;
 constexpr int kTestBehaviourClassID = 114;
 

@@ -200,18 +200,21 @@ TEST_F(PersistentManagerTest, SceneFileTakesAPreallocatedRangeAboveTheHighestID)
     EXPECT_FALSE(sceneObject->IsPersistent());
 }
 
-TEST_F(PersistentManagerTest, IntegrationAwakesManagersCanvasesComponentsAnimatorsThenBehaviours)
+// The canvas bucket between them is checked by class ID in the object model's
+// tests: the real canvas class cannot be loaded here.
+TEST_F(PersistentManagerTest, IntegrationAwakesManagersComponentsAnimatorsThenBehaviours)
 {
     WriteFile("scene", MakePersistentTestFile({{1, kTestBehaviourClassID},
                                                {2, kTestAnimatorClassID},
-                                               {3, kTestComponentClassID},
-                                               {4, kTestCanvasClassID},
+                                               {3, kTestRecorderBehaviourClassID},
+                                               {4, kTestComponentClassID},
                                                {5, kTestManagerClassID},
                                                {6, kTestBehaviourClassID}}));
     ASSERT_EQ(GetPersistentManager().LoadFileCompletely(PathOf("scene").c_str()), 0);
-    const std::vector<int> expected = {kTestManagerClassID,   kTestCanvasClassID,    kTestComponentClassID,
-                                       kTestAnimatorClassID,  kTestBehaviourClassID, kTestBehaviourClassID};
+    const std::vector<int> expected = {kTestManagerClassID,  kTestRecorderBehaviourClassID, kTestComponentClassID,
+                                       kTestAnimatorClassID, kTestBehaviourClassID,         kTestBehaviourClassID};
     EXPECT_EQ(AwokenClassIDs(), expected);
+    EXPECT_LT(GetAwakeLog()[1].instanceID, GetAwakeLog()[2].instanceID) << "components wake by instance ID";
     EXPECT_LT(GetAwakeLog()[4].instanceID, GetAwakeLog()[5].instanceID) << "a bucket wakes by instance ID";
 }
 

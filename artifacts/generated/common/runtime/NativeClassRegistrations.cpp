@@ -170,6 +170,8 @@ PlayerClass s_PlayerClasses[] = {
     {195, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
+    {223, nullptr, nullptr, nullptr, nullptr},
+    {225, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -267,8 +269,8 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(320, &RegisterClassFromRow<320>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(102, &RegisterClassFromRow<102>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(128, &RegisterClassFromRow<128>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(223, &RegisterClassFromRow<223>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(225, &RegisterClassFromRow<225>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<223>();
+    RegisterPlayerClassCallbacks<225>();
     RegisterClassCallbacks(222, &RegisterClassFromRow<222>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<23>();
     RegisterPlayerClassCallbacks<134>();

@@ -1,0 +1,128 @@
+#include "managed/OrvexEngine/Canvas.h"
+
+#include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/RectTransform.h"
+
+namespace OrvexEngine
+{
+using zembla::BindingSlot;
+using zembla::Ref;
+
+#define ORVEX_CANVAS_SLOT(Class, Binding, Name) \
+    static constinit BindingSlot<Binding::Function> s_Binding{"OrvexEngine." #Class "::" Name}
+
+#define ORVEX_CANVAS_GETTER(Class, Type, Binding, Name)         \
+    Type Class::get_##Name()                                   \
+    {                                                          \
+        ORVEX_CANVAS_SLOT(Class, Binding, "get_" #Name "()");  \
+        return static_cast<Type>(s_Binding(this));             \
+    }
+#define ORVEX_CANVAS_SETTER(Class, Type, Binding, Name, ManagedType)        \
+    void Class::set_##Name(Type value)                                     \
+    {                                                                      \
+        ORVEX_CANVAS_SLOT(Class, Binding, "set_" #Name "(" ManagedType ")"); \
+        s_Binding(this, value);                                            \
+    }
+
+ORVEX_CANVAS_GETTER(Canvas, RenderMode, Canvas_IntGetter, renderMode)
+ORVEX_CANVAS_SETTER(Canvas, RenderMode, Canvas_IntSetter, renderMode, "OrvexEngine.RenderMode")
+ORVEX_CANVAS_GETTER(Canvas, bool, Canvas_BoolGetter, isRootCanvas)
+ORVEX_CANVAS_GETTER(Canvas, float, Canvas_FloatGetter, scaleFactor)
+ORVEX_CANVAS_SETTER(Canvas, float, Canvas_FloatSetter, scaleFactor, "System.Single")
+ORVEX_CANVAS_GETTER(Canvas, float, Canvas_FloatGetter, referencePixelsPerUnit)
+ORVEX_CANVAS_SETTER(Canvas, float, Canvas_FloatSetter, referencePixelsPerUnit, "System.Single")
+ORVEX_CANVAS_GETTER(Canvas, bool, Canvas_BoolGetter, pixelPerfect)
+ORVEX_CANVAS_GETTER(Canvas, int32_t, Canvas_IntGetter, renderOrder)
+ORVEX_CANVAS_GETTER(Canvas, bool, Canvas_BoolGetter, overrideSorting)
+ORVEX_CANVAS_SETTER(Canvas, bool, Canvas_BoolSetter, overrideSorting, "System.Boolean")
+ORVEX_CANVAS_GETTER(Canvas, int32_t, Canvas_IntGetter, sortingOrder)
+ORVEX_CANVAS_SETTER(Canvas, int32_t, Canvas_IntSetter, sortingOrder, "System.Int32")
+ORVEX_CANVAS_GETTER(Canvas, int32_t, Canvas_IntGetter, targetDisplay)
+ORVEX_CANVAS_GETTER(Canvas, int32_t, Canvas_IntGetter, sortingLayerID)
+ORVEX_CANVAS_SETTER(Canvas, int32_t, Canvas_IntSetter, sortingLayerID, "System.Int32")
+ORVEX_CANVAS_GETTER(CanvasGroup, float, CanvasGroup_FloatGetter, alpha)
+ORVEX_CANVAS_SETTER(CanvasGroup, float, CanvasGroup_FloatSetter, alpha, "System.Single")
+ORVEX_CANVAS_GETTER(CanvasGroup, bool, CanvasGroup_BoolGetter, interactable)
+ORVEX_CANVAS_GETTER(CanvasGroup, bool, CanvasGroup_BoolGetter, blocksRaycasts)
+ORVEX_CANVAS_GETTER(CanvasGroup, bool, CanvasGroup_BoolGetter, ignoreParentGroups)
+#undef ORVEX_CANVAS_SETTER
+#undef ORVEX_CANVAS_GETTER
+
+Ref<Camera> Canvas::get_worldCamera()
+{
+    ORVEX_CANVAS_SLOT(Canvas, Canvas_WorldCameraGetter, "get_worldCamera()");
+    return Ref<Camera>(s_Binding(this));
+}
+
+void Canvas::set_worldCamera(Ref<Camera> value)
+{
+    ORVEX_CANVAS_SLOT(Canvas, Canvas_WorldCameraSetter, "set_worldCamera(OrvexEngine.Camera)");
+    s_Binding(this, value.Get());
+}
+
+Ref<Material> Canvas::GetDefaultCanvasMaterial()
+{
+    ORVEX_CANVAS_SLOT(Canvas, Canvas_DefaultMaterial, "GetDefaultCanvasMaterial()");
+    return Ref<Material>(s_Binding());
+}
+
+bool CanvasGroup::IsRaycastLocationValid(Vector2, Ref<Camera>) { return get_blocksRaycasts(); }
+
+bool RectTransformUtility::RectangleContainsScreenPoint(Ref<RectTransform> rect, Vector2 screenPoint, Ref<Camera> camera)
+{
+    ORVEX_CANVAS_SLOT(RectTransformUtility, RectTransformUtility_RectangleContainsScreenPoint,
+                      "INTERNAL_CALL_RectangleContainsScreenPoint(OrvexEngine.RectTransform,OrvexEngine.Vector2&,"
+                      "OrvexEngine.Camera)");
+    return s_Binding(rect.Get(), &screenPoint, camera.Get());
+}
+
+Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, Ref<Transform> elementTransform, Ref<Canvas> canvas)
+{
+    ORVEX_CANVAS_SLOT(RectTransformUtility, RectTransformUtility_PixelAdjustPoint,
+                      "INTERNAL_CALL_PixelAdjustPoint(OrvexEngine.Vector2&,OrvexEngine.Transform,OrvexEngine.Canvas,"
+                      "OrvexEngine.Vector2&)");
+    Vector2 result{};
+    s_Binding(&point, elementTransform.Get(), canvas.Get(), &result);
+    return result;
+}
+
+Rect RectTransformUtility::PixelAdjustRect(Ref<RectTransform> rectTransform, Ref<Canvas> canvas)
+{
+    ORVEX_CANVAS_SLOT(RectTransformUtility, RectTransformUtility_PixelAdjustRect,
+                      "INTERNAL_CALL_PixelAdjustRect(OrvexEngine.RectTransform,OrvexEngine.Canvas,OrvexEngine.Rect&)");
+    Rect result{};
+    s_Binding(rectTransform.Get(), canvas.Get(), &result);
+    return result;
+}
+#undef ORVEX_CANVAS_SLOT
+
+void ZemblaDescribe(zembla::ClassBuilder<Canvas>& c)
+{
+    using C = Canvas;
+    c.Name("OrvexEngine", "Canvas").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    constexpr uint32_t kGetter = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
+    c.Method<&C::get_renderMode>("get_renderMode", kGetter);
+    c.Method<&C::get_isRootCanvas>("get_isRootCanvas", kGetter);
+    c.Method<&C::get_scaleFactor>("get_scaleFactor", kGetter);
+    c.Method<&C::get_sortingOrder>("get_sortingOrder", kGetter);
+    c.Method<&C::GetDefaultCanvasMaterial>("GetDefaultCanvasMaterial", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+}
+ZEMBLA_REGISTER(Canvas);
+
+void ZemblaDescribe(zembla::ClassBuilder<CanvasGroup>& c)
+{
+    using C = CanvasGroup;
+    c.Name("OrvexEngine", "CanvasGroup").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    constexpr uint32_t kGetter = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
+    c.Method<&C::get_alpha>("get_alpha", kGetter);
+    c.Method<&C::IsRaycastLocationValid>("IsRaycastLocationValid", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(CanvasGroup);
+
+ZEMBLA_ENUM(RenderMode)
+{
+    c.Name("OrvexEngine", "RenderMode").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+}
+} // namespace OrvexEngine
