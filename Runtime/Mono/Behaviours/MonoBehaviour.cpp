@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -521,6 +522,24 @@ void MonoBehaviour::HandleEngineMessage(Object* receiver, int32_t messageID, Mes
                 return;
             }
             invocation.AddObject(object);
+            break;
+        }
+        case kMessageParameterCollision:
+        {
+            // The physics module makes the managed collision from its record.
+            IPhysics* physics = GetIPhysics();
+            invocation.AddObject(physics != nullptr ? reinterpret_cast<ScriptingObjectPtr>(physics->CreateManagedCollision(
+                                                          reinterpret_cast<void*>(data.value)))
+                                                    : nullptr);
+            break;
+        }
+        case kMessageParameterCollision2D:
+        {
+            IPhysics2D* physics = GetIPhysics2D();
+            const auto* record = reinterpret_cast<const Collision2DRecord*>(data.value);
+            invocation.AddObject(physics != nullptr && record != nullptr
+                                     ? reinterpret_cast<ScriptingObjectPtr>(physics->CreateManagedCollision2D(*record))
+                                     : nullptr);
             break;
         }
         default:

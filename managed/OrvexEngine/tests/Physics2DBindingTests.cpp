@@ -9,6 +9,8 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
@@ -20,6 +22,7 @@
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Physics2D/Physics2DTypes.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"
 
 namespace
 {
@@ -204,6 +207,57 @@ TEST_F(Physics2DBindingTest, EachSideOfACollisionGetsTheOtherSideWithTheNormalTu
         EXPECT_EQ(Wrap(flipped ? b : a), second.m_Collider.Get());
         EXPECT_EQ(Wrap(flipped ? a : b), second.m_OtherCollider.Get());
     }
+}
+
+namespace OrvexEngine::testing
+{
+// A script that keeps the 2D collision its "OnCollisionEnter2D" is given.
+class Collision2DListener : public MonoBehaviour
+{
+    ZEMBLA_CLASS(Collision2DListener, MonoBehaviour)
+public:
+    void OnCollisionEnter2D(zembla::Ref<Collision2D> collision)
+    {
+        ++calls;
+        received = collision;
+    }
+    int32_t calls = 0;
+    zembla::Ref<Collision2D> received;
+};
+void ZemblaDescribe(zembla::ClassBuilder<Collision2DListener>& c)
+{
+    c.Name("OrvexEngine.PhysicsTests", "Collision2DListener").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, Collision2DListener, received, zembla::kFieldAttrPublic);
+    c.Method<&Collision2DListener::OnCollisionEnter2D>("OnCollisionEnter2D", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(Collision2DListener);
+} // namespace OrvexEngine::testing
+
+TEST_F(Physics2DBindingTest, AScriptsCollisionMessageCarriesTheManagedCollisionOfItsSide)
+{
+    ::BoxCollider2D& a = Add<::BoxCollider2D>(Vector3f(0.0f, 0.0f, 0.0f));
+    ::BoxCollider2D& b = Add<::BoxCollider2D>(Vector3f(0.0f, 1.0f, 0.0f));
+    auto* managedObject = reinterpret_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&a.GetGameObject()));
+    auto* listener = static_cast<OrvexEngine::testing::Collision2DListener*>(OrvexEngine::testing::AddScriptComponent(
+        managedObject, zembla::ClassOf<OrvexEngine::testing::Collision2DListener>()));
+    ASSERT_NE(listener, nullptr);
+    Collision2DRecord record{};
+    record.colliderA = &a;
+    record.colliderB = &b;
+    record.pointCount = 1;
+    record.manifold.normal.Set(0.0f, 1.0f);
+    record.manifold.points[0].Set(0.0f, 0.5f);
+    record.enabled = 1;
+    record.flipped = 0;
+    MessageData data;
+    data.kind = kMessageParameterCollision2D;
+    data.value = reinterpret_cast<intptr_t>(&record);
+    a.GetGameObject().DispatchMessage(kOnCollisionEnter2D, data);
+    ASSERT_EQ(1, listener->calls);
+    ASSERT_FALSE(listener->received.IsNull());
+    EXPECT_EQ(Wrap(a), listener->received->m_Collider.Get());
+    ASSERT_EQ(1, listener->received->m_Contacts->Length());
+    EXPECT_EQ(1.0f, listener->received->m_Contacts->Data()[0].m_Normal.y);
 }
 
 TEST_F(Physics2DBindingTest, TheCameraPicksThe2DColliderAheadOfIt)
