@@ -163,6 +163,7 @@ PlayerClass s_PlayerClasses[] = {
     {117, nullptr, nullptr, nullptr, nullptr},
     {124, nullptr, nullptr, nullptr, nullptr},
     {126, nullptr, nullptr, nullptr, nullptr},
+    {128, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {135, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
@@ -265,7 +266,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(95, &RegisterClassFromRow<95>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(320, &RegisterClassFromRow<320>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(102, &RegisterClassFromRow<102>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(128, &RegisterClassFromRow<128>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<128>();
     RegisterClassCallbacks(223, &RegisterClassFromRow<223>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(225, &RegisterClassFromRow<225>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(222, &RegisterClassFromRow<222>, nullptr, nullptr, nullptr);
