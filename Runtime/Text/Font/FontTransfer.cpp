@@ -134,6 +134,10 @@ template <class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
 {
     constexpr bool kConverting = std::is_same_v<TransferFunction, ConvertingRead>;
+    // Faces opened from the font data point into it: a read replaces the data,
+    // so they are closed first and opened again after the load.
+    if constexpr (TransferFunction::kIsReading)
+        m_FaceCache.Clear();
     NamedObject::Transfer(transfer);
     transfer.SetVersion(kVersion);
     transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");

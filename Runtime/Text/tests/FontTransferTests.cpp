@@ -372,6 +372,23 @@ TEST_F(FontTest, ADynamicFontSavedAndLoadedAgainHasNoCharacters)
     }
 }
 
+TEST_F(FontTest, ReadingALiveDynamicFontAgainReopensItsFaces)
+{
+    Font& font = MakeDynamicFont("OrvexTestSans.ttf", 16);
+    ASSERT_FALSE(font.GetFaceCache().IsEmpty());
+    auto write = [&](StreamWrite& transfer) { font.TransferWrite(transfer); };
+    const std::vector<uint8_t> bytes = WriteWith(write);
+    TypeTree tree;
+    GenerateTypeTree(font, tree, 0);
+    // The data is read into a new buffer; faces on the old one would be dangling.
+    font.GetFontData() = dynamic_array<char>(kMemFont);
+    ReadInto(font, bytes, tree, kStream);
+    font.AwakeAfterLoad(0);
+    const std::vector<uint16_t> text = Units("A");
+    ASSERT_TRUE(font.RequestCharactersInTexture(text.data(), 1, 0, 0, nullptr, 1.0f));
+    EXPECT_FLOAT_EQ(10.0f, font.GetCharacterWidth('A', 0, 0));
+}
+
 TEST_F(FontTest, TheTypeTreeNamesTheFieldsWithTheirMetaFlags)
 {
     Font& font = MakeFont();
