@@ -306,14 +306,13 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
         error = "cannot write " + metadataFolder + "/global-metadata.dat";
         return false;
     }
-    std::vector<uint8_t> builtinResources;
-    if (!MakeBuiltinResources(builtinResources, error))
-        return false;
     OwnedObjects scripts;
     MonoScript& sampleScript = MakeSampleScript(scripts);
+    std::vector<uint8_t> builtinResources;
     return WriteFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(sampleScript), error) &&
            WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(&sampleScript), error) &&
            WriteFile(dataFolder + "/level0", MakeFirstScene(sampleScript), error) &&
            WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error) &&
+           MakeBuiltinResources(builtinResources, error) &&
            WriteFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
 }
