@@ -268,6 +268,13 @@ bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
     OwnedObjects owned;
     Texture2D& texture = static_cast<Texture2D&>(*owned.Produce(Texture2D::kClassID));
     texture.SetName(kBuiltinFontName);
+    // The font gives its texture its own size when it wakes; until then it is one clear pixel.
+    if (!texture.InitTexture(1, 1, kTexFormatAlpha8, 0, 1, -1, nullptr))
+    {
+        error = "cannot make the built-in font's texture";
+        return false;
+    }
+    texture.SetIsReadable(false);
     TextRenderingPrivate::Font& font = static_cast<TextRenderingPrivate::Font&>(*owned.Produce(TextRendering::Font::kClassID));
     font.SetName("Arial");
     font.SetConvertCase(TextRenderingPrivate::Font::kDynamicConvertCase);

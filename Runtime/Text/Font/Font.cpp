@@ -278,7 +278,8 @@ void Font::NotifyTextureRebuilt()
     invocation.AddObject(wrapper);
     invocation.logException = true;
     invocation.contextInstanceID = GetInstanceID();
-    invocation.Invoke(nullptr);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
 }
 
 void FontTextureChanged()
