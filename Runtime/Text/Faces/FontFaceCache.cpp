@@ -382,6 +382,8 @@ bool Font::ComputeAscentAndLineSpacing(const std::vector<EngineString>& names)
         if (face == nullptr)
             continue;
         FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(m_FontSize > 0 ? m_FontSize : 0), 0);
+        // The glyph cache sets its own size again.
+        face->generic.data = nullptr;
         if (face->units_per_EM != 0 && face->size != nullptr)
         {
             const float pixelsPerUnit =

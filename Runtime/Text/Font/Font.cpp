@@ -28,16 +28,6 @@ struct FontClassRegistration
     }
 } s_FontClassRegistration;
 
-// Extended records by (index as unsigned, size, style).
-bool CharacterKeyLess(const CharacterInfo& info, uint32_t index, int32_t size, int32_t style)
-{
-    const uint32_t own = static_cast<uint32_t>(info.index);
-    if (own != index)
-        return own < index;
-    if (info.size != size)
-        return info.size < size;
-    return info.style < style;
-}
 } // namespace
 
 Font::Font(MemoryLabel label, CreationMode mode)
@@ -45,6 +35,7 @@ Font::Font(MemoryLabel label, CreationMode mode)
       m_CharacterSpacing(1), m_CharacterPadding(0), m_ConvertCase(0), m_CharacterRects(kMemFont),
       m_KerningValues(kMemFont), m_PixelScale(0.1f), m_FontData(kMemFont), m_FontSize(0), m_Ascent(0.0f),
       m_DefaultStyle(0), m_FallbackFonts(kMemFont), m_FontRenderingMode(0), m_ExtendedCharacters(kMemFont),
+      m_ExtendedIndex(kMemFont), m_ExtendedIndexMask(0),
       m_TexWidth(256), m_TexHeight(256), m_PageSize(1), m_PageIndex(0), m_PlacedRects(kMemFont),
       m_Corners(kMemFont), m_SearchPosition(0)
 {
@@ -88,11 +79,37 @@ void Font::CacheRects()
         CharacterInfo& info = m_CharacterRects[i];
         if (info.index == -1)
             info.index = static_cast<int32_t>(i);
-        AddCharacterToLookups(info);
+        AddCharacterToLookups(info, false);
+    }
+    RebuildExtendedIndex();
+}
+
+void Font::RebuildExtendedIndex()
+{
+    const size_t count = m_ExtendedCharacters.size();
+    if (count == 0)
+    {
+        m_ExtendedIndex.clear();
+        m_ExtendedIndexMask = 0;
+        return;
+    }
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    m_ExtendedIndex.resize_uninitialized(slots);
+    std::fill(m_ExtendedIndex.begin(), m_ExtendedIndex.end(), 0u);
+    m_ExtendedIndexMask = static_cast<uint32_t>(slots - 1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const CharacterInfo& info = m_ExtendedCharacters[i];
+        uint32_t slot = ExtendedKeyHash(static_cast<uint32_t>(info.index), info.size, info.style) & m_ExtendedIndexMask;
+        while (m_ExtendedIndex[slot] != 0)
+            slot = (slot + 1) & m_ExtendedIndexMask;
+        m_ExtendedIndex[slot] = static_cast<uint32_t>(i + 1);
     }
 }
 
-void Font::AddCharacterToLookups(const CharacterInfo& info)
+void Font::AddCharacterToLookups(const CharacterInfo& info, bool updateIndex)
 {
     if (static_cast<uint32_t>(info.index) < 256 && info.size == 0 && info.style == 0)
     {
@@ -108,32 +125,22 @@ void Font::AddCharacterToLookups(const CharacterInfo& info)
     if (position != end && static_cast<uint32_t>(position->index) == index && position->size == info.size &&
         position->style == info.style)
         return;
+    const bool atEnd = position == end;
     m_ExtendedCharacters.insert(position, info);
-}
-
-const CharacterInfo* Font::FindCharacter(int32_t index, int32_t size, int32_t style) const
-{
-    if (static_cast<uint32_t>(index) < 256 && size == 0 && style == 0)
-        return &m_CharacterTable[index];
-    const uint32_t key = static_cast<uint32_t>(index);
-    const CharacterInfo* begin = m_ExtendedCharacters.begin();
-    const CharacterInfo* end = m_ExtendedCharacters.end();
-    size_t count = static_cast<size_t>(end - begin);
-    while (count > 0)
+    if (!updateIndex)
+        return;
+    // A record added at the end moves no other: it only takes a slot while
+    // the index stays at most half full.
+    const size_t count = m_ExtendedCharacters.size();
+    if (!atEnd || m_ExtendedIndex.empty() || 2 * count > m_ExtendedIndex.size())
     {
-        const size_t half = count / 2;
-        const CharacterInfo* middle = begin + half;
-        if (CharacterKeyLess(*middle, key, size, style))
-        {
-            begin = middle + 1;
-            count -= half + 1;
-        }
-        else
-            count = half;
+        RebuildExtendedIndex();
+        return;
     }
-    if (begin != end && static_cast<uint32_t>(begin->index) == key && begin->size == size && begin->style == style)
-        return begin;
-    return nullptr;
+    uint32_t slot = ExtendedKeyHash(index, info.size, info.style) & m_ExtendedIndexMask;
+    while (m_ExtendedIndex[slot] != 0)
+        slot = (slot + 1) & m_ExtendedIndexMask;
+    m_ExtendedIndex[slot] = static_cast<uint32_t>(count);
 }
 
 CharacterInfo* Font::FindCharacter(int32_t index, int32_t size, int32_t style)
@@ -141,31 +148,9 @@ CharacterInfo* Font::FindCharacter(int32_t index, int32_t size, int32_t style)
     return const_cast<CharacterInfo*>(static_cast<const Font*>(this)->FindCharacter(index, size, style));
 }
 
-int32_t Font::CharacterToIndex(uint32_t code) const
+void Font::ReportSizeAndStyleOverride() const
 {
-    if (m_ConvertCase == 1 || m_ConvertCase == 2)
-    {
-        int32_t low = static_cast<int8_t>(code & 0xFF);
-        if (m_ConvertCase == 2 && low >= 'A' && low <= 'Z')
-            low += 'a' - 'A';
-        else if (m_ConvertCase == 1 && low >= 'a' && low <= 'z')
-            low -= 'a' - 'A';
-        return low - m_AsciiStartOffset;
-    }
-    return static_cast<int32_t>(code - static_cast<uint32_t>(m_AsciiStartOffset));
-}
-
-void Font::NormalizeSizeAndStyle(int32_t& size, int32_t& style) const
-{
-    if (size == m_FontSize)
-        size = 0;
-    size = std::min(size, kMaxFontSize);
-    if (!IsDynamic() && (size != 0 || style != 0))
-    {
-        ErrorStringObject("Font size and style overrides are only supported for dynamic fonts.", GetInstanceID());
-        size = 0;
-        style = 0;
-    }
+    ErrorStringObject("Font size and style overrides are only supported for dynamic fonts.", GetInstanceID());
 }
 
 void Font::GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
@@ -183,14 +168,6 @@ void Font::GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Re
     vert = Rectf();
     uv = Rectf();
     flipped = false;
-}
-
-float Font::GetCharacterWidth(uint32_t code, int32_t size, int32_t style) const
-{
-    const int32_t index = CharacterToIndex(code);
-    NormalizeSizeAndStyle(size, style);
-    const CharacterInfo* info = FindCharacter(index, size, style);
-    return info != nullptr ? info->advance * m_Tracking : 0.0f;
 }
 
 bool Font::HasCharacterInTexture(uint32_t code, int32_t size, int32_t style)

@@ -211,9 +211,18 @@ private:
 
     const CharacterInfo* FindCharacter(int32_t index, int32_t size, int32_t style) const;
     CharacterInfo* FindCharacter(int32_t index, int32_t size, int32_t style);
-    void AddCharacterToLookups(const CharacterInfo& info);
+    // Adds a record to the table or the extended records; the hash index of
+    // the extended records is brought up to date unless told otherwise.
+    void AddCharacterToLookups(const CharacterInfo& info, bool updateIndex = true);
+    void RebuildExtendedIndex();
+    static uint32_t ExtendedKeyHash(uint32_t index, int32_t size, int32_t style)
+    {
+        return (index * 0x9E3779B1u) ^ (static_cast<uint32_t>(size) * 0x85EBCA77u) ^
+               (static_cast<uint32_t>(style) * 0xC2B2AE3Du);
+    }
     // Size and style after the common normalisation of every query.
     void NormalizeSizeAndStyle(int32_t& size, int32_t& style) const;
+    void ReportSizeAndStyleOverride() const;
     void AppendCharacterInfo(const CharacterInfo& info);
     void ResetPackingState();
     bool IsRectFree(const PackingRect& rect) const;
@@ -246,6 +255,10 @@ private:
 
     CharacterInfo m_CharacterTable[256];
     dynamic_array<CharacterInfo> m_ExtendedCharacters;
+    // Open addressing over the extended records: position + 1 per slot, 0
+    // empty; a power of two of at least twice the records.
+    dynamic_array<uint32_t> m_ExtendedIndex;
+    uint32_t m_ExtendedIndexMask;
 
     uint32_t m_TexWidth;
     uint32_t m_TexHeight;
@@ -258,6 +271,75 @@ private:
 
     FontFaceCache m_FaceCache;
 };
+
+// The look-ups, inline: they run for every character laid out.
+
+// Extended records by (index as unsigned, size, style).
+inline bool CharacterKeyLess(const CharacterInfo& info, uint32_t index, int32_t size, int32_t style)
+{
+    const uint32_t own = static_cast<uint32_t>(info.index);
+    if (own != index)
+        return own < index;
+    if (info.size != size)
+        return info.size < size;
+    return info.style < style;
+}
+
+inline int32_t Font::CharacterToIndex(uint32_t code) const
+{
+    if (m_ConvertCase == 1 || m_ConvertCase == 2)
+    {
+        int32_t low = static_cast<int8_t>(code & 0xFF);
+        if (m_ConvertCase == 2 && low >= 'A' && low <= 'Z')
+            low += 'a' - 'A';
+        else if (m_ConvertCase == 1 && low >= 'a' && low <= 'z')
+            low -= 'a' - 'A';
+        return low - m_AsciiStartOffset;
+    }
+    return static_cast<int32_t>(code - static_cast<uint32_t>(m_AsciiStartOffset));
+}
+
+inline void Font::NormalizeSizeAndStyle(int32_t& size, int32_t& style) const
+{
+    if (size == m_FontSize)
+        size = 0;
+    if (size > kMaxFontSize)
+        size = kMaxFontSize;
+    if ((size != 0 || style != 0) && !IsDynamic())
+    {
+        ReportSizeAndStyleOverride();
+        size = 0;
+        style = 0;
+    }
+}
+
+inline const CharacterInfo* Font::FindCharacter(int32_t index, int32_t size, int32_t style) const
+{
+    if (static_cast<uint32_t>(index) < 256 && size == 0 && style == 0)
+        return &m_CharacterTable[index];
+    // The sorted records are found through their hash index.
+    if (m_ExtendedIndex.empty())
+        return nullptr;
+    const CharacterInfo* records = m_ExtendedCharacters.data();
+    for (uint32_t slot = ExtendedKeyHash(static_cast<uint32_t>(index), size, style) & m_ExtendedIndexMask;;
+         slot = (slot + 1) & m_ExtendedIndexMask)
+    {
+        const uint32_t entry = m_ExtendedIndex[slot];
+        if (entry == 0)
+            return nullptr;
+        const CharacterInfo& info = records[entry - 1];
+        if (info.index == index && info.size == size && info.style == style)
+            return &info;
+    }
+}
+
+inline float Font::GetCharacterWidth(uint32_t code, int32_t size, int32_t style) const
+{
+    const int32_t index = CharacterToIndex(code);
+    NormalizeSizeAndStyle(size, style);
+    const CharacterInfo* info = FindCharacter(index, size, style);
+    return info != nullptr ? info->advance * m_Tracking : 0.0f;
+}
 
 // Releases the bitmap that glyphs of other pixel modes are converted into.
 void ReleaseGlyphConversionBitmap();

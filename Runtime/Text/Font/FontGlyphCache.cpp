@@ -124,13 +124,26 @@ bool Font::RenderGlyph(uint32_t code, int32_t size, float scale, int32_t style, 
     transform.xy = (style & 2) != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0 ? 0x4000 : 0;
     transform.yx = 0;
     transform.yy = 0x10000;
-    FT_Set_Transform(face, &transform, nullptr);
+    FT_Matrix current;
+    FT_Get_Transform(face, &current, nullptr);
+    if (current.xx != transform.xx || current.xy != transform.xy || current.yx != 0 || current.yy != 0x10000)
+        FT_Set_Transform(face, &transform, nullptr);
 
     const double pixels = static_cast<double>(size) * static_cast<double>(scale);
     if (!(pixels > 0.0) || pixels > kMaxGlyphPixels)
         return false;
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::trunc(pixels * 64.0)), 72, 72) != 0)
-        return false;
+    // Setting a size rescales the face; the size a face was last given at 72
+    // dpi is kept with it (FreeType's client slot) so that runs of one size set it once.
+    const FT_F26Dot6 height = static_cast<FT_F26Dot6>(std::trunc(pixels * 64.0));
+    if (reinterpret_cast<intptr_t>(face->generic.data) != static_cast<intptr_t>(height))
+    {
+        if (FT_Set_Char_Size(face, 0, height, 72, 72) != 0)
+        {
+            face->generic.data = nullptr;
+            return false;
+        }
+        face->generic.data = reinterpret_cast<void*>(static_cast<intptr_t>(height));
+    }
     const FT_UInt glyphIndex = FT_Get_Char_Index(face, code);
     if (glyphIndex == 0)
         return false;
@@ -196,8 +209,10 @@ bool Font::IsRectFree(const PackingRect& rect) const
     if (rect.x < 0 || rect.y < 0 || static_cast<int64_t>(rect.x) + rect.width > static_cast<int64_t>(m_PageSize) ||
         static_cast<int64_t>(rect.y) + rect.height > static_cast<int64_t>(m_PageSize))
         return false;
-    for (const PackingRect& placed : m_PlacedRects)
+    // The latest cells lie where the search is: they are tried first.
+    for (size_t i = m_PlacedRects.size(); i-- > 0;)
     {
+        const PackingRect& placed = m_PlacedRects[i];
         if (rect.x < placed.x + placed.width && placed.x < rect.x + rect.width && rect.y < placed.y + placed.height &&
             placed.y < rect.y + rect.height)
             return false;
@@ -212,11 +227,26 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
         PackingRect rect{m_Corners[i].x, m_Corners[i].y, width, height};
         if (!IsRectFree(rect))
             continue;
-        // Slide towards the page's edges; a cell that starts at 1 or more never reaches 0.
-        for (PackingRect left{rect.x - 1, rect.y, width, height}; left.x > 0 && IsRectFree(left); --left.x)
-            rect.x = left.x;
-        for (PackingRect up{rect.x, rect.y - 1, width, height}; up.y > 0 && IsRectFree(up); --up.y)
-            rect.y = up.y;
+        // Slide towards the page's edges one pixel at a time while the cell stays
+        // free and the next position is above 0, so a cell that starts at 1 or
+        // more never reaches 0. The cell stops at the nearest placed edge in its
+        // way, found in one pass.
+        if (rect.x > 1)
+        {
+            int32_t stop = 1;
+            for (const PackingRect& other : m_PlacedRects)
+                if (other.y < rect.y + height && rect.y < other.y + other.height && other.x + other.width <= rect.x)
+                    stop = std::max(stop, other.x + other.width);
+            rect.x = stop;
+        }
+        if (rect.y > 1)
+        {
+            int32_t stop = 1;
+            for (const PackingRect& other : m_PlacedRects)
+                if (other.x < rect.x + width && rect.x < other.x + other.width && other.y + other.height <= rect.y)
+                    stop = std::max(stop, other.y + other.height);
+            rect.y = stop;
+        }
         m_PlacedRects.push_back(rect);
         m_Corners.erase(m_Corners.begin() + i);
         m_SearchPosition = i;
