@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/CGProgram.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Text/Font/Font.h"
 
 namespace
 {
@@ -62,6 +63,7 @@ const ClassCallback kPlayerClasses[] = {
     &BoxCollider2D::RegisterClass,
     &EdgeCollider2D::RegisterClass,
     &PolygonCollider2D::RegisterClass,
+    &TextRenderingPrivate::Font::RegisterClass,
 };
 } // namespace
 

@@ -21,11 +21,15 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Text/Font/Font.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/SerializedFileWriter.h"
 #include "Testing/ShaderFixtureWriter.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -246,6 +250,47 @@ std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
     }
     return writer.Write();
 }
+
+// The built-in resources: the error and clear shaders, and the dynamic font
+// "Arial.ttf" the glyph cache falls back on (the bytes of the build machine's
+// DejaVu Sans under the family "Arial", 16 pixels) with its glyph texture.
+bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::ifstream file(ORVEX_BUILTIN_FONT_FILE, std::ios::binary);
+    std::vector<char> fontData((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof())
+        fontData.clear();
+    if (fontData.empty())
+    {
+        error = std::string("cannot read the built-in font's data from ") + ORVEX_BUILTIN_FONT_FILE;
+        return false;
+    }
+    OwnedObjects owned;
+    Texture2D& texture = static_cast<Texture2D&>(*owned.Produce(Texture2D::kClassID));
+    texture.SetName(kBuiltinFontName);
+    // The font gives its texture its own size when it wakes; until then it is one clear pixel.
+    if (!texture.InitTexture(1, 1, kTexFormatAlpha8, 0, 1, -1, nullptr))
+    {
+        error = "cannot make the built-in font's texture";
+        return false;
+    }
+    texture.SetIsReadable(false);
+    TextRenderingPrivate::Font& font = static_cast<TextRenderingPrivate::Font&>(*owned.Produce(TextRendering::Font::kClassID));
+    font.SetName("Arial");
+    font.SetConvertCase(TextRenderingPrivate::Font::kDynamicConvertCase);
+    font.SetFontSize(kBuiltinFontSize);
+    font.GetFontNames().emplace_back("Arial");
+    font.GetFontData().assign(fontData.begin(), fontData.end());
+    font.SetTexture(PPtr<Texture>(&texture));
+
+    LiveObjectFileWriter writer;
+    writer.Add(font, kBuiltinFontPathID);
+    writer.Add(texture, kBuiltinFontTexturePathID);
+    AddShaderRecord(writer.GetDescription(), MakeErrorShaderFixture(kErrorShaderPathID));
+    AddShaderRecord(writer.GetDescription(), MakeClearShaderFixture(kClearShaderPathID));
+    bytes = writer.Write();
+    return true;
+}
 } // namespace
 
 bool WriteSampleData(const std::string& dataFolder, std::string& error)
@@ -270,11 +315,11 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     }
     OwnedObjects scripts;
     MonoScript& sampleScript = MakeSampleScript(scripts);
+    std::vector<uint8_t> builtinResources;
     return WriteFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(sampleScript), error) &&
            WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(&sampleScript), error) &&
            WriteFile(dataFolder + "/level0", MakeFirstScene(sampleScript), error) &&
            WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error) &&
-           WriteFile(dataFolder + "/" + kBuiltinResourcesFile,
-                     WriteShaderFile({MakeErrorShaderFixture(kErrorShaderPathID), MakeClearShaderFixture(kClearShaderPathID)}),
-                     error);
+           MakeBuiltinResources(builtinResources, error) &&
+           WriteFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
 }

@@ -40,6 +40,11 @@ constexpr int64_t kSampleScriptPathID = 2;
 constexpr const char* kBuiltinResourcesFile = "orvex default resources";
 constexpr int64_t kErrorShaderPathID = 17;
 constexpr int64_t kClearShaderPathID = 68;
+// The built-in dynamic font and its glyph texture, as the built-in resource table names them.
+constexpr const char* kBuiltinFontName = "Arial.ttf";
+constexpr int64_t kBuiltinFontPathID = 10102;
+constexpr int64_t kBuiltinFontTexturePathID = 10103;
+constexpr int32_t kBuiltinFontSize = 16;
 // The images the runtime's manifest lists: its core library and the assemblies.
 constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
 

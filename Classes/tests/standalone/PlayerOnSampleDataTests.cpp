@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Classes/HeadlessPlayer.h"
+#include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Text/Font/Font.h"
 #include "Testing/LogCapture.h"
 #include "Tools/SampleData/SampleData.h"
 
@@ -65,6 +67,23 @@ void CheckGlobalManagers()
     ASSERT_NE(GetPhysicsScene(), nullptr);
     EXPECT_GT(GetPhysicsManager().GetTotalSimulationTime(), 0.0);
     EXPECT_EQ(GetPhysicsManager().GetSolverIterationCount(), 6);
+}
+
+// The built-in dynamic font loads with its texture and rasterises through the device.
+void CheckBuiltinFont()
+{
+    Object* object = GetBuiltinResourceManager().GetResource(TextRendering::Font::kClassID, kBuiltinFontName);
+    ASSERT_NE(object, nullptr);
+    auto& font = static_cast<TextRenderingPrivate::Font&>(*object);
+    EXPECT_TRUE(font.IsDynamic());
+    EXPECT_EQ(font.GetFontSize(), kBuiltinFontSize);
+    ASSERT_EQ(font.GetFontNames().size(), 2u);
+    EXPECT_EQ(font.GetFontNames()[0], EngineString("DejaVu Sans"));
+    EXPECT_EQ(font.GetFontNames()[1], EngineString("Arial"));
+    const uint16_t text[] = {'O', 'r', 'v', 'e', 'x'};
+    ASSERT_TRUE(font.RequestCharactersInTexture(text, 5, 0, 0, nullptr, 1.0f));
+    EXPECT_GT(font.GetCharacterWidth('O', 0, 0), 0.0f);
+    EXPECT_NE(font.GetTexture(), 0);
 }
 
 void CheckPreloadData(const char* path)
@@ -153,6 +172,7 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         CheckPreloadData("globalgamemanagers.assets");
         CheckPreloadData("sharedassets0.assets");
         CheckFirstScene();
+        CheckBuiltinFont();
         // A quit request (scripts make it through the input manager) ends the run after the next frame.
         GetInputManager().SetShouldQuit(true);
         EXPECT_EQ(HeadlessPlayerRunFrames(5, false), 1);

@@ -163,6 +163,7 @@ PlayerClass s_PlayerClasses[] = {
     {117, nullptr, nullptr, nullptr, nullptr},
     {124, nullptr, nullptr, nullptr, nullptr},
     {126, nullptr, nullptr, nullptr, nullptr},
+    {128, nullptr, nullptr, nullptr, nullptr},
     {129, nullptr, nullptr, nullptr, nullptr},
     {134, nullptr, nullptr, nullptr, nullptr},
     {135, nullptr, nullptr, nullptr, nullptr},
@@ -268,7 +269,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(95, &RegisterClassFromRow<95>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(320, &RegisterClassFromRow<320>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(102, &RegisterClassFromRow<102>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(128, &RegisterClassFromRow<128>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<128>();
     RegisterPlayerClassCallbacks<223>();
     RegisterPlayerClassCallbacks<225>();
     RegisterClassCallbacks(222, &RegisterClassFromRow<222>, nullptr, nullptr, nullptr);
