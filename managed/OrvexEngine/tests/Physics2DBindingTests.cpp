@@ -192,7 +192,7 @@ TEST_F(Physics2DBindingTest, EachSideOfACollisionGetsTheOtherSideWithTheNormalTu
     for (uint8_t flipped : {uint8_t(0), uint8_t(1)})
     {
         record.flipped = flipped;
-        zembla::Ref<OrvexEngine::Collision2D> collision(
+        zembla::Ref<::OrvexEngine::Collision2D> collision(
             static_cast<OrvexEngine::Collision2D*>(physics.CreateManagedCollision2D(record)));
         ASSERT_FALSE(collision.IsNull());
         const float sign = flipped ? -1.0f : 1.0f;
@@ -209,20 +209,18 @@ TEST_F(Physics2DBindingTest, EachSideOfACollisionGetsTheOtherSideWithTheNormalTu
     }
 }
 
-namespace OrvexEngine::testing
-{
 // A script that keeps the 2D collision its "OnCollisionEnter2D" is given.
-class Collision2DListener : public MonoBehaviour
+class Collision2DListener : public ::OrvexEngine::MonoBehaviour
 {
-    ZEMBLA_CLASS(Collision2DListener, MonoBehaviour)
+    ZEMBLA_CLASS(Collision2DListener, ::OrvexEngine::MonoBehaviour)
 public:
-    void OnCollisionEnter2D(zembla::Ref<Collision2D> collision)
+    void OnCollisionEnter2D(zembla::Ref<::OrvexEngine::Collision2D> collision)
     {
         ++calls;
         received = collision;
     }
     int32_t calls = 0;
-    zembla::Ref<Collision2D> received;
+    zembla::Ref<::OrvexEngine::Collision2D> received;
 };
 void ZemblaDescribe(zembla::ClassBuilder<Collision2DListener>& c)
 {
@@ -231,15 +229,14 @@ void ZemblaDescribe(zembla::ClassBuilder<Collision2DListener>& c)
     c.Method<&Collision2DListener::OnCollisionEnter2D>("OnCollisionEnter2D", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(Collision2DListener);
-} // namespace OrvexEngine::testing
 
 TEST_F(Physics2DBindingTest, AScriptsCollisionMessageCarriesTheManagedCollisionOfItsSide)
 {
     ::BoxCollider2D& a = Add<::BoxCollider2D>(Vector3f(0.0f, 0.0f, 0.0f));
     ::BoxCollider2D& b = Add<::BoxCollider2D>(Vector3f(0.0f, 1.0f, 0.0f));
     auto* managedObject = reinterpret_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&a.GetGameObject()));
-    auto* listener = static_cast<OrvexEngine::testing::Collision2DListener*>(OrvexEngine::testing::AddScriptComponent(
-        managedObject, zembla::ClassOf<OrvexEngine::testing::Collision2DListener>()));
+    auto* listener = static_cast<Collision2DListener*>(OrvexEngine::testing::AddScriptComponent(
+        managedObject, zembla::ClassOf<Collision2DListener>()));
     ASSERT_NE(listener, nullptr);
     Collision2DRecord record{};
     record.colliderA = &a;
