@@ -1,5 +1,6 @@
 #include "Classes/PlayerClassList.h"
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/MeshRenderer.h"
@@ -62,6 +63,7 @@ const ClassCallback kPlayerClasses[] = {
     &BoxCollider2D::RegisterClass,
     &EdgeCollider2D::RegisterClass,
     &PolygonCollider2D::RegisterClass,
+    &AudioManager::RegisterClass,
 };
 } // namespace
 

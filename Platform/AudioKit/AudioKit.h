@@ -42,7 +42,7 @@ enum : Result
     kErrFault = 95,
 };
 // The kit's text for a result ("Unknown error." above 95).
-const char* ErrorString(Result result);
+const char* ErrorText(Result result);
 
 // Mode bits of sounds and channels.
 enum : uint32_t

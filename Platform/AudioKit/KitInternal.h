@@ -15,13 +15,14 @@
 // mutex unless its comment says otherwise.
 namespace audiokit
 {
+// Memory types the kit hands its memory callbacks.
 enum : uint32_t
 {
-    kMemoryTypeNormal = 0x1,
-    kMemoryTypeStreamFile = 0x2,
-    kMemoryTypeStreamDecode = 0x4,
-    kMemoryTypeSample = 0x8,
-    kMemoryTypeDSPBuffer = 0x10,
+    kMemoryTypeStreamFile = 0x1,
+    kMemoryTypeStreamDecode = 0x2,
+    kMemoryTypeSample = 0x4,
+    kMemoryTypeDSPBuffer = 0x8,
+    kMemoryTypeNormal = 0x100,
 };
 
 void* KitAllocate(size_t size, uint32_t type);

@@ -96,7 +96,7 @@ double Clamp01(double value) { return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : v
 // ---------------------------------------------------------------------------
 // Process-wide pieces.
 
-const char* ErrorString(Result result)
+const char* ErrorText(Result result)
 {
     if (result < 0 || result > 95)
         return "Unknown error.";
@@ -1170,7 +1170,9 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     if (unit == nullptr)
         return kErrMemory;
     unit->description = *description;
+    // The description's user data becomes the unit's.
     unit->state.plugindata = description->userdata;
+    unit->userData = description->userdata;
     if (description->create != nullptr)
     {
         const Result result = description->create(&unit->state);

@@ -213,7 +213,7 @@ TEST_F(KitTest, VoiceLimitStealsTheLeastImportantAndItsHandleReportsStolen)
     Channel* third = nullptr;
     ASSERT_EQ(m_System->playSound(kChannelFree, tone, false, &third), kOk);
     EXPECT_EQ(minor->setVolume(1.0f), kErrChannelStolen);
-    EXPECT_STREQ(ErrorString(kErrChannelStolen), ErrorString(10));
+    EXPECT_STREQ(ErrorText(kErrChannelStolen), ErrorText(10));
     // A sound less important than every voice gets none.
     ASSERT_EQ(third->setPriority(0), kOk);
     ASSERT_EQ(tone->setDefaults(48000.0f, 1.0f, 0.0f, 100), kOk);
@@ -347,11 +347,11 @@ TEST_F(KitTest, TheRolloffCallbackGivesThe3DGain)
 
 TEST(KitErrors, TextsForQuotedCodesAndUnknownAbove95)
 {
-    EXPECT_STREQ(ErrorString(23), "File not found.");
-    EXPECT_STREQ(ErrorString(37), "An invalid parameter was passed to this function.");
-    EXPECT_STREQ(ErrorString(80), "A command issued was not supported by this object.");
-    EXPECT_STREQ(ErrorString(96), "Unknown error.");
-    EXPECT_STRNE(ErrorString(95), "Unknown error.");
+    EXPECT_STREQ(ErrorText(23), "File not found.");
+    EXPECT_STREQ(ErrorText(37), "An invalid parameter was passed to this function.");
+    EXPECT_STREQ(ErrorText(80), "A command issued was not supported by this object.");
+    EXPECT_STREQ(ErrorText(96), "Unknown error.");
+    EXPECT_STRNE(ErrorText(95), "Unknown error.");
 }
 
 TEST(KitSwitches, FaultsAreCountedAndConsumed)
