@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioKitCallbacks.h"
+#include "Runtime/Audio/sound/Fsb5Codec.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -281,6 +282,8 @@ bool AudioManager::StartAudioKit()
         if (!CheckKitResult(audiokit::System_Create(&m_FMODSystem), "FMOD failed to initialize ... "))
             return false;
         m_FMODSystem->setFileSystem(&KitFileOpen, &KitFileClose, &KitFileRead, &KitFileSeek, nullptr, nullptr, -1);
+        // Clips' sample banks open through the bank codec.
+        CheckKitResult(Fsb5::RegisterCodec(*m_FMODSystem), "FMOD failed to initialize ... ");
     }
     if (!OpenOutput())
         return false;

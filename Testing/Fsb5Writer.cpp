@@ -1,0 +1,238 @@
+#include "Testing/Fsb5Writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Platform/AudioKit/AudioKit.h"
+
+namespace
+{
+const int kRates[] = {4000, 8000, 11000, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PutU64(std::vector<uint8_t>& out, uint64_t value)
+{
+    PutU32(out, static_cast<uint32_t>(value));
+    PutU32(out, static_cast<uint32_t>(value >> 32));
+}
+
+void PutChunk(std::vector<uint8_t>& out, uint32_t type, const std::vector<uint8_t>& data, bool more)
+{
+    PutU32(out, (more ? 1u : 0u) | static_cast<uint32_t>(data.size()) << 1 | type << 25);
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+int ChannelCode(int channels)
+{
+    switch (channels)
+    {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 6:
+        return 2;
+    case 8:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+// Rounded to the reader's scale (full scale 2^(bits-1)), clipped to the range.
+int16_t ToPcm16(float value) { return static_cast<int16_t>(std::clamp(std::lround(value * 32768.0f), -32768L, 32767L)); }
+
+int8_t ToPcm8(float value) { return static_cast<int8_t>(std::clamp(std::lround(value * 128.0f), -128L, 127L)); }
+
+// The sample's data as stored, and the frames the reader should decode.
+std::vector<uint8_t> EncodeSample(const Fsb5BankSpec& bank, const Fsb5SampleSpec& sample, std::vector<float>* decoded)
+{
+    const bool bigEndian = (bank.flags & 1u) != 0;
+    std::vector<uint8_t> out;
+    const size_t samples = sample.pcm.size();
+    if (decoded != nullptr)
+        decoded->clear();
+    switch (bank.codec)
+    {
+    case 1:
+        for (float v : sample.pcm)
+        {
+            const int8_t s = ToPcm8(v);
+            out.push_back(static_cast<uint8_t>(s + 128));
+            if (decoded != nullptr)
+                decoded->push_back(s / 128.0f);
+        }
+        break;
+    case 2:
+        for (float v : sample.pcm)
+        {
+            const int16_t s = ToPcm16(v);
+            const uint16_t u = static_cast<uint16_t>(s);
+            out.push_back(static_cast<uint8_t>(bigEndian ? u >> 8 : u & 0xFF));
+            out.push_back(static_cast<uint8_t>(bigEndian ? u & 0xFF : u >> 8));
+            if (decoded != nullptr)
+                decoded->push_back(s / 32768.0f);
+        }
+        break;
+    case 5:
+        for (float v : sample.pcm)
+        {
+            uint8_t bytes[4];
+            std::memcpy(bytes, &v, 4);
+            if (bigEndian)
+                std::reverse(bytes, bytes + 4);
+            out.insert(out.end(), bytes, bytes + 4);
+            if (decoded != nullptr)
+                decoded->push_back(v);
+        }
+        break;
+    case 7:
+    {
+        const int channels = sample.channels;
+        const size_t frames = samples / static_cast<size_t>(channels);
+        const size_t blocks = (frames + 63) / 64;
+        std::vector<int16_t> in(64 * static_cast<size_t>(channels));
+        std::vector<int16_t> back(in.size());
+        std::vector<uint8_t> block(36 * static_cast<size_t>(channels));
+        for (size_t b = 0; b < blocks; ++b)
+        {
+            std::fill(in.begin(), in.end(), int16_t(0));
+            for (size_t f = 0; f < 64 && b * 64 + f < frames; ++f)
+                for (int c = 0; c < channels; ++c)
+                    in[f * channels + c] = ToPcm16(sample.pcm[(b * 64 + f) * channels + c]);
+            audiokit::EncodeImaAdpcmBlock(in.data(), channels, block.data());
+            out.insert(out.end(), block.begin(), block.end());
+            audiokit::DecodeImaAdpcmBlock(block.data(), channels, back.data());
+            if (decoded != nullptr)
+                for (size_t f = 0; f < 64 && b * 64 + f < frames; ++f)
+                    for (int c = 0; c < channels; ++c)
+                        decoded->push_back(back[f * channels + c] / 32768.0f);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+} // namespace
+
+int Fsb5RateCode(int frequency)
+{
+    for (int i = 0; i < 11; ++i)
+        if (kRates[i] == frequency)
+            return i;
+    return -1;
+}
+
+std::vector<float> Fsb5ExpectedPcm(const Fsb5BankSpec& spec, size_t sample)
+{
+    std::vector<float> decoded;
+    EncodeSample(spec, spec.samples[sample], &decoded);
+    return decoded;
+}
+
+std::vector<uint8_t> WriteFsb5Bank(const Fsb5BankSpec& spec)
+{
+    std::vector<uint8_t> headers;
+    std::vector<uint8_t> data;
+    for (const Fsb5SampleSpec& sample : spec.samples)
+    {
+        const int rateCode = Fsb5RateCode(sample.frequency);
+        const int channelCode = ChannelCode(sample.channels);
+        const uint64_t offset = data.size() / 32;
+        const uint64_t frames = sample.Frames();
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;
+        if (channelCode < 0)
+            chunks.push_back({1, {static_cast<uint8_t>(sample.channels)}});
+        if (rateCode < 0)
+        {
+            std::vector<uint8_t> rate;
+            PutU32(rate, static_cast<uint32_t>(sample.frequency));
+            chunks.push_back({2, rate});
+        }
+        if (sample.hasLoop)
+        {
+            std::vector<uint8_t> loop;
+            PutU32(loop, sample.loopStart);
+            PutU32(loop, sample.loopEnd);
+            chunks.push_back({3, loop});
+        }
+        if (!sample.namedSyncPoints.empty())
+        {
+            std::vector<uint8_t> points;
+            for (const auto& point : sample.namedSyncPoints)
+            {
+                PutU32(points, point.first);
+                char name[256] = {};
+                std::snprintf(name, sizeof(name), "%s", point.second.c_str());
+                points.insert(points.end(), name, name + 256);
+            }
+            chunks.push_back({4, points});
+        }
+        if (!sample.syncPoints.empty())
+        {
+            std::vector<uint8_t> points;
+            for (uint32_t point : sample.syncPoints)
+                PutU32(points, point);
+            chunks.push_back({5, points});
+        }
+        if (sample.channelLayout >= 0)
+            chunks.push_back({8, {static_cast<uint8_t>(sample.channelLayout)}});
+        if (sample.lengthChunk)
+        {
+            std::vector<uint8_t> length;
+            PutU32(length, static_cast<uint32_t>(frames));
+            chunks.push_back({0, length});
+        }
+        const uint64_t word = (chunks.empty() ? 0u : 1u) | static_cast<uint64_t>(std::max(rateCode, 0)) << 1 |
+                              static_cast<uint64_t>(std::max(channelCode, 0)) << 5 | offset << 7 | frames << 34;
+        PutU64(headers, word);
+        for (size_t i = 0; i < chunks.size(); ++i)
+            PutChunk(headers, chunks[i].first, chunks[i].second, i + 1 < chunks.size());
+        std::vector<uint8_t> encoded = EncodeSample(spec, sample, nullptr);
+        data.insert(data.end(), encoded.begin(), encoded.end());
+        while (data.size() % 32 != 0)
+            data.push_back(0);
+    }
+    std::vector<uint8_t> names;
+    if (spec.writeNames)
+    {
+        std::vector<uint8_t> strings;
+        const uint32_t tableHead = static_cast<uint32_t>(spec.samples.size() * 4);
+        for (const Fsb5SampleSpec& sample : spec.samples)
+        {
+            PutU32(names, tableHead + static_cast<uint32_t>(strings.size()));
+            strings.insert(strings.end(), sample.name.begin(), sample.name.end());
+            strings.push_back(0);
+        }
+        names.insert(names.end(), strings.begin(), strings.end());
+        while (names.size() % 4 != 0)
+            names.push_back(0);
+    }
+
+    std::vector<uint8_t> bank;
+    bank.insert(bank.end(), {'F', 'S', 'B', '5'});
+    PutU32(bank, spec.version);
+    PutU32(bank, static_cast<uint32_t>(spec.samples.size()));
+    PutU32(bank, static_cast<uint32_t>(headers.size()));
+    PutU32(bank, static_cast<uint32_t>(names.size()));
+    PutU32(bank, static_cast<uint32_t>(data.size()));
+    PutU32(bank, spec.codec);
+    PutU32(bank, spec.vorbisLayout);
+    PutU32(bank, spec.flags);
+    if (spec.version == 0)
+        PutU32(bank, 0);
+    PutU64(bank, 0);
+    bank.insert(bank.end(), spec.hash, spec.hash + 16);
+    bank.insert(bank.end(), headers.begin(), headers.end());
+    bank.insert(bank.end(), names.begin(), names.end());
+    bank.insert(bank.end(), data.begin(), data.end());
+    return bank;
+}
