@@ -142,7 +142,10 @@ Result DecodeCodecSample(CodecState& state, const CodecDescription& codec, int i
         sound.loopStart = 0;
         sound.loopEnd = format.lengthpcm > 0 ? format.lengthpcm - 1 : 0;
     }
-    state.waveformat = format;
+    // The codec reads at its own channel count, which creating the subsound
+    // may set; a codec that sets none reads at the sample's.
+    if (state.waveformat.channels == 0)
+        state.waveformat.channels = format.channels;
     if (codec.soundcreate != nullptr)
     {
         if (Result result = codec.soundcreate(&state, index, &sound.facade))

@@ -450,6 +450,29 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
     if (channel.paused || GroupPaused(channel.group))
         return;
     const uint64_t blockStart = clock.load(std::memory_order_relaxed);
+    // The block's frames before the start tick stay silent; the end and
+    // pause ticks cut it short.
+    unsigned int first = 0;
+    if (channel.startTick > blockStart)
+    {
+        if (channel.startTick - blockStart >= frames)
+            return;
+        first = static_cast<unsigned int>(channel.startTick - blockStart);
+    }
+    unsigned int limit = frames;
+    bool ends = false;
+    bool pauses = false;
+    if (channel.endTick != 0 && channel.endTick < blockStart + frames)
+    {
+        limit = channel.endTick > blockStart ? static_cast<unsigned int>(channel.endTick - blockStart) : 0;
+        ends = true;
+    }
+    if (channel.pauseTick != 0 && channel.pauseTick < blockStart + limit)
+    {
+        limit = channel.pauseTick > blockStart ? static_cast<unsigned int>(channel.pauseTick - blockStart) : 0;
+        ends = false;
+        pauses = true;
+    }
     const float gain = ChannelGain(channel);
     const int srcChannels = std::max(1, sound->channels);
     const double step = static_cast<double>(channel.frequency) / static_cast<double>(sampleRate);
@@ -457,64 +480,58 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
     const unsigned int length = sound->lengthFrames;
     const unsigned int loopEnd = std::min(channel.loopEnd, length - 1);
     const unsigned int loopStart = std::min(channel.loopStart, loopEnd);
+    const double wrapAt = static_cast<double>(loopEnd) + 1.0;
+    const double loopLength = static_cast<double>(loopEnd + 1 - loopStart);
     const float* pcm = sound->pcm.data();
     // Pan law for mono sources on two or more outputs: linear, centre 1/1.
-    const float left = channel.pan <= 0.0f ? 1.0f : 1.0f - channel.pan;
-    const float right = channel.pan >= 0.0f ? 1.0f : 1.0f + channel.pan;
-    for (unsigned int f = 0; f < frames; ++f)
+    const float left = (channel.pan <= 0.0f ? 1.0f : 1.0f - channel.pan) * gain;
+    const float right = (channel.pan >= 0.0f ? 1.0f : 1.0f + channel.pan) * gain;
+    const bool audible = !channel.isVirtual && gain != 0.0f;
+    for (unsigned int f = first; f < limit; ++f)
     {
-        const uint64_t tick = blockStart + f;
-        if (tick < channel.startTick)
-            continue;
-        if (channel.endTick != 0 && tick >= channel.endTick)
-        {
-            StopChannel(channel, true);
-            return;
-        }
-        if (channel.pauseTick != 0 && tick >= channel.pauseTick)
-        {
-            channel.paused = true;
-            channel.pauseTick = 0;
-            return;
-        }
         const double position = channel.position;
-        unsigned int i0 = static_cast<unsigned int>(position);
-        const float t = static_cast<float>(position - i0);
-        unsigned int i1 = i0 + 1;
-        if (loop && i1 > loopEnd)
-            i1 = loopStart;
-        if (!channel.isVirtual)
+        if (audible)
         {
+            const unsigned int i0 = static_cast<unsigned int>(position);
+            const float t = static_cast<float>(position - i0);
+            unsigned int i1 = i0 + 1;
+            if (loop && i1 > loopEnd)
+                i1 = loopStart;
+            const bool hasNext = i1 < length;
             float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(width);
-            for (int c = 0; c < width; ++c)
+            if (srcChannels == 1)
             {
-                float value;
-                float weight = 1.0f;
-                if (srcChannels == 1)
+                const float a = pcm[i0];
+                const float value = t == 0.0f ? a : a + ((hasNext ? pcm[i1] : 0.0f) - a) * t;
+                if (width >= 2)
                 {
-                    const float a = pcm[i0];
-                    const float b = i1 < length ? pcm[i1] : 0.0f;
-                    value = a + (b - a) * t;
-                    if (width >= 2 && c < 2)
-                        weight = c == 0 ? left : right;
-                    else if (width >= 2)
-                        weight = 0.0f;
-                }
-                else if (c < srcChannels)
-                {
-                    const float a = pcm[static_cast<size_t>(i0) * srcChannels + c];
-                    const float b = i1 < length ? pcm[static_cast<size_t>(i1) * srcChannels + c] : 0.0f;
-                    value = a + (b - a) * t;
+                    frame[0] += value * left;
+                    frame[1] += value * right;
                 }
                 else
-                    value = 0.0f;
-                frame[c] += value * gain * weight;
+                    frame[0] += value * gain;
+            }
+            else
+            {
+                const float* a = pcm + static_cast<size_t>(i0) * static_cast<size_t>(srcChannels);
+                const float* b = pcm + static_cast<size_t>(i1) * static_cast<size_t>(srcChannels);
+                const int shared = std::min(srcChannels, width);
+                if (t == 0.0f)
+                {
+                    for (int c = 0; c < shared; ++c)
+                        frame[c] += a[c] * gain;
+                }
+                else
+                {
+                    for (int c = 0; c < shared; ++c)
+                        frame[c] += (a[c] + ((hasNext ? b[c] : 0.0f) - a[c]) * t) * gain;
+                }
             }
         }
         channel.position += step;
-        if (loop && channel.position > static_cast<double>(loopEnd) + 1.0 - 1e-9)
+        if (loop && channel.position > wrapAt - 1e-9)
         {
-            channel.position -= static_cast<double>(loopEnd + 1 - loopStart);
+            channel.position -= loopLength;
             if (channel.loopCount > 0)
                 --channel.loopCount;
         }
@@ -523,6 +540,13 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
             StopChannel(channel, true);
             return;
         }
+    }
+    if (ends)
+        StopChannel(channel, true);
+    else if (pauses)
+    {
+        channel.paused = true;
+        channel.pauseTick = 0;
     }
 }
 
