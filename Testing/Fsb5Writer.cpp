@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <lame.h>
+
 #include "Platform/AudioKit/AudioKit.h"
 
 namespace
@@ -114,6 +116,41 @@ std::vector<uint8_t> EncodeSample(const Fsb5BankSpec& bank, const Fsb5SampleSpec
                     for (int c = 0; c < channels; ++c)
                         decoded->push_back(back[f * channels + c] / 32768.0f);
         }
+        break;
+    }
+    case 11:
+    {
+        // Constant-bit-rate layer III frames without an info frame.
+        const int channels = sample.channels;
+        const size_t frames = samples / static_cast<size_t>(channels);
+        lame_global_flags* lame = lame_init();
+        lame_set_in_samplerate(lame, sample.frequency);
+        lame_set_out_samplerate(lame, sample.frequency);
+        lame_set_num_channels(lame, channels);
+        lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
+        lame_set_brate(lame, 192);
+        lame_set_bWriteVbrTag(lame, 0);
+        lame_set_quality(lame, 2);
+        if (lame_init_params(lame) < 0)
+        {
+            // Layouts the encoder refuses (more than two channels) store no data.
+            lame_close(lame);
+            break;
+        }
+        std::vector<float> left(frames), right(frames);
+        for (size_t f = 0; f < frames; ++f)
+        {
+            left[f] = sample.pcm[f * channels];
+            right[f] = sample.pcm[f * channels + (channels > 1 ? 1 : 0)];
+        }
+        std::vector<unsigned char> mp3(frames * 5 / 4 + 7200 + 16384);
+        int size = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), static_cast<int>(frames), mp3.data(),
+                                                 static_cast<int>(mp3.size()));
+        size += lame_encode_flush(lame, mp3.data() + size, static_cast<int>(mp3.size()) - size);
+        lame_close(lame);
+        out.assign(mp3.begin(), mp3.begin() + std::max(size, 0));
+        if (decoded != nullptr)
+            *decoded = sample.pcm;
         break;
     }
     default:

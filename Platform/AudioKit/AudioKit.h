@@ -572,4 +572,16 @@ void DecodeImaAdpcmBlock(const uint8_t* block, int channels, int16_t* out);
 // The encoder the writer uses (whole blocks; the last one padded with silence).
 void EncodeImaAdpcmBlock(const int16_t* in, int channels, uint8_t* block);
 
+// MPEG audio (layer III frames of 1152 frames): compressed bytes in, 16-bit
+// interleaved PCM out at the stream's own rate and channel count.
+class MpegDecoder;
+MpegDecoder* MpegDecoderCreate();
+void MpegDecoderRelease(MpegDecoder* decoder);
+// Forgets buffered input and output (a new stream follows).
+Result MpegDecoderReset(MpegDecoder* decoder);
+// Feeds `inSize` bytes (0 to drain) and writes up to `maxBytes` of PCM;
+// `produced` is the byte count written (0 when more input is needed).
+Result MpegDecoderDecode(MpegDecoder* decoder, const void* in, size_t inSize, void* out, size_t maxBytes,
+                         size_t* produced);
+
 } // namespace audiokit

@@ -358,7 +358,9 @@ Result System::Impl::OpenSound(Sound::Impl& sound)
             state.system = &facade;
             state.file = &file;
             file.Seek(0);
-            result = codec->description.open(&state, mode, exinfo);
+            // Samples are decoded whole here, so the codec need not keep
+            // them compressed.
+            result = codec->description.open(&state, mode & ~kModeCreateCompressedSample, exinfo);
             if (result == kErrFormat)
                 continue;
             if (result == kOk)

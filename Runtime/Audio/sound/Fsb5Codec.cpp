@@ -112,6 +112,12 @@ struct OpenBank
     size_t decodedOffset = 0;
     uint64_t position = 0;
     uint64_t end = 0;
+    // Codec 11: the decoder, its input and its decoded output not yet read.
+    audiokit::MpegDecoder* mpeg = nullptr;
+    std::vector<uint8_t> mpegInput;
+    std::vector<uint8_t> mpegOutput;
+    size_t mpegPending = 0;
+    size_t mpegOffset = 0;
 };
 
 OpenBank* BankOf(audiokit::CodecState* codec) { return static_cast<OpenBank*>(codec->plugindata); }
@@ -456,11 +462,20 @@ Result Open(audiokit::CodecState* codec, uint32_t mode, const audiokit::CreateSo
         return fail(audiokit::kErrNeedsSoftware);
     if (Result result = OpenParsed(codec, *bank, mode))
         return fail(result);
-    // The kit offers no MPEG or Vorbis decoder yet: such banks parse (and
-    // report their errors) but do not open.
-    if (codecID == kCodecMpeg || codecID == kCodecVorbis)
+    // The kit offers no Vorbis decoder yet: such banks parse (and report
+    // their errors) but do not open.
+    if (codecID == kCodecVorbis)
         return fail(audiokit::kErrFormat);
     bank->keepCompressed = (mode & kModeCompressed) != 0;
+    if (codecID == kCodecMpeg && !bank->keepCompressed)
+    {
+        bank->mpeg = audiokit::MpegDecoderCreate();
+        if (bank->mpeg == nullptr)
+            return fail(audiokit::kErrMemory);
+        const size_t channels = static_cast<size_t>(std::max(1, bank->parsed->channels));
+        bank->mpegInput.resize(4096);
+        bank->mpegOutput.resize(std::max<size_t>(4608, 2304 * channels));
+    }
     if (codecID == kCodecImaAdpcm)
     {
         const size_t channels = static_cast<size_t>(std::max(1, bank->parsed->channels));
@@ -479,6 +494,7 @@ Result Close(audiokit::CodecState* codec)
     if (bank == nullptr)
         return audiokit::kOk;
     ReleaseShared(*bank);
+    audiokit::MpegDecoderRelease(bank->mpeg);
     delete bank;
     codec->plugindata = nullptr;
     return audiokit::kOk;
@@ -596,6 +612,8 @@ Result DecodeAdpcmBlock(audiokit::CodecState* codec, OpenBank& bank, const Sampl
     return audiokit::kOk;
 }
 
+Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsigned int* bytesRead);
+
 Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int position, audiokit::TimeUnit unit)
 {
     OpenBank* bank = BankOf(codec);
@@ -609,8 +627,18 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
     const uint32_t codecID = bank->header.codec;
     const bool decodeAdpcm = codecID == kCodecImaAdpcm && !bank->keepCompressed;
     uint64_t discard = 0;
+    const bool decodeMpeg = codecID == kCodecMpeg && bank->mpeg != nullptr;
     if (unit == audiokit::kTimeUnitRawBytes)
         byte += position;
+    else if (decodeMpeg)
+    {
+        // The decoder starts over at the sample's first frame and drops
+        // what comes before the position.
+        audiokit::MpegDecoderReset(bank->mpeg);
+        bank->mpegPending = 0;
+        bank->mpegOffset = 0;
+        discard = position;
+    }
     else if (decodeAdpcm)
     {
         byte += static_cast<uint64_t>(position / kFramesPerAdpcmBlock) * kAdpcmBlockBytes * info.channels;
@@ -626,7 +654,19 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
     bank->position = byte;
     if (Result result = codec->fileSeek(static_cast<unsigned int>(byte)))
         return result;
-    while (discard > 0)
+    while (decodeMpeg && discard > 0)
+    {
+        uint8_t scratch[4096];
+        const size_t frameBytes = 2 * static_cast<size_t>(info.channels);
+        const size_t want = std::min<uint64_t>(discard * frameBytes, sizeof(scratch) / frameBytes * frameBytes);
+        unsigned int got = 0;
+        if (Result result = Read(codec, scratch, static_cast<unsigned int>(want), &got))
+            return result;
+        if (got == 0)
+            break;
+        discard -= got / frameBytes;
+    }
+    while (!decodeMpeg && discard > 0)
     {
         // Decoded frames before the position are thrown away, a block at a time
         // (at most kDiscardPieceFrames per piece).
@@ -696,6 +736,49 @@ Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsign
         *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
         return audiokit::kOk;
     }
+    if (codecID == kCodecMpeg && bank->mpeg != nullptr)
+    {
+        // Widening happens in place, so the decoder writes the sample's
+        // channels and each piece is widened as it is copied out.
+        const size_t inFrameBytes = 2 * static_cast<size_t>(info.channels);
+        const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
+        size_t frames = size / outFrameBytes;
+        size_t written = 0;
+        while (frames > 0)
+        {
+            if (bank->mpegOffset >= bank->mpegPending)
+            {
+                const unsigned int want =
+                    static_cast<unsigned int>(std::min<uint64_t>(bank->mpegInput.size(), bank->end - bank->position));
+                unsigned int got = 0;
+                if (want > 0)
+                {
+                    const Result result = codec->fileRead(bank->mpegInput.data(), want, &got);
+                    if (result != audiokit::kOk && result != audiokit::kErrFileEof)
+                        return result;
+                    bank->position += got;
+                }
+                size_t produced = 0;
+                if (audiokit::MpegDecoderDecode(bank->mpeg, bank->mpegInput.data(), got, bank->mpegOutput.data(),
+                                                bank->mpegOutput.size() / inFrameBytes * inFrameBytes,
+                                                &produced) != audiokit::kOk)
+                    return audiokit::kErrFormat;
+                bank->mpegPending = produced;
+                bank->mpegOffset = 0;
+                if (produced == 0 && got == 0)
+                    break;
+                continue;
+            }
+            const size_t take = std::min(frames, (bank->mpegPending - bank->mpegOffset) / inFrameBytes);
+            std::memcpy(out + written * outFrameBytes, bank->mpegOutput.data() + bank->mpegOffset, take * inFrameBytes);
+            Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
+            bank->mpegOffset += take * inFrameBytes;
+            written += take;
+            frames -= take;
+        }
+        *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
+        return audiokit::kOk;
+    }
     const int bits = codecID == kCodecImaAdpcm ? 8 : BitsOfCodec(codecID);
     const size_t sampleBytes = static_cast<size_t>(bits / 8);
     const size_t inFrameBytes = sampleBytes * static_cast<size_t>(info.channels);
@@ -740,6 +823,10 @@ Result ResetDecoders(audiokit::CodecState* codec)
     {
         bank->decodedFrames = 0;
         bank->decodedOffset = 0;
+        bank->mpegPending = 0;
+        bank->mpegOffset = 0;
+        if (bank->mpeg != nullptr)
+            audiokit::MpegDecoderReset(bank->mpeg);
     }
     return audiokit::kOk;
 }

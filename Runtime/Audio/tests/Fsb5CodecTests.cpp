@@ -225,6 +225,57 @@ TEST_F(Fsb5Test, DecodedPcmMatchesTheWritersSourceForEveryCodec)
     }
 }
 
+TEST_F(Fsb5Test, MpegSamplesDecodeWithinThirtyDecibelsOfTheSource)
+{
+    for (int channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        Fsb5BankSpec spec;
+        spec.codec = 11;
+        Fsb5SampleSpec sample;
+        sample.name = "tone";
+        sample.frequency = 44100;
+        sample.channels = channels;
+        const size_t frames = 16384;
+        for (size_t f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c)
+            {
+                // A chirp: its correlation has one clear peak at the delay.
+                const double sweep = (300.0 + 200.0 * c) + 1500.0 * static_cast<double>(f) / frames;
+                sample.pcm.push_back(static_cast<float>(0.5 * std::sin(2 * kPi * sweep * f / 44100.0)));
+            }
+        spec.samples.push_back(sample);
+        audiokit::Sound* sound = nullptr;
+        ASSERT_EQ(audiokit::kOk, Open(WriteFsb5Bank(spec), &sound));
+        const std::vector<float> got = Frames(Sub(sound, 0));
+        ASSERT_EQ(sample.pcm.size(), got.size());
+        // The coder's delay: the shift where the decoded signal best matches.
+        size_t delay = 0;
+        double best = -1e30;
+        for (size_t d = 0; d < 3000; ++d)
+        {
+            double correlation = 0.0;
+            for (size_t f = 4000; f < 8000; ++f)
+                correlation += got[(f + d) * channels] * sample.pcm[f * channels];
+            if (correlation > best)
+            {
+                best = correlation;
+                delay = d;
+            }
+        }
+        double signal = 0.0, noise = 0.0;
+        for (size_t f = 2000; f + delay < frames - 2000; ++f)
+            for (int c = 0; c < channels; ++c)
+            {
+                const double source = sample.pcm[f * channels + c];
+                const double error = got[(f + delay) * channels + c] - source;
+                signal += source * source;
+                noise += error * error;
+            }
+        EXPECT_GE(10.0 * std::log10(signal / noise), 30.0) << "delay " << delay;
+    }
+}
+
 TEST_F(Fsb5Test, SyncPointsChannelLayoutsAndTheInclusionList)
 {
     Fsb5BankSpec spec;
