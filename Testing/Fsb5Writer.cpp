@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <lame.h>
+#include <vorbis/vorbisenc.h>
 
 #include "Platform/AudioKit/AudioKit.h"
 
@@ -51,6 +52,78 @@ int ChannelCode(int channels)
 int16_t ToPcm16(float value) { return static_cast<int16_t>(std::clamp(std::lround(value * 32768.0f), -32768L, 32767L)); }
 
 int8_t ToPcm8(float value) { return static_cast<int8_t>(std::clamp(std::lround(value * 128.0f), -128L, 127L)); }
+
+uint32_t Crc32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Vorbis packets, each after its 16-bit size; the setup in the kit's form.
+std::vector<uint8_t> EncodeVorbis(const Fsb5SampleSpec& sample, std::vector<uint8_t>* setupData)
+{
+    const int channels = sample.channels;
+    const size_t frames = sample.pcm.size() / static_cast<size_t>(channels);
+    vorbis_info info;
+    vorbis_info_init(&info);
+    std::vector<uint8_t> out;
+    if (vorbis_encode_init_vbr(&info, channels, sample.frequency, 0.6f) != 0)
+    {
+        vorbis_info_clear(&info);
+        return out;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_packet identification, commentPacket, setup;
+    vorbis_analysis_headerout(&dsp, &comment, &identification, &commentPacket, &setup);
+    if (setupData != nullptr)
+    {
+        setupData->resize(4 + static_cast<size_t>(identification.bytes) + static_cast<size_t>(setup.bytes));
+        audiokit::VorbisMakeSetupData(identification.packet, static_cast<size_t>(identification.bytes), setup.packet,
+                                      static_cast<size_t>(setup.bytes), setupData->data());
+    }
+    auto drain = [&] {
+        while (vorbis_analysis_blockout(&dsp, &block) == 1)
+        {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1)
+            {
+                out.push_back(static_cast<uint8_t>(packet.bytes & 0xFF));
+                out.push_back(static_cast<uint8_t>(packet.bytes >> 8));
+                out.insert(out.end(), packet.packet, packet.packet + packet.bytes);
+            }
+        }
+    };
+    for (size_t at = 0; at < frames; at += 1024)
+    {
+        const size_t count = std::min<size_t>(1024, frames - at);
+        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+        for (size_t f = 0; f < count; ++f)
+            for (int c = 0; c < channels; ++c)
+                buffer[c][f] = sample.pcm[(at + f) * channels + c];
+        vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+        drain();
+    }
+    vorbis_analysis_wrote(&dsp, 0);
+    drain();
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
 
 // The sample's data as stored, and the frames the reader should decode.
 std::vector<uint8_t> EncodeSample(const Fsb5BankSpec& bank, const Fsb5SampleSpec& sample, std::vector<float>* decoded)
@@ -153,6 +226,11 @@ std::vector<uint8_t> EncodeSample(const Fsb5BankSpec& bank, const Fsb5SampleSpec
             *decoded = sample.pcm;
         break;
     }
+    case 15:
+        out = EncodeVorbis(sample, nullptr);
+        if (decoded != nullptr)
+            *decoded = sample.pcm;
+        break;
     default:
         break;
     }
@@ -222,6 +300,25 @@ std::vector<uint8_t> WriteFsb5Bank(const Fsb5BankSpec& spec)
         }
         if (sample.channelLayout >= 0)
             chunks.push_back({8, {static_cast<uint8_t>(sample.channelLayout)}});
+        if (spec.codec == 15)
+        {
+            // The setup's CRC, and in the older layout the setup itself.
+            std::vector<uint8_t> setup;
+            EncodeVorbis(sample, &setup);
+            std::vector<uint8_t> vorbis;
+            const uint32_t crc = Crc32(setup.data(), setup.size());
+            if (spec.vorbisLayout != 0)
+                PutU32(vorbis, crc);
+            else
+            {
+                PutU32(vorbis, 0);
+                PutU32(vorbis, crc);
+                PutU32(vorbis, 0);
+                PutU32(vorbis, static_cast<uint32_t>(setup.size()));
+                vorbis.insert(vorbis.end(), setup.begin(), setup.end());
+            }
+            chunks.push_back({11, vorbis});
+        }
         if (sample.lengthChunk)
         {
             std::vector<uint8_t> length;

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Writes "FSB5" sample banks for tests and the sample data: both header
-// versions, the PCM (8-, 16-bit and float), 4-bit ADPCM and MPEG codecs, the
+// versions, the PCM (8-, 16-bit and float), 4-bit ADPCM, MPEG and Vorbis codecs, the
 // sample-header chunks (channels, rate, loop, sync points, channel layout),
 // the name table and the bank hash. The source of each sample is float PCM;
 // the writer encodes it and keeps what it stored so tests can compare.
@@ -48,8 +48,8 @@ std::vector<uint8_t> WriteFsb5Bank(const Fsb5BankSpec& spec);
 
 // What the writer stores of a sample, as the reader should give it back
 // decoded to floats (interleaved, the sample's channels): exact for PCM, the
-// encoder's own decode for ADPCM, the source for MPEG (which decodes only
-// close to it, after the coder's delay).
+// encoder's own decode for ADPCM, the source for MPEG and Vorbis (which
+// decode only close to it, MPEG after the coder's delay).
 std::vector<float> Fsb5ExpectedPcm(const Fsb5BankSpec& spec, size_t sample);
 
 // The header rate code of a frequency (-1 when the frequency has none).

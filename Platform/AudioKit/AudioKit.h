@@ -584,4 +584,25 @@ Result MpegDecoderReset(MpegDecoder* decoder);
 Result MpegDecoderDecode(MpegDecoder* decoder, const void* in, size_t inSize, void* out, size_t maxBytes,
                          size_t* produced);
 
+// Vorbis: streams whose headers are stripped. A stream's setup is known by
+// its CRC: a bank registers it with its channels and rate, and the setup
+// data in the kit's form (a 32-bit little-endian size, the identification
+// packet, then the setup packet); a bank that carries only the CRC uses a
+// setup registered before. Registrations are counted per CRC.
+class VorbisDecoder;
+Result VorbisRegisterSetup(uint32_t crc, int channels, int rate, const void* setup, size_t size);
+void VorbisReleaseSetup(uint32_t crc);
+bool VorbisHasSetup(uint32_t crc);
+// Null when no setup of that CRC is registered or it does not parse.
+VorbisDecoder* VorbisDecoderCreate(uint32_t crc);
+void VorbisDecoderRelease(VorbisDecoder* decoder);
+Result VorbisDecoderReset(VorbisDecoder* decoder);
+// One audio packet in; its 16-bit interleaved frames out (at most
+// `maxFrames`, the rest kept for the next call with a null packet).
+Result VorbisDecoderPacket(VorbisDecoder* decoder, const void* packet, size_t size, int16_t* out, size_t maxFrames,
+                           size_t* frames);
+// The kit's setup data of a stream from its three header packets.
+void VorbisMakeSetupData(const void* identification, size_t identificationSize, const void* setup, size_t setupSize,
+                         void* out);
+
 } // namespace audiokit

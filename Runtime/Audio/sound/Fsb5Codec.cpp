@@ -62,6 +62,9 @@ struct SampleInfo
     uint32_t namedSyncPointsSize = 0;
     int64_t syncPoints = -1;
     uint32_t syncPointsSize = 0;
+    int64_t vorbisData = -1;
+    uint32_t vorbisDataSize = 0;
+    uint32_t vorbisCrc = 0;
     char name[256] = {};
 };
 
@@ -69,9 +72,16 @@ struct SampleInfo
 // with the same header.
 struct ParsedBank
 {
+    ~ParsedBank()
+    {
+        for (uint32_t crc : vorbisSetups)
+            audiokit::VorbisReleaseSetup(crc);
+    }
     std::vector<uint8_t> block;
     std::vector<SampleInfo> samples;
     int channels = 0;
+    // The Vorbis setups this parse registered with the kit's decoder.
+    std::vector<uint32_t> vorbisSetups;
 };
 
 struct SharedEntry
@@ -118,6 +128,13 @@ struct OpenBank
     std::vector<uint8_t> mpegOutput;
     size_t mpegPending = 0;
     size_t mpegOffset = 0;
+    // Codec 15: the current sample's decoder and its decoded frames.
+    audiokit::VorbisDecoder* vorbis = nullptr;
+    uint32_t vorbisCrc = 0;
+    std::vector<uint8_t> vorbisPacket;
+    std::vector<int16_t> vorbisOutput;
+    size_t vorbisPending = 0;
+    size_t vorbisOffset = 0;
 };
 
 OpenBank* BankOf(audiokit::CodecState* codec) { return static_cast<OpenBank*>(codec->plugindata); }
@@ -278,6 +295,8 @@ Result ParseChunks(ParsedBank& parsed, size_t headersEnd, size_t& cursor, Sample
             info.channelMask = data[0] == 0 ? 0x10000000u : data[0] == 1 ? 0x20000000u : data[0] == 2 ? 0x40000000u : 0u;
             break;
         case kChunkVorbisData:
+            info.vorbisData = static_cast<int64_t>(cursor);
+            info.vorbisDataSize = size;
             break;
         default:
             return audiokit::kErrFormat;
@@ -334,6 +353,36 @@ Result Parse(audiokit::CodecState* codec, OpenBank& bank, uint32_t mode, ParsedB
         parsed.channels = std::max(parsed.channels, info.channels);
         if (h.codec == kCodecMpeg && info.channels > 2 && (mode & kModeStream) == 0)
             return audiokit::kErrTooManyChannels;
+    }
+    if (h.codec == kCodecVorbis)
+    {
+        for (SampleInfo& info : parsed.samples)
+        {
+            if (info.vorbisData < 0)
+                return audiokit::kErrFormat;
+            const uint8_t* data = &parsed.block[static_cast<size_t>(info.vorbisData)];
+            const uint32_t size = info.vorbisDataSize;
+            if (h.vorbisLayout != 0)
+            {
+                if (size < 4)
+                    return audiokit::kErrInvalidHandle;
+                info.vorbisCrc = ReadU32(data);
+                continue;
+            }
+            if (size < 16)
+                return audiokit::kErrInvalidHandle;
+            info.vorbisCrc = ReadU32(data + 4);
+            const uint64_t skip = ReadU32(data + 8);
+            const uint64_t count = ReadU32(data + 12);
+            if (16 + skip + count > size)
+                return audiokit::kErrFormat;
+            if (count == 0)
+                continue;
+            if (Result result = audiokit::VorbisRegisterSetup(info.vorbisCrc, info.channels, info.frequency,
+                                                              data + 16 + skip, static_cast<size_t>(count)))
+                return result;
+            parsed.vorbisSetups.push_back(info.vorbisCrc);
+        }
     }
     if ((mode & kModeLowMemory) == 0 && h.nameTableSize != 0)
     {
@@ -462,10 +511,12 @@ Result Open(audiokit::CodecState* codec, uint32_t mode, const audiokit::CreateSo
         return fail(audiokit::kErrNeedsSoftware);
     if (Result result = OpenParsed(codec, *bank, mode))
         return fail(result);
-    // The kit offers no Vorbis decoder yet: such banks parse (and report
-    // their errors) but do not open.
     if (codecID == kCodecVorbis)
-        return fail(audiokit::kErrFormat);
+    {
+        const size_t channels = static_cast<size_t>(std::max(1, bank->parsed->channels));
+        bank->vorbisPacket.resize(65536);
+        bank->vorbisOutput.resize(8192 * channels);
+    }
     bank->keepCompressed = (mode & kModeCompressed) != 0;
     if (codecID == kCodecMpeg && !bank->keepCompressed)
     {
@@ -495,6 +546,7 @@ Result Close(audiokit::CodecState* codec)
         return audiokit::kOk;
     ReleaseShared(*bank);
     audiokit::MpegDecoderRelease(bank->mpeg);
+    audiokit::VorbisDecoderRelease(bank->vorbis);
     delete bank;
     codec->plugindata = nullptr;
     return audiokit::kOk;
@@ -628,8 +680,27 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
     const bool decodeAdpcm = codecID == kCodecImaAdpcm && !bank->keepCompressed;
     uint64_t discard = 0;
     const bool decodeMpeg = codecID == kCodecMpeg && bank->mpeg != nullptr;
+    const bool decodeVorbis = codecID == kCodecVorbis && !bank->keepCompressed;
+    if (decodeVorbis)
+    {
+        // Each sample names its setup; the decoder follows the sample.
+        if (bank->vorbis == nullptr || bank->vorbisCrc != info.vorbisCrc)
+        {
+            audiokit::VorbisDecoderRelease(bank->vorbis);
+            bank->vorbis = audiokit::VorbisDecoderCreate(info.vorbisCrc);
+            bank->vorbisCrc = info.vorbisCrc;
+            if (bank->vorbis == nullptr)
+                return audiokit::kErrFormat;
+        }
+        else
+            audiokit::VorbisDecoderReset(bank->vorbis);
+        bank->vorbisPending = 0;
+        bank->vorbisOffset = 0;
+    }
     if (unit == audiokit::kTimeUnitRawBytes)
         byte += position;
+    else if (decodeVorbis)
+        discard = position;
     else if (decodeMpeg)
     {
         // The decoder starts over at the sample's first frame and drops
@@ -654,7 +725,7 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
     bank->position = byte;
     if (Result result = codec->fileSeek(static_cast<unsigned int>(byte)))
         return result;
-    while (decodeMpeg && discard > 0)
+    while ((decodeMpeg || decodeVorbis) && discard > 0)
     {
         uint8_t scratch[4096];
         const size_t frameBytes = 2 * static_cast<size_t>(info.channels);
@@ -666,7 +737,7 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
             break;
         discard -= got / frameBytes;
     }
-    while (!decodeMpeg && discard > 0)
+    while (!decodeMpeg && !decodeVorbis && discard > 0)
     {
         // Decoded frames before the position are thrown away, a block at a time
         // (at most kDiscardPieceFrames per piece).
@@ -773,6 +844,55 @@ Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsign
             std::memcpy(out + written * outFrameBytes, bank->mpegOutput.data() + bank->mpegOffset, take * inFrameBytes);
             Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
             bank->mpegOffset += take * inFrameBytes;
+            written += take;
+            frames -= take;
+        }
+        *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
+        return audiokit::kOk;
+    }
+    if (codecID == kCodecVorbis && bank->vorbis != nullptr)
+    {
+        // Packets are stored one after another, each after its 16-bit size.
+        const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
+        const size_t inChannels = static_cast<size_t>(info.channels);
+        size_t frames = size / outFrameBytes;
+        size_t written = 0;
+        while (frames > 0)
+        {
+            if (bank->vorbisOffset >= bank->vorbisPending)
+            {
+                size_t produced = 0;
+                audiokit::VorbisDecoderPacket(bank->vorbis, nullptr, 0, bank->vorbisOutput.data(),
+                                              bank->vorbisOutput.size() / inChannels, &produced);
+                if (produced == 0)
+                {
+                    if (bank->position + 2 > bank->end)
+                        break;
+                    uint8_t sizeBytes[2];
+                    if (Result result = ReadExact(codec, sizeBytes, 2))
+                        return result;
+                    const size_t packetSize = sizeBytes[0] | sizeBytes[1] << 8;
+                    bank->position += 2;
+                    if (packetSize == 0 || bank->position + packetSize > bank->end)
+                        break;
+                    if (Result result = ReadExact(codec, bank->vorbisPacket.data(), static_cast<unsigned int>(packetSize)))
+                        return result;
+                    bank->position += packetSize;
+                    if (audiokit::VorbisDecoderPacket(bank->vorbis, bank->vorbisPacket.data(), packetSize,
+                                                      bank->vorbisOutput.data(),
+                                                      bank->vorbisOutput.size() / inChannels,
+                                                      &produced) != audiokit::kOk)
+                        return audiokit::kErrFormat;
+                }
+                bank->vorbisPending = produced;
+                bank->vorbisOffset = 0;
+                continue;
+            }
+            const size_t take = std::min(frames, bank->vorbisPending - bank->vorbisOffset);
+            std::memcpy(out + written * outFrameBytes, bank->vorbisOutput.data() + bank->vorbisOffset * inChannels,
+                        take * 2 * inChannels);
+            Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
+            bank->vorbisOffset += take;
             written += take;
             frames -= take;
         }

@@ -225,13 +225,15 @@ TEST_F(Fsb5Test, DecodedPcmMatchesTheWritersSourceForEveryCodec)
     }
 }
 
-TEST_F(Fsb5Test, MpegSamplesDecodeWithinThirtyDecibelsOfTheSource)
+TEST_F(Fsb5Test, MpegAndVorbisSamplesDecodeWithinThirtyDecibelsOfTheSource)
 {
+    for (uint32_t codec : {11u, 15u})
     for (int channels : {1, 2})
     {
-        SCOPED_TRACE(channels);
+        SCOPED_TRACE(testing::Message() << "codec " << codec << " channels " << channels);
         Fsb5BankSpec spec;
-        spec.codec = 11;
+        spec.codec = codec;
+        spec.vorbisLayout = 0;
         Fsb5SampleSpec sample;
         sample.name = "tone";
         sample.frequency = 44100;
@@ -274,6 +276,33 @@ TEST_F(Fsb5Test, MpegSamplesDecodeWithinThirtyDecibelsOfTheSource)
             }
         EXPECT_GE(10.0 * std::log10(signal / noise), 30.0) << "delay " << delay;
     }
+}
+
+TEST_F(Fsb5Test, AVorbisBankThatOnlyNamesAnUnknownSetupDoesNotOpen)
+{
+    Fsb5BankSpec spec;
+    spec.codec = 15;
+    spec.vorbisLayout = 1;
+    spec.samples.push_back(MakeSample("a", 44100, 1, 4096));
+    audiokit::Sound* sound = nullptr;
+    EXPECT_EQ(audiokit::kErrFormat, Open(WriteFsb5Bank(spec), &sound));
+    // With the setup carried by an open bank of the older layout it decodes.
+    Fsb5BankSpec carrier = spec;
+    carrier.vorbisLayout = 0;
+    const std::vector<uint8_t> carrierBank = WriteFsb5Bank(carrier);
+    audiokit::CreateSoundExInfo info;
+    info.length = static_cast<unsigned int>(carrierBank.size());
+    audiokit::KitFile file;
+    file.Open(*m_System->impl(), reinterpret_cast<const char*>(carrierBank.data()), audiokit::kModeOpenMemory, &info);
+    audiokit::CodecState state;
+    state.file = &file;
+    ASSERT_EQ(audiokit::kOk, Fsb5::GetCodecDescription().open(&state, 0, nullptr));
+    ASSERT_EQ(audiokit::kOk, Open(WriteFsb5Bank(spec), &sound));
+    unsigned int frames = 0;
+    Sub(sound, 0)->getLength(&frames, audiokit::kTimeUnitPCM);
+    EXPECT_EQ(4096u, frames);
+    Fsb5::GetCodecDescription().close(&state);
+    EXPECT_FALSE(audiokit::VorbisHasSetup(0)) << "no setup under a zero CRC";
 }
 
 TEST_F(Fsb5Test, SyncPointsChannelLayoutsAndTheInclusionList)
