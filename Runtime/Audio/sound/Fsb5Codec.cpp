@@ -718,6 +718,8 @@ Result SetPosition(audiokit::CodecState* codec, int subsound, unsigned int posit
     else if (codecID == kCodecImaAdpcm)
         byte += static_cast<uint64_t>((position + kFramesPerAdpcmBlock - 1) / kFramesPerAdpcmBlock) *
                 kAdpcmBlockBytes * info.channels;
+    else if (codecID == kCodecMpeg || codecID == kCodecVorbis)
+        byte += position;
     else
         byte += static_cast<uint64_t>(position) * (BitsOfCodec(codecID) / 8) * info.channels;
     if (byte > bank->end)
@@ -899,7 +901,19 @@ Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsign
         *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
         return audiokit::kOk;
     }
-    const int bits = codecID == kCodecImaAdpcm ? 8 : BitsOfCodec(codecID);
+    if (BitsOfCodec(codecID) == 0)
+    {
+        // Compressed data kept compressed goes out as it is stored.
+        const unsigned int want = static_cast<unsigned int>(std::min<uint64_t>(size, bank->end - bank->position));
+        unsigned int got = 0;
+        const Result result = codec->fileRead(out, want, &got);
+        if (result != audiokit::kOk && result != audiokit::kErrFileEof)
+            return result;
+        bank->position += got;
+        *bytesRead = got;
+        return audiokit::kOk;
+    }
+    const int bits = BitsOfCodec(codecID);
     const size_t sampleBytes = static_cast<size_t>(bits / 8);
     const size_t inFrameBytes = sampleBytes * static_cast<size_t>(info.channels);
     const size_t outFrameBytes = sampleBytes * static_cast<size_t>(outChannels);

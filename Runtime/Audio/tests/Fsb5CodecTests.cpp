@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
@@ -466,6 +468,74 @@ TEST_F(Fsb5Test, HashedBanksShareOneParseAndAFailedParseLeavesNoEntry)
     EXPECT_EQ(audiokit::kErrInvalidHandle, Open(bad, &second));
     EXPECT_EQ(0, Fsb5::GetSharedParseCount());
     ASSERT_EQ(audiokit::kOk, Open(bank, &first));
+}
+
+TEST_F(Fsb5Test, ConcurrentOpenersOfOneHashedBankShareItsParseOrItsFailure)
+{
+    Fsb5BankSpec spec;
+    spec.hash[9] = 3;
+    for (int i = 0; i < 50; ++i)
+        spec.samples.push_back(MakeSample("s", 48000, 1, 64));
+    const std::vector<uint8_t> good = WriteFsb5Bank(spec);
+    std::vector<uint8_t> bad = good;
+    bad[60 + 8 * 40] = static_cast<uint8_t>(bad[60 + 8 * 40] | 15 << 1);
+    const std::vector<uint8_t>* const banks[] = {&good, &bad};
+    for (const std::vector<uint8_t>* bank : banks)
+    {
+        const audiokit::Result expected = bank == &good ? audiokit::kOk : audiokit::kErrInvalidHandle;
+        std::atomic<int> mismatches{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([this, bank, expected, &mismatches] {
+                for (int i = 0; i < 25; ++i)
+                {
+                    audiokit::CreateSoundExInfo info;
+                    info.length = static_cast<unsigned int>(bank->size());
+                    audiokit::KitFile file;
+                    file.Open(*m_System->impl(), reinterpret_cast<const char*>(bank->data()),
+                              audiokit::kModeOpenMemory, &info);
+                    audiokit::CodecState state;
+                    state.file = &file;
+                    const audiokit::CodecDescription& codec = Fsb5::GetCodecDescription();
+                    if (codec.open(&state, 0, nullptr) != expected)
+                        ++mismatches;
+                    codec.close(&state);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(0, mismatches.load());
+        EXPECT_EQ(0, Fsb5::GetSharedParseCount());
+    }
+}
+
+TEST_F(Fsb5Test, CompressedDataKeptCompressedIsReadAsStored)
+{
+    Fsb5BankSpec spec;
+    spec.codec = 11;
+    spec.samples.push_back(MakeSample("a", 44100, 2, 4000));
+    const std::vector<uint8_t> bank = WriteFsb5Bank(spec);
+    audiokit::CreateSoundExInfo info;
+    info.length = static_cast<unsigned int>(bank.size());
+    audiokit::KitFile file;
+    file.Open(*m_System->impl(), reinterpret_cast<const char*>(bank.data()), audiokit::kModeOpenMemory, &info);
+    audiokit::CodecState state;
+    state.file = &file;
+    const audiokit::CodecDescription& codec = Fsb5::GetCodecDescription();
+    ASSERT_EQ(audiokit::kOk, codec.open(&state, audiokit::kModeCreateCompressedSample, nullptr));
+    audiokit::WaveFormat format;
+    codec.getwaveformat(&state, 0, &format);
+    EXPECT_EQ(audiokit::kFormatMpeg, format.format);
+    EXPECT_NE(0u, format.mode & audiokit::kModeCreateCompressedSample);
+    EXPECT_EQ(2304 * 2, format.blockalign);
+    ASSERT_EQ(audiokit::kOk, codec.setposition(&state, 0, 0, audiokit::kTimeUnitPCM));
+    uint8_t head[4] = {};
+    unsigned int read = 0;
+    ASSERT_EQ(audiokit::kOk, codec.read(&state, head, 4, &read));
+    EXPECT_EQ(4u, read);
+    EXPECT_EQ(0xFF, head[0]) << "an MPEG frame's sync word";
+    EXPECT_EQ(0xE0, head[1] & 0xE0);
+    codec.close(&state);
 }
 
 TEST_F(Fsb5Test, HostileBanksFromTheIndependentWriterFailBeforeAllocating)
