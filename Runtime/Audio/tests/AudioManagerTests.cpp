@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,6 +119,26 @@ TEST_F(AudioManagerTest, StartUpAgainstAFaultInjectingKit)
         EXPECT_EQ(static_cast<uint32_t>(c.sampleRate), GetAudioSharedDSPState().SampleRate());
         DestroyManager();
     }
+}
+
+TEST_F(AudioManagerTest, TheCaptureVariableSendsTheNoSoundMixToAWavFile)
+{
+    const std::string path = testing::TempDir() + "audio_manager_capture.wav";
+    std::remove(path.c_str());
+    setenv("ORVEX_AUDIO_CAPTURE", path.c_str(), 1);
+    AudioManager& manager = MakeManager();
+    unsetenv("ORVEX_AUDIO_CAPTURE");
+    EXPECT_EQ(audiokit::kOutputWavWriter, KitOutput(manager));
+    for (int i = 0; i < 1000 && manager.GetDSPClock() < 2048; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    DestroyManager();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    char riff[4] = {};
+    EXPECT_EQ(4u, std::fread(riff, 1, 4, file));
+    std::fclose(file);
+    EXPECT_EQ(0, std::memcmp(riff, "RIFF", 4));
+    std::remove(path.c_str());
 }
 
 TEST_F(AudioManagerTest, DisabledAudioCreatesNothingAndEveryOperationIsANoOp)
