@@ -172,6 +172,16 @@ TEST_F(Fsb5Test, AVersion0BankWithRoomFor64BytesReadsTheLongHeader)
     audiokit::Sound* sound = nullptr;
     ASSERT_EQ(audiokit::kOk, Open(bank, &sound));
     EXPECT_EQ(Fsb5ExpectedPcm(spec, 0), Frames(Sub(sound, 0)));
+
+    // Any other room: the first 60 bytes are the header and the blocks
+    // start where the computed size says.
+    Fsb5BankSpec current = spec;
+    current.version = 1;
+    std::vector<uint8_t> padded = WriteFsb5Bank(current);
+    padded[4] = 0;
+    padded.insert(padded.begin() + 60, 8, 0xEE);
+    ASSERT_EQ(audiokit::kOk, Open(padded, &sound));
+    EXPECT_EQ(Fsb5ExpectedPcm(spec, 0), Frames(Sub(sound, 0)));
 }
 
 TEST_F(Fsb5Test, AMonoSampleInAStereoBankIsWidenedWhenStreamed)
