@@ -52,10 +52,9 @@ void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 
 AudioManager::ConfigurationChangedInvoker s_ConfigurationChangedInvoker = &InvokeManagedConfigurationChanged;
 
-// A source's rolloff, installed by the audio-source code; until then every
+// A source's rolloff, installed by the sound-channel code; until then every
 // channel is at full gain.
-typedef float (*ChannelRolloffFunction)(void* channelInstance, float distance);
-ChannelRolloffFunction s_ChannelRolloff = nullptr;
+AudioManager::ChannelRolloffFunction s_ChannelRolloff = nullptr;
 
 uint64_t CombineTicks(unsigned int high, unsigned int low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
@@ -88,6 +87,8 @@ void AudioManager::RegisterClass()
     RegisterObjectClass(kClassID, GlobalGameManager::kClassID, "AudioManager", sizeof(AudioManager),
                         &ProduceObjectOfClass<AudioManager>, false);
 }
+
+void AudioManager::SetChannelRolloffFunction(ChannelRolloffFunction function) { s_ChannelRolloff = function; }
 
 void AudioManager::SetConfigurationChangedInvoker(ConfigurationChangedInvoker invoker)
 {

@@ -124,6 +124,11 @@ public:
     static int MasterDSPProcess(EffectState* state, float* in, float* out, unsigned int length, int inChannels,
                                 int outChannels);
 
+    // The rolloff of the channel instance behind a channel's user data
+    // (the instance answers for its source); without one the gain is 1.
+    typedef float (*ChannelRolloffFunction)(void* channelInstance, float distance);
+    static void SetChannelRolloffFunction(ChannelRolloffFunction function);
+
     // The call that tells scripts the configuration changed (the managed
     // AudioSettings.InvokeOnAudioConfigurationChanged); a host may replace it.
     typedef void (*ConfigurationChangedInvoker)(bool deviceWasChanged);

@@ -467,6 +467,16 @@ TEST_F(AudioManagerTest, TheRolloffCallbackAcceptsOnlyChannelUserData)
     EXPECT_EQ(1.0f, AudioManager::Rolloff3DCallback(channel, 10.0f));
     EXPECT_EQ(nullptr, ReadSoundUserData(&handleData, GetSoundChannelUserDataTag()));
     EXPECT_EQ(&owner, ReadSoundUserData(&handleData, GetSoundHandleUserDataTag()));
+    // Channel user data reaches the installed rolloff with its owner.
+    AudioManager::SetChannelRolloffFunction(
+        [](void* instance, float distance) { return *static_cast<int*>(instance) == 5 ? 1.0f / distance : 1.0f; });
+    owner = 5;
+    SoundUserData channelData{GetSoundChannelUserDataTag(), &owner};
+    channel->setUserData(&channelData);
+    EXPECT_EQ(0.25f, AudioManager::Rolloff3DCallback(channel, 4.0f));
+    channel->setUserData(&handleData);
+    EXPECT_EQ(1.0f, AudioManager::Rolloff3DCallback(channel, 4.0f)) << "the tag must match";
+    AudioManager::SetChannelRolloffFunction(nullptr);
     const char* text = "static const char *SoundUserDataGeneric::GetUserDataString() [T = SoundChannelInstance]";
     EXPECT_EQ(CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))), GetSoundChannelUserDataTag());
     EXPECT_NE(GetSoundHandleUserDataTag(), GetSoundChannelUserDataTag());

@@ -42,6 +42,7 @@ protected:
     {
         DestroyManager();
         AudioManager::SetConfigurationChangedInvoker(nullptr);
+        AudioManager::SetChannelRolloffFunction(nullptr);
         ConfigurationCalls::handler = nullptr;
         audiokit::ResetTestSwitches();
     }
