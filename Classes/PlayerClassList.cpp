@@ -1,5 +1,6 @@
 #include "Classes/PlayerClassList.h"
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/MeshRenderer.h"
@@ -64,6 +65,7 @@ const ClassCallback kPlayerClasses[] = {
     &EdgeCollider2D::RegisterClass,
     &PolygonCollider2D::RegisterClass,
     &TextRenderingPrivate::Font::RegisterClass,
+    &AudioManager::RegisterClass,
 };
 } // namespace
 

@@ -130,6 +130,7 @@ struct PlayerClass
 // Constant-initialised, so installing works from any static initialiser.
 PlayerClass s_PlayerClasses[] = {
     {5, nullptr, nullptr, nullptr, nullptr},
+    {11, nullptr, nullptr, nullptr, nullptr},
     {13, nullptr, nullptr, nullptr, nullptr},
     {19, nullptr, nullptr, nullptr, nullptr},
     {20, nullptr, nullptr, nullptr, nullptr},
@@ -282,7 +283,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<89>();
     RegisterClassCallbacks(3, &LevelGameManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<5>();
-    RegisterClassCallbacks(11, &RegisterClassFromRow<11>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<11>();
     RegisterPlayerClassCallbacks<13>();
     RegisterPlayerClassCallbacks<19>();
     RegisterPlayerClassCallbacks<30>();

@@ -1,0 +1,98 @@
+#pragma once
+
+// An audio manager in slot 3 over a kit whose test switches each test sets,
+// with the configuration-changed call recorded instead of reaching scripts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+
+namespace audio_test
+{
+struct ConfigurationCalls
+{
+    static inline std::vector<bool> calls;
+    static inline std::function<void()> handler;
+    static void Record(bool deviceWasChanged)
+    {
+        calls.push_back(deviceWasChanged);
+        if (handler)
+            handler();
+    }
+};
+
+class AudioManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        audiokit::ResetTestSwitches();
+        ConfigurationCalls::calls.clear();
+        ConfigurationCalls::handler = nullptr;
+        AudioManager::SetConfigurationChangedInvoker(&ConfigurationCalls::Record);
+    }
+    void TearDown() override
+    {
+        DestroyManager();
+        AudioManager::SetConfigurationChangedInvoker(nullptr);
+        AudioManager::SetChannelRolloffFunction(nullptr);
+        ConfigurationCalls::handler = nullptr;
+        audiokit::ResetTestSwitches();
+    }
+
+    // A manager with its defaults, changed by `configure`, awoken as after loading.
+    AudioManager& MakeManager(const std::function<void(AudioManager&)>& configure = nullptr)
+    {
+        DestroyManager();
+        m_Manager = static_cast<AudioManager*>(
+            ProduceObject(AudioManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        EXPECT_NE(nullptr, m_Manager);
+        m_Manager->Reset();
+        if (configure)
+            configure(*m_Manager);
+        SetGameManagerInSlot(kAudioManagerSlot, m_Manager);
+        m_Manager->AwakeAfterLoad(0);
+        return *m_Manager;
+    }
+
+    // The kit reports one driver with the manual output.
+    static void ManualDriver(int speakerMode = 6) { audiokit::SetTestDrivers(1, speakerMode, audiokit::kOutputManual); }
+
+    void DestroyManager()
+    {
+        if (m_Manager == nullptr)
+            return;
+        SetGameManagerInSlot(kAudioManagerSlot, nullptr);
+        DestroyObjectImmediate(m_Manager, 0);
+        m_Manager = nullptr;
+    }
+
+    // A mono float user sound of the kit.
+    static audiokit::Sound* MakeSound(audiokit::System& system, unsigned int frames, int rate,
+                                      const std::function<float(unsigned int)>& value)
+    {
+        audiokit::CreateSoundExInfo info;
+        info.length = frames;
+        info.numchannels = 1;
+        info.defaultfrequency = rate;
+        audiokit::Sound* sound = nullptr;
+        EXPECT_EQ(audiokit::kOk, system.createSound(nullptr, audiokit::kModeOpenUser | audiokit::kModeLoopNormal,
+                                                    &info, &sound));
+        void* data = nullptr;
+        unsigned int length = 0;
+        sound->lock(0, frames, &data, nullptr, &length, nullptr);
+        for (unsigned int i = 0; i < length; ++i)
+            static_cast<float*>(data)[i] = value(i);
+        return sound;
+    }
+
+    AudioManager* m_Manager = nullptr;
+};
+} // namespace audio_test
