@@ -64,8 +64,15 @@ bool FakeNetworkServer::Reply(const netkit::BitStream& stream, const netkit::Sys
     return m_Peer.Send(stream, 1, netkit::kReliableOrdered, 0, to, false);
 }
 
+bool FakeFacilitator::Knows(uint64_t guid) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Connected.count(guid) != 0;
+}
+
 void FakeFacilitator::Handle(netkit::Packet& packet)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     switch (packet.data[0])
     {
     case netkit::kMessageNewIncomingConnection:

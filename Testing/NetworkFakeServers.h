@@ -45,11 +45,14 @@ class FakeFacilitator : public FakeNetworkServer
 {
 public:
     ~FakeFacilitator() override { Stop(); }
+    // Whether the peer with the GUID has completed its connection here.
+    bool Knows(uint64_t guid) const;
 
 protected:
     void Handle(netkit::Packet& packet) override;
 
 private:
+    mutable std::mutex m_Lock;
     std::map<uint64_t, netkit::SystemAddress> m_Connected;
 };
 

@@ -149,7 +149,9 @@ public:
     netkit::Peer* GetPeer() { return m_Peer.get(); }
     netkit::SystemAddress GetOwnAddress() const;
     uint64_t GetTimestamp() const { return netkit::GetTimeMs(); }
-    const ViewIDBatchAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+    ViewIDBatchAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    // Realtime of the last state-synchronisation pass; -1 after a disconnect.
+    float GetLastSendTime() const { return m_LastSendTime; }
     uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
 
     // Endpoints and their host names (settings; "127.0.0.1" by default).
