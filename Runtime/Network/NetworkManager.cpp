@@ -566,6 +566,19 @@ bool NetworkManager::StartServer(uint16_t port, int32_t maxConnections, int32_t 
     {
         DetachNAT();
     }
+    if (m_UseProxy)
+    {
+        // Relayed clients reach the server through the proxy's relay service,
+        // asked for once the proxy accepts the server.
+        ResolveAddress(m_ProxyAddress, m_ProxyHostName,
+                       "Cannot resolve proxy address, make sure you are connected to the internet before connecting to "
+                       "a server.");
+        const std::string host = m_ProxyAddress.ToString(false);
+        if (!m_Peer->Connect(host.c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
+                             static_cast<int>(m_ProxyPassword.size()), 12, 500))
+            ReportLogMessage(FormatString("Failed to connect to proxy server at %s\n",
+                                          m_ProxyAddress.ToString().c_str()).c_str(), 0, "", 0, kLogModeError, 0);
+    }
     m_ViewIDAllocator.ResetBatches(m_ViewIDAllocator.GetBatchSize(), m_MinimumAllocatableViewIDs, playerID, playerID);
     SendNetworkMessage(kOnServerInitialized, playerID);
     return true;

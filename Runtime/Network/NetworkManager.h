@@ -180,7 +180,8 @@ public:
 
     // The server start the layer leaves to its host: the peer listens on
     // the port and the server fields are set; with useNAT it also connects
-    // to the facilitator, so that clients can reach it by GUID. False when
+    // to the facilitator, so that clients can reach it by GUID, and with the
+    // proxy in use it asks the proxy for a relay port. False when
     // the peer cannot start.
     bool StartServer(uint16_t port, int32_t maxConnections, int32_t playerID = 0, bool useNAT = false);
 
