@@ -626,12 +626,25 @@ void NetworkManager::RPCReceiveViewIDBatch(netkit::RPCParameters* parameters, vo
     manager.m_ViewIDAllocator.DecrementOutstandingRequests();
 }
 
-void NetworkManager::RPCNetworkInstantiate(netkit::RPCParameters*, void* userData)
+void NetworkManager::RPCNetworkInstantiate(netkit::RPCParameters* parameters, void* userData)
 {
-    // Instantiation needs network views, which are not registered yet.
     auto& manager = *static_cast<NetworkManager*>(userData);
-    manager.NetworkError(0, "Network.Instantiate on the receiving client failed because the asset couldn't be found "
-                            "in the project");
+    netkit::BitStream stream;
+    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
+    int32_t group = 0;
+    GUID asset;
+    if (!stream.Read(group) || !stream.Read(asset.data[0]) || !stream.Read(asset.data[1]) ||
+        !stream.Read(asset.data[2]) || !stream.Read(asset.data[3]) ||
+        manager.m_AssetToPrefab.find(asset) == manager.m_AssetToPrefab.end())
+    {
+        manager.NetworkError(0, "Network.Instantiate on the receiving client failed because the asset couldn't be "
+                                "found in the project");
+        return;
+    }
+    // Cloning the prefab hands its network views their IDs; views are not
+    // registered yet, so a known prefab is refused too.
+    manager.NetworkError(0, "Network.Instantiate of prefab %s failed: network views are not available",
+                         GUIDToString(asset).c_str());
 }
 
 void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* userData)
