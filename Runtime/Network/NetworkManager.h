@@ -150,6 +150,10 @@ public:
     netkit::SystemAddress GetOwnAddress() const;
     uint64_t GetTimestamp() const { return netkit::GetTimeMs(); }
     ViewIDBatchAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    // Prefabs that may be network-instantiated, by asset GUID, and the
+    // reverse map rebuilt after load.
+    std::map<GUID, PPtr<GameObject>, NetworkGUIDLess>& GetAssetToPrefab() { return m_AssetToPrefab; }
+    const std::map<int32_t, GUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
     // Realtime of the last state-synchronisation pass; -1 after a disconnect.
     float GetLastSendTime() const { return m_LastSendTime; }
     uint32_t GetSendGroupMask() const { return m_SendGroupMask; }

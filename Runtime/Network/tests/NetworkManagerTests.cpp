@@ -180,3 +180,72 @@ TEST_F(NetworkManagerTest, ResetRestoresTheSettingsAndSlot13HoldsTheManager)
     EXPECT_EQ(GetNetworkManagerPtr(), nullptr);
 }
 } // namespace
+
+#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+
+namespace
+{
+std::vector<uint8_t> WriteManager(NetworkManager& manager)
+{
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    StreamWrite write(0);
+    write.GetCachedWriter().InitWrite(memory);
+    manager.TransferWrite(write);
+    write.GetCachedWriter().CompleteWriting();
+    std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetFileLength()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = memory.GetCacheBlocks()[i / 256][i % 256];
+    return bytes;
+}
+
+void ReadManager(NetworkManager& manager, const std::vector<uint8_t>& bytes)
+{
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    CacheCursorWriter cursor;
+    cursor.InitWrite(memory);
+    cursor.WriteLarge(bytes.data(), bytes.size());
+    cursor.CompleteWriting();
+    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
+    StreamRead transfer(0, manager.GetMemoryLabel());
+    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
+    manager.TransferRead(transfer);
+    EXPECT_EQ(bytes.size(), transfer.GetCachedReader().EndRead());
+}
+
+TEST_F(NetworkManagerTest, TheSettingsAndPrefabMapRoundTripThroughTheTransfer)
+{
+    NetworkManager& source = MakeManager();
+    source.SetDebugLevel(1);
+    source.SetSendrate(20.0f);
+    GUID first;
+    first.data[0] = 2;
+    GUID second;
+    second.data[0] = 1;
+    second.data[3] = 9;
+    source.GetAssetToPrefab()[first] = PPtr<GameObject>();
+    source.GetAssetToPrefab()[second] = PPtr<GameObject>();
+    const std::vector<uint8_t> bytes = WriteManager(source);
+
+    NetworkManager& read = MakeManager();
+    read.GetAssetToPrefab()[GUID()] = PPtr<GameObject>();
+    ReadManager(read, bytes);
+    read.AwakeAfterLoad(0);
+    EXPECT_EQ(read.GetDebugLevel(), 1);
+    EXPECT_EQ(read.GetSendrate(), 20.0f);
+    ASSERT_EQ(read.GetAssetToPrefab().size(), 2u);
+    // Ordered by the words, first word first.
+    EXPECT_TRUE(read.GetAssetToPrefab().begin()->first == second);
+    EXPECT_EQ(read.GetPrefabToAsset().size(), 1u); // both prefabs are the null reference
+
+    TypeTree tree;
+    GenerateTypeTree(source, tree, 0);
+    std::vector<std::string> names;
+    for (TypeTreeCursor child = tree.Root().FirstChild(); child.IsValid(); child = child.NextSibling())
+        names.push_back(child.Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"m_DebugLevel", "m_Sendrate", "m_AssetToPrefab"}));
+}
+} // namespace
