@@ -131,6 +131,10 @@ public:
         }
         else
         {
+            // The resize above holds the byte after each one written here
+            // (shift > 0 leaves bits for it); some optimisers cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
             for (size_t i = 0; i < wholeBytes; ++i)
             {
                 const uint8_t byte = data[i];
@@ -138,6 +142,7 @@ public:
                 out[1] = static_cast<uint8_t>(byte << (8 - shift));
                 ++out;
             }
+#pragma GCC diagnostic pop
         }
         m_BitCount += wholeBytes * 8;
         const size_t rest = bitCount % 8;

@@ -243,3 +243,31 @@ TEST_F(NetworkMessageLoopTest, TruncatedAndRandomPacketsOfEveryIDAreSurvived)
     log.Expect("", log.Count(""));
 }
 } // namespace
+
+namespace
+{
+TEST_F(NetworkMessageLoopTest, TheProxyAnswerWithoutAPortAndTheFacilitatorsLoss)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 4));
+    Handle(server, {136, 0, 0, 0, 1, 0, 0}, kServer);
+    EXPECT_TRUE(Notified("OnServerInitialized", -1));
+    EXPECT_EQ(server.GetRelayPort(), 0);
+    Handle(server, {136, 0, 0, 0, 1, 0x12, 0x34}, kServer);
+    EXPECT_TRUE(Notified("OnServerInitialized", -2));
+    EXPECT_EQ(server.GetRelayPort(), 0x1234);
+
+    FakeFacilitator facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    NetworkManager& natServer = MakeManager();
+    natServer.SetFacilitatorHost("127.0.0.1", facilitator.GetPort());
+    ASSERT_TRUE(natServer.StartServer(0, 4, 0, true));
+    LogCapture log;
+    log.Expect("Connection lost to NAT facilitator, reconnecting.\n");
+    // The loss as the packet loop sees it; the kit's own connection may still be up.
+    natServer.GetPeer()->CloseConnection(facilitator.GetAddress(), false);
+    Handle(natServer, {20}, facilitator.GetAddress());
+    EXPECT_EQ(natServer.GetPlayerCount(), 0u);
+    EXPECT_TRUE(natServer.IsServer());
+}
+} // namespace
