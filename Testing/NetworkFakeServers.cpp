@@ -17,6 +17,16 @@ constexpr uint8_t kRelayService = 136;
 constexpr uint8_t kClientInit = 131;
 constexpr uint8_t kPortTestRequest = 253;
 constexpr uint8_t kPortTestResult = 254;
+
+// A message relayed to a server: 135, the client's address, then the inner message.
+netkit::BitStream Relayed(const netkit::SystemAddress& client, const uint8_t* inner, size_t length)
+{
+    netkit::BitStream relayed;
+    relayed.Write(kRelayed);
+    netkit::WriteSystemAddress(relayed, client);
+    relayed.WriteBytes(inner, length);
+    return relayed;
+}
 } // namespace
 
 FakeNetworkServer::~FakeNetworkServer() = default;
@@ -133,12 +143,8 @@ void FakeProxy::Handle(netkit::Packet& packet)
         if (!in.Read(version) || !netkit::ReadSystemAddress(in, server))
             break;
         m_ServerOfClient[AddressKey(packet.systemAddress)] = server;
-        netkit::BitStream relayed;
-        relayed.Write(kRelayed);
-        netkit::WriteSystemAddress(relayed, packet.systemAddress);
-        relayed.Write(kClientInit);
-        relayed.Write(uint32_t(1));
-        Reply(relayed, server);
+        const uint8_t init[] = {kClientInit, 0, 0, 0, 1};
+        Reply(Relayed(packet.systemAddress, init, sizeof(init)), server);
         break;
     }
     case kRelay:
@@ -155,11 +161,8 @@ void FakeProxy::Handle(netkit::Packet& packet)
         auto found = m_ServerOfClient.find(AddressKey(packet.systemAddress));
         if (found == m_ServerOfClient.end())
             break;
-        netkit::BitStream relayed;
-        relayed.Write(kRelayed);
-        netkit::WriteSystemAddress(relayed, packet.systemAddress);
-        relayed.Write(static_cast<uint8_t>(netkit::kMessageDisconnectionNotification));
-        Reply(relayed, found->second);
+        const uint8_t notice = netkit::kMessageDisconnectionNotification;
+        Reply(Relayed(packet.systemAddress, &notice, 1), found->second);
         m_ServerOfClient.erase(found);
         break;
     }
@@ -169,11 +172,7 @@ void FakeProxy::Handle(netkit::Packet& packet)
         auto found = m_ServerOfClient.find(AddressKey(packet.systemAddress));
         if (found == m_ServerOfClient.end())
             break;
-        netkit::BitStream relayed;
-        relayed.Write(kRelayed);
-        netkit::WriteSystemAddress(relayed, packet.systemAddress);
-        relayed.WriteBytes(packet.data, packet.length);
-        Reply(relayed, found->second);
+        Reply(Relayed(packet.systemAddress, packet.data, packet.length), found->second);
         break;
     }
     }

@@ -1,6 +1,9 @@
 #include "Platform/NetKit/Peer.h"
 
 #include <enet/enet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +106,7 @@ struct Peer::Punch
 Peer::Peer()
 {
     InitializeTransport();
+    m_WakeEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_GUID.value = RandomGUIDValue();
     m_GUID.systemIndex = 65535;
 }
@@ -112,6 +116,8 @@ Peer::~Peer()
     Shutdown(0);
     for (Plugin* plugin : m_Plugins)
         plugin->OnDetach();
+    if (m_WakeEvent >= 0)
+        close(m_WakeEvent);
 }
 
 bool Peer::Startup(unsigned maxConnections, int threadSleepMs, const SocketDescriptor* descriptors,
@@ -175,6 +181,7 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, int)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         m_StopThread = true;
+        Wake();
     }
     if (m_Thread.joinable())
         m_Thread.join();
@@ -187,6 +194,9 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, int)
     for (Packet* packet : m_Queue)
         delete packet;
     m_Queue.clear();
+    for (Packet* packet : m_Taken)
+        delete packet;
+    m_Taken.clear();
     m_Punches.clear();
 }
 
@@ -225,6 +235,7 @@ bool Peer::Connect(const char* host, uint16_t port, const char* password, int pa
         connection->password.assign(password, static_cast<size_t>(passwordLength));
     m_Connections[peer] = std::move(connection);
     enet_host_flush(m_Host);
+    Wake();
     return true;
 }
 
@@ -287,6 +298,8 @@ bool Peer::Send(const uint8_t* data, size_t length, int, int reliability, uint8_
         if (!broadcast)
             break;
     }
+    if (sent)
+        Wake();
     return sent;
 }
 
@@ -323,14 +336,16 @@ Packet* Peer::Receive()
 {
     for (;;)
     {
-        Packet* packet = nullptr;
+        if (m_Taken.empty())
         {
+            // The whole queue at once: one lock for every packet waiting.
             std::lock_guard<std::mutex> lock(m_Lock);
             if (m_Queue.empty())
                 return nullptr;
-            packet = m_Queue.front();
-            m_Queue.pop_front();
+            m_Taken.swap(m_Queue);
         }
+        Packet* packet = m_Taken.front();
+        m_Taken.pop_front();
         bool consumed = false;
         for (Plugin* plugin : std::vector<Plugin*>(m_Plugins))
         {
@@ -530,11 +545,7 @@ bool Peer::Ping(const char* host, uint16_t port)
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_Host == nullptr)
         return false;
-    BitStream out;
-    out.WriteBytes(kRawMagic, sizeof(kRawMagic));
-    out.Write(kRawPing);
-    out.Write(GetTimeMs());
-    SendRaw(target, out.GetData().data(), out.GetNumberOfBytesUsed());
+    SendRawMessage(target, kRawPing, GetTimeMs());
     return true;
 }
 
@@ -548,6 +559,15 @@ void Peer::StartPunch(const PeerGUID& target, const SystemAddress& address, bool
     punch.address = address;
     punch.initiator = initiator;
     m_Punches.push_back(punch);
+}
+
+void Peer::SendRawMessage(const SystemAddress& to, uint8_t kind, uint64_t value)
+{
+    BitStream out;
+    out.WriteBytes(kRawMagic, sizeof(kRawMagic));
+    out.Write(kind);
+    out.Write(value);
+    SendRaw(to, out.GetData().data(), out.GetNumberOfBytesUsed());
 }
 
 void Peer::SendRaw(const SystemAddress& to, const uint8_t* data, size_t length)
@@ -575,11 +595,7 @@ int Peer::InterceptDatagram(ENetHost* host, ENetEvent*)
         uint64_t sent = 0;
         if (!in.Read(sent))
             return 1;
-        BitStream out;
-        out.WriteBytes(kRawMagic, sizeof(kRawMagic));
-        out.Write(kRawPong);
-        out.Write(sent);
-        SendRaw(from, out.GetData().data(), out.GetNumberOfBytesUsed());
+        SendRawMessage(from, kRawPong, sent);
     }
     else if (kind == kRawPong)
     {
@@ -597,11 +613,7 @@ int Peer::InterceptDatagram(ENetHost* host, ENetEvent*)
             return 1;
         if (kind == kRawPunch)
         {
-            BitStream out;
-            out.WriteBytes(kRawMagic, sizeof(kRawMagic));
-            out.Write(kRawPunchAnswer);
-            out.Write(m_GUID.value);
-            SendRaw(from, out.GetData().data(), out.GetNumberOfBytesUsed());
+            SendRawMessage(from, kRawPunchAnswer, m_GUID.value);
         }
         for (auto punch = m_Punches.begin(); punch != m_Punches.end(); ++punch)
         {
@@ -634,11 +646,7 @@ void Peer::RunPunches()
             m_Punches.erase(m_Punches.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        BitStream out;
-        out.WriteBytes(kRawMagic, sizeof(kRawMagic));
-        out.Write(kRawPunch);
-        out.Write(m_GUID.value);
-        SendRaw(punch.address, out.GetData().data(), out.GetNumberOfBytesUsed());
+        SendRawMessage(punch.address, kRawPunch, m_GUID.value);
         --punch.sendsLeft;
         punch.nextSendMs = now + kPunchIntervalMs;
         ++i;
@@ -647,22 +655,47 @@ void Peer::RunPunches()
 
 void Peer::ServiceLoop(int sleepMs)
 {
-    for (;;)
+    std::unique_lock<std::mutex> lock(m_Lock);
+    const int socket = m_Host->socket;
+    while (!m_StopThread)
     {
+        t_ServicingPeer = this;
+        ENetEvent event;
+        int events = 0;
+        while (enet_host_service(m_Host, &event, 0) > 0)
         {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            if (m_StopThread)
-                return;
-            t_ServicingPeer = this;
-            ENetEvent event;
-            while (enet_host_service(m_Host, &event, 0) > 0)
-                HandleEvent(event);
-            RunPunches();
-            enet_host_flush(m_Host);
-            t_ServicingPeer = nullptr;
+            HandleEvent(event);
+            ++events;
         }
-        SleepMs(sleepMs > 0 ? static_cast<unsigned>(sleepMs) : 0);
+        RunPunches();
+        enet_host_flush(m_Host);
+        t_ServicingPeer = nullptr;
+        m_WakeRequested.store(false);
+        lock.unlock();
+        // While traffic flows the next round starts at once (the unlock
+        // lets the owner's thread in between).
+        if (events == 0)
+        {
+            // Idle: until a datagram arrives, a send wakes us or the time is up.
+            pollfd waits[2] = {{socket, POLLIN, 0}, {m_WakeEvent, POLLIN, 0}};
+            if (poll(waits, 2, sleepMs > 0 ? sleepMs : 0) > 0 && (waits[1].revents & POLLIN) != 0)
+            {
+                uint64_t count = 0;
+                if (read(m_WakeEvent, &count, sizeof(count)) < 0)
+                    count = 0;
+            }
+        }
+        lock.lock();
     }
+}
+
+void Peer::Wake()
+{
+    if (m_WakeEvent < 0 || m_WakeRequested.exchange(true))
+        return;
+    const uint64_t one = 1;
+    if (write(m_WakeEvent, &one, sizeof(one)) < 0)
+        m_WakeRequested.store(false);
 }
 
 void Peer::HandleEvent(ENetEvent& event)
@@ -796,13 +829,6 @@ void Peer::SendInternal(Connection& connection, const BitStream& stream)
         enet_packet_create(stream.GetData().data(), stream.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
     if (packet != nullptr && enet_peer_send(connection.peer, 0, packet) != 0)
         enet_packet_destroy(packet);
-}
-
-void Peer::Deliver(uint8_t id, const SystemAddress& from, const PeerGUID& guid, const uint8_t* body,
-                   size_t bodyLength)
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    DeliverLocked(id, from, guid, body, bodyLength);
 }
 
 void Peer::DeliverLocked(uint8_t id, const SystemAddress& from, const PeerGUID& guid, const uint8_t* body,

@@ -23,6 +23,7 @@
 // while the service thread runs; plugins run on the owner's thread inside
 // Receive.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -184,18 +185,24 @@ private:
     void ServiceLoop(int sleepMs);
     void HandleEvent(ENetEvent& event);
     void HandleInternal(Connection& connection, const uint8_t* data, size_t length);
-    void Deliver(uint8_t id, const SystemAddress& from, const PeerGUID& guid, const uint8_t* body = nullptr,
-                 size_t bodyLength = 0);
     void DeliverLocked(uint8_t id, const SystemAddress& from, const PeerGUID& guid, const uint8_t* body,
                        size_t bodyLength);
     void SendInternal(Connection& connection, const BitStream& stream);
     bool SendLocked(const uint8_t* data, size_t length, int reliability, uint8_t orderingChannel, ENetPeer* peer);
     void SendRaw(const SystemAddress& to, const uint8_t* data, size_t length);
+    // An unconnected datagram: the marker, the kind and a 64-bit value.
+    void SendRawMessage(const SystemAddress& to, uint8_t kind, uint64_t value);
     void RunPunches();
     Connection* FindConnection(const SystemAddress& address) const;
     unsigned CountLiveConnections(const Connection* except) const;
 
+    void Wake();
+
     mutable std::mutex m_Lock;
+    // Wakes the idle service thread (an event descriptor it polls with the socket).
+    int m_WakeEvent = -1;
+    std::atomic<bool> m_WakeRequested{false};
+
     ENetHost* m_Host = nullptr;
     std::thread m_Thread;
     bool m_StopThread = false;
@@ -206,6 +213,8 @@ private:
     std::set<uint32_t> m_Banned;
     std::map<ENetPeer*, std::unique_ptr<Connection>> m_Connections;
     std::deque<Packet*> m_Queue;
+    // Packets taken from the queue and not yet handed out (owner's thread only).
+    std::deque<Packet*> m_Taken;
     std::vector<Punch> m_Punches;
     struct Procedure
     {

@@ -201,35 +201,29 @@ void NetworkManager::RegisterClass()
 
 // Logging and notifications
 
+#define NETWORK_LOG_AT(minimumLevel, mode)                                                                     \
+    if (m_DebugLevel < (minimumLevel))                                                                          \
+        return;                                                                                                 \
+    va_list args;                                                                                               \
+    va_start(args, format);                                                                                     \
+    LogV((mode), instanceID, format, args);                                                                     \
+    va_end(args)
+
 void NetworkManager::NetworkError(int32_t instanceID, const char* format, ...) const
 {
-    if (m_DebugLevel < 0)
-        return;
-    va_list args;
-    va_start(args, format);
-    LogV(kLogModeError, instanceID, format, args);
-    va_end(args);
+    NETWORK_LOG_AT(0, kLogModeError);
 }
 
 void NetworkManager::NetworkInfo(int32_t instanceID, const char* format, ...) const
 {
-    if (m_DebugLevel < 1)
-        return;
-    va_list args;
-    va_start(args, format);
-    LogV(kLogModeLog, instanceID, format, args);
-    va_end(args);
+    NETWORK_LOG_AT(1, kLogModeLog);
 }
 
 void NetworkManager::NetworkTrace(int32_t instanceID, const char* format, ...) const
 {
-    if (m_DebugLevel < 2)
-        return;
-    va_list args;
-    va_start(args, format);
-    LogV(kLogModeLog, instanceID, format, args);
-    va_end(args);
+    NETWORK_LOG_AT(2, kLogModeLog);
 }
+#undef NETWORK_LOG_AT
 
 void NetworkManager::SetNotificationObserver(NotificationObserver observer)
 {

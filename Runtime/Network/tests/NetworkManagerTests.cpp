@@ -181,41 +181,12 @@ TEST_F(NetworkManagerTest, ResetRestoresTheSettingsAndSlot13HoldsTheManager)
 }
 } // namespace
 
-#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Testing/ObjectTransferBytes.h"
 
 namespace
 {
-std::vector<uint8_t> WriteManager(NetworkManager& manager)
-{
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    StreamWrite write(0);
-    write.GetCachedWriter().InitWrite(memory);
-    manager.TransferWrite(write);
-    write.GetCachedWriter().CompleteWriting();
-    std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetFileLength()));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = memory.GetCacheBlocks()[i / 256][i % 256];
-    return bytes;
-}
-
-void ReadManager(NetworkManager& manager, const std::vector<uint8_t>& bytes)
-{
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CacheCursorWriter cursor;
-    cursor.InitWrite(memory);
-    cursor.WriteLarge(bytes.data(), bytes.size());
-    cursor.CompleteWriting();
-    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead transfer(0, manager.GetMemoryLabel());
-    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
-    manager.TransferRead(transfer);
-    EXPECT_EQ(bytes.size(), transfer.GetCachedReader().EndRead());
-}
-
 TEST_F(NetworkManagerTest, TheSettingsAndPrefabMapRoundTripThroughTheTransfer)
 {
     NetworkManager& source = MakeManager();
@@ -228,11 +199,11 @@ TEST_F(NetworkManagerTest, TheSettingsAndPrefabMapRoundTripThroughTheTransfer)
     second.data[3] = 9;
     source.GetAssetToPrefab()[first] = PPtr<GameObject>();
     source.GetAssetToPrefab()[second] = PPtr<GameObject>();
-    const std::vector<uint8_t> bytes = WriteManager(source);
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(source);
 
     NetworkManager& read = MakeManager();
     read.GetAssetToPrefab()[GUID()] = PPtr<GameObject>();
-    ReadManager(read, bytes);
+    EXPECT_EQ(ReadObjectTransfer(read, bytes), bytes.size());
     read.AwakeAfterLoad(0);
     EXPECT_EQ(read.GetDebugLevel(), 1);
     EXPECT_EQ(read.GetSendrate(), 20.0f);
