@@ -108,11 +108,14 @@ int32_t NetworkManager::ConnectToAddress(const std::string& host, uint16_t port,
 
 void NetworkManager::SwitchFacilitator(const netkit::SystemAddress& address)
 {
-    m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, 3);
+    // Whether we were connected is asked before closing: once closed, the
+    // kit no longer counts the connection.
     const netkit::SystemAddress old = m_FacilitatorAddress;
+    const bool wasConnected = m_Peer->IsConnected(old);
+    m_Peer->CloseConnection(old, true, 0, 3);
     m_OldFacilitatorAddress = old;
     m_FacilitatorAddress = address;
-    if (m_Peer->IsConnected(old) && !ConnectTo(*m_Peer, m_FacilitatorAddress, std::string()))
+    if (wasConnected && !ConnectTo(*m_Peer, m_FacilitatorAddress, std::string()))
         LogAlways(kLogModeError, "Internal problem connecting to new facilitator address");
 }
 

@@ -196,3 +196,21 @@ TEST_F(NetworkConnectingTest, ATestTimesOutAfter61Seconds)
     EXPECT_EQ(manager.GetConnectionTesterStatus(), -2);
 }
 } // namespace
+
+namespace
+{
+TEST_F(NetworkConnectingTest, ARedirectMovesTheServerToTheNewFacilitator)
+{
+    FakeFacilitator first;
+    FakeFacilitator second;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    NetworkManager& server = MakeServerAtFacilitator(first);
+    const uint64_t guid = server.GetPeer()->GetMyGUID().value;
+    server.SwitchFacilitator(second.GetAddress());
+    EXPECT_EQ(server.GetFacilitatorAddress(), second.GetAddress());
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return second.Knows(guid) && !first.Knows(guid); }));
+    // The old facilitator's goodbye is not a loss to reconnect from.
+    EXPECT_FALSE(server.GetPeer()->IsConnected(first.GetAddress()));
+}
+} // namespace
