@@ -26,6 +26,8 @@ protected:
         EXPECT_TRUE(server.StartServer(0, 4, 0, true));
         const uint64_t guid = server.GetPeer()->GetMyGUID().value;
         EXPECT_TRUE(PumpUntil({&server}, [&] { return facilitator.Knows(guid); }));
+        // The facilitator's acceptance was queued before its side completed.
+        server.NetworkUpdate();
         return server;
     }
 };
