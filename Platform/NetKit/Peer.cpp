@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <random>
 
 #include "Platform/NetKit/MessageIdentifiers.h"
@@ -192,10 +195,10 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, int)
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     for (Packet* packet : m_Queue)
-        delete packet;
+        DeallocatePacket(packet);
     m_Queue.clear();
     for (Packet* packet : m_Taken)
-        delete packet;
+        DeallocatePacket(packet);
     m_Taken.clear();
     m_Punches.clear();
 }
@@ -357,13 +360,16 @@ Packet* Peer::Receive()
         }
         if (!consumed)
             return packet;
-        delete packet;
+        DeallocatePacket(packet);
     }
 }
 
 void Peer::DeallocatePacket(Packet* packet)
 {
-    delete packet;
+    if (packet == nullptr)
+        return;
+    packet->~Packet();
+    std::free(packet);
 }
 
 void Peer::RegisterRPC(const char* name, RPCFunction function, void* userData)
@@ -834,15 +840,18 @@ void Peer::SendInternal(Connection& connection, const BitStream& stream)
 void Peer::DeliverLocked(uint8_t id, const SystemAddress& from, const PeerGUID& guid, const uint8_t* body,
                          size_t bodyLength)
 {
-    auto* packet = new Packet;
+    // One block holds the record and its bytes.
+    void* block = std::malloc(sizeof(Packet) + 1 + bodyLength);
+    if (block == nullptr)
+        return;
+    auto* packet = new (block) Packet;
     packet->systemAddress = from;
     packet->guid = guid;
-    packet->bytes.reserve(bodyLength + 1);
-    packet->bytes.push_back(id);
-    if (body != nullptr)
-        packet->bytes.insert(packet->bytes.end(), body, body + bodyLength);
-    packet->data = packet->bytes.data();
-    packet->length = static_cast<uint32_t>(packet->bytes.size());
+    packet->data = static_cast<uint8_t*>(block) + sizeof(Packet);
+    packet->data[0] = id;
+    if (body != nullptr && bodyLength > 0)
+        std::memcpy(packet->data + 1, body, bodyLength);
+    packet->length = static_cast<uint32_t>(1 + bodyLength);
     m_Queue.push_back(packet);
 }
 

@@ -45,6 +45,9 @@ namespace netkit
 {
 class Peer;
 
+// A delivered packet: its first byte is the message ID. A peer's packets
+// keep their bytes in the same block and go back through DeallocatePacket;
+// a caller that builds one itself may keep the bytes in `bytes`.
 struct Packet
 {
     SystemAddress systemAddress;
