@@ -1,4 +1,5 @@
 #include "Runtime/Network/tests/NetworkTestSupport.h"
+#include "Runtime/Network/ViewIDBatchAllocator.h"
 
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Testing/LogCapture.h"
@@ -218,5 +219,33 @@ TEST_F(NetworkManagerTest, TheSettingsAndPrefabMapRoundTripThroughTheTransfer)
     for (TypeTreeCursor child = tree.Root().FirstChild(); child.IsValid(); child = child.NextSibling())
         names.push_back(child.Name());
     EXPECT_EQ(names, (std::vector<std::string>{"m_DebugLevel", "m_Sendrate", "m_AssetToPrefab"}));
+}
+} // namespace
+
+namespace
+{
+TEST(ViewIDBatchAllocator, OwnersOnTheServerAndOnAClient)
+{
+    ViewIDBatchAllocator server;
+    server.AllocateBatch(1);
+    server.AllocateBatch(1);
+    server.AllocateBatch(2);
+    EXPECT_EQ(server.FindOwner({0, 120, 0}), 2);
+    EXPECT_EQ(server.FindOwner({0, 160, 0}), -1);
+    EXPECT_EQ(server.FindOwner({0, 160, 1}), 0);
+
+    ViewIDBatchAllocator client;
+    client.ResetBatches(50, 100, 4, 7);
+    client.FeedAvailableBatch(2);
+    client.FeedAvailableBatch(3);
+    EXPECT_EQ(client.FindOwner({0, 110, 0}), 7);
+    EXPECT_EQ(client.FindOwner({0, 10, 0}), 4);
+
+    // A batch size of 0 puts no ID in a batch, and divides nothing by it.
+    ViewIDBatchAllocator empty;
+    empty.ResetBatches(0, 100, 4, 7);
+    EXPECT_EQ(empty.FindOwner({0, 10, 0}), -1);
+    empty.FeedAvailableBatch(0);
+    EXPECT_EQ(empty.FindOwner({0, 10, 0}), 4);
 }
 } // namespace
