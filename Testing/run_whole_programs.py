@@ -50,11 +50,17 @@ def list_programs(build_dir):
             continue
         properties = {entry["name"]: entry["value"] for entry in test.get("properties", [])}
         environment = (tuple(properties.get("ENVIRONMENT", [])), tuple(properties.get("ENVIRONMENT_MODIFICATION", [])))
-        folder = properties.get("WORKING_DIRECTORY", os.path.dirname(command[0]))
-        key = (command[0], environment)
-        programs.setdefault(key, {"program": command[0], "environment": environment, "folder": folder, "tests": 0})
+        # A program run through a wrapper (its emulator) keeps the wrapper in front of it.
+        first_option = next(i for i, argument in enumerate(command) if argument.startswith("--gtest_filter="))
+        launcher = tuple(command[:first_option - 1])
+        program = command[first_option - 1]
+        folder = properties.get("WORKING_DIRECTORY", os.path.dirname(program))
+        key = (launcher, program, environment)
+        programs.setdefault(key, {"program": program, "launcher": launcher, "environment": environment,
+                                  "folder": folder, "tests": 0})
         programs[key]["tests"] += 1
-    return sorted(programs.values(), key=lambda entry: (entry["program"], entry["environment"])), sorted(unbuilt)
+    return sorted(programs.values(), key=lambda entry: (entry["program"], entry["launcher"], entry["environment"])), \
+        sorted(unbuilt)
 
 
 def apply_modification(environment, baseline, entry):
@@ -108,7 +114,7 @@ def describe(entry):
 
 def run_program(entry, seed, timeout):
     environment = program_environment(*entry["environment"])
-    command = [entry["program"], "--gtest_shuffle", "--gtest_random_seed=%d" % seed,
+    command = list(entry["launcher"]) + [entry["program"], "--gtest_shuffle", "--gtest_random_seed=%d" % seed,
                "--gtest_also_run_disabled_tests"]
     started = time.monotonic()
     try:

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+
 std::string NetworkViewID::ToString() const
 {
     char buffer[128];
@@ -36,8 +39,24 @@ bool ReadField(uint32_t& value, size_t bitCount, netkit::BitStream& stream)
 }
 } // namespace
 
-void WriteViewID(const NetworkViewID& viewID, netkit::BitStream& stream)
+bool HasCompressedForm(const NetworkViewID& viewID)
 {
+    if (viewID.m_Type != 0)
+        return viewID.m_ID < kMaxCompressedSceneID && viewID.m_LevelPrefix < kMaxCompressedLevelPrefix;
+    return viewID.m_ID < kMaxCompressedAllocatedID;
+}
+
+bool WriteViewID(const NetworkViewID& viewID, netkit::BitStream& stream)
+{
+    if (!HasCompressedForm(viewID))
+    {
+        const EngineString message = FormatString(
+            "View ID %s cannot be sent: scene IDs stop at %u, level prefixes at %u and allocated IDs at %u",
+            viewID.ToString().c_str(), kMaxCompressedSceneID - 1, kMaxCompressedLevelPrefix - 1,
+            kMaxCompressedAllocatedID - 1);
+        ReportLogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+        return false;
+    }
     if (viewID.m_Type != 0)
     {
         if (viewID.m_ID < 1024 && viewID.m_LevelPrefix < 16)
@@ -69,30 +88,34 @@ void WriteViewID(const NetworkViewID& viewID, netkit::BitStream& stream)
         stream.Write1();
         WriteField(viewID.m_ID, 29, stream);
     }
+    return true;
 }
 
 bool ReadViewID(NetworkViewID& viewID, netkit::BitStream& stream)
 {
     viewID = NetworkViewID();
-    bool longForm = false;
-    if (!stream.ReadBit(longForm))
+    if (stream.GetNumberOfUnreadBits() < 16)
         return false;
+    bool longForm = false;
+    stream.ReadBit(longForm);
+    size_t fieldBits = 14;
+    bool widest = false;
     if (longForm)
     {
-        bool zero = false;
-        bool allocated = false;
-        if (!stream.ReadBit(zero) || !stream.ReadBit(allocated))
+        stream.ReadBit(widest);
+        fieldBits = 29;
+        if (stream.GetNumberOfUnreadBits() < (widest ? 62u : 30u))
             return false;
-        if (allocated)
-            return ReadField(viewID.m_ID, 29, stream);
-        viewID.m_Type = 1;
-        return ReadField(viewID.m_LevelPrefix, 15, stream) && ReadField(viewID.m_ID, 14, stream);
     }
     bool allocated = false;
-    if (!stream.ReadBit(allocated))
-        return false;
+    stream.ReadBit(allocated);
+    viewID.m_Type = allocated ? 0 : 1;
+    // The widest form carries nothing beyond its kind; no writer makes it.
+    if (widest)
+        return true;
     if (allocated)
-        return ReadField(viewID.m_ID, 14, stream);
-    viewID.m_Type = 1;
+        return ReadField(viewID.m_ID, fieldBits, stream);
+    if (longForm)
+        return ReadField(viewID.m_LevelPrefix, 15, stream) && ReadField(viewID.m_ID, 14, stream);
     return ReadField(viewID.m_LevelPrefix, 4, stream) && ReadField(viewID.m_ID, 10, stream);
 }

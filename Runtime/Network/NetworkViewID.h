@@ -27,7 +27,15 @@ struct NetworkViewID
 };
 static_assert(sizeof(NetworkViewID) == 12, "a view ID is three 32-bit words");
 
-// The compressed bit form: a length bit, a kind bit, then the fields.
-void WriteViewID(const NetworkViewID& viewID, netkit::BitStream& stream);
+// The limits of the compressed form (exclusive).
+constexpr uint32_t kMaxCompressedSceneID = 16384;
+constexpr uint32_t kMaxCompressedLevelPrefix = 32768;
+constexpr uint32_t kMaxCompressedAllocatedID = 1u << 29;
+bool HasCompressedForm(const NetworkViewID& viewID);
+
+// The compressed bit form: a length bit, a kind bit, then the fields. An ID
+// beyond the compressed ranges is refused with a logged error: false, and
+// nothing written.
+bool WriteViewID(const NetworkViewID& viewID, netkit::BitStream& stream);
 // Clears the ID, then reads it; false when the stream does not hold enough bits.
 bool ReadViewID(NetworkViewID& viewID, netkit::BitStream& stream);

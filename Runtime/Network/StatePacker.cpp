@@ -74,7 +74,10 @@ void StatePacker::Serialize(NetworkViewID& value)
 {
     if (!m_IsReading)
     {
-        WriteViewID(value, *m_Stream);
+        // A refused ID goes out as the unassigned one, so that the
+        // fields after it stay where the reader expects them.
+        if (!WriteViewID(value, *m_Stream))
+            WriteViewID(NetworkViewID(), *m_Stream);
         m_IsDifferent = true;
         return;
     }

@@ -13,34 +13,18 @@
 #include "Runtime/Textures/Texture3D/Texture3D.h"
 #include "Runtime/Textures/tests/TextureTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
 
 namespace
 {
 std::vector<uint8_t> Write(Object& object)
 {
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    StreamWrite write(0);
-    write.GetCachedWriter().InitWrite(memory);
-    object.TransferWrite(write);
-    write.GetCachedWriter().CompleteWriting();
-    std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetFileLength()));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = memory.GetCacheBlocks()[i / 256][i % 256];
-    return bytes;
+    return WriteObjectTransfer(object);
 }
 
 void Read(Object& object, const std::vector<uint8_t>& bytes)
 {
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CacheCursorWriter cursor;
-    cursor.InitWrite(memory);
-    cursor.WriteLarge(bytes.data(), bytes.size());
-    cursor.CompleteWriting();
-    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead transfer(0, object.GetMemoryLabel());
-    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
-    object.TransferRead(transfer);
-    transfer.GetCachedReader().EndRead();
+    ReadObjectTransfer(object, bytes);
 }
 
 void PutInt(std::vector<uint8_t>& bytes, size_t offset, int32_t value)

@@ -16,34 +16,18 @@
 #include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
 
 namespace
 {
 std::vector<uint8_t> WriteBytes(Object& object)
 {
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    StreamWrite write(0);
-    write.GetCachedWriter().InitWrite(memory);
-    object.TransferWrite(write);
-    write.GetCachedWriter().CompleteWriting();
-    std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetFileLength()));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = memory.GetCacheBlocks()[i / 256][i % 256];
-    return bytes;
+    return WriteObjectTransfer(object);
 }
 
 void ReadBytes(Object& object, const std::vector<uint8_t>& bytes)
 {
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CacheCursorWriter cursor;
-    cursor.InitWrite(memory);
-    cursor.WriteLarge(bytes.data(), bytes.size());
-    cursor.CompleteWriting();
-    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead read(0, object.GetMemoryLabel());
-    read.GetCachedReader().InitRead(reader, 0, bytes.size());
-    object.TransferRead(read);
-    read.GetCachedReader().EndRead();
+    ReadObjectTransfer(object, bytes);
 }
 
 // Byte offsets after the name: width, height, anti-aliasing, depth format,

@@ -1,6 +1,9 @@
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/StatePacker.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/NetworkFakeServers.h"
 #include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -26,45 +29,21 @@ std::string Text(zembla::String* string)
     return string != nullptr ? string->ToUtf8() : "<null>";
 }
 
-class RecordingNetworkManager final : public NetworkManager
-{
-public:
-    std::string GetIPAddress(int32_t) override { return "10.0.0.7"; }
-    uint16_t GetPort(int32_t) override { return 25000; }
-    std::string GetExternalIP() override { return "203.0.113.5"; }
-    uint16_t GetExternalPort() override { return 40000; }
-    std::string GetLocalIP() override { return "192.168.1.2"; }
-    uint16_t GetLocalPort() override { return 0; }
-    int32_t GetPlayerID() override { return 3; }
-    std::string GetGUID(int32_t) override { return "77"; }
-    std::string GetLocalGUID() override { return "78"; }
-    bool IsViewMine(const ::NetworkViewID& viewID) override { return viewID.m_ID == 5; }
-    int32_t GetViewOwner(const ::NetworkViewID&) override { return 2; }
-    ::Object* ViewIDLookup(const ::NetworkViewID&) override { return nullptr; }
-    int32_t ConnectToGUID(netkit::PeerGUID guid, int32_t localPort, const std::string& password) override
-    {
-        connectedGUID = guid;
-        connectedPort = localPort;
-        connectedPassword = password;
-        return 0;
-    }
-    void Disconnect(int32_t timeoutMs, bool resetSecurity) override
-    {
-        disconnectTimeout = timeoutMs;
-        disconnectResetSecurity = resetSecurity;
-    }
-
-    netkit::PeerGUID connectedGUID;
-    int32_t connectedPort = -1;
-    std::string connectedPassword;
-    int32_t disconnectTimeout = -1;
-    bool disconnectResetSecurity = false;
-};
-
+// A real manager in slot 13 for the test's life.
 struct InstalledManager
 {
-    explicit InstalledManager(NetworkManager* manager) { SetNetworkManager(manager); }
-    ~InstalledManager() { SetNetworkManager(nullptr); }
+    InstalledManager()
+        : manager(static_cast<NetworkManager*>(
+              AllocateInstanceID(ProduceObjectOfClass<NetworkManager>(kMemBaseObject, kCreationModeRegister))))
+    {
+        SetNetworkManager(manager);
+    }
+    ~InstalledManager()
+    {
+        SetNetworkManager(nullptr);
+        DestroyObjectImmediate(manager, 0);
+    }
+    NetworkManager* manager;
 };
 } // namespace
 
@@ -159,29 +138,30 @@ TEST(NetworkBindings, WithoutANetworkManagerQueriesAnswerTheUnassignedForms)
 
 TEST(NetworkBindings, QueriesAndConnectionsGoToTheNetworkManager)
 {
-    RecordingNetworkManager manager;
-    InstalledManager installed(&manager);
-    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetExternalIP>("OrvexEngine.NetworkPlayer::Internal_GetExternalIP")()), "203.0.113.5");
-    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetPlayerIndex>("OrvexEngine.NetworkPlayer::Internal_GetPlayerIndex")(), 3);
-    NetworkViewID viewID{0, 5, 0};
+    FakeFacilitator facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    InstalledManager installed;
+    NetworkManager& manager = *installed.manager;
+    manager.SetFacilitatorHost("127.0.0.1", facilitator.GetPort());
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetExternalIP>("OrvexEngine.NetworkPlayer::Internal_GetExternalIP")()),
+              "UNASSIGNED_SYSTEM_ADDRESS");
+    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetPlayerIndex>("OrvexEngine.NetworkPlayer::Internal_GetPlayerIndex")(), -1);
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetGUID>("OrvexEngine.NetworkPlayer::Internal_GetGUID")(4)), "0");
+    EXPECT_EQ(Text(Resolve<NetworkPlayer_Internal_GetLocalGUID>("OrvexEngine.NetworkPlayer::Internal_GetLocalGUID")()),
+              manager.GetPeer()->GetMyGUID().ToString());
+    NetworkViewID sceneView{0, 5, 1};
     NetworkPlayer owner{99};
-    Resolve<NetworkViewID_INTERNAL_CALL_Internal_GetOwner>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner")(&viewID, &owner);
-    EXPECT_EQ(owner.index, 2);
-    EXPECT_TRUE(Resolve<NetworkViewID_INTERNAL_CALL_Internal_IsMine>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine")(&viewID));
+    Resolve<NetworkViewID_INTERNAL_CALL_Internal_GetOwner>("OrvexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner")(&sceneView, &owner);
+    EXPECT_EQ(owner.index, 0); // scene views belong to the server
 
     auto connect = Resolve<Network_Internal_ConnectToGuid>("OrvexEngine.Network::Internal_ConnectToGuid(System.String,System.String)");
-    EXPECT_EQ(connect(zembla::String::FromUtf8("18446744073709551615").Get(), zembla::String::FromUtf8("pässword").Get()), 0);
-    EXPECT_EQ(manager.connectedGUID.value, 18446744073709551615ull);
-    EXPECT_EQ(manager.connectedGUID.systemIndex, 65535);
-    EXPECT_EQ(manager.connectedPort, 0);
-    EXPECT_EQ(manager.connectedPassword, "pässword");
-    connect(zembla::String::FromUtf8("not a number").Get(), nullptr);
-    EXPECT_EQ(manager.connectedGUID.value, 0u);
-    EXPECT_EQ(manager.connectedPassword, "");
+    EXPECT_EQ(connect(zembla::String::FromUtf8("18446744073709551614").Get(), zembla::String::FromUtf8("pässword").Get()), 0);
+    EXPECT_TRUE(manager.GetPeer()->IsActive());
+    EXPECT_NE(Resolve<NetworkPlayer_Internal_GetLocalPort>("OrvexEngine.NetworkPlayer::Internal_GetLocalPort")(), 0);
 
     Resolve<Network_Disconnect>("OrvexEngine.Network::Disconnect")(150);
-    EXPECT_EQ(manager.disconnectTimeout, 150);
-    EXPECT_TRUE(manager.disconnectResetSecurity);
+    EXPECT_FALSE(manager.GetPeer()->IsActive());
+    EXPECT_EQ(Resolve<NetworkPlayer_Internal_GetLocalPort>("OrvexEngine.NetworkPlayer::Internal_GetLocalPort")(), 0);
 }
 
 TEST(NetworkBindings, ViewIDTextAndComparison)

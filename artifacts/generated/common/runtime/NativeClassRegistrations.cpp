@@ -169,6 +169,7 @@ PlayerClass s_PlayerClasses[] = {
     {134, nullptr, nullptr, nullptr, nullptr},
     {135, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
+    {149, nullptr, nullptr, nullptr, nullptr},
     {195, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
@@ -305,7 +306,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<135>();
     RegisterPlayerClassCallbacks<141>();
     RegisterClassCallbacks(147, &RegisterClassFromRow<147>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(149, &RegisterClassFromRow<149>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<149>();
     RegisterClassCallbacks(155, &RegisterClassFromRow<155>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(157, &RegisterClassFromRow<157>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(198, &RegisterClassFromRow<198>, nullptr, nullptr, nullptr);

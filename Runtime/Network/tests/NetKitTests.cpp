@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/NatClients.h"
+#include "Platform/NetKit/Peer.h"
+#include "Testing/NetworkFakeServers.h"
+#include "Testing/PollUntil.h"
+
+namespace
+{
+// Bit by bit, most significant first: what the stream's packed writes must equal.
+struct ReferenceBits
+{
+    std::vector<uint8_t> bytes;
+    size_t count = 0;
+    void Bit(bool bit)
+    {
+        if (count % 8 == 0)
+            bytes.push_back(0);
+        if (bit)
+            bytes.back() |= static_cast<uint8_t>(0x80 >> (count % 8));
+        ++count;
+    }
+    void Value(uint64_t value, int bits)
+    {
+        for (int i = bits - 1; i >= 0; --i)
+            Bit((value >> i) & 1);
+    }
+};
+
+TEST(NetKitBitStream, MixedFieldsMatchTheBitByBitFormAndReadBack)
+{
+    std::mt19937 random(7);
+    netkit::BitStream stream;
+    ReferenceBits reference;
+    struct Field { int kind; uint64_t value; };
+    std::vector<Field> fields;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const int kind = static_cast<int>(random() % 5);
+        const uint64_t value = (uint64_t(random()) << 32) | random();
+        fields.push_back({kind, value});
+        switch (kind)
+        {
+        case 0: stream.Write((value & 1) != 0); reference.Value(value & 1, 1); break;
+        case 1: stream.Write(static_cast<uint8_t>(value)); reference.Value(value & 0xFF, 8); break;
+        case 2: stream.Write(static_cast<uint16_t>(value)); reference.Value(value & 0xFFFF, 16); break;
+        case 3: stream.Write(static_cast<uint32_t>(value)); reference.Value(value & 0xFFFFFFFF, 32); break;
+        default: stream.Write(value); reference.Value(value, 64); break;
+        }
+    }
+    ASSERT_EQ(stream.GetNumberOfBitsUsed(), reference.count);
+    EXPECT_EQ(stream.GetData(), reference.bytes);
+    for (const Field& field : fields)
+    {
+        uint64_t read = 0;
+        switch (field.kind)
+        {
+        case 0: { bool bit = false; ASSERT_TRUE(stream.Read(bit)); read = bit; EXPECT_EQ(read, field.value & 1); break; }
+        case 1: { uint8_t v = 0; ASSERT_TRUE(stream.Read(v)); EXPECT_EQ(v, field.value & 0xFF); break; }
+        case 2: { uint16_t v = 0; ASSERT_TRUE(stream.Read(v)); EXPECT_EQ(v, field.value & 0xFFFF); break; }
+        case 3: { uint32_t v = 0; ASSERT_TRUE(stream.Read(v)); EXPECT_EQ(v, field.value & 0xFFFFFFFF); break; }
+        default: { uint64_t v = 0; ASSERT_TRUE(stream.Read(v)); EXPECT_EQ(v, field.value); break; }
+        }
+    }
+    uint8_t past = 9;
+    EXPECT_FALSE(stream.Read(past));
+    EXPECT_EQ(past, 9);
+}
+
+TEST(NetKitBitStream, PartialBytesAndStrings)
+{
+    netkit::BitStream stream;
+    stream.Write1();
+    const uint8_t tenBits[2] = {0xAB, 0x02}; // right-aligned: 10101011 then 10
+    stream.WriteBits(tenBits, 10);
+    stream.WriteString("héllo");
+    bool bit = false;
+    ASSERT_TRUE(stream.ReadBit(bit));
+    EXPECT_TRUE(bit);
+    uint8_t read[2] = {0, 0};
+    ASSERT_TRUE(stream.ReadBits(read, 10));
+    EXPECT_EQ(read[0], 0xAB);
+    EXPECT_EQ(read[1], 0x02);
+    std::string text;
+    ASSERT_TRUE(stream.ReadString(text));
+    EXPECT_EQ(text, "héllo");
+
+    // A length over the limit, or more bytes than the stream holds, is refused
+    // and leaves the reader where it was.
+    for (uint16_t length : {uint16_t(4097), uint16_t(10)})
+    {
+        netkit::BitStream bad;
+        bad.Write(length);
+        bad.Write(uint32_t(0x41424344));
+        std::string unchanged = "keep";
+        EXPECT_FALSE(bad.ReadString(unchanged)) << length;
+        EXPECT_EQ(unchanged, "keep");
+        EXPECT_EQ(bad.GetReadOffset(), 0u);
+    }
+    netkit::BitStream longText;
+    longText.WriteString(std::string(5000, 'x'));
+    std::string cut;
+    ASSERT_TRUE(longText.ReadString(cut));
+    EXPECT_EQ(cut.size(), netkit::BitStream::kMaxStringLength);
+}
+
+TEST(NetKitSystemAddress, TextWireFormAndLookup)
+{
+    netkit::SystemAddress address("10.1.2.3", 5000);
+    EXPECT_EQ(address.ToString(), "10.1.2.3:5000");
+    EXPECT_EQ(address.ToString(false), "10.1.2.3");
+    EXPECT_EQ(netkit::kUnassignedSystemAddress.ToString(), "UNASSIGNED_SYSTEM_ADDRESS");
+    netkit::BitStream stream;
+    netkit::WriteSystemAddress(stream, address);
+    const std::vector<uint8_t> expected = {0xF5, 0xFE, 0xFD, 0xFC, 0x13, 0x88};
+    EXPECT_EQ(stream.GetData(), expected);
+    netkit::SystemAddress read;
+    ASSERT_TRUE(netkit::ReadSystemAddress(stream, read));
+    EXPECT_EQ(read, address);
+
+    std::string dotted;
+    EXPECT_TRUE(netkit::ResolveHostName("localhost", dotted));
+    EXPECT_EQ(dotted, "127.0.0.1");
+    EXPECT_FALSE(netkit::ResolveHostName("example.invalid", dotted));
+    netkit::SystemAddress named("example.invalid", 1);
+    EXPECT_TRUE(named.binaryAddress == 0xFFFFFFFFu);
+    EXPECT_EQ((netkit::PeerGUID{12345, 0}.ToString()), "12345");
+    EXPECT_EQ(netkit::kUnassignedPeerGUID.ToString(), "UNASSIGNED_PEER_GUID");
+}
+
+struct PeerPair
+{
+    netkit::Peer server;
+    netkit::Peer client;
+    uint16_t serverPort = 0;
+
+    bool Start(unsigned serverConnections = 4, const char* password = nullptr)
+    {
+        netkit::SocketDescriptor local;
+        local.hostAddress = "127.0.0.1";
+        if (!server.Startup(serverConnections, 1, &local, 1) || !client.Startup(2, 1, &local, 1))
+            return false;
+        if (password != nullptr)
+            server.SetIncomingPassword(password, static_cast<int>(std::string(password).size()));
+        serverPort = server.GetInternalID().port;
+        return true;
+    }
+};
+
+// Waits for the next packet of the peer.
+netkit::Packet* Next(netkit::Peer& peer)
+{
+    netkit::Packet* packet = nullptr;
+    BecomesTrue([&] { return (packet = peer.Receive()) != nullptr; });
+    return packet;
+}
+
+uint8_t NextID(netkit::Peer& peer)
+{
+    netkit::Packet* packet = Next(peer);
+    if (packet == nullptr)
+        return 0;
+    const uint8_t id = packet->data[0];
+    peer.DeallocatePacket(packet);
+    return id;
+}
+
+TEST(NetKitPeer, HandshakeReportsGUIDsAndExternalAddresses)
+{
+    PeerPair pair;
+    ASSERT_TRUE(pair.Start(4, "secret"));
+    EXPECT_TRUE(pair.client.GetExternalID(netkit::kUnassignedSystemAddress).IsUnassigned());
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.serverPort, "secret", 6));
+    netkit::Packet* accepted = Next(pair.client);
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_EQ(accepted->data[0], netkit::kMessageConnectionRequestAccepted);
+    EXPECT_EQ(accepted->guid, pair.server.GetMyGUID());
+    pair.client.DeallocatePacket(accepted);
+    netkit::Packet* incoming = Next(pair.server);
+    ASSERT_NE(incoming, nullptr);
+    EXPECT_EQ(incoming->data[0], netkit::kMessageNewIncomingConnection);
+    EXPECT_EQ(incoming->guid, pair.client.GetMyGUID());
+    EXPECT_EQ(incoming->systemAddress, pair.client.GetInternalID());
+    pair.server.DeallocatePacket(incoming);
+    EXPECT_EQ(pair.client.GetExternalID(netkit::kUnassignedSystemAddress), pair.client.GetInternalID());
+    EXPECT_EQ(pair.server.GetExternalID(netkit::kUnassignedSystemAddress), pair.server.GetInternalID());
+    EXPECT_EQ(pair.server.GetGuidFromSystemAddress(pair.client.GetInternalID()), pair.client.GetMyGUID());
+
+    // Reliable ordered sends arrive whole and in order.
+    for (uint32_t i = 0; i < 50; ++i)
+    {
+        netkit::BitStream message;
+        message.Write(uint8_t(200));
+        message.Write(i);
+        ASSERT_TRUE(pair.client.Send(message, 1, netkit::kReliableOrdered, 3, pair.server.GetInternalID(), false));
+    }
+    for (uint32_t i = 0; i < 50; ++i)
+    {
+        netkit::Packet* packet = Next(pair.server);
+        ASSERT_NE(packet, nullptr);
+        netkit::BitStream in(packet->data, packet->length);
+        uint8_t id = 0;
+        uint32_t value = 0;
+        in.Read(id);
+        in.Read(value);
+        EXPECT_EQ(id, 200);
+        EXPECT_EQ(value, i);
+        pair.server.DeallocatePacket(packet);
+    }
+
+    // The external address stays after shutting down.
+    pair.client.Shutdown(100);
+    EXPECT_FALSE(pair.client.GetExternalID(netkit::kUnassignedSystemAddress).IsUnassigned());
+    EXPECT_EQ(NextID(pair.server), netkit::kMessageDisconnectionNotification);
+}
+
+TEST(NetKitPeer, RefusalsAreAcceptedThenClosedWithTheirCode)
+{
+    struct Case { const char* name; unsigned slots; const char* password; bool ban; uint8_t expected; };
+    const Case cases[] = {
+        {"wrong password", 4, "other", false, netkit::kMessageInvalidPassword},
+        {"full", 0, "secret", false, netkit::kMessageNoFreeIncomingConnections},
+        {"banned", 4, "secret", true, netkit::kMessageConnectionBanned},
+    };
+    for (const Case& c : cases)
+    {
+        PeerPair pair;
+        ASSERT_TRUE(pair.Start(c.slots, "secret")) << c.name;
+        if (c.ban)
+            pair.server.AddToBanList("127.0.0.1");
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.serverPort, c.password, 5)) << c.name;
+        EXPECT_EQ(NextID(pair.client), c.expected) << c.name;
+        EXPECT_EQ(pair.server.Receive(), nullptr) << c.name;
+    }
+}
+
+void Echo(netkit::RPCParameters* parameters, void* userData)
+{
+    auto* received = static_cast<std::vector<std::string>*>(userData);
+    netkit::BitStream in;
+    in.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
+    bool leading = false;
+    std::string text;
+    if (!in.ReadBit(leading) || !leading || !in.ReadString(text))
+        text = "<bad arguments>";
+    received->push_back(text + (parameters->hasTimestamp ? "@" + std::to_string(parameters->remoteTimestamp) : ""));
+}
+
+TEST(NetKitPeer, NamedCallsRunTheirHandlerAndBadCallsAreRefused)
+{
+    PeerPair pair;
+    ASSERT_TRUE(pair.Start());
+    std::vector<std::string> received;
+    pair.server.RegisterRPC("Echo", &Echo, &received);
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.serverPort, nullptr, 0));
+    ASSERT_EQ(NextID(pair.client), netkit::kMessageConnectionRequestAccepted);
+    ASSERT_EQ(NextID(pair.server), netkit::kMessageNewIncomingConnection);
+    netkit::BitStream arguments;
+    arguments.Write1(); // an odd bit count
+    arguments.WriteString("hi");
+    const uint64_t timestamp = 77;
+    ASSERT_TRUE(pair.client.RPC("Echo", &arguments, 1, netkit::kReliableOrdered, 0, pair.server.GetInternalID(), false,
+                                &timestamp));
+    netkit::Packet* call = Next(pair.server);
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->data[0], netkit::kMessageRemoteProcedureCall);
+    EXPECT_EQ(pair.server.HandleRPCPacket(call->data, call->length, call->systemAddress), nullptr);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], "hi@77");
+
+    // Every truncation of the call, and random bytes, are refused without a read past the end.
+    for (uint32_t length = 0; length < call->length; ++length)
+        EXPECT_NE(pair.server.HandleRPCPacket(call->data, length, call->systemAddress), nullptr) << length;
+    std::mt19937 random(3);
+    for (int i = 0; i < 200; ++i)
+    {
+        std::vector<uint8_t> noise(1 + random() % 40);
+        for (uint8_t& byte : noise)
+            byte = static_cast<uint8_t>(random());
+        noise[0] = netkit::kMessageRemoteProcedureCall;
+        pair.server.HandleRPCPacket(noise.data(), noise.size(), call->systemAddress);
+    }
+    pair.server.DeallocatePacket(call);
+    EXPECT_EQ(received.size(), 1u);
+    netkit::BitStream unknown;
+    ASSERT_TRUE(pair.client.RPC("Missing", &unknown, 1, netkit::kReliableOrdered, 0, pair.server.GetInternalID(), false,
+                                nullptr));
+    netkit::Packet* missing = Next(pair.server);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_STREQ(pair.server.HandleRPCPacket(missing->data, missing->length, missing->systemAddress),
+                 "Remote procedure 'Missing' is not registered");
+    pair.server.DeallocatePacket(missing);
+}
+
+TEST(NetKitPeer, UnconnectedPingIsAnsweredWithAPong)
+{
+    PeerPair pair;
+    ASSERT_TRUE(pair.Start());
+    ASSERT_TRUE(pair.client.Ping("127.0.0.1", pair.serverPort));
+    netkit::Packet* pong = Next(pair.client);
+    ASSERT_NE(pong, nullptr);
+    EXPECT_EQ(pong->data[0], netkit::kMessagePong);
+    EXPECT_EQ(pong->systemAddress, pair.server.GetInternalID());
+    pair.client.DeallocatePacket(pong);
+}
+
+TEST(NetKitPeer, PunchThroughMeetsAtTheFacilitator)
+{
+    FakeFacilitator facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    PeerPair pair;
+    ASSERT_TRUE(pair.Start());
+    netkit::NatPunchthroughClient serverNat;
+    netkit::NatPunchthroughClient clientNat;
+    pair.server.AttachPlugin(&serverNat);
+    pair.client.AttachPlugin(&clientNat);
+    ASSERT_TRUE(pair.server.Connect("127.0.0.1", facilitator.GetPort(), nullptr, 0));
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", facilitator.GetPort(), nullptr, 0));
+    ASSERT_EQ(NextID(pair.server), netkit::kMessageConnectionRequestAccepted);
+    ASSERT_EQ(NextID(pair.client), netkit::kMessageConnectionRequestAccepted);
+    EXPECT_FALSE(clientNat.OpenNAT(pair.server.GetMyGUID(), netkit::SystemAddress("127.0.0.1", 1)));
+
+    netkit::PeerGUID nobody{12345, 65535};
+    ASSERT_TRUE(clientNat.OpenNAT(nobody, facilitator.GetAddress()));
+    EXPECT_EQ(NextID(pair.client), netkit::kMessageNatTargetNotConnected);
+
+    ASSERT_TRUE(clientNat.OpenNAT(pair.server.GetMyGUID(), facilitator.GetAddress()));
+    netkit::Packet* punched = Next(pair.client);
+    ASSERT_NE(punched, nullptr);
+    EXPECT_EQ(punched->data[0], netkit::kMessageNatPunchthroughSucceeded);
+    EXPECT_EQ(punched->data[1], 1);
+    EXPECT_EQ(punched->systemAddress, pair.server.GetInternalID());
+    pair.client.DeallocatePacket(punched);
+    netkit::Packet* accepted = Next(pair.server);
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_EQ(accepted->data[0], netkit::kMessageNatPunchthroughSucceeded);
+    EXPECT_EQ(accepted->data[1], 0);
+    pair.server.DeallocatePacket(accepted);
+    pair.server.DetachPlugin(&serverNat);
+    pair.client.DetachPlugin(&clientNat);
+}
+} // namespace

@@ -1,0 +1,218 @@
+#include "Runtime/Network/tests/NetworkTestSupport.h"
+
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Testing/LogCapture.h"
+#include "Testing/NetworkFakeServers.h"
+#include "Testing/PollUntil.h"
+
+namespace
+{
+const netkit::SystemAddress kOther("127.0.0.1", 7001);
+
+class NetworkConnectingTest : public NetworkManagerTest
+{
+protected:
+    void Handle(NetworkManager& manager, std::vector<uint8_t> bytes, const netkit::SystemAddress& from)
+    {
+        netkit::Packet packet = MakePacket(std::move(bytes), from);
+        manager.HandlePacket(packet);
+    }
+
+    // A server reachable by GUID through the facilitator.
+    NetworkManager& MakeServerAtFacilitator(FakeFacilitator& facilitator)
+    {
+        NetworkManager& server = MakeManager();
+        server.SetFacilitatorHost("127.0.0.1", facilitator.GetPort());
+        EXPECT_TRUE(server.StartServer(0, 4, 0, true));
+        const uint64_t guid = server.GetPeer()->GetMyGUID().value;
+        EXPECT_TRUE(PumpUntil({&server}, [&] { return facilitator.Knows(guid); }));
+        // The facilitator's acceptance was queued before its side completed.
+        server.NetworkUpdate();
+        return server;
+    }
+};
+
+TEST_F(NetworkConnectingTest, ConnectingByGUIDEndsAClientOfTheServer)
+{
+    FakeFacilitator facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    NetworkManager& server = MakeServerAtFacilitator(facilitator);
+    NetworkManager& client = MakeManager();
+    client.SetFacilitatorHost("127.0.0.1", facilitator.GetPort());
+    s_Notifications.clear();
+
+    // The application's road: connect, read the player and the address in the same frame.
+    ASSERT_EQ(client.ConnectToGUID(server.GetPeer()->GetMyGUID(), 0, ""), 0);
+    EXPECT_EQ(client.GetPlayerID(), -1);
+    EXPECT_EQ(client.GetExternalIP(), "UNASSIGNED_SYSTEM_ADDRESS");
+    EXPECT_TRUE(client.GetUseNAT());
+    // facilitator (14), punch (74), server (14), client init (131), player init (129).
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return client.IsClient(); }));
+    EXPECT_EQ(s_Notifications.back(), (RecordedNotification{"OnConnectedToServer", 0, false}));
+    EXPECT_TRUE(Notified("OnPlayerConnected", 1));
+    EXPECT_EQ(client.GetPlayerID(), 1);
+    EXPECT_EQ(client.GetServerAddress(), server.GetOwnAddress());
+    EXPECT_EQ(client.GetExternalIP(), "127.0.0.1");
+
+    // Again while a client: the old connection is ended first, and the
+    // punch-through client stays attached once.
+    const size_t plugins = client.GetPeer()->GetPluginCount();
+    s_Notifications.clear();
+    ASSERT_EQ(client.ConnectToGUID(server.GetPeer()->GetMyGUID(), 0, ""), 0);
+    ASSERT_FALSE(s_Notifications.empty());
+    EXPECT_EQ(s_Notifications.front(), (RecordedNotification{"OnDisconnectedFromServer", 19, true}));
+    EXPECT_EQ(client.GetPeer()->GetPluginCount(), plugins);
+    EXPECT_EQ(plugins, 1u);
+    client.Disconnect(200, true);
+    EXPECT_EQ(client.GetExternalIP(), "127.0.0.1");
+}
+
+TEST_F(NetworkConnectingTest, AnUnknownTargetFailsWith69)
+{
+    FakeFacilitator facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    NetworkManager& client = MakeManager();
+    client.SetFacilitatorHost("127.0.0.1", facilitator.GetPort());
+    LogCapture log;
+    log.Expect("NAT target 12345 not connected to NAT facilitator 127.0.0.1:");
+    ASSERT_EQ(client.ConnectToGUID(netkit::PeerGUID{12345, 65535}, 0, "pw"), 0);
+    ASSERT_TRUE(PumpUntil({&client}, [&] { return Notified("OnFailedToConnect", 69); }));
+}
+
+TEST_F(NetworkConnectingTest, PunchThroughResults)
+{
+    NetworkManager& manager = MakeManager();
+    {
+        LogCapture log;
+        log.Expect("Receiving NAT punchthrough attempt from target 42 failed\n", 2);
+        Handle(manager, {73, 0x00}, kOther);
+        Handle(manager, {73}, kOther);
+        EXPECT_TRUE(s_Notifications.empty());
+    }
+    LogCapture log;
+    log.Expect("Initiating NAT punchthrough attempt to target 42 failed\n");
+    Handle(manager, {73, 0x80}, kOther);
+    EXPECT_TRUE(Notified("OnFailedToConnect", 73));
+    log.Expect("Connection to target 99 lost\n");
+    Handle(manager, {71, 0, 0, 0, 0, 0, 0, 0, 99}, kOther);
+    EXPECT_TRUE(Notified("OnFailedToConnect", 71));
+    // The punched side only logs.
+    Handle(manager, {74, 0}, kOther);
+    EXPECT_TRUE(manager.GetServerAddress().IsUnassigned());
+}
+
+TEST_F(NetworkConnectingTest, DirectAndProxiedConnectErrors)
+{
+    NetworkManager& manager = MakeManager();
+    LogCapture log;
+    log.Expect("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+               "connections.");
+    EXPECT_EQ(manager.ConnectToAddress("127.0.0.1", 7000, ""), -3); // the peer does not run
+    manager.SetUseProxy(true);
+    log.Expect("Failed to connect to proxy server at 127.0.0.1:10746\n");
+    EXPECT_EQ(manager.ConnectToAddress("127.0.0.1", 7000, ""), -2);
+}
+
+TEST_F(NetworkConnectingTest, AClientReachesAServerThroughTheProxy)
+{
+    FakeProxy proxy;
+    ASSERT_TRUE(proxy.Start());
+    NetworkManager& server = MakeManager();
+    server.SetUseProxy(true);
+    server.SetProxyHost("127.0.0.1", proxy.GetPort());
+    ASSERT_TRUE(server.StartServer(0, 4));
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return Notified("OnServerInitialized", -2); }));
+    EXPECT_EQ(server.GetRelayPort(), proxy.GetPort());
+    EXPECT_EQ(server.GetPort(-2), proxy.GetPort());
+
+    NetworkManager& client = MakeManager();
+    netkit::SocketDescriptor any;
+    ASSERT_TRUE(client.GetPeer()->Startup(2, 1, &any, 1));
+    client.SetUseProxy(true);
+    client.SetProxyHost("127.0.0.1", proxy.GetPort());
+    ASSERT_EQ(client.ConnectToAddress("localhost:1234", server.GetLocalPort(), ""), 0);
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return client.IsClient(); }));
+    EXPECT_EQ(client.GetServerAddress(), proxy.GetAddress());
+    ASSERT_EQ(server.GetPlayerCount(), 1u);
+    EXPECT_TRUE(server.GetPlayers()[0].m_Relayed);
+
+    client.Disconnect(200, true);
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return server.GetPlayerCount() == 0; }));
+}
+
+TEST_F(NetworkConnectingTest, TheNATTypeTestGivesItsStatus)
+{
+    struct Case { uint8_t natType; int32_t status; };
+    const Case cases[] = {{0, 2}, {1, 7}, {2, 8}, {3, 5}, {4, 6}, {9, -2}};
+    for (const Case& c : cases)
+    {
+        FakeConnectionTester tester;
+        tester.SetNatType(c.natType);
+        ASSERT_TRUE(tester.Start());
+        NetworkManager& manager = MakeManager();
+        manager.SetConnectionTesterHost("127.0.0.1", tester.GetPort());
+        LogCapture log;
+        if (c.status == -2)
+            log.Expect("Connection Tester returned invalid NAT type.");
+        EXPECT_EQ(manager.TestConnection(1), -1);
+        ASSERT_TRUE(PumpUntil({&manager}, [&] { return manager.GetConnectionTesterStatus() != -1; })) << int(c.natType);
+        EXPECT_EQ(manager.GetConnectionTesterStatus(), c.status) << int(c.natType);
+    }
+}
+
+TEST_F(NetworkConnectingTest, ThePortTestEndsByTheTestersConnectionOrAnswer)
+{
+    for (bool answer : {false, true})
+    {
+        FakeConnectionTester tester;
+        tester.SetAnswerPortTest(answer);
+        ASSERT_TRUE(tester.Start());
+        NetworkManager& manager = MakeManager();
+        ASSERT_TRUE(manager.StartServer(0, 4));
+        manager.SetConnectionTesterHost("127.0.0.1", tester.GetPort());
+        manager.TestConnection(2);
+        ASSERT_TRUE(PumpUntil({&manager}, [&] { return manager.GetConnectionTesterStatus() != -1; }));
+        EXPECT_EQ(manager.GetConnectionTesterStatus(), answer ? 3 : 2);
+    }
+}
+
+TEST_F(NetworkConnectingTest, ATestTimesOutAfter61Seconds)
+{
+    NetworkManager& manager = MakeManager();
+    // Nothing listens there.
+    uint16_t silentPort = 0;
+    {
+        FakeConnectionTester gone;
+        ASSERT_TRUE(gone.Start());
+        silentPort = gone.GetPort();
+    }
+    manager.SetConnectionTesterHost("127.0.0.1", silentPort);
+    EXPECT_EQ(manager.TestConnection(2), -1);
+    Advance(60.0);
+    EXPECT_EQ(manager.PollConnectionTest(), -1);
+    LogCapture log;
+    log.Expect("Timeout during connection test");
+    Advance(1.0);
+    EXPECT_EQ(manager.PollConnectionTest(), -2);
+    manager.NetworkUpdate();
+    EXPECT_EQ(manager.GetConnectionTesterStatus(), -2);
+}
+} // namespace
+
+namespace
+{
+TEST_F(NetworkConnectingTest, ARedirectMovesTheServerToTheNewFacilitator)
+{
+    FakeFacilitator first;
+    FakeFacilitator second;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    NetworkManager& server = MakeServerAtFacilitator(first);
+    const uint64_t guid = server.GetPeer()->GetMyGUID().value;
+    server.SwitchFacilitator(second.GetAddress());
+    EXPECT_EQ(server.GetFacilitatorAddress(), second.GetAddress());
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return second.Knows(guid) && !first.Knows(guid); }));
+    // The old facilitator's goodbye is not a loss to reconnect from.
+    EXPECT_FALSE(server.GetPeer()->IsConnected(first.GetAddress()));
+}
+} // namespace

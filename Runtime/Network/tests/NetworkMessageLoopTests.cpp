@@ -1,0 +1,273 @@
+#include "Runtime/Network/tests/NetworkTestSupport.h"
+
+#include <random>
+
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Testing/LogCapture.h"
+#include "Testing/NetworkFakeServers.h"
+
+namespace
+{
+const netkit::SystemAddress kServer("127.0.0.1", 7000);
+const netkit::SystemAddress kOther("127.0.0.1", 7001);
+const netkit::SystemAddress kClientA("10.0.0.1", 5000);
+const netkit::SystemAddress kClientB("10.0.0.2", 5000);
+const netkit::SystemAddress kClientC("10.0.0.3", 5000);
+
+std::vector<uint8_t> WithAddress(uint8_t id, const netkit::SystemAddress& address, std::vector<uint8_t> rest)
+{
+    netkit::BitStream stream;
+    stream.Write(id);
+    netkit::WriteSystemAddress(stream, address);
+    stream.WriteBytes(rest.data(), rest.size());
+    return stream.GetData();
+}
+
+class NetworkMessageLoopTest : public NetworkManagerTest
+{
+protected:
+    void Handle(NetworkManager& manager, std::vector<uint8_t> bytes, const netkit::SystemAddress& from)
+    {
+        netkit::Packet packet = MakePacket(std::move(bytes), from);
+        manager.HandlePacket(packet);
+    }
+    // A client of kServer, made so by the server's player initialisation.
+    NetworkManager& MakeClient()
+    {
+        NetworkManager& client = MakeManager();
+        {
+            // The server's acceptance: the client init goes nowhere, no peer runs.
+            LogCapture log;
+            log.Expect("Failed to send client init to server.");
+            Handle(client, {14}, kServer);
+        }
+        netkit::BitStream init;
+        init.Write(uint8_t(129));
+        init.Write(uint32_t(1));
+        init.Write(int32_t(0));
+        init.Write(int32_t(3));
+        init.Write(uint32_t(50));
+        init.Write(uint32_t(2));
+        init.Write(uint32_t(6));
+        init.Write(uint32_t(7));
+        Handle(client, init.GetData(), kServer);
+        return client;
+    }
+};
+
+TEST_F(NetworkMessageLoopTest, ConnectionFailuresAreLoggedAndToldWithTheirID)
+{
+    struct Case { uint8_t id; const char* text; };
+    const Case cases[] = {
+        {15, "The connection request to 127.0.0.1:7000 failed. Are you sure the server can be connected to?"},
+        {16, "Failed to connect to 127.0.0.1:7000 because this system is already connected. This can occur when the "
+             "network connection is disconnected too quickly for the remote system to receive the disconnect "
+             "notification, for example when using Network.Disconnect(0)."},
+        {18, "The system we attempted to connect to is not accepting new connections."},
+        {21, "We preset an RSA public key which does not match what the system we connected to is using."},
+        {22, "We are banned from the system we attempted to connect to."},
+        {23, "The remote system is using a password and has refused our connection because we did not set the correct "
+             "password."},
+    };
+    NetworkManager& manager = MakeManager();
+    for (const Case& c : cases)
+    {
+        s_Notifications.clear();
+        LogCapture log;
+        log.Expect(c.text);
+        Handle(manager, {c.id}, kServer);
+        ASSERT_EQ(s_Notifications.size(), 1u) << int(c.id);
+        EXPECT_EQ(s_Notifications[0], (RecordedNotification{"OnFailedToConnect", c.id, true}));
+    }
+    // 16 goes through the debug level; the others are unconditional.
+    manager.SetDebugLevel(-1);
+    LogCapture quiet;
+    quiet.Expect("We are banned");
+    Handle(manager, {16}, kServer);
+    Handle(manager, {22}, kServer);
+}
+
+TEST_F(NetworkMessageLoopTest, AWrongProxyPasswordGivesTheProxyText)
+{
+    FakeProxy proxy;
+    ASSERT_TRUE(proxy.Start("proxy-secret"));
+    NetworkManager& client = MakeManager();
+    netkit::SocketDescriptor any;
+    ASSERT_TRUE(client.GetPeer()->Startup(2, 1, &any, 1));
+    client.SetUseProxy(true);
+    client.SetProxyHost("127.0.0.1", proxy.GetPort());
+    client.SetProxyPassword("wrong");
+    LogCapture log;
+    log.Expect("The proxy server is using a password and has refused our connection because we did not set it "
+               "correctly.");
+    ASSERT_EQ(client.ConnectToAddress("127.0.0.1", 7000, ""), 0);
+    ASSERT_TRUE(PumpUntil({&client}, [&] { return Notified("OnFailedToConnect", 23); }));
+}
+
+TEST_F(NetworkMessageLoopTest, ClientsGetConsecutiveBatchesAndFreedInitIndexesAreReused)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 8));
+    LogCapture log;
+    log.Expect("Failed to send initialization message to new client", 3);
+    Handle(server, {131, 0, 0, 0, 1}, kClientA);
+    Handle(server, {131, 0, 0, 0, 1}, kClientB);
+    std::vector<PlayerRecord> players = server.GetPlayers();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].m_PlayerIndex, 1);
+    EXPECT_EQ(players[1].m_PlayerIndex, 2);
+    EXPECT_EQ(players[0].m_InitIndex, 0);
+    EXPECT_EQ(players[1].m_InitIndex, 1);
+    EXPECT_EQ(players[0].m_GUID, "42");
+    // Batches 0 and 1 went to player 1, 2 and 3 to player 2.
+    const int32_t owners[] = {1, 1, 2, 2, -1};
+    for (uint32_t batch = 0; batch < 5; ++batch)
+        EXPECT_EQ(server.GetViewOwner({0, batch * 50 + 7, 0}), owners[batch]) << batch;
+
+    Handle(server, {19}, kClientA);
+    EXPECT_TRUE(Notified("OnPlayerDisconnected", 1));
+    Handle(server, {131, 0, 0, 0, 1}, kClientC);
+    players = server.GetPlayers();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].m_PlayerIndex, 3);
+    EXPECT_EQ(players[1].m_InitIndex, 0);
+}
+
+TEST_F(NetworkMessageLoopTest, RelayedMessagesFromTheProxy)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 8));
+    server.SetUseProxy(true);
+    LogCapture log;
+    log.Expect("Failed to send initialization message to new client");
+    Handle(server, WithAddress(135, kClientA, {131, 0, 0, 0, 1}), kServer);
+    ASSERT_EQ(server.GetPlayerCount(), 1u);
+    EXPECT_TRUE(server.GetPlayers()[0].m_Relayed);
+    EXPECT_EQ(server.GetPlayers()[0].m_Address, kClientA);
+    EXPECT_EQ(server.GetProxyAddress(), kServer);
+    EXPECT_EQ(server.GetIPAddress(-2), "127.0.0.1");
+
+    log.Expect("Unhandled relayed message 20 from 10.0.0.1:5000");
+    Handle(server, WithAddress(135, kClientA, {20}), kServer);
+    EXPECT_EQ(server.GetPlayerCount(), 1u);
+    // Too short for the inner ID, or for the ID after a timestamp.
+    log.Expect("Unhandled relayed message", 4);
+    Handle(server, WithAddress(135, kClientA, {}), kServer);
+    Handle(server, {135, 1, 2}, kServer);
+    Handle(server, WithAddress(135, kClientA, {27, 0, 0, 0}), kServer);
+    Handle(server, WithAddress(135, kClientA, {19}), kServer);
+    EXPECT_EQ(server.GetPlayerCount(), 0u);
+    EXPECT_TRUE(Notified("OnPlayerDisconnected", 1));
+}
+
+TEST_F(NetworkMessageLoopTest, PlayerInitReadsOnlyTheBatchesThePacketHolds)
+{
+    NetworkManager& client = MakeClient();
+    EXPECT_TRUE(client.IsClient());
+    EXPECT_EQ(client.GetPlayerID(), 3);
+    EXPECT_EQ(client.GetViewIDAllocator().GetOwnBatches(), (std::vector<uint32_t>{6, 7}));
+    EXPECT_EQ(client.GetSendGroupMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(client.GetViewOwner({0, 310, 0}), 3);
+    EXPECT_EQ(client.GetViewOwner({0, 10, 0}), 0);
+
+    NetworkManager& other = MakeManager();
+    netkit::BitStream init;
+    init.Write(uint8_t(129));
+    init.Write(uint32_t(1));
+    init.Write(int32_t(0));
+    init.Write(int32_t(4));
+    init.Write(uint32_t(50));
+    init.Write(uint32_t(0xFFFFFFFF)); // claims four billion batches
+    init.Write(uint32_t(9));
+    Handle(other, init.GetData(), kServer);
+    EXPECT_EQ(other.GetViewIDAllocator().GetOwnBatches(), (std::vector<uint32_t>{9}));
+}
+
+TEST_F(NetworkMessageLoopTest, AClientRefusesStateFromAnyoneButTheServer)
+{
+    NetworkManager& client = MakeClient();
+    netkit::BitStream update;
+    update.Write(uint8_t(127));
+    WriteViewID({0, 310, 0}, update);
+    LogCapture log;
+    log.Expect("State update was received from someone else than the server. Packet was ignored. Sender was "
+               "127.0.0.1:7001");
+    Handle(client, update.GetData(), kOther);
+    log.Expect("View ID AllocatedID: 310 not found during lookup");
+    log.Expect("Received state update for view id' AllocatedID: 310' but the NetworkView doesn't exist");
+    Handle(client, update.GetData(), kServer);
+}
+
+TEST_F(NetworkMessageLoopTest, ConnectionEndsAndIncomingConnections)
+{
+    NetworkManager& client = MakeClient();
+    LogCapture log;
+    log.Expect("The server has disconnected from the client. Most likely the server has shut down.");
+    Handle(client, {20}, kServer);
+    EXPECT_TRUE(Notified("OnDisconnectedFromServer", 20));
+    EXPECT_FALSE(client.IsClient());
+    EXPECT_EQ(client.GetPlayerCount(), 0u);
+    log.Expect("New incoming connection but not a server.");
+    Handle(client, {17}, kOther);
+    log.Expect("A client which was not in the connected player list disconnected. ???");
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 4));
+    Handle(server, {19}, kOther);
+    log.Expect("Received pong from 127.0.0.1:7001");
+    Handle(server, {28, 0, 0, 0, 0, 0, 0, 0, 0}, kOther);
+    log.Expect("Unhandled message 200 from 127.0.0.1:7001");
+    Handle(server, {200}, kOther);
+}
+
+TEST_F(NetworkMessageLoopTest, TruncatedAndRandomPacketsOfEveryIDAreSurvived)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 4));
+    NetworkManager& client = MakeClient();
+    NetworkManager& idle = MakeManager();
+    std::mt19937 random(11);
+    LogCapture log;
+    for (int id = 0; id < 256; ++id)
+    {
+        for (size_t length = 1; length <= 24; length += 1 + length / 4)
+        {
+            std::vector<uint8_t> bytes(length);
+            for (uint8_t& byte : bytes)
+                byte = static_cast<uint8_t>(random());
+            bytes[0] = static_cast<uint8_t>(id);
+            for (NetworkManager* manager : {&server, &client, &idle})
+                Handle(*manager, bytes, kOther);
+        }
+    }
+    // Whatever was logged, it was logged and not crashed on.
+    log.Expect("", log.Count(""));
+}
+} // namespace
+
+namespace
+{
+TEST_F(NetworkMessageLoopTest, TheProxyAnswerWithoutAPortAndTheFacilitatorsLoss)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 4));
+    Handle(server, {136, 0, 0, 0, 1, 0, 0}, kServer);
+    EXPECT_TRUE(Notified("OnServerInitialized", -1));
+    EXPECT_EQ(server.GetRelayPort(), 0);
+    Handle(server, {136, 0, 0, 0, 1, 0x12, 0x34}, kServer);
+    EXPECT_TRUE(Notified("OnServerInitialized", -2));
+    EXPECT_EQ(server.GetRelayPort(), 0x1234);
+
+    FakeFacilitator facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    NetworkManager& natServer = MakeManager();
+    natServer.SetFacilitatorHost("127.0.0.1", facilitator.GetPort());
+    ASSERT_TRUE(natServer.StartServer(0, 4, 0, true));
+    LogCapture log;
+    log.Expect("Connection lost to NAT facilitator, reconnecting.\n");
+    // The loss as the packet loop sees it; the kit's own connection may still be up.
+    natServer.GetPeer()->CloseConnection(facilitator.GetAddress(), false);
+    Handle(natServer, {20}, facilitator.GetAddress());
+    EXPECT_EQ(natServer.GetPlayerCount(), 0u);
+    EXPECT_TRUE(natServer.IsServer());
+}
+} // namespace

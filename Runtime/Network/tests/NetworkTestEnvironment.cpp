@@ -1,0 +1,6 @@
+#include "Testing/ObjectModelTestEnvironment.h"
+
+namespace
+{
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
+}
