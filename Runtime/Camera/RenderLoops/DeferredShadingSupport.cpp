@@ -136,7 +136,7 @@ bool MainLightIsDirectionalWithShadows(const ActiveLights& lights, const CullRes
         static_cast<size_t>(results->mainLightIndex) >= lights.lights.size())
         return false;
     const SharedLightData* data = lights.lights[static_cast<size_t>(results->mainLightIndex)].lightData;
-    return data != nullptr && data->m_Type == kLightDirectional && data->m_Shadows != 0;
+    return data != nullptr && data->m_Type == kLightDirectional && data->m_Shadows.m_Type != 0;
 }
 
 void SetCameraDepthTextureGlobals(ShaderPropertySheet& globals, RenderTexture* resolvedDepth,
