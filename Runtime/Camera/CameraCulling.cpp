@@ -26,6 +26,7 @@
 #include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
 #include "Runtime/Lighting/Culling/OcclusionCullingJobs.h"
 #include "Runtime/Lighting/Culling/SceneCullingJobs.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
 // The lists and the shadow culling record live for one camera's render: they
@@ -357,7 +358,8 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
     {
         if (results.shadowCullData == nullptr)
             results.shadowCullData = ORVEX_NEW(ShadowCullData, kMemTempAlloc)();
-        results.shadowCullData->cameraPosition = data.position;
+        PrepareShadowCullData(camera, data.position, results.shaderReplaceData, results.sources,
+                              *results.shadowCullData);
     }
 
     RunSceneCulling(results);

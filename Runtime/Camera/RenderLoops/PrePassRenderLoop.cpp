@@ -896,7 +896,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, R
 
     // 2. Fades and ambient.
     run.fade = ComputeDeferredFadeValues(camera);
-    run.shadowDistance = GetDeferredShadowDistance(camera);
+    run.shadowDistance = camera.GetShadowDistance();
     const BuiltinVectorSlots& slots = Slots();
     SetBuiltinVector(device, slots.lightmapFade, run.fade.fade);
     SetBuiltinVector(device, slots.shadowFadeCenterAndType, run.fade.centerAndType);

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Lighting/Culling/CullingJobBlocks.h"
 #include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
 
 namespace
@@ -88,15 +89,7 @@ void SceneCullingCombineJob(void* userData)
         output.resize_uninitialized(static_cast<size_t>(visible.size));
         return;
     }
-    int32_t total = job.blockVisibleCounts[0];
-    for (int32_t block = 1; block < job.rangeCount; ++block)
-    {
-        const int32_t count = job.blockVisibleCounts[block];
-        const int32_t* from = output.data() + job.ranges[block].startIndex;
-        if (count > 0 && from != output.data() + total)
-            std::memmove(output.data() + total, from, sizeof(int32_t) * static_cast<size_t>(count));
-        total += count;
-    }
+    const int32_t total = JoinCulledBlocks(output.data(), job.ranges, job.blockVisibleCounts, job.rangeCount);
     output.resize_uninitialized(static_cast<size_t>(total));
 }
 
