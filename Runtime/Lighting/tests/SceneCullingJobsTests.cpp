@@ -16,6 +16,8 @@
 #include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
 #include "Runtime/Lighting/Culling/OcclusionCullingJobs.h"
 #include "Runtime/Lighting/Culling/SceneCullingJobs.h"
+#include "Runtime/Lighting/Culling/SceneSettings.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 
 namespace
 {
@@ -367,4 +369,10 @@ TEST(SceneCullingJobs, OcclusionWithoutServiceFallsBackToFrustumCulling)
     RunCull(parameters, results);
     EXPECT_FALSE(results.useOcclusionCulling);
     EXPECT_EQ(ReferenceCull(parameters, statics), Visible(results, kStaticRenderers));
+}
+
+TEST(SceneSettings, NotLoadedGivesNull)
+{
+    ASSERT_EQ(nullptr, GetGameManagerPtrFromSlot(kSceneSettingsSlot));
+    EXPECT_EQ(nullptr, GetSceneSettingsIfLoaded());
 }
