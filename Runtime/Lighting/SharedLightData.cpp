@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
@@ -33,17 +34,6 @@ bool IsSingleLightmappingBit(int32_t value)
 
 int32_t GetLightTextureB0PropertyID() { return s_LightPropertyNames.lightTextureB0.index; }
 int32_t GetHaloFalloffPropertyID() { return s_LightPropertyNames.haloFalloff.index; }
-
-float GammaToLinearSpaceLight(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
 
 void ShadowSettings::CheckConsistency()
 {
@@ -143,9 +133,9 @@ void SharedLightData::CheckConsistency()
 void SharedLightData::Precalc()
 {
     m_HasCookie = m_Cookie != nullptr;
-    m_ColorLinear = Vector4f(GammaToLinearSpaceLight(m_Intensity * m_Color.x),
-                             GammaToLinearSpaceLight(m_Intensity * m_Color.y),
-                             GammaToLinearSpaceLight(m_Intensity * m_Color.z), m_Intensity * m_Color.w);
+    m_ColorLinear = Vector4f(GammaToLinearSpace(m_Intensity * m_Color.x),
+                             GammaToLinearSpace(m_Intensity * m_Color.y),
+                             GammaToLinearSpace(m_Intensity * m_Color.z), m_Intensity * m_Color.w);
     m_FinalColor = Vector4f(m_Intensity * m_Color.x, m_Intensity * m_Color.y, m_Intensity * m_Color.z,
                             m_Intensity * m_Color.w);
     const double halfAngle = static_cast<double>(m_SpotAngle) * 0.5 / 360.0 * 2.0 * M_PI;

@@ -145,10 +145,6 @@ private:
     dynamic_array<MemoryLabel> m_CommandBufferLabels[kLightEventCount];
 };
 
-// sRGB value to linear: x <= 0.04045 gives x / 12.92, x < 1 the sRGB curve,
-// 1 stays 1, above 1 x^2.2.
-float GammaToLinearSpaceLight(float value);
-
 // The property IDs of the light attenuation texture ("_LightTextureB0") and
 // the halo falloff texture ("_HaloFalloff"), registered at start-up.
 int32_t GetLightTextureB0PropertyID();

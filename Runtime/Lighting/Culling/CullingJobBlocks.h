@@ -1,24 +1,46 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 
-// The combine step of a culling job split into blocks: each block left its
-// surviving indices at the start of its own range of `data`; they are moved
-// down, in block order, behind those of the first block. Returns the total.
-inline int32_t JoinCulledBlocks(int32_t* data, const BlockRange* ranges, const int32_t* blockCounts,
-                                int32_t blockCount)
+constexpr int kMaxCullingJobBlocks = 16;
+
+// One non-empty node list of a culling job: its blocks each leave their
+// surviving indices at the start of their own range of the output, and Join
+// moves them down, in block order, behind those of the first block.
+struct CullingJobList
 {
-    int32_t total = blockCount > 0 ? blockCounts[0] : 0;
-    for (int32_t block = 1; block < blockCount; ++block)
+    const CullingSourceArrays* source;
+    dynamic_array<int32_t>* output;
+    int32_t listIndex;
+    int32_t rangeCount;
+    BlockRange ranges[kMaxCullingJobBlocks];
+    int32_t blockVisibleCounts[kMaxCullingJobBlocks];
+
+    void Join();
+};
+
+// The non-empty lists of one culling job and, per block of the job's one
+// for-each group, the list and range it culls: the blocks of every list run
+// as one group whose combine step joins the lists, so one fence stands for
+// the whole job and no job sits waiting for the others.
+struct CullingJobLists
+{
+    int32_t listCount;
+    CullingJobList lists[kVisibleListCount];
+    int32_t blockCount;
+    uint8_t blockList[kVisibleListCount * kMaxCullingJobBlocks];
+    uint8_t blockRange[kVisibleListCount * kMaxCullingJobBlocks];
+
+    // Sizes the output to the source and cuts it into blocks of at least
+    // `minimumPerBlock` nodes (one block when `oneBlock`).
+    CullingJobList& Add(const CullingSourceArrays& source, dynamic_array<int32_t>& output, int32_t listIndex,
+                        int minimumPerBlock, bool oneBlock);
+    CullingJobList& ListOfBlock(unsigned block, int32_t& range)
     {
-        const int32_t count = blockCounts[block];
-        const int32_t* from = data + ranges[block].startIndex;
-        if (count > 0 && from != data + total)
-            std::memmove(data + total, from, sizeof(int32_t) * static_cast<size_t>(count));
-        total += count;
+        range = blockRange[block];
+        return lists[blockList[block]];
     }
-    return total;
-}
+};

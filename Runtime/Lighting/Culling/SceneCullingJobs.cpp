@@ -1,6 +1,5 @@
 #include "Runtime/Lighting/Culling/SceneCullingJobs.h"
 
-#include <cstring>
 
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
@@ -12,93 +11,84 @@
 
 namespace
 {
-constexpr int kMaxSceneCullingBlocks = 16;
-
-// One non-empty list: what its blocks read and where they write.
+// The record of one cull, freed by its combine step.
 struct SceneCullingJobData
 {
     const SceneCullingParameters* parameters;
-    const CullingSourceArrays* source;
-    dynamic_array<int32_t>* output;
-    const bool* useOcclusionCulling;
     CullResults* context;
-    int32_t listIndex;
-    int32_t rangeCount;
-    BlockRange ranges[kMaxSceneCullingBlocks];
-    int32_t blockVisibleCounts[kMaxSceneCullingBlocks];
-    JobWaitHandle fence;
+    CullingJobLists lists;
 };
 
-// The records of one cull, freed by the job that waits for all lists.
-struct SceneCullingJobBatch
+bool IsOcclusionList(const SceneCullingJobData& job, const CullingJobList& list)
 {
-    int32_t jobCount;
-    SceneCullingJobData jobs[kVisibleListCount];
-};
+    return job.context->useOcclusionCulling && list.listIndex == kStaticRenderers;
+}
 
-bool IsOcclusionList(const SceneCullingJobData& job)
+// The layer, LOD, frustum and layer-distance cull of nodes [first, end).
+void CullNodeRange(const SceneCullingParameters& parameters, const CullingSourceArrays& source, int32_t first,
+                   int32_t end, IndexList& visible)
 {
-    return *job.useOcclusionCulling && job.listIndex == kStaticRenderers;
+    CullNodeRangeByLayerAndLOD(parameters, source.nodes, first, end, visible);
+    CullIndexListByFrustum(parameters, source.bounds, visible);
+    CullIndexListByLayerDistance(parameters, source.nodes, source.bounds, visible);
 }
 
 void SceneCullingBlockJob(void* userData, unsigned block)
 {
     SceneCullingJobData& job = *static_cast<SceneCullingJobData*>(userData);
-    if (IsOcclusionList(job))
+    int32_t rangeIndex;
+    CullingJobList& list = job.lists.ListOfBlock(block, rangeIndex);
+    // The occlusion jobs decide the static list as a whole.
+    if (IsOcclusionList(job, list))
         return;
     const SceneCullingParameters& parameters = *job.parameters;
-    const CullingSourceArrays& source = *job.source;
-    const BlockRange& range = job.ranges[block];
-    const int32_t first = static_cast<int32_t>(range.startIndex);
-    const int32_t end = first + static_cast<int32_t>(range.rangeSize);
+    const CullingSourceArrays& source = *list.source;
+    const int32_t first = static_cast<int32_t>(list.ranges[rangeIndex].startIndex);
+    const int32_t end = first + static_cast<int32_t>(list.ranges[rangeIndex].rangeSize);
 
     IndexList visible;
-    visible.indices = job.output->data() + first;
+    visible.indices = list.output->data() + first;
     visible.size = 0;
-    CullNodeRangeByLayerAndLOD(parameters, source.nodes, first, end, visible);
-    if (*job.useOcclusionCulling)
+    if (job.context->useOcclusionCulling)
+    {
+        CullNodeRangeByLayerAndLOD(parameters, source.nodes, first, end, visible);
         GetOcclusionCullingInterface()->CullNodes(job.context->occlusionContext, source.bounds, visible);
+        CullIndexListByLayerDistance(parameters, source.nodes, source.bounds, visible);
+    }
     else
-        CullIndexListByFrustum(parameters, source.bounds, visible);
-    CullIndexListByLayerDistance(parameters, source.nodes, source.bounds, visible);
+        CullNodeRange(parameters, source, first, end, visible);
     if (job.context->sceneCullingBlockCallback != nullptr)
         job.context->sceneCullingBlockCallback(source, visible, job.context->sceneCullingBlockCallbackUserData);
-    job.blockVisibleCounts[block] = visible.size;
+    list.blockVisibleCounts[rangeIndex] = visible.size;
+}
+
+void CombineOcclusionList(const SceneCullingJobData& job, CullingJobList& list)
+{
+    const OcclusionCullingOutput& occlusion = job.context->occlusionOutput;
+    IndexList visible;
+    visible.indices = list.output->data();
+    visible.size = 0;
+    if (occlusion.usable)
+        GetOcclusionCullingInterface()->FilterVisible(occlusion.query, list.source->nodes, list.source->count,
+                                                      visible);
+    else
+        // The occlusion answer failed: the list is culled as without it.
+        CullNodeRange(*job.parameters, *list.source, 0, list.source->count, visible);
+    list.output->resize_uninitialized(static_cast<size_t>(visible.size));
 }
 
 void SceneCullingCombineJob(void* userData)
 {
-    SceneCullingJobData& job = *static_cast<SceneCullingJobData*>(userData);
-    dynamic_array<int32_t>& output = *job.output;
-    if (IsOcclusionList(job))
+    SceneCullingJobData* job = static_cast<SceneCullingJobData*>(userData);
+    for (int32_t i = 0; i < job->lists.listCount; ++i)
     {
-        const OcclusionCullingOutput& occlusion = job.context->occlusionOutput;
-        IndexList visible;
-        visible.indices = output.data();
-        visible.size = 0;
-        if (occlusion.usable)
-            GetOcclusionCullingInterface()->FilterVisible(occlusion.query, job.source->nodes, job.source->count,
-                                                          visible);
+        CullingJobList& list = job->lists.lists[i];
+        if (IsOcclusionList(*job, list))
+            CombineOcclusionList(*job, list);
         else
-        {
-            // The occlusion answer failed: the list is culled as without it.
-            CullNodeRangeByLayerAndLOD(*job.parameters, job.source->nodes, 0, job.source->count, visible);
-            CullIndexListByFrustum(*job.parameters, job.source->bounds, visible);
-            CullIndexListByLayerDistance(*job.parameters, job.source->nodes, job.source->bounds, visible);
-        }
-        output.resize_uninitialized(static_cast<size_t>(visible.size));
-        return;
+            list.Join();
     }
-    const int32_t total = JoinCulledBlocks(output.data(), job.ranges, job.blockVisibleCounts, job.rangeCount);
-    output.resize_uninitialized(static_cast<size_t>(total));
-}
-
-void WaitForSceneCullingLists(void* userData)
-{
-    SceneCullingJobBatch* batch = static_cast<SceneCullingJobBatch*>(userData);
-    for (int32_t i = 0; i < batch->jobCount; ++i)
-        SyncFence(batch->jobs[i].fence);
-    ORVEX_DELETE(batch, kMemTempJobAlloc);
+    ORVEX_DELETE(job, kMemTempJobAlloc);
 }
 } // namespace
 
@@ -114,45 +104,29 @@ void ScheduleSceneCullingJobs(JobBatchDispatcher& dispatcher, JobWaitHandle depe
             context.useOcclusionCulling = false;
     }
 
-    int32_t jobCount = 0;
-    for (int list = 0; list < kVisibleListCount; ++list)
-        if (context.sources[list].count > 0)
-            ++jobCount;
-    for (int list = 0; list < kVisibleListCount; ++list)
-        if (context.sources[list].count <= 0)
-            context.visibleIndices[list].resize_uninitialized(0);
-    if (jobCount == 0)
-        return;
-
-    SceneCullingJobBatch* batch = ORVEX_NEW(SceneCullingJobBatch, kMemTempJobAlloc)();
-    batch->jobCount = 0;
+    int32_t listCount = 0;
     for (int list = 0; list < kVisibleListCount; ++list)
     {
-        const CullingSourceArrays& source = context.sources[list];
-        if (source.count <= 0)
-            continue;
-        SceneCullingJobData& job = batch->jobs[batch->jobCount++];
-        job.parameters = &parameters;
-        job.source = &source;
-        job.output = &context.visibleIndices[list];
-        job.output->resize_uninitialized(static_cast<size_t>(source.count));
-        job.useOcclusionCulling = &context.useOcclusionCulling;
-        job.context = &context;
-        job.listIndex = list;
-        if (context.useOcclusionCulling && list == kStaticRenderers)
-        {
-            job.ranges[0].startIndex = 0;
-            job.ranges[0].rangeSize = source.count;
-            job.ranges[0].rangesTotal = 1;
-            job.rangeCount = 1;
-        }
+        if (context.sources[list].count > 0)
+            ++listCount;
         else
-            job.rangeCount = BuildJobBlockRanges(job.ranges, source.count, kMinimumNodesPerSceneCullingBlock);
-        std::memset(job.blockVisibleCounts, 0, sizeof(job.blockVisibleCounts));
-        dispatcher.ScheduleJobForEachDepends(job.fence, &SceneCullingBlockJob, &job,
-                                             static_cast<uint32_t>(job.rangeCount), dependency,
-                                             &SceneCullingCombineJob);
+            context.visibleIndices[list].resize_uninitialized(0);
     }
+    if (listCount == 0)
+        return;
+
+    SceneCullingJobData* job = ORVEX_NEW(SceneCullingJobData, kMemTempJobAlloc)();
+    job->parameters = &parameters;
+    job->context = &context;
+    job->lists.listCount = 0;
+    job->lists.blockCount = 0;
+    for (int list = 0; list < kVisibleListCount; ++list)
+        if (context.sources[list].count > 0)
+            job->lists.Add(context.sources[list], context.visibleIndices[list], list,
+                           kMinimumNodesPerSceneCullingBlock,
+                           context.useOcclusionCulling && list == kStaticRenderers);
+    dispatcher.ScheduleJobForEachDepends(context.sceneCullingFence, &SceneCullingBlockJob, job,
+                                         static_cast<uint32_t>(job->lists.blockCount), dependency,
+                                         &SceneCullingCombineJob);
     dispatcher.KickJobs();
-    ScheduleJob(context.sceneCullingFence, &WaitForSceneCullingLists, batch);
 }

@@ -8,13 +8,14 @@ struct SceneCullingParameters;
 
 // Camera culling on the job system: each non-empty renderer list of the
 // culling context is cut into blocks of at least this many nodes, the blocks
-// are culled by jobs and a combine step per list joins their surviving
-// indices into the list's visible indices.
+// of all lists are culled by the jobs of one group, and its combine step
+// joins each list's surviving indices, in block order, into the list's
+// visible indices.
 constexpr int kMinimumNodesPerSceneCullingBlock = 256;
 
 // Schedules the block jobs of the context's five lists into the dispatcher
 // after `dependency` and kicks them; context.sceneCullingFence completes once
-// every list is combined. The lists' visible index arrays must have room for
+// every list is combined (it stays empty when every list is empty). The lists' visible index arrays must have room for
 // their sources' counts, and the sources and parameters must stay unchanged
 // until the fence completes. With the context's occlusion flag set, asks the
 // occlusion service for its context first (the flag is cleared when there is

@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int kMaxShadowCasterBlocks = 16;
 constexpr float kNoCullSphereRadius = 1e15f;
 
 // Clip-space direction of each frame plane: left, right, bottom, top, near, far.
@@ -47,36 +46,26 @@ Vector3f ClipToWorldPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip)
     return Vector3f(p.x / p.w, p.y / p.w, p.z / p.w);
 }
 
-// One non-empty scene list of one light.
-struct ShadowCasterJobData
-{
-    const ShadowedLightCulling* light;
-    const CullingSourceArrays* source;
-    dynamic_array<int32_t>* output;
-    SceneCullingBlockCallback blockCallback;
-    void* blockCallbackUserData;
-    int32_t rangeCount;
-    BlockRange ranges[kMaxShadowCasterBlocks];
-    int32_t blockVisibleCounts[kMaxShadowCasterBlocks];
-    JobWaitHandle fence;
-};
-
-// A light's job records, freed by the job that waits for its lists.
+// A light's job record, freed by its combine step.
 struct ShadowCasterLightJobs
 {
-    int32_t jobCount;
-    ShadowCasterJobData jobs[kVisibleListCount];
+    const ShadowedLightCulling* light;
+    SceneCullingBlockCallback blockCallback;
+    void* blockCallbackUserData;
+    CullingJobLists lists;
 };
 
 void ShadowCasterBlockJob(void* userData, unsigned block)
 {
-    ShadowCasterJobData& job = *static_cast<ShadowCasterJobData*>(userData);
-    const ShadowedLightCulling& light = *job.light;
-    const CullingSourceArrays& source = *job.source;
-    const int32_t first = static_cast<int32_t>(job.ranges[block].startIndex);
-    const int32_t end = first + static_cast<int32_t>(job.ranges[block].rangeSize);
+    ShadowCasterLightJobs& jobs = *static_cast<ShadowCasterLightJobs*>(userData);
+    int32_t rangeIndex;
+    CullingJobList& list = jobs.lists.ListOfBlock(block, rangeIndex);
+    const ShadowedLightCulling& light = *jobs.light;
+    const CullingSourceArrays& source = *list.source;
+    const int32_t first = static_cast<int32_t>(list.ranges[rangeIndex].startIndex);
+    const int32_t end = first + static_cast<int32_t>(list.ranges[rangeIndex].rangeSize);
     IndexList visible;
-    visible.indices = job.output->data() + first;
+    visible.indices = list.output->data() + first;
     visible.size = 0;
     CullAABBRangeByFrustum(visible, light.cullingParameters, source.bounds, first, end);
     switch (light.light->m_Type)
@@ -87,23 +76,16 @@ void ShadowCasterBlockJob(void* userData, unsigned block)
             break;
         default: CullShadowCasters(light.casterParameters, source.nodes, source.bounds, visible); break;
     }
-    if (job.blockCallback != nullptr)
-        job.blockCallback(source, visible, job.blockCallbackUserData);
-    job.blockVisibleCounts[block] = visible.size;
+    if (jobs.blockCallback != nullptr)
+        jobs.blockCallback(source, visible, jobs.blockCallbackUserData);
+    list.blockVisibleCounts[rangeIndex] = visible.size;
 }
 
 void ShadowCasterCombineJob(void* userData)
 {
-    ShadowCasterJobData& job = *static_cast<ShadowCasterJobData*>(userData);
-    const int32_t total = JoinCulledBlocks(job.output->data(), job.ranges, job.blockVisibleCounts, job.rangeCount);
-    job.output->resize_uninitialized(static_cast<size_t>(total));
-}
-
-void WaitForShadowCasterLists(void* userData)
-{
     ShadowCasterLightJobs* jobs = static_cast<ShadowCasterLightJobs*>(userData);
-    for (int32_t i = 0; i < jobs->jobCount; ++i)
-        SyncFence(jobs->jobs[i].fence);
+    for (int32_t i = 0; i < jobs->lists.listCount; ++i)
+        jobs->lists.lists[i].Join();
     ORVEX_DELETE(jobs, kMemTempJobAlloc);
 }
 
@@ -149,27 +131,18 @@ void ScheduleLightCasterJobs(JobBatchDispatcher& dispatcher, const ShadowCasterC
         return;
 
     ShadowCasterLightJobs* jobs = ORVEX_NEW(ShadowCasterLightJobs, kMemTempJobAlloc)();
-    jobs->jobCount = 0;
+    jobs->light = &culling;
+    jobs->blockCallback = input.blockCallback;
+    jobs->blockCallbackUserData = input.blockCallbackUserData;
+    jobs->lists.listCount = 0;
+    jobs->lists.blockCount = 0;
     for (int list = 0; list < kVisibleListCount; ++list)
-    {
-        const CullingSourceArrays& source = input.sources[list];
-        if (source.count <= 0)
-            continue;
-        ShadowCasterJobData& job = jobs->jobs[jobs->jobCount++];
-        job.light = &culling;
-        job.source = &source;
-        job.output = &culling.visibleCasters[list];
-        job.output->resize_uninitialized(static_cast<size_t>(source.count));
-        job.blockCallback = input.blockCallback;
-        job.blockCallbackUserData = input.blockCallbackUserData;
-        job.rangeCount = BuildJobBlockRanges(job.ranges, source.count, kMinimumNodesPerShadowCasterBlock);
-        std::memset(job.blockVisibleCounts, 0, sizeof(job.blockVisibleCounts));
-        dispatcher.ScheduleJobForEachDepends(job.fence, &ShadowCasterBlockJob, &job,
-                                             static_cast<uint32_t>(job.rangeCount), JobWaitHandle(),
-                                             &ShadowCasterCombineJob);
-    }
-    dispatcher.KickJobs();
-    ScheduleJob(culling.fence, &WaitForShadowCasterLists, jobs);
+        if (input.sources[list].count > 0)
+            jobs->lists.Add(input.sources[list], culling.visibleCasters[list], list,
+                            kMinimumNodesPerShadowCasterBlock, false);
+    dispatcher.ScheduleJobForEachDepends(culling.fence, &ShadowCasterBlockJob, jobs,
+                                         static_cast<uint32_t>(jobs->lists.blockCount), JobWaitHandle(),
+                                         &ShadowCasterCombineJob);
 }
 
 void CullShadowCastersForRange(int first, int end, const ShadowCasterCullingInput& input,
@@ -184,6 +157,7 @@ void CullShadowCastersForRange(int first, int end, const ShadowCasterCullingInpu
         if (culling.light != nullptr)
             ScheduleLightCasterJobs(dispatcher, input, cameraData, culling);
     }
+    dispatcher.KickJobs();
 }
 } // namespace
 

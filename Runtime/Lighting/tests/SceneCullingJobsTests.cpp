@@ -233,11 +233,10 @@ public:
         --queries;
         delete static_cast<int*>(query);
     }
-    bool RunQueryShare(void* query, int share, int shareCount) override
+    bool RunQueryShare(void* query, int share, int) override
     {
         *static_cast<int*>(query) = 1 << share;
         shares.fetch_add(1);
-        lastShareCount = shareCount;
         return share != failingShare;
     }
     void MergeQuery(void* into, const void* from) override
@@ -263,7 +262,6 @@ public:
     int queries = 0;
     int createdQueries = 0;
     std::atomic<int> shares{0};
-    int lastShareCount = 0;
     int failingShare = -1;
     int mergedMask = 0;
 };

@@ -147,8 +147,12 @@ TEST(SharedLightData, PrecalcDerivesLinearColourAndSpotTerms)
     EXPECT_NEAR(3.732051f, light.m_CotanHalfSpotAngle, 1e-5f);
     EXPECT_NEAR(1.035276f, light.m_InvCosHalfSpotAngle, 1e-5f);
 
-    EXPECT_FLOAT_EQ(0.04f / 12.92f, GammaToLinearSpaceLight(0.04f));
-    EXPECT_FLOAT_EQ(std::pow((0.5f + 0.055f) / 1.055f, 2.4f), GammaToLinearSpaceLight(0.5f));
+    light.m_Intensity = 1.0f;
+    light.m_Color = Vector4f(0.04f, 0.5f, 1.0f, 1.0f);
+    light.Precalc();
+    EXPECT_FLOAT_EQ(0.04f / 12.92f, light.m_ColorLinear.x);
+    EXPECT_FLOAT_EQ(std::pow((0.5f + 0.055f) / 1.055f, 2.4f), light.m_ColorLinear.y);
+    EXPECT_FLOAT_EQ(1.0f, light.m_ColorLinear.z);
 }
 
 namespace
