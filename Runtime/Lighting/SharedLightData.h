@@ -72,8 +72,6 @@ struct VertexLightRecord
 class SharedLightData : public ThreadSharedObject
 {
 public:
-    static constexpr MemoryLabel kLabel = kMemDefault;
-
     SharedLightData() = default;
     // A private copy of every field, with a reference count of 1 and its own
     // reference to each command buffer.

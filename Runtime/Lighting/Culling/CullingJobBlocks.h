@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 
@@ -19,6 +20,16 @@ struct CullingJobList
     BlockRange ranges[kMaxCullingJobBlocks];
     int32_t blockVisibleCounts[kMaxCullingJobBlocks];
 
+    // Block `range`'s nodes [first, end) and its part of the output, empty.
+    IndexList BeginBlock(int32_t range, int32_t& first, int32_t& end) const
+    {
+        first = static_cast<int32_t>(ranges[range].startIndex);
+        end = first + static_cast<int32_t>(ranges[range].rangeSize);
+        IndexList visible;
+        visible.indices = output->data() + first;
+        visible.size = 0;
+        return visible;
+    }
     void Join();
 };
 

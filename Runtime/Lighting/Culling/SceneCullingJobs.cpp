@@ -43,12 +43,9 @@ void SceneCullingBlockJob(void* userData, unsigned block)
         return;
     const SceneCullingParameters& parameters = *job.parameters;
     const CullingSourceArrays& source = *list.source;
-    const int32_t first = static_cast<int32_t>(list.ranges[rangeIndex].startIndex);
-    const int32_t end = first + static_cast<int32_t>(list.ranges[rangeIndex].rangeSize);
-
-    IndexList visible;
-    visible.indices = list.output->data() + first;
-    visible.size = 0;
+    int32_t first;
+    int32_t end;
+    IndexList visible = list.BeginBlock(rangeIndex, first, end);
     if (job.context->useOcclusionCulling)
     {
         CullNodeRangeByLayerAndLOD(parameters, source.nodes, first, end, visible);

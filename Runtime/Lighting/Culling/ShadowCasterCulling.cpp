@@ -62,11 +62,9 @@ void ShadowCasterBlockJob(void* userData, unsigned block)
     CullingJobList& list = jobs.lists.ListOfBlock(block, rangeIndex);
     const ShadowedLightCulling& light = *jobs.light;
     const CullingSourceArrays& source = *list.source;
-    const int32_t first = static_cast<int32_t>(list.ranges[rangeIndex].startIndex);
-    const int32_t end = first + static_cast<int32_t>(list.ranges[rangeIndex].rangeSize);
-    IndexList visible;
-    visible.indices = list.output->data() + first;
-    visible.size = 0;
+    int32_t first;
+    int32_t end;
+    IndexList visible = list.BeginBlock(rangeIndex, first, end);
     CullAABBRangeByFrustum(visible, light.cullingParameters, source.bounds, first, end);
     switch (light.light->m_Type)
     {
