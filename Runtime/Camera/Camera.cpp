@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -831,4 +832,13 @@ void Camera::CopyFrom(const Camera& other)
     m_DepthSurface = other.m_DepthSurface;
     m_CurrentRenderTarget = other.m_CurrentRenderTarget;
     m_ClearStencilAfterLighting = other.m_ClearStencilAfterLighting;
+}
+
+float Camera::GetShadowDistance() const
+{
+    float distance = 0.0f;
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    if (quality != nullptr && quality->GetQualitySettingsCount() > 0)
+        distance = quality->GetCurrent().shadowDistance;
+    return std::min(GetFar(), distance);
 }

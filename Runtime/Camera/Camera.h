@@ -191,6 +191,9 @@ public:
     CameraRay ScreenPointToRay(const Vector2f& point) const;
     Vector3f ViewportToCameraPoint(const Vector3f& point) const;
     float GetFarPlaneWorldWidth() const;
+    // The smaller of the far plane and the quality level's shadow distance
+    // (0 without quality settings).
+    float GetShadowDistance() const;
 
     // --- Rendering decisions
     bool IsValidToRender() const;

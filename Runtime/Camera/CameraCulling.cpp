@@ -13,6 +13,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -22,6 +23,10 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
+#include "Runtime/Lighting/Culling/OcclusionCullingJobs.h"
+#include "Runtime/Lighting/Culling/SceneCullingJobs.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
 // The lists and the shadow culling record live for one camera's render: they
@@ -38,12 +43,22 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     SyncCullResults(*this);
+    if (IOcclusionCulling* occlusion = GetOcclusionCullingInterface())
+    {
+        if (occlusionOutput.query != nullptr)
+            occlusion->DestroyQuery(occlusionOutput.query);
+        if (occlusionContext != nullptr)
+            occlusion->DestroyContext(occlusionContext);
+    }
+    occlusionOutput.query = nullptr;
+    occlusionContext = nullptr;
     ORVEX_DELETE(shadowCullData, kMemTempAlloc);
     shadowCullData = nullptr;
 }
 
 void SyncCullResults(CullResults& results)
 {
+    SyncFence(results.occlusionCullingFence);
     SyncFence(results.sceneCullingFence);
     SyncFence(results.lightCullingFence);
     SyncFence(results.shadowCullingFence);
@@ -113,27 +128,6 @@ void FireCameraScriptCallback(ScriptingMethodPtr CommonScriptingClasses::*method
     ScriptingMethodPtr fire = GetCommonScriptingClasses().*method;
     if (fire != nullptr)
         CallScriptingMethodWithObject(fire, &camera);
-}
-
-// One renderer source of a cull: the job fills its visible index list.
-void CullSourceJob(void* userData, uint32_t index)
-{
-    CullResults& results = *static_cast<CullResults*>(userData);
-    const CullingSourceArrays& source = results.sources[index];
-    dynamic_array<int32_t>& visible = results.visibleIndices[index];
-    if (source.count == 0 || source.nodes == nullptr)
-    {
-        visible.resize_uninitialized(0);
-        return;
-    }
-    visible.resize_uninitialized(static_cast<size_t>(source.count));
-    IndexList list;
-    list.indices = visible.data();
-    list.size = 0;
-    CullNodeRangeByLayerAndLOD(results.sceneCullParameters, source.nodes, 0, source.count, list);
-    CullIndexListByFrustum(results.sceneCullParameters, source.bounds, list);
-    CullIndexListByLayerDistance(results.sceneCullParameters, source.nodes, source.bounds, list);
-    visible.resize_uninitialized(static_cast<size_t>(list.size));
 }
 
 // The renderer of a node, or null once its removal is pending: a renderer
@@ -234,7 +228,26 @@ void SendWillRenderObject(CullResults& results)
 
 void RunSceneCulling(CullResults& results)
 {
-    ScheduleJobForEach(results.sceneCullingFence, &CullSourceJob, &results, kVisibleListCount, nullptr);
+    {
+        // Occlusion culling first, when a service is registered: it decides
+        // the static list as a whole, and the scene culling's combine step of
+        // that list waits for it.
+        JobBatchDispatcher dispatcher;
+        JobWaitHandle dependency;
+        if (results.useOcclusionCulling)
+        {
+            IOcclusionCulling* occlusion = GetOcclusionCullingInterface();
+            if (occlusion != nullptr && results.occlusionContext == nullptr)
+                results.occlusionContext = occlusion->CreateContext(results.sceneCullParameters);
+            if (results.occlusionContext != nullptr)
+            {
+                results.occlusionCullingFence =
+                    ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
+                dependency = results.occlusionCullingFence;
+            }
+        }
+        ScheduleSceneCullingJobs(dispatcher, dependency, results.sceneCullParameters, results);
+    }
     SyncFence(results.sceneCullingFence);
 
     const GlobalCallbacks::CullingFinishedList& finished = GetGlobalCallbacks().cullingFinished;
@@ -280,6 +293,8 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
     FillCameraCullingData(camera, data);
     ApplyCameraCullingData(data, params);
     results.computeLightsAndShadows = (parameters.cullFlags & kCullFlagLightsAndShadows) != 0;
+    results.useOcclusionCulling =
+        (parameters.cullFlags & kCullFlagOcclusion) != 0 && GetOcclusionCullingInterface() != nullptr;
     params.cullLights = results.computeLightsAndShadows;
     params.renderingPath = camera.GetRenderingPath();
     results.forwardPath = params.renderingPath == Camera::kRenderPathForward;
@@ -343,7 +358,8 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
     {
         if (results.shadowCullData == nullptr)
             results.shadowCullData = ORVEX_NEW(ShadowCullData, kMemTempAlloc)();
-        results.shadowCullData->cameraPosition = data.position;
+        PrepareShadowCullData(camera, data.position, results.shaderReplaceData, results.sources,
+                              *results.shadowCullData);
     }
 
     RunSceneCulling(results);

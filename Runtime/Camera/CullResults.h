@@ -10,6 +10,7 @@
 
 class Camera;
 class RenderTexture;
+struct IndexList;
 struct SceneNode;
 class Shader;
 
@@ -69,6 +70,18 @@ struct CullingSourceArrays
     int32_t count = 0;
 };
 
+// Called by every scene culling block with the list's node data, the block's
+// surviving indices (which it may shrink) and its user data.
+typedef void (*SceneCullingBlockCallback)(const CullingSourceArrays& source, IndexList& visible, void* userData);
+
+// What the occlusion jobs of one cull leave: the main query (owned by the
+// results; destroyed with them) and whether its answer may be used.
+struct OcclusionCullingOutput
+{
+    void* query = nullptr;
+    bool usable = false;
+};
+
 // A per-render hook carried with the results (cube map renders pass one); no
 // render loop invokes it.
 typedef void (*CullResultsCustomHook)(Camera& camera, void* userData);
@@ -109,6 +122,17 @@ public:
     CullingSourceArrays sources[kVisibleListCount];
     // One entry per LOD-group set, for this camera.
     dynamic_array<LODDataEntry> lodData;
+    // Occlusion culling of this cull: asked for by the caller, with the
+    // service's context for it (null: none) and the occlusion jobs' output.
+    // singleOcclusionJob runs the occlusion query as one job.
+    bool useOcclusionCulling = false;
+    bool singleOcclusionJob = false;
+    void* occlusionContext = nullptr;
+    OcclusionCullingOutput occlusionOutput;
+    JobWaitHandle occlusionCullingFence;
+    SceneCullingBlockCallback sceneCullingBlockCallback = nullptr;
+    void* sceneCullingBlockCallbackUserData = nullptr;
+
     // Flags recorded at cull time.
     bool computeLightsAndShadows = false;
     bool forwardPath = false;

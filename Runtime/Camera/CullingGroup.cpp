@@ -134,12 +134,13 @@ CullingGroup::~CullingGroup()
     if (m_ListIndex != -1)
         RemoveFromList();
     CullingGroupScriptingHooks& hooks = GetCullingGroupScriptingHooks();
+    // The second reference first, then the group's own managed object.
     if (hooks.freeHandle != nullptr)
     {
-        if (m_ManagedHandle != 0)
-            hooks.freeHandle(m_ManagedHandle);
         if (m_SecondHandle != 0)
             hooks.freeHandle(m_SecondHandle);
+        if (m_ManagedHandle != 0)
+            hooks.freeHandle(m_ManagedHandle);
     }
 }
 

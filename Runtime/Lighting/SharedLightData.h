@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
+#include "Runtime/Foundation/Utilities/ThreadSharedObject.h"
 
 class Texture;
+class Transform;
 
 // Light types.
 enum LightType : int32_t
@@ -17,28 +20,130 @@ enum LightType : int32_t
     kLightArea = 3,
 };
 
-// The least of a light's shared render data: what per-object light culling
-// reads. The light component fills it; tests fill it directly.
-struct SharedLightData
+// Shadow types.
+enum LightShadows : int32_t
 {
-    int32_t m_Type = kLightPoint;
-    int32_t m_Shadows = 0; // shadow type; 0 none
-    float m_Range = 10.0f;
-    float m_CotanHalfSpotAngle = 1.0f;
-    Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
-    Matrix4x4f m_WorldToLight;
-    // Colour times intensity, as the forward passes receive it.
-    Vector4f m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Vector3f m_Direction{0.0f, 0.0f, 1.0f};
-    // Shadow strength (0..1).
-    float m_ShadowStrength = 1.0f;
-    // Size of a directional light's cookie in world units.
-    float m_CookieSize = 10.0f;
-    Texture* m_Cookie = nullptr;
-    // Lightmapping mode (0 realtime, 1 baked, 2 mixed) and whether the light
-    // was actually baked.
-    int32_t m_Lightmapping = 0;
-    bool m_ActuallyLightmapped = false;
+    kShadowsNone = 0,
+    kShadowsHard = 1,
+    kShadowsSoft = 2,
+};
+
+// The light events whose command buffers a light carries.
+constexpr int kLightEventCount = 4;
+
+// A light's shadow settings ("m_Shadows", type "ShadowSettings"), fields in
+// transfer order.
+struct ShadowSettings
+{
+    int32_t m_Type = kShadowsNone;
+    // -1: the quality level's shadow resolution.
+    int32_t m_Resolution = -1;
+    float m_Strength = 1.0f;
+    float m_Bias = 0.05f;
+    float m_NormalBias = 0.4f;
+    float m_NearPlane = 0.2f;
+
+    void Reset() { *this = ShadowSettings(); }
+    // Bias 0..10, normal bias 0..3, near plane 0.1..10.
+    void CheckConsistency();
+};
+
+// The record of a light for its vertex lighting (filled by the light from
+// the fields below).
+struct VertexLightRecord
+{
+    Vector4f positionOrDirection{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4f spotDirection{0.0f, 0.0f, 1.0f, 1.0f};
+    Vector4f color{0.0f, 0.0f, 0.0f, 1.0f};
+    float attenuation = 0.0f;
+    float spotCosine = 0.0f;
+    float spotTerm = 0.0f;
+    int32_t type = kLightDirectional;
+};
+
+// The storage of a light, shared with the render loops, the shadow jobs and
+// the render thread.
+//
+// Threading contract: written only on the main thread, and only while its
+// owner holds the sole reference (the owner copies it, with the copy
+// constructor, before changing a record someone else still reads); readers
+// on job workers and on the render thread see an unchanging record. The
+// reference count is atomic. Tests make the record directly, on the stack.
+class SharedLightData : public ThreadSharedObject
+{
+public:
+    SharedLightData() = default;
+    // A private copy of every field, with a reference count of 1 and its own
+    // reference to each command buffer.
+    SharedLightData(const SharedLightData& other);
+    SharedLightData& operator=(const SharedLightData& other);
+    ~SharedLightData() override;
+
+    // The defaults of a new light.
+    void Reset();
+    // Repairs invalid values: a cookie of the wrong kind is dropped (a
+    // non-square spot-light cookie with an error), the type, lightmapping,
+    // range, spot angle, cookie size and shadow settings are clamped.
+    void CheckConsistency();
+    // The values derived from the fields: whether there is a cookie, the
+    // linear colour, the spot cotangent and inverse cosine.
+    void Precalc();
+    // The matrices, position and direction of the transform (without scale).
+    void SetTransform(const Transform& transform);
+    // Drops the command buffers of every light event.
+    void ReleaseCommandBuffers();
+    // Adds a command buffer to an event's list, taking a reference.
+    void AddCommandBuffer(int lightEvent, ThreadSharedObject* buffer, MemoryLabel label);
+    const dynamic_array<ThreadSharedObject*>& GetCommandBuffers(int lightEvent) const
+    {
+        return m_CommandBuffers[lightEvent];
+    }
+
+    // The light component's instance ID, for messages.
+    int32_t m_OwnerInstanceID = 0;
+    Vector4f m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     // The layers the light lights.
     uint32_t m_CullingMask = 0xFFFFFFFFu;
+    int32_t m_Type = kLightPoint;
+    float m_Intensity = 1.0f;
+    float m_Range = 10.0f;
+    // Degrees.
+    float m_SpotAngle = 30.0f;
+    // Size of a directional light's cookie in world units.
+    float m_CookieSize = 10.0f;
+    // cos / sin and 1 / cos of half the spot angle (Precalc; Reset gives
+    // those of 30 degrees).
+    float m_CotanHalfSpotAngle = 1.0f;
+    float m_InvCosHalfSpotAngle = 1.035276f;
+    int32_t m_RenderMode = 0;
+    // Lightmapping: one of the bits 1, 2, 4 once checked (the constructor
+    // leaves 0 for records made by hand; Reset gives 4).
+    int32_t m_Lightmapping = 0;
+    bool m_HasCookie = false;
+    bool m_DrawHalo = false;
+    bool m_ActuallyLightmapped = false;
+    Texture* m_Cookie = nullptr;
+    ShadowSettings m_Shadows;
+    VertexLightRecord m_VertexLight;
+    // Colour times intensity, in linear space (alpha unconverted).
+    Vector4f m_ColorLinear{1.0f, 1.0f, 1.0f, 1.0f};
+    // Colour times intensity, as the forward passes receive it.
+    Vector4f m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};
+    // Without scale; m_WorldToLight is the inverse of m_LocalToWorld.
+    Matrix4x4f m_LocalToWorld;
+    Matrix4x4f m_WorldToLight;
+    Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
+    // The light's forward axis.
+    Vector3f m_Direction{0.0f, 0.0f, 1.0f};
+
+private:
+    void CopyFields(const SharedLightData& other);
+
+    dynamic_array<ThreadSharedObject*> m_CommandBuffers[kLightEventCount];
+    dynamic_array<MemoryLabel> m_CommandBufferLabels[kLightEventCount];
 };
+
+// The property IDs of the light attenuation texture ("_LightTextureB0") and
+// the halo falloff texture ("_HaloFalloff"), registered at start-up.
+int32_t GetLightTextureB0PropertyID();
+int32_t GetHaloFalloffPropertyID();

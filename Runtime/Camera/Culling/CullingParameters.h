@@ -50,18 +50,53 @@ struct SceneCullingParameters
     void SetCullingPlanes(const Plane* planes, int count);
 };
 
-// The shadow culling record of one camera.
+class Camera;
+class Shader;
+struct CullingSourceArrays;
+
+// The shadow culling record of one camera (PrepareShadowCullData fills it;
+// each shadowed light gets a copy).
 struct ShadowCullData
 {
+    const Camera* camera = nullptr;
+    // Inverse of cullingWorldToClip.
+    Matrix4x4f clipToWorld;
+    // The camera's world-to-clip, or a regular perspective rebuilt from its
+    // field of view when its projection does not come from the eye.
+    Matrix4x4f cullingWorldToClip;
+    Matrix4x4f cameraWorldToClip;
+    // The eye position.
     Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
+    Vector3f viewDirection{0.0f, 0.0f, 0.0f};
+    float pixelWidth = 0.0f;
+    float pixelHeight = 0.0f;
+    // The camera's layer cull distances (0: none) and whether they are
+    // spherical; planar ones are measured along planarLayerCullPlane's normal
+    // from planarBaseDistance.
     float layerShadowCullDistances[kCullingLayerCount] = {};
     bool useSphericalShadowCulling = false;
     Plane planarLayerCullPlane;
     float planarBaseDistance = 0.0f;
+    // The far plane's offset of the camera's plane set-up.
+    float farPlaneOffset = 0.0f;
+    // The shadow-distance frustum (left, right, bottom, top, near, far), and
+    // the copy that per-cascade culling edits.
+    Plane cameraCullPlanes[6];
+    float farPlaneDistance = 0.0f;
+    Plane shadowCullPlanes[6];
     Vector3f shadowCullCenter{0.0f, 0.0f, 0.0f};
     float shadowCullRadius = 0.0f;
     float shadowCullSquareRadius = 0.0f;
     bool useShadowCullSphere = false;
+    float shadowDistance = 0.0f;
+    float cameraNear = 0.0f;
+    float cameraFar = 0.0f;
+    float shadowDistanceOverFar = 0.0f;
+    // The scene's five node lists, and the replacement shader and tag of the
+    // cull (null and -1: none).
+    const CullingSourceArrays* sceneNodeData = nullptr;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTagID = -1;
 };
 
 // The pre-test input of one light's shadow-caster culling.

@@ -218,7 +218,7 @@ float GetLightImportance(const ActiveLight& light, const Vector3f& point)
         return importance;
     if (data->m_Type == kLightDirectional)
     {
-        if (data->m_Shadows != 0)
+        if (data->m_Shadows.m_Type != 0)
             importance *= 16.0f;
         return importance;
     }

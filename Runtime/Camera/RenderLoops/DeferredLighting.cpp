@@ -417,7 +417,7 @@ void FillVisibleLightEntry(VisibleLightEntry& entry, const ActiveLight& light, i
     // shadowed light asks for a shadow job.
     entry.precomputedShadowData = nullptr;
     entry.shadowJob = nullptr;
-    if (light.hasShadowCasters && qualityShadows != 0 && light.lightData->m_Shadows != 0)
+    if (light.hasShadowCasters && qualityShadows != 0 && light.lightData->m_Shadows.m_Type != 0)
         entry.shadowJob = PrepareShadowMapJob(light, receiverBounds);
 }
 } // namespace
@@ -547,7 +547,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
         (entry.shadowJob == nullptr && entry.precomputedShadowData != nullptr);
     if (drawShadows)
     {
-        const int shadowType = qualityShadows == 1 && data.m_Shadows != 0 ? 1 : data.m_Shadows;
+        const int shadowType = qualityShadows == 1 && data.m_Shadows.m_Type != 0 ? 1 : data.m_Shadows.m_Type;
         SetShadowsKeywords(globals, data.m_Type, shadowType);
         device.SetViewMatrix(camera.GetWorldToCameraMatrix());
         device.SetStencilState(disabledStencil, 0);
@@ -568,7 +568,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
         if (shadowMap != nullptr)
         {
             BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-            values.GetVector(kVecLightShadowData) = Vector4f(1.0f - data.m_ShadowStrength, 0.0f, 0.0f, 0.0f);
+            values.GetVector(kVecLightShadowData) = Vector4f(1.0f - data.m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
             if (data.m_Type == kLightSpot)
                 values.GetMatrix(kMatWorldToShadow) = shadowData.worldToShadow;
             if (entry.precomputedShadowData == nullptr)
@@ -635,8 +635,8 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
         values.GetVector(kVecLightmapFade) = second ? Vector4f(fadeValues.x, fadeValues.y, fadeValues.z, fadeValues.w)
                                                     : Vector4f(fadeValues.x, fadeValues.y, 0.0f, 0.0f);
         values.GetVector(kVecLightShadowData) =
-            second ? Vector4f(1.0f - data.m_ShadowStrength, fadeValues.y, 0.0f, 0.0f)
-                   : Vector4f(1.0f - data.m_ShadowStrength, fadeValues.y, fadeValues.z, fadeValues.w);
+            second ? Vector4f(1.0f - data.m_Shadows.m_Strength, fadeValues.y, 0.0f, 0.0f)
+                   : Vector4f(1.0f - data.m_Shadows.m_Strength, fadeValues.y, fadeValues.z, fadeValues.w);
         SetMaterialFloat(material, ids.srcBlend, hdr ? 1.0f : 2.0f);
         SetMaterialFloat(material, ids.dstBlend, hdr ? 1.0f : 0.0f);
         const VertexChannelBindings* pass = material.SetPass(0, globals, 0);

@@ -187,7 +187,7 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
     leftovers.reserve(leftovers.size() + run.count / 16);
 
     // 7. Objects in sorted order.
-    const float shadowDistance = GetDeferredShadowDistance(camera);
+    const float shadowDistance = camera.GetShadowDistance();
     const Matrix4x4f& view = loop.worldToCamera;
     const Vector3f viewAxis(std::fabs(view.Get(2, 0)), std::fabs(view.Get(2, 1)), std::fabs(view.Get(2, 2)));
     RenderObjectData* queue = run.queue->data();

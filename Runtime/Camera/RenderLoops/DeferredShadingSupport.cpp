@@ -71,20 +71,11 @@ void BindDeferredTargets(RenderTexture* const* targets, int count, RenderSurface
     GetGfxDevice().SetViewport(viewport);
 }
 
-float GetDeferredShadowDistance(const Camera& camera)
-{
-    float distance = 0.0f;
-    const QualitySettings* quality = GetQualitySettingsIfExists();
-    if (quality != nullptr && quality->GetQualitySettingsCount() > 0)
-        distance = quality->GetCurrent().shadowDistance;
-    return std::min(camera.GetFar(), distance);
-}
-
 DeferredFadeValues ComputeDeferredFadeValues(const Camera& camera)
 {
     DeferredFadeValues values;
     const Vector3f position = camera.GetCameraToWorldMatrix().GetPosition();
-    const float distance = GetDeferredShadowDistance(camera);
+    const float distance = camera.GetShadowDistance();
     // Planar fade (type 0) from the camera position.
     values.centerAndType = Vector4f(position.x, position.y, position.z, 0.0f);
     const float fadeStart = distance * 0.8f;
@@ -136,7 +127,7 @@ bool MainLightIsDirectionalWithShadows(const ActiveLights& lights, const CullRes
         static_cast<size_t>(results->mainLightIndex) >= lights.lights.size())
         return false;
     const SharedLightData* data = lights.lights[static_cast<size_t>(results->mainLightIndex)].lightData;
-    return data != nullptr && data->m_Type == kLightDirectional && data->m_Shadows != 0;
+    return data != nullptr && data->m_Type == kLightDirectional && data->m_Shadows.m_Type != 0;
 }
 
 void SetCameraDepthTextureGlobals(ShaderPropertySheet& globals, RenderTexture* resolvedDepth,

@@ -56,10 +56,6 @@ void RunDeferredCameraEvent(Camera& camera, int event);
 void BindDeferredTargets(RenderTexture* const* targets, int count, RenderSurfaceBase* depth, uint32_t flags, int width,
                          int height);
 
-// The camera's shadow distance: the smaller of its far plane and the quality
-// level's shadow distance (0 without quality settings).
-float GetDeferredShadowDistance(const Camera& camera);
-
 // The fade record of a camera: "orvex_ShadowFadeCenterAndType" and the four
 // fade values ("orvex_LightmapFade"), from its shadow distance. Shadows fade
 // out over the last fifth of the distance.

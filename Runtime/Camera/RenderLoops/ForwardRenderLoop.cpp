@@ -114,7 +114,7 @@ void GrowBounds(float bounds[6], const AABB& box)
 
 bool LightCastsShadows(const ActiveLight* light)
 {
-    return light != nullptr && light->lightData != nullptr && light->lightData->m_Shadows != 0;
+    return light != nullptr && light->lightData != nullptr && light->lightData->m_Shadows.m_Type != 0;
 }
 
 void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light,

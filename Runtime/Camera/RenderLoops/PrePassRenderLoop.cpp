@@ -608,7 +608,7 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     int qualityShadows = 0;
     if (QualitySettings* quality = GetQualitySettingsIfExists())
         qualityShadows = quality->GetCurrent().shadows;
-    const bool drawShadows = light.m_Shadows != 0 && qualityShadows != 0;
+    const bool drawShadows = light.m_Shadows.m_Type != 0 && qualityShadows != 0;
 
     // 2. The light buffer with the normals buffer's depth.
     RenderTexture* lightBuffer = PrePassMakeLightBuffer(run);
@@ -657,7 +657,7 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
         else if (entry.shadowJob != nullptr)
             shadowTexture = RenderShadowMapFromJob(*entry.shadowJob, shadowData);
     }
-    const float strength = light.m_ShadowStrength;
+    const float strength = light.m_Shadows.m_Strength;
     if (shadowTexture != nullptr)
     {
         const float a = 0.5f / static_cast<float>(std::max(1, shadowTexture->GetWidth()));
@@ -896,7 +896,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectDataQueue& opaqueQueue, R
 
     // 2. Fades and ambient.
     run.fade = ComputeDeferredFadeValues(camera);
-    run.shadowDistance = GetDeferredShadowDistance(camera);
+    run.shadowDistance = camera.GetShadowDistance();
     const BuiltinVectorSlots& slots = Slots();
     SetBuiltinVector(device, slots.lightmapFade, run.fade.fade);
     SetBuiltinVector(device, slots.shadowFadeCenterAndType, run.fade.centerAndType);

@@ -505,7 +505,7 @@ TEST_F(DeferredLightingTest, MixedLightDrawsTwoPassesWithSwappedFades)
     SharedLightData data = PointLight(Vector3f(0, 0, 1), 5.0f);
     data.m_ActuallyLightmapped = true;
     data.m_Lightmapping = 2;
-    data.m_ShadowStrength = 0.75f;
+    data.m_Shadows.m_Strength = 0.75f;
     ActiveLight light = Active(data);
     light.intersectsNear = 1;
     const std::vector<std::string>& log = Draw({light});
@@ -599,7 +599,7 @@ TEST_F(DeferredLightingTest, WithoutMaterialOrMeshesNothingIsDrawn)
 TEST_F(DeferredLightingTest, ShadowJobWithoutShadowTextureLightsWithoutShadows)
 {
     SharedLightData data = PointLight(Vector3f(0, 0, 10), 2.0f);
-    data.m_Shadows = 2;
+    data.m_Shadows.m_Type = 2;
     ActiveLight light = Active(data);
     light.hasShadowCasters = true;
     ActiveLights active;

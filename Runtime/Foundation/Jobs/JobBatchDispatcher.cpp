@@ -31,6 +31,25 @@ void JobBatchDispatcher::ScheduleJobDepends(JobWaitHandle& fence, JobFunc functi
     AddGroup(queue->CreateBatchGroup(function, userData, resolved, m_LastGroup), fence);
 }
 
+void JobBatchDispatcher::ScheduleJobForEachDepends(JobWaitHandle& fence, JobForEachFunc function, void* userData,
+                                                   uint32_t count, JobWaitHandle dependency, JobFunc combine)
+{
+    SyncFence(fence);
+    if (count == 0)
+        return;
+    JobQueue* queue = GetJobQueue();
+    if (queue == nullptr)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            function(userData, i);
+        if (combine != nullptr)
+            combine(userData);
+        return;
+    }
+    JobWaitHandle resolved = dependency.HasGroup() ? dependency : m_DefaultDependency;
+    AddGroup(queue->CreateBatchForEachGroup(function, userData, count, combine, resolved, m_LastGroup), fence);
+}
+
 void JobBatchDispatcher::AddGroup(JobGroup* group, JobWaitHandle& fence)
 {
     if (m_FirstGroup == nullptr)

@@ -613,6 +613,16 @@ JobGroup* JobQueue::CreateBatchGroup(JobFunc function, void* userData, JobWaitHa
     return group;
 }
 
+JobGroup* JobQueue::CreateBatchForEachGroup(JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
+                                            JobWaitHandle dependency, JobGroup* previous)
+{
+    JobGroup* group = CreateForEachGroup(function, userData, count, combine, dependency);
+    if (previous != nullptr)
+        previous->holder->Link(group->holder);
+    group->remaining.fetch_add(JobGroup::kHeldBit, std::memory_order_relaxed);
+    return group;
+}
+
 // ---------------------------------------------------------------------------
 // Scheduling
 

@@ -170,6 +170,9 @@ public:
                                        JobWaitHandle dependency);
     // A held one-job group chained after `previous` (a group of the same batch).
     JobGroup* CreateBatchGroup(JobFunc function, void* userData, JobWaitHandle dependency, JobGroup* previous);
+    // The same for a for-each group (count at least 1) with its combine step.
+    JobGroup* CreateBatchForEachGroup(JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
+                                      JobWaitHandle dependency, JobGroup* previous);
 
     JobWaitHandle ScheduleGroup(JobGroup* group, int32_t type);
     JobWaitHandle ScheduleJob(JobFunc function, void* userData, JobWaitHandle dependency, int32_t type);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Zembla/ClassBuilder.h"
+#include "Platform/Zembla/ManagedThrow.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/Renderer.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Shaders/Material/CurrentMaterialPass.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/CullingGroup.h"
@@ -369,6 +371,11 @@ public:
         Group()->set_onStateChanged(nullptr);
     }
     static void Record(OrvexEngine::CullingGroupEvent sphere) { Seen().push_back(sphere.get_index()); }
+    static void Throw(OrvexEngine::CullingGroupEvent sphere)
+    {
+        Seen().push_back(sphere.get_index());
+        zembla::RaiseArgumentException("culling handler failed");
+    }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<CullingHandlers>& c)
@@ -376,6 +383,7 @@ void ZemblaDescribe(zembla::ClassBuilder<CullingHandlers>& c)
     c.Name("Tests", "CullingHandlers").Image("OrvexEngineTests").Flags(zembla::kTypeAttrPublic);
     c.Method<&CullingHandlers::OnceOnly>("OnceOnly", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
     c.Method<&CullingHandlers::Record>("Record", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+    c.Method<&CullingHandlers::Throw>("Throw", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(CullingHandlers);
 
@@ -430,6 +438,37 @@ TEST(CullingGroupTest, NativeChangesReachTheManagedHandlerAndDisposeFreesTheGrou
     // A second dispose has nothing left to free.
     group->Dispose();
     EXPECT_EQ(GetCullingGroups().size(), before);
+}
+
+TEST(CullingGroupTest, ThrowingHandlerIsLoggedAndTheNextChangesStillArrive)
+{
+    // With script exceptions not fatal (as where the player keeps running).
+    const bool fatal = GetScriptExceptionsFatal();
+    SetScriptExceptionsFatal(false);
+    CullingHandlers::Seen().clear();
+    Ref<OrvexEngine::CullingGroup> group;
+    ::CullingGroup& native = MakeLinkedGroup(group);
+    group->set_onStateChanged(zembla::NewDelegate<OrvexEngine::CullingGroup::StateChanged>(
+        nullptr, ScriptingClassGetMethod(zembla::ClassOf<CullingHandlers>(), "Throw", 1)));
+    const Vector4f spheres[2] = {Vector4f(0, 0, 0, 1), Vector4f(5, 0, 0, 1)};
+    native.SetSpheres(spheres, 2);
+    native.GetStates()[1] = kCullingGroupVisibleBit;
+    {
+        LogCapture capture;
+        capture.Expect("ArgumentException: culling handler failed");
+        native.SendEvents();
+    }
+    EXPECT_EQ(CullingHandlers::Seen(), std::vector<int32_t>{1});
+    // The group goes on: a later change reaches the handler again.
+    native.GetStates()[0] = kCullingGroupVisibleBit;
+    {
+        LogCapture capture;
+        capture.Expect("ArgumentException: culling handler failed");
+        native.SendEvents();
+    }
+    EXPECT_EQ(CullingHandlers::Seen(), (std::vector<int32_t>{1, 0}));
+    group->Dispose();
+    SetScriptExceptionsFatal(fatal);
 }
 
 TEST(CullingGroupTest, FinalizerOfAnUndisposedGroupLogsAndFreesIt)

@@ -1,0 +1,446 @@
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/NodeCulling.h"
+#include "Runtime/Foundation/Geometry/Frustum.h"
+#include "Runtime/Foundation/Geometry/Intersection.h"
+#include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Lighting/Culling/CullingJobBlocks.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+
+namespace
+{
+constexpr float kNoCullSphereRadius = 1e15f;
+
+// Clip-space direction of each frame plane: left, right, bottom, top, near, far.
+const Vector3f kPlaneClipDirections[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, -1, 0),
+                                          Vector3f(0, 1, 0),  Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
+// The side planes in cycle order; the next one gives a near or far edge's
+// other corner.
+const int kSideCycle[4] = {0, 2, 1, 3};
+
+bool IsStableFit()
+{
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    return quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().shadowProjection != 0;
+}
+
+Vector3f SafeNormalize(const Vector3f& v, float minimumLength)
+{
+    const float length = Magnitude(v);
+    return length > minimumLength ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3f ClipToWorldPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip)
+{
+    const Vector4f p = clipToWorld.MultiplyVector4(Vector4f(clip.x, clip.y, clip.z, 1.0f));
+    if (std::fabs(p.w) <= 1e-7f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return Vector3f(p.x / p.w, p.y / p.w, p.z / p.w);
+}
+
+// A light's job record, freed by its combine step.
+struct ShadowCasterLightJobs
+{
+    const ShadowedLightCulling* light;
+    SceneCullingBlockCallback blockCallback;
+    void* blockCallbackUserData;
+    CullingJobLists lists;
+};
+
+void ShadowCasterBlockJob(void* userData, unsigned block)
+{
+    ShadowCasterLightJobs& jobs = *static_cast<ShadowCasterLightJobs*>(userData);
+    int32_t rangeIndex;
+    CullingJobList& list = jobs.lists.ListOfBlock(block, rangeIndex);
+    const ShadowedLightCulling& light = *jobs.light;
+    const CullingSourceArrays& source = *list.source;
+    int32_t first;
+    int32_t end;
+    IndexList visible = list.BeginBlock(rangeIndex, first, end);
+    CullAABBRangeByFrustum(visible, light.cullingParameters, source.bounds, first, end);
+    switch (light.light->m_Type)
+    {
+        case kLightPoint: CullShadowCastersBySphere(light.casterParameters, source.nodes, source.bounds, visible); break;
+        case kLightSpot:
+            CullShadowCastersBySpotFrustum(light.casterParameters, source.nodes, source.bounds, visible);
+            break;
+        default: CullShadowCasters(light.casterParameters, source.nodes, source.bounds, visible); break;
+    }
+    if (jobs.blockCallback != nullptr)
+        jobs.blockCallback(source, visible, jobs.blockCallbackUserData);
+    list.blockVisibleCounts[rangeIndex] = visible.size;
+}
+
+void ShadowCasterCombineJob(void* userData)
+{
+    ShadowCasterLightJobs* jobs = static_cast<ShadowCasterLightJobs*>(userData);
+    for (int32_t i = 0; i < jobs->lists.listCount; ++i)
+        jobs->lists.lists[i].Join();
+    ORVEX_DELETE(jobs, kMemTempJobAlloc);
+}
+
+// The caster tests' input of one light: its own record, the layer mask, the
+// lightmapped-light flag and its volume.
+void PrepareCasterParameters(const ShadowCasterCullingInput& input, ShadowedLightCulling& culling)
+{
+    const SharedLightData& light = *culling.light;
+    ShadowCasterCullingParams& params = culling.casterParameters;
+    params.shadowCullData = &culling.cullData;
+    params.casterCullingMask = light.m_CullingMask & input.cameraCullingMask;
+    params.skipLightmappedCasters = light.m_Type != kLightArea && light.m_ActuallyLightmapped &&
+                                    light.m_Lightmapping == 1 && input.excludeLightmappedShadowCasters;
+    params.lightSphere = Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z,
+                                  light.m_Range);
+    if (light.m_Type == kLightSpot)
+    {
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        Matrix4x4f perspective;
+        perspective.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0001f, light.m_Range);
+        params.lightProjection = flip;
+        params.lightProjection *= perspective;
+        params.worldToLight = light.m_WorldToLight;
+        Matrix4x4f worldToSpot = params.lightProjection;
+        worldToSpot *= params.worldToLight;
+        ExtractProjectionPlanes(worldToSpot, params.spotPlanes);
+    }
+}
+
+void ScheduleLightCasterJobs(JobBatchDispatcher& dispatcher, const ShadowCasterCullingInput& input,
+                             const ShadowCullData& cameraData, ShadowedLightCulling& culling)
+{
+    culling.cullData = cameraData;
+    SetupLightCullPlanes(*culling.light, culling.cullData, culling);
+    PrepareCasterParameters(input, culling);
+
+    int32_t listCount = 0;
+    for (int list = 0; list < kVisibleListCount; ++list)
+        if (input.sources[list].count > 0)
+            ++listCount;
+    if (listCount == 0)
+        return;
+
+    ShadowCasterLightJobs* jobs = ORVEX_NEW(ShadowCasterLightJobs, kMemTempJobAlloc)();
+    jobs->light = &culling;
+    jobs->blockCallback = input.blockCallback;
+    jobs->blockCallbackUserData = input.blockCallbackUserData;
+    jobs->lists.listCount = 0;
+    jobs->lists.blockCount = 0;
+    for (int list = 0; list < kVisibleListCount; ++list)
+        if (input.sources[list].count > 0)
+            jobs->lists.Add(input.sources[list], culling.visibleCasters[list], list,
+                            kMinimumNodesPerShadowCasterBlock, false);
+    dispatcher.ScheduleJobForEachDepends(culling.fence, &ShadowCasterBlockJob, jobs,
+                                         static_cast<uint32_t>(jobs->lists.blockCount), JobWaitHandle(),
+                                         &ShadowCasterCombineJob);
+}
+
+void CullShadowCastersForRange(int first, int end, const ShadowCasterCullingInput& input,
+                               const ShadowCullData& cameraData, ShadowedLightCulling* lights)
+{
+    JobBatchDispatcher dispatcher;
+    for (int i = first; i < end; ++i)
+    {
+        ShadowedLightCulling& culling = lights[i];
+        for (dynamic_array<int32_t>& list : culling.visibleCasters)
+            list.resize_uninitialized(0);
+        if (culling.light != nullptr)
+            ScheduleLightCasterJobs(dispatcher, input, cameraData, culling);
+    }
+    dispatcher.KickJobs();
+}
+} // namespace
+
+float GetCascadeSphereShift(const Camera& camera)
+{
+    if (camera.GetOrthographic())
+        return 0.4f;
+    const float x = 1.0f - camera.GetFov() / 180.0f;
+    if (x < 0.0f)
+        return 0.0f;
+    if (x > 1.0f)
+        return 0.4f;
+    return 0.4f * x;
+}
+
+bool ComputeStableFitCullSphere(const Camera& camera, Vector3f& center, float& distance)
+{
+    if (!IsStableFit())
+        return false;
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    center = cameraToWorld.GetPosition();
+    distance = camera.GetShadowDistance();
+    const float shift = GetCascadeSphereShift(camera);
+    const Vector3f viewDirection = SafeNormalize(-cameraToWorld.GetAxisZ(), 1e-5f);
+    center += viewDirection * (shift * distance);
+    distance = (1.0f - shift) * distance;
+    return true;
+}
+
+void PrepareShadowCullData(const Camera& camera, const Vector3f& eyePosition, const ShaderReplaceData& replacement,
+                           const CullingSourceArrays* sceneNodeData, ShadowCullData& data)
+{
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    data.camera = &camera;
+    data.cameraPosition = eyePosition;
+    data.viewDirection = SafeNormalize(-cameraToWorld.GetAxisZ(), 1e-5f);
+    data.shadowDistance = camera.GetShadowDistance();
+    data.cameraNear = camera.GetNear();
+    data.cameraFar = camera.GetFar();
+    data.shadowDistanceOverFar = data.cameraFar != 0.0f ? data.shadowDistance / data.cameraFar : 0.0f;
+    const Rectf pixels = camera.GetPixelRect();
+    data.pixelWidth = pixels.width;
+    data.pixelHeight = pixels.height;
+    data.cameraWorldToClip = camera.GetWorldToClipMatrix();
+    data.cullingWorldToClip = data.cameraWorldToClip;
+    InvertMatrix4x4General(data.cullingWorldToClip, data.clipToWorld);
+
+    // A projection whose corner rays do not meet at the eye (oblique or
+    // shifted) would give the silhouette planes a wrong apex: cull with a
+    // regular projection of the same camera instead.
+    Vector3f corners[8];
+    GetFrustumCorners(data.clipToWorld, corners);
+    const float farOverNear = data.cameraNear != 0.0f ? data.cameraFar / data.cameraNear : 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f& n = corners[i];
+        const Vector3f& f = corners[i + 4];
+        const Vector3f& e = eyePosition;
+        if (SqrMagnitude(e + (n - e) * farOverNear - f) > 0.01f * SqrMagnitude(f - n))
+        {
+            Matrix4x4f projection;
+            if (camera.GetOrthographic())
+            {
+                const float size = camera.GetOrthographicSize();
+                const float width = size * camera.GetAspect();
+                projection.SetOrtho(-width, width, -size, size, data.cameraNear, data.cameraFar);
+            }
+            else
+                projection.SetPerspective(camera.GetFov(), camera.GetAspect(), data.cameraNear, data.cameraFar);
+            data.cullingWorldToClip = projection;
+            data.cullingWorldToClip *= camera.GetWorldToCameraMatrix();
+            InvertMatrix4x4General(data.cullingWorldToClip, data.clipToWorld);
+            break;
+        }
+    }
+
+    ExtractProjectionPlanes(data.cullingWorldToClip, data.cameraCullPlanes);
+    data.farPlaneOffset = data.cameraCullPlanes[5].distance - data.cameraFar;
+    data.farPlaneDistance = data.farPlaneOffset + data.cameraFar;
+    data.cameraCullPlanes[5].distance = data.farPlaneOffset + data.shadowDistance;
+    std::memcpy(data.shadowCullPlanes, data.cameraCullPlanes, sizeof(data.shadowCullPlanes));
+    data.planarLayerCullPlane = data.cameraCullPlanes[5];
+    data.planarBaseDistance = data.farPlaneOffset;
+
+    data.shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    data.shadowCullRadius = kNoCullSphereRadius;
+    data.useShadowCullSphere = ComputeStableFitCullSphere(camera, data.shadowCullCenter, data.shadowCullRadius);
+    data.shadowCullSquareRadius = data.shadowCullRadius * data.shadowCullRadius;
+
+    std::memcpy(data.layerShadowCullDistances, camera.GetLayerCullDistances(), sizeof(data.layerShadowCullDistances));
+    data.useSphericalShadowCulling = camera.GetLayerCullSpherical();
+    data.sceneNodeData = sceneNodeData;
+    data.replacementShader = replacement.replacementShader;
+    data.replacementTagID = replacement.replacementTagID;
+}
+
+bool BuildEdgePlane(bool orthographic, const Plane framePlanes[6], const Matrix4x4f& clipToWorld, const Vector3f& eye,
+                    int a, int b, int c, float nearScale, float farScale, int lightType,
+                    const Vector3f& lightDirectionOrPosition, Plane& outPlane)
+{
+    const Vector3f base = kPlaneClipDirections[a] + kPlaneClipDirections[b];
+    const Vector3f clip[2] = {base - kPlaneClipDirections[c], base + kPlaneClipDirections[c]};
+    Vector3f points[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        points[i] = ClipToWorldPoint(clipToWorld, clip[i]);
+        if (!orthographic)
+            points[i] = eye + (points[i] - eye) * (clip[i].z < 0.0f ? nearScale : farScale);
+    }
+    Vector3f normal;
+    if (lightType == kLightDirectional)
+    {
+        const Vector3f edge = SafeNormalize(points[1] - points[0], 1e-5f);
+        normal = Cross(edge, lightDirectionOrPosition);
+        const float length = Magnitude(normal);
+        if (length < 0.001f)
+            return false;
+        normal = normal / length;
+    }
+    else
+        normal = SafeNormalize(Cross(points[1] - points[0], lightDirectionOrPosition - points[0]), 0.0f);
+    if (Dot(normal, framePlanes[a].normal + framePlanes[b].normal) < 0.0f)
+        normal = -normal;
+    outPlane.SetNormalAndPosition(normal, points[0]);
+    return true;
+}
+
+int BuildShadowCasterCullPlanes(bool orthographic, const Plane framePlanes[6], const Matrix4x4f& clipToWorld,
+                                const Vector3f& eye, int lightType, const Vector3f& lightDirectionOrPosition,
+                                Plane outPlanes[kMaxCullingPlanes], const bool skipPlanes[6], float nearScale,
+                                float farScale)
+{
+    Plane planes[6];
+    bool facing[6];
+    bool candidate[6];
+    int count = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        planes[i] = framePlanes[i];
+        const Vector3f& n = planes[i].normal;
+        if (lightType == kLightDirectional)
+        {
+            facing[i] = Dot(n, lightDirectionOrPosition) < 0.0f;
+            candidate[i] = true;
+        }
+        else
+        {
+            const float s = Dot(n, lightDirectionOrPosition) + planes[i].distance;
+            facing[i] = s > -0.01f;
+            candidate[i] = s <= -0.01f || s >= 0.01f;
+            if (facing[i] && s < 0.0f)
+                planes[i].distance -= s;
+        }
+        if (facing[i] && !skipPlanes[i] && count < kMaxCullingPlanes)
+            outPlanes[count++] = planes[i];
+    }
+
+    auto addEdge = [&](int a, int b, int c) {
+        if (count >= kMaxCullingPlanes)
+            return;
+        Plane plane;
+        if (BuildEdgePlane(orthographic, planes, clipToWorld, eye, a, b, c, nearScale, farScale, lightType,
+                           lightDirectionOrPosition, plane))
+            outPlanes[count++] = plane;
+    };
+    for (int k = 0; k < 4; ++k)
+    {
+        const int a = kSideCycle[k];
+        const int b = kSideCycle[(k + 1) % 4];
+        if (!skipPlanes[a] && !skipPlanes[b] && candidate[a] && candidate[b] && facing[a] != facing[b])
+            addEdge(a, b, 5);
+    }
+    for (int p = 4; p <= 5; ++p)
+    {
+        if (skipPlanes[p] || !candidate[p])
+            continue;
+        for (int k = 0; k < 4; ++k)
+        {
+            const int side = kSideCycle[k];
+            if (candidate[side] && facing[side] != facing[p])
+                addEdge(p, side, kSideCycle[(k + 1) % 4]);
+        }
+    }
+    return count;
+}
+
+int SetupLightCullPlanes(const SharedLightData& light, const ShadowCullData& cameraData,
+                         ShadowedLightCulling& lightCulling)
+{
+    for (dynamic_array<int32_t>& list : lightCulling.visibleCasters)
+        list.resize_uninitialized(0);
+    const bool directional = light.m_Type == kLightDirectional;
+    const Vector3f lightVector = directional ? light.m_LocalToWorld.GetAxisZ() : light.m_WorldPosition;
+    const bool orthographic = cameraData.camera != nullptr && cameraData.camera->GetOrthographic();
+    const bool noSkip[6] = {false, false, false, false, false, false};
+    Plane planes[kMaxCullingPlanes];
+    const int count =
+        BuildShadowCasterCullPlanes(orthographic, cameraData.shadowCullPlanes, cameraData.clipToWorld,
+                                    cameraData.cameraPosition, light.m_Type, lightVector, planes, noSkip, 1.0f,
+                                    cameraData.shadowDistanceOverFar);
+    lightCulling.worldToClip = cameraData.cullingWorldToClip;
+    lightCulling.eyePosition = cameraData.cameraPosition;
+    lightCulling.cullingParameters.SetCullingPlanes(planes, count);
+    lightCulling.cullingParameters.cameraPosition = cameraData.cameraPosition;
+    if (directional)
+        lightCulling.lightDirection = -lightVector;
+    return count;
+}
+
+void CullShadowCastersForLights(int count, const ShadowCasterCullingInput& input, const ShadowCullData& cameraData,
+                                ShadowedLightCulling* lights)
+{
+    if (count <= 0 || !input.shadowsRequested || input.sources == nullptr)
+        return;
+    CullShadowCastersForRange(0, count, input, cameraData, lights);
+}
+
+void CullShadowCastersForExtraLights(int first, int end, const ShadowCasterCullingInput& input,
+                                     const ShadowCullData& cameraData, ShadowedLightCulling* lights)
+{
+    if (first >= end || input.sources == nullptr)
+        return;
+    CullShadowCastersForRange(first, end, input, cameraData, lights);
+}
+
+void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, const ShadowCascadeRecord* cascades,
+                        int cascadeCount, const Vector3f lightAxes[3], const Vector3f& lightDirection,
+                        const ShadowCullData& cameraData)
+{
+    const bool stableFit = IsStableFit();
+    if (cascadeCount <= 0 || (cascadeCount == 1 && !stableFit))
+        return;
+    cascadeCount = std::min(cascadeCount, 4);
+    float centers[4][2] = {};
+    Plane planes[4][kMaxCullingPlanes];
+    int planeCounts[4] = {0, 0, 0, 0};
+    const bool orthographic = cameraData.camera != nullptr && cameraData.camera->GetOrthographic();
+    for (int k = 0; k < cascadeCount; ++k)
+    {
+        const ShadowCascadeRecord& cascade = cascades[k];
+        if (!cascade.used)
+            continue;
+        if (stableFit)
+        {
+            centers[k][0] = Dot(cascade.splitSphereCenter, lightAxes[0]);
+            centers[k][1] = Dot(cascade.splitSphereCenter, lightAxes[1]);
+        }
+        if (cascadeCount > 1)
+        {
+            Plane frame[6];
+            std::memcpy(frame, cameraData.shadowCullPlanes, sizeof(frame));
+            frame[4].distance = -cameraData.farPlaneOffset - cascade.nearDistance;
+            frame[5].distance = cameraData.farPlaneOffset + cascade.farDistance;
+            const bool skip[6] = {true, true, true, true, k == 0, k == cascadeCount - 1};
+            const float nearScale = cameraData.cameraNear != 0.0f ? cascade.nearDistance / cameraData.cameraNear : 1.0f;
+            const float farScale = cameraData.cameraFar != 0.0f ? cascade.farDistance / cameraData.cameraFar : 1.0f;
+            planeCounts[k] = BuildShadowCasterCullPlanes(orthographic, frame, cameraData.clipToWorld,
+                                                         cameraData.cameraPosition, kLightDirectional, lightDirection,
+                                                         planes[k], skip, nearScale, farScale);
+        }
+    }
+    for (int i = 0; i < casterCount; ++i)
+    {
+        ShadowCasterCascadeRecord& caster = casters[i];
+        uint32_t mask = (1u << cascadeCount) - 1u;
+        const AABB& box = caster.worldAABB;
+        if (stableFit)
+        {
+            const float x = Dot(box.m_Center, lightAxes[0]);
+            const float y = Dot(box.m_Center, lightAxes[1]);
+            const float reach = Magnitude(box.m_Extent);
+            for (int k = 0; k < cascadeCount; ++k)
+            {
+                if (!cascades[k].used)
+                    continue;
+                const float dx = x - centers[k][0];
+                const float dy = y - centers[k][1];
+                if (std::sqrt(dx * dx + dy * dy) > reach + cascades[k].splitSphereRadius)
+                    mask &= ~(1u << k);
+            }
+        }
+        if (cascadeCount > 1)
+            for (int k = 0; k < cascadeCount; ++k)
+                if (cascades[k].used && (mask & (1u << k)) != 0 && !TestAABBAgainstPlanes(box, planes[k], planeCounts[k]))
+                    mask &= ~(1u << k);
+        caster.cascadeMask = mask;
+    }
+}

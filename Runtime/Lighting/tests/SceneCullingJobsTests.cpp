@@ -1,0 +1,376 @@
+// Scene culling on jobs: blocks, combine, occlusion paths, and the visible set
+// against a single-threaded reference cull.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "Runtime/Camera/Culling/NodeCulling.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
+#include "Runtime/Lighting/Culling/OcclusionCullingJobs.h"
+#include "Runtime/Lighting/Culling/SceneCullingJobs.h"
+#include "Runtime/Lighting/Culling/SceneSettings.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+
+namespace
+{
+class StubRenderer : public BaseRenderer
+{
+public:
+    StubRenderer() : BaseRenderer(kRendererMesh) {}
+    void Render(int) override {}
+    uint32_t GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    void UpdateTransformInfo() override {}
+};
+
+// A job queue of `workers` threads for one test (none: jobs run at once).
+class ScopedJobQueue
+{
+public:
+    explicit ScopedJobQueue(int workers) : m_Own(workers > 0 && !JobQueueExists())
+    {
+        if (m_Own)
+            CreateJobQueue("Culling Test Jobs", "Culling Worker", workers);
+    }
+    ~ScopedJobQueue()
+    {
+        if (m_Own)
+            DestroyJobQueue();
+    }
+
+private:
+    bool m_Own;
+};
+
+// Random boxes in a 200-unit cube on layers 0..3, and the nodes of one list.
+struct NodeList
+{
+    NodeList(int count, uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> position(-100.0f, 100.0f);
+        std::uniform_real_distribution<float> size(0.1f, 3.0f);
+        nodes.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            nodes[size_t(i)].renderer = &renderer;
+            nodes[size_t(i)].layer = uint32_t(i % 4);
+            nodes[size_t(i)].disabled = i % 97 == 0 ? 1 : 0;
+            bounds.push_back(AABB(Vector3f(position(random), position(random), position(random)),
+                                  Vector3f(size(random), size(random), size(random))));
+        }
+    }
+    CullingSourceArrays Source() const { return {bounds.data(), nodes.data(), static_cast<int32_t>(nodes.size())}; }
+
+    StubRenderer renderer;
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+};
+
+// A view looking down +z from the origin, 90 degrees, near 1, far 80, and a
+// culling mask without layer 3.
+SceneCullingParameters MakeParameters()
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 1.0f, 80.0f);
+    Matrix4x4f view;
+    view.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    Matrix4x4f clip = projection;
+    clip *= view;
+    Plane planes[6];
+    ExtractProjectionPlanes(clip, planes);
+    SceneCullingParameters parameters;
+    parameters.SetCullingPlanes(planes, 6);
+    parameters.cullingMask = ~(1u << 3);
+    return parameters;
+}
+
+std::vector<int32_t> ReferenceCull(const SceneCullingParameters& parameters, const NodeList& list)
+{
+    std::vector<int32_t> indices(list.nodes.size());
+    IndexList visible{indices.data(), 0};
+    CullNodeRangeByLayerAndLOD(parameters, list.nodes.data(), 0, static_cast<int32_t>(list.nodes.size()), visible);
+    CullIndexListByFrustum(parameters, list.bounds.data(), visible);
+    CullIndexListByLayerDistance(parameters, list.nodes.data(), list.bounds.data(), visible);
+    indices.resize(static_cast<size_t>(visible.size));
+    return indices;
+}
+
+std::vector<int32_t> Visible(const CullResults& results, int list)
+{
+    return {results.visibleIndices[list].begin(), results.visibleIndices[list].end()};
+}
+
+void RunCull(const SceneCullingParameters& parameters, CullResults& results, JobWaitHandle dependency = {})
+{
+    for (int list = 0; list < kVisibleListCount; ++list)
+        results.visibleIndices[list].reserve(static_cast<size_t>(results.sources[list].count));
+    JobBatchDispatcher dispatcher;
+    ScheduleSceneCullingJobs(dispatcher, dependency, parameters, results);
+    SyncFence(results.sceneCullingFence);
+}
+
+// Records the blocks the callback sees.
+struct BlockRecord
+{
+    std::vector<std::pair<const SceneNode*, int32_t>> blocks;
+    std::mutex mutex;
+};
+
+void RecordBlock(const CullingSourceArrays& source, IndexList& visible, void* userData)
+{
+    BlockRecord& record = *static_cast<BlockRecord*>(userData);
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.blocks.emplace_back(source.nodes, visible.size);
+}
+} // namespace
+
+TEST(SceneCullingJobs, TwoWorkersCutSixHundredNodesIntoThreeBlocksJoinedInOrder)
+{
+    ScopedJobQueue queue(2);
+    ASSERT_EQ(2, GetJobQueueThreadCount());
+    BlockRange ranges[16];
+    ASSERT_EQ(3, BuildJobBlockRanges(ranges, 600, kMinimumNodesPerSceneCullingBlock));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(200 * i, ranges[i].startIndex);
+        EXPECT_EQ(200, ranges[i].rangeSize);
+    }
+
+    NodeList list(600, 7);
+    // Every node of every block visible but the disabled ones: no planes.
+    SceneCullingParameters parameters;
+    CullResults results;
+    results.sources[kDynamicRenderers] = list.Source();
+    BlockRecord record;
+    results.sceneCullingBlockCallback = &RecordBlock;
+    results.sceneCullingBlockCallbackUserData = &record;
+    RunCull(parameters, results);
+    EXPECT_EQ(3u, record.blocks.size());
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < 600; ++i)
+        if (i % 97 != 0)
+            expected.push_back(i);
+    EXPECT_EQ(expected, Visible(results, kDynamicRenderers));
+}
+
+TEST(SceneCullingJobs, WithoutWorkersEachListIsOneBlockAndEmptyListsScheduleNothing)
+{
+    NodeList list(600, 3);
+    CullResults results;
+    results.sources[kGlobalIntermediateRenderers] = list.Source();
+    results.visibleIndices[kDynamicRenderers].push_back(42);
+    BlockRecord record;
+    results.sceneCullingBlockCallback = &RecordBlock;
+    results.sceneCullingBlockCallbackUserData = &record;
+    const SceneCullingParameters parameters = MakeParameters();
+    RunCull(parameters, results);
+    ASSERT_EQ(1u, record.blocks.size());
+    EXPECT_EQ(list.nodes.data(), record.blocks[0].first);
+    EXPECT_EQ(ReferenceCull(parameters, list), Visible(results, kGlobalIntermediateRenderers));
+    // The empty lists end empty, stale entries dropped.
+    EXPECT_TRUE(results.visibleIndices[kDynamicRenderers].empty());
+
+    CullResults none;
+    BlockRecord nothing;
+    none.sceneCullingBlockCallback = &RecordBlock;
+    none.sceneCullingBlockCallbackUserData = &nothing;
+    RunCull(parameters, none);
+    EXPECT_FALSE(none.sceneCullingFence.HasGroup());
+    EXPECT_TRUE(nothing.blocks.empty());
+}
+
+TEST(SceneCullingJobs, VisibleSetEqualsSingleThreadedReference)
+{
+    NodeList lists[3] = {NodeList(10000, 1), NodeList(10000, 2), NodeList(517, 3)};
+    const SceneCullingParameters parameters = MakeParameters();
+    for (int workers : {0, 2, 15})
+    {
+        SCOPED_TRACE(workers);
+        ScopedJobQueue queue(workers);
+        CullResults results;
+        results.sources[kStaticRenderers] = lists[0].Source();
+        results.sources[kDynamicRenderers] = lists[1].Source();
+        results.sources[kCameraIntermediateRenderers] = lists[2].Source();
+        RunCull(parameters, results);
+        EXPECT_EQ(ReferenceCull(parameters, lists[0]), Visible(results, kStaticRenderers));
+        EXPECT_EQ(ReferenceCull(parameters, lists[1]), Visible(results, kDynamicRenderers));
+        EXPECT_EQ(ReferenceCull(parameters, lists[2]), Visible(results, kCameraIntermediateRenderers));
+        EXPECT_FALSE(ReferenceCull(parameters, lists[1]).empty());
+    }
+}
+
+namespace
+{
+// An occlusion service that hides every node whose index is odd, and can be
+// told to fail a share.
+class FakeOcclusion : public IOcclusionCulling
+{
+public:
+    void* CreateContext(const SceneCullingParameters&) override
+    {
+        ++contexts;
+        return this;
+    }
+    void DestroyContext(void*) override { --contexts; }
+    void* CreateQuery(void*) override
+    {
+        ++queries;
+        ++createdQueries;
+        return new int(0);
+    }
+    void DestroyQuery(void* query) override
+    {
+        --queries;
+        delete static_cast<int*>(query);
+    }
+    bool RunQueryShare(void* query, int share, int) override
+    {
+        *static_cast<int*>(query) = 1 << share;
+        shares.fetch_add(1);
+        return share != failingShare;
+    }
+    void MergeQuery(void* into, const void* from) override
+    {
+        *static_cast<int*>(into) |= *static_cast<const int*>(from);
+    }
+    void CullNodes(void*, const AABB*, IndexList& list) override
+    {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < list.size; ++i)
+            if (list.indices[i] % 2 == 0)
+                list.indices[kept++] = list.indices[i];
+        list.size = kept;
+    }
+    void FilterVisible(const void* query, const SceneNode*, int32_t count, IndexList& out) override
+    {
+        mergedMask = *static_cast<const int*>(query);
+        for (int32_t i = 0; i < count; i += 3)
+            out.indices[out.size++] = i;
+    }
+
+    int contexts = 0;
+    int queries = 0;
+    int createdQueries = 0;
+    std::atomic<int> shares{0};
+    int failingShare = -1;
+    int mergedMask = 0;
+};
+
+class OcclusionCullingTest : public testing::Test
+{
+protected:
+    void SetUp() override { SetOcclusionCullingInterface(&occlusion); }
+    void TearDown() override { SetOcclusionCullingInterface(nullptr); }
+
+    FakeOcclusion occlusion;
+};
+} // namespace
+
+TEST_F(OcclusionCullingTest, StaticListIsOneBlockThroughTheResultFilterAndOthersAskTheService)
+{
+    ScopedJobQueue queue(4);
+    NodeList statics(3000, 5);
+    NodeList dynamics(3000, 6);
+    const SceneCullingParameters parameters{};
+    {
+        CullResults results;
+        results.sources[kStaticRenderers] = statics.Source();
+        results.sources[kDynamicRenderers] = dynamics.Source();
+        results.useOcclusionCulling = true;
+        results.occlusionContext = occlusion.CreateContext(parameters);
+        BlockRecord record;
+        results.sceneCullingBlockCallback = &RecordBlock;
+        results.sceneCullingBlockCallbackUserData = &record;
+        results.occlusionCullingFence = ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
+        RunCull(parameters, results, results.occlusionCullingFence);
+        SyncCullResults(results);
+
+        EXPECT_TRUE(results.occlusionOutput.usable);
+        EXPECT_EQ(6, occlusion.shares.load());
+        EXPECT_EQ(0x3f, occlusion.mergedMask);
+        std::vector<int32_t> everyThird;
+        for (int32_t i = 0; i < 3000; i += 3)
+            everyThird.push_back(i);
+        EXPECT_EQ(everyThird, Visible(results, kStaticRenderers));
+        for (int32_t index : Visible(results, kDynamicRenderers))
+            EXPECT_EQ(0, index % 2);
+        EXPECT_FALSE(Visible(results, kDynamicRenderers).empty());
+        // The static list's one block does no work of its own: only the
+        // dynamic list's blocks call back.
+        for (const auto& block : record.blocks)
+            EXPECT_EQ(dynamics.nodes.data(), block.first);
+    }
+    // The results destroy the main query and the context.
+    EXPECT_EQ(0, occlusion.queries);
+    EXPECT_EQ(0, occlusion.contexts);
+}
+
+TEST_F(OcclusionCullingTest, JobCountFollowsWorkersAndAFailedShareMakesTheResultUnusable)
+{
+    struct Case
+    {
+        int workers;
+        bool single;
+        int failing;
+        int expectedJobs;
+        bool usable;
+    };
+    const Case cases[] = {{0, false, -1, 1, true}, {2, false, -1, 1, true}, {3, false, -1, 6, true},
+                          {4, true, -1, 1, true},  {4, false, 4, 6, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.workers);
+        ScopedJobQueue queue(c.workers);
+        occlusion.shares = 0;
+        occlusion.failingShare = c.failing;
+        occlusion.createdQueries = 0;
+        NodeList statics(100, 9);
+        CullResults results;
+        results.sources[kStaticRenderers] = statics.Source();
+        results.useOcclusionCulling = true;
+        results.singleOcclusionJob = c.single;
+        results.occlusionContext = occlusion.CreateContext(SceneCullingParameters());
+        results.occlusionCullingFence = ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
+        const SceneCullingParameters parameters{};
+        RunCull(parameters, results, results.occlusionCullingFence);
+        SyncCullResults(results);
+        EXPECT_EQ(c.expectedJobs, occlusion.shares.load());
+        EXPECT_EQ(c.expectedJobs, occlusion.createdQueries);
+        EXPECT_EQ(c.usable, results.occlusionOutput.usable);
+        // An unusable answer culls the static list as without occlusion.
+        if (!c.usable)
+        {
+            EXPECT_EQ(ReferenceCull(parameters, statics), Visible(results, kStaticRenderers));
+        }
+        // Only the main query is left, for the results to destroy.
+        EXPECT_EQ(1, occlusion.queries);
+    }
+}
+
+TEST(SceneCullingJobs, OcclusionWithoutServiceFallsBackToFrustumCulling)
+{
+    NodeList statics(1000, 11);
+    const SceneCullingParameters parameters = MakeParameters();
+    CullResults results;
+    results.sources[kStaticRenderers] = statics.Source();
+    results.useOcclusionCulling = true;
+    RunCull(parameters, results);
+    EXPECT_FALSE(results.useOcclusionCulling);
+    EXPECT_EQ(ReferenceCull(parameters, statics), Visible(results, kStaticRenderers));
+}
+
+TEST(SceneSettings, NotLoadedGivesNull)
+{
+    ASSERT_EQ(nullptr, GetGameManagerPtrFromSlot(kSceneSettingsSlot));
+    EXPECT_EQ(nullptr, GetSceneSettingsIfLoaded());
+}

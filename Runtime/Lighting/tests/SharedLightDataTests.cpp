@@ -1,0 +1,210 @@
+// The shared light record: defaults, validation, derived values and sharing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+class CookieTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroyObjectImmediate(object, 0);
+    }
+
+    Texture* Make(int classID, int width, int height)
+    {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreationModeRegister);
+        m_Objects.push_back(object);
+        Texture2D* texture = static_cast<Texture2D*>(object);
+        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0, classID == Cubemap::kClassID ? 6 : 1,
+                                         -1, nullptr));
+        return texture;
+    }
+
+    std::vector<Object*> m_Objects;
+};
+} // namespace
+
+TEST_F(CookieTest, CookiesOfTheWrongKindAreDroppedAndNonSquareSpotCookiesReported)
+{
+    struct Case
+    {
+        int type;
+        int classID;
+        int width;
+        int height;
+        bool kept;
+        int errors;
+    };
+    const Case cases[] = {
+        {kLightSpot, Texture2D::kClassID, 256, 128, false, 1}, {kLightSpot, Texture2D::kClassID, 256, 256, true, 0},
+        {kLightPoint, Texture2D::kClassID, 64, 64, false, 0},  {kLightPoint, Cubemap::kClassID, 64, 64, true, 0},
+        {kLightDirectional, Cubemap::kClassID, 64, 64, false, 0},
+        {kLightDirectional, Texture2D::kClassID, 64, 32, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.width << "x" << c.height);
+        SharedLightData light;
+        light.Reset();
+        light.m_OwnerInstanceID = 1234;
+        light.m_Type = c.type;
+        light.m_Cookie = Make(c.classID, c.width, c.height);
+        LogCapture capture;
+        if (c.errors > 0)
+            capture.Expect("Spotlight cookies must be square (width and height must be equal)", c.errors);
+        light.CheckConsistency();
+        light.Precalc();
+        EXPECT_EQ(c.kept, light.m_Cookie != nullptr);
+        EXPECT_EQ(c.kept, light.m_HasCookie);
+    }
+}
+
+TEST(SharedLightData, ResetGivesTheDefaults)
+{
+    SharedLightData light;
+    light.m_Type = kLightSpot;
+    light.m_Shadows.m_Type = kShadowsSoft;
+    light.Reset();
+    EXPECT_EQ(kLightPoint, light.m_Type);
+    EXPECT_EQ(4, light.m_Lightmapping);
+    EXPECT_EQ(0xFFFFFFFFu, light.m_CullingMask);
+    EXPECT_FLOAT_EQ(30.0f, light.m_SpotAngle);
+    EXPECT_FLOAT_EQ(3.732051f, light.m_CotanHalfSpotAngle);
+    EXPECT_FLOAT_EQ(1.035276f, light.m_InvCosHalfSpotAngle);
+    EXPECT_EQ(kShadowsNone, light.m_Shadows.m_Type);
+    EXPECT_EQ(-1, light.m_Shadows.m_Resolution);
+    EXPECT_FLOAT_EQ(0.05f, light.m_Shadows.m_Bias);
+    EXPECT_FLOAT_EQ(0.4f, light.m_Shadows.m_NormalBias);
+    EXPECT_FLOAT_EQ(0.2f, light.m_Shadows.m_NearPlane);
+    EXPECT_EQ(1, light.GetRefCount());
+}
+
+TEST(SharedLightData, CheckConsistencyClampsSilently)
+{
+    struct Case
+    {
+        int lightmapping;
+        float spotAngle;
+        float nearPlane;
+        int type;
+        int expectedLightmapping;
+        float expectedSpotAngle;
+        float expectedNearPlane;
+        int expectedType;
+    };
+    const Case cases[] = {
+        {3, 0.0f, 0.01f, -1, 4, 1.0f, 0.1f, 0},   {8, 200.0f, 20.0f, 7, 4, 179.0f, 10.0f, 3},
+        {2, 45.0f, 0.5f, 1, 2, 45.0f, 0.5f, 1},   {0, 179.0f, 0.1f, 2, 4, 179.0f, 0.1f, 2},
+        {1, 1.0f, 10.0f, 0, 1, 1.0f, 10.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lightmapping);
+        SharedLightData light;
+        light.Reset();
+        light.m_Lightmapping = c.lightmapping;
+        light.m_SpotAngle = c.spotAngle;
+        light.m_Shadows.m_NearPlane = c.nearPlane;
+        light.m_Type = c.type;
+        light.m_Range = -3.0f;
+        light.m_Shadows.m_Bias = 11.0f;
+        light.m_Shadows.m_NormalBias = -1.0f;
+        light.CheckConsistency();
+        EXPECT_EQ(c.expectedLightmapping, light.m_Lightmapping);
+        EXPECT_FLOAT_EQ(c.expectedSpotAngle, light.m_SpotAngle);
+        EXPECT_FLOAT_EQ(c.expectedNearPlane, light.m_Shadows.m_NearPlane);
+        EXPECT_EQ(c.expectedType, light.m_Type);
+        EXPECT_FLOAT_EQ(0.0f, light.m_Range);
+        EXPECT_FLOAT_EQ(10.0f, light.m_Shadows.m_Bias);
+        EXPECT_FLOAT_EQ(0.0f, light.m_Shadows.m_NormalBias);
+    }
+}
+
+TEST(SharedLightData, PrecalcDerivesLinearColourAndSpotTerms)
+{
+    SharedLightData light;
+    light.Reset();
+    light.m_Intensity = 2.0f;
+    light.m_Color = Vector4f(0.5f, 1.0f, 1.5f, 0.25f);
+    light.m_SpotAngle = 30.0f;
+    light.Precalc();
+    EXPECT_FLOAT_EQ(1.0f, light.m_ColorLinear.x);
+    EXPECT_FLOAT_EQ(std::pow(2.0f, 2.2f), light.m_ColorLinear.y);
+    EXPECT_FLOAT_EQ(std::pow(3.0f, 2.2f), light.m_ColorLinear.z);
+    EXPECT_FLOAT_EQ(0.5f, light.m_ColorLinear.w);
+    EXPECT_NEAR(3.732051f, light.m_CotanHalfSpotAngle, 1e-5f);
+    EXPECT_NEAR(1.035276f, light.m_InvCosHalfSpotAngle, 1e-5f);
+
+    light.m_Intensity = 1.0f;
+    light.m_Color = Vector4f(0.04f, 0.5f, 1.0f, 1.0f);
+    light.Precalc();
+    EXPECT_FLOAT_EQ(0.04f / 12.92f, light.m_ColorLinear.x);
+    EXPECT_FLOAT_EQ(std::pow((0.5f + 0.055f) / 1.055f, 2.4f), light.m_ColorLinear.y);
+    EXPECT_FLOAT_EQ(1.0f, light.m_ColorLinear.z);
+}
+
+namespace
+{
+class CountedBuffer : public ThreadSharedObject
+{
+public:
+    explicit CountedBuffer(int& destroyed) : m_Destroyed(destroyed) {}
+    ~CountedBuffer() override { ++m_Destroyed; }
+
+private:
+    int& m_Destroyed;
+};
+} // namespace
+
+TEST(SharedLightData, RenderSideReferenceKeepsOldValuesAfterTheOwnerCopies)
+{
+    int destroyed = 0;
+    SharedLightData* shared = ORVEX_NEW(SharedLightData, kMemDefault)();
+    shared->Reset();
+    shared->m_Range = 5.0f;
+    CountedBuffer* buffer = ORVEX_NEW(CountedBuffer, kMemDefault)(destroyed);
+    shared->AddCommandBuffer(1, buffer, kMemDefault);
+    buffer->Release(kMemDefault);
+    ASSERT_EQ(1, buffer->GetRefCount());
+
+    // The render side holds a reference; the owner makes its copy private
+    // before it changes the light.
+    shared->AddRef();
+    const SharedLightData* renderSide = shared;
+    SharedLightData* owner = ORVEX_NEW(SharedLightData, kMemDefault)(*shared);
+    shared->Release(kMemDefault);
+    owner->m_Range = 20.0f;
+    owner->Precalc();
+
+    EXPECT_FLOAT_EQ(5.0f, renderSide->m_Range);
+    EXPECT_FLOAT_EQ(20.0f, owner->m_Range);
+    EXPECT_EQ(1, owner->GetRefCount());
+    EXPECT_EQ(2, buffer->GetRefCount());
+    ASSERT_EQ(1u, owner->GetCommandBuffers(1).size());
+
+    const_cast<SharedLightData*>(renderSide)->Release(kMemDefault);
+    EXPECT_EQ(0, destroyed);
+    owner->ReleaseCommandBuffers();
+    EXPECT_EQ(1, destroyed);
+    EXPECT_TRUE(owner->GetCommandBuffers(1).empty());
+    owner->Release(kMemDefault);
+}
+
+TEST(SharedLightData, LightTexturePropertyIDsAreRegistered)
+{
+    EXPECT_GE(GetLightTextureB0PropertyID(), 0);
+    EXPECT_GE(GetHaloFalloffPropertyID(), 0);
+    EXPECT_NE(GetLightTextureB0PropertyID(), GetHaloFalloffPropertyID());
+}
