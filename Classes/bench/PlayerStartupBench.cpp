@@ -29,7 +29,7 @@ const char* const kDataFiles[] = {"Managed/Metadata/global-metadata.dat", "globa
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, 1);
     const auto start = std::chrono::steady_clock::now();
-    const char* argv[] = {"orvex-player"};
+    static const char* argv[] = {"orvex-player"};
     HeadlessPlayerStartRuntime(1, argv);
     HeadlessPlayerStartEngine(kDataFolder.substr(0, kDataFolder.rfind('/')));
     HeadlessPlayerRunFrames(1, false);

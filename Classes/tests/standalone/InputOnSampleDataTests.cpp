@@ -38,7 +38,8 @@ void StartChild()
     dup2(STDERR_FILENO, STDOUT_FILENO);
     setvbuf(stdout, nullptr, _IONBF, 0);
     LinkPlayerClasses();
-    const char* argv[] = {"orvex-player"};
+    // The command line is kept for the process's life, as main's is.
+    static const char* argv[] = {"orvex-player"};
     ProcessStart(1, argv);
     SetBundlePath(std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string().c_str());
     ios::UseVirtualClock(true);

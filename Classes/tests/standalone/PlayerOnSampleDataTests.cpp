@@ -160,7 +160,7 @@ const char* const kExpectedLookupErrors[] = {
 
 TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
 {
-    const char* argv[] = {"orvex-player"};
+    static const char* argv[] = {"orvex-player"};
     HeadlessPlayerStartRuntime(1, argv);
     InstallTestLogListener();
     {

@@ -38,7 +38,8 @@ void StartChild(bool withDevice, const char* bundle = nullptr)
     dup2(STDERR_FILENO, STDOUT_FILENO);
     setvbuf(stdout, nullptr, _IONBF, 0);
     LinkPlayerClasses();
-    const char* argv[] = {"orvex-player"};
+    // The command line is kept for the process's life, as main's is.
+    static const char* argv[] = {"orvex-player"};
     ProcessStart(1, argv);
     SetBundlePath(bundle != nullptr ? bundle
                                     : std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string().c_str());
