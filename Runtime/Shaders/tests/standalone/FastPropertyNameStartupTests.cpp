@@ -36,8 +36,8 @@ TEST(FastPropertyNameStartupTests, QueuedNamesGetIDsInQueueOrderAtStartup)
     EXPECT_EQ(-1, ScriptingStringToPropertyID(name, 5));
 
     ExecuteInitializations();
-    // Other units queue names at start-up too (the materials' "_EmissionColor"),
-    // before or after this one's.
+    // Other units queue names at start-up too (the materials' "_EmissionColor",
+    // the lights' texture names), before or after this one's.
     const int32_t first = s_Wind.index;
     EXPECT_GE(first, 0);
     EXPECT_EQ(first + 1, s_MainTex.index);
@@ -48,8 +48,12 @@ TEST(FastPropertyNameStartupTests, QueuedNamesGetIDsInQueueOrderAtStartup)
     FastPropertyName later;
     later.Init("_Later");
     const int32_t emission = FastPropertyName::LookupOrRegister("_EmissionColor");
-    EXPECT_TRUE(emission == first + 2 || emission + 1 == first) << emission;
-    EXPECT_EQ(std::max(first + 1, emission) + 1, later.index);
+    EXPECT_GE(emission, 0);
+    EXPECT_NE(first, emission);
+    EXPECT_NE(first + 1, emission);
+    // A name registered after start-up comes after every queued one.
+    EXPECT_GT(later.index, std::max(first + 1, emission));
+    EXPECT_EQ(later.index, FastPropertyName::LookupOrRegister("_Later"));
     ExecuteCleanup();
 }
 
