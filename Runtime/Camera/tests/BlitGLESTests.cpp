@@ -74,27 +74,6 @@ ShaderFixture BlitShaderFixture(bool es3, const std::string& name)
     return fixture;
 }
 
-// Reads a shader record into a new shader object by its own transfer.
-Shader* MakeShaderFromRecord(const std::vector<uint8_t>& bytes)
-{
-    auto* shader = static_cast<Shader*>(
-        AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
-    shader->Reset();
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CacheCursorWriter cursor;
-    cursor.InitWrite(memory);
-    cursor.WriteLarge(bytes.data(), bytes.size());
-    cursor.CompleteWriting();
-    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead transfer(0, shader->GetMemoryLabel());
-    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
-    shader->TransferRead(transfer);
-    transfer.GetCachedReader().EndRead();
-    shader->AfterReadFromFile();
-    shader->AwakeAfterLoad(0);
-    return shader;
-}
-
 int Expected8(float value)
 {
     return static_cast<int>(std::floor(value * 255.0f + 0.5f));
@@ -113,7 +92,7 @@ protected:
         m_Mapper = static_cast<ScriptMapper*>(
             AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
         SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
-        m_Shader = MakeShaderFromRecord(WriteShaderRecord(BlitShaderFixture(m_ES3, "Test/BlitPasses")));
+        m_Shader = ProduceShaderFromRecord(WriteShaderRecord(BlitShaderFixture(m_ES3, "Test/BlitPasses")));
         m_Material = Material::CreateMaterial(*m_Shader, 0);
         m_Device->BeginFrame();
     }

@@ -53,26 +53,6 @@ ShaderFixture AddWhiteShader()
     return fixture;
 }
 
-Shader* MakeShaderFromRecord(const std::vector<uint8_t>& bytes)
-{
-    auto* shader = static_cast<Shader*>(
-        AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
-    shader->Reset();
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CacheCursorWriter cursor;
-    cursor.InitWrite(memory);
-    cursor.WriteLarge(bytes.data(), bytes.size());
-    cursor.CompleteWriting();
-    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead transfer(0, shader->GetMemoryLabel());
-    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
-    shader->TransferRead(transfer);
-    transfer.GetCachedReader().EndRead();
-    shader->AfterReadFromFile();
-    shader->AwakeAfterLoad(0);
-    return shader;
-}
-
 class DeferredLightingGLESTest : public GfxDeviceGLESTest
 {
 protected:
@@ -116,7 +96,7 @@ protected:
     {
         if (m_Material == nullptr)
         {
-            Shader* shader = MakeShaderFromRecord(WriteShaderRecord(AddWhiteShader()));
+            Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(AddWhiteShader()));
             m_Material = Material::CreateMaterial(*shader, 0);
             m_Assets.push_back(m_Material);
             m_Assets.push_back(shader);

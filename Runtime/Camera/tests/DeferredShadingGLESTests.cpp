@@ -75,26 +75,6 @@ ShaderFixture Shader3(int64_t pathID, const std::string& name, const std::vector
     return fixture;
 }
 
-Shader* MakeShaderFromRecord(const std::vector<uint8_t>& bytes)
-{
-    auto* shader = static_cast<Shader*>(
-        AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
-    shader->Reset();
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CacheCursorWriter cursor;
-    cursor.InitWrite(memory);
-    cursor.WriteLarge(bytes.data(), bytes.size());
-    cursor.CompleteWriting();
-    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead transfer(0, shader->GetMemoryLabel());
-    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
-    shader->TransferRead(transfer);
-    transfer.GetCachedReader().EndRead();
-    shader->AfterReadFromFile();
-    shader->AwakeAfterLoad(0);
-    return shader;
-}
-
 // "<renderer's first word>_<version text>", characters other than letters,
 // digits, '.' and '_' made '-'.
 std::string GoldenKey()
@@ -197,7 +177,7 @@ protected:
     }
     Shader& MakeShader(const ShaderFixture& fixture)
     {
-        Shader* shader = MakeShaderFromRecord(WriteShaderRecord(fixture));
+        Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
         m_Assets.push_back(shader);
         return *shader;
     }

@@ -61,27 +61,6 @@ ShaderFixture OnePassShader(int64_t pathID, const std::string& name, const std::
     return fixture;
 }
 
-// Reads a shader record into a new shader object by its own transfer.
-Shader* MakeShaderFromRecord(const std::vector<uint8_t>& bytes)
-{
-    auto* shader = static_cast<Shader*>(
-        AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
-    shader->Reset();
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CacheCursorWriter cursor;
-    cursor.InitWrite(memory);
-    cursor.WriteLarge(bytes.data(), bytes.size());
-    cursor.CompleteWriting();
-    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead transfer(0, shader->GetMemoryLabel());
-    transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
-    shader->TransferRead(transfer);
-    transfer.GetCachedReader().EndRead();
-    shader->AfterReadFromFile();
-    shader->AwakeAfterLoad(0);
-    return shader;
-}
-
 // A quad facing the camera: centre, half extents, and its view-space z.
 struct PlacedQuad
 {
@@ -128,7 +107,7 @@ protected:
     }
     Material& MakeMaterial(const ShaderFixture& fixture)
     {
-        Shader* shader = MakeShaderFromRecord(WriteShaderRecord(fixture));
+        Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
         Material* material = Material::CreateMaterial(*shader, 0);
         m_Assets.push_back(material);
         m_Assets.push_back(shader);
