@@ -21,7 +21,8 @@ int32_t InstanceIDOf(const Collider* collider)
 
 Rigidbody* AsRigidbody(Object& object)
 {
-    return IsDerivedFrom(object.GetClassID(), Rigidbody::kClassID) ? static_cast<Rigidbody*>(&object) : nullptr;
+    return IsDerivedFrom(object.GetClassID(), Rigidbody::kClassID) ? static_cast<Rigidbody*>(&object)
+                                                                   : nullptr;
 }
 
 PhysicsScriptingClasses* s_ScriptingClasses = nullptr;
@@ -39,10 +40,12 @@ void FillPhysicsScriptingClasses()
     ClearPhysicsScriptingClasses();
     s_ScriptingClasses = ORVEX_NEW(PhysicsScriptingClasses, kMemScriptManager)();
     PhysicsScriptingClasses& classes = *s_ScriptingClasses;
-    classes.clothSphereColliderPair = LookupScriptingClass("OrvexEngine.dll", "OrvexEngine", "ClothSphereColliderPair");
+    classes.clothSphereColliderPair =
+        LookupScriptingClass("OrvexEngine.dll", "OrvexEngine", "ClothSphereColliderPair");
     classes.collision = RequireScriptingClass("OrvexEngine.dll", "OrvexEngine", "Collision");
     classes.contactPoint = LookupScriptingClass("OrvexEngine.dll", "OrvexEngine", "ContactPoint");
-    classes.controllerColliderHit = RequireScriptingClass("OrvexEngine.dll", "OrvexEngine", "ControllerColliderHit");
+    classes.controllerColliderHit =
+        RequireScriptingClass("OrvexEngine.dll", "OrvexEngine", "ControllerColliderHit");
     classes.raycastHit = LookupScriptingClass("OrvexEngine.dll", "OrvexEngine", "RaycastHit");
 }
 
@@ -50,8 +53,8 @@ void UnusedPhysicsCallback() {}
 
 void CreatePhysicsModule()
 {
-    void* memory =
-        MemoryManagerAllocate(sizeof(PhysicsModule), 16, kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory = MemoryManagerAllocate(sizeof(PhysicsModule), 16, kMemPhysics, kAllocateOptionNone,
+                                         __FILE__, __LINE__);
     SetIPhysics(new (memory) PhysicsModule());
 }
 
@@ -75,7 +78,8 @@ CollisionView ViewCollision(const Collision& record)
     view.collider = record.colliders[other];
     view.impulse = record.impulse;
     view.relativeVelocity = toSide1 ? record.relativeVelocity : -record.relativeVelocity;
-    view.contactCount = record.contactCount < Collision::kMaxContacts ? record.contactCount : Collision::kMaxContacts;
+    view.contactCount =
+        record.contactCount < Collision::kMaxContacts ? record.contactCount : Collision::kMaxContacts;
     for (uint32_t i = 0; i < view.contactCount; ++i)
     {
         const CollisionContact& contact = record.contacts[i];
@@ -101,8 +105,14 @@ const PhysicsScriptingClasses& GetPhysicsScriptingClasses()
     return *s_ScriptingClasses;
 }
 
-void SetCollisionConverter(CollisionConverter converter) { s_Converter = converter; }
-CollisionConverter GetCollisionConverter() { return s_Converter; }
+void SetCollisionConverter(CollisionConverter converter)
+{
+    s_Converter = converter;
+}
+CollisionConverter GetCollisionConverter()
+{
+    return s_Converter;
+}
 
 void PhysicsModule::SetRigidbodyState(Object& object, const RigidbodyState& state)
 {
@@ -156,7 +166,10 @@ void PhysicsModule::Free(void* pointer)
     ::operator delete(pointer);
 }
 
-void RegisterPhysicsModule() { RegisterPhysicsModuleInto(GetModuleCallbacks()); }
+void RegisterPhysicsModule()
+{
+    RegisterPhysicsModuleInto(GetModuleCallbacks());
+}
 
 void RegisterPhysicsModuleInto(ModuleCallbacks& callbacks)
 {

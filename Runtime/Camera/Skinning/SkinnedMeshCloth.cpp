@@ -20,7 +20,8 @@ void SkinnedMeshRenderer::HandToCloth(SkinningJobData* job)
     // The cloth takes the skinned vertices and writes its simulated ones back.
     uint8_t* vertices = static_cast<uint8_t*>(job->outputVertices);
     physics->UpdateClothFromSkin(m_Cloth, vertices, job->hasNormals ? vertices + job->normalOffset : nullptr,
-                                 job->hasTangents ? vertices + job->tangentOffset : nullptr, job->outputStride, true);
+                                 job->hasTangents ? vertices + job->tangentOffset : nullptr,
+                                 job->outputStride, true);
 }
 
 void UploadClothSkinnedVertices(const dynamic_array<SkinnedMeshRenderer*>& renderers)

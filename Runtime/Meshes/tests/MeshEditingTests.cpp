@@ -350,7 +350,10 @@ namespace
 {
 struct FakePhysics : IPhysics
 {
-    void* CookMesh(Mesh*, bool convex, const Matrix4x4f&, int) override { return convex ? &convexMesh : &triangleMesh; }
+    void* CookMesh(Mesh*, bool convex, const Matrix4x4f&, int) override
+    {
+        return convex ? &convexMesh : &triangleMesh;
+    }
     void ReleaseTriangleMesh(void*) override { ++released; }
     void ReleaseConvexMesh(void*) override { ++released; }
     int convexMesh = 0;

@@ -379,7 +379,8 @@ class RecordingPhysics : public IPhysics
 public:
     void* CreateMeshFromBakedData(bool convex, const void* data, size_t size) override
     {
-        calls.push_back({convex ? 1 : 0, std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size)});
+        calls.push_back({convex ? 1 : 0, std::vector<uint8_t>(static_cast<const uint8_t*>(data),
+                                                              static_cast<const uint8_t*>(data) + size)});
         return convex ? &convexHandle : &triangleHandle;
     }
 

@@ -20,10 +20,10 @@ using zembla::String;
 
 // Engine classes the bridge's tables name.
 using OrvexEngine::Behaviour;
+using OrvexEngine::Collision;
 using OrvexEngine::Component;
 using OrvexEngine::MonoBehaviour;
 using OrvexEngine::ScriptableObject;
-using OrvexEngine::Collision;
 
 // Scripts.
 class ScriptBase : public zembla::Object

@@ -169,7 +169,10 @@ public:
     virtual ~IPhysics() = default;
 
     // Moves the body to the state's pose and gives it the state's velocities.
-    virtual void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state) { (void)rigidbody, (void)state; }
+    virtual void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state)
+    {
+        (void)rigidbody, (void)state;
+    }
     virtual void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) { (void)rigidbody, (void)state; }
     virtual Vector3f GetRigidbodyVelocity(Object& rigidbody)
     {
@@ -177,7 +180,10 @@ public:
         return Vector3f(0.0f, 0.0f, 0.0f);
     }
     virtual Vector3f GetGravity() { return Vector3f(0.0f, 0.0f, 0.0f); }
-    virtual void SetCapsuleHeight(Collider* capsuleCollider, float height) { (void)capsuleCollider, (void)height; }
+    virtual void SetCapsuleHeight(Collider* capsuleCollider, float height)
+    {
+        (void)capsuleCollider, (void)height;
+    }
     // The managed collision object of a collision record (the data of
     // "OnCollisionEnter", "OnCollisionStay" and "OnCollisionExit"), or null.
     virtual void* CreateManagedCollision(void* collision)
@@ -205,7 +211,8 @@ public:
         return nullptr;
     }
     // Cooks into bytes instead of a kit mesh; false when nothing was cooked.
-    virtual bool BakeCollisionMesh(Mesh& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& output)
+    virtual bool BakeCollisionMesh(Mesh& mesh, bool convex, int targetPlatform,
+                                   dynamic_array<uint8_t>& output)
     {
         (void)mesh, (void)convex, (void)targetPlatform, (void)output;
         return false;
@@ -213,8 +220,8 @@ public:
     // Hands a cloth the skinned vertices (normals may be null; `unread` is
     // not looked at), each advancing by the stride; with the flag the
     // simulated cloth is also read back into the positions and normals.
-    virtual void UpdateClothFromSkin(void* cloth, void* positions, void* normals, const void* unread, uint32_t stride,
-                                     bool readBack)
+    virtual void UpdateClothFromSkin(void* cloth, void* positions, void* normals, const void* unread,
+                                     uint32_t stride, bool readBack)
     {
         (void)cloth, (void)positions, (void)normals, (void)unread, (void)stride, (void)readBack;
     }
@@ -334,8 +341,14 @@ inline IPhysics2D* GetIPhysics2D() { return ModuleInterfaceSlots::s_Physics2D; }
 inline void SetIPhysics2D(IPhysics2D* module) { ModuleInterfaceSlots::s_Physics2D = module; }
 inline IPhysics* GetIPhysics() { return ModuleInterfaceSlots::s_Physics; }
 inline void SetIPhysics(IPhysics* physics) { ModuleInterfaceSlots::s_Physics = physics; }
-inline ClothBoundsFunction GetClothBoundsFunction() { return ModuleInterfaceSlots::s_ClothBounds; }
-inline void SetClothBoundsFunction(ClothBoundsFunction function) { ModuleInterfaceSlots::s_ClothBounds = function; }
+inline ClothBoundsFunction GetClothBoundsFunction()
+{
+    return ModuleInterfaceSlots::s_ClothBounds;
+}
+inline void SetClothBoundsFunction(ClothBoundsFunction function)
+{
+    ModuleInterfaceSlots::s_ClothBounds = function;
+}
 inline TextRendering::ITextRendering* GetITextRendering() { return ModuleInterfaceSlots::s_TextRendering; }
 inline void SetITextRendering(TextRendering::ITextRendering* module) { ModuleInterfaceSlots::s_TextRendering = module; }
 inline IRaycast* GetIRaycast() { return ModuleInterfaceSlots::s_Raycast; }

@@ -13,7 +13,8 @@ namespace
 {
 const char* TopologyName(MeshTopology topology)
 {
-    static const char* const kNames[] = {"Triangles", "TriangleStrip", "Quads", "Lines", "LineStrip", "Points"};
+    static const char* const kNames[] = {"Triangles", "TriangleStrip", "Quads",
+                                         "Lines",     "LineStrip",     "Points"};
     const int index = static_cast<int>(topology);
     return index >= 0 && index <= 5 ? kNames[index] : "Unknown type";
 }
@@ -22,18 +23,19 @@ const char* TopologyName(MeshTopology topology)
 // recorded in the player), its asset path (empty in the player) and its name.
 EngineString DescribeMesh(const Mesh& mesh)
 {
-    return FormatString("%s, Mesh asset path \"\" Mesh name \"%s\"", FormatSceneHierarchyPath(nullptr).c_str(),
-                        mesh.GetName());
+    return FormatString("%s, Mesh asset path \"\" Mesh name \"%s\"",
+                        FormatSceneHierarchyPath(nullptr).c_str(), mesh.GetName());
 }
 
 void ReportMeshError(const Mesh& mesh, const char* message)
 {
-    ErrorStringObject(FormatString("%s %s", message, DescribeMesh(mesh).c_str()).c_str(), mesh.GetInstanceID());
+    ErrorStringObject(FormatString("%s %s", message, DescribeMesh(mesh).c_str()).c_str(),
+                      mesh.GetInstanceID());
 }
 } // namespace
 
-bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices,
-                              dynamic_array<uint16_t>& vertexMap)
+bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions,
+                              dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& vertexMap)
 {
     const uint32_t vertexCount = mesh.GetVertexCount();
     if (vertexCount == 0)
@@ -54,9 +56,9 @@ bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positio
         const uint16_t* source = mesh.GetSubMeshIndices16(subMesh);
         if (source == nullptr)
         {
-            ReportMeshError(
-                mesh, FormatString("Failed getting triangles. Submesh %u has no indices.", static_cast<unsigned>(subMesh))
-                          .c_str());
+            ReportMeshError(mesh, FormatString("Failed getting triangles. Submesh %u has no indices.",
+                                               static_cast<unsigned>(subMesh))
+                                      .c_str());
             return false;
         }
         const int count = static_cast<int>(record.indexCount);
@@ -74,15 +76,17 @@ bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positio
         }
         else
         {
-            const char* hint = record.topology == kPrimitiveQuads
-                                   ? " Please make sure you have unchecked \"Keep Quads\" on your model's Import "
-                                     "Settings."
-                                   : "";
-            ReportMeshError(mesh, FormatString("Failed to extract collision data: Submesh %u uses unsupported "
-                                               "primitive type \"%s\". Please use either \"%s\" or \"%s\".%s",
-                                               static_cast<unsigned>(subMesh), TopologyName(record.topology),
-                                               "TriangleStrip", "Triangles", hint)
-                                      .c_str());
+            const char* hint =
+                record.topology == kPrimitiveQuads
+                    ? " Please make sure you have unchecked \"Keep Quads\" on your model's Import "
+                      "Settings."
+                    : "";
+            ReportMeshError(mesh,
+                            FormatString("Failed to extract collision data: Submesh %u uses unsupported "
+                                         "primitive type \"%s\". Please use either \"%s\" or \"%s\".%s",
+                                         static_cast<unsigned>(subMesh), TopologyName(record.topology),
+                                         "TriangleStrip", "Triangles", hint)
+                                .c_str());
             return false;
         }
     }

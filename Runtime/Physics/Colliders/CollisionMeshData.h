@@ -12,5 +12,5 @@ class Mesh;
 // mesh vertex its index among the welded positions. False, with the reason
 // logged as an error naming the mesh, when the mesh cannot give it (no
 // vertices is refused quietly).
-bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices,
-                              dynamic_array<uint16_t>& vertexMap);
+bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions,
+                              dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& vertexMap);

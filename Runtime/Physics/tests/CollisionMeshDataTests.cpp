@@ -51,7 +51,8 @@ protected:
             const SubMeshSpec& spec = c.subMeshes[i];
             if (!spec.indices.empty())
             {
-                EXPECT_TRUE(m_Mesh->SetIndices(spec.indices.data(), static_cast<uint32_t>(spec.indices.size()),
+                EXPECT_TRUE(m_Mesh->SetIndices(spec.indices.data(),
+                                               static_cast<uint32_t>(spec.indices.size()),
                                                static_cast<int>(i), spec.topology, Mesh::kIndices16Bit));
             }
         }
@@ -110,25 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
                        3,
                        {0, 1, 2, 2, 1, 0},
                        nullptr},
-        ExtractionCase{"QuadsAreRefusedWithTheImportHint",
-                       {kQuad[0], kQuad[1], kQuad[3], kQuad[2]},
-                       {},
-                       {{kPrimitiveQuads, {0, 1, 2, 3}}},
-                       false,
-                       0,
-                       {},
-                       "Failed to extract collision data: Submesh 0 uses unsupported primitive type \"Quads\". Please "
-                       "use either \"TriangleStrip\" or \"Triangles\". Please make sure you have unchecked \"Keep "
-                       "Quads\" on your model's Import Settings. , Mesh asset path \"\" Mesh name \"Rock\""},
-        ExtractionCase{"LinesAreRefused",
-                       {kQuad[0], kQuad[1]},
-                       {},
-                       {{kPrimitiveLines, {0, 1}}},
-                       false,
-                       0,
-                       {},
-                       "Submesh 0 uses unsupported primitive type \"Lines\". Please use either \"TriangleStrip\" or "
-                       "\"Triangles\". , Mesh asset path"},
+        ExtractionCase{
+            "QuadsAreRefusedWithTheImportHint",
+            {kQuad[0], kQuad[1], kQuad[3], kQuad[2]},
+            {},
+            {{kPrimitiveQuads, {0, 1, 2, 3}}},
+            false,
+            0,
+            {},
+            "Failed to extract collision data: Submesh 0 uses unsupported primitive type \"Quads\". Please "
+            "use either \"TriangleStrip\" or \"Triangles\". Please make sure you have unchecked \"Keep "
+            "Quads\" on your model's Import Settings. , Mesh asset path \"\" Mesh name \"Rock\""},
+        ExtractionCase{
+            "LinesAreRefused",
+            {kQuad[0], kQuad[1]},
+            {},
+            {{kPrimitiveLines, {0, 1}}},
+            false,
+            0,
+            {},
+            "Submesh 0 uses unsupported primitive type \"Lines\". Please use either \"TriangleStrip\" or "
+            "\"Triangles\". , Mesh asset path"},
         ExtractionCase{"ASubmeshWithoutIndicesIsRefused",
                        {kQuad[0], kQuad[1], kQuad[2]},
                        {},
@@ -142,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CollisionMeshDataTest, AMeshNotKeptInMemoryIsRefused)
 {
-    ExtractionCase c{"", {kQuad[0], kQuad[1], kQuad[2]}, {}, {{kPrimitiveTriangles, {0, 1, 2}}}, false, 0, {}, nullptr};
+    ExtractionCase c{
+        "", {kQuad[0], kQuad[1], kQuad[2]}, {}, {{kPrimitiveTriangles, {0, 1, 2}}}, false, 0, {}, nullptr};
     Mesh& mesh = Build(c);
     mesh.GetSharedMeshData().GetVertexData().FreeData();
     ASSERT_EQ(3u, mesh.GetVertexCount());
@@ -150,8 +154,9 @@ TEST_F(CollisionMeshDataTest, AMeshNotKeptInMemoryIsRefused)
     dynamic_array<uint16_t> indices(kMemTempAlloc);
     dynamic_array<uint16_t> vertexMap(kMemTempAlloc);
     LogCapture capture;
-    capture.Expect("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. , "
-                   "Mesh asset path \"\" Mesh name \"Rock\"");
+    capture.Expect(
+        "CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. , "
+        "Mesh asset path \"\" Mesh name \"Rock\"");
     EXPECT_FALSE(ExtractCollisionMeshData(mesh, positions, indices, vertexMap));
 }
 } // namespace

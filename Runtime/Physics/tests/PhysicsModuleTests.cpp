@@ -46,7 +46,8 @@ TEST_F(PhysicsModuleTest, SetsAndReadsABodysStateAndAnswersTheGravity)
     GameObject& gameObject = MakeObject("Body", Vector3f(0, 0, 0));
     Rigidbody& body = AddBody(gameObject);
     body.SetUseGravity(false);
-    const RigidbodyState state{Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(0, 4, 0), Vector3f(0, 0, 5)};
+    const RigidbodyState state{Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(0, 4, 0),
+                               Vector3f(0, 0, 5)};
     m_Module.SetRigidbodyState(body, state);
     RigidbodyState read{};
     m_Module.GetRigidbodyState(body, read);
@@ -78,7 +79,8 @@ TEST_F(PhysicsModuleTest, EachSideReadsTheOtherSideWithVelocityAndNormalsTurned)
     record.relativeVelocity = Vector3f(1, -2, 0);
     record.contactCount = 3;
     for (uint32_t i = 0; i < 3; ++i)
-        record.contacts[i] = CollisionContact{{&ground, &box}, Vector3f(float(i), 0.5f, 0), Vector3f(0, 1, 0)};
+        record.contacts[i] =
+            CollisionContact{{&ground, &box}, Vector3f(float(i), 0.5f, 0), Vector3f(0, 1, 0)};
 
     struct Case
     {

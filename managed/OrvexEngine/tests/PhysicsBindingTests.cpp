@@ -271,7 +271,8 @@ TEST_F(PhysicsBindingTest, EachSideOfACollisionGetsTheManagedCollisionOfTheOther
     record.relativeVelocity = Vector3f(1, -2, 0);
     record.contactCount = 3;
     for (uint32_t i = 0; i < 3; ++i)
-        record.contacts[i] = CollisionContact{{&ground, &box}, Vector3f(float(i), 0.5f, 0), Vector3f(0, 1, 0)};
+        record.contacts[i] =
+            CollisionContact{{&ground, &box}, Vector3f(float(i), 0.5f, 0), Vector3f(0, 1, 0)};
 
     IPhysics* physics = GetIPhysics();
     ASSERT_NE(nullptr, physics) << "the module list publishes the physics module";
@@ -326,7 +327,9 @@ public:
 };
 void ZemblaDescribe(zembla::ClassBuilder<CollisionListener>& c)
 {
-    c.Name("OrvexEngine.PhysicsTests", "CollisionListener").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.PhysicsTests", "CollisionListener")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, CollisionListener, received, zembla::kFieldAttrPublic);
     c.Method<&CollisionListener::OnCollisionEnter>("OnCollisionEnter", zembla::kMethodAttrPublic);
 }
