@@ -9,18 +9,19 @@
 #include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Meshes/Mesh/IPhysics.h"
 
 void SkinnedMeshRenderer::HandToCloth(SkinningJobData* job)
 {
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr || m_Cloth == nullptr || job->outputVertices == nullptr)
         return;
-    const uint8_t* vertices = static_cast<const uint8_t*>(job->outputVertices);
-    physics->UpdateClothMesh(m_Cloth, vertices, job->hasNormals ? vertices + job->normalOffset : nullptr,
-                             job->hasTangents ? vertices + job->tangentOffset : nullptr, job->outputStride,
-                             job->vertexCount);
+    // The cloth takes the skinned vertices and writes its simulated ones back.
+    uint8_t* vertices = static_cast<uint8_t*>(job->outputVertices);
+    physics->UpdateClothFromSkin(m_Cloth, vertices, job->hasNormals ? vertices + job->normalOffset : nullptr,
+                                 job->hasTangents ? vertices + job->tangentOffset : nullptr,
+                                 job->outputStride, true);
 }
 
 void UploadClothSkinnedVertices(const dynamic_array<SkinnedMeshRenderer*>& renderers)
@@ -28,7 +29,7 @@ void UploadClothSkinnedVertices(const dynamic_array<SkinnedMeshRenderer*>& rende
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    IPhysics* physics = GetIPhysics();
+    const ClothBoundsFunction clothBounds = GetClothBoundsFunction();
     for (SkinnedMeshRenderer* renderer : renderers)
     {
         dynamic_array<uint8_t>& output = renderer->GetCpuOutput();
@@ -40,15 +41,15 @@ void UploadClothSkinnedVertices(const dynamic_array<SkinnedMeshRenderer*>& rende
             std::memcpy(target, output.data(), output.size());
         device.EndBufferWrite(buffer, target != nullptr ? output.size() : 0);
 
-        float center[3];
-        float extents[3];
-        if (physics == nullptr || renderer->GetCloth() == nullptr ||
-            !physics->GetClothBounds(renderer->GetCloth(), center, extents))
+        Vector3f center;
+        Vector3f extents;
+        if (clothBounds == nullptr || renderer->GetCloth() == nullptr ||
+            !clothBounds(renderer->GetCloth(), center, extents))
             continue;
         // The cloth's world box in the root bone's space.
         Transform* root = renderer->GetRootBoneTransform();
         const Matrix4x4f toLocal = root != nullptr ? root->GetWorldToLocalMatrix() : Matrix4x4f::identity;
-        const Vector3f localCenter = toLocal.MultiplyPoint3(Vector3f(center[0], center[1], center[2]));
+        const Vector3f localCenter = toLocal.MultiplyPoint3(center);
         float localExtents[3] = {0, 0, 0};
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 3; ++column)

@@ -12,7 +12,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Meshes/Mesh/IPhysics.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -217,14 +217,14 @@ void Mesh::RestoreColorOrder() { m_StateFlags &= ~kColorsInDeviceOrder; }
 void* Mesh::GetConvexCollisionMesh()
 {
     if (m_ConvexCollisionMesh == nullptr && GetIPhysics() != nullptr)
-        m_ConvexCollisionMesh = GetIPhysics()->CreateCollisionMeshFromMesh(*this, 1);
+        m_ConvexCollisionMesh = GetIPhysics()->CookMesh(this, true, Matrix4x4f::identity, 0);
     return m_ConvexCollisionMesh;
 }
 
 void* Mesh::GetTriangleCollisionMesh()
 {
     if (m_TriangleCollisionMesh == nullptr && GetIPhysics() != nullptr)
-        m_TriangleCollisionMesh = GetIPhysics()->CreateCollisionMeshFromMesh(*this, 0);
+        m_TriangleCollisionMesh = GetIPhysics()->CookMesh(this, false, Matrix4x4f::identity, 0);
     return m_TriangleCollisionMesh;
 }
 
@@ -240,9 +240,9 @@ void Mesh::ReleaseCollisionMeshes()
 {
     IPhysics* physics = GetIPhysics();
     if (physics != nullptr && m_TriangleCollisionMesh != nullptr)
-        physics->ReleaseTriangleCollisionMesh(m_TriangleCollisionMesh);
+        physics->ReleaseTriangleMesh(m_TriangleCollisionMesh);
     if (physics != nullptr && m_ConvexCollisionMesh != nullptr)
-        physics->ReleaseConvexCollisionMesh(m_ConvexCollisionMesh);
+        physics->ReleaseConvexMesh(m_ConvexCollisionMesh);
     m_TriangleCollisionMesh = nullptr;
     m_ConvexCollisionMesh = nullptr;
 }

@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Meshes/Compression/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Meshes/Mesh/IPhysics.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -158,16 +158,16 @@ void Mesh::TransferBakedCollisionMeshes(TransferFunction& transfer)
             return;
         if (!convex.empty())
         {
-            void* mesh = physics->CreateMeshFromBakedData(1, convex.data(), convex.size());
+            void* mesh = physics->CreateMeshFromBakedData(true, convex.data(), convex.size());
             if (m_ConvexCollisionMesh != nullptr && m_ConvexCollisionMesh != mesh)
-                physics->ReleaseConvexCollisionMesh(m_ConvexCollisionMesh);
+                physics->ReleaseConvexMesh(m_ConvexCollisionMesh);
             m_ConvexCollisionMesh = mesh;
         }
         if (!triangles.empty())
         {
-            void* mesh = physics->CreateMeshFromBakedData(0, triangles.data(), triangles.size());
+            void* mesh = physics->CreateMeshFromBakedData(false, triangles.data(), triangles.size());
             if (m_TriangleCollisionMesh != nullptr && m_TriangleCollisionMesh != mesh)
-                physics->ReleaseTriangleCollisionMesh(m_TriangleCollisionMesh);
+                physics->ReleaseTriangleMesh(m_TriangleCollisionMesh);
             m_TriangleCollisionMesh = mesh;
         }
     }

@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/tests/MeshTestSupport.h"
-#include "Runtime/Meshes/Mesh/IPhysics.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -350,10 +350,12 @@ namespace
 {
 struct FakePhysics : IPhysics
 {
-    void* CreateMeshFromBakedData(int, const void*, size_t) override { return nullptr; }
-    void* CreateCollisionMeshFromMesh(Mesh&, int convex) override { return convex != 0 ? &convexMesh : &triangleMesh; }
-    void ReleaseTriangleCollisionMesh(void*) override { ++released; }
-    void ReleaseConvexCollisionMesh(void*) override { ++released; }
+    void* CookMesh(Mesh*, bool convex, const Matrix4x4f&, int) override
+    {
+        return convex ? &convexMesh : &triangleMesh;
+    }
+    void ReleaseTriangleMesh(void*) override { ++released; }
+    void ReleaseConvexMesh(void*) override { ++released; }
     int convexMesh = 0;
     int triangleMesh = 0;
     int released = 0;

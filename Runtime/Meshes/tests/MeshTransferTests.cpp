@@ -8,7 +8,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/Compression/CompressedMesh.h"
 #include "Runtime/Meshes/tests/MeshTestSupport.h"
-#include "Runtime/Meshes/Mesh/IPhysics.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
@@ -377,14 +377,12 @@ namespace
 class RecordingPhysics : public IPhysics
 {
 public:
-    void* CreateMeshFromBakedData(int convex, const void* data, size_t size) override
+    void* CreateMeshFromBakedData(bool convex, const void* data, size_t size) override
     {
-        calls.push_back({convex, std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size)});
-        return convex != 0 ? &convexHandle : &triangleHandle;
+        calls.push_back({convex ? 1 : 0, std::vector<uint8_t>(static_cast<const uint8_t*>(data),
+                                                              static_cast<const uint8_t*>(data) + size)});
+        return convex ? &convexHandle : &triangleHandle;
     }
-    void* CreateCollisionMeshFromMesh(Mesh&, int) override { return nullptr; }
-    void ReleaseTriangleCollisionMesh(void*) override {}
-    void ReleaseConvexCollisionMesh(void*) override {}
 
     std::vector<std::pair<int, std::vector<uint8_t>>> calls;
     int convexHandle = 0;

@@ -58,8 +58,6 @@ namespace
 constexpr uint32_t kStaticPublic = kMethodAttrPublic | kMethodAttrStatic;
 }
 
-void ZemblaDescribe(ClassBuilder<Collision>& c) { c.Name("OrvexEngine", "Collision").Image("OrvexEngine").Flags(kTypeAttrPublic); }
-
 void ZemblaDescribe(ClassBuilder<ScriptBase>& c)
 {
     c.Name("AppScripts", "ScriptBase").Image("AppScripts").Flags(kTypeAttrPublic);
@@ -91,7 +89,6 @@ void ZemblaDescribe(ClassBuilder<Calls>& c)
 void ZemblaDescribe(ClassBuilder<ScriptAsset>& c) { c.Name("AppScripts", "ScriptAsset").Image("AppScripts").Flags(kTypeAttrPublic); }
 void ZemblaDescribe(ClassBuilder<ScriptBehaviour>& c) { c.Name("AppScripts", "ScriptBehaviour").Image("AppScripts").Flags(kTypeAttrPublic); }
 
-ZEMBLA_REGISTER(Collision);
 ZEMBLA_REGISTER(ScriptBase);
 ZEMBLA_REGISTER(ScriptDerived);
 ZEMBLA_REGISTER(Calls);

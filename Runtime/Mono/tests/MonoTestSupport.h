@@ -3,13 +3,13 @@
 // The managed runtime as the player starts it, for the bridge's tests: the
 // runtime with the engine assembly and a script assembly, a MonoManager in
 // slot 5 that has woken from load, and script exceptions not fatal (the death
-// tests switch the setting on). Test classes: a collision stand-in in
-// "OrvexEngine", scripts in "AppScripts".
+// tests switch the setting on). Test classes: scripts in "AppScripts".
 
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/corlib/Exception.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Object.h"
+#include "managed/OrvexEngine/Physics/Collision.h"
 
 class MonoManager;
 
@@ -20,13 +20,10 @@ using zembla::String;
 
 // Engine classes the bridge's tables name.
 using OrvexEngine::Behaviour;
+using OrvexEngine::Collision;
 using OrvexEngine::Component;
 using OrvexEngine::MonoBehaviour;
 using OrvexEngine::ScriptableObject;
-class Collision : public zembla::Object
-{
-    ZEMBLA_CLASS(Collision, zembla::Object)
-};
 
 // Scripts.
 class ScriptBase : public zembla::Object

@@ -6,7 +6,9 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 
 class Mesh;
 class Collider;
@@ -144,27 +146,106 @@ public:
                                    RaycastSegmentResult2D* results, int layerMask, size_t count) = 0;
 };
 
-// The physics module. Kit meshes are the module's own objects; the core only
-// keeps and hands back their addresses.
+// What a rigid body's state is read and set as (position, rotation, linear
+// and angular velocity).
+struct RigidbodyState
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
+
+// The 3D physics module, in its slot order. Kit meshes and height fields are
+// the module's own objects; the core only keeps and hands back their
+// addresses. The bodies here are what a build without the operation does,
+// so that a stand-in overrides only what it records.
 class IPhysics
 {
 public:
+    IPhysics() = default;
+    IPhysics(const IPhysics&) = delete;
+    IPhysics& operator=(const IPhysics&) = delete;
     virtual ~IPhysics() = default;
 
-    virtual void SetRigidbodyState(Object& rigidbody, const void* state) { (void)rigidbody, (void)state; }
-    virtual void GetRigidbodyState(Object& rigidbody, void* state) { (void)rigidbody, (void)state; }
-    virtual void GetRigidbodyVelocity(Object& rigidbody, float velocity[3]) { (void)rigidbody, (void)velocity; }
-    virtual void GetGravity(float gravity[3]) { gravity[0] = gravity[1] = gravity[2] = 0.0f; }
-    virtual void SetCapsuleHeight(Collider* capsuleCollider, float height) = 0;
-    virtual void* CreateManagedCollision(void* collision) { (void)collision; return nullptr; }
+    // Moves the body to the state's pose and gives it the state's velocities.
+    virtual void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state)
+    {
+        (void)rigidbody, (void)state;
+    }
+    virtual void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) { (void)rigidbody, (void)state; }
+    virtual Vector3f GetRigidbodyVelocity(Object& rigidbody)
+    {
+        (void)rigidbody;
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    virtual Vector3f GetGravity() { return Vector3f(0.0f, 0.0f, 0.0f); }
+    virtual void SetCapsuleHeight(Collider* capsuleCollider, float height)
+    {
+        (void)capsuleCollider, (void)height;
+    }
+    // The managed collision object of a collision record (the data of
+    // "OnCollisionEnter", "OnCollisionStay" and "OnCollisionExit"), or null.
+    virtual void* CreateManagedCollision(void* collision)
+    {
+        (void)collision;
+        return nullptr;
+    }
+    // Instance IDs of the collider's material and of the mesh collider's mesh.
+    virtual int32_t GetColliderMaterial(Collider& collider)
+    {
+        (void)collider;
+        return 0;
+    }
+    virtual int32_t GetMeshColliderSharedMesh(Collider& meshCollider)
+    {
+        (void)meshCollider;
+        return 0;
+    }
     // Cooks a convex (flag set) or triangle kit mesh from the mesh's collision
-    // data; null when the mesh has none to give.
-    virtual void* CookMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int transformType) = 0;
-    virtual void ReleaseTriangleMesh(void* triangleMesh) = 0;
-    virtual void ReleaseConvexMesh(void* convexMesh) = 0;
-    virtual void* CreateMeshFromBakedData(const void* data, size_t size) { (void)data, (void)size; return nullptr; }
-    virtual void FreeCookedData(void* data) { (void)data; }
+    // data under the transform (transform-type bits: 1 uniform scale, 2
+    // non-uniform scale, 4 mirrored); null when the mesh has none to give.
+    virtual void* CookMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int transformType)
+    {
+        (void)mesh, (void)convex, (void)transform, (void)transformType;
+        return nullptr;
+    }
+    // Cooks into bytes instead of a kit mesh; false when nothing was cooked.
+    virtual bool BakeCollisionMesh(Mesh& mesh, bool convex, int targetPlatform,
+                                   dynamic_array<uint8_t>& output)
+    {
+        (void)mesh, (void)convex, (void)targetPlatform, (void)output;
+        return false;
+    }
+    // Hands a cloth the skinned vertices (normals may be null; `unread` is
+    // not looked at), each advancing by the stride; with the flag the
+    // simulated cloth is also read back into the positions and normals.
+    virtual void UpdateClothFromSkin(void* cloth, void* positions, void* normals, const void* unread,
+                                     uint32_t stride, bool readBack)
+    {
+        (void)cloth, (void)positions, (void)normals, (void)unread, (void)stride, (void)readBack;
+    }
+    virtual void ReleaseHeightField(void* heightField) { (void)heightField; }
+    virtual void* CreateHeightField(const void* description)
+    {
+        (void)description;
+        return nullptr;
+    }
+    virtual void ReleaseTriangleMesh(void* triangleMesh) { (void)triangleMesh; }
+    virtual void ReleaseConvexMesh(void* convexMesh) { (void)convexMesh; }
+    // A convex (flag set) or triangle kit mesh from baked bytes, or null.
+    virtual void* CreateMeshFromBakedData(bool convex, const void* data, size_t size)
+    {
+        (void)convex, (void)data, (void)size;
+        return nullptr;
+    }
+    // Frees what the module handed out with the global new; null is ignored.
+    virtual void Free(void* pointer) { (void)pointer; }
 };
+
+// A cloth's world bounds for the skinned renderer that drives it; false when
+// it has none. The physics module installs it with its interface.
+typedef bool (*ClothBoundsFunction)(void* cloth, Vector3f& center, Vector3f& extents);
 
 namespace TextRendering
 {
@@ -245,6 +326,7 @@ inline IAnimation* s_Animation = nullptr;
 inline IEnlighten* s_Enlighten = nullptr;
 inline IPhysics2D* s_Physics2D = nullptr;
 inline IPhysics* s_Physics = nullptr;
+inline ClothBoundsFunction s_ClothBounds = nullptr;
 inline TextRendering::ITextRendering* s_TextRendering = nullptr;
 inline IRaycast* s_Raycast = nullptr;
 inline IAudio* s_Audio = nullptr;
@@ -259,6 +341,14 @@ inline IPhysics2D* GetIPhysics2D() { return ModuleInterfaceSlots::s_Physics2D; }
 inline void SetIPhysics2D(IPhysics2D* module) { ModuleInterfaceSlots::s_Physics2D = module; }
 inline IPhysics* GetIPhysics() { return ModuleInterfaceSlots::s_Physics; }
 inline void SetIPhysics(IPhysics* physics) { ModuleInterfaceSlots::s_Physics = physics; }
+inline ClothBoundsFunction GetClothBoundsFunction()
+{
+    return ModuleInterfaceSlots::s_ClothBounds;
+}
+inline void SetClothBoundsFunction(ClothBoundsFunction function)
+{
+    ModuleInterfaceSlots::s_ClothBounds = function;
+}
 inline TextRendering::ITextRendering* GetITextRendering() { return ModuleInterfaceSlots::s_TextRendering; }
 inline void SetITextRendering(TextRendering::ITextRendering* module) { ModuleInterfaceSlots::s_TextRendering = module; }
 inline IRaycast* GetIRaycast() { return ModuleInterfaceSlots::s_Raycast; }

@@ -6,7 +6,7 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 // The test program starts the modules the generated list links (the 2D
-// physics module, and the 3D physics world with its raycast module); every
+// and 3D physics modules, and the 3D physics world with its raycast module); every
 // other slot stays empty.
 TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
 {
@@ -14,7 +14,7 @@ TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
     EXPECT_EQ(nullptr, GetIAnimation());
     EXPECT_EQ(nullptr, GetIEnlighten());
     EXPECT_EQ(nullptr, GetIIMGUI());
-    EXPECT_EQ(nullptr, GetIPhysics());
+    EXPECT_NE(nullptr, GetIPhysics());
     EXPECT_EQ(nullptr, GetITextRendering());
     EXPECT_NE(nullptr, GetIRaycast());
     EXPECT_EQ(nullptr, GetIAudio());

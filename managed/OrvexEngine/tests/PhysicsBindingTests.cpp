@@ -13,17 +13,22 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Physics/Colliders/SphereCollider.h"
+#include "Runtime/Physics/Collision.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
+#include "managed/OrvexEngine/Physics/Collision.h"
 #include "managed/OrvexEngine/Physics/RaycastHit.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"
 
 namespace
 {
@@ -249,5 +254,108 @@ TEST_F(PhysicsBindingTest, ASecondResetFitsTheRenderersLocalBounds)
     EXPECT_EQ(0.5f, plain.GetRadius()) << "without a renderer the values of a reset";
     DestroyGameObjectHierarchy(object);
     DestroyObjectImmediate(&mesh, 0);
+}
+
+TEST_F(PhysicsBindingTest, EachSideOfACollisionGetsTheManagedCollisionOfTheOtherSide)
+{
+    // Side 0 static, side 1 on a body.
+    ::BoxCollider& ground = AddBox(Vector3f(0, 0, 0));
+    ::BoxCollider& box = AddBox(Vector3f(0, 1, 0));
+    ::Rigidbody& body =
+        *static_cast<::Rigidbody*>(AddComponent(box.GetGameObject(), ::Rigidbody::kClassID, nullptr));
+    ::Collision record;
+    record.bodies[1] = &body;
+    record.colliders[0] = &ground;
+    record.colliders[1] = &box;
+    record.impulse = Vector3f(0, 3, 0);
+    record.relativeVelocity = Vector3f(1, -2, 0);
+    record.contactCount = 3;
+    for (uint32_t i = 0; i < 3; ++i)
+        record.contacts[i] =
+            CollisionContact{{&ground, &box}, Vector3f(float(i), 0.5f, 0), Vector3f(0, 1, 0)};
+
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(nullptr, physics) << "the module list publishes the physics module";
+    EXPECT_EQ(nullptr, physics->CreateManagedCollision(nullptr));
+    zembla::Ref<OrvexEngine::Collision> sides[2];
+    for (uint8_t swapped : {uint8_t(0), uint8_t(1)})
+    {
+        record.swapped = swapped;
+        sides[swapped] = zembla::Ref<OrvexEngine::Collision>(
+            static_cast<OrvexEngine::Collision*>(physics->CreateManagedCollision(&record)));
+        ASSERT_FALSE(sides[swapped].IsNull());
+        EXPECT_EQ(3.0f, sides[swapped]->m_Impulse.y);
+        ASSERT_EQ(3, sides[swapped]->m_Contacts->Length());
+    }
+    const OrvexEngine::Collision& toGround = *sides[0];
+    const OrvexEngine::Collision& toBox = *sides[1];
+    EXPECT_EQ(-1.0f, toGround.m_RelativeVelocity.x);
+    EXPECT_EQ(2.0f, toGround.m_RelativeVelocity.y);
+    EXPECT_EQ(1.0f, toBox.m_RelativeVelocity.x);
+    EXPECT_EQ(-2.0f, toBox.m_RelativeVelocity.y);
+    EXPECT_EQ(Wrap(body), toGround.m_Rigidbody.Get());
+    EXPECT_EQ(Wrap(box), toGround.m_Collider.Get());
+    EXPECT_TRUE(toBox.m_Rigidbody.IsNull()) << "the ground has no body";
+    EXPECT_EQ(Wrap(ground), toBox.m_Collider.Get());
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const OrvexEngine::ContactPoint& a = toGround.m_Contacts->Data()[i];
+        const OrvexEngine::ContactPoint& b = toBox.m_Contacts->Data()[i];
+        EXPECT_EQ(float(i), a.m_Point.x);
+        EXPECT_EQ(float(i), b.m_Point.x);
+        EXPECT_EQ(1.0f, a.m_Normal.y);
+        EXPECT_EQ(-1.0f, b.m_Normal.y);
+        EXPECT_EQ(ground.GetInstanceID(), a.m_ThisColliderInstanceID);
+        EXPECT_EQ(box.GetInstanceID(), a.m_OtherColliderInstanceID);
+        EXPECT_EQ(box.GetInstanceID(), b.m_ThisColliderInstanceID);
+        EXPECT_EQ(ground.GetInstanceID(), b.m_OtherColliderInstanceID);
+    }
+}
+
+// A script that keeps the collision its "OnCollisionEnter" is given.
+class CollisionListener : public ::OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(CollisionListener, ::OrvexEngine::MonoBehaviour)
+public:
+    void OnCollisionEnter(zembla::Ref<::OrvexEngine::Collision> collision)
+    {
+        ++calls;
+        received = collision;
+    }
+    int32_t calls = 0;
+    zembla::Ref<::OrvexEngine::Collision> received;
+};
+void ZemblaDescribe(zembla::ClassBuilder<CollisionListener>& c)
+{
+    c.Name("OrvexEngine.PhysicsTests", "CollisionListener")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, CollisionListener, received, zembla::kFieldAttrPublic);
+    c.Method<&CollisionListener::OnCollisionEnter>("OnCollisionEnter", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(CollisionListener);
+
+TEST_F(PhysicsBindingTest, AScriptsCollisionMessageCarriesTheManagedCollisionOfItsSide)
+{
+    ::BoxCollider& a = AddBox(Vector3f(0, 0, 0));
+    ::BoxCollider& b = AddBox(Vector3f(0, 1, 0));
+    auto* managedObject = reinterpret_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&a.GetGameObject()));
+    auto* listener = static_cast<CollisionListener*>(
+        OrvexEngine::testing::AddScriptComponent(managedObject, zembla::ClassOf<CollisionListener>()));
+    ASSERT_NE(listener, nullptr);
+    ::Collision record;
+    record.colliders[0] = &a;
+    record.colliders[1] = &b;
+    record.contactCount = 1;
+    record.contacts[0] = CollisionContact{{&a, &b}, Vector3f(0, 0.5f, 0), Vector3f(0, 1, 0)};
+    MessageData data;
+    data.kind = kMessageParameterCollision;
+    data.value = reinterpret_cast<intptr_t>(&record);
+    a.GetGameObject().DispatchMessage(kOnCollisionEnter, data);
+    ASSERT_EQ(1, listener->calls);
+    ASSERT_FALSE(listener->received.IsNull());
+    EXPECT_EQ(Wrap(b), listener->received->m_Collider.Get());
+    ASSERT_EQ(1, listener->received->m_Contacts->Length());
+    EXPECT_EQ(a.GetInstanceID(), listener->received->m_Contacts->Data()[0].m_ThisColliderInstanceID);
 }
 } // namespace

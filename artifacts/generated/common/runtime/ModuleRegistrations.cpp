@@ -3,11 +3,13 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Physics/Navigation/NavigationManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 
 namespace
 {
 void InitModuleRegistrations()
 {
+    RegisterPhysicsModule();
     RegisterPhysics2DModule();
     RegisterNavigationModule();
 }

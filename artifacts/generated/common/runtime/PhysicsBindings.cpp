@@ -10,8 +10,10 @@
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
+#include "managed/OrvexEngine/Physics/Collision.h"
 #include "managed/OrvexEngine/Physics/RaycastHit.h"
 
 namespace OrvexEngine
@@ -179,8 +181,35 @@ void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2* result, C
 }
 } // namespace
 
+// The managed Collision of a record as its receiving side sees it.
+void* ConvertCollisionToManaged(const ::Collision& record)
+{
+    if (GetPhysicsScriptingClasses().collision == nullptr)
+        return nullptr;
+    const CollisionView view = ViewCollision(record);
+    zembla::Ref<Collision> collision = zembla::New<Collision>();
+    collision->m_Impulse = ToManaged(view.impulse);
+    collision->m_RelativeVelocity = ToManaged(view.relativeVelocity);
+    collision->m_Rigidbody = zembla::Ref<Component>(WrapperOf(view.rigidbody));
+    collision->m_Collider = zembla::Ref<Component>(WrapperOf(view.collider));
+    const int32_t count = static_cast<int32_t>(view.contactCount);
+    zembla::Ref<zembla::Array<ContactPoint>> contacts = zembla::Array<ContactPoint>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CollisionContactView& native = view.contacts[i];
+        ContactPoint& contact = contacts->Data()[i];
+        contact.m_Point = ToManaged(native.point);
+        contact.m_Normal = ToManaged(native.normal);
+        contact.m_ThisColliderInstanceID = native.thisColliderInstanceID;
+        contact.m_OtherColliderInstanceID = native.otherColliderInstanceID;
+    }
+    collision->m_Contacts = contacts;
+    return collision.Get();
+}
+
 void RegisterPhysicsBindings()
 {
+    SetCollisionConverter(&ConvertCollisionToManaged);
     RegisterNativeBinding<Physics_RaycastAll>("OrvexEngine.Physics::INTERNAL_CALL_RaycastAll",
                                               &Physics_CUSTOM_INTERNAL_CALL_RaycastAll);
     RegisterNativeBinding<Physics_Raycast>("OrvexEngine.Physics::INTERNAL_CALL_Internal_Raycast",

@@ -1,0 +1,99 @@
+#include "Runtime/Physics/Colliders/CollisionMeshData.h"
+
+#include <algorithm>
+
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Geometry/TriangleStrips.h"
+#include "Runtime/Objects/Geometry/VertexWeld.h"
+
+namespace
+{
+const char* TopologyName(MeshTopology topology)
+{
+    static const char* const kNames[] = {"Triangles", "TriangleStrip", "Quads",
+                                         "Lines",     "LineStrip",     "Points"};
+    const int index = static_cast<int>(topology);
+    return index >= 0 && index <= 5 ? kNames[index] : "Unknown type";
+}
+
+// Which mesh a message is about: the hierarchy path of its owner (none is
+// recorded in the player), its asset path (empty in the player) and its name.
+EngineString DescribeMesh(const Mesh& mesh)
+{
+    return FormatString("%s, Mesh asset path \"\" Mesh name \"%s\"",
+                        FormatSceneHierarchyPath(nullptr).c_str(), mesh.GetName());
+}
+
+void ReportMeshError(const Mesh& mesh, const char* message)
+{
+    ErrorStringObject(FormatString("%s %s", message, DescribeMesh(mesh).c_str()).c_str(),
+                      mesh.GetInstanceID());
+}
+} // namespace
+
+bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions,
+                              dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& vertexMap)
+{
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    if (vertexCount == 0)
+        return false;
+    // A mesh that is not readable drops its vertex data once uploaded.
+    if (mesh.GetSharedMeshDataPointer()->GetVertexData().GetDataPtr() == nullptr)
+    {
+        ReportMeshError(mesh, "CollisionMeshData couldn't be created because the mesh has been marked as "
+                              "non-accessible.");
+        return false;
+    }
+    positions.resize_uninitialized(vertexCount);
+    mesh.GetVertices(positions.data());
+    indices.clear();
+    for (int subMesh = 0; subMesh < mesh.GetSubMeshCount(); ++subMesh)
+    {
+        const SubMesh& record = mesh.GetSubMesh(subMesh);
+        const uint16_t* source = mesh.GetSubMeshIndices16(subMesh);
+        if (source == nullptr)
+        {
+            ReportMeshError(mesh, FormatString("Failed getting triangles. Submesh %u has no indices.",
+                                               static_cast<unsigned>(subMesh))
+                                      .c_str());
+            return false;
+        }
+        const int count = static_cast<int>(record.indexCount);
+        if (record.topology == kPrimitiveTriangles)
+        {
+            const size_t start = indices.size();
+            indices.resize_uninitialized(start + static_cast<size_t>(count));
+            std::copy(source, source + count, indices.data() + start);
+        }
+        else if (record.topology == kPrimitiveTriangleStrip)
+        {
+            const size_t start = indices.size();
+            indices.resize_uninitialized(start + 3 * static_cast<size_t>(CountStripTriangles(source, count)));
+            ConvertStripToTriangleList(source, count, indices.data() + start);
+        }
+        else
+        {
+            const char* hint =
+                record.topology == kPrimitiveQuads
+                    ? " Please make sure you have unchecked \"Keep Quads\" on your model's Import "
+                      "Settings."
+                    : "";
+            ReportMeshError(mesh,
+                            FormatString("Failed to extract collision data: Submesh %u uses unsupported "
+                                         "primitive type \"%s\". Please use either \"%s\" or \"%s\".%s",
+                                         static_cast<unsigned>(subMesh), TopologyName(record.topology),
+                                         "TriangleStrip", "Triangles", hint)
+                                .c_str());
+            return false;
+        }
+    }
+    dynamic_array<int32_t> remap(kMemTempAlloc);
+    WeldVertices(positions, indices, remap);
+    vertexMap.resize_uninitialized(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        vertexMap[i] = i < remap.size() ? static_cast<uint16_t>(remap[i]) : static_cast<uint16_t>(i);
+    return true;
+}

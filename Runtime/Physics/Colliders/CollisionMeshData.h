@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+
+class Mesh;
+
+// The collision data of a mesh: its positions with equal ones welded, every
+// submesh as one 16-bit triangle list over the welded positions, and for each
+// mesh vertex its index among the welded positions. False, with the reason
+// logged as an error naming the mesh, when the mesh cannot give it (no
+// vertices is refused quietly).
+bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions,
+                              dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& vertexMap);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Platform/Zembla/Zembla.h"
+#include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Math/Vector.h"
+
+namespace OrvexEngine
+{
+// One contact of a 3D collision as the receiving side sees it: the point,
+// the normal and the instance IDs of the receiving and the other collider
+// (0 for a missing one).
+struct ContactPoint
+{
+    ZEMBLA_VALUE_TYPE(ContactPoint)
+
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    int32_t m_ThisColliderInstanceID;
+    int32_t m_OtherColliderInstanceID;
+};
+
+// The data of "OnCollisionEnter", "OnCollisionStay" and "OnCollisionExit":
+// the pair's impulse, the velocity of the other side relative to the
+// receiver, the other side's body (null for a static collider) and collider,
+// and the contacts. The physics module creates and fills it.
+class Collision final : public zembla::Object
+{
+    ZEMBLA_CLASS(Collision, zembla::Object)
+public:
+    Vector3 m_Impulse;
+    Vector3 m_RelativeVelocity;
+    zembla::Ref<Component> m_Rigidbody;
+    zembla::Ref<Component> m_Collider;
+    zembla::Ref<zembla::Array<ContactPoint>> m_Contacts;
+};
+
+// What "OnControllerColliderHit" carries: the controller (filled by the
+// core), the collider hit, the hit point, normal and move direction, the move
+// length and the push flag (0 or 1). The physics module creates it.
+class ControllerColliderHit final : public zembla::Object
+{
+    ZEMBLA_CLASS(ControllerColliderHit, zembla::Object)
+public:
+    zembla::Ref<Component> m_Controller;
+    zembla::Ref<Component> m_Collider;
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    Vector3 m_MoveDirection;
+    float m_MoveLength;
+    int32_t m_Push;
+};
+} // namespace OrvexEngine
