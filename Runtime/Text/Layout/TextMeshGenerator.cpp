@@ -190,6 +190,15 @@ Vector2f TextMeshGenerator::GetCursorPosition(const Rectf& rect, int32_t cursorI
     return Vector2f(cursor.x + offset.x, cursor.y + offset.y);
 }
 
+int32_t TextMeshGenerator::GetCharacterIndexAtWidth(float width) const
+{
+    TextRendering::Font* font = static_cast<TextRendering::Font*>(DereferenceInstanceID(m_FontInstanceID));
+    if (font == nullptr)
+        return 0;
+    return font->GetCharacterIndexAtWidth(m_Text.data(), static_cast<int32_t>(m_Text.size()), m_FontSize, m_FontStyle,
+                                          width);
+}
+
 float TextMeshGenerator::LineHeight() const
 {
     TextRendering::Font* font = static_cast<TextRendering::Font*>(DereferenceInstanceID(m_FontInstanceID));

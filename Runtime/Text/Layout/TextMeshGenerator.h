@@ -54,6 +54,8 @@ public:
     Vector2f GetCursorPosition(const Rectf& rect, int32_t cursorIndex) const;
     int32_t GetCursorIndexAtPoint(const Rectf& rect, const Vector2f& point) const;
     int32_t GetCharacterCount() const { return static_cast<int32_t>(m_CursorPositions.size()); }
+    // The number of characters of the text that fit in `width` (the font's query).
+    int32_t GetCharacterIndexAtWidth(float width) const;
 
     bool Matches(const Key& key, int32_t fontInstanceID) const;
     int32_t GetLastUsedFrame() const { return m_LastUsedFrame; }

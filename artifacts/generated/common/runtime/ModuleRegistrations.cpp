@@ -3,6 +3,7 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Physics/Navigation/NavigationManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
+#include "Runtime/Text/TextRenderingModule.h"
 
 namespace
 {
@@ -10,6 +11,7 @@ void InitModuleRegistrations()
 {
     RegisterPhysics2DModule();
     RegisterNavigationModule();
+    RegisterTextRenderingModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name
