@@ -29,7 +29,8 @@ int32_t SaturatingInt(double value)
 TextLayoutState::TextLayoutState(const TextLayoutSettings& settings, UIVertex* vertices, int32_t vertexCapacity,
                                  TextLayoutBuffers& buffers)
     : m_Settings(settings), m_Font(*settings.font), m_Vertices(vertices), m_VertexCapacity(vertexCapacity),
-      m_Buffers(buffers)
+      m_Buffers(buffers), m_FontSize(m_Font.GetFontSize()), m_FontLineSpacing(m_Font.GetLineSpacing()),
+      m_FontAscent(m_Font.GetAscent()), m_FontIsDynamic(m_Font.IsDynamic())
 {
 }
 
@@ -42,20 +43,15 @@ float TextLayoutState::Round(float value) const
 
 float TextLayoutState::LineHeightOfSize(int32_t size) const
 {
-    const int32_t fontSize = m_Font.GetFontSize();
-    if (size == 0 || fontSize == 0)
-        return m_Font.GetLineSpacing();
-    return static_cast<float>(std::min(size, kMaxLineHeightSize)) * m_Font.GetLineSpacing() /
-           static_cast<float>(fontSize);
+    if (size == 0 || m_FontSize == 0)
+        return m_FontLineSpacing;
+    return static_cast<float>(std::min(size, kMaxLineHeightSize)) * m_FontLineSpacing / static_cast<float>(m_FontSize);
 }
 
 float TextLayoutState::BaselineOffset(float lineHeight) const
 {
-    if (m_Font.IsDynamic())
-    {
-        const float spacing = m_Font.GetLineSpacing();
-        return spacing != 0.0f ? Round(lineHeight / spacing * m_Font.GetAscent()) : 0.0f;
-    }
+    if (m_FontIsDynamic)
+        return m_FontLineSpacing != 0.0f ? Round(lineHeight / m_FontLineSpacing * m_FontAscent) : 0.0f;
     return lineHeight - m_DefaultLineHeight;
 }
 
@@ -67,7 +63,7 @@ bool TextLayoutState::Prepare()
         ParseRichTextTags(m_Settings.text, m_Settings.length, buffers.tags);
     m_MaterialCount = 1;
 
-    const int32_t fontSize = m_Settings.fontSize != 0 ? m_Settings.fontSize : m_Font.GetFontSize();
+    const int32_t fontSize = m_Settings.fontSize != 0 ? m_Settings.fontSize : m_FontSize;
     m_LayoutSize = SaturatingInt(std::floor(static_cast<double>(fontSize) * m_Settings.sizeRatio + 0.5));
 
     for (TextFormatTag& tag : buffers.tags)
@@ -96,6 +92,9 @@ bool TextLayoutState::Prepare()
     m_Font.RequestCharactersInTexture(&blank, 1, m_LayoutSize, m_Settings.style, nullptr, 1.0f);
     m_Font.RequestCharactersInTexture(m_Settings.text, m_Settings.length, m_LayoutSize, m_Settings.style,
                                       &buffers.tags, m_Settings.scale);
+    // A request may load the font's faces and with them its metrics.
+    m_FontLineSpacing = m_Font.GetLineSpacing();
+    m_FontAscent = m_Font.GetAscent();
 
     const float blankAdvance = m_Font.GetCharacterWidth(' ', m_LayoutSize, m_Settings.style);
     m_TabPixels = m_Settings.tabSize * (blankAdvance != 0.0f ? blankAdvance : 4.0f);
@@ -240,10 +239,10 @@ bool TextLayoutState::AddQuad(int32_t i, const TextFormatTag& tag)
     const TextFormat& format = m_Buffers.formats.back();
     float h = Round(static_cast<float>(format.size));
     if (h == 0.0f)
-        h = m_Font.GetFontSize() != 0 ? static_cast<float>(m_Font.GetFontSize()) : m_Font.GetAscent();
+        h = m_FontSize != 0 ? static_cast<float>(m_FontSize) : m_FontAscent;
     // A quad of no height has no width either (the ratio would be undefined).
     const float w = tag.quadHeight > 0.0f ? Round(h * tag.quadWidth / tag.quadHeight) : 0.0f;
-    const float bottom = m_PenY + Round(static_cast<float>(m_Font.GetFontSize()) - m_Font.GetAscent());
+    const float bottom = m_PenY + Round(static_cast<float>(m_FontSize) - m_FontAscent);
     const float top = bottom - h;
     UIVertex* v = m_Vertices + 4 * i;
     const float positions[4][2] = {{m_PenX, top}, {m_PenX + w, top}, {m_PenX + w, bottom}, {m_PenX, bottom}};
@@ -335,8 +334,7 @@ bool TextLayoutState::AddGlyph(int32_t i, uint16_t code)
     {
         if (m_LayoutSize != 0)
         {
-            const int32_t fontSize = m_Font.GetFontSize();
-            kerning *= static_cast<float>(fontSize != 0 ? format.size / fontSize : 0);
+            kerning *= static_cast<float>(m_FontSize != 0 ? format.size / m_FontSize : 0);
         }
         kerning = Round(kerning);
         m_PenX += kerning;

@@ -145,6 +145,11 @@ private:
     UIVertex* m_Vertices;
     int32_t m_VertexCapacity;
     TextLayoutBuffers& m_Buffers;
+    // The font's metrics, fixed for the pass.
+    int32_t m_FontSize;
+    float m_FontLineSpacing;
+    float m_FontAscent;
+    bool m_FontIsDynamic;
 
     int32_t m_NextTag = 0;
     int32_t m_PreviousCharacter = -1;

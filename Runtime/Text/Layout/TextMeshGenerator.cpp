@@ -54,7 +54,8 @@ TextMeshGenerator::TextMeshGenerator(const Key& key, TextRendering::Font& font)
 
 TextMeshGenerator::~TextMeshGenerator()
 {
-    if (m_Mesh != nullptr)
+    // The mesh may already be gone when objects are destroyed before the cache.
+    if (m_Mesh != nullptr && DereferenceInstanceID(m_MeshInstanceID) == m_Mesh)
         DestroyObjectImmediate(m_Mesh, 0);
 }
 
@@ -78,7 +79,7 @@ void TextMeshGenerator::Generate()
         return;
     const int32_t length = static_cast<int32_t>(m_Text.size());
     dynamic_array<UIVertex> vertices(kMemTempAlloc);
-    vertices.resize_uninitialized(4 * m_Text.size() + 4);
+    vertices.resize_fill(4 * m_Text.size() + 4, UIVertex());
     TextLayoutBuffers buffers(kMemTempAlloc);
     dynamic_array<uint16_t> triangles[TextLayoutBuffers::kMaxMaterials];
     for (int m = 0; m < TextLayoutBuffers::kMaxMaterials; ++m)
@@ -109,10 +110,11 @@ void TextMeshGenerator::Generate()
     const TextBounds bounds = state.GetTextBounds();
     m_Rect = Rectf(bounds.x, bounds.y, bounds.width, bounds.height);
 
-    if (m_Mesh == nullptr)
+    if (m_Mesh == nullptr || DereferenceInstanceID(m_MeshInstanceID) != m_Mesh)
     {
         m_Mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Mesh->SetHideFlags(kHideAndDontSave);
+        m_MeshInstanceID = m_Mesh->GetInstanceID();
     }
     const uint32_t vertexCount = std::min<uint32_t>(static_cast<uint32_t>(state.GetVertexCount()), 65532u);
     dynamic_array<Vector3f> positions(kMemTempAlloc);

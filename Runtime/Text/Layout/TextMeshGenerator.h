@@ -67,6 +67,7 @@ private:
     float LineHeight() const;
 
     Mesh* m_Mesh = nullptr;
+    int32_t m_MeshInstanceID = 0;
     int32_t m_FontInstanceID = 0;
     Rectf m_Rect;
     int32_t m_Anchor = 0;
