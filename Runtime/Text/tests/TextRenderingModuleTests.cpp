@@ -7,8 +7,16 @@
 
 namespace
 {
-// Starts the module in the test and stops it after; the hooks it sets are
-// put back.
+// Drops what a list gained after it held `count` callbacks.
+template <class List>
+void TrimTo(List& list, size_t count)
+{
+    while (list.size() > count)
+        list.Unregister(list[list.size() - 1]);
+}
+
+// Starts the module in the test and stops it after; the hooks it sets and
+// the callbacks it registers are put back.
 class TextRenderingModuleTest : public FontTest
 {
 protected:
@@ -18,10 +26,16 @@ protected:
         m_SavedSweep = GetPlayerLoopHooks().TextGeneratorCleanup;
         m_SavedModule = GetITextRendering();
         SetITextRendering(nullptr);
+        m_SceneCount = GetGlobalCallbacks().afterLoadedSceneIntegration.size();
+        m_TextureCount = GetGfxDeviceTextureRebuildCallbacks().size();
+        m_MeshCount = GetGfxDeviceMeshCacheCallbacks().size();
     }
     void TearDown() override
     {
         CleanupTextRenderingModule();
+        TrimTo(GetGlobalCallbacks().afterLoadedSceneIntegration, m_SceneCount);
+        TrimTo(GetGfxDeviceTextureRebuildCallbacks(), m_TextureCount);
+        TrimTo(GetGfxDeviceMeshCacheCallbacks(), m_MeshCount);
         GetPlayerLoopHooks().TextGeneratorCleanup = m_SavedSweep;
         SetITextRendering(m_SavedModule);
         FontTest::TearDown();
@@ -29,6 +43,7 @@ protected:
 
     PlayerLoopHooks::Hook m_SavedSweep = nullptr;
     TextRendering::ITextRendering* m_SavedModule = nullptr;
+    size_t m_SceneCount = 0, m_TextureCount = 0, m_MeshCount = 0;
 };
 } // namespace
 
