@@ -603,12 +603,34 @@ void GfxThreadableDevice::SetShadersMainThread(const GpuProgram*[kShaderStageCou
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
+FixedCallbackList<GfxDeviceResourceCallback>& GetGfxDeviceTextureRebuildCallbacks()
+{
+    static FixedCallbackList<GfxDeviceResourceCallback> s_List;
+    return s_List;
+}
+
+FixedCallbackList<GfxDeviceResourceCallback>& GetGfxDeviceMeshCacheCallbacks()
+{
+    static FixedCallbackList<GfxDeviceResourceCallback> s_List;
+    return s_List;
+}
+
+static void RunResourceCallbacks(const FixedCallbackList<GfxDeviceResourceCallback>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]();
+}
+
 void ReloadDeviceResources(uint32_t flags)
 {
     if ((flags & 2) != 0)
         ErrorString("Cannot reload shaders on this platform");
+    RunResourceCallbacks(GetGfxDeviceMeshCacheCallbacks());
     if ((flags & 1) != 0)
         RenderTexture::ReleaseAll();
     if ((flags & 4) != 0)
+    {
         Texture::ReloadAll(true, true, false);
+        RunResourceCallbacks(GetGfxDeviceTextureRebuildCallbacks());
+    }
 }

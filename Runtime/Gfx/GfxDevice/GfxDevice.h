@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "Runtime/Foundation/Containers/FixedCallbackList.h"
 #include "Runtime/Foundation/Containers/HandleAllocator.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
@@ -485,5 +486,14 @@ public:
 };
 
 // Recreates what the API lost with its context. Flags: 4 textures, 2 shaders
-// (not possible here: logged), 1 render textures.
+// (not possible here: logged), 1 render textures. Every reload first runs the
+// mesh-cache list; a texture reload then runs the texture-rebuild list.
 void ReloadDeviceResources(uint32_t flags);
+
+// The device unit's callback lists (empty until modules register; main thread).
+typedef void (*GfxDeviceResourceCallback)();
+// Run after the device reloaded its textures: textures the engine fills
+// itself are built again.
+FixedCallbackList<GfxDeviceResourceCallback>& GetGfxDeviceTextureRebuildCallbacks();
+// Run when the device's resources are reloaded: cached generated meshes are dropped.
+FixedCallbackList<GfxDeviceResourceCallback>& GetGfxDeviceMeshCacheCallbacks();

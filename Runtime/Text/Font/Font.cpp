@@ -148,6 +148,18 @@ CharacterInfo* Font::FindCharacter(int32_t index, int32_t size, int32_t style)
     return const_cast<CharacterInfo*>(static_cast<const Font*>(this)->FindCharacter(index, size, style));
 }
 
+bool Font::FindKerning(uint16_t first, uint16_t second, float& value) const
+{
+    const std::pair<uint16_t, uint16_t> key(first, second);
+    const KerningValue* found =
+        std::lower_bound(m_KerningValues.begin(), m_KerningValues.end(), key,
+                         [](const KerningValue& entry, const std::pair<uint16_t, uint16_t>& pair) { return entry.first < pair; });
+    if (found == m_KerningValues.end() || found->first != key)
+        return false;
+    value = found->second;
+    return true;
+}
+
 void Font::ReportSizeAndStyleOverride() const
 {
     ErrorStringObject("Font size and style overrides are only supported for dynamic fonts.", GetInstanceID());

@@ -80,6 +80,9 @@ public:
     virtual float GetAscent() const = 0;
     virtual int32_t GetFontSize() const = 0;
     virtual int32_t GetMaterial() const = 0;
+    // The kerning of the pair (first, second) in font units; false when the
+    // font has none for it.
+    virtual bool FindKerning(uint16_t first, uint16_t second, float& value) const = 0;
 };
 } // namespace TextRendering
 
@@ -158,6 +161,8 @@ public:
     float GetAscent() const override { return m_Ascent; }
     int32_t GetFontSize() const override { return m_FontSize; }
     int32_t GetMaterial() const override { return m_DefaultMaterial.GetInstanceID(); }
+    // A lower bound over the sorted kerning pairs.
+    bool FindKerning(uint16_t first, uint16_t second, float& value) const override;
     void SetFontSize(int32_t size) { m_FontSize = size; }
     int32_t GetConvertCase() const { return m_ConvertCase; }
     void SetConvertCase(int32_t convertCase) { m_ConvertCase = convertCase; }

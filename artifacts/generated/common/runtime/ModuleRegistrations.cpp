@@ -4,6 +4,7 @@
 #include "Runtime/Physics/Navigation/NavigationManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Text/TextRenderingModule.h"
 
 namespace
 {
@@ -12,6 +13,7 @@ void InitModuleRegistrations()
     RegisterPhysicsModule();
     RegisterPhysics2DModule();
     RegisterNavigationModule();
+    RegisterTextRenderingModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name
