@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
 
 namespace
 {
@@ -90,6 +91,22 @@ float WorldSizeOfOnePixel(const Camera& camera, float planeDistance, float pixel
     const double height = 2.0 * static_cast<double>(planeDistance) *
                           std::tan(static_cast<double>(camera.GetFov()) * 0.5 / 360.0 * 2.0 * 3.1415927);
     return static_cast<float>(height) / pixelHeight;
+}
+
+// Marks the canvas renderers on the transform's game object and below, not
+// into game objects that carry another canvas.
+void MarkCanvasMoved(const Transform& transform, const Canvas& canvas)
+{
+    const GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    Component* other = gameObject->FindComponentByExactClassID(Canvas::kClassID);
+    if (other != nullptr && other != &canvas)
+        return;
+    if (CanvasRenderer* renderer = DynamicCastToCanvasRenderer(gameObject->FindComponentByExactClassID(CanvasRenderer::kClassID)))
+        renderer->SetCanvasMoved();
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        MarkCanvasMoved(transform.GetChild(i), canvas);
 }
 
 bool ContainsCanvas(const dynamic_array<Canvas*>& list, const Canvas& canvas)
@@ -662,6 +679,7 @@ void Canvas::OnTransformChanged(uint32_t changeMask)
         FindParentCanvas();
     if ((changeMask & kSiblingOrderChanged) != 0 && m_ParentCanvas != nullptr)
         m_ParentCanvas->RaiseBatchFlags(kCanvasBatchRegather);
+    MarkCanvasMoved(GetGameObject().GetTransform(), *this);
     UpdateCanvasMatrix();
 }
 
