@@ -377,6 +377,8 @@ void CanvasRenderer::OnTransformChanged(uint32_t changeMask)
 
 void CanvasRenderer::Attach(Canvas& canvas, bool pop)
 {
+    if (m_Canvas != &canvas)
+        Unregister();
     m_Canvas = &canvas;
     CanvasBatchSource& source = canvas.GetBatchSource();
     CanvasRenderElementHandle& handle = pop ? m_PopHandle : m_MainHandle;
