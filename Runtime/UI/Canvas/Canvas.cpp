@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "Runtime/UI/Canvas/CanvasBatching.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 
@@ -145,6 +146,7 @@ Canvas::Canvas(MemoryLabel label, CreationMode mode)
       m_SortingLayerValue(0),
       m_HierarchyBoundsDirty(1)
 {
+    m_BatchSource.batchData = &m_BatchData;
 }
 
 Canvas::~Canvas()
@@ -160,8 +162,8 @@ Canvas::~Canvas()
         RemoveFromNestedOf(*m_ParentCanvas);
     for (Canvas* nested : m_NestedCanvases)
         nested->m_ParentCanvas = nullptr;
-    m_BatchSource.Free();
     m_BatchData.Release();
+    m_BatchSource.Free();
 }
 
 template <class TransferFunction>
@@ -378,8 +380,8 @@ void Canvas::CheckConsistency()
 
 void Canvas::CleanupBeforeDestroy()
 {
-    m_BatchSource.Reset();
     ReleaseBatchData();
+    m_BatchSource.Reset();
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->ForgetCanvas(*this);
     Behaviour::CleanupBeforeDestroy();
@@ -621,6 +623,7 @@ const MinMaxAABB& Canvas::GetHierarchyBounds()
 {
     if (m_HierarchyBoundsDirty != 0)
     {
+        WaitForCanvasBatches(m_BatchData);
         m_HierarchyBounds = m_BatchData.bounds;
         for (Canvas* nested : m_NestedCanvases)
         {

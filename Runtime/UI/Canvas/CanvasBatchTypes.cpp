@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/UI/Canvas/CanvasBatching.h"
+
 namespace UI
 {
 namespace
@@ -27,8 +31,15 @@ void CanvasRenderElement::UpdateCanvasBounds()
     flat = std::fabs(lo.z) <= kFlatTolerance && std::fabs(hi.z) <= kFlatTolerance ? 1 : 0;
 }
 
+void CanvasBatchSource::WaitForReaders()
+{
+    if (batchData != nullptr)
+        WaitForCanvasBatches(*batchData);
+}
+
 void CanvasBatchSource::Reset()
 {
+    WaitForReaders();
     for (CanvasRenderElementHandle* handle : handles)
     {
         if (handle != nullptr && handle->source == this)
@@ -49,5 +60,33 @@ void CanvasBatchSource::Free()
     handles.swap(noHandles);
     dynamic_array<CanvasRenderElement> noElements(kMemRenderer);
     elements.swap(noElements);
+}
+void CanvasBatchData::ResetBatches()
+{
+    batches.clear();
+    batchCount = 0;
+    subBatchesInUse = 0;
+    bounds.Init();
+}
+
+void CanvasBatchData::Release()
+{
+    WaitForCanvasBatches(*this);
+    ResetBatches();
+    for (CanvasSubBatch& sub : subBatches)
+    {
+        if (sub.properties != nullptr)
+            sub.properties->Release(kMemShader);
+    }
+    dynamic_array<CanvasSubBatch> noSubBatches(kMemRenderer);
+    subBatches.swap(noSubBatches);
+    dynamic_array<CanvasBatch> noBatches(kMemRenderer);
+    batches.swap(noBatches);
+    if (scratch != nullptr)
+    {
+        ReleaseCanvasDrawRecords(scratch->records);
+        ORVEX_DELETE(scratch, kMemRenderer);
+        scratch = nullptr;
+    }
 }
 } // namespace UI

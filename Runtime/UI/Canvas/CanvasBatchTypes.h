@@ -4,13 +4,18 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 
+class ShaderPropertySheet;
+
 namespace UI
 {
 struct CanvasBatchSource;
+struct CanvasRebuildScratch;
+struct CanvasBatchData;
 
 // The most sub-meshes (and materials) one render element draws.
 constexpr int kMaxCanvasSubMeshes = 8;
@@ -100,6 +105,9 @@ struct CanvasBatchSource
     Matrix4x4f canvasMatrix;
     dynamic_array<CanvasRenderElementHandle*> handles{kMemRenderer};
     dynamic_array<CanvasRenderElement> elements{kMemRenderer};
+    // The batch data whose jobs read the elements: waited for before the
+    // elements change under them.
+    CanvasBatchData* batchData = nullptr;
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
     uint16_t flags = 0;
@@ -108,6 +116,8 @@ struct CanvasBatchSource
     void Clear(uint16_t bits) { flags = static_cast<uint16_t>(flags & ~bits); }
     bool IsRaised(uint16_t bits) const { return (flags & bits) == bits; }
 
+    // Waits for the jobs reading the elements.
+    void WaitForReaders();
     // Nothing gathered: every handle still naming this source is unassigned,
     // the elements' mesh data released, the lists and the counts emptied;
     // the storage is kept for the next gather.
@@ -120,20 +130,46 @@ struct CanvasBatchSource
     }
 };
 
-// What the batching writes for one canvas and the drawing reads: the number
-// of batches built and the union of the canvas-space bounds of everything
-// batched (empty when nothing is).
+// One batch: a nested canvas drawn here, or sub-batches of one material.
+struct CanvasBatch
+{
+    int32_t nested = 0;
+    int32_t materialID = 0;
+    int32_t firstSubBatch = 0;
+    int32_t subBatchCount = 0;
+};
+
+// One draw call: its per-draw properties and its range of the canvas's
+// buffers. Entries and their property sheets are reused across rebuilds.
+struct CanvasSubBatch
+{
+    ShaderPropertySheet* properties = nullptr;
+    SubMeshDrawRange range;
+};
+
+// What the batching writes for one canvas and the drawing reads: the batches
+// in drawing order, the sub-batches, the union of the canvas-space bounds of
+// everything batched (empty when nothing is) and the fence of the jobs that
+// write them. Every reader and writer waits for the fence first.
 struct CanvasBatchData
 {
+    dynamic_array<CanvasBatch> batches{kMemRenderer};
+    dynamic_array<CanvasSubBatch> subBatches{kMemRenderer};
     int32_t batchCount = 0;
     int32_t subBatchesInUse = 0;
     MinMaxAABB bounds;
+    JobWaitHandle fence;
+    // The rebuild's working storage, made on the first rebuild.
+    CanvasRebuildScratch* scratch = nullptr;
 
-    void Release()
-    {
-        batchCount = 0;
-        subBatchesInUse = 0;
-        bounds.Init();
-    }
+    CanvasBatchData() = default;
+    CanvasBatchData(const CanvasBatchData&) = delete;
+    CanvasBatchData& operator=(const CanvasBatchData&) = delete;
+    ~CanvasBatchData() { Release(); }
+
+    // No batches, no sub-batches in use, empty bounds; storage kept.
+    void ResetBatches();
+    // Waits for the jobs, then frees every sub-batch, property sheet and the scratch.
+    void Release();
 };
 } // namespace UI

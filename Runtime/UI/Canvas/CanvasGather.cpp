@@ -6,6 +6,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/UI/Canvas/CanvasBatching.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 
@@ -13,12 +14,16 @@ namespace UI
 {
 void Canvas::UpdateBatches()
 {
+    const float alpha = GetInheritedAlpha();
+    WaitForCanvasBatches(m_BatchData);
     if (m_BatchSource.IsRaised(kCanvasBatchRegather))
         Regather();
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->ConsumeDirtyRenderers(*this, [](CanvasRenderer& renderer) { renderer.Synchronize(); });
     if (m_BatchSource.IsRaised(kCanvasBatchRebuild))
     {
+        const int elementCount = alpha > 0.0f ? static_cast<int>(m_BatchSource.elements.size()) : 0;
+        ScheduleCanvasRebuild(m_BatchSource, m_BatchData, elementCount, GetRenderMode() != kWorldSpace, alpha);
         m_BatchSource.Clear(kCanvasBatchRebuild);
         SetHierarchyBoundsDirtyUpwards();
     }

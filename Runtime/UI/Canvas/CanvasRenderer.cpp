@@ -399,6 +399,7 @@ void CanvasRenderer::ReleaseHandle(CanvasRenderElementHandle& handle)
     CanvasBatchSource* source = handle.source;
     if (source == nullptr)
         return;
+    source->WaitForReaders();
     source->ElementOf(handle).ReleaseMeshData();
     source->handles[static_cast<size_t>(handle.slot)] = nullptr;
     handle.Unassign();
@@ -480,6 +481,9 @@ void CanvasRenderer::Synchronize()
         return;
     const uint16_t changes = m_Changes;
     CanvasBatchSource& source = *m_MainHandle.source;
+    source.WaitForReaders();
+    if (m_PopHandle.IsAssigned())
+        m_PopHandle.source->WaitForReaders();
 
     Matrix4x4f matrix;
     if ((changes & kCanvasRendererTransform) != 0 && gameObject != nullptr)
