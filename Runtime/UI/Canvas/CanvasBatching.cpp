@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
 
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
@@ -83,9 +86,10 @@ struct PropertyIDs
 
 const PropertyIDs& GetPropertyIDs()
 {
-    static const PropertyIDs ids = {
-        FastPropertyName::LookupOrRegister("_MainTex"), FastPropertyName::LookupOrRegister("_TextureSampleAdd"),
-        FastPropertyName::LookupOrRegister("_UseClipRect"), FastPropertyName::LookupOrRegister("_ClipRect")};
+    static const PropertyIDs ids = {FastPropertyName::LookupOrRegister("_MainTex"),
+                                    FastPropertyName::LookupOrRegister("_TextureSampleAdd"),
+                                    FastPropertyName::LookupOrRegister("_UseClipRect"),
+                                    FastPropertyName::LookupOrRegister("_ClipRect")};
     return ids;
 }
 
@@ -165,9 +169,9 @@ void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int
             {
                 if (culling && !SmallerInEveryLane(element.rectA, element.rectB))
                     renderable = false;
-                renderable = renderable && element.meshData != nullptr && instruction.subMesh.vertexCount != 0 &&
-                             instruction.subMesh.indexCount != 0 && element.cull == 0 &&
-                             element.inheritedAlpha > 0.0f && element.color.w > 0.0f &&
+                renderable = renderable && element.meshData != nullptr &&
+                             instruction.subMesh.vertexCount != 0 && instruction.subMesh.indexCount != 0 &&
+                             element.cull == 0 && element.inheritedAlpha > 0.0f && element.color.w > 0.0f &&
                              IsLiveObject(instruction.materialID);
             }
             if (!renderable)
@@ -254,15 +258,17 @@ void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instruct
         keys.push_back({index, depth + offset, b.materialID, b.textureID});
         maximum = std::max(maximum, depth + offset);
     }
-    std::sort(keys.begin(), keys.end(), [](const CanvasSortKey& l, const CanvasSortKey& r) {
-        if (l.depth != r.depth)
-            return l.depth < r.depth;
-        if (l.materialID != r.materialID)
-            return l.materialID < r.materialID;
-        if (l.textureID != r.textureID)
-            return static_cast<uint32_t>(l.textureID) < static_cast<uint32_t>(r.textureID);
-        return l.index < r.index;
-    });
+    std::sort(keys.begin(), keys.end(),
+              [](const CanvasSortKey& l, const CanvasSortKey& r)
+              {
+                  if (l.depth != r.depth)
+                      return l.depth < r.depth;
+                  if (l.materialID != r.materialID)
+                      return l.materialID < r.materialID;
+                  if (l.textureID != r.textureID)
+                      return static_cast<uint32_t>(l.textureID) < static_cast<uint32_t>(r.textureID);
+                  return l.index < r.index;
+              });
     sorted.clear();
     sorted.reserve(keys.size());
     if (depths != nullptr)
@@ -284,11 +290,13 @@ void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, cons
     uint32_t vertices = 0;
     uint32_t indices = 0;
     const size_t n = sorted.size();
-    const auto drop = [&](size_t i) {
+    const auto drop = [&](size_t i)
+    {
         if (sorted[i].meshData != nullptr)
             sorted[i].meshData->Release(kMemVertexData);
     };
-    const auto oversized = [&](size_t i) { return sorted[i].subMesh.vertexCount > kMaxCanvasSubBatchVertices; };
+    const auto oversized = [&](size_t i)
+    { return sorted[i].subMesh.vertexCount > kMaxCanvasSubBatchVertices; };
 
     size_t i = 0;
     while (i < n)
@@ -313,7 +321,8 @@ void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, cons
         batch.firstSubBatch = data.subBatchesInUse;
         for (;;)
         {
-            while (i < n && sorted[i].placeholder == 0 && sorted[i].materialID == batch.materialID && oversized(i))
+            while (i < n && sorted[i].placeholder == 0 && sorted[i].materialID == batch.materialID &&
+                   oversized(i))
                 drop(i++);
             if (i >= n || sorted[i].placeholder != 0 || sorted[i].materialID != batch.materialID)
                 break;
@@ -425,6 +434,146 @@ void ReleaseCanvasDrawRecords(dynamic_array<CanvasDrawRecord>& records)
             record.meshData->Release(kMemVertexData);
     }
     records.clear();
+}
+
+namespace
+{
+// The layout of one canvas vertex as a vertex-data description, for the channel conversion.
+struct CanvasVertexLayout
+{
+    VertexStream streams[kMaxVertexStreams];
+    ChannelInfo channels[kShaderChannelCount];
+
+    CanvasVertexLayout()
+    {
+        streams[0].stride = static_cast<uint8_t>(kCanvasVertexStride);
+        const struct
+        {
+            int channel;
+            uint8_t offset;
+            ChannelFormat format;
+            uint8_t dimension;
+        } layout[] = {
+            {kShaderChannelVertex, 0, ChannelFormat::Float32, 3},
+            {kShaderChannelNormal, 12, ChannelFormat::Float32, 3},
+            {kShaderChannelColor, 24, ChannelFormat::UNorm8, 4},
+            {kShaderChannelTexCoord0, 28, ChannelFormat::Float32, 2},
+            {kShaderChannelTexCoord1, 36, ChannelFormat::Float32, 2},
+            {kShaderChannelTangent, 44, ChannelFormat::Float32, 4},
+        };
+        for (const auto& entry : layout)
+        {
+            ChannelInfo& info = channels[entry.channel];
+            info.stream = 0;
+            info.offset = entry.offset;
+            info.format = static_cast<uint8_t>(entry.format);
+            info.dimension = entry.dimension;
+            streams[0].channelMask |= 1u << entry.channel;
+        }
+    }
+};
+
+constexpr uint32_t kCanvasChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                     (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                                     (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
+
+uint8_t ToByte(float value)
+{
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+Vector3f MultiplyVector3x3(const Matrix4x4f& m, const Vector3f& v, float scale)
+{
+    return Vector3f((m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z) * scale,
+                    (m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z) * scale,
+                    (m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z) * scale);
+}
+
+// One record's vertices at `out`, converted from the mesh and then placed.
+void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linear)
+{
+    static const CanvasVertexLayout s_Layout;
+    const VertexData& source = record.meshData->GetVertexData();
+    const uint32_t available =
+        source.GetVertexCount() > record.firstVertex ? source.GetVertexCount() - record.firstVertex : 0;
+    const uint32_t count = std::min(record.vertexCount, available);
+    // Defaults for absent channels, then the mesh's channels over them.
+    for (uint32_t j = 0; j < record.vertexCount; ++j)
+    {
+        float* v = reinterpret_cast<float*>(out + j * kCanvasVertexStride);
+        const float defaults[15] = {0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, -1};
+        std::copy(defaults, defaults + 6, v);
+        const uint32_t white = 0xFFFFFFFFu;
+        std::memcpy(out + j * kCanvasVertexStride + 24, &white, 4);
+        std::copy(defaults + 7, defaults + 15, v + 7);
+    }
+    if (source.GetDataPtr() != nullptr && count > 0)
+    {
+        VertexStream streams[kMaxVertexStreams];
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            streams[s] = source.GetStream(s);
+            streams[s].offset += record.firstVertex * streams[s].stride;
+        }
+        ConvertChannels(count, kCanvasChannels & source.GetChannelMask(), streams, source.GetChannels(),
+                        source.GetDataPtr(), s_Layout.streams, s_Layout.channels, out);
+    }
+    const Matrix4x4f& m = record.matrix;
+    const Vector3f column(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+    const float length = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z);
+    const float normalScale = length > 1e-6f ? 1.0f / length : 1.0f;
+    for (uint32_t j = 0; j < record.vertexCount; ++j)
+    {
+        uint8_t* vertex = out + j * kCanvasVertexStride;
+        float* f = reinterpret_cast<float*>(vertex);
+        const Vector3f position = m.MultiplyPoint3(Vector3f(f[0], f[1], f[2]));
+        const Vector3f normal = MultiplyVector3x3(m, Vector3f(f[3], f[4], f[5]), normalScale);
+        f[0] = position.x, f[1] = position.y, f[2] = position.z;
+        f[3] = normal.x, f[4] = normal.y, f[5] = normal.z;
+        float* tangent = reinterpret_cast<float*>(vertex + 44);
+        const Vector3f t = MultiplyVector3x3(m, Vector3f(tangent[0], tangent[1], tangent[2]), normalScale);
+        tangent[0] = t.x, tangent[1] = t.y, tangent[2] = t.z;
+        uint8_t* colour = vertex + 24;
+        float c[4] = {colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, colour[3] / 255.0f};
+        if (linear)
+            for (int k = 0; k < 3; ++k)
+                c[k] = GammaToLinearSpace(c[k]);
+        colour[0] = ToByte(c[0] * record.color.x);
+        colour[1] = ToByte(c[1] * record.color.y);
+        colour[2] = ToByte(c[2] * record.color.z);
+        colour[3] = ToByte(c[3] * record.color.w);
+    }
+}
+} // namespace
+
+void FillCanvasGeometry(dynamic_array<CanvasDrawRecord>& records, uint8_t* vertices, uint16_t* indices,
+                        bool linear)
+{
+    if (vertices != nullptr && indices != nullptr)
+    {
+        uint32_t written = 0;
+        uint32_t indexWritten = 0;
+        for (const CanvasDrawRecord& record : records)
+        {
+            if (record.valid == 0 || record.meshData == nullptr)
+                continue;
+            FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear);
+            uint32_t available = 0;
+            SubMesh range;
+            range.firstByte = record.firstIndexByte;
+            range.indexCount = record.indexCount;
+            const uint16_t* source = record.meshData->GetSubMeshIndices(range, available);
+            const int32_t shift = static_cast<int32_t>(written) - static_cast<int32_t>(record.firstVertex) -
+                                  static_cast<int32_t>(record.baseVertex);
+            for (uint32_t k = 0; k < record.indexCount; ++k)
+            {
+                const int32_t index = k < available ? static_cast<int32_t>(source[k]) : 0;
+                indices[indexWritten++] = static_cast<uint16_t>(shift + index);
+            }
+            written += record.vertexCount;
+        }
+    }
+    ReleaseCanvasDrawRecords(records);
 }
 
 void WaitForCanvasBatches(CanvasBatchData& data)

@@ -95,7 +95,8 @@ void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int
 // depth, material, texture and index. `depths` (optional) gets each
 // instruction's depth by instruction index.
 void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instructions,
-                            dynamic_array<CanvasDrawInstruction>& sorted, dynamic_array<int32_t>* depths = nullptr);
+                            dynamic_array<CanvasDrawInstruction>& sorted,
+                            dynamic_array<int32_t>* depths = nullptr);
 // True when b may share a stored instruction a's batch.
 bool CanShareCanvasBatch(const CanvasDrawInstruction& a, const CanvasDrawInstruction& b);
 // Batches and sub-batches of the sorted instructions into `data`, one draw
@@ -112,4 +113,19 @@ void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int
 void ReleaseCanvasDrawRecords(dynamic_array<CanvasDrawRecord>& records);
 // Waits for the canvas's batch jobs.
 void WaitForCanvasBatches(CanvasBatchData& data);
+} // namespace UI
+
+namespace UI
+{
+// Bytes of one vertex of the canvas's shared vertex buffer: position,
+// normal, colour (4 bytes), UV0, UV1, tangent.
+constexpr uint32_t kCanvasVertexStride = 60;
+
+// Writes the geometry of the valid records, transformed into the root
+// canvas's space, into the vertex memory (60 bytes a vertex) and the 16-bit
+// indices relative to each record's sub-batch base vertex; with `linear` the
+// mesh colours go from sRGB to linear first. Null memory writes nothing.
+// Releases every record's mesh-data reference and empties the list.
+void FillCanvasGeometry(dynamic_array<CanvasDrawRecord>& records, uint8_t* vertices, uint16_t* indices,
+                        bool linear);
 } // namespace UI

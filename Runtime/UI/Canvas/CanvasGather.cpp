@@ -23,7 +23,8 @@ void Canvas::UpdateBatches()
     if (m_BatchSource.IsRaised(kCanvasBatchRebuild))
     {
         const int elementCount = alpha > 0.0f ? static_cast<int>(m_BatchSource.elements.size()) : 0;
-        ScheduleCanvasRebuild(m_BatchSource, m_BatchData, elementCount, GetRenderMode() != kWorldSpace, alpha);
+        ScheduleCanvasRebuild(m_BatchSource, m_BatchData, elementCount, GetRenderMode() != kWorldSpace,
+                              alpha);
         m_BatchSource.Clear(kCanvasBatchRebuild);
         SetHierarchyBoundsDirtyUpwards();
     }
@@ -38,12 +39,15 @@ void Canvas::AppendPlaceholder(Canvas& nested)
     GameObject* gameObject = nested.GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    MultiplyMatrices3x4(m_BatchSource.canvasMatrix, gameObject->GetTransform().GetLocalToWorldMatrix(), element.matrix);
+    MultiplyMatrices3x4(m_BatchSource.canvasMatrix, gameObject->GetTransform().GetLocalToWorldMatrix(),
+                        element.matrix);
     if (RectTransform* rect = nested.GetRectTransform())
     {
         const Rectf& r = rect->GetRect();
-        element.localBounds.m_Min = Vector3f(std::min(r.x, r.x + r.width), std::min(r.y, r.y + r.height), 0.0f);
-        element.localBounds.m_Max = Vector3f(std::max(r.x, r.x + r.width), std::max(r.y, r.y + r.height), 0.0f);
+        element.localBounds.m_Min =
+            Vector3f(std::min(r.x, r.x + r.width), std::min(r.y, r.y + r.height), 0.0f);
+        element.localBounds.m_Max =
+            Vector3f(std::max(r.x, r.x + r.width), std::max(r.y, r.y + r.height), 0.0f);
     }
     element.UpdateCanvasBounds();
 }

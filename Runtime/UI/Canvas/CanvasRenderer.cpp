@@ -23,21 +23,21 @@ namespace UI
 namespace
 {
 constexpr uint16_t kMeshChanges = kCanvasRendererMesh | kCanvasRendererLocalBounds | kCanvasRendererBounds |
-                                  kCanvasRendererRebuild; // 0x825
-constexpr uint16_t kMaterialChanges = kCanvasRendererMaterials | kCanvasRendererRebuild;      // 0x808
-constexpr uint16_t kClipChanges = kCanvasRendererClipRect | kCanvasRendererRebuild;          // 0x810
-constexpr uint16_t kColorChanges = kCanvasRendererColor | kCanvasRendererRebuild;            // 0x840
-constexpr uint16_t kCullChanges = kCanvasRendererCull | kCanvasRendererRebuild;              // 0xa00
-constexpr uint16_t kGroupChanges = kCanvasRendererInheritedAlpha | kCanvasRendererRebuild;   // 0x880
+                                  kCanvasRendererRebuild;                                  // 0x825
+constexpr uint16_t kMaterialChanges = kCanvasRendererMaterials | kCanvasRendererRebuild;   // 0x808
+constexpr uint16_t kClipChanges = kCanvasRendererClipRect | kCanvasRendererRebuild;        // 0x810
+constexpr uint16_t kColorChanges = kCanvasRendererColor | kCanvasRendererRebuild;          // 0x840
+constexpr uint16_t kCullChanges = kCanvasRendererCull | kCanvasRendererRebuild;            // 0xa00
+constexpr uint16_t kGroupChanges = kCanvasRendererInheritedAlpha | kCanvasRendererRebuild; // 0x880
 constexpr uint16_t kClearChanges = 0xc6d;
 constexpr uint16_t kAttachChanges = 0xbff;
 constexpr uint16_t kPlacementChanges =
     kCanvasRendererBounds | kCanvasRendererTransform | kCanvasRendererClipRect; // 0x13
 // Steps whose copy always makes the batches stale; the placement steps do so
 // only with the rebuild bit.
-constexpr uint16_t kAlwaysRebuildingSteps = kCanvasRendererAttached | kCanvasRendererCull | kCanvasRendererMesh |
-                                            kCanvasRendererLocalBounds | kCanvasRendererColor |
-                                            kCanvasRendererInheritedAlpha | kCanvasRendererMaterials;
+constexpr uint16_t kAlwaysRebuildingSteps =
+    kCanvasRendererAttached | kCanvasRendererCull | kCanvasRendererMesh | kCanvasRendererLocalBounds |
+    kCanvasRendererColor | kCanvasRendererInheritedAlpha | kCanvasRendererMaterials;
 constexpr int kAlphaOnlyTextureFormat = 1;
 
 void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
@@ -72,8 +72,9 @@ Material* ResolveMaterial(const dynamic_array<int32_t>& materials, int index)
     if (index < 0 || index >= static_cast<int>(materials.size()))
         return nullptr;
     Object* object = DereferenceInstanceID(materials[static_cast<size_t>(index)]);
-    return object != nullptr && IsDerivedFrom(object->GetClassID(), Material::kClassID) ? static_cast<Material*>(object)
-                                                                                        : nullptr;
+    return object != nullptr && IsDerivedFrom(object->GetClassID(), Material::kClassID)
+               ? static_cast<Material*>(object)
+               : nullptr;
 }
 
 struct CanvasRendererClassRegistration
@@ -87,23 +88,10 @@ struct CanvasRendererClassRegistration
 } // namespace
 
 CanvasRenderer::CanvasRenderer(MemoryLabel label, CreationMode mode)
-    : Component(label, mode),
-      m_Color(1.0f, 1.0f, 1.0f, 1.0f),
-      m_MeshData(nullptr),
-      m_SubMeshes(kMemRenderer),
-      m_Materials(kMemRenderer),
-      m_PopMaterials(kMemRenderer),
-      m_TextureID(0),
-      m_AlphaOnlyTexture(0),
-      m_Changes(0),
-      m_Cull(0),
-      m_RectClipping(0),
-      m_ClipRect(0, 0, 0, 0),
-      m_HasPopInstruction(0),
-      m_Canvas(nullptr),
-      m_VertexContribution(0),
-      m_IndexContribution(0),
-      m_CanvasMoved(0)
+    : Component(label, mode), m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_MeshData(nullptr), m_SubMeshes(kMemRenderer),
+      m_Materials(kMemRenderer), m_PopMaterials(kMemRenderer), m_TextureID(0), m_AlphaOnlyTexture(0),
+      m_Changes(0), m_Cull(0), m_RectClipping(0), m_ClipRect(0, 0, 0, 0), m_HasPopInstruction(0),
+      m_Canvas(nullptr), m_VertexContribution(0), m_IndexContribution(0), m_CanvasMoved(0)
 {
 }
 
@@ -116,8 +104,7 @@ CanvasRenderer::~CanvasRenderer()
     ReleaseMeshData();
 }
 
-template <class TransferFunction>
-void CanvasRenderer::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void CanvasRenderer::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
 }
@@ -229,12 +216,30 @@ void CanvasRenderer::SetMaterialAt(dynamic_array<int32_t>& materials, Material* 
         RaiseAndRegister(kMaterialChanges);
 }
 
-void CanvasRenderer::SetMaterialCount(int count) { ResizeMaterials(m_Materials, count); }
-void CanvasRenderer::SetMaterial(Material* material, int index) { SetMaterialAt(m_Materials, material, index); }
-Material* CanvasRenderer::GetMaterial(int index) const { return ResolveMaterial(m_Materials, index); }
-void CanvasRenderer::SetPopMaterialCount(int count) { ResizeMaterials(m_PopMaterials, count); }
-void CanvasRenderer::SetPopMaterial(Material* material, int index) { SetMaterialAt(m_PopMaterials, material, index); }
-Material* CanvasRenderer::GetPopMaterial(int index) const { return ResolveMaterial(m_PopMaterials, index); }
+void CanvasRenderer::SetMaterialCount(int count)
+{
+    ResizeMaterials(m_Materials, count);
+}
+void CanvasRenderer::SetMaterial(Material* material, int index)
+{
+    SetMaterialAt(m_Materials, material, index);
+}
+Material* CanvasRenderer::GetMaterial(int index) const
+{
+    return ResolveMaterial(m_Materials, index);
+}
+void CanvasRenderer::SetPopMaterialCount(int count)
+{
+    ResizeMaterials(m_PopMaterials, count);
+}
+void CanvasRenderer::SetPopMaterial(Material* material, int index)
+{
+    SetMaterialAt(m_PopMaterials, material, index);
+}
+Material* CanvasRenderer::GetPopMaterial(int index) const
+{
+    return ResolveMaterial(m_PopMaterials, index);
+}
 
 void CanvasRenderer::SetTexture(Texture* texture)
 {
@@ -274,7 +279,8 @@ void CanvasRenderer::SetMesh(Mesh* mesh)
         if (subMeshes.size() > static_cast<size_t>(kMaxCanvasSubMeshes))
         {
             char message[96];
-            snprintf(message, sizeof(message), "Mesh has more than the %d submeshes. Extra submeshes will be ignored.",
+            snprintf(message, sizeof(message),
+                     "Mesh has more than the %d submeshes. Extra submeshes will be ignored.",
                      kMaxCanvasSubMeshes);
             WarningStringObject(message, GetInstanceID());
         }
@@ -335,7 +341,10 @@ void CanvasRenderer::OnCanvasHierarchyChanged()
     m_Canvas = nullptr;
 }
 
-void CanvasRenderer::OnCanvasGroupChanged() { RaiseAndRegister(kGroupChanges); }
+void CanvasRenderer::OnCanvasGroupChanged()
+{
+    RaiseAndRegister(kGroupChanges);
+}
 
 bool CanvasRenderer::IsPixelPerfectInEffect() const
 {
@@ -436,7 +445,8 @@ void CanvasRenderer::UpdateContributions()
 void CanvasRenderer::SynchronizeElement(CanvasRenderElement& element, const dynamic_array<int32_t>& materials,
                                         uint16_t changes, const Matrix4x4f& matrix, float inheritedAlpha)
 {
-    const int subMeshCount = static_cast<int>(std::min(m_SubMeshes.size(), static_cast<size_t>(kMaxCanvasSubMeshes)));
+    const int subMeshCount =
+        static_cast<int>(std::min(m_SubMeshes.size(), static_cast<size_t>(kMaxCanvasSubMeshes)));
     const int materialCount = std::min(subMeshCount, static_cast<int>(materials.size()));
     if ((changes & kCanvasRendererTransform) != 0)
         element.matrix = matrix;
@@ -465,7 +475,8 @@ void CanvasRenderer::SynchronizeElement(CanvasRenderElement& element, const dyna
     if ((changes & kCanvasRendererMaterials) != 0)
     {
         for (int i = 0; i < kMaxCanvasSubMeshes; ++i)
-            element.materials[i] = i < static_cast<int>(materials.size()) ? materials[static_cast<size_t>(i)] : 0;
+            element.materials[i] =
+                i < static_cast<int>(materials.size()) ? materials[static_cast<size_t>(i)] : 0;
         element.materialCount = materialCount;
         element.textureID = m_TextureID;
         element.alphaOnlyTexture = m_AlphaOnlyTexture;
@@ -477,7 +488,8 @@ void CanvasRenderer::Synchronize()
     if (!m_MainHandle.IsAssigned() || m_Changes == 0)
         return;
     GameObject* gameObject = GetGameObjectPtr();
-    if ((gameObject == nullptr || !gameObject->IsActiveInHierarchy()) && (m_Changes & kCanvasRendererEvenInactive) == 0)
+    if ((gameObject == nullptr || !gameObject->IsActiveInHierarchy()) &&
+        (m_Changes & kCanvasRendererEvenInactive) == 0)
         return;
     const uint16_t changes = m_Changes;
     CanvasBatchSource& source = *m_MainHandle.source;

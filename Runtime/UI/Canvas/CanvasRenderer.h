@@ -133,8 +133,8 @@ private:
     void SetMaterialAt(dynamic_array<int32_t>& materials, Material* material, int index);
     void ResizeMaterials(dynamic_array<int32_t>& materials, int count);
     void UpdateContributions();
-    void SynchronizeElement(CanvasRenderElement& element, const dynamic_array<int32_t>& materials, uint16_t changes,
-                            const Matrix4x4f& matrix, float inheritedAlpha);
+    void SynchronizeElement(CanvasRenderElement& element, const dynamic_array<int32_t>& materials,
+                            uint16_t changes, const Matrix4x4f& matrix, float inheritedAlpha);
     bool IsPixelPerfectInEffect() const;
 
     ColorRGBAf m_Color;

@@ -2,6 +2,9 @@
 
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include <cstring>
 #include "Runtime/UI/Canvas/CanvasBatching.h"
 #include "Runtime/UI/tests/UITestSupport.h"
 
@@ -234,5 +237,81 @@ TEST_F(CanvasBatchingTest, TheScheduledJobsBuildTheBatches)
     data.Release();
     if (ownQueue)
         DestroyJobQueue();
+}
+} // namespace
+
+namespace
+{
+class CanvasGeometryTest : public UIFixture
+{
+public:
+    ~CanvasGeometryTest() override { DestroyAndFreeObject(mesh); }
+
+    // A quad of grey vertex colours at x 0 to 1, y 0 to 1.
+    Mesh& Quad()
+    {
+        mesh = static_cast<Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+                                       Vector3f(0, 1, 0)};
+        const ColorRGBA32 grey[4] = {ColorRGBA32(128, 128, 128, 255), ColorRGBA32(128, 128, 128, 255),
+                                     ColorRGBA32(128, 128, 128, 255), ColorRGBA32(128, 128, 128, 255)};
+        mesh->SetVertices(positions, 4);
+        mesh->SetColors32(grey, 4);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+        return *mesh;
+    }
+    CanvasDrawRecord Record(uint32_t baseVertex, float x)
+    {
+        CanvasDrawRecord record;
+        record.meshData = mesh->AcquireSharedMeshData();
+        record.vertexCount = 4;
+        record.indexCount = 6;
+        record.matrix.SetTranslate(Vector3f(x, 0, 0));
+        record.color = Vector4f(1, 1, 1, 0.5f);
+        record.baseVertex = baseVertex;
+        record.valid = 1;
+        return record;
+    }
+
+    Mesh* mesh = nullptr;
+};
+
+TEST_F(CanvasGeometryTest, IndicesAreRelativeToTheSubBatchBaseVertex)
+{
+    Quad();
+    dynamic_array<CanvasDrawRecord> records(kMemRenderer);
+    records.push_back(Record(0, 0));
+    records.push_back(Record(0, 10));
+    records.push_back(Record(8, 20));
+    std::vector<uint8_t> vertices(12 * kCanvasVertexStride);
+    std::vector<uint16_t> indices(18);
+    FillCanvasGeometry(records, vertices.data(), indices.data(), false);
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 0, 1, 2, 0, 2, 3}), indices);
+    float position[3];
+    std::memcpy(position, vertices.data() + 5 * kCanvasVertexStride, sizeof(position));
+    EXPECT_FLOAT_EQ(11.0f, position[0]);
+    // The default normal and the colour times the record's.
+    float normal[3];
+    std::memcpy(normal, vertices.data() + 12, sizeof(normal));
+    EXPECT_FLOAT_EQ(-1.0f, normal[2]);
+    EXPECT_EQ(128, vertices[24]);
+    EXPECT_EQ(128, vertices[27]);
+    EXPECT_EQ(1, mesh->GetSharedMeshDataPointer()->GetRefCount());
+}
+
+TEST_F(CanvasGeometryTest, InLinearSpaceMeshColoursAreConvertedFirst)
+{
+    Quad();
+    dynamic_array<CanvasDrawRecord> records(kMemRenderer);
+    records.push_back(Record(0, 0));
+    std::vector<uint8_t> vertices(4 * kCanvasVertexStride);
+    std::vector<uint16_t> indices(6);
+    FillCanvasGeometry(records, vertices.data(), indices.data(), true);
+    const int expected = static_cast<int>(GammaToLinearSpace(128.0f / 255.0f) * 255.0f + 0.5f);
+    EXPECT_EQ(expected, vertices[24]);
+    EXPECT_EQ(128, vertices[27]);
 }
 } // namespace

@@ -56,7 +56,8 @@ public:
         for (int i = 0; i < count; ++i)
         {
             const uint16_t base = static_cast<uint16_t>(i * 3);
-            const uint16_t indices[3] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)};
+            const uint16_t indices[3] = {base, static_cast<uint16_t>(base + 1),
+                                         static_cast<uint16_t>(base + 2)};
             EXPECT_TRUE(mesh->SetIndices(indices, 3, i, kPrimitiveTriangles, Mesh::kIndices16Bit));
         }
         mesh->RecalculateBounds();
@@ -82,12 +83,15 @@ TEST_F(CanvasRendererTest, SettersRaiseTheirBitsAndRegister)
         bool moved;
     };
     const Case cases[] = {
-        {"same colour", [](CanvasRendererTest& t) { t.renderer.SetColor(ColorRGBAf(1, 1, 1, 1)); }, 0x840, false},
-        {"new colour", [](CanvasRendererTest& t) { t.renderer.SetColor(ColorRGBAf(1, 0, 0, 1)); }, 0x840, false},
+        {"same colour", [](CanvasRendererTest& t) { t.renderer.SetColor(ColorRGBAf(1, 1, 1, 1)); }, 0x840,
+         false},
+        {"new colour", [](CanvasRendererTest& t) { t.renderer.SetColor(ColorRGBAf(1, 0, 0, 1)); }, 0x840,
+         false},
         {"mesh", [](CanvasRendererTest& t) { t.renderer.SetMesh(&t.MeshWithSubMeshes(1)); }, 0x825, true},
         {"clear", [](CanvasRendererTest& t) { t.renderer.Clear(); }, 0xc6d, true},
         {"cull", [](CanvasRendererTest& t) { t.renderer.SetCull(true); }, 0xa00, false},
-        {"clip", [](CanvasRendererTest& t) { t.renderer.EnableRectClipping(Vector4f(0, 0, 10, 10)); }, 0x810, false},
+        {"clip", [](CanvasRendererTest& t) { t.renderer.EnableRectClipping(Vector4f(0, 0, 10, 10)); }, 0x810,
+         false},
         {"material count", [](CanvasRendererTest& t) { t.renderer.SetMaterialCount(3); }, 0x808, false},
         {"group", [](CanvasRendererTest& t) { t.renderer.OnCanvasGroupChanged(); }, 0x880, false},
     };
