@@ -397,6 +397,8 @@ void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int
                            float alpha)
 {
     WaitForCanvasBatches(data);
+    // The property names are registered here, on the main thread, before any job asks for them.
+    GetPropertyIDs();
     data.ResetBatches();
     if (data.scratch != nullptr)
         ReleaseCanvasDrawRecords(data.scratch->records);
