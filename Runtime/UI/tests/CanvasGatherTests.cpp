@@ -90,4 +90,16 @@ TEST_F(CanvasGatherTest, APlaceholderCoversTheNestedCanvasRect)
     EXPECT_FLOAT_EQ(20.0f, placeholder.canvasBounds.m_Max.x - placeholder.canvasBounds.m_Min.x);
     EXPECT_FLOAT_EQ(10.0f, placeholder.canvasBounds.m_Max.y - placeholder.canvasBounds.m_Min.y);
 }
+TEST_F(CanvasGatherTest, TheManagerUpdatesEverySortingRoot)
+{
+    Canvas& first = MakeCanvas("First");
+    Canvas& second = MakeCanvas("Second");
+    CanvasRenderer& a = Renderer("A", first.GetGameObject());
+    CanvasRenderer& b = Renderer("B", second.GetGameObject());
+    Manager().UpdateCanvasBatches();
+    EXPECT_EQ(0, a.GetAbsoluteDepth());
+    EXPECT_EQ(0, b.GetAbsoluteDepth());
+    EXPECT_EQ(0u, Manager().GetDirtyRendererCount(first));
+    EXPECT_EQ(0u, Manager().GetDirtyRendererCount(second));
+}
 } // namespace
