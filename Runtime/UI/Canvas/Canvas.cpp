@@ -20,7 +20,9 @@
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "Runtime/UI/Canvas/CanvasBatching.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
 
 namespace
 {
@@ -92,6 +94,22 @@ float WorldSizeOfOnePixel(const Camera& camera, float planeDistance, float pixel
     return static_cast<float>(height) / pixelHeight;
 }
 
+// Marks the canvas renderers on the transform's game object and below, not
+// into game objects that carry another canvas.
+void MarkCanvasMoved(const Transform& transform, const Canvas& canvas)
+{
+    const GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    Component* other = gameObject->FindComponentByExactClassID(Canvas::kClassID);
+    if (other != nullptr && other != &canvas)
+        return;
+    if (CanvasRenderer* renderer = DynamicCastToCanvasRenderer(gameObject->FindComponentByExactClassID(CanvasRenderer::kClassID)))
+        renderer->SetCanvasMoved();
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        MarkCanvasMoved(transform.GetChild(i), canvas);
+}
+
 bool ContainsCanvas(const dynamic_array<Canvas*>& list, const Canvas& canvas)
 {
     return std::find(list.begin(), list.end(), &canvas) != list.end();
@@ -128,6 +146,7 @@ Canvas::Canvas(MemoryLabel label, CreationMode mode)
       m_SortingLayerValue(0),
       m_HierarchyBoundsDirty(1)
 {
+    m_BatchSource.batchData = &m_BatchData;
 }
 
 Canvas::~Canvas()
@@ -143,8 +162,8 @@ Canvas::~Canvas()
         RemoveFromNestedOf(*m_ParentCanvas);
     for (Canvas* nested : m_NestedCanvases)
         nested->m_ParentCanvas = nullptr;
-    m_BatchSource.Free();
     m_BatchData.Release();
+    m_BatchSource.Free();
 }
 
 template <class TransferFunction>
@@ -361,8 +380,8 @@ void Canvas::CheckConsistency()
 
 void Canvas::CleanupBeforeDestroy()
 {
-    m_BatchSource.Reset();
     ReleaseBatchData();
+    m_BatchSource.Reset();
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->ForgetCanvas(*this);
     Behaviour::CleanupBeforeDestroy();
@@ -604,6 +623,7 @@ const MinMaxAABB& Canvas::GetHierarchyBounds()
 {
     if (m_HierarchyBoundsDirty != 0)
     {
+        WaitForCanvasBatches(m_BatchData);
         m_HierarchyBounds = m_BatchData.bounds;
         for (Canvas* nested : m_NestedCanvases)
         {
@@ -662,6 +682,7 @@ void Canvas::OnTransformChanged(uint32_t changeMask)
         FindParentCanvas();
     if ((changeMask & kSiblingOrderChanged) != 0 && m_ParentCanvas != nullptr)
         m_ParentCanvas->RaiseBatchFlags(kCanvasBatchRegather);
+    MarkCanvasMoved(GetGameObject().GetTransform(), *this);
     UpdateCanvasMatrix();
 }
 

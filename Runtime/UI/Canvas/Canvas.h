@@ -12,6 +12,7 @@
 class Camera;
 class Material;
 class RectTransform;
+class Transform;
 
 namespace UI
 {
@@ -131,6 +132,16 @@ public:
     // The order of nested canvases inside their parent: true when a draws before b.
     static bool DrawsBefore(const Canvas& a, const Canvas& b);
     void SortNestedCanvases();
+    // The per-frame batch update (this canvas, then its nested canvases):
+    // re-gathers when asked to, copies the pending changes of the canvas
+    // renderers into the elements and rebuilds the batches when one changed.
+    void UpdateBatches();
+    // Walks the hierarchy for the canvas renderers of this canvas (a
+    // placeholder element for each nested canvas), then numbers the elements
+    // of the whole sorting root in hierarchy order.
+    void Regather();
+    // The absolute depths of every element under the canvas, from `next` on.
+    void AssignAbsoluteDepths(int& next);
     // The product of the alphas of the canvas groups above this canvas, up to
     // its parent canvas, times the parent's value.
     float GetInheritedAlpha() const;
@@ -164,6 +175,8 @@ private:
     void SendDimensionsChangeToHierarchy();
     void RemoveFromNestedOf(Canvas& parent);
     void RefreshSortingLayerValue();
+    void GatherFrom(Transform& transform, int& placeholders);
+    void AppendPlaceholder(Canvas& nested);
     RectTransform* GetRectTransform() const;
 
     // Serialized, in transfer order.

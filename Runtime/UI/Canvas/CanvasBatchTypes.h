@@ -4,13 +4,87 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Foundation/Math/Vector4f.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+
+class ShaderPropertySheet;
 
 namespace UI
 {
-// The attachment of one canvas renderer element to a canvas's batch source;
-// it comes with the canvas renderer.
-struct CanvasRenderElementHandle;
+struct CanvasBatchSource;
+struct CanvasRebuildScratch;
+struct CanvasBatchData;
+
+// The most sub-meshes (and materials) one render element draws.
+constexpr int kMaxCanvasSubMeshes = 8;
+
+// The attachment of one canvas renderer element to a canvas's batch source:
+// which source, the element's index in its element array, this handle's slot
+// in its handle list and the element's depth in the hierarchy order of the
+// sorting root (-1 until the canvas has gathered it).
+struct CanvasRenderElementHandle
+{
+    CanvasBatchSource* source = nullptr;
+    int32_t elementIndex = -1;
+    int32_t slot = -1;
+    int32_t absoluteDepth = -1;
+
+    bool IsAssigned() const { return source != nullptr; }
+    void Unassign()
+    {
+        source = nullptr;
+        elementIndex = -1;
+        slot = -1;
+        absoluteDepth = -1;
+    }
+};
+
+// What the batching reads of one attached canvas renderer element (or of a
+// placeholder standing for a nested canvas).
+struct CanvasRenderElement
+{
+    int32_t materials[kMaxCanvasSubMeshes] = {};
+    SubMesh subMeshes[kMaxCanvasSubMeshes];
+    int32_t materialCount = 0;
+    int32_t textureID = 0;
+    // One reference held while set.
+    SharedMeshData* meshData = nullptr;
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    MinMaxAABB localBounds;
+    MinMaxAABB canvasBounds;
+    // (min x, min y, -max x, -max y) and (max x, max y, -min x, -min y) of
+    // the canvas bounds: two rects overlap when each A is below the other's B
+    // in every lane.
+    Vector4f rectA = Vector4f(0, 0, 0, 0);
+    Vector4f rectB = Vector4f(0, 0, 0, 0);
+    Vector4f color = Vector4f(1, 1, 1, 1);
+    float inheritedAlpha = 1.0f;
+    Vector4f clipRect = Vector4f(0, 0, 0, 0);
+    uint8_t alphaOnlyTexture = 0;
+    uint8_t rectClipping = 0;
+    uint8_t placeholder = 0;
+    uint8_t flat = 1;
+    uint8_t cull = 0;
+
+    // Takes a reference on the given data and drops the one held.
+    void SetMeshData(SharedMeshData* data)
+    {
+        if (data != nullptr)
+            data->AddRef();
+        ReleaseMeshData();
+        meshData = data;
+    }
+    void ReleaseMeshData()
+    {
+        if (meshData != nullptr)
+            meshData->Release(kMemVertexData);
+        meshData = nullptr;
+    }
+    // Canvas bounds, both rects and the flat byte from the local bounds and the matrix.
+    void UpdateCanvasBounds();
+};
 
 // Bits of CanvasBatchSource::flags.
 enum CanvasBatchFlags : uint16_t
@@ -24,13 +98,16 @@ enum CanvasBatchFlags : uint16_t
 
 // What one canvas gathers for batching, filled on the main thread: the
 // canvas matrix (world to the root canvas's local space), the element handles
-// in gather order, the vertex and index totals of its renderers and the flags
-// that say what the next update must redo.
+// and the elements in gather order, the vertex and index totals of its
+// renderers and the flags that say what the next update must redo.
 struct CanvasBatchSource
 {
     Matrix4x4f canvasMatrix;
     dynamic_array<CanvasRenderElementHandle*> handles{kMemRenderer};
-    int32_t elementCount = 0;
+    dynamic_array<CanvasRenderElement> elements{kMemRenderer};
+    // The batch data whose jobs read the elements: waited for before the
+    // elements change under them.
+    CanvasBatchData* batchData = nullptr;
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
     uint16_t flags = 0;
@@ -39,38 +116,60 @@ struct CanvasBatchSource
     void Clear(uint16_t bits) { flags = static_cast<uint16_t>(flags & ~bits); }
     bool IsRaised(uint16_t bits) const { return (flags & bits) == bits; }
 
-    // Nothing gathered: the handle list and the counts are emptied, the
-    // storage is kept for the next gather.
-    void Reset()
-    {
-        handles.clear();
-        elementCount = 0;
-        vertexTotal = 0;
-        indexTotal = 0;
-    }
+    // Waits for the jobs reading the elements.
+    void WaitForReaders();
+    // Nothing gathered: every handle still naming this source is unassigned,
+    // the elements' mesh data released, the lists and the counts emptied;
+    // the storage is kept for the next gather.
+    void Reset();
     // As Reset, and the storage is freed.
-    void Free()
+    void Free();
+    CanvasRenderElement& ElementOf(const CanvasRenderElementHandle& handle)
     {
-        Reset();
-        dynamic_array<CanvasRenderElementHandle*> none(kMemRenderer);
-        handles.swap(none);
+        return elements[static_cast<size_t>(handle.elementIndex)];
     }
 };
 
-// What the batching writes for one canvas and the drawing reads: the number
-// of batches built and the union of the canvas-space bounds of everything
-// batched (empty when nothing is).
+// One batch: a nested canvas drawn here, or sub-batches of one material.
+struct CanvasBatch
+{
+    int32_t nested = 0;
+    int32_t materialID = 0;
+    int32_t firstSubBatch = 0;
+    int32_t subBatchCount = 0;
+};
+
+// One draw call: its per-draw properties and its range of the canvas's
+// buffers. Entries and their property sheets are reused across rebuilds.
+struct CanvasSubBatch
+{
+    ShaderPropertySheet* properties = nullptr;
+    SubMeshDrawRange range;
+};
+
+// What the batching writes for one canvas and the drawing reads: the batches
+// in drawing order, the sub-batches, the union of the canvas-space bounds of
+// everything batched (empty when nothing is) and the fence of the jobs that
+// write them. Every reader and writer waits for the fence first.
 struct CanvasBatchData
 {
+    dynamic_array<CanvasBatch> batches{kMemRenderer};
+    dynamic_array<CanvasSubBatch> subBatches{kMemRenderer};
     int32_t batchCount = 0;
     int32_t subBatchesInUse = 0;
     MinMaxAABB bounds;
+    JobWaitHandle fence;
+    // The rebuild's working storage, made on the first rebuild.
+    CanvasRebuildScratch* scratch = nullptr;
 
-    void Release()
-    {
-        batchCount = 0;
-        subBatchesInUse = 0;
-        bounds.Init();
-    }
+    CanvasBatchData() = default;
+    CanvasBatchData(const CanvasBatchData&) = delete;
+    CanvasBatchData& operator=(const CanvasBatchData&) = delete;
+    ~CanvasBatchData() { Release(); }
+
+    // No batches, no sub-batches in use, empty bounds; storage kept.
+    void ResetBatches();
+    // Waits for the jobs, then frees every sub-batch, property sheet and the scratch.
+    void Release();
 };
 } // namespace UI

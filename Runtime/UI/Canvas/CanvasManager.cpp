@@ -100,6 +100,12 @@ void CanvasManager::UpdateCanvasRectTransforms()
         m_SortingRoots[i]->UpdateCanvasRectTransform(false);
 }
 
+void CanvasManager::UpdateCanvasBatches()
+{
+    for (size_t i = 0; i < m_SortingRoots.size(); ++i)
+        m_SortingRoots[i]->UpdateBatches();
+}
+
 void CanvasManager::PlaceScreenSpaceCameraCanvases()
 {
     for (size_t i = 0; i < m_SortingRoots.size(); ++i)

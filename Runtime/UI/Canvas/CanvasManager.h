@@ -44,6 +44,9 @@ public:
 
     // The per-frame rect-transform update of every sorting root, without placement.
     void UpdateCanvasRectTransforms();
+    // The per-frame batch update of every sorting root, in list order (each
+    // runs on into its nested canvases).
+    void UpdateCanvasBatches();
     // Puts every screen-space camera root in front of its camera.
     void PlaceScreenSpaceCameraCanvases();
 

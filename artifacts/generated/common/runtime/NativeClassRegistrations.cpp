@@ -173,6 +173,7 @@ PlayerClass s_PlayerClasses[] = {
     {195, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
+    {222, nullptr, nullptr, nullptr, nullptr},
     {223, nullptr, nullptr, nullptr, nullptr},
     {225, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
@@ -274,7 +275,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<128>();
     RegisterPlayerClassCallbacks<223>();
     RegisterPlayerClassCallbacks<225>();
-    RegisterClassCallbacks(222, &RegisterClassFromRow<222>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<222>();
     RegisterPlayerClassCallbacks<23>();
     RegisterPlayerClassCallbacks<134>();
     RegisterPlayerClassCallbacks<62>();

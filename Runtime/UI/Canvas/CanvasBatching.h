@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/UI/Canvas/CanvasBatchTypes.h"
+
+class ShaderPropertySheet;
+
+namespace UI
+{
+// The most vertices of one sub-batch: its 16-bit indices are relative to its base vertex.
+constexpr uint32_t kMaxCanvasSubBatchVertices = 65535;
+// The side of the depth grid's square cells, in root canvas units.
+constexpr float kCanvasDepthCellSize = 120.0f;
+// Elements per block of the instruction job.
+constexpr int kCanvasInstructionBlock = 1024;
+
+// One drawn sub-mesh of a render element, built by the instruction job.
+struct CanvasDrawInstruction
+{
+    int32_t materialID = 0;
+    int32_t textureID = 0;
+    SharedMeshData* meshData = nullptr;
+    SubMesh subMesh;
+    int32_t index = 0;
+    Matrix4x4f matrix;
+    Vector4f rectA;
+    Vector4f rectB;
+    MinMaxAABB canvasBounds;
+    Vector4f color;
+    float inheritedAlpha = 1.0f;
+    Vector4f clipRect;
+    uint8_t alphaOnlyTexture = 0;
+    uint8_t rectClipping = 0;
+    uint8_t placeholder = 0;
+    uint8_t flat = 1;
+    uint8_t cull = 0;
+    uint8_t renderable = 0;
+};
+
+struct CanvasSortKey
+{
+    int32_t index;
+    int32_t depth;
+    int32_t materialID;
+    int32_t textureID;
+};
+
+// One geometry copy of the fill, in drawing order (an invalid record stands
+// for a nested canvas).
+struct CanvasDrawRecord
+{
+    SharedMeshData* meshData = nullptr;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    Matrix4x4f matrix;
+    Vector4f color;
+    uint32_t baseVertex = 0;
+    uint8_t valid = 0;
+};
+
+// The scratch of one canvas's rebuild, kept with its batch data so that
+// rebuilds reuse the storage. The jobs own it between scheduling and the wait.
+struct CanvasRebuildScratch
+{
+    const CanvasRenderElement* elements = nullptr;
+    int32_t elementCount = 0;
+    bool culling = true;
+    ColorRGBAf canvasColor = ColorRGBAf(1, 1, 1, 1);
+    CanvasBatchData* data = nullptr;
+    dynamic_array<BlockRange> ranges{kMemRenderer};
+    // Per block, its instructions (8 slots per element) and how many it kept.
+    dynamic_array<CanvasDrawInstruction> blockInstructions{kMemRenderer};
+    dynamic_array<int32_t> blockKept{kMemRenderer};
+    dynamic_array<CanvasDrawInstruction> instructions{kMemRenderer};
+    dynamic_array<CanvasDrawInstruction> sorted{kMemRenderer};
+    dynamic_array<CanvasDrawRecord> records{kMemRenderer};
+    int32_t vertexCount = 0;
+    int32_t indexCount = 0;
+};
+
+// Builds the renderable instructions of elements [begin, end) into `out`
+// (appended); a kept instruction holds a reference on its mesh data. Safe on
+// any thread: material IDs are checked through the instance-ID map's guarded
+// look-up.
+void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int end, bool culling,
+                             dynamic_array<CanvasDrawInstruction>& out);
+// Depths by the 120-unit overlap grid, then `sorted` = the instructions by
+// depth, material, texture and index. `depths` (optional) gets each
+// instruction's depth by instruction index.
+void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instructions,
+                            dynamic_array<CanvasDrawInstruction>& sorted,
+                            dynamic_array<int32_t>* depths = nullptr);
+// True when b may share a stored instruction a's batch.
+bool CanShareCanvasBatch(const CanvasDrawInstruction& a, const CanvasDrawInstruction& b);
+// Batches and sub-batches of the sorted instructions into `data`, one draw
+// record per placed instruction (invalid for a nested canvas). An instruction
+// of more than 65535 vertices of its own is dropped, its reference released.
+void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, const ColorRGBAf& canvasColor,
+                        CanvasBatchData& data, dynamic_array<CanvasDrawRecord>& records);
+
+// Schedules the three batch jobs for the elements; the fence goes into the
+// batch data. With no element, vertex or index, the batch data is only reset.
+void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int elementCount, bool culling,
+                           float alpha);
+// Drops the mesh-data references of the valid records and empties the list.
+void ReleaseCanvasDrawRecords(dynamic_array<CanvasDrawRecord>& records);
+// Waits for the canvas's batch jobs.
+void WaitForCanvasBatches(CanvasBatchData& data);
+} // namespace UI
+
+namespace UI
+{
+// Bytes of one vertex of the canvas's shared vertex buffer: position,
+// normal, colour (4 bytes), UV0, UV1, tangent.
+constexpr uint32_t kCanvasVertexStride = 60;
+
+// Writes the geometry of the valid records, transformed into the root
+// canvas's space, into the vertex memory (60 bytes a vertex) and the 16-bit
+// indices relative to each record's sub-batch base vertex; with `linear` the
+// mesh colours go from sRGB to linear first. Null memory writes nothing.
+// Releases every record's mesh-data reference and empties the list.
+void FillCanvasGeometry(dynamic_array<CanvasDrawRecord>& records, uint8_t* vertices, uint16_t* indices,
+                        bool linear);
+} // namespace UI
