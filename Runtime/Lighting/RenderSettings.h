@@ -9,6 +9,11 @@ class RenderSettings
 public:
     // The cookie of spot lights that have none of their own.
     Texture* m_SpotCookie = nullptr;
+    // The halo size factor, and the brightness and fade speed lights give
+    // their flares.
+    float m_HaloStrength = 0.5f;
+    float m_FlareStrength = 1.0f;
+    float m_FlareFadeSpeed = 3.0f;
 };
 
 inline RenderSettings& GetRenderSettings()

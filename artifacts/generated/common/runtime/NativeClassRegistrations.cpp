@@ -158,6 +158,7 @@ PlayerClass s_PlayerClasses[] = {
     {92, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr},
+    {108, nullptr, nullptr, nullptr, nullptr},
     {109, nullptr, nullptr, nullptr, nullptr},
     {114, nullptr, nullptr, nullptr, nullptr},
     {115, nullptr, nullptr, nullptr, nullptr},
@@ -251,7 +252,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<213>();
     RegisterPlayerClassCallbacks<20>();
     RegisterPlayerClassCallbacks<114>();
-    RegisterClassCallbacks(108, &RegisterClassFromRow<108>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<108>();
     RegisterClassCallbacks(1, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,
                            &GameObject::CleanupClass);
     RegisterPlayerClassCallbacks<54>();
