@@ -6,6 +6,7 @@
 #include "Runtime/Camera/BitFieldTransfer.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Lighting/Light/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -80,9 +81,10 @@ void Light::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
     RegisterFieldRename("Light", "m_IndirectIntensity", "m_BounceIntensity");
+    InitializeLightAnimationBinding();
 }
 
-void Light::CleanupClass() {}
+void Light::CleanupClass() { CleanupLightAnimationBinding(); }
 
 void Light::UnshareLightData()
 {

@@ -34,7 +34,8 @@ public:
     void CleanupBeforeDestroy() override;
 
     static void RegisterClass();
-    // The "OnTransformChanged" handler and the field rename.
+    // The "OnTransformChanged" handler, the field rename and the animation
+    // binding.
     static void InitializeClass();
     static void CleanupClass();
 
