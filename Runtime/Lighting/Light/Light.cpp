@@ -175,6 +175,10 @@ void Light::SetupHalo()
 void Light::SetupFlare()
 {
     const bool wanted = m_LightData != nullptr && m_LightData->m_FlareInstanceID != 0 && IsLitInScene();
+    // Without the scene's settings the flare waits: applying them sets it up.
+    const RenderSettings* settings = GetRenderSettings();
+    if (wanted && settings == nullptr)
+        return;
     if (!wanted)
     {
         if (m_FlareHandle != -1)
@@ -191,10 +195,9 @@ void Light::SetupFlare()
         m_FlareHandle = GetFlareManager().AddFlare();
     const ColorRGBAf color(light.m_Color.x * light.m_Intensity, light.m_Color.y * light.m_Intensity,
                            light.m_Color.z * light.m_Intensity, light.m_Color.w * light.m_Intensity);
-    const RenderSettings& settings = GetRenderSettings();
     GetFlareManager().UpdateFlare(m_FlareHandle, light.m_FlareInstanceID, position, directional, color,
-                                  GetGameObject().GetLayerMask(), kFlareIgnoredLayers, settings.m_FlareStrength,
-                                  settings.m_FlareFadeSpeed);
+                                  GetGameObject().GetLayerMask(), kFlareIgnoredLayers, settings->m_FlareStrength,
+                                  settings->m_FlareFadeSpeed);
 }
 
 void Light::RefreshTransform()

@@ -11,6 +11,9 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -26,10 +29,20 @@ namespace
 class LightTest : public testing::Test
 {
 protected:
+    // The scene's settings, which give flares their brightness and fade.
+    void SetUp() override
+    {
+        m_Settings = static_cast<RenderSettings*>(
+            ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Settings->Reset();
+        SetGameManagerInSlot(kRenderSettingsSlot, m_Settings);
+    }
     void TearDown() override
     {
         for (GameObject* object : m_Objects)
             DestroyObjectImmediate(object, 0);
+        SetGameManagerInSlot(kRenderSettingsSlot, nullptr);
+        DestroyObjectImmediate(m_Settings, 0);
         GetLightManager().Clear();
         CleanupFlareManager();
     }
@@ -48,6 +61,7 @@ protected:
     }
 
     std::vector<GameObject*> m_Objects;
+    RenderSettings* m_Settings = nullptr;
 };
 
 TEST_F(LightTest, IntensityIsKeptBetweenZeroAndEight)
@@ -163,6 +177,21 @@ TEST_F(LightTest, OnlyALitLightHasAFlare)
     light.GetGameObject().SetActive(true);
     EXPECT_NE(-1, light.GetFlareHandle());
     EXPECT_EQ(0, light.GetHaloHandle());
+}
+
+TEST_F(LightTest, WithoutSceneSettingsTheFlareWaitsUntilTheyApply)
+{
+    SetGameManagerInSlot(kRenderSettingsSlot, nullptr);
+    Light& light = Make();
+    light.GetWritableLightData().m_FlareInstanceID = 9;
+    light.Precalc();
+    EXPECT_EQ(-1, light.GetFlareHandle());
+
+    m_Settings->m_FlareStrength = 0.5f;
+    SetGameManagerInSlot(kRenderSettingsSlot, m_Settings);
+    m_Settings->ApplyRenderSettings();
+    ASSERT_NE(-1, light.GetFlareHandle());
+    EXPECT_FLOAT_EQ(0.5f, GetFlareManager().GetFlare(light.GetFlareHandle()).brightness);
 }
 
 TEST_F(LightTest, PointAndDirectionalFlaresFollowPositionAndForwardAxis)

@@ -221,7 +221,17 @@ bool InstallPlayerClassCallbacks(int classID, ClassCallback registerClass, Class
     PlayerClass* entry = FindPlayerClass(classID);
     if (entry == nullptr)
         return false;
-    *entry = PlayerClass{classID, registerClass, init, postInit, cleanup};
+    // Units may install different callbacks of one class (the render
+    // settings' own, the textures' post-initialisation): each fills only the
+    // ones it gives, whatever the order of static initialisation.
+    if (registerClass != nullptr)
+        entry->registerClass = registerClass;
+    if (init != nullptr)
+        entry->init = init;
+    if (postInit != nullptr)
+        entry->postInit = postInit;
+    if (cleanup != nullptr)
+        entry->cleanup = cleanup;
     return true;
 }
 
