@@ -1,10 +1,14 @@
 #include "Testing/ObjectTransferBytes.h"
 
+#include <type_traits>
+
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
+#include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 std::vector<uint8_t> WriteObjectTransfer(Object& object)
 {
@@ -19,7 +23,10 @@ std::vector<uint8_t> WriteObjectTransfer(Object& object)
     return bytes;
 }
 
-size_t ReadObjectTransfer(Object& object, const std::vector<uint8_t>& bytes)
+namespace
+{
+template <class Reader>
+size_t ReadTransferWith(Object& object, const std::vector<uint8_t>& bytes, Reader& transfer)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     CacheCursorWriter cursor;
@@ -27,8 +34,23 @@ size_t ReadObjectTransfer(Object& object, const std::vector<uint8_t>& bytes)
     cursor.WriteLarge(bytes.data(), bytes.size());
     cursor.CompleteWriting();
     MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
-    StreamRead transfer(0, object.GetMemoryLabel());
     transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
-    object.TransferRead(transfer);
+    if constexpr (std::is_same_v<Reader, StreamRead>)
+        object.TransferRead(transfer);
+    else
+        object.TransferSwappedRead(transfer);
     return static_cast<size_t>(transfer.GetCachedReader().EndRead());
+}
+} // namespace
+
+size_t ReadObjectTransfer(Object& object, const std::vector<uint8_t>& bytes)
+{
+    StreamRead transfer(0, object.GetMemoryLabel());
+    return ReadTransferWith(object, bytes, transfer);
+}
+
+size_t ReadObjectTransferSwapped(Object& object, const std::vector<uint8_t>& bytes)
+{
+    SwappedStreamRead transfer(kTransferOtherByteOrder, object.GetMemoryLabel());
+    return ReadTransferWith(object, bytes, transfer);
 }

@@ -12,3 +12,5 @@ class Object;
 std::vector<uint8_t> WriteObjectTransfer(Object& object);
 // The number of bytes the read consumed.
 size_t ReadObjectTransfer(Object& object, const std::vector<uint8_t>& bytes);
+// The same for bytes in the other byte order (SwapObjectBytes made them).
+size_t ReadObjectTransferSwapped(Object& object, const std::vector<uint8_t>& bytes);

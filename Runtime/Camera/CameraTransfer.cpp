@@ -1,8 +1,8 @@
 // The serialized form of Camera: the viewing settings after the behaviour
-// part. The culling mask is a version-2 "BitField"; a version-1 mask with
-// layer 5 set also gets the layers 16 to 31, which that version drew with it.
+// part; the culling mask is a "BitField" (BitFieldTransfer.h).
 #include <type_traits>
 
+#include "Runtime/Camera/BitFieldTransfer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
@@ -17,15 +17,9 @@ struct CameraViewportRect
 {
     Rectf* rect;
 };
-
-struct CameraCullingMask
-{
-    uint32_t* bits;
-};
 }
 
 ORVEX_SERIALIZE_TYPE_NAME(CameraViewportRect, "Rectf");
-ORVEX_SERIALIZE_TYPE_NAME(CameraCullingMask, "BitField");
 
 template <>
 struct SerializeTraits<CameraViewportRect>
@@ -38,22 +32,6 @@ struct SerializeTraits<CameraViewportRect>
         transfer.Transfer(data.rect->y, "y");
         transfer.Transfer(data.rect->width, "width");
         transfer.Transfer(data.rect->height, "height");
-    }
-};
-
-template <>
-struct SerializeTraits<CameraCullingMask>
-{
-    template <class TransferFunction>
-    static void Transfer(CameraCullingMask& data, TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(*data.bits, "m_Bits", 0x400001);
-        if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
-        {
-            if (transfer.IsVersionSmallerOrEqual(1) && (*data.bits & (1u << 5)) != 0)
-                *data.bits |= 0xFFFF0000u;
-        }
     }
 };
 
@@ -73,7 +51,7 @@ void Camera::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_OrthographicSize, "orthographic size");
     transfer.Transfer(m_Depth, "m_Depth");
-    CameraCullingMask mask{&m_CullingMask};
+    BitFieldTransfer mask{&m_CullingMask};
     transfer.Transfer(mask, "m_CullingMask");
     transfer.Transfer(m_RenderingPath, "m_RenderingPath");
     transfer.Transfer(m_TargetTexture, "m_TargetTexture");

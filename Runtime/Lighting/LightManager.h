@@ -21,6 +21,12 @@ public:
     {
         m_Lights.erase(std::remove(m_Lights.begin(), m_Lights.end(), light), m_Lights.end());
     }
+    // Puts a light's new record where its old one was listed (a light that
+    // copied its record on write); nothing when the old one is not listed.
+    void ReplaceLight(const SharedLightData* oldLight, const SharedLightData* newLight)
+    {
+        std::replace(m_Lights.begin(), m_Lights.end(), oldLight, newLight);
+    }
     void Clear() { m_Lights.clear(); }
     const std::vector<const SharedLightData*>& GetAllLights() const { return m_Lights; }
 

@@ -74,6 +74,7 @@ void SharedLightData::CopyFields(const SharedLightData& other)
     m_DrawHalo = other.m_DrawHalo;
     m_ActuallyLightmapped = other.m_ActuallyLightmapped;
     m_Cookie = other.m_Cookie;
+    m_FlareInstanceID = other.m_FlareInstanceID;
     m_Shadows = other.m_Shadows;
     m_VertexLight = other.m_VertexLight;
     m_ColorLinear = other.m_ColorLinear;

@@ -123,6 +123,9 @@ public:
     bool m_DrawHalo = false;
     bool m_ActuallyLightmapped = false;
     Texture* m_Cookie = nullptr;
+    // The instance ID of the light's flare asset ("m_Flare"; 0: none). The
+    // flare manager resolves it.
+    int32_t m_FlareInstanceID = 0;
     ShadowSettings m_Shadows;
     VertexLightRecord m_VertexLight;
     // Colour times intensity, in linear space (alpha unconverted).

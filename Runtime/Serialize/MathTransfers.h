@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Math/Gradient.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
@@ -227,3 +228,21 @@ ORVEX_SERIALIZE_TYPE_NAME(Hash128, "Hash128");
 ORVEX_SERIALIZE_TYPE_NAME(Keyframe, "Keyframe");
 ORVEX_SERIALIZE_TYPE_NAME(AnimationCurve, "AnimationCurve");
 ORVEX_SERIALIZE_TYPE_NAME(Gradient, "GradientNEW");
+
+// The 27 coefficients as floats "sh[ 0]" to "sh[26]".
+ORVEX_SERIALIZE_TYPE_NAME(SphericalHarmonicsL2, "SphericalHarmonicsL2");
+
+template <>
+struct SerializeTraits<SphericalHarmonicsL2>
+{
+    template <class TransferFunction>
+    static void Transfer(SphericalHarmonicsL2& data, TransferFunction& transfer)
+    {
+        static const char* const kNames[SphericalHarmonicsL2::kFloatCount] = {
+            "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
+            "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
+            "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+        for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+            transfer.Transfer(data.sh[i], kNames[i]);
+    }
+};

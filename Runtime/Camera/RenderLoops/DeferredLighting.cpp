@@ -757,7 +757,8 @@ Texture* SetLightCookieTexture(const SharedLightData& light, Material& material)
         cookie = cached != nullptr ? static_cast<Texture*>(cached) : nullptr;
         if (cookie == nullptr)
         {
-            cookie = GetRenderSettings().m_SpotCookie;
+            const RenderSettings* settings = GetRenderSettings();
+            cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
             s_SpotCookieID = cookie != nullptr ? cookie->GetInstanceID() : 0;
         }
     }

@@ -20,6 +20,7 @@ struct ShaderKeywordSet
     uint64_t bits[2] = {0, 0};
 
     void Enable(int index) { bits[index / 64] |= uint64_t(1) << (index % 64); }
+    void Disable(int index) { bits[index / 64] &= ~(uint64_t(1) << (index % 64)); }
     bool IsEnabled(int index) const { return (bits[index / 64] >> (index % 64)) & 1; }
     void Reset() { bits[0] = bits[1] = 0; }
     bool operator==(const ShaderKeywordSet&) const = default;

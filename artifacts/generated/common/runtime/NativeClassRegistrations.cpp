@@ -158,6 +158,7 @@ PlayerClass s_PlayerClasses[] = {
     {92, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr},
+    {108, nullptr, nullptr, nullptr, nullptr},
     {109, nullptr, nullptr, nullptr, nullptr},
     {114, nullptr, nullptr, nullptr, nullptr},
     {115, nullptr, nullptr, nullptr, nullptr},
@@ -221,7 +222,17 @@ bool InstallPlayerClassCallbacks(int classID, ClassCallback registerClass, Class
     PlayerClass* entry = FindPlayerClass(classID);
     if (entry == nullptr)
         return false;
-    *entry = PlayerClass{classID, registerClass, init, postInit, cleanup};
+    // Units may install different callbacks of one class (the render
+    // settings' own, the textures' post-initialisation): each fills only the
+    // ones it gives, whatever the order of static initialisation.
+    if (registerClass != nullptr)
+        entry->registerClass = registerClass;
+    if (init != nullptr)
+        entry->init = init;
+    if (postInit != nullptr)
+        entry->postInit = postInit;
+    if (cleanup != nullptr)
+        entry->cleanup = cleanup;
     return true;
 }
 
@@ -252,7 +263,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<213>();
     RegisterPlayerClassCallbacks<20>();
     RegisterPlayerClassCallbacks<114>();
-    RegisterClassCallbacks(108, &RegisterClassFromRow<108>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<108>();
     RegisterClassCallbacks(1, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,
                            &GameObject::CleanupClass);
     RegisterPlayerClassCallbacks<54>();
