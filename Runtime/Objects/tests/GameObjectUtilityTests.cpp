@@ -277,6 +277,8 @@ TEST(GameObjectUtility, AddComponentCreatesRequiredClassesAndMultipleAllowedOnes
 
 TEST(GameObjectUtility, CreationFailureIsAppendedAndLoggedByName)
 {
+    // Light's class without a factory, whether or not its code is linked.
+    ScopedStandIn unproducible(108, nullptr);
     GameObject* gameObject = MakeGameObject("Empty");
     EngineString error("first. ");
     EXPECT_EQ(AddComponent(*gameObject, 108, &error), nullptr);

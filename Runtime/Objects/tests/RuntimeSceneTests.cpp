@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/BaseClasses/AwakeAfterLoadQueue.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
 
@@ -92,8 +94,14 @@ TEST(RuntimeScene, LevelManagerSlotsWithoutAProducibleClassStayEmpty)
 {
     ActiveSceneScope active("Assets/Main.scene");
     active.scene().CreateLevelGameManagers();
+    const GameManagerTable& table = GetGameManagerTable();
     for (int slot = 0; slot < RuntimeScene::kLevelGameManagerCount; ++slot)
-        EXPECT_EQ(0, active.scene().GetLevelGameManagerID(slot));
+    {
+        const int classID = table.expectedClassIDs[RuntimeScene::kFirstLevelGameManagerSlot + slot];
+        const ClassInfo* info = classID == -1 ? nullptr : FindClassInfo(classID);
+        const bool producible = info != nullptr && info->factory != nullptr;
+        EXPECT_EQ(producible, active.scene().GetLevelGameManagerID(slot) != 0) << "slot " << slot;
+    }
     active.scene().DestroyLevelGameManagers();
 }
 
