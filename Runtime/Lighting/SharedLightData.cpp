@@ -68,6 +68,7 @@ void SharedLightData::CopyFields(const SharedLightData& other)
     m_CookieSize = other.m_CookieSize;
     m_CotanHalfSpotAngle = other.m_CotanHalfSpotAngle;
     m_InvCosHalfSpotAngle = other.m_InvCosHalfSpotAngle;
+    m_PrecalcSpotAngle = other.m_PrecalcSpotAngle;
     m_RenderMode = other.m_RenderMode;
     m_Lightmapping = other.m_Lightmapping;
     m_HasCookie = other.m_HasCookie;
@@ -99,6 +100,7 @@ void SharedLightData::Reset()
     m_CookieSize = 10.0f;
     m_CotanHalfSpotAngle = 3.732051f;
     m_InvCosHalfSpotAngle = 1.035276f;
+    m_PrecalcSpotAngle = std::numeric_limits<float>::quiet_NaN();
     m_RenderMode = 0;
     m_Lightmapping = 4;
     m_HasCookie = false;
@@ -139,9 +141,15 @@ void SharedLightData::Precalc()
                              GammaToLinearSpace(m_Intensity * m_Color.z), m_Intensity * m_Color.w);
     m_FinalColor = Vector4f(m_Intensity * m_Color.x, m_Intensity * m_Color.y, m_Intensity * m_Color.z,
                             m_Intensity * m_Color.w);
-    const double halfAngle = static_cast<double>(m_SpotAngle) * 0.5 / 360.0 * 2.0 * M_PI;
-    m_CotanHalfSpotAngle = static_cast<float>(std::cos(halfAngle) / std::sin(halfAngle));
-    m_InvCosHalfSpotAngle = static_cast<float>(1.0 / std::cos(halfAngle));
+    // The spot terms depend on the angle alone: animating colour or intensity
+    // every frame leaves them as they are.
+    if (m_SpotAngle != m_PrecalcSpotAngle)
+    {
+        const double halfAngle = static_cast<double>(m_SpotAngle) * 0.5 / 360.0 * 2.0 * M_PI;
+        m_CotanHalfSpotAngle = static_cast<float>(std::cos(halfAngle) / std::sin(halfAngle));
+        m_InvCosHalfSpotAngle = static_cast<float>(1.0 / std::cos(halfAngle));
+        m_PrecalcSpotAngle = m_SpotAngle;
+    }
 }
 
 void SharedLightData::SetTransform(const Transform& transform)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -115,6 +116,8 @@ public:
     // those of 30 degrees).
     float m_CotanHalfSpotAngle = 1.0f;
     float m_InvCosHalfSpotAngle = 1.035276f;
+    // The spot angle the two values above were computed from (none yet).
+    float m_PrecalcSpotAngle = std::numeric_limits<float>::quiet_NaN();
     int32_t m_RenderMode = 0;
     // Lightmapping: one of the bits 1, 2, 4 once checked (the constructor
     // leaves 0 for records made by hand; Reset gives 4).

@@ -175,10 +175,6 @@ void Light::SetupHalo()
 void Light::SetupFlare()
 {
     const bool wanted = m_LightData != nullptr && m_LightData->m_FlareInstanceID != 0 && IsLitInScene();
-    // Without the scene's settings the flare waits: applying them sets it up.
-    const RenderSettings* settings = GetRenderSettings();
-    if (wanted && settings == nullptr)
-        return;
     if (!wanted)
     {
         if (m_FlareHandle != -1)
@@ -188,6 +184,10 @@ void Light::SetupFlare()
         }
         return;
     }
+    // Without the scene's settings the flare waits: applying them sets it up.
+    const RenderSettings* settings = GetRenderSettings();
+    if (settings == nullptr)
+        return;
     const SharedLightData& light = *m_LightData;
     const bool directional = light.m_Type == kLightDirectional;
     const Vector3f position = directional ? light.m_LocalToWorld.GetAxisZ() : light.m_LocalToWorld.GetPosition();

@@ -155,6 +155,29 @@ TEST(SharedLightData, PrecalcDerivesLinearColourAndSpotTerms)
     EXPECT_FLOAT_EQ(1.0f, light.m_ColorLinear.z);
 }
 
+// The spot terms follow every change of the angle, in the record and in a
+// copy of it, however often the colour is recomputed in between.
+TEST(SharedLightData, SpotTermsFollowTheAngleAcrossPrecalcsAndCopies)
+{
+    SharedLightData light;
+    light.Reset();
+    for (float angle : {90.0f, 90.0f, 60.0f, 30.0f, 90.0f})
+    {
+        light.m_SpotAngle = angle;
+        light.m_Intensity += 0.5f;
+        light.Precalc();
+        const double half = angle * 0.5 * M_PI / 180.0;
+        EXPECT_NEAR(1.0 / std::tan(half), light.m_CotanHalfSpotAngle, 1e-5) << angle;
+        EXPECT_NEAR(1.0 / std::cos(half), light.m_InvCosHalfSpotAngle, 1e-5) << angle;
+    }
+    SharedLightData copy(light);
+    copy.m_SpotAngle = 60.0f;
+    copy.Precalc();
+    EXPECT_NEAR(1.0 / std::tan(M_PI / 6.0), copy.m_CotanHalfSpotAngle, 1e-5);
+    light.Reset();
+    EXPECT_FLOAT_EQ(3.732051f, light.m_CotanHalfSpotAngle);
+}
+
 namespace
 {
 class CountedBuffer : public ThreadSharedObject
