@@ -62,6 +62,7 @@ public:
     static void RegisterClass();
     // The field renames of older files.
     static void InitializeClass();
+    static void CleanupClass();
 
     void ApplyRenderSettings();
     void SetupAmbientProbe();

@@ -11,8 +11,9 @@ class GenericSlowGarbageCollector;
 struct RenderNode;
 
 // The process-wide record of engine callback lists through which modules hook
-// into engine events: 26 single lists (index 0-25, in declaration order) and
-// one list per renderer type (index 26 + rendererType). Lists are filled at
+// into engine events: 26 single lists (index 0-25, in declaration order), one
+// list per renderer type (index 26 + rendererType), then the active-scene
+// list (index 40). Lists are filled at
 // start-up on the main thread and run in registration order; the log sink
 // walks logMessage from whichever thread logs, the loading thread walks
 // loadingThreadStep.
@@ -35,6 +36,8 @@ struct GlobalCallbacks
     typedef void (*CullingFinishedCallback)(CullResults& results);
     // (the visible nodes of one renderer type, their count, the camera)
     typedef void (*RendererTypeCallback)(const RenderNode* nodes, size_t count, Camera& camera);
+    // (handle of the scene that was active, 0 for none; handle of the new one)
+    typedef void (*ActiveSceneChangedCallback)(int previousSceneHandle, int newSceneHandle);
 
     typedef FixedCallbackList<LogMessageCallback> LogMessageList;
     typedef FixedCallbackList<MarkRootsCallback> MarkRootsList;
@@ -46,6 +49,7 @@ struct GlobalCallbacks
     typedef FixedCallbackList<CameraCallback> CameraList;
     typedef FixedCallbackList<CullingFinishedCallback> CullingFinishedList;
     typedef FixedCallbackList<RendererTypeCallback> RendererTypeList;
+    typedef FixedCallbackList<ActiveSceneChangedCallback> ActiveSceneChangedList;
 
     static constexpr int kSingleListCount = 26;
     static constexpr int kRendererTypeCount = 14;
@@ -96,13 +100,17 @@ struct GlobalCallbacks
     // 26 + k: preparation of the visible nodes of renderer type k, and a
     // renderer of type k drawing itself outside the render loop.
     RendererTypeList rendererType[kRendererTypeCount];
+    // 40: another loaded scene became the active one (its level managers are
+    // in their slots by then).
+    ActiveSceneChangedList activeSceneChanged;
 };
 
 static_assert(sizeof(FixedCallbackList<void (*)()>) == 520, "callback lists follow each other 520 bytes apart");
 static_assert(offsetof(GlobalCallbacks, unusedAssetCollectionRoots) == 7 * 520, "list 7");
 static_assert(offsetof(GlobalCallbacks, cullingFinished) == 25 * 520, "list 25");
 static_assert(offsetof(GlobalCallbacks, rendererType) == GlobalCallbacks::kSingleListCount * 520, "list 26");
-static_assert(sizeof(GlobalCallbacks) == 40 * 520, "40 lists");
+static_assert(offsetof(GlobalCallbacks, activeSceneChanged) == 40 * 520, "list 40");
+static_assert(sizeof(GlobalCallbacks) == 41 * 520, "41 lists");
 
 // Empties every list (count 0, all slots null); runs once, when the record is
 // first reached, before any module registers.

@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
@@ -37,7 +38,7 @@ struct RenderSettingsClassRegistration
     RenderSettingsClassRegistration()
     {
         InstallPlayerClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass,
-                                    &RenderSettings::InitializeClass, nullptr, nullptr);
+                                    &RenderSettings::InitializeClass, nullptr, &RenderSettings::CleanupClass);
     }
 } s_RenderSettingsClassRegistration;
 
@@ -100,10 +101,29 @@ void RenderSettings::RegisterClass()
                         &ProduceObjectOfClass<RenderSettings>, false);
 }
 
+namespace
+{
+// Settings woken with another mode than 0 take effect once their scene is the
+// active one: its managers are in their slots by now.
+void ApplyActiveSceneRenderSettings(int, int)
+{
+    if (RenderSettings* settings = GetRenderSettings())
+        settings->ApplyRenderSettings();
+}
+} // namespace
+
 void RenderSettings::InitializeClass()
 {
     RegisterFieldRename("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterFieldRename("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
+    GlobalCallbacks::ActiveSceneChangedList& list = GetGlobalCallbacks().activeSceneChanged;
+    if (!list.Contains(&ApplyActiveSceneRenderSettings))
+        list.Register(&ApplyActiveSceneRenderSettings);
+}
+
+void RenderSettings::CleanupClass()
+{
+    GetGlobalCallbacks().activeSceneChanged.Unregister(&ApplyActiveSceneRenderSettings);
 }
 
 int RenderSettings::GetFogModeInEffect() { return s_FogModeInEffect; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
@@ -211,6 +212,31 @@ TEST_F(RenderSettingsTest, SettingsApplyOnAwakeOnlyInTheirSlotWithModeZero)
         m_Settings->AwakeAfterLoad(c.mode);
         EXPECT_EQ(c.applied ? 10000.0f : 0.0f, Builtin("orvex_FogStart").x) << c.inSlot << " " << c.mode;
     }
+}
+
+// Settings woken with another mode wait for their scene to become the active
+// one: the scene manager then runs the active-scene list once.
+TEST_F(RenderSettingsTest, SettingsApplyWhenTheirSceneBecomesActive)
+{
+    int index = 0;
+    ASSERT_TRUE(GetBuiltinVectorParamIndex("orvex_FogStart", &index));
+    m_Device.GetBuiltinParamValues().vectors[index] = Vector4f(0, 0, 0, 0);
+    SetGameManagerInSlot(kRenderSettingsSlot, m_Settings);
+    m_Settings->AwakeAfterLoad(1);
+    EXPECT_EQ(0.0f, Builtin("orvex_FogStart").x);
+
+    const GlobalCallbacks::ActiveSceneChangedList& list = GetGlobalCallbacks().activeSceneChanged;
+    ASSERT_GT(list.size(), 0u);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i](1, 2);
+    EXPECT_EQ(10000.0f, Builtin("orvex_FogStart").x);
+
+    // With no settings in the slot the change does nothing.
+    SetGameManagerInSlot(kRenderSettingsSlot, nullptr);
+    m_Device.GetBuiltinParamValues().vectors[index] = Vector4f(0, 0, 0, 0);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i](2, 1);
+    EXPECT_EQ(0.0f, Builtin("orvex_FogStart").x);
 }
 
 void Customise(RenderSettings& s)

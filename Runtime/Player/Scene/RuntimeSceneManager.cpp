@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -10,6 +11,8 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/Component.h"
+#include "Runtime/Objects/BaseClasses/GameManager.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
@@ -161,7 +164,6 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
     }
     if (m_ActiveScene == scene)
     {
-        m_ActiveScene = nullptr;
         for (RuntimeScene* other : m_Scenes)
         {
             if (other != scene && other->GetLoadState() == 2)
@@ -170,6 +172,8 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
                 break;
             }
         }
+        if (m_ActiveScene == scene)
+            m_ActiveScene = nullptr;
     }
     scene->DestroyRoots();
     for (SceneUnloadedCallback callback : m_UnloadedCallbacks)
@@ -293,7 +297,21 @@ bool RuntimeSceneManager::SetActiveScene(RuntimeScene* scene)
 {
     if (std::find(m_Scenes.begin(), m_Scenes.end(), scene) == m_Scenes.end())
         return false;
+    if (scene->GetLoadState() != 2 || scene == m_ActiveScene)
+        return false;
+    RuntimeScene* previous = m_ActiveScene;
     m_ActiveScene = scene;
+    // A slot whose manager is gone keeps what it holds.
+    for (int i = 0; i < RuntimeScene::kLevelGameManagerCount; ++i)
+    {
+        InstanceIDMap* map = GetInstanceIDMap();
+        if (Object* manager = map != nullptr ? map->Find(scene->GetLevelGameManagerID(i)) : nullptr)
+            SetGameManagerInSlot(RuntimeScene::kFirstLevelGameManagerSlot + i, static_cast<GameManager*>(manager));
+    }
+    const int previousHandle = previous != nullptr ? previous->GetHandle() : 0;
+    const GlobalCallbacks::ActiveSceneChangedList& callbacks = GetGlobalCallbacks().activeSceneChanged;
+    for (size_t i = 0; i < callbacks.size(); ++i)
+        callbacks[i](previousHandle, scene->GetHandle());
     return true;
 }
 

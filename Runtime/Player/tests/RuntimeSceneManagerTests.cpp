@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Objects/BaseClasses/GameManager.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
@@ -20,6 +25,7 @@ TEST(RuntimeSceneManager, ActiveSceneFallsBackToTheLastScene)
     RuntimeScene* second = manager.CreateScene("Assets/second.scene", "", RuntimeScene::Identifier{}, 1);
     EXPECT_NE(first->GetHandle(), second->GetHandle());
     EXPECT_EQ(second, manager.GetActiveScene());
+    first->SetLoadState(2);
     EXPECT_TRUE(manager.SetActiveScene(first));
     EXPECT_EQ(first, manager.GetActiveScene());
     EXPECT_EQ(second, manager.GetSceneByHandle(second->GetHandle()));
@@ -28,6 +34,56 @@ TEST(RuntimeSceneManager, ActiveSceneFallsBackToTheLastScene)
     EXPECT_EQ(second, manager.GetActiveScene());
     manager.DestroyScene(second);
     EXPECT_EQ(0u, manager.GetSceneCount());
+}
+
+namespace
+{
+std::vector<std::pair<int, int>> s_ActiveSceneChanges;
+void RecordActiveSceneChange(int previous, int next) { s_ActiveSceneChanges.emplace_back(previous, next); }
+} // namespace
+
+// Only a loaded scene that is not active yet becomes active; its level
+// managers take their slots and the active-scene list hears of the change.
+TEST(RuntimeSceneManager, SetActiveSceneInstallsTheManagersAndTellsTheList)
+{
+    RuntimeSceneManager& manager = *GetRuntimeSceneManager();
+    s_ActiveSceneChanges.clear();
+    GetGlobalCallbacks().activeSceneChanged.Register(&RecordActiveSceneChange);
+    GameManager* savedSlots[RuntimeScene::kLevelGameManagerCount];
+    for (int i = 0; i < RuntimeScene::kLevelGameManagerCount; ++i)
+        savedSlots[i] = GetGameManagerPtrFromSlot(RuntimeScene::kFirstLevelGameManagerSlot + i);
+
+    RuntimeScene* first = manager.CreateEmptyScene("Assets/first.scene");
+    RuntimeScene* second = manager.CreateEmptyScene("Assets/second.scene");
+    first->SetLoadState(2);
+    EXPECT_FALSE(manager.SetActiveScene(second)) << "not loaded";
+    EXPECT_TRUE(manager.SetActiveScene(first));
+    EXPECT_FALSE(manager.SetActiveScene(first)) << "already active";
+    second->SetLoadState(2);
+    EXPECT_TRUE(manager.SetActiveScene(second));
+    const std::vector<std::pair<int, int>> expected = {{0, first->GetHandle()},
+                                                       {first->GetHandle(), second->GetHandle()}};
+    EXPECT_EQ(expected, s_ActiveSceneChanges);
+    for (int i = 0; i < RuntimeScene::kLevelGameManagerCount; ++i)
+    {
+        const int32_t id = second->GetLevelGameManagerID(i);
+        if (id != 0)
+        {
+            EXPECT_EQ(id, GetGameManagerPtrFromSlot(RuntimeScene::kFirstLevelGameManagerSlot + i)->GetInstanceID());
+        }
+    }
+
+    // Unloading the active scene hands the part to the other loaded one.
+    const int secondHandle = second->GetHandle();
+    EXPECT_TRUE(manager.UnloadAndRemoveScene(second));
+    EXPECT_EQ(first, manager.GetActiveScene());
+    EXPECT_EQ((std::pair<int, int>(secondHandle, first->GetHandle())), s_ActiveSceneChanges.back());
+
+    GetGlobalCallbacks().activeSceneChanged.Unregister(&RecordActiveSceneChange);
+    for (int i = 0; i < RuntimeScene::kLevelGameManagerCount; ++i)
+        SetGameManagerInSlot(RuntimeScene::kFirstLevelGameManagerSlot + i, savedSlots[i]);
+    manager.DestroyScene(first);
+    s_ActiveSceneChanges.clear();
 }
 
 TEST(RuntimeSceneManager, NewRootsJoinTheActiveSceneAndUnloadingDestroysThem)
