@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/Shader/CGProgram.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Text/Font/Font.h"
+#include "Runtime/Text/TextMesh/TextMesh.h"
 
 namespace
 {
@@ -65,6 +66,7 @@ const ClassCallback kPlayerClasses[] = {
     &EdgeCollider2D::RegisterClass,
     &PolygonCollider2D::RegisterClass,
     &TextRenderingPrivate::Font::RegisterClass,
+    &TextRenderingPrivate::TextMesh::RegisterClass,
     &AudioManager::RegisterClass,
 };
 } // namespace

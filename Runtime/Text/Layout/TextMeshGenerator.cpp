@@ -31,7 +31,9 @@ int32_t CurrentFrame()
 
 float RoundToPixel(float value) { return std::floor(value + 0.5f); }
 
-TextRendering::Font* BuiltinFont()
+} // namespace
+
+TextRendering::Font* GetBuiltinTextFont()
 {
     static int32_t s_InstanceID = 0;
     if (s_InstanceID != 0)
@@ -41,7 +43,6 @@ TextRendering::Font* BuiltinFont()
     s_InstanceID = object != nullptr ? object->GetInstanceID() : 0;
     return static_cast<TextRendering::Font*>(object);
 }
-} // namespace
 
 TextMeshGenerator::TextMeshGenerator(const Key& key, TextRendering::Font& font)
     : m_FontInstanceID(font.GetInstanceID()), m_Anchor(key.anchor), m_PixelCorrect(key.pixelCorrect),
@@ -253,7 +254,7 @@ int32_t TextMeshGenerator::GetCursorIndexAtPoint(const Rectf& rect, const Vector
 
 TextMeshGenerator* GetTextMeshGenerator(TextMeshGenerator::Key key)
 {
-    TextRendering::Font* font = key.font != nullptr ? key.font : BuiltinFont();
+    TextRendering::Font* font = key.font != nullptr ? key.font : GetBuiltinTextFont();
     if (font == nullptr)
         return nullptr;
     if (!font->IsDynamic())

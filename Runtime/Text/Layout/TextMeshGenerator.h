@@ -93,3 +93,6 @@ TextMeshGenerator* GetTextMeshGenerator(TextMeshGenerator::Key key);
 void SweepTextMeshGenerators();
 void ClearTextMeshGeneratorCache();
 size_t GetTextMeshGeneratorCount();
+// The built-in font resource "Arial.ttf", looked up once and kept while it
+// exists; null when there is none.
+TextRendering::Font* GetBuiltinTextFont();

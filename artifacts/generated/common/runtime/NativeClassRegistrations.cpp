@@ -157,6 +157,7 @@ PlayerClass s_PlayerClasses[] = {
     {89, nullptr, nullptr, nullptr, nullptr},
     {92, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
+    {102, nullptr, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr},
     {108, nullptr, nullptr, nullptr, nullptr},
     {109, nullptr, nullptr, nullptr, nullptr},
@@ -282,7 +283,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(82, &RegisterClassFromRow<82>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(95, &RegisterClassFromRow<95>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(320, &RegisterClassFromRow<320>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(102, &RegisterClassFromRow<102>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<102>();
     RegisterPlayerClassCallbacks<128>();
     RegisterPlayerClassCallbacks<223>();
     RegisterPlayerClassCallbacks<225>();
