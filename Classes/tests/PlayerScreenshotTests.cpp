@@ -254,6 +254,32 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
         blend[c] = Channel(transparent.color[c] * alpha + opaque.color[c] * (1.0f - alpha));
     ExpectColor(shot, int((left + right) / 2), int((top + bottom) / 2), blend[0], blend[1], blend[2], 1, "overlap");
 
+    // The label hangs from its upper-left corner: glyph coverage (lighter than
+    // the clear colour) inside a rectangle one unit wide and a quarter unit
+    // tall, and the clear colour on a ring two pixels outside it.
+    const float* at = kSampleLabelPosition;
+    const Pixel labelMin = Project(at[0], at[1], at[2]);
+    const Pixel labelMax = Project(at[0] + 1.0, at[1] - 0.25, at[2]);
+    int covered = 0;
+    for (int y = int(labelMin.y); y <= int(labelMax.y); ++y)
+        for (int x = int(labelMin.x); x <= int(labelMax.x); ++x)
+            covered += At(shot, x, y)[2] > clear[2] + 16 ? 1 : 0;
+    EXPECT_GT(covered, 4) << "glyph pixels of the label";
+    const int ringLeft = int(labelMin.x) - 2, ringRight = int(labelMax.x) + 2;
+    const int ringTop = int(labelMin.y) - 2, ringBottom = int(labelMax.y) + 2;
+    ASSERT_GE(ringLeft, 0);
+    ASSERT_LT(ringBottom, kScreenSize);
+    for (int x = ringLeft; x <= ringRight; ++x)
+    {
+        ExpectColor(shot, x, ringTop, clear[0], clear[1], clear[2], 0, "above the label");
+        ExpectColor(shot, x, ringBottom, clear[0], clear[1], clear[2], 0, "below the label");
+    }
+    for (int y = ringTop; y <= ringBottom; ++y)
+    {
+        ExpectColor(shot, ringLeft, y, clear[0], clear[1], clear[2], 0, "left of the label");
+        ExpectColor(shot, ringRight, y, clear[0], clear[1], clear[2], 0, "right of the label");
+    }
+
     const fs::path golden = GoldenPath(key);
     if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
         std::ofstream(golden) << ImageText(shot);

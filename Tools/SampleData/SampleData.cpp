@@ -21,7 +21,9 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Text/Font/Font.h"
+#include "Runtime/Text/TextMesh/TextMesh.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/SerializedFileWriter.h"
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -165,6 +168,52 @@ ShaderFixture MakeSampleShader()
     return shader;
 }
 
+// The built-in font's shader: one blended pass drawing the vertex colours
+// with the alpha of "_MainTex" (the font's glyph texture) at the first
+// texture coordinates, in GLSL ES 3 and GLSL ES 1.00.
+ShaderFixture MakeFontTextShader()
+{
+    const auto program = [](bool es3) {
+        const std::string in = es3 ? "in" : "attribute";
+        const std::string out = es3 ? "out" : "varying";
+        const std::string varyingIn = es3 ? "in" : "varying";
+        const std::string sample = es3 ? "texture(_MainTex, xlv_TEXCOORD0).a" : "texture2D(_MainTex, xlv_TEXCOORD0).a";
+        const std::string target = es3 ? "color" : "gl_FragColor";
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+               out + " lowp vec4 xlv_COLOR;\n" + out +
+               " highp vec2 xlv_TEXCOORD0;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
+               "xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
+               "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n" +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
+               (es3 ? "out vec4 color;\n" : "") + "void main() { " + target + " = vec4(xlv_COLOR.rgb, xlv_COLOR.a * " +
+               sample + "); }\n#endif\n";
+    };
+    std::vector<std::vector<uint8_t>> entries;
+    for (bool es3 : {true, false})
+    {
+        GpuProgramBlobDescription description;
+        description.programType = es3 ? 4 : 5;
+        description.code = program(es3);
+        description.bindings = {{0, 0}, {2, 1}, {3, 4}};
+        entries.push_back(GpuProgramBlobWriter::Write(description));
+        entries.push_back(GpuProgramBlobWriter::Write(description));
+    }
+    ShaderFixture shader;
+    shader.pathID = kBuiltinFontShaderPathID;
+    shader.name = kBuiltinFontShaderName;
+    shader.script = std::string("Shader \"") + kBuiltinFontShaderName +
+                    "\" {\nProperties { _MainTex (\"Font Texture\", 2D) = \"white\" {} }\nSubShader {\n Pass {\n"
+                    "  Cull Off\n  ZWrite Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 2 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 3 } }\n }\n}\n}\n";
+    shader.entries = std::move(entries);
+    shader.baked = true;
+    return shader;
+}
+
 // A 2 x 2 quad facing the camera (-z) in one colour.
 Mesh& MakeQuadMesh(OwnedObjects& owned, const SampleQuad& quad)
 {
@@ -248,6 +297,17 @@ std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
         writer.Add(mesh);
         writer.Add(material);
     }
+
+    // The label: the text mesh finds its font and material when it wakes.
+    GameObject& label = CreateGameObject(kSampleLabelName, "Transform", "MeshRenderer", "TextMesh", nullptr);
+    owned.AdoptHierarchy(label);
+    label.GetTransform().SetLocalPosition(
+        Vector3f(kSampleLabelPosition[0], kSampleLabelPosition[1], kSampleLabelPosition[2]));
+    static_cast<MeshRenderer&>(label.GetComponentAtIndex(1)).SetMaterialCount(1);
+    auto& textMesh = static_cast<TextRenderingPrivate::TextMesh&>(label.GetComponentAtIndex(2));
+    textMesh.CharacterSize() = kSampleLabelCharacterSize;
+    textMesh.SetText(kSampleLabelText);
+    writer.AddHierarchy(label);
     return writer.Write();
 }
 
@@ -284,8 +344,24 @@ bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
     font.SetTexture(PPtr<Texture>(&texture));
 
     LiveObjectFileWriter writer;
+    // The font's material draws with the font shader, written as a record of
+    // its own; its stand-in object only gives the material something to refer to.
+    Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+    writer.MapExternalReference(shaderReference.GetInstanceID(), 0, kBuiltinFontShaderPathID);
+    AddShaderRecord(writer.GetDescription(), MakeFontTextShader());
+    Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
+    material.SetName("Font Material");
+    material.SetShader(&shaderReference);
+    // Saved as the material's own entry: the stand-in shader declares nothing.
+    FastPropertyName mainTexture;
+    mainTexture.index = FastPropertyName::LookupOrRegister("_MainTex");
+    material.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Texture>(&texture);
+    material.SetCustomRenderQueue(3000);
+    font.SetDefaultMaterial(PPtr<Material>(&material));
+
     writer.Add(font, kBuiltinFontPathID);
     writer.Add(texture, kBuiltinFontTexturePathID);
+    writer.Add(material, kBuiltinFontMaterialPathID);
     AddShaderRecord(writer.GetDescription(), MakeErrorShaderFixture(kErrorShaderPathID));
     AddShaderRecord(writer.GetDescription(), MakeClearShaderFixture(kClearShaderPathID));
     bytes = writer.Write();

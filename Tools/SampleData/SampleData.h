@@ -45,6 +45,11 @@ constexpr const char* kBuiltinFontName = "Arial.ttf";
 constexpr int64_t kBuiltinFontPathID = 10102;
 constexpr int64_t kBuiltinFontTexturePathID = 10103;
 constexpr int32_t kBuiltinFontSize = 16;
+// The built-in font's default material and its shader, which draws the vertex
+// colours with the alpha of the font's glyph texture.
+constexpr int64_t kBuiltinFontMaterialPathID = 10104;
+constexpr int64_t kBuiltinFontShaderPathID = 10105;
+constexpr const char* kBuiltinFontShaderName = "Sample/FontText";
 // The images the runtime's manifest lists: its core library and the assemblies.
 constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
 
@@ -88,6 +93,14 @@ constexpr SampleQuad kSampleQuads[] = {
     {"TransparentQuad", {1.0f, 0.25f, 3.5f}, {0.0f, 0.0f, 1.0f, 0.5f}, 3000},
 };
 constexpr size_t kSampleQuadCount = sizeof(kSampleQuads) / sizeof(kSampleQuads[0]);
+// A label in front of the quads: a TextMesh without a font (so the built-in
+// one) and a MeshRenderer with one empty material slot (so the font's
+// material), hanging from its upper-left corner.
+constexpr const char* kSampleLabelName = "SampleLabel";
+constexpr const char* kSampleLabelText = "Orvex sky";
+constexpr float kSampleLabelPosition[3] = {-0.6f, -1.05f, 3.0f};
+constexpr float kSampleLabelCharacterSize = 0.1f;
+
 // The unlit vertex-colour shader of the quads, kept in "level0".
 constexpr const char* kSampleShaderName = "Sample/UnlitVertexColor";
 constexpr int64_t kSampleShaderPathID = 1000;
