@@ -1,0 +1,109 @@
+#include "managed/OrvexEngine/TextMesh.h"
+
+#include "Platform/Zembla/BindingSlot.h"
+
+namespace OrvexEngine
+{
+using zembla::BindingSlot;
+
+zembla::String* TextMesh::get_text()
+{
+    static constinit BindingSlot<TextMesh_get_text::Function> s_Binding{"OrvexEngine.TextMesh::get_text()"};
+    return s_Binding(this);
+}
+
+void TextMesh::set_text(zembla::String* text)
+{
+    static constinit BindingSlot<TextMesh_set_text::Function> s_Binding{
+        "OrvexEngine.TextMesh::set_text(System.String)"};
+    s_Binding(this, text);
+}
+
+Font* TextMesh::get_font()
+{
+    static constinit BindingSlot<TextMesh_get_font::Function> s_Binding{"OrvexEngine.TextMesh::get_font()"};
+    return s_Binding(this);
+}
+
+void TextMesh::set_font(Font* font)
+{
+    static constinit BindingSlot<TextMesh_set_font::Function> s_Binding{
+        "OrvexEngine.TextMesh::set_font(OrvexEngine.Font)"};
+    s_Binding(this, font);
+}
+
+int32_t TextMesh::get_fontSize()
+{
+    static constinit BindingSlot<TextMesh_GetInt::Function> s_Binding{"OrvexEngine.TextMesh::get_fontSize()"};
+    return s_Binding(this);
+}
+
+void TextMesh::set_fontSize(int32_t size)
+{
+    static constinit BindingSlot<TextMesh_SetInt::Function> s_Binding{
+        "OrvexEngine.TextMesh::set_fontSize(System.Int32)"};
+    s_Binding(this, size);
+}
+
+TextAnchor TextMesh::get_anchor()
+{
+    static constinit BindingSlot<TextMesh_GetInt::Function> s_Binding{"OrvexEngine.TextMesh::get_anchor()"};
+    return static_cast<TextAnchor>(s_Binding(this));
+}
+
+void TextMesh::set_anchor(TextAnchor anchor)
+{
+    static constinit BindingSlot<TextMesh_SetInt::Function> s_Binding{
+        "OrvexEngine.TextMesh::set_anchor(OrvexEngine.TextAnchor)"};
+    s_Binding(this, static_cast<int32_t>(anchor));
+}
+
+Color TextMesh::get_color()
+{
+    Color value{};
+    INTERNAL_get_color(&value);
+    return value;
+}
+
+void TextMesh::set_color(Color color) { INTERNAL_set_color(&color); }
+
+void TextMesh::INTERNAL_get_color(Color* value)
+{
+    static constinit BindingSlot<TextMesh_ColorByRef::Function> s_Binding{
+        "OrvexEngine.TextMesh::INTERNAL_get_color(OrvexEngine.Color&)"};
+    s_Binding(this, value);
+}
+
+void TextMesh::INTERNAL_set_color(Color* value)
+{
+    static constinit BindingSlot<TextMesh_ColorByRef::Function> s_Binding{
+        "OrvexEngine.TextMesh::INTERNAL_set_color(OrvexEngine.Color&)"};
+    s_Binding(this, value);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<TextAnchor>& c)
+{
+    c.Name("OrvexEngine", "TextAnchor").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<Font>& c)
+{
+    c.Name("OrvexEngine", "Font").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<TextMesh>& c)
+{
+    using T = TextMesh;
+    c.Name("OrvexEngine", "TextMesh").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
+    c.Method<&T::get_fontSize>("get_fontSize", kAccessor);
+    c.Method<&T::set_fontSize>("set_fontSize", kAccessor);
+    c.Method<&T::get_anchor>("get_anchor", kAccessor);
+    c.Method<&T::set_anchor>("set_anchor", kAccessor);
+    c.Method<&T::get_color>("get_color", kAccessor);
+    c.Method<&T::set_color>("set_color", kAccessor);
+}
+ZEMBLA_REGISTER(TextAnchor);
+ZEMBLA_REGISTER(Font);
+ZEMBLA_REGISTER(TextMesh);
+} // namespace OrvexEngine
