@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -37,6 +38,15 @@ RuntimeScene* LastSceneOfManager()
     if (s_RuntimeSceneManager == nullptr || s_RuntimeSceneManager->GetSceneCount() == 0)
         return nullptr;
     return s_RuntimeSceneManager->GetSceneAt(s_RuntimeSceneManager->GetSceneCount() - 1);
+}
+
+// The modules' scene-unloading hooks: the scene's objects are gone, its own
+// managers not yet.
+void RunSceneUnloadingCallbacks(int32_t sceneHandle)
+{
+    const GlobalCallbacks::SceneList& unloading = GetGlobalCallbacks().sceneUnloading;
+    for (size_t i = 0; i < unloading.size(); ++i)
+        unloading[i](sceneHandle);
 }
 }
 
@@ -174,6 +184,7 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
     scene->DestroyRoots();
     for (SceneUnloadedCallback callback : m_UnloadedCallbacks)
         callback(scene->GetHandle());
+    RunSceneUnloadingCallbacks(scene->GetHandle());
     scene->DestroyLevelGameManagers();
     scene->SetLoadState(0);
     return true;
