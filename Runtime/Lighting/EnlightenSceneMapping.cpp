@@ -63,12 +63,25 @@ const EnlightenSystemInformation* EnlightenSceneMapping::SystemAt(int32_t index)
 
 const EnlightenRendererInformation* EnlightenSceneMapping::GetRendererInformation(int32_t rendererInstanceID) const
 {
-    const auto found = std::lower_bound(
-        m_RendererIndex.begin(), m_RendererIndex.end(), rendererInstanceID,
-        [](const RendererIndexEntry& entry, int32_t id) { return entry.first < id; });
-    if (found == m_RendererIndex.end() || found->first != rendererInstanceID || found->second >= m_Renderers.size())
+    // A branch-free lower bound: the index is far larger than the caches
+    // for big scenes, so both halves' next probes are fetched early.
+    size_t count = m_RendererIndex.size();
+    if (count == 0)
         return nullptr;
-    return &m_Renderers[found->second];
+    const RendererIndexEntry* base = m_RendererIndex.data();
+    while (count > 1)
+    {
+        const size_t half = count / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        base = base[half].first < rendererInstanceID ? base + half : base;
+        count -= half;
+    }
+    base += base->first < rendererInstanceID ? 1 : 0;
+    if (base == m_RendererIndex.data() + m_RendererIndex.size() || base->first != rendererInstanceID ||
+        base->second >= m_Renderers.size())
+        return nullptr;
+    return &m_Renderers[base->second];
 }
 
 Hash128 EnlightenSceneMapping::GetRendererInputSystemHash(int32_t rendererInstanceID) const

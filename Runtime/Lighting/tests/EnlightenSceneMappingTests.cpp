@@ -63,6 +63,29 @@ TEST(EnlightenSceneMappingTest, RendererListedTwiceGivesTheLowerEntry)
     EXPECT_EQ(Hash128(), mapping.GetRendererInputSystemHash(99));
 }
 
+TEST(EnlightenSceneMappingTest, EveryRendererOfALargeMappingIsFound)
+{
+    // 1,001 renderers with odd IDs in a scrambled order: every listed ID is
+    // found at its own entry, the even IDs between and around them are not.
+    EnlightenSceneMapping mapping;
+    constexpr int32_t kCount = 1001;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        EnlightenRendererInformation renderer;
+        renderer.renderer = PPtr<Object>(2 * ((i * 389) % kCount) - 999);
+        mapping.m_Renderers.push_back(renderer);
+    }
+    mapping.RebuildRendererIndex();
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        const int32_t id = mapping.m_Renderers[static_cast<size_t>(i)].renderer.GetInstanceID();
+        ASSERT_EQ(&mapping.m_Renderers[static_cast<size_t>(i)], mapping.GetRendererInformation(id)) << id;
+        ASSERT_EQ(nullptr, mapping.GetRendererInformation(id + 1)) << id + 1;
+    }
+    EXPECT_EQ(nullptr, mapping.GetRendererInformation(-1000));
+    EXPECT_EQ(nullptr, EnlightenSceneMapping().GetRendererInformation(0));
+}
+
 TEST(EnlightenSceneMappingTest, SystemLookupsStayInRange)
 {
     EnlightenSceneMapping mapping = MakeMapping(3, 1, 2, 10, 0);
