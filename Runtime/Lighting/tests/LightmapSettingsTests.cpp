@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
@@ -20,7 +21,10 @@
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
 #include "Testing/OldLayoutRead.h"
@@ -368,6 +372,54 @@ TEST_F(LightmapSettingsTest, TextureTablesAndDecodeValues)
     EXPECT_EQ(0.0f, gamma.z + gamma.w);
 }
 
+Vector4f ContextVector(const ShaderPassContext& context, const char* name)
+{
+    const int index = context.properties.FindIndex(kShaderPropVector, FastPropertyName::LookupOrRegister(name));
+    EXPECT_GE(index, 0) << name;
+    if (index < 0)
+        return Vector4f(-1, -1, -1, -1);
+    const ShaderVector4 v = context.properties.GetVectorAt(index);
+    return Vector4f(v.x, v.y, v.z, v.w);
+}
+
+TEST_F(LightmapSettingsTest, DecodeValuesFollowTheFirstLightmapsEncodingAndTheColourSpace)
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    texture->SetUsageMode(2);
+    texture->SetStoredColorSpaceNoApply(1);
+    m_Settings->m_Lightmaps = Lightmaps(1);
+    m_Settings->m_Lightmaps[0].m_Lightmap = PPtr<Texture2D>(texture->GetInstanceID());
+    const struct
+    {
+        int colorSpace;
+        bool withSettings;
+        Vector4f lightmap;
+        float dynamicExponent;
+    } cases[] = {
+        {kGammaColorSpace, true, {5.0f, 1.0f, 0.0f, 0.0f}, 0.45454547f},
+        {kLinearColorSpace, true, {34.493244f, 2.2f, 0.0f, 0.0f}, 1.0f},
+        {kGammaColorSpace, false, {1.0f, 0.01f, 0.0f, 0.0f}, 0.45454547f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.colorSpace << " " << c.withSettings);
+        s_ColorSpace = c.colorSpace;
+        SetPlayerColorSpaceQuery(&QueryColorSpace);
+        ShaderPassContext context;
+        SetLightmapDecodeValues(c.withSettings ? m_Settings : nullptr, context);
+        const Vector4f lightmap = ContextVector(context, "orvex_Lightmap_HDR");
+        EXPECT_FLOAT_EQ(c.lightmap.x, lightmap.x);
+        EXPECT_FLOAT_EQ(c.lightmap.y, lightmap.y);
+        EXPECT_FLOAT_EQ(c.lightmap.z, lightmap.z);
+        const Vector4f dynamic = ContextVector(context, "orvex_DynamicLightmap_HDR");
+        EXPECT_EQ(5.0f, dynamic.x);
+        EXPECT_EQ(c.dynamicExponent, dynamic.y);
+        SetPlayerColorSpaceQuery(nullptr);
+    }
+    DestroyObjectImmediate(texture, 0);
+}
+
 TEST_F(LightmapSettingsTest, LightProbeForwardsUseTheIndirectScale)
 {
     EXPECT_EQ(nullptr, m_Settings->GetLightProbes());
@@ -394,6 +446,51 @@ TEST_F(LightmapSettingsTest, LightProbeForwardsUseTheIndirectScale)
     EXPECT_EQ(10.0f, coefficients[1]);
     DestroyObjectImmediate(probes, 0);
     EXPECT_EQ(nullptr, m_Settings->GetLightProbes());
+}
+
+class BatchedRenderer : public BaseRenderer
+{
+public:
+    BatchedRenderer() : BaseRenderer(kRendererMesh) {}
+    void Render(int) override {}
+    uint32_t GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    uint32_t GetStaticBatchKey() const override { return key; }
+    void UpdateTransformInfo() override {}
+    uint32_t key = 0;
+};
+
+TEST(DynamicLightmapSTTest, StaticBatchesComposeWithTheInverseOfTheRenderersOwn)
+{
+    EnlightenRendererInformation entry;
+    entry.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.25f, 0.125f, 0.75f);
+    BatchedRenderer renderer;
+    renderer.m_DynamicLightmapST = Vector4f(2.0f, 4.0f, 1.0f, 0.5f);
+    const struct
+    {
+        const char* name;
+        const BaseRenderer* renderer;
+        uint32_t key;
+        const EnlightenRendererInformation* entry;
+        Vector4f expected;
+    } cases[] = {
+        {"no renderer", nullptr, 0, &entry, entry.dynamicLightmapSTInSystem},
+        {"not batched", &renderer, 0, &entry, entry.dynamicLightmapSTInSystem},
+        {"batched", &renderer, 7, &entry,
+         Vector4f(0.25f, 0.0625f, 0.125f - 0.5f * 1.0f / 2.0f, 0.75f - 0.25f * 0.5f / 4.0f)},
+        {"no entry", &renderer, 7, nullptr, Vector4f(1.0f, 1.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        renderer.key = c.key;
+        const Vector4f st = GetDynamicLightmapST(c.renderer, c.entry);
+        EXPECT_FLOAT_EQ(c.expected.x, st.x);
+        EXPECT_FLOAT_EQ(c.expected.y, st.y);
+        EXPECT_FLOAT_EQ(c.expected.z, st.z);
+        EXPECT_FLOAT_EQ(c.expected.w, st.w);
+    }
 }
 
 // Scenes loaded and unloaded through the scene hooks, registered as at
