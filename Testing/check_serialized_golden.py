@@ -186,8 +186,9 @@ PRIMITIVES = {"bool": "?", "char": "c", "SInt8": "b", "UInt8": "B", "SInt16": "h
 
 
 class Node:
-    def __init__(self, name, type_name, byte_size, is_array, flags):
+    def __init__(self, name, type_name, byte_size, is_array, flags, version=1):
         self.name, self.type, self.byte_size, self.is_array, self.flags = name, type_name, byte_size, is_array, flags
+        self.version = version
         self.children = []
 
 
@@ -198,7 +199,7 @@ def read_tree(r):
     r.pos += size
     stack, root = [], None
     for version, depth, is_array, type_offset, name_offset, byte_size, index, flags in records:
-        node = Node(name_at(name_offset, own), name_at(type_offset, own), byte_size, is_array, flags)
+        node = Node(name_at(name_offset, own), name_at(type_offset, own), byte_size, is_array, flags, version)
         del stack[depth:]
         if depth == 0:
             root = node
@@ -254,8 +255,9 @@ def decode(node, v):
     return value
 
 
-def read_described_file(path):
-    """{path ID: (class ID, decoded fields)} of a version 14 or 15 file with type trees."""
+def read_described_file(path, trees_out=None):
+    """{path ID: (class ID, decoded fields)} of a version 14 or 15 file with type trees; with trees_out, also
+    {path ID: type tree} there."""
     data = open(path, "rb").read()
     metadata_size, file_size, version, data_offset = struct.unpack_from(">IIII", data, 0)
     if version not in (14, 15) or file_size != len(data):
@@ -289,6 +291,8 @@ def read_described_file(path):
         if v.pos != begin + size:
             fail("object %d of %s: %d bytes decoded of %d" % (path_id, path, v.pos - begin, size))
         objects[path_id] = (class_id, fields)
+        if trees_out is not None:
+            trees_out[path_id] = trees[type_id]
     return objects
 
 
@@ -312,8 +316,60 @@ def local_reference(pptr, objects, what):
     return pptr["m_PathID"]
 
 
+def child(node, name):
+    for c in node.children:
+        if c.name == name:
+            return c
+    fail("%s has no field %s" % (node.name, name))
+
+
+# The scene's lightmap settings: fields in order, the stream size of one
+# element of each of the GI scene mapping's arrays, and the empty values.
+LIGHTMAP_SETTINGS_FIELDS = ["m_EnlightenSceneMapping", "m_LightProbes", "m_Lightmaps", "m_LightmapsMode",
+                            "m_GISettings", "m_RuntimeCPUUsage"]
+MAPPING_ELEMENTS = [("m_Renderers", "EnlightenRendererInformation", 48), ("m_Systems", "EnlightenSystemInformation", 52),
+                    ("m_Probesets", "Hash128", 16), ("m_SystemAtlases", "EnlightenSystemAtlasInformation", 24),
+                    ("m_TerrainChunks", "EnlightenTerrainChunksInformation", 12)]
+
+
+def check_sample_lightmap_settings(objects, trees):
+    settings = [path_id for path_id, (class_id, _) in objects.items() if class_id == 157]
+    if len(settings) != 1:
+        fail("the scene holds %d lightmap settings" % len(settings))
+    tree, fields = trees[settings[0]], objects[settings[0]][1]
+    if tree.type != "LightmapSettings" or tree.version != 6:
+        fail("lightmap settings of type %s version %d" % (tree.type, tree.version))
+    if [c.name for c in tree.children] != LIGHTMAP_SETTINGS_FIELDS:
+        fail("lightmap settings fields %r" % [c.name for c in tree.children])
+    mapping = child(tree, "m_EnlightenSceneMapping")
+    if [c.name for c in mapping.children] != [name for name, _, _ in MAPPING_ELEMENTS]:
+        fail("GI scene mapping fields %r" % [c.name for c in mapping.children])
+    for name, type_name, size in MAPPING_ELEMENTS:
+        element = child(child(child(mapping, name), "Array"), "data")
+        if element.type != type_name or element.byte_size != size:
+            fail("%s elements: %s of %d bytes" % (name, element.type, element.byte_size))
+        if fields["m_EnlightenSceneMapping"][name] != []:
+            fail("the sample's %s is not empty" % name)
+    lightmap = child(child(child(tree, "m_Lightmaps"), "Array"), "data")
+    if lightmap.type != "LightmapData" or lightmap.byte_size != 24:
+        fail("lightmap entries: %s of %d bytes" % (lightmap.type, lightmap.byte_size))
+    gi = child(tree, "m_GISettings")
+    if gi.version != 2 or gi.byte_size != 22:
+        fail("GI settings version %d of %d bytes" % (gi.version, gi.byte_size))
+    expected_gi = {"m_BounceScale": 1.0, "m_IndirectOutputScale": 1.0, "m_AlbedoBoost": 1.0,
+                   "m_TemporalCoherenceThreshold": 1.0, "m_EnvironmentLightingMode": 0,
+                   "m_EnableBakedLightmaps": True, "m_EnableRealtimeLightmaps": True}
+    if fields["m_GISettings"] != expected_gi:
+        fail("GI settings %r" % fields["m_GISettings"])
+    if (fields["m_LightProbes"] != {"m_FileID": 0, "m_PathID": 0} or fields["m_Lightmaps"] != [] or
+            fields["m_LightmapsMode"] != 1 or fields["m_RuntimeCPUUsage"] != 25):
+        fail("lightmap settings %r" % fields)
+
+
 def check_sample_scene(path):
-    objects = read_described_file(path)
+    trees = {}
+    objects = read_described_file(path, trees)
+    check_sample_lightmap_settings(objects, trees)
     game_objects = {fields["m_Name"]: (path_id, fields) for path_id, (class_id, fields) in objects.items()
                     if class_id == 1}
     if sorted(game_objects) != sorted(entry[0] for entry in SAMPLE_SCENE):

@@ -4,9 +4,11 @@
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
+#include "Runtime/Textures/PixelAccess/PixelAccess.h"
 
 namespace
 {
@@ -64,7 +66,7 @@ void SetNodeWorldMatrix(const RenderNode& node)
         GetGfxDevice().SetWorldMatrixAndType(node.worldMatrix, node.transformType);
 }
 
-void SetupNodeLightmaps(const LightmapSettings& settings, const uint16_t lightmapIndex[2], ShaderPassContext& context)
+void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightmapIndex[2], ShaderPassContext& context)
 {
     ShaderKeywordSet& keywords = context.keywords;
     const int32_t* k = LightmapKeywords();
@@ -72,16 +74,19 @@ void SetupNodeLightmaps(const LightmapSettings& settings, const uint16_t lightma
     const uint16_t dynamicIndex = lightmapIndex[1];
     const bool hasStatic = staticIndex < kLightmapIndexNotLightmapped;
     const bool hasDynamic = dynamicIndex != kLightmapIndexNone;
+    const int32_t mode = settings != nullptr ? settings->m_LightmapsMode : kLightmapsModeNonDirectional;
     for (int i = 0; i < kLightmapKeywordCount; ++i)
         keywords.bits[k[i] / 64] &= ~(uint64_t(1) << (k[i] % 64));
 
     if (!hasStatic && !hasDynamic)
         keywords.Enable(k[kKeywordDirLightmapOff]);
     else
-        keywords.Enable(k[settings.m_LightmapsMode == 1   ? kKeywordDirLightmapCombined
-                          : settings.m_LightmapsMode == 2 ? kKeywordDirLightmapSeparate
-                                                          : kKeywordDirLightmapOff]);
+        keywords.Enable(k[mode == 1 ? kKeywordDirLightmapCombined
+                          : mode == 2 ? kKeywordDirLightmapSeparate
+                                      : kKeywordDirLightmapOff]);
 
+    static const LightmapTextures kNoLightmap;
+    static const RealtimeLightmapTextures kNoRealtimeLightmap;
     if (!hasStatic)
     {
         keywords.Enable(k[kKeywordLightmapOff]);
@@ -89,10 +94,9 @@ void SetupNodeLightmaps(const LightmapSettings& settings, const uint16_t lightma
     else
     {
         keywords.Enable(k[kKeywordLightmapOn]);
-        const LightmapTextures& entry =
-            staticIndex < settings.lightmaps.size() ? settings.lightmaps[staticIndex] : settings.defaultLightmap;
-        SetBuiltin2D(kTexLightmap, entry.color);
-        SetBuiltin2D(kTexLightmapInd, entry.second);
+        const LightmapTextures& entry = settings != nullptr ? settings->GetLightmapTextures(staticIndex) : kNoLightmap;
+        SetBuiltin2D(kTexLightmap, entry.lightmap);
+        SetBuiltin2D(kTexLightmapInd, entry.indirectLightmap);
     }
 
     if (!hasDynamic)
@@ -102,15 +106,39 @@ void SetupNodeLightmaps(const LightmapSettings& settings, const uint16_t lightma
     else
     {
         keywords.Enable(k[kKeywordDynamicLightmapOn]);
-        const LightmapTextures& entry = dynamicIndex < settings.dynamicLightmaps.size()
-                                            ? settings.dynamicLightmaps[dynamicIndex]
-                                            : settings.defaultDynamicLightmap;
-        SetBuiltin2D(kTexDynamicLightmap, entry.color);
-        if (settings.m_LightmapsMode == 1 || settings.m_LightmapsMode == 2)
-            SetBuiltin2D(kTexDynamicDirectionality, entry.second);
-        if (settings.m_LightmapsMode == 2)
-            SetBuiltin2D(kTexDynamicNormal, entry.third);
+        const RealtimeLightmapTextures& entry =
+            settings != nullptr ? settings->GetRealtimeLightmapTextures(dynamicIndex) : kNoRealtimeLightmap;
+        SetBuiltin2D(kTexDynamicLightmap, entry.textures[0]);
+        if (mode == 1 || mode == 2)
+            SetBuiltin2D(kTexDynamicDirectionality, entry.textures[1]);
+        if (mode == 2)
+            SetBuiltin2D(kTexDynamicNormal, entry.textures[2]);
     }
+}
+
+void SetLightmapDecodeValues(const LightmapSettings* settings, ShaderPassContext& context)
+{
+    static FastPropertyName lightmapHDR, dynamicLightmapHDR;
+    if (lightmapHDR.index == FastPropertyName::kUninitialized)
+    {
+        lightmapHDR.Init("orvex_Lightmap_HDR");
+        dynamicLightmapHDR.Init("orvex_DynamicLightmap_HDR");
+    }
+    float values[4];
+    Vector4f decode;
+    if (settings != nullptr)
+    {
+        decode = settings->GetLightmapDecodeValues();
+    }
+    else
+    {
+        GetTextureDecodeValues(0, false, values);
+        decode = Vector4f(values[0], values[1], values[2], values[3]);
+    }
+    context.properties.SetVector(lightmapHDR.index, decode.x, decode.y, decode.z, decode.w);
+    const Vector4f dynamicDecode = GetRealtimeLightmapDecodeValues();
+    context.properties.SetVector(dynamicLightmapHDR.index, dynamicDecode.x, dynamicDecode.y, dynamicDecode.z,
+                                 dynamicDecode.w);
 }
 
 bool ShouldUseLightProbes(const BaseRenderer& renderer, bool allowUsage1, bool allowUsage2)

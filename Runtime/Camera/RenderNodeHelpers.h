@@ -18,7 +18,11 @@ void SetNodeWorldMatrix(const RenderNode& node);
 // Lightmap keywords ("LIGHTMAP_*", "DIRLIGHTMAP_*", "DYNAMICLIGHTMAP_*") of the
 // pass context and the device's lightmap textures for a static and a dynamic
 // lightmap index (0xFFFF none; 0xFFFE not lightmapped).
-void SetupNodeLightmaps(const LightmapSettings& settings, const uint16_t lightmapIndex[2], ShaderPassContext& context);
+// The lightmap keywords and textures of a node; null settings: no lightmaps.
+void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightmapIndex[2], ShaderPassContext& context);
+// "orvex_Lightmap_HDR" and "orvex_DynamicLightmap_HDR" in the context's
+// properties from the settings' decode values (the plain ones without).
+void SetLightmapDecodeValues(const LightmapSettings* settings, ShaderPassContext& context);
 // Usage 1 or 2 allowed, and no static or dynamic lightmap.
 bool ShouldUseLightProbes(const BaseRenderer& renderer, bool allowUsage1, bool allowUsage2);
 // The sub-shader a node draws with: without a replacement shader, the

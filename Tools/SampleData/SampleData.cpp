@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Files/Loading/PreloadData.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
@@ -308,6 +309,11 @@ std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
     textMesh.CharacterSize() = kSampleLabelCharacterSize;
     textMesh.SetText(kSampleLabelText);
     writer.AddHierarchy(label);
+
+    // Every scene carries its lightmap settings; the sample has no lightmaps.
+    LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
+    lightmaps.Reset();
+    writer.Add(lightmaps);
     return writer.Write();
 }
 

@@ -176,7 +176,7 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
     // 5. Per-pass state.
     DrawBatcher batcher(device, 0);
     LightmapSTSetter lightmapST(batcher, 0);
-    static const LightmapSettings kNoLightmaps;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     if (reflectionsEnabled)
         SetReflectionProbeGlobals(device, nullptr, GetBuiltinBlackCubeTextureID(), Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
     else
@@ -261,7 +261,7 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
                 batcher.Flush();
             if (changed || passChanged)
             {
-                SetupNodeLightmaps(kNoLightmaps, lightmapIndices, context);
+                SetupNodeLightmaps(lightmaps, lightmapIndices, context);
                 applied = AppliedPass{object.material->SetPassWithShader(*pass, context, *shader, subShader),
                                       allowsBatching};
                 device.SetStencilState(gbufferStencil, reference | device.GetStencilRefBits());

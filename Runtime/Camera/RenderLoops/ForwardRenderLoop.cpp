@@ -229,6 +229,8 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     const bool scissorWasOn = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
 
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    SetLightmapDecodeValues(lightmaps, context);
     device.SetViewMatrix(loop.worldToCamera);
     if (run.clear)
         camera.Clear();
@@ -240,7 +242,6 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     constexpr size_t kMaxPendingReserve = 4096;
     batcher.ReservePending(passCount < kMaxPendingReserve ? passCount : kMaxPendingReserve);
     LightmapSTSetter lightmapST(batcher, 0);
-    static const LightmapSettings kNoLightmaps;
 
     const CameraRenderRegistry* registry = GetCameraRenderRegistryPtr();
     run.renderables = registry != nullptr ? &registry->GetRenderables() : nullptr;
@@ -354,16 +355,16 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
             case Tintforge::kPassVertex:
             case Tintforge::kPassVertexLM:
             case Tintforge::kPassVertexLMRGBM:
-                SetupNodeLightmaps(kNoLightmaps, lightmapIndices, context);
+                SetupNodeLightmaps(lightmaps, lightmapIndices, context);
                 ForwardLightGlobals::SetVertexLights(device, lights);
                 break;
             case Tintforge::kPassForwardBase:
                 ForwardLightGlobals::SetMainLight(device, context, lights);
-                SetupNodeLightmaps(kNoLightmaps, lightmapIndices, context);
+                SetupNodeLightmaps(lightmaps, lightmapIndices, context);
                 break;
             default:
                 ForwardLightGlobals::SetNoLights(device, context);
-                SetupNodeLightmaps(kNoLightmaps, lightmapIndices, context);
+                SetupNodeLightmaps(lightmaps, lightmapIndices, context);
                 break;
             }
             applied = AppliedPass{object.material->SetPassWithShader(pass, context, shader, subShaderIndex),

@@ -790,7 +790,7 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
 
     RunCameraEvent(camera, kCameraEventBeforeFinalPass);
     device.SetViewMatrix(run.loop->worldToCamera);
-    static const LightmapSettings kNoLightmaps;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
     DrawBatcher batcher(device, 0);
     LightmapSTSetter lightmapST(batcher, 0);
@@ -852,7 +852,7 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
             {
                 batcher.Flush();
                 const uint16_t lightmapIndices[2] = {entry.GetStaticLightmapIndex(), entry.GetDynamicLightmapIndex()};
-                SetupNodeLightmaps(kNoLightmaps, lightmapIndices, context);
+                SetupNodeLightmaps(lightmaps, lightmapIndices, context);
                 applied = AppliedPass{entry.material->SetPassWithShader(pass, context, *entry.shader, subShader),
                                       allowsBatching};
                 lastPass = k;

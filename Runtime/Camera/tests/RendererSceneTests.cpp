@@ -13,6 +13,8 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -234,8 +236,10 @@ TEST(TexEnvTest, CubeMapOnA2DPropertyLogsAndStaysAssigned)
 
 TEST(NodeLightmapTest, NotLightmappedNodeSetsTheThreeOffKeywords)
 {
-    LightmapSettings settings;
-    settings.m_LightmapsMode = 1;
+    LightmapSettings* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    ASSERT_NE(nullptr, settings);
+    settings->m_LightmapsMode = 1;
     ShaderPassContext context;
     context.keywords.Enable(GetShaderKeywordIndex("LIGHTMAP_ON"));
     const uint16_t indices[2] = {0xFFFE, 0xFFFF};
@@ -251,6 +255,7 @@ TEST(NodeLightmapTest, NotLightmappedNodeSetsTheThreeOffKeywords)
     EXPECT_TRUE(context.keywords.IsEnabled(GetShaderKeywordIndex("LIGHTMAP_ON")));
     EXPECT_TRUE(context.keywords.IsEnabled(GetShaderKeywordIndex("DIRLIGHTMAP_COMBINED")));
     EXPECT_FALSE(context.keywords.IsEnabled(GetShaderKeywordIndex("LIGHTMAP_OFF")));
+    DestroyObjectImmediate(settings, 0);
 }
 
 TEST(ReplacementSubShaderTest, ChoiceByTagValue)

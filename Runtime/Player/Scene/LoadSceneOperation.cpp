@@ -7,6 +7,7 @@
 #include "Runtime/Files/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
@@ -227,6 +228,10 @@ void LoadSceneOperation::AwakeSceneObjects()
     }
     if (s_Hooks.afterAwake != nullptr)
         s_Hooks.afterAwake(handle, m_AwakeQueue, m_LoadMode);
+    // The modules' scene-integration hooks, with the loaded objects.
+    const GlobalCallbacks::SceneIntegrationList& integration = GetGlobalCallbacks().afterLoadedSceneIntegration;
+    for (size_t i = 0; i < integration.size(); ++i)
+        integration[i](handle, &m_AwakeQueue, m_LoadMode);
 }
 
 void LoadSceneOperation::DestroySceneObjects()

@@ -41,6 +41,15 @@ RuntimeScene* LastSceneOfManager()
         return nullptr;
     return s_RuntimeSceneManager->GetSceneAt(s_RuntimeSceneManager->GetSceneCount() - 1);
 }
+
+// The modules' scene-unloading hooks: the scene's objects are gone, its own
+// managers not yet.
+void RunSceneUnloadingCallbacks(int32_t sceneHandle)
+{
+    const GlobalCallbacks::SceneList& unloading = GetGlobalCallbacks().sceneUnloading;
+    for (size_t i = 0; i < unloading.size(); ++i)
+        unloading[i](sceneHandle);
+}
 }
 
 bool GetSceneLoadInfo(const char* name, int32_t index, SceneLoadInfo& info)
@@ -178,6 +187,7 @@ bool RuntimeSceneManager::UnloadScene(RuntimeScene* scene)
     scene->DestroyRoots();
     for (SceneUnloadedCallback callback : m_UnloadedCallbacks)
         callback(scene->GetHandle());
+    RunSceneUnloadingCallbacks(scene->GetHandle());
     scene->DestroyLevelGameManagers();
     scene->SetLoadState(0);
     return true;

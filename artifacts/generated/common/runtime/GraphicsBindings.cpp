@@ -12,6 +12,7 @@
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/DeviceMatricesScope.h"
+#include "Runtime/Lighting/MatrixStack.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
@@ -42,43 +43,6 @@ void ToManaged(const Matrix4x4f& native, Matrix4x4* matrix)
 
 // ---- GL matrix stacks -------------------------------------------------------------
 
-// Sixteen places and a depth; place depth - 1 is the top. Depth starts at 1
-// with the identity in place 0, so at most fifteen saves can be open.
-class MatrixStack
-{
-public:
-    static constexpr int kCapacity = 16;
-
-    MatrixStack() { m_Matrices[0].SetIdentity(); }
-
-    void Push(const Matrix4x4f& matrix)
-    {
-        if (m_Depth >= kCapacity)
-        {
-            ErrorString("Matrix stack full depth reached");
-            return;
-        }
-        m_Matrices[m_Depth - 1] = matrix;
-        ++m_Depth;
-    }
-
-    void Pop()
-    {
-        if (m_Depth <= 1)
-        {
-            ErrorString("Matrix stack empty");
-            return;
-        }
-        --m_Depth;
-    }
-
-    const Matrix4x4f& Top() const { return m_Matrices[m_Depth - 1]; }
-
-private:
-    Matrix4x4f m_Matrices[kCapacity];
-    int32_t m_Depth = 1;
-};
-
 struct GLMatrixStacks
 {
     MatrixStack world;
@@ -86,9 +50,16 @@ struct GLMatrixStacks
     MatrixStack projection;
 };
 
+// Each stack is reset once, when the stacks are first reached.
 GLMatrixStacks& MatrixStacks()
 {
-    static GLMatrixStacks s_Stacks;
+    static GLMatrixStacks s_Stacks = [] {
+        GLMatrixStacks stacks;
+        stacks.world.Reset();
+        stacks.view.Reset();
+        stacks.projection.Reset();
+        return stacks;
+    }();
     return s_Stacks;
 }
 
@@ -177,12 +148,12 @@ void GL_CUSTOM_PopMatrix()
         return;
     GfxDevice& device = GetGfxDevice();
     GLMatrixStacks& stacks = MatrixStacks();
-    stacks.view.Pop();
     stacks.world.Pop();
+    stacks.view.Pop();
     stacks.projection.Pop();
-    device.SetViewMatrix(stacks.view.Top());
-    device.SetWorldMatrix(stacks.world.Top());
-    device.SetProjectionMatrix(stacks.projection.Top());
+    device.SetViewMatrix(stacks.view.GetMatrix());
+    device.SetWorldMatrix(stacks.world.GetMatrix());
+    device.SetProjectionMatrix(stacks.projection.GetMatrix());
 }
 
 void GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix(Matrix4x4* projection, bool renderIntoTexture, Matrix4x4* result)

@@ -172,6 +172,7 @@ PlayerClass s_PlayerClasses[] = {
     {135, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
     {149, nullptr, nullptr, nullptr, nullptr},
+    {157, nullptr, nullptr, nullptr, nullptr},
     {195, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
@@ -321,7 +322,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(147, &RegisterClassFromRow<147>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<149>();
     RegisterClassCallbacks(155, &RegisterClassFromRow<155>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(157, &RegisterClassFromRow<157>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<157>();
     RegisterClassCallbacks(198, &RegisterClassFromRow<198>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(199, &RegisterClassFromRow<199>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<300>();
