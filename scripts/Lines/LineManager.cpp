@@ -26,7 +26,7 @@ void LineManager::Awake()
     Object::DontDestroyOnLoad(get_gameObject());
 }
 
-void LineManager::OnLevelWasLoaded(int32_t)
+void LineManager::OnLevelWasLoaded()
 {
     ResetLists();
 }

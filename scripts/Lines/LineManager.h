@@ -36,7 +36,7 @@ public:
     // "Awake": the lists, then the game object is kept across scene loads.
     void Awake();
     // "OnLevelWasLoaded": the lines of the scene left are gone.
-    void OnLevelWasLoaded(int32_t level);
+    void OnLevelWasLoaded();
     void Update();
     // The repeating brightness check.
     void CheckDistance();
