@@ -30,12 +30,14 @@ void BrightnessControl::Setup(Ref<LineObject> line, bool controlVisibility)
     }
 }
 
+// The line is shown before the forced recolour: a line that is still hidden
+// would not be recoloured until the next periodic check.
 void BrightnessControl::OnBecameVisible()
 {
-    LineRegistry::SetBrightnessStep(entryIndex->value, -1);
-    LineRegistry::UpdateBrightness(entryIndex->value);
     if (controlsVisibility)
         controlledLine->SetVisible(true);
+    LineRegistry::SetBrightnessStep(entryIndex->value, -1);
+    LineRegistry::UpdateBrightness(entryIndex->value);
 }
 
 void BrightnessControl::OnBecameInvisible()

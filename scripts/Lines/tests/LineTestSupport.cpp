@@ -133,10 +133,11 @@ void LineKitTest::TearDown()
     LineObject::errorRaised = false;
     LineObject::screenWidthOverride = 0;
     LineObject::screenHeightOverride = 0;
-    ResetManagerAndRegistry();
     if (!LineObject::endCaps.IsNull())
         LineObject::endCaps->Clear();
+    // The world's objects go first: the controls on them unregister their lines.
     m_World.reset();
+    ResetManagerAndRegistry();
     SetScreenManager(nullptr);
 }
 
