@@ -37,7 +37,7 @@ void StartPathLine()
     Camera* camera = cameraObject != nullptr ? cameraObject->GetComponent<Camera>() : nullptr;
     if (camera == nullptr)
     {
-        Debug::LogWarning(String::FromUtf8("Sample: no camera for the path line"));
+        Debug::Log(String::FromUtf8("Sample: no camera, so no path line"));
         return;
     }
     line_kit::LineObject::SelectCamera3D(camera);
