@@ -17,6 +17,28 @@ using OrvexEngine::Vector3;
 using zembla::Array;
 using zembla::Ref;
 
+// ---- what the controls share ----
+
+void LineControl::ShowAndDraw(void (*draw)(int32_t index))
+{
+    controlledLine->SetVisible(true);
+    draw(entryIndex->value);
+}
+
+void LineControl::Hide()
+{
+    controlledLine->SetVisible(false);
+}
+
+void LineControl::RemoveOnce(void (*unregister)(int32_t index))
+{
+    if (destroyed)
+        return;
+    destroyed = true;
+    unregister(entryIndex->value);
+    LineObject::DestroyLine(controlledLine);
+}
+
 // ---- VisibilityControl ----
 
 void VisibilityControl::Setup(Ref<LineObject> line, bool makeBounds)
@@ -29,22 +51,17 @@ void VisibilityControl::Setup(Ref<LineObject> line, bool makeBounds)
 
 void VisibilityControl::OnBecameVisible()
 {
-    controlledLine->SetVisible(true);
-    LineRegistry::DrawAnchoredLine(entryIndex->value);
+    ShowAndDraw(&LineRegistry::DrawAnchoredLine);
 }
 
 void VisibilityControl::OnBecameInvisible()
 {
-    controlledLine->SetVisible(false);
+    Hide();
 }
 
 void VisibilityControl::OnDestroy()
 {
-    if (destroyed)
-        return;
-    destroyed = true;
-    LineRegistry::UnregisterAnchoredLine(entryIndex->value);
-    LineObject::DestroyLine(controlledLine);
+    RemoveOnce(&LineRegistry::UnregisterAnchoredLine);
 }
 
 // ---- VisibilityControlAlways ----
@@ -57,11 +74,7 @@ void VisibilityControlAlways::Setup(Ref<LineObject> line)
 
 void VisibilityControlAlways::OnDestroy()
 {
-    if (destroyed)
-        return;
-    destroyed = true;
-    LineRegistry::UnregisterAnchoredLine(entryIndex->value);
-    LineObject::DestroyLine(controlledLine);
+    RemoveOnce(&LineRegistry::UnregisterAnchoredLine);
 }
 
 // ---- VisibilityControlStatic ----
@@ -96,22 +109,17 @@ Ref<zembla::IEnumerator> VisibilityControlStatic::CheckFirstFrame()
 
 void VisibilityControlStatic::OnBecameVisible()
 {
-    controlledLine->SetVisible(true);
-    LineRegistry::DrawStaticLine(entryIndex->value);
+    ShowAndDraw(&LineRegistry::DrawStaticLine);
 }
 
 void VisibilityControlStatic::OnBecameInvisible()
 {
-    controlledLine->SetVisible(false);
+    Hide();
 }
 
 void VisibilityControlStatic::OnDestroy()
 {
-    if (destroyed)
-        return;
-    destroyed = true;
-    LineRegistry::UnregisterStaticLine(entryIndex->value);
-    LineObject::DestroyLine(controlledLine);
+    RemoveOnce(&LineRegistry::UnregisterStaticLine);
 }
 
 // ---- bounds renderers ----
@@ -158,19 +166,20 @@ Ref<Mesh> LineRegistry::MakeBoundsMesh(Bounds bounds)
 namespace
 {
 constexpr uint32_t kMessage = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
-
-template <class T> void DescribeControlFields(zembla::ClassBuilder<T>& c)
-{
-    ZEMBLA_FIELD(c, T, entryIndex, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, T, controlledLine, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, T, destroyed, zembla::kFieldAttrPrivate);
-}
 } // namespace
+
+void ZemblaDescribe(zembla::ClassBuilder<LineControl>& c)
+{
+    c.Name("", "LineControl").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
+    ZEMBLA_FIELD(c, LineControl, entryIndex, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, LineControl, controlledLine, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, LineControl, destroyed, zembla::kFieldAttrPrivate);
+}
+ZEMBLA_REGISTER(LineControl);
 
 void ZemblaDescribe(zembla::ClassBuilder<VisibilityControl>& c)
 {
     c.Name("", "VisibilityControl").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    DescribeControlFields(c);
     c.Method<&VisibilityControl::OnBecameVisible>("OnBecameVisible", kMessage);
     c.Method<&VisibilityControl::OnBecameInvisible>("OnBecameInvisible", kMessage);
     c.Method<&VisibilityControl::OnDestroy>("OnDestroy", kMessage);
@@ -180,7 +189,6 @@ ZEMBLA_REGISTER(VisibilityControl);
 void ZemblaDescribe(zembla::ClassBuilder<VisibilityControlAlways>& c)
 {
     c.Name("", "VisibilityControlAlways").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    DescribeControlFields(c);
     c.Method<&VisibilityControlAlways::OnDestroy>("OnDestroy", kMessage);
 }
 ZEMBLA_REGISTER(VisibilityControlAlways);
@@ -188,7 +196,6 @@ ZEMBLA_REGISTER(VisibilityControlAlways);
 void ZemblaDescribe(zembla::ClassBuilder<VisibilityControlStatic>& c)
 {
     c.Name("", "VisibilityControlStatic").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    DescribeControlFields(c);
     c.Method<&VisibilityControlStatic::OnBecameVisible>("OnBecameVisible", kMessage);
     c.Method<&VisibilityControlStatic::OnBecameInvisible>("OnBecameInvisible", kMessage);
     c.Method<&VisibilityControlStatic::OnDestroy>("OnDestroy", kMessage);

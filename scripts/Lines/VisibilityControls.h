@@ -21,49 +21,54 @@ class IEnumerator;
 
 namespace line_kit
 {
-class VisibilityControl : public OrvexEngine::MonoBehaviour
+// What the three controls share: the registry entry, the line, and the
+// removal that runs once.
+class LineControl : public OrvexEngine::MonoBehaviour
 {
-    ZEMBLA_CLASS(VisibilityControl, OrvexEngine::MonoBehaviour)
+    ZEMBLA_CLASS(LineControl, OrvexEngine::MonoBehaviour)
+public:
+    zembla::Ref<IndexRef> get_entryIndex() { return entryIndex; }
+
+    zembla::Ref<IndexRef> entryIndex;
+    zembla::Ref<LineObject> controlledLine;
+    bool destroyed;
+
+protected:
+    // Shows the line and redraws it at once with the registry's draw.
+    void ShowAndDraw(void (*draw)(int32_t index));
+    void Hide();
+    // Unregisters the entry and destroys the line, the first time only.
+    void RemoveOnce(void (*unregister)(int32_t index));
+};
+
+class VisibilityControl : public LineControl
+{
+    ZEMBLA_CLASS(VisibilityControl, LineControl)
 public:
     void Setup(zembla::Ref<LineObject> line, bool makeBounds);
-    zembla::Ref<IndexRef> get_entryIndex() { return entryIndex; }
     void OnBecameVisible();
     void OnBecameInvisible();
     void OnDestroy();
-
-    zembla::Ref<IndexRef> entryIndex;
-    zembla::Ref<LineObject> controlledLine;
-    bool destroyed;
 };
 
-class VisibilityControlAlways : public OrvexEngine::MonoBehaviour
+class VisibilityControlAlways : public LineControl
 {
-    ZEMBLA_CLASS(VisibilityControlAlways, OrvexEngine::MonoBehaviour)
+    ZEMBLA_CLASS(VisibilityControlAlways, LineControl)
 public:
     void Setup(zembla::Ref<LineObject> line);
-    zembla::Ref<IndexRef> get_entryIndex() { return entryIndex; }
     void OnDestroy();
-
-    zembla::Ref<IndexRef> entryIndex;
-    zembla::Ref<LineObject> controlledLine;
-    bool destroyed;
 };
 
-class VisibilityControlStatic : public OrvexEngine::MonoBehaviour
+class VisibilityControlStatic : public LineControl
 {
-    ZEMBLA_CLASS(VisibilityControlStatic, OrvexEngine::MonoBehaviour)
+    ZEMBLA_CLASS(VisibilityControlStatic, LineControl)
 public:
     void Setup(zembla::Ref<LineObject> line, bool makeBounds);
-    zembla::Ref<IndexRef> get_entryIndex() { return entryIndex; }
     void OnBecameVisible();
     void OnBecameInvisible();
     void OnDestroy();
     // Draws the line, waits one frame, and hides the line when the bounds
     // renderer is not visible then.
     zembla::Ref<zembla::IEnumerator> CheckFirstFrame();
-
-    zembla::Ref<IndexRef> entryIndex;
-    zembla::Ref<LineObject> controlledLine;
-    bool destroyed;
 };
 } // namespace line_kit
