@@ -66,19 +66,21 @@ zembla::Ref<LineObject> Helix(int points, float shift)
                                    4.0f, LineKind::Strip);
 }
 
-void BM_DrawInScreenSpace(benchmark::State& state)
+// A draw of the helix, after one draw that sets the line up.
+template <void (LineObject::*Draw)()> void BM_Draw(benchmark::State& state)
 {
     LineObject* line = s_Line;
+    (line->*Draw)();
     const size_t gcBefore = GC_get_total_bytes();
     for (auto _ : state)
     {
-        line->DrawInScreenSpace();
+        (line->*Draw)();
         benchmark::DoNotOptimize(line->vertices->Data());
     }
     state.counters["gc_bytes_per_draw"] =
         static_cast<double>(GC_get_total_bytes() - gcBefore) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_DrawInScreenSpace);
+BENCHMARK(BM_Draw<&LineObject::DrawInScreenSpace>)->Name("BM_DrawInScreenSpace");
 
 // The camera's projection as the engine computes it, on plain floats.
 struct PlainProjection
@@ -148,20 +150,7 @@ void BM_PlainProjectionLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainProjectionLoop);
 
-void BM_DrawInWorldSpace(benchmark::State& state)
-{
-    LineObject* line = s_Line;
-    line->DrawInWorldSpace();
-    const size_t gcBefore = GC_get_total_bytes();
-    for (auto _ : state)
-    {
-        line->DrawInWorldSpace();
-        benchmark::DoNotOptimize(line->vertices->Data());
-    }
-    state.counters["gc_bytes_per_draw"] =
-        static_cast<double>(GC_get_total_bytes() - gcBefore) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_DrawInWorldSpace);
+BENCHMARK(BM_Draw<&LineObject::DrawInWorldSpace>)->Name("BM_DrawInWorldSpace");
 
 // The camera's projection and unprojection as the engine computes them, on
 // plain floats with the matrices taken once.
