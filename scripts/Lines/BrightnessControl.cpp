@@ -58,8 +58,8 @@ void BrightnessControl::OnDestroy()
 
 // ---- the registry's brightness lists ----
 
-void LineRegistry::RegisterBrightnessControl(Ref<OrvexEngine::Transform> transform, LineRef line, IndexRefRef index,
-                                             Color color)
+void LineRegistry::RegisterBrightnessControl(Ref<OrvexEngine::Transform> transform, LineRef line,
+                                             IndexRefRef index, Color color)
 {
     LineObject::EnableManagerIfNeeded();
     if (brightnessLines.IsNull())
@@ -105,7 +105,8 @@ void LineRegistry::UpdateBrightness(int32_t index)
     const float f = GetBrightnessFactor(brightnessTransforms->get_Item(index)->get_position());
     const int32_t step = static_cast<int32_t>(f * static_cast<float>(brightnessStepCount));
     if (step != brightnessSteps->get_Item(index))
-        line->ApplyColorRange(0, line->CheckPointCount(), Color::Lerp(dimColor, brightnessBaseColors->get_Item(index), f));
+        line->ApplyColorRange(0, line->CheckPointCount(),
+                              Color::Lerp(dimColor, brightnessBaseColors->get_Item(index), f));
     brightnessSteps->set_Item(index, step);
 }
 

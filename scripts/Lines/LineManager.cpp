@@ -150,7 +150,8 @@ LineManager* LineObject::GetManager()
     if (!managerCreated)
     {
         managerCreated = true;
-        Ref<OrvexEngine::GameObject> object = OrvexEngine::GameObject::New(LineText(kManagerObjectName).Get());
+        Ref<OrvexEngine::GameObject> object =
+            OrvexEngine::GameObject::New(LineText(kManagerObjectName).Get());
         LineManager* created = object->AddComponent<LineManager>();
         manager = created;
         created->set_enabled(false);

@@ -23,7 +23,8 @@ class LineManager : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(LineManager, OrvexEngine::MonoBehaviour)
 public:
-    void StartManaging(zembla::Ref<LineObject> line, zembla::Ref<OrvexEngine::Transform> transform, float seconds);
+    void StartManaging(zembla::Ref<LineObject> line, zembla::Ref<OrvexEngine::Transform> transform,
+                       float seconds);
     void StopManaging(zembla::Ref<LineObject> line);
     void StopManagingAt(int32_t index);
     void DestroyLineAfter(zembla::Ref<LineObject> line, float seconds);

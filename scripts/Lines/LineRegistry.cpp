@@ -66,8 +66,8 @@ void RegisterIn(Ref<List<LineRegistry::LineRef>>& lines, Ref<List<LineRegistry::
     LineObject::EnableManagerIfNeeded();
 }
 
-void UnregisterFrom(List<LineRegistry::LineRef>* lines, List<LineRegistry::IndexRefRef>* indices, int32_t& count,
-                    int32_t index, const char* error)
+void UnregisterFrom(List<LineRegistry::LineRef>* lines, List<LineRegistry::IndexRefRef>* indices,
+                    int32_t& count, int32_t index, const char* error)
 {
     if (lines == nullptr || index < 0 || index >= lines->get_Count())
     {
@@ -109,7 +109,8 @@ void LineRegistry::UnregisterStaticLine(int32_t index)
     UnregisterFrom(staticLines.Get(), staticLineIndices.Get(), staticLineCount, index, kErrNoStaticLine);
 }
 
-void LineRegistry::RegisterAnchoredLine(Ref<OrvexEngine::Transform> transform, LineRef line, IndexRefRef& index)
+void LineRegistry::RegisterAnchoredLine(Ref<OrvexEngine::Transform> transform, LineRef line,
+                                        IndexRefRef& index)
 {
     if (anchoredLines.IsNull())
     {
@@ -124,7 +125,8 @@ void LineRegistry::RegisterAnchoredLine(Ref<OrvexEngine::Transform> transform, L
 
 void LineRegistry::UnregisterAnchoredLine(int32_t index)
 {
-    UnregisterFrom(anchoredLines.Get(), anchoredLineIndices.Get(), anchoredLineCount, index, kErrNoAnchoredLine);
+    UnregisterFrom(anchoredLines.Get(), anchoredLineIndices.Get(), anchoredLineCount, index,
+                   kErrNoAnchoredLine);
 }
 
 void LineRegistry::DrawStaticLine(int32_t index)
@@ -159,12 +161,12 @@ Bounds LineRegistry::GetLineBounds(LineRef line)
 
 Bounds LineRegistry::GetPointsBounds(Ref<Array<Vector3>> points)
 {
-    constexpr float kMax = 3.4028235E+38f;
-    Vector3 min(kMax, kMax, kMax);
-    Vector3 max(-kMax, -kMax, -kMax);
     // An empty array gives empty bounds at the origin, not inverted ones.
     if (points->Length() == 0)
         return Bounds(Vector3::get_zero(), Vector3::get_zero());
+    constexpr float kMax = 3.4028235E+38f;
+    Vector3 min(kMax, kMax, kMax);
+    Vector3 max(-kMax, -kMax, -kMax);
     for (const Vector3& point : *points)
     {
         min.x = point.x < min.x ? point.x : min.x;

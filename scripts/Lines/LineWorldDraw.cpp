@@ -118,8 +118,8 @@ void LineObject::DrawInWorldSpace()
     {
         const Vector3 first = points[0];
         const Vector3 last = points[pointCount - 1];
-        const bool closed = PointsMatch3D(first.x, first.y, first.z, last.x, last.y, last.z) && updateFrom == 0 &&
-                            (updateTo == 0 || points.Length() == updateTo + 1);
+        const bool closed = PointsMatch3D(first.x, first.y, first.z, last.x, last.y, last.z) &&
+                            updateFrom == 0 && (updateTo == 0 || points.Length() == updateTo + 1);
         if (continuous)
             MiterPassContinuous3D(4 * start + 4, 4 * end, closed);
         else

@@ -27,7 +27,8 @@ constexpr float kDriftPerSecond = 0.5f;
 // The path line: a white Strip of width 4 below the quads, drawn in world
 // space through the scene's camera with the quads' unlit vertex-colour shader.
 constexpr float kPathLineWidth = 4.0f;
-constexpr float kPathPoints[][3] = {{-1.5f, -2.0f, 5.0f}, {-0.5f, -1.4f, 5.0f}, {0.5f, -1.9f, 5.0f}, {1.5f, -1.3f, 5.0f}};
+constexpr float kPathPoints[][3] = {
+    {-1.5f, -2.0f, 5.0f}, {-0.5f, -1.4f, 5.0f}, {0.5f, -1.9f, 5.0f}, {1.5f, -1.3f, 5.0f}};
 
 void StartPathLine()
 {
@@ -52,8 +53,8 @@ void StartPathLine()
     Ref<zembla::Array<Vector3>> points = zembla::Array<Vector3>::New(count);
     for (int32_t i = 0; i < count; ++i)
         (*points)[i] = Vector3(kPathPoints[i][0], kPathPoints[i][1], kPathPoints[i][2]);
-    Ref<line_kit::LineObject> line = zembla::New<line_kit::LineObject>(String::FromUtf8("Path"), points, material,
-                                                                         kPathLineWidth, line_kit::LineKind::Strip);
+    Ref<line_kit::LineObject> line = zembla::New<line_kit::LineObject>(
+        String::FromUtf8("Path"), points, material, kPathLineWidth, line_kit::LineKind::Strip);
     line->DrawEveryFrame();
 }
 

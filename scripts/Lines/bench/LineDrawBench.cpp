@@ -62,8 +62,8 @@ zembla::Ref<LineObject> Helix(int points, float shift)
     zembla::Ref<zembla::Array<Vector3>> array = zembla::Array<Vector3>::New(points);
     for (int i = 0; i < points; ++i)
         (*array)[i] = HelixPoint(i, shift);
-    return zembla::New<LineObject>(zembla::String::FromUtf8("Helix"), array, zembla::Ref<OrvexEngine::Material>(),
-                                   4.0f, LineKind::Strip);
+    return zembla::New<LineObject>(zembla::String::FromUtf8("Helix"), array,
+                                   zembla::Ref<OrvexEngine::Material>(), 4.0f, LineKind::Strip);
 }
 
 // A draw of the helix, after one draw that sets the line up.
@@ -186,7 +186,8 @@ void BM_PlainWorldSpaceLoop(benchmark::State& state)
         const float cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
         s[0] = rx + (cx / cw + 1.0f) * rw * 0.5f;
         s[1] = ry + (cy / cw + 1.0f) * rh * 0.5f;
-        s[2] = (p[0] - position.x) * forward.x + (p[1] - position.y) * forward.y + (p[2] - position.z) * forward.z;
+        s[2] = (p[0] - position.x) * forward.x + (p[1] - position.y) * forward.y +
+               (p[2] - position.z) * forward.z;
     };
     const auto unproject = [&](float sx, float sy, float sz, float* out)
     {

@@ -271,7 +271,8 @@ TEST_F(WorldDrawTest, APointBehindTheCameraPutsItsFourVerticesAtTheOrigin)
 TEST_F(WorldDrawTest, MiterOnAClosedLineDrawnInFullMitresTheLastSegmentOntoTheFirst)
 {
     SetUpCameras();
-    const auto square = [] {
+    const auto square = []
+    {
         return Points3({Vector3(-2, -2, 10), Vector3(2, -2, 10), Vector3(2, 2, 10), Vector3(-2, 2, 10),
                         Vector3(-2, -2, 10)});
     };
@@ -363,10 +364,14 @@ TEST_F(LineRegistryTest, PointsBoundsSpanTheSmallestAndLargestCoordinates)
 TEST_F(LineRegistryTest, BrightnessFactorIsLinearInTheSquaredDistanceBetweenTheThresholds)
 {
     SetUpCameras();
-    const std::pair<float, float> cases[] = {{10.0f, 1.0f}, {std::sqrt(250.0f), 1.0f}, {std::sqrt(375.0f), 0.5f},
-                                             {std::sqrt(500.0f), 0.0f}, {40.0f, 0.0f}};
+    const std::pair<float, float> cases[] = {{10.0f, 1.0f},
+                                             {std::sqrt(250.0f), 1.0f},
+                                             {std::sqrt(375.0f), 0.5f},
+                                             {std::sqrt(500.0f), 0.0f},
+                                             {40.0f, 0.0f}};
     for (const auto& [distance, factor] : cases)
-        EXPECT_NEAR(LineRegistry::GetBrightnessFactor(Vector3(0.0f, 0.0f, distance)), factor, 1e-4f) << distance;
+        EXPECT_NEAR(LineRegistry::GetBrightnessFactor(Vector3(0.0f, 0.0f, distance)), factor, 1e-4f)
+            << distance;
 }
 
 TEST_F(LineRegistryTest, DestroyLineOfALineDrawnEveryFrameTakesItOffTheManagerAndClearsTheReference)

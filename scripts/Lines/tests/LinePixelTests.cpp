@@ -117,8 +117,8 @@ protected:
         RenderTexture::SetActive(&target);
         camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
         camera.SetCurrentRenderTarget(&target);
-        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(),
-                     0);
+        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
+                     &camera.GetShadowTextureCache(), 0);
         return results.visibleNodes.size();
     }
     std::vector<uint8_t> ReadBack(RenderTexture& target)
@@ -208,7 +208,8 @@ TEST_F(LinePixelTest, WorldSpaceStripsOfWidthFourAreFourPixelsWideAtAnyDistance)
         const float y = depth == 10.0f ? 0.2f * depth : -0.2f * depth;
         Ref<LineObject> line = Keep(zembla::New<LineObject>(
             zembla::String::FromUtf8("World"), Points3({Vector3(-depth, y, depth), Vector3(depth, y, depth)}),
-            Colors(1), Ref<OrvexEngine::Material>(material), 4.0f, LineKind::Strip, LineJoin::Unjoined, false));
+            Colors(1), Ref<OrvexEngine::Material>(material), 4.0f, LineKind::Strip, LineJoin::Unjoined,
+            false));
         line->DrawInWorldSpace();
     }
     ASSERT_FALSE(LineObject::errorRaised);
