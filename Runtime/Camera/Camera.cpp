@@ -555,9 +555,16 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* ok) const
     if (ok != nullptr)
         *ok = false;
     const RectInt rect = GetScreenViewportRect();
-    Matrix4x4f clipToWorld;
-    if (!InvertMatrix4x4General(GetWorldToClipMatrix(), clipToWorld))
+    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
+    if (!m_ClipToWorldCached || std::memcmp(&m_ClipToWorldSource, &worldToClip, sizeof(Matrix4x4f)) != 0)
+    {
+        m_ClipToWorldInvertible = InvertMatrix4x4General(worldToClip, m_ClipToWorldMatrix);
+        m_ClipToWorldSource = worldToClip;
+        m_ClipToWorldCached = true;
+    }
+    if (!m_ClipToWorldInvertible)
         return Vector3f(0.0f, 0.0f, 0.0f);
+    const Matrix4x4f& clipToWorld = m_ClipToWorldMatrix;
     const float nx = (point.x - static_cast<float>(rect.x)) * 2.0f / static_cast<float>(rect.width) - 1.0f;
     const float ny = (point.y - static_cast<float>(rect.y)) * 2.0f / static_cast<float>(rect.height) - 1.0f;
     const Vector4f h = clipToWorld.MultiplyVector4(Vector4f(nx, ny, 0.95f, 1.0f));

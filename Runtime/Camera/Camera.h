@@ -306,6 +306,12 @@ private:
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
     mutable Matrix4x4f m_NonObliqueProjectionMatrix;
+    // The inverse that screen-to-world conversions use, with the world-to-clip
+    // matrix it was inverted from: it is inverted again only when that changes.
+    mutable Matrix4x4f m_ClipToWorldMatrix;
+    mutable Matrix4x4f m_ClipToWorldSource;
+    mutable bool m_ClipToWorldCached = false;
+    mutable bool m_ClipToWorldInvertible = false;
     float m_FieldOfView;
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceBase* m_ColorSurfaces[kMaxColorSurfaces];

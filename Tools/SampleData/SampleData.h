@@ -98,7 +98,7 @@ constexpr size_t kSampleQuadCount = sizeof(kSampleQuads) / sizeof(kSampleQuads[0
 // material), hanging from its upper-left corner.
 constexpr const char* kSampleLabelName = "SampleLabel";
 constexpr const char* kSampleLabelText = "Orvex sky";
-constexpr float kSampleLabelPosition[3] = {-0.6f, -1.05f, 3.0f};
+constexpr float kSampleLabelPosition[3] = {-0.5f, 1.5f, 3.0f};
 constexpr float kSampleLabelCharacterSize = 0.1f;
 
 // The unlit vertex-colour shader of the quads, kept in "level0".

@@ -58,3 +58,20 @@ inline constexpr char kLineProgramCode[] =
     "#ifdef FRAGMENT\nprecision mediump float;\nin lowp vec4 xlv_COLOR;\nout vec4 color;\n"
     "void main() { color = xlv_COLOR; }\n#endif\n";
 } // namespace line_kit
+
+namespace line_kit
+{
+inline constexpr char kManagerObjectName[] = "LineManager";
+inline constexpr char kBrightnessCheckMethod[] = "CheckDistance";
+inline constexpr char kBoundsMeshSuffix[] = " Bounds";
+inline constexpr char kErrNoStaticLine[] = "LineRegistry: no static line has that index";
+inline constexpr char kErrNoAnchoredLine[] = "LineRegistry: no anchored line has that index";
+inline constexpr char kErrNoBrightnessEntry[] = "LineRegistry: no brightness control has that index";
+inline constexpr char kErrBoundsOf2DLine[] = "LineRegistry: only a line of 3D points has bounds";
+inline constexpr char kErrNoCamera3DStart[] = "LineObject: no 3D camera to draw the line ";
+inline constexpr char kErrNoCamera3DEnd[] = " in world space";
+inline constexpr char kErr2DInWorldStart[] = "LineObject: the line ";
+inline constexpr char kErr2DInWorldEnd[] = " has 2D points and is drawn in screen space only";
+inline constexpr char kWarnThinEveryFrame[] =
+    "LineObject: a line of one-pixel lines is redrawn every frame; its width does not depend on the camera";
+} // namespace line_kit

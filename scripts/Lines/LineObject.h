@@ -55,6 +55,8 @@ ZEMBLA_ENUM(EndCapKind);
 constexpr int32_t kMaxLineVertices = 65534;
 constexpr int32_t kCapVertexCount = 8;
 
+class LineManager;
+
 // An end cap registered in LineObject::endCaps under its name.
 class EndCapRecord : public zembla::Object
 {
@@ -177,6 +179,25 @@ public:
     void CollapseQuad(int32_t& vertexIndex, int32_t& widthIndex, Vector3 point, int32_t widthStep);
     void UpdateNormalsAndTangents();
     void SetScreenBounds();
+
+    // ---- world-space drawing (LineWorldDraw.cpp) ----
+    void DrawInWorldSpace();
+    void DrawPointsInWorldSpace();
+    // Hands the line to the line manager, which redraws it every frame and,
+    // with a time above 0, destroys it after that many seconds; draws it now.
+    void DrawEveryFrame(float time = 0.0f);
+    void StopDrawingEveryFrame();
+
+    // ---- the line manager and line operations (LineManager.cpp) ----
+    // The manager singleton, made (disabled, kept across scene loads) on first use.
+    static LineManager* GetManager();
+    static void StartDistanceChecks();
+    static void EnableManagerIfNeeded();
+    static void DisableManagerIfIdle();
+    // Destroys the line's mesh, filter and game object (not its material: lines
+    // built without one share the kit's default material), takes it off the
+    // manager, and clears the caller's reference.
+    static void DestroyLine(zembla::Ref<LineObject>& line);
 
     // ---- fields, in declaration order ----
     zembla::Ref<OrvexEngine::GameObject> lineGameObject;

@@ -1,10 +1,14 @@
 #include "scripts/Sample/Sample.h"
 
+#include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/PlayerPrefs.h"
+#include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/Lines/LineObject.h"
 
 namespace app_scripts
 {
@@ -20,6 +24,40 @@ using zembla::String;
 // How far the behaviour's object drifts along its own x axis each second.
 constexpr float kDriftPerSecond = 0.5f;
 
+// The path line: a white Strip of width 4 below the quads, drawn in world
+// space through the scene's camera with the quads' unlit vertex-colour shader.
+constexpr float kPathLineWidth = 4.0f;
+constexpr float kPathPoints[][3] = {
+    {-1.5f, -2.0f, 5.0f}, {-0.5f, -1.4f, 5.0f}, {0.5f, -1.9f, 5.0f}, {1.5f, -1.3f, 5.0f}};
+
+void StartPathLine()
+{
+    using OrvexEngine::Camera;
+    using OrvexEngine::GameObject;
+    GameObject* cameraObject = GameObject::Find(String::FromUtf8("Main Camera").Get());
+    Camera* camera = cameraObject != nullptr ? cameraObject->GetComponent<Camera>() : nullptr;
+    if (camera == nullptr)
+    {
+        Debug::Log(String::FromUtf8("Sample: no camera, so no path line"));
+        return;
+    }
+    line_kit::LineObject::SelectCamera3D(camera);
+    // The quads' shader, from the material of the opaque one.
+    Ref<OrvexEngine::Material> material;
+    GameObject* quad = GameObject::Find(String::FromUtf8("OpaqueQuad").Get());
+    OrvexEngine::Renderer* renderer = quad != nullptr ? quad->GetComponent<OrvexEngine::Renderer>() : nullptr;
+    Ref<OrvexEngine::Material> quadMaterial = renderer != nullptr ? renderer->get_sharedMaterial() : nullptr;
+    if (OrvexEngine::Object::op_Implicit(quadMaterial.Get()))
+        material = zembla::New<OrvexEngine::Material>(quadMaterial->get_shader().Get());
+    constexpr int32_t count = static_cast<int32_t>(sizeof(kPathPoints) / sizeof(kPathPoints[0]));
+    Ref<zembla::Array<Vector3>> points = zembla::Array<Vector3>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*points)[i] = Vector3(kPathPoints[i][0], kPathPoints[i][1], kPathPoints[i][2]);
+    Ref<line_kit::LineObject> line = zembla::New<line_kit::LineObject>(
+        String::FromUtf8("Path"), points, material, kPathLineWidth, line_kit::LineKind::Strip);
+    line->DrawEveryFrame();
+}
+
 void Sample::Awake()
 {
     Debug::Log(String::FromUtf8("Sample: Awake"));
@@ -30,6 +68,7 @@ void Sample::Start()
     Debug::Log(String::FromUtf8("Sample: Start"));
     StartCoroutine(CountSeconds());
     InvokeRepeating(String::FromUtf8("Tick"), 2.0f, 2.0f);
+    StartPathLine();
     Ref<String> url = PlayerPrefs::GetString(String::FromUtf8("SampleURL"), String::FromUtf8(""));
     if (!String::IsNullOrEmpty(url))
         StartCoroutine(Fetch(url));

@@ -5,7 +5,8 @@
 // x axis; from Start on, a coroutine says so each second three times, and a
 // repeating invocation ticks every two seconds, and when the preference
 // "SampleURL" names a page (empty by default) a coroutine fetches it and logs
-// its text, or the request's error. Class "Sample" (no namespace) of the
+// its text, or the request's error. At Start it hands a path line (a 3D
+// Strip of width 4) to the line kit's manager, which draws it every frame. Class "Sample" (no namespace) of the
 // assembly "AppScripts.dll".
 
 #include "Platform/Zembla/Iterator.h"

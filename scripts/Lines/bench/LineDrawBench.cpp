@@ -1,12 +1,16 @@
 // Screen-space drawing of a 3D Strip of 1,000 points projected through the 3D
 // camera, against a plain loop doing the same projections and quad offsets
-// on float arrays in this program. The draw also reports the managed bytes it
-// allocates (the collector's byte counter) per draw.
+// on float arrays in this program; world-space drawing of the same Strip (two
+// projections and four unprojections per segment), against the same maths on
+// the camera's matrices in plain C++; and one frame of the line manager over
+// 50 lines drawn every frame. The draws and the frame also report the managed
+// bytes they allocate (the collector's byte counter), after the first.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -14,6 +18,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
+#include "scripts/Lines/LineManager.h"
 #include "scripts/Lines/LineObject.h"
 
 #include <benchmark/benchmark.h>
@@ -26,10 +31,13 @@
 namespace
 {
 using line_kit::LineKind;
+using line_kit::LineManager;
 using line_kit::LineObject;
 using OrvexEngine::Vector3;
 
 constexpr int kPointCount = 1000;
+constexpr int kManagedLineCount = 50;
+constexpr int kManagedLinePoints = 100;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
@@ -43,25 +51,36 @@ public:
 LineObject* s_Line = nullptr;
 
 // A helix in front of the camera, every point seen.
-Vector3 HelixPoint(int i)
+Vector3 HelixPoint(int i, float shift = 0.0f)
 {
     const float t = static_cast<float>(i) * 0.05f;
-    return Vector3(4.0f * std::cos(t), 3.0f * std::sin(t), 20.0f + static_cast<float>(i) * 0.01f);
+    return Vector3(4.0f * std::cos(t) + shift, 3.0f * std::sin(t), 20.0f + static_cast<float>(i) * 0.01f);
 }
 
-void BM_DrawInScreenSpace(benchmark::State& state)
+zembla::Ref<LineObject> Helix(int points, float shift)
+{
+    zembla::Ref<zembla::Array<Vector3>> array = zembla::Array<Vector3>::New(points);
+    for (int i = 0; i < points; ++i)
+        (*array)[i] = HelixPoint(i, shift);
+    return zembla::New<LineObject>(zembla::String::FromUtf8("Helix"), array,
+                                   zembla::Ref<OrvexEngine::Material>(), 4.0f, LineKind::Strip);
+}
+
+// A draw of the helix, after one draw that sets the line up.
+template <void (LineObject::*Draw)()> void BM_Draw(benchmark::State& state)
 {
     LineObject* line = s_Line;
+    (line->*Draw)();
     const size_t gcBefore = GC_get_total_bytes();
     for (auto _ : state)
     {
-        line->DrawInScreenSpace();
+        (line->*Draw)();
         benchmark::DoNotOptimize(line->vertices->Data());
     }
     state.counters["gc_bytes_per_draw"] =
         static_cast<double>(GC_get_total_bytes() - gcBefore) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_DrawInScreenSpace);
+BENCHMARK(BM_Draw<&LineObject::DrawInScreenSpace>)->Name("BM_DrawInScreenSpace");
 
 // The camera's projection as the engine computes it, on plain floats.
 struct PlainProjection
@@ -130,6 +149,95 @@ void BM_PlainProjectionLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainProjectionLoop);
+
+BENCHMARK(BM_Draw<&LineObject::DrawInWorldSpace>)->Name("BM_DrawInWorldSpace");
+
+// The camera's projection and unprojection as the engine computes them, on
+// plain floats with the matrices taken once.
+void BM_PlainWorldSpaceLoop(benchmark::State& state)
+{
+    const ::Camera& camera = *static_cast<::Camera*>(LineObject::camera3D->GetCachedPtr());
+    const Matrix4x4f worldToClip = camera.GetWorldToClipMatrix();
+    Matrix4x4f clipToWorld;
+    InvertMatrix4x4General(worldToClip, clipToWorld);
+    const RectInt rect = camera.GetScreenViewportRect();
+    const float rx = static_cast<float>(rect.x), ry = static_cast<float>(rect.y);
+    const float rw = static_cast<float>(rect.width), rh = static_cast<float>(rect.height);
+    const Transform& transform = camera.GetGameObject().GetTransform();
+    const Vector3f position = transform.GetPosition();
+    const Vector3f forward = transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+    const float* m = &worldToClip[0];
+    const float* inv = &clipToWorld[0];
+
+    std::vector<float> points(3 * kPointCount);
+    for (int i = 0; i < kPointCount; ++i)
+    {
+        const Vector3 p = HelixPoint(i);
+        points[3 * i] = p.x;
+        points[3 * i + 1] = p.y;
+        points[3 * i + 2] = p.z;
+    }
+    std::vector<float> vertices(3 * 4 * (kPointCount - 1));
+    const float halfWidth = 2.0f;
+    const auto project = [&](const float* p, float* s)
+    {
+        const float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        const float cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        const float cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+        s[0] = rx + (cx / cw + 1.0f) * rw * 0.5f;
+        s[1] = ry + (cy / cw + 1.0f) * rh * 0.5f;
+        s[2] = (p[0] - position.x) * forward.x + (p[1] - position.y) * forward.y +
+               (p[2] - position.z) * forward.z;
+    };
+    const auto unproject = [&](float sx, float sy, float sz, float* out)
+    {
+        const float nx = (sx - rx) * 2.0f / rw - 1.0f;
+        const float ny = (sy - ry) * 2.0f / rh - 1.0f;
+        const float hx = inv[0] * nx + inv[4] * ny + inv[8] * 0.95f + inv[12];
+        const float hy = inv[1] * nx + inv[5] * ny + inv[9] * 0.95f + inv[13];
+        const float hz = inv[2] * nx + inv[6] * ny + inv[10] * 0.95f + inv[14];
+        const float hw = inv[3] * nx + inv[7] * ny + inv[11] * 0.95f + inv[15];
+        const float dx = hx / hw - position.x, dy = hy / hw - position.y, dz = hz / hw - position.z;
+        const float scale = sz / (dx * forward.x + dy * forward.y + dz * forward.z);
+        out[0] = position.x + dx * scale;
+        out[1] = position.y + dy * scale;
+        out[2] = position.z + dz * scale;
+    };
+    for (auto _ : state)
+    {
+        for (int c = 0; c + 1 < kPointCount; ++c)
+        {
+            float s0[3], s1[3];
+            project(&points[3 * c], s0);
+            project(&points[3 * (c + 1)], s1);
+            float ox = s1[1] - s0[1], oy = s0[0] - s1[0];
+            const float length = std::sqrt(ox * ox + oy * oy);
+            ox = length > 0.00001f ? ox / length * halfWidth : 0.0f;
+            oy = length > 0.00001f ? oy / length * halfWidth : 0.0f;
+            float* out = &vertices[12 * c];
+            unproject(s0[0] - ox, s0[1] - oy, s0[2], out);
+            unproject(s0[0] + ox, s0[1] + oy, s0[2], out + 3);
+            unproject(s1[0] - ox, s1[1] - oy, s1[2], out + 6);
+            unproject(s1[0] + ox, s1[1] + oy, s1[2], out + 9);
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainWorldSpaceLoop);
+
+void BM_LineManagerFrame(benchmark::State& state)
+{
+    LineManager* manager = LineObject::GetManager();
+    manager->Update();
+    const size_t gcBefore = GC_get_total_bytes();
+    for (auto _ : state)
+        manager->Update();
+    state.counters["gc_bytes_per_frame"] =
+        static_cast<double>(GC_get_total_bytes() - gcBefore) / static_cast<double>(state.iterations());
+    state.counters["lines"] = LineManager::managedLineCount;
+}
+BENCHMARK(BM_LineManagerFrame);
 } // namespace
 
 // The classes a line is made of register themselves from their own units;
@@ -150,14 +258,12 @@ int main(int argc, char** argv)
         OrvexEngine::GameObject* eye = world->NewObject("Scene");
         OrvexEngine::Camera* camera = eye->AddComponent<OrvexEngine::Camera>();
         LineObject::SetUpLineCamera(camera, OrvexEngine::kCameraClearDepth, false);
-        zembla::Ref<zembla::Array<Vector3>> points = zembla::Array<Vector3>::New(kPointCount);
-        for (int i = 0; i < kPointCount; ++i)
-            (*points)[i] = HelixPoint(i);
-        zembla::Ref<LineObject> line =
-            zembla::New<LineObject>(zembla::String::FromUtf8("Helix"), points,
-                                    zembla::Ref<OrvexEngine::Material>(), 4.0f, LineKind::Strip);
+        zembla::Ref<LineObject> line = Helix(kPointCount, 0.0f);
         s_Line = line.Get();
         line->DrawInScreenSpace();
+        // The managed lines stay reachable through the manager's list.
+        for (int i = 0; i < kManagedLineCount; ++i)
+            Helix(kManagedLinePoints, 0.1f * static_cast<float>(i))->DrawEveryFrame();
         if (LineObject::errorRaised)
             return 1;
 

@@ -110,7 +110,8 @@ TEST_F(LineCameraTest, ScreenToWorldPointUndoesWorldToScreenPoint)
     camera->get_transform()->set_eulerAngles(Vector3(10.0f, 30.0f, 5.0f));
     const Vector3 points[] = {Vector3(4.0f, -1.0f, 12.0f), Vector3(-20.0f, 7.0f, 40.0f),
                               Vector3(3.5f, -2.0f, 1.5f)};
-    for (const bool ortho : {false, true})
+    // Each case changes the camera after the conversions of the one before.
+    for (const bool ortho : {false, true, false})
     {
         camera->set_orthographic(ortho);
         camera->set_orthographicSize(6.0f);
@@ -120,5 +121,7 @@ TEST_F(LineCameraTest, ScreenToWorldPointUndoesWorldToScreenPoint)
             ExpectVector(camera->ScreenToWorldPoint(screen), point,
                          2e-4f * (1.0f + Vector3::Magnitude(point)));
         }
+        camera->get_transform()->set_position(Vector3(-1.0f, 0.5f, -4.0f));
+        camera->get_transform()->set_eulerAngles(Vector3(-5.0f, 12.0f, 0.0f));
     }
 }

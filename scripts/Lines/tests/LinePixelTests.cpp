@@ -107,6 +107,43 @@ protected:
         EXPECT_TRUE(m_Target->Create());
         return *m_Target;
     }
+    // Culls with the camera and runs its forward render loop into the
+    // target; the number of renderers it saw.
+    size_t Render(::Camera& camera, RenderTexture& target)
+    {
+        CullResults results;
+        CameraCull(camera, CameraCullingParameters(camera, kCullFlagExplicit), results);
+        camera.SetCurrentRenderTarget(&target);
+        RenderTexture::SetActive(&target);
+        camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
+        camera.SetCurrentRenderTarget(&target);
+        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
+                     &camera.GetShadowTextureCache(), 0);
+        return results.visibleNodes.size();
+    }
+    std::vector<uint8_t> ReadBack(RenderTexture& target)
+    {
+        RenderTexture::SetActive(&target);
+        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        return pixels;
+    }
+    // The rows of the column that show the white line; every other pixel
+    // must be the background.
+    static std::vector<int> CoveredRows(const std::vector<uint8_t>& pixels, int x)
+    {
+        std::vector<int> covered;
+        for (int y = 0; y < kFrameSize; ++y)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kFrameSize + x) * 4];
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+                covered.push_back(y);
+            else
+                EXPECT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 128)
+                    << x << " " << y << " is neither line nor background";
+        }
+        return covered;
+    }
     bool ES3() const { return m_Owner.ES3(); }
     GfxDeviceGLES& Device() { return *m_Owner.Device(); }
 
@@ -138,36 +175,54 @@ TEST_F(LinePixelTest, A2DStripOfWidthFourCoversExactlyFourPixelRowsAcrossItsMidd
     line->DrawInScreenSpace();
     ASSERT_FALSE(LineObject::errorRaised);
     // The line camera's own cull and forward render loop into its target.
-    {
-        CullResults results;
-        CameraCull(lineCamera, CameraCullingParameters(lineCamera, kCullFlagExplicit), results);
-        ASSERT_EQ(results.visibleNodes.size(), 1u) << "the line's renderer, on the line layer";
-        lineCamera.SetCurrentRenderTarget(&target);
-        RenderTexture::SetActive(&target);
-        lineCamera.SetupRender(GlobalPassContext(), lineCamera.GetMatricesSnapshot(), 0);
-        lineCamera.SetCurrentRenderTarget(&target);
-        DoRenderLoop(*lineCamera.GetRenderLoop(), Camera::kRenderPathForward, results,
-                     &lineCamera.GetShadowTextureCache(), 0);
-    }
-
-    RenderTexture::SetActive(&target);
-    std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+    ASSERT_EQ(Render(lineCamera, target), 1u) << "the line's renderer, on the line layer";
+    const std::vector<uint8_t> pixels = ReadBack(target);
     for (const int x : {4, 32, 60})
     {
-        std::vector<int> covered;
-        for (int y = 0; y < kFrameSize; ++y)
-        {
-            const uint8_t* p = &pixels[(size_t(y) * kFrameSize + x) * 4];
-            if (p[0] > 200 && p[1] > 200 && p[2] > 200)
-                covered.push_back(y);
-            else
-                EXPECT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 128)
-                    << x << " " << y << " is neither line nor background";
-        }
+        const std::vector<int> covered = CoveredRows(pixels, x);
         ASSERT_EQ(covered.size(), 4u) << "column " << x;
         EXPECT_EQ(covered.back() - covered.front(), 3) << "one band";
         EXPECT_GE(covered.front(), 30);
         EXPECT_LE(covered.back(), 34);
     }
+}
+
+TEST_F(LinePixelTest, WorldSpaceStripsOfWidthFourAreFourPixelsWideAtAnyDistance)
+{
+    if (!ES3())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    LineObject::screenWidthOverride = kFrameSize;
+    LineObject::screenHeightOverride = kFrameSize;
+    OrvexEngine::Camera* scene = NewCamera("Scene");
+    scene->set_backgroundColor(Color(0, 0, 0.5f, 1));
+    scene->set_clearFlags(OrvexEngine::kCameraClearSolidColor);
+    RenderTexture& target = Target();
+    ::Camera& sceneCamera = *static_cast<::Camera*>(scene->GetCachedPtr());
+    sceneCamera.SetTargetTexture(&target);
+    LineObject::SelectCamera3D(scene);
+
+    OrvexEngine::Material* material = LineMaterial();
+    // One line near, one far, each across the whole view above and below its middle.
+    for (const float depth : {10.0f, 40.0f})
+    {
+        const float y = depth == 10.0f ? 0.2f * depth : -0.2f * depth;
+        Ref<LineObject> line = Keep(zembla::New<LineObject>(
+            zembla::String::FromUtf8("World"), Points3({Vector3(-depth, y, depth), Vector3(depth, y, depth)}),
+            Colors(1), Ref<OrvexEngine::Material>(material), 4.0f, LineKind::Strip, LineJoin::Unjoined,
+            false));
+        line->DrawInWorldSpace();
+    }
+    ASSERT_FALSE(LineObject::errorRaised);
+    ASSERT_EQ(Render(sceneCamera, target), 2u) << "both lines, on the 3D layer";
+    const std::vector<uint8_t> pixels = ReadBack(target);
+    for (const int x : {8, 32, 56})
+    {
+        const std::vector<int> covered = CoveredRows(pixels, x);
+        ASSERT_EQ(covered.size(), 8u) << "column " << x;
+        EXPECT_EQ(covered[3] - covered[0], 3) << "the far band, below the middle";
+        EXPECT_EQ(covered[7] - covered[4], 3) << "the near band, above the middle";
+        EXPECT_LT(covered[3], 32);
+        EXPECT_GT(covered[4], 32);
+    }
+    sceneCamera.SetTargetTexture(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "scripts/Lines/LineManager.h"
+#include "scripts/Lines/LineRegistry.h"
 
 namespace line_test
 {
@@ -133,8 +135,45 @@ void LineKitTest::TearDown()
     LineObject::screenHeightOverride = 0;
     if (!LineObject::endCaps.IsNull())
         LineObject::endCaps->Clear();
+    // The world's objects go first: the controls on them unregister their lines.
     m_World.reset();
+    ResetManagerAndRegistry();
     SetScreenManager(nullptr);
+}
+
+void LineKitTest::ResetManagerAndRegistry()
+{
+    using line_kit::LineManager;
+    using line_kit::LineRegistry;
+    using OrvexEngine::Object;
+    if (Object::op_Implicit(LineObject::manager.Get()))
+        Object::DestroyImmediate(LineObject::manager->get_gameObject());
+    LineObject::manager = nullptr;
+    LineObject::managerCreated = false;
+    LineManager::managedLines = nullptr;
+    LineManager::managedTransforms = nullptr;
+    LineManager::managedLineCount = 0;
+    if (!LineRegistry::boundsMeshes.IsNull())
+    {
+        for (int32_t i = 0; i < LineRegistry::boundsMeshes->get_Count(); ++i)
+        {
+            OrvexEngine::Mesh* mesh = (*LineRegistry::boundsMeshes->_values)[i].Get();
+            if (Object::op_Implicit(mesh))
+                Object::DestroyImmediate(mesh);
+        }
+    }
+    LineRegistry::boundsMeshes = nullptr;
+    LineRegistry::staticLines = nullptr;
+    LineRegistry::staticLineIndices = nullptr;
+    LineRegistry::anchoredLines = nullptr;
+    LineRegistry::anchoredLineIndices = nullptr;
+    LineRegistry::brightnessTransforms = nullptr;
+    LineRegistry::brightnessLines = nullptr;
+    LineRegistry::brightnessSteps = nullptr;
+    LineRegistry::brightnessBaseColors = nullptr;
+    LineRegistry::brightnessIndices = nullptr;
+    LineRegistry::dimColor = Color(0, 0, 0, 0);
+    LineRegistry::InitializeDefaults();
 }
 
 Ref<LineObject> LineKitTest::Keep(Ref<LineObject> line)

@@ -65,6 +65,9 @@ protected:
     zembla::Ref<LineObject> Keep(zembla::Ref<LineObject> line);
     // Destroys the kept lines' objects and the line camera now.
     void DestroyLines();
+    // Destroys the line manager and the registry's bounds meshes; puts the
+    // manager's and the registry's statics back.
+    void ResetManagerAndRegistry();
 
 private:
     std::unique_ptr<script_world::ScriptWorld> m_World;
