@@ -471,6 +471,7 @@ void System::Impl::StartLoader()
             loader.queue.pop_front();
             loader.current = sound;
             lock.unlock();
+            WaitWhileLoaderHeld(loader.stop, lock);
             // The sound is not reachable by others until its state says ready.
             const Result result = OpenSound(*sound);
             sound->openResult = result;
@@ -542,6 +543,9 @@ void System::Impl::FreeSound(Sound::Impl* sound)
 Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
 {
     KitLock lock(m_Impl->mutex);
+    Result fault = kOk;
+    if (ConsumeFault(KitCall::CreateSound, &fault))
+        return fault;
     return m_Impl->CreateSound(nameOrData, mode & ~kModeCreateStream, exinfo, sound);
 }
 
@@ -558,6 +562,9 @@ Result Sound::release()
 {
     System::Impl* system = m_Impl->system;
     KitLock lock(system->mutex);
+    Result fault = kOk;
+    if (ConsumeFault(KitCall::SoundRelease, &fault))
+        return fault;
     if (m_Impl->parent != nullptr)
         return kErrInvalidParam;
     system->FreeSound(m_Impl);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/sound/Fsb5Codec.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -260,12 +261,7 @@ bool AudioManager::CheckKitResult(audiokit::Result result, const char* prefix)
 
 bool AudioManager::CheckCall(audiokit::Result result, int line, const char* call) const
 {
-    if (result == audiokit::kOk)
-        return true;
-    ErrorString(
-        FormatString("%s(%d) : Error executing %s (%s)", kSourcePath, line, call, audiokit::ErrorText(result))
-            .c_str());
-    return false;
+    return CheckKitCall(result, kSourcePath, line, call);
 }
 
 // ---------------------------------------------------------------------------
@@ -336,6 +332,8 @@ bool AudioManager::StartAudioKit()
     RerouteReverbUnits();
     m_ActiveSettings = SerializedSettings();
     m_KitRunning = true;
+    if (GetSoundManager() == nullptr)
+        SetSoundManager(ORVEX_NEW(SoundManager, kMemAudio)(*m_FMODSystem));
     return true;
 }
 
@@ -480,6 +478,12 @@ void AudioManager::StopAudioKit()
 {
     if (m_FMODSystem == nullptr)
         return;
+    if (SoundManager* sounds = GetSoundManager())
+    {
+        // Its sounds are released while the channels it stops still reach it.
+        ORVEX_DELETE(sounds, kMemAudio);
+        SetSoundManager(nullptr);
+    }
     ReleaseGroups();
     m_KitRunning = false;
     KIT_CHECK(m_FMODSystem->close());
