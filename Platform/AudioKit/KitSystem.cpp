@@ -835,11 +835,11 @@ Result System::update()
         channel->ended = false;
         ChannelEndCallback callback = channel->endCallback;
         Channel* handle = channel->handle;
-        channel->inUse = false;
-        channel->sound = nullptr;
+        // The handle still answers inside the callback (its user data).
         callback(handle);
-        if (!channel->inUse)
-            ++channel->generation;
+        channel->sound = nullptr;
+        channel->inUse = false;
+        ++channel->generation;
     }
     return kOk;
 }

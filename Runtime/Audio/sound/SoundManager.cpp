@@ -374,8 +374,22 @@ SoundManager::~SoundManager()
     while (!m_Loaded.empty())
         m_Loaded.front()->GetData()->Dispose();
     FlushDisposedSounds();
-    // Channels the kit still plays no longer reach this manager.
-    m_AllChannels.clear();
+    // The ends of the channels stopped above arrive with the kit's update;
+    // what is left (channels of no sound, ends the kit never reports) goes
+    // now, detached from its kit channel first.
+    SOUND_CHECK(m_System.update());
+    while (!m_AllChannels.empty())
+    {
+        SoundChannelInstance* channel = m_AllChannels.front()->GetData();
+        if (channel->m_FMODChannel != nullptr)
+        {
+            channel->m_FMODChannel->setUserData(nullptr);
+            channel->m_FMODChannel->setCallback(nullptr);
+            channel->m_FMODChannel->stop();
+            channel->m_FMODChannel = nullptr;
+        }
+        ORVEX_DELETE(channel, kMemAudio);
+    }
     m_ModifiedClips.clear();
 }
 
