@@ -318,6 +318,13 @@ struct CreateSoundExInfo
     int inclusionlistnum = 0;
     SoundType suggestedsoundtype = kSoundTypeUnknown;
     void* userdata = nullptr;
+    // The sound's own file callbacks (all four, or none: the system's).
+    FileOpenCallback useropen = nullptr;
+    FileCloseCallback userclose = nullptr;
+    FileReadCallback userread = nullptr;
+    FileSeekCallback userseek = nullptr;
+    // The size of the decode buffer of a stream, in bytes (0: the default).
+    unsigned int decodebuffersize = 0;
 };
 
 // Extra start-up data of the output (the audio-session category and flags).

@@ -91,6 +91,12 @@ struct KitFile
     unsigned int base = 0;
     unsigned int size = 0;
     unsigned int position = 0;
+    // The file callbacks in use: the sound's own, else the system's.
+    FileOpenCallback open = nullptr;
+    FileCloseCallback close = nullptr;
+    FileReadCallback read = nullptr;
+    FileSeekCallback seek = nullptr;
+    void* userData = nullptr;
 
     Result Open(System::Impl& system, const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo);
     void Close();
@@ -171,6 +177,9 @@ struct Sound::Impl
     Result openResult = kOk;
     // Copies of the open's arguments for the loader thread.
     std::string source;
+    // With the sound's own file callbacks the name is the caller's token,
+    // handed to its open callback as it is.
+    const char* userName = nullptr;
     std::vector<uint8_t> memoryCopy;
     CreateSoundExInfo exinfo{};
     bool hasExinfo = false;

@@ -1,10 +1,15 @@
 #include "Runtime/Audio/AudioClip.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
@@ -32,6 +37,111 @@ bool IsAudioDisabled()
 // The awake mode bit of a load whose bank was opened before the awake call.
 constexpr int kAwakeFromLoadMode = 1;
 } // namespace
+
+Mutex& GetAudioMutex()
+{
+    static Mutex s_AudioMutex;
+    return s_AudioMutex;
+}
+
+// ---------------------------------------------------------------------------
+// The stream callbacks.
+
+namespace
+{
+struct StreamFileHandle
+{
+    unsigned int position;
+    WWW* stream;
+    unsigned int size;
+};
+
+// The download's lock for the length of a callback.
+class PartialDataLock
+{
+public:
+    explicit PartialDataLock(WWW& stream) : m_Stream(stream) { m_Stream.LockPartialData(); }
+    ~PartialDataLock() { m_Stream.UnlockPartialData(); }
+    PartialDataLock(const PartialDataLock&) = delete;
+    PartialDataLock& operator=(const PartialDataLock&) = delete;
+
+private:
+    WWW& m_Stream;
+};
+
+// The extension of the address's path, in lower case ("" for none).
+std::string UrlExtension(const char* url)
+{
+    std::string path = url != nullptr ? url : "";
+    path = path.substr(0, path.find_first_of("?#"));
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+} // namespace
+
+audiokit::Result StreamFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
+{
+    WWW* stream = reinterpret_cast<WWW*>(const_cast<char*>(name));
+    if (stream == nullptr)
+        return audiokit::kErrInvalidParam;
+    if (userData != nullptr)
+        *userData = nullptr;
+    PartialDataLock lock(*stream);
+    const size_t received = stream->GetPartialSize();
+    const float progress = stream->GetProgress();
+    // No bytes, or bytes with no progress to estimate the whole from: not yet.
+    if (received == 0 || !(progress > 0.0f))
+        return audiokit::kErrNotReadyConnection;
+    const unsigned int size = static_cast<unsigned int>(static_cast<double>(received) / std::min(progress, 1.0f));
+    *handle = ORVEX_NEW(StreamFileHandle, kMemAudio){0, stream, size};
+    *fileSize = size;
+    return audiokit::kOk;
+}
+
+audiokit::Result StreamFileClose(void* handle, void*)
+{
+    if (handle == nullptr)
+        return audiokit::kErrInvalidParam;
+    StreamFileHandle* file = static_cast<StreamFileHandle*>(handle);
+    ORVEX_DELETE(file, kMemAudio);
+    return audiokit::kOk;
+}
+
+audiokit::Result StreamFileRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void*)
+{
+    StreamFileHandle* file = static_cast<StreamFileHandle*>(handle);
+    *bytesRead = 0;
+    if (file == nullptr || file->stream == nullptr)
+        return audiokit::kErrInvalidParam;
+    PartialDataLock lock(*file->stream);
+    const size_t received = file->stream->GetPartialSize();
+    if (received < file->position)
+        return audiokit::kErrNotReadyConnection;
+    const unsigned int count = static_cast<unsigned int>(std::min<size_t>(size, received - file->position));
+    if (count > 0)
+        std::memcpy(buffer, file->stream->GetPartialData() + file->position, count);
+    file->position += count;
+    *bytesRead = count;
+    return count < size ? audiokit::kErrFileEof : audiokit::kOk;
+}
+
+audiokit::Result StreamFileSeek(void* handle, unsigned int position, void*)
+{
+    StreamFileHandle* file = static_cast<StreamFileHandle*>(handle);
+    if (file == nullptr || file->stream == nullptr)
+        return audiokit::kErrInvalidParam;
+    PartialDataLock lock(*file->stream);
+    if (position > file->stream->GetPartialSize() || position > file->size)
+        return audiokit::kErrFileCouldNotSeek;
+    file->position = position;
+    return audiokit::kOk;
+}
 
 int GetAudioTypeFromExtension(const char* extension)
 {
@@ -199,9 +309,71 @@ int SampleClip::GetLoadState() const
 // ---------------------------------------------------------------------------
 // AudioClip.
 
-AudioClip::AudioClip(MemoryLabel label, CreationMode mode) : SampleClip(label, mode), m_PendingInstance(nullptr) {}
+AudioClip::AudioClip(MemoryLabel label, CreationMode mode)
+    : SampleClip(label, mode), m_StreamInfo(nullptr), m_PendingInstance(nullptr)
+{
+}
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip()
+{
+    if (m_StreamInfo != nullptr)
+        ORVEX_DELETE(m_StreamInfo, kMemAudio);
+}
+
+bool AudioClip::OpenStream(WWW* stream, bool streaming, bool decompress, int soundType)
+{
+    if (stream == nullptr)
+        return false;
+    if (m_StreamInfo == nullptr)
+        m_StreamInfo = ORVEX_NEW(StreamInfo, kMemAudio)();
+    const char* url = stream->GetUrl();
+    const std::string extension = UrlExtension(url);
+    const int type = soundType != 0 ? soundType : GetAudioTypeFromExtension(extension.c_str());
+    if (type == kClipTypeUnknown)
+    {
+        ErrorStringObject(
+            FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
+                         url != nullptr ? url : "")
+                .c_str(),
+            GetInstanceID());
+        return false;
+    }
+    if (streaming && (type == kClipTypeIT || type == kClipTypeMOD || type == kClipTypeS3M || type == kClipTypeXM))
+    {
+        ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
+                          "downloaded before they can play.",
+                          GetInstanceID());
+        return false;
+    }
+    if (type == kClipTypeOggVorbis)
+    {
+        ErrorStringObject(
+            FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()).c_str(),
+            GetInstanceID());
+        return false;
+    }
+    if (m_StreamInfo->stream != stream)
+    {
+        stream->Retain();
+        if (m_StreamInfo->stream != nullptr)
+        {
+            m_StreamInfo->stream->SetAudioClip(nullptr);
+            m_StreamInfo->stream->Release();
+        }
+        m_StreamInfo->stream = stream;
+    }
+    stream->SetAudioClip(this);
+    m_StreamInfo->type = type;
+    m_StreamInfo->bound = true;
+    m_StreamInfo->streaming = streaming;
+    m_StreamInfo->decompress = decompress;
+    {
+        ScopedMutexLock lock(GetAudioMutex());
+        m_StreamInfo->queue.reserve(65536);
+    }
+    Reload();
+    return true;
+}
 
 void AudioClip::RegisterClass()
 {
@@ -243,6 +415,13 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(AudioClip)
 void AudioClip::CleanupBeforeDestroy()
 {
     m_Sound.Release();
+    if (m_StreamInfo != nullptr && m_StreamInfo->stream != nullptr)
+    {
+        m_StreamInfo->stream->SetAudioClip(nullptr);
+        m_StreamInfo->stream->Release();
+        m_StreamInfo->stream = nullptr;
+        m_StreamInfo->bound = false;
+    }
     if (m_PendingInstance != nullptr)
     {
         // Opened by the loader but never awoken: it goes with the clip.
@@ -315,6 +494,22 @@ SoundHandle AudioClip::CreateSound()
 {
     if (IsAudioDisabled())
         return SoundHandle();
-    CreateHandle();
+    if (m_StreamInfo == nullptr)
+    {
+        CreateHandle();
+        return m_Sound;
+    }
+    if (!m_StreamInfo->bound || m_StreamInfo->stream == nullptr)
+        return SoundHandle();
+    WWW& stream = *m_StreamInfo->stream;
+    if (!m_StreamInfo->streaming && stream.GetProgress() < 1.0f)
+        return SoundHandle();
+    SoundManager* manager = GetSoundManager();
+    if (manager == nullptr)
+        return SoundHandle();
+    SoundHandle::Instance* instance =
+        GetAudioManager().CreateSoundFromStream(&stream, m_StreamInfo->type, m_StreamInfo->format, this, m_Frequency,
+                                                m_Channels, m_StreamInfo->streaming, m_StreamInfo->decompress);
+    m_Sound = manager->GetHandleFromFMODSound(instance, 0, this);
     return m_Sound;
 }

@@ -5,10 +5,13 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/Files/AsyncRead/StreamedResource.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Objects/BaseClasses/NamedObject.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 
+class Mutex;
 class SoundManager;
+class WWW;
 
 // Kit sound types of clips (the kit's numbering).
 enum ClipSoundType : int
@@ -29,6 +32,18 @@ enum ClipSoundType : int
 int GetAudioTypeFromExtension(const char* extension);
 // Known, and not a format this platform cannot stream.
 bool IsAudioExtensionSupported(const char* extension);
+
+// The process-wide audio mutex (the stream records' queues are reserved under it).
+Mutex& GetAudioMutex();
+
+// The kit's file callbacks over a download: the name the kit is given is the
+// download (a WWW), whose bytes are read while they arrive. They run on the
+// kit's loading threads and take the download's own lock.
+audiokit::Result StreamFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
+audiokit::Result StreamFileClose(void* handle, void* userData);
+audiokit::Result StreamFileRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                void* userData);
+audiokit::Result StreamFileSeek(void* handle, unsigned int position, void* userData);
 
 // The sound description of a clip, where its data lies and its sound handle
 // (class 271). Its data is a sample bank in a resource file.
@@ -107,6 +122,24 @@ public:
 
     SoundHandle::Instance* GetPendingInstance() const { return m_PendingInstance; }
 
+    // A clip made from a download: its kit sound type and sample format,
+    // the download (a reference is held), and how it is to be played.
+    struct StreamInfo
+    {
+        int type = 0;
+        int format = 0;
+        WWW* stream = nullptr;
+        bool bound = false;
+        bool streaming = false;
+        bool decompress = false;
+        dynamic_array<uint8_t> queue{kMemAudioData};
+    };
+    // Binds the clip to a download; false (with the reason logged) for a
+    // type that cannot be told or played that way.
+    bool OpenStream(WWW* stream, bool streaming, bool decompress, int soundType = 0);
+    const StreamInfo* GetStreamInfo() const { return m_StreamInfo; }
+
 private:
+    StreamInfo* m_StreamInfo;
     SoundHandle::Instance* m_PendingInstance;
 };

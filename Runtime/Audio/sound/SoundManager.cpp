@@ -423,8 +423,10 @@ audiokit::Result SoundManager::CreateKitSound(SoundHandle::Instance** out, const
     }
     if (result != audiokit::kOk)
     {
-        ErrorString(FormatString("Error: Cannot create FMOD::Sound instance for resource %s, (%s)",
-                                 nameOrData != nullptr ? nameOrData : "", audiokit::ErrorText(result))
+        // With file callbacks of its own the name is the caller's token, not text.
+        const char* name = exinfo->useropen != nullptr ? "(stream)" : nameOrData != nullptr ? nameOrData : "";
+        ErrorString(FormatString("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", name,
+                                 audiokit::ErrorText(result))
                         .c_str());
         ORVEX_DELETE(instance, kMemAudio);
         return result;

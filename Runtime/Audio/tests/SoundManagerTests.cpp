@@ -11,6 +11,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Audio/tests/AudioTestDownload.h"
 #include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Testing/Fsb5Writer.h"
 #include "Testing/LogCapture.h"
@@ -53,30 +54,10 @@ StreamedResource WriteBank(const std::string& name, int samples = 1)
 // A mono 16-bit WAV file of 480 frames.
 StreamedResource WriteWav(const std::string& name)
 {
-    std::vector<uint8_t> bytes;
-    auto put32 = [&bytes](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto put16 = [&bytes](uint16_t v) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    const uint32_t frames = 480;
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + frames * 2);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(48000);
-    put32(96000);
-    put16(2);
-    put16(16);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    put32(frames * 2);
-    for (uint32_t i = 0; i < frames; ++i)
-        put16(static_cast<uint16_t>(i * 50));
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 480; ++i)
+        samples.push_back(static_cast<int16_t>(i * 50));
+    const std::vector<uint8_t> bytes = audio_test::MakeWavBytes(samples);
     StreamedResource resource;
     resource.m_Source = WriteFile(name, bytes).c_str();
     resource.m_Size = bytes.size();
@@ -606,5 +587,110 @@ TEST_F(ClipTest, APreloadingClipPlaysItsBankThroughTheManualOutput)
     for (float v : out)
         peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.1f);
+}
+
+// ---------------------------------------------------------------------------
+// Clips from downloads.
+
+using audio_test::FakeDownload;
+
+TEST_F(ClipTest, DownloadsOfUnknownOrUnplayableTypesAreRefused)
+{
+    struct Case
+    {
+        const char* url;
+        bool streaming;
+        bool opens;
+        const char* message;
+    } cases[] = {
+        {"http://host/a/SOUND.OGG", false, false, "Streaming of 'ogg' on this platform is not supported"},
+        {"http://host/b.Ogg?v=1", true, false, "Streaming of 'ogg' on this platform is not supported"},
+        {"http://host/c.xm", true, false,
+         "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they "
+         "can play."},
+        {"http://host/c.xm", false, true, nullptr},
+        {"http://host.ogg/noextension", false, false,
+         "Unable to determine the audio type from the URL (http://host.ogg/noextension) . Please specify the type."},
+    };
+    for (const Case& test : cases)
+    {
+        AudioClip& clip = MakeClip();
+        FakeDownload* download = new FakeDownload(test.url);
+        {
+            LogCapture capture;
+            if (test.message != nullptr)
+                capture.Expect(test.message);
+            EXPECT_EQ(test.opens, clip.OpenStream(download, test.streaming, false)) << test.url;
+        }
+        EXPECT_EQ(test.opens ? static_cast<void*>(&clip) : nullptr, download->GetAudioClip()) << test.url;
+        EXPECT_EQ(0, clip.GetLoadState()) << "nothing has arrived";
+        DestroyObjectImmediate(m_Clip, 0);
+        m_Clip = nullptr;
+        EXPECT_EQ(nullptr, download->GetAudioClip()) << "the clip let go of its download";
+        EXPECT_EQ(1, download->GetRefCount());
+        download->Release();
+    }
+}
+
+TEST_F(ClipTest, StreamCallbacksReadWhatHasArrived)
+{
+    FakeDownload* download = new FakeDownload("http://host/a.wav");
+    const char* name = reinterpret_cast<const char*>(download);
+    unsigned int size = 0;
+    void* handle = nullptr;
+    EXPECT_EQ(audiokit::kErrInvalidParam, StreamFileOpen(nullptr, 0, &size, &handle, nullptr));
+    EXPECT_EQ(audiokit::kErrNotReadyConnection, StreamFileOpen(name, 0, &size, &handle, nullptr));
+    download->Receive(std::vector<uint8_t>(100, 7), 0.0f);
+    EXPECT_EQ(audiokit::kErrNotReadyConnection, StreamFileOpen(name, 0, &size, &handle, nullptr))
+        << "bytes without progress give no size to estimate";
+    download->Receive({}, 0.25f);
+    ASSERT_EQ(audiokit::kOk, StreamFileOpen(name, 0, &size, &handle, nullptr));
+    EXPECT_EQ(400u, size);
+    std::vector<uint8_t> buffer(150);
+    unsigned int read = 0;
+    EXPECT_EQ(audiokit::kOk, StreamFileRead(handle, buffer.data(), 60, &read, nullptr));
+    EXPECT_EQ(60u, read);
+    EXPECT_EQ(audiokit::kErrFileEof, StreamFileRead(handle, buffer.data(), 60, &read, nullptr));
+    EXPECT_EQ(40u, read);
+    EXPECT_EQ(7, buffer[39]);
+    EXPECT_EQ(audiokit::kErrFileCouldNotSeek, StreamFileSeek(handle, 101, nullptr));
+    EXPECT_EQ(audiokit::kOk, StreamFileSeek(handle, 100, nullptr));
+    EXPECT_GT(download->LockCount(), 4) << "every callback takes the download's lock";
+    EXPECT_EQ(audiokit::kOk, StreamFileClose(handle, nullptr));
+    EXPECT_EQ(audiokit::kErrInvalidParam, StreamFileClose(nullptr, nullptr));
+    download->Release();
+}
+
+TEST_F(ClipTest, ADownloadClipThatDoesNotStreamHasASoundOnlyOnceCompleteAndPlaysItsSamplesInOrder)
+{
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 4800; ++i)
+        samples.push_back(static_cast<int16_t>((i % 400) * 60));
+    const std::vector<uint8_t> wav = audio_test::MakeWavBytes(samples);
+    FakeDownload* download = new FakeDownload("http://host/music/tone.WAV?session=1");
+    download->Receive(std::vector<uint8_t>(wav.begin(), wav.begin() + 1000), 0.1f);
+    AudioClip& clip = MakeClip();
+    clip.m_Frequency = 48000;
+    clip.m_Channels = 1;
+    ASSERT_TRUE(clip.OpenStream(download, false, true));
+    EXPECT_EQ(0, clip.GetLoadState());
+    EXPECT_FALSE(clip.CreateChannel(false).IsValid());
+    download->Receive(std::vector<uint8_t>(wav.begin() + 1000, wav.end()), 1.0f);
+    ASSERT_TRUE(clip.Reload());
+    EXPECT_EQ(SoundHandle::kLoadStateLoaded, clip.GetLoadState());
+    SoundChannel channel = clip.CreateChannel(true);
+    ASSERT_TRUE(channel.IsValid());
+    channel->m_Paused = false;
+    channel->UpdatePauseState();
+    std::vector<float> out(1024 * 2);
+    GetAudioManager().GetFMODSystem()->advance(1024, out.data());
+    const float scale = out[2 * 100] / (samples[100] / 32768.0f);
+    ASSERT_GT(scale, 0.1f);
+    for (int i = 1; i < 1024; ++i)
+        EXPECT_NEAR(samples[i] / 32768.0f * scale, out[2 * i], 1e-3f) << i;
+    DestroyObjectImmediate(m_Clip, 0);
+    m_Clip = nullptr;
+    EXPECT_EQ(1, download->GetRefCount());
+    download->Release();
 }
 } // namespace
