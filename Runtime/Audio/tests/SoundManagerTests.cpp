@@ -11,10 +11,12 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Audio/tests/AudioTestDownload.h"
 #include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Testing/Fsb5Writer.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
 
 namespace
 {
@@ -692,5 +694,71 @@ TEST_F(ClipTest, ADownloadClipThatDoesNotStreamHasASoundOnlyOnceCompleteAndPlays
     m_Clip = nullptr;
     EXPECT_EQ(1, download->GetRefCount());
     download->Release();
+}
+
+TEST_F(ClipTest, TheClipTransfersItsFieldsInOrderAndReadsThemBack)
+{
+    AudioClip& clip = MakeClip();
+    clip.SetName("clip");
+    clip.m_LoadType = 1;
+    clip.m_Channels = 2;
+    clip.m_Frequency = 44100;
+    clip.m_BitsPerSample = 16;
+    clip.m_Length = 1.5f;
+    clip.m_IsTrackerFormat = true;
+    clip.m_SubsoundIndex = 3;
+    clip.m_PreloadAudioData = false;
+    clip.m_LoadInBackground = true;
+    clip.m_Legacy3D = true;
+    clip.m_Resource.m_Source = "res";
+    clip.m_Resource.m_Offset = 64;
+    clip.m_Resource.m_Size = 1024;
+    clip.m_CompressionFormat = 7;
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(clip);
+    // Name 4 + 4, six fields 4 each after the bool and its alignment, the
+    // three bools aligned, the resource (4 + 3 + 1, 8, 8) and the format.
+    EXPECT_EQ(8u + 20u + 4u + 4u + 4u + 8u + 16u + 4u, bytes.size());
+    AudioClip* read =
+        static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    EXPECT_EQ(bytes.size(), ReadObjectTransfer(*read, bytes));
+    EXPECT_STREQ("clip", read->GetName());
+    EXPECT_EQ(1, read->m_LoadType);
+    EXPECT_EQ(2, read->m_Channels);
+    EXPECT_EQ(44100, read->m_Frequency);
+    EXPECT_EQ(16, read->m_BitsPerSample);
+    EXPECT_FLOAT_EQ(1.5f, read->m_Length);
+    EXPECT_TRUE(read->m_IsTrackerFormat);
+    EXPECT_EQ(3, read->m_SubsoundIndex);
+    EXPECT_FALSE(read->m_PreloadAudioData);
+    EXPECT_TRUE(read->m_LoadInBackground);
+    EXPECT_TRUE(read->m_Legacy3D);
+    EXPECT_EQ(clip.m_Resource, read->m_Resource);
+    EXPECT_EQ(7, read->m_CompressionFormat);
+    DestroyObjectImmediate(read, 0);
+
+    SampleClip* sample =
+        static_cast<SampleClip*>(ProduceObject(SampleClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    sample->SetName("clip");
+    sample->m_Channels = 2;
+    EXPECT_EQ(8u, WriteObjectTransfer(*sample).size()) << "a sample clip keeps only its name";
+    DestroyObjectImmediate(sample, 0);
+}
+
+TEST_F(ClipTest, LeavingPlayModeUnloadsRunTimeLoadedClips)
+{
+    ASSERT_TRUE(GetGlobalCallbacks().exitPlayMode.Contains(&SoundManager::OnExitPlayModeStatic));
+    AudioClip& clip = MakeClip();
+    clip.m_Resource = WriteBank("clip_exit_play.fsb");
+    clip.m_PreloadAudioData = false;
+    ASSERT_TRUE(clip.LoadAudioData());
+    EXPECT_EQ(SoundHandle::kLoadStateLoaded, clip.GetLoadState());
+    SoundHandle::Instance* instance = clip.GetSoundHandle().Get();
+    const GlobalCallbacks::CallbackList& list = GetGlobalCallbacks().exitPlayMode;
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]();
+    EXPECT_FALSE(clip.IsDataLoaded());
+    EXPECT_EQ(0, clip.GetLoadState());
+    EXPECT_TRUE(instance->IsDisposed());
+    EXPECT_FALSE(clip.GetModifiedNode().IsInList());
 }
 } // namespace
