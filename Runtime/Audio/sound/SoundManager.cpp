@@ -646,6 +646,21 @@ void SoundManager::StartWaitingChannels(SoundHandle::Instance& instance)
         m_Loaded.push_back(instance.m_Node);
 }
 
+void SoundManager::RetryDeferredChannels(SoundHandle::Instance& instance)
+{
+    WATCHDOG;
+    for (ListNode<SoundChannelInstance>* node = instance.m_WaitingChannels.begin();
+         node != instance.m_WaitingChannels.end();)
+    {
+        watchdog.Check();
+        SoundChannelInstance* channel = node->GetData();
+        node = node->GetNext();
+        bool keepWaiting = false;
+        if (channel->m_Stopped || instance.StartChannel(*channel, true, &keepWaiting) || !keepWaiting)
+            channel->m_WaitingNode.RemoveFromList();
+    }
+}
+
 void SoundManager::DestroyInstance(SoundHandle::Instance* instance) { ORVEX_DELETE(instance, kMemAudio); }
 
 void SoundManager::Update()
@@ -692,9 +707,16 @@ void SoundManager::Update()
         }
     }
     m_PendingProcessed = pendingProcessed;
-    m_LoadedCount = 0;
+    // Plays the kit deferred (result 54) on a loaded sound are tried again.
+    uint32_t loaded = 0;
     for (ListNode<SoundHandle::Instance>* node = m_Loaded.begin(); node != m_Loaded.end(); node = node->GetNext())
-        ++m_LoadedCount;
+    {
+        ++loaded;
+        SoundHandle::Instance& instance = *node->GetData();
+        if (!instance.m_WaitingChannels.empty())
+            RetryDeferredChannels(instance);
+    }
+    m_LoadedCount = loaded;
     m_DisposedReleased = released;
     m_DisposedKept = kept;
 }

@@ -84,6 +84,8 @@ private:
     friend class SoundHandle::Instance;
     // The waiting channels of a sound that has just loaded.
     void StartWaitingChannels(SoundHandle::Instance& instance);
+    // The waiting channels of a loaded sound whose start the kit deferred.
+    void RetryDeferredChannels(SoundHandle::Instance& instance);
     void DestroyInstance(SoundHandle::Instance* instance);
 
     audiokit::System& m_System;

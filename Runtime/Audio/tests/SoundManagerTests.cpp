@@ -231,6 +231,11 @@ TEST_F(SoundManagerTest, PlayFailuresDeferOnResult54AndGiveUpOnResult10)
         SoundChannel deferred = handle.CreateChannel(false);
         ASSERT_TRUE(deferred.IsValid());
         EXPECT_TRUE(deferred->IsWaiting());
+        EXPECT_EQ(nullptr, deferred->GetFMODChannel());
+        // The next update starts it.
+        Sounds().Update();
+        EXPECT_FALSE(deferred->IsWaiting());
+        EXPECT_NE(nullptr, deferred->GetFMODChannel());
     }
     {
         LogCapture capture;
