@@ -198,8 +198,24 @@ void SampleClip::RegisterClass()
                         &ProduceObjectOfClass<SampleClip>, false);
 }
 
+void SampleClip::ForgetClipInSounds()
+{
+    // Sounds that outlive the clip (kept by playing channels) no longer name it.
+    SoundHandle::Instance* first = m_Sound.Get();
+    if (first == nullptr)
+        return;
+    SoundHandle::Instance* instance = first;
+    do
+    {
+        instance->m_Clip = nullptr;
+        instance = instance->m_RingNext;
+    } while (instance != first);
+}
+
 void SampleClip::CleanupBeforeDestroy()
 {
+    ForgetClipInSounds();
+    m_Sound.Release();
     m_ModifiedNode.RemoveFromList();
     NamedObject::CleanupBeforeDestroy();
 }
@@ -414,6 +430,7 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(AudioClip)
 
 void AudioClip::CleanupBeforeDestroy()
 {
+    ForgetClipInSounds();
     m_Sound.Release();
     if (m_StreamInfo != nullptr && m_StreamInfo->stream != nullptr)
     {
@@ -432,7 +449,10 @@ void AudioClip::CleanupBeforeDestroy()
                                                 : SoundHandle();
         m_PendingInstance = nullptr;
         if (SoundHandle::Instance* instance = orphan.Get())
+        {
+            instance->m_Clip = nullptr;
             manager->DisposeSound(instance);
+        }
     }
     SampleClip::CleanupBeforeDestroy();
 }

@@ -93,6 +93,8 @@ public:
     int m_CompressionFormat;
 
 protected:
+    void ForgetClipInSounds();
+
     ListNode<SampleClip> m_ModifiedNode;
     bool m_DataLoaded;
 };

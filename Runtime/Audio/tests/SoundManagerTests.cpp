@@ -766,4 +766,25 @@ TEST_F(ClipTest, LeavingPlayModeUnloadsRunTimeLoadedClips)
     EXPECT_TRUE(instance->IsDisposed());
     EXPECT_FALSE(clip.GetModifiedNode().IsInList());
 }
+
+TEST_F(ClipTest, SoundsThatOutliveTheirClipNoLongerNameIt)
+{
+    AudioClip& clip = MakeClip();
+    clip.m_Resource = WriteBank("clip_outlived.fsb");
+    clip.m_Channels = 1;
+    clip.m_Length = 3.0f;
+    clip.m_LoadType = 2;
+    clip.m_IsTrackerFormat = true;
+    clip.AwakeAfterLoad(0);
+    ASSERT_EQ(2u, clip.GetHandleFlags());
+    SoundChannel first = clip.CreateChannel(false);
+    SoundChannel second = clip.CreateChannel(false);
+    ASSERT_TRUE(second.IsValid());
+    SoundHandle kept = second->GetSoundHandle();
+    DestroyObjectImmediate(m_Clip, 0);
+    m_Clip = nullptr;
+    ASSERT_TRUE(kept.IsValid()) << "the playing channel keeps its sound";
+    EXPECT_EQ(nullptr, kept->GetClip());
+    EXPECT_EQ(nullptr, kept->GetNextInRing()->GetClip());
+}
 } // namespace
