@@ -787,4 +787,21 @@ TEST_F(ClipTest, SoundsThatOutliveTheirClipNoLongerNameIt)
     EXPECT_EQ(nullptr, kept->GetClip());
     EXPECT_EQ(nullptr, kept->GetNextInRing()->GetClip());
 }
+
+TEST_F(ClipTest, PrimedCompressionLoopsPastTheFirst2112Samples)
+{
+    AudioClip& clip = MakeClip();
+    clip.m_Resource = WriteBank("clip_loop_points.fsb");
+    clip.m_Channels = 1;
+    clip.m_Frequency = 48000;
+    clip.m_Length = 0.05f;
+    clip.m_CompressionFormat = 7;
+    clip.AwakeAfterLoad(0);
+    ASSERT_EQ(SoundHandle::kLoadStateLoaded, clip.GetLoadState());
+    unsigned int start = 0, end = 0;
+    ASSERT_EQ(audiokit::kOk, clip.GetSoundHandle()->GetSound()->getLoopPoints(&start, audiokit::kTimeUnitPCM, &end,
+                                                                                audiokit::kTimeUnitPCM));
+    EXPECT_EQ(2112u, start);
+    EXPECT_EQ(2400u + 2112u, end);
+}
 } // namespace
