@@ -23,8 +23,10 @@ struct ClipClassRegistration
 {
     ClipClassRegistration()
     {
-        InstallPlayerClassCallbacks(SampleClip::kClassID, &SampleClip::RegisterClass, nullptr, nullptr, nullptr);
-        InstallPlayerClassCallbacks(AudioClip::kClassID, &AudioClip::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(SampleClip::kClassID, &SampleClip::RegisterClass, nullptr, nullptr,
+                                    nullptr);
+        InstallPlayerClassCallbacks(AudioClip::kClassID, &AudioClip::RegisterClass, nullptr, nullptr,
+                                    nullptr);
     }
 } s_ClipClassRegistration;
 
@@ -98,7 +100,8 @@ audiokit::Result StreamFileOpen(const char* name, int, unsigned int* fileSize, v
     // No bytes, or bytes with no progress to estimate the whole from: not yet.
     if (received == 0 || !(progress > 0.0f))
         return audiokit::kErrNotReadyConnection;
-    const unsigned int size = static_cast<unsigned int>(static_cast<double>(received) / std::min(progress, 1.0f));
+    const unsigned int size =
+        static_cast<unsigned int>(static_cast<double>(received) / std::min(progress, 1.0f));
     *handle = ORVEX_NEW(StreamFileHandle, kMemAudio){0, stream, size};
     *fileSize = size;
     return audiokit::kOk;
@@ -152,7 +155,7 @@ int GetAudioTypeFromExtension(const char* extension)
         const char* extension;
         int type;
     } kTypes[] = {{"ogg", kClipTypeOggVorbis}, {"mp2", kClipTypeMPEG}, {"mp3", kClipTypeMPEG},
-                  {"wav", kClipTypeWAV},       {"it", kClipTypeIT},     {"xm", kClipTypeXM},
+                  {"wav", kClipTypeWAV},       {"it", kClipTypeIT},    {"xm", kClipTypeXM},
                   {"s3m", kClipTypeS3M},       {"mod", kClipTypeMOD}};
     for (const auto& entry : kTypes)
     {
@@ -172,24 +175,16 @@ bool IsAudioExtensionSupported(const char* extension)
 // SampleClip.
 
 SampleClip::SampleClip(MemoryLabel label, CreationMode mode)
-    : NamedObject(label, mode),
-      m_Frequency(0),
-      m_Channels(0),
-      m_BitsPerSample(0),
-      m_IsTrackerFormat(false),
-      m_Length(0.0f),
-      m_LoadType(0),
-      m_SubsoundIndex(0),
-      m_PreloadAudioData(true),
-      m_LoadInBackground(false),
-      m_Legacy3D(false),
-      m_CompressionFormat(0),
-      m_ModifiedNode(this),
-      m_DataLoaded(false)
+    : NamedObject(label, mode), m_Frequency(0), m_Channels(0), m_BitsPerSample(0), m_IsTrackerFormat(false),
+      m_Length(0.0f), m_LoadType(0), m_SubsoundIndex(0), m_PreloadAudioData(true), m_LoadInBackground(false),
+      m_Legacy3D(false), m_CompressionFormat(0), m_ModifiedNode(this), m_DataLoaded(false)
 {
 }
 
-SampleClip::~SampleClip() { m_ModifiedNode.RemoveFromList(); }
+SampleClip::~SampleClip()
+{
+    m_ModifiedNode.RemoveFromList();
+}
 
 void SampleClip::RegisterClass()
 {
@@ -220,8 +215,7 @@ void SampleClip::CleanupBeforeDestroy()
     NamedObject::CleanupBeforeDestroy();
 }
 
-template <class TransferFunction>
-void SampleClip::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void SampleClip::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
 }
@@ -230,15 +224,17 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(SampleClip)
 
 uint32_t SampleClip::GetKitMode() const
 {
-    uint32_t mode = (m_CompressionFormat == 4 || m_CompressionFormat == 5 || m_CompressionFormat == 8) ? 0x32u : 0x52u;
+    uint32_t mode =
+        (m_CompressionFormat == 4 || m_CompressionFormat == 5 || m_CompressionFormat == 8) ? 0x32u : 0x52u;
     if (m_IsTrackerFormat)
     {
         mode |= audiokit::kModeAccurateTime;
         if (m_LoadInBackground)
-            ErrorStringObject("At present background loading of tracked music files is not supported and will "
-                              "therefore block the system. Consider changing the load type of the AudioClip such "
-                              "that it is loaded when the scene is initialized.",
-                              GetInstanceID());
+            ErrorStringObject(
+                "At present background loading of tracked music files is not supported and will "
+                "therefore block the system. Consider changing the load type of the AudioClip such "
+                "that it is loaded when the scene is initialized.",
+                GetInstanceID());
     }
     else if (m_LoadInBackground)
         mode |= audiokit::kModeNonBlocking;
@@ -296,18 +292,20 @@ bool SampleClip::UnloadAudioData()
         return true;
     if (m_PreloadAudioData)
     {
-        ErrorStringObject("Currently only clips that are not pre-loaded can be unloaded via UnloadAudioData().",
-                          GetInstanceID());
+        ErrorStringObject(
+            "Currently only clips that are not pre-loaded can be unloaded via UnloadAudioData().",
+            GetInstanceID());
         return false;
     }
     if (!m_DataLoaded)
         return false;
     const int state = SoundHandleAPI::GetLoadState(m_Sound);
     if (state != SoundHandle::kLoadStateLoaded && state != SoundHandle::kLoadStateFailed)
-        WarningStringObject("Dynamically unloading a sound that hasn't finished loading yet. If you see this "
-                            "message a lot, some scripts may be doing too many dynamic load/unload operations "
-                            "which will negatively affect performance.",
-                            GetInstanceID());
+        WarningStringObject(
+            "Dynamically unloading a sound that hasn't finished loading yet. If you see this "
+            "message a lot, some scripts may be doing too many dynamic load/unload operations "
+            "which will negatively affect performance.",
+            GetInstanceID());
     m_DataLoaded = false;
     if (SoundManager* manager = GetSoundManager())
         manager->UnloadDynamicClip(*this);
@@ -354,7 +352,8 @@ bool AudioClip::OpenStream(WWW* stream, bool streaming, bool decompress, int sou
             GetInstanceID());
         return false;
     }
-    if (streaming && (type == kClipTypeIT || type == kClipTypeMOD || type == kClipTypeS3M || type == kClipTypeXM))
+    if (streaming &&
+        (type == kClipTypeIT || type == kClipTypeMOD || type == kClipTypeS3M || type == kClipTypeXM))
     {
         ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
                           "downloaded before they can play.",
@@ -398,8 +397,7 @@ void AudioClip::RegisterClass()
                         &ProduceObjectOfClass<AudioClip>, false);
 }
 
-template <class TransferFunction>
-void AudioClip::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void AudioClip::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
@@ -443,10 +441,11 @@ void AudioClip::CleanupBeforeDestroy()
     {
         // Opened by the loader but never awoken: it goes with the clip.
         SoundManager* manager = GetSoundManager();
-        SoundHandle orphan = manager != nullptr ? manager->IntegrateFMODSound(m_PendingInstance, m_Resource, 0,
-                                                                              m_SubsoundIndex,
-                                                                              SoundHandle::kLoadStateBankOpening)
-                                                : SoundHandle();
+        SoundHandle orphan =
+            manager != nullptr
+                ? manager->IntegrateFMODSound(m_PendingInstance, m_Resource, 0, m_SubsoundIndex,
+                                              SoundHandle::kLoadStateBankOpening)
+                : SoundHandle();
         m_PendingInstance = nullptr;
         if (SoundHandle::Instance* instance = orphan.Get())
         {
@@ -459,7 +458,8 @@ void AudioClip::CleanupBeforeDestroy()
 
 void AudioClip::AfterReadFromFile()
 {
-    if (IsAudioDisabled() || !m_PreloadAudioData || m_Resource.m_Source.empty() || m_PendingInstance != nullptr)
+    if (IsAudioDisabled() || !m_PreloadAudioData || m_Resource.m_Source.empty() ||
+        m_PendingInstance != nullptr)
         return;
     SoundManager* manager = GetSoundManager();
     if (manager == nullptr)
@@ -480,8 +480,8 @@ void AudioClip::AwakeAfterLoad(int awakeMode)
     if (m_PendingInstance != nullptr)
     {
         if (SoundManager* manager = GetSoundManager())
-            m_Sound = manager->IntegrateFMODSound(m_PendingInstance, m_Resource, GetHandleFlags(), m_SubsoundIndex,
-                                                  SoundHandle::kLoadStateBankOpening);
+            m_Sound = manager->IntegrateFMODSound(m_PendingInstance, m_Resource, GetHandleFlags(),
+                                                  m_SubsoundIndex, SoundHandle::kLoadStateBankOpening);
         m_PendingInstance = nullptr;
     }
 }
@@ -494,10 +494,11 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTick)
         CreateHandle();
     SoundChannel channel = m_Sound.CreateChannel(paused);
     if (startTick != 0 && channel.IsValid())
-        CheckKitCall(channel->setDelay(audiokit::kDelayDSPClockStart, static_cast<unsigned int>(startTick >> 32),
-                                       static_cast<unsigned int>(startTick)),
-                     kSourcePath, __LINE__,
-                     "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, (UInt32)(startTick >> 32), (UInt32)startTick)");
+        CheckKitCall(
+            channel->setDelay(audiokit::kDelayDSPClockStart, static_cast<unsigned int>(startTick >> 32),
+                              static_cast<unsigned int>(startTick)),
+            kSourcePath, __LINE__,
+            "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, (UInt32)(startTick >> 32), (UInt32)startTick)");
     return channel;
 }
 
@@ -527,9 +528,9 @@ SoundHandle AudioClip::CreateSound()
     SoundManager* manager = GetSoundManager();
     if (manager == nullptr)
         return SoundHandle();
-    SoundHandle::Instance* instance =
-        GetAudioManager().CreateSoundFromStream(&stream, m_StreamInfo->type, m_StreamInfo->format, this, m_Frequency,
-                                                m_Channels, m_StreamInfo->streaming, m_StreamInfo->decompress);
+    SoundHandle::Instance* instance = GetAudioManager().CreateSoundFromStream(
+        &stream, m_StreamInfo->type, m_StreamInfo->format, this, m_Frequency, m_Channels,
+        m_StreamInfo->streaming, m_StreamInfo->decompress);
     m_Sound = manager->GetHandleFromFMODSound(instance, 0, this);
     return m_Sound;
 }

@@ -39,7 +39,8 @@ Mutex& GetAudioMutex();
 // The kit's file callbacks over a download: the name the kit is given is the
 // download (a WWW), whose bytes are read while they arrive. They run on the
 // kit's loading threads and take the download's own lock.
-audiokit::Result StreamFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
+audiokit::Result StreamFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                void** userData);
 audiokit::Result StreamFileClose(void* handle, void* userData);
 audiokit::Result StreamFileRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
                                 void* userData);

@@ -55,7 +55,10 @@ audiokit::ReverbChannelProperties ReverbSend()
     return reverb;
 }
 
-audiokit::Result EndCallback(audiokit::Channel*) { return audiokit::kOk; }
+audiokit::Result EndCallback(audiokit::Channel*)
+{
+    return audiokit::kOk;
+}
 
 void BM_ReplayBufferedParameters(benchmark::State& state)
 {
@@ -174,8 +177,7 @@ void BM_SoundManagerUpdateIdle(benchmark::State& state)
 }
 BENCHMARK(BM_SoundManagerUpdateIdle);
 
-template <class T>
-uint32_t Walk(const List<T>& list)
+template <class T> uint32_t Walk(const List<T>& list)
 {
     uint32_t count = 0;
     for (const ListNode<T>* node = list.begin(); node != list.end(); node = node->GetNext())
@@ -192,8 +194,8 @@ void BM_BareWalkOfTheLists(benchmark::State& state)
     const SoundManager& manager = sounds.manager;
     for (auto _ : state)
     {
-        uint32_t count = Walk(manager.GetChannels()) + Walk(manager.GetPending()) + Walk(manager.GetLoaded()) +
-                         Walk(manager.GetDisposed());
+        uint32_t count = Walk(manager.GetChannels()) + Walk(manager.GetPending()) +
+                         Walk(manager.GetLoaded()) + Walk(manager.GetDisposed());
         benchmark::DoNotOptimize(count);
     }
 }

@@ -14,6 +14,11 @@ SoundChannelInstance::OwnerChannelStoppedFunction s_OwnerChannelStopped = nullpt
 // The loop modes under the names the call texts use.
 constexpr uint32_t FMOD_LOOP_NORMAL = audiokit::kModeLoopNormal;
 constexpr uint32_t FMOD_LOOP_OFF = audiokit::kModeLoopOff;
+constexpr audiokit::TimeUnit FMOD_TIMEUNIT_PCM = audiokit::kTimeUnitPCM;
+constexpr audiokit::TimeUnit FMOD_TIMEUNIT_MS = audiokit::kTimeUnitMs;
+constexpr audiokit::DelayType FMOD_DELAYTYPE_DSPCLOCK_START = audiokit::kDelayDSPClockStart;
+constexpr audiokit::DelayType FMOD_DELAYTYPE_DSPCLOCK_END = audiokit::kDelayDSPClockEnd;
+constexpr audiokit::DelayType FMOD_DELAYTYPE_DSPCLOCK_PAUSE = audiokit::kDelayDSPClockPause;
 
 // The kit's end-of-channel callback, which knows only the end type.
 audiokit::Result OnKitChannelEnd(audiokit::Channel* channel)
@@ -83,12 +88,14 @@ void SoundChannelInstance::ParameterBuffer::Apply(audiokit::Channel* channel)
     if ((pending & kAnyPending) == 0 || channel == nullptr)
         return;
     pending = static_cast<uint16_t>(pending & ~kAnyPending);
-    auto take = [this](uint16_t bits) {
+    auto take = [this](uint16_t bits)
+    {
         const bool set = (pending & bits) != 0;
         pending = static_cast<uint16_t>(pending & ~bits);
         return set;
     };
-    auto take3D = [this](uint16_t test, uint16_t bits) {
+    auto take3D = [this](uint16_t test, uint16_t bits)
+    {
         const bool set = (pending3D & test) != 0;
         if (set)
             pending3D = static_cast<uint16_t>(pending3D & ~bits);
@@ -101,9 +108,9 @@ void SoundChannelInstance::ParameterBuffer::Apply(audiokit::Channel* channel)
     if (take(kLoop))
         channel->setMode(loop ? audiokit::kModeLoopNormal : audiokit::kModeLoopOff);
     if (take(kPositionPCM))
-        CHANNEL_CHECK(channel->setPosition(position_pcm, audiokit::kTimeUnitPCM));
+        CHANNEL_CHECK(channel->setPosition(position_pcm, FMOD_TIMEUNIT_PCM));
     if (take(kPositionMs))
-        CHANNEL_CHECK(channel->setPosition(position_ms, audiokit::kTimeUnitMs));
+        CHANNEL_CHECK(channel->setPosition(position_ms, FMOD_TIMEUNIT_MS));
     if (take3D(k3DGroup, k3DGroup))
         CHANNEL_CHECK(channel->setChannelGroup(group));
     if (take(kPriority))
@@ -111,23 +118,23 @@ void SoundChannelInstance::ParameterBuffer::Apply(audiokit::Channel* channel)
     if (take(kReverbProperties))
         CHANNEL_CHECK(channel->setReverbProperties(&reverbproperties));
     // Delay kind 0 is never replayed.
-    if ((pending & (kDelayHi << audiokit::kDelayDSPClockStart)) != 0)
+    if ((pending & (kDelayHi << FMOD_DELAYTYPE_DSPCLOCK_START)) != 0)
     {
-        take(static_cast<uint16_t>((kDelayHi | kDelayLo) << audiokit::kDelayDSPClockStart));
-        CHANNEL_CHECK(channel->setDelay(audiokit::kDelayDSPClockStart, delayhi[audiokit::kDelayDSPClockStart],
-                                        delaylo[audiokit::kDelayDSPClockStart]));
+        take(static_cast<uint16_t>((kDelayHi | kDelayLo) << FMOD_DELAYTYPE_DSPCLOCK_START));
+        CHANNEL_CHECK(channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, delayhi[FMOD_DELAYTYPE_DSPCLOCK_START],
+                                        delaylo[FMOD_DELAYTYPE_DSPCLOCK_START]));
     }
-    if ((pending & (kDelayHi << audiokit::kDelayDSPClockEnd)) != 0)
+    if ((pending & (kDelayHi << FMOD_DELAYTYPE_DSPCLOCK_END)) != 0)
     {
-        take(static_cast<uint16_t>((kDelayHi | kDelayLo) << audiokit::kDelayDSPClockEnd));
-        CHANNEL_CHECK(channel->setDelay(audiokit::kDelayDSPClockEnd, delayhi[audiokit::kDelayDSPClockEnd],
-                                        delaylo[audiokit::kDelayDSPClockEnd]));
+        take(static_cast<uint16_t>((kDelayHi | kDelayLo) << FMOD_DELAYTYPE_DSPCLOCK_END));
+        CHANNEL_CHECK(channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, delayhi[FMOD_DELAYTYPE_DSPCLOCK_END],
+                                        delaylo[FMOD_DELAYTYPE_DSPCLOCK_END]));
     }
-    if ((pending & (kDelayHi << audiokit::kDelayDSPClockPause)) != 0)
+    if ((pending & (kDelayHi << FMOD_DELAYTYPE_DSPCLOCK_PAUSE)) != 0)
     {
-        take(static_cast<uint16_t>((kDelayHi | kDelayLo) << audiokit::kDelayDSPClockPause));
-        CHANNEL_CHECK(channel->setDelay(audiokit::kDelayDSPClockPause, delayhi[audiokit::kDelayDSPClockPause],
-                                        delaylo[audiokit::kDelayDSPClockPause]));
+        take(static_cast<uint16_t>((kDelayHi | kDelayLo) << FMOD_DELAYTYPE_DSPCLOCK_PAUSE));
+        CHANNEL_CHECK(channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, delayhi[FMOD_DELAYTYPE_DSPCLOCK_PAUSE],
+                                        delaylo[FMOD_DELAYTYPE_DSPCLOCK_PAUSE]));
     }
     if (take(kPan))
         CHANNEL_CHECK(channel->setPan(pan));
@@ -156,20 +163,9 @@ void SoundChannelInstance::SetOwnerChannelStoppedFunction(OwnerChannelStoppedFun
 }
 
 SoundChannelInstance::SoundChannelInstance(SoundHandle sound, bool paused)
-    : m_Volume(1.0f),
-      m_OneShotVolume(1.0f),
-      m_Pitch(1.0f),
-      m_BaseFrequency(1.0f),
-      m_Paused(paused),
-      m_Owner(nullptr),
-      m_Flags(0),
-      m_UserData{GetSoundChannelUserDataTag(), this},
-      m_FMODChannel(nullptr),
-      m_SoundHandle(sound),
-      m_SoundNode(this),
-      m_WaitingNode(this),
-      m_ManagerNode(this),
-      m_Stopped(false),
+    : m_Volume(1.0f), m_OneShotVolume(1.0f), m_Pitch(1.0f), m_BaseFrequency(1.0f), m_Paused(paused),
+      m_Owner(nullptr), m_Flags(0), m_UserData{GetSoundChannelUserDataTag(), this}, m_FMODChannel(nullptr),
+      m_SoundHandle(sound), m_SoundNode(this), m_WaitingNode(this), m_ManagerNode(this), m_Stopped(false),
       m_WeakRecord(ORVEX_NEW(WeakPtr<SoundChannelInstance>::SharedData, kMemAudio)(kMemAudio, this))
 {
     CheckMainThread("SoundChannelInstance::SoundChannelInstance(SoundHandle, bool)");
@@ -206,7 +202,8 @@ void SoundChannelInstance::SetFMODChannel(audiokit::Channel* fmodchannel)
     if (fmodchannel == nullptr)
         return;
     CHANNEL_CHECK(fmodchannel->setUserData(&m_UserData));
-    CHANNEL_CHECK(fmodchannel->setCallback(&OnKitChannelEnd));
+    CheckKitCall(fmodchannel->setCallback(&OnKitChannelEnd), kSourcePath, __LINE__,
+                 "fmodchannel->setCallback(FMODChannelCallback)");
     CHANNEL_CHECK(fmodchannel->getFrequency(&m_BaseFrequency));
     ApplyBufferedParameters();
 }
@@ -225,8 +222,9 @@ void SoundChannelInstance::ApplyBufferedParameters()
 audiokit::Result SoundChannelInstance::set3DAttributes(const audiokit::Vector* position,
                                                        const audiokit::Vector* velocity)
 {
-    MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR *, const FMOD_VECTOR *)",
-                     audiokit::kOk);
+    MAIN_THREAD_ONLY(
+        "FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR *, const FMOD_VECTOR *)",
+        audiokit::kOk);
     const bool hasChannel = m_FMODChannel != nullptr;
     if (position != nullptr)
     {
@@ -293,7 +291,8 @@ audiokit::Result SoundChannelInstance::set3DSpread(float angle)
 
 audiokit::Result SoundChannelInstance::setChannelGroup(audiokit::ChannelGroup* channelGroup)
 {
-    MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::setChannelGroup(FMOD::ChannelGroup *)", audiokit::kOk);
+    MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::setChannelGroup(FMOD::ChannelGroup *)",
+                     audiokit::kOk);
     m_Buffer.group = channelGroup;
     m_Buffer.Mark3D(ParameterBuffer::k3DGroup, m_FMODChannel != nullptr);
     if (m_FMODChannel == nullptr)
@@ -302,7 +301,8 @@ audiokit::Result SoundChannelInstance::setChannelGroup(audiokit::ChannelGroup* c
     return CHANNEL_RESULT(m_FMODChannel->setChannelGroup(group));
 }
 
-audiokit::Result SoundChannelInstance::setDelay(audiokit::DelayType delaytype, unsigned int high, unsigned int low)
+audiokit::Result SoundChannelInstance::setDelay(audiokit::DelayType delaytype, unsigned int high,
+                                                unsigned int low)
 {
     MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::setDelay(FMOD_DELAYTYPE, unsigned int, unsigned int)",
                      audiokit::kOk);
@@ -320,10 +320,12 @@ audiokit::Result SoundChannelInstance::setDelay(audiokit::DelayType delaytype, u
     return CHANNEL_RESULT(m_FMODChannel->setDelay(delaytype, delayhi, delaylo));
 }
 
-audiokit::Result SoundChannelInstance::getDelay(audiokit::DelayType delaytype, unsigned int* high, unsigned int* low)
+audiokit::Result SoundChannelInstance::getDelay(audiokit::DelayType delaytype, unsigned int* high,
+                                                unsigned int* low)
 {
-    MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::getDelay(FMOD_DELAYTYPE, unsigned int *, unsigned int *)",
-                     audiokit::kOk);
+    MAIN_THREAD_ONLY(
+        "FMOD_RESULT SoundChannelInstance::getDelay(FMOD_DELAYTYPE, unsigned int *, unsigned int *)",
+        audiokit::kOk);
     const int kind = static_cast<int>(delaytype);
     if (kind < 0 || kind > 3)
         return audiokit::kErrInvalidParam;
@@ -367,7 +369,8 @@ audiokit::Result SoundChannelInstance::setPriority(int value)
     return CHANNEL_RESULT(m_FMODChannel->setPriority(priority));
 }
 
-audiokit::Result SoundChannelInstance::setReverbProperties(const audiokit::ReverbChannelProperties* properties)
+audiokit::Result
+SoundChannelInstance::setReverbProperties(const audiokit::ReverbChannelProperties* properties)
 {
     MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::setReverbProperties(FMOD_REVERB_CHANNELPROPERTIES *)",
                      audiokit::kOk);
@@ -492,7 +495,8 @@ void SoundChannelInstance::Update()
         m_Buffer.pending = static_cast<uint16_t>(m_Buffer.pending & ~ParameterBuffer::kPositionMs);
 }
 
-audiokit::Result SoundChannelInstance::FMODChannelCallback(audiokit::Channel* fmodchannel, int type, void*, void*)
+audiokit::Result SoundChannelInstance::FMODChannelCallback(audiokit::Channel* fmodchannel, int type, void*,
+                                                           void*)
 {
     MAIN_THREAD_ONLY("static FMOD_RESULT SoundChannelInstance::FMODChannelCallback(FMOD_CHANNEL *, "
                      "FMOD_CHANNEL_CALLBACKTYPE, void *, void *)",
@@ -500,7 +504,8 @@ audiokit::Result SoundChannelInstance::FMODChannelCallback(audiokit::Channel* fm
     if (fmodchannel == nullptr)
         return audiokit::kOk;
     SoundUserData* userData = nullptr;
-    CHANNEL_CHECK(fmodchannel->getUserData((void**)&userData));
+    CheckKitCall(fmodchannel->getUserData((void**)&userData), kSourcePath, __LINE__,
+                 "fmodchannel->getUserData ((void**)&userData)");
     if (userData == nullptr || type != 0)
         return audiokit::kOk;
     SoundChannelInstance* instance =

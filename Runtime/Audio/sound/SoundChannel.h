@@ -146,7 +146,8 @@ public:
 
     // What an owner is told when its channel stops before it started or
     // goes away (the audio source installs it). Null: nothing is told.
-    typedef void (*OwnerChannelStoppedFunction)(AudioSource* owner, WeakPtr<SoundChannelInstance>::SharedData* channel);
+    typedef void (*OwnerChannelStoppedFunction)(AudioSource* owner,
+                                                WeakPtr<SoundChannelInstance>::SharedData* channel);
     static void SetOwnerChannelStoppedFunction(OwnerChannelStoppedFunction function);
 
     const ParameterBuffer& GetParameterBuffer() const { return m_Buffer; }

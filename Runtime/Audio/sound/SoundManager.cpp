@@ -35,13 +35,20 @@ StuckLoopWatchdog::Clock s_WatchdogClock = &MonotonicSeconds;
     return result
 #define WATCHDOG StuckLoopWatchdog watchdog(kSourcePath, __LINE__)
 
-SoundManager* GetSoundManager() { return s_SoundManager; }
-void SetSoundManager(SoundManager* manager) { s_SoundManager = manager; }
+SoundManager* GetSoundManager()
+{
+    return s_SoundManager;
+}
+void SetSoundManager(SoundManager* manager)
+{
+    s_SoundManager = manager;
+}
 
 // ---------------------------------------------------------------------------
 // The watchdog.
 
-StuckLoopWatchdog::StuckLoopWatchdog(const char* file, int line) : m_File(file), m_Line(line), m_Start(s_WatchdogClock())
+StuckLoopWatchdog::StuckLoopWatchdog(const char* file, int line)
+    : m_File(file), m_Line(line), m_Start(s_WatchdogClock())
 {
 }
 
@@ -55,12 +62,16 @@ void StuckLoopWatchdog::Check() const
     std::exit(1);
 }
 
-void StuckLoopWatchdog::SetClock(Clock clock) { s_WatchdogClock = clock != nullptr ? clock : &MonotonicSeconds; }
+void StuckLoopWatchdog::SetClock(Clock clock)
+{
+    s_WatchdogClock = clock != nullptr ? clock : &MonotonicSeconds;
+}
 
 // ---------------------------------------------------------------------------
 // Handles.
 
-SoundHandle::SoundHandle(Instance* instance) : m_Shared(instance != nullptr ? instance->GetSharedData() : nullptr)
+SoundHandle::SoundHandle(Instance* instance)
+    : m_Shared(instance != nullptr ? instance->GetSharedData() : nullptr)
 {
     if (m_Shared != nullptr)
         m_Shared->AddRef();
@@ -100,7 +111,10 @@ SoundHandle::~SoundHandle()
         instance->ReleaseIfNotReferenced();
 }
 
-SoundHandle::Instance* SoundHandle::Get() const { return m_Shared != nullptr ? m_Shared->Get() : nullptr; }
+SoundHandle::Instance* SoundHandle::Get() const
+{
+    return m_Shared != nullptr ? m_Shared->Get() : nullptr;
+}
 
 SoundChannel SoundHandle::CreateChannel(bool paused)
 {
@@ -120,20 +134,9 @@ SoundHandle::LoadState SoundHandleAPI::GetLoadState(const SoundHandle& handle)
 // Instances.
 
 SoundHandle::Instance::Instance(SoundManager& manager)
-    : m_Node(this),
-      m_UserData{GetSoundHandleUserDataTag(), this},
-      m_SubSoundIndex(-1),
-      m_FSB(nullptr),
-      m_Sound(nullptr),
-      m_LoadState(kLoadStateNone),
-      m_Mode(0),
-      m_Clip(nullptr),
-      m_HandleFlags(0),
-      m_RingPrev(this),
-      m_RingNext(this),
-      m_UpdateCount(0),
-      m_Disposed(false),
-      m_Manager(manager),
+    : m_Node(this), m_UserData{GetSoundHandleUserDataTag(), this}, m_SubSoundIndex(-1), m_FSB(nullptr),
+      m_Sound(nullptr), m_LoadState(kLoadStateNone), m_Mode(0), m_Clip(nullptr), m_HandleFlags(0),
+      m_RingPrev(this), m_RingNext(this), m_UpdateCount(0), m_Disposed(false), m_Manager(manager),
       m_Shared(ORVEX_NEW(WeakPtr<Instance>::SharedData, kMemAudio)(kMemAudio, this))
 {
 }
@@ -393,14 +396,15 @@ SoundManager::~SoundManager()
     m_ModifiedClips.clear();
 }
 
-audiokit::Result SoundManager::CreateKitSound(SoundHandle::Instance** out, const char* nameOrData, uint32_t mode,
-                                              SampleClip* clip, unsigned int length, unsigned int fileOffset,
-                                              audiokit::CreateSoundExInfo* exinfo)
+audiokit::Result SoundManager::CreateKitSound(SoundHandle::Instance** out, const char* nameOrData,
+                                              uint32_t mode, SampleClip* clip, unsigned int length,
+                                              unsigned int fileOffset, audiokit::CreateSoundExInfo* exinfo)
 {
     *out = nullptr;
     SoundHandle::Instance* instance = ORVEX_NEW(SoundHandle::Instance, kMemAudio)(*this);
     const bool nonBlocking = (mode & audiokit::kModeNonBlocking) != 0;
-    instance->m_LoadState = nonBlocking ? SoundHandle::kLoadStateBankOpening : SoundHandle::kLoadStateSubSoundOpening;
+    instance->m_LoadState =
+        nonBlocking ? SoundHandle::kLoadStateBankOpening : SoundHandle::kLoadStateSubSoundOpening;
     instance->m_Mode = mode;
     instance->m_Clip = clip;
     audiokit::CreateSoundExInfo own;
@@ -444,7 +448,8 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
                      "SampleClip *)",
                      SoundHandle());
     SoundHandle::Instance* instance = nullptr;
-    if (CreateKitSound(&instance, resource.m_Source.c_str(), mode, clip, static_cast<unsigned int>(resource.m_Size),
+    if (CreateKitSound(&instance, resource.m_Source.c_str(), mode, clip,
+                       static_cast<unsigned int>(resource.m_Size),
                        static_cast<unsigned int>(resource.m_Offset)) != audiokit::kOk)
         return SoundHandle();
     SoundHandle::LoadState state = SoundHandle::kLoadStateBankOpening;
@@ -462,8 +467,9 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     return IntegrateFMODSound(instance, resource, handleFlags, subSoundIndex, state);
 }
 
-SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, const StreamedResource& resource,
-                                             uint32_t handleFlags, int subSoundIndex, SoundHandle::LoadState state)
+SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance,
+                                             const StreamedResource& resource, uint32_t handleFlags,
+                                             int subSoundIndex, SoundHandle::LoadState state)
 {
     MAIN_THREAD_ONLY("SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance *, const "
                      "StreamedResource &, UInt32, int, SoundHandle::LoadState)",
@@ -489,8 +495,10 @@ void SoundManager::ApplyLoopPoints(SampleClip* clip, audiokit::Sound* sound)
     if (clip == nullptr || sound == nullptr || clip->m_CompressionFormat != kCompressionFormatPrimed)
         return;
     const unsigned int end =
-        static_cast<unsigned int>(clip->m_Length * static_cast<float>(clip->m_Frequency)) + kLoopPrimingSamples;
-    SOUND_CHECK(sound->setLoopPoints(kLoopPrimingSamples, audiokit::kTimeUnitPCM, end, audiokit::kTimeUnitPCM));
+        static_cast<unsigned int>(clip->m_Length * static_cast<float>(clip->m_Frequency)) +
+        kLoopPrimingSamples;
+    SOUND_CHECK(
+        sound->setLoopPoints(kLoopPrimingSamples, audiokit::kTimeUnitPCM, end, audiokit::kTimeUnitPCM));
 }
 
 SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance* instance, uint32_t handleFlags,
@@ -533,7 +541,9 @@ audiokit::Sound* SoundManager::GetSubSound(audiokit::Sound* sound, int index)
     if (sound == nullptr)
         return nullptr;
     int numSubSounds = 0;
-    if (!SOUND_CHECK(sound->getNumSubSounds (&numSubSounds)) || numSubSounds < 1)
+    if (!CheckKitCall(sound->getNumSubSounds(&numSubSounds), kSourcePath, __LINE__,
+                      "sound->getNumSubSounds (&numSubSounds)") ||
+        numSubSounds < 1)
         return nullptr;
     audiokit::Sound* subSound = nullptr;
     if (sound->getSubSound(index, &subSound) != audiokit::kOk)
@@ -661,7 +671,10 @@ void SoundManager::RetryDeferredChannels(SoundHandle::Instance& instance)
     }
 }
 
-void SoundManager::DestroyInstance(SoundHandle::Instance* instance) { ORVEX_DELETE(instance, kMemAudio); }
+void SoundManager::DestroyInstance(SoundHandle::Instance* instance)
+{
+    ORVEX_DELETE(instance, kMemAudio);
+}
 
 void SoundManager::Update()
 {
@@ -709,7 +722,8 @@ void SoundManager::Update()
     m_PendingProcessed = pendingProcessed;
     // Plays the kit deferred (result 54) on a loaded sound are tried again.
     uint32_t loaded = 0;
-    for (ListNode<SoundHandle::Instance>* node = m_Loaded.begin(); node != m_Loaded.end(); node = node->GetNext())
+    for (ListNode<SoundHandle::Instance>* node = m_Loaded.begin(); node != m_Loaded.end();
+         node = node->GetNext())
     {
         ++loaded;
         SoundHandle::Instance& instance = *node->GetData();

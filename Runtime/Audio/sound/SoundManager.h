@@ -43,15 +43,16 @@ public:
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
-    SoundHandle GetHandle(const StreamedResource& resource, int subSoundIndex, uint32_t mode, uint32_t handleFlags,
-                          SampleClip* clip);
+    SoundHandle GetHandle(const StreamedResource& resource, int subSoundIndex, uint32_t mode,
+                          uint32_t handleFlags, SampleClip* clip);
     audiokit::Result CreateKitSound(SoundHandle::Instance** instance, const char* nameOrData, uint32_t mode,
                                     SampleClip* clip, unsigned int length, unsigned int fileOffset,
                                     audiokit::CreateSoundExInfo* exinfo = nullptr);
     SoundHandle IntegrateFMODSound(SoundHandle::Instance* instance, const StreamedResource& resource,
                                    uint32_t handleFlags, int subSoundIndex, SoundHandle::LoadState state);
     void ApplyLoopPoints(SampleClip* clip, audiokit::Sound* sound);
-    SoundHandle GetHandleFromFMODSound(SoundHandle::Instance* instance, uint32_t handleFlags, SampleClip* clip);
+    SoundHandle GetHandleFromFMODSound(SoundHandle::Instance* instance, uint32_t handleFlags,
+                                       SampleClip* clip);
     audiokit::Result CreateSoundInternal(const char* name, uint32_t mode, audiokit::CreateSoundExInfo* exinfo,
                                          SoundHandle& handle, uint32_t handleFlags, SampleClip* clip);
     audiokit::Sound* GetSubSound(audiokit::Sound* bank, int index);

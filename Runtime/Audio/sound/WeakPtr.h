@@ -4,8 +4,7 @@
 
 // The shared record behind weak references to a T: a counted record whose
 // target the T clears when it goes away, so every holder then sees null.
-template <class T>
-class WeakPtr
+template <class T> class WeakPtr
 {
 public:
     class SharedData : public WeakPtrSharedData

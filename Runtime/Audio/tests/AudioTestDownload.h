@@ -15,11 +15,13 @@ namespace audio_test
 inline std::vector<uint8_t> MakeWavBytes(const std::vector<int16_t>& samples)
 {
     std::vector<uint8_t> bytes;
-    auto put32 = [&bytes](uint32_t v) {
+    auto put32 = [&bytes](uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    auto put16 = [&bytes](uint16_t v) {
+    auto put16 = [&bytes](uint16_t v)
+    {
         bytes.push_back(static_cast<uint8_t>(v));
         bytes.push_back(static_cast<uint8_t>(v >> 8));
     };

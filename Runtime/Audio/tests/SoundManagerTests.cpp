@@ -76,7 +76,8 @@ protected:
         MakeManager();
         ASSERT_NE(nullptr, GetSoundManager());
         // The banks are plain files of the test's temporary folder.
-        GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+        GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                         -1);
     }
     void TearDown() override
     {
@@ -118,8 +119,8 @@ TEST_F(SoundManagerTest, LoadStatesMoveThroughOpeningToLoadedOrFailed)
     EXPECT_EQ(1u, Sounds().GetLoadedCount());
 
     // A file without subsounds goes straight to loaded, and is its own sound.
-    SoundHandle wav = Sounds().GetHandle(WriteWav("sound_states.wav"), 0, kBankMode | audiokit::kModeNonBlocking, 0,
-                                         nullptr);
+    SoundHandle wav = Sounds().GetHandle(WriteWav("sound_states.wav"), 0,
+                                         kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
     UpdateWhile(wav, SoundHandle::kLoadStateBankOpening);
     EXPECT_EQ(SoundHandle::kLoadStateLoaded, SoundHandleAPI::GetLoadState(wav));
     EXPECT_EQ(nullptr, wav->GetBank());
@@ -131,7 +132,8 @@ TEST_F(SoundManagerTest, LoadStatesMoveThroughOpeningToLoadedOrFailed)
     SoundHandle failed = Sounds().GetHandle(broken, 0, kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
     SoundHandle::Instance* instance = failed.Get();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (instance->GetLoadState() == SoundHandle::kLoadStateBankOpening && std::chrono::steady_clock::now() < end)
+    while (instance->GetLoadState() == SoundHandle::kLoadStateBankOpening &&
+           std::chrono::steady_clock::now() < end)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         instance->UpdateLoadState();
@@ -167,8 +169,8 @@ TEST_F(SoundManagerTest, ATypeTheKitRejectsIsRetriedWithoutTheSuggestedType)
 TEST_F(SoundManagerTest, AChannelRequestedWhileTheBankLoadsStartsWhenItHasLoaded)
 {
     audiokit::HoldLoader(true);
-    SoundHandle handle =
-        Sounds().GetHandle(WriteBank("sound_waiting.fsb"), 0, kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
+    SoundHandle handle = Sounds().GetHandle(WriteBank("sound_waiting.fsb"), 0,
+                                            kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
     SoundChannel channel = handle.CreateChannel(false);
     ASSERT_TRUE(channel.IsValid()) << "a channel comes back at once";
     EXPECT_EQ(nullptr, channel->GetFMODChannel());
@@ -192,8 +194,8 @@ TEST_F(SoundManagerTest, WaitingChannelsStoppedBeforeTheLoadNeverStartAndTheSoun
     audiokit::HoldLoader(true);
     SoundHandle::Instance* instance = nullptr;
     {
-        SoundHandle handle =
-            Sounds().GetHandle(WriteBank("sound_stopped.fsb"), 0, kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
+        SoundHandle handle = Sounds().GetHandle(WriteBank("sound_stopped.fsb"), 0,
+                                                kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
         instance = handle.Get();
         SoundChannel first = handle.CreateChannel(false);
         SoundChannel second = handle.CreateChannel(false);
@@ -304,8 +306,8 @@ TEST_F(SoundManagerTest, TheLastHandleDisposesTheSoundAndTheNextUpdateReleasesIt
 TEST_F(SoundManagerTest, ADisposedSoundStillOpeningStaysUntilItsLoadEnds)
 {
     audiokit::HoldLoader(true);
-    SoundHandle handle =
-        Sounds().GetHandle(WriteBank("sound_dispose_loading.fsb"), 0, kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
+    SoundHandle handle = Sounds().GetHandle(WriteBank("sound_dispose_loading.fsb"), 0,
+                                            kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
     SoundHandle::Instance* instance = handle.Get();
     Sounds().DynamicUnload(instance);
     handle.Release();
@@ -339,7 +341,10 @@ TEST_F(SoundManagerTest, ACallFromAnotherThreadIsRefusedWithoutKitCalls)
 }
 
 double s_FakeNow = 0.0;
-double FakeClock() { return s_FakeNow += 16.0; }
+double FakeClock()
+{
+    return s_FakeNow += 16.0;
+}
 
 TEST_F(SoundManagerTest, TheWatchdogEndsAStuckLoopAfter15Seconds)
 {
@@ -389,14 +394,25 @@ TEST_F(SoundManagerTest, BufferedParametersReplayInTheFixedOrderBeforeVolumePitc
     ASSERT_EQ(audiokit::kOk,
               Sounds().GetSystem().playSound(audiokit::kChannelFree, handle->GetSound(), true, &kitChannel));
     c.SetFMODChannel(kitChannel);
-    const std::vector<std::string> expected = {
-        "setUserData",        "setCallback",           "setMute 1",
-        "setMode 2",          "setPosition 100 2",     "setChannelGroup",
-        "setPriority 10",     "setReverbProperties -100 0", "setDelay 1 0 480",
-        "setDelay 2 0 96000", "setPan -0.5",           "set3DAttributes (1,2,3) (4,5,6)",
-        "set3DDopplerLevel 1.5", "set3DMinMaxDistance 2 80", "set3DPanLevel 0.5",
-        "set3DSpread 90",     "setVolume 0.5",         "setFrequency 96000",
-        "setPaused 0"};
+    const std::vector<std::string> expected = {"setUserData",
+                                               "setCallback",
+                                               "setMute 1",
+                                               "setMode 2",
+                                               "setPosition 100 2",
+                                               "setChannelGroup",
+                                               "setPriority 10",
+                                               "setReverbProperties -100 0",
+                                               "setDelay 1 0 480",
+                                               "setDelay 2 0 96000",
+                                               "setPan -0.5",
+                                               "set3DAttributes (1,2,3) (4,5,6)",
+                                               "set3DDopplerLevel 1.5",
+                                               "set3DMinMaxDistance 2 80",
+                                               "set3DPanLevel 0.5",
+                                               "set3DSpread 90",
+                                               "setVolume 0.5",
+                                               "setFrequency 96000",
+                                               "setPaused 0"};
     EXPECT_EQ(expected, audiokit::TakeChannelCallLog());
     EXPECT_EQ(0, c.GetParameterBuffer().pending);
     EXPECT_EQ(0, c.GetParameterBuffer().pending3D);
@@ -431,8 +447,8 @@ TEST_F(SoundManagerTest, AVelocityAloneIsNotReplayedAndAPositionTakesTheBuffered
         channel->set3DAttributes(test.position ? &position : nullptr, test.velocity ? &velocity : nullptr);
         audiokit::RecordChannelCalls(true);
         audiokit::Channel* kitChannel = nullptr;
-        ASSERT_EQ(audiokit::kOk,
-                  Sounds().GetSystem().playSound(audiokit::kChannelFree, handle->GetSound(), true, &kitChannel));
+        ASSERT_EQ(audiokit::kOk, Sounds().GetSystem().playSound(audiokit::kChannelFree, handle->GetSound(),
+                                                                true, &kitChannel));
         channel->SetFMODChannel(kitChannel);
         std::vector<std::string> calls;
         for (const std::string& call : audiokit::TakeChannelCallLog())
@@ -445,15 +461,18 @@ TEST_F(SoundManagerTest, AVelocityAloneIsNotReplayedAndAPositionTakesTheBuffered
 }
 
 AudioSource* s_StoppedOwner = nullptr;
-void RecordOwnerStopped(AudioSource* owner, WeakPtr<SoundChannelInstance>::SharedData*) { s_StoppedOwner = owner; }
+void RecordOwnerStopped(AudioSource* owner, WeakPtr<SoundChannelInstance>::SharedData*)
+{
+    s_StoppedOwner = owner;
+}
 
 TEST_F(SoundManagerTest, AStopBeforeAttachmentDetachesTheOwnerAndPreventsTheStart)
 {
     SoundChannelInstance::SetOwnerChannelStoppedFunction(&RecordOwnerStopped);
     s_StoppedOwner = nullptr;
     audiokit::HoldLoader(true);
-    SoundHandle handle =
-        Sounds().GetHandle(WriteBank("sound_owner.fsb"), 0, kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
+    SoundHandle handle = Sounds().GetHandle(WriteBank("sound_owner.fsb"), 0,
+                                            kBankMode | audiokit::kModeNonBlocking, 0, nullptr);
     SoundChannel channel = handle.CreateChannel(false);
     AudioSource* owner = reinterpret_cast<AudioSource*>(&handle);
     channel->m_Owner = owner;
@@ -479,6 +498,25 @@ TEST_F(SoundManagerTest, EveryCopyOfAChannelIsEmptyOnceItsInstanceEnds)
     EXPECT_EQ(nullptr, copy.Get());
 }
 
+TEST_F(SoundManagerTest, AFailedKitCallIsLoggedWithTheUnitTheCallTextAndTheKitText)
+{
+    SoundHandle handle = Sounds().GetHandle(WriteBank("sound_failed_call.fsb"), 0, kBankMode, 0, nullptr);
+    SoundChannel channel = SoundChannel::Create(handle, true);
+    audiokit::Channel* kitChannel = nullptr;
+    ASSERT_EQ(audiokit::kOk,
+              Sounds().GetSystem().playSound(audiokit::kChannelFree, handle->GetSound(), true, &kitChannel));
+    channel->SetFMODChannel(kitChannel);
+    LogCapture capture;
+    capture.Expect("Runtime/Audio/sound/SoundChannel(");
+    capture.Expect(
+        ") : Error executing m_FMODChannel->setPriority(priority) (An invalid parameter was passed to this "
+        "function.)");
+    // The kit refuses a priority above 256; the buffered value stays.
+    EXPECT_EQ(audiokit::kErrInvalidParam, channel->setPriority(500));
+    EXPECT_EQ(500, channel->GetParameterBuffer().priority);
+    kitChannel->stop();
+}
+
 // ---------------------------------------------------------------------------
 // Clips.
 
@@ -487,7 +525,8 @@ class ClipTest : public SoundManagerTest
 protected:
     AudioClip& MakeClip()
     {
-        m_Clip = static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Clip = static_cast<AudioClip*>(
+            ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         return *m_Clip;
     }
     void TearDown() override
@@ -613,11 +652,13 @@ TEST_F(ClipTest, DownloadsOfUnknownOrUnplayableTypesAreRefused)
         {"http://host/a/SOUND.OGG", false, false, "Streaming of 'ogg' on this platform is not supported"},
         {"http://host/b.Ogg?v=1", true, false, "Streaming of 'ogg' on this platform is not supported"},
         {"http://host/c.xm", true, false,
-         "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they "
+         "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before "
+         "they "
          "can play."},
         {"http://host/c.xm", false, true, nullptr},
         {"http://host.ogg/noextension", false, false,
-         "Unable to determine the audio type from the URL (http://host.ogg/noextension) . Please specify the type."},
+         "Unable to determine the audio type from the URL (http://host.ogg/noextension) . Please specify the "
+         "type."},
     };
     for (const Case& test : cases)
     {
@@ -741,8 +782,8 @@ TEST_F(ClipTest, TheClipTransfersItsFieldsInOrderAndReadsThemBack)
     EXPECT_EQ(7, read->m_CompressionFormat);
     DestroyObjectImmediate(read, 0);
 
-    SampleClip* sample =
-        static_cast<SampleClip*>(ProduceObject(SampleClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    SampleClip* sample = static_cast<SampleClip*>(
+        ProduceObject(SampleClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     sample->SetName("clip");
     sample->m_Channels = 2;
     EXPECT_EQ(8u, WriteObjectTransfer(*sample).size()) << "a sample clip keeps only its name";
@@ -799,8 +840,8 @@ TEST_F(ClipTest, PrimedCompressionLoopsPastTheFirst2112Samples)
     clip.AwakeAfterLoad(0);
     ASSERT_EQ(SoundHandle::kLoadStateLoaded, clip.GetLoadState());
     unsigned int start = 0, end = 0;
-    ASSERT_EQ(audiokit::kOk, clip.GetSoundHandle()->GetSound()->getLoopPoints(&start, audiokit::kTimeUnitPCM, &end,
-                                                                                audiokit::kTimeUnitPCM));
+    ASSERT_EQ(audiokit::kOk, clip.GetSoundHandle()->GetSound()->getLoopPoints(&start, audiokit::kTimeUnitPCM,
+                                                                              &end, audiokit::kTimeUnitPCM));
     EXPECT_EQ(2112u, start);
     EXPECT_EQ(2400u + 2112u, end);
 }

@@ -67,7 +67,8 @@ TEST_F(WWWAudioClipTest, ADownloadedWavPlaysItsSamplesInOrderOnceComplete)
     WWW* request = WWW::Create(m_Server.Url("/sounds/tone.wav").c_str(), nullptr, -1, {}, false, 0, 0, 0);
     ASSERT_NE(nullptr, request);
 
-    m_Clip = static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Clip =
+        static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     m_Clip->m_Frequency = 48000;
     m_Clip->m_Channels = 1;
     ASSERT_TRUE(m_Clip->OpenStream(request, false, true));
