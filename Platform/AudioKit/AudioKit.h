@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The audio kit: a software mixer. A System owns an output (manual, no-sound
 // or a WAV file), a tree of channel groups whose units are DSPs with ordered
@@ -27,6 +29,7 @@ enum : Result
     kErrChannelStolen = 10,
     kErrFileBad = 19,
     kErrFileEof = 22,
+    kErrFileCouldNotSeek = 20,
     kErrFileNotFound = 23,
     kErrFormat = 25,
     kErrInvalidHandle = 33,
@@ -36,6 +39,8 @@ enum : Result
     kErrMemory = 43,
     kErrNeedsSoftware = 44,
     kErrNotReady = 46,
+    // A sound or DSP connection that is not ready yet (a deferred start).
+    kErrNotReadyConnection = 54,
     kErrOutputInit = 60,
     kErrTooManyChannels = 77,
     kErrUnsupported = 80,
@@ -291,6 +296,15 @@ struct CodecState
     struct KitFile* file = nullptr;
 };
 
+// A channel's reverb send (levels in millibels).
+struct ReverbChannelProperties
+{
+    int Direct = 0;
+    int Room = 0;
+    uint32_t Flags = 0;
+    DSP* ConnectionPoint = nullptr;
+};
+
 struct CreateSoundExInfo
 {
     int cbsize = sizeof(CreateSoundExInfo);
@@ -304,6 +318,13 @@ struct CreateSoundExInfo
     int inclusionlistnum = 0;
     SoundType suggestedsoundtype = kSoundTypeUnknown;
     void* userdata = nullptr;
+    // The sound's own file callbacks (all four, or none: the system's).
+    FileOpenCallback useropen = nullptr;
+    FileCloseCallback userclose = nullptr;
+    FileReadCallback userread = nullptr;
+    FileSeekCallback userseek = nullptr;
+    // The size of the decode buffer of a stream, in bytes (0: the default).
+    unsigned int decodebuffersize = 0;
 };
 
 // Extra start-up data of the output (the audio-session category and flags).
@@ -441,6 +462,13 @@ public:
     Result getChannelGroup(ChannelGroup** group);
     Result set3DAttributes(const Vector* position, const Vector* velocity);
     Result set3DMinMaxDistance(float minDistance, float maxDistance);
+    Result set3DDopplerLevel(float level);
+    Result set3DPanLevel(float level);
+    Result set3DSpread(float angle);
+    Result set3DConeOrientation(const Vector* orientation);
+    Result set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
+    Result setReverbProperties(const ReverbChannelProperties* properties);
+    Result getReverbProperties(ReverbChannelProperties* properties);
     Result setCallback(ChannelEndCallback callback);
     Result isPlaying(bool* playing);
     Result isVirtual(bool* isVirtual);
@@ -550,6 +578,9 @@ enum class KitCall : int
     CreateChannelGroup,
     AddGroup,
     CreateDSP,
+    CreateSound,
+    PlaySound,
+    SoundRelease,
     Count,
 };
 // The next `count` calls of `call` (-1 every call) fail with `result`.
@@ -561,6 +592,13 @@ int CallCount(KitCall call);
 void SetTestDrivers(int count, int speakerMode, OutputType output);
 // The system callback of type 0 runs at the next System::update.
 void SignalDeviceListChanged(System* system);
+// While held, the loader thread opens no sound (non-blocking opens stay in
+// state loading); releasing lets it go on.
+void HoldLoader(bool held);
+// While on, every setter of a channel (also failing ones) is recorded as a
+// line like "setVolume 0.5"; taking the log empties it.
+void RecordChannelCalls(bool on);
+std::vector<std::string> TakeChannelCallLog();
 void ResetTestSwitches();
 
 // Decoders the kit offers its codecs.

@@ -75,6 +75,10 @@ void KitDelete(T* object)
 }
 
 bool ConsumeFault(KitCall call, Result* result);
+// Adds a channel call to the test call log while it records.
+void LogChannelCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Blocks the loader thread while a test holds it (until the loader stops).
+void WaitWhileLoaderHeld(const bool& stop, std::unique_lock<std::mutex>& lock);
 
 // A sound's bytes: a memory block or a file through the system's callbacks
 // (or the C library when none are set).
@@ -87,6 +91,12 @@ struct KitFile
     unsigned int base = 0;
     unsigned int size = 0;
     unsigned int position = 0;
+    // The file callbacks in use: the sound's own, else the system's.
+    FileOpenCallback open = nullptr;
+    FileCloseCallback close = nullptr;
+    FileReadCallback read = nullptr;
+    FileSeekCallback seek = nullptr;
+    void* userData = nullptr;
 
     Result Open(System::Impl& system, const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo);
     void Close();
@@ -167,6 +177,9 @@ struct Sound::Impl
     Result openResult = kOk;
     // Copies of the open's arguments for the loader thread.
     std::string source;
+    // With the sound's own file callbacks the name is the caller's token,
+    // handed to its open callback as it is.
+    const char* userName = nullptr;
     std::vector<uint8_t> memoryCopy;
     CreateSoundExInfo exinfo{};
     bool hasExinfo = false;
@@ -207,6 +220,14 @@ struct Channel::Impl
     float minDistance = 1.0f;
     float maxDistance = 10000.0f;
     float audibility = 0.0f;
+    float dopplerLevel = 1.0f;
+    float panLevel = 1.0f;
+    float spread = 0.0f;
+    Vector coneOrientation{0.0f, 0.0f, 1.0f};
+    float coneInsideAngle = 360.0f;
+    float coneOutsideAngle = 360.0f;
+    float coneOutsideVolume = 1.0f;
+    ReverbChannelProperties reverb;
     ChannelEndCallback endCallback = nullptr;
     void* userData = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "Platform/AudioKit/KitInternal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace audiokit
 {
@@ -36,6 +38,18 @@ Channel::Impl* Resolve(const Channel* channel, Result* result)
     *result = kOk;
     return impl;
 }
+
+namespace
+{
+std::string FormatVector(const Vector* vector)
+{
+    if (vector == nullptr)
+        return "null";
+    char text[96];
+    std::snprintf(text, sizeof(text), "(%g,%g,%g)", vector->x, vector->y, vector->z);
+    return text;
+}
+} // namespace
 
 // Every channel call locks, resolves the handle and runs its body.
 #define CHANNEL_CALL(body)                                                                                   \
@@ -441,15 +455,35 @@ Result ChannelGroup::getUserData(void** data)
 // ---------------------------------------------------------------------------
 // Channel.
 
-Result Channel::stop() { CHANNEL_CALL(c->system->StopChannel(*c, true)); }
-Result Channel::setPaused(bool paused) { CHANNEL_CALL(c->paused = paused; c->pauseTick = 0); }
+Result Channel::stop()
+{
+    LogChannelCall("stop");
+    CHANNEL_CALL(c->system->StopChannel(*c, true));
+}
+Result Channel::setPaused(bool paused)
+{
+    LogChannelCall("setPaused %d", paused ? 1 : 0);
+    CHANNEL_CALL(c->paused = paused; c->pauseTick = 0);
+}
 Result Channel::getPaused(bool* paused) { CHANNEL_CALL(*paused = c->paused); }
-Result Channel::setVolume(float volume) { CHANNEL_CALL(c->volume = std::max(0.0f, volume)); }
+Result Channel::setVolume(float volume)
+{
+    LogChannelCall("setVolume %g", volume);
+    CHANNEL_CALL(c->volume = std::max(0.0f, volume));
+}
 Result Channel::getVolume(float* volume) { CHANNEL_CALL(*volume = c->volume); }
 Result Channel::getFrequency(float* frequency) { CHANNEL_CALL(*frequency = c->frequency); }
-Result Channel::setPan(float pan) { CHANNEL_CALL(c->pan = std::clamp(pan, -1.0f, 1.0f)); }
+Result Channel::setPan(float pan)
+{
+    LogChannelCall("setPan %g", pan);
+    CHANNEL_CALL(c->pan = std::clamp(pan, -1.0f, 1.0f));
+}
 Result Channel::getPan(float* pan) { CHANNEL_CALL(*pan = c->pan); }
-Result Channel::setMute(bool mute) { CHANNEL_CALL(c->mute = mute); }
+Result Channel::setMute(bool mute)
+{
+    LogChannelCall("setMute %d", mute ? 1 : 0);
+    CHANNEL_CALL(c->mute = mute);
+}
 Result Channel::getMute(bool* mute) { CHANNEL_CALL(*mute = c->mute); }
 Result Channel::getPriority(int* priority) { CHANNEL_CALL(*priority = c->priority); }
 Result Channel::getMode(uint32_t* mode) { CHANNEL_CALL(*mode = c->mode); }
@@ -458,14 +492,23 @@ Result Channel::isVirtual(bool* isVirtual) { CHANNEL_CALL(*isVirtual = c->isVirt
 Result Channel::getCurrentSound(Sound** sound) { CHANNEL_CALL(*sound = &c->sound->facade); }
 Result Channel::getDSPHead(DSP** dsp) { CHANNEL_CALL(*dsp = &c->unit->facade); }
 Result Channel::getAudibility(float* audibility) { CHANNEL_CALL(*audibility = c->system->ChannelGain(*c)); }
-Result Channel::setUserData(void* data) { CHANNEL_CALL(c->userData = data); }
+Result Channel::setUserData(void* data)
+{
+    LogChannelCall("setUserData");
+    CHANNEL_CALL(c->userData = data);
+}
 Result Channel::getUserData(void** data) { CHANNEL_CALL(*data = c->userData); }
 Result Channel::getIndex(int* index) { CHANNEL_CALL(*index = c->index); }
-Result Channel::setCallback(ChannelEndCallback callback) { CHANNEL_CALL(c->endCallback = callback); }
+Result Channel::setCallback(ChannelEndCallback callback)
+{
+    LogChannelCall("setCallback");
+    CHANNEL_CALL(c->endCallback = callback);
+}
 Result Channel::getChannelGroup(ChannelGroup** group) { CHANNEL_CALL(*group = &c->group->facade); }
 
 Result Channel::setFrequency(float frequency)
 {
+    LogChannelCall("setFrequency %g", frequency);
     if (!(frequency > 0.0f) || frequency > 1.0e6f)
         return kErrInvalidParam;
     CHANNEL_CALL(c->frequency = frequency);
@@ -473,6 +516,7 @@ Result Channel::setFrequency(float frequency)
 
 Result Channel::setPriority(int priority)
 {
+    LogChannelCall("setPriority %d", priority);
     if (priority < 0 || priority > 256)
         return kErrInvalidParam;
     CHANNEL_CALL(c->priority = priority);
@@ -489,6 +533,7 @@ Result Channel::isPlaying(bool* playing)
 
 Result Channel::setPosition(unsigned int position, TimeUnit unit)
 {
+    LogChannelCall("setPosition %u %u", position, static_cast<unsigned int>(unit));
     KitLock lock(m_Impl->system->mutex);
     Result result;
     Channel::Impl* c = Resolve(this, &result);
@@ -523,6 +568,7 @@ Result Channel::getPosition(unsigned int* position, TimeUnit unit)
 
 Result Channel::setDelay(DelayType type, unsigned int high, unsigned int low)
 {
+    LogChannelCall("setDelay %d %u %u", static_cast<int>(type), high, low);
     KitLock lock(m_Impl->system->mutex);
     Result result;
     Channel::Impl* c = Resolve(this, &result);
@@ -567,6 +613,7 @@ Result Channel::getDelay(DelayType type, unsigned int* high, unsigned int* low)
 
 Result Channel::setMode(uint32_t mode)
 {
+    LogChannelCall("setMode %u", mode);
     KitLock lock(m_Impl->system->mutex);
     Result result;
     Channel::Impl* c = Resolve(this, &result);
@@ -600,6 +647,7 @@ Result Channel::setLoopPoints(unsigned int start, TimeUnit startUnit, unsigned i
 
 Result Channel::setChannelGroup(ChannelGroup* group)
 {
+    LogChannelCall("setChannelGroup");
     KitLock lock(m_Impl->system->mutex);
     Result result;
     Channel::Impl* c = Resolve(this, &result);
@@ -613,6 +661,7 @@ Result Channel::setChannelGroup(ChannelGroup* group)
 
 Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 {
+    LogChannelCall("set3DAttributes %s %s", FormatVector(position).c_str(), FormatVector(velocity).c_str());
     KitLock lock(m_Impl->system->mutex);
     Result result;
     Channel::Impl* c = Resolve(this, &result);
@@ -629,6 +678,7 @@ Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 
 Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
+    LogChannelCall("set3DMinMaxDistance %g %g", minDistance, maxDistance);
     KitLock lock(m_Impl->system->mutex);
     Result result;
     Channel::Impl* c = Resolve(this, &result);
@@ -639,5 +689,63 @@ Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
     c->minDistance = minDistance;
     c->maxDistance = maxDistance;
     return kOk;
+}
+
+Result Channel::set3DDopplerLevel(float level)
+{
+    LogChannelCall("set3DDopplerLevel %g", level);
+    if (level < 0.0f || level > 5.0f)
+        return kErrInvalidParam;
+    CHANNEL_CALL(c->dopplerLevel = level);
+}
+
+Result Channel::set3DPanLevel(float level)
+{
+    LogChannelCall("set3DPanLevel %g", level);
+    if (level < 0.0f || level > 1.0f)
+        return kErrInvalidParam;
+    CHANNEL_CALL(c->panLevel = level);
+}
+
+Result Channel::set3DSpread(float angle)
+{
+    LogChannelCall("set3DSpread %g", angle);
+    if (angle < 0.0f || angle > 360.0f)
+        return kErrInvalidParam;
+    CHANNEL_CALL(c->spread = angle);
+}
+
+Result Channel::set3DConeOrientation(const Vector* orientation)
+{
+    LogChannelCall("set3DConeOrientation %s", FormatVector(orientation).c_str());
+    if (orientation == nullptr)
+        return kErrInvalidParam;
+    CHANNEL_CALL(c->coneOrientation = *orientation);
+}
+
+Result Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
+{
+    LogChannelCall("set3DConeSettings %g %g %g", insideAngle, outsideAngle, outsideVolume);
+    if (insideAngle < 0.0f || outsideAngle < insideAngle || outsideAngle > 360.0f || outsideVolume < 0.0f ||
+        outsideVolume > 1.0f)
+        return kErrInvalidParam;
+    CHANNEL_CALL(c->coneInsideAngle = insideAngle; c->coneOutsideAngle = outsideAngle;
+                 c->coneOutsideVolume = outsideVolume);
+}
+
+Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
+{
+    LogChannelCall("setReverbProperties %d %d", properties != nullptr ? properties->Direct : 0,
+                   properties != nullptr ? properties->Room : 0);
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    CHANNEL_CALL(c->reverb = *properties);
+}
+
+Result Channel::getReverbProperties(ReverbChannelProperties* properties)
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    CHANNEL_CALL(*properties = c->reverb);
 }
 } // namespace audiokit

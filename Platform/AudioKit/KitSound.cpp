@@ -202,10 +202,16 @@ Result KitFile::Open(System::Impl& owner, const char* nameOrData, uint32_t mode,
     }
     base = offset;
     unsigned int fileSize = 0;
-    if (owner.fileOpen != nullptr)
+    const bool ownCallbacks = exinfo != nullptr && exinfo->useropen != nullptr;
+    open = ownCallbacks ? exinfo->useropen : owner.fileOpen;
+    close = ownCallbacks ? exinfo->userclose : owner.fileClose;
+    read = ownCallbacks ? exinfo->userread : owner.fileRead;
+    seek = ownCallbacks ? exinfo->userseek : owner.fileSeek;
+    if (open != nullptr)
     {
-        void* userData = nullptr;
-        if (Result result = owner.fileOpen(nameOrData, 0, &fileSize, &handle, &userData))
+        if (read == nullptr || seek == nullptr)
+            return kErrInvalidParam;
+        if (Result result = open(nameOrData, 0, &fileSize, &handle, &userData))
             return result;
     }
     else
@@ -227,8 +233,8 @@ Result KitFile::Open(System::Impl& owner, const char* nameOrData, uint32_t mode,
 
 void KitFile::Close()
 {
-    if (handle != nullptr && system->fileClose != nullptr)
-        system->fileClose(handle, nullptr);
+    if (handle != nullptr && close != nullptr)
+        close(handle, userData);
     handle = nullptr;
     if (stdFile != nullptr)
         std::fclose(stdFile);
@@ -249,7 +255,7 @@ Result KitFile::Read(void* buffer, unsigned int count, unsigned int* countRead)
     }
     else if (handle != nullptr)
     {
-        result = system->fileRead(handle, buffer, want, &got, nullptr);
+        result = read(handle, buffer, want, &got, userData);
         if (result == kErrFileEof)
             result = kOk;
     }
@@ -268,7 +274,7 @@ Result KitFile::Seek(unsigned int offset)
         return kErrInvalidPosition;
     position = offset;
     if (handle != nullptr)
-        return system->fileSeek(handle, base + offset, nullptr);
+        return seek(handle, base + offset, userData);
     if (stdFile != nullptr && std::fseek(stdFile, static_cast<long>(base + offset), SEEK_SET) != 0)
         return kErrFileBad;
     return kOk;
@@ -302,8 +308,9 @@ Result System::Impl::OpenSound(Sound::Impl& sound)
         sound.loopEnd = sound.lengthFrames - 1;
         return kOk;
     }
-    const char* source = sound.memoryCopy.empty() ? sound.source.c_str()
-                                                  : reinterpret_cast<const char*>(sound.memoryCopy.data());
+    const char* source = sound.userName != nullptr  ? sound.userName
+                         : sound.memoryCopy.empty() ? sound.source.c_str()
+                                                    : reinterpret_cast<const char*>(sound.memoryCopy.data());
     CreateSoundExInfo fileInfo = exinfo != nullptr ? *exinfo : CreateSoundExInfo{};
     if (!sound.memoryCopy.empty())
         fileInfo.fileoffset = 0;
@@ -417,7 +424,9 @@ Result System::Impl::CreateSound(const char* nameOrData, uint32_t mode, const Cr
     }
     const bool memoryMode = (mode & (kModeOpenMemory | kModeOpenMemoryPoint)) != 0;
     const bool nonBlocking = (mode & kModeNonBlocking) != 0;
-    if (nameOrData != nullptr && !memoryMode)
+    if (nameOrData != nullptr && !memoryMode && exinfo != nullptr && exinfo->useropen != nullptr)
+        sound->userName = nameOrData;
+    else if (nameOrData != nullptr && !memoryMode)
         sound->source = nameOrData;
     sounds.push_back(sound);
     if (nonBlocking)
@@ -471,6 +480,7 @@ void System::Impl::StartLoader()
             loader.queue.pop_front();
             loader.current = sound;
             lock.unlock();
+            WaitWhileLoaderHeld(loader.stop, lock);
             // The sound is not reachable by others until its state says ready.
             const Result result = OpenSound(*sound);
             sound->openResult = result;
@@ -542,6 +552,9 @@ void System::Impl::FreeSound(Sound::Impl* sound)
 Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
 {
     KitLock lock(m_Impl->mutex);
+    Result fault = kOk;
+    if (ConsumeFault(KitCall::CreateSound, &fault))
+        return fault;
     return m_Impl->CreateSound(nameOrData, mode & ~kModeCreateStream, exinfo, sound);
 }
 
@@ -558,6 +571,9 @@ Result Sound::release()
 {
     System::Impl* system = m_Impl->system;
     KitLock lock(system->mutex);
+    Result fault = kOk;
+    if (ConsumeFault(KitCall::SoundRelease, &fault))
+        return fault;
     if (m_Impl->parent != nullptr)
         return kErrInvalidParam;
     system->FreeSound(m_Impl);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace audiokit
@@ -26,6 +28,10 @@ struct TestSwitches
     int driverCount = 0;
     int driverSpeakerMode = 2;
     OutputType driverOutput = kOutputManual;
+    bool recordChannelCalls = false;
+    std::vector<std::string> channelCalls;
+    bool loaderHeld = false;
+    std::condition_variable loaderReleased;
 };
 TestSwitches& Switches()
 {
@@ -229,10 +235,75 @@ void SignalDeviceListChanged(System* system)
     system->impl()->deviceListChanged = true;
 }
 
+void LogChannelCall(const char* format, ...)
+{
+    TestSwitches& switches = Switches();
+    std::lock_guard<std::mutex> lock(switches.mutex);
+    if (!switches.recordChannelCalls)
+        return;
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    switches.channelCalls.emplace_back(text);
+}
+
+void RecordChannelCalls(bool on)
+{
+    TestSwitches& switches = Switches();
+    std::lock_guard<std::mutex> lock(switches.mutex);
+    switches.recordChannelCalls = on;
+    switches.channelCalls.clear();
+}
+
+std::vector<std::string> TakeChannelCallLog()
+{
+    TestSwitches& switches = Switches();
+    std::lock_guard<std::mutex> lock(switches.mutex);
+    std::vector<std::string> calls;
+    calls.swap(switches.channelCalls);
+    return calls;
+}
+
+void HoldLoader(bool held)
+{
+    TestSwitches& switches = Switches();
+    {
+        std::lock_guard<std::mutex> lock(switches.mutex);
+        switches.loaderHeld = held;
+    }
+    switches.loaderReleased.notify_all();
+}
+
+void WaitWhileLoaderHeld(const bool& stop, std::unique_lock<std::mutex>& loaderLock)
+{
+    TestSwitches& switches = Switches();
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock(switches.mutex);
+            if (!switches.loaderHeld)
+                return;
+        }
+        loaderLock.lock();
+        const bool stopping = stop;
+        loaderLock.unlock();
+        if (stopping)
+            return;
+        std::unique_lock<std::mutex> lock(switches.mutex);
+        switches.loaderReleased.wait_for(lock, std::chrono::milliseconds(2));
+    }
+}
+
 void ResetTestSwitches()
 {
     TestSwitches& switches = Switches();
     std::lock_guard<std::mutex> lock(switches.mutex);
+    switches.recordChannelCalls = false;
+    switches.channelCalls.clear();
+    switches.loaderHeld = false;
+    switches.loaderReleased.notify_all();
     for (int i = 0; i < static_cast<int>(KitCall::Count); ++i)
     {
         switches.faultResult[i] = kOk;
@@ -764,11 +835,11 @@ Result System::update()
         channel->ended = false;
         ChannelEndCallback callback = channel->endCallback;
         Channel* handle = channel->handle;
-        channel->inUse = false;
-        channel->sound = nullptr;
+        // The handle still answers inside the callback (its user data).
         callback(handle);
-        if (!channel->inUse)
-            ++channel->generation;
+        channel->sound = nullptr;
+        channel->inUse = false;
+        ++channel->generation;
     }
     return kOk;
 }
@@ -1064,6 +1135,9 @@ Result System::playSound(ChannelIndex index, Sound* sound, bool paused, Channel*
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
     if (channelOut != nullptr)
         *channelOut = nullptr;
+    Result fault = kOk;
+    if (ConsumeFault(KitCall::PlaySound, &fault))
+        return fault;
     if (!m_Impl->initialized)
         return kErrNotReady;
     if (sound == nullptr)

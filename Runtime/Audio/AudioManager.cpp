@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/sound/Fsb5Codec.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -27,6 +29,7 @@ namespace
 constexpr const char* kSourcePath = "Runtime/Audio/AudioManager";
 constexpr int kRigidbodyClassID = 54;
 constexpr unsigned int kStreamBufferBytes = 64000;
+constexpr unsigned int kStreamDecodeBufferBytes = 16384;
 constexpr size_t kEffectDefinitionReserve = 1024;
 // The capture of the mix to a WAV file, when the environment names one.
 constexpr const char* kCaptureVariable = "ORVEX_AUDIO_CAPTURE";
@@ -260,12 +263,7 @@ bool AudioManager::CheckKitResult(audiokit::Result result, const char* prefix)
 
 bool AudioManager::CheckCall(audiokit::Result result, int line, const char* call) const
 {
-    if (result == audiokit::kOk)
-        return true;
-    ErrorString(
-        FormatString("%s(%d) : Error executing %s (%s)", kSourcePath, line, call, audiokit::ErrorText(result))
-            .c_str());
-    return false;
+    return CheckKitCall(result, kSourcePath, line, call);
 }
 
 // ---------------------------------------------------------------------------
@@ -336,6 +334,8 @@ bool AudioManager::StartAudioKit()
     RerouteReverbUnits();
     m_ActiveSettings = SerializedSettings();
     m_KitRunning = true;
+    if (GetSoundManager() == nullptr)
+        SetSoundManager(ORVEX_NEW(SoundManager, kMemAudio)(*m_FMODSystem));
     return true;
 }
 
@@ -480,6 +480,12 @@ void AudioManager::StopAudioKit()
 {
     if (m_FMODSystem == nullptr)
         return;
+    if (SoundManager* sounds = GetSoundManager())
+    {
+        // Its sounds are released while the channels it stops still reach it.
+        ORVEX_DELETE(sounds, kMemAudio);
+        SetSoundManager(nullptr);
+    }
     ReleaseGroups();
     m_KitRunning = false;
     KIT_CHECK(m_FMODSystem->close());
@@ -683,6 +689,38 @@ void AudioManager::Update()
         RestartAudioKit();
     }
     NotifyConfigurationChanged();
+}
+
+SoundHandle::Instance* AudioManager::CreateSoundFromStream(WWW* stream, int soundType, int format, SampleClip* clip,
+                                                          int frequency, int channels, bool streaming,
+                                                          bool decompress)
+{
+    SoundManager* sounds = GetSoundManager();
+    if (sounds == nullptr || stream == nullptr)
+        return nullptr;
+    audiokit::CreateSoundExInfo exinfo;
+    exinfo.cbsize = 216;
+    exinfo.decodebuffersize = kStreamDecodeBufferBytes;
+    exinfo.suggestedsoundtype = static_cast<audiokit::SoundType>(soundType);
+    exinfo.defaultfrequency = frequency;
+    exinfo.format = static_cast<audiokit::SoundFormat>(format);
+    exinfo.numchannels = channels;
+    exinfo.useropen = &StreamFileOpen;
+    exinfo.userclose = &StreamFileClose;
+    exinfo.userread = &StreamFileRead;
+    exinfo.userseek = &StreamFileSeek;
+    uint32_t mode = audiokit::kModeIgnoreTags | audiokit::kModeSoftware | audiokit::kMode3D | audiokit::kModeLoopOff;
+    if (streaming)
+        mode |= audiokit::kModeCreateStream;
+    else if (decompress)
+        mode |= audiokit::kModeCreateSample;
+    if (soundType == kClipTypeMPEG)
+        mode = (mode & ~audiokit::kModeIgnoreTags) | audiokit::kModeMpegSearch;
+    if (soundType == kClipTypeRaw)
+        mode |= audiokit::kModeOpenRaw;
+    SoundHandle::Instance* instance = nullptr;
+    sounds->CreateKitSound(&instance, reinterpret_cast<const char*>(stream), mode, clip, 0, 0, &exinfo);
+    return instance;
 }
 
 void AudioManager::FixedUpdate()

@@ -5,6 +5,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioSharedDSPState.h"
 #include "Runtime/Audio/Effects/EffectDefinitions.h"
+#include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
@@ -13,6 +14,8 @@
 
 class GameObject;
 class Object;
+class SampleClip;
+class WWW;
 
 // A playing or scheduled source in the manager's lists (the source owns
 // the node; scheduled ones carry their start time in seconds).
@@ -108,6 +111,11 @@ public:
     void StartScheduledSources();
     void ApplyPauseState();
     void NotifyConfigurationChanged();
+
+    // A kit sound over a download (read through the stream callbacks of the
+    // clips), made by the sound manager; null when the kit refuses it.
+    SoundHandle::Instance* CreateSoundFromStream(WWW* stream, int soundType, int format, SampleClip* clip,
+                                                 int frequency, int channels, bool streaming, bool decompress);
 
     // The effect registry (the native plugin libraries' definitions).
     EffectDefinitionEntry** CollectEffectDefinitions(int* count);

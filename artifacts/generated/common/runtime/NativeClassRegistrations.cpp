@@ -153,6 +153,7 @@ PlayerClass s_PlayerClasses[] = {
     {62, nullptr, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, nullptr, nullptr},
     {68, nullptr, nullptr, nullptr, nullptr},
+    {83, nullptr, nullptr, nullptr, nullptr},
     {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
     {92, nullptr, nullptr, nullptr, nullptr},
@@ -179,6 +180,7 @@ PlayerClass s_PlayerClasses[] = {
     {222, nullptr, nullptr, nullptr, nullptr},
     {223, nullptr, nullptr, nullptr, nullptr},
     {225, nullptr, nullptr, nullptr, nullptr},
+    {271, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -277,8 +279,8 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<68>();
     RegisterPlayerClassCallbacks<60>();
     RegisterPlayerClassCallbacks<195>();
-    RegisterClassCallbacks(83, &RegisterClassFromRow<83>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(271, &RegisterClassFromRow<271>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<83>();
+    RegisterPlayerClassCallbacks<271>();
     RegisterClassCallbacks(81, &RegisterClassFromRow<81>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(180, &RegisterClassFromRow<180>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(82, &RegisterClassFromRow<82>, nullptr, nullptr, nullptr);
