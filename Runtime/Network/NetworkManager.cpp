@@ -505,6 +505,7 @@ void NetworkManager::Disconnect(int32_t timeoutMs, bool resetSecurity)
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;
     m_UsedInitIndices.clear();
+    m_RPCBuffer.clear();
 }
 
 void NetworkManager::NetworkOnApplicationQuit()
@@ -661,21 +662,7 @@ void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* 
                              viewID.ToString().c_str());
     if (!manager.IsServer())
         return;
-    for (const PlayerRecord& record : std::vector<PlayerRecord>(manager.m_Players))
-    {
-        if (record.m_Address == parameters->sender || record.m_IsDisconnected || !manager.MaySendTo(record.m_Address, 0))
-            continue;
-        const bool sent =
-            record.m_Relayed
-                ? manager.m_Peer->RPC("__RPCNetworkDestroy", &stream, 1, netkit::kReliableOrdered, 0,
-                                      manager.m_ProxyAddress, false, nullptr, 134, record.m_Address)
-                : manager.m_Peer->RPC("__RPCNetworkDestroy", &stream, 1, netkit::kReliableOrdered, 0,
-                                      record.m_Address, false, nullptr);
-        if (!sent)
-            manager.NetworkError(0, record.m_Relayed ? "Couldn't send RPC function '%s' through proxy\n"
-                                                     : "Couldn't send RPC function '%s'\n",
-                                 "__RPCNetworkDestroy");
-    }
+    manager.BroadcastRPC("__RPCNetworkDestroy", &stream, 1, parameters->sender, nullptr, 0);
 }
 
 namespace

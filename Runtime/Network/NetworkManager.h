@@ -16,6 +16,7 @@
 // the peer's lock), besides the packets it hands over.
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,16 @@ struct PlayerRecord
     bool m_IsDisconnected = false;
     bool m_Relayed = false;
     std::string m_GUID;
+};
+
+// A remote call kept on the server for players who join later.
+struct BufferedCall
+{
+    std::string m_Name;
+    NetworkViewID m_ViewID; // all zero for calls without a view
+    int32_t m_PlayerIndex = -1;
+    int32_t m_Group = 0;
+    std::unique_ptr<netkit::BitStream> m_Data;
 };
 
 // Orders prefab GUIDs by their four words, first word first.
@@ -182,6 +193,29 @@ public:
 
     static void SetNotificationObserver(NotificationObserver observer);
 
+    // Remote calls on the server (all reliable and ordered on channel 0, no
+    // reply). A relayed player is reached through the proxy with message 134.
+    // Every player but the excluded address that may receive the group and
+    // is not being disconnected; failures are logged and the walk goes on.
+    void BroadcastRPC(const char* name, const netkit::BitStream* parameters, int priority,
+                      const netkit::SystemAddress& excluded, const uint64_t* timestamp, int32_t group);
+    // A received call: relayed to the others for audiences 1 and 2 (the low
+    // two bits of mode), buffered for mode bit 2; only on a server.
+    void PerformRPCRelay(const char* name, int32_t mode, const NetworkViewID& viewID, int32_t group,
+                         uint64_t timestamp, const netkit::SystemAddress& sender, const netkit::BitStream* parameters);
+    // Forwards a call to one player, stamped with the current kit time.
+    void PerformRPCSpecificTarget(const char* name, const netkit::BitStream* parameters, int32_t targetPlayer);
+    void AddRPCToBuffer(const char* name, int32_t playerIndex, const NetworkViewID& viewID, int32_t group,
+                        const netkit::BitStream& parameters);
+    // Replays the buffer, oldest first, to a new player.
+    void SendBufferedRPCs(const PlayerRecord& player);
+    // Removes the buffered calls of the player (-1 any) and view (all zero
+    // any) whose group bit is in the mask; a client asks the server to.
+    void RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::list<BufferedCall>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // A named call handled on this peer; the handler gets the manager as its user data.
+    void RegisterRPC(const char* name, netkit::RPCFunction handler);
+
     // The server start the layer leaves to its host: the peer listens on
     // the port and the server fields are set; with useNAT it also connects
     // to the facilitator, so that clients can reach it by GUID, and with the
@@ -254,6 +288,7 @@ private:
     uint16_t m_RelayPort = 0;
     std::map<GUID, PPtr<GameObject>, NetworkGUIDLess> m_AssetToPrefab;
     std::map<int32_t, GUID> m_PrefabToAsset;
+    std::list<BufferedCall> m_RPCBuffer;
 
     std::string m_FacilitatorHostName = "127.0.0.1";
     std::string m_ProxyHostName = "127.0.0.1";

@@ -326,8 +326,7 @@ void NetworkManager::NewConnection(const netkit::SystemAddress& relayedClient)
         NetworkInfo(0, "Sent initalization to player %d", player);
     else
         LogAlways(kLogModeError, "Failed to send initialization message to new client");
-    // Buffered calls would be replayed to the new player here; nothing
-    // buffers calls yet.
+    SendBufferedRPCs(record);
     SendNetworkMessage(kOnPlayerConnected, player);
 }
 
@@ -448,8 +447,9 @@ void NetworkManager::RemoveBufferedCalls()
         NetworkError(0, "Received a truncated remove RPCs command from %s", m_Packet->systemAddress.ToString().c_str());
         return;
     }
-    // Nothing buffers calls yet, so none are removed.
-    NetworkInfo(0, "%d RPC function were removed with RemoveRPC", 0);
+    // Only the server keeps a buffer; a client would send the command back.
+    if (IsServer())
+        RemoveRPCs(player, viewID, groupMask);
 }
 
 void NetworkManager::RelayedMessage()
