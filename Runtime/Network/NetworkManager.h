@@ -27,6 +27,7 @@
 #include "Platform/NetKit/Peer.h"
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Foundation/Runtime/GUID.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
@@ -140,8 +141,18 @@ public:
     int32_t GetPeerType() const { return m_PeerType; }
     bool IsViewMine(const NetworkViewID& viewID);
     int32_t GetViewOwner(const NetworkViewID& viewID);
-    // The network view with the ID; views are not registered yet, so none.
-    Object* ViewIDLookup(const NetworkViewID& viewID);
+    // The enabled network view with the ID (synced views first), or null
+    // with a logged error.
+    NetworkView* ViewIDLookup(const NetworkViewID& viewID);
+    // Moves the view's link to the front of the list (out of any other).
+    void AddView(NetworkView& view) { m_AllViews.push_front(view.GetAllViewsNode()); }
+    void AddSyncedView(NetworkView& view) { m_SyncedViews.push_front(view.GetSyncListNode()); }
+    void AddUnsyncedView(NetworkView& view) { m_UnsyncedViews.push_front(view.GetSyncListNode()); }
+    const NetworkViewList& GetAllViews() const { return m_AllViews; }
+    // The prefix scene view IDs take when their scene loads; only a disconnect sets it (to 0).
+    int32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    size_t GetUsedInitIndexCount() const { return m_UsedInitIndices.size(); }
+    bool GetUseProxy() const { return m_UseProxy; }
 
     int32_t GetPlayerIndexForAddress(const netkit::SystemAddress& address) const;
     netkit::SystemAddress GetAddressForPlayer(int32_t player) const;
@@ -289,6 +300,9 @@ private:
     std::map<GUID, PPtr<GameObject>, NetworkGUIDLess> m_AssetToPrefab;
     std::map<int32_t, GUID> m_PrefabToAsset;
     std::list<BufferedCall> m_RPCBuffer;
+    NetworkViewList m_SyncedViews;
+    NetworkViewList m_UnsyncedViews;
+    NetworkViewList m_AllViews;
 
     std::string m_FacilitatorHostName = "127.0.0.1";
     std::string m_ProxyHostName = "127.0.0.1";
