@@ -55,34 +55,10 @@ protected:
         return stream;
     }
 
-    NetworkManager& Server(bool useProxy = false, uint16_t proxyPort = 0)
-    {
-        NetworkManager& server = MakeManager();
-        if (useProxy)
-        {
-            server.SetUseProxy(true);
-            server.SetProxyHost("127.0.0.1", proxyPort);
-        }
-        EXPECT_TRUE(server.StartServer(0, 8));
-        return server;
-    }
-
-    // A client that handles "Probe", admitted by the server (through the proxy when given).
+    static void RegisterProbe(NetworkManager& client) { client.RegisterRPC("Probe", &Probe); }
     NetworkManager& Client(NetworkManager& server, uint16_t proxyPort = 0)
     {
-        NetworkManager& client = MakeManager();
-        client.RegisterRPC("Probe", &Probe);
-        netkit::SocketDescriptor any;
-        EXPECT_TRUE(client.GetPeer()->Startup(2, 1, &any, 1));
-        if (proxyPort != 0)
-        {
-            client.SetUseProxy(true);
-            client.SetProxyHost("127.0.0.1", proxyPort);
-        }
-        const size_t players = server.GetPlayerCount();
-        EXPECT_EQ(client.ConnectToAddress("127.0.0.1", server.GetLocalPort(), ""), 0);
-        EXPECT_TRUE(PumpUntil({&server, &client}, [&] { return client.IsClient() && server.GetPlayerCount() > players; }));
-        return client;
+        return ConnectedClient(server, proxyPort, &RegisterProbe);
     }
 
     std::vector<int32_t> PayloadsOf(NetworkManager& receiver) const
@@ -114,7 +90,7 @@ protected:
 
 TEST_F(NetworkRPCTest, RelayedModesReachTheOthersAndBufferedModesAreKept)
 {
-    NetworkManager& server = Server();
+    NetworkManager& server = StartedServer();
     NetworkManager& a = Client(server);
     NetworkManager& b = Client(server);
     const netkit::SystemAddress senderA = AddressOf(server, 1);
@@ -154,7 +130,7 @@ TEST_F(NetworkRPCTest, RelayedModesReachTheOthersAndBufferedModesAreKept)
 
 TEST_F(NetworkRPCTest, ALateJoinerGetsTheBufferInOrderWithTimestamps)
 {
-    NetworkManager& server = Server();
+    NetworkManager& server = StartedServer();
     for (int32_t payload : {10, 11, 12})
         server.AddRPCToBuffer("Probe", -1, NetworkViewID(), 0, *Payload(payload));
     const uint64_t before = netkit::GetTimeMs();
@@ -173,7 +149,7 @@ TEST_F(NetworkRPCTest, ALateJoinerGetsTheBufferInOrderWithTimestamps)
 
 TEST_F(NetworkRPCTest, RemovingBufferedCallsBySenderViewAndGroup)
 {
-    NetworkManager& server = Server();
+    NetworkManager& server = StartedServer();
     server.SetDebugLevel(1);
     const NetworkViewID view{0, 7, 0};
     const NetworkViewID otherView{0, 8, 0};
@@ -225,7 +201,7 @@ TEST_F(NetworkRPCTest, RemovingBufferedCallsBySenderViewAndGroup)
 
 TEST_F(NetworkRPCTest, AClientAsksTheServerToRemove)
 {
-    NetworkManager& server = Server();
+    NetworkManager& server = StartedServer();
     NetworkManager& client = Client(server);
     server.AddRPCToBuffer("Probe", 1, NetworkViewID(), 0, *Payload(1));
     server.AddRPCToBuffer("Probe", 1, NetworkViewID(), 1, *Payload(2));
@@ -242,7 +218,7 @@ TEST_F(NetworkRPCTest, AClientAsksTheServerToRemove)
 
 TEST_F(NetworkRPCTest, APlayerBeingDisconnectedIsSkipped)
 {
-    NetworkManager& server = Server();
+    NetworkManager& server = StartedServer();
     NetworkManager& a = Client(server);
     NetworkManager& b = Client(server);
     s_BroadcastOnDisconnect = &server;
@@ -261,7 +237,7 @@ TEST_F(NetworkRPCTest, ARelayedPlayerIsReachedThroughTheProxy)
 {
     FakeProxy proxy;
     ASSERT_TRUE(proxy.Start());
-    NetworkManager& server = Server(true, proxy.GetPort());
+    NetworkManager& server = StartedServer(proxy.GetPort());
     ASSERT_TRUE(PumpUntil({&server}, [&] { return Notified("OnServerInitialized", -2); }));
     server.AddRPCToBuffer("Probe", -1, NetworkViewID(), 0, *Payload(5));
     NetworkManager& relayed = Client(server, proxy.GetPort());
