@@ -1,11 +1,13 @@
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/NetworkFakeServers.h"
 #include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -178,5 +180,101 @@ TEST(NetworkBindings, ViewIDTextAndComparison)
     NetworkViewID unassigned{1, 1, 1};
     Resolve<NetworkViewID_INTERNAL_get_unassigned>("OrvexEngine.NetworkViewID::INTERNAL_get_unassigned(OrvexEngine.NetworkViewID&)")(&unassigned);
     EXPECT_EQ(unassigned.a | unassigned.b | unassigned.c, 0);
+}
+} // namespace OrvexEngine
+
+namespace OrvexEngine
+{
+namespace
+{
+// A script whose network state is one integer; it keeps the last stream and
+// message information it was given.
+class NetworkStateScript final : public MonoBehaviour
+{
+    ZEMBLA_CLASS(NetworkStateScript, MonoBehaviour)
+public:
+    void OnSerializeNetworkView(Ref<BitStream> stream, NetworkMessageInfo info)
+    {
+        s_Kept = stream;
+        s_Info = info;
+        Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(stream.Get(), &count);
+    }
+    int32_t count;
+
+    static inline Ref<BitStream> s_Kept;
+    static inline NetworkMessageInfo s_Info;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<NetworkStateScript>& c)
+{
+    c.Name("OrvexEngine.NetworkTests", "NetworkStateScript").Image("OrvexEngine");
+    ZEMBLA_FIELD(c, NetworkStateScript, count, zembla::kFieldAttrPublic);
+    c.Method<&NetworkStateScript::OnSerializeNetworkView>("OnSerializeNetworkView", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(NetworkStateScript);
+
+class NetworkViewScriptTest : public OrvexEngine::testing::ScriptEventTest
+{
+protected:
+    void TearDown() override
+    {
+        NetworkStateScript::s_Kept = nullptr;
+        ScriptEventTest::TearDown();
+    }
+
+    // A game object with the script and a view observing it.
+    std::pair<NetworkStateScript*, ::NetworkView*> MakeScriptedView(const char* name)
+    {
+        Ref<GameObject> gameObject = NewGameObject(name);
+        auto* script = static_cast<NetworkStateScript*>(
+            OrvexEngine::testing::AddScriptComponent(gameObject.Get(), zembla::ClassOf<NetworkStateScript>()));
+        auto* native = static_cast<::GameObject*>(gameObject->GetCachedPtr());
+        auto* view = static_cast<::NetworkView*>(AddComponent(*native, ::NetworkView::kClassID, nullptr));
+        view->SetObserved(static_cast<::Component*>(script->GetCachedPtr()));
+        view->SetViewID({0, 9, 1});
+        return {script, view};
+    }
+};
+} // namespace
+
+TEST_F(NetworkViewScriptTest, AScriptSerializesItsStateThroughAStreamItMayNotKeep)
+{
+    InstalledManager installed;
+    auto [source, sourceView] = MakeScriptedView("source");
+    source->count = 41;
+    netkit::BitStream stream;
+    std::vector<uint8_t> snapshot;
+    EXPECT_TRUE(sourceView->PackState(stream, &snapshot, nullptr, 0, ::NetworkView::kInitialState));
+    EXPECT_EQ(NetworkStateScript::s_Info.m_TimeStamp, -1.0);
+    EXPECT_EQ(NetworkStateScript::s_Info.m_Sender.index, -1);
+    EXPECT_EQ(NetworkStateScript::s_Info.m_ViewID.b, 9);
+    EXPECT_EQ(snapshot.size(), 4u);
+    // Unchanged against its own snapshot: one bit, nothing different.
+    netkit::BitStream unchanged;
+    std::vector<uint8_t> next;
+    EXPECT_FALSE(sourceView->PackState(unchanged, &next, snapshot.data(), 4, ::NetworkView::kStateUpdate));
+
+    // The handle kept after the callback has no packer any more.
+    int32_t value = 0;
+    EXPECT_EQ(OrvexEngine::testing::RaisedException([&] {
+                  Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(NetworkStateScript::s_Kept.Get(),
+                                                                                     &value);
+              }),
+              (std::pair<std::string, std::string>("System.NullReferenceException", "CHECK_PTR")));
+
+    auto [mirror, mirrorView] = MakeScriptedView("mirror");
+    mirror->count = 0;
+    stream.ResetReadPointer();
+    ASSERT_TRUE(stream.IgnoreBits(8 + 64 + 8));
+    ::NetworkViewID viewID;
+    ASSERT_TRUE(ReadViewID(viewID, stream));
+    ::NetworkMessageInfo info;
+    info.timestamp = 12.5;
+    info.sender = 3;
+    info.viewID = viewID;
+    mirrorView->ReceiveState(stream, info, ::NetworkView::kInitialState);
+    EXPECT_EQ(mirror->count, 41);
+    EXPECT_EQ(NetworkStateScript::s_Info.m_Sender.index, 3);
+    EXPECT_EQ(NetworkStateScript::s_Info.m_TimeStamp, 12.5);
 }
 } // namespace OrvexEngine
