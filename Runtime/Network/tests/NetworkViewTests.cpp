@@ -349,3 +349,4 @@ TEST_F(NetworkViewTest, AViewIDBeyondTheCompressedRangesIsRefusedBeforeItIsWritt
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 0u);
 }
 } // namespace
+

@@ -3,7 +3,9 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Testing/NetworkFakeServers.h"
 #include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
@@ -278,3 +280,61 @@ TEST_F(NetworkViewScriptTest, AScriptSerializesItsStateThroughAStreamItMayNotKee
     EXPECT_EQ(NetworkStateScript::s_Info.m_TimeStamp, 12.5);
 }
 } // namespace OrvexEngine
+
+namespace
+{
+// Records the bodies' states the views read and set.
+class RecordingPhysics : public IPhysics
+{
+public:
+    void GetRigidbodyState(::Object&, RigidbodyState& state) override { state = current; }
+    void SetRigidbodyState(::Object&, const RigidbodyState& state) override
+    {
+        current = state;
+        ++sets;
+    }
+    RigidbodyState current{};
+    int sets = 0;
+};
+
+TEST(NetworkViewRigidbody, ARigidBodyTravelsThroughThePhysicsModule)
+{
+    OrvexEngine::InstalledManager installed;
+    ::GameObject& gameObject = CreateGameObject("body", "Transform", "NetworkView", nullptr);
+    constexpr int kRigidbodyClassID = 54;
+    EngineString error;
+    ::Component* body = AddComponent(gameObject, kRigidbodyClassID, &error);
+    ASSERT_NE(body, nullptr) << error.c_str();
+    ::NetworkView* view = nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) == ::NetworkView::kClassID)
+            view = static_cast<::NetworkView*>(&gameObject.GetComponentAtIndex(i));
+    }
+    ASSERT_NE(view, nullptr);
+    view->SetObserved(body);
+    view->SetStateSynchronization(kNetworkSyncUnreliable);
+    view->SetViewID({0, 5, 1});
+
+    RecordingPhysics physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    physics.current = {Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(0, 4, 0), Vector3f(0, 0, 5)};
+    netkit::BitStream stream;
+    EXPECT_TRUE(view->PackState(stream, nullptr, nullptr, 0, ::NetworkView::kInitialState));
+    // The header (27, the clock, the ID, a 16-bit view ID), then thirteen floats.
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 8u + 64 + 8 + 16 + 13 * 32);
+    const RigidbodyState sent = physics.current;
+    physics.current = {};
+    stream.ResetReadPointer();
+    ASSERT_TRUE(stream.IgnoreBits(8 + 64 + 8 + 16));
+    view->ReceiveState(stream, ::NetworkMessageInfo(), ::NetworkView::kInitialState);
+    EXPECT_EQ(physics.sets, 1);
+    EXPECT_EQ(physics.current.position, sent.position);
+    EXPECT_EQ(physics.current.rotation.y, sent.rotation.y);
+    EXPECT_EQ(physics.current.velocity, sent.velocity);
+    EXPECT_EQ(physics.current.angularVelocity, sent.angularVelocity);
+    SetIPhysics(previous);
+    DestroyGameObjectHierarchy(gameObject);
+}
+} // namespace
