@@ -161,6 +161,8 @@ public:
     bool MaySendTo(const netkit::SystemAddress& address, int32_t group);
     size_t GetPlayerCount() const { return m_Players.size(); }
     std::vector<PlayerRecord> GetPlayers() const { return m_Players; }
+    // The table itself, for walks that change nothing in it.
+    const std::vector<PlayerRecord>& GetPlayerRecords() const { return m_Players; }
     bool GetUseNAT() const { return m_UseNAT; }
     int32_t GetMaxConnections() const { return m_MaxConnections; }
     bool IsPasswordProtected() const;

@@ -172,10 +172,8 @@ void NetworkView::SetViewID(const NetworkViewID& viewID)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager != nullptr)
     {
-        std::string oldText;
-        std::string newText;
         manager->NetworkTrace(GetInstanceID(), "Assigning a view ID: old view ID '%s', new view ID '%s'\n",
-                              ViewIDText(m_ViewID, oldText), ViewIDText(viewID, newText));
+                              m_ViewID.ToString().c_str(), viewID.ToString().c_str());
         if (manager->IsViewMine(viewID))
             m_OwnerAddress = manager->GetOwnAddress();
         else if (manager->IsServer())
@@ -303,12 +301,18 @@ bool NetworkView::PackState(netkit::BitStream& stream, std::vector<uint8_t>* new
                               ViewIDText(m_ViewID, text));
         return false;
     }
-    stream.Reset();
+    // [133] 27, the clock in network order, the message ID.
+    uint8_t header[11];
+    size_t length = 0;
     if (manager->GetUseProxy() && manager->IsClient())
-        stream.Write(kRelayToServer);
-    stream.Write(static_cast<uint8_t>(netkit::kMessageTimestamp));
-    stream.Write(static_cast<uint64_t>(manager->GetTimestamp()));
-    stream.Write(messageID);
+        header[length++] = kRelayToServer;
+    header[length++] = netkit::kMessageTimestamp;
+    const uint64_t now = manager->GetTimestamp();
+    for (int shift = 56; shift >= 0; shift -= 8)
+        header[length++] = static_cast<uint8_t>(now >> shift);
+    header[length++] = messageID;
+    stream.Reset();
+    stream.WriteBytes(header, length);
     WriteViewID(m_ViewID, stream);
 
     StatePacker packer(&stream, newState, prevState, prevStateSize, false);
@@ -335,28 +339,30 @@ bool NetworkView::PackState(netkit::BitStream& stream, std::vector<uint8_t>* new
     return false;
 }
 
-void NetworkView::SendToPlayers(const netkit::BitStream& stream, const std::vector<netkit::SystemAddress>& players,
-                                const std::vector<bool>& relayed, int reliability, bool initial)
+void NetworkView::SendToPlayers(const netkit::BitStream& stream, const std::vector<Recipient>& recipients,
+                                bool initial, int reliability)
 {
     NetworkManager& manager = *GetNetworkManagerPtr();
     netkit::Peer& peer = *manager.GetPeer();
-    for (size_t i = 0; i < players.size(); ++i)
+    for (const Recipient& recipient : recipients)
     {
-        const netkit::SystemAddress& player = players[i];
-        if (!relayed[i])
+        if (recipient.initial != initial)
+            continue;
+        if (!recipient.relayed)
         {
-            if (!peer.Send(stream, kPriorityHigh, reliability, 0, player, false))
+            if (!peer.Send(stream, kPriorityHigh, reliability, 0, recipient.address, false))
                 manager.NetworkError(GetInstanceID(), initial ? "Failed to send initial update" : "Failed to send state update");
             continue;
         }
         netkit::BitStream relay;
         relay.Write(kRelay);
-        netkit::WriteSystemAddress(relay, player);
+        netkit::WriteSystemAddress(relay, recipient.address);
         relay.WriteBytes(stream.GetData().data(), stream.GetNumberOfBytesUsed());
-        manager.NetworkTrace(GetInstanceID(),
-                             initial ? "Sending initial state relay message through proxy, destination is %s"
-                                     : "Sending state update relay message through proxy, destination is %s",
-                             player.ToString().c_str());
+        if (manager.GetDebugLevel() >= 2)
+            manager.NetworkTrace(GetInstanceID(),
+                                 initial ? "Sending initial state relay message through proxy, destination is %s"
+                                         : "Sending state update relay message through proxy, destination is %s",
+                                 recipient.address.ToString().c_str());
         if (!peer.Send(relay, kPriorityHigh, reliability, 0, manager.GetProxyAddress(), false))
             manager.NetworkError(GetInstanceID(),
                                  initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
@@ -368,56 +374,59 @@ void NetworkView::SendState(const netkit::SystemAddress& target, bool broadcast)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
         return;
-    std::vector<netkit::SystemAddress> updates;
-    std::vector<bool> updatesRelayed;
-    std::vector<netkit::SystemAddress> initial;
-    std::vector<bool> initialRelayed;
-    for (const PlayerRecord& player : manager->GetPlayers())
+    // The walk changes nothing in the table, and the table is not looked at
+    // again once the recipients are known.
+    const std::vector<PlayerRecord>& players = manager->GetPlayerRecords();
+    std::vector<Recipient> recipients;
+    recipients.reserve(players.size());
+    bool anyUpdate = false;
+    bool anyInitial = false;
+    for (const PlayerRecord& player : players)
     {
         const bool addressed = broadcast ? player.m_Address != target : player.m_Address == target;
         const bool candidate = (addressed && manager->MaySendTo(player.m_Address, m_Group)) || manager->IsClient();
         if (!candidate || !IsInScope(player.m_InitIndex))
             continue;
-        if (HasInitialStateSent(player.m_InitIndex))
-        {
-            updates.push_back(player.m_Address);
-            updatesRelayed.push_back(player.m_Relayed);
-        }
-        else
-        {
-            initial.push_back(player.m_Address);
-            initialRelayed.push_back(player.m_Relayed);
+        const bool initial = !HasInitialStateSent(player.m_InitIndex);
+        if (initial)
             SetInitialStateSent(player.m_InitIndex, true);
-        }
+        recipients.push_back({player.m_Address, player.m_Relayed, initial});
+        anyInitial |= initial;
+        anyUpdate |= !initial;
     }
+    if (recipients.empty())
+        return;
 
-    std::string text;
-    netkit::BitStream stream;
+    const bool tracing = manager->GetDebugLevel() >= 2;
     const bool delta = m_StateSynchronization == kNetworkSyncReliableDeltaCompressed;
-    if (!updates.empty())
+    // One scratch stream for the passes of every view (a pass never starts another).
+    static netkit::BitStream s_Stream;
+    netkit::BitStream& stream = s_Stream;
+    if (anyUpdate)
     {
-        std::vector<uint8_t> newState;
+        m_NextState.clear();
         const bool changed =
-            delta ? PackState(stream, &newState, m_LastSentState.data(), static_cast<int32_t>(m_LastSentState.size()),
-                              kStateUpdate)
+            delta ? PackState(stream, &m_NextState, m_LastSentState.data(),
+                              static_cast<int32_t>(m_LastSentState.size()), kStateUpdate)
                   : PackState(stream, nullptr, nullptr, 0, kStateUpdate);
         if (changed)
         {
-            SendToPlayers(stream, updates, updatesRelayed,
-                          delta ? netkit::kReliableOrdered : netkit::kUnreliableSequenced, false);
-            manager->NetworkTrace(GetInstanceID(), "Sending generic state update, broadcast %s, view ID '%s'\n",
-                                  broadcast ? "on" : "off", ViewIDText(m_ViewID, text));
-            m_LastSentState = std::move(newState);
+            SendToPlayers(stream, recipients, false, delta ? netkit::kReliableOrdered : netkit::kUnreliableSequenced);
+            if (tracing)
+                manager->NetworkTrace(GetInstanceID(), "Sending generic state update, broadcast %s, view ID '%s'\n",
+                                      broadcast ? "on" : "off", m_ViewID.ToString().c_str());
+            m_LastSentState.swap(m_NextState);
         }
     }
-    if (!initial.empty())
+    if (anyInitial)
     {
-        std::vector<uint8_t> newState;
-        PackState(stream, delta ? &newState : nullptr, nullptr, 0, kInitialState);
-        SendToPlayers(stream, initial, initialRelayed, netkit::kReliableOrdered, true);
-        manager->NetworkTrace(GetInstanceID(), "Sending generic initial state update, broadcast %s, view ID '%s'\n",
-                              broadcast ? "on" : "off", ViewIDText(m_ViewID, text));
-        m_LastSentState = std::move(newState);
+        m_NextState.clear();
+        PackState(stream, delta ? &m_NextState : nullptr, nullptr, 0, kInitialState);
+        SendToPlayers(stream, recipients, true, netkit::kReliableOrdered);
+        if (tracing)
+            manager->NetworkTrace(GetInstanceID(), "Sending generic initial state update, broadcast %s, view ID '%s'\n",
+                                  broadcast ? "on" : "off", m_ViewID.ToString().c_str());
+        m_LastSentState.swap(m_NextState);
     }
 }
 
@@ -441,8 +450,8 @@ void NetworkView::ReceiveState(netkit::BitStream& stream, const NetworkMessageIn
                               ViewIDText(m_ViewID, text));
         return;
     }
-    std::vector<uint8_t> newState;
-    StatePacker packer(&stream, delta ? &newState : nullptr, m_LastReceivedState.data(),
+    m_NextState.clear();
+    StatePacker packer(&stream, delta ? &m_NextState : nullptr, m_LastReceivedState.data(),
                        static_cast<int32_t>(m_LastReceivedState.size()), true);
     switch (SerializeObserved(packer, info))
     {
@@ -459,6 +468,7 @@ void NetworkView::ReceiveState(netkit::BitStream& stream, const NetworkMessageIn
                          0, "", 0, kLogModeLog, GetInstanceID());
         break;
     }
-    manager->NetworkTrace(GetInstanceID(), "Received state update for view ID %s\n", ViewIDText(m_ViewID, text));
-    m_LastReceivedState = std::move(newState);
+    if (manager->GetDebugLevel() >= 2)
+        manager->NetworkTrace(GetInstanceID(), "Received state update for view ID %s\n", ViewIDText(m_ViewID, text));
+    m_LastReceivedState.swap(m_NextState);
 }

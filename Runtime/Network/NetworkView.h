@@ -129,9 +129,16 @@ private:
         kNothingObserved,
     };
     SerializeResult SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info);
-    // Sends one packed stream to the players of a list (through the proxy for relayed ones).
-    void SendToPlayers(const netkit::BitStream& stream, const std::vector<netkit::SystemAddress>& players,
-                       const std::vector<bool>& relayed, int reliability, bool initial);
+    struct Recipient
+    {
+        netkit::SystemAddress address;
+        bool relayed;
+        bool initial; // gets the initial state, else the update
+    };
+    // Sends one packed stream to the recipients of one kind (through the
+    // proxy for relayed ones).
+    void SendToPlayers(const netkit::BitStream& stream, const std::vector<Recipient>& recipients, bool initial,
+                       int reliability);
 
     NetworkViewID m_ViewID;
     PPtr<Component> m_Observed;
@@ -140,6 +147,9 @@ private:
     int32_t m_StateSynchronization = kNetworkSyncReliableDeltaCompressed;
     std::vector<uint8_t> m_LastSentState;
     std::vector<uint8_t> m_LastReceivedState;
+    // The snapshot a pass builds before it becomes the last one sent (kept
+    // for its storage).
+    std::vector<uint8_t> m_NextState;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
     NetworkViewNode m_SyncListNode;

@@ -60,11 +60,22 @@ void StatePacker::ReadPrevious(void* value, size_t size)
 
 void StatePacker::WriteNew(const void* value, size_t size)
 {
-    const size_t end = static_cast<size_t>(m_NewStateWritePos) + size;
-    if (m_NewState->size() < end)
-        m_NewState->resize(end, 0);
-    std::memcpy(m_NewState->data() + m_NewStateWritePos, value, size);
-    m_NewStateWritePos = static_cast<int32_t>(end);
+    const size_t position = static_cast<size_t>(m_NewStateWritePos);
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    if (m_NewState->size() == position)
+    {
+        // The common case: the snapshot grows by the value (byte by byte:
+        // the values are a few bytes long).
+        for (size_t i = 0; i < size; ++i)
+            m_NewState->push_back(bytes[i]);
+    }
+    else
+    {
+        if (m_NewState->size() < position + size)
+            m_NewState->resize(position + size, 0);
+        std::memcpy(m_NewState->data() + position, bytes, size);
+    }
+    m_NewStateWritePos = static_cast<int32_t>(position + size);
 }
 
 std::string StatePacker::ReadPreviousString()
