@@ -7,6 +7,9 @@
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Testing/ObjectTransferBytes.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -348,5 +351,47 @@ TEST_F(NetworkViewTest, AViewIDBeyondTheCompressedRangesIsRefusedBeforeItIsWritt
     EXPECT_FALSE(view.PackState(stream, nullptr, nullptr, 0, NetworkView::kInitialState));
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 0u);
 }
-} // namespace
+TEST_F(NetworkViewTest, TheSerializedFormKeepsSynchronisationObservedAndViewID)
+{
+    NetworkManager& server = StartedServer();
+    NetworkView& source = MakeView(server, {0, 17, 1}, kNetworkSyncUnreliable);
+    TypeTree tree;
+    GenerateTypeTree(source, tree, 0);
+    struct Field
+    {
+        std::string name;
+        std::string type;
+        uint32_t flags;
+    };
+    std::vector<Field> fields;
+    TypeTreeCursor root = tree.Root();
+    EXPECT_EQ(std::string(root.Type()), "NetworkView");
+    for (TypeTreeCursor child = root.FirstChild(); child.IsValid(); child = child.NextSibling())
+        fields.push_back({child.Name(), child.Type(), child.GetNode().m_MetaFlag});
+    ASSERT_EQ(fields.size(), 5u);
+    const Field expected[] = {{"m_StateSynchronization", "int", 0},
+                              {"m_Observed", "PPtr<Component>", 0},
+                              {"m_ViewID", "NetworkViewID", 16}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(fields[i + 2].name, expected[i].name);
+        EXPECT_EQ(fields[i + 2].type, expected[i].type);
+        EXPECT_EQ(fields[i + 2].flags & 16u, expected[i].flags) << expected[i].name;
+    }
+    TypeTreeCursor viewID = root.FirstChild();
+    while (viewID.IsValid() && std::string(viewID.Name()) != "m_ViewID")
+        viewID = viewID.NextSibling();
+    ASSERT_TRUE(viewID.IsValid());
+    EXPECT_EQ(std::string(viewID.FirstChild().Name()), "m_ID");
+    EXPECT_EQ(std::string(viewID.FirstChild().Type()), "unsigned int");
+    EXPECT_EQ(std::string(viewID.FirstChild().NextSibling().Name()), "m_Type");
 
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(source);
+    NetworkView& copy = MakeView(server, NetworkViewID());
+    EXPECT_EQ(ReadObjectTransfer(copy, bytes), bytes.size());
+    EXPECT_EQ(copy.GetStateSynchronization(), kNetworkSyncUnreliable);
+    EXPECT_EQ(copy.GetObserved(), source.GetObserved());
+    EXPECT_EQ(copy.GetViewID().m_ID, 17u);
+    EXPECT_EQ(copy.GetViewID().m_Type, 1u);
+}
+} // namespace
