@@ -394,4 +394,31 @@ TEST_F(NetworkViewTest, TheSerializedFormKeepsSynchronisationObservedAndViewID)
     EXPECT_EQ(copy.GetViewID().m_ID, 17u);
     EXPECT_EQ(copy.GetViewID().m_Type, 1u);
 }
+TEST_F(NetworkViewTest, ViewsJoinTheListsAndLoadedSceneIDsTakeTheLevelPrefix)
+{
+    NetworkManager& server = StartedServer();
+    NetworkView& synced = MakeView(server, {7, 20, 1});
+    NetworkView& unsynced = MakeView(server, {7, 21, 1}, kNetworkSyncOff);
+    SetNetworkManager(&server);
+    EXPECT_EQ(server.ViewIDLookup({7, 20, 1}), &synced);
+    EXPECT_EQ(server.ViewIDLookup({7, 21, 1}), &unsynced);
+    EXPECT_EQ(server.GetAllViews().size_slow(), 2u);
+    // Disabled: out of the lookup lists, still among all views.
+    synced.SetEnabled(false);
+    {
+        LogCapture log;
+        log.Expect("View ID SceneID: 20 Level Prefix: 7 not found during lookup. Strange behaviour may occur");
+        EXPECT_EQ(server.ViewIDLookup({7, 20, 1}), nullptr);
+    }
+    EXPECT_EQ(server.GetAllViews().size_slow(), 2u);
+    synced.SetEnabled(true);
+    // Loaded with its scene, a scene ID takes the manager's prefix (0 here: only a disconnect sets it).
+    synced.AwakeAfterLoad(1);
+    EXPECT_EQ(synced.GetViewID().m_LevelPrefix, 0u);
+    unsynced.AwakeAfterLoad(0);
+    EXPECT_EQ(unsynced.GetViewID().m_LevelPrefix, 7u);
+    DestroyGameObjectHierarchy(unsynced.GetGameObject());
+    m_GameObjects.pop_back();
+    EXPECT_EQ(server.GetAllViews().size_slow(), 1u);
+}
 } // namespace
