@@ -377,8 +377,12 @@ void NetworkView::SendState(const netkit::SystemAddress& target, bool broadcast)
     // The walk changes nothing in the table, and the table is not looked at
     // again once the recipients are known.
     const std::vector<PlayerRecord>& players = manager->GetPlayerRecords();
-    std::vector<Recipient> recipients;
-    recipients.reserve(players.size());
+    // Scratch storage for the passes of every view (main thread; a pass
+    // never starts another, not even through a script's serialization).
+    static std::vector<Recipient> s_Recipients;
+    static netkit::BitStream s_Stream;
+    std::vector<Recipient>& recipients = s_Recipients;
+    recipients.clear();
     bool anyUpdate = false;
     bool anyInitial = false;
     for (const PlayerRecord& player : players)
@@ -399,8 +403,6 @@ void NetworkView::SendState(const netkit::SystemAddress& target, bool broadcast)
 
     const bool tracing = manager->GetDebugLevel() >= 2;
     const bool delta = m_StateSynchronization == kNetworkSyncReliableDeltaCompressed;
-    // One scratch stream for the passes of every view (a pass never starts another).
-    static netkit::BitStream s_Stream;
     netkit::BitStream& stream = s_Stream;
     if (anyUpdate)
     {

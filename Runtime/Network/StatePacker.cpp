@@ -49,7 +49,8 @@ void StatePacker::WritePlainBytes(const uint8_t* bigEndian, size_t count)
     m_Stream->WriteBits(bigEndian, count * 8);
 }
 
-void StatePacker::ReadPrevious(void* value, size_t size)
+// The snapshot accesses run once per value: kept inline in the value paths.
+[[gnu::always_inline]] inline void StatePacker::ReadPrevious(void* value, size_t size)
 {
     if (static_cast<int64_t>(m_PrevReadPos) + static_cast<int64_t>(size) <= m_PrevStateSize)
         std::memcpy(value, m_PrevState + m_PrevReadPos, size);
@@ -58,7 +59,7 @@ void StatePacker::ReadPrevious(void* value, size_t size)
     m_PrevReadPos += static_cast<int32_t>(size);
 }
 
-void StatePacker::WriteNew(const void* value, size_t size)
+[[gnu::always_inline]] inline void StatePacker::WriteNew(const void* value, size_t size)
 {
     const size_t position = static_cast<size_t>(m_NewStateWritePos);
     const auto* bytes = static_cast<const uint8_t*>(value);
