@@ -147,6 +147,9 @@ void NetworkManager::CleanupBeforeDestroy()
         m_Peer->Shutdown(0);
         m_Peer.reset();
     }
+    m_SyncedViews.clear();
+    m_UnsyncedViews.clear();
+    m_AllViews.clear();
     GlobalGameManager::CleanupBeforeDestroy();
 }
 
@@ -353,8 +356,16 @@ int32_t NetworkManager::GetViewOwner(const NetworkViewID& viewID)
     return m_ViewIDAllocator.FindOwner(viewID);
 }
 
-Object* NetworkManager::ViewIDLookup(const NetworkViewID& viewID)
+NetworkView* NetworkManager::ViewIDLookup(const NetworkViewID& viewID)
 {
+    for (const NetworkViewList* list : {&m_SyncedViews, &m_UnsyncedViews})
+    {
+        for (NetworkViewNode* node = list->begin(); node != list->end(); node = node->GetNext())
+        {
+            if (node->GetData()->GetViewID() == viewID)
+                return node->GetData();
+        }
+    }
     const std::string text = viewID.ToString();
     const EngineString message =
         FormatString("View ID %s not found during lookup. Strange behaviour may occur", text.c_str());
@@ -463,8 +474,19 @@ void NetworkManager::NetworkUpdate()
     const float now = static_cast<float>(Realtime());
     if (now > m_LastSendTime + 1.0f / m_Sendrate && !m_Players.empty())
     {
-        // State synchronisation walks the synchronised views; none are
-        // registered yet, so a pass sends nothing.
+        const netkit::SystemAddress own = GetOwnAddress();
+        for (NetworkViewNode* node = m_SyncedViews.begin(); node != m_SyncedViews.end();)
+        {
+            // A script's serialization may take its own view out of the list.
+            NetworkView& view = *node->GetData();
+            node = node->GetNext();
+            if (((m_SendGroupMask >> (static_cast<uint32_t>(view.GetGroup()) % 32)) & 1) == 0)
+                continue;
+            if (IsServer())
+                view.SendToAllButOwner();
+            else if (IsClient() && view.GetOwnerAddress() == own)
+                view.SendState(m_ServerAddress, false);
+        }
         m_LastSendTime = now;
     }
     netkit::SleepMs(0);
@@ -505,6 +527,9 @@ void NetworkManager::Disconnect(int32_t timeoutMs, bool resetSecurity)
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;
     m_UsedInitIndices.clear();
+    m_RPCBuffer.clear();
+    for (NetworkViewNode* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+        node->GetData()->ClearConnectionState();
 }
 
 void NetworkManager::NetworkOnApplicationQuit()
@@ -661,21 +686,7 @@ void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* 
                              viewID.ToString().c_str());
     if (!manager.IsServer())
         return;
-    for (const PlayerRecord& record : std::vector<PlayerRecord>(manager.m_Players))
-    {
-        if (record.m_Address == parameters->sender || record.m_IsDisconnected || !manager.MaySendTo(record.m_Address, 0))
-            continue;
-        const bool sent =
-            record.m_Relayed
-                ? manager.m_Peer->RPC("__RPCNetworkDestroy", &stream, 1, netkit::kReliableOrdered, 0,
-                                      manager.m_ProxyAddress, false, nullptr, 134, record.m_Address)
-                : manager.m_Peer->RPC("__RPCNetworkDestroy", &stream, 1, netkit::kReliableOrdered, 0,
-                                      record.m_Address, false, nullptr);
-        if (!sent)
-            manager.NetworkError(0, record.m_Relayed ? "Couldn't send RPC function '%s' through proxy\n"
-                                                     : "Couldn't send RPC function '%s'\n",
-                                 "__RPCNetworkDestroy");
-    }
+    manager.BroadcastRPC("__RPCNetworkDestroy", &stream, 1, parameters->sender, nullptr, 0);
 }
 
 namespace

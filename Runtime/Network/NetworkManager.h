@@ -16,6 +16,7 @@
 // the peer's lock), besides the packets it hands over.
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "Platform/NetKit/Peer.h"
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Foundation/Runtime/GUID.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
@@ -45,6 +47,16 @@ struct PlayerRecord
     bool m_IsDisconnected = false;
     bool m_Relayed = false;
     std::string m_GUID;
+};
+
+// A remote call kept on the server for players who join later.
+struct BufferedCall
+{
+    std::string m_Name;
+    NetworkViewID m_ViewID; // all zero for calls without a view
+    int32_t m_PlayerIndex = -1;
+    int32_t m_Group = 0;
+    std::unique_ptr<netkit::BitStream> m_Data;
 };
 
 // Orders prefab GUIDs by their four words, first word first.
@@ -129,8 +141,18 @@ public:
     int32_t GetPeerType() const { return m_PeerType; }
     bool IsViewMine(const NetworkViewID& viewID);
     int32_t GetViewOwner(const NetworkViewID& viewID);
-    // The network view with the ID; views are not registered yet, so none.
-    Object* ViewIDLookup(const NetworkViewID& viewID);
+    // The enabled network view with the ID (synced views first), or null
+    // with a logged error.
+    NetworkView* ViewIDLookup(const NetworkViewID& viewID);
+    // Moves the view's link to the front of the list (out of any other).
+    void AddView(NetworkView& view) { m_AllViews.push_front(view.GetAllViewsNode()); }
+    void AddSyncedView(NetworkView& view) { m_SyncedViews.push_front(view.GetSyncListNode()); }
+    void AddUnsyncedView(NetworkView& view) { m_UnsyncedViews.push_front(view.GetSyncListNode()); }
+    const NetworkViewList& GetAllViews() const { return m_AllViews; }
+    // The prefix scene view IDs take when their scene loads; only a disconnect sets it (to 0).
+    int32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    size_t GetUsedInitIndexCount() const { return m_UsedInitIndices.size(); }
+    bool GetUseProxy() const { return m_UseProxy; }
 
     int32_t GetPlayerIndexForAddress(const netkit::SystemAddress& address) const;
     netkit::SystemAddress GetAddressForPlayer(int32_t player) const;
@@ -139,6 +161,8 @@ public:
     bool MaySendTo(const netkit::SystemAddress& address, int32_t group);
     size_t GetPlayerCount() const { return m_Players.size(); }
     std::vector<PlayerRecord> GetPlayers() const { return m_Players; }
+    // The table itself, for walks that change nothing in it.
+    const std::vector<PlayerRecord>& GetPlayerRecords() const { return m_Players; }
     bool GetUseNAT() const { return m_UseNAT; }
     int32_t GetMaxConnections() const { return m_MaxConnections; }
     bool IsPasswordProtected() const;
@@ -181,6 +205,29 @@ public:
     void NetworkTrace(int32_t instanceID, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
     static void SetNotificationObserver(NotificationObserver observer);
+
+    // Remote calls on the server (all reliable and ordered on channel 0, no
+    // reply). A relayed player is reached through the proxy with message 134.
+    // Every player but the excluded address that may receive the group and
+    // is not being disconnected; failures are logged and the walk goes on.
+    void BroadcastRPC(const char* name, const netkit::BitStream* parameters, int priority,
+                      const netkit::SystemAddress& excluded, const uint64_t* timestamp, int32_t group);
+    // A received call: relayed to the others for audiences 1 and 2 (the low
+    // two bits of mode), buffered for mode bit 2; only on a server.
+    void PerformRPCRelay(const char* name, int32_t mode, const NetworkViewID& viewID, int32_t group,
+                         uint64_t timestamp, const netkit::SystemAddress& sender, const netkit::BitStream* parameters);
+    // Forwards a call to one player, stamped with the current kit time.
+    void PerformRPCSpecificTarget(const char* name, const netkit::BitStream* parameters, int32_t targetPlayer);
+    void AddRPCToBuffer(const char* name, int32_t playerIndex, const NetworkViewID& viewID, int32_t group,
+                        const netkit::BitStream& parameters);
+    // Replays the buffer, oldest first, to a new player.
+    void SendBufferedRPCs(const PlayerRecord& player);
+    // Removes the buffered calls of the player (-1 any) and view (all zero
+    // any) whose group bit is in the mask; a client asks the server to.
+    void RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::list<BufferedCall>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // A named call handled on this peer; the handler gets the manager as its user data.
+    void RegisterRPC(const char* name, netkit::RPCFunction handler);
 
     // The server start the layer leaves to its host: the peer listens on
     // the port and the server fields are set; with useNAT it also connects
@@ -254,6 +301,10 @@ private:
     uint16_t m_RelayPort = 0;
     std::map<GUID, PPtr<GameObject>, NetworkGUIDLess> m_AssetToPrefab;
     std::map<int32_t, GUID> m_PrefabToAsset;
+    std::list<BufferedCall> m_RPCBuffer;
+    NetworkViewList m_SyncedViews;
+    NetworkViewList m_UnsyncedViews;
+    NetworkViewList m_AllViews;
 
     std::string m_FacilitatorHostName = "127.0.0.1";
     std::string m_ProxyHostName = "127.0.0.1";

@@ -267,14 +267,22 @@ int32_t NetworkManager::AllocateInitIndex()
     {
         if (!m_UsedInitIndices[i])
         {
-            // The views would be told of the reused index here (initial state
-            // unsent, in scope); none are registered yet.
+            // A reused index: its new player has no initial state yet and is in scope.
             m_UsedInitIndices[i] = true;
-            return static_cast<int32_t>(i);
+            const int32_t index = static_cast<int32_t>(i);
+            for (NetworkViewNode* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+            {
+                node->GetData()->SetInitialStateSent(index, false);
+                node->GetData()->SetScope(index, true);
+            }
+            return index;
         }
     }
     m_UsedInitIndices.push_back(true);
-    return static_cast<int32_t>(m_UsedInitIndices.size() - 1);
+    const int32_t index = static_cast<int32_t>(m_UsedInitIndices.size() - 1);
+    for (NetworkViewNode* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+        node->GetData()->SetScope(index, true);
+    return index;
 }
 
 void NetworkManager::NewConnection(const netkit::SystemAddress& relayedClient)
@@ -326,8 +334,7 @@ void NetworkManager::NewConnection(const netkit::SystemAddress& relayedClient)
         NetworkInfo(0, "Sent initalization to player %d", player);
     else
         LogAlways(kLogModeError, "Failed to send initialization message to new client");
-    // Buffered calls would be replayed to the new player here; nothing
-    // buffers calls yet.
+    SendBufferedRPCs(record);
     SendNetworkMessage(kOnPlayerConnected, player);
 }
 
@@ -406,11 +413,13 @@ void NetworkManager::StateUpdate(const netkit::SystemAddress& sender)
         m_BitStream.SetData(m_Packet->data, m_Packet->length);
     uint8_t id = 0;
     m_BitStream.Read(id);
+    double time = -1.0;
     if (id == netkit::kMessageTimestamp)
     {
         uint64_t timestamp = 0;
         if (!m_BitStream.Read(timestamp) || !m_BitStream.Read(id))
             return;
+        time = static_cast<double>(timestamp) / 1000.0;
     }
     NetworkViewID viewID;
     if (!ReadViewID(viewID, m_BitStream))
@@ -426,14 +435,30 @@ void NetworkManager::StateUpdate(const netkit::SystemAddress& sender)
                      sender.ToString().c_str());
         return;
     }
-    if (ViewIDLookup(viewID) == nullptr)
+    NetworkView* view = ViewIDLookup(viewID);
+    if (view == nullptr)
     {
         NetworkError(0, "Received state update for view id' %s' but the NetworkView doesn't exist",
                      viewID.ToString().c_str());
         return;
     }
-    // A found view would check the sender's group and take its state here;
-    // views are not registered yet, so the lookup above ends every update.
+    const PlayerRecord* record = FindPlayer(sender);
+    if (record == nullptr || ((record->m_ReceiveGroupMask >> (static_cast<uint32_t>(view->GetGroup()) % 32)) & 1) == 0)
+    {
+        NetworkInfo(0, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                    viewID.ToString().c_str(), view->GetGroup());
+        return;
+    }
+    if (IsClient() && view->GetOwnerAddress().binaryAddress != 0)
+    {
+        NetworkError(0, "State update for an object this players owns has been received. Packet was ignored.");
+        return;
+    }
+    NetworkMessageInfo info;
+    info.timestamp = time;
+    info.sender = record->m_PlayerIndex;
+    info.viewID = viewID;
+    view->ReceiveState(m_BitStream, info, id);
 }
 
 void NetworkManager::RemoveBufferedCalls()
@@ -448,8 +473,9 @@ void NetworkManager::RemoveBufferedCalls()
         NetworkError(0, "Received a truncated remove RPCs command from %s", m_Packet->systemAddress.ToString().c_str());
         return;
     }
-    // Nothing buffers calls yet, so none are removed.
-    NetworkInfo(0, "%d RPC function were removed with RemoveRPC", 0);
+    // Only the server keeps a buffer; a client would send the command back.
+    if (IsServer())
+        RemoveRPCs(player, viewID, groupMask);
 }
 
 void NetworkManager::RelayedMessage()

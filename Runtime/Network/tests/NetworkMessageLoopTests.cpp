@@ -26,33 +26,7 @@ std::vector<uint8_t> WithAddress(uint8_t id, const netkit::SystemAddress& addres
 class NetworkMessageLoopTest : public NetworkManagerTest
 {
 protected:
-    void Handle(NetworkManager& manager, std::vector<uint8_t> bytes, const netkit::SystemAddress& from)
-    {
-        netkit::Packet packet = MakePacket(std::move(bytes), from);
-        manager.HandlePacket(packet);
-    }
-    // A client of kServer, made so by the server's player initialisation.
-    NetworkManager& MakeClient()
-    {
-        NetworkManager& client = MakeManager();
-        {
-            // The server's acceptance: the client init goes nowhere, no peer runs.
-            LogCapture log;
-            log.Expect("Failed to send client init to server.");
-            Handle(client, {14}, kServer);
-        }
-        netkit::BitStream init;
-        init.Write(uint8_t(129));
-        init.Write(uint32_t(1));
-        init.Write(int32_t(0));
-        init.Write(int32_t(3));
-        init.Write(uint32_t(50));
-        init.Write(uint32_t(2));
-        init.Write(uint32_t(6));
-        init.Write(uint32_t(7));
-        Handle(client, init.GetData(), kServer);
-        return client;
-    }
+    NetworkManager& MakeClient() { return FakeClient(kServer); }
 };
 
 TEST_F(NetworkMessageLoopTest, ConnectionFailuresAreLoggedAndToldWithTheirID)

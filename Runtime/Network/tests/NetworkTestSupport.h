@@ -18,6 +18,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/LogCapture.h"
 
 struct RecordedNotification
 {
@@ -103,7 +104,11 @@ protected:
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             for (NetworkManager* manager : managers)
+            {
+                // Each manager updates as the loaded one, so that its views reach it.
+                SetNetworkManager(manager);
                 manager->NetworkUpdate();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
@@ -124,6 +129,69 @@ protected:
         for (const RecordedNotification& note : s_Notifications)
             count += note.message == message ? 1 : 0;
         return count;
+    }
+
+    // A running server on an ephemeral port (through the proxy at proxyPort when given).
+    NetworkManager& StartedServer(uint16_t proxyPort = 0)
+    {
+        NetworkManager& server = MakeManager();
+        if (proxyPort != 0)
+        {
+            server.SetUseProxy(true);
+            server.SetProxyHost("127.0.0.1", proxyPort);
+        }
+        EXPECT_TRUE(server.StartServer(0, 8));
+        return server;
+    }
+
+    // A client admitted by the server over loopback (through the proxy at
+    // proxyPort when given); setUp runs on it before it connects.
+    NetworkManager& ConnectedClient(NetworkManager& server, uint16_t proxyPort = 0,
+                                    void (*setUp)(NetworkManager& client) = nullptr)
+    {
+        NetworkManager& client = MakeManager();
+        if (setUp != nullptr)
+            setUp(client);
+        netkit::SocketDescriptor any;
+        EXPECT_TRUE(client.GetPeer()->Startup(2, 1, &any, 1));
+        if (proxyPort != 0)
+        {
+            client.SetUseProxy(true);
+            client.SetProxyHost("127.0.0.1", proxyPort);
+        }
+        const size_t players = server.GetPlayerCount();
+        EXPECT_EQ(client.ConnectToAddress("127.0.0.1", server.GetLocalPort(), ""), 0);
+        EXPECT_TRUE(PumpUntil({&server, &client}, [&] { return client.IsClient() && server.GetPlayerCount() > players; }));
+        return client;
+    }
+
+    static void Handle(NetworkManager& manager, std::vector<uint8_t> bytes, const netkit::SystemAddress& from)
+    {
+        netkit::Packet packet = MakePacket(std::move(bytes), from);
+        manager.HandlePacket(packet);
+    }
+
+    // A client of the server at serverAddress as far as its packet loop
+    // knows, made so by the server's player initialisation; no peer runs.
+    NetworkManager& FakeClient(const netkit::SystemAddress& serverAddress)
+    {
+        NetworkManager& client = MakeManager();
+        {
+            LogCapture log;
+            log.Expect("Failed to send client init to server.");
+            Handle(client, {14}, serverAddress);
+        }
+        netkit::BitStream init;
+        init.Write(uint8_t(129));
+        init.Write(uint32_t(1));
+        init.Write(int32_t(0));
+        init.Write(int32_t(3));
+        init.Write(uint32_t(50));
+        init.Write(uint32_t(2));
+        init.Write(uint32_t(6));
+        init.Write(uint32_t(7));
+        Handle(client, init.GetData(), serverAddress);
+        return client;
     }
 
     std::vector<NetworkManager*> m_Managers;

@@ -1,11 +1,15 @@
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Testing/NetworkFakeServers.h"
 #include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -180,3 +184,157 @@ TEST(NetworkBindings, ViewIDTextAndComparison)
     EXPECT_EQ(unassigned.a | unassigned.b | unassigned.c, 0);
 }
 } // namespace OrvexEngine
+
+namespace OrvexEngine
+{
+namespace
+{
+// A script whose network state is one integer; it keeps the last stream and
+// message information it was given.
+class NetworkStateScript final : public MonoBehaviour
+{
+    ZEMBLA_CLASS(NetworkStateScript, MonoBehaviour)
+public:
+    void OnSerializeNetworkView(Ref<BitStream> stream, NetworkMessageInfo info)
+    {
+        s_Kept = stream;
+        s_Info = info;
+        Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(stream.Get(), &count);
+    }
+    int32_t count;
+
+    static inline Ref<BitStream> s_Kept;
+    static inline NetworkMessageInfo s_Info;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<NetworkStateScript>& c)
+{
+    c.Name("OrvexEngine.NetworkTests", "NetworkStateScript").Image("OrvexEngine");
+    ZEMBLA_FIELD(c, NetworkStateScript, count, zembla::kFieldAttrPublic);
+    c.Method<&NetworkStateScript::OnSerializeNetworkView>("OnSerializeNetworkView", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(NetworkStateScript);
+
+class NetworkViewScriptTest : public OrvexEngine::testing::ScriptEventTest
+{
+protected:
+    void TearDown() override
+    {
+        NetworkStateScript::s_Kept = nullptr;
+        ScriptEventTest::TearDown();
+    }
+
+    // A game object with the script and a view observing it.
+    std::pair<NetworkStateScript*, ::NetworkView*> MakeScriptedView(const char* name)
+    {
+        Ref<GameObject> gameObject = NewGameObject(name);
+        auto* script = static_cast<NetworkStateScript*>(
+            OrvexEngine::testing::AddScriptComponent(gameObject.Get(), zembla::ClassOf<NetworkStateScript>()));
+        auto* native = static_cast<::GameObject*>(gameObject->GetCachedPtr());
+        auto* view = static_cast<::NetworkView*>(AddComponent(*native, ::NetworkView::kClassID, nullptr));
+        view->SetObserved(static_cast<::Component*>(script->GetCachedPtr()));
+        view->SetViewID({0, 9, 1});
+        return {script, view};
+    }
+};
+} // namespace
+
+TEST_F(NetworkViewScriptTest, AScriptSerializesItsStateThroughAStreamItMayNotKeep)
+{
+    InstalledManager installed;
+    auto [source, sourceView] = MakeScriptedView("source");
+    source->count = 41;
+    netkit::BitStream stream;
+    std::vector<uint8_t> snapshot;
+    EXPECT_TRUE(sourceView->PackState(stream, &snapshot, nullptr, 0, ::NetworkView::kInitialState));
+    EXPECT_EQ(NetworkStateScript::s_Info.m_TimeStamp, -1.0);
+    EXPECT_EQ(NetworkStateScript::s_Info.m_Sender.index, -1);
+    EXPECT_EQ(NetworkStateScript::s_Info.m_ViewID.b, 9);
+    EXPECT_EQ(snapshot.size(), 4u);
+    // Unchanged against its own snapshot: one bit, nothing different.
+    netkit::BitStream unchanged;
+    std::vector<uint8_t> next;
+    EXPECT_FALSE(sourceView->PackState(unchanged, &next, snapshot.data(), 4, ::NetworkView::kStateUpdate));
+
+    // The handle kept after the callback has no packer any more.
+    int32_t value = 0;
+    EXPECT_EQ(OrvexEngine::testing::RaisedException([&] {
+                  Resolve<BitStream_Serializei>("OrvexEngine.BitStream::Serializei")(NetworkStateScript::s_Kept.Get(),
+                                                                                     &value);
+              }),
+              (std::pair<std::string, std::string>("System.NullReferenceException", "CHECK_PTR")));
+
+    auto [mirror, mirrorView] = MakeScriptedView("mirror");
+    mirror->count = 0;
+    stream.ResetReadPointer();
+    ASSERT_TRUE(stream.IgnoreBits(8 + 64 + 8));
+    ::NetworkViewID viewID;
+    ASSERT_TRUE(ReadViewID(viewID, stream));
+    ::NetworkMessageInfo info;
+    info.timestamp = 12.5;
+    info.sender = 3;
+    info.viewID = viewID;
+    mirrorView->ReceiveState(stream, info, ::NetworkView::kInitialState);
+    EXPECT_EQ(mirror->count, 41);
+    EXPECT_EQ(NetworkStateScript::s_Info.m_Sender.index, 3);
+    EXPECT_EQ(NetworkStateScript::s_Info.m_TimeStamp, 12.5);
+}
+} // namespace OrvexEngine
+
+namespace
+{
+// Records the bodies' states the views read and set.
+class RecordingPhysics : public IPhysics
+{
+public:
+    void GetRigidbodyState(::Object&, RigidbodyState& state) override { state = current; }
+    void SetRigidbodyState(::Object&, const RigidbodyState& state) override
+    {
+        current = state;
+        ++sets;
+    }
+    RigidbodyState current{};
+    int sets = 0;
+};
+
+TEST(NetworkViewRigidbody, ARigidBodyTravelsThroughThePhysicsModule)
+{
+    OrvexEngine::InstalledManager installed;
+    ::GameObject& gameObject = CreateGameObject("body", "Transform", "NetworkView", nullptr);
+    constexpr int kRigidbodyClassID = 54;
+    EngineString error;
+    ::Component* body = AddComponent(gameObject, kRigidbodyClassID, &error);
+    ASSERT_NE(body, nullptr) << error.c_str();
+    ::NetworkView* view = nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) == ::NetworkView::kClassID)
+            view = static_cast<::NetworkView*>(&gameObject.GetComponentAtIndex(i));
+    }
+    ASSERT_NE(view, nullptr);
+    view->SetObserved(body);
+    view->SetStateSynchronization(kNetworkSyncUnreliable);
+    view->SetViewID({0, 5, 1});
+
+    RecordingPhysics physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    physics.current = {Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(0, 4, 0), Vector3f(0, 0, 5)};
+    netkit::BitStream stream;
+    EXPECT_TRUE(view->PackState(stream, nullptr, nullptr, 0, ::NetworkView::kInitialState));
+    // The header (27, the clock, the ID, a 16-bit view ID), then thirteen floats.
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 8u + 64 + 8 + 16 + 13 * 32);
+    const RigidbodyState sent = physics.current;
+    physics.current = {};
+    stream.ResetReadPointer();
+    ASSERT_TRUE(stream.IgnoreBits(8 + 64 + 8 + 16));
+    view->ReceiveState(stream, ::NetworkMessageInfo(), ::NetworkView::kInitialState);
+    EXPECT_EQ(physics.sets, 1);
+    EXPECT_EQ(physics.current.position, sent.position);
+    EXPECT_EQ(physics.current.rotation.y, sent.rotation.y);
+    EXPECT_EQ(physics.current.velocity, sent.velocity);
+    EXPECT_EQ(physics.current.angularVelocity, sent.angularVelocity);
+    SetIPhysics(previous);
+    DestroyGameObjectHierarchy(gameObject);
+}
+} // namespace

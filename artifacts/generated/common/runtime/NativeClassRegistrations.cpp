@@ -172,6 +172,7 @@ PlayerClass s_PlayerClasses[] = {
     {134, nullptr, nullptr, nullptr, nullptr},
     {135, nullptr, nullptr, nullptr, nullptr},
     {141, nullptr, nullptr, nullptr, nullptr},
+    {148, nullptr, nullptr, nullptr, nullptr},
     {149, nullptr, nullptr, nullptr, nullptr},
     {157, nullptr, nullptr, nullptr, nullptr},
     {195, nullptr, nullptr, nullptr, nullptr},
@@ -258,7 +259,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<28>();
     RegisterPlayerClassCallbacks<117>();
     RegisterPlayerClassCallbacks<84>();
-    RegisterClassCallbacks(148, &RegisterClassFromRow<148>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<148>();
     RegisterClassCallbacks(224, &RectTransform::RegisterClass, &RectTransform::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(4, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<49>();

@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/MonoScriptCache.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
 
@@ -185,18 +189,17 @@ void BitStream_CUSTOM_Serializef(BitStream* self, float* value, float maxDelta)
 void BitStream_CUSTOM_Serializeq(BitStream* self, Quaternion* value, float maxDelta)
 {
     StatePacker& packer = PackerOrRaise(self);
-    packer.Serialize(value->x, maxDelta);
-    packer.Serialize(value->y, maxDelta);
-    packer.Serialize(value->z, maxDelta);
-    packer.Serialize(value->w, maxDelta);
+    Quaternionf rotation(value->x, value->y, value->z, value->w);
+    packer.Serialize(rotation, maxDelta);
+    *value = Quaternion{rotation.x, rotation.y, rotation.z, rotation.w};
 }
 
 void BitStream_CUSTOM_Serializev(BitStream* self, Vector3* value, float maxDelta)
 {
     StatePacker& packer = PackerOrRaise(self);
-    packer.Serialize(value->x, maxDelta);
-    packer.Serialize(value->y, maxDelta);
-    packer.Serialize(value->z, maxDelta);
+    Vector3f vector(value->x, value->y, value->z);
+    packer.Serialize(vector, maxDelta);
+    *value = Vector3{vector.x, vector.y, vector.z};
 }
 
 void BitStream_CUSTOM_Serializen(BitStream* self, NetworkViewID* value)
@@ -227,10 +230,37 @@ bool BitStream_CUSTOM_get_isWriting(BitStream* self)
 {
     return PackerOrRaise(self).IsWriting();
 }
+// A network view's script state: the script's "OnSerializeNetworkView"
+// gets a stream handle over the packer for the length of the call (a handle
+// it keeps raises "CHECK_PTR" afterwards) and the message information.
+bool SerializeNetworkViewScript(::Component& script, StatePacker& packer, const ::NetworkMessageInfo& info)
+{
+    auto& behaviour = static_cast<::MonoBehaviour&>(script);
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    ScriptingMethodPtr method = behaviour.GetMethod(kSerializeNetView);
+    if (instance == nullptr || method == nullptr)
+        return false;
+    zembla::Ref<BitStream> handle = zembla::New<BitStream>();
+    handle->m_Ptr = &packer;
+    NetworkMessageInfo managedInfo{};
+    managedInfo.m_TimeStamp = info.timestamp;
+    managedInfo.m_Sender.index = info.sender;
+    managedInfo.m_ViewID = std::bit_cast<NetworkViewID>(info.viewID);
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.contextInstanceID = behaviour.GetInstanceID();
+    invocation.AddObject(reinterpret_cast<ScriptingObjectPtr>(handle.Get()));
+    invocation.AddStruct(&managedInfo);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    handle->m_Ptr = nullptr;
+    return true;
+}
 } // namespace
 
 void RegisterNetworkBindings()
 {
+    ::NetworkView::SetScriptSerializer(&SerializeNetworkViewScript);
     RegisterNativeBinding<NetworkPlayer_Internal_GetIPAddress>("OrvexEngine.NetworkPlayer::Internal_GetIPAddress", &NetworkPlayer_CUSTOM_Internal_GetIPAddress);
     RegisterNativeBinding<NetworkPlayer_Internal_GetPort>("OrvexEngine.NetworkPlayer::Internal_GetPort", &NetworkPlayer_CUSTOM_Internal_GetPort);
     RegisterNativeBinding<NetworkPlayer_Internal_GetExternalIP>("OrvexEngine.NetworkPlayer::Internal_GetExternalIP", &NetworkPlayer_CUSTOM_Internal_GetExternalIP);
