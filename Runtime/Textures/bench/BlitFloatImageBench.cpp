@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Camera/BlitFloatImage.h"
+#include "Runtime/Textures/Image/BlitFloatImage.h"
 #include "Runtime/Foundation/Math/FloatToHalf.h"
 
 namespace

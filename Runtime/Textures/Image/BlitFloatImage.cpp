@@ -1,4 +1,4 @@
-#include "Runtime/Camera/BlitFloatImage.h"
+#include "Runtime/Textures/Image/BlitFloatImage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Camera/BlitFloatImage.h"
+#include "Runtime/Textures/Image/BlitFloatImage.h"
 #include "Runtime/Foundation/Math/FloatToHalf.h"
 #include "Testing/LogCapture.h"
 
