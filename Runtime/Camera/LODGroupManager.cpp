@@ -1,5 +1,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 
+#include "Runtime/Player/Settings/QualitySettings.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 
 namespace
 {
@@ -41,6 +44,21 @@ void DestroyLODGroupManager(void*)
 }
 
 InitAndCleanupRegistration s_LODGroupManagerRegistration(&CreateLODGroupManager, &DestroyLODGroupManager);
+
+// The quality level's LOD bias and floor reach the live manager, when there is one.
+void ApplyLODQuality(float lodBias, int32_t maximumLODLevel)
+{
+    if (LODGroupManager* lods = LODGroupManagerInstance())
+    {
+        lods->lodBias = lodBias;
+        lods->maximumLOD = maximumLODLevel;
+    }
+}
+
+struct LODQualityListenerRegistration
+{
+    LODQualityListenerRegistration() { SetLODQualityListener(&ApplyLODQuality); }
+} s_LODQualityListenerRegistration;
 
 bool IsAnimatedCrossFade(uint32_t parameter)
 {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -317,6 +316,13 @@ int QualitySettings::GetAppliedMaximumLODLevel() const
     return std::max(GetCurrent().maximumLODLevel, m_StrippedMaximumLODLevel);
 }
 
+namespace
+{
+LODQualityListener s_LODQualityListener = nullptr;
+} // namespace
+
+void SetLODQualityListener(LODQualityListener listener) { s_LODQualityListener = listener; }
+
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
 {
     if (m_QualitySettings.empty())
@@ -324,11 +330,8 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
     const QualitySetting& current = GetCurrent();
     Texture::SetAnisotropicFilteringMode(current.anisotropicTextures, false);
     Texture::SetMasterTextureLimit(current.textureQuality, true);
-    if (LODGroupManager* lods = GetLODGroupManagerPtr())
-    {
-        lods->lodBias = current.lodBias;
-        lods->maximumLOD = GetAppliedMaximumLODLevel();
-    }
+    if (s_LODQualityListener != nullptr)
+        s_LODQualityListener(current.lodBias, GetAppliedMaximumLODLevel());
     if (!applyExpensiveChanges || previousIndex < 0 || previousIndex >= GetQualitySettingsCount())
         return;
     const QualitySetting& previous = m_QualitySettings[static_cast<size_t>(previousIndex)];

@@ -116,6 +116,11 @@ private:
 // surfaces are rebuilt with the new sample count or frame pacing.
 void ReapplyScreenResolution();
 
+// Told the applied LOD bias and maximum LOD level each time a quality level
+// is applied; the renderers' LOD groups install it. Null: nobody listens.
+typedef void (*LODQualityListener)(float lodBias, int32_t maximumLODLevel);
+void SetLODQualityListener(LODQualityListener listener);
+
 // The settings of slot 11; the IfExists form is null while they are not loaded.
 QualitySettings& GetQualitySettings();
 QualitySettings* GetQualitySettingsIfExists();
