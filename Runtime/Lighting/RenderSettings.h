@@ -60,8 +60,10 @@ public:
     void AwakeAfterLoad(int awakeMode) override;
 
     static void RegisterClass();
-    // The field renames of older files.
+    // The field renames of older files; the light manager's list.
     static void InitializeClass();
+    // Deletes the light manager's list.
+    static void CleanupClass();
 
     void ApplyRenderSettings();
     void SetupAmbientProbe();
