@@ -147,7 +147,7 @@ TEST_F(LinePixelTest, A2DStripOfWidthFourCoversExactlyFourPixelRowsAcrossItsMidd
         lineCamera.SetupRender(GlobalPassContext(), lineCamera.GetMatricesSnapshot(), 0);
         lineCamera.SetCurrentRenderTarget(&target);
         DoRenderLoop(*lineCamera.GetRenderLoop(), Camera::kRenderPathForward, results,
-                     &lineCamera.GetShadowTextureCache(), 0);
+                     &lineCamera.GetShadowMapCache(), 0);
     }
 
     RenderTexture::SetActive(&target);
