@@ -23,6 +23,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ScopedJobQueue.h"
 #include "Testing/MallocCounter.h"
 
 namespace
@@ -79,24 +80,10 @@ NodeScene& Scene()
     return scene;
 }
 
-struct BenchJobQueue
-{
-    explicit BenchJobQueue(int workers)
-    {
-        if (workers > 0)
-            CreateJobQueue("Orvex Job System", "Worker Thread", workers);
-    }
-    ~BenchJobQueue()
-    {
-        if (JobQueueExists())
-            DestroyJobQueue();
-    }
-};
-
 void BM_CullScene(benchmark::State& state)
 {
     const NodeScene& scene = Scene();
-    BenchJobQueue queue(static_cast<int>(state.range(0)));
+    ScopedJobQueue queue(static_cast<int>(state.range(0)));
     GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
     Camera& camera = *static_cast<Camera*>(&object.GetComponentAtIndex(1));
     {

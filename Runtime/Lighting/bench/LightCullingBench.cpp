@@ -16,6 +16,7 @@
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ScopedJobQueue.h"
 
 namespace
 {
@@ -71,24 +72,10 @@ LightScene& Scene()
     return scene;
 }
 
-struct BenchJobQueue
-{
-    explicit BenchJobQueue(int workers)
-    {
-        if (workers > 0)
-            CreateJobQueue("Orvex Job System", "Worker Thread", workers);
-    }
-    ~BenchJobQueue()
-    {
-        if (JobQueueExists())
-            DestroyJobQueue();
-    }
-};
-
 void BM_CullLights(benchmark::State& state)
 {
     LightScene& scene = Scene();
-    BenchJobQueue queue(static_cast<int>(state.range(0)));
+    ScopedJobQueue queue(static_cast<int>(state.range(0)));
     CullResults results;
     results.shadowCullData = ORVEX_NEW(ShadowCullData, kMemTempAlloc)(scene.cullingData);
     results.sceneCullParameters.SetCullingPlanes(scene.planes, 6);

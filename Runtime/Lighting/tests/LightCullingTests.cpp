@@ -20,6 +20,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/ScopedJobQueue.h"
 
 namespace
 {
@@ -28,25 +29,6 @@ class SquareScreen : public ScreenManager
 public:
     int GetWidth() const override { return 512; }
     int GetHeight() const override { return 512; }
-};
-
-// A job queue of `workers` threads for one test, unless one exists already.
-class ScopedJobQueue
-{
-public:
-    explicit ScopedJobQueue(int workers) : m_Own(workers > 0 && !JobQueueExists())
-    {
-        if (m_Own)
-            CreateJobQueue("Light Culling Test Jobs", "Light Culling Worker", workers);
-    }
-    ~ScopedJobQueue()
-    {
-        if (m_Own)
-            DestroyJobQueue();
-    }
-
-private:
-    bool m_Own;
 };
 
 // A camera at the origin looking down +z (near 1, far 100, 60 degrees,
