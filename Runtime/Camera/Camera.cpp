@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RectIntUtility.h"
@@ -128,14 +129,15 @@ Camera::Camera(MemoryLabel label, CreationMode mode)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     m_NonObliqueProjectionMatrix.SetIdentity();
-    m_ShadowTextureCache = new ShadowTextureCache();
+    m_ShadowMapCache = CameraShadowMapCache::Create();
     CreateCameraRenderState(*this);
 }
 
 Camera::~Camera()
 {
     DestroyCameraRenderState(*this);
-    delete m_ShadowTextureCache;
+    CameraShadowMapCache::Destroy(m_ShadowMapCache);
+    m_ShadowMapCache = nullptr;
 }
 
 Matrix4x4f Camera::GetSkyboxProjection(float zNear) const

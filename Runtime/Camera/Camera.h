@@ -6,7 +6,6 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -16,6 +15,7 @@
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
+class CameraShadowMapCache;
 class CommandBufferList;
 class CullResults;
 class ImageFilterRecord;
@@ -272,7 +272,7 @@ public:
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void SetDepthTexture(RenderTexture* texture) { m_DepthTexture = texture; }
     void SetDepthNormalsTexture(RenderTexture* texture) { m_DepthNormalsTexture = texture; }
-    ShadowTextureCache& GetShadowTextureCache() { return *m_ShadowTextureCache; }
+    CameraShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
     // The camera's own replacement shader and tag (scripts set them).
     Shader* GetReplacementShader() const;
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
@@ -364,7 +364,7 @@ private:
     CommandBufferList* m_CommandBuffers = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
-    ShadowTextureCache* m_ShadowTextureCache = nullptr;
+    CameraShadowMapCache* m_ShadowMapCache = nullptr;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
 };

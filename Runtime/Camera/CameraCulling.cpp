@@ -7,25 +7,22 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
-#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
-#include "Runtime/Lighting/Culling/OcclusionCullingJobs.h"
-#include "Runtime/Lighting/Culling/SceneCullingJobs.h"
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
@@ -37,6 +34,10 @@ CullResults::CullResults()
     for (dynamic_array<int32_t>& list : visibleIndices)
         list = dynamic_array<int32_t>(kMemTempAlloc);
     visibleNodes = dynamic_array<VisibleNode>(kMemTempAlloc);
+    visibleSources = dynamic_array<VisibleNodeSource>(kMemTempAlloc);
+    visibleCollected = dynamic_array<int32_t>(kMemTempAlloc);
+    willRenderIndices = dynamic_array<int32_t>(kMemTempAlloc);
+    rendererTypeRenderers = dynamic_array<BaseRenderer*>(kMemTempAlloc);
     lodData = dynamic_array<LODDataEntry>(kMemTempAlloc);
 }
 
@@ -52,6 +53,9 @@ CullResults::~CullResults()
     }
     occlusionOutput.query = nullptr;
     occlusionContext = nullptr;
+    ReleaseCulledLights(activeLights);
+    ORVEX_DELETE(shadowedLights, kMemTempAlloc);
+    shadowedLights = nullptr;
     ORVEX_DELETE(shadowCullData, kMemTempAlloc);
     shadowCullData = nullptr;
 }
@@ -62,6 +66,10 @@ void SyncCullResults(CullResults& results)
     SyncFence(results.sceneCullingFence);
     SyncFence(results.lightCullingFence);
     SyncFence(results.shadowCullingFence);
+    SyncFence(results.visibleListFence);
+    if (results.shadowedLights != nullptr)
+        for (ShadowedLightCulling& light : results.shadowedLights->lights)
+            SyncFence(light.fence);
 }
 
 void FillCameraCullingData(const Camera& camera, CameraCullingData& data)
@@ -129,139 +137,6 @@ void FireCameraScriptCallback(ScriptingMethodPtr CommonScriptingClasses::*method
     if (fire != nullptr)
         CallScriptingMethodWithObject(fire, &camera);
 }
-
-// The renderer of a node, or null once its removal is pending: a renderer
-// destroyed or disabled by "OnWillRenderObject" keeps its node (marked
-// disabled) until the scene applies its removals, and is neither read nor
-// drawn after that.
-inline BaseRenderer* LiveRenderer(const SceneNode& node)
-{
-    return node.disabled != 0 ? nullptr : node.renderer;
-}
-
-// The visible nodes in list order, and "OnWillRenderObject" to the visible
-// renderer components while the scene keeps its removals.
-void CollectVisibleNodes(CullResults& results)
-{
-    size_t total = 0;
-    for (int list = 0; list < kVisibleListCount; ++list)
-        total += results.visibleIndices[list].size();
-    results.visibleNodes.resize_uninitialized(0);
-    results.visibleNodes.reserve(total);
-    // The renderers are scattered in memory: the transform infos a few
-    // entries ahead are fetched early, and each node is built in place from
-    // its fields (default construction would clear it and set an identity
-    // matrix first).
-    constexpr size_t kLookahead = 16;
-    const LODDataEntry* lodTable = results.lodData.empty() ? nullptr : results.lodData.data();
-    for (int list = 0; list < kVisibleListCount; ++list)
-    {
-        const CullingSourceArrays& source = results.sources[list];
-        const dynamic_array<int32_t>& indices = results.visibleIndices[list];
-        const size_t count = indices.size();
-        for (size_t i = 0; i < count; ++i)
-        {
-            if (i + kLookahead < count)
-                if (const BaseRenderer* ahead = LiveRenderer(source.nodes[indices[i + kLookahead]]))
-                {
-                    const char* info = reinterpret_cast<const char*>(&ahead->GetTransformInfo());
-                    __builtin_prefetch(info);
-                    __builtin_prefetch(info + 64);
-                    __builtin_prefetch(info + sizeof(TransformInfo) - 1);
-                }
-            const SceneNode& sceneNode = source.nodes[indices[i]];
-            BaseRenderer* renderer = LiveRenderer(sceneNode);
-            if (renderer == nullptr)
-                continue;
-            results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0),
-                                              GetNodeLODFade(sceneNode, lodTable));
-        }
-    }
-}
-
-void SendWillRenderObject(CullResults& results)
-{
-    RendererScene& scene = GetRendererScene();
-    scene.SetPreventRemovals(true);
-    const SceneNode* nodes = results.sources[kDynamicRenderers].nodes;
-    const dynamic_array<int32_t>& indices = results.visibleIndices[kDynamicRenderers];
-    const size_t count = indices.size();
-    // Each message reads the renderer, then its game object, then the game
-    // object's component list, all scattered in memory: the three are
-    // fetched early in stages, each stage reading only what the one before
-    // it fetched. The lookahead only reads what the dispatch of that entry
-    // reads anyway, from the node list as it is now.
-    constexpr size_t kRendererAhead = 24;
-    constexpr size_t kGameObjectAhead = 16;
-    constexpr size_t kComponentsAhead = 8;
-    auto rendererAt = [&](size_t i) -> Renderer* {
-        BaseRenderer* base = LiveRenderer(nodes[indices[i]]);
-        if (base == nullptr || base->GetRendererType() == kRendererIntermediate)
-            return nullptr;
-        return static_cast<Renderer*>(base);
-    };
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (i + kRendererAhead < count)
-            if (const BaseRenderer* ahead = LiveRenderer(nodes[indices[i + kRendererAhead]]))
-            {
-                // The type byte (beside the shadow mode) and, just in front of
-                // the render data, the end of the component part with the
-                // game object.
-                __builtin_prefetch(&ahead->m_CastShadows);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) - sizeof(void*));
-            }
-        if (i + kGameObjectAhead < count)
-            if (const Renderer* ahead = rendererAt(i + kGameObjectAhead))
-                if (const GameObject* object = ahead->GetGameObjectPtr())
-                    __builtin_prefetch(&object->GetComponentContainer());
-        if (i + kComponentsAhead < count)
-            if (const Renderer* ahead = rendererAt(i + kComponentsAhead))
-                if (const GameObject* object = ahead->GetGameObjectPtr())
-                    __builtin_prefetch(object->GetComponentContainer().data());
-        Renderer* renderer = rendererAt(i);
-        if (renderer != nullptr && renderer->GetGameObjectPtr() != nullptr)
-            renderer->DispatchMessage(kOnWillRenderObject);
-    }
-    scene.SetPreventRemovals(false);
-}
-
-void RunSceneCulling(CullResults& results)
-{
-    {
-        // Occlusion culling first, when a service is registered: it decides
-        // the static list as a whole, and the scene culling's combine step of
-        // that list waits for it.
-        JobBatchDispatcher dispatcher;
-        JobWaitHandle dependency;
-        if (results.useOcclusionCulling)
-        {
-            IOcclusionCulling* occlusion = GetOcclusionCullingInterface();
-            if (occlusion != nullptr && results.occlusionContext == nullptr)
-                results.occlusionContext = occlusion->CreateContext(results.sceneCullParameters);
-            if (results.occlusionContext != nullptr)
-            {
-                results.occlusionCullingFence =
-                    ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
-                dependency = results.occlusionCullingFence;
-            }
-        }
-        ScheduleSceneCullingJobs(dispatcher, dependency, results.sceneCullParameters, results);
-    }
-    SyncFence(results.sceneCullingFence);
-
-    const GlobalCallbacks::CullingFinishedList& finished = GetGlobalCallbacks().cullingFinished;
-    for (size_t i = 0; i < finished.size(); ++i)
-        finished[i](results);
-
-    SendWillRenderObject(results);
-    CollectVisibleNodes(results);
-
-    if (results.computeLightsAndShadows)
-        CullPerObjectLights(results.lightCullingFence, results.sceneCullParameters.renderingPath,
-                            results.visibleNodes, results.activeLights, results.lightCulling.lights,
-                            results.lightCulling.offsets);
-}
 } // namespace
 
 void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullResults& results)
@@ -287,6 +162,14 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
         camera.SetIsCulling(false);
         return;
     }
+
+    // Reused results: the previous cull's lights go first, with their
+    // references.
+    SyncCullResults(results);
+    ReleaseCulledLights(results.activeLights);
+    results.mainLightIndex = -1;
+    if (results.shadowedLights != nullptr)
+        results.shadowedLights->lights.resize_uninitialized(0);
 
     SceneCullingParameters& params = results.sceneCullParameters;
     CameraCullingData data;
@@ -362,7 +245,10 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
                               *results.shadowCullData);
     }
 
-    RunSceneCulling(results);
+    CullScene(camera, results);
+    if (results.computeLightsAndShadows)
+        CullPerObjectLights(results.lightCullingFence, params.renderingPath, results.visibleNodes,
+                            results.activeLights, results.lightCulling.lights, results.lightCulling.offsets);
 
     results.isValid = true;
     camera.SetIsCulling(false);

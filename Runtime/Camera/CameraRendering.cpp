@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/RectIntUtility.h"
@@ -200,7 +201,7 @@ void SetCameraBillboardParams(const CameraMatricesSnapshot& snapshot, ShaderPass
 void RunCameraRenderLoop(Camera& camera, CullResults& results)
 {
     if (RenderLoop* loop = camera.GetRenderLoop())
-        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, &camera.GetShadowTextureCache(), 0);
+        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, &camera.GetShadowMapCache(), 0);
 }
 
 void RunFinalImageEffectsStage(Camera& camera)
@@ -725,10 +726,7 @@ void ReleaseCameraRenderTemporaries(Camera& camera)
     RenderTexture* depthNormals = camera.GetDepthNormalsTexture();
     ReleaseTemp(depthNormals);
     camera.SetDepthNormalsTexture(nullptr);
-    ShadowTextureCache& cache = camera.GetShadowTextureCache();
-    for (auto& entry : cache.textures)
-        ReleaseTemp(entry.second);
-    cache.textures.clear();
+    CameraShadowMapCache::Clear(camera.GetShadowMapCache());
 }
 
 namespace

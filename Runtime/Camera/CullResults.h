@@ -4,14 +4,16 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/CulledLights.h"
 
 class Camera;
 class RenderTexture;
 struct IndexList;
 struct SceneNode;
+struct ShadowedLightCullingList;
 class Shader;
 
 // One visible renderer of a camera's cull.
@@ -23,6 +25,18 @@ struct VisibleNode
     // 0 fully shown; in (0, 1) cross-fading between two levels (which side
     // by the level the renderer belongs to); below 0 a percentage fade.
     float lodFade = 0.0f;
+};
+
+// Where one node of the flat visible array comes from, as the visible-list
+// jobs record it: the node, its renderer when it was live, its list and
+// index there, and its LOD fade.
+struct VisibleNodeSource
+{
+    const SceneNode* node;
+    BaseRenderer* renderer;
+    int32_t list;
+    int32_t sourceIndex;
+    float lodFade;
 };
 
 // One light of a renderer's per-object light list.
@@ -108,9 +122,27 @@ public:
     dynamic_array<int32_t> visibleIndices[kVisibleListCount];
     dynamic_array<VisibleNode> visibleNodes;
 
-    // The lights that affect the view and the main light (-1: none).
-    ActiveLights activeLights;
+    // The visible-list jobs' output (complete with visibleListFence): the
+    // flat array of visible nodes in list order, a scratch array of collected
+    // flat indices, the indices into the scene's list of the renderers that
+    // hear "OnWillRenderObject", and the visible renderers of every renderer
+    // type that has callbacks, type after type (rendererTypeOffsets has one
+    // more entry than types).
+    JobWaitHandle visibleListFence;
+    dynamic_array<VisibleNodeSource> visibleSources;
+    dynamic_array<int32_t> visibleCollected;
+    dynamic_array<int32_t> willRenderIndices;
+    dynamic_array<BaseRenderer*> rendererTypeRenderers;
+    uint32_t rendererTypeOffsets[GlobalCallbacks::kRendererTypeCount + 1] = {};
+
+    // The lights that affect the view and the main light (-1: none). Each
+    // record holds a reference to its light's data, released when the
+    // results are culled again or destroyed.
+    CulledLightSet activeLights;
     int32_t mainLightIndex = -1;
+    // The lights whose shadow casters are culled (each CulledLight's shadow
+    // slot points into it); made by the first light cull.
+    ShadowedLightCullingList* shadowedLights = nullptr;
     PerObjectLightCullingOutput lightCulling;
     // Shadow culling scratch record, prepared when lights and shadows are
     // computed.

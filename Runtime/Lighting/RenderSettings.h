@@ -60,8 +60,9 @@ public:
     void AwakeAfterLoad(int awakeMode) override;
 
     static void RegisterClass();
-    // The field renames of older files.
+    // The field renames of older files; the light manager's list.
     static void InitializeClass();
+    // Deletes the light manager's list and leaves the active-scene list.
     static void CleanupClass();
 
     void ApplyRenderSettings();

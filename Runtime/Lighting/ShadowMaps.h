@@ -2,8 +2,7 @@
 
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
-#include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/ShadowTextureCache.h"
+#include "Runtime/Lighting/CulledLights.h"
 
 class RenderTexture;
 
@@ -21,13 +20,13 @@ struct LightShadowData
 // The work of rendering one light's shadow map for a camera.
 struct ShadowMapJobHeader
 {
-    const ActiveLight* light = nullptr;
+    const CulledLight* light = nullptr;
     AABB receiverBounds;
 };
 
 // A shadow job for the light and the receivers' bounds; none for an empty
 // box (extents all zero).
-inline ShadowMapJobHeader* PrepareShadowMapJob(const ActiveLight& light, const AABB& receiverBounds)
+inline ShadowMapJobHeader* PrepareShadowMapJob(const CulledLight& light, const AABB& receiverBounds)
 {
     const Vector3f& e = receiverBounds.GetExtent();
     if (e.x <= 0.0f && e.y <= 0.0f && e.z <= 0.0f)
@@ -45,13 +44,6 @@ inline RenderTexture* RenderShadowMapFromJob(ShadowMapJobHeader& job, LightShado
     out.light = job.light != nullptr ? job.light->lightData : nullptr;
     out.shadowMap = nullptr;
     return nullptr;
-}
-
-// Stores a light's shadow data for later stages of the camera's render.
-inline void StoreShadowData(ShadowTextureCache* cache, const LightShadowData& data)
-{
-    if (cache != nullptr && data.light != nullptr && data.shadowMap != nullptr)
-        cache->textures[data.light] = data.shadowMap;
 }
 
 inline void ReleaseShadowMapJob(ShadowMapJobHeader* job)

@@ -6,7 +6,8 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/CulledLights.h"
+#include "Runtime/Lighting/LightCurves.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
@@ -30,7 +31,7 @@ struct PerObjectLightJobData
     LightProbeConditions probes;
     VisibleNode* nodes = nullptr;
     uint32_t nodeCount = 0;
-    const ActiveLights* lights = nullptr;
+    const CulledLightSet* lights = nullptr;
     dynamic_array<LightImportance>* outLights = nullptr;
     dynamic_array<int32_t>* outOffsets = nullptr;
     dynamic_array<uint32_t> rendererMask = dynamic_array<uint32_t>(kMemCulling);
@@ -83,12 +84,7 @@ bool UsesLightProbes(const BaseRenderer& renderer, const LightProbeConditions& p
            renderer.m_DynamicLightmapIndex >= kLightmapIndexNotLightmapped;
 }
 
-float RenderModeBias(int32_t renderMode)
-{
-    return renderMode == 1 ? 1000.0f : renderMode == 2 ? -1000.0f : 0.0f;
-}
-
-bool SpotLightTouches(const ActiveLight& light, const TransformInfo& info)
+bool SpotLightTouches(const CulledLight& light, const TransformInfo& info)
 {
     const AABB& a = info.worldAABB;
     const AABB& b = light.worldBounds;
@@ -111,7 +107,7 @@ bool SpotLightTouches(const ActiveLight& light, const TransformInfo& info)
     return TestAABBAgainstPlanes(info.localAABB, planes, 6);
 }
 
-bool PointLightTouches(const ActiveLight& light, const TransformInfo& info)
+bool PointLightTouches(const CulledLight& light, const TransformInfo& info)
 {
     if (!TestAABBAgainstSphere(info.worldAABB, light.sphere))
         return false;
@@ -126,16 +122,16 @@ void CullNode(const PerObjectLightJobData& data, VisibleNode& node, dynamic_arra
     const bool usesProbes = UsesLightProbes(renderer, data.probes) && data.renderingPath != 0;
     const bool dynamicallyLit = !usesProbes && !(renderer.m_LightmapIndex < kLightmapIndexNotLightmapped);
     const Vector3f center = node.transformInfo.worldAABB.m_Center;
-    const ActiveLights& lights = *data.lights;
+    const CulledLightSet& lights = *data.lights;
     bool offscreen = false;
     uint32_t index = 0;
-    for (int group = 0; group < kActiveLightGroupCount; ++group)
+    for (int group = 0; group < kCulledLightGroupCount; ++group)
     {
         const uint32_t end = std::min<uint32_t>(index + lights.groupCounts[group], static_cast<uint32_t>(lights.lights.size()));
         for (; index < end; ++index)
         {
-            const ActiveLight& light = lights.lights[index];
-            if (!(dynamicallyLit || light.bakeMode != kLightBakeBakedOnly) || (light.cullingMask & layerBit) == 0)
+            const CulledLight& light = lights.lights[index];
+            if (!(dynamicallyLit || light.lightmapState != kLightmapStateMixed) || (light.cullingMask & layerBit) == 0)
                 continue;
             bool touches = true;
             if (group == kOnScreenSpotLights || group == kOffScreenSpotLights)
@@ -145,7 +141,7 @@ void CullNode(const PerObjectLightJobData& data, VisibleNode& node, dynamic_arra
             if (!touches)
                 continue;
             pairs.push_back(LightImportance{static_cast<int32_t>(index),
-                                            GetLightImportance(light, center) + RenderModeBias(light.renderMode)});
+                                            GetLightImportance(light, center) + LightRenderModeBias(light.renderMode)});
             if (group >= kOffScreenSpotLights)
                 offscreen = true;
         }
@@ -210,7 +206,7 @@ int CalculatePerObjectLightRenderersPerJob(uint32_t lightCount, uint32_t visible
     return static_cast<int>(std::max<int64_t>(perJob, 1));
 }
 
-float GetLightImportance(const ActiveLight& light, const Vector3f& point)
+float GetLightImportance(const CulledLight& light, const Vector3f& point)
 {
     float importance = light.intensityLuminance;
     const SharedLightData* data = light.lightData;
@@ -224,12 +220,11 @@ float GetLightImportance(const ActiveLight& light, const Vector3f& point)
     }
     const Vector3f d = data->m_WorldPosition - point;
     const float distanceSq = d.x * d.x + d.y * d.y + d.z * d.z;
-    const float rangeSq = data->m_Range * data->m_Range;
-    return importance * (1.0f / (1.0f + 25.0f * distanceSq / rangeSq));
+    return importance * LightAttenuationAtDistance(distanceSq, data->m_Range);
 }
 
 void CullPerObjectLights(JobWaitHandle& fence, int renderingPath, dynamic_array<VisibleNode>& visibleNodes,
-                         const ActiveLights& activeLights, dynamic_array<LightImportance>& outLights,
+                         const CulledLightSet& activeLights, dynamic_array<LightImportance>& outLights,
                          dynamic_array<int32_t>& outOffsets, const LightProbeConditions& probeConditions)
 {
     const uint32_t nodeCount = static_cast<uint32_t>(visibleNodes.size());

@@ -5,8 +5,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 
-struct ActiveLight;
-struct ActiveLights;
+struct CulledLight;
+struct CulledLightSet;
 
 // Roughly this many light-renderer pairs make one job.
 constexpr int64_t kPerObjectLightPairsPerJob = 500;
@@ -29,7 +29,7 @@ int CalculatePerObjectLightRenderersPerJob(uint32_t lightCount, uint32_t visible
 
 // The importance of a light for a point (a renderer's bounds centre),
 // without the render-mode bias.
-float GetLightImportance(const ActiveLight& light, const Vector3f& point);
+float GetLightImportance(const CulledLight& light, const Vector3f& point);
 
 // Schedules the per-object light lists of the visible nodes and returns at
 // once; the caller waits on `fence` before reading the outputs or the nodes'
@@ -37,6 +37,6 @@ float GetLightImportance(const ActiveLight& light, const Vector3f& point);
 // without visible nodes or lights. The nodes, lights and outputs must stay
 // alive and unchanged until the fence completes.
 void CullPerObjectLights(JobWaitHandle& fence, int renderingPath, dynamic_array<VisibleNode>& visibleNodes,
-                         const ActiveLights& activeLights, dynamic_array<LightImportance>& outLights,
+                         const CulledLightSet& activeLights, dynamic_array<LightImportance>& outLights,
                          dynamic_array<int32_t>& outOffsets,
                          const LightProbeConditions& probeConditions = LightProbeConditions());

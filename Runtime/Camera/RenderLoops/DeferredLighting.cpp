@@ -1,3 +1,4 @@
+#include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 
 #include <cstring>
@@ -362,8 +363,12 @@ uint32_t GetLayersExcludedByLights()
 {
     uint32_t lit = 0xFFFFFFFFu;
     bool any = false;
-    for (const SharedLightData* light : GetLightManager().GetAllLights())
+    const LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr)
+        return 0u;
+    for (const LightListNode& node : *manager)
     {
+        const SharedLightData* light = node.lightData;
         if (light == nullptr || light->m_CullingMask == 0)
             continue;
         lit &= light->m_CullingMask;
@@ -409,7 +414,7 @@ int GetLightLightingMode(const SharedLightData& light)
 
 namespace
 {
-void FillVisibleLightEntry(VisibleLightEntry& entry, const ActiveLight& light, int qualityShadows,
+void FillVisibleLightEntry(VisibleLightEntry& entry, const CulledLight& light, int qualityShadows,
                            const AABB& receiverBounds)
 {
     entry.light = &light;
@@ -422,7 +427,7 @@ void FillVisibleLightEntry(VisibleLightEntry& entry, const ActiveLight& light, i
 }
 } // namespace
 
-void PrepareVisibleLightList(VisibleLightList& list, const ActiveLights& activeLights, const CullResults& cullResults,
+void PrepareVisibleLightList(VisibleLightList& list, const CulledLightSet& activeLights, const CullResults& cullResults,
                              const ShadowCullData*, const AABB& receiverBounds)
 {
     list = VisibleLightList();
@@ -433,7 +438,7 @@ void PrepareVisibleLightList(VisibleLightList& list, const ActiveLights& activeL
     list.entries = total > 0 ? new VisibleLightEntry[static_cast<size_t>(total)] : nullptr;
     for (int32_t i = hasMain ? 1 : 0; i < total; ++i)
     {
-        const ActiveLight& light = activeLights.lights[static_cast<size_t>(i)];
+        const CulledLight& light = activeLights.lights[static_cast<size_t>(i)];
         if (light.lightData != nullptr)
             FillVisibleLightEntry(list.entries[list.count++], light, qualityShadows, receiverBounds);
     }
@@ -517,7 +522,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
         return;
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.camera;
-    const ActiveLight& light = *entry.light;
+    const CulledLight& light = *entry.light;
     const SharedLightData& data = *light.lightData;
     const DeferredLightPropertyIDs& ids = InitializeLightPropertyIDs();
     const bool volumeLight = data.m_Type == kLightSpot || data.m_Type == kLightPoint;
@@ -577,7 +582,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
                                       GetQualitySettingsIfExists()->GetCurrent().shadowCascades > 1;
                 const bool keep = leftoverReceivesShadows && !(data.m_Type == kLightDirectional && !cascades);
                 if (keep)
-                    StoreShadowData(loop.shadowTextureCache, shadowData);
+                    StoreShadowData(loop.shadowMapCache, shadowData);
                 else
                     releaseAfter = shadowMap;
             }
@@ -666,7 +671,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
         GetRenderBufferManager().ReleaseTempBuffer(releaseAfter);
 }
 
-void DrawLightGeometry(RenderLoop& loop, const ActiveLight& light, const Vector3f& position,
+void DrawLightGeometry(RenderLoop& loop, const CulledLight& light, const Vector3f& position,
                        const Matrix4x4f& worldToLight, bool forceQuad, const VertexChannelBindings* pass)
 {
     if (light.lightData == nullptr || loop.camera == nullptr || !IsGfxDevice())

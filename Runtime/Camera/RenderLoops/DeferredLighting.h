@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/CulledLights.h"
 
 class CullResults;
 class GfxDevice;
@@ -81,7 +81,7 @@ uint32_t GetLightExcludedStencilBits(uint32_t cullingMask, const LayerStencilTab
 // there is no shadow map to render for it) and its precomputed shadow data.
 struct VisibleLightEntry
 {
-    const ActiveLight* light = nullptr;
+    const CulledLight* light = nullptr;
     ShadowMapJobHeader* shadowJob = nullptr;
     const LightShadowData* precomputedShadowData = nullptr;
 };
@@ -105,7 +105,7 @@ int GetLightLightingMode(const SharedLightData& light);
 // Each light gets the shadow data precomputed for it, or when there is none
 // and it casts shadows with shadows on in the quality level, a shadow job
 // for the receiver bounds (an empty box gives none).
-void PrepareVisibleLightList(VisibleLightList& list, const ActiveLights& activeLights, const CullResults& cullResults,
+void PrepareVisibleLightList(VisibleLightList& list, const CulledLightSet& activeLights, const CullResults& cullResults,
                              const ShadowCullData* shadowCullData, const AABB& receiverBounds);
 // Releases every entry's shadow job (the main light's too) and the array.
 void ReleaseVisibleLightList(VisibleLightList& list);
@@ -136,7 +136,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& deferredShadingMaterial, Vi
 // light's screen rectangle (directional lights, forceQuad, other kinds), the
 // pyramid of a spot light or the sphere of a point light. A missing mesh
 // draws nothing.
-void DrawLightGeometry(RenderLoop& loop, const ActiveLight& light, const Vector3f& position,
+void DrawLightGeometry(RenderLoop& loop, const CulledLight& light, const Vector3f& position,
                        const Matrix4x4f& worldToLight, bool forceQuad, const VertexChannelBindings* pass);
 // A quad over the viewport rectangle (x0, x1, y0, y1 in 0..1) whose texture
 // coordinates are the camera-space corners at `distance`.

@@ -387,8 +387,8 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
         receiverBounds.m_Max = receiverBounds.m_Max + widen;
     }
     CullResults* results = loop.cullResults;
-    static const ActiveLights kNoLights;
-    const ActiveLights& activeLights = results != nullptr ? results->activeLights : kNoLights;
+    static const CulledLightSet kNoLights;
+    const CulledLightSet& activeLights = results != nullptr ? results->activeLights : kNoLights;
     VisibleLightList lights;
     if (results != nullptr)
         PrepareVisibleLightList(lights, activeLights, *results, loop.shadowCullData, AABB(receiverBounds));

@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/CulledLights.h"
 #include "Runtime/Lighting/LightProbeSet.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
@@ -121,7 +121,7 @@ int ComputeGBufferStencilReference(const BaseRenderer& renderer, uint16_t static
     return reference;
 }
 
-bool MainLightIsDirectionalWithShadows(const ActiveLights& lights, const CullResults* results)
+bool MainLightIsDirectionalWithShadows(const CulledLightSet& lights, const CullResults* results)
 {
     if (results == nullptr || results->mainLightIndex < 0 ||
         static_cast<size_t>(results->mainLightIndex) >= lights.lights.size())

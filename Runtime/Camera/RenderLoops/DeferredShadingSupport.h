@@ -11,7 +11,7 @@ class CullResults;
 class GfxDevice;
 class RenderTexture;
 class ShaderPropertySheet;
-struct ActiveLights;
+struct CulledLightSet;
 struct RenderSurfaceBase;
 
 // Helpers the deferred shading and deferred reflection stages share.
@@ -82,7 +82,7 @@ int ComputeGBufferStencilReference(const BaseRenderer& renderer, uint16_t static
                                    bool beyondShadowDistance, int layerBit);
 
 // True when the main light of the results is a directional light with shadows.
-bool MainLightIsDirectionalWithShadows(const ActiveLights& lights, const CullResults* results);
+bool MainLightIsDirectionalWithShadows(const CulledLightSet& lights, const CullResults* results);
 
 // "_CameraDepthTexture" and "_LastCameraDepthTexture": the resolved depth
 // texture, else the camera target's depth.

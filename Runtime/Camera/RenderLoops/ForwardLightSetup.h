@@ -6,14 +6,14 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/CulledLights.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
 // The forward passes' light setup: which of an object's lights light it per
 // pixel and per vertex, and the light values the passes read. This is the
 // least the forward loop needs while the scene has no light components: the
-// lights come from the ActiveLights records culling hands over.
+// lights come from the CulledLightSet records culling hands over.
 
 // Bits of the flags handed to SetupForwardObjectLights.
 enum ForwardLightSetupFlags : uint32_t
@@ -33,7 +33,7 @@ constexpr size_t kForwardObjectLightsReserve = 160;
 // additional pixel lights, then of the vertex lights, follow the record.
 struct ForwardObjectLights
 {
-    const ActiveLight* mainLight;
+    const CulledLight* mainLight;
     int32_t additionalLightCount;
     int32_t vertexLightCount;
     // The fade of the last additional light and of the last vertex light.
@@ -41,11 +41,11 @@ struct ForwardObjectLights
     float lastVertexLightFade;
     float sh[27];
 
-    const ActiveLight* const* GetAdditionalLights() const
+    const CulledLight* const* GetAdditionalLights() const
     {
-        return reinterpret_cast<const ActiveLight* const*>(this + 1);
+        return reinterpret_cast<const CulledLight* const*>(this + 1);
     }
-    const ActiveLight* const* GetVertexLights() const { return GetAdditionalLights() + additionalLightCount; }
+    const CulledLight* const* GetVertexLights() const { return GetAdditionalLights() + additionalLightCount; }
 };
 
 inline bool SameForwardObjectLights(const ForwardObjectLights& a, const ForwardObjectLights& b)
@@ -67,12 +67,12 @@ inline bool SameForwardObjectLights(const ForwardObjectLights& a, const ForwardO
 // first). The main light is the first directional light, else the first
 // light; pixelLightCount lights in all are drawn per pixel, up to four more
 // per vertex. Lightmapped and vertex-lit objects get no pixel lights.
-inline int32_t SetupForwardObjectLights(dynamic_array<uint8_t>& buffer, const ActiveLights& lights,
+inline int32_t SetupForwardObjectLights(dynamic_array<uint8_t>& buffer, const CulledLightSet& lights,
                                         const LightImportance* objectLights, int lightCount, int pixelLightCount,
                                         uint32_t flags, const float ambientSH[27])
 {
     const int32_t offset = static_cast<int32_t>(buffer.size());
-    const size_t needed = sizeof(ForwardObjectLights) + sizeof(const ActiveLight*) * static_cast<size_t>(lightCount);
+    const size_t needed = sizeof(ForwardObjectLights) + sizeof(const CulledLight*) * static_cast<size_t>(lightCount);
     buffer.resize_uninitialized(buffer.size() + (needed > kForwardObjectLightsReserve ? needed
                                                                                       : kForwardObjectLightsReserve));
     ForwardObjectLights& out = *reinterpret_cast<ForwardObjectLights*>(buffer.data() + offset);
@@ -82,7 +82,7 @@ inline int32_t SetupForwardObjectLights(dynamic_array<uint8_t>& buffer, const Ac
     out.lastAdditionalLightFade = 1.0f;
     out.lastVertexLightFade = 1.0f;
     std::memcpy(out.sh, ambientSH, sizeof(out.sh));
-    const ActiveLight** list = const_cast<const ActiveLight**>(out.GetAdditionalLights());
+    const CulledLight** list = const_cast<const CulledLight**>(out.GetAdditionalLights());
 
     const bool pixelLit = (flags & (kForwardLightsVertexLit | kForwardLightsLightmapped)) == 0;
     int pixelBudget = pixelLit ? pixelLightCount : 0;
@@ -91,7 +91,7 @@ inline int32_t SetupForwardObjectLights(dynamic_array<uint8_t>& buffer, const Ac
     {
         for (int i = 0; i < lightCount && mainIndex < 0; ++i)
         {
-            const ActiveLight& light = lights.lights[static_cast<size_t>(objectLights[i].index)];
+            const CulledLight& light = lights.lights[static_cast<size_t>(objectLights[i].index)];
             if (light.lightData != nullptr && light.lightData->m_Type == kLightDirectional)
                 mainIndex = i;
         }
@@ -108,7 +108,7 @@ inline int32_t SetupForwardObjectLights(dynamic_array<uint8_t>& buffer, const Ac
     {
         if (i == mainIndex)
             continue;
-        const ActiveLight* light = &lights.lights[static_cast<size_t>(objectLights[i].index)];
+        const CulledLight* light = &lights.lights[static_cast<size_t>(objectLights[i].index)];
         if (pixelBudget > 0)
         {
             list[out.additionalLightCount++] = light;
@@ -118,7 +118,7 @@ inline int32_t SetupForwardObjectLights(dynamic_array<uint8_t>& buffer, const Ac
     if (vertexLights)
         for (int i = 0; i < lightCount && out.vertexLightCount < kMaxForwardVertexLights; ++i)
         {
-            const ActiveLight* light = &lights.lights[static_cast<size_t>(objectLights[i].index)];
+            const CulledLight* light = &lights.lights[static_cast<size_t>(objectLights[i].index)];
             bool taken = light == out.mainLight;
             for (int k = 0; k < out.additionalLightCount && !taken; ++k)
                 taken = list[k] == light;
@@ -154,7 +154,7 @@ inline void SetLightKindKeyword(ShaderPassContext& context, const SharedLightDat
 
 // One pixel light's position (directions for directional lights, w 0) and
 // colour scaled by `fade`.
-inline void SetPixelLight(GfxDevice& device, ShaderPassContext& context, const ActiveLight* light, float fade)
+inline void SetPixelLight(GfxDevice& device, ShaderPassContext& context, const CulledLight* light, float fade)
 {
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     const SharedLightData* data = light != nullptr ? light->lightData : nullptr;

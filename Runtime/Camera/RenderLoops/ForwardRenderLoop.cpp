@@ -60,7 +60,7 @@ namespace
 // objects that receive them.
 struct ForwardShadowLightRecord
 {
-    const ActiveLight* light = nullptr;
+    const CulledLight* light = nullptr;
     RenderTexture* shadowTexture = nullptr;
     Matrix4x4f worldToShadow;
     float receiverBounds[6] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
@@ -112,12 +112,12 @@ void GrowBounds(float bounds[6], const AABB& box)
     }
 }
 
-bool LightCastsShadows(const ActiveLight* light)
+bool LightCastsShadows(const CulledLight* light)
 {
     return light != nullptr && light->lightData != nullptr && light->lightData->m_Shadows.m_Type != 0;
 }
 
-void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light,
+void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light,
                              dynamic_array<ForwardShadowLightRecord>& records, const Matrix4x4f& worldToCamera,
                              float shadowDistance)
 {
@@ -330,7 +330,7 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
             const int count = lights.additionalLightCount;
             for (int i = 0; i < count; ++i)
             {
-                const ActiveLight* light = lights.GetAdditionalLights()[i];
+                const CulledLight* light = lights.GetAdditionalLights()[i];
                 ForwardLightGlobals::SetPixelLight(device, context, light,
                                                    i == count - 1 ? lights.lastAdditionalLightFade : 1.0f);
                 const VertexChannelBindings* channels =
@@ -390,7 +390,7 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
 } // namespace
 
 void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool opaque, bool leftover,
-                         const ActiveLights& activeLights, bool clear, int extraCameraSetupFlags)
+                         const CulledLightSet& activeLights, bool clear, int extraCameraSetupFlags)
 {
     if (!IsGfxDevice())
         return;
@@ -544,7 +544,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
             if (additionalShadows && sub->forwardAddSupportsShadows)
                 for (int k = 0; k < lights.additionalLightCount; ++k)
                 {
-                    const ActiveLight* light = lights.GetAdditionalLights()[k];
+                    const CulledLight* light = lights.GetAdditionalLights()[k];
                     if (LightCastsShadows(light) && light != mainShadow.light)
                         AddShadowReceiverBounds(bounds, *light, additionalShadowRecords, loop.worldToCamera,
                                                 shadowDistance);

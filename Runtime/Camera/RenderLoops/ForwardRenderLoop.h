@@ -5,7 +5,7 @@
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 
 class RenderLoop;
-struct ActiveLights;
+struct CulledLightSet;
 
 // Forward shading of one queue: per object its lights and the passes that
 // apply (base, additive per extra pixel light, or vertex-lit), the sorted pass
@@ -17,7 +17,7 @@ struct ActiveLights;
 // maps are done (only the forward path's opaque pass); extraCameraSetupFlags
 // are added when the camera is set up again after shadow maps.
 void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool opaque, bool leftover,
-                         const ActiveLights& activeLights, bool clear, int extraCameraSetupFlags);
+                         const CulledLightSet& activeLights, bool clear, int extraCameraSetupFlags);
 
 // Bits of the quality level's forward options that passes may require.
 enum ForwardPassOptions : uint32_t

@@ -1,3 +1,4 @@
+#include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
 #include <cmath>
@@ -595,7 +596,7 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
 {
     if (entry.light == nullptr || entry.light->lightData == nullptr)
         return;
-    const ActiveLight& active = *entry.light;
+    const CulledLight& active = *entry.light;
     const SharedLightData& light = *active.lightData;
     RenderLoop& loop = *run.loop;
     GfxDevice& device = GetGfxDevice();
@@ -738,9 +739,9 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
         const GraphicsSettings* settings = GetGraphicsSettingsPtr();
         const bool screenSpaceShadows = settings != nullptr && settings->GetUseScreenSpaceShadows();
         const bool keep = run.HasReceivers() && !(light.m_Type == kLightDirectional && !screenSpaceShadows) &&
-                          loop.shadowTextureCache != nullptr;
+                          loop.shadowMapCache != nullptr;
         if (keep)
-            StoreShadowData(loop.shadowTextureCache, shadowData);
+            StoreShadowData(loop.shadowMapCache, shadowData);
         else if (RenderBufferManager* manager = GetRenderBufferManagerPtr())
             manager->ReleaseTempBuffer(shadowTexture);
     }

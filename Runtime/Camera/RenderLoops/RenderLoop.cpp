@@ -274,11 +274,11 @@ void BuildRenderObjectQueues(RenderLoop& loop, VisibleNode* nodes, size_t nodeCo
 }
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
-                  ShadowTextureCache* shadowTextureCache, int flag)
+                  CameraShadowMapCache* shadowMapCache, int flag)
 {
     loop.cullResults = &cullResults;
     loop.shadowCullData = cullResults.shadowCullData;
-    loop.shadowTextureCache = shadowTextureCache;
+    loop.shadowMapCache = shadowMapCache;
     const bool hasDevice = IsGfxDevice();
     const bool wireframe = hasDevice && GetGfxDevice().GetWireframe();
     const ShaderReplaceData& replace = cullResults.shaderReplaceData;
@@ -331,7 +331,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
 
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
-    loop.shadowTextureCache = nullptr;
+    loop.shadowMapCache = nullptr;
 }
 
 void RenderLeftoverObjects(int renderingPath, RenderLoop& loop, CullResults& cullResults, bool depthFromLoop,

@@ -5,12 +5,11 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
-#include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
-#include "Runtime/Lighting/ShadowTextureCache.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
+class CameraShadowMapCache;
 class Camera;
 class ImageFilterRecord;
 class RenderTexture;
@@ -54,7 +53,7 @@ public:
     Camera* camera;
     CullResults* cullResults = nullptr;
     const ShadowCullData* shadowCullData = nullptr;
-    ShadowTextureCache* shadowTextureCache = nullptr;
+    CameraShadowMapCache* shadowMapCache = nullptr;
     Matrix4x4f worldToCamera;
     Rectf targetRect;
     Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
@@ -87,7 +86,7 @@ void DeleteRenderLoop(RenderLoop* loop);
 // them, others forward), the after-opaque image effects and the transparent
 // queue.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults,
-                  ShadowTextureCache* shadowTextureCache, int flag);
+                  CameraShadowMapCache* shadowMapCache, int flag);
 
 // The objects a deferred or pre-pass loop could not draw, through the
 // forward loop, then into the depth textures.

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/CulledLights.h"
 
 namespace
 {
@@ -133,7 +133,7 @@ struct LightScene
     std::vector<std::unique_ptr<BenchRenderer>> renderers;
     dynamic_array<VisibleNode> visible;
     std::vector<SharedLightData> lightData;
-    ActiveLights lights;
+    CulledLightSet lights;
 
     LightScene()
     {
@@ -152,7 +152,7 @@ struct LightScene
             data.m_Type = kLightPoint;
             data.m_Range = 8.0f;
             data.m_WorldPosition = Vector3f(float(i % 8) * 6.0f, float(i / 8) * 5.0f, 1.0f);
-            ActiveLight light;
+            CulledLight light;
             light.lightData = &data;
             light.sphere = Vector4f(data.m_WorldPosition, data.m_Range);
             light.intensityLuminance = 1.0f + float(i % 3);

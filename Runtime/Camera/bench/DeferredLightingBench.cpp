@@ -67,7 +67,7 @@ public:
             data.m_Range = 1.5f;
             data.m_WorldPosition = Vector3f(-14.0f + 4.0f * (i % 8), -14.0f + 4.0f * (i / 8), 30.0f);
             data.m_WorldToLight.SetTranslate(-data.m_WorldPosition);
-            ActiveLight light;
+            CulledLight light;
             light.lightData = &data;
             light.screenRect = Vector4f(0.1f * (i % 8), 0.1f * (i / 8), 0.05f, 0.05f);
             m_Active.lights.push_back(light);
@@ -162,7 +162,7 @@ private:
     GameObject* m_CameraObject = nullptr;
     Camera* m_Camera = nullptr;
     std::vector<SharedLightData> m_Data;
-    ActiveLights m_Active;
+    CulledLightSet m_Active;
     VisibleLightList m_List;
     LayerStencilTable m_Table;
     const DeviceBlendState* m_NoColor = nullptr;

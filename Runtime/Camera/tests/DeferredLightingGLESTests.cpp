@@ -126,8 +126,8 @@ protected:
         data.m_Range = 4.0f;
         data.m_WorldToLight.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
         data.m_CullingMask = ~(1u << 5);
-        ActiveLights active;
-        ActiveLight& light = active.lights.emplace_back();
+        CulledLightSet active;
+        CulledLight& light = active.lights.emplace_back();
         light.lightData = &data;
         light.cullingMask = data.m_CullingMask;
         light.screenRect = Vector4f(0.0f, 0.0f, 1.0f, 1.0f);

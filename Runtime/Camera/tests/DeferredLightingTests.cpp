@@ -201,9 +201,9 @@ protected:
         data.m_WorldToLight.SetTranslate(Vector3f(-position.x, -position.y, -position.z));
         return data;
     }
-    static ActiveLight Active(const SharedLightData& data, Vector4f screenRect = Vector4f(0.25f, 0.25f, 0.2f, 0.2f))
+    static CulledLight Active(const SharedLightData& data, Vector4f screenRect = Vector4f(0.25f, 0.25f, 0.2f, 0.2f))
     {
-        ActiveLight light;
+        CulledLight light;
         light.lightData = &data;
         light.cullingMask = data.m_CullingMask;
         light.screenRect = screenRect;
@@ -212,11 +212,11 @@ protected:
 
     // Draws the lights (in list order, the main light last) and returns the
     // device's log of the light pass.
-    const std::vector<std::string>& Draw(std::vector<ActiveLight> lights, bool mainLight = false,
+    const std::vector<std::string>& Draw(std::vector<CulledLight> lights, bool mainLight = false,
                                          const LayerStencilTable& table = LayerStencilTable())
     {
-        ActiveLights active;
-        for (const ActiveLight& light : lights)
+        CulledLightSet active;
+        for (const CulledLight& light : lights)
             active.lights.push_back(light);
         CullResults results;
         results.mainLightIndex = mainLight ? 0 : -1;
@@ -295,10 +295,14 @@ TEST(LayerStencilTableTest, LayersExcludedByTheLightsOfTheScene)
     SharedLightData all, noLayer5, nothing;
     noLayer5.m_CullingMask = ~(1u << 5);
     nothing.m_CullingMask = 0; // lights nothing: ignored
-    GetLightManager().AddLight(&all);
-    GetLightManager().AddLight(&nothing);
+    LightListNode allNode, noLayer5Node, nothingNode;
+    allNode.lightData = &all;
+    noLayer5Node.lightData = &noLayer5;
+    nothingNode.lightData = &nothing;
+    GetLightManager().AddLight(allNode);
+    GetLightManager().AddLight(nothingNode);
     EXPECT_EQ(0u, GetLayersExcludedByLights());
-    GetLightManager().AddLight(&noLayer5);
+    GetLightManager().AddLight(noLayer5Node);
     EXPECT_EQ(1u << 5, GetLayersExcludedByLights());
     GetLightManager().Clear();
 }
@@ -456,7 +460,7 @@ TEST_F(DeferredLightingTest, ClosedPointVolumeIsMarkedThenLitOncePerMarkedPixel)
 TEST_F(DeferredLightingTest, CameraInsidePointLightCullsFrontFacesWithDepthGreaterAndNoMarking)
 {
     SharedLightData data = PointLight(Vector3f(0, 0, 1), 5.0f);
-    ActiveLight light = Active(data, Vector4f(0, 0, 1, 1));
+    CulledLight light = Active(data, Vector4f(0, 0, 1, 1));
     light.intersectsNear = 1;
     const std::vector<std::string>& log = Draw({light});
     EXPECT_FALSE(ContainsPrefix(log, "stencil read=255 write=16"));
@@ -470,7 +474,7 @@ TEST_F(DeferredLightingTest, CameraInsidePointLightCullsFrontFacesWithDepthGreat
 TEST_F(DeferredLightingTest, VolumeCrossingBothClipPlanesIsDrawnAsItsScreenRectangle)
 {
     SharedLightData data = PointLight(Vector3f(0, 0, 50), 200.0f);
-    ActiveLight light = Active(data, Vector4f(0.1f, 0.2f, 0.5f, 0.6f));
+    CulledLight light = Active(data, Vector4f(0.1f, 0.2f, 0.5f, 0.6f));
     light.intersectsNear = 1;
     light.intersectsFar = 1;
     const std::vector<std::string>& log = Draw({light});
@@ -493,7 +497,7 @@ TEST_F(DeferredLightingTest, BakedModeOneLightReadsOnlyBitSixPixels)
     SharedLightData data = PointLight(Vector3f(0, 0, 1), 5.0f);
     data.m_ActuallyLightmapped = true;
     data.m_Lightmapping = 1;
-    ActiveLight light = Active(data);
+    CulledLight light = Active(data);
     light.intersectsNear = 1; // not marked: the plain selection shows
     const std::vector<std::string>& log = Draw({light});
     EXPECT_TRUE(Contains(log, "stencil read=192 write=255 func=3/3 ops=000 ref=192"));
@@ -506,7 +510,7 @@ TEST_F(DeferredLightingTest, MixedLightDrawsTwoPassesWithSwappedFades)
     data.m_ActuallyLightmapped = true;
     data.m_Lightmapping = 2;
     data.m_Shadows.m_Strength = 0.75f;
-    ActiveLight light = Active(data);
+    CulledLight light = Active(data);
     light.intersectsNear = 1;
     const std::vector<std::string>& log = Draw({light});
     std::vector<std::string> stencils;
@@ -581,7 +585,7 @@ TEST_F(DeferredLightingTest, DirectionalMainLightIsDrawnLastAsAQuad)
 TEST_F(DeferredLightingTest, WithoutMaterialOrMeshesNothingIsDrawn)
 {
     SharedLightData data = PointLight(Vector3f(0, 0, 10), 2.0f);
-    ActiveLights active;
+    CulledLightSet active;
     active.lights.push_back(Active(data));
     CullResults results;
     VisibleLightList list;
@@ -600,9 +604,9 @@ TEST_F(DeferredLightingTest, ShadowJobWithoutShadowTextureLightsWithoutShadows)
 {
     SharedLightData data = PointLight(Vector3f(0, 0, 10), 2.0f);
     data.m_Shadows.m_Type = 2;
-    ActiveLight light = Active(data);
+    CulledLight light = Active(data);
     light.hasShadowCasters = true;
-    ActiveLights active;
+    CulledLightSet active;
     active.lights.push_back(light);
     CullResults results;
     VisibleLightList list;

@@ -288,6 +288,8 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
     sun.m_Direction = Vector3f(0.0f, 0.0f, 1.0f);
     sun.m_WorldToLight.SetIdentity();
     CullResults results;
+    // The record holds a reference, as culling's do; the light outlives it.
+    sun.AddRef();
     results.activeLights.lights.emplace_back().lightData = &sun;
     results.activeLights.numLights = 1;
     results.activeLights.groupCounts[kDirectionalLights] = 1;
@@ -303,7 +305,7 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
     RenderTexture::SetActive(m_Target);
     camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
     camera.SetCurrentRenderTarget(m_Target);
-    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowTextureCache(), 0);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowMapCache(), 0);
 
     RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);

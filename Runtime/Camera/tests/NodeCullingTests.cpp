@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
-#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/CulledLights.h"
 
 namespace
 {
@@ -192,7 +192,7 @@ namespace
 struct LightFixture
 {
     SharedLightData directional, point, farPoint;
-    ActiveLights lights;
+    CulledLightSet lights;
     std::vector<std::unique_ptr<StubRenderer>> renderers;
     dynamic_array<VisibleNode> visible;
 
@@ -208,9 +208,9 @@ struct LightFixture
         Add(point, kOnScreenPointLights, 1.0f);
         Add(farPoint, kOffScreenPointLights, 1.0f);
     }
-    void Add(const SharedLightData& data, ActiveLightGroup group, float luminance)
+    void Add(const SharedLightData& data, CulledLightGroup group, float luminance)
     {
-        ActiveLight light;
+        CulledLight light;
         light.lightData = &data;
         light.intensityLuminance = luminance;
         light.sphere = Vector4f(data.m_WorldPosition, data.m_Range);
@@ -255,7 +255,7 @@ TEST(PerObjectLights, ListsSortedByImportanceWithOffsets)
 TEST(PerObjectLights, BakedOnlyLightsReachOnlyUnlightmappedRenderers)
 {
     LightFixture f;
-    f.lights.lights[0].bakeMode = kLightBakeBakedOnly;
+    f.lights.lights[0].lightmapState = kLightmapStateMixed;
     f.AddNode(Vector3f(50, 0, 0));
     f.AddNode(Vector3f(50, 0, 0));
     f.renderers[0]->m_LightProbeUsage = 0;
@@ -278,7 +278,7 @@ TEST(PerObjectLights, NothingRunsWithoutLightsOrNodes)
     CullPerObjectLights(fence, 1, f.visible, f.lights, out, offsets);
     EXPECT_FALSE(fence.HasGroup());
     f.AddNode(Vector3f(0, 0, 0));
-    ActiveLights none;
+    CulledLightSet none;
     CullPerObjectLights(fence, 1, f.visible, none, out, offsets);
     EXPECT_FALSE(fence.HasGroup());
     EXPECT_EQ(1u, out.size());

@@ -207,6 +207,8 @@ protected:
         // The light-volume meshes are generated and kept while the built-in
         // resources are not loaded.
         ReleaseGeneratedBuiltinMeshes();
+        for (CulledLight& light : m_Results.activeLights.lights)
+            light.lightData = nullptr;
         GetLightManager().Clear();
         GetLightProbeSetState() = LightProbeSetState();
         for (PrePassRenderer* renderer : m_Renderers)
@@ -253,14 +255,18 @@ protected:
         return *renderer;
     }
     // A light of the cull results (the first one added is the main light).
-    ActiveLight& AddLight(SharedLightData& data)
+    // The record holds no reference (the test owns the light): TearDown
+    // drops it before the results release theirs.
+    CulledLight& AddLight(SharedLightData& data)
     {
-        ActiveLight& light = m_Results.activeLights.lights.emplace_back();
+        CulledLight& light = m_Results.activeLights.lights.emplace_back();
         light.lightData = &data;
         light.cullingMask = data.m_CullingMask;
         m_Results.activeLights.numLights = static_cast<uint32_t>(m_Results.activeLights.lights.size());
         m_Results.mainLightIndex = 0;
-        GetLightManager().AddLight(&data);
+        LightListNode& node = m_ListNodes.emplace_back();
+        node.lightData = &data;
+        GetLightManager().AddLight(node);
         return light;
     }
     RenderLoop& Run()
@@ -329,6 +335,7 @@ protected:
     GraphicsSettings* m_Settings = nullptr;
     Material* m_PrePass = nullptr;
     CullResults m_Results;
+    std::deque<LightListNode> m_ListNodes;
     RenderObjectDataQueue m_Leftovers{kMemTempAlloc};
     std::vector<Material*> m_Materials;
     std::vector<Shader*> m_Shaders;
@@ -593,7 +600,7 @@ TEST_F(PrePassLoopTest, APointLightAroundTheCameraIsNotMarkedWhileOneInFrontIs)
         point.m_Type = kLightPoint;
         point.m_WorldPosition = Vector3f(0.0f, 0.0f, 5.0f);
         point.m_Range = 2.0f;
-        ActiveLight& active = AddLight(point);
+        CulledLight& active = AddLight(point);
         active.intersectsNear = inside ? 1 : 0;
         active.screenRect = Vector4f(0.25f, 0.25f, 0.5f, 0.5f);
         RenderLoop& loop = Run();

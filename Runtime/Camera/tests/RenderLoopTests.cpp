@@ -420,14 +420,17 @@ TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)
     Camera& camera = Make();
     Material& lit = MakeMaterial(ShaderText("Lit", "Geometry", {"ForwardBase", "ForwardAdd"}));
     TestRenderer& renderer = MakeRenderer("r", {&lit});
-    CullResults results;
-    AddVisible(results, renderer);
+    // The lights outlive the results, whose records each hold a reference.
     SharedLightData sun;
     sun.m_Type = kLightDirectional;
     SharedLightData lamp;
     lamp.m_Type = kLightPoint;
+    CullResults results;
+    AddVisible(results, renderer);
     results.activeLights.lights.resize_initialized(2);
+    lamp.AddRef();
     results.activeLights.lights[0].lightData = &lamp;
+    sun.AddRef();
     results.activeLights.lights[1].lightData = &sun;
     results.lightCulling.lights.push_back(LightImportance{0, 2.0f});
     results.lightCulling.lights.push_back(LightImportance{1, 1.0f});
@@ -452,16 +455,19 @@ TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
 {
     Camera& camera = Make();
     Material& lit = MakeMaterial(ShaderText("Lit", "Geometry", {"ForwardBase", "ForwardAdd"}));
-    CullResults results;
-    const char* names[] = {"a", "b", "c", "d"};
-    for (const char* name : names)
-        AddVisible(results, MakeRenderer(name, {&lit}));
+    // The lights outlive the results, whose records each hold a reference.
     SharedLightData sun;
     sun.m_Type = kLightDirectional;
     SharedLightData lamp;
     lamp.m_Type = kLightPoint;
+    CullResults results;
+    const char* names[] = {"a", "b", "c", "d"};
+    for (const char* name : names)
+        AddVisible(results, MakeRenderer(name, {&lit}));
     results.activeLights.lights.resize_initialized(2);
+    lamp.AddRef();
     results.activeLights.lights[0].lightData = &lamp;
+    sun.AddRef();
     results.activeLights.lights[1].lightData = &sun;
     const std::vector<std::vector<LightImportance>> lists = {
         {{0, 2.0f}, {1, 1.0f}}, {{0, 5.0f}, {1, 3.0f}}, {{0, 1.0f}}, {{1, 1.0f}}};
@@ -481,8 +487,8 @@ TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
         return reinterpret_cast<const ForwardObjectLights*>(loop.forwardLightData.data() +
                                                             loop.forwardLightOffsets[object]);
     };
-    const ActiveLight* lampLight = &results.activeLights.lights[0];
-    const ActiveLight* sunLight = &results.activeLights.lights[1];
+    const CulledLight* lampLight = &results.activeLights.lights[0];
+    const CulledLight* sunLight = &results.activeLights.lights[1];
     EXPECT_EQ(loop.forwardLightOffsets[0], loop.forwardLightOffsets[1]);
     EXPECT_EQ(sunLight, record(1)->mainLight);
     ASSERT_EQ(1, record(1)->additionalLightCount);
@@ -510,7 +516,7 @@ TEST_F(RenderLoopTest, RenderableAt3000DrawsInTheTransparentPassBeforeTheFirstOb
     AddVisible(results, smoke);
     AddVisible(results, wall);
     AddVisible(results, glass);
-    DoRenderLoop(LoopOf(camera), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
+    DoRenderLoop(LoopOf(camera), Camera::kRenderPathForward, results, &camera.GetShadowMapCache(), 0);
     registry.UnregisterRenderable(&halo);
     std::vector<std::string> drawn = DrawLog();
     // The built-in halo manager may have drawn too: keep what this test made.
@@ -528,7 +534,7 @@ TEST_F(RenderLoopTest, RenderableAfterTheLastObjectDrawsAtTheEndOfTheTransparent
     CullResults results;
     AddVisible(results, wall);
     AddVisible(results, glass);
-    DoRenderLoop(LoopOf(camera), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
+    DoRenderLoop(LoopOf(camera), Camera::kRenderPathForward, results, &camera.GetShadowMapCache(), 0);
     registry.UnregisterRenderable(&halo);
     std::vector<std::string> drawn = DrawLog();
     std::erase_if(drawn, [](const std::string& s) { return s[0] == '@' && s != "@3000"; });

@@ -5,10 +5,10 @@
 
 #include "Runtime/Foundation/Containers/FixedCallbackList.h"
 
+class BaseRenderer;
 class Camera;
 class CullResults;
 class GenericSlowGarbageCollector;
-struct RenderNode;
 
 // The process-wide record of engine callback lists through which modules hook
 // into engine events: 26 single lists (index 0-25, in declaration order), one
@@ -34,8 +34,8 @@ struct GlobalCallbacks
     typedef void (*CameraCallback)(Camera& camera);
     // (the culling results: the cull data and the visible lists)
     typedef void (*CullingFinishedCallback)(CullResults& results);
-    // (the visible nodes of one renderer type, their count, the camera)
-    typedef void (*RendererTypeCallback)(const RenderNode* nodes, size_t count, Camera& camera);
+    // (the visible renderers of one renderer type, their count, the camera)
+    typedef void (*RendererTypeCallback)(BaseRenderer* const* renderers, size_t count, Camera& camera);
     // (handle of the scene that was active, 0 for none; handle of the new one)
     typedef void (*ActiveSceneChangedCallback)(int previousSceneHandle, int newSceneHandle);
 

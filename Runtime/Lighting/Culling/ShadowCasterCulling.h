@@ -21,6 +21,8 @@ constexpr int kMinimumNodesPerShadowCasterBlock = 4096;
 struct ShadowedLightCulling
 {
     const SharedLightData* light = nullptr;
+    // The light's record in the camera's CulledLightSet (-1: none).
+    int32_t culledLightIndex = -1;
     ShadowCullData cullData;
     // The light's culling planes (count in cullingPlaneCount) for the block
     // cull, and the per-light caster tests' input.
@@ -34,6 +36,13 @@ struct ShadowedLightCulling
     dynamic_array<int32_t> visibleCasters[kVisibleListCount];
     // Completes when every list of the light is culled.
     JobWaitHandle fence;
+};
+
+// The shadowed lights of one camera's cull, reserved for all its lights up
+// front so that the records pointing at entries stay valid.
+struct ShadowedLightCullingList
+{
+    dynamic_array<ShadowedLightCulling> lights = dynamic_array<ShadowedLightCulling>(kMemTempAlloc);
 };
 
 // What the shadow-caster culling of a camera reads besides the lights.

@@ -69,7 +69,11 @@ struct SerializeTraits<ShadowSettings>
 
 Light::Light(MemoryLabel label, CreationMode mode) : Behaviour(label, mode), m_LightData(NewSharedLightData()) {}
 
-Light::~Light() = default;
+Light::~Light()
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->RemoveLight(m_ListNode);
+}
 
 void Light::RegisterClass()
 {
@@ -91,8 +95,7 @@ void Light::UnshareLightData()
     if (m_LightData == nullptr || m_LightData->GetRefCount() == 1)
         return;
     SharedLightData* copy = ORVEX_NEW(SharedLightData, kMemVertexData)(*m_LightData);
-    if (IsAddedToManager())
-        GetLightManager().ReplaceLight(m_LightData, copy);
+    m_ListNode.lightData = copy;
     m_LightData->Release(kMemVertexData);
     m_LightData = copy;
 }
@@ -127,6 +130,9 @@ void Light::CleanupBeforeDestroy()
 {
     if (m_LightData == nullptr)
         return;
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->RemoveLight(m_ListNode);
+    m_ListNode.lightData = nullptr;
     m_LightData->ReleaseCommandBuffers();
     m_LightData->Release(kMemVertexData);
     m_LightData = nullptr;
@@ -219,15 +225,17 @@ void Light::AddToManager()
     if (m_LightData == nullptr)
         return;
     RefreshTransform();
-    GetLightManager().AddLight(m_LightData);
+    m_ListNode.owner = this;
+    m_ListNode.lightData = m_LightData;
+    GetLightManager().AddLight(m_ListNode);
     SetupHalo();
     SetupFlare();
 }
 
 void Light::RemoveFromManager()
 {
-    if (m_LightData != nullptr)
-        GetLightManager().RemoveLight(m_LightData);
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->RemoveLight(m_ListNode);
     m_HaloHandle = 0;
     if (m_FlareHandle != -1)
     {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/BaseClasses/Behaviour.h"
 
@@ -89,6 +90,9 @@ private:
     void RefreshTransform();
 
     SharedLightData* m_LightData;
+    // The light's place in the light manager's list while it is enabled on
+    // an active game object.
+    LightListNode m_ListNode;
     float m_BounceIntensity = 1.0f;
     // 0: no halo.
     int32_t m_HaloHandle = 0;

@@ -116,6 +116,7 @@ void RenderSettings::InitializeClass()
 {
     RegisterFieldRename("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterFieldRename("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
+    LightManager::Create();
     GlobalCallbacks::ActiveSceneChangedList& list = GetGlobalCallbacks().activeSceneChanged;
     if (!list.Contains(&ApplyActiveSceneRenderSettings))
         list.Register(&ApplyActiveSceneRenderSettings);
@@ -124,6 +125,7 @@ void RenderSettings::InitializeClass()
 void RenderSettings::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(&ApplyActiveSceneRenderSettings);
+    LightManager::Destroy();
 }
 
 int RenderSettings::GetFogModeInEffect() { return s_FogModeInEffect; }
@@ -186,13 +188,13 @@ void RenderSettings::ApplyRenderSettings()
     globals.SetTexture(GetHaloFalloffPropertyID(), halo != nullptr ? halo : GetBuiltinHaloTexture());
     // Each listed light refreshes its halo and flare with these values; the
     // list may not change while they do.
-    const std::vector<const SharedLightData*> lights = GetLightManager().GetAllLights();
-    for (const SharedLightData* data : lights)
+    dynamic_array<Light*> lights(kMemTempAlloc);
+    if (const LightManager* manager = GetLightManagerPtr())
+        for (const LightListNode& node : *manager)
+            if (node.owner != nullptr)
+                lights.push_back(node.owner);
+    for (Light* light : lights)
     {
-        Object* owner = DereferenceInstanceID(data->m_OwnerInstanceID);
-        if (owner == nullptr || owner->GetClassID() != Light::kClassID)
-            continue;
-        Light* light = static_cast<Light*>(owner);
         light->SetupHalo();
         light->SetupFlare();
     }
@@ -300,26 +302,7 @@ Light* RenderSettings::GetSun() const
 {
     if (Light* sun = Resolve(m_Sun, Light::kClassID))
         return sun;
-    // The brightest directional light of the list: intensity times the
-    // colour's luminance.
-    Light* brightest = nullptr;
-    float best = -1.0f;
-    for (const SharedLightData* data : GetLightManager().GetAllLights())
-    {
-        if (data->m_Type != kLightDirectional)
-            continue;
-        Object* owner = DereferenceInstanceID(data->m_OwnerInstanceID);
-        if (owner == nullptr || owner->GetClassID() != Light::kClassID)
-            continue;
-        const Vector4f& c = data->m_Color;
-        const float brightness = data->m_Intensity * (0.3f * c.x + 0.59f * c.y + 0.11f * c.z);
-        if (brightness > best)
-        {
-            best = brightness;
-            brightest = static_cast<Light*>(owner);
-        }
-    }
-    return brightest;
+    return FindBrightestDirectionalLight(false);
 }
 
 template <class TransferFunction>

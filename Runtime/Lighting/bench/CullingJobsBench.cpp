@@ -18,6 +18,7 @@
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ScopedJobQueue.h"
 #include "Testing/MallocCounter.h"
 
 namespace
@@ -104,25 +105,10 @@ CullingScene& Scene()
     return scene;
 }
 
-// A job queue of `workers` threads for one benchmark (none for 0).
-struct BenchJobQueue
-{
-    explicit BenchJobQueue(int workers)
-    {
-        if (workers > 0)
-            CreateJobQueue("Orvex Job System", "Worker Thread", workers);
-    }
-    ~BenchJobQueue()
-    {
-        if (JobQueueExists())
-            DestroyJobQueue();
-    }
-};
-
 void BM_ScheduleSceneCullingJobs(benchmark::State& state)
 {
     CullingScene& scene = Scene();
-    BenchJobQueue queue(static_cast<int>(state.range(0)));
+    ScopedJobQueue queue(static_cast<int>(state.range(0)));
     CullResults results;
     for (int list = 0; list < kVisibleListCount; ++list)
     {
@@ -146,7 +132,7 @@ void BM_ScheduleSceneCullingJobs(benchmark::State& state)
 void BM_CullShadowCastersForLights(benchmark::State& state)
 {
     CullingScene& scene = Scene();
-    BenchJobQueue queue(static_cast<int>(state.range(0)));
+    ScopedJobQueue queue(static_cast<int>(state.range(0)));
     SharedLightData lights[4];
     for (SharedLightData& light : lights)
         light.Reset();

@@ -56,8 +56,10 @@ protected:
 
     static bool IsListed(const Light& light)
     {
-        const std::vector<const SharedLightData*>& lights = GetLightManager().GetAllLights();
-        return std::find(lights.begin(), lights.end(), light.GetSharedLightData()) != lights.end();
+        for (const LightListNode& node : GetLightManager())
+            if (node.owner == &light)
+                return node.lightData == light.GetSharedLightData();
+        return false;
     }
 
     std::vector<GameObject*> m_Objects;
@@ -99,7 +101,7 @@ TEST_F(LightTest, ASetColorWhileAJobReadsGivesTheLightANewCopy)
     EXPECT_EQ(1, own->GetRefCount());
     // The light list names the light's new record in place of the old one.
     EXPECT_TRUE(IsListed(light));
-    EXPECT_EQ(1u, GetLightManager().GetAllLights().size());
+    EXPECT_EQ(1u, GetLightManager().GetLightCount());
 
     // The copy shares the command buffer: a later change reaches it.
     ASSERT_EQ(1u, own->GetCommandBuffers(0).size());

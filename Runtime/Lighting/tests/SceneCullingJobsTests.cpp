@@ -18,6 +18,7 @@
 #include "Runtime/Lighting/Culling/SceneCullingJobs.h"
 #include "Runtime/Lighting/Culling/SceneSettings.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Testing/ScopedJobQueue.h"
 
 namespace
 {
@@ -30,25 +31,6 @@ public:
     int GetMaterialCount() const override { return 0; }
     PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
     void UpdateTransformInfo() override {}
-};
-
-// A job queue of `workers` threads for one test (none: jobs run at once).
-class ScopedJobQueue
-{
-public:
-    explicit ScopedJobQueue(int workers) : m_Own(workers > 0 && !JobQueueExists())
-    {
-        if (m_Own)
-            CreateJobQueue("Culling Test Jobs", "Culling Worker", workers);
-    }
-    ~ScopedJobQueue()
-    {
-        if (m_Own)
-            DestroyJobQueue();
-    }
-
-private:
-    bool m_Own;
 };
 
 // Random boxes in a 200-unit cube on layers 0..3, and the nodes of one list.

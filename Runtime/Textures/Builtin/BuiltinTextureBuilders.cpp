@@ -286,12 +286,12 @@ void GenerateHaloTexel(Texture2D*, uint8_t* texel, int x, int y, int width, int 
 
 void GenerateAttenuationTexel(Texture2D*, uint8_t* texel, int x, int, int width, int)
 {
-    texel[0] = ToByte(LightAttenuation(static_cast<float>(x) / static_cast<float>(width)));
+    texel[0] = ToByte(LightAttenuationCurve(static_cast<float>(x) / static_cast<float>(width)));
 }
 
 void GenerateAttenuationTexel16(Texture2D*, uint8_t* texel, int x, int, int width, int)
 {
-    const uint16_t value = ToUInt16(LightAttenuation(static_cast<float>(x) / static_cast<float>(width)));
+    const uint16_t value = ToUInt16(LightAttenuationCurve(static_cast<float>(x) / static_cast<float>(width)));
     std::memcpy(texel, &value, sizeof(value));
 }
 

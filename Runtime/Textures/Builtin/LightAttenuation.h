@@ -3,7 +3,7 @@
 // The attenuation of point and spot lights over the normalised squared
 // distance d (0 at the light, 1 at its range): 1 / (1 + 25 d), faded
 // linearly to 0 over the last part of the range, 0 beyond it.
-inline float LightAttenuation(float d)
+inline float LightAttenuationCurve(float d)
 {
     if (d > 1.0f)
         return 0.0f;

@@ -54,9 +54,9 @@ TEST(BuiltinTextureGenerators, NHxRoughnessEdgeIsScaledToZero)
 
 TEST(BuiltinTextureGenerators, AttenuationCurve)
 {
-    EXPECT_FLOAT_EQ(1.0f, LightAttenuation(0.0f));
-    EXPECT_FLOAT_EQ(1.0f / 11.0f, LightAttenuation(0.4f));
-    EXPECT_FLOAT_EQ(0.0f, LightAttenuation(1.5f));
+    EXPECT_FLOAT_EQ(1.0f, LightAttenuationCurve(0.0f));
+    EXPECT_FLOAT_EQ(1.0f / 11.0f, LightAttenuationCurve(0.4f));
+    EXPECT_FLOAT_EQ(0.0f, LightAttenuationCurve(1.5f));
     uint16_t value = 0;
     GenerateAttenuationTexel16(nullptr, reinterpret_cast<uint8_t*>(&value), 1023, 0, 1024, 1);
     EXPECT_EQ(7, value);

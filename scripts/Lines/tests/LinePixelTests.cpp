@@ -118,7 +118,7 @@ protected:
         camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
         camera.SetCurrentRenderTarget(&target);
         DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
-                     &camera.GetShadowTextureCache(), 0);
+                     &camera.GetShadowMapCache(), 0);
         return results.visibleNodes.size();
     }
     std::vector<uint8_t> ReadBack(RenderTexture& target)

@@ -1,0 +1,332 @@
+#include "Runtime/Camera/Culling/SceneCulling.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/LightCulling.h"
+#include "Runtime/Camera/Culling/NodeCulling.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
+#include "Runtime/Lighting/Culling/OcclusionCullingJobs.h"
+#include "Runtime/Lighting/Culling/SceneCullingJobs.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+
+namespace
+{
+constexpr int kMaxRangesPerList = 16;
+constexpr int kRendererTypeCount = GlobalCallbacks::kRendererTypeCount;
+
+// The renderer of a node, or null once its removal is pending: a renderer
+// destroyed or disabled by "OnWillRenderObject" keeps its node (marked
+// disabled) until the scene applies its removals, and is neither read nor
+// drawn after that.
+inline BaseRenderer* LiveRenderer(const SceneNode& node)
+{
+    return node.disabled != 0 ? nullptr : node.renderer;
+}
+
+// The visible-list jobs of one cull. The preparation sizes the flat array
+// and cuts every list into ranges; each range writes its own slice of the
+// flat array and of the collected array (at the flat offset of its first
+// node); the combine step sorts the collected nodes into the
+// "OnWillRenderObject" list and the per-type lists and frees this record.
+struct VisibleListJobData
+{
+    CullResults* results = nullptr;
+    int32_t listStart[kVisibleListCount] = {};
+    BlockRange ranges[kVisibleListCount][kMaxRangesPerList];
+    int rangeCount[kVisibleListCount] = {};
+    int32_t rangeCollected[kVisibleListCount][kMaxRangesPerList] = {};
+    bool typeHasCallbacks[kRendererTypeCount] = {};
+};
+
+void VisibleListPrepareJob(void* userData)
+{
+    VisibleListJobData& data = *static_cast<VisibleListJobData*>(userData);
+    CullResults& results = *data.results;
+    int32_t total = 0;
+    for (int list = 0; list < kVisibleListCount; ++list)
+    {
+        data.listStart[list] = total;
+        const int32_t count = static_cast<int32_t>(results.visibleIndices[list].size());
+        data.rangeCount[list] = count > 0 ? BuildJobBlockRanges(data.ranges[list], count,
+                                                                kMinimumNodesPerVisibleListJob)
+                                          : 0;
+        total += count;
+    }
+    // Reserved for every source node on the main thread: no allocation here.
+    results.visibleSources.resize_uninitialized(static_cast<size_t>(total));
+    results.visibleCollected.resize_uninitialized(static_cast<size_t>(total));
+    const GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    for (int type = 0; type < kRendererTypeCount; ++type)
+        data.typeHasCallbacks[type] = callbacks.rendererType[type].size() > 0;
+}
+
+void VisibleListRangeJob(void* userData, unsigned index)
+{
+    VisibleListJobData& data = *static_cast<VisibleListJobData*>(userData);
+    const int list = static_cast<int>(index) / kMaxRangesPerList;
+    const int range = static_cast<int>(index) % kMaxRangesPerList;
+    if (range >= data.rangeCount[list])
+        return;
+    CullResults& results = *data.results;
+    const BlockRange& block = data.ranges[list][range];
+    const int32_t first = static_cast<int32_t>(block.startIndex);
+    const int32_t end = first + static_cast<int32_t>(block.rangeSize);
+    const SceneNode* nodes = results.sources[list].nodes;
+    const int32_t* indices = results.visibleIndices[list].data();
+    const LODDataEntry* lodTable = results.lodData.empty() ? nullptr : results.lodData.data();
+    const int32_t flatFirst = data.listStart[list] + first;
+    VisibleNodeSource* out = results.visibleSources.data() + flatFirst;
+    int32_t* collected = results.visibleCollected.data() + flatFirst;
+    int32_t collectedCount = 0;
+    for (int32_t i = first; i < end; ++i)
+    {
+        const SceneNode& node = nodes[indices[i]];
+        VisibleNodeSource& record = *out++;
+        record.node = &node;
+        record.renderer = LiveRenderer(node);
+        record.list = list;
+        record.sourceIndex = indices[i];
+        record.lodFade = GetNodeLODFade(node, lodTable);
+        if (record.renderer == nullptr)
+            continue;
+        const int type = record.renderer->GetRendererType();
+        const bool wantsMessage = list == kDynamicRenderers && type != kRendererIntermediate;
+        const bool hasCallbacks = type < kRendererTypeCount && data.typeHasCallbacks[type];
+        if (wantsMessage || hasCallbacks)
+            collected[collectedCount++] = data.listStart[list] + i;
+    }
+    data.rangeCollected[list][range] = collectedCount;
+}
+
+void VisibleListCombineJob(void* userData)
+{
+    VisibleListJobData* data = static_cast<VisibleListJobData*>(userData);
+    CullResults& results = *data->results;
+    const VisibleNodeSource* sources = results.visibleSources.data();
+    uint32_t typeCounts[kRendererTypeCount] = {};
+    // Every list is capped at the flat count on the main thread: pushes stay
+    // within capacity.
+    for (int list = 0; list < kVisibleListCount; ++list)
+        for (int range = 0; range < data->rangeCount[list]; ++range)
+        {
+            const int32_t* collected = results.visibleCollected.data() + data->listStart[list] +
+                                       static_cast<int32_t>(data->ranges[list][range].startIndex);
+            for (int32_t k = 0; k < data->rangeCollected[list][range]; ++k)
+            {
+                const VisibleNodeSource& source = sources[collected[k]];
+                const int type = source.renderer->GetRendererType();
+                if (source.list == kDynamicRenderers && type != kRendererIntermediate)
+                    results.willRenderIndices.push_back(source.sourceIndex);
+                if (type < kRendererTypeCount && data->typeHasCallbacks[type])
+                    ++typeCounts[type];
+            }
+        }
+    uint32_t offset = 0;
+    for (int type = 0; type < kRendererTypeCount; ++type)
+    {
+        results.rendererTypeOffsets[type] = offset;
+        offset += typeCounts[type];
+        typeCounts[type] = results.rendererTypeOffsets[type];
+    }
+    results.rendererTypeOffsets[kRendererTypeCount] = offset;
+    results.rendererTypeRenderers.resize_uninitialized(offset);
+    for (int list = 0; list < kVisibleListCount; ++list)
+        for (int range = 0; range < data->rangeCount[list]; ++range)
+        {
+            const int32_t* collected = results.visibleCollected.data() + data->listStart[list] +
+                                       static_cast<int32_t>(data->ranges[list][range].startIndex);
+            for (int32_t k = 0; k < data->rangeCollected[list][range]; ++k)
+            {
+                BaseRenderer* renderer = sources[collected[k]].renderer;
+                const int type = renderer->GetRendererType();
+                if (type < kRendererTypeCount && data->typeHasCallbacks[type])
+                    results.rendererTypeRenderers[typeCounts[type]++] = renderer;
+            }
+        }
+    ORVEX_DELETE(data, kMemTempJobAlloc);
+}
+
+void ScheduleRendererCulling(CullResults& results)
+{
+    // Occlusion culling first, when a service is registered: it decides the
+    // static list as a whole, and the scene culling's combine step of that
+    // list waits for it.
+    JobBatchDispatcher dispatcher;
+    JobWaitHandle dependency;
+    if (results.useOcclusionCulling)
+    {
+        IOcclusionCulling* occlusion = GetOcclusionCullingInterface();
+        if (occlusion != nullptr && results.occlusionContext == nullptr)
+            results.occlusionContext = occlusion->CreateContext(results.sceneCullParameters);
+        if (results.occlusionContext != nullptr)
+        {
+            results.occlusionCullingFence = ScheduleOcclusionCullingJobs(GetJobQueue(), results, results.occlusionOutput);
+            dependency = results.occlusionCullingFence;
+        }
+    }
+    ScheduleSceneCullingJobs(dispatcher, dependency, results.sceneCullParameters, results);
+}
+
+void ScheduleVisibleListJobs(CullResults& results)
+{
+    size_t capacity = 0;
+    for (int list = 0; list < kVisibleListCount; ++list)
+        capacity += static_cast<size_t>(results.sources[list].count);
+    results.visibleSources.resize_uninitialized(0);
+    results.visibleSources.reserve(capacity);
+    results.visibleCollected.resize_uninitialized(0);
+    results.visibleCollected.reserve(capacity);
+    results.willRenderIndices.resize_uninitialized(0);
+    results.willRenderIndices.reserve(capacity);
+    results.rendererTypeRenderers.resize_uninitialized(0);
+    results.rendererTypeRenderers.reserve(capacity);
+    for (uint32_t& offset : results.rendererTypeOffsets)
+        offset = 0;
+
+    VisibleListJobData* data = ORVEX_NEW(VisibleListJobData, kMemTempJobAlloc)();
+    data->results = &results;
+    JobWaitHandle prepared;
+    ScheduleJobDepends(prepared, &VisibleListPrepareJob, data, results.sceneCullingFence);
+    ScheduleJobForEachDepends(results.visibleListFence, &VisibleListRangeJob, data,
+                              static_cast<uint32_t>(kVisibleListCount * kMaxRangesPerList), prepared,
+                              &VisibleListCombineJob);
+}
+
+// The flat array of visible nodes, in list order, with each renderer's
+// current render data; renderers whose transform or bounds changed since
+// they were last read are refreshed first.
+void BuildVisibleNodes(CullResults& results)
+{
+    const size_t count = results.visibleSources.size();
+    results.visibleNodes.resize_uninitialized(0);
+    results.visibleNodes.reserve(count);
+    const VisibleNodeSource* sources = results.visibleSources.data();
+    // The renderers are scattered in memory: the transform infos a few
+    // entries ahead are fetched early, and each node is built in place from
+    // its fields (default construction would clear it and set an identity
+    // matrix first).
+    constexpr size_t kLookahead = 16;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kLookahead < count)
+            if (const BaseRenderer* ahead = LiveRenderer(*sources[i + kLookahead].node))
+            {
+                const char* info = reinterpret_cast<const char*>(&ahead->GetTransformInfo());
+                __builtin_prefetch(info);
+                __builtin_prefetch(info + 64);
+                __builtin_prefetch(info + sizeof(TransformInfo) - 1);
+            }
+        // Read through the node again: "OnWillRenderObject" may have removed
+        // the renderer since the jobs saw it.
+        BaseRenderer* renderer = LiveRenderer(*sources[i].node);
+        if (renderer == nullptr)
+            continue;
+        if (renderer->m_TransformDirty || renderer->m_BoundsDirty)
+        {
+            renderer->UpdateTransformInfo();
+            renderer->m_TransformDirty = false;
+            renderer->m_BoundsDirty = false;
+        }
+        results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0), sources[i].lodFade);
+    }
+}
+
+void ScheduleShadowCasterCulling(CullResults& results)
+{
+    if (results.shadowedLights == nullptr || results.shadowedLights->lights.empty() || results.shadowCullData == nullptr)
+        return;
+    ShadowCasterCullingInput input;
+    input.sources = results.sources;
+    input.cameraCullingMask = results.sceneCullParameters.cullingMask;
+    input.shadowsRequested = true;
+    input.blockCallback = results.sceneCullingBlockCallback;
+    input.blockCallbackUserData = results.sceneCullingBlockCallbackUserData;
+    CullShadowCastersForLights(static_cast<int>(results.shadowedLights->lights.size()), input, *results.shadowCullData,
+                               results.shadowedLights->lights.data());
+}
+} // namespace
+
+void SendWillRenderObject(const SceneNode* nodes, const int32_t* indices, size_t count)
+{
+    RendererScene& scene = GetRendererScene();
+    scene.SetPreventRemovals(true);
+    // Each message reads the renderer, then its game object, then the game
+    // object's component list, all scattered in memory: the three are
+    // fetched early in stages, each stage reading only what the one before
+    // it fetched. The lookahead only reads what the dispatch of that entry
+    // reads anyway, from the node list as it is now.
+    constexpr size_t kRendererAhead = 24;
+    constexpr size_t kGameObjectAhead = 16;
+    constexpr size_t kComponentsAhead = 8;
+    auto rendererAt = [&](size_t i) -> Renderer* {
+        BaseRenderer* base = LiveRenderer(nodes[indices[i]]);
+        if (base == nullptr || base->GetRendererType() == kRendererIntermediate)
+            return nullptr;
+        return static_cast<Renderer*>(base);
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kRendererAhead < count)
+            if (const BaseRenderer* ahead = LiveRenderer(nodes[indices[i + kRendererAhead]]))
+            {
+                // The type byte (beside the shadow mode) and, just in front of
+                // the render data, the end of the component part with the
+                // game object.
+                __builtin_prefetch(&ahead->m_CastShadows);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) - sizeof(void*));
+            }
+        if (i + kGameObjectAhead < count)
+            if (const Renderer* ahead = rendererAt(i + kGameObjectAhead))
+                if (const GameObject* object = ahead->GetGameObjectPtr())
+                    __builtin_prefetch(&object->GetComponentContainer());
+        if (i + kComponentsAhead < count)
+            if (const Renderer* ahead = rendererAt(i + kComponentsAhead))
+                if (const GameObject* object = ahead->GetGameObjectPtr())
+                    __builtin_prefetch(object->GetComponentContainer().data());
+        Renderer* renderer = rendererAt(i);
+        if (renderer != nullptr && renderer->GetGameObjectPtr() != nullptr)
+            renderer->DispatchMessage(kOnWillRenderObject);
+    }
+    scene.SetPreventRemovals(false);
+}
+
+void CullScene(Camera& camera, CullResults& results)
+{
+    ScheduleRendererCulling(results);
+    ScheduleVisibleListJobs(results);
+    if (results.computeLightsAndShadows)
+        CullLights(results);
+
+    SyncFence(results.sceneCullingFence);
+    const GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    const GlobalCallbacks::CullingFinishedList& finished = callbacks.cullingFinished;
+    for (size_t i = 0; i < finished.size(); ++i)
+        finished[i](results);
+
+    SyncFence(results.visibleListFence);
+    for (int type = 0; type < kRendererTypeCount; ++type)
+    {
+        const uint32_t first = results.rendererTypeOffsets[type];
+        const uint32_t count = results.rendererTypeOffsets[type + 1] - first;
+        if (count == 0)
+            continue;
+        const GlobalCallbacks::RendererTypeList& list = callbacks.rendererType[type];
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i](results.rendererTypeRenderers.data() + first, count, camera);
+    }
+
+    SendWillRenderObject(results.sources[kDynamicRenderers].nodes, results.willRenderIndices.data(),
+                         results.willRenderIndices.size());
+    BuildVisibleNodes(results);
+
+    if (results.computeLightsAndShadows)
+        ScheduleShadowCasterCulling(results);
+}

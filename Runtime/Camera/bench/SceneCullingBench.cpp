@@ -1,0 +1,146 @@
+// The end of a camera's cull over 20,000 visible nodes:
+// - CullScene (renderer culling, the visible-list jobs, the visible records
+//   with every renderer's render data), with 0 and 8 workers, counting the
+//   heap blocks taken after the first frame;
+// - the baseline: a serial copy of the same records from the same visible
+//   indices.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/NodeCulling.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/ScopedJobQueue.h"
+#include "Testing/MallocCounter.h"
+
+namespace
+{
+constexpr int kNodeCount = 20000;
+
+class BenchRenderer : public BaseRenderer
+{
+public:
+    BenchRenderer() : BaseRenderer(kRendererMesh) {}
+    void Render(int) override {}
+    uint32_t GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    void UpdateTransformInfo() override {}
+};
+
+// 20,000 boxes, all inside a wide box of culling planes, in the static list.
+struct NodeScene
+{
+    std::vector<std::unique_ptr<BenchRenderer>> renderers;
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+
+    NodeScene()
+    {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> position(-100.0f, 100.0f);
+        for (int i = 0; i < kNodeCount; ++i)
+        {
+            renderers.emplace_back(new BenchRenderer());
+            const Vector3f centre(position(random), position(random), position(random));
+            renderers.back()->GetTransformInfo().worldMatrix.SetTranslate(centre);
+            SceneNode node;
+            node.renderer = renderers.back().get();
+            nodes.push_back(node);
+            bounds.push_back(AABB(centre, Vector3f(1.0f, 1.0f, 1.0f)));
+        }
+    }
+    void Prepare(CullResults& results) const
+    {
+        const Plane planes[6] = {Plane(1, 0, 0, 1000), Plane(-1, 0, 0, 1000), Plane(0, 1, 0, 1000),
+                                 Plane(0, -1, 0, 1000), Plane(0, 0, 1, 1000), Plane(0, 0, -1, 1000)};
+        results.sceneCullParameters.SetCullingPlanes(planes, 6);
+        results.sceneCullParameters.layerCullMode = kLayerCullNone;
+        results.sources[kStaticRenderers] = {bounds.data(), nodes.data(), kNodeCount};
+        results.visibleIndices[kStaticRenderers].reserve(kNodeCount);
+    }
+};
+
+NodeScene& Scene()
+{
+    static NodeScene scene;
+    return scene;
+}
+
+void BM_CullScene(benchmark::State& state)
+{
+    const NodeScene& scene = Scene();
+    ScopedJobQueue queue(static_cast<int>(state.range(0)));
+    GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    Camera& camera = *static_cast<Camera*>(&object.GetComponentAtIndex(1));
+    {
+        CullResults results;
+        scene.Prepare(results);
+        CullScene(camera, results);
+        SyncCullResults(results);
+        const long before = CountedMallocs();
+        for (auto _ : state)
+        {
+            CullScene(camera, results);
+            SyncCullResults(results);
+            benchmark::DoNotOptimize(results.visibleNodes.data());
+        }
+        state.counters["mallocs"] =
+            benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
+        state.counters["visible"] = double(results.visibleNodes.size());
+    }
+    DestroyObjectImmediate(&object, 0);
+    state.SetItemsProcessed(state.iterations() * kNodeCount);
+}
+
+void BM_SerialRecordCopy(benchmark::State& state)
+{
+    const NodeScene& scene = Scene();
+    CullResults results;
+    scene.Prepare(results);
+    for (int i = 0; i < kNodeCount; ++i)
+        results.visibleIndices[kStaticRenderers].push_back(i);
+    for (auto _ : state)
+    {
+        results.visibleNodes.resize_uninitialized(0);
+        results.visibleNodes.reserve(kNodeCount);
+        for (int32_t index : results.visibleIndices[kStaticRenderers])
+        {
+            BaseRenderer* renderer = scene.nodes[static_cast<size_t>(index)].renderer;
+            results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0), 0.0f);
+        }
+        benchmark::DoNotOptimize(results.visibleNodes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kNodeCount);
+}
+
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModel();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+    return true;
+}
+} // namespace
+
+BENCHMARK(BM_CullScene)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SerialRecordCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -1,0 +1,192 @@
+// The end of camera culling: callback order, "OnWillRenderObject" under the
+// scene's removal hold, dirty renderers refreshed into their records, and the
+// same visible array whatever the number of job workers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Textures/tests/RenderTextureTestSupport.h"
+
+namespace
+{
+struct CallbackRecord
+{
+    std::vector<std::string> calls;
+    size_t visibleAtCullingFinished = 0;
+    size_t meshRenderers = 0;
+};
+CallbackRecord s_Record;
+
+void RecordCullingFinished(CullResults& results)
+{
+    s_Record.calls.push_back("culled");
+    s_Record.visibleAtCullingFinished = results.visibleIndices[kDynamicRenderers].size();
+}
+void RecordMeshRenderers(BaseRenderer* const* renderers, size_t count, Camera&)
+{
+    s_Record.calls.push_back("mesh");
+    s_Record.meshRenderers = count;
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(kRendererMesh, renderers[i]->GetRendererType());
+}
+void RecordSkinnedRenderers(BaseRenderer* const*, size_t, Camera&) { s_Record.calls.push_back("skinned"); }
+
+// Quads in front of a camera at the origin looking down +z.
+class SceneCullingTest : public RenderTextureTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTextureTest::SetUp();
+        SetScreenManager(new FixedScreen(640, 480));
+        s_Record = CallbackRecord();
+        m_Mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Mesh->Reset();
+        const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                                       Vector3f(-0.5f, 0.5f, 0)};
+        m_Mesh->SetVertices(positions, 4);
+        const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+        m_Mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+        m_Mesh->RecalculateBounds();
+        GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(&object);
+        m_Camera = static_cast<Camera*>(&object.GetComponentAtIndex(1));
+        m_Camera->SetFar(200.0f);
+    }
+    void TearDown() override
+    {
+        GetWillRenderObjectHook() = nullptr;
+        for (GameObject* object : m_Objects)
+            DestroyObjectImmediate(object, 0);
+        DestroyObjectImmediate(m_Mesh, 0);
+        SetScreenManager(nullptr);
+        RenderTextureTest::TearDown();
+    }
+    MeshRenderer& AddQuad(const Vector3f& position)
+    {
+        GameObject& object = CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Objects.push_back(&object);
+        object.GetTransform().SetPosition(position);
+        static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(m_Mesh);
+        return *static_cast<MeshRenderer*>(&object.GetComponentAtIndex(2));
+    }
+    void Cull(CullResults& results)
+    {
+        m_Camera->Cull(results);
+        SyncCullResults(results);
+    }
+
+    Camera* m_Camera = nullptr;
+    Mesh* m_Mesh = nullptr;
+    std::vector<GameObject*> m_Objects;
+};
+} // namespace
+
+TEST_F(SceneCullingTest, CallbacksRunAfterTheRenderersAreCulledAndOnlyForTypesWithVisibleRenderers)
+{
+    for (int i = 0; i < 3; ++i)
+        AddQuad(Vector3f(float(i), 0.0f, 10.0f));
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.cullingFinished.Register(&RecordCullingFinished);
+    callbacks.rendererType[kRendererMesh].Register(&RecordMeshRenderers);
+    callbacks.rendererType[kRendererSkinnedMesh].Register(&RecordSkinnedRenderers);
+    CullResults results;
+    Cull(results);
+    callbacks.rendererType[kRendererSkinnedMesh].Unregister(&RecordSkinnedRenderers);
+    callbacks.rendererType[kRendererMesh].Unregister(&RecordMeshRenderers);
+    callbacks.cullingFinished.Unregister(&RecordCullingFinished);
+    EXPECT_EQ((std::vector<std::string>{"culled", "mesh"}), s_Record.calls);
+    EXPECT_EQ(3u, s_Record.visibleAtCullingFinished);
+    EXPECT_EQ(3u, s_Record.meshRenderers);
+    EXPECT_EQ(3u, results.visibleNodes.size());
+}
+
+TEST_F(SceneCullingTest, WillRenderObjectReachesRenderersInListOrderWhileTheSceneHoldsRemovals)
+{
+    std::vector<MeshRenderer*> quads;
+    for (int i = 0; i < 5; ++i)
+        quads.push_back(&AddQuad(Vector3f(float(i) - 2.0f, 0.0f, 10.0f)));
+    std::vector<Renderer*> order;
+    GetWillRenderObjectHook() = [&](Renderer& renderer) {
+        EXPECT_TRUE(GetRendererScene().AreRemovalsPrevented());
+        order.push_back(&renderer);
+    };
+    CullResults results;
+    Cull(results);
+    EXPECT_FALSE(GetRendererScene().AreRemovalsPrevented());
+    ASSERT_EQ(5u, order.size());
+    ASSERT_EQ(5u, results.visibleNodes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(static_cast<BaseRenderer*>(order[i]), results.visibleNodes[i].renderer) << i;
+}
+
+TEST_F(SceneCullingTest, ARendererWithEitherDirtyFlagIsRefreshedIntoItsRecord)
+{
+    for (int flag = 0; flag < 2; ++flag)
+    {
+        MeshRenderer& quad = AddQuad(Vector3f(0.0f, 0.0f, 10.0f));
+        // Moved after culling read it: its record must carry the new place.
+        GetWillRenderObjectHook() = [&](Renderer& renderer) {
+            if (&renderer != &quad)
+                return;
+            renderer.GetGameObject().GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 10.0f));
+            renderer.m_TransformDirty = flag == 0;
+            renderer.m_BoundsDirty = flag == 1;
+            if (flag == 1)
+                renderer.m_TransformDirty = true;
+        };
+        CullResults results;
+        Cull(results);
+        GetWillRenderObjectHook() = nullptr;
+        bool found = false;
+        for (const VisibleNode& node : results.visibleNodes)
+            if (node.renderer == &quad)
+            {
+                found = true;
+                EXPECT_FLOAT_EQ(1.0f, node.transformInfo.worldMatrix.GetPosition().y) << flag;
+                EXPECT_FLOAT_EQ(1.0f, node.transformInfo.worldAABB.GetCenter().y) << flag;
+            }
+        EXPECT_TRUE(found) << flag;
+        EXPECT_FALSE(quad.m_TransformDirty) << flag;
+        EXPECT_FALSE(quad.m_BoundsDirty) << flag;
+        GameObject* object = &quad.GetGameObject();
+        std::erase(m_Objects, object);
+        DestroyObjectImmediate(object, 0);
+    }
+}
+
+TEST_F(SceneCullingTest, TheVisibleArrayIsTheSameWithOneAndEightWorkers)
+{
+    if (JobQueueExists())
+        GTEST_SKIP() << "a job queue runs already";
+    // Enough visible renderers for several job ranges.
+    for (int i = 0; i < 1200; ++i)
+        AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, i % 3 == 0 ? 60.0f : 40.0f));
+    auto visible = [&](int workers) {
+        if (workers > 0)
+            CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", workers);
+        std::vector<std::pair<BaseRenderer*, float>> out;
+        {
+            CullResults results;
+            Cull(results);
+            for (const VisibleNode& node : results.visibleNodes)
+                out.emplace_back(node.renderer, node.lodFade);
+        }
+        if (workers > 0)
+            DestroyJobQueue();
+        return out;
+    };
+    const std::vector<std::pair<BaseRenderer*, float>> single = visible(1);
+    EXPECT_GT(single.size(), 1000u);
+    EXPECT_EQ(single, visible(8));
+}
