@@ -28,11 +28,8 @@ void EndWindowsInRootClip(GUIState& state)
 } // namespace
 
 GUIManager::GUIManager()
-    : m_CallNodePool(true, "mempoolalloc", 48, 32 * 1024),
-      m_CallList(kMemDefault),
-      m_LayoutQueue(kMemDefault),
-      m_FocusLists(kMemDefault),
-      m_UsedEvents(kMemDefault)
+    : m_CallNodePool(true, "mempoolalloc", 48, 32 * 1024), m_CallList(kMemDefault),
+      m_LayoutQueue(kMemDefault), m_FocusLists(kMemDefault), m_UsedEvents(kMemDefault)
 {
     static_assert(sizeof(CallNode) <= 48, "call-list nodes live in 48-byte pool blocks");
     for (int i = 0; i < kGUIDisplayCount; ++i)
@@ -97,7 +94,8 @@ void GUIManager::ProcessInputEvents()
             m_UsedEvents.push_back(i);
             continue;
         }
-        if (queued.m_Type == kEventMouseDown || queued.m_Type == kEventMouseUp || queued.m_Type == kEventKeyDown)
+        if (queued.m_Type == kEventMouseDown || queued.m_Type == kEventMouseUp ||
+            queued.m_Type == kEventKeyDown)
             m_LastInputTimes[queued.m_DisplayIndex] = GetTimeSinceStartup();
         GUIEvent event(queued);
         DoGUIEvent(event, true);
@@ -151,8 +149,8 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
         event.m_MousePosition = Vector2f(-10000.0f, -10000.0f);
 
     const int32_t originalType = event.m_Type;
-    const bool cycleFocus =
-        originalType == kEventKeyDown && (event.m_Character == kCharacterTab || event.m_Character == kCharacterBackTab);
+    const bool cycleFocus = originalType == kEventKeyDown &&
+                            (event.m_Character == kCharacterTab || event.m_Character == kCharacterBackTab);
     const bool forward = (event.m_Modifiers & kEventModifierShift) == 0;
 
     // Walk the behaviours; one removed (or added) while its GUI runs leaves
@@ -167,7 +165,8 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
         {
             visited.push_back(*node);
             Behaviour& behaviour = *node->GetData();
-            const int32_t mask = calls.GetTargetDisplayMask != nullptr ? calls.GetTargetDisplayMask(behaviour) : 1;
+            const int32_t mask =
+                calls.GetTargetDisplayMask != nullptr ? calls.GetTargetDisplayMask(behaviour) : 1;
             if ((mask & (1 << display)) == 0)
                 continue;
             if (calls.UsesLayout != nullptr && calls.UsesLayout(behaviour))

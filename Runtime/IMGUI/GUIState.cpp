@@ -122,7 +122,8 @@ int32_t GUIState::GetEffectiveEventType(const GUIEvent& event) const
     const int32_t type = event.m_Type;
     if (m_Enabled)
     {
-        const bool mouseKind = type == kEventMouseDown || type == kEventMouseUp || type == 9 || type == 10 || type == 16;
+        const bool mouseKind =
+            type == kEventMouseDown || type == kEventMouseUp || type == 9 || type == 10 || type == 16;
         if (mouseKind && !m_ClipState.GetEnabled())
             return kEventIgnore;
         return type;
@@ -140,7 +141,8 @@ int32_t GUIState::GetTypeForControl(const GUIEvent& event, int32_t controlID) co
     const int32_t type = event.m_Type;
     const bool inClip = m_ClipState.GetEnabled();
     if (type == kEventKeyDown || type == kEventKeyUp || type == kEventScrollWheel)
-        return m_Enabled && (inClip || controlID == hot || controlID == m_KeyboardControl) ? type : kEventIgnore;
+        return m_Enabled && (inClip || controlID == hot || controlID == m_KeyboardControl) ? type
+                                                                                           : kEventIgnore;
     if (type >= kEventMouseDown && type <= kEventMouseDrag)
         return m_Enabled && (inClip || controlID == hot) ? type : kEventIgnore;
     if (type > kEventScrollWheel)

@@ -15,7 +15,8 @@ Rectf s_GUIClipRect;
 
 bool Contains(const Rectf& rect, const Vector2f& point)
 {
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y && point.y < rect.y + rect.height;
+    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
+           point.y < rect.y + rect.height;
 }
 } // namespace
 
@@ -24,9 +25,7 @@ GUIClipDeviceHooks& GetGUIClipDeviceHooks()
     return s_DeviceHooks;
 }
 
-GUIClipState::GUIClipState() : m_Stack(kMemDefault)
-{
-}
+GUIClipState::GUIClipState() : m_Stack(kMemDefault) {}
 
 GUIClip GUIClipState::MakeRootClip()
 {
@@ -58,13 +57,15 @@ void GUIClipState::EndOnGUI(GUIEvent& event)
     }
     else if (m_Stack.empty())
     {
-        ErrorString("GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)");
+        ErrorString(
+            "GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)");
         return;
     }
     else
     {
         if (m_Stack.size() > 1)
-            ErrorString("GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)");
+            ErrorString("GUI Error: You are pushing more GUIClips than you are popping. Make sure they are "
+                        "balanced)");
         m_Stack.pop_back();
     }
     event.m_MousePosition = m_AbsoluteMousePosition;
@@ -96,8 +97,10 @@ void GUIClipState::Push(GUIEvent& event, const Rectf& screenRect, const Vector2f
         scroll.y += top - pr.y;
         top = pr.y;
     }
-    const float right = std::min(parent.scrollOffset.x + pr.x + screenRect.x + screenRect.width, pr.x + pr.width);
-    const float bottom = std::min(parent.scrollOffset.y + pr.y + screenRect.y + screenRect.height, pr.y + pr.height);
+    const float right =
+        std::min(parent.scrollOffset.x + pr.x + screenRect.x + screenRect.width, pr.x + pr.width);
+    const float bottom =
+        std::min(parent.scrollOffset.y + pr.y + screenRect.y + screenRect.height, pr.y + pr.height);
     const float width = std::max(left, right) - left;
     const float height = std::max(top, bottom) - top;
 
@@ -116,8 +119,8 @@ void GUIClipState::Push(GUIEvent& event, const Rectf& screenRect, const Vector2f
         const float tx = 1.0f / (m_Matrix.Get(0, 0) + 1e-6f);
         const float ty = 1.0f / (m_Matrix.Get(1, 1) + 1e-6f);
         clip.scrollOffset = Vector2f(tx * m_Matrix.Get(0, 3), ty * m_Matrix.Get(1, 3));
-        clip.physicalRect = Rectf(left + width * (1.0f - tx) * 0.5f, top + height * (1.0f - ty) * 0.5f, width * tx,
-                                  height * ty);
+        clip.physicalRect = Rectf(left + width * (1.0f - tx) * 0.5f, top + height * (1.0f - ty) * 0.5f,
+                                  width * tx, height * ty);
         clip.globalScrollOffset = parent.globalScrollOffset + clip.scrollOffset;
         clip.renderOffset = Vector2f(clip.physicalRect.x + clip.scrollOffset.x + renderOffset.x,
                                      clip.scrollOffset.y + clip.physicalRect.y + renderOffset.y);
@@ -142,8 +145,9 @@ bool GUIClipState::SetMatrix(GUIEvent& event, const Matrix4x4f& matrix)
     Matrix4x4f inverse;
     if (!InvertMatrix4x4General(matrix.GetPtr(), inverse.GetPtr()))
     {
-        ErrorString("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you "
-                    "scale by 0 on Z-axis?");
+        ErrorString(
+            "Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you "
+            "scale by 0 on Z-axis?");
         return false;
     }
     m_Matrix = matrix;
@@ -167,7 +171,8 @@ Vector2f GUIClipState::Unclip(const Vector2f& absolutePoint) const
     if (m_Stack.empty())
         return p;
     const GUIClip& top = m_Stack.back();
-    return Vector2f(p.x - top.physicalRect.x - top.scrollOffset.x, p.y - top.physicalRect.y - top.scrollOffset.y);
+    return Vector2f(p.x - top.physicalRect.x - top.scrollOffset.x,
+                    p.y - top.physicalRect.y - top.scrollOffset.y);
 }
 
 void GUIClipState::Apply(GUIEvent& event)
@@ -182,7 +187,8 @@ void GUIClipState::Apply(GUIEvent& event)
         const Vector2f last = Unclip(m_AbsoluteLastMousePosition);
         event.m_Delta = Vector2f(event.m_MousePosition.x - last.x, event.m_MousePosition.y - last.y);
     }
-    m_VisibleRect = Rectf(-top.scrollOffset.x, -top.scrollOffset.y, top.physicalRect.width, top.physicalRect.height);
+    m_VisibleRect =
+        Rectf(-top.scrollOffset.x, -top.scrollOffset.y, top.physicalRect.width, top.physicalRect.height);
     if (event.m_Type == kEventRepaint)
     {
         if (s_DeviceHooks.SetupDeviceForClip != nullptr)

@@ -29,7 +29,8 @@ struct GUIClip
 struct GUIClipDeviceHooks
 {
     // Points viewport and projection at the top clip under the GUI matrix.
-    void (*SetupDeviceForClip)(const GUIClip& top, const Matrix4x4f& guiMatrix, float pixelsPerPoint) = nullptr;
+    void (*SetupDeviceForClip)(const GUIClip& top, const Matrix4x4f& guiMatrix,
+                               float pixelsPerPoint) = nullptr;
     // Sets the built-in "_GUIClipTextureMatrix".
     void (*SetClipTextureMatrix)(const Matrix4x4f& matrix) = nullptr;
 };
@@ -44,8 +45,8 @@ public:
     void BeginOnGUI(GUIEvent& event);
     // Ends a pass, checking that only the root is left (not for ignored or used events).
     void EndOnGUI(GUIEvent& event);
-    void Push(GUIEvent& event, const Rectf& screenRect, const Vector2f& scrollOffset, const Vector2f& renderOffset,
-              bool resetOffset);
+    void Push(GUIEvent& event, const Rectf& screenRect, const Vector2f& scrollOffset,
+              const Vector2f& renderOffset, bool resetOffset);
     void Pop(GUIEvent& event);
     // Empties the stack (after a script exception).
     void Clear() { m_Stack.clear(); }

@@ -16,7 +16,8 @@ void ReleaseWindowHandles(GUIWindow& window)
 
 bool Contains(const Rectf& rect, const Vector2f& point)
 {
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y && point.y < rect.y + rect.height;
+    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
+           point.y < rect.y + rect.height;
 }
 
 // The window whose rectangle holds the mouse as seen through its own matrix.
@@ -50,11 +51,8 @@ GUIWindow* FindWindowUnderMouse(GUIState& state)
 struct SavedGUIState
 {
     explicit SavedGUIState(GUIState& state)
-        : m_State(state),
-          m_Matrix(state.m_ClipState.GetMatrix()),
-          m_Color(state.m_Color),
-          m_BackgroundColor(state.m_BackgroundColor),
-          m_ContentColor(state.m_ContentColor),
+        : m_State(state), m_Matrix(state.m_ClipState.GetMatrix()), m_Color(state.m_Color),
+          m_BackgroundColor(state.m_BackgroundColor), m_ContentColor(state.m_ContentColor),
           m_Enabled(state.m_Enabled)
     {
     }
@@ -126,8 +124,9 @@ Rectf DoWindow(GUIState& state, int32_t id, const Rectf& clientRect, void* funct
     GUIWindowState& windows = *state.m_WindowState;
     if (windows.m_CurrentWindow != nullptr)
     {
-        ErrorString("GUI Error: You called GUI.Window inside a another window's function. Ensure to call it in a "
-                    "OnGUI code path.");
+        ErrorString(
+            "GUI Error: You called GUI.Window inside a another window's function. Ensure to call it in a "
+            "OnGUI code path.");
         return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     }
     GUIWindow* window = windows.FindWindow(id);
@@ -176,7 +175,8 @@ void CallWindowFunction(GUIState& state, GUIWindow& window)
         state.m_MouseUsed = true;
 
     ObjectGUIState* previousObject = state.m_ObjectGUIState;
-    const ColorRGBAf color = state.m_Color, background = state.m_BackgroundColor, content = state.m_ContentColor;
+    const ColorRGBAf color = state.m_Color, background = state.m_BackgroundColor,
+                     content = state.m_ContentColor;
     const bool enabled = state.m_Enabled;
     state.BeginOnGUI(window.m_ObjectGUIState);
     // A pass resets the tint; a window keeps the one it was declared with.
@@ -220,38 +220,38 @@ void BeginWindows(GUIState& state, bool pushRootClip)
     bool run = true;
     switch (type)
     {
-        case kEventMouseDown:
-            windows->m_FocusedWindow = -1;
-            target = FindWindowUnderMouse(state);
-            if (target != nullptr)
-            {
-                target->m_Order = -1;
-                windows->m_FocusedWindow = target->m_ID;
-                windows->SortWindows();
-            }
-            break;
-        case kEventMouseUp:
-        case kEventMouseMove:
-        case kEventMouseDrag:
-            target = state.GetHotControl() != 0 ? FocusedWindow(state) : FindWindowUnderMouse(state);
-            break;
-        case kEventScrollWheel:
-        case 9:
-        case 10:
-        case 15:
-            target = FindWindowUnderMouse(state);
-            break;
-        case kEventRepaint:
-            state.m_EternalState->m_AllowHover = FindWindowUnderMouse(state) == nullptr;
-            run = false;
-            break;
-        case kEventLayout:
-            for (GUIWindow* window : windows->m_Windows)
-                window->m_Used = false;
-            break;
-        default:
-            target = FocusedWindow(state);
-            break;
+    case kEventMouseDown:
+        windows->m_FocusedWindow = -1;
+        target = FindWindowUnderMouse(state);
+        if (target != nullptr)
+        {
+            target->m_Order = -1;
+            windows->m_FocusedWindow = target->m_ID;
+            windows->SortWindows();
+        }
+        break;
+    case kEventMouseUp:
+    case kEventMouseMove:
+    case kEventMouseDrag:
+        target = state.GetHotControl() != 0 ? FocusedWindow(state) : FindWindowUnderMouse(state);
+        break;
+    case kEventScrollWheel:
+    case 9:
+    case 10:
+    case 15:
+        target = FindWindowUnderMouse(state);
+        break;
+    case kEventRepaint:
+        state.m_EternalState->m_AllowHover = FindWindowUnderMouse(state) == nullptr;
+        run = false;
+        break;
+    case kEventLayout:
+        for (GUIWindow* window : windows->m_Windows)
+            window->m_Used = false;
+        break;
+    default:
+        target = FocusedWindow(state);
+        break;
     }
     if (run && target != nullptr && target->m_Function != nullptr)
         CallWindowFunction(state, *target);

@@ -42,8 +42,8 @@ void ButtonsOnGUI(GUIState& state, int column)
         const int32_t id = state.GetControlID(2001146706, kFocusNative, rect);
         const int32_t type = state.GetTypeForControl(event, id);
         const Vector2f& mouse = event.m_MousePosition;
-        const bool inside =
-            mouse.x >= rect.x && mouse.x < rect.x + rect.width && mouse.y >= rect.y && mouse.y < rect.y + rect.height;
+        const bool inside = mouse.x >= rect.x && mouse.x < rect.x + rect.width && mouse.y >= rect.y &&
+                            mouse.y < rect.y + rect.height;
         if (type == kEventMouseDown && inside)
         {
             state.SetHotControl(id);
@@ -79,9 +79,8 @@ struct Scene
         manager->m_BehaviourCalls.GetTargetDisplayMask = [](Behaviour&) { return 1; };
         manager->m_BehaviourCalls.UsesLayout = [](Behaviour&) { return true; };
         manager->m_BehaviourCalls.DoGUI = DoBenchGUI;
-        manager->m_BehaviourCalls.GetObjectGUIState = [](Behaviour& b) -> ObjectGUIState& {
-            return static_cast<BenchGUIBehaviour&>(b).m_GUIState;
-        };
+        manager->m_BehaviourCalls.GetObjectGUIState = [](Behaviour& b) -> ObjectGUIState&
+        { return static_cast<BenchGUIBehaviour&>(b).m_GUIState; };
         for (int i = 0; i < kBehaviourCount; ++i)
         {
             BenchGUIBehaviour* behaviour = static_cast<BenchGUIBehaviour*>(

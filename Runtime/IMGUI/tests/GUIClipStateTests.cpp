@@ -19,7 +19,8 @@ protected:
     {
         m_SavedHooks = GetGUIClipDeviceHooks();
         s_DeviceSetups = s_TextureMatrices = 0;
-        GetGUIClipDeviceHooks().SetupDeviceForClip = [](const GUIClip&, const Matrix4x4f&, float) { ++s_DeviceSetups; };
+        GetGUIClipDeviceHooks().SetupDeviceForClip = [](const GUIClip&, const Matrix4x4f&, float)
+        { ++s_DeviceSetups; };
         GetGUIClipDeviceHooks().SetClipTextureMatrix = [](const Matrix4x4f&) { ++s_TextureMatrices; };
         m_Event.m_Type = kEventMouseDown;
     }
@@ -103,7 +104,8 @@ TEST_F(GUIClipStateTest, SingularMatrixIsRefusedAndTheOldOneKept)
     ASSERT_TRUE(m_Clip.SetMatrix(m_Event, scaled));
 
     LogCapture log;
-    log.Expect("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you scale by 0 "
+    log.Expect("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you "
+               "scale by 0 "
                "on Z-axis?");
     Matrix4x4f flat;
     flat.SetScale(Vector3f(1.0f, 1.0f, 0.0f));

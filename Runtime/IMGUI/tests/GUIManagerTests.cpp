@@ -19,14 +19,22 @@ const char* TypeName(int32_t type)
 {
     switch (type)
     {
-        case kEventMouseDown: return "down";
-        case kEventMouseUp: return "up";
-        case kEventMouseMove: return "move";
-        case kEventKeyDown: return "key";
-        case kEventRepaint: return "repaint";
-        case kEventLayout: return "layout";
-        case kEventUsed: return "used";
-        default: return "other";
+    case kEventMouseDown:
+        return "down";
+    case kEventMouseUp:
+        return "up";
+    case kEventMouseMove:
+        return "move";
+    case kEventKeyDown:
+        return "key";
+    case kEventRepaint:
+        return "repaint";
+    case kEventLayout:
+        return "layout";
+    case kEventUsed:
+        return "used";
+    default:
+        return "other";
     }
 }
 
@@ -81,8 +89,8 @@ int32_t Button(GUIState& state, const Rectf& rect)
     const int32_t id = state.GetControlID(42, kFocusKeyboard, rect);
     GUIEvent& event = state.GetEvent();
     const Vector2f& mouse = event.m_MousePosition;
-    const bool inside =
-        mouse.x >= rect.x && mouse.x < rect.x + rect.width && mouse.y >= rect.y && mouse.y < rect.y + rect.height;
+    const bool inside = mouse.x >= rect.x && mouse.x < rect.x + rect.width && mouse.y >= rect.y &&
+                        mouse.y < rect.y + rect.height;
     if (state.GetTypeForControl(event, id) == kEventMouseDown && inside)
     {
         state.m_KeyboardControl = id;
@@ -102,14 +110,13 @@ protected:
         m_SavedWindowCallbacks = GetGUIWindowCallbacks();
         GetGUIWindowCallbacks() = GUIWindowCallbacks();
         GetGUIWindowCallbacks().CallWindowDelegate = CallTestWindow;
-        m_Manager.m_BehaviourCalls.GetTargetDisplayMask = [](Behaviour& b) {
-            return static_cast<GUITestBehaviour&>(b).m_DisplayMask;
-        };
-        m_Manager.m_BehaviourCalls.UsesLayout = [](Behaviour& b) { return static_cast<GUITestBehaviour&>(b).m_UsesLayout; };
+        m_Manager.m_BehaviourCalls.GetTargetDisplayMask = [](Behaviour& b)
+        { return static_cast<GUITestBehaviour&>(b).m_DisplayMask; };
+        m_Manager.m_BehaviourCalls.UsesLayout = [](Behaviour& b)
+        { return static_cast<GUITestBehaviour&>(b).m_UsesLayout; };
         m_Manager.m_BehaviourCalls.DoGUI = RunTestGUI;
-        m_Manager.m_BehaviourCalls.GetObjectGUIState = [](Behaviour& b) -> ObjectGUIState& {
-            return static_cast<GUITestBehaviour&>(b).m_GUIState;
-        };
+        m_Manager.m_BehaviourCalls.GetObjectGUIState = [](Behaviour& b) -> ObjectGUIState&
+        { return static_cast<GUITestBehaviour&>(b).m_GUIState; };
     }
     void TearDown() override
     {
@@ -160,10 +167,12 @@ protected:
 TEST_F(GUIManagerTest, WindowsTakeInputFirstAndAreDrawnLast)
 {
     WindowFunction window = [](GUIState&) {};
-    Add("A", [&](GUIState& state) {
-        GUIWindows::DoWindow(state, 1, Rectf(0, 0, 50, 50), &window, UTF16String(), UTF16String(), 0, nullptr,
-                             nullptr, false);
-    });
+    Add("A",
+        [&](GUIState& state)
+        {
+            GUIWindows::DoWindow(state, 1, Rectf(0, 0, 50, 50), &window, UTF16String(), UTF16String(), 0,
+                                 nullptr, nullptr, false);
+        });
     Add("B");
 
     Send(kEventMouseDown, Vector2f(10, 10));
@@ -196,7 +205,8 @@ TEST_F(GUIManagerTest, AClickOutsideEveryControlClearsTheKeyboardFocus)
 TEST_F(GUIManagerTest, TabMovesTheFocusAcrossBehaviours)
 {
     std::vector<int32_t> idsA, idsB;
-    auto twoButtons = [](std::vector<int32_t>& ids) {
+    auto twoButtons = [](std::vector<int32_t>& ids)
+    {
         return [&ids](GUIState& state) {
             ids = {Button(state, Rectf(0, 0, 10, 10)), Button(state, Rectf(0, 20, 10, 10))};
         };
@@ -291,11 +301,13 @@ protected:
     void SetUp() override
     {
         GUIManagerTest::SetUp();
-        Add("A", [this](GUIState& state) {
-            for (const Declaration& d : m_Declared)
-                m_Returned.push_back(GUIWindows::DoWindow(state, d.id, d.rect, d.function, UTF16String(), UTF16String(), 0,
-                                                  nullptr, nullptr, false));
-        });
+        Add("A",
+            [this](GUIState& state)
+            {
+                for (const Declaration& d : m_Declared)
+                    m_Returned.push_back(GUIWindows::DoWindow(state, d.id, d.rect, d.function, UTF16String(),
+                                                              UTF16String(), 0, nullptr, nullptr, false));
+            });
     }
 
     struct Declaration
@@ -353,15 +365,17 @@ TEST_F(GUIWindowsTest, AClickBehindBringsTheWindowToTheFrontWithFocus)
 TEST_F(GUIWindowsTest, ANestedDeclarationIsReportedAndGetsAnEmptyRect)
 {
     Rectf nested(1, 1, 1, 1);
-    WindowFunction declaring = [&](GUIState& state) {
-        nested = GUIWindows::DoWindow(state, 7, Rectf(0, 0, 5, 5), &m_Empty, UTF16String(), UTF16String(), 0, nullptr,
-                                      nullptr, false);
+    WindowFunction declaring = [&](GUIState& state)
+    {
+        nested = GUIWindows::DoWindow(state, 7, Rectf(0, 0, 5, 5), &m_Empty, UTF16String(), UTF16String(), 0,
+                                      nullptr, nullptr, false);
     };
     Declare(1, Rectf(0, 0, 50, 50), &declaring);
     LogCapture log;
-    log.Expect("GUI Error: You called GUI.Window inside a another window's function. Ensure to call it in a OnGUI "
-               "code path.",
-               2);
+    log.Expect(
+        "GUI Error: You called GUI.Window inside a another window's function. Ensure to call it in a OnGUI "
+        "code path.",
+        2);
     Send(kEventRepaint);
     EXPECT_EQ(Rectf(0, 0, 0, 0), nested);
     EXPECT_EQ(Rectf(0, 0, 0, 0), GUIWindows::GetWindowRect(GetGUIState(0), 7));

@@ -87,11 +87,16 @@ TEST_F(GUIStateTest, EventFiltering)
         int32_t expected;
     };
     const Case cases[] = {
-        {kEventMouseDown, true, true, 0, 5, kEventMouseDown},   {kEventMouseDown, true, false, 0, 5, kEventIgnore},
-        {kEventKeyDown, true, false, 0, 5, kEventKeyDown},      {kEventKeyDown, false, true, 0, 5, kEventIgnore},
-        {kEventRepaint, false, false, 0, 5, kEventRepaint},     {kEventMouseDrag, true, false, 5, 5, kEventMouseDrag},
-        {kEventMouseDrag, true, false, 5, 6, kEventIgnore},     {kEventKeyDown, true, false, 5, 9, kEventKeyDown},
-        {kEventMouseDown, false, true, 5, 5, kEventIgnore},     {kEventLayout, false, false, 5, 6, kEventLayout},
+        {kEventMouseDown, true, true, 0, 5, kEventMouseDown},
+        {kEventMouseDown, true, false, 0, 5, kEventIgnore},
+        {kEventKeyDown, true, false, 0, 5, kEventKeyDown},
+        {kEventKeyDown, false, true, 0, 5, kEventIgnore},
+        {kEventRepaint, false, false, 0, 5, kEventRepaint},
+        {kEventMouseDrag, true, false, 5, 5, kEventMouseDrag},
+        {kEventMouseDrag, true, false, 5, 6, kEventIgnore},
+        {kEventKeyDown, true, false, 5, 9, kEventKeyDown},
+        {kEventMouseDown, false, true, 5, 5, kEventIgnore},
+        {kEventLayout, false, false, 5, 6, kEventLayout},
     };
     m_State.m_KeyboardControl = 9;
     for (const Case& c : cases)
@@ -105,7 +110,8 @@ TEST_F(GUIStateTest, EventFiltering)
         m_State.m_Enabled = c.enabled;
         m_State.SetHotControl(c.hot);
         EXPECT_EQ(c.expected, m_State.GetTypeForControl(event, c.control))
-            << "type " << c.type << " enabled " << c.enabled << " in clip " << c.mouseInClip << " hot " << c.hot;
+            << "type " << c.type << " enabled " << c.enabled << " in clip " << c.mouseInClip << " hot "
+            << c.hot;
         m_State.m_ClipState.Clear();
     }
 }
