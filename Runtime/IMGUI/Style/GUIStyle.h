@@ -9,9 +9,9 @@
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
-#include "Runtime/Objects/Transform/RectTransform.h"
 
 class GUIState;
+struct Rectf;
 
 struct RectOffset
 {
@@ -70,14 +70,8 @@ public:
         kTextOnly = 3,
     };
 
-    // Where text and image of a content land inside the content rectangle.
-    struct ContentLayout
-    {
-        Rectf imageRect;
-        Rectf textRect;
-        // The block holding both.
-        Vector2f totalSize = Vector2f(0.0f, 0.0f);
-    };
+    // Where text and image of a content land (Style/GUIStyleLayout.h).
+    struct ContentLayout;
 
     GUIStyle() = default;
     GUIStyle(const GUIStyle&) = default;

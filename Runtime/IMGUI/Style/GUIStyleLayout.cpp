@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/IMGUI/Style/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyleLayout.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/IMGUI/Style/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyleLayout.h"
 
 namespace
 {
