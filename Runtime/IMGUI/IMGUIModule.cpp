@@ -65,6 +65,22 @@ void MakeMasterEventCurrent(int32_t displayIndex)
     zembla::Object* exception = nullptr;
     zembla_runtime_invoke(method, nullptr, args, &exception);
 }
+// Tells the managed mouse-event sender that the GUI took the mouse.
+void SetMouseMoved()
+{
+    static zembla::Method* s_Method = nullptr;
+    static bool s_LookedUp = false;
+    if (!s_LookedUp)
+    {
+        s_LookedUp = true;
+        if (zembla::Class* klass = zembla_class_from_name_any_image("OrvexEngine", "SendMouseEvents"))
+            s_Method = zembla_class_find_method(klass, "SetMouseMoved", 0, 2);
+    }
+    if (s_Method == nullptr)
+        return;
+    zembla::Object* exception = nullptr;
+    zembla_runtime_invoke(s_Method, nullptr, nullptr, &exception);
+}
 } // namespace
 
 bool IMGUIModule::CallOnGUI(int32_t displayIndex, ObjectGUIState& objectGUIState, int32_t layoutType,
@@ -158,10 +174,14 @@ const IMGUIClassCache& GetIMGUIClassCache()
 void InitializeIMGUIModule()
 {
     if (s_Module != nullptr)
+    {
+        SetIIMGUI(s_Module);
         return;
+    }
     InitGUIStates();
     GUIManager* manager = new GUIManager();
     manager->m_Callbacks.MakeMasterEventCurrent = &MakeMasterEventCurrent;
+    manager->m_Callbacks.SetMouseMoved = &SetMouseMoved;
     SetGUIManager(manager);
     s_Module = new IMGUIModule();
     SetIIMGUI(s_Module);

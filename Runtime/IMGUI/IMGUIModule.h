@@ -35,6 +35,7 @@ struct IMGUIClassCache
 const IMGUIClassCache& GetIMGUIClassCache();
 
 // Module start: the GUI states, the GUI manager and the published module.
-// Shut-down frees them and publishes null. Both may run again.
+// Shut-down frees them and publishes null. Both may run again; a start while
+// the module runs only publishes it again.
 void InitializeIMGUIModule();
 void CleanupIMGUIModule();

@@ -68,8 +68,9 @@ protected:
     void SetUp() override
     {
         ScriptComponentTest::SetUp();
+        // The program's module start may have started the module already.
         m_Previous = GetIIMGUI();
-        SetIIMGUI(nullptr);
+        m_StartedHere = GetGUIManagerPtr() == nullptr;
         InitializeIMGUIModule();
         InstallMonoBehaviourGUICalls(*GetGUIManagerPtr());
         GUIScript::s_LeaveClipPushed = false;
@@ -77,8 +78,11 @@ protected:
     void TearDown() override
     {
         ScriptComponentTest::TearDown();
-        CleanupIMGUIModule();
-        SetIIMGUI(m_Previous);
+        if (m_StartedHere)
+        {
+            CleanupIMGUIModule();
+            SetIIMGUI(m_Previous);
+        }
     }
 
     int32_t Click()
@@ -90,6 +94,7 @@ protected:
     }
 
     IIMGUI* m_Previous = nullptr;
+    bool m_StartedHere = false;
 };
 
 TEST_F(MonoBehaviourGUI, AnEnabledScriptWithOnGUIGetsTheLayoutAndTheEventPasses)
