@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/IMGUI/EventType.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindows.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 
 namespace
@@ -50,6 +51,12 @@ void GUIManager::ClearCallList()
     for (CallNode* node : m_CallList)
         m_CallNodePool.Deallocate(node);
     m_CallList.clear();
+}
+
+Behaviour* GUIManager::ResolveBehaviour(const CallNode& node)
+{
+    Object* object = InstanceIDToObject(node.instanceID, kInstanceIDToObjectThreadSafe);
+    return object == node.behaviour ? node.behaviour : nullptr;
 }
 
 void GUIManager::SortCallList()
@@ -170,7 +177,7 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
             if ((mask & (1 << display)) == 0)
                 continue;
             if (calls.UsesLayout != nullptr && calls.UsesLayout(behaviour))
-                m_LayoutQueue.push_back(&behaviour);
+                m_LayoutQueue.push_back(behaviour.GetInstanceID());
             else if (!used && calls.DoGUI != nullptr)
                 used = calls.DoGUI(behaviour, kGUINoLayout, display);
         }
@@ -183,11 +190,16 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
         const int32_t savedType = event.m_Type;
         event.m_Type = kEventLayout;
         GUIWindows::BeginWindows(state, true);
-        for (Behaviour* behaviour : m_LayoutQueue)
+        for (int32_t instanceID : m_LayoutQueue)
         {
+            Behaviour* behaviour =
+                static_cast<Behaviour*>(InstanceIDToObject(instanceID, kInstanceIDToObjectThreadSafe));
+            if (behaviour == nullptr)
+                continue;
             calls.DoGUI(*behaviour, kGUIGameLayout, display);
             CallNode* node = static_cast<CallNode*>(m_CallNodePool.Allocate());
-            *node = CallNode{state.m_OrderingDepth, behaviour, calls.DoGUI, calls.GetObjectGUIState};
+            *node =
+                CallNode{state.m_OrderingDepth, instanceID, behaviour, calls.DoGUI, calls.GetObjectGUIState};
             m_CallList.push_back(node);
         }
         EndWindowsInRootClip(state);
@@ -221,7 +233,10 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
                     used = event.m_Type == kEventUsed;
                 }
                 if (!used)
-                    used = m_CallList[i]->call(*m_CallList[i]->behaviour, kGUIGameLayout, display);
+                {
+                    if (Behaviour* behaviour = ResolveBehaviour(*m_CallList[i]))
+                        used = m_CallList[i]->call(*behaviour, kGUIGameLayout, display);
+                }
                 if (i == windowsAt)
                     GUIWindows::EndWindows(state);
             }
@@ -239,7 +254,8 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
         bool windowsDrawn = false;
         for (int i = count - 1; i >= 0; --i)
         {
-            m_CallList[i]->call(*m_CallList[i]->behaviour, kGUIGameLayout, display);
+            if (Behaviour* behaviour = ResolveBehaviour(*m_CallList[i]))
+                m_CallList[i]->call(*behaviour, kGUIGameLayout, display);
             if (!windowsDrawn && (i == 0 || m_CallList[i - 1]->depth < 1))
             {
                 EndWindowsInRootClip(state);
@@ -255,7 +271,8 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
             m_FocusLists.push_back(&focused->m_ObjectGUIState.m_IDList);
         else if (calls.GetObjectGUIState != nullptr)
             for (CallNode* node : m_CallList)
-                m_FocusLists.push_back(&node->getObjectGUIState(*node->behaviour).m_IDList);
+                if (Behaviour* behaviour = ResolveBehaviour(*node))
+                    m_FocusLists.push_back(&node->getObjectGUIState(*behaviour).m_IDList);
         if (!m_FocusLists.empty())
             state.m_KeyboardControl = CycleKeyboardFocus(m_FocusLists, forward);
         m_FocusLists.clear();

@@ -4,6 +4,9 @@
 // with which display's GUI state: the per-frame input dispatch and the
 // per-display repaint.
 //
+// Behaviours destroyed by GUI code during an event are skipped for the rest
+// of it.
+//
 // Main thread only (the call-list pool is the one thread-safe piece).
 
 #include <cstdint>
@@ -52,6 +55,8 @@ public:
     struct CallNode
     {
         int32_t depth;
+        // Looked up again before each call: GUI code may destroy behaviours.
+        int32_t instanceID;
         Behaviour* behaviour;
         bool (*call)(Behaviour&, int32_t, int32_t);
         ObjectGUIState& (*getObjectGUIState)(Behaviour&);
@@ -86,7 +91,7 @@ private:
     bool m_MouseUsed = false;
     MemoryPool m_CallNodePool;
     dynamic_array<CallNode*> m_CallList;
-    dynamic_array<Behaviour*> m_LayoutQueue;
+    dynamic_array<int32_t> m_LayoutQueue;
     dynamic_array<IDList*> m_FocusLists;
     dynamic_array<int> m_UsedEvents;
     double m_LastInputTimes[kGUIDisplayCount] = {};
@@ -95,6 +100,8 @@ private:
 
     void ClearCallList();
     void SortCallList();
+    // The node's behaviour while it is still alive, else null.
+    static Behaviour* ResolveBehaviour(const CallNode& node);
 };
 
 // The module's manager; null outside the module's life.

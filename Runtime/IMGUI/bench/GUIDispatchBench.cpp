@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/EventType.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 
@@ -83,8 +84,8 @@ struct Scene
         { return static_cast<BenchGUIBehaviour&>(b).m_GUIState; };
         for (int i = 0; i < kBehaviourCount; ++i)
         {
-            BenchGUIBehaviour* behaviour = static_cast<BenchGUIBehaviour*>(
-                ProduceObjectOfClass<BenchGUIBehaviour>(kMemBaseObject, kCreationModeRegister));
+            BenchGUIBehaviour* behaviour = static_cast<BenchGUIBehaviour*>(AllocateInstanceID(
+                ProduceObjectOfClass<BenchGUIBehaviour>(kMemBaseObject, kCreationModeRegister)));
             behaviour->m_Index = i;
             manager->AddToGUIList(behaviour->m_GUINode);
             behaviours.push_back(behaviour);
@@ -95,8 +96,7 @@ struct Scene
         for (BenchGUIBehaviour* behaviour : behaviours)
         {
             behaviour->m_GUINode.RemoveFromList();
-            behaviour->~BenchGUIBehaviour();
-            MemoryManagerFree(behaviour, kMemBaseObject);
+            DestroyAndFreeObject(behaviour);
         }
         delete manager;
         CleanupGUIStates();

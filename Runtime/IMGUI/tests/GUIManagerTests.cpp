@@ -8,6 +8,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindows.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "Testing/LogCapture.h"
 
@@ -120,12 +121,8 @@ protected:
     }
     void TearDown() override
     {
-        for (GUITestBehaviour* behaviour : m_Behaviours)
-        {
-            behaviour->m_GUINode.RemoveFromList();
-            behaviour->~GUITestBehaviour();
-            MemoryManagerFree(behaviour, kMemBaseObject);
-        }
+        for (int32_t instanceID : m_Behaviours)
+            Destroy(instanceID);
         CleanupGUIStates();
         GetGUIWindowCallbacks() = m_SavedWindowCallbacks;
         GetGUIEventManager().Clear();
@@ -133,13 +130,22 @@ protected:
 
     GUITestBehaviour& Add(const char* name, std::function<void(GUIState&)> onGUI = {})
     {
-        GUITestBehaviour* behaviour = static_cast<GUITestBehaviour*>(
-            ProduceObjectOfClass<GUITestBehaviour>(kMemBaseObject, kCreationModeRegister));
+        GUITestBehaviour* behaviour = static_cast<GUITestBehaviour*>(AllocateInstanceID(
+            ProduceObjectOfClass<GUITestBehaviour>(kMemBaseObject, kCreationModeRegister)));
         behaviour->m_Name = name;
         behaviour->m_OnGUI = std::move(onGUI);
         m_Manager.AddToGUIList(behaviour->m_GUINode);
-        m_Behaviours.push_back(behaviour);
+        m_Behaviours.push_back(behaviour->GetInstanceID());
         return *behaviour;
+    }
+
+    static void Destroy(int32_t instanceID)
+    {
+        if (Object* object = InstanceIDToObject(instanceID, kInstanceIDToObjectThreadSafe))
+        {
+            static_cast<GUITestBehaviour*>(object)->m_GUINode.RemoveFromList();
+            DestroyAndFreeObject(object);
+        }
     }
 
     int32_t Send(int32_t type, Vector2f mouse = Vector2f(0, 0), int display = 0, uint16_t character = 0,
@@ -160,7 +166,7 @@ protected:
     int32_t KeyboardControl(int display = 0) { return m_Manager.GetKeyboardState(display).m_KeyboardControl; }
 
     GUIManager m_Manager;
-    std::vector<GUITestBehaviour*> m_Behaviours;
+    std::vector<int32_t> m_Behaviours;
     GUIWindowCallbacks m_SavedWindowCallbacks;
 };
 
@@ -277,6 +283,23 @@ TEST_F(GUIManagerTest, ALockedCursorReadsFarAway)
     Send(kEventMouseDown, Vector2f(5, 5));
     EXPECT_FLOAT_EQ(-10000.0f, seen.x);
     EXPECT_FLOAT_EQ(-10000.0f, seen.y);
+}
+
+TEST_F(GUIManagerTest, ABehaviourDestroyedByAnotherOnesGUIIsSkipped)
+{
+    int32_t victim = 0;
+    Add("A",
+        [&](GUIState& state)
+        {
+            if (state.GetEvent().m_Type == kEventMouseDown)
+                Destroy(victim);
+        });
+    victim = Add("B").GetInstanceID();
+    Send(kEventMouseDown);
+    EXPECT_EQ((std::vector<std::string>{"A:down"}), s_Journal);
+    s_Journal.clear();
+    Send(kEventRepaint);
+    EXPECT_EQ((std::vector<std::string>{"A:repaint"}), s_Journal);
 }
 
 TEST_F(GUIManagerTest, AControlIDInsideOnGUIIsStableAndOutsideFresh)
