@@ -197,6 +197,42 @@ void GUIClipState::Apply(GUIEvent& event)
     }
 }
 
+namespace
+{
+// The point through the matrix, divided by w; (0, 0) for a w of 1e-7 or less.
+Vector2f ProjectPoint(const Matrix4x4f& matrix, float x, float y)
+{
+    const Vector4f p = matrix.MultiplyVector4(Vector4f(x, y, 0.0f, 1.0f));
+    if (std::fabs(p.w) <= 1e-7f)
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(p.x / p.w, p.y / p.w);
+}
+} // namespace
+
+Matrix4x4f CalculateGUIClipProjection(const GUIClip& top, const Matrix4x4f& guiMatrix, float pixelsPerPoint,
+                                      float width, float height)
+{
+    const Rectf& physical = top.physicalRect;
+    const Vector2f origin =
+        ProjectPoint(guiMatrix, physical.x - top.renderOffset.x, physical.y - top.renderOffset.y);
+    const float sx = width > 0.0f ? std::max(physical.width, 0.0f) / width : 0.0f;
+    const float sy = height > 0.0f ? std::max(physical.height, 0.0f) / height : 0.0f;
+    Matrix4x4f placement;
+    placement.SetTranslate(Vector3f(sx * origin.x, sy * origin.y, 0.0f));
+    placement.Scale(Vector3f(sx, sy, 1.0f));
+
+    const Vector2f scroll = ProjectPoint(guiMatrix, -top.scrollOffset.x, -top.scrollOffset.y);
+    const float left = sx * scroll.x;
+    const float topEdge = sy * scroll.y;
+    const float ppp = pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f;
+    Matrix4x4f projection;
+    projection.SetOrtho(left, left + physical.width / ppp, topEdge + physical.height / ppp, topEdge, -1.0f,
+                        100.0f);
+    projection *= placement;
+    projection *= guiMatrix;
+    return projection;
+}
+
 Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect)
 {
     Matrix4x4f matrix;

@@ -84,6 +84,11 @@ private:
     Vector2f InverseTransform(const Vector2f& point) const;
 };
 
+// The projection that draws a clip's local coordinates where the clip lies on
+// a width x height target under the GUI matrix (view and world identity).
+Matrix4x4f CalculateGUIClipProjection(const GUIClip& top, const Matrix4x4f& guiMatrix, float pixelsPerPoint,
+                                      float width, float height);
+
 // The clip texture matrix for a rectangle: the rectangle lands on texture
 // coordinates 1/16 to 15/16 of the 16 x 16 clip texture. A rectangle 0 wide
 // or high gets scale and translation 0, so every point falls on the texture's

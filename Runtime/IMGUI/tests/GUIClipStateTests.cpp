@@ -172,3 +172,40 @@ TEST(GUIClipTextureMatrix, AnEmptyRectangleMapsEveryPointOntoTheTransparentBorde
     }
 }
 } // namespace
+
+namespace
+{
+// Where a local point of the clip lands on a 64 x 64 target, in pixels from the top left.
+Vector2f ToPixels(const Matrix4x4f& projection, float x, float y)
+{
+    const Vector4f p = projection.MultiplyVector4(Vector4f(x, y, 0, 1));
+    return Vector2f((p.x / p.w + 1.0f) * 0.5f * 64.0f, (1.0f - p.y / p.w) * 0.5f * 64.0f);
+}
+
+TEST(GUIClipProjection, ClipLocalCoordinatesLandWhereTheClipLies)
+{
+    GUIClipState clip;
+    GUIEvent event;
+    event.m_Type = kEventLayout;
+    clip.BeginOnGUI(event);
+    Matrix4x4f identity;
+    const Matrix4x4f root = CalculateGUIClipProjection(*clip.GetTopClip(), identity, 1.0f, 64, 64);
+    EXPECT_NEAR(0.0f, ToPixels(root, 0, 0).x, 1e-3f);
+    EXPECT_NEAR(64.0f, ToPixels(root, 64, 64).y, 1e-2f);
+
+    clip.Push(event, Rectf(8, 8, 32, 16), Vector2f(0, 0), Vector2f(0, 0), false);
+    const Matrix4x4f inner = CalculateGUIClipProjection(*clip.GetTopClip(), identity, 1.0f, 64, 64);
+    const Vector2f topLeft = ToPixels(inner, 0, 0);
+    const Vector2f bottomRight = ToPixels(inner, 32, 16);
+    EXPECT_NEAR(8.0f, topLeft.x, 1e-3f);
+    EXPECT_NEAR(8.0f, topLeft.y, 1e-3f);
+    EXPECT_NEAR(40.0f, bottomRight.x, 1e-3f);
+    EXPECT_NEAR(24.0f, bottomRight.y, 1e-3f);
+
+    // A scrolled clip shows its content moved up.
+    clip.Pop(event);
+    clip.Push(event, Rectf(8, 8, 32, 16), Vector2f(0, -4), Vector2f(0, 0), false);
+    const Matrix4x4f scrolled = CalculateGUIClipProjection(*clip.GetTopClip(), identity, 1.0f, 64, 64);
+    EXPECT_NEAR(8.0f, ToPixels(scrolled, 0, 4).y, 1e-3f);
+}
+} // namespace
