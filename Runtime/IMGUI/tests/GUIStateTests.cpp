@@ -116,6 +116,23 @@ TEST_F(GUIStateTest, EventFiltering)
     }
 }
 
+TEST(GUIStateEvent, TheStateTakesTheMasterRecordAndFreesItsOwn)
+{
+    EternalGUIState eternal;
+    GUIState state(3);
+    state.m_EternalState = &eternal;
+    EXPECT_EQ(kEventIgnore, state.GetEvent().m_Type);
+    EXPECT_EQ(3, state.GetEvent().m_DisplayIndex);
+    GUIEvent master(3);
+    master.m_Type = kEventKeyDown;
+    state.SetNativeEvent(&master);
+    EXPECT_EQ(&master, &state.GetEvent());
+    // The state no longer owns its event: a second record replaces it without freeing.
+    GUIEvent other(3);
+    state.SetNativeEvent(&other);
+    EXPECT_EQ(&other, &state.GetEvent());
+}
+
 TEST(CycleKeyboardFocus, MovesAcrossListsAndWraps)
 {
     IDList a, b, c;
