@@ -21,6 +21,8 @@ enum BuiltinShaderMatrixParam
 {
     kShaderMatView = 0,
     kShaderMatProj = 1,
+    // "_GUIClipTextureMatrix": GUI positions to clip texture coordinates.
+    kShaderMatGUIClipTexture = 13,
     kBuiltinMatrixParamCount = 17,
 };
 

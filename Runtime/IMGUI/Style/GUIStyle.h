@@ -10,6 +10,9 @@
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 
+class GUIState;
+struct Rectf;
+
 struct RectOffset
 {
     int32_t m_Left = 0;
@@ -17,8 +20,7 @@ struct RectOffset
     int32_t m_Top = 0;
     int32_t m_Bottom = 0;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Left, "m_Left");
         transfer.Transfer(m_Right, "m_Right");
@@ -34,8 +36,7 @@ struct GUIStyleState
     PPtr<Object> m_Background;
     ColorRGBA m_TextColor = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.TransferWithTypeString(m_Background, "m_Background", "PPtr<Texture2D>");
         transfer.Transfer(m_TextColor, "m_TextColor");
@@ -47,15 +48,40 @@ class GUIStyle
 public:
     static constexpr int kStateCount = 8;
 
+    // Indices into m_States.
+    enum StateIndex
+    {
+        kNormal = 0,
+        kHover = 1,
+        kActive = 2,
+        kFocused = 3,
+        kOnNormal = 4,
+        kOnHover = 5,
+        kOnActive = 6,
+        kOnFocused = 7,
+    };
+
+    // How text and image share the content area (m_ImagePosition).
+    enum ImagePosition
+    {
+        kImageLeft = 0,
+        kImageAbove = 1,
+        kImageOnly = 2,
+        kTextOnly = 3,
+    };
+
+    // Where text and image of a content land (Style/GUIStyleLayout.h).
+    struct ContentLayout;
+
     GUIStyle() = default;
     GUIStyle(const GUIStyle&) = default;
     GUIStyle& operator=(const GUIStyle&) = default;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        static const char* const kStateNames[kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
-                                                             "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        static const char* const kStateNames[kStateCount] = {"m_Normal",   "m_Hover",    "m_Active",
+                                                             "m_Focused",  "m_OnNormal", "m_OnHover",
+                                                             "m_OnActive", "m_OnFocused"};
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
         for (int i = 0; i < kStateCount; ++i)
@@ -82,6 +108,49 @@ public:
     }
 
     static constexpr uint32_t kContentOffsetMetaFlags = 0x200000;
+
+    // The state a draw shows: a state counts only when its background
+    // resolves; hover and the other candidates are ignored with the GUI
+    // disabled, and normal (or on-normal) is the fall-back.
+    const GUIStyleState& SelectState(const GUIState& state, bool isHover, bool isActive, bool on,
+                                     bool hasKeyboardFocus) const;
+    // The same choice over which of the eight states count; answers a StateIndex.
+    static int SelectStateIndex(const bool counts[kStateCount], bool guiEnabled, bool isHover, bool isActive,
+                                bool on, bool hasKeyboardFocus);
+
+    // The draw rectangle: fixed sizes applied, snapped to whole pixels.
+    Rectf GetDrawRect(const Rectf& position) const;
+    // False when the rectangle lies wholly above or below the visible rectangle.
+    static bool IsVerticallyVisible(const Rectf& drawRect, const Rectf& visibleRect);
+    // The position minus padding.
+    Rectf GetContentRect(const Rectf& position) const;
+
+    // Places text and image (sizes as measured) inside the content rectangle.
+    ContentLayout LayoutContent(const Rectf& contentRect, const Vector2f& textSize,
+                                const Vector2f& imageSize) const;
+    // The text's wrap width in a content rectangle: 0 without word wrap; an
+    // image on the left takes its drawn width off.
+    float GetWrapWidth(const Rectf& contentRect, const Vector2f& imageSize, bool hasImage) const;
+    // CalcSizeWithConstraints from measured parts; constraints of 0 or less are none.
+    Vector2f CalcSizeFromParts(const Vector2f& textSize, const Vector2f& imageSize, bool hasText,
+                               bool hasImage, const Vector2f& constraints, float lineHeight) const;
+    // CalcMinMaxWidth from the unwrapped text width and the image width.
+    void CalcMinMaxWidthFromParts(float textWidth, float imageWidth, bool hasImage, float& outMin,
+                                  float& outMax) const;
+    // Line height of a font size for a font of the given line spacing and own size.
+    static float CalcLineHeight(int fontSize, float fontLineSpacing, int fontOwnSize);
+
+    // The one-pixel cursor at a pixel position (clip offset already taken off).
+    static Rectf GetCursorRect(Vector2f position, bool atEndOfText, const Rectf& drawRect, float lineHeight);
+    // The selection between two cursor pixel positions, first <= second;
+    // returns how many rectangles it wrote into outRects (at most 3).
+    static int GetSelectionRects(const Vector2f& first, const Vector2f& second, const Rectf& contentRect,
+                                 float lineHeight, Rectf outRects[3]);
+    // The composition underline bars, one per line from first's to second's;
+    // writes at most maxRects and returns how many there are.
+    static int GetCompositionUnderlineRects(const Vector2f& first, const Vector2f& second,
+                                            const Rectf& contentRect, float lineHeight, Rectf* outRects,
+                                            int maxRects);
 
     EngineString m_Name;
     GUIStyleState m_States[kStateCount];

@@ -4,6 +4,8 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
@@ -137,6 +139,8 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationMode mode)
       m_GUINode(this),
       m_RenderObjectNode(this),
       m_HasGUIMethod(1),
+      m_GUIDisplayMask(1),
+      m_ObjectGUIState(nullptr),
       m_DidAwake(0),
       m_DidStart(0),
       m_UseGUILayout(1),
@@ -146,6 +150,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    delete m_ObjectGUIState;
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
 }
@@ -298,8 +303,19 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
-    if (GetMethod(kGUI) != nullptr && GetIIMGUI() == nullptr)
-        PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    if (GetMethod(kGUI) != nullptr)
+    {
+        if (IIMGUI* imgui = GetIIMGUI())
+        {
+            m_GUIDisplayMask = imgui->GetGUITargetDisplayMask(GetScriptClass());
+            imgui->AddToGUIList(m_GUINode);
+        }
+        else
+        {
+            PrintConsole(
+                "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+        }
+    }
 
     if (m_DidAwake == 0)
     {
@@ -313,6 +329,40 @@ void MonoBehaviour::AddToManager()
         if (!InstanceIsAlive(instanceID) || !GetEnabled())
             return;
     }
+}
+
+bool MonoBehaviour::DoGUI(int32_t layoutType, int32_t displayIndex)
+{
+    IIMGUI* imgui = GetIIMGUI();
+    ScriptingMethodPtr method = GetMethod(kGUI);
+    ScriptingObjectPtr instance = GetInstance();
+    if (imgui == nullptr || method == nullptr || instance == nullptr)
+        return false;
+    return imgui->CallOnGUI(displayIndex, GetObjectGUIState(), layoutType, 0, method, ToManagedObject(instance),
+                            GetInstanceID());
+}
+
+ObjectGUIState& MonoBehaviour::GetObjectGUIState()
+{
+    if (m_ObjectGUIState == nullptr)
+        m_ObjectGUIState = new ObjectGUIState();
+    return *m_ObjectGUIState;
+}
+
+void InstallMonoBehaviourGUICalls(GUIManager& manager)
+{
+    manager.m_BehaviourCalls.GetTargetDisplayMask = [](Behaviour& behaviour) {
+        return static_cast<MonoBehaviour&>(behaviour).GetGUIDisplayMask();
+    };
+    manager.m_BehaviourCalls.UsesLayout = [](Behaviour& behaviour) {
+        return static_cast<MonoBehaviour&>(behaviour).GetUseGUILayout();
+    };
+    manager.m_BehaviourCalls.DoGUI = [](Behaviour& behaviour, int32_t layoutType, int32_t displayIndex) {
+        return static_cast<MonoBehaviour&>(behaviour).DoGUI(layoutType, displayIndex);
+    };
+    manager.m_BehaviourCalls.GetObjectGUIState = [](Behaviour& behaviour) -> ObjectGUIState& {
+        return static_cast<MonoBehaviour&>(behaviour).GetObjectGUIState();
+    };
 }
 
 void MonoBehaviour::LeaveAllLists()

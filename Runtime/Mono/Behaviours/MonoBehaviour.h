@@ -25,6 +25,8 @@
 
 class MonoScript;
 struct MessageData;
+struct ObjectGUIState;
+class GUIManager;
 
 class MonoBehaviour : public Behaviour
 {
@@ -99,6 +101,15 @@ public:
     bool DidStart() const { return m_DidStart != 0; }
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+    // ---- immediate-mode GUI ----
+    // Runs OnGUI for the display's current event through the GUI module;
+    // true when the event ended as used.
+    bool DoGUI(int32_t layoutType, int32_t displayIndex);
+    // Created on first use.
+    ObjectGUIState& GetObjectGUIState();
+    // Bit i: OnGUI takes display i's events (asked of the module when the
+    // behaviour joins the GUI list).
+    int32_t GetGUIDisplayMask() const { return m_GUIDisplayMask; }
     // Inert: a state machine behaviour asset not shared between animators.
     bool IsInert() const;
 
@@ -148,6 +159,8 @@ private:
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
     int32_t m_HasGUIMethod;
+    int32_t m_GUIDisplayMask;
+    ObjectGUIState* m_ObjectGUIState;
     uint8_t m_DidAwake;
     uint8_t m_DidStart;
     uint8_t m_UseGUILayout;
@@ -158,6 +171,10 @@ private:
 // The callback of every invocation by name: calls the behaviour's
 // parameterless method of that name; false when there is none.
 bool InvokeDelayedCallback(MonoBehaviour& behaviour, const char* methodName);
+
+// Tells the GUI manager how to run script components (display mask, layout
+// flag, OnGUI, control ID list).
+void InstallMonoBehaviourGUICalls(GUIManager& manager);
 
 // Reset and second reset, then, when asked, the after-load call with mode 4.
 void ResetAndAwakeObject(Object& object, bool awake);

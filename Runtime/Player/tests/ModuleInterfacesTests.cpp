@@ -6,14 +6,14 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 // The test program starts the modules the generated list links (the 2D
-// and 3D physics modules, the 3D physics world with its raycast module, and
-// the text module); every other slot stays empty.
+// and 3D physics modules, the 3D physics world with its raycast module, the
+// text module and the immediate-mode GUI module); every other slot stays empty.
 TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
 {
     EXPECT_NE(nullptr, GetIPhysics2D());
     EXPECT_EQ(nullptr, GetIAnimation());
     EXPECT_EQ(nullptr, GetIEnlighten());
-    EXPECT_EQ(nullptr, GetIIMGUI());
+    EXPECT_NE(nullptr, GetIIMGUI());
     EXPECT_NE(nullptr, GetIPhysics());
     EXPECT_NE(nullptr, GetITextRendering());
     EXPECT_NE(nullptr, GetIRaycast());

@@ -392,7 +392,13 @@ inline ClassRegistration s_Registrations[] = {
 class TestIMGUI : public IIMGUI
 {
 public:
+    bool CallOnGUI(int32_t, ObjectGUIState&, int32_t, int32_t, zembla::Method*, zembla::Object*, int32_t) override
+    {
+        return false;
+    }
+    void AddToGUIList(ListNode<Behaviour>&) override {}
     zembla::Class* GetGUIStyleClass() override { return ClassOf<GUIStyle>(); }
+    int32_t GetGUITargetDisplayMask(zembla::Class*) override { return 1; }
 };
 
 // Starts the managed runtime once; every test calls it first.

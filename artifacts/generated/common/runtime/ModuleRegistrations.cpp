@@ -4,6 +4,7 @@
 #include "Runtime/Physics/Navigation/NavigationManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Player/Modules/IMGUIModuleRegistration.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
 namespace
@@ -14,6 +15,7 @@ void InitModuleRegistrations()
     RegisterPhysics2DModule();
     RegisterNavigationModule();
     RegisterTextRenderingModule();
+    RegisterIMGUIModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name
