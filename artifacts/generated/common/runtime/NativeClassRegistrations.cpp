@@ -178,6 +178,7 @@ PlayerClass s_PlayerClasses[] = {
     {223, nullptr, nullptr, nullptr, nullptr},
     {225, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
+    {320, nullptr, nullptr, nullptr, nullptr},
 };
 
 PlayerClass* FindPlayerClass(int classID)
@@ -281,7 +282,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(180, &RegisterClassFromRow<180>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(82, &RegisterClassFromRow<82>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(95, &RegisterClassFromRow<95>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(320, &RegisterClassFromRow<320>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<320>();
     RegisterClassCallbacks(102, &RegisterClassFromRow<102>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<128>();
     RegisterPlayerClassCallbacks<223>();
