@@ -20,7 +20,7 @@ std::vector<std::string>& DirectorTestLog();
 class RecordingDirectorPlayer : public DirectorPlayer
 {
 public:
-    static constexpr int kClassID = 100320;
+    static constexpr int kClassID = 322;
 
     RecordingDirectorPlayer(MemoryLabel label, CreationMode mode) : DirectorPlayer(label, mode) {}
     int GetClassID() const override { return kClassID; }
