@@ -490,8 +490,21 @@ int16_t DirectorManager::GetScriptMethodsIndex(ScriptingClassPtr klass)
     if (found != m_ScriptMethodMap.end())
         return found->second;
 
+    // A class that declares none of the methods itself shares the record of
+    // its base (or its -1), so subclasses of one script reuse one record.
+    bool declaresAny = false;
+    for (const char* name : kScriptMethodNames)
+        declaresAny = declaresAny || ScriptingClassFindMethod(normalized, name, -1, kScriptingSearchThisClassOnly) != nullptr;
+    ScriptingClassPtr parent = normalized != nullptr ? ScriptingClassGetParent(normalized) : nullptr;
+    if (!declaresAny)
+    {
+        const int16_t inherited =
+            parent != nullptr && parent != playableClass ? GetScriptMethodsIndex(parent) : int16_t(-1);
+        m_ScriptMethodMap[normalized] = inherited;
+        return inherited;
+    }
+
     ScriptMethods record = {};
-    bool any = false;
     for (int slot = 0; slot < kScriptMethodCount; ++slot)
     {
         for (ScriptingClassPtr search = normalized; search != nullptr && search != playableClass;
@@ -503,15 +516,9 @@ int16_t DirectorManager::GetScriptMethodsIndex(ScriptingClassPtr klass)
             {
                 record.method[slot] = method;
                 record.flag[slot] = 1;
-                any = true;
                 break;
             }
         }
-    }
-    if (!any)
-    {
-        m_ScriptMethodMap[normalized] = -1;
-        return -1;
     }
     m_ScriptMethodCache.push_back(record);
     const int16_t index = int16_t(m_ScriptMethodCache.size());
