@@ -181,13 +181,13 @@ TEST_F(PlayableTest, AppendingMovesThroughTheSizeClassesAndDoublesTheLast)
 TEST(PlayableConnectionPoolTest, ReleasedRecordsAreReusedAndRefillDoublesADryClass)
 {
     PlayableConnectionPool::Refill();
-    PlayableConnections* held[3];
-    for (PlayableConnections*& record : held)
-        record = PlayableConnectionPool::Acquire(3);
+    // Take records until one had to be made: the free list is then empty.
+    std::vector<PlayableConnections*> held;
+    while (!PlayableConnectionPool::RanDry())
+        held.push_back(PlayableConnectionPool::Acquire(3));
     const int32_t total = PlayableConnectionPool::GetTotal(3);
     const int32_t inUse = PlayableConnectionPool::GetInUse(3);
     PlayableConnectionPool::Refill();
-    // The class ran dry with no free record left: its population doubles.
     EXPECT_EQ(2 * total, PlayableConnectionPool::GetTotal(3));
     EXPECT_EQ(inUse, PlayableConnectionPool::GetInUse(3));
     EXPECT_FALSE(PlayableConnectionPool::RanDry());
@@ -195,14 +195,13 @@ TEST(PlayableConnectionPoolTest, ReleasedRecordsAreReusedAndRefillDoublesADryCla
     held[0]->inputs.push_back(PlayableConnection{1.0f, nullptr});
     PlayableConnectionPool::Release(held[0]);
     EXPECT_EQ(inUse - 1, PlayableConnectionPool::GetInUse(3));
-    PlayableConnections* again = PlayableConnectionPool::Acquire(3);
-    EXPECT_EQ(0u, again->inputs.size());
-    EXPECT_EQ(32u, again->inputs.capacity());
+    held[0] = PlayableConnectionPool::Acquire(3);
+    EXPECT_EQ(0u, held[0]->inputs.size());
+    EXPECT_EQ(32u, held[0]->inputs.capacity());
     EXPECT_FALSE(PlayableConnectionPool::RanDry());
     EXPECT_EQ(2 * total, PlayableConnectionPool::GetTotal(3));
-    PlayableConnectionPool::Release(again);
-    PlayableConnectionPool::Release(held[1]);
-    PlayableConnectionPool::Release(held[2]);
+    for (PlayableConnections* record : held)
+        PlayableConnectionPool::Release(record);
 }
 
 // ---- walks ----------------------------------------------------------------------
