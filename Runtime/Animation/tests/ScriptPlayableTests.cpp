@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
+#include "Runtime/Animation/tests/ScriptTestSupport.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
@@ -86,53 +87,6 @@ void ZemblaDescribe(zembla::ClassBuilder<PlainPlayable>& c)
 ZEMBLA_REGISTER(CountingPlayable);
 ZEMBLA_REGISTER(DerivedCountingPlayable);
 ZEMBLA_REGISTER(PlainPlayable);
-
-void StartScriptingOnce()
-{
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("director-tests-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
-        std::abort();
-    std::filesystem::remove_all(folder);
-    SetScriptExceptionsFatal(false);
-    MonoManager* manager =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll"), EngineString("AppScripts.dll")};
-    // The assemblies load as the player loads them; what this program's
-    // engine assembly lacks of the bridge's tables is not what these tests
-    // are about.
-    RemoveTestLogListener();
-    SetConsoleCallback([](int, const char*, va_list) { return 0; });
-    manager->AwakeAfterLoad(0);
-    GetCommonScriptingClasses();
-    SetConsoleCallback(nullptr);
-    InstallTestLogListener();
-    s_Started = true;
-}
-
-// The message of the managed exception the call raises, with its class.
-template <class F>
-std::pair<std::string, std::string> RaisedBy(F&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const zembla::ManagedThrow& thrown)
-    {
-        zembla::Exception* exception = thrown.GetException();
-        return {zembla::ClassFullName(exception->GetManagedClass()), exception->get_Message()->ToUtf8()};
-    }
-    return {};
-}
 
 ::Playable* NodeOf(ManagedPlayable* playable) { return static_cast<::Playable*>(playable->m_Ptr); }
 
