@@ -388,6 +388,52 @@ void SetManagedPlayableNode(ScriptingObjectPtr twin, Playable* node)
 
 // ---- walk ---------------------------------------------------------------------
 
+namespace
+{
+// The arguments that stay the same through one walk.
+struct WalkContext
+{
+    PlayableTraverseState& state;
+    uint64_t hash;
+    const FrameData& frameData;
+    void* a;
+    intptr_t b;
+    void* c;
+};
+
+} // namespace
+
+// The recursion of TraversePlayables; it reads the stored play state of the
+// inputs it considers.
+struct PlayableWalk
+{
+    static void Walk(WalkContext& context, Playable* node, Playable* parent, float weight);
+};
+
+void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, float weight)
+{
+    PlayableTraverseState& state = context.state;
+    if (state.prepareInJobs)
+        state.prepareInJobs = node->CanPrepareInJob();
+    if (weight > 0.0f)
+        state.visitor(context.frameData, node, parent, context.a, context.b, context.c);
+
+    const PlayableConnections& connections = node->GetConnections();
+    const PlayableConnection* inputs = connections.inputs.data();
+    const size_t count = connections.inputs.size();
+    const bool follow = state.followPlayingInputs;
+    for (size_t k = 0; k < count; ++k)
+    {
+        Playable* child = inputs[k].playable;
+        const float inputWeight = inputs[k].weight;
+        context.hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
+        if (!IsRealPlayable(child))
+            continue;
+        if ((follow && child->m_PlayState == kPlayStatePlaying) || inputWeight > 0.0f)
+            Walk(context, child, node, weight * inputWeight);
+    }
+}
+
 void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node, Playable* parent,
                        void* a, intptr_t b, void* c, float weight)
 {
@@ -396,30 +442,11 @@ void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData,
     if (parent == nullptr)
     {
         state.hash = 0;
-        state.prepareInJobs = node->CanPrepareInJob();
+        state.prepareInJobs = true;
     }
-    else if (state.prepareInJobs)
-    {
-        state.prepareInJobs = node->CanPrepareInJob();
-    }
-    if (weight > 0.0f)
-        state.visitor(frameData, node, parent, a, b, c);
-
-    const PlayableConnections& connections = node->GetConnections();
-    const size_t count = connections.inputs.size();
-    for (size_t k = 0; k < count; ++k)
-    {
-        const PlayableConnection& input = connections.inputs[k];
-        Playable* child = input.playable;
-        const uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(child));
-        state.hash ^= std::rotl(x * 0x106689D45497FDB5ull, int(k + 1));
-        if (child == kPlayerMark)
-            continue;
-        if (child != nullptr && state.followPlayingInputs && child->GetPlayState() == kPlayStatePlaying)
-            TraversePlayables(state, frameData, child, node, a, b, c, weight * input.weight);
-        else if (input.weight > 0.0f)
-            TraversePlayables(state, frameData, child, node, a, b, c, weight * input.weight);
-    }
+    WalkContext context = {state, state.hash, frameData, a, b, c};
+    PlayableWalk::Walk(context, node, parent, weight);
+    state.hash = context.hash;
 }
 
 void PreparePlayableVisitor(const FrameData& frameData, Playable* node, Playable*, void*, intptr_t, void*)

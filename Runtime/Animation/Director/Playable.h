@@ -146,6 +146,7 @@ public:
     void DetachFromPeers();
 
 private:
+    friend struct PlayableWalk;
     void AttachTwin(ScriptingObjectPtr twin, ScriptingClassPtr klass);
     // The cached method of slot 0..3 of this node's script record, or null.
     ScriptingMethodPtr GetScriptMethod(int slot) const;
