@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
@@ -306,4 +307,39 @@ TEST_F(DirectorManagerTest, ThePlayerClassIsAbstractWithTheBehaviourForm)
     EXPECT_EQ(Behaviour::kClassID, info->base->classID);
     EXPECT_STREQ("DirectorPlayer", info->name);
     EXPECT_TRUE(IsDerivedFrom(RecordingDirectorPlayer::kClassID, DirectorPlayer::kClassID));
+}
+
+TEST_F(DirectorManagerTest, ClocksAndPreparesRunOnWorkersWithTheSameResults)
+{
+    ASSERT_FALSE(JobQueueExists());
+    CreateJobQueue("Director Test Jobs", "Director Worker", 3);
+    // Plain nodes: their prepare calls run on the workers.
+    auto plainNode = [this] {
+        Playable* node = ORVEX_NEW(Playable, kMemDirector)();
+        m_Playables.push_back(node);
+        return node;
+    };
+    std::vector<RecordingDirectorPlayer*> players;
+    std::vector<Playable*> roots;
+    for (int i = 0; i < 16; ++i)
+    {
+        RecordingDirectorPlayer& player = MakePlayer("worker");
+        Playable* root = plainNode();
+        player.timeMode = i % 2 == 0 ? kDirectorTimeModeGameTime : kDirectorTimeModeUnscaled;
+        player.useBaseCallbacks = false;
+        player.Play(root, nullptr);
+        players.push_back(&player);
+        roots.push_back(root);
+    }
+    ASSERT_EQ(16u, Manager().GetParallelPrepareList(2).size());
+    for (Playable* root : roots)
+        ASSERT_TRUE(ConnectPlayables(plainNode(), root, -1, -1));
+    Manager().AdvanceTime();
+    Manager().ExecuteStage(2);
+    for (RecordingDirectorPlayer* player : players)
+    {
+        EXPECT_EQ(1, player->GetGraph()->GetFrameData().updateId);
+        EXPECT_EQ(1, player->topologyChanges);
+    }
+    DestroyJobQueue();
 }
