@@ -335,6 +335,9 @@ void DirectorManager::Reset()
 
 void DirectorManager::RegisterGraph(DirectorGraph* graph)
 {
+    // A graph started again while its unregistration is still queued is
+    // still listed: one listing only, or the queue would free a listed graph.
+    UnregisterGraph(graph);
     const uint32_t stage = graph->GetPrepareStage();
     if (stage != 0)
         m_VariableStepGraphs.push_back(graph);
@@ -375,10 +378,14 @@ void DirectorManager::UnregisterGraph(DirectorGraph* graph)
     const bool wasFixed = SwapRemoveFirst(m_FixedStepGraphs, graph);
     if (!wasVariable && !wasFixed)
         return;
-    const uint32_t stage = graph->GetPrepareStage();
+    // Every stage: the prepare stage may have changed once the graph asked
+    // to leave, before the queue took it out.
     auto ofGraph = [graph](const PrepareEntry& entry) { return entry.graph == graph; };
-    SwapRemoveAll(m_ParallelPrepare[stage], ofGraph);
-    SwapRemoveAll(m_MainThreadPrepare[stage], ofGraph);
+    for (int stage = 0; stage < kStageCount; ++stage)
+    {
+        SwapRemoveAll(m_ParallelPrepare[stage], ofGraph);
+        SwapRemoveAll(m_MainThreadPrepare[stage], ofGraph);
+    }
     for (std::vector<FrameCallbackEntry>& entries : m_FrameCallbacks)
         for (FrameCallbackEntry& entry : entries)
             SwapRemoveAll(entry.records, ofGraph);

@@ -343,3 +343,18 @@ TEST_F(DirectorManagerTest, ClocksAndPreparesRunOnWorkersWithTheSameResults)
     }
     DestroyJobQueue();
 }
+
+TEST_F(DirectorManagerTest, GraphQueuedTwiceIsFreedOnce)
+{
+    DirectorGraph* graph = ORVEX_NEW(DirectorGraph, kMemDirector)();
+    RecordingDirectorPlayer& player = MakePlayer();
+    graph->Bind(Node("root"), &player, -1, nullptr);
+    graph->Start();
+    graph->RequestUnregister();
+    graph->Start();
+    graph->Release();
+    EXPECT_TRUE(graph->IsQueued());
+    Manager().ExecuteStage(2);
+    EXPECT_TRUE(Manager().GetVariableStepGraphs().empty());
+    Manager().ExecuteStage(2);
+}
