@@ -152,7 +152,6 @@ const char* const kExpectedLookupErrors[] = {
     "Unable to find method GetParentTypeDisallowingMultipleInclusion in [OrvexEngine.dll]OrvexEngine.AttributeHelperEngine",
     "Unable to find method GetRequiredComponents in [OrvexEngine.dll]OrvexEngine.AttributeHelperEngine",
     "Unable to find method InvokeOnAudioConfigurationChanged in [OrvexEngine.dll]OrvexEngine.AudioSettings",
-    "Unable to find type [OrvexEngine.dll]OrvexEngine.Experimental.Director.Playable",
     "Unable to find type [OrvexEngine.dll]OrvexEngine.HostData",
     "Unable to find type [OrvexEngine.dll]OrvexEngine.RPC",
     "Unable to find type [OrvexEngine.dll]OrvexEngine.SharedBetweenAnimatorsAttribute",

@@ -183,6 +183,7 @@ PlayerClass s_PlayerClasses[] = {
     {225, nullptr, nullptr, nullptr, nullptr},
     {271, nullptr, nullptr, nullptr, nullptr},
     {300, nullptr, nullptr, nullptr, nullptr},
+    {320, nullptr, nullptr, nullptr, nullptr},
 };
 
 PlayerClass* FindPlayerClass(int classID)
@@ -286,7 +287,7 @@ void InitNativeClassRegistrations()
     RegisterClassCallbacks(180, &RegisterClassFromRow<180>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(82, &RegisterClassFromRow<82>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(95, &RegisterClassFromRow<95>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(320, &RegisterClassFromRow<320>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<320>();
     RegisterPlayerClassCallbacks<102>();
     RegisterPlayerClassCallbacks<128>();
     RegisterPlayerClassCallbacks<223>();

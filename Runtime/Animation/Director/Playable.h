@@ -1,0 +1,188 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Threads/AtomicContainers.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+
+class Playable;
+class DirectorPlayer;
+struct FrameData;
+
+enum PlayState : int32_t
+{
+    kPlayStatePaused = 0,
+    kPlayStatePlaying = 1,
+};
+
+// One weighted slot of a node's inputs or outputs. A null playable is a free
+// slot; kPlayerMark stands for a DirectorPlayer and is never dereferenced.
+struct PlayableConnection
+{
+    float weight;
+    Playable* playable;
+};
+
+Playable* const kPlayerMark = reinterpret_cast<Playable*>(uintptr_t(2));
+
+inline bool IsRealPlayable(const Playable* playable) { return playable != nullptr && playable != kPlayerMark; }
+
+// A node's connection storage, pooled in five size classes: a record of class
+// c reserves 4 << c connections in each array. The AtomicNode base is the
+// free-list link while the record sits in the pool.
+struct PlayableConnections : AtomicNode
+{
+    dynamic_array<PlayableConnection> inputs;
+    dynamic_array<PlayableConnection> outputs;
+    uint32_t sizeClass;
+
+    explicit PlayableConnections(uint32_t c) : AtomicNode{}, inputs(kMemDynamicArray), outputs(kMemDynamicArray), sizeClass(c) {}
+};
+
+// The process-wide pool of connection records. Acquire and Release may be
+// called from any thread: counters change by atomic additions and the free
+// lists are lock-free stacks. Refill and Cleanup belong to the main thread.
+class PlayableConnectionPool
+{
+public:
+    static constexpr int kClassCount = 5;
+
+    static PlayableConnections* Acquire(uint32_t sizeClass);
+    static void Release(PlayableConnections* record);
+    // Moves the record to the next size class (copying inputs, then outputs),
+    // or doubles both arrays in place for the last class.
+    static PlayableConnections* Grow(PlayableConnections* record);
+    // Once a frame: every class that ran dry and has an empty free list gets
+    // total x growth factor new free records.
+    static void Refill();
+    // Frees every free record; in-use records stay with their nodes.
+    static void Cleanup();
+
+    static void SetGrowthFactor(float factor) { s_GrowthFactor = factor; }
+    static int32_t GetTotal(int c) { return s_Total[c].load(std::memory_order_relaxed); }
+    static int32_t GetInUse(int c) { return s_InUse[c].load(std::memory_order_relaxed); }
+    static bool RanDry() { return s_RanDry.load(std::memory_order_relaxed) != 0; }
+
+private:
+    static PlayableConnections* Create(uint32_t sizeClass);
+
+    static float s_GrowthFactor;
+    static std::atomic<int32_t> s_RanDry;
+    static std::atomic<int32_t> s_Total[kClassCount];
+    static std::atomic<int32_t> s_InUse[kClassCount];
+    static AtomicStack s_FreeLists[kClassCount];
+};
+
+// The frame data handed to script methods by value.
+struct PlayableFrameData
+{
+    int32_t updateId;
+    int32_t padding0;
+    double time;
+    double lastTime;
+    float timeScale;
+    int32_t padding1;
+};
+static_assert(sizeof(PlayableFrameData) == 32, "script frame data is 32 bytes");
+static_assert(offsetof(PlayableFrameData, time) == 8 && offsetof(PlayableFrameData, lastTime) == 16 &&
+                  offsetof(PlayableFrameData, timeScale) == 24,
+              "script frame data layout");
+
+// A node of a playable graph: ordered weighted inputs and ordered outputs.
+// Script playables have a managed twin that holds a pointer back to the node;
+// native playables (built without a class) have none.
+//
+// Graphs are built and changed on the main thread; the director's prepare
+// jobs only read connections.
+class Playable
+{
+public:
+    // A node without a twin.
+    Playable();
+    // A node of the managed twin (may be null): pinned, its class's script
+    // methods looked up, queued as a new script playable.
+    explicit Playable(ScriptingObjectPtr twin);
+    // A node whose twin is made from the class without a constructor; null
+    // gives a node without a twin.
+    explicit Playable(ScriptingClassPtr klass);
+    Playable(const Playable&) = delete;
+    Playable& operator=(const Playable&) = delete;
+    virtual ~Playable();
+
+    virtual bool CanPrepareInJob() const { return m_ScriptMethodIndex == -1; }
+    virtual void PrepareFrame(const FrameData& frameData);
+    virtual void SetTime(double time);
+    virtual double GetTime() const { return 0.0; }
+    virtual void SetPlayState(PlayState state);
+    virtual PlayState GetPlayState() const { return m_PlayState; }
+    virtual void ForwardToInputs(void* first, void* second);
+    virtual void ProcessFrame(int32_t outputIndex, const FrameData& frameData, DirectorPlayer* player, void* reserved);
+    virtual void ReleaseScriptHandle();
+    virtual bool SetInput(Playable* playable, int32_t index);
+    virtual bool SetOutput(Playable* playable, int32_t index);
+
+    static void DisconnectInput(Playable* node, int32_t index);
+    static void ClearInputs(Playable* node);
+    static void SetInputWeight(Playable* node, int32_t index, float weight);
+    static float GetInputWeight(const Playable* node, int32_t index);
+    static ScriptingObjectPtr GetManagedObject(const Playable* node);
+
+    int32_t GetInputCount() const { return int32_t(m_Connections->inputs.size()); }
+    int32_t GetOutputCount() const { return int32_t(m_Connections->outputs.size()); }
+    const PlayableConnection& GetInput(int32_t i) const { return m_Connections->inputs[i]; }
+    const PlayableConnection& GetOutput(int32_t i) const { return m_Connections->outputs[i]; }
+    const PlayableConnections& GetConnections() const { return *m_Connections; }
+
+    ScriptingObjectPtr GetTwin() const { return m_Twin; }
+    // The twin forgets the node; the node keeps its handle until destroyed.
+    void DetachTwin();
+    int16_t GetScriptMethodIndex() const { return m_ScriptMethodIndex; }
+    ScriptingGCHandle GetScriptHandle() const { return m_ScriptHandle; }
+
+    // Frees every slot of a peer that points at this node (the outputs of its
+    // inputs and the inputs of its outputs), so that no graph reaches it.
+    void DetachFromPeers();
+
+private:
+    friend struct PlayableWalk;
+    void AttachTwin(ScriptingObjectPtr twin, ScriptingClassPtr klass);
+    // The cached method of slot 0..3 of this node's script record, or null.
+    ScriptingMethodPtr GetScriptMethod(int slot) const;
+
+    ScriptingObjectPtr m_Twin;
+    PlayableConnections* m_Connections;
+    PlayState m_PlayState;
+    int16_t m_ScriptMethodIndex;
+    ScriptingGCHandle m_ScriptHandle;
+};
+
+bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort);
+
+// The walk of a playable tree, parents before their inputs.
+typedef void (*PlayableVisitor)(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b,
+                                void* c);
+
+struct PlayableTraverseState
+{
+    PlayableVisitor visitor;
+    bool prepareInJobs;
+    uint64_t hash;
+    bool followPlayingInputs;
+};
+
+void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node, Playable* parent,
+                       void* a, intptr_t b, void* c, float weight);
+
+// The two visitors of the director.
+void PreparePlayableVisitor(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b, void* c);
+void ProcessPlayableVisitor(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b, void* c);
+
+// The node pointer a managed Playable object holds (its "m_Ptr" field).
+Playable* GetManagedPlayableNode(ScriptingObjectPtr twin);
+void SetManagedPlayableNode(ScriptingObjectPtr twin, Playable* node);
+
+// Atomically increments the process-wide counter; the first ID is 1.
+int32_t GeneratePlayableUniqueId();
+void ResetPlayableUniqueIdForTests();

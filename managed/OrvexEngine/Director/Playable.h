@@ -1,0 +1,86 @@
+#pragma once
+
+// Playable ("OrvexEngine.Experimental.Director"): the scripts' twin of a node
+// of a playable graph. Script playables derive from it and define any of
+// "PrepareFrame(FrameData)", "ProcessFrame(FrameData, object)",
+// "OnSetTime(float)" and "OnSetPlayState(PlayState)", which the director
+// calls. The constructor makes the native node; Dispose releases it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/corlib/Array.h"
+#include "Platform/Zembla/corlib/List.h"
+
+namespace OrvexEngine::Experimental::Director
+{
+enum PlayState : int32_t
+{
+    kPlayStatePaused = 0,
+    kPlayStatePlaying = 1,
+};
+ZEMBLA_ENUM(PlayState);
+
+// The clock a playable receives, by value.
+struct FrameData
+{
+    ZEMBLA_VALUE_TYPE(FrameData)
+
+    int32_t m_UpdateId;
+    double m_Time;
+    double m_LastTime;
+    float m_TimeScale;
+
+    int32_t get_updateId() const { return m_UpdateId; }
+    double get_time() const { return m_Time; }
+    double get_lastTime() const { return m_LastTime; }
+    float get_timeScale() const { return m_TimeScale; }
+};
+static_assert(sizeof(FrameData) == 32 && offsetof(FrameData, m_Time) == 8 && offsetof(FrameData, m_LastTime) == 16 &&
+                  offsetof(FrameData, m_TimeScale) == 24,
+              "the frame data the director hands over");
+
+class Playable : public zembla::Object
+{
+    ZEMBLA_CLASS(Playable, zembla::Object)
+public:
+    void Ctor() { InstantiateEnginePlayable(); }
+    void Dispose() { ReleaseEnginePlayable(); }
+
+    void InstantiateEnginePlayable();
+    void ReleaseEnginePlayable();
+    static int32_t GenerateUniqueId();
+    void* GetUniqueIDInternal();
+
+    void SetInputWeightInternal(int32_t inputIndex, float weight);
+    float GetInputWeightInternal(int32_t inputIndex);
+    double get_time();
+    void set_time(double value);
+    PlayState get_state();
+    void set_state(PlayState value);
+
+    static bool ConnectInternal(zembla::Ref<Playable> source, zembla::Ref<Playable> target, int32_t sourceOutputPort,
+                                int32_t targetInputPort);
+    static void DisconnectInternal(zembla::Ref<Playable> target, int32_t inputPort);
+    static bool Connect(zembla::Ref<Playable> source, zembla::Ref<Playable> target)
+    {
+        return ConnectInternal(source, target, -1, -1);
+    }
+    static void Disconnect(zembla::Ref<Playable> target, int32_t inputPort) { DisconnectInternal(target, inputPort); }
+
+    zembla::Ref<Playable> GetInput(int32_t inputPort);
+    zembla::Ref<Playable> GetOutput(int32_t outputPort);
+    zembla::Ref<zembla::Array<zembla::Ref<Playable>>> GetInputs();
+    zembla::Ref<zembla::Array<zembla::Ref<Playable>>> GetOutputs();
+    void GetInputsInternal(zembla::Ref<zembla::List<zembla::Ref<Playable>>> results);
+    void GetOutputsInternal(zembla::Ref<zembla::List<zembla::Ref<Playable>>> results);
+    int32_t get_inputCount();
+    int32_t get_outputCount();
+    void ClearInputs();
+
+    // The native node, null once released.
+    void* m_Ptr;
+};
+static_assert(offsetof(Playable, m_Ptr) == zembla::kObjectHeaderSize, "the native-node field comes first");
+} // namespace OrvexEngine::Experimental::Director
