@@ -1,0 +1,306 @@
+#include "managed/UI/Graphics/CanvasUpdateRegistry.h"
+
+#include "Platform/Zembla/corlib/String.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/Debug.h"
+#include "managed/UI/Graphics/ClipperRegistry.h"
+
+#include <string>
+
+namespace OrvexEngine
+{
+using zembla::Ref;
+using zembla::String;
+
+Ref<CanvasUpdateRegistry> CanvasUpdateRegistry::s_Instance;
+Ref<zembla::Comparison<Ref<ICanvasElement>>> CanvasUpdateRegistry::s_CompareByAncestorCount;
+
+namespace
+{
+zembla::Method* FindStaticMethod(const char* name, int32_t parameterCount)
+{
+    return zembla::FindMethod(zembla::ClassOf<CanvasUpdateRegistry>(), name, parameterCount, 2);
+}
+
+std::string ElementText(const Ref<ICanvasElement>& element)
+{
+    Ref<String> text = element.AsObject()->ToString();
+    return text.IsNull() ? std::string() : text->ToUtf8();
+}
+
+void LogElementError(const char* format, const Ref<ICanvasElement>& element)
+{
+    std::string message = format;
+    message.replace(message.find("{0}"), 3, ElementText(element));
+    Debug::LogError(String::FromUtf8(message));
+}
+
+constexpr const char* kLayoutDuringLayoutPass = "Refused a layout rebuild of {0}: the layout pass is running.";
+constexpr const char* kGraphicDuringGraphicPass = "Refused a graphic rebuild of {0}: the graphic pass is running.";
+constexpr const char* kUnregisterDuringPass =
+    "Refused to take {0} out of a rebuild queue while that queue's pass is running.";
+
+// Engine objects are alive while not destroyed; any other element is alive.
+bool IsElementAlive(const Ref<ICanvasElement>& element)
+{
+    if (element.IsNull())
+        return false;
+    zembla::Object* object = element.AsObject();
+    if (zembla::ClassIsSubclassOf(object->GetManagedClass(), zembla::ClassOf<Object>(), false))
+        return OrvexEngine::Object::op_Implicit(static_cast<Object*>(object));
+    return true;
+}
+
+// Clears the pass flags on every way out of the passes, an exception from a
+// done notification included.
+struct PassFlagsGuard
+{
+    CanvasUpdateRegistry* registry;
+    ~PassFlagsGuard()
+    {
+        registry->inLayoutPass = false;
+        registry->inGraphicPass = false;
+    }
+};
+} // namespace
+
+Ref<CanvasUpdateRegistry> CanvasUpdateRegistry::get_instance()
+{
+    if (s_Instance.IsNull())
+    {
+        Ref<CanvasUpdateRegistry> registry = zembla::New<CanvasUpdateRegistry>();
+        registry->layoutQueue = zembla::New<ElementQueue>();
+        registry->graphicQueue = zembla::New<ElementQueue>();
+        s_Instance = registry;
+        if (s_CompareByAncestorCount.IsNull())
+            s_CompareByAncestorCount = zembla::NewDelegate<zembla::Comparison<Ref<ICanvasElement>>>(
+                nullptr, FindStaticMethod("CompareByAncestorCount", 2));
+        zembla::Method* runPasses =
+            zembla::FindMethod(zembla::ClassOf<CanvasUpdateRegistry>(), "RunPasses", 0, 1);
+        Canvas::add_willRenderCanvases(zembla::NewDelegate<WillRenderCanvases>(registry, runPasses));
+    }
+    return s_Instance;
+}
+
+void CanvasUpdateRegistry::RegisterForLayoutRebuild(Ref<ICanvasElement> element)
+{
+    get_instance()->InternalRegisterForLayoutRebuild(element);
+}
+
+bool CanvasUpdateRegistry::TryRegisterForLayoutRebuild(Ref<ICanvasElement> element)
+{
+    return get_instance()->InternalRegisterForLayoutRebuild(element);
+}
+
+bool CanvasUpdateRegistry::RegisterForGraphicRebuild(Ref<ICanvasElement> element)
+{
+    return get_instance()->InternalRegisterForGraphicRebuild(element);
+}
+
+void CanvasUpdateRegistry::UnregisterFromRebuild(Ref<ICanvasElement> element)
+{
+    CanvasUpdateRegistry* registry = get_instance().Get();
+    registry->InternalUnregisterFromLayout(element);
+    registry->InternalUnregisterFromGraphic(element);
+}
+
+bool CanvasUpdateRegistry::IsInLayoutPass()
+{
+    return get_instance()->inLayoutPass;
+}
+
+bool CanvasUpdateRegistry::IsInGraphicPass()
+{
+    return get_instance()->inGraphicPass;
+}
+
+bool CanvasUpdateRegistry::InternalRegisterForLayoutRebuild(Ref<ICanvasElement> element)
+{
+    if (element.IsNull())
+        zembla::RaiseArgumentNullException("element");
+    if (layoutQueue->Contains(element))
+        return false;
+    if (inLayoutPass)
+    {
+        LogElementError(kLayoutDuringLayoutPass, element);
+        return false;
+    }
+    layoutQueue->Add(element);
+    return true;
+}
+
+bool CanvasUpdateRegistry::InternalRegisterForGraphicRebuild(Ref<ICanvasElement> element)
+{
+    if (element.IsNull())
+        zembla::RaiseArgumentNullException("element");
+    if (inGraphicPass)
+    {
+        LogElementError(kGraphicDuringGraphicPass, element);
+        return false;
+    }
+    return graphicQueue->AddUnique(element);
+}
+
+void CanvasUpdateRegistry::InternalUnregisterFromLayout(Ref<ICanvasElement> element)
+{
+    if (inLayoutPass)
+    {
+        LogElementError(kUnregisterDuringPass, element);
+        return;
+    }
+    element->OnLayoutPassDone();
+    layoutQueue->Remove(element);
+}
+
+void CanvasUpdateRegistry::InternalUnregisterFromGraphic(Ref<ICanvasElement> element)
+{
+    if (inGraphicPass)
+    {
+        LogElementError(kUnregisterDuringPass, element);
+        return;
+    }
+    element->OnGraphicPassDone();
+    graphicQueue->Remove(element);
+}
+
+int32_t CanvasUpdateRegistry::CountAncestors(Ref<Transform> transform)
+{
+    if (!OrvexEngine::Object::op_Implicit(transform.Get()))
+        return 0;
+    int32_t count = 0;
+    for (Transform* parent = transform->get_parent(); OrvexEngine::Object::op_Implicit(parent); parent = parent->get_parent())
+        ++count;
+    return count;
+}
+
+int32_t CanvasUpdateRegistry::CompareByAncestorCount(Ref<ICanvasElement> a, Ref<ICanvasElement> b)
+{
+    return CountAncestors(a->get_elementTransform()) - CountAncestors(b->get_elementTransform());
+}
+
+// From the end, so that the element moved into a freed slot was visited.
+void CanvasUpdateRegistry::DropInvalidElements()
+{
+    for (int32_t i = layoutQueue->get_Count() - 1; i >= 0; --i)
+    {
+        Ref<ICanvasElement> element = layoutQueue->get_Item(i);
+        if (element.IsNull())
+        {
+            layoutQueue->RemoveAt(i);
+            continue;
+        }
+        if (element->IsElementDestroyed())
+        {
+            layoutQueue->RemoveAt(i);
+            element->OnLayoutPassDone();
+        }
+    }
+    for (int32_t i = graphicQueue->get_Count() - 1; i >= 0; --i)
+    {
+        Ref<ICanvasElement> element = graphicQueue->get_Item(i);
+        if (element.IsNull())
+        {
+            graphicQueue->RemoveAt(i);
+            continue;
+        }
+        if (element->IsElementDestroyed())
+        {
+            graphicQueue->RemoveAt(i);
+            element->OnGraphicPassDone();
+        }
+    }
+}
+
+// An element's error is logged against its transform and the pass goes on.
+// The count is read again at every step: the graphic queue may grow while
+// the layout pass runs.
+void CanvasUpdateRegistry::RebuildQueue(ElementQueue* queue, CanvasUpdateStage first, CanvasUpdateStage last)
+{
+    for (int32_t stage = first; stage <= last; ++stage)
+    {
+        for (int32_t i = 0; i < queue->get_Count(); ++i)
+        {
+            Ref<ICanvasElement> element = queue->get_Item(i);
+            if (!IsElementAlive(element))
+                continue;
+            try
+            {
+                element->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+            }
+            catch (const zembla::ManagedThrow& thrown)
+            {
+                Debug::LogException(Ref<zembla::Exception>(thrown.GetException()), element->get_elementTransform());
+            }
+        }
+    }
+}
+
+void CanvasUpdateRegistry::RunPasses()
+{
+    PassFlagsGuard guard{this};
+    DropInvalidElements();
+
+    inLayoutPass = true;
+    layoutQueue->SortBy([](const Ref<ICanvasElement>& a, const Ref<ICanvasElement>& b) {
+        return CompareByAncestorCount(a, b) < 0;
+    });
+    RebuildQueue(layoutQueue.Get(), kCanvasUpdateBeforeLayout, kCanvasUpdateAfterLayout);
+    for (int32_t i = 0; i < layoutQueue->get_Count(); ++i)
+        layoutQueue->get_Item(i)->OnLayoutPassDone();
+    layoutQueue->Clear();
+    inLayoutPass = false;
+
+    ClipperRegistry::get_instance()->Cull();
+
+    inGraphicPass = true;
+    RebuildQueue(graphicQueue.Get(), kCanvasUpdateBeforeRender, kCanvasUpdateLateBeforeRender);
+    for (int32_t i = 0; i < graphicQueue->get_Count(); ++i)
+        graphicQueue->get_Item(i)->OnGraphicPassDone();
+    graphicQueue->Clear();
+    inGraphicPass = false;
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<CanvasUpdateStage>& c)
+{
+    c.Name("OrvexEngine.UI", "CanvasUpdateStage").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+}
+ZEMBLA_REGISTER(CanvasUpdateStage);
+
+void ZemblaDescribe(zembla::ClassBuilder<ICanvasElement>& c)
+{
+    using E = ICanvasElement;
+    c.Name("OrvexEngine.UI", "ICanvasElement").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    constexpr uint32_t kAbstract = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract;
+    c.Method<&E::RebuildForStage>("RebuildForStage", kAbstract);
+    c.Method<&E::get_elementTransform>("get_elementTransform", kAbstract | zembla::kMethodAttrSpecialName);
+    c.Method<&E::OnLayoutPassDone>("OnLayoutPassDone", kAbstract);
+    c.Method<&E::OnGraphicPassDone>("OnGraphicPassDone", kAbstract);
+    c.Method<&E::IsElementDestroyed>("IsElementDestroyed", kAbstract);
+}
+ZEMBLA_REGISTER(ICanvasElement);
+
+void ZemblaDescribe(zembla::ClassBuilder<CanvasUpdateRegistry>& c)
+{
+    using R = CanvasUpdateRegistry;
+    c.Name("OrvexEngine.UI", "CanvasUpdateRegistry").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    ZEMBLA_FIELD(c, R, inLayoutPass, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, R, inGraphicPass, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, R, layoutQueue, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+    ZEMBLA_FIELD(c, R, graphicQueue, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+    c.StaticField("s_Instance", &R::s_Instance, zembla::kFieldAttrPrivate);
+    c.StaticField("s_CompareByAncestorCount", &R::s_CompareByAncestorCount,
+                  zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+    constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
+    c.Method<&R::get_instance>("get_instance", kStatic | zembla::kMethodAttrSpecialName);
+    c.Method<&R::RegisterForLayoutRebuild>("RegisterForLayoutRebuild", kStatic);
+    c.Method<&R::TryRegisterForLayoutRebuild>("TryRegisterForLayoutRebuild", kStatic);
+    c.Method<&R::RegisterForGraphicRebuild>("RegisterForGraphicRebuild", kStatic);
+    c.Method<&R::UnregisterFromRebuild>("UnregisterFromRebuild", kStatic);
+    c.Method<&R::IsInLayoutPass>("IsInLayoutPass", kStatic);
+    c.Method<&R::IsInGraphicPass>("IsInGraphicPass", kStatic);
+    c.Method<&R::RunPasses>("RunPasses", zembla::kMethodAttrPrivate);
+    c.Method<&R::CountAncestors>("CountAncestors", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&R::CompareByAncestorCount>("CompareByAncestorCount", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+}
+ZEMBLA_REGISTER(CanvasUpdateRegistry);
+} // namespace OrvexEngine
