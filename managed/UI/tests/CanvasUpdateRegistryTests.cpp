@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <gc/gc.h>
+
 namespace
 {
 using namespace OrvexEngine;
@@ -203,5 +205,56 @@ TEST_F(CanvasUpdateRegistryTest, TheRegistryIsSubscribedOnceAndNullElementsAreRe
     EXPECT_EQ("System.ArgumentNullException",
               OrvexEngine::testing::RaisedException([] { CanvasUpdateRegistry::RegisterForGraphicRebuild(nullptr); })
                   .first);
+}
+} // namespace
+
+namespace
+{
+// An element with empty rebuilds and no transform.
+class PlainElement final : public zembla::Object, public ICanvasElement
+{
+    ZEMBLA_CLASS(PlainElement, zembla::Object)
+public:
+    void RebuildForStage(CanvasUpdateStage) override { ++rebuilds; }
+    Ref<Transform> get_elementTransform() override { return nullptr; }
+    void OnLayoutPassDone() override {}
+    void OnGraphicPassDone() override {}
+    bool IsElementDestroyed() override { return false; }
+    int32_t rebuilds;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<PlainElement>& c)
+{
+    c.Name("", "UITestPlainElement").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Implements<ICanvasElement>();
+    ZEMBLA_FIELD(c, PlainElement, rebuilds, zembla::kFieldAttrPublic);
+}
+ZEMBLA_REGISTER(PlainElement);
+
+// Where the collector sees them.
+Ref<zembla::Array<Ref<PlainElement>>> s_PlainElements;
+
+TEST_F(CanvasUpdateRegistryTest, FramesOfQueuedElementsAllocateNothingOnceWarm)
+{
+    constexpr int32_t kElements = 500;
+    s_PlainElements = zembla::Array<Ref<PlainElement>>::New(kElements);
+    for (int32_t i = 0; i < kElements; ++i)
+        (*s_PlainElements)[i] = zembla::New<PlainElement>();
+    auto frame = [] {
+        for (int32_t i = 0; i < kElements; ++i)
+        {
+            CanvasUpdateRegistry::RegisterForLayoutRebuild((*s_PlainElements)[i]);
+            CanvasUpdateRegistry::RegisterForGraphicRebuild((*s_PlainElements)[i]);
+        }
+        RenderFrame();
+    };
+    frame();
+    frame();
+    const size_t before = GC_get_total_bytes();
+    for (int32_t i = 0; i < 100; ++i)
+        frame();
+    EXPECT_EQ(before, GC_get_total_bytes());
+    EXPECT_EQ(102 * 5, (*s_PlainElements)[kElements - 1]->rebuilds);
+    s_PlainElements = nullptr;
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include "managed/UI/UIObjectPool.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
 
+#include <gc/gc.h>
+
 namespace
 {
 using namespace OrvexEngine;
@@ -186,5 +188,29 @@ TEST_F(VertexHelperTest, ABuilderAroundAMeshStartsWithItsContentAndReleasedStrea
 
     EXPECT_EQ("System.NullReferenceException",
               OrvexEngine::testing::RaisedException([] { zembla::New<VertexHelper>(Ref<Mesh>()); }).first);
+}
+} // namespace
+
+namespace
+{
+// The shared builder filled with 1,000 quads and written into one work mesh,
+// frame after frame.
+TEST_F(VertexHelperTest, RefillingTheWorkMeshAllocatesNothingOnceWarm)
+{
+    Mesh* mesh = NewMesh();
+    Ref<zembla::Array<UIVertex>> quad = Quad(0.0f);
+    auto frame = [&] {
+        m_Helper->Clear();
+        for (int32_t i = 0; i < 1000; ++i)
+            m_Helper->AddQuad(quad);
+        m_Helper->FillMesh(mesh);
+    };
+    frame();
+    frame();
+    const size_t before = GC_get_total_bytes();
+    for (int32_t i = 0; i < 100; ++i)
+        frame();
+    EXPECT_EQ(before, GC_get_total_bytes());
+    EXPECT_EQ(4000, m_Helper->get_vertexCount());
 }
 } // namespace
