@@ -104,17 +104,18 @@ public:
     }
     // The same with a native ordering (less(a, b): a goes first), which calls
     // no delegate and so boxes no result; the order of equal elements is not
-    // kept.
+    // kept. A list already in order is left as it is, and so are the indices.
     template<class Less>
     void SortBy(Less less)
     {
         const int32_t count = m_List->get_Count();
-        if (count > 1)
-        {
-            T* begin = m_List->_items->Data();
-            std::sort(begin, begin + count, less);
-            ++m_List->_version;
-        }
+        if (count < 2)
+            return;
+        T* begin = m_List->_items->Data();
+        if (std::is_sorted(begin, begin + count, less))
+            return;
+        std::sort(begin, begin + count, less);
+        ++m_List->_version;
         RewriteIndices();
     }
 

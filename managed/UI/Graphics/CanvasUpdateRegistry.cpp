@@ -6,6 +6,7 @@
 #include "managed/UI/Graphics/ClipperRegistry.h"
 
 #include <string>
+#include <vector>
 
 namespace OrvexEngine
 {
@@ -39,17 +40,6 @@ constexpr const char* kLayoutDuringLayoutPass = "Refused a layout rebuild of {0}
 constexpr const char* kGraphicDuringGraphicPass = "Refused a graphic rebuild of {0}: the graphic pass is running.";
 constexpr const char* kUnregisterDuringPass =
     "Refused to take {0} out of a rebuild queue while that queue's pass is running.";
-
-// Engine objects are alive while not destroyed; any other element is alive.
-bool IsElementAlive(const Ref<ICanvasElement>& element)
-{
-    if (element.IsNull())
-        return false;
-    zembla::Object* object = element.AsObject();
-    if (zembla::ClassIsSubclassOf(object->GetManagedClass(), zembla::ClassOf<Object>(), false))
-        return OrvexEngine::Object::op_Implicit(static_cast<Object*>(object));
-    return true;
-}
 
 // Clears the pass flags on every way out of the passes, an exception from a
 // done notification included.
@@ -163,6 +153,85 @@ void CanvasUpdateRegistry::InternalUnregisterFromGraphic(Ref<ICanvasElement> ele
     graphicQueue->Remove(element);
 }
 
+namespace
+{
+// The element interface of a queued object, and whether it is an engine
+// object. Both are the same for every object of a class, so they are looked
+// up once per class (the last class asked is kept: queues mostly hold one or
+// two classes).
+struct ElementClassInfo
+{
+    const zembla::Class* klass = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool engineObject = false;
+};
+
+const ElementClassInfo& ClassInfoOf(zembla::Object* object)
+{
+    static ElementClassInfo s_Last;
+    const zembla::Class* klass = object->GetManagedClass();
+    if (klass != s_Last.klass)
+    {
+        auto* element = dynamic_cast<ICanvasElement*>(object);
+        s_Last.offset = reinterpret_cast<char*>(element) - reinterpret_cast<char*>(object);
+        s_Last.engineObject = zembla::ClassIsSubclassOf(klass, zembla::ClassOf<Object>(), false);
+        s_Last.klass = klass;
+    }
+    return s_Last;
+}
+
+ICanvasElement* ElementAt(zembla::Object* object, std::ptrdiff_t offset)
+{
+    return reinterpret_cast<ICanvasElement*>(reinterpret_cast<char*>(object) + offset);
+}
+
+ICanvasElement* AsCanvasElement(zembla::Object* object)
+{
+    return ElementAt(object, ClassInfoOf(object).offset);
+}
+
+// A queue's elements resolved once per pass: the queue a pass walks cannot
+// change while it runs (registrations and removals of its kind are refused),
+// so the interface of each element and whether it is an engine object are
+// looked up once, not at every stage. The queue keeps the elements alive.
+struct ResolvedElement
+{
+    ICanvasElement* element;
+    OrvexEngine::Object* engineObject;
+};
+
+void ResolveQueue(CanvasUpdateRegistry::ElementQueue* queue, std::vector<ResolvedElement>& resolved)
+{
+    resolved.clear();
+    const int32_t count = queue->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        zembla::Object* object = queue->get_Item(i).AsObject();
+        const ElementClassInfo& info = ClassInfoOf(object);
+        resolved.push_back({ElementAt(object, info.offset),
+                            info.engineObject ? static_cast<OrvexEngine::Object*>(object) : nullptr});
+    }
+}
+
+// The outermost pass reuses one buffer; a pass raised from inside another
+// (an element forcing the canvas update) gets its own.
+struct ResolvedBuffer
+{
+    static inline std::vector<ResolvedElement> s_Shared;
+    static inline int s_Depth = 0;
+    std::vector<ResolvedElement> own;
+    std::vector<ResolvedElement>& elements;
+    ResolvedBuffer() : elements(s_Depth == 0 ? s_Shared : own) { ++s_Depth; }
+    ~ResolvedBuffer() { --s_Depth; }
+};
+
+// IsElementAlive of a resolved element: engine objects while not destroyed.
+bool IsAlive(const ResolvedElement& resolved)
+{
+    return resolved.engineObject == nullptr || OrvexEngine::Object::op_Implicit(resolved.engineObject);
+}
+} // namespace
+
 int32_t CanvasUpdateRegistry::CountAncestors(Ref<Transform> transform)
 {
     if (!OrvexEngine::Object::op_Implicit(transform.Get()))
@@ -175,7 +244,8 @@ int32_t CanvasUpdateRegistry::CountAncestors(Ref<Transform> transform)
 
 int32_t CanvasUpdateRegistry::CompareByAncestorCount(Ref<ICanvasElement> a, Ref<ICanvasElement> b)
 {
-    return CountAncestors(a->get_elementTransform()) - CountAncestors(b->get_elementTransform());
+    return CountAncestors(AsCanvasElement(a.AsObject())->get_elementTransform()) -
+           CountAncestors(AsCanvasElement(b.AsObject())->get_elementTransform());
 }
 
 // From the end, so that the element moved into a freed slot was visited.
@@ -183,12 +253,13 @@ void CanvasUpdateRegistry::DropInvalidElements()
 {
     for (int32_t i = layoutQueue->get_Count() - 1; i >= 0; --i)
     {
-        Ref<ICanvasElement> element = layoutQueue->get_Item(i);
-        if (element.IsNull())
+        zembla::Object* object = layoutQueue->get_Item(i).AsObject();
+        if (object == nullptr)
         {
             layoutQueue->RemoveAt(i);
             continue;
         }
+        ICanvasElement* element = AsCanvasElement(object);
         if (element->IsElementDestroyed())
         {
             layoutQueue->RemoveAt(i);
@@ -197,12 +268,13 @@ void CanvasUpdateRegistry::DropInvalidElements()
     }
     for (int32_t i = graphicQueue->get_Count() - 1; i >= 0; --i)
     {
-        Ref<ICanvasElement> element = graphicQueue->get_Item(i);
-        if (element.IsNull())
+        zembla::Object* object = graphicQueue->get_Item(i).AsObject();
+        if (object == nullptr)
         {
             graphicQueue->RemoveAt(i);
             continue;
         }
+        ICanvasElement* element = AsCanvasElement(object);
         if (element->IsElementDestroyed())
         {
             graphicQueue->RemoveAt(i);
@@ -212,27 +284,30 @@ void CanvasUpdateRegistry::DropInvalidElements()
 }
 
 // An element's error is logged against its transform and the pass goes on.
-// The count is read again at every step: the graphic queue may grow while
-// the layout pass runs.
-void CanvasUpdateRegistry::RebuildQueue(ElementQueue* queue, CanvasUpdateStage first, CanvasUpdateStage last)
+void CanvasUpdateRegistry::RebuildQueue(ElementQueue* queue, CanvasUpdateStage first, CanvasUpdateStage last,
+                                        void (ICanvasElement::*done)())
 {
+    ResolvedBuffer buffer;
+    ResolveQueue(queue, buffer.elements);
+    const std::vector<ResolvedElement>& resolved = buffer.elements;
     for (int32_t stage = first; stage <= last; ++stage)
     {
-        for (int32_t i = 0; i < queue->get_Count(); ++i)
+        for (const ResolvedElement& entry : resolved)
         {
-            Ref<ICanvasElement> element = queue->get_Item(i);
-            if (!IsElementAlive(element))
+            if (!IsAlive(entry))
                 continue;
             try
             {
-                element->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+                entry.element->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
             }
             catch (const zembla::ManagedThrow& thrown)
             {
-                Debug::LogException(Ref<zembla::Exception>(thrown.GetException()), element->get_elementTransform());
+                Debug::LogException(Ref<zembla::Exception>(thrown.GetException()), entry.element->get_elementTransform());
             }
         }
     }
+    for (const ResolvedElement& entry : resolved)
+        (entry.element->*done)();
 }
 
 void CanvasUpdateRegistry::RunPasses()
@@ -244,18 +319,16 @@ void CanvasUpdateRegistry::RunPasses()
     layoutQueue->SortBy([](const Ref<ICanvasElement>& a, const Ref<ICanvasElement>& b) {
         return CompareByAncestorCount(a, b) < 0;
     });
-    RebuildQueue(layoutQueue.Get(), kCanvasUpdateBeforeLayout, kCanvasUpdateAfterLayout);
-    for (int32_t i = 0; i < layoutQueue->get_Count(); ++i)
-        layoutQueue->get_Item(i)->OnLayoutPassDone();
+    RebuildQueue(layoutQueue.Get(), kCanvasUpdateBeforeLayout, kCanvasUpdateAfterLayout,
+                 &ICanvasElement::OnLayoutPassDone);
     layoutQueue->Clear();
     inLayoutPass = false;
 
     ClipperRegistry::get_instance()->Cull();
 
     inGraphicPass = true;
-    RebuildQueue(graphicQueue.Get(), kCanvasUpdateBeforeRender, kCanvasUpdateLateBeforeRender);
-    for (int32_t i = 0; i < graphicQueue->get_Count(); ++i)
-        graphicQueue->get_Item(i)->OnGraphicPassDone();
+    RebuildQueue(graphicQueue.Get(), kCanvasUpdateBeforeRender, kCanvasUpdateLateBeforeRender,
+                 &ICanvasElement::OnGraphicPassDone);
     graphicQueue->Clear();
     inGraphicPass = false;
 }
