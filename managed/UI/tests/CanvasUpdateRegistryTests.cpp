@@ -258,3 +258,25 @@ TEST_F(CanvasUpdateRegistryTest, FramesOfQueuedElementsAllocateNothingOnceWarm)
     s_PlainElements = nullptr;
 }
 } // namespace
+
+namespace
+{
+// Elements of different classes in one queue each reach their own operations.
+TEST_F(CanvasUpdateRegistryTest, AQueueOfSeveralElementClassesRebuildsEach)
+{
+    Ref<PlainElement> first = zembla::New<PlainElement>();
+    ElementProbe* probe = NewElement("Probe");
+    Ref<PlainElement> second = zembla::New<PlainElement>();
+    CanvasUpdateRegistry::RegisterForGraphicRebuild(first);
+    CanvasUpdateRegistry::RegisterForGraphicRebuild(probe);
+    CanvasUpdateRegistry::RegisterForGraphicRebuild(second);
+    CanvasUpdateRegistry::RegisterForLayoutRebuild(second);
+    CanvasUpdateRegistry::RegisterForLayoutRebuild(probe);
+    RenderFrame();
+    EXPECT_EQ(2, first->rebuilds);
+    EXPECT_EQ(5, second->rebuilds);
+    EXPECT_EQ((Strings{"Probe stage 0", "Probe stage 1", "Probe stage 2", "Probe layout done", "Probe stage 3",
+                       "Probe stage 4", "Probe graphic done"}),
+              Calls());
+}
+} // namespace
