@@ -22,6 +22,32 @@ void AppendArray(List<E>* list, zembla::Array<E>* array)
         list->Add(array->Data()[i]);
 }
 
+// Appends N values, value(i) for i = 0 .. N - 1: straight into the list's
+// array when it has room, through Add (which grows it) otherwise.
+template<int32_t N, class E, class Value>
+void AppendValues(List<E>* list, Value value)
+{
+    if (list == nullptr)
+        zembla::RaiseNullReferenceException();
+    if (list->_items.IsNull() || list->_items->Length() - list->_size < N)
+    {
+        for (int32_t i = 0; i < N; ++i)
+            list->Add(value(i));
+        return;
+    }
+    E* out = list->_items->Data() + list->_size;
+    for (int32_t i = 0; i < N; ++i)
+        out[i] = value(i);
+    list->_size += N;
+    ++list->_version;
+}
+
+template<class E>
+void AppendChannel(List<E>* list, const UIVertex* quad, E UIVertex::*channel)
+{
+    AppendValues<4>(list, [&](int32_t i) { return quad[i].*channel; });
+}
+
 template<class E>
 void GiveBack(Ref<List<E>>& list)
 {
@@ -145,10 +171,23 @@ void VertexHelper::AddTriangle(int32_t i0, int32_t i1, int32_t i2)
 void VertexHelper::AddQuad(Ref<zembla::Array<UIVertex>> vertices)
 {
     const int32_t start = get_vertexCount();
-    for (int32_t i = 0; i < 4; ++i)
-        AddVertex((*vertices)[i]);
-    AddTriangle(start, start + 1, start + 2);
-    AddTriangle(start + 2, start + 3, start);
+    if (vertices->Length() < 4)
+    {
+        // The entries there are appended before the missing one raises.
+        for (int32_t i = 0; i < vertices->Length(); ++i)
+            AddVertex((*vertices)[i]);
+        zembla::RaiseIndexOutOfRangeException();
+    }
+    const UIVertex* quad = vertices->Data();
+    AppendChannel(positions.Get(), quad, &UIVertex::position);
+    AppendChannel(colors.Get(), quad, &UIVertex::color);
+    AppendChannel(uv0s.Get(), quad, &UIVertex::uv0);
+    AppendChannel(uv1s.Get(), quad, &UIVertex::uv1);
+    AppendChannel(normals.Get(), quad, &UIVertex::normal);
+    AppendChannel(tangents.Get(), quad, &UIVertex::tangent);
+    // The triangles (0, 1, 2) and (2, 3, 0) of the quad.
+    static constexpr int32_t kCorners[6] = {0, 1, 2, 2, 3, 0};
+    AppendValues<6>(indices.Get(), [start](int32_t i) { return start + kCorners[i]; });
 }
 
 void VertexHelper::SetTriangleStream(Ref<List<UIVertex>> vertices)

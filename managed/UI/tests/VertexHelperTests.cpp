@@ -214,3 +214,15 @@ TEST_F(VertexHelperTest, RefillingTheWorkMeshAllocatesNothingOnceWarm)
     EXPECT_EQ(4000, m_Helper->get_vertexCount());
 }
 } // namespace
+
+namespace
+{
+TEST_F(VertexHelperTest, AShortQuadAppendsWhatItHasThenRaises)
+{
+    Ref<zembla::Array<UIVertex>> three = zembla::Array<UIVertex>::New(3);
+    EXPECT_EQ("System.IndexOutOfRangeException",
+              OrvexEngine::testing::RaisedException([&] { m_Helper->AddQuad(three); }).first);
+    EXPECT_EQ(3, m_Helper->get_vertexCount());
+    EXPECT_EQ(0, m_Helper->indices->get_Count());
+}
+} // namespace
