@@ -226,3 +226,20 @@ TEST_F(VertexHelperTest, AShortQuadAppendsWhatItHasThenRaises)
     EXPECT_EQ(0, m_Helper->indices->get_Count());
 }
 } // namespace
+
+namespace
+{
+// Indices are not checked as they are added; an index past the streams is
+// refused when the triangle stream is made, and the output is left alone.
+TEST_F(VertexHelperTest, ATriangleStreamOfAnIndexPastTheStreamsRaisesAndLeavesTheOutput)
+{
+    AddPoints(3);
+    m_Helper->AddTriangle(0, 1, 5);
+    Ref<List<UIVertex>> output = UIListPool<UIVertex>::Get();
+    output->Add(Vertex(1.0f, 1.0f, 1));
+    EXPECT_EQ("System.IndexOutOfRangeException",
+              OrvexEngine::testing::RaisedException([&] { m_Helper->GetTriangleStream(output); }).first);
+    EXPECT_EQ(1, output->get_Count());
+    UIListPool<UIVertex>::Release(output);
+}
+} // namespace
