@@ -98,10 +98,46 @@ Rect RectTransformUtility::PixelAdjustRect(Ref<RectTransform> rectTransform, Ref
 }
 #undef ORVEX_CANVAS_SLOT
 
+Ref<WillRenderCanvases> Canvas::willRenderCanvases;
+
+void Canvas::add_willRenderCanvases(Ref<WillRenderCanvases> handler)
+{
+    willRenderCanvases = Ref<WillRenderCanvases>::FromObject(
+        zembla::Delegate::Combine(willRenderCanvases, handler).AsObject());
+}
+
+void Canvas::remove_willRenderCanvases(Ref<WillRenderCanvases> handler)
+{
+    willRenderCanvases = Ref<WillRenderCanvases>::FromObject(
+        zembla::Delegate::Remove(willRenderCanvases, handler).AsObject());
+}
+
+void Canvas::SendWillRenderCanvases()
+{
+    // Read once: a handler may change the event while the others run.
+    Ref<WillRenderCanvases> handlers = willRenderCanvases;
+    if (!handlers.IsNull())
+        handlers->Invoke();
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<WillRenderCanvases>& c)
+{
+    c.Name("OrvexEngine", "WillRenderCanvases").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.DeclaringClass<Canvas>();
+    c.Method<&WillRenderCanvases::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(WillRenderCanvases);
+
 void ZemblaDescribe(zembla::ClassBuilder<Canvas>& c)
 {
     using C = Canvas;
     c.Name("OrvexEngine", "Canvas").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.StaticField("willRenderCanvases", &C::willRenderCanvases, zembla::kFieldAttrPrivate);
+    constexpr uint32_t kStaticMember = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
+    c.Method<&C::add_willRenderCanvases>("add_willRenderCanvases", kStaticMember | zembla::kMethodAttrSpecialName);
+    c.Method<&C::remove_willRenderCanvases>("remove_willRenderCanvases", kStaticMember | zembla::kMethodAttrSpecialName);
+    c.Method<&C::SendWillRenderCanvases>("SendWillRenderCanvases", kStaticMember);
+    c.Method<&C::ForceUpdateCanvases>("ForceUpdateCanvases", kStaticMember);
     constexpr uint32_t kGetter = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&C::get_renderMode>("get_renderMode", kGetter);
     c.Method<&C::get_isRootCanvas>("get_isRootCanvas", kGetter);

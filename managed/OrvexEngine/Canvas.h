@@ -5,6 +5,7 @@
 // native side through its binding; a destroyed canvas or group raises
 // NullReferenceException.
 
+#include "Platform/Zembla/corlib/Delegate.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
@@ -42,6 +43,14 @@ ORVEX_NATIVE_BINDING(RectTransformUtility_RectangleContainsScreenPoint,
 ORVEX_NATIVE_BINDING(RectTransformUtility_PixelAdjustPoint, void (*)(Vector2*, Transform*, Canvas*, Vector2*));
 ORVEX_NATIVE_BINDING(RectTransformUtility_PixelAdjustRect, void (*)(RectTransform*, Canvas*, Rect*));
 
+// The canvases' will-render event: no arguments, no result.
+class WillRenderCanvases final : public zembla::MulticastDelegate
+{
+    ZEMBLA_CLASS(WillRenderCanvases, zembla::MulticastDelegate)
+public:
+    void Invoke() { InvokeWithArguments(nullptr); }
+};
+
 // Render mode, camera, scale factor, reference pixels per unit and target
 // display are the root canvas's; sorting layer and order the sorting root's.
 class Canvas final : public Behaviour
@@ -70,6 +79,17 @@ public:
 
     // The shared material of UI elements without one of their own.
     static zembla::Ref<Material> GetDefaultCanvasMaterial();
+
+    // The will-render event, raised once per frame before the canvases are
+    // batched; handlers are combined in the order added.
+    static void add_willRenderCanvases(zembla::Ref<WillRenderCanvases> handler);
+    static void remove_willRenderCanvases(zembla::Ref<WillRenderCanvases> handler);
+    // The engine's entry: raises the event when it has handlers.
+    static void SendWillRenderCanvases();
+    // Runs the pending canvas updates at once.
+    static void ForceUpdateCanvases() { SendWillRenderCanvases(); }
+
+    static zembla::Ref<WillRenderCanvases> willRenderCanvases;
 };
 
 class CanvasGroup final : public Behaviour

@@ -11,6 +11,8 @@
 #include "Platform/Zembla/corlib/Dictionary.h"
 #include "Platform/Zembla/corlib/List.h"
 
+#include <algorithm>
+
 namespace OrvexEngine
 {
 zembla::Class* UniqueIndexedListDefinition();
@@ -98,14 +100,35 @@ public:
     void Sort(zembla::Ref<zembla::Comparison<T>> comparison)
     {
         m_List->Sort(comparison);
-        for (int32_t i = 0; i < m_List->get_Count(); ++i)
-            m_Dictionary->set_Item(m_List->get_Item(i), i);
+        RewriteIndices();
+    }
+    // The same with a native ordering (less(a, b): a goes first), which calls
+    // no delegate and so boxes no result; the order of equal elements is not
+    // kept. A list already in order is left as it is, and so are the indices.
+    template<class Less>
+    void SortBy(Less less)
+    {
+        const int32_t count = m_List->get_Count();
+        if (count < 2)
+            return;
+        T* begin = m_List->_items->Data();
+        if (std::is_sorted(begin, begin + count, less))
+            return;
+        std::sort(begin, begin + count, less);
+        ++m_List->_version;
+        RewriteIndices();
     }
 
     zembla::Ref<zembla::List<T>> m_List;
     zembla::Ref<zembla::Dictionary<T, int32_t>> m_Dictionary;
 
 private:
+    void RewriteIndices()
+    {
+        for (int32_t i = 0; i < m_List->get_Count(); ++i)
+            m_Dictionary->set_Item(m_List->get_Item(i), i);
+    }
+
     friend void ZemblaDescribe(zembla::ClassBuilder<UniqueIndexedList>& c)
     {
         c.Name("OrvexEngine.UI", "UniqueIndexedList`1")

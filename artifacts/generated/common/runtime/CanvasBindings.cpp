@@ -1,6 +1,7 @@
 // Native side of the Canvas, CanvasGroup and RectTransformUtility bindings of
 // the scripting API: the canvas setters and values in effect, the group's
-// alpha and switches, the hit test and the pixel snapping.
+// alpha and switches, the hit test and the pixel snapping; the canvas
+// renderer's vertex stream operations.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
@@ -13,7 +14,10 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Material.h"
+
+#include <algorithm>
 
 namespace OrvexEngine
 {
@@ -104,6 +108,95 @@ void RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(RectTransform* rectTrans
                               NativeArgument<::UI::Canvas>(canvas, ::UI::Canvas::kClassID));
     *result = Rect(adjusted.x, adjusted.y, adjusted.width, adjusted.height);
 }
+// The list's count becomes count: its array is replaced by one of exactly that
+// length when too short, else reused.
+template<class E>
+E* ResizeList(zembla::List<E>* list, int32_t count)
+{
+    if (list == nullptr)
+        zembla::RaiseNullReferenceException();
+    if (list->_items.IsNull() || list->_items->Length() < count)
+        list->_items = zembla::Array<E>::New(count);
+    list->_size = count;
+    ++list->_version;
+    return list->_items->Data();
+}
+
+template<class E>
+const E* ListElements(zembla::List<E>* list, int32_t& count)
+{
+    if (list == nullptr)
+        zembla::RaiseNullReferenceException();
+    count = list->_items.IsNull() ? 0 : std::min(list->_size, list->_items->Length());
+    return list->_items.IsNull() ? nullptr : list->_items->Data();
+}
+
+void CanvasRenderer_SplitUIVertexStreamsInternal(zembla::List<UIVertex>* verts, zembla::List<Vector3>* positions,
+                                                 zembla::List<Color32>* colors, zembla::List<Vector2>* uv0S,
+                                                 zembla::List<Vector2>* uv1S, zembla::List<Vector3>* normals,
+                                                 zembla::List<Vector4>* tangents)
+{
+    int32_t count = 0;
+    const UIVertex* source = ListElements(verts, count);
+    Vector3* position = ResizeList(positions, count);
+    Color32* color = ResizeList(colors, count);
+    Vector2* uv0 = ResizeList(uv0S, count);
+    Vector2* uv1 = ResizeList(uv1S, count);
+    Vector3* normal = ResizeList(normals, count);
+    Vector4* tangent = ResizeList(tangents, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        position[i] = source[i].position;
+        color[i] = source[i].color;
+        uv0[i] = source[i].uv0;
+        uv1[i] = source[i].uv1;
+        normal[i] = source[i].normal;
+        tangent[i] = source[i].tangent;
+    }
+}
+
+void CanvasRenderer_SplitIndiciesStreamsInternal(zembla::List<UIVertex>* verts, zembla::List<int32_t>* indices)
+{
+    int32_t count = 0;
+    ListElements(verts, count);
+    int32_t* index = ResizeList(indices, count);
+    for (int32_t i = 0; i < count; ++i)
+        index[i] = i;
+}
+
+// An index outside a channel list raises IndexOutOfRangeException before the
+// output is touched.
+void CanvasRenderer_CreateUIVertexStreamInternal(zembla::List<UIVertex>* verts, zembla::List<Vector3>* positions,
+                                                 zembla::List<Color32>* colors, zembla::List<Vector2>* uv0S,
+                                                 zembla::List<Vector2>* uv1S, zembla::List<Vector3>* normals,
+                                                 zembla::List<Vector4>* tangents, zembla::List<int32_t>* indices)
+{
+    int32_t positionCount = 0, colorCount = 0, uv0Count = 0, uv1Count = 0, normalCount = 0, tangentCount = 0;
+    int32_t indexCount = 0;
+    const Vector3* position = ListElements(positions, positionCount);
+    const Color32* color = ListElements(colors, colorCount);
+    const Vector2* uv0 = ListElements(uv0S, uv0Count);
+    const Vector2* uv1 = ListElements(uv1S, uv1Count);
+    const Vector3* normal = ListElements(normals, normalCount);
+    const Vector4* tangent = ListElements(tangents, tangentCount);
+    const int32_t* index = ListElements(indices, indexCount);
+    const int32_t channelCount =
+        std::min({positionCount, colorCount, uv0Count, uv1Count, normalCount, tangentCount});
+    for (int32_t i = 0; i < indexCount; ++i)
+        if (index[i] < 0 || index[i] >= channelCount)
+            zembla::RaiseIndexOutOfRangeException();
+    UIVertex* out = ResizeList(verts, indexCount);
+    for (int32_t i = 0; i < indexCount; ++i)
+    {
+        const int32_t v = index[i];
+        out[i].position = position[v];
+        out[i].normal = normal[v];
+        out[i].color = color[v];
+        out[i].uv0 = uv0[v];
+        out[i].uv1 = uv1[v];
+        out[i].tangent = tangent[v];
+    }
+}
 } // namespace
 
 void RegisterCanvasBindings()
@@ -138,6 +231,17 @@ void RegisterCanvasBindings()
                    INTERNAL_CALL_RectangleContainsScreenPoint);
     ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustPoint, INTERNAL_CALL_PixelAdjustPoint);
     ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustRect, INTERNAL_CALL_PixelAdjustRect);
+    RegisterNativeBinding<CanvasRenderer_SplitUIVertexStreams>(
+        "OrvexEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,"
+        "System.Object,System.Object,System.Object,System.Object)",
+        &CanvasRenderer_SplitUIVertexStreamsInternal);
+    RegisterNativeBinding<CanvasRenderer_SplitIndicesStreams>(
+        "OrvexEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)",
+        &CanvasRenderer_SplitIndiciesStreamsInternal);
+    RegisterNativeBinding<CanvasRenderer_CreateUIVertexStream>(
+        "OrvexEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,"
+        "System.Object,System.Object,System.Object,System.Object,System.Object)",
+        &CanvasRenderer_CreateUIVertexStreamInternal);
 #undef ORVEX_REGISTER
 }
 

@@ -1,0 +1,270 @@
+// The canvas update registry's frame over 500 queued elements with empty
+// rebuilds (registration and passes, and the passes alone) against calling
+// the same element operations directly in a loop; the vertex helper filling
+// 1,000 quads (and writing them into the work mesh) against filling plain
+// arrays with the same channels. The counter "gcBytesPerFrame" is the growth
+// of the collector's byte counter over 100 frames made outside the timing.
+
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/Mesh.h"
+#include "managed/UI/Graphics/CanvasUpdateRegistry.h"
+#include "managed/UI/Graphics/VertexHelper.h"
+
+#include <benchmark/benchmark.h>
+#include <gc/gc.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using namespace OrvexEngine;
+using zembla::Ref;
+
+constexpr int32_t kElements = 500;
+constexpr int32_t kQuads = 1000;
+
+bool StartRuntime()
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("managed-ui-bench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder + "/Metadata");
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+    const char* argv[] = {"ManagedUIBench"};
+    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+    std::filesystem::remove_all(folder);
+    return started;
+}
+
+void StartObjectModel()
+{
+    InitNativeClassRegistrations();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
+}
+
+class EmptyElement final : public zembla::Object, public ICanvasElement
+{
+    ZEMBLA_CLASS(EmptyElement, zembla::Object)
+public:
+    void RebuildForStage(CanvasUpdateStage) override { ++calls; }
+    Ref<Transform> get_elementTransform() override { return nullptr; }
+    void OnLayoutPassDone() override { ++calls; }
+    void OnGraphicPassDone() override { ++calls; }
+    bool IsElementDestroyed() override { return false; }
+    int32_t calls;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<EmptyElement>& c)
+{
+    c.Name("OrvexEngine.Bench", "EmptyElement").Image("OrvexEngine");
+    c.Implements<ICanvasElement>();
+    ZEMBLA_FIELD(c, EmptyElement, calls, zembla::kFieldAttrPublic);
+}
+
+// Statics: the collector sees them.
+Ref<zembla::Array<Ref<EmptyElement>>> s_Elements;
+Ref<VertexHelper> s_Helper;
+Ref<Mesh> s_Mesh;
+Ref<zembla::Array<UIVertex>> s_Quad;
+
+void RegisterAll()
+{
+    for (int32_t i = 0; i < kElements; ++i)
+    {
+        CanvasUpdateRegistry::RegisterForLayoutRebuild((*s_Elements)[i]);
+        CanvasUpdateRegistry::RegisterForGraphicRebuild((*s_Elements)[i]);
+    }
+}
+
+void RegistryFrame()
+{
+    RegisterAll();
+    Canvas::SendWillRenderCanvases();
+}
+
+template<class F>
+void ReportGcGrowth(benchmark::State& state, F&& frame)
+{
+    frame();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        frame();
+    state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+}
+
+// What the passes do to every element, called directly: three layout stages
+// and the done call, two graphic stages and the done call.
+void BM_DirectElementCalls(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (int32_t stage = kCanvasUpdateBeforeLayout; stage <= kCanvasUpdateAfterLayout; ++stage)
+            for (int32_t i = 0; i < kElements; ++i)
+                static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+        for (int32_t i = 0; i < kElements; ++i)
+            static_cast<ICanvasElement*>((*s_Elements)[i].Get())->OnLayoutPassDone();
+        for (int32_t stage = kCanvasUpdateBeforeRender; stage <= kCanvasUpdateLateBeforeRender; ++stage)
+            for (int32_t i = 0; i < kElements; ++i)
+                static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+        for (int32_t i = 0; i < kElements; ++i)
+            static_cast<ICanvasElement*>((*s_Elements)[i].Get())->OnGraphicPassDone();
+    }
+    benchmark::DoNotOptimize((*s_Elements)[0]->calls);
+}
+BENCHMARK(BM_DirectElementCalls);
+
+void BM_RegistryRegisterAndRunPasses(benchmark::State& state)
+{
+    for (auto _ : state)
+        RegistryFrame();
+    ReportGcGrowth(state, &RegistryFrame);
+}
+BENCHMARK(BM_RegistryRegisterAndRunPasses);
+
+void BM_RegistryRunPassesOnly(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RegisterAll();
+        state.ResumeTiming();
+        Canvas::SendWillRenderCanvases();
+    }
+    ReportGcGrowth(state, &RegistryFrame);
+}
+BENCHMARK(BM_RegistryRunPassesOnly);
+
+// Plain arrays of the seven channels, sized once, filled with the same quads.
+struct PlainStreams
+{
+    std::vector<Vector3> positions, normals;
+    std::vector<Color32> colors;
+    std::vector<Vector2> uv0s, uv1s;
+    std::vector<Vector4> tangents;
+    std::vector<int32_t> indices;
+};
+
+void BM_PlainArrayQuads(benchmark::State& state)
+{
+    PlainStreams streams;
+    for (auto _ : state)
+    {
+        streams.positions.clear();
+        streams.normals.clear();
+        streams.colors.clear();
+        streams.uv0s.clear();
+        streams.uv1s.clear();
+        streams.tangents.clear();
+        streams.indices.clear();
+        const UIVertex* quad = s_Quad->Data();
+        for (int32_t q = 0; q < kQuads; ++q)
+        {
+            const int32_t start = static_cast<int32_t>(streams.positions.size());
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                streams.positions.push_back(quad[i].position);
+                streams.colors.push_back(quad[i].color);
+                streams.uv0s.push_back(quad[i].uv0);
+                streams.uv1s.push_back(quad[i].uv1);
+                streams.normals.push_back(quad[i].normal);
+                streams.tangents.push_back(quad[i].tangent);
+            }
+            for (int32_t index : {start, start + 1, start + 2, start + 2, start + 3, start})
+                streams.indices.push_back(index);
+        }
+        benchmark::DoNotOptimize(streams.indices.data());
+    }
+}
+BENCHMARK(BM_PlainArrayQuads);
+
+void FillHelper()
+{
+    s_Helper->Clear();
+    for (int32_t q = 0; q < kQuads; ++q)
+        s_Helper->AddQuad(s_Quad);
+}
+
+void BM_VertexHelperQuads(benchmark::State& state)
+{
+    for (auto _ : state)
+        FillHelper();
+    ReportGcGrowth(state, &FillHelper);
+}
+BENCHMARK(BM_VertexHelperQuads);
+
+void FillHelperAndMesh()
+{
+    FillHelper();
+    s_Helper->FillMesh(s_Mesh);
+}
+
+void BM_VertexHelperQuadsIntoWorkMesh(benchmark::State& state)
+{
+    for (auto _ : state)
+        FillHelperAndMesh();
+    ReportGcGrowth(state, &FillHelperAndMesh);
+}
+BENCHMARK(BM_VertexHelperQuadsIntoWorkMesh);
+} // namespace
+
+ZEMBLA_REGISTER(EmptyElement);
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    StartObjectModel();
+    if (!StartRuntime())
+        return 1;
+    auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
+    SetGfxDevice(device.get());
+
+    s_Elements = zembla::Array<Ref<EmptyElement>>::New(kElements);
+    for (int32_t i = 0; i < kElements; ++i)
+        (*s_Elements)[i] = zembla::New<EmptyElement>();
+    CanvasUpdateRegistry::get_instance();
+    s_Helper = zembla::New<VertexHelper>();
+    s_Mesh = zembla::New<Mesh>();
+    s_Quad = zembla::Array<UIVertex>::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        UIVertex& vertex = (*s_Quad)[i];
+        vertex.position = Vector3(float(i & 1), float(i >> 1), 0.0f);
+        vertex.color = Color32(255, 255, 255, 255);
+        vertex.uv0 = Vector2(float(i & 1), float(i >> 1));
+        vertex.normal = Vector3(0.0f, 0.0f, -1.0f);
+        vertex.tangent = Vector4(1.0f, 0.0f, 0.0f, -1.0f);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    s_Elements = nullptr;
+    s_Helper = nullptr;
+    s_Quad = nullptr;
+    OrvexEngine::Object::DestroyImmediate(s_Mesh.Get());
+    s_Mesh = nullptr;
+    SetGfxDevice(nullptr);
+    return 0;
+}
