@@ -307,7 +307,8 @@ SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("SampleChildB", "SampleRoot", (0.0, 2.25, -0.75), (2.0, 2.0, 2.0)),
                 ("Main Camera", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
                 ("OpaqueQuad", None, (-0.5, 0.0, 4.0), (1.0, 1.0, 1.0)),
-                ("TransparentQuad", None, (1.0, 0.25, 3.5), (1.0, 1.0, 1.0))]
+                ("TransparentQuad", None, (1.0, 0.25, 3.5), (1.0, 1.0, 1.0)),
+                ("SampleLabel", None, (-0.5, 1.5, 3.0), (1.0, 1.0, 1.0))]
 
 
 def local_reference(pptr, objects, what):
@@ -366,10 +367,38 @@ def check_sample_lightmap_settings(objects, trees):
         fail("lightmap settings %r" % fields)
 
 
+# The label: a text mesh (class 102) without a font, its fields in order,
+# beside a mesh renderer (class 23) with one empty material slot.
+TEXT_MESH_FIELDS = ["m_GameObject", "m_Text", "m_OffsetZ", "m_CharacterSize", "m_LineSpacing", "m_Anchor",
+                    "m_Alignment", "m_TabSize", "m_FontSize", "m_FontStyle", "m_RichText", "m_Font", "m_Color"]
+
+
+def check_sample_label(objects, trees):
+    meshes = [path_id for path_id, (class_id, _) in objects.items() if class_id == 102]
+    if len(meshes) != 1:
+        fail("the scene holds %d text meshes" % len(meshes))
+    tree, fields = trees[meshes[0]], objects[meshes[0]][1]
+    if tree.type != "TextMesh" or [c.name for c in tree.children] != TEXT_MESH_FIELDS:
+        fail("text mesh of type %s with fields %r" % (tree.type, [c.name for c in tree.children]))
+    if (fields["m_Text"] != "Orvex sky" or fields["m_CharacterSize"] != float32(0.1) or fields["m_Anchor"] != 0 or
+            fields["m_RichText"] is not True or fields["m_Font"] != {"m_FileID": 0, "m_PathID": 0} or
+            fields["m_FontSize"] != 0):
+        fail("text mesh %r" % fields)
+    owner = local_reference(fields["m_GameObject"], objects, "the text mesh")
+    components = [local_reference(pair["second"], objects, "the label") for pair in objects[owner][1]["m_Component"]]
+    renderers = [c for c in components if objects[c][0] == 23]
+    if len(renderers) != 1:
+        fail("the label has %d mesh renderers" % len(renderers))
+    materials = objects[renderers[0]][1]["m_Materials"]
+    if materials != [{"m_FileID": 0, "m_PathID": 0}]:
+        fail("the label's renderer holds the materials %r" % materials)
+
+
 def check_sample_scene(path):
     trees = {}
     objects = read_described_file(path, trees)
     check_sample_lightmap_settings(objects, trees)
+    check_sample_label(objects, trees)
     game_objects = {fields["m_Name"]: (path_id, fields) for path_id, (class_id, fields) in objects.items()
                     if class_id == 1}
     if sorted(game_objects) != sorted(entry[0] for entry in SAMPLE_SCENE):
