@@ -47,6 +47,81 @@ inline int32_t Fed(const int16_t* entries, uint32_t slot, uint32_t width, uint32
     return index >= 0 && static_cast<uint32_t>(index) + width <= count ? index : -1;
 }
 
+// written[slot] = 1 where entries[slot] lies in 0 .. bound - 1, else
+// defaultMask, eight slots at a time where the instruction set allows; true
+// when every slot is fed.
+bool WriteFedMask(const int16_t* entries, uint32_t n, uint32_t bound, uint8_t defaultMask, uint8_t* written)
+{
+    uint32_t slot = 0;
+    bool allFed = true;
+#if KINETRA_HAS_SSE
+    // Entries are 16-bit: a bound past their range only asks for entry >= 0.
+    const __m128i below =
+        _mm_set1_epi16(static_cast<int16_t>(bound > 32767u ? 32767u : bound - (bound != 0 ? 1u : 0u)));
+    const __m128i none = _mm_set1_epi16(-1);
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i fallback = _mm_set1_epi8(static_cast<char>(defaultMask));
+    __m128i fedEverywhere = _mm_set1_epi16(-1);
+    if (bound != 0)
+        for (; slot + 8 <= n; slot += 8)
+        {
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + slot));
+            // e > -1 and not e > top.
+            const __m128i fed = _mm_andnot_si128(_mm_cmpgt_epi16(e, below), _mm_cmpgt_epi16(e, none));
+            fedEverywhere = _mm_and_si128(fedEverywhere, fed);
+            const __m128i bytes = _mm_packs_epi16(fed, fed);
+            const __m128i result = _mm_or_si128(_mm_and_si128(bytes, one), _mm_andnot_si128(bytes, fallback));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(written + slot), result);
+        }
+    allFed = _mm_movemask_epi8(fedEverywhere) == 0xFFFF;
+#endif
+    for (; slot < n; ++slot)
+    {
+        const bool fed = static_cast<uint32_t>(static_cast<int32_t>(entries[slot])) < bound;
+        written[slot] = fed ? uint8_t(1) : defaultMask;
+        allFed = allFed && fed;
+    }
+    return allFed;
+}
+
+// Slots fed by Width floats (1: a float; 3: x, y, z and the given w) from
+// the sampled floats, the others from the defaults; then the mask.
+template <uint32_t Width, class Value>
+void CopyFedValues(Value* out, const Value* fallback, uint8_t* written, const int16_t* entries, uint32_t n,
+                   const float* f, uint32_t bound, uint8_t defaultMask, float w = 0.0f)
+{
+    if (entries == nullptr || bound == 0)
+    {
+        for (uint32_t slot = 0; slot < n; ++slot)
+        {
+            out[slot] = fallback[slot];
+            written[slot] = defaultMask;
+        }
+        return;
+    }
+    if (WriteFedMask(entries, n, bound, defaultMask, written))
+    {
+        // Every entry checked: the plain copy.
+        for (uint32_t slot = 0; slot < n; ++slot)
+        {
+            const uint32_t i = static_cast<uint32_t>(static_cast<int32_t>(entries[slot]));
+            if constexpr (Width == 1)
+                out[slot] = f[i];
+            else
+                out[slot] = MakeFloat4(f[i], f[i + 1], f[i + 2], w);
+        }
+        return;
+    }
+    for (uint32_t slot = 0; slot < n; ++slot)
+    {
+        const uint32_t i = static_cast<uint32_t>(static_cast<int32_t>(entries[slot]));
+        if constexpr (Width == 1)
+            out[slot] = i < bound ? f[i] : fallback[slot];
+        else
+            out[slot] = i < bound ? MakeFloat4(f[i], f[i + 1], f[i + 2], w) : fallback[slot];
+    }
+}
+
 inline uint32_t EulerOrder(const ClipValueIndexMap& map, uint32_t slot)
 {
     const uint32_t order = map.m_EulerOrder != nullptr ? map.m_EulerOrder[slot] : kDefaultEulerOrder;
@@ -133,45 +208,36 @@ void ValuesFromClipOutput(const ValueArray& defaults, const ClipMuscleConstant& 
     const float* f = samples.m_Values;
     const uint32_t total = CountClipCurves(clip);
     const uint32_t sampled = f == nullptr ? 0 : (samples.m_Count < total ? samples.m_Count : total);
+    // A map entry i feeds width floats when i < sampled - width + 1, compared
+    // unsigned so that -1 (and any other negative entry) does not.
+    auto limit = [sampled](uint32_t width) { return sampled >= width ? sampled - width + 1 : 0u; };
 
-    {
-        const uint32_t n =
-            Smallest(values.m_PositionCount, defaults.m_PositionCount, map.m_PositionCount, mask.m_PositionCount);
-        float4* out = values.m_PositionValues.Get();
-        uint8_t* written = mask.m_PositionValues.Get();
-        const float4* fallback = defaults.m_PositionValues.Get();
-        for (uint32_t slot = 0; slot < n; ++slot)
-        {
-            const int32_t i = Fed(map.m_PositionIndex, slot, 3, sampled);
-            if (i >= 0)
-            {
-                out[slot] = MakeFloat4(f[i], f[i + 1], f[i + 2], 0.0f);
-                written[slot] = 1;
-            }
-            else
-            {
-                out[slot] = fallback[slot];
-                written[slot] = defaultMask;
-            }
-        }
-    }
+    CopyFedValues<3>(values.m_PositionValues.Get(), defaults.m_PositionValues.Get(), mask.m_PositionValues.Get(),
+                     map.m_PositionIndex,
+                     Smallest(values.m_PositionCount, defaults.m_PositionCount, map.m_PositionCount,
+                              mask.m_PositionCount),
+                     f, limit(3), defaultMask, 0.0f);
     {
         const uint32_t n = Smallest(values.m_QuaternionCount, defaults.m_QuaternionCount, map.m_QuaternionCount,
                                     mask.m_QuaternionCount);
         float4* out = values.m_QuaternionValues.Get();
         uint8_t* written = mask.m_QuaternionValues.Get();
         const float4* fallback = defaults.m_QuaternionValues.Get();
+        const int16_t* entries = map.m_QuaternionIndex;
+        const int16_t* euler = map.m_EulerIndex;
+        const uint32_t bound = entries != nullptr ? limit(4) : 0;
+        const uint32_t eulerBound = euler != nullptr ? limit(3) : 0;
         for (uint32_t slot = 0; slot < n; ++slot)
         {
-            const int32_t i = Fed(map.m_QuaternionIndex, slot, 4, sampled);
-            if (i >= 0)
+            const uint32_t i = bound != 0 ? static_cast<uint32_t>(static_cast<int32_t>(entries[slot])) : ~0u;
+            if (i < bound)
             {
                 out[slot] = MakeFloat4(f[i], f[i + 1], f[i + 2], f[i + 3]);
                 written[slot] = 1;
                 continue;
             }
-            const int32_t e = Fed(map.m_EulerIndex, slot, 3, sampled);
-            if (e >= 0)
+            const uint32_t e = eulerBound != 0 ? static_cast<uint32_t>(static_cast<int32_t>(euler[slot])) : ~0u;
+            if (e < eulerBound)
             {
                 out[slot] = EulerDegreesToQuaternion(f[e], f[e + 1], f[e + 2], EulerOrder(map, slot));
                 written[slot] = 1;
@@ -183,58 +249,28 @@ void ValuesFromClipOutput(const ValueArray& defaults, const ClipMuscleConstant& 
             }
         }
     }
-    {
-        const uint32_t n = Smallest(values.m_ScaleCount, defaults.m_ScaleCount, map.m_ScaleCount, mask.m_ScaleCount);
-        float4* out = values.m_ScaleValues.Get();
-        uint8_t* written = mask.m_ScaleValues.Get();
-        const float4* fallback = defaults.m_ScaleValues.Get();
-        for (uint32_t slot = 0; slot < n; ++slot)
-        {
-            const int32_t i = Fed(map.m_ScaleIndex, slot, 3, sampled);
-            if (i >= 0)
-            {
-                out[slot] = MakeFloat4(f[i], f[i + 1], f[i + 2], 1.0f);
-                written[slot] = 1;
-            }
-            else
-            {
-                out[slot] = fallback[slot];
-                written[slot] = defaultMask;
-            }
-        }
-    }
-    {
-        const uint32_t n = Smallest(values.m_FloatCount, defaults.m_FloatCount, map.m_FloatCount, mask.m_FloatCount);
-        float* out = values.m_FloatValues.Get();
-        uint8_t* written = mask.m_FloatValues.Get();
-        const float* fallback = defaults.m_FloatValues.Get();
-        for (uint32_t slot = 0; slot < n; ++slot)
-        {
-            const int32_t i = Fed(map.m_FloatIndex, slot, 1, sampled);
-            if (i >= 0)
-            {
-                out[slot] = f[i];
-                written[slot] = 1;
-            }
-            else
-            {
-                out[slot] = fallback[slot];
-                written[slot] = defaultMask;
-            }
-        }
-    }
+    CopyFedValues<3>(values.m_ScaleValues.Get(), defaults.m_ScaleValues.Get(), mask.m_ScaleValues.Get(),
+                     map.m_ScaleIndex,
+                     Smallest(values.m_ScaleCount, defaults.m_ScaleCount, map.m_ScaleCount, mask.m_ScaleCount), f,
+                     limit(3), defaultMask, 1.0f);
+    CopyFedValues<1>(values.m_FloatValues.Get(), defaults.m_FloatValues.Get(), mask.m_FloatValues.Get(),
+                     map.m_FloatIndex,
+                     Smallest(values.m_FloatCount, defaults.m_FloatCount, map.m_FloatCount, mask.m_FloatCount), f,
+                     limit(1), defaultMask);
     {
         const uint32_t n = Smallest(values.m_IntCount, defaults.m_IntCount, map.m_IntCount, mask.m_IntCount);
         int32_t* out = values.m_IntValues.Get();
         uint8_t* written = mask.m_IntValues.Get();
         const int32_t* fallback = defaults.m_IntValues.Get();
+        const int16_t* entries = map.m_IntIndex;
+        const uint32_t bound = entries != nullptr && map.m_IntTable != nullptr ? limit(1) : 0;
         for (uint32_t slot = 0; slot < n; ++slot)
         {
-            const int32_t i = Fed(map.m_IntIndex, slot, 1, sampled);
+            const uint32_t i = bound != 0 ? static_cast<uint32_t>(static_cast<int32_t>(entries[slot])) : ~0u;
             // The sample selects a table entry: only a whole number of entries
             // inside the table does (negative, NaN and huge samples do not).
             bool found = false;
-            if (i >= 0 && f[i] >= 0.0f && f[i] < 4294967296.0f && map.m_IntTable != nullptr)
+            if (i < bound && f[i] >= 0.0f && f[i] < 4294967296.0f)
             {
                 const uint64_t offset = static_cast<uint64_t>(static_cast<uint32_t>(f[i])) * intTableStride;
                 if (offset + 4 <= map.m_IntTableSize)

@@ -231,3 +231,46 @@ TEST(KinetraClipOutput, DeltasGiveStartStopAndReference)
         EXPECT_EQ(start->m_FloatValues[1], 0.0f); // masked out
     }
 }
+
+TEST(KinetraClipOutput, ManyFloatsMixFedAndUnfedSlots)
+{
+    // 19 floats (two blocks of eight and a tail) over 10 sampled floats:
+    // entries fed, absent (-1), past the floats (10 and 32767) and negative.
+    memory::ChainedAllocator blob;
+    std::vector<kinetra_testing::ValueSpec> specs;
+    for (uint32_t i = 0; i < 19; ++i)
+        specs.push_back({i, kFloatType});
+    ValueArrayConstant* constant = kinetra_testing::BuildValueConstant(specs, blob);
+    ValueArray* defaults = CreateValueArray(*constant, blob);
+    ValueArray* values = CreateValueArray(*constant, blob);
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, blob);
+    ClipValueIndexMap* map = CreateClipValueIndexMap(CountValues(*constant), 0, blob);
+    const int16_t entries[19] = {0, -1, 9, 10, 3, 32767, -2, 5, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 0};
+    std::vector<float> floats;
+    for (int i = 0; i < 10; ++i)
+        floats.push_back(static_cast<float>(i) + 0.5f);
+    ClipMuscleConstant* clip = ClipBuilder().Constants(floats).Build(blob);
+    ClipSampleBuffer samples;
+    samples.m_Values = floats.data();
+    samples.m_Count = 10;
+    for (uint32_t i = 0; i < 19; ++i)
+    {
+        map->m_FloatIndex[i] = entries[i];
+        defaults->m_FloatValues[i] = -100.0f - static_cast<float>(i);
+    }
+    for (bool allFed : {false, true})
+    {
+        SCOPED_TRACE(allFed);
+        if (allFed)
+            for (uint32_t i = 0; i < 19; ++i)
+                map->m_FloatIndex[i] = static_cast<int16_t>(i % 10);
+        ValuesFromClipOutput(*defaults, *clip, samples, *map, 4, *values, *mask, 7);
+        for (uint32_t i = 0; i < 19; ++i)
+        {
+            const int32_t entry = map->m_FloatIndex[i];
+            const bool fed = entry >= 0 && entry < 10;
+            EXPECT_EQ(values->m_FloatValues[i], fed ? floats[entry] : defaults->m_FloatValues[i]) << i;
+            EXPECT_EQ(mask->m_FloatValues[i], fed ? 1 : 7) << i;
+        }
+    }
+}
