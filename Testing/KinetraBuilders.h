@@ -30,7 +30,7 @@ struct ValueSpec
 
 // A constant whose entries take the next index of their type in list order,
 // so that it is consistent by construction.
-inline kinetra::ValueArrayConstant* BuildValueConstant(std::initializer_list<ValueSpec> specs,
+inline kinetra::ValueArrayConstant* BuildValueConstant(const std::vector<ValueSpec>& specs,
                                                        kinetra::memory::Allocator& allocator)
 {
     kinetra::ValueArrayConstant* constant = kinetra::CreateValueArrayConstant(
@@ -46,6 +46,12 @@ inline kinetra::ValueArrayConstant* BuildValueConstant(std::initializer_list<Val
         entry.m_Index = slot < 16 ? next[slot]++ : 0;
     }
     return constant;
+}
+
+inline kinetra::ValueArrayConstant* BuildValueConstant(std::initializer_list<ValueSpec> specs,
+                                                       kinetra::memory::Allocator& allocator)
+{
+    return BuildValueConstant(std::vector<ValueSpec>(specs), allocator);
 }
 
 // Bytes of a blob written by the engine's writer.

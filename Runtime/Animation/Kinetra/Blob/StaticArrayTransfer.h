@@ -7,7 +7,8 @@
 // Serialization of a fixed-capacity array of a record ("staticvector"): stored
 // like a vector (a 32-bit count, then the elements). A reader keeps at most
 // the capacity, steps over any further stored elements and leaves the slots
-// after a shorter stored count as they were.
+// after a shorter stored count as they were. The stream kinds move arrays of
+// 4-byte values as one block.
 
 namespace kinetra
 {
@@ -31,6 +32,19 @@ void TransferStaticArray(TransferFunction& transfer, const char* name, T* data, 
         if (!cursor.IsCountPlausible(static_cast<int64_t>(count), BlobElementTraits<T>::kSerializedSize))
         {
             blob::MarkReadFailed(transfer);
+            return;
+        }
+        if constexpr (std::is_arithmetic_v<T> && sizeof(T) == 4)
+        {
+            // Arrays of 4-byte values move as one block; the surplus past the
+            // capacity is stepped over.
+            const uint32_t kept = count < capacity ? count : capacity;
+            if constexpr (std::is_same_v<TransferFunction, StreamRead>)
+                transfer.ReadDirect(data, static_cast<size_t>(kept) * 4);
+            else
+                transfer.ReadBasicDataArray(data, kept);
+            if (count > kept)
+                cursor.Skip(static_cast<uint64_t>(count - kept) * 4);
             return;
         }
         for (uint32_t i = 0; i < count; ++i)
@@ -73,6 +87,11 @@ void TransferStaticArray(TransferFunction& transfer, const char* name, T* data, 
     else if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
     {
         // Records of the animation runtime hold no object references.
+    }
+    else if constexpr (std::is_same_v<TransferFunction, StreamWrite> && std::is_arithmetic_v<T> && sizeof(T) == 4)
+    {
+        transfer.TransferBasicData(capacity);
+        transfer.GetCachedWriter().WriteLarge(data, static_cast<uint64_t>(capacity) * 4);
     }
     else if constexpr (TransferFunction::kIsWriting)
     {

@@ -2,9 +2,14 @@
 // - 10,000 mixed small allocations from a chained allocator against malloc/free;
 // - a 1M-float blob array through the native stream read against memcpy;
 // - weighted accumulation and completion of value arrays (256 floats, 64
-//   rotations, four inputs) against a naive scalar loop.
+//   rotations, four inputs) against a naive scalar loop;
+// - forward playback of a 10 s streamed clip of 200 curves at 60 frames per
+//   second against a binary search over each curve's sorted keys;
+// - clip output of 200 floats, 20 positions and 20 rotations into a value
+//   array against a plain copy loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +17,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
+#include "Runtime/Animation/Kinetra/Clip/ClipOutput.h"
+#include "Runtime/Animation/Kinetra/Clip/ClipSampling.h"
 #include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
@@ -21,6 +28,8 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
+#include "Testing/KinetraClipBuilder.h"
+#include "Testing/MallocCounter.h"
 
 using namespace kinetra;
 
@@ -430,3 +439,192 @@ void BM_CopyHumanPose(benchmark::State& state)
 BENCHMARK(BM_CopyHumanPose);
 
 BENCHMARK_MAIN();
+
+namespace
+{
+constexpr uint32_t kPlaybackCurves = 200;
+constexpr int kPlaybackFrames = 600; // 10 s at 60 frames per second
+
+// Every curve keyed at its own times, about every 0.1 s, with cubic segments;
+// as a stream and as one sorted key array per curve.
+struct PlaybackSetUp
+{
+    struct Key
+    {
+        float time, c0, c1, c2, c3;
+    };
+    memory::ChainedAllocator blob;
+    memory::KinetraAllocator heap{kMemAnimation};
+    ClipMuscleConstant* muscle;
+    ClipSamplingState* state;
+    ClipSampleBuffer* buffer;
+    std::vector<std::vector<Key>> curves;
+
+    PlaybackSetUp()
+    {
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> step(0.05f, 0.15f);
+        curves.resize(kPlaybackCurves);
+        std::vector<std::pair<float, kinetra_testing::StreamedKey>> keys;
+        for (uint32_t c = 0; c < kPlaybackCurves; ++c)
+            for (float t = 0; t < 10.5f; t += step(random))
+            {
+                // Times on a 1/240 s grid, so that curves share frames.
+                const float time = std::floor(t * 240.0f) / 240.0f;
+                if (!curves[c].empty() && curves[c].back().time == time)
+                    continue;
+                const Key key{time, value(random), value(random), value(random), value(random)};
+                curves[c].push_back(key);
+                keys.push_back({time, kinetra_testing::StreamedKey{static_cast<int32_t>(c), key.c0, key.c1,
+                                                                   key.c2, key.c3}});
+            }
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<kinetra_testing::StreamedFrame> frames;
+        for (const auto& [time, key] : keys)
+        {
+            if (frames.empty() || frames.back().time != time)
+                frames.push_back(kinetra_testing::StreamedFrame{time, {}});
+            frames.back().keys.push_back(key);
+        }
+        frames.push_back(kinetra_testing::StreamedFrame{1000.0f, {kinetra_testing::StreamedKey{0, 0, 0, 0, 0}}});
+        muscle = kinetra_testing::ClipBuilder().Streamed(kPlaybackCurves, frames).Build(blob);
+        state = NewClipSamplingState(*muscle->m_Clip, kPlaybackCurves, heap);
+        buffer = NewClipSampleBuffer(*muscle->m_Clip, heap);
+    }
+    ~PlaybackSetUp()
+    {
+        FreeClipSamplingState(state, heap);
+        FreeClipSampleBuffer(buffer, heap);
+    }
+};
+
+void BM_StreamedClipPlayback(benchmark::State& state)
+{
+    PlaybackSetUp s;
+    const uint64_t mallocs = CountedMallocs();
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < kPlaybackFrames; ++frame)
+            EvaluateClipCurves(*s.muscle->m_Clip, static_cast<float>(frame) / 60.0f, *s.state, *s.buffer);
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
+                                                   benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * kPlaybackFrames);
+}
+BENCHMARK(BM_StreamedClipPlayback);
+
+void BM_BinarySearchPlayback(benchmark::State& state)
+{
+    PlaybackSetUp s;
+    std::vector<float> output(kPlaybackCurves);
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < kPlaybackFrames; ++frame)
+        {
+            const float t = static_cast<float>(frame) / 60.0f;
+            for (uint32_t c = 0; c < kPlaybackCurves; ++c)
+            {
+                const std::vector<PlaybackSetUp::Key>& keys = s.curves[c];
+                auto after = std::upper_bound(keys.begin(), keys.end(), t,
+                                              [](float time, const PlaybackSetUp::Key& k) { return time < k.time; });
+                const PlaybackSetUp::Key& k = after == keys.begin() ? *after : *(after - 1);
+                const float d = t - k.time;
+                output[c] = ((k.c0 * d + k.c1) * d + k.c2) * d + k.c3;
+            }
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPlaybackFrames);
+}
+BENCHMARK(BM_BinarySearchPlayback);
+
+constexpr uint32_t kOutputFloats = 200;
+constexpr uint32_t kOutputPositions = 20;
+constexpr uint32_t kOutputRotations = 20;
+constexpr uint32_t kOutputSampled = kOutputFloats + 3 * kOutputPositions + 4 * kOutputRotations;
+
+struct OutputSetUp
+{
+    memory::ChainedAllocator blob;
+    ValueArrayConstant* constant;
+    ValueArray* defaults;
+    ValueArray* values;
+    ValueArrayMask* mask;
+    ClipValueIndexMap* map;
+    ClipMuscleConstant* muscle;
+    std::vector<float> samples;
+    ClipSampleBuffer buffer;
+
+    OutputSetUp()
+    {
+        std::vector<kinetra_testing::ValueSpec> specs;
+        for (uint32_t i = 0; i < kOutputFloats; ++i)
+            specs.push_back({i, kFloatType});
+        for (uint32_t i = 0; i < kOutputPositions; ++i)
+            specs.push_back({1000 + i, kPositionType});
+        for (uint32_t i = 0; i < kOutputRotations; ++i)
+            specs.push_back({2000 + i, kQuaternionType});
+        constant = kinetra_testing::BuildValueConstant(specs, blob);
+        defaults = CreateValueArray(*constant, blob);
+        values = CreateValueArray(*constant, blob);
+        mask = CreateValueArrayMask(*constant, blob);
+        map = CreateClipValueIndexMap(CountValues(*constant), 0, blob);
+        // Sampled floats in the order: positions, rotations, floats.
+        for (uint32_t i = 0; i < kOutputPositions; ++i)
+            map->m_PositionIndex[i] = static_cast<int16_t>(3 * i);
+        for (uint32_t i = 0; i < kOutputRotations; ++i)
+            map->m_QuaternionIndex[i] = static_cast<int16_t>(3 * kOutputPositions + 4 * i);
+        for (uint32_t i = 0; i < kOutputFloats; ++i)
+            map->m_FloatIndex[i] = static_cast<int16_t>(3 * kOutputPositions + 4 * kOutputRotations + i);
+        samples.resize(kOutputSampled);
+        for (uint32_t i = 0; i < kOutputSampled; ++i)
+            samples[i] = static_cast<float>(i) * 0.01f;
+        muscle = kinetra_testing::ClipBuilder().Constants(samples).Build(blob);
+        buffer.m_Values = samples.data();
+        buffer.m_Count = kOutputSampled;
+    }
+};
+
+void BM_ValuesFromClipOutput(benchmark::State& state)
+{
+    OutputSetUp s;
+    for (auto _ : state)
+    {
+        ValuesFromClipOutput(*s.defaults, *s.muscle, s.buffer, *s.map, 4, *s.values, *s.mask, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kOutputFloats + kOutputPositions + kOutputRotations));
+}
+BENCHMARK(BM_ValuesFromClipOutput);
+
+// The same copies through the same map, without defaults, mask or checks.
+void BM_PlainCopyClipOutput(benchmark::State& state)
+{
+    OutputSetUp s;
+    for (auto _ : state)
+    {
+        const float* f = s.buffer.m_Values;
+        float4* positions = s.values->m_PositionValues.Get();
+        for (uint32_t slot = 0; slot < kOutputPositions; ++slot)
+        {
+            const int32_t i = s.map->m_PositionIndex[slot];
+            positions[slot] = float4{f[i], f[i + 1], f[i + 2], 0.0f};
+        }
+        float4* rotations = s.values->m_QuaternionValues.Get();
+        for (uint32_t slot = 0; slot < kOutputRotations; ++slot)
+        {
+            const int32_t i = s.map->m_QuaternionIndex[slot];
+            rotations[slot] = float4{f[i], f[i + 1], f[i + 2], f[i + 3]};
+        }
+        float* floats = s.values->m_FloatValues.Get();
+        for (uint32_t slot = 0; slot < kOutputFloats; ++slot)
+            floats[slot] = f[s.map->m_FloatIndex[slot]];
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kOutputFloats + kOutputPositions + kOutputRotations));
+}
+BENCHMARK(BM_PlainCopyClipOutput);
+} // namespace
