@@ -5,7 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Camera/RectIntUtility.h"
+#include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"

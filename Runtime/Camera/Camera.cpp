@@ -9,7 +9,7 @@
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Camera/RectIntUtility.h"
+#include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -42,6 +43,33 @@ void DestroyCameraRenderRegistry(void*)
 }
 
 InitAndCleanupRegistration s_RegistryRegistration(&CreateCameraRenderRegistry, &DestroyCameraRenderRegistry);
+
+// Render textures tell the cameras of surfaces going away and ask for the
+// rendering camera's rectangle through these.
+void ReleaseCameraSurface(RenderSurfaceBase* surface, RenderTexture* texture)
+{
+    GetCameraRenderRegistry().OnRenderSurfaceReleased(surface, texture);
+}
+
+bool RenderingCameraPixelRect(Rectf& rect)
+{
+    Camera* camera = GetCameraRenderRegistry().GetCurrentCamera();
+    if (camera == nullptr || !camera->IsRendering())
+        return false;
+    rect = camera->GetPixelRect();
+    return true;
+}
+
+struct RenderTextureHooksRegistration
+{
+    RenderTextureHooksRegistration()
+    {
+        RenderTextureCameraHooks hooks;
+        hooks.surfaceReleased = &ReleaseCameraSurface;
+        hooks.renderingCameraPixelRect = &RenderingCameraPixelRect;
+        SetRenderTextureCameraHooks(hooks);
+    }
+} s_RenderTextureHooksRegistration;
 
 Camera* ResolveCamera(int32_t id)
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Camera/RectIntUtility.h"
+#include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Camera/BillboardParams.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"

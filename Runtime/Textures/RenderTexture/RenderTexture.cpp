@@ -5,9 +5,7 @@
 #include <cstring>
 #include <google/dense_hash_map>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRenderRegistry.h"
-#include "Runtime/Camera/RectIntUtility.h"
+#include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
@@ -19,6 +17,8 @@
 
 namespace
 {
+RenderTextureCameraHooks s_CameraHooks;
+
 // Pointer keys are spread by a multiplication; the table masks the result.
 struct SurfacePointerHash
 {
@@ -82,6 +82,8 @@ void ConsumeActions(RenderSurfaceBase* surface, bool dontLoad, uint8_t& loadActi
     surface->storeAction = 0;
 }
 } // namespace
+
+void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks) { s_CameraHooks = hooks; }
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -528,7 +530,8 @@ void RenderTexture::DestroySurfaces()
     {
         if (*handle == nullptr)
             continue;
-        GetCameraRenderRegistry().OnRenderSurfaceReleased(*handle, this);
+        if (s_CameraHooks.surfaceReleased != nullptr)
+            s_CameraHooks.surfaceReleased(*handle, this);
         if (IsGfxDevice())
             GetGfxDevice().DestroyRenderSurface(*handle);
         *handle = nullptr;
@@ -750,10 +753,10 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int cubemapF
         if (target == nullptr)
         {
             Rectf rect;
-            Camera* camera = GetCameraRenderRegistry().GetCurrentCamera();
-            if (camera != nullptr && camera->IsRendering())
-                rect = camera->GetPixelRect();
-            else if (const RenderSurfaceBase* screen = device.GetBackBufferColorSurface())
+            const bool fromCamera =
+                s_CameraHooks.renderingCameraPixelRect != nullptr && s_CameraHooks.renderingCameraPixelRect(rect);
+            const RenderSurfaceBase* screen = fromCamera ? nullptr : device.GetBackBufferColorSurface();
+            if (screen != nullptr)
                 rect = Rectf(0.0f, 0.0f, static_cast<float>(screen->width), static_cast<float>(screen->height));
             viewport = RoundRectToRectInt(rect);
             AdjustDeviceRect(viewport);

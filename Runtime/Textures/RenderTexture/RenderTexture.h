@@ -5,6 +5,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Textures/Texture/Texture.h"
 
+struct Rectf;
 struct RenderSurfaceBase;
 
 // Colour formats of render textures (0 to 21; anything else is invalid).
@@ -211,6 +212,17 @@ void SetRenderTargetSurfaces(RenderTargetSetup& setup, int colorCount, RenderSur
 // Resolves the multisampled textures that stop being targets and hands the
 // setup to the device; false (once-only error) for a 3D first texture.
 bool ApplyRenderTargetSetup(const RenderTargetSetup& setup, RenderTexture* const* textures);
+
+// What render textures need of the cameras, which stand above them: telling
+// them a surface is going away (so a camera rendering into it lets go), and
+// the pixel rectangle of the camera rendering now (false when none is). The
+// camera registry installs both; without them neither happens.
+struct RenderTextureCameraHooks
+{
+    void (*surfaceReleased)(RenderSurfaceBase* surface, RenderTexture* texture) = nullptr;
+    bool (*renderingCameraPixelRect)(Rectf& rect) = nullptr;
+};
+void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks);
 
 // The colour format of the render texture whose texture ID is `texture`; -1
 // when no render texture has that ID.

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/FindMainCamera.h"
-#include "Runtime/Camera/RectIntUtility.h"
+#include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
