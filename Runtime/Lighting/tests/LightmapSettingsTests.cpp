@@ -533,6 +533,9 @@ protected:
     {
         MeshRenderer* renderer =
             static_cast<MeshRenderer*>(ProduceObject(MeshRenderer::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        EXPECT_NE(nullptr, renderer) << "the mesh renderer class is registered";
+        if (renderer == nullptr)
+            return nullptr;
         renderer->m_LightmapIndex = lightmapIndex;
         renderer->m_DynamicLightmapIndex = dynamicIndex;
         m_Renderers.emplace_back(renderer, GetRendererScene().AddRenderer(renderer));
