@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/NetworkScriptRPC.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -125,6 +126,7 @@ NetworkManager::NetworkManager(MemoryLabel label, CreationMode mode)
     m_Peer->RegisterRPC("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch, this);
     m_Peer->RegisterRPC("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch, this);
     m_Peer->RegisterRPC("__RPCNetworkDestroy", &NetworkManager::RPCNetworkDestroy, this);
+    RegisterKnownRPCNames(*this);
     m_Peer->SetOccasionalPing(true);
     m_UseNAT = false;
     m_MinimumAllocatableViewIDs = 100;

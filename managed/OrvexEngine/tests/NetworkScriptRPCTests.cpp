@@ -1,0 +1,400 @@
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/Zembla/Zembla.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScriptRPC.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/Math/Quaternion.h"
+#include "managed/OrvexEngine/Math/Vector.h"
+#include "managed/OrvexEngine/Network/NetworkTypes.h"
+#include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+namespace OrvexEngine
+{
+namespace
+{
+std::vector<std::string>& CallLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+struct Received
+{
+    int32_t value = 0;
+    NetworkMessageInfo info{};
+    bool textWasNull = false;
+    std::string text;
+    std::vector<int32_t> numbers;
+    int32_t after = 0;
+    float number = 0;
+    Vector3 position{0, 0, 0};
+    Quaternion rotation{0, 0, 0, 0};
+    NetworkViewID viewID{0, 0, 0};
+    NetworkPlayer player{0};
+    bool flag = false;
+};
+Received s_Received;
+bool s_FirstThrows = false;
+
+class RPCFirstScript : public MonoBehaviour
+{
+    ZEMBLA_CLASS(RPCFirstScript, MonoBehaviour)
+public:
+    void Hit(int32_t value)
+    {
+        CallLog().push_back("first " + std::to_string(value));
+        if (s_FirstThrows)
+            zembla::RaiseArgumentException("the first script refuses");
+    }
+    void Timed(int32_t value, NetworkMessageInfo info)
+    {
+        s_Received.value = value;
+        s_Received.info = info;
+    }
+    void Text(zembla::Ref<zembla::String> text)
+    {
+        s_Received.textWasNull = text.Get() == nullptr;
+        s_Received.text = text.Get() != nullptr ? text->ToUtf8() : "";
+        CallLog().push_back("text");
+    }
+    void Numbers(zembla::Ref<zembla::Array<int32_t>> values, int32_t after)
+    {
+        s_Received.numbers.assign(values->begin(), values->end());
+        s_Received.after = after;
+        CallLog().push_back("numbers");
+    }
+    void Precise(double) { CallLog().push_back("precise"); }
+    void Everything(int32_t value, float number, zembla::Ref<zembla::String> text, Vector3 position,
+                    Quaternion rotation, NetworkViewID viewID, zembla::Ref<zembla::Array<int32_t>> values,
+                    NetworkMessageInfo info, NetworkPlayer player, bool flag)
+    {
+        s_Received.value = value;
+        s_Received.number = number;
+        s_Received.text = text->ToUtf8();
+        s_Received.position = position;
+        s_Received.rotation = rotation;
+        s_Received.viewID = viewID;
+        s_Received.numbers.assign(values->begin(), values->end());
+        s_Received.info = info;
+        s_Received.player = player;
+        s_Received.flag = flag;
+        CallLog().push_back("everything");
+    }
+};
+
+class RPCSecondScript : public MonoBehaviour
+{
+    ZEMBLA_CLASS(RPCSecondScript, MonoBehaviour)
+public:
+    void Hit(int32_t value) { CallLog().push_back("second " + std::to_string(value)); }
+};
+
+// Has the name, not the attribute.
+class RPCPlainScript : public MonoBehaviour
+{
+    ZEMBLA_CLASS(RPCPlainScript, MonoBehaviour)
+public:
+    void Hit(int32_t value) { CallLog().push_back("plain " + std::to_string(value)); }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<RPCFirstScript>& c)
+{
+    c.Name("OrvexEngine.NetworkTests", "RPCFirstScript").Image("OrvexEngine");
+    c.Method<&RPCFirstScript::Hit>("Hit", zembla::kMethodAttrPrivate).Attribute<RPC>();
+    c.Method<&RPCFirstScript::Timed>("Timed", zembla::kMethodAttrPrivate).Attribute<RPC>();
+    c.Method<&RPCFirstScript::Text>("Text", zembla::kMethodAttrPrivate).Attribute<RPC>();
+    c.Method<&RPCFirstScript::Numbers>("Numbers", zembla::kMethodAttrPrivate).Attribute<RPC>();
+    c.Method<&RPCFirstScript::Precise>("Precise", zembla::kMethodAttrPrivate).Attribute<RPC>();
+    c.Method<&RPCFirstScript::Everything>("Everything", zembla::kMethodAttrPrivate).Attribute<RPC>();
+}
+ZEMBLA_REGISTER(RPCFirstScript);
+
+void ZemblaDescribe(zembla::ClassBuilder<RPCSecondScript>& c)
+{
+    c.Name("OrvexEngine.NetworkTests", "RPCSecondScript").Image("OrvexEngine");
+    c.Method<&RPCSecondScript::Hit>("Hit", zembla::kMethodAttrPrivate).Attribute<RPC>();
+}
+ZEMBLA_REGISTER(RPCSecondScript);
+
+void ZemblaDescribe(zembla::ClassBuilder<RPCPlainScript>& c)
+{
+    c.Name("OrvexEngine.NetworkTests", "RPCPlainScript").Image("OrvexEngine");
+    c.Method<&RPCPlainScript::Hit>("Hit", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(RPCPlainScript);
+
+constexpr ::NetworkViewID kViewID{0, 9, 1};
+
+class NetworkScriptRPCTest : public OrvexEngine::testing::ScriptEventTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptEventTest::SetUp();
+        manager = static_cast<::NetworkManager*>(
+            AllocateInstanceID(ProduceObjectOfClass<::NetworkManager>(kMemBaseObject, kCreationModeRegister)));
+        SetNetworkManager(manager);
+        BecomeClientOf(sender);
+        CallLog().clear();
+        s_Received = Received();
+        s_FirstThrows = false;
+    }
+    void TearDown() override
+    {
+        ScriptEventTest::TearDown();
+        SetNetworkManager(nullptr);
+        DestroyObjectImmediate(manager, 0);
+    }
+
+    void Handle(std::vector<uint8_t> bytes, const netkit::SystemAddress& from)
+    {
+        netkit::Packet packet;
+        packet.systemAddress = from;
+        packet.guid.value = 42;
+        packet.bytes = std::move(bytes);
+        packet.data = packet.bytes.data();
+        packet.length = static_cast<uint32_t>(packet.bytes.size());
+        manager->HandlePacket(packet);
+    }
+
+    // The manager becomes a client of the server at the address as far as
+    // its packet loop knows (the server is player 0); no peer runs.
+    void BecomeClientOf(const netkit::SystemAddress& server)
+    {
+        {
+            LogCapture log;
+            log.Expect("Failed to send client init to server.");
+            Handle({14}, server);
+        }
+        netkit::BitStream init;
+        init.Write(uint8_t(129));
+        init.Write(uint32_t(1));
+        init.Write(int32_t(0));
+        init.Write(int32_t(3));
+        init.Write(uint32_t(50));
+        init.Write(uint32_t(0));
+        Handle(init.GetData(), server);
+    }
+
+    // A game object with a view and the scripts, in that order.
+    ::GameObject& MakeView(std::initializer_list<zembla::Class*> scripts)
+    {
+        zembla::Ref<GameObject> gameObject = NewGameObject("Caller");
+        auto* native = static_cast<::GameObject*>(gameObject->GetCachedPtr());
+        auto* view = static_cast<::NetworkView*>(AddComponent(*native, ::NetworkView::kClassID, nullptr));
+        view->SetViewID(kViewID);
+        for (zembla::Class* script : scripts)
+            OrvexEngine::testing::AddScriptComponent(gameObject.Get(), script);
+        return *native;
+    }
+
+    // The call header of a view call with the audience code, no target.
+    static netkit::BitStream Header(uint8_t mode = 0)
+    {
+        netkit::BitStream stream;
+        WriteViewID(kViewID, stream);
+        stream.WriteBits(&mode, 3);
+        return stream;
+    }
+
+    // Delivers the call as the peer's named-call dispatcher does.
+    void Deliver(const char* name, const netkit::BitStream& arguments, uint64_t timestamp = 0)
+    {
+        netkit::BitStream packet;
+        packet.Write(static_cast<uint8_t>(netkit::kMessageRemoteProcedureCall));
+        packet.WriteString(name);
+        packet.Write(true);
+        packet.Write(timestamp);
+        packet.Write(static_cast<uint32_t>(arguments.GetNumberOfBitsUsed()));
+        packet.Write(arguments);
+        const char* error = manager->GetPeer()->HandleRPCPacket(packet.GetData().data(),
+                                                                packet.GetNumberOfBytesUsed(), sender);
+        EXPECT_EQ(error, nullptr) << error;
+    }
+
+    ::NetworkManager* manager = nullptr;
+    netkit::SystemAddress sender = netkit::SystemAddress("127.0.0.1", 4000);
+};
+} // namespace
+
+TEST_F(NetworkScriptRPCTest, OnlyTheFirstScriptRunsUnlessItThrows)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>(), zembla::ClassOf<RPCSecondScript>()});
+    netkit::BitStream call = Header();
+    call.Write(int32_t(5));
+    Deliver("Hit", call);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"first 5"}));
+
+    CallLog().clear();
+    s_FirstThrows = true;
+    const bool fatal = GetScriptExceptionsFatal();
+    SetScriptExceptionsFatal(false);
+    {
+        LogCapture capture;
+        capture.Expect("the first script refuses");
+        Deliver("Hit", call);
+    }
+    SetScriptExceptionsFatal(fatal);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"first 5", "second 5"}));
+}
+
+TEST_F(NetworkScriptRPCTest, AMethodWithoutTheAttributeStopsTheSearch)
+{
+    MakeView({zembla::ClassOf<RPCPlainScript>(), zembla::ClassOf<RPCFirstScript>()});
+    netkit::BitStream call = Header();
+    call.Write(int32_t(5));
+    LogCapture capture;
+    capture.Expect("RPC call failed because the function 'Hit' in 'RPCPlainScript' does not have the RPC attribute. "
+                   "You need to add the RPC attribute in front of the function declaration");
+    Deliver("Hit", call);
+    EXPECT_TRUE(CallLog().empty());
+}
+
+TEST_F(NetworkScriptRPCTest, AFunctionNoScriptHasIsAnError)
+{
+    MakeView({zembla::ClassOf<RPCSecondScript>()});
+    LogCapture capture;
+    capture.Expect("RPC call failed because the function 'Timed' does not exist in any script attached to'Caller'");
+    Deliver("Timed", Header());
+}
+
+TEST_F(NetworkScriptRPCTest, MessageInformationTakesNoBitsAndCarriesTheSendersTime)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>()});
+    netkit::BitStream call = Header();
+    call.Write(int32_t(-8));
+    Deliver("Timed", call, 12345);
+    EXPECT_EQ(s_Received.value, -8);
+    EXPECT_DOUBLE_EQ(s_Received.info.m_TimeStamp, 12.345);
+    EXPECT_EQ(s_Received.info.m_Sender.index, 0); // the server
+    EXPECT_EQ(s_Received.info.m_ViewID.b, 9);
+    EXPECT_EQ(s_Received.info.m_ViewID.c, 1);
+}
+
+TEST_F(NetworkScriptRPCTest, ATextThatCannotBeDecodedArrivesAsNull)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>()});
+    netkit::BitStream call = Header();
+    call.Write(uint16_t(100)); // a length with no characters after it
+    Deliver("Text", call);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"text"}));
+    EXPECT_TRUE(s_Received.textWasNull);
+
+    netkit::BitStream good = Header();
+    good.WriteString("ok");
+    Deliver("Text", good);
+    EXPECT_FALSE(s_Received.textWasNull);
+    EXPECT_EQ(s_Received.text, "ok");
+}
+
+TEST_F(NetworkScriptRPCTest, AnIntArrayIsItsCountAndTheElementsAsTheyLieInMemory)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>()});
+    netkit::BitStream call = Header();
+    call.Write(int32_t(3));
+    const int32_t elements[3] = {1, -2, 300};
+    call.WriteBytes(reinterpret_cast<const uint8_t*>(elements), sizeof(elements));
+    call.Write(int32_t(77));
+    Deliver("Numbers", call);
+    EXPECT_EQ(s_Received.numbers, (std::vector<int32_t>{1, -2, 300}));
+    EXPECT_EQ(s_Received.after, 77); // read after 32 + 96 bits
+}
+
+TEST_F(NetworkScriptRPCTest, ParametersThatDoNotMatchLeaveTheMethodUncalled)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>()});
+    struct Case
+    {
+        const char* method;
+        int32_t count; // an array count, or -1 for a plain double
+    };
+    const Case cases[] = {
+        {"Precise", -1},
+        {"Numbers", -1},        // a negative count
+        {"Numbers", 1 << 28},   // 2^30 bytes: far beyond the stream (and 2^32 for 16-byte elements)
+        {"Numbers", 0x7FFFFFFF},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.count));
+        netkit::BitStream call = Header();
+        call.Write(c.count);
+        call.Write(int32_t(0));
+        LogCapture capture;
+        capture.Expect((std::string("Failed to invoke arriving RPC method because the parameters didn't match the "
+                                    "function declaration. '") +
+                        c.method + "' of 'RPCFirstScript'.")
+                           .c_str());
+        Deliver(c.method, call);
+    }
+    EXPECT_TRUE(CallLog().empty());
+}
+
+TEST_F(NetworkScriptRPCTest, ArgumentsEndingEarlyLeaveTheMethodUncalled)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>()});
+    netkit::BitStream call = Header();
+    call.Write(int16_t(5));
+    LogCapture capture;
+    capture.Expect("parameters didn't match the function declaration. 'Hit' of 'RPCFirstScript'.");
+    Deliver("Hit", call);
+    EXPECT_TRUE(CallLog().empty());
+}
+
+TEST_F(NetworkScriptRPCTest, EveryParameterKindDecodes)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>()});
+    netkit::BitStream call = Header();
+    call.Write(int32_t(42));
+    const float number = 2.5f;
+    call.Write(std::bit_cast<uint32_t>(number));
+    call.WriteString("hi");
+    for (float value : {1.0f, 2.0f, 3.0f, 0.0f, 0.6f, 0.0f, 0.8f})
+        call.Write(std::bit_cast<uint32_t>(value));
+    WriteViewID(::NetworkViewID{0, 700, 0}, call);
+    call.Write(int32_t(2));
+    const int32_t elements[2] = {7, 8};
+    call.WriteBytes(reinterpret_cast<const uint8_t*>(elements), sizeof(elements));
+    call.Write(int32_t(3)); // the player
+    call.Write(true);
+    Deliver("Everything", call, 2000);
+    ASSERT_EQ(CallLog(), (std::vector<std::string>{"everything"}));
+    EXPECT_EQ(s_Received.value, 42);
+    EXPECT_EQ(s_Received.number, 2.5f);
+    EXPECT_EQ(s_Received.text, "hi");
+    EXPECT_EQ(s_Received.position.z, 3.0f);
+    EXPECT_EQ(s_Received.rotation.y, 0.6f);
+    EXPECT_EQ(s_Received.rotation.w, 0.8f);
+    EXPECT_EQ(s_Received.viewID.b, 700);
+    EXPECT_EQ(s_Received.numbers, (std::vector<int32_t>{7, 8}));
+    EXPECT_DOUBLE_EQ(s_Received.info.m_TimeStamp, 2.0);
+    EXPECT_EQ(s_Received.player.index, 3);
+    EXPECT_TRUE(s_Received.flag);
+}
+
+TEST_F(NetworkScriptRPCTest, ACallToAViewThatDoesNotExistIsAnError)
+{
+    MakeView({zembla::ClassOf<RPCFirstScript>()});
+    netkit::BitStream call;
+    WriteViewID(::NetworkViewID{0, 10, 1}, call);
+    const uint8_t mode = 0;
+    call.WriteBits(&mode, 3);
+    call.Write(int32_t(5));
+    LogCapture capture;
+    capture.Expect("not found during lookup");
+    capture.Expect("Could't invoke RPC function 'Hit' because the networkView 'SceneID: 10 Level Prefix: 0' doesn't exist");
+    Deliver("Hit", call);
+    EXPECT_TRUE(CallLog().empty());
+}
+} // namespace OrvexEngine
