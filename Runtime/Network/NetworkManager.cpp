@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkScriptRPC.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -653,19 +654,17 @@ void NetworkManager::RPCNetworkInstantiate(netkit::RPCParameters* parameters, vo
     netkit::BitStream stream;
     stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
     int32_t group = 0;
-    GUID asset;
-    if (!stream.Read(group) || !stream.Read(asset.data[0]) || !stream.Read(asset.data[1]) ||
-        !stream.Read(asset.data[2]) || !stream.Read(asset.data[3]) ||
-        manager.m_AssetToPrefab.find(asset) == manager.m_AssetToPrefab.end())
+    if (!stream.Read(group) || !manager.MayReceiveFrom(parameters->sender, group))
     {
-        manager.NetworkError(0, "Network.Instantiate on the receiving client failed because the asset couldn't be "
-                                "found in the project");
+        manager.NetworkInfo(0, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
-    // Cloning the prefab hands its network views their IDs; views are not
-    // registered yet, so a known prefab is refused too.
-    manager.NetworkError(0, "Network.Instantiate of prefab %s failed: network views are not available",
-                         GUIDToString(asset).c_str());
+    stream.ResetReadPointer();
+    manager.NetworkInstantiate(stream, parameters->sender, parameters->remoteTimestamp);
+    stream.ResetReadPointer();
+    constexpr int32_t kRelayAndBuffer = 6;
+    manager.PerformRPCRelay(parameters->functionName, kRelayAndBuffer, NetworkViewID(), group,
+                            parameters->remoteTimestamp, parameters->sender, &stream);
 }
 
 void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* userData)
@@ -682,13 +681,22 @@ void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* 
         return;
     }
     manager.NetworkInfo(0, "Network destroying view ID '%s'", viewID.ToString().c_str());
-    if (manager.ViewIDLookup(viewID) == nullptr)
+    int32_t group = 0;
+    if (NetworkView* view = manager.ViewIDLookup(viewID))
+    {
+        group = view->GetGroup();
+        DestroyObjectDelayedChecked(view->GetGameObject().GetInstanceID(), -1.0f);
+    }
+    else
+    {
         manager.NetworkError(0, "Couldn't perform remote Network.Destroy because the network view '%s' could not be "
                                 "located.",
                              viewID.ToString().c_str());
+    }
     if (!manager.IsServer())
         return;
-    manager.BroadcastRPC("__RPCNetworkDestroy", &stream, 1, parameters->sender, nullptr, 0);
+    stream.ResetReadPointer();
+    manager.BroadcastRPC("__RPCNetworkDestroy", &stream, 1, parameters->sender, nullptr, group);
 }
 
 namespace

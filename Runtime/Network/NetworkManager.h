@@ -229,6 +229,10 @@ public:
     // A named call handled on this peer; the handler gets the manager as its user data.
     void RegisterRPC(const char* name, netkit::RPCFunction handler);
 
+    // The receiving side of "__RPCNetworkInstantiate": the clone of the
+    // prefab (or of its component), or null with the failure logged.
+    Object* NetworkInstantiate(netkit::BitStream& stream, const netkit::SystemAddress& sender, uint64_t timestamp);
+
     // The server start the layer leaves to its host: the peer listens on
     // the port and the server fields are set; with useNAT it also connects
     // to the facilitator, so that clients can reach it by GUID, and with the

@@ -1,10 +1,15 @@
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkScriptRPC.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/LogCapture.h"
@@ -133,6 +138,27 @@ void ZemblaDescribe(zembla::ClassBuilder<RPCPlainScript>& c)
     c.Method<&RPCPlainScript::Hit>("Hit", zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(RPCPlainScript);
+
+// Tells its awakening and its network instantiation apart.
+class InstantiatedScript : public MonoBehaviour
+{
+    ZEMBLA_CLASS(InstantiatedScript, MonoBehaviour)
+public:
+    void Awake() { CallLog().push_back("awake"); }
+    void OnNetworkInstantiate(NetworkMessageInfo info)
+    {
+        s_Received.info = info;
+        CallLog().push_back("instantiated");
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<InstantiatedScript>& c)
+{
+    c.Name("OrvexEngine.NetworkTests", "InstantiatedScript").Image("OrvexEngine");
+    c.Method<&InstantiatedScript::Awake>("Awake", zembla::kMethodAttrPrivate);
+    c.Method<&InstantiatedScript::OnNetworkInstantiate>("OnNetworkInstantiate", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(InstantiatedScript);
 
 constexpr ::NetworkViewID kViewID{0, 9, 1};
 
@@ -396,5 +422,197 @@ TEST_F(NetworkScriptRPCTest, ACallToAViewThatDoesNotExistIsAnError)
     capture.Expect("Could't invoke RPC function 'Hit' because the networkView 'SceneID: 10 Level Prefix: 0' doesn't exist");
     Deliver("Hit", call);
     EXPECT_TRUE(CallLog().empty());
+}
+
+namespace
+{
+class NetworkInstantiateTest : public NetworkScriptRPCTest
+{
+protected:
+    static constexpr GUID kAsset{{1, 2, 3, 4}};
+
+    // A prefab known by kAsset: a root with a view and the script, a child
+    // with two views and a grandchild with one (four views depth first).
+    ::GameObject& MakePrefab()
+    {
+        // Clones find their script through its asset.
+        m_Script = CreateMonoScriptForClass(zembla::ClassOf<InstantiatedScript>());
+        zembla::Ref<GameObject> root = NewGameObject("Prefab");
+        zembla::Ref<GameObject> child = NewGameObject("Child");
+        zembla::Ref<GameObject> grandchild = NewGameObject("Grandchild");
+        auto* nativeRoot = static_cast<::GameObject*>(root->GetCachedPtr());
+        auto* nativeChild = static_cast<::GameObject*>(child->GetCachedPtr());
+        auto* nativeGrandchild = static_cast<::GameObject*>(grandchild->GetCachedPtr());
+        AddComponent(*nativeRoot, ::NetworkView::kClassID, nullptr);
+        OrvexEngine::testing::AddScriptComponent(root.Get(), zembla::ClassOf<InstantiatedScript>());
+        AddComponent(*nativeChild, ::NetworkView::kClassID, nullptr);
+        AddComponent(*nativeChild, ::NetworkView::kClassID, nullptr);
+        AddComponent(*nativeGrandchild, ::NetworkView::kClassID, nullptr);
+        nativeGrandchild->GetTransform().SetParent(nativeChild->GetTransformPtr());
+        nativeChild->GetTransform().SetParent(nativeRoot->GetTransformPtr());
+        manager->GetAssetToPrefab()[kAsset] = PPtr<::GameObject>(nativeRoot);
+        CallLog().clear();
+        return *nativeRoot;
+    }
+
+    // An instantiation message with the view IDs 100, 101, ...
+    static netkit::BitStream Message(GUID asset, uint8_t componentIndex, int32_t count, int32_t idsWritten = -1)
+    {
+        netkit::BitStream stream;
+        StatePacker packer(&stream, false);
+        int32_t group = 0;
+        packer.Serialize(group);
+        for (uint32_t word : asset.data)
+        {
+            int32_t value = static_cast<int32_t>(word);
+            packer.Serialize(value);
+        }
+        char index = static_cast<char>(componentIndex);
+        packer.Serialize(index);
+        Vector3f position(5, 6, 7);
+        Quaternionf rotation(0, 0, 0, 1);
+        packer.Serialize(position, -1.0f);
+        packer.Serialize(rotation, -1.0f);
+        packer.Serialize(count);
+        for (int32_t i = 0; i < (idsWritten < 0 ? count : idsWritten); ++i)
+        {
+            ::NetworkViewID viewID{0, static_cast<uint32_t>(100 + i), 0};
+            packer.Serialize(viewID);
+        }
+        return stream;
+    }
+
+    // The view IDs of the clone's views, depth first.
+    static std::vector<uint32_t> ViewIDsOf(::GameObject& root)
+    {
+        std::vector<uint32_t> ids;
+        std::vector<::GameObject*> pending{&root};
+        while (!pending.empty())
+        {
+            ::GameObject* gameObject = pending.front();
+            pending.erase(pending.begin());
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            {
+                if (gameObject->GetComponentClassIDAtIndex(i) == ::NetworkView::kClassID)
+                    ids.push_back(static_cast<::NetworkView&>(gameObject->GetComponentAtIndex(i)).GetViewID().m_ID);
+            }
+            ::Transform& transform = gameObject->GetTransform();
+            for (int i = transform.GetChildrenCount() - 1; i >= 0; --i)
+                pending.insert(pending.begin(), &transform.GetChild(i).GetGameObject());
+        }
+        return ids;
+    }
+
+    void TearDown() override
+    {
+        NetworkScriptRPCTest::TearDown();
+        if (m_Script != nullptr)
+            DestroyObjectImmediate(m_Script, 0);
+    }
+
+    MonoScript* m_Script = nullptr;
+
+    ::GameObject* Instantiate(const netkit::BitStream& message)
+    {
+        netkit::BitStream stream = message;
+        ::Object* clone = manager->NetworkInstantiate(stream, sender, 4500);
+        if (clone == nullptr)
+            return nullptr;
+        ::GameObject& gameObject = clone->GetClassID() == ::GameObject::kClassID
+                                       ? static_cast<::GameObject&>(*clone)
+                                       : static_cast<::Component*>(clone)->GetGameObject();
+        m_Created.push_back(gameObject.GetInstanceID());
+        return &gameObject;
+    }
+};
+} // namespace
+
+TEST_F(NetworkInstantiateTest, TheViewsTakeTheIDsDepthFirstAndTheScriptsHearItAfterAwake)
+{
+    MakePrefab();
+    ::GameObject* clone = Instantiate(Message(kAsset, 255, 4));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(ViewIDsOf(*clone), (std::vector<uint32_t>{100, 101, 102, 103}));
+    EXPECT_EQ(clone->GetTransform().GetPosition(), Vector3f(5, 6, 7));
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"awake", "instantiated"}));
+    EXPECT_DOUBLE_EQ(s_Received.info.m_TimeStamp, 4.5);
+    EXPECT_EQ(s_Received.info.m_Sender.index, 0);
+}
+
+TEST_F(NetworkInstantiateTest, FewerIDsThanViewsAssignWhatTheyCanAndLogTheMismatch)
+{
+    MakePrefab();
+    LogCapture capture;
+    capture.Expect("Network.Instantiate received non-matching number of view id's as contained in prefab");
+    ::GameObject* clone = Instantiate(Message(kAsset, 255, 2));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(ViewIDsOf(*clone), (std::vector<uint32_t>{100, 101, 0, 0}));
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"awake", "instantiated"}));
+}
+
+TEST_F(NetworkInstantiateTest, AComponentIndexClonesTheComponentsGameObject)
+{
+    ::GameObject& prefab = MakePrefab();
+    ::GameObject* clone = Instantiate(Message(kAsset, 1, 4));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, &prefab);
+    EXPECT_EQ(ViewIDsOf(*clone), (std::vector<uint32_t>{100, 101, 102, 103}));
+
+    LogCapture capture;
+    capture.Expect("Network.Instantiate component index is out of bounds.");
+    EXPECT_EQ(Instantiate(Message(kAsset, static_cast<uint8_t>(prefab.GetComponentCount()), 4)), nullptr);
+}
+
+TEST_F(NetworkInstantiateTest, RefusedMessagesCloneNothing)
+{
+    MakePrefab();
+    struct Case
+    {
+        const char* error;
+        GUID asset;
+        int32_t count;
+        int32_t idsWritten;
+    };
+    const Case cases[] = {
+        {"Network.Instantiate on the receiving client failed because the asset couldn't be found in the project",
+         GUID{{9, 9, 9, 9}}, 4, -1},
+        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset, -1, 0},
+        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset, 1 << 30, 4},
+        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset, 4, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        LogCapture capture;
+        capture.Expect(c.error);
+        EXPECT_EQ(Instantiate(Message(c.asset, 255, c.count, c.idsWritten)), nullptr);
+    }
+    EXPECT_TRUE(CallLog().empty());
+}
+
+TEST_F(NetworkInstantiateTest, TheBuiltInCallsInstantiateAndDestroy)
+{
+    auto* calls = static_cast<DelayedCallManager*>(
+        AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+    GameManager* previousCalls = GetGameManagerPtrFromSlot(kDelayedCallManagerSlot);
+    SetGameManagerInSlot(kDelayedCallManagerSlot, calls);
+
+    MakePrefab();
+    netkit::BitStream message = Message(kAsset, 255, 4);
+    Deliver("__RPCNetworkInstantiate", message, 1000);
+    ::NetworkView* view = manager->ViewIDLookup(::NetworkViewID{0, 100, 0});
+    ASSERT_NE(view, nullptr);
+    const int32_t cloneID = view->GetGameObject().GetInstanceID();
+    m_Created.push_back(cloneID);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"awake", "instantiated"}));
+
+    netkit::BitStream destroy;
+    WriteViewID(::NetworkViewID{0, 100, 0}, destroy);
+    Deliver("__RPCNetworkDestroy", destroy);
+    calls->UpdateAfterScripts();
+    EXPECT_EQ(DereferenceInstanceID(cloneID), nullptr);
+
+    SetGameManagerInSlot(kDelayedCallManagerSlot, previousCalls);
+    DestroyAndFreeObject(calls);
 }
 } // namespace OrvexEngine
