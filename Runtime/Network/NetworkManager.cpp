@@ -20,6 +20,7 @@
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkScriptRPC.h"
+#include "Runtime/Network/Ping.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -57,10 +58,7 @@ ORVEX_SERIALIZE_TYPE_NAME(GUID, "GUID");
 namespace
 {
 NetworkManager::NotificationObserver s_NotificationObserver = nullptr;
-// The public address the local-address probe routes towards; nothing is sent to it.
-constexpr const char* kLocalAddressProbeHost = "198.51.100.1";
 constexpr uint16_t kLocalAddressProbePort = 80;
-constexpr int kMaxInterfaceAddresses = 10;
 
 void LogV(uint32_t mode, int32_t instanceID, const char* format, va_list args)
 {
@@ -69,10 +67,16 @@ void LogV(uint32_t mode, int32_t instanceID, const char* format, va_list args)
     ReportLogMessage(buffer, 0, "", 0, mode, instanceID);
 }
 
-// Up to ten dotted IPv4 addresses of interfaces that are up, loopback left out.
-int GetInterfaceAddresses(char addresses[kMaxInterfaceAddresses][16])
+std::string FirstInterfaceAddress()
 {
-    std::memset(addresses, 0, kMaxInterfaceAddresses * 16);
+    char addresses[kMaxInterfaceAddresses][16];
+    return GetInterfaceAddresses(addresses) > 0 ? std::string(addresses[0]) : std::string("0.0.0.0");
+}
+} // namespace
+
+int GetInterfaceAddresses(char (&addresses)[kMaxInterfaceAddresses][16])
+{
+    std::memset(addresses, 0, sizeof(addresses));
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
     {
@@ -97,13 +101,6 @@ int GetInterfaceAddresses(char addresses[kMaxInterfaceAddresses][16])
         freeifaddrs(list);
     return count;
 }
-
-std::string FirstInterfaceAddress()
-{
-    char addresses[kMaxInterfaceAddresses][16];
-    return GetInterfaceAddresses(addresses) > 0 ? std::string(addresses[0]) : std::string("0.0.0.0");
-}
-} // namespace
 
 NetworkManager* GetNetworkManagerPtr()
 {
@@ -144,6 +141,11 @@ NetworkManager::~NetworkManager() = default;
 void NetworkManager::CleanupBeforeDestroy()
 {
     m_ConnTester.reset();
+    // A running measurement ends within its one-second time-out.
+    m_PingThread.WaitForExit(false);
+    for (Ping* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
     if (m_Peer != nullptr)
     {
         m_Peer->DetachPlugin(&m_NatPunchthrough);
@@ -295,8 +297,9 @@ uint16_t NetworkManager::GetExternalPort()
 
 std::string NetworkManager::GetLocalIP()
 {
+    // Descriptor 0 is a valid one: only a negative result fails.
     const int socketHandle = socket(AF_INET, SOCK_DGRAM, 0);
-    if (socketHandle <= 0)
+    if (socketHandle < 0)
     {
         PrintConsole("GetLocalIP: Error setting socket: %s\n", std::strerror(errno));
         return "0.0.0.0";
@@ -304,7 +307,7 @@ std::string NetworkManager::GetLocalIP()
     sockaddr_in probe{};
     probe.sin_family = AF_INET;
     probe.sin_port = htons(kLocalAddressProbePort);
-    inet_pton(AF_INET, kLocalAddressProbeHost, &probe.sin_addr);
+    inet_pton(AF_INET, m_LocalAddressProbeHost.c_str(), &probe.sin_addr);
     if (connect(socketHandle, reinterpret_cast<const sockaddr*>(&probe), sizeof(probe)) != 0)
     {
         PrintConsole("GetLocalIP: Error during connect: %s\n", std::strerror(errno));
@@ -455,8 +458,23 @@ void NetworkManager::SetConnectionTesterHost(const std::string& host, uint16_t p
 
 // The frame
 
+void NetworkManager::QueuePing(Ping& ping)
+{
+    ping.Retain();
+    m_PingQueue.push_back(&ping);
+}
+
 void NetworkManager::NetworkUpdate()
 {
+    // One measurement at a time on the ping thread.
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        m_PingThread.WaitForExit(false); // joins the one that ended
+        Ping* ping = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        constexpr int kPingProcessor = 2;
+        m_PingThread.Run(&PingThreadMain, ping, 0, kPingProcessor);
+    }
     m_Packet = nullptr;
     if (m_ProcessIncoming)
         m_Packet = m_Peer->Receive();
