@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkScriptRPC.h"
 
+#include <bit>
 #include <cstring>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@ namespace
 constexpr int kMonoBehaviourClassID = 114;
 constexpr int kAudienceOnePlayer = 3;
 constexpr int kModeBits = 3;
+constexpr int32_t kTraceLevel = 2;
 
 // Every name the scripting layer reported, for managers made after the caches.
 std::set<std::string>& KnownRPCNames()
@@ -68,9 +70,22 @@ int32_t ArrayElementSize(ScriptingClassPtr element)
     }
 }
 
+// Floats in their plain wire form (32 bits, network order), as a packer
+// without snapshots reads them; a short stream clears ok.
+void ReadFloats(netkit::BitStream& stream, float* values, int count, bool& ok)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t bits = 0;
+        ok = stream.Read(bits) && ok;
+        values[i] = std::bit_cast<float>(bits);
+    }
+}
+
 // Decodes one parameter into the invocation; false when its kind does not match.
 bool DecodeParameter(ScriptingTypePtr type, StatePacker& packer, netkit::BitStream& stream,
-                     ScriptingInvocation& invocation, RPCArguments& scratch, const NetworkMessageInfo& info)
+                     ScriptingInvocation& invocation, RPCArguments& scratch, const NetworkMessageInfo& info,
+                     bool& readOk)
 {
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
     const int32_t kind = ScriptingTypeGetKind(type);
@@ -94,7 +109,7 @@ bool DecodeParameter(ScriptingTypePtr type, StatePacker& packer, netkit::BitStre
     case kScriptingTypeR4:
     {
         float value = 0.0f;
-        packer.Serialize(value, -1.0f);
+        ReadFloats(stream, &value, 1, readOk);
         invocation.AddFloat(value);
         return true;
     }
@@ -129,16 +144,14 @@ bool DecodeParameter(ScriptingTypePtr type, StatePacker& packer, netkit::BitStre
         }
         else if (klass == classes.vector3)
         {
-            Vector3f vector;
-            packer.Serialize(vector, -1.0f);
-            const float values[3] = {vector.x, vector.y, vector.z};
+            float values[3];
+            ReadFloats(stream, values, 3, readOk);
             std::memcpy(slot, values, sizeof(values));
         }
         else if (klass == classes.quaternion)
         {
-            Quaternionf rotation;
-            packer.Serialize(rotation, -1.0f);
-            const float values[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+            float values[4];
+            ReadFloats(stream, values, 4, readOk);
             std::memcpy(slot, values, sizeof(values));
         }
         else
@@ -206,8 +219,10 @@ void ReceiveRPC(netkit::RPCParameters* parameters, void* userData)
     }
     const int32_t mode = modeBits;
     const int32_t audience = mode & 3;
-    manager.NetworkTrace(0, "Received RPC '%s'- mode %d - sender %s", name, audience,
-                         parameters->sender.ToString(true).c_str());
+    // The sender's text only when the trace is written.
+    if (manager.GetDebugLevel() >= kTraceLevel)
+        manager.NetworkTrace(0, "Received RPC '%s'- mode %d - sender %s", name, audience,
+                             parameters->sender.ToString(true).c_str());
 
     bool hasTarget = false;
     if (audience == kAudienceOnePlayer && stream.ReadBit(hasTarget) && hasTarget)
@@ -326,9 +341,11 @@ bool InvokeRPCMethod(NetworkManager& manager, MonoBehaviour& script, ScriptingMe
     const int32_t parameterCount = ScriptingMethodGetParamCount(method);
     // More parameters than an invocation carries never match.
     bool matched = parameterCount <= ScriptingArgumentList::kMaxArguments;
+    bool readOk = true;
     for (int32_t i = 0; matched && i < parameterCount; ++i)
-        matched = DecodeParameter(ScriptingMethodGetParamType(method, i), packer, stream, invocation, scratch, info);
-    if (!matched || !packer.IsReadOk())
+        matched = DecodeParameter(ScriptingMethodGetParamType(method, i), packer, stream, invocation, scratch, info,
+                                  readOk);
+    if (!matched || !readOk || !packer.IsReadOk())
     {
         RPCError(logInstanceID, FormatString("Failed to invoke arriving RPC method because the parameters didn't match "
                                              "the function declaration. '%s' of '%s'.",

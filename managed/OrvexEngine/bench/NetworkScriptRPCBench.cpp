@@ -10,13 +10,19 @@
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkScriptRPC.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
@@ -31,9 +37,10 @@
 #include <string>
 #include <unistd.h>
 
+namespace OrvexEngine
+{
 namespace
 {
-using namespace OrvexEngine;
 
 bool StartRuntime()
 {
@@ -96,8 +103,22 @@ void Handle(std::vector<uint8_t> bytes)
 bool SetUp()
 {
     StartBenchmarkObjectModel();
+    CreateMessageHandler();
+    InitializeGameManagerClassIDs();
+    RunModuleInitializeCallbacks(GetModuleCallbacks());
+    RunClassInitCallbacks();
+    RunClassPostInitCallbacks();
+    BuildMessageHandlerTables();
     if (!StartRuntime())
         return false;
+    // The scripting manager of the player, with the engine assembly loaded.
+    auto* scripting =
+        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    scripting->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
+    SetConsoleCallback([](int, const char*, va_list) { return 0; });
+    scripting->LoadAssemblies();
+    GetCommonScriptingClasses();
+    scripting->RebuildClassIDToScriptingClass();
     Fixture& f = s_Fixture;
     f.manager = static_cast<::NetworkManager*>(
         AllocateInstanceID(ProduceObjectOfClass<::NetworkManager>(kMemBaseObject, kCreationModeRegister)));
@@ -112,6 +133,7 @@ bool SetUp()
     init.Write(uint32_t(50));
     init.Write(uint32_t(0));
     Handle(init.GetData());
+    SetConsoleCallback(nullptr);
 
     ::GameObject& gameObject = CreateGameObject("Receiver", "Transform", "NetworkView", nullptr);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -228,3 +250,4 @@ void BM_HandDecodedCallOfEightParameters(benchmark::State& state)
 }
 BENCHMARK(BM_HandDecodedCallOfEightParameters);
 } // namespace
+} // namespace OrvexEngine
