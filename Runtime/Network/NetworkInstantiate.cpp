@@ -23,7 +23,8 @@ constexpr int kMonoBehaviourClassID = 114;
 constexpr uint8_t kWholeGameObject = 255;
 // The shortest view ID on the wire: the compressed form of a small ID.
 constexpr size_t kShortestViewIDBits = 16;
-constexpr const char* kMismatchError = "Network.Instantiate received non-matching number of view id's as contained in prefab";
+constexpr const char* kMismatchError =
+    "Network.Instantiate received non-matching number of view id's as contained in prefab";
 
 // The game objects of the hierarchy, depth first: each one, then its children in order.
 void CollectHierarchy(GameObject& gameObject, std::vector<GameObject*>& out)
@@ -76,8 +77,10 @@ Object* NetworkManager::NetworkInstantiate(netkit::BitStream& stream, const netk
     auto found = m_AssetToPrefab.find(asset);
     if (found == m_AssetToPrefab.end())
     {
-        NetworkError(0, "Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
-                        "project");
+        NetworkError(
+            0,
+            "Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
+            "project");
         return nullptr;
     }
     Object* resolved = DereferenceInstanceID(found->second.GetInstanceID());
@@ -103,8 +106,9 @@ Object* NetworkManager::NetworkInstantiate(netkit::BitStream& stream, const netk
     Object* clone = InstantiateObjectImpl(*original, position, rotation, clones);
     if (clone == nullptr)
         return nullptr;
-    GameObject& root = clone->GetClassID() == GameObject::kClassID ? static_cast<GameObject&>(*clone)
-                                                                   : static_cast<Component*>(clone)->GetGameObject();
+    GameObject& root = clone->GetClassID() == GameObject::kClassID
+                           ? static_cast<GameObject&>(*clone)
+                           : static_cast<Component*>(clone)->GetGameObject();
     std::vector<GameObject*> hierarchy;
     CollectHierarchy(root, hierarchy);
 
@@ -160,8 +164,9 @@ Object* NetworkManager::NetworkInstantiate(netkit::BitStream& stream, const netk
         auto& script = static_cast<MonoBehaviour&>(*object);
         if (script.GetInstance() == nullptr)
         {
-            const EngineString message = FormatString(
-                "Network instantiated object, %s, has a missing script component attached", script.GetGameObject().GetName());
+            const EngineString message =
+                FormatString("Network instantiated object, %s, has a missing script component attached",
+                             script.GetGameObject().GetName());
             ErrorStringObject(message.c_str(), script.GetInstanceID());
             continue;
         }

@@ -118,7 +118,8 @@ bool DecodeParameter(ScriptingTypePtr type, StatePacker& packer, netkit::BitStre
         // A text that cannot be decoded arrives as null.
         std::string text;
         if (stream.ReadString(text))
-            invocation.AddObject(reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.data(), text.size())));
+            invocation.AddObject(
+                reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.data(), text.size())));
         else
             invocation.AddObject(nullptr);
         return true;
@@ -171,7 +172,8 @@ bool DecodeParameter(ScriptingTypePtr type, StatePacker& packer, netkit::BitStre
         packer.Serialize(count);
         // The byte count in 64 bits: a count times 16 may pass 32 bits.
         if (!packer.IsReadOk() || count < 0 ||
-            static_cast<uint64_t>(count) * static_cast<uint64_t>(elementSize) > stream.GetNumberOfUnreadBits() / 8)
+            static_cast<uint64_t>(count) * static_cast<uint64_t>(elementSize) >
+                stream.GetNumberOfUnreadBits() / 8)
             return false;
         ScriptingArrayPtr array = ScriptingArrayNew(element, elementSize, count);
         if (array == nullptr)
@@ -208,13 +210,14 @@ void ReceiveRPC(netkit::RPCParameters* parameters, void* userData)
     auto& manager = *static_cast<NetworkManager*>(userData);
     const char* name = parameters->functionName != nullptr ? parameters->functionName : "";
     netkit::BitStream stream;
-    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
+    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8,
+                   parameters->numberOfBitsOfData);
     NetworkViewID viewID;
     uint8_t modeBits = 0;
     if (!ReadViewID(viewID, stream) || !stream.ReadBits(&modeBits, kModeBits))
     {
-        manager.NetworkError(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
-                             viewID.ToString().c_str());
+        manager.NetworkError(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                             name, viewID.ToString().c_str());
         return;
     }
     const int32_t mode = modeBits;
@@ -230,8 +233,9 @@ void ReceiveRPC(netkit::RPCParameters* parameters, void* userData)
         int32_t target = 0;
         if (!stream.Read(target))
         {
-            manager.NetworkError(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
-                                 name, viewID.ToString().c_str());
+            manager.NetworkError(
+                0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
+                viewID.ToString().c_str());
             return;
         }
         // The same call for the target, its flag cleared and its index left out.
@@ -253,15 +257,15 @@ void ReceiveRPC(netkit::RPCParameters* parameters, void* userData)
     NetworkView* view = manager.ViewIDLookup(viewID);
     if (view == nullptr)
     {
-        manager.NetworkError(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
-                             viewID.ToString().c_str());
+        manager.NetworkError(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                             name, viewID.ToString().c_str());
         return;
     }
     const uint64_t timestamp = parameters->remoteTimestamp;
     if (!manager.MayReceiveFrom(parameters->sender, view->GetGroup()))
     {
-        manager.NetworkInfo(view->GetInstanceID(), "RPC %s is ignored since the group of the network view is disabled.",
-                            name);
+        manager.NetworkInfo(view->GetInstanceID(),
+                            "RPC %s is ignored since the group of the network view is disabled.", name);
         return;
     }
     const size_t argumentsAt = stream.GetReadOffset();
@@ -271,8 +275,8 @@ void ReceiveRPC(netkit::RPCParameters* parameters, void* userData)
     InvokeRPCOnScripts(manager, *view, name, stream, parameters->sender, timestamp);
 }
 
-void InvokeRPCOnScripts(NetworkManager& manager, NetworkView& view, const char* name, netkit::BitStream& stream,
-                        const netkit::SystemAddress& sender, uint64_t timestamp)
+void InvokeRPCOnScripts(NetworkManager& manager, NetworkView& view, const char* name,
+                        netkit::BitStream& stream, const netkit::SystemAddress& sender, uint64_t timestamp)
 {
     const size_t start = stream.GetReadOffset();
     const int32_t viewInstanceID = view.GetInstanceID();
@@ -291,13 +295,15 @@ void InvokeRPCOnScripts(NetworkManager& manager, NetworkView& view, const char* 
             return;
         found = true;
         stream.SetReadOffset(start);
-        if (InvokeRPCMethod(manager, script, method, stream, sender, view.GetViewID(), timestamp, viewInstanceID))
+        if (InvokeRPCMethod(manager, script, method, stream, sender, view.GetViewID(), timestamp,
+                            viewInstanceID))
             return;
     }
     if (!found)
         RPCError(viewInstanceID,
-                 FormatString("RPC call failed because the function '%s' does not exist in any script attached to'%s'",
-                              name, gameObject.GetName()));
+                 FormatString(
+                     "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
+                     name, gameObject.GetName()));
 }
 
 RPCMethodSearch FindRPCMethod(MonoBehaviour& script, const char* name, ScriptingMethodPtr& method,
@@ -309,24 +315,26 @@ RPCMethodSearch FindRPCMethod(MonoBehaviour& script, const char* name, Scripting
         if (script.GetInstance() != nullptr)
             return kRPCMethodNotHere;
         RPCError(logInstanceID,
-                 FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.", name));
+                 FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.",
+                              name));
         return kRPCMethodFailed;
     }
     ScriptingClassPtr attribute = GetCommonScriptingClasses().rpc;
     if (attribute == nullptr || !ScriptingMethodHasAttribute(method, attribute))
     {
         RPCError(logInstanceID,
-                 FormatString("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You "
-                              "need to add the RPC attribute in front of the function declaration",
-                              name, script.GetScriptClassName().c_str()));
+                 FormatString(
+                     "RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You "
+                     "need to add the RPC attribute in front of the function declaration",
+                     name, script.GetScriptClassName().c_str()));
         return kRPCMethodFailed;
     }
     return kRPCMethodFound;
 }
 
 bool InvokeRPCMethod(NetworkManager& manager, MonoBehaviour& script, ScriptingMethodPtr method,
-                     netkit::BitStream& stream, const netkit::SystemAddress& sender, const NetworkViewID& viewID,
-                     uint64_t timestamp, int32_t logInstanceID)
+                     netkit::BitStream& stream, const netkit::SystemAddress& sender,
+                     const NetworkViewID& viewID, uint64_t timestamp, int32_t logInstanceID)
 {
     NetworkMessageInfo info;
     info.timestamp = static_cast<double>(timestamp) / 1000.0;
@@ -343,13 +351,14 @@ bool InvokeRPCMethod(NetworkManager& manager, MonoBehaviour& script, ScriptingMe
     bool matched = parameterCount <= ScriptingArgumentList::kMaxArguments;
     bool readOk = true;
     for (int32_t i = 0; matched && i < parameterCount; ++i)
-        matched = DecodeParameter(ScriptingMethodGetParamType(method, i), packer, stream, invocation, scratch, info,
-                                  readOk);
+        matched = DecodeParameter(ScriptingMethodGetParamType(method, i), packer, stream, invocation, scratch,
+                                  info, readOk);
     if (!matched || !readOk || !packer.IsReadOk())
     {
-        RPCError(logInstanceID, FormatString("Failed to invoke arriving RPC method because the parameters didn't match "
-                                             "the function declaration. '%s' of '%s'.",
-                                             ScriptingMethodGetName(method), script.GetScriptClassName().c_str()));
+        RPCError(logInstanceID,
+                 FormatString("Failed to invoke arriving RPC method because the parameters didn't match "
+                              "the function declaration. '%s' of '%s'.",
+                              ScriptingMethodGetName(method), script.GetScriptClassName().c_str()));
         return false;
     }
     ScriptingExceptionPtr exception = nullptr;

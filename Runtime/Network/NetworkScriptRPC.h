@@ -37,8 +37,8 @@ void ReceiveRPC(netkit::RPCParameters* parameters, void* manager);
 
 // Finds the method on the scripts of the view's game object and invokes it;
 // the stream stands at the first argument.
-void InvokeRPCOnScripts(NetworkManager& manager, NetworkView& view, const char* name, netkit::BitStream& stream,
-                        const netkit::SystemAddress& sender, uint64_t timestamp);
+void InvokeRPCOnScripts(NetworkManager& manager, NetworkView& view, const char* name,
+                        netkit::BitStream& stream, const netkit::SystemAddress& sender, uint64_t timestamp);
 
 enum RPCMethodSearch : int32_t
 {
@@ -54,5 +54,5 @@ RPCMethodSearch FindRPCMethod(MonoBehaviour& script, const char* name, Scripting
 // Decodes the arguments from the stream and invokes the method; true when it
 // ran without throwing. A returned enumerator starts as a coroutine.
 bool InvokeRPCMethod(NetworkManager& manager, MonoBehaviour& script, ScriptingMethodPtr method,
-                     netkit::BitStream& stream, const netkit::SystemAddress& sender, const NetworkViewID& viewID,
-                     uint64_t timestamp, int32_t logInstanceID);
+                     netkit::BitStream& stream, const netkit::SystemAddress& sender,
+                     const NetworkViewID& viewID, uint64_t timestamp, int32_t logInstanceID);

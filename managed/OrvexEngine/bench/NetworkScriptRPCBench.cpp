@@ -62,8 +62,9 @@ class RPCReceiver : public MonoBehaviour
 {
     ZEMBLA_CLASS(RPCReceiver, MonoBehaviour)
 public:
-    void Eight(int32_t value, float number, zembla::Ref<zembla::String> text, Vector3 position, Quaternion rotation,
-               NetworkViewID viewID, zembla::Ref<zembla::Array<int32_t>> values, NetworkMessageInfo info)
+    void Eight(int32_t value, float number, zembla::Ref<zembla::String> text, Vector3 position,
+               Quaternion rotation, NetworkViewID viewID, zembla::Ref<zembla::Array<int32_t>> values,
+               NetworkMessageInfo info)
     {
         sum += value + static_cast<int32_t>(number + position.x + rotation.w) + text->Length() + viewID.b +
                values->Data()[kArrayLength - 1] + info.m_Sender.index;
@@ -112,8 +113,8 @@ bool SetUp()
     if (!StartRuntime())
         return false;
     // The scripting manager of the player, with the engine assembly loaded.
-    auto* scripting =
-        static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto* scripting = static_cast<MonoManager*>(
+        ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     scripting->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
     SetConsoleCallback([](int, const char*, va_list) { return 0; });
     scripting->LoadAssemblies();
@@ -221,8 +222,7 @@ void HandDecodeOnce()
                      std::bit_cast<NetworkViewID>(viewID), values, info);
 }
 
-template <void (*Call)()>
-void Run(benchmark::State& state)
+template <void (*Call)()> void Run(benchmark::State& state)
 {
     const int32_t before = Receiver().sum;
     const size_t heapBefore = zembla::GetHeapUsedSize();

@@ -168,8 +168,8 @@ protected:
     void SetUp() override
     {
         ScriptEventTest::SetUp();
-        manager = static_cast<::NetworkManager*>(
-            AllocateInstanceID(ProduceObjectOfClass<::NetworkManager>(kMemBaseObject, kCreationModeRegister)));
+        manager = static_cast<::NetworkManager*>(AllocateInstanceID(
+            ProduceObjectOfClass<::NetworkManager>(kMemBaseObject, kCreationModeRegister)));
         SetNetworkManager(manager);
         BecomeClientOf(sender);
         CallLog().clear();
@@ -281,8 +281,9 @@ TEST_F(NetworkScriptRPCTest, AMethodWithoutTheAttributeStopsTheSearch)
     netkit::BitStream call = Header();
     call.Write(int32_t(5));
     LogCapture capture;
-    capture.Expect("RPC call failed because the function 'Hit' in 'RPCPlainScript' does not have the RPC attribute. "
-                   "You need to add the RPC attribute in front of the function declaration");
+    capture.Expect(
+        "RPC call failed because the function 'Hit' in 'RPCPlainScript' does not have the RPC attribute. "
+        "You need to add the RPC attribute in front of the function declaration");
     Deliver("Hit", call);
     EXPECT_TRUE(CallLog().empty());
 }
@@ -291,7 +292,8 @@ TEST_F(NetworkScriptRPCTest, AFunctionNoScriptHasIsAnError)
 {
     MakeView({zembla::ClassOf<RPCSecondScript>()});
     LogCapture capture;
-    capture.Expect("RPC call failed because the function 'Timed' does not exist in any script attached to'Caller'");
+    capture.Expect(
+        "RPC call failed because the function 'Timed' does not exist in any script attached to'Caller'");
     Deliver("Timed", Header());
 }
 
@@ -347,8 +349,8 @@ TEST_F(NetworkScriptRPCTest, ParametersThatDoNotMatchLeaveTheMethodUncalled)
     };
     const Case cases[] = {
         {"Precise", -1},
-        {"Numbers", -1},        // a negative count
-        {"Numbers", 1 << 28},   // 2^30 bytes: far beyond the stream (and 2^32 for 16-byte elements)
+        {"Numbers", -1},      // a negative count
+        {"Numbers", 1 << 28}, // 2^30 bytes: far beyond the stream (and 2^32 for 16-byte elements)
         {"Numbers", 0x7FFFFFFF},
     };
     for (const Case& c : cases)
@@ -358,10 +360,11 @@ TEST_F(NetworkScriptRPCTest, ParametersThatDoNotMatchLeaveTheMethodUncalled)
         call.Write(c.count);
         call.Write(int32_t(0));
         LogCapture capture;
-        capture.Expect((std::string("Failed to invoke arriving RPC method because the parameters didn't match the "
-                                    "function declaration. '") +
-                        c.method + "' of 'RPCFirstScript'.")
-                           .c_str());
+        capture.Expect(
+            (std::string("Failed to invoke arriving RPC method because the parameters didn't match the "
+                         "function declaration. '") +
+             c.method + "' of 'RPCFirstScript'.")
+                .c_str());
         Deliver(c.method, call);
     }
     EXPECT_TRUE(CallLog().empty());
@@ -419,7 +422,8 @@ TEST_F(NetworkScriptRPCTest, ACallToAViewThatDoesNotExistIsAnError)
     call.Write(int32_t(5));
     LogCapture capture;
     capture.Expect("not found during lookup");
-    capture.Expect("Could't invoke RPC function 'Hit' because the networkView 'SceneID: 10 Level Prefix: 0' doesn't exist");
+    capture.Expect("Could't invoke RPC function 'Hit' because the networkView 'SceneID: 10 Level Prefix: 0' "
+                   "doesn't exist");
     Deliver("Hit", call);
     EXPECT_TRUE(CallLog().empty());
 }
@@ -456,7 +460,8 @@ protected:
     }
 
     // An instantiation message with the view IDs 100, 101, ...
-    static netkit::BitStream Message(GUID asset, uint8_t componentIndex, int32_t count, int32_t idsWritten = -1)
+    static netkit::BitStream Message(GUID asset, uint8_t componentIndex, int32_t count,
+                                     int32_t idsWritten = -1)
     {
         netkit::BitStream stream;
         StatePacker packer(&stream, false);
@@ -494,7 +499,8 @@ protected:
             for (int i = 0; i < gameObject->GetComponentCount(); ++i)
             {
                 if (gameObject->GetComponentClassIDAtIndex(i) == ::NetworkView::kClassID)
-                    ids.push_back(static_cast<::NetworkView&>(gameObject->GetComponentAtIndex(i)).GetViewID().m_ID);
+                    ids.push_back(
+                        static_cast<::NetworkView&>(gameObject->GetComponentAtIndex(i)).GetViewID().m_ID);
             }
             ::Transform& transform = gameObject->GetTransform();
             for (int i = transform.GetChildrenCount() - 1; i >= 0; --i)
@@ -574,11 +580,15 @@ TEST_F(NetworkInstantiateTest, RefusedMessagesCloneNothing)
         int32_t idsWritten;
     };
     const Case cases[] = {
-        {"Network.Instantiate on the receiving client failed because the asset couldn't be found in the project",
+        {"Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
+         "project",
          GUID{{9, 9, 9, 9}}, 4, -1},
-        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset, -1, 0},
-        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset, 1 << 30, 4},
-        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset, 4, 3},
+        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset, -1,
+         0},
+        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset,
+         1 << 30, 4},
+        {"Network.Instantiate received non-matching number of view id's as contained in prefab", kAsset, 4,
+         3},
     };
     for (const Case& c : cases)
     {
