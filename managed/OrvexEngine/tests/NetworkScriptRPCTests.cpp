@@ -237,6 +237,11 @@ protected:
     // Delivers the call as the peer's named-call dispatcher does.
     void Deliver(const char* name, const netkit::BitStream& arguments, uint64_t timestamp = 0)
     {
+        DeliverFrom(sender, name, arguments, timestamp);
+    }
+    void DeliverFrom(const netkit::SystemAddress& from, const char* name, const netkit::BitStream& arguments,
+                     uint64_t timestamp = 0)
+    {
         netkit::BitStream packet;
         packet.Write(static_cast<uint8_t>(netkit::kMessageRemoteProcedureCall));
         packet.WriteString(name);
@@ -244,8 +249,8 @@ protected:
         packet.Write(timestamp);
         packet.Write(static_cast<uint32_t>(arguments.GetNumberOfBitsUsed()));
         packet.Write(arguments);
-        const char* error = manager->GetPeer()->HandleRPCPacket(packet.GetData().data(),
-                                                                packet.GetNumberOfBytesUsed(), sender);
+        const char* error =
+            manager->GetPeer()->HandleRPCPacket(packet.GetData().data(), packet.GetNumberOfBytesUsed(), from);
         EXPECT_EQ(error, nullptr) << error;
     }
 
@@ -624,5 +629,24 @@ TEST_F(NetworkInstantiateTest, TheBuiltInCallsInstantiateAndDestroy)
 
     SetGameManagerInSlot(kDelayedCallManagerSlot, previousCalls);
     DestroyAndFreeObject(calls);
+}
+} // namespace OrvexEngine
+
+namespace OrvexEngine
+{
+TEST_F(NetworkScriptRPCTest, ABatchFromAnyoneButTheServerIsRefused)
+{
+    netkit::BitStream batch;
+    batch.Write(int32_t(5));
+    Deliver("__RPCReceiveViewIDBatch", batch);
+    EXPECT_EQ(manager->GetViewIDAllocator().GetOwnBatches(), (std::vector<uint32_t>{5}));
+    {
+        LogCapture capture;
+        capture.Expect("Failed receiving RPC batch index", 2);
+        DeliverFrom(netkit::SystemAddress("127.0.0.1", 4001), "__RPCReceiveViewIDBatch", batch);
+        Deliver("__RPCReceiveViewIDBatch", netkit::BitStream());
+    }
+    EXPECT_EQ(manager->GetViewIDAllocator().GetOwnBatches(), (std::vector<uint32_t>{5}));
+    EXPECT_EQ(manager->GetViewIDAllocator().FindOwner(::NetworkViewID{0, 260, 0}), 3);
 }
 } // namespace OrvexEngine
