@@ -296,6 +296,7 @@ TEST_F(NetworkScriptRPCTest, AMethodWithoutTheAttributeStopsTheSearch)
 TEST_F(NetworkScriptRPCTest, AFunctionNoScriptHasIsAnError)
 {
     MakeView({zembla::ClassOf<RPCSecondScript>()});
+    RegisterRPCName("Timed", false); // another script's method of that name
     LogCapture capture;
     capture.Expect(
         "RPC call failed because the function 'Timed' does not exist in any script attached to'Caller'");
