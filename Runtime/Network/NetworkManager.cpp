@@ -17,7 +17,10 @@
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/NetworkScriptRPC.h"
+#include "Runtime/Network/Ping.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -55,10 +58,7 @@ ORVEX_SERIALIZE_TYPE_NAME(GUID, "GUID");
 namespace
 {
 NetworkManager::NotificationObserver s_NotificationObserver = nullptr;
-// The public address the local-address probe routes towards; nothing is sent to it.
-constexpr const char* kLocalAddressProbeHost = "198.51.100.1";
 constexpr uint16_t kLocalAddressProbePort = 80;
-constexpr int kMaxInterfaceAddresses = 10;
 
 void LogV(uint32_t mode, int32_t instanceID, const char* format, va_list args)
 {
@@ -67,10 +67,16 @@ void LogV(uint32_t mode, int32_t instanceID, const char* format, va_list args)
     ReportLogMessage(buffer, 0, "", 0, mode, instanceID);
 }
 
-// Up to ten dotted IPv4 addresses of interfaces that are up, loopback left out.
-int GetInterfaceAddresses(char addresses[kMaxInterfaceAddresses][16])
+std::string FirstInterfaceAddress()
 {
-    std::memset(addresses, 0, kMaxInterfaceAddresses * 16);
+    char addresses[kMaxInterfaceAddresses][16];
+    return GetInterfaceAddresses(addresses) > 0 ? std::string(addresses[0]) : std::string("0.0.0.0");
+}
+} // namespace
+
+int GetInterfaceAddresses(char (&addresses)[kMaxInterfaceAddresses][16])
+{
+    std::memset(addresses, 0, sizeof(addresses));
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
     {
@@ -96,13 +102,6 @@ int GetInterfaceAddresses(char addresses[kMaxInterfaceAddresses][16])
     return count;
 }
 
-std::string FirstInterfaceAddress()
-{
-    char addresses[kMaxInterfaceAddresses][16];
-    return GetInterfaceAddresses(addresses) > 0 ? std::string(addresses[0]) : std::string("0.0.0.0");
-}
-} // namespace
-
 NetworkManager* GetNetworkManagerPtr()
 {
     GameManager* manager = GetGameManagerPtrFromSlot(kNetworkManagerSlot);
@@ -125,6 +124,7 @@ NetworkManager::NetworkManager(MemoryLabel label, CreationMode mode)
     m_Peer->RegisterRPC("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch, this);
     m_Peer->RegisterRPC("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch, this);
     m_Peer->RegisterRPC("__RPCNetworkDestroy", &NetworkManager::RPCNetworkDestroy, this);
+    RegisterKnownRPCNames(*this);
     m_Peer->SetOccasionalPing(true);
     m_UseNAT = false;
     m_MinimumAllocatableViewIDs = 100;
@@ -141,6 +141,11 @@ NetworkManager::~NetworkManager() = default;
 void NetworkManager::CleanupBeforeDestroy()
 {
     m_ConnTester.reset();
+    // A running measurement ends within its one-second time-out.
+    m_PingThread.WaitForExit(false);
+    for (Ping* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
     if (m_Peer != nullptr)
     {
         m_Peer->DetachPlugin(&m_NatPunchthrough);
@@ -292,8 +297,9 @@ uint16_t NetworkManager::GetExternalPort()
 
 std::string NetworkManager::GetLocalIP()
 {
+    // Descriptor 0 is a valid one: only a negative result fails.
     const int socketHandle = socket(AF_INET, SOCK_DGRAM, 0);
-    if (socketHandle <= 0)
+    if (socketHandle < 0)
     {
         PrintConsole("GetLocalIP: Error setting socket: %s\n", std::strerror(errno));
         return "0.0.0.0";
@@ -301,7 +307,7 @@ std::string NetworkManager::GetLocalIP()
     sockaddr_in probe{};
     probe.sin_family = AF_INET;
     probe.sin_port = htons(kLocalAddressProbePort);
-    inet_pton(AF_INET, kLocalAddressProbeHost, &probe.sin_addr);
+    inet_pton(AF_INET, m_LocalAddressProbeHost.c_str(), &probe.sin_addr);
     if (connect(socketHandle, reinterpret_cast<const sockaddr*>(&probe), sizeof(probe)) != 0)
     {
         PrintConsole("GetLocalIP: Error during connect: %s\n", std::strerror(errno));
@@ -452,8 +458,23 @@ void NetworkManager::SetConnectionTesterHost(const std::string& host, uint16_t p
 
 // The frame
 
+void NetworkManager::QueuePing(Ping& ping)
+{
+    ping.Retain();
+    m_PingQueue.push_back(&ping);
+}
+
 void NetworkManager::NetworkUpdate()
 {
+    // One measurement at a time on the ping thread.
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        m_PingThread.WaitForExit(false); // joins the one that ended
+        Ping* ping = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        constexpr int kPingProcessor = 2;
+        m_PingThread.Run(&PingThreadMain, ping, 0, kPingProcessor);
+    }
     m_Packet = nullptr;
     if (m_ProcessIncoming)
         m_Packet = m_Peer->Receive();
@@ -651,19 +672,17 @@ void NetworkManager::RPCNetworkInstantiate(netkit::RPCParameters* parameters, vo
     netkit::BitStream stream;
     stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
     int32_t group = 0;
-    GUID asset;
-    if (!stream.Read(group) || !stream.Read(asset.data[0]) || !stream.Read(asset.data[1]) ||
-        !stream.Read(asset.data[2]) || !stream.Read(asset.data[3]) ||
-        manager.m_AssetToPrefab.find(asset) == manager.m_AssetToPrefab.end())
+    if (!stream.Read(group) || !manager.MayReceiveFrom(parameters->sender, group))
     {
-        manager.NetworkError(0, "Network.Instantiate on the receiving client failed because the asset couldn't be "
-                                "found in the project");
+        manager.NetworkInfo(0, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
-    // Cloning the prefab hands its network views their IDs; views are not
-    // registered yet, so a known prefab is refused too.
-    manager.NetworkError(0, "Network.Instantiate of prefab %s failed: network views are not available",
-                         GUIDToString(asset).c_str());
+    stream.ResetReadPointer();
+    manager.NetworkInstantiate(stream, parameters->sender, parameters->remoteTimestamp);
+    stream.ResetReadPointer();
+    constexpr int32_t kRelayAndBuffer = 6;
+    manager.PerformRPCRelay(parameters->functionName, kRelayAndBuffer, NetworkViewID(), group,
+                            parameters->remoteTimestamp, parameters->sender, &stream);
 }
 
 void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* userData)
@@ -680,13 +699,22 @@ void NetworkManager::RPCNetworkDestroy(netkit::RPCParameters* parameters, void* 
         return;
     }
     manager.NetworkInfo(0, "Network destroying view ID '%s'", viewID.ToString().c_str());
-    if (manager.ViewIDLookup(viewID) == nullptr)
+    int32_t group = 0;
+    if (NetworkView* view = manager.ViewIDLookup(viewID))
+    {
+        group = view->GetGroup();
+        DestroyObjectDelayedChecked(view->GetGameObject().GetInstanceID(), -1.0f);
+    }
+    else
+    {
         manager.NetworkError(0, "Couldn't perform remote Network.Destroy because the network view '%s' could not be "
                                 "located.",
                              viewID.ToString().c_str());
+    }
     if (!manager.IsServer())
         return;
-    manager.BroadcastRPC("__RPCNetworkDestroy", &stream, 1, parameters->sender, nullptr, 0);
+    stream.ResetReadPointer();
+    manager.BroadcastRPC("__RPCNetworkDestroy", &stream, 1, parameters->sender, nullptr, group);
 }
 
 namespace

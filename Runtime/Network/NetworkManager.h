@@ -16,6 +16,7 @@
 // the peer's lock), besides the packets it hands over.
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "Platform/NetKit/Peer.h"
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Foundation/Runtime/GUID.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
@@ -34,6 +36,7 @@
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 
 class ConnectionTester;
+class Ping;
 class GameObject;
 struct MessageIdentifier;
 
@@ -131,7 +134,16 @@ public:
     uint16_t GetPort(int32_t player);
     std::string GetExternalIP();
     uint16_t GetExternalPort();
+    // The address this device's route towards the probe host starts from,
+    // else the first interface address, else "0.0.0.0".
     std::string GetLocalIP();
+    // The public IPv4 address the local-address probe routes towards (a
+    // setting; nothing is sent to it).
+    void SetLocalAddressProbeHost(const std::string& host) { m_LocalAddressProbeHost = host; }
+    // Queues a measurement; the queue takes a reference, which the ping
+    // thread releases when the measurement ends.
+    void QueuePing(Ping& ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
     uint16_t GetLocalPort();
     int32_t GetPlayerID() const { return m_PlayerID; }
     std::string GetGUID(int32_t player);
@@ -229,6 +241,10 @@ public:
     // A named call handled on this peer; the handler gets the manager as its user data.
     void RegisterRPC(const char* name, netkit::RPCFunction handler);
 
+    // The receiving side of "__RPCNetworkInstantiate": the clone of the
+    // prefab (or of its component), or null with the failure logged.
+    Object* NetworkInstantiate(netkit::BitStream& stream, const netkit::SystemAddress& sender, uint64_t timestamp);
+
     // The server start the layer leaves to its host: the peer listens on
     // the port and the server fields are set; with useNAT it also connects
     // to the facilitator, so that clients can reach it by GUID, and with the
@@ -306,10 +322,19 @@ private:
     NetworkViewList m_UnsyncedViews;
     NetworkViewList m_AllViews;
 
+    std::deque<Ping*> m_PingQueue;
+    Thread m_PingThread;
+    std::string m_LocalAddressProbeHost = "198.51.100.1";
+
     std::string m_FacilitatorHostName = "127.0.0.1";
     std::string m_ProxyHostName = "127.0.0.1";
     std::string m_ConnTesterHostName = "127.0.0.1";
 };
+
+// Up to ten dotted IPv4 addresses of interfaces that are up, in the system's
+// order; "127.0.0.1" is left out. Answers the count.
+constexpr int kMaxInterfaceAddresses = 10;
+int GetInterfaceAddresses(char (&addresses)[kMaxInterfaceAddresses][16]);
 
 // The loaded manager (slot 13), or null.
 NetworkManager* GetNetworkManagerPtr();

@@ -52,7 +52,8 @@ void NetworkManager::PerformRPCRelay(const char* name, int32_t mode, const Netwo
                                      const netkit::BitStream* parameters)
 {
     const int32_t audience = mode & 3;
-    NetworkTrace(0, "Relay RPC - name: %s - mode %d - sender %s", name, audience, sender.ToString().c_str());
+    if (m_DebugLevel >= 2) // the sender's text only when the trace is written
+        NetworkTrace(0, "Relay RPC - name: %s - mode %d - sender %s", name, audience, sender.ToString().c_str());
     if (!IsServer())
         return;
     if (audience == 1 || audience == 2)

@@ -5,7 +5,9 @@
 #include "Platform/NetKit/Peer.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Scripting/MonoScriptCache.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScriptRPC.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -83,6 +85,8 @@ void NetworkView::RegisterClass()
     RegisterBaseClassIfNeeded(Behaviour::kClassID);
     RegisterObjectClass(kClassID, Behaviour::kClassID, "NetworkView", sizeof(NetworkView),
                         &ProduceObjectOfClass<NetworkView>, false);
+    // Script methods marked as remote calls become named calls of the peer.
+    SetScriptRPCMethodCallback(&RegisterRPCName);
 }
 
 void NetworkView::SetScriptSerializer(ScriptSerializer serializer)

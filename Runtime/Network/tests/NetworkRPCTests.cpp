@@ -4,6 +4,7 @@
 
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Network/NetworkScriptRPC.h"
 #include "Testing/LogCapture.h"
 #include "Testing/NetworkFakeServers.h"
 
@@ -82,6 +83,15 @@ protected:
         });
     }
 
+    // The bits of the last call named "Forwarded".
+    static inline netkit::BitStream s_Forwarded;
+    static void KeepForwarded(netkit::RPCParameters* parameters, void*)
+    {
+        s_Forwarded.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8,
+                            parameters->numberOfBitsOfData);
+    }
+    static void RegisterForwarded(NetworkManager& client) { client.RegisterRPC("Forwarded", &KeepForwarded); }
+
     static netkit::SystemAddress AddressOf(NetworkManager& server, int32_t player)
     {
         return server.GetAddressForPlayer(player);
@@ -126,6 +136,44 @@ TEST_F(NetworkRPCTest, RelayedModesReachTheOthersAndBufferedModesAreKept)
     // A client relays nothing and buffers nothing.
     a.PerformRPCRelay("Probe", 6, view, 0, 0, AddressOf(server, 2), Payload(9).get());
     EXPECT_TRUE(a.GetRPCBuffer().empty());
+}
+
+TEST_F(NetworkRPCTest, ACallForOnePlayerGoesOnWithoutItsTargetAndIsNotInvokedHere)
+{
+    NetworkManager& server = StartedServer();
+    s_Forwarded.Reset();
+    NetworkManager& client = ConnectedClient(server, 0, &RegisterForwarded);
+    server.RegisterRPC("Forwarded", &ReceiveRPC);
+    const int32_t target = server.GetPlayers()[0].m_PlayerIndex;
+    const NetworkViewID view{0, 51, 0};
+    const uint8_t mode = 3 | 4;
+    const auto header = [&](netkit::BitStream& stream) {
+        WriteViewID(view, stream);
+        stream.WriteBits(&mode, 3);
+    };
+    netkit::BitStream call;
+    header(call);
+    call.Write1();
+    call.Write(target);
+    call.Write(int32_t(99));
+    call.Write1(); // arguments need not end on a byte
+    netkit::RPCParameters parameters;
+    parameters.input = call.GetData().data();
+    parameters.numberOfBitsOfData = static_cast<uint32_t>(call.GetNumberOfBitsUsed());
+    parameters.sender = netkit::SystemAddress("127.0.0.1", 4000);
+    parameters.functionName = "Forwarded";
+    // No view has the ID here: invoking it would log the failed lookup.
+    ReceiveRPC(&parameters, &server);
+    ASSERT_TRUE(PumpUntil({&server, &client}, [] { return s_Forwarded.GetNumberOfBitsUsed() != 0; }));
+
+    netkit::BitStream expected;
+    header(expected);
+    expected.Write0();
+    expected.Write(int32_t(99));
+    expected.Write1();
+    ASSERT_EQ(s_Forwarded.GetNumberOfBitsUsed(), expected.GetNumberOfBitsUsed());
+    EXPECT_EQ(s_Forwarded.GetData(), expected.GetData());
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
 }
 
 TEST_F(NetworkRPCTest, ALateJoinerGetsTheBufferInOrderWithTimestamps)

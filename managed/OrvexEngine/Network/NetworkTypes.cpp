@@ -34,6 +34,12 @@ void ZemblaDescribe(zembla::ClassBuilder<BitStream>& c)
 }
 ZEMBLA_REGISTER(BitStream);
 
+void ZemblaDescribe(zembla::ClassBuilder<RPC>& c)
+{
+    c.Name("OrvexEngine", "RPC").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+}
+ZEMBLA_REGISTER(RPC);
+
 void ZemblaDescribe(zembla::ClassBuilder<NetworkView>& c)
 {
     c.Name("OrvexEngine", "NetworkView").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);

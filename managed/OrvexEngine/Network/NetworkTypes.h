@@ -2,11 +2,13 @@
 
 // The value records and handles of the legacy multiplayer layer that its
 // bindings pass: NetworkPlayer, NetworkViewID, NetworkMessageInfo, the
-// BitStream handle of a native state packer and the NetworkView component.
+// BitStream handle of a native state packer, the RPC attribute and the
+// NetworkView component.
 // Their layouts are binding contracts; their script members come with the
 // networking API.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/corlib/CoreClasses.h"
 #include "managed/OrvexEngine/Object.h"
 
 #include <cstddef>
@@ -45,6 +47,12 @@ class BitStream : public zembla::Object
 public:
     // The native state packer, null outside a serialization callback.
     void* m_Ptr;
+};
+
+// Marks a script method as callable from other peers.
+class RPC : public zembla::Attribute
+{
+    ZEMBLA_CLASS(RPC, zembla::Attribute)
 };
 
 class NetworkView : public Object

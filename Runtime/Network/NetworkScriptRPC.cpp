@@ -1,0 +1,371 @@
+#include "Runtime/Network/NetworkScriptRPC.h"
+
+#include <bit>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "Platform/NetKit/BitStream.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+
+namespace
+{
+constexpr int kMonoBehaviourClassID = 114;
+constexpr int kAudienceOnePlayer = 3;
+constexpr int kModeBits = 3;
+constexpr int32_t kTraceLevel = 2;
+
+// Every name the scripting layer reported, for managers made after the caches.
+std::set<std::string>& KnownRPCNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// Unconditional errors go to the log with the view's instance ID.
+void RPCError(int32_t instanceID, const EngineString& message)
+{
+    ErrorStringObject(message.c_str(), instanceID);
+}
+
+// The decoded arguments of one call: scalars and structs in place, strings
+// and arrays as the managed references the invocation holds. Lives on the
+// caller's stack for the length of the call.
+struct RPCArguments
+{
+    static constexpr int kMaxStructBytes = 24;
+    alignas(8) uint8_t structs[ScriptingArgumentList::kMaxArguments][kMaxStructBytes];
+};
+
+// The element size of a network array of this element class, 0 when such arrays do not match.
+int32_t ArrayElementSize(ScriptingClassPtr element)
+{
+    if (element == nullptr)
+        return 0;
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    if (element == classes.networkViewID || element == classes.vector3)
+        return 12;
+    if (element == classes.quaternion)
+        return 16;
+    if (element == classes.networkPlayer)
+        return 4;
+    switch (ScriptingTypeGetKind(ScriptingClassGetType(element)))
+    {
+    case kScriptingTypeBoolean:
+    case kScriptingTypeU1:
+        return 1;
+    case kScriptingTypeI4:
+    case kScriptingTypeR4:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Floats in their plain wire form (32 bits, network order), as a packer
+// without snapshots reads them; a short stream clears ok.
+void ReadFloats(netkit::BitStream& stream, float* values, int count, bool& ok)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t bits = 0;
+        ok = stream.Read(bits) && ok;
+        values[i] = std::bit_cast<float>(bits);
+    }
+}
+
+// Decodes one parameter into the invocation; false when its kind does not match.
+bool DecodeParameter(ScriptingTypePtr type, StatePacker& packer, netkit::BitStream& stream,
+                     ScriptingInvocation& invocation, RPCArguments& scratch, const NetworkMessageInfo& info,
+                     bool& readOk)
+{
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    const int32_t kind = ScriptingTypeGetKind(type);
+    uint8_t* slot = scratch.structs[invocation.Arguments().GetCount()];
+    switch (kind)
+    {
+    case kScriptingTypeBoolean:
+    {
+        bool value = false;
+        packer.Serialize(value);
+        invocation.AddBool(value);
+        return true;
+    }
+    case kScriptingTypeI4:
+    {
+        int32_t value = 0;
+        packer.Serialize(value);
+        invocation.AddInt(value);
+        return true;
+    }
+    case kScriptingTypeR4:
+    {
+        float value = 0.0f;
+        ReadFloats(stream, &value, 1, readOk);
+        invocation.AddFloat(value);
+        return true;
+    }
+    case kScriptingTypeString:
+    {
+        // A text that cannot be decoded arrives as null.
+        std::string text;
+        if (stream.ReadString(text))
+            invocation.AddObject(
+                reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.data(), text.size())));
+        else
+            invocation.AddObject(nullptr);
+        return true;
+    }
+    case kScriptingTypeValueType:
+    {
+        ScriptingClassPtr klass = ScriptingTypeGetClass(type);
+        if (klass == classes.networkMessageInfo)
+        {
+            std::memcpy(slot, &info, sizeof(info));
+        }
+        else if (klass == classes.networkPlayer)
+        {
+            int32_t player = -1;
+            packer.Serialize(player);
+            std::memcpy(slot, &player, sizeof(player));
+        }
+        else if (klass == classes.networkViewID)
+        {
+            NetworkViewID viewID;
+            packer.Serialize(viewID);
+            std::memcpy(slot, &viewID, sizeof(viewID));
+        }
+        else if (klass == classes.vector3)
+        {
+            float values[3];
+            ReadFloats(stream, values, 3, readOk);
+            std::memcpy(slot, values, sizeof(values));
+        }
+        else if (klass == classes.quaternion)
+        {
+            float values[4];
+            ReadFloats(stream, values, 4, readOk);
+            std::memcpy(slot, values, sizeof(values));
+        }
+        else
+        {
+            return false;
+        }
+        invocation.AddStruct(slot);
+        return true;
+    }
+    case kScriptingTypeSzArray:
+    {
+        ScriptingClassPtr element = ScriptingClassGetElementClass(ScriptingTypeGetClass(type));
+        const int32_t elementSize = ArrayElementSize(element);
+        if (elementSize == 0)
+            return false;
+        int32_t count = 0;
+        packer.Serialize(count);
+        // The byte count in 64 bits: a count times 16 may pass 32 bits.
+        if (!packer.IsReadOk() || count < 0 ||
+            static_cast<uint64_t>(count) * static_cast<uint64_t>(elementSize) >
+                stream.GetNumberOfUnreadBits() / 8)
+            return false;
+        ScriptingArrayPtr array = ScriptingArrayNew(element, elementSize, count);
+        if (array == nullptr)
+            return false;
+        if (count > 0)
+            packer.Serialize(static_cast<uint8_t*>(ScriptingArrayElementAddress(array, 0, elementSize)),
+                             count * elementSize);
+        invocation.AddArray(array);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void RegisterRPCName(const char* name, bool)
+{
+    if (name == nullptr)
+        return;
+    KnownRPCNames().insert(name);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterRPC(name, &ReceiveRPC);
+}
+
+void RegisterKnownRPCNames(NetworkManager& manager)
+{
+    for (const std::string& name : KnownRPCNames())
+        manager.RegisterRPC(name.c_str(), &ReceiveRPC);
+}
+
+void ReceiveRPC(netkit::RPCParameters* parameters, void* userData)
+{
+    auto& manager = *static_cast<NetworkManager*>(userData);
+    const char* name = parameters->functionName != nullptr ? parameters->functionName : "";
+    netkit::BitStream stream;
+    stream.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8,
+                   parameters->numberOfBitsOfData);
+    NetworkViewID viewID;
+    uint8_t modeBits = 0;
+    if (!ReadViewID(viewID, stream) || !stream.ReadBits(&modeBits, kModeBits))
+    {
+        manager.NetworkError(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                             name, viewID.ToString().c_str());
+        return;
+    }
+    const int32_t mode = modeBits;
+    const int32_t audience = mode & 3;
+    // The sender's text only when the trace is written.
+    if (manager.GetDebugLevel() >= kTraceLevel)
+        manager.NetworkTrace(0, "Received RPC '%s'- mode %d - sender %s", name, audience,
+                             parameters->sender.ToString(true).c_str());
+
+    bool hasTarget = false;
+    if (audience == kAudienceOnePlayer && stream.ReadBit(hasTarget) && hasTarget)
+    {
+        int32_t target = 0;
+        if (!stream.Read(target))
+        {
+            manager.NetworkError(
+                0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
+                viewID.ToString().c_str());
+            return;
+        }
+        // The same call for the target, its flag cleared and its index left out.
+        netkit::BitStream forwarded;
+        WriteViewID(viewID, forwarded);
+        forwarded.WriteBits(&modeBits, kModeBits);
+        forwarded.Write0();
+        const size_t rest = stream.GetNumberOfUnreadBits();
+        if (rest > 0)
+        {
+            std::string bits((rest + 7) / 8, '\0');
+            stream.ReadBits(reinterpret_cast<uint8_t*>(bits.data()), rest);
+            forwarded.WriteBits(reinterpret_cast<const uint8_t*>(bits.data()), rest);
+        }
+        manager.PerformRPCSpecificTarget(name, &forwarded, target);
+        return;
+    }
+
+    NetworkView* view = manager.ViewIDLookup(viewID);
+    if (view == nullptr)
+    {
+        manager.NetworkError(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                             name, viewID.ToString().c_str());
+        return;
+    }
+    const uint64_t timestamp = parameters->remoteTimestamp;
+    if (!manager.MayReceiveFrom(parameters->sender, view->GetGroup()))
+    {
+        manager.NetworkInfo(view->GetInstanceID(),
+                            "RPC %s is ignored since the group of the network view is disabled.", name);
+        return;
+    }
+    const size_t argumentsAt = stream.GetReadOffset();
+    stream.ResetReadPointer();
+    manager.PerformRPCRelay(name, mode, viewID, view->GetGroup(), timestamp, parameters->sender, &stream);
+    stream.SetReadOffset(argumentsAt);
+    InvokeRPCOnScripts(manager, *view, name, stream, parameters->sender, timestamp);
+}
+
+void InvokeRPCOnScripts(NetworkManager& manager, NetworkView& view, const char* name,
+                        netkit::BitStream& stream, const netkit::SystemAddress& sender, uint64_t timestamp)
+{
+    const size_t start = stream.GetReadOffset();
+    const int32_t viewInstanceID = view.GetInstanceID();
+    GameObject& gameObject = view.GetGameObject();
+    bool found = false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
+            continue;
+        auto& script = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
+        ScriptingMethodPtr method = nullptr;
+        const RPCMethodSearch search = FindRPCMethod(script, name, method, viewInstanceID);
+        if (search == kRPCMethodNotHere)
+            continue;
+        if (search == kRPCMethodFailed)
+            return;
+        found = true;
+        stream.SetReadOffset(start);
+        if (InvokeRPCMethod(manager, script, method, stream, sender, view.GetViewID(), timestamp,
+                            viewInstanceID))
+            return;
+    }
+    if (!found)
+        RPCError(viewInstanceID,
+                 FormatString(
+                     "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
+                     name, gameObject.GetName()));
+}
+
+RPCMethodSearch FindRPCMethod(MonoBehaviour& script, const char* name, ScriptingMethodPtr& method,
+                              int32_t logInstanceID)
+{
+    method = script.FindMethod(name);
+    if (method == nullptr)
+    {
+        if (script.GetInstance() != nullptr)
+            return kRPCMethodNotHere;
+        RPCError(logInstanceID,
+                 FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.",
+                              name));
+        return kRPCMethodFailed;
+    }
+    ScriptingClassPtr attribute = GetCommonScriptingClasses().rpc;
+    if (attribute == nullptr || !ScriptingMethodHasAttribute(method, attribute))
+    {
+        RPCError(logInstanceID,
+                 FormatString(
+                     "RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You "
+                     "need to add the RPC attribute in front of the function declaration",
+                     name, script.GetScriptClassName().c_str()));
+        return kRPCMethodFailed;
+    }
+    return kRPCMethodFound;
+}
+
+bool InvokeRPCMethod(NetworkManager& manager, MonoBehaviour& script, ScriptingMethodPtr method,
+                     netkit::BitStream& stream, const netkit::SystemAddress& sender,
+                     const NetworkViewID& viewID, uint64_t timestamp, int32_t logInstanceID)
+{
+    NetworkMessageInfo info;
+    info.timestamp = static_cast<double>(timestamp) / 1000.0;
+    info.sender = manager.GetPlayerIndexForAddress(sender);
+    info.viewID = viewID;
+
+    StatePacker packer(&stream, true);
+    ScriptingInvocation invocation(method);
+    invocation.object = script.GetInstance();
+    invocation.contextInstanceID = script.GetInstanceID();
+    RPCArguments scratch;
+    const int32_t parameterCount = ScriptingMethodGetParamCount(method);
+    // More parameters than an invocation carries never match.
+    bool matched = parameterCount <= ScriptingArgumentList::kMaxArguments;
+    bool readOk = true;
+    for (int32_t i = 0; matched && i < parameterCount; ++i)
+        matched = DecodeParameter(ScriptingMethodGetParamType(method, i), packer, stream, invocation, scratch,
+                                  info, readOk);
+    if (!matched || !readOk || !packer.IsReadOk())
+    {
+        RPCError(logInstanceID,
+                 FormatString("Failed to invoke arriving RPC method because the parameters didn't match "
+                              "the function declaration. '%s' of '%s'.",
+                              ScriptingMethodGetName(method), script.GetScriptClassName().c_str()));
+        return false;
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (exception != nullptr)
+        return false;
+    if (result != nullptr)
+        StartCoroutineIfEnumerator(script, method, result);
+    return true;
+}
