@@ -347,7 +347,7 @@ void CanvasUpdateRegistry::RunPasses()
     layoutQueue->Clear();
     inLayoutPass = false;
 
-    ClipperRegistry::get_instance()->Cull();
+    ClipperRegistry::get_instance()->RunClipping();
 
     inGraphicPass = true;
     RebuildQueue(graphicQueue.Get(), kCanvasUpdateBeforeRender, kCanvasUpdateLateBeforeRender,
