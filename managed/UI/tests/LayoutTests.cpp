@@ -5,6 +5,8 @@
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
 
+#include <gc/gc.h>
+
 namespace
 {
 using namespace OrvexEngine;
@@ -59,6 +61,35 @@ public:
     void ApplyHorizontalLayout() override { Calls().push_back(ui_test::NameOf(this) + " fitter h"); }
     void ApplyVerticalLayout() override { Calls().push_back(ui_test::NameOf(this) + " fitter v"); }
 };
+
+// A layout element and group that notes nothing, for the allocation check.
+class QuietElement : public UIBehaviour, public ILayoutGroup, public ILayoutElement
+{
+    ZEMBLA_CLASS(QuietElement, UIBehaviour)
+public:
+    void ApplyHorizontalLayout() override { ++applied; }
+    void ApplyVerticalLayout() override { ++applied; }
+    void CalculateHorizontalInput() override { ++calculated; }
+    void CalculateVerticalInput() override { ++calculated; }
+    float get_minWidth() override { return 1.0f; }
+    float get_preferredWidth() override { return 2.0f; }
+    float get_flexibleWidth() override { return -1.0f; }
+    float get_minHeight() override { return -1.0f; }
+    float get_preferredHeight() override { return -1.0f; }
+    float get_flexibleHeight() override { return -1.0f; }
+    int32_t get_layoutPriority() override { return 0; }
+    int32_t applied;
+    int32_t calculated;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<QuietElement>& c)
+{
+    c.Name("", "UITestQuietElement").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Implements<ILayoutGroup>();
+    c.Implements<ILayoutController>();
+    c.Implements<ILayoutElement>();
+}
+ZEMBLA_REGISTER(QuietElement);
 
 void ZemblaDescribe(zembla::ClassBuilder<ElementReport>& c)
 {
@@ -232,5 +263,27 @@ TEST_F(LayoutTest, ARebuildRecordIsPooledAndTakesNothingAfterWarmUp)
     LayoutRebuilder::RebuildImmediately(root);
     EXPECT_EQ(created, LayoutRebuilder::Rebuilders()->get_createdCount());
     EXPECT_EQ(created, LayoutRebuilder::Rebuilders()->get_countInactive());
+}
+TEST_F(LayoutTest, ARebuildOfAHundredElementsAllocatesNothingOnceWarm)
+{
+    RectTransform* root = NewRect("Root");
+    QuietElement* top = Add<QuietElement>(root);
+    std::vector<QuietElement*> children;
+    for (int i = 0; i < 100; ++i)
+        children.push_back(Add<QuietElement>(NewRect("Child", root)));
+    auto frame = [&] {
+        LayoutRebuilder::MarkForRebuild(Ref<RectTransform>(children[0]->GetComponent<RectTransform>()));
+        Canvas::SendWillRenderCanvases();
+        LayoutRebuilder::RebuildImmediately(root);
+        EXPECT_FLOAT_EQ(2.0f, LayoutUtility::GetPreferredWidth(root));
+    };
+    frame();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(before, GC_get_total_bytes());
+    // Both passes reached every element at every rebuild.
+    EXPECT_EQ(22 * 2, top->calculated);
+    EXPECT_EQ(22 * 2, children[99]->applied);
 }
 } // namespace
