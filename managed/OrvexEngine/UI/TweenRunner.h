@@ -1,13 +1,26 @@
 #pragma once
 
-// Starts a colour or float tween as a coroutine on a component: the runner
-// remembers the component it runs on, and Start makes the tween's coroutine
-// object over a copy of the tween record. The tween step (the coroutine's
-// MoveNext) belongs to the canvas UI, which instantiates the runner over its
-// tween records.
+// Plays a colour or float tween as a coroutine on a host component, one at a
+// time: the runner remembers its host (Init), Start makes the tween's
+// coroutine object over a copy of the tween record, and Run stops the tween
+// still running and starts the new one (on an inactive host the value jumps
+// to its end at once). The records are the canvas UI's (ColorTween,
+// FloatTween): the coroutine calls their ApplyProgress, get_duration,
+// get_ignoreTimeScale and HasTarget.
+//
+// Each step adds the frame's delta time (the unscaled one when the record
+// ignores the time scale) and sends the clamped progress, the first one in
+// the frame of Run; the step after the duration is reached sends 1 once more
+// and ends. A record without a receiver ends at once.
+//
+// Main thread only.
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/corlib/Interfaces.h"
+#include "Platform/Zembla/corlib/String.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/Time.h"
 
 namespace OrvexEngine
 {
@@ -16,7 +29,7 @@ zembla::Class* TweenCoroutineDefinition();
 
 // The coroutine object of one tween over record type R.
 template<class R>
-class TweenCoroutine final : public zembla::Object
+class TweenCoroutine final : public zembla::Object, public zembla::IEnumerator
 {
 public:
     using ZemblaSelf = TweenCoroutine;
@@ -25,9 +38,39 @@ public:
 
     static constexpr int32_t kFinished = -1;
 
-    zembla::Ref<zembla::Object> get_Current() { return m_Current; }
+    static constexpr int32_t kStepping = 1;
+
+    bool MoveNext() override
+    {
+        if (m_State == kFinished)
+            return false;
+        if (m_State != kStepping)
+        {
+            if (!m_TweenInfo.HasTarget())
+            {
+                m_State = kFinished;
+                return false;
+            }
+            m_ElapsedTime = 0.0f;
+            m_State = kStepping;
+        }
+        const float duration = m_TweenInfo.get_duration();
+        if (m_ElapsedTime < duration)
+        {
+            m_ElapsedTime += m_TweenInfo.get_ignoreTimeScale() ? Time::get_unscaledDeltaTime() : Time::get_deltaTime();
+            const float progress = m_ElapsedTime / duration;
+            m_Percentage = progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
+            m_TweenInfo.ApplyProgress(m_Percentage);
+            m_Current = zembla::Ref<zembla::Object>();
+            return true;
+        }
+        m_TweenInfo.ApplyProgress(1.0f);
+        m_State = kFinished;
+        return false;
+    }
+    zembla::Ref<zembla::Object> get_Current() override { return m_Current; }
     void Dispose() { m_State = kFinished; }
-    void Reset() { zembla::RaiseNotSupportedException("A tween coroutine cannot be reset."); }
+    void Reset() override { zembla::RaiseNotSupportedException("A tween coroutine cannot be reset."); }
 
     R m_TweenInfo;
     float m_ElapsedTime;
@@ -43,6 +86,7 @@ private:
             .Image("OrvexEngine")
             .Flags(zembla::kTypeAttrSealed)
             .GenericInstanceOf(TweenCoroutineDefinition(), {zembla::TypeClassOf<R>()});
+        c.template Implements<zembla::IEnumerator>();
         ZEMBLA_FIELD(c, TweenCoroutine, m_TweenInfo, zembla::kFieldAttrPublic);
         ZEMBLA_FIELD(c, TweenCoroutine, m_ElapsedTime, zembla::kFieldAttrPrivate);
         ZEMBLA_FIELD(c, TweenCoroutine, m_Percentage, zembla::kFieldAttrPrivate);
@@ -50,6 +94,7 @@ private:
         ZEMBLA_FIELD(c, TweenCoroutine, m_Current, zembla::kFieldAttrPrivate);
         ZEMBLA_FIELD(c, TweenCoroutine, m_SavedTweenInfo, zembla::kFieldAttrPrivate);
         constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrFinal;
+        c.template Method<&TweenCoroutine::MoveNext>("MoveNext", kVirtual);
         c.template Method<&TweenCoroutine::get_Current>("get_Current", kVirtual | zembla::kMethodAttrSpecialName);
         c.template Method<&TweenCoroutine::Dispose>("Dispose", kVirtual);
         c.template Method<&TweenCoroutine::Reset>("Reset", kVirtual);
@@ -75,7 +120,32 @@ public:
         return coroutine;
     }
 
+    // Stops the tween still running on the host and plays this one.
+    void Run(R tweenInfo)
+    {
+        MonoBehaviour* host = m_CoroutineContainer.Get();
+        if (!OrvexEngine::Object::op_Implicit(host))
+        {
+            Debug::LogWarning(zembla::String::FromUtf8(
+                "The tween runner has no host component: call Init with the component to run on before Run."));
+            return;
+        }
+        if (!m_Tween.IsNull())
+        {
+            host->StopCoroutine(m_Tween);
+            m_Tween = zembla::Ref<zembla::IEnumerator>();
+        }
+        if (!host->get_gameObject()->get_activeInHierarchy())
+        {
+            tweenInfo.ApplyProgress(1.0f);
+            return;
+        }
+        m_Tween = zembla::Ref<zembla::IEnumerator>::FromObject(Start(tweenInfo).AsObject());
+        host->StartCoroutine(m_Tween);
+    }
+
     zembla::Ref<MonoBehaviour> m_CoroutineContainer;
+    zembla::Ref<zembla::IEnumerator> m_Tween;
 
 private:
     friend void ZemblaDescribe(zembla::ClassBuilder<TweenRunner>& c)
@@ -85,7 +155,9 @@ private:
             .Flags(zembla::kTypeAttrPublic)
             .GenericInstanceOf(TweenRunnerDefinition(), {zembla::TypeClassOf<R>()});
         ZEMBLA_FIELD(c, TweenRunner, m_CoroutineContainer, zembla::kFieldAttrFamily);
+        ZEMBLA_FIELD(c, TweenRunner, m_Tween, zembla::kFieldAttrFamily);
         c.template Method<&TweenRunner::Init>("Init", zembla::kMethodAttrPublic);
+        c.template Method<&TweenRunner::Run>("Run", zembla::kMethodAttrPublic);
         c.template Method<&TweenRunner::Start>("Start", zembla::kMethodAttrPrivate);
     }
 };

@@ -38,6 +38,11 @@ struct TestTween
     ZEMBLA_VALUE_TYPE(TestTween)
     float start;
     float target;
+    // What the runner's coroutine steps; this record has no receiver.
+    void ApplyProgress(float) {}
+    bool get_ignoreTimeScale() { return false; }
+    float get_duration() { return 0.0f; }
+    bool HasTarget() { return false; }
 };
 
 // Compares texts backwards, for sorting.

@@ -104,11 +104,34 @@ bool CanvasUpdateRegistry::IsInGraphicPass()
     return get_instance()->inGraphicPass;
 }
 
+namespace
+{
+// Plain records (not engine objects) may define their own equality, as the
+// layout rebuild records do (one per root): an equal one already queued
+// counts as the element. Engine objects compare by identity, which the
+// queue's membership test has answered.
+bool HoldsEqualRecord(CanvasUpdateRegistry::ElementQueue* queue, const Ref<ICanvasElement>& element)
+{
+    zembla::Object* candidate = element.AsObject();
+    if (zembla::ClassIsSubclassOf(candidate->GetManagedClass(), zembla::ClassOf<OrvexEngine::Object>(), false))
+        return false;
+    const int32_t count = queue->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        zembla::Object* queued = queue->get_Item(i).AsObject();
+        if (queued != nullptr && queued->GetManagedClass() == candidate->GetManagedClass() &&
+            candidate->Equals(Ref<zembla::Object>(queued)))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool CanvasUpdateRegistry::InternalRegisterForLayoutRebuild(Ref<ICanvasElement> element)
 {
     if (element.IsNull())
         zembla::RaiseArgumentNullException("element");
-    if (layoutQueue->Contains(element))
+    if (layoutQueue->Contains(element) || HoldsEqualRecord(layoutQueue.Get(), element))
         return false;
     if (inLayoutPass)
     {
@@ -324,7 +347,7 @@ void CanvasUpdateRegistry::RunPasses()
     layoutQueue->Clear();
     inLayoutPass = false;
 
-    ClipperRegistry::get_instance()->Cull();
+    ClipperRegistry::get_instance()->RunClipping();
 
     inGraphicPass = true;
     RebuildQueue(graphicQueue.Get(), kCanvasUpdateBeforeRender, kCanvasUpdateLateBeforeRender,

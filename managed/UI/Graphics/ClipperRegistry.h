@@ -1,11 +1,13 @@
 #pragma once
 
 // The clipping pass that the canvas update registry runs between the layout
-// and the graphic passes: every registered clipper recomputes and applies
-// its clip rect. The clippers themselves come with rect masks; until one
-// registers, the pass has nothing to do.
+// and the graphic passes: every registered clipper (a rect mask) recomputes
+// and pushes its clip rect, once per pass however often it registered.
+//
+// Main thread only.
 
-#include "Platform/Zembla/Object.h"
+#include "managed/OrvexEngine/UI/UniqueIndexedList.h"
+#include "managed/UI/Masking/MaskInterfaces.h"
 
 namespace OrvexEngine
 {
@@ -13,10 +15,18 @@ class ClipperRegistry final : public zembla::Object
 {
     ZEMBLA_CLASS(ClipperRegistry, zembla::Object)
 public:
+    using ClipperSet = UniqueIndexedList<zembla::Ref<IClipper>>;
+
     // Created on first use and kept for the process.
     static zembla::Ref<ClipperRegistry> get_instance();
-    // The clipping pass.
-    void Cull() {}
+    // A null clipper is ignored.
+    static void Register(zembla::Ref<IClipper> clipper);
+    static void Unregister(zembla::Ref<IClipper> clipper);
+    // The clipping pass; a clipper registered during it is clipped in the
+    // same pass.
+    void RunClipping();
+
+    zembla::Ref<ClipperSet> clippers;
 
     static zembla::Ref<ClipperRegistry> s_Instance;
 };
