@@ -1,6 +1,9 @@
 #include "Runtime/Network/tests/NetworkTestSupport.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -25,6 +28,20 @@ bool WriteSetting(const char* path, const std::string& value)
     return static_cast<bool>(out.flush());
 }
 
+// True inside a network namespace of the process's own (the one the test
+// wrapper makes), where settings and interfaces may change without touching
+// the machine's; false in the machine's namespace or when it cannot be told.
+bool InOwnNetworkNamespace()
+{
+    char self[64] = {};
+    char machine[64] = {};
+    const ssize_t selfLength = readlink("/proc/self/ns/net", self, sizeof(self) - 1);
+    const ssize_t machineLength = readlink("/proc/1/ns/net", machine, sizeof(machine) - 1);
+    return selfLength > 0 && machineLength > 0 && std::strcmp(self, machine) != 0;
+}
+
+constexpr const char* kNotIsolated = "needs a network namespace of its own (RunInIsolatedNetwork.sh)";
+
 constexpr const char* kPingGroups = "/proc/sys/net/ipv4/ping_group_range";
 constexpr const char* kIgnoreEchoes = "/proc/sys/net/ipv4/icmp_echo_ignore_all";
 
@@ -34,6 +51,9 @@ protected:
     void SetUp() override
     {
         NetworkManagerTest::SetUp();
+        if (!InOwnNetworkNamespace())
+            GTEST_SKIP() << kNotIsolated;
+        m_Isolated = true;
         m_PingGroups = ReadSetting(kPingGroups);
         m_IgnoreEchoes = ReadSetting(kIgnoreEchoes);
         // Datagram echo sockets for every group.
@@ -41,8 +61,11 @@ protected:
     }
     void TearDown() override
     {
-        WriteSetting(kPingGroups, m_PingGroups);
-        WriteSetting(kIgnoreEchoes, m_IgnoreEchoes);
+        if (m_Isolated)
+        {
+            WriteSetting(kPingGroups, m_PingGroups);
+            WriteSetting(kIgnoreEchoes, m_IgnoreEchoes);
+        }
         NetworkManagerTest::TearDown();
     }
 
@@ -53,6 +76,7 @@ protected:
         return PumpUntil({&manager}, [&] { return ping.GetIsDone(); });
     }
 
+    bool m_Isolated = false;
     std::string m_PingGroups;
     std::string m_IgnoreEchoes;
 };
@@ -123,6 +147,8 @@ TEST_F(NetworkPingTest, RequestsRunOneAfterAnotherAndTheCreatorMayLetGoFirst)
 
 TEST_F(NetworkManagerTest, OnlyLoopbackGivesNoLocalAddress)
 {
+    if (!InOwnNetworkNamespace())
+        GTEST_SKIP() << kNotIsolated;
     NetworkManager& manager = MakeManager();
     char addresses[kMaxInterfaceAddresses][16];
     EXPECT_EQ(GetInterfaceAddresses(addresses), 0);
@@ -131,6 +157,8 @@ TEST_F(NetworkManagerTest, OnlyLoopbackGivesNoLocalAddress)
 
 TEST_F(NetworkManagerTest, AtMostTenInterfaceAddressesAreCollected)
 {
+    if (!InOwnNetworkNamespace())
+        GTEST_SKIP() << kNotIsolated;
     ASSERT_EQ(std::system("ip link add orvex0 type veth peer name orvex1 && ip link set orvex0 up && "
                           "ip link set orvex1 up"),
               0);
