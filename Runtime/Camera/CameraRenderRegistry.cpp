@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Lighting/Light/HaloManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -19,25 +20,17 @@
 namespace
 {
 CameraRenderRegistry* s_Registry = nullptr;
-LightHaloManager* s_HaloManager = nullptr;
 
 void CreateCameraRenderRegistry(void*)
 {
     if (s_Registry == nullptr)
         s_Registry = new CameraRenderRegistry();
-    if (s_HaloManager == nullptr)
-    {
-        s_HaloManager = new LightHaloManager();
-        s_Registry->RegisterRenderable(s_HaloManager, LightHaloManager::kRenderQueue);
-    }
+    InitializeHaloManager(*s_Registry);
 }
 
 void DestroyCameraRenderRegistry(void*)
 {
-    if (s_Registry != nullptr && s_HaloManager != nullptr)
-        s_Registry->UnregisterRenderable(s_HaloManager);
-    delete s_HaloManager;
-    s_HaloManager = nullptr;
+    CleanupHaloManager(s_Registry);
     delete s_Registry;
     s_Registry = nullptr;
 }
@@ -107,10 +100,6 @@ CameraRenderRegistry& GetCameraRenderRegistry()
 CameraRenderRegistry* GetCameraRenderRegistryPtr() { return s_Registry; }
 
 bool IsDisplayActiveForRendering(int display) { return display == 0; }
-
-void LightHaloManager::AddRenderNodes(RenderNodeQueue&, int) {}
-
-void LightHaloManager::Render(Camera&) {}
 
 Camera* CameraRenderRegistry::GetCurrentCamera() const { return ResolveCamera(m_CurrentCamera); }
 

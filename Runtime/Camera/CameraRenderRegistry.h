@@ -92,12 +92,3 @@ void RenderDisplayCameras(CameraRenderRegistry& registry, int display);
 
 // Whether the platform renders the display (only display 0 here).
 bool IsDisplayActiveForRendering(int display);
-
-// The light-halo manager: draws the halos of lights; registered at queue 3000.
-class LightHaloManager : public Renderable
-{
-public:
-    static constexpr int32_t kRenderQueue = 3000;
-    void AddRenderNodes(RenderNodeQueue& queue, int sourceListIndex) override;
-    void Render(Camera& camera) override;
-};

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
@@ -104,8 +105,11 @@ public:
     LightProbes* GetLightProbes() const;
     bool HasLightProbes() const;
     bool HasLightProbeTetrahedra() const;
-    void GetInterpolatedLightProbe(const Vector3f& position, int32_t& tetrahedronHint, float coefficients[27]) const;
-    bool GetBakedLightProbe(uint32_t probeIndex, float coefficients[27]) const;
+    // The probe light at a position from the remembered cell (updated, -1
+    // for none), and one probe's light; both scale the realtime GI part by
+    // m_IndirectOutputScale. Zero light without probes.
+    void GetInterpolatedLightProbe(const Vector3f& position, int32_t& tetrahedronHint, SphericalHarmonicsL2& out) const;
+    bool GetBakedLightProbe(uint32_t probeIndex, SphericalHarmonicsL2& out) const;
 
     // "orvex_Lightmap_HDR": the decode values of the first lightmap's encoding.
     Vector4f GetLightmapDecodeValues() const;
@@ -149,6 +153,9 @@ LightmapSettings& GetLightmapSettings();
 LightmapSettings* GetLightmapSettingsPtr();
 // The GI settings of the current lightmap settings (the defaults without any).
 const GISettings& GetGISettings();
+// The light probes of the current lightmap settings; null without settings
+// or probes.
+LightProbes* GetLightProbes();
 // (5, 1/2.2, 0, 0) in gamma, else (5, 1, 0, 0): "orvex_DynamicLightmap_HDR".
 Vector4f GetRealtimeLightmapDecodeValues();
 // The texture's GPU ID, the built-in black texture's for null.

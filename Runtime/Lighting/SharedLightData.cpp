@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
@@ -149,6 +150,50 @@ void SharedLightData::Precalc()
         m_CotanHalfSpotAngle = static_cast<float>(std::cos(halfAngle) / std::sin(halfAngle));
         m_InvCosHalfSpotAngle = static_cast<float>(1.0 / std::cos(halfAngle));
         m_PrecalcSpotAngle = m_SpotAngle;
+    }
+    ComputeVertexLightRecord(*this, m_VertexLight);
+}
+
+void ComputeVertexLightRecord(const SharedLightData& light, VertexLightRecord& out)
+{
+    const float i = light.m_Intensity;
+    out.color = Vector4f(i * light.m_Color.x, i * light.m_Color.y, i * light.m_Color.z, i * light.m_Color.w);
+    if (GetActiveColorSpace() == kLinearColorSpace)
+    {
+        out.color.x = GammaToLinearSpace(out.color.x);
+        out.color.y = GammaToLinearSpace(out.color.y);
+        out.color.z = GammaToLinearSpace(out.color.z);
+    }
+    out.range = light.m_Range;
+    out.type = light.m_Type;
+    const Vector3f& p = light.m_WorldPosition;
+    const Vector3f& d = light.m_Direction;
+    // A light of no range reaches nothing: the largest attenuation, not a
+    // division by zero.
+    const float rangeSquared = light.m_Range * light.m_Range;
+    const float attenuation = rangeSquared > 0.0f ? 25.0f / rangeSquared : std::numeric_limits<float>::max();
+    switch (light.m_Type)
+    {
+    case kLightSpot:
+        out.position = Vector4f(p.x, p.y, p.z, 1.0f);
+        out.spotDirection = Vector4f(d.x, d.y, d.z, 0.0f);
+        out.attenuation = attenuation;
+        out.spotAngle = light.m_SpotAngle;
+        break;
+    case kLightDirectional:
+        out.position = Vector4f(d.x, d.y, d.z, 0.0f);
+        out.spotDirection = Vector4f(1.0f, 0.0f, 0.0f, 0.0f);
+        out.attenuation = 0.0f;
+        out.spotAngle = -1.0f;
+        break;
+    case kLightPoint:
+        out.position = Vector4f(p.x, p.y, p.z, 1.0f);
+        out.spotDirection = Vector4f(1.0f, 0.0f, 0.0f, 0.0f);
+        out.attenuation = attenuation;
+        out.spotAngle = -1.0f;
+        break;
+    case kLightArea: break;
+    default: ErrorStringObject("Unsupported light type", light.m_OwnerInstanceID); break;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -49,18 +50,25 @@ struct ShadowSettings
     void CheckConsistency();
 };
 
-// The record of a light for its vertex lighting (filled by the light from
-// the fields below).
+// The record of a light for its vertex lighting, refreshed by Precalc
+// (ComputeVertexLightRecord): 15 floats, then the type in slot 15.
 struct VertexLightRecord
 {
-    Vector4f positionOrDirection{0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4f spotDirection{0.0f, 0.0f, 1.0f, 1.0f};
+    // Position, 1 (spot and point) or forward axis, 0 (directional).
+    Vector4f position{0.0f, 0.0f, 0.0f, 1.0f};
+    // Forward axis, 0 (spot), else (1, 0, 0, 0).
+    Vector4f spotDirection{1.0f, 0.0f, 0.0f, 0.0f};
+    // Colour x intensity; rgb in linear space when rendering is linear.
     Vector4f color{0.0f, 0.0f, 0.0f, 1.0f};
+    float range = 0.0f;
+    // 25 / range^2 (spot and point), 0 (directional).
     float attenuation = 0.0f;
-    float spotCosine = 0.0f;
-    float spotTerm = 0.0f;
+    // Spot angle in degrees, -1 for other lights.
+    float spotAngle = -1.0f;
     int32_t type = kLightDirectional;
 };
+static_assert(sizeof(VertexLightRecord) == 16 * sizeof(float), "15 floats and the type");
+static_assert(offsetof(VertexLightRecord, type) == 15 * sizeof(float), "the type sits in slot 15");
 
 // The storage of a light, shared with the render loops, the shadow jobs and
 // the render thread.
@@ -151,5 +159,9 @@ private:
 
 // The property IDs of the light attenuation texture ("_LightTextureB0") and
 // the halo falloff texture ("_HaloFalloff"), registered at start-up.
+// Fills the light's vertex-light record from its fields; a type above 3 is
+// reported ("Unsupported light type") and leaves the position part as it was.
+void ComputeVertexLightRecord(const SharedLightData& light, VertexLightRecord& out);
+
 int32_t GetLightTextureB0PropertyID();
 int32_t GetHaloFalloffPropertyID();

@@ -13,7 +13,8 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/CulledLights.h"
-#include "Runtime/Lighting/LightProbeSet.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -104,8 +105,11 @@ bool ReceivesNoBakedLight(const BaseRenderer& renderer, uint16_t staticLightmapI
 {
     if (staticLightmapIndex < kLightmapIndexNotLightmapped)
         return false;
-    const LightProbeSetState& probes = GetLightProbeSetState();
-    return !ShouldUseLightProbes(renderer, probes.AllowsUsage1(), probes.AllowsUsage2());
+    // Usage 1 needs the scene's probes with their baked light, usage 2 the
+    // probes alone.
+    const LightProbes* probes = GetLightProbes();
+    const bool hasProbes = probes != nullptr && probes->GetProbePositionCount() > 0;
+    return !ShouldUseLightProbes(renderer, hasProbes && probes->HasBakedCoefficients(), hasProbes);
 }
 
 int ComputeGBufferStencilReference(const BaseRenderer& renderer, uint16_t staticLightmapIndex,

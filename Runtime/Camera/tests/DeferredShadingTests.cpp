@@ -26,7 +26,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
-#include "Runtime/Lighting/LightProbeSet.h"
+#include "Runtime/Camera/tests/SceneLightProbesFixture.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -621,8 +621,7 @@ TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
     Camera& camera = MakeCamera();
     for (const Case& c : cases)
     {
-        GetLightProbeSetState().hasProbes = c.hasProbes;
-        GetLightProbeSetState().hasCoefficients = c.hasCoefficients;
+        ScopedSceneLightProbes probes(c.hasProbes, c.hasCoefficients);
         DeferredTestRenderer& object = MakeRenderer("object", m_Deferred);
         object.m_LightProbeUsage = c.usage;
         if (c.lightmapped)
@@ -652,7 +651,6 @@ TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
         loop.cullResults = nullptr;
         loop.ReleaseRenderTextures();
     }
-    GetLightProbeSetState() = LightProbeSetState();
 }
 
 TEST_F(DeferredShadingTest, LayersPastTheFourthExcludedLayerGetNoStencilBit)

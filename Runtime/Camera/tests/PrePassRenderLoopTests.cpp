@@ -20,7 +20,7 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
-#include "Runtime/Lighting/LightProbeSet.h"
+#include "Runtime/Camera/tests/SceneLightProbesFixture.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -210,7 +210,6 @@ protected:
         for (CulledLight& light : m_Results.activeLights.lights)
             light.lightData = nullptr;
         GetLightManager().Clear();
-        GetLightProbeSetState() = LightProbeSetState();
         for (PrePassRenderer* renderer : m_Renderers)
             delete renderer;
         if (RenderLoop* loop = m_Camera->GetRenderLoop())
@@ -432,8 +431,7 @@ TEST_F(PrePassLoopTest, ALightExcludingALayerDoesNotLightIt)
 
 TEST_F(PrePassLoopTest, ABakedModeOneLightSkipsLightmappedAndProbeLitObjects)
 {
-    GetLightProbeSetState().hasProbes = true;
-    GetLightProbeSetState().hasCoefficients = true;
+    ScopedSceneLightProbes probes(true, true);
     MakeRenderer("realtime", {m_PrePass}, 0, 5.0f);
     PrePassRenderer& lightmapped = MakeRenderer("lightmapped", {m_PrePass}, 0, 6.0f);
     lightmapped.m_LightmapIndex = 0;

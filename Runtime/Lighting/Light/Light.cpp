@@ -6,6 +6,7 @@
 #include "Runtime/Camera/BitFieldTransfer.h"
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Lighting/Light/HaloManager.h"
 #include "Runtime/Lighting/Light/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -172,10 +173,29 @@ bool Light::IsLitInScene() const { return GetEnabled() && IsActive(); }
 
 void Light::SetupHalo()
 {
-    // The halo manager does not draw halos yet: no slot is ever taken, so a
-    // light only gives back a slot it holds.
-    if (m_HaloHandle != 0 && !(m_LightData != nullptr && m_LightData->m_DrawHalo && IsLitInScene()))
+    const bool wanted = m_LightData != nullptr && m_LightData->m_DrawHalo && IsLitInScene();
+    HaloManager* halos = GetHaloManager();
+    if (!wanted || halos == nullptr)
+    {
+        if (m_HaloHandle != 0 && halos != nullptr)
+            halos->DeleteHalo(m_HaloHandle, this);
         m_HaloHandle = 0;
+        return;
+    }
+    const RenderSettings* settings = GetRenderSettings();
+    const float strength = settings != nullptr ? settings->m_HaloStrength : 0.5f;
+    if (m_HaloHandle == 0)
+        m_HaloHandle = halos->AddHalo();
+    if (m_HaloHandle == 0)
+        return;
+    const SharedLightData& light = *m_LightData;
+    const float k = light.m_Intensity * LinearToGammaSpace(strength);
+    const ColorRGBA32 color(
+        ColorRGBA(light.m_Color.x * k, light.m_Color.y * k, light.m_Color.z * k, light.m_Color.w * k));
+    const GameObject* gameObject = GetGameObjectPtr();
+    const uint32_t layerMask = gameObject != nullptr ? gameObject->GetLayerMask() : 1u;
+    halos->UpdateHalo(m_HaloHandle, light.m_LocalToWorld.GetPosition(), color, layerMask, this,
+                      strength * light.m_Range);
 }
 
 void Light::SetupFlare()
@@ -236,7 +256,12 @@ void Light::RemoveFromManager()
 {
     if (LightManager* manager = GetLightManagerPtr())
         manager->RemoveLight(m_ListNode);
-    m_HaloHandle = 0;
+    if (m_HaloHandle != 0)
+    {
+        if (HaloManager* halos = GetHaloManager())
+            halos->DeleteHalo(m_HaloHandle, this);
+        m_HaloHandle = 0;
+    }
     if (m_FlareHandle != -1)
     {
         GetFlareManager().DeleteFlare(m_FlareHandle);

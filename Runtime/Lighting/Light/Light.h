@@ -67,8 +67,9 @@ public:
 
     // Refreshes the derived values of the record, then the halo and flare.
     void Precalc();
-    // The halo slot follows m_DrawHalo while the light is enabled on an
-    // active game object.
+    // The halo entry follows m_DrawHalo while the light is enabled on an
+    // active game object: colour x intensity x the scene's halo strength
+    // (gamma), size = strength x range, the game object's layer.
     void SetupHalo();
     // The flare slot follows the flare reference while the light is enabled
     // on an active game object.

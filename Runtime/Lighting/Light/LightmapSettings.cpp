@@ -102,6 +102,12 @@ LightmapSettings* GetLightmapSettingsPtr()
     return static_cast<LightmapSettings*>(GetGameManagerPtrFromSlot(kLightmapSettingsSlot));
 }
 
+LightProbes* GetLightProbes()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
+
 const GISettings& GetGISettings()
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
@@ -191,27 +197,32 @@ bool LightmapSettings::HasLightProbeTetrahedra() const
 }
 
 void LightmapSettings::GetInterpolatedLightProbe(const Vector3f& position, int32_t& tetrahedronHint,
-                                                 float coefficients[27]) const
+                                                 SphericalHarmonicsL2& out) const
 {
     const LightProbes* probes = GetLightProbes();
     if (probes == nullptr)
     {
-        for (int i = 0; i < LightProbes::kCoefficientCount; ++i)
-            coefficients[i] = 0.0f;
+        out.SetZero();
+        tetrahedronHint = -1;
         return;
     }
     float weights[4];
-    float extra = 0.0f;
-    probes->GetInterpolatedLightProbe(position, tetrahedronHint, weights, extra, coefficients,
-                                      m_GISettings.m_IndirectOutputScale);
+    float extrapolation = 0.0f;
+    probes->GetInterpolatedSH(position, tetrahedronHint, weights, extrapolation, out,
+                              m_GISettings.m_IndirectOutputScale);
 }
 
-bool LightmapSettings::GetBakedLightProbe(uint32_t probeIndex, float coefficients[27]) const
+bool LightmapSettings::GetBakedLightProbe(uint32_t probeIndex, SphericalHarmonicsL2& out) const
 {
     const LightProbes* probes = GetLightProbes();
     if (probes == nullptr)
+    {
+        out.SetZero();
         return false;
-    return probes->GetBakedLightProbe(probeIndex, coefficients, m_GISettings.m_IndirectOutputScale);
+    }
+    probes->GetProbeSH(static_cast<int32_t>(std::min<uint32_t>(probeIndex, INT32_MAX)), out,
+                       m_GISettings.m_IndirectOutputScale);
+    return true;
 }
 
 Vector4f LightmapSettings::GetLightmapDecodeValues() const

@@ -150,14 +150,15 @@ TEST_F(LightManagerTest, GatheringSplitsDirectionalAndLocalLightsWithTheirSphere
 
 TEST_F(LightManagerTest, ALightOfAnUnknownTypeIsReportedAndSkipped)
 {
+    // Reported once when its vertex-light record is made, once when gathered.
+    LogCapture log;
+    log.Expect("Unsupported light type", 2);
     SharedLightData& odd = Make(7);
     odd.m_OwnerInstanceID = 4242;
     List(odd);
     dynamic_array<const SharedLightData*> local(kMemTempAlloc), directional(kMemTempAlloc);
     dynamic_array<Vector4f> spheres(kMemTempAlloc);
     dynamic_array<uint8_t> shadows(kMemTempAlloc);
-    LogCapture log;
-    log.Expect("Unsupported light type");
     GatherSceneLights(local, directional, spheres, shadows, ~0u);
     EXPECT_TRUE(local.empty());
     EXPECT_TRUE(directional.empty());

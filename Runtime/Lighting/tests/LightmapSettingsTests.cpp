@@ -86,33 +86,10 @@ void FillMapping(EnlightenSceneMapping& mapping, int systems, int32_t firstRende
     mapping.RebuildRendererIndex();
 }
 
-class FakeLightProbes : public LightProbes
+LightProbes* NewProbes()
 {
-public:
-    FakeLightProbes(MemoryLabel label, CreationMode mode) : LightProbes(label, mode) {}
-    uint32_t GetTetrahedronCount() const override { return tetrahedra; }
-    uint32_t GetProbePositionCount() const override { return probes; }
-    void GetInterpolatedLightProbe(const Vector3f& position, int32_t& hint, float weights[4], float& extra,
-                                   float coefficients[kCoefficientCount], float scale) const override
-    {
-        LightProbes::GetInterpolatedLightProbe(position, hint, weights, extra, coefficients, scale);
-        coefficients[0] = position.x * scale;
-        hint = 7;
-    }
-    bool GetBakedLightProbe(uint32_t index, float coefficients[kCoefficientCount], float scale) const override
-    {
-        LightProbes::GetBakedLightProbe(index, coefficients, scale);
-        coefficients[1] = static_cast<float>(index) * scale;
-        return true;
-    }
-    uint32_t tetrahedra = 0;
-    uint32_t probes = 0;
-};
-
-FakeLightProbes* NewFakeProbes()
-{
-    return static_cast<FakeLightProbes*>(
-        AllocateInstanceID(ProduceObjectOfClass<FakeLightProbes>(kMemBaseObject, kCreationModeRegister)));
+    return static_cast<LightProbes*>(
+        AllocateInstanceID(ProduceObjectOfClass<LightProbes>(kMemBaseObject, kCreationModeRegister)));
 }
 
 int s_ColorSpace = kGammaColorSpace;
@@ -424,28 +401,44 @@ TEST_F(LightmapSettingsTest, LightProbeForwardsUseTheIndirectScale)
 {
     EXPECT_EQ(nullptr, m_Settings->GetLightProbes());
     EXPECT_FALSE(m_Settings->HasLightProbes());
-    float coefficients[27];
-    EXPECT_FALSE(m_Settings->GetBakedLightProbe(0, coefficients));
+    SphericalHarmonicsL2 sh;
+    EXPECT_FALSE(m_Settings->GetBakedLightProbe(0, sh));
 
-    FakeLightProbes* probes = NewFakeProbes();
+    LightProbes* probes = NewProbes();
     m_Settings->m_LightProbes = PPtr<LightProbes>(probes->GetInstanceID());
     m_Settings->m_GISettings.m_IndirectOutputScale = 2.0f;
+    EXPECT_EQ(probes, m_Settings->GetLightProbes());
     EXPECT_FALSE(m_Settings->HasLightProbes());
     EXPECT_FALSE(m_Settings->HasLightProbeTetrahedra());
-    probes->probes = 4;
-    EXPECT_TRUE(m_Settings->HasLightProbes());
-    EXPECT_FALSE(m_Settings->HasLightProbeTetrahedra());
-    probes->tetrahedra = 1;
-    EXPECT_TRUE(m_Settings->HasLightProbeTetrahedra());
 
-    int32_t hint = 0;
-    m_Settings->GetInterpolatedLightProbe(Vector3f(3, 0, 0), hint, coefficients);
-    EXPECT_EQ(6.0f, coefficients[0]);
-    EXPECT_EQ(7, hint);
-    EXPECT_TRUE(m_Settings->GetBakedLightProbe(5, coefficients));
-    EXPECT_EQ(10.0f, coefficients[1]);
+    // One tetrahedron of four probes, probe i lit by i + 1 in red.
+    dynamic_array<Vector3f> positions{Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
+    dynamic_array<SphericalHarmonicsL2> baked(4, SphericalHarmonicsL2(), kMemDynamicArray);
+    for (int i = 0; i < 4; ++i)
+        baked[i].sh[0] = static_cast<float>(i + 1);
+    ProbeTetrahedron cell{{0, 1, 2, 3}, {-1, -1, -1, -1}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
+    dynamic_array<ProbeTetrahedron> cells{cell};
+    probes->SetProbeData(std::move(cells), dynamic_array<Vector3f>(), dynamic_array<ProbeSetEntry>(),
+                         std::move(positions), std::move(baked));
+    EXPECT_TRUE(m_Settings->HasLightProbes());
+    EXPECT_TRUE(m_Settings->HasLightProbeTetrahedra());
+    dynamic_array<LightProbeRealtimeRecord> output(4, LightProbeRealtimeRecord{}, kMemDynamicArray);
+    output[2].channels[0] = Vector4f(1, 0, 0, 0);
+    ASSERT_TRUE(probes->SetRealtimeOutput(&output));
+
+    // Weights (0.25, 0.25, 0.5, 0): 0.25 + 0.5 + 0.5 * (3 + 2 * 1).
+    int32_t hint = -1;
+    m_Settings->GetInterpolatedLightProbe(Vector3f(0.25f, 0.25f, 0.5f), hint, sh);
+    EXPECT_EQ(0, hint);
+    EXPECT_FLOAT_EQ(3.25f, sh.sh[0]);
+    EXPECT_TRUE(m_Settings->GetBakedLightProbe(2, sh));
+    EXPECT_EQ(5.0f, sh.sh[0]);
+    probes->SetRealtimeOutput(nullptr);
     DestroyObjectImmediate(probes, 0);
     EXPECT_EQ(nullptr, m_Settings->GetLightProbes());
+    m_Settings->GetInterpolatedLightProbe(Vector3f(0.25f, 0.25f, 0.5f), hint, sh);
+    EXPECT_EQ(-1, hint);
+    EXPECT_EQ(0.0f, sh.sh[0]);
 }
 
 class BatchedRenderer : public BaseRenderer
@@ -652,7 +645,7 @@ TEST_F(LightmapSceneTest, SceneWithoutLightmapsStillHandsOverItsProbes)
     RuntimeScene* a = NewScene();
     AwakeAfterLoadQueue first(kMemTempAlloc);
     Integrate(a, first, 0);
-    FakeLightProbes* probes = NewFakeProbes();
+    LightProbes* probes = NewProbes();
     LoadAdditive(0, 0, {}, 0, probes->GetInstanceID());
     EXPECT_EQ(probes, m_Settings->GetLightProbes());
     EXPECT_TRUE(m_Settings->m_LightmapSceneRanges.empty());

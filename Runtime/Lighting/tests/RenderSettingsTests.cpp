@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
@@ -299,7 +300,18 @@ TEST_F(RenderSettingsTest, NativeAndSwappedStreamsKeepEveryField)
     while (probe.IsValid() && std::string(probe.Name()) != "m_AmbientProbe")
         probe = probe.NextSibling();
     ASSERT_TRUE(probe.IsValid());
-    EXPECT_STREQ("sh[ 0]", probe.FirstChild().Name());
+    EXPECT_STREQ("SphericalHarmonicsL2", probe.Type());
+    ASSERT_EQ(27u, probe.ChildCount());
+    std::vector<std::string> names;
+    for (TypeTreeCursor c = probe.FirstChild(); c.IsValid(); c = c.NextSibling())
+    {
+        EXPECT_STREQ("float", c.Type());
+        names.push_back(c.Name());
+    }
+    EXPECT_EQ("sh[ 0]", names[0]);
+    EXPECT_EQ("sh[ 7]", names[7]);
+    EXPECT_EQ("sh[12]", names[12]);
+    EXPECT_EQ("sh[26]", names[26]);
 }
 
 // A version-1 file: one ambient colour under its old name.

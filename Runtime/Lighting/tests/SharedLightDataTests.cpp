@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -230,4 +232,95 @@ TEST(SharedLightData, LightTexturePropertyIDsAreRegistered)
     EXPECT_GE(GetLightTextureB0PropertyID(), 0);
     EXPECT_GE(GetHaloFalloffPropertyID(), 0);
     EXPECT_NE(GetLightTextureB0PropertyID(), GetHaloFalloffPropertyID());
+}
+
+namespace
+{
+int s_RecordColorSpace = kGammaColorSpace;
+bool QueryRecordColorSpace(int* out)
+{
+    *out = s_RecordColorSpace;
+    return true;
+}
+} // namespace
+
+// The vertex-light record per type, in both colour spaces; Precalc keeps it
+// current.
+TEST(SharedLightData, VertexLightRecordFollowsTheTypeTable)
+{
+    struct Case
+    {
+        int type;
+        int colorSpace;
+        Vector4f position;
+        Vector4f spotDirection;
+        float attenuation;
+        float spotAngle;
+    };
+    const Vector3f p(1, 2, 3);
+    const Vector3f d(0, 0, 1);
+    const Case cases[] = {
+        {kLightSpot, kGammaColorSpace, Vector4f(p.x, p.y, p.z, 1), Vector4f(d.x, d.y, d.z, 0), 25.0f / 16.0f, 40.0f},
+        {kLightDirectional, kGammaColorSpace, Vector4f(d.x, d.y, d.z, 0), Vector4f(1, 0, 0, 0), 0.0f, -1.0f},
+        {kLightPoint, kLinearColorSpace, Vector4f(p.x, p.y, p.z, 1), Vector4f(1, 0, 0, 0), 25.0f / 16.0f, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        s_RecordColorSpace = c.colorSpace;
+        SetPlayerColorSpaceQuery(&QueryRecordColorSpace);
+        SharedLightData light;
+        light.Reset();
+        light.m_Type = c.type;
+        light.m_Range = 4.0f;
+        light.m_SpotAngle = 40.0f;
+        light.m_Intensity = 0.5f;
+        light.m_Color = Vector4f(1.0f, 0.5f, 0.0f, 0.5f);
+        light.m_WorldPosition = p;
+        light.m_Direction = d;
+        light.Precalc();
+        const VertexLightRecord& r = light.m_VertexLight;
+        EXPECT_EQ(c.position, r.position);
+        EXPECT_EQ(c.spotDirection, r.spotDirection);
+        EXPECT_FLOAT_EQ(c.attenuation, r.attenuation);
+        EXPECT_EQ(c.spotAngle, r.spotAngle);
+        EXPECT_EQ(4.0f, r.range);
+        EXPECT_EQ(c.type, r.type);
+        const float green = c.colorSpace == kLinearColorSpace ? GammaToLinearSpace(0.25f) : 0.25f;
+        EXPECT_FLOAT_EQ(c.colorSpace == kLinearColorSpace ? GammaToLinearSpace(0.5f) : 0.5f, r.color.x);
+        EXPECT_FLOAT_EQ(green, r.color.y);
+        EXPECT_EQ(0.25f, r.color.w);
+    }
+    SetPlayerColorSpaceQuery(nullptr);
+}
+
+TEST(SharedLightData, VertexLightRecordOfAreaAndUnknownTypes)
+{
+    SharedLightData light;
+    light.Reset();
+    light.m_Range = 0.0f;
+    light.m_WorldPosition = Vector3f(7, 8, 9);
+    light.Precalc();
+    // A point light of no range: attenuation stays finite.
+    EXPECT_TRUE(std::isfinite(light.m_VertexLight.attenuation));
+
+    // Area lights take colour, range and type and keep the rest.
+    light.m_Type = kLightArea;
+    light.m_Range = 3.0f;
+    light.m_WorldPosition = Vector3f(0, 0, 0);
+    light.Precalc();
+    EXPECT_EQ(Vector4f(7, 8, 9, 1), light.m_VertexLight.position);
+    EXPECT_EQ(3.0f, light.m_VertexLight.range);
+    EXPECT_EQ(kLightArea, light.m_VertexLight.type);
+
+    light.m_Type = 5;
+    VertexLightRecord record;
+    record.position = Vector4f(4, 4, 4, 4);
+    {
+        LogCapture capture;
+        capture.Expect("Unsupported light type", 1);
+        ComputeVertexLightRecord(light, record);
+    }
+    EXPECT_EQ(Vector4f(4, 4, 4, 4), record.position);
+    EXPECT_EQ(5, record.type);
 }
