@@ -41,11 +41,6 @@ void HandleDidAddComponent(Object* receiver, int32_t, MessageData&)
     static_cast<AudioSource*>(receiver)->AssignFilters();
 }
 
-void NotifyChannelStopped(AudioSource* owner, WeakPtr<SoundChannelInstance>::SharedData* channel)
-{
-    owner->OnChannelStopped(channel);
-}
-
 bool ExponentAllOnes(float value)
 {
     uint32_t bits = 0;
@@ -103,7 +98,6 @@ void AudioSource::RegisterClass()
     RegisterObjectClass(kClassID, AudioBehaviour::kClassID, "AudioSource", sizeof(AudioSource),
                         &ProduceObjectOfClass<AudioSource>, false);
     RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent, kOnDidAddComponent.parameterKind);
-    SoundChannelInstance::SetOwnerChannelStoppedFunction(&NotifyChannelStopped);
 }
 
 AudioSource::AudioSource(MemoryLabel label, CreationMode mode)
