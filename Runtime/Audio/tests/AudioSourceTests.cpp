@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/tests/AudioTestSupport.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -26,14 +27,16 @@ namespace
 {
 using audio_test::AudioManagerTest;
 
-// A bank of one mono sample of constant 0.5 at 48 kHz, `frames` long.
-StreamedResource WriteToneBank(const std::string& name, int frames)
+// A bank of one mono sample at 48 kHz, `frames` long: constant 0.5, or a
+// ramp from 0 to 0.5.
+StreamedResource WriteToneBank(const std::string& name, int frames, bool ramp = false)
 {
     Fsb5BankSpec spec;
     Fsb5SampleSpec sample;
     sample.name = "tone";
     sample.frequency = 48000;
-    sample.pcm.assign(static_cast<size_t>(frames), 0.5f);
+    for (int i = 0; i < frames; ++i)
+        sample.pcm.push_back(ramp ? 0.5f * static_cast<float>(i) / static_cast<float>(frames) : 0.5f);
     spec.samples.push_back(sample);
     const std::vector<uint8_t> bytes = WriteFsb5Bank(spec);
     const std::string path = testing::TempDir() + name;
@@ -86,12 +89,12 @@ protected:
         return source;
     }
 
-    AudioClip& MakeClip(int frames = 48000, int compression = 0, int loadType = 0)
+    AudioClip& MakeClip(int frames = 48000, int compression = 0, int loadType = 0, bool ramp = false)
     {
         AudioClip* clip =
             static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Clips.push_back(clip);
-        clip->m_Resource = WriteToneBank("source_tone_" + std::to_string(m_Clips.size()) + ".fsb", frames);
+        clip->m_Resource = WriteToneBank("source_tone_" + std::to_string(m_Clips.size()) + ".fsb", frames, ramp);
         clip->m_Channels = 1;
         clip->m_Length = static_cast<float>(frames) / 48000.0f;
         clip->m_Frequency = 48000;
@@ -446,5 +449,96 @@ TEST_F(AudioSourceTest, TheModuleUpdateRunsTheSoundManager)
     GetAudioManager().GetFMODSystem()->advance(2048, out.data());
     module.Update();
     EXPECT_FALSE(channel.IsValid()) << "the sound manager's update ran the kit's end of the channel";
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Script filters.
+
+namespace
+{
+class AudioFilterTest : public AudioSourceTest
+{
+protected:
+    // A script component of no game object and no script.
+    MonoBehaviour& MakeScriptComponent()
+    {
+        m_Behaviour = static_cast<MonoBehaviour*>(
+            ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        return *m_Behaviour;
+    }
+    void TearDown() override
+    {
+        if (m_Behaviour != nullptr)
+            DestroyObjectImmediate(m_Behaviour, 0);
+        AudioSourceTest::TearDown();
+    }
+    MonoBehaviour* m_Behaviour = nullptr;
+};
+
+TEST_F(AudioFilterTest, ANewUnitIsBypassedAndAnUnwrittenBlockPassesTheSoundThrough)
+{
+    MonoBehaviour& behaviour = MakeScriptComponent();
+    AudioCustomFilter filter(&behaviour);
+    audiokit::DSP* dsp = filter.GetDSP();
+    ASSERT_NE(nullptr, dsp);
+    bool bypass = false;
+    dsp->getBypass(&bypass);
+    EXPECT_TRUE(bypass) << "a new unit is bypassed";
+
+    // Without a managed object the callback writes nothing; the block keeps
+    // the input, not the unit's previous block: the ramp goes on rising.
+    ASSERT_EQ(audiokit::kOk, GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr));
+    AudioClip& clip = MakeClip(48000, 0, 0, true);
+    SoundChannel channel = clip.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    std::vector<float> previous(256 * 2);
+    GetAudioManager().GetFMODSystem()->advance(256, previous.data());
+    ASSERT_GT(previous[2 * 255], previous[2]) << "the ramp sounds";
+    ASSERT_EQ(audiokit::kOk, dsp->setBypass(false));
+    for (bool enabled : {true, false})
+    {
+        behaviour.SetEnabled(enabled);
+        std::vector<float> out(256 * 2);
+        GetAudioManager().GetFMODSystem()->advance(256, out.data());
+        EXPECT_GE(out[0], previous[2 * 255]) << "enabled " << enabled;
+        EXPECT_GT(out[2 * 255], out[0]) << "enabled " << enabled;
+        previous = out;
+    }
+    channel->Stop();
+    filter.ReleaseDSP();
+    EXPECT_EQ(nullptr, filter.GetDSP());
+}
+
+TEST_F(AudioFilterTest, ADisabledComponentsCallbackReturnsWithoutWriting)
+{
+    MonoBehaviour& behaviour = MakeScriptComponent();
+    behaviour.SetEnabled(false);
+    AudioCustomFilter filter(&behaviour);
+    audiokit::DSPState state{filter.GetDSP(), &filter};
+    std::vector<float> in(64 * 2, 0.25f);
+    std::vector<float> out(64 * 2, -7.0f);
+    EXPECT_EQ(audiokit::kOk, AudioCustomFilter::ReadCallback(&state, in.data(), out.data(), 64, 2, 2));
+    EXPECT_EQ(-7.0f, out[0]);
+    EXPECT_EQ(-7.0f, out.back());
+}
+
+TEST_F(AudioFilterTest, TheModuleMakesAndDeletesAComponentsFilterNullSafeWithoutIt)
+{
+    MonoBehaviour& behaviour = MakeScriptComponent();
+    IAudio* before = GetIAudio();
+    SetIAudio(nullptr);
+    EXPECT_EQ(nullptr, behaviour.GetAudioCustomFilterDSP()) << "no module";
+    behaviour.SetAudioFilterBypass(false);
+    AudioModule module;
+    SetIAudio(&module);
+    EXPECT_EQ(nullptr, behaviour.GetAudioCustomFilterDSP()) << "its script has no OnAudioFilterRead";
+    AudioCustomFilter* filter = module.CreateAudioCustomFilter(&behaviour);
+    ASSERT_NE(nullptr, filter);
+    EXPECT_EQ(filter->GetDSP(), module.GetOrCreateFilterDSP(filter));
+    EXPECT_EQ(audiokit::kOk, module.SetFilterBypass(filter->GetDSP(), false));
+    EXPECT_EQ(audiokit::kErrInvalidParam, module.SetFilterBypass(nullptr, false));
+    module.DestroyAudioCustomFilter(filter);
+    SetIAudio(before);
 }
 } // namespace
