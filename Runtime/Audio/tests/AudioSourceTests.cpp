@@ -22,6 +22,9 @@
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/Fsb5Writer.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
+#include "Testing/OldLayoutRead.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
 
 namespace
 {
@@ -207,6 +210,89 @@ TEST_F(AudioSourceTest, LegacyRolloffBecomesFifteenCustomKeysUpToTheMaximumDista
     EXPECT_EQ(500.0f, curve.GetKey(14).time);
     EXPECT_EQ(1.0f, curve.GetKey(0).value) << "v(0) is the volume";
     EXPECT_LT(curve.GetKey(14).value, curve.GetKey(1).value);
+}
+
+// The first stored layout: a clip, volume and pitch, the legacy rolloff
+// floats and the loop flag.
+struct VersionOneSource
+{
+    PPtr<Object> gameObject;
+    uint8_t enabled = 1;
+    PPtr<Object> clip;
+    bool playOnAwake = false;
+    float volume = 0.8f;
+    float pitch = 1.5f;
+    float minVolume = 0.0f;
+    float maxVolume = 1.0f;
+    float rolloffFactor = 0.1f;
+    bool loop = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.TransferWithTypeString(clip, "m_audioClip", "PPtr<AudioClip>");
+        transfer.Transfer(playOnAwake, "m_PlayOnAwake");
+        transfer.Align();
+        transfer.Transfer(volume, "m_Volume");
+        transfer.Transfer(pitch, "m_Pitch");
+        transfer.Transfer(minVolume, "m_MinVolume");
+        transfer.Transfer(maxVolume, "m_MaxVolume");
+        transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+        transfer.Transfer(loop, "Loop");
+        transfer.Align();
+    }
+};
+
+TEST_F(AudioSourceTest, AVersionOneFileGetsTheCustomRolloffOfItsLegacyFloats)
+{
+    AudioSource* source = static_cast<AudioSource*>(
+        ProduceObject(AudioSource::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    source->Reset();
+    VersionOneSource old;
+    ASSERT_TRUE(ReadOldLayout(old, "AudioSource", *source));
+    EXPECT_TRUE(source->WasUpgraded());
+    EXPECT_EQ(2, source->GetRolloffMode());
+    EXPECT_FLOAT_EQ(0.8f, source->GetVolume());
+    EXPECT_FLOAT_EQ(1.5f, source->GetPitch());
+    EXPECT_TRUE(source->GetLoop());
+    EXPECT_FALSE(source->GetPlayOnAwake());
+    const AnimationCurve& curve = source->GetCustomRolloffCurve();
+    ASSERT_EQ(15, curve.GetKeyCount()) << "0, 0.1, 0.2, ... 409.6, then 500; not rescaled";
+    EXPECT_EQ(500.0f, curve.GetKey(14).time);
+    EXPECT_FLOAT_EQ(0.8f, curve.GetKey(0).value);
+    DestroyObjectImmediate(source, 0);
+}
+
+TEST_F(AudioSourceTest, TheSettingsRoundTripThroughTheStreamForm)
+{
+    AudioSource& source = *static_cast<AudioSource*>(
+        ProduceObject(AudioSource::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    source.Reset();
+    source.SetVolume(0.25f);
+    source.SetPriority(12);
+    source.SetMinDistance(3.0f);
+    source.SetMaxDistance(40.0f);
+    source.SetLoop(true);
+    source.m_BypassReverbZones = true;
+    source.GetSpreadCurve().GetKeys()[0].value = 0.5f;
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(source);
+    AudioSource* copy = static_cast<AudioSource*>(
+        ProduceObject(AudioSource::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    EXPECT_EQ(bytes.size(), ReadObjectTransfer(*copy, bytes));
+    EXPECT_EQ(0.25f, copy->GetVolume());
+    EXPECT_EQ(12, copy->GetPriority());
+    EXPECT_EQ(3.0f, copy->GetMinDistance());
+    EXPECT_EQ(40.0f, copy->GetMaxDistance());
+    EXPECT_TRUE(copy->GetLoop());
+    EXPECT_TRUE(copy->m_BypassReverbZones);
+    EXPECT_EQ(0.5f, copy->GetSpreadCurve().GetKey(0).value);
+    EXPECT_EQ(2, copy->GetCustomRolloffCurve().GetKeyCount());
+    EXPECT_FALSE(copy->WasUpgraded());
+    DestroyObjectImmediate(copy, 0);
+    DestroyObjectImmediate(&source, 0);
 }
 
 TEST_F(AudioSourceTest, ADisabledSourceDoesNotPlay)
