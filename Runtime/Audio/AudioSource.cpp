@@ -581,19 +581,26 @@ void AudioSource::AssignFilters()
 // ---------------------------------------------------------------------------
 // Play, stop and state.
 
-void AudioSource::Play(double time)
+bool AudioSource::PrepareToPlay(AudioClip* clip)
 {
     if (IsAudioDisabled())
-        return;
+        return false;
     if (GetGameObjectPtr() == nullptr || !GetEnabled() || !IsActive())
     {
         WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
+        return false;
     }
     SetupGroups();
-    AudioClip* clip = m_AudioClip;
     if (clip != nullptr && clip->GetLoadState() == 0)
         clip->LoadAudioData();
+    return true;
+}
+
+void AudioSource::Play(double time)
+{
+    AudioClip* clip = m_AudioClip;
+    if (!PrepareToPlay(clip))
+        return;
     if (SoundChannelInstance* instance = m_Channel.Get())
     {
         instance->setChannelGroup(m_dryGroup);
@@ -663,16 +670,8 @@ void AudioSource::Play(double time)
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    if (IsAudioDisabled())
+    if (!PrepareToPlay(&clip))
         return;
-    if (GetGameObjectPtr() == nullptr || !GetEnabled() || !IsActive())
-    {
-        WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
-    }
-    SetupGroups();
-    if (clip.GetLoadState() == 0)
-        clip.LoadAudioData();
     OneShot* oneShot = ORVEX_NEW(OneShot, kMemAudio)();
     oneShot->channel = clip.CreateChannel(true, 0);
     SoundChannelInstance* instance = oneShot->channel.Get();
@@ -960,18 +959,14 @@ float AudioSource::GetCustomRolloff() const
                                       &EvaluateRolloffCurve, &m_RolloffCustomCurve);
 }
 
-void AudioSource::Update()
+void AudioSource::UpdateChannelsInMode(int mode)
 {
     if (m_VelocityUpdateMode == 0 && GetGameObjectPtr() != nullptr)
         m_VelocityUpdateMode = AudioManager::GetAutomaticVelocityMode(GetGameObject());
-    if (m_VelocityUpdateMode == 2 && GetEnabled() && IsActive())
+    if (m_VelocityUpdateMode == mode && GetEnabled() && IsActive())
         UpdateChannels();
 }
 
-void AudioSource::FixedUpdate()
-{
-    if (m_VelocityUpdateMode == 0 && GetGameObjectPtr() != nullptr)
-        m_VelocityUpdateMode = AudioManager::GetAutomaticVelocityMode(GetGameObject());
-    if (m_VelocityUpdateMode == 1 && GetEnabled() && IsActive())
-        UpdateChannels();
-}
+void AudioSource::Update() { UpdateChannelsInMode(2); }
+
+void AudioSource::FixedUpdate() { UpdateChannelsInMode(1); }

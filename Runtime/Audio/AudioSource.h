@@ -137,6 +137,10 @@ private:
     template <class TransferFunction>
     void TransferSettings(TransferFunction& transfer);
     void UpdateChannel(SoundChannelInstance& instance);
+    // The checks and set-up before a play: false (warned when disabled) stops it.
+    bool PrepareToPlay(AudioClip* clip);
+    // The channel update when the velocity mode (decided once) is `mode`.
+    void UpdateChannelsInMode(int mode);
     float EffectiveVolume() const;
     Vector3f GetWorldPosition() const;
     Vector3f GetListenerPosition(bool* hasListener) const;
