@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -516,10 +518,29 @@ void AudioManager::StopAudioKit()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // The script filters' units die with the system: each remembers its
+    // bypass state for the restart.
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindObjectsOfClassID(MonoBehaviour::kClassID, behaviours, false);
+    for (Object* behaviour : behaviours)
+    {
+        audiokit::DSP* dsp = static_cast<MonoBehaviour*>(behaviour)->GetExistingAudioCustomFilterDSP();
+        if (dsp == nullptr)
+            continue;
+        AudioCustomFilter* filter = nullptr;
+        if (!KIT_CHECK(dsp->getUserData(reinterpret_cast<void**>(&filter))) || filter == nullptr)
+            continue;
+        KIT_CHECK(dsp->getBypass(&filter->m_SavedBypassState));
+    }
     dynamic_array<Object*> sources(kMemTempAlloc);
     FindObjectsOfClassID(AudioSource::kClassID, sources, false);
     for (Object* source : sources)
         static_cast<AudioSource*>(source)->Cleanup();
+    for (Object* behaviour : behaviours)
+    {
+        if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(behaviour)->GetAudioCustomFilter())
+            filter->ReleaseDSP();
+    }
     if (SoundManager* sounds = GetSoundManager())
     {
         // Its sounds are released while the channels it stops still reach it.
@@ -537,6 +558,27 @@ void AudioManager::RestartAudioKit()
         return;
     StopAudioKit();
     StartAudioKit();
+    if (AudioScriptBufferManager* buffers = GetAudioScriptBufferManagerPtr())
+        buffers->RecreateBuffers();
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfClassID(AudioSource::kClassID, objects, false);
+    for (Object* source : objects)
+        source->AwakeAfterLoad(0);
+    ForEachListener([](AudioListener& listener) { listener.ApplyFilters(); });
+    objects.clear();
+    FindObjectsOfClassID(MonoBehaviour::kClassID, objects, false);
+    for (Object* object : objects)
+    {
+        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
+        audiokit::DSP* dsp = behaviour.GetAudioCustomFilterDSP();
+        if (dsp == nullptr)
+            continue;
+        AudioCustomFilter* filter = nullptr;
+        if (KIT_CHECK(dsp->getUserData(reinterpret_cast<void**>(&filter))) && filter != nullptr)
+            KIT_CHECK(dsp->setBypass(filter->m_SavedBypassState));
+        else
+            KIT_CHECK(dsp->setBypass(!behaviour.GetEnabled()));
+    }
     m_IsConfigurationChanged = true;
     NotifyConfigurationChanged();
 }

@@ -379,6 +379,23 @@ TEST_F(AudioSourceTest, AnEndedChannelIsForgottenAndOneShotsKeepTheSourceRegiste
     EXPECT_EQ(0, source.GetOneShotCount());
 }
 
+TEST_F(AudioSourceTest, ARestartOfTheKitReleasesTheGroupsAndTheSourcePlaysAgain)
+{
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(&MakeClip());
+    source.Play();
+    UpdateAndMix(256);
+    ASSERT_NE(nullptr, source.GetDryGroup());
+    GetAudioManager().RestartAudioKit();
+    EXPECT_EQ(nullptr, source.GetDryGroup());
+    EXPECT_EQ(nullptr, source.GetWetGroup());
+    EXPECT_FALSE(source.IsPlaying());
+    source.SetAudioClip(&MakeClip());
+    source.Play();
+    const std::vector<float> out = UpdateAndMix(256);
+    EXPECT_EQ(0u, FirstNonZeroFrame(out, 2));
+}
+
 TEST_F(AudioSourceTest, MaxDistanceZeroTakesEveryCurvesFirstKey)
 {
     AudioSource& source = MakeSource();
