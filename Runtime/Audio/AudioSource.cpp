@@ -142,6 +142,9 @@ AudioSource::~AudioSource()
     while (!m_OneShots.empty())
     {
         OneShot* oneShot = m_OneShots.front()->GetData();
+        // A one-shot that outlives its source tells nobody when it ends.
+        if (SoundChannelInstance* instance = oneShot->channel.Get())
+            instance->m_Owner = nullptr;
         oneShot->node.RemoveFromList();
         ORVEX_DELETE(oneShot, kMemAudio);
     }

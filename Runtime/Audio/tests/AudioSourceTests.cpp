@@ -396,6 +396,19 @@ TEST_F(AudioSourceTest, ARestartOfTheKitReleasesTheGroupsAndTheSourcePlaysAgain)
     EXPECT_EQ(0u, FirstNonZeroFrame(out, 2));
 }
 
+TEST_F(AudioSourceTest, AOneShotThatOutlivesItsSourceEndsWithoutIt)
+{
+    AudioSource& source = MakeSource("Short");
+    source.PlayOneShot(MakeClip(256));
+    ASSERT_EQ(1, source.GetOneShotCount());
+    GameObject* object = m_Objects.back();
+    m_Objects.pop_back();
+    DestroyObjectImmediate(object, 0);
+    // The kit ends the stopped one-shot after its source is gone.
+    UpdateAndMix(1024);
+    UpdateAndMix(1024);
+}
+
 TEST_F(AudioSourceTest, MaxDistanceZeroTakesEveryCurvesFirstKey)
 {
     AudioSource& source = MakeSource();
