@@ -60,8 +60,8 @@ void AudioScriptBufferManager::CreateBuffers()
 {
     if (RunsWithoutSound())
         return;
-    std::lock_guard<std::mutex> filterLock(m_FilterMutex);
-    std::lock_guard<std::mutex> pcmLock(m_PCMMutex);
+    // The kit is asked before the filter mutex is taken: the mixer holds the
+    // kit's own lock while it runs the filters' callbacks, which take it.
     audiokit::System* system = GetAudioManager().GetFMODSystem();
     unsigned int bufferLength = 0;
     int bufferCount = 0;
@@ -69,6 +69,8 @@ void AudioScriptBufferManager::CreateBuffers()
     int outputChannels = 0;
     int maxInputChannels = 0;
     system->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr);
+    std::lock_guard<std::mutex> filterLock(m_FilterMutex);
+    std::lock_guard<std::mutex> pcmLock(m_PCMMutex);
     ScriptingDomainPtr domain = ScriptingGetDomain();
     if (domain == nullptr)
         return;
