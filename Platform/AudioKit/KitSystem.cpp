@@ -656,6 +656,9 @@ void System::Impl::ProcessUnit(DSP::Impl& unit, unsigned int frames)
     if (unit.kind == UnitKind::Custom && !unit.bypass && unit.description.read != nullptr)
     {
         unit.state.plugindata = unit.description.userdata;
+        // The output starts as the input: a callback that writes nothing
+        // passes the sound through instead of leaving an old block.
+        std::copy(unit.in.begin(), unit.in.begin() + static_cast<std::ptrdiff_t>(samples), unit.out.begin());
         const Result result =
             unit.description.read(&unit.state, unit.in.data(), unit.out.data(), frames, outputChannels, outputChannels);
         if (result == kOk)

@@ -6,12 +6,17 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioKitCallbacks.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/Fsb5Codec.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -55,9 +60,14 @@ void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 
 AudioManager::ConfigurationChangedInvoker s_ConfigurationChangedInvoker = &InvokeManagedConfigurationChanged;
 
-// A source's rolloff, installed by the sound-channel code; until then every
-// channel is at full gain.
-AudioManager::ChannelRolloffFunction s_ChannelRolloff = nullptr;
+// A channel's rolloff: its owning source's, full gain without one.
+float SourceRolloff(void* channelInstance, float)
+{
+    AudioSource* owner = static_cast<SoundChannelInstance*>(channelInstance)->m_Owner;
+    return owner != nullptr ? owner->GetCustomRolloff() : 1.0f;
+}
+
+AudioManager::ChannelRolloffFunction s_ChannelRolloff = &SourceRolloff;
 
 uint64_t CombineTicks(unsigned int high, unsigned int low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
@@ -91,7 +101,34 @@ void AudioManager::RegisterClass()
                         &ProduceObjectOfClass<AudioManager>, false);
 }
 
-void AudioManager::SetChannelRolloffFunction(ChannelRolloffFunction function) { s_ChannelRolloff = function; }
+void AudioManager::SetChannelRolloffFunction(ChannelRolloffFunction function)
+{
+    s_ChannelRolloff = function != nullptr ? function : &SourceRolloff;
+}
+
+template <class Function>
+void AudioManager::ForEachPlayingSource(Function function)
+{
+    for (ListNode<AudioSourceNode>* node = m_PlayingSources.begin(); node != m_PlayingSources.end();)
+    {
+        ListNode<AudioSourceNode>* next = node->GetNext();
+        if (AudioSource* source = static_cast<AudioSource*>(node->GetData()->source))
+            function(*source);
+        node = next;
+    }
+}
+
+template <class Function>
+void AudioManager::ForEachListener(Function function)
+{
+    for (ListNode<AudioListenerNode>* node = m_Listeners.begin(); node != m_Listeners.end();)
+    {
+        ListNode<AudioListenerNode>* next = node->GetNext();
+        if (AudioListener* listener = static_cast<AudioListener*>(node->GetData()->listener))
+            function(*listener);
+        node = next;
+    }
+}
 
 void AudioManager::SetConfigurationChangedInvoker(ConfigurationChangedInvoker invoker)
 {
@@ -231,6 +268,7 @@ void AudioManager::CleanupBeforeDestroy()
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
     }
+    DestroyAudioScriptBufferManager();
     for (EffectDefinitionEntry* entry : m_EffectDefinitions)
         ORVEX_DELETE(entry, kMemAudio);
     dynamic_array<EffectDefinitionEntry*>(kMemDynamicArray).swap(m_EffectDefinitions);
@@ -480,6 +518,29 @@ void AudioManager::StopAudioKit()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // The script filters' units die with the system: each remembers its
+    // bypass state for the restart.
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindObjectsOfClassID(MonoBehaviour::kClassID, behaviours, false);
+    for (Object* behaviour : behaviours)
+    {
+        audiokit::DSP* dsp = static_cast<MonoBehaviour*>(behaviour)->GetExistingAudioCustomFilterDSP();
+        if (dsp == nullptr)
+            continue;
+        AudioCustomFilter* filter = nullptr;
+        if (!KIT_CHECK(dsp->getUserData(reinterpret_cast<void**>(&filter))) || filter == nullptr)
+            continue;
+        KIT_CHECK(dsp->getBypass(&filter->m_SavedBypassState));
+    }
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    FindObjectsOfClassID(AudioSource::kClassID, sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->Cleanup();
+    for (Object* behaviour : behaviours)
+    {
+        if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(behaviour)->GetAudioCustomFilter())
+            filter->ReleaseDSP();
+    }
     if (SoundManager* sounds = GetSoundManager())
     {
         // Its sounds are released while the channels it stops still reach it.
@@ -497,6 +558,27 @@ void AudioManager::RestartAudioKit()
         return;
     StopAudioKit();
     StartAudioKit();
+    if (AudioScriptBufferManager* buffers = GetAudioScriptBufferManagerPtr())
+        buffers->RecreateBuffers();
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfClassID(AudioSource::kClassID, objects, false);
+    for (Object* source : objects)
+        source->AwakeAfterLoad(0);
+    ForEachListener([](AudioListener& listener) { listener.ApplyFilters(); });
+    objects.clear();
+    FindObjectsOfClassID(MonoBehaviour::kClassID, objects, false);
+    for (Object* object : objects)
+    {
+        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
+        audiokit::DSP* dsp = behaviour.GetAudioCustomFilterDSP();
+        if (dsp == nullptr)
+            continue;
+        AudioCustomFilter* filter = nullptr;
+        if (KIT_CHECK(dsp->getUserData(reinterpret_cast<void**>(&filter))) && filter != nullptr)
+            KIT_CHECK(dsp->setBypass(filter->m_SavedBypassState));
+        else
+            KIT_CHECK(dsp->setBypass(!behaviour.GetEnabled()));
+    }
     m_IsConfigurationChanged = true;
     NotifyConfigurationChanged();
 }
@@ -563,7 +645,7 @@ void AudioManager::ApplyPauseState()
         m_PauseStartTicks = 0;
         m_PauseStarted = false;
     }
-    // Each playing source re-applies its own pause state once sources exist.
+    ForEachPlayingSource([](AudioSource& source) { source.UpdatePauseState(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -588,6 +670,17 @@ void AudioManager::RemoveScheduledSource(AudioSourceNode& source)
             return;
         }
     }
+}
+
+bool AudioManager::IsSourceScheduled(const AudioSourceNode& source) const
+{
+    for (const ListNode<AudioSourceNode>* node = m_ScheduledSources.begin(); node != m_ScheduledSources.end();
+         node = node->GetNext())
+    {
+        if (node == &source.node)
+            return true;
+    }
+    return false;
 }
 
 void AudioManager::ScheduleSource(AudioSourceNode& source, double time)
@@ -654,13 +747,17 @@ void AudioManager::StartScheduledSources()
             else
                 startTick = clock + static_cast<uint64_t>(-source.scheduledTime * rate);
             if (source.channel != nullptr)
-                KIT_CHECK(source.channel->setDelay(audiokit::kDelayDSPClockStart,
-                                                   static_cast<unsigned int>(startTick >> 32),
-                                                   static_cast<unsigned int>(startTick & 0xFFFFFFFFu)));
+                source.channel->setDelay(audiokit::kDelayDSPClockStart, static_cast<unsigned int>(startTick >> 32),
+                                         static_cast<unsigned int>(startTick & 0xFFFFFFFFu));
             source.hasStartDelay = true;
         }
         source.node.RemoveFromList();
         m_PlayingSources.push_back(source.node);
+        if (AudioSource* owner = static_cast<AudioSource*>(source.source))
+        {
+            owner->UpdateChannels();
+            owner->UpdatePauseState();
+        }
     }
 }
 
@@ -672,6 +769,8 @@ void AudioManager::Update()
     if (m_FMODSystem == nullptr || !m_KitRunning)
         return;
     StartScheduledSources();
+    ForEachListener([](AudioListener& listener) { listener.Update(); });
+    ForEachPlayingSource([](AudioSource& source) { source.Update(); });
     AudioSharedDSPState& shared = GetAudioSharedDSPState();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -725,7 +824,10 @@ SoundHandle::Instance* AudioManager::CreateSoundFromStream(WWW* stream, int soun
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources run their fixed-step updates once they exist.
+    if (m_FMODSystem == nullptr || !m_KitRunning)
+        return;
+    ForEachListener([](AudioListener& listener) { listener.FixedUpdate(); });
+    ForEachPlayingSource([](AudioSource& source) { source.FixedUpdate(); });
 }
 
 void AudioManager::NotifyConfigurationChanged()

@@ -15,6 +15,7 @@
 class GameObject;
 class Object;
 class SampleClip;
+class SoundChannelInstance;
 class WWW;
 
 // A playing or scheduled source in the manager's lists (the source owns
@@ -26,8 +27,8 @@ struct AudioSourceNode
     ListNode<AudioSourceNode> node;
     Object* source;
     double scheduledTime = 0.0;
-    // The source's channel, which a scheduled start delays.
-    audiokit::Channel* channel = nullptr;
+    // The source's main channel, which a scheduled start delays.
+    SoundChannelInstance* channel = nullptr;
     bool hasStartDelay = false;
 };
 
@@ -97,6 +98,7 @@ public:
     void RemoveSource(AudioSourceNode& source);
     void RemoveScheduledSource(AudioSourceNode& source);
     void ScheduleSource(AudioSourceNode& source, double time);
+    bool IsSourceScheduled(const AudioSourceNode& source) const;
     void AddListener(AudioListenerNode& listener);
     void RemoveListener(AudioListenerNode& listener);
     Object* GetFirstListener() const;
@@ -168,6 +170,12 @@ private:
     // Logs "%s(%d) : Error executing %s (%s)" for a failed call outside start-up.
     bool CheckCall(audiokit::Result result, int line, const char* call) const;
     void ReleaseGroups();
+    // Walks a list, fetching the next node before the call, so the visited
+    // source or listener may leave the list.
+    template <class Function>
+    void ForEachPlayingSource(Function function);
+    template <class Function>
+    void ForEachListener(Function function);
 
     float m_CurrentVolume;
     bool m_IsListenerPaused;

@@ -153,7 +153,6 @@ const char* const kExpectedLookupErrors[] = {
     "Unable to find method GetRequiredComponents in [OrvexEngine.dll]OrvexEngine.AttributeHelperEngine",
     "Unable to find method InvokeOnAudioConfigurationChanged in [OrvexEngine.dll]OrvexEngine.AudioSettings",
     "Unable to find type [OrvexEngine.dll]OrvexEngine.HostData",
-    "Unable to find type [OrvexEngine.dll]OrvexEngine.RPC",
     "Unable to find type [OrvexEngine.dll]OrvexEngine.SharedBetweenAnimatorsAttribute",
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -190,9 +191,12 @@ void SoundChannelInstance::NotifyOwnerStopped()
 {
     if (m_Owner == nullptr)
         return;
-    if (s_OwnerChannelStopped != nullptr)
-        s_OwnerChannelStopped(m_Owner, m_WeakRecord);
+    AudioSource* owner = m_Owner;
     m_Owner = nullptr;
+    if (s_OwnerChannelStopped != nullptr)
+        s_OwnerChannelStopped(owner, m_WeakRecord);
+    else
+        owner->OnChannelStopped(m_WeakRecord);
 }
 
 void SoundChannelInstance::SetFMODChannel(audiokit::Channel* fmodchannel)

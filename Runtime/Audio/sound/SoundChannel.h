@@ -145,7 +145,8 @@ public:
                                                 void* commanddata2);
 
     // What an owner is told when its channel stops before it started or
-    // goes away (the audio source installs it). Null: nothing is told.
+    // goes away: by default its AudioSource::OnChannelStopped; a test may
+    // install another function (null restores the default).
     typedef void (*OwnerChannelStoppedFunction)(AudioSource* owner,
                                                 WeakPtr<SoundChannelInstance>::SharedData* channel);
     static void SetOwnerChannelStoppedFunction(OwnerChannelStoppedFunction function);

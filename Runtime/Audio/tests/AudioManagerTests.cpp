@@ -10,6 +10,7 @@
 
 #include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
@@ -254,9 +255,17 @@ TEST_F(AudioManagerTest, ScheduledStartsBecomeDSPClockDelays)
     AudioSourceNode laterSource(nullptr);
     AudioSourceNode nowSource(nullptr);
     AudioSourceNode relativeSource(nullptr);
-    laterSource.channel = later;
-    nowSource.channel = now;
-    relativeSource.channel = relative;
+    // The nodes delay their channels through channel instances.
+    SoundChannel laterChannel = SoundChannel::Create(SoundHandle(), true);
+    SoundChannel nowChannel = SoundChannel::Create(SoundHandle(), true);
+    SoundChannel relativeChannel = SoundChannel::Create(SoundHandle(), true);
+    ASSERT_TRUE(laterChannel.IsValid() && nowChannel.IsValid() && relativeChannel.IsValid());
+    laterChannel->SetFMODChannel(later);
+    nowChannel->SetFMODChannel(now);
+    relativeChannel->SetFMODChannel(relative);
+    laterSource.channel = laterChannel.Get();
+    nowSource.channel = nowChannel.Get();
+    relativeSource.channel = relativeChannel.Get();
     manager.ScheduleSource(laterSource, 2.5);
     manager.ScheduleSource(nowSource, 0.0);
     manager.ScheduleSource(relativeSource, -0.5);

@@ -133,6 +133,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationMode mode)
     : Behaviour(label, mode),
       m_ScriptCache(nullptr),
       m_Methods(nullptr),
+      m_AudioCustomFilter(nullptr),
       m_UpdateNode(this),
       m_FixedUpdateNode(this),
       m_LateUpdateNode(this),
@@ -329,6 +330,7 @@ void MonoBehaviour::AddToManager()
         if (!InstanceIsAlive(instanceID) || !GetEnabled())
             return;
     }
+    SetAudioFilterBypass(false);
 }
 
 bool MonoBehaviour::DoGUI(int32_t layoutType, int32_t displayIndex)
@@ -396,6 +398,7 @@ void MonoBehaviour::RemoveFromManager()
         if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
             calls->CancelDelayedCalls(instanceID, &CallStartDelayed);
     }
+    SetAudioFilterBypass(true);
 }
 
 void MonoBehaviour::Deactivate(int deactivateMode)
@@ -436,11 +439,51 @@ void MonoBehaviour::CleanupBeforeDestroy()
 {
     LeaveAllLists();
     StopAllCoroutines();
+    if (m_AudioCustomFilter != nullptr)
+    {
+        if (IAudio* audio = GetIAudio())
+            audio->DestroyAudioCustomFilter(m_AudioCustomFilter);
+        m_AudioCustomFilter = nullptr;
+    }
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
     m_ScriptCache = nullptr;
     m_Methods = nullptr;
     Behaviour::CleanupBeforeDestroy();
+}
+
+audiokit::DSP* MonoBehaviour::GetAudioCustomFilterDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        if (GetMethod(kAudioFilterRead) == nullptr || gameObject == nullptr || !gameObject->IsActive())
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(this);
+        if (m_AudioCustomFilter == nullptr)
+            return nullptr;
+    }
+    return audio->GetOrCreateFilterDSP(m_AudioCustomFilter);
+}
+
+audiokit::DSP* MonoBehaviour::GetExistingAudioCustomFilterDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr || m_AudioCustomFilter == nullptr)
+        return nullptr;
+    return audio->GetFilterDSP(m_AudioCustomFilter);
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return;
+    if (audiokit::DSP* dsp = GetAudioCustomFilterDSP())
+        audio->SetFilterBypass(dsp, bypass);
 }
 
 bool MonoBehaviour::WillUnloadScriptObject()

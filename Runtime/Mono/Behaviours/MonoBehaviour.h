@@ -23,6 +23,12 @@
 #include "Runtime/Objects/BaseClasses/Behaviour.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 
+class AudioCustomFilter;
+namespace audiokit
+{
+class DSP;
+}
+
 class MonoScript;
 struct MessageData;
 struct ObjectGUIState;
@@ -131,6 +137,15 @@ public:
     bool IsInvoking(const char* name) const;
     bool IsInvokingAny() const;
 
+    // ---- script audio filter (through the audio module; null without it) ----
+    // The filter's kit unit, making the filter first when the script has
+    // "OnAudioFilterRead" and the game object is active in the hierarchy.
+    audiokit::DSP* GetAudioCustomFilterDSP();
+    // The unit of an existing filter only.
+    audiokit::DSP* GetExistingAudioCustomFilterDSP();
+    void SetAudioFilterBypass(bool bypass);
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+
     static void RegisterClass();
     static void InitializeClass();
     static void CleanupClass();
@@ -153,6 +168,7 @@ private:
     EngineString m_Name;
     MonoScriptCache* m_ScriptCache;
     const dynamic_array<ScriptingMethodPtr>* m_Methods;
+    AudioCustomFilter* m_AudioCustomFilter;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

@@ -10,10 +10,16 @@
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
+class AudioCustomFilter;
 class Mesh;
 class Collider;
 class Object;
+class WWW;
 struct JobFenceListSlot;
+namespace audiokit
+{
+class DSP;
+}
 
 // The interfaces through which the core reaches its optional modules. The
 // core never links a module directly: a module publishes its interface object
@@ -75,8 +81,9 @@ class IAudio
 {
 public:
     virtual ~IAudio() = default;
-    // The application's own pause flag; the mixer state is re-applied when it changes.
-    virtual void SetApplicationPaused(bool paused) = 0;
+    // The listener's pause flag (scripts' AudioListener.pause); the mixer
+    // state is re-applied when it changes.
+    virtual void SetListenerPaused(bool paused) = 0;
     virtual void SetPaused(bool paused) = 0;
     virtual void FixedUpdate() = 0;
     // Also updates the sound manager.
@@ -87,14 +94,20 @@ public:
     virtual void AddMedia(Object* media) = 0;
     virtual void RemoveMedia(Object* media) = 0;
     virtual void ClearMedia() = 0;
-    virtual Object* CreateAudioClipFromStream(void* stream, const char* name) = 0;
+    // A clip over a download (a WWW); null when it cannot be opened.
+    virtual Object* CreateAudioClipFromStream(WWW* stream, bool streaming, bool decompress, int soundType) = 0;
     virtual bool IsFormatSupported(const char* extension) = 0;
-    virtual void ReleaseScriptAudioFilter(void* filter) = 0;
-    virtual void* CreateAudioCustomFilter(Object* behaviour) = 0;
-    virtual int GetOutputSampleRate() = 0;
-    virtual int GetSpeakerMode() = 0;
-    virtual void* GetSoundKitSystem() = 0;
-    virtual void ForwardToAudioManager(int message) = 0;
+    // The script filter's kit unit, made first when missing.
+    virtual audiokit::DSP* GetOrCreateFilterDSP(AudioCustomFilter* filter) = 0;
+    virtual AudioCustomFilter* CreateAudioCustomFilter(Object* behaviour) = 0;
+    // Deletes the filter and its unit; nothing for null.
+    virtual void DestroyAudioCustomFilter(AudioCustomFilter* filter) = 0;
+    // The filter's unit, null when none exists.
+    virtual audiokit::DSP* GetFilterDSP(AudioCustomFilter* filter) = 0;
+    // The kit's result of setting the unit's bypass.
+    virtual int SetFilterBypass(audiokit::DSP* dsp, bool bypass) = 0;
+    // The audio manager's AwakeAfterLoad with the load mode.
+    virtual void ReapplySettings(int loadMode) = 0;
 };
 
 class IEnlighten

@@ -7,7 +7,7 @@
 
 // The test program starts the modules the generated list links (the 2D
 // and 3D physics modules, the 3D physics world with its raycast module, the
-// text module and the immediate-mode GUI module); every other slot stays empty.
+// text module, the immediate-mode GUI module and the audio module); every other slot stays empty.
 TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
 {
     EXPECT_NE(nullptr, GetIPhysics2D());
@@ -17,7 +17,7 @@ TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
     EXPECT_NE(nullptr, GetIPhysics());
     EXPECT_NE(nullptr, GetITextRendering());
     EXPECT_NE(nullptr, GetIRaycast());
-    EXPECT_EQ(nullptr, GetIAudio());
+    EXPECT_NE(nullptr, GetIAudio());
     EXPECT_EQ(nullptr, GetIParticleSystem());
 }
 

@@ -42,7 +42,7 @@ public:
 class FakeAudio : public IAudio
 {
 public:
-    void SetApplicationPaused(bool) override {}
+    void SetListenerPaused(bool) override {}
     void SetPaused(bool paused) override { s_Log.push_back(paused ? "audio:pause" : "audio:resume"); }
     void FixedUpdate() override { s_Log.push_back("audio:fixed"); }
     void Update() override { s_Log.push_back("audio:update"); }
@@ -51,14 +51,14 @@ public:
     void AddMedia(Object*) override {}
     void RemoveMedia(Object*) override {}
     void ClearMedia() override {}
-    Object* CreateAudioClipFromStream(void*, const char*) override { return nullptr; }
+    Object* CreateAudioClipFromStream(WWW*, bool, bool, int) override { return nullptr; }
     bool IsFormatSupported(const char*) override { return false; }
-    void ReleaseScriptAudioFilter(void*) override {}
-    void* CreateAudioCustomFilter(Object*) override { return nullptr; }
-    int GetOutputSampleRate() override { return 0; }
-    int GetSpeakerMode() override { return 0; }
-    void* GetSoundKitSystem() override { return nullptr; }
-    void ForwardToAudioManager(int) override {}
+    audiokit::DSP* GetOrCreateFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(Object*) override { return nullptr; }
+    void DestroyAudioCustomFilter(AudioCustomFilter*) override {}
+    audiokit::DSP* GetFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    int SetFilterBypass(audiokit::DSP*, bool) override { return 0; }
+    void ReapplySettings(int) override {}
 };
 
 #define RECORDING_HOOK(name) hooks.name = [] { s_Log.push_back(#name); }

@@ -1,5 +1,6 @@
 // Generated at build time: the registration of every linked optional module,
 // in the build's module order.
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Physics/Navigation/NavigationManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
@@ -16,6 +17,7 @@ void InitModuleRegistrations()
     RegisterNavigationModule();
     RegisterTextRenderingModule();
     RegisterIMGUIModule();
+    RegisterAudioModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name

@@ -153,6 +153,8 @@ PlayerClass s_PlayerClasses[] = {
     {62, nullptr, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, nullptr, nullptr},
     {68, nullptr, nullptr, nullptr, nullptr},
+    {81, nullptr, nullptr, nullptr, nullptr},
+    {82, nullptr, nullptr, nullptr, nullptr},
     {83, nullptr, nullptr, nullptr, nullptr},
     {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
@@ -175,6 +177,7 @@ PlayerClass s_PlayerClasses[] = {
     {148, nullptr, nullptr, nullptr, nullptr},
     {149, nullptr, nullptr, nullptr, nullptr},
     {157, nullptr, nullptr, nullptr, nullptr},
+    {180, nullptr, nullptr, nullptr, nullptr},
     {195, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
@@ -283,9 +286,9 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<195>();
     RegisterPlayerClassCallbacks<83>();
     RegisterPlayerClassCallbacks<271>();
-    RegisterClassCallbacks(81, &RegisterClassFromRow<81>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(180, &RegisterClassFromRow<180>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(82, &RegisterClassFromRow<82>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<81>();
+    RegisterPlayerClassCallbacks<180>();
+    RegisterPlayerClassCallbacks<82>();
     RegisterClassCallbacks(95, &RegisterClassFromRow<95>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<320>();
     RegisterPlayerClassCallbacks<102>();

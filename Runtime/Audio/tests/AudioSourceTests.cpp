@@ -1,0 +1,660 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Audio/tests/AudioTestSupport.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/Fsb5Writer.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
+#include "Testing/OldLayoutRead.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+
+namespace
+{
+using audio_test::AudioManagerTest;
+
+// A bank of one mono sample at 48 kHz, `frames` long: constant 0.5, or a
+// ramp from 0 to 0.5.
+StreamedResource WriteToneBank(const std::string& name, int frames, bool ramp = false)
+{
+    Fsb5BankSpec spec;
+    Fsb5SampleSpec sample;
+    sample.name = "tone";
+    sample.frequency = 48000;
+    for (int i = 0; i < frames; ++i)
+        sample.pcm.push_back(ramp ? 0.5f * static_cast<float>(i) / static_cast<float>(frames) : 0.5f);
+    spec.samples.push_back(sample);
+    const std::vector<uint8_t> bytes = WriteFsb5Bank(spec);
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    StreamedResource resource;
+    resource.m_Source = path.c_str();
+    resource.m_Offset = 0;
+    resource.m_Size = bytes.size();
+    return resource;
+}
+
+size_t FirstNonZeroFrame(const std::vector<float>& samples, int channels)
+{
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] != 0.0f)
+            return i / static_cast<size_t>(channels);
+    return SIZE_MAX;
+}
+
+class AudioSourceTest : public AudioManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioManagerTest::SetUp();
+        ManualDriver(2);
+        MakeManager();
+        GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectImmediate(object, 0);
+        m_Objects.clear();
+        for (AudioClip* clip : m_Clips)
+            DestroyObjectImmediate(clip, 0);
+        m_Clips.clear();
+        AudioManagerTest::TearDown();
+    }
+
+    // An active source that does not play on awake.
+    AudioSource& MakeSource(const char* name = "Source")
+    {
+        GameObject& object = CreateGameObjectWithHideFlags(name, false, 0, "Transform", "AudioSource", nullptr);
+        m_Objects.push_back(&object);
+        AudioSource& source = *static_cast<AudioSource*>(&object.GetComponentAtIndex(1));
+        source.SetPlayOnAwake(false);
+        object.Activate();
+        return source;
+    }
+
+    AudioClip& MakeClip(int frames = 48000, int compression = 0, int loadType = 0, bool ramp = false)
+    {
+        AudioClip* clip =
+            static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Clips.push_back(clip);
+        clip->m_Resource = WriteToneBank("source_tone_" + std::to_string(m_Clips.size()) + ".fsb", frames, ramp);
+        clip->m_Channels = 1;
+        clip->m_Length = static_cast<float>(frames) / 48000.0f;
+        clip->m_Frequency = 48000;
+        clip->m_CompressionFormat = compression;
+        clip->m_LoadType = loadType;
+        clip->AwakeAfterLoad(0);
+        return *clip;
+    }
+
+    // One audio update, then `frames` frames mixed.
+    std::vector<float> UpdateAndMix(unsigned int frames)
+    {
+        GetAudioManager().Update();
+        GetSoundManager()->Update();
+        std::vector<float> out(frames * 2);
+        GetAudioManager().GetFMODSystem()->advance(frames, out.data());
+        return out;
+    }
+
+    std::vector<GameObject*> m_Objects;
+    std::vector<AudioClip*> m_Clips;
+};
+
+TEST_F(AudioSourceTest, ConstructedAndResetSourcesHaveTheirDefaults)
+{
+    AudioSource& source = MakeSource();
+    ASSERT_EQ(1, source.GetSpatialBlendCurve().GetKeyCount());
+    EXPECT_EQ(0.0f, source.GetSpatialBlendCurve().GetKey(0).value) << "a component made through the object model is reset";
+    AudioSource* constructed = static_cast<AudioSource*>(
+        ProduceObject(AudioSource::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    ASSERT_EQ(1, constructed->GetSpatialBlendCurve().GetKeyCount());
+    EXPECT_EQ(1.0f, constructed->GetSpatialBlendCurve().GetKey(0).value) << "constructed, neither reset nor loaded";
+    EXPECT_EQ(0, constructed->GetCustomRolloffCurve().GetKeyCount());
+    EXPECT_FALSE(constructed->IsPlaying());
+    constructed->Reset();
+    EXPECT_EQ(0.0f, constructed->GetSpatialBlendCurve().GetKey(0).value);
+    ASSERT_EQ(2, constructed->GetCustomRolloffCurve().GetKeyCount());
+    EXPECT_EQ(1.0f, constructed->GetReverbZoneMixCurve().GetKey(0).value);
+    DestroyObjectImmediate(constructed, 0);
+}
+
+TEST_F(AudioSourceTest, SettersAndTheConsistencyCheckClamp)
+{
+    AudioSource& source = MakeSource();
+    struct Case
+    {
+        int priority;
+        int expected;
+    } priorities[] = {{300, 256}, {-5, 0}, {256, 256}, {77, 77}};
+    for (const Case& test : priorities)
+    {
+        source.SetPriority(test.priority);
+        EXPECT_EQ(test.expected, source.GetPriority()) << test.priority;
+    }
+    source.SetMinDistance(10.0f);
+    source.SetMaxDistance(2.0f);
+    EXPECT_EQ(10.0f, source.GetMaxDistance()) << "the setter keeps the maximum at the minimum";
+    source.m_MaxDistance = 3.0f;
+    source.CheckConsistency();
+    EXPECT_FLOAT_EQ(10.000001f, source.GetMaxDistance());
+    source.SetVolume(1.5f);
+    EXPECT_EQ(1.0f, source.GetVolume());
+    source.SetDopplerLevel(-1.0f);
+    EXPECT_EQ(0.0f, source.GetDopplerLevel());
+}
+
+TEST_F(AudioSourceTest, PitchRefusesNonFiniteValuesAndNegativeOnesOnCompressedClips)
+{
+    AudioSource& source = MakeSource();
+    source.SetPitch(2.0f);
+    {
+        LogCapture capture;
+        capture.Expect("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
+        capture.Expect("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!");
+        source.SetPitch(std::numeric_limits<float>::quiet_NaN());
+        source.SetPitch(std::numeric_limits<float>::infinity());
+    }
+    EXPECT_EQ(2.0f, source.GetPitch());
+    source.SetAudioClip(&MakeClip(480, 0, 0));
+    source.SetPitch(-1.0f);
+    EXPECT_EQ(-1.0f, source.GetPitch()) << "a decompress-on-load clip plays backwards";
+    source.SetAudioClip(&MakeClip(480, 2, 1));
+    {
+        LogCapture capture;
+        capture.Expect("Attempt to set pitch to a negative value in AudioSource::SetPitch ignored!");
+        source.SetPitch(-2.0f);
+    }
+    EXPECT_EQ(-1.0f, source.GetPitch());
+}
+
+TEST_F(AudioSourceTest, ReverbSendLevelsBecomeRoomValues)
+{
+    struct Case
+    {
+        float level;
+        int room;
+    } cases[] = {{0.5f, -602}, {1.1f, 1000}, {0.0f, -10000}, {1.0f, 0}};
+    for (const Case& test : cases)
+        EXPECT_EQ(test.room, AudioSource::ReverbRoomForLevel(test.level)) << test.level;
+}
+
+TEST_F(AudioSourceTest, LegacyRolloffBecomesFifteenCustomKeysUpToTheMaximumDistance)
+{
+    AudioSource& source = MakeSource();
+    source.ConvertLegacyRolloff(0.1f, 0.0f, 1.0f);
+    const AnimationCurve& curve = source.GetCustomRolloffCurve();
+    ASSERT_EQ(15, curve.GetKeyCount());
+    EXPECT_EQ(0.0f, curve.GetKey(0).time);
+    EXPECT_FLOAT_EQ(409.6f, curve.GetKey(13).time);
+    EXPECT_EQ(500.0f, curve.GetKey(14).time);
+    EXPECT_EQ(1.0f, curve.GetKey(0).value) << "v(0) is the volume";
+    EXPECT_LT(curve.GetKey(14).value, curve.GetKey(1).value);
+}
+
+// The first stored layout: a clip, volume and pitch, the legacy rolloff
+// floats and the loop flag.
+struct VersionOneSource
+{
+    PPtr<Object> gameObject;
+    uint8_t enabled = 1;
+    PPtr<Object> clip;
+    bool playOnAwake = false;
+    float volume = 0.8f;
+    float pitch = 1.5f;
+    float minVolume = 0.0f;
+    float maxVolume = 1.0f;
+    float rolloffFactor = 0.1f;
+    bool loop = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.TransferWithTypeString(clip, "m_audioClip", "PPtr<AudioClip>");
+        transfer.Transfer(playOnAwake, "m_PlayOnAwake");
+        transfer.Align();
+        transfer.Transfer(volume, "m_Volume");
+        transfer.Transfer(pitch, "m_Pitch");
+        transfer.Transfer(minVolume, "m_MinVolume");
+        transfer.Transfer(maxVolume, "m_MaxVolume");
+        transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+        transfer.Transfer(loop, "Loop");
+        transfer.Align();
+    }
+};
+
+TEST_F(AudioSourceTest, AVersionOneFileGetsTheCustomRolloffOfItsLegacyFloats)
+{
+    AudioSource* source = static_cast<AudioSource*>(
+        ProduceObject(AudioSource::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    source->Reset();
+    VersionOneSource old;
+    ASSERT_TRUE(ReadOldLayout(old, "AudioSource", *source));
+    EXPECT_TRUE(source->WasUpgraded());
+    EXPECT_EQ(2, source->GetRolloffMode());
+    EXPECT_FLOAT_EQ(0.8f, source->GetVolume());
+    EXPECT_FLOAT_EQ(1.5f, source->GetPitch());
+    EXPECT_TRUE(source->GetLoop());
+    EXPECT_FALSE(source->GetPlayOnAwake());
+    const AnimationCurve& curve = source->GetCustomRolloffCurve();
+    ASSERT_EQ(15, curve.GetKeyCount()) << "0, 0.1, 0.2, ... 409.6, then 500; not rescaled";
+    EXPECT_EQ(500.0f, curve.GetKey(14).time);
+    EXPECT_FLOAT_EQ(0.8f, curve.GetKey(0).value);
+    DestroyObjectImmediate(source, 0);
+}
+
+TEST_F(AudioSourceTest, TheSettingsRoundTripThroughTheStreamForm)
+{
+    AudioSource& source = *static_cast<AudioSource*>(
+        ProduceObject(AudioSource::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    source.Reset();
+    source.SetVolume(0.25f);
+    source.SetPriority(12);
+    source.SetMinDistance(3.0f);
+    source.SetMaxDistance(40.0f);
+    source.SetLoop(true);
+    source.m_BypassReverbZones = true;
+    source.GetSpreadCurve().GetKeys()[0].value = 0.5f;
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(source);
+    AudioSource* copy = static_cast<AudioSource*>(
+        ProduceObject(AudioSource::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    EXPECT_EQ(bytes.size(), ReadObjectTransfer(*copy, bytes));
+    EXPECT_EQ(0.25f, copy->GetVolume());
+    EXPECT_EQ(12, copy->GetPriority());
+    EXPECT_EQ(3.0f, copy->GetMinDistance());
+    EXPECT_EQ(40.0f, copy->GetMaxDistance());
+    EXPECT_TRUE(copy->GetLoop());
+    EXPECT_TRUE(copy->m_BypassReverbZones);
+    EXPECT_EQ(0.5f, copy->GetSpreadCurve().GetKey(0).value);
+    EXPECT_EQ(2, copy->GetCustomRolloffCurve().GetKeyCount());
+    EXPECT_FALSE(copy->WasUpgraded());
+    DestroyObjectImmediate(copy, 0);
+    DestroyObjectImmediate(&source, 0);
+}
+
+TEST_F(AudioSourceTest, ADisabledSourceDoesNotPlay)
+{
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(&MakeClip());
+    source.SetEnabled(false);
+    LogCapture capture;
+    capture.Expect("Can not play a disabled audio source", 2);
+    source.Play();
+    source.PlayOneShot(*source.GetAudioClip());
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST_F(AudioSourceTest, PlayIsPlayingAtOnceAndSoundsFromTheNextUpdate)
+{
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(&MakeClip());
+    EXPECT_FALSE(source.IsPlaying());
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying()) << "scheduled, before the channel starts";
+    std::vector<float> silent(512 * 2);
+    GetAudioManager().GetFMODSystem()->advance(512, silent.data());
+    EXPECT_EQ(SIZE_MAX, FirstNonZeroFrame(silent, 2)) << "nothing sounds before the update";
+    const std::vector<float> out = UpdateAndMix(512);
+    EXPECT_EQ(0u, FirstNonZeroFrame(out, 2));
+    EXPECT_TRUE(source.IsPlaying());
+    source.Stop(true);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_FALSE(source.IsInManagerList());
+}
+
+TEST_F(AudioSourceTest, ANegativeTimeStartsThatLongAfterTheClockOfTheUpdate)
+{
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(&MakeClip());
+    source.Play(-1.0);
+    const std::vector<float> out = UpdateAndMix(60000);
+    EXPECT_EQ(48000u, FirstNonZeroFrame(out, 2));
+    EXPECT_TRUE(source.HasScheduledStartDelay());
+}
+
+TEST_F(AudioSourceTest, PlayResumesAPausedChannelAndRestartsARunningOne)
+{
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(&MakeClip());
+    source.Play();
+    SoundChannelInstance* first = source.GetChannel().Get();
+    ASSERT_NE(nullptr, first);
+    EXPECT_TRUE(first->m_Paused) << "made paused until the update starts it";
+    source.Play();
+    EXPECT_EQ(first, source.GetChannel().Get()) << "a paused channel is resumed";
+    UpdateAndMix(256);
+    EXPECT_FALSE(first->m_Paused);
+    source.Play();
+    EXPECT_NE(nullptr, source.GetChannel().Get());
+    EXPECT_NE(first->GetWeakRecord(), source.GetChannel().GetRecord()) << "a running channel restarts";
+    UpdateAndMix(256);
+    EXPECT_TRUE(source.IsPlaying());
+}
+
+TEST_F(AudioSourceTest, AnEndedChannelIsForgottenAndOneShotsKeepTheSourceRegistered)
+{
+    AudioSource& source = MakeSource();
+    AudioClip& shortClip = MakeClip(256);
+    source.SetAudioClip(&shortClip);
+    source.Play();
+    UpdateAndMix(1024);
+    UpdateAndMix(1024);
+    EXPECT_FALSE(source.GetChannel().IsValid()) << "the kit's end of the channel reaches the source";
+    EXPECT_FALSE(source.IsPlaying());
+
+    AudioClip& longClip = MakeClip(48000);
+    source.PlayOneShot(longClip, 0.5f);
+    EXPECT_EQ(1, source.GetOneShotCount());
+    EXPECT_TRUE(source.IsPlaying());
+    source.Stop(false);
+    EXPECT_EQ(1, source.GetOneShotCount());
+    EXPECT_TRUE(source.IsInManagerList()) << "a one-shot still plays";
+    const std::vector<float> out = UpdateAndMix(256);
+    EXPECT_NEAR(0.25f, *std::max_element(out.begin(), out.end()), 0.01f) << "the one-shot's volume scale";
+    source.Stop(true);
+    UpdateAndMix(256);
+    EXPECT_EQ(0, source.GetOneShotCount());
+}
+
+TEST_F(AudioSourceTest, ARestartOfTheKitReleasesTheGroupsAndTheSourcePlaysAgain)
+{
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(&MakeClip());
+    source.Play();
+    UpdateAndMix(256);
+    ASSERT_NE(nullptr, source.GetDryGroup());
+    GetAudioManager().RestartAudioKit();
+    EXPECT_EQ(nullptr, source.GetDryGroup());
+    EXPECT_EQ(nullptr, source.GetWetGroup());
+    EXPECT_FALSE(source.IsPlaying());
+    source.SetAudioClip(&MakeClip());
+    source.Play();
+    const std::vector<float> out = UpdateAndMix(256);
+    EXPECT_EQ(0u, FirstNonZeroFrame(out, 2));
+}
+
+TEST_F(AudioSourceTest, AOneShotThatOutlivesItsSourceEndsWithoutIt)
+{
+    AudioSource& source = MakeSource("Short");
+    source.PlayOneShot(MakeClip(256));
+    ASSERT_EQ(1, source.GetOneShotCount());
+    GameObject* object = m_Objects.back();
+    m_Objects.pop_back();
+    DestroyObjectImmediate(object, 0);
+    // The kit ends the stopped one-shot after its source is gone.
+    UpdateAndMix(1024);
+    UpdateAndMix(1024);
+}
+
+TEST_F(AudioSourceTest, MaxDistanceZeroTakesEveryCurvesFirstKey)
+{
+    AudioSource& source = MakeSource();
+    AnimationCurve& blend = source.GetSpatialBlendCurve();
+    blend.GetKeys().clear();
+    blend.AddKey(Keyframe(0.0f, 0.25f));
+    blend.AddKey(Keyframe(1.0f, 1.0f));
+    source.SetAudioClip(&MakeClip());
+    source.Play();
+    source.m_MinDistance = 0.0f;
+    source.m_MaxDistance = 0.0f;
+    GameObject& listener = CreateGameObject("Listener", "Transform", "AudioListener", nullptr);
+    m_Objects.push_back(&listener);
+    listener.GetTransformPtr()->SetPosition(Vector3f(30.0f, 0.0f, 0.0f));
+    source.UpdateChannels();
+    EXPECT_EQ(0.25f, source.GetChannel()->GetParameterBuffer().panlevel);
+}
+
+TEST_F(AudioSourceTest, FiltersOfTheObjectAreCollectedNoneWithoutScripts)
+{
+    AudioSource& source = MakeSource();
+    {
+        LogCapture capture;
+        capture.Expect("Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                       "audiosource (Source).");
+        source.Play();
+    }
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+// ---------------------------------------------------------------------------
+// The listener.
+
+class AudioListenerTest : public AudioSourceTest
+{
+protected:
+    static double Now() { return s_Now; }
+    void SetUp() override
+    {
+        AudioSourceTest::SetUp();
+        s_Now = 10.0;
+        TimeManager::SetRealtimeSource(&Now);
+        m_PreviousTime = GetGameManagerPtrFromSlot(kTimeManagerSlot);
+        m_Time = static_cast<TimeManager*>(
+            AllocateInstanceID(ProduceObjectOfClass<TimeManager>(kMemBaseObject, kCreationModeRegister)));
+        m_Time->Reset();
+        SetGameManagerInSlot(kTimeManagerSlot, m_Time);
+    }
+    void TearDown() override
+    {
+        AudioSourceTest::TearDown();
+        DestroyObjectImmediate(m_Time, 0);
+        SetGameManagerInSlot(kTimeManagerSlot, m_PreviousTime);
+        TimeManager::SetRealtimeSource(nullptr);
+    }
+    AudioListener& MakeListener(GameObject** object = nullptr)
+    {
+        GameObject& created = CreateGameObject("Listener", "Transform", "AudioListener", nullptr);
+        m_Objects.push_back(&created);
+        if (object != nullptr)
+            *object = &created;
+        return *static_cast<AudioListener*>(&created.GetComponentAtIndex(1));
+    }
+    // A fixed step of 0.02 s is the active time.
+    void EnterFixedStep()
+    {
+        m_Time->SetFixedDeltaTime(0.02f);
+        m_Time->Update();
+        s_Now += 0.05;
+        m_Time->Update();
+        ASSERT_TRUE(m_Time->StepFixedTime());
+        ASSERT_FLOAT_EQ(50.0f, m_Time->GetInvDeltaTime());
+    }
+    static void ListenerAttributes(audiokit::Vector* position, audiokit::Vector* velocity, audiokit::Vector* forward,
+                                   audiokit::Vector* up)
+    {
+        GetAudioManager().GetFMODSystem()->get3DListenerAttributes(0, position, velocity, forward, up);
+    }
+
+    static inline double s_Now = 0.0;
+    GameManager* m_PreviousTime = nullptr;
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_F(AudioListenerTest, MovingOneUnitInAFixedStepGivesVelocityFifty)
+{
+    GameObject* object = nullptr;
+    AudioListener& listener = MakeListener(&object);
+    EnterFixedStep();
+    object->GetTransformPtr()->SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    listener.DoUpdate();
+    audiokit::Vector position, velocity, forward, up;
+    ListenerAttributes(&position, &velocity, &forward, &up);
+    EXPECT_EQ(1.0f, position.x);
+    EXPECT_FLOAT_EQ(50.0f, velocity.x);
+    EXPECT_EQ(1.0f, forward.z);
+    EXPECT_EQ(1.0f, up.y);
+    listener.DoUpdate();
+    ListenerAttributes(&position, &velocity, &forward, &up);
+    EXPECT_EQ(0.0f, velocity.x) << "a listener that did not move";
+}
+
+TEST_F(AudioListenerTest, AZeroScaledAxisGivesAZeroVector)
+{
+    GameObject* object = nullptr;
+    AudioListener& listener = MakeListener(&object);
+    object->GetTransformPtr()->SetLocalScale(Vector3f(1.0f, 0.0f, 1.0f));
+    listener.DoUpdate();
+    audiokit::Vector position, velocity, forward, up;
+    ListenerAttributes(&position, &velocity, &forward, &up);
+    EXPECT_EQ(0.0f, up.x);
+    EXPECT_EQ(0.0f, up.y);
+    EXPECT_EQ(0.0f, up.z);
+    EXPECT_EQ(1.0f, forward.z);
+}
+
+TEST_F(AudioListenerTest, ListenersWithoutARigidBodyUpdatePerFrame)
+{
+    AudioListener& listener = MakeListener();
+    GetAudioManager().FixedUpdate();
+    EXPECT_EQ(2, listener.GetVelocityUpdateMode());
+    EXPECT_EQ(&listener, GetAudioManager().GetFirstListener());
+}
+
+// ---------------------------------------------------------------------------
+// The module.
+
+TEST(AudioModule, IsPublishedOnlyBetweenInitialiseAndCleanUp)
+{
+    IAudio* before = GetIAudio();
+    SetIAudio(nullptr);
+    InitializeAudioModule();
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    EXPECT_TRUE(audio->IsFormatSupported("wav"));
+    EXPECT_FALSE(audio->IsFormatSupported("ogg"));
+    EXPECT_FALSE(audio->IsFormatSupported("aac"));
+    EXPECT_EQ(nullptr, audio->GetFilterDSP(nullptr));
+    audio->DestroyAudioCustomFilter(nullptr);
+    audio->Update();
+    CleanupAudioModule();
+    EXPECT_EQ(nullptr, GetIAudio());
+    SetIAudio(before);
+}
+
+TEST_F(AudioSourceTest, TheModuleUpdateRunsTheSoundManager)
+{
+    AudioModule module;
+    AudioClip& clip = MakeClip(256);
+    SoundChannel channel = clip.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    channel->SetLoop(false);
+    std::vector<float> out(2048 * 2);
+    GetAudioManager().GetFMODSystem()->advance(2048, out.data());
+    module.Update();
+    EXPECT_FALSE(channel.IsValid()) << "the sound manager's update ran the kit's end of the channel";
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Script filters.
+
+namespace
+{
+class AudioFilterTest : public AudioSourceTest
+{
+protected:
+    // A script component of no game object and no script.
+    MonoBehaviour& MakeScriptComponent()
+    {
+        m_Behaviour = static_cast<MonoBehaviour*>(
+            ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        return *m_Behaviour;
+    }
+    void TearDown() override
+    {
+        if (m_Behaviour != nullptr)
+            DestroyObjectImmediate(m_Behaviour, 0);
+        AudioSourceTest::TearDown();
+    }
+    MonoBehaviour* m_Behaviour = nullptr;
+};
+
+TEST_F(AudioFilterTest, ANewUnitIsBypassedAndAnUnwrittenBlockPassesTheSoundThrough)
+{
+    MonoBehaviour& behaviour = MakeScriptComponent();
+    AudioCustomFilter filter(&behaviour);
+    audiokit::DSP* dsp = filter.GetDSP();
+    ASSERT_NE(nullptr, dsp);
+    bool bypass = false;
+    dsp->getBypass(&bypass);
+    EXPECT_TRUE(bypass) << "a new unit is bypassed";
+
+    // Without a managed object the callback writes nothing; the block keeps
+    // the input, not the unit's previous block: the ramp goes on rising.
+    ASSERT_EQ(audiokit::kOk, GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr));
+    AudioClip& clip = MakeClip(48000, 0, 0, true);
+    SoundChannel channel = clip.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    std::vector<float> previous(256 * 2);
+    GetAudioManager().GetFMODSystem()->advance(256, previous.data());
+    ASSERT_GT(previous[2 * 255], previous[2]) << "the ramp sounds";
+    ASSERT_EQ(audiokit::kOk, dsp->setBypass(false));
+    for (bool enabled : {true, false})
+    {
+        behaviour.SetEnabled(enabled);
+        std::vector<float> out(256 * 2);
+        GetAudioManager().GetFMODSystem()->advance(256, out.data());
+        EXPECT_GE(out[0], previous[2 * 255]) << "enabled " << enabled;
+        EXPECT_GT(out[2 * 255], out[0]) << "enabled " << enabled;
+        previous = out;
+    }
+    channel->Stop();
+    filter.ReleaseDSP();
+    EXPECT_EQ(nullptr, filter.GetDSP());
+}
+
+TEST_F(AudioFilterTest, ADisabledComponentsCallbackReturnsWithoutWriting)
+{
+    MonoBehaviour& behaviour = MakeScriptComponent();
+    behaviour.SetEnabled(false);
+    AudioCustomFilter filter(&behaviour);
+    audiokit::DSPState state{filter.GetDSP(), &filter};
+    std::vector<float> in(64 * 2, 0.25f);
+    std::vector<float> out(64 * 2, -7.0f);
+    EXPECT_EQ(audiokit::kOk, AudioCustomFilter::ReadCallback(&state, in.data(), out.data(), 64, 2, 2));
+    EXPECT_EQ(-7.0f, out[0]);
+    EXPECT_EQ(-7.0f, out.back());
+}
+
+TEST_F(AudioFilterTest, TheModuleMakesAndDeletesAComponentsFilterNullSafeWithoutIt)
+{
+    MonoBehaviour& behaviour = MakeScriptComponent();
+    IAudio* before = GetIAudio();
+    SetIAudio(nullptr);
+    EXPECT_EQ(nullptr, behaviour.GetAudioCustomFilterDSP()) << "no module";
+    behaviour.SetAudioFilterBypass(false);
+    AudioModule module;
+    SetIAudio(&module);
+    EXPECT_EQ(nullptr, behaviour.GetAudioCustomFilterDSP()) << "its script has no OnAudioFilterRead";
+    AudioCustomFilter* filter = module.CreateAudioCustomFilter(&behaviour);
+    ASSERT_NE(nullptr, filter);
+    EXPECT_EQ(filter->GetDSP(), module.GetOrCreateFilterDSP(filter));
+    EXPECT_EQ(audiokit::kOk, module.SetFilterBypass(filter->GetDSP(), false));
+    EXPECT_EQ(audiokit::kErrInvalidParam, module.SetFilterBypass(nullptr, false));
+    module.DestroyAudioCustomFilter(filter);
+    SetIAudio(before);
+}
+} // namespace
