@@ -309,13 +309,12 @@ void SetupDirectionalCascade(ShadowMapJobHeader& header, int k, const Camera& ca
                                       cascade.sphereRadius * cascade.sphereRadius);
 }
 
-void SetupDirectional(ShadowMapJobHeader& header, const SharedLightData& lightData)
+} // namespace
+
+void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData)
 {
     const ShadowCullData& data = header.cullData;
     const Camera& camera = *data.camera;
-    GetShadowCascadeLayout(header.splits.count, header.columns, header.rows);
-    header.cascadeWidth = header.width / header.columns;
-    header.cascadeHeight = header.height / header.rows;
     const QualitySetting* quality = GetCurrentQuality();
     const bool stableFit = quality != nullptr && quality->shadowProjection == 1;
     const float rangeCorrection = ComputeRangeCorrection(camera, data, stableFit);
@@ -359,7 +358,6 @@ void SetupDirectional(ShadowMapJobHeader& header, const SharedLightData& lightDa
         used[k] = header.cascades[k].used;
     PackShadowCascadeMatrices(header.worldToShadow, used, header.columns, header.rows);
 }
-} // namespace
 
 ShadowMapJobHeader::~ShadowMapJobHeader()
 {
@@ -474,6 +472,9 @@ ShadowMapJobHeader* PrepareShadowMap(const CullResults& cullResults, const Culle
         DestroyHeader(header);
         return nullptr;
     }
+    GetShadowCascadeLayout(count, header->columns, header->rows);
+    header->cascadeWidth = header->width / header->columns;
+    header->cascadeHeight = header->height / header->rows;
     ScheduleJob(header->setupFence, &ShadowMapSetupJob, header);
     return header;
 }
@@ -507,7 +508,7 @@ void ShadowMapSetupJob(void* userData)
                                 header.faceDirections, header.faceProjection);
         break;
     case kLightDirectional:
-        SetupDirectional(header, lightData);
+        SetupDirectionalShadowCascades(header, lightData);
         break;
     default:
         break;

@@ -121,6 +121,11 @@ ShadowMapJobHeader* PrepareShadowMap(const CullResults& cullResults, const Culle
 // The job function of the set-up (scheduled by PrepareShadowMap).
 void ShadowMapSetupJob(void* header);
 
+// The directional part of the set-up: fits every cascade to the camera's
+// slice and the casters, culls the casters per cascade and packs the atlas
+// matrices. The header's casters, nodes, splits and layout must be set.
+void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData);
+
 // Calls the per-renderer-kind hooks of the global callbacks with the light's
 // visible casters of that kind.
 void InvokeShadowCasterHooks(const ShadowedLightCulling& lightCulling, const ShadowCullData& cullData);

@@ -92,3 +92,46 @@ TEST(ShadowCasterSort, ExhaustedBudgetFallsBackToHeapSort)
     for (size_t i = 0; i < items.size(); ++i)
         ASSERT_EQ(expected[i].key, items[i].key);
 }
+
+#include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
+
+TEST(ShadowCasterSort, ItemsComeFromRecordsWithTheSliceBitOnly)
+{
+    RenderNodeQueue nodes(kMemTempAlloc);
+    for (int i = 0; i < 3; ++i)
+    {
+        const uint32_t index = nodes.AddNode();
+        nodes.nodes[index].worldBounds = AABB(Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    }
+    nodes.nodes[2].flags = kRenderNodeTwoSidedShadows;
+    dynamic_array<ShadowCasterPart> parts(kMemTempAlloc);
+    parts.resize_initialized(5);
+    dynamic_array<ShadowCasterNodeRecord> casters(kMemTempAlloc);
+    // Record 0: two parts in cascade 0; record 1: one part in cascade 1;
+    // record 2: two two-sided parts in cascades 0 and 1.
+    const int32_t ranges[3][2] = {{0, 2}, {2, 3}, {3, 5}};
+    const uint32_t masks[3] = {1u, 2u, 3u};
+    for (int r = 0; r < 3; ++r)
+    {
+        ShadowCasterNodeRecord record;
+        record.nodeIndex = r;
+        record.partsBegin = ranges[r][0];
+        record.partsEnd = ranges[r][1];
+        record.cascadeMask = masks[r];
+        casters.push_back(record);
+    }
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
+    ShadowCasterSortItem items[5];
+    ASSERT_EQ(4u, BuildShadowCasterSortItems(0, projection, casters, parts, nodes, items));
+    EXPECT_EQ(0, items[0].recordIndex);
+    EXPECT_EQ(1, items[1].partIndex);
+    EXPECT_EQ(2, items[2].recordIndex);
+    EXPECT_NE(0u, items[3].key >> 63);
+    EXPECT_EQ(0u, items[0].key >> 63);
+    ASSERT_EQ(3u, BuildShadowCasterSortItems(1, projection, casters, parts, nodes, items));
+    EXPECT_EQ(1, items[0].recordIndex);
+    EXPECT_EQ(0u, BuildShadowCasterSortItems(2, projection, casters, parts, nodes, items));
+    nodes.Clear();
+}
