@@ -23,6 +23,8 @@
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScopedJobQueue.h"
 
 namespace
@@ -278,6 +280,83 @@ TEST_F(ShadowMapJobTest, DirectionalCascadesFitTheCastersAndUnusedOnesBorrow)
         }
         for (int k = 2; k < kMaxShadowCascades; ++k)
             EXPECT_EQ(header->worldToShadow[0], header->worldToShadow[k]) << k;
+        ReleaseShadowMapJob(header);
+    }
+}
+
+namespace
+{
+// Keeps every viewport it is given.
+class ViewportDevice : public RecordingGfxDevice
+{
+public:
+    void SetViewport(const RectInt& rect) override
+    {
+        viewports.push_back(rect);
+        RecordingGfxDevice::SetViewport(rect);
+    }
+    std::vector<RectInt> viewports;
+};
+} // namespace
+
+TEST_F(ShadowMapJobTest, CascadeViewportsOnTheDeviceAndStateRestored)
+{
+    Level().shadowProjection = 1;
+    m_Light.m_LocalToWorld.SetBasis(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+    InvertMatrix4x4Affine(m_Light.m_LocalToWorld, m_Light.m_WorldToLight);
+    struct Case
+    {
+        int cascades;
+        std::vector<RectInt> expected;
+    };
+    auto rect = [](int x, int y, int w, int h) {
+        RectInt r;
+        r.x = x;
+        r.y = y;
+        r.width = w;
+        r.height = h;
+        return r;
+    };
+    const Case cases[] = {
+        {1, {rect(1, 1, 4094, 4094)}},
+        {2, {rect(0, 0, 2048, 2048), rect(2048, 0, 2048, 2048)}},
+    };
+    for (const Case& c : cases)
+    {
+        Level().shadowCascades = c.cascades;
+        ShadowMapJobHeader* header = Prepare();
+        ASSERT_NE(nullptr, header);
+        SyncFence(header->setupFence);
+        // One caster with a part that has no pass: the views are set up,
+        // nothing is drawn.
+        header->parts.push_back(ShadowCasterPart());
+        ShadowCasterNodeRecord record;
+        record.partsEnd = 1;
+        header->casters.push_back(record);
+        header->visibleCasterBox = MinMaxAABB(m_Bounds);
+        SetupDirectionalShadowCascades(*header, m_Light);
+
+        ViewportDevice device;
+        ScopedGfxDevice scope(&device);
+        device.SetWireframe(true);
+        device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightShadowBias)) =
+            Vector4f(7, 7, 7, 7);
+        RenderShadowMapOnDevice(header);
+        // The first viewport comes with the render target.
+        ASSERT_EQ(c.expected.size() + 1, device.viewports.size()) << c.cascades;
+        device.viewports.erase(device.viewports.begin());
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_EQ(c.expected[i].x, device.viewports[i].x) << c.cascades << " " << i;
+            EXPECT_EQ(c.expected[i].y, device.viewports[i].y);
+            EXPECT_EQ(c.expected[i].width, device.viewports[i].width);
+            EXPECT_EQ(c.expected[i].height, device.viewports[i].height);
+        }
+        EXPECT_TRUE(device.GetWireframe());
+        EXPECT_EQ(Vector4f(7, 7, 7, 7),
+                  device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightShadowBias)));
+        // Cascade 0 draws its caster: the bias is set and cleared.
+        EXPECT_GE(device.Count("SetGlobalDepthBias"), 2);
         ReleaseShadowMapJob(header);
     }
 }
