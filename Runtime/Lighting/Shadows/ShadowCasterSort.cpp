@@ -97,23 +97,34 @@ void SortShadowCasterKeys(ShadowCasterSortJobs& record, ShadowCasterSortItem* fi
 {
     while (last - first > kInsertionSortItems && depthBudget > 0)
     {
+        // Hoare's partition around the pivot's value: [first, split) holds
+        // keys not above it, [split, last) keys not below it.
         const uint64_t pivot = ChoosePivot(first, last);
-        // Three ways: below, equal to and above the pivot; the equal middle
-        // is in place.
-        ShadowCasterSortItem* lowEnd =
-            std::partition(first, last, [pivot](const ShadowCasterSortItem& item) { return item.key < pivot; });
-        ShadowCasterSortItem* highBegin =
-            std::partition(lowEnd, last, [pivot](const ShadowCasterSortItem& item) { return item.key == pivot; });
-        depthBudget = depthBudget / 4 + depthBudget / 2;
-        if (lowEnd - first < last - highBegin)
+        ShadowCasterSortItem* i = first - 1;
+        ShadowCasterSortItem* j = last;
+        for (;;)
         {
-            HandOff(record, first, lowEnd);
-            first = highBegin;
+            do
+                ++i;
+            while (i->key < pivot);
+            do
+                --j;
+            while (j->key > pivot);
+            if (i >= j)
+                break;
+            std::swap(*i, *j);
+        }
+        ShadowCasterSortItem* split = j + 1;
+        depthBudget = depthBudget / 4 + depthBudget / 2;
+        if (split - first < last - split)
+        {
+            HandOff(record, first, split);
+            first = split;
         }
         else
         {
-            HandOff(record, highBegin, last);
-            last = lowEnd;
+            HandOff(record, split, last);
+            last = split;
         }
     }
     if (last - first > kInsertionSortItems)

@@ -28,29 +28,10 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    Matrix4x4f result = a;
-    result *= b;
-    return result;
-}
-
 bool IsBoxEmpty(const MinMaxAABB& box)
 {
     return (box.m_Min.x == kInfinity && box.m_Min.y == kInfinity && box.m_Min.z == kInfinity) ||
            (box.m_Max.x == -kInfinity && box.m_Max.y == -kInfinity && box.m_Max.z == -kInfinity);
-}
-
-const QualitySetting* GetCurrentQuality()
-{
-    const QualitySettings* quality = GetQualitySettingsIfExists();
-    return quality != nullptr ? &quality->GetCurrent() : nullptr;
-}
-
-bool CascadeSwitchOn()
-{
-    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    return settings != nullptr && settings->GetUseCascadedShadowMaps();
 }
 
 ShadowedLightCulling* GetLightCulling(const CulledLight& light)
@@ -289,7 +270,7 @@ void SetupDirectionalCascade(ShadowMapJobHeader& header, int k, const Camera& ca
                                                     static_cast<double>(cascade.texelHeight)));
     const Vector3f origin = centre - forward * (halfDepth * 1.1f);
 
-    const QualitySetting* quality = GetCurrentQuality();
+    const QualitySetting* quality = GetCurrentShadowQuality();
     const float nearOffset = quality != nullptr ? std::max(quality->shadowNearPlaneOffset, 0.0f) : 0.0f;
     cascade.projection.SetOrtho(-width * 0.5f, width * 0.5f, -height * 0.5f, height * 0.5f,
                                 0.1f * halfDepth - nearOffset, 2.2f * halfDepth);
@@ -301,8 +282,11 @@ void SetupDirectionalCascade(ShadowMapJobHeader& header, int k, const Camera& ca
     InvertMatrix4x4Affine(lightToWorld, worldToLight);
     Matrix4x4f flip;
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    cascade.view = Multiply(flip, worldToLight);
-    cascade.shadowMatrix = Multiply(GetClipToTextureMatrix(), Multiply(cascade.projection, cascade.view));
+    cascade.view = flip;
+    cascade.view *= worldToLight;
+    cascade.shadowMatrix = GetClipToTextureMatrix();
+    cascade.shadowMatrix *= cascade.projection;
+    cascade.shadowMatrix *= cascade.view;
     header.worldToShadow[k] = cascade.shadowMatrix;
     cascade.used = true;
     header.splitSpheres[k] = Vector4f(cascade.sphereCenter.x, cascade.sphereCenter.y, cascade.sphereCenter.z,
@@ -315,7 +299,7 @@ void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLigh
 {
     const ShadowCullData& data = header.cullData;
     const Camera& camera = *data.camera;
-    const QualitySetting* quality = GetCurrentQuality();
+    const QualitySetting* quality = GetCurrentShadowQuality();
     const bool stableFit = quality != nullptr && quality->shadowProjection == 1;
     const float rangeCorrection = ComputeRangeCorrection(camera, data, stableFit);
     Vector3f corners[8];
@@ -412,8 +396,8 @@ ShadowMapJobHeader* PrepareShadowMap(const CullResults& cullResults, const Culle
     header->resolutionShift = 3 - std::clamp(GetLightShadowResolution(lightData), 0, 3);
 
     const ShadowCullData& data = header->cullData;
-    const QualitySetting* quality = GetCurrentQuality();
-    const int count = GetShadowCascadeCount(lightData.m_Type, data.camera->GetOrthographic(), CascadeSwitchOn(),
+    const QualitySetting* quality = GetCurrentShadowQuality();
+    const int count = GetShadowCascadeCount(lightData.m_Type, data.camera->GetOrthographic(), AreCascadedShadowMapsOn(),
                                             quality != nullptr ? quality->shadowCascades : 1);
     ComputeShadowCascadeSplits(count, data.cameraNear, data.shadowDistance,
                                quality != nullptr ? quality->shadowCascade2Split : 0.33f,

@@ -5,6 +5,7 @@
 
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture/Texture.h"
@@ -53,12 +54,24 @@ ShadowDeviceCaps GetShadowDeviceCaps(const GraphicsCaps& caps)
     return out;
 }
 
+const QualitySetting* GetCurrentShadowQuality()
+{
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    return quality != nullptr ? &quality->GetCurrent() : nullptr;
+}
+
+bool AreCascadedShadowMapsOn()
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    return settings != nullptr && settings->GetUseCascadedShadowMaps();
+}
+
 int GetLightShadowResolution(const SharedLightData& light)
 {
     if (light.m_Shadows.m_Resolution != -1)
         return light.m_Shadows.m_Resolution;
-    const QualitySettings* quality = GetQualitySettingsIfExists();
-    return quality != nullptr ? quality->GetCurrent().shadowResolution : 0;
+    const QualitySetting* quality = GetCurrentShadowQuality();
+    return quality != nullptr ? quality->shadowResolution : 0;
 }
 
 int GetShadowCascadeCount(int lightType, bool orthographicCamera, bool cascadeSwitch, int qualityCascades)

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/Vector4f.h"
 
 class SharedLightData;
+struct QualitySetting;
 struct GraphicsCaps;
 
 // The layout decisions of a light's shadow map, made on the main thread
@@ -51,6 +52,11 @@ struct ShadowDeviceCaps
     bool renderFormats[4] = {}; // formats 0, 12, 14, 15 in this order
 };
 ShadowDeviceCaps GetShadowDeviceCaps(const GraphicsCaps& caps);
+
+// The current quality level, or null without quality settings.
+const QualitySetting* GetCurrentShadowQuality();
+// The cascade switch of the graphics settings (off without settings).
+bool AreCascadedShadowMapsOn();
 
 // The light's own resolution index (0 low .. 3 very high), or the quality
 // level's "shadowResolution" when the light says -1.

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/BillboardParams.h"
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
+#include "Runtime/Camera/PassCommon.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterSort.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -32,34 +34,6 @@ constexpr int kLastUnbiasedRendererKind = 8;
 BuiltinShaderVectorParam Vec(int index)
 {
     return static_cast<BuiltinShaderVectorParam>(index);
-}
-
-bool CascadeSwitchOn()
-{
-    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    return settings != nullptr && settings->GetUseCascadedShadowMaps();
-}
-
-bool SoftShadowsAllowed()
-{
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.isGLES20)
-        return false;
-    const QualitySettings* quality = GetQualitySettingsIfExists();
-    return quality != nullptr && quality->GetCurrent().shadows >= 2 && quality->GetCurrent().shadowDistance > 0.0f;
-}
-
-// Fade values draw alike when of one sign (or both zero) and, negative,
-// within 1e-6 of each other or, positive, in the same sixteenth.
-bool SameFade(float a, float b)
-{
-    if (a == 0.0f || b == 0.0f)
-        return a == b;
-    if ((a < 0.0f) != (b < 0.0f))
-        return false;
-    if (a < 0.0f)
-        return std::fabs(a - b) <= 1e-6f;
-    return std::floor(a * 16.0f) == std::floor(b * 16.0f);
 }
 
 void RunLightCommandBuffers(const SharedLightData& light, int lightEvent, ShaderPassContext& context)
@@ -149,7 +123,7 @@ int RenderShadowCasters(int slice, ShaderPassContext& passContext, dynamic_array
         RenderNode& node = nodes.nodes[static_cast<size_t>(record.nodeIndex)];
         const uint32_t passKey = GetShadowCasterPassKey(item.key);
         const bool same = havePrevious && passKey == previousPassKey &&
-                          node.customPropertiesHash == previousBlockKey && SameFade(record.lodFade, previousFade);
+                          node.customPropertiesHash == previousBlockKey && LODFadesDrawAlike(record.lodFade, previousFade);
         if (same)
         {
             if (part.shader != nullptr && part.shader->IsBatchingDisabled(record.lodFade))
@@ -260,8 +234,8 @@ void RenderShadowMapOnDevice(void* userData)
         RenderTexture::SetActive(header.shadowMap, 0, -1, 12);
         ClearTarget(device);
         RunLightCommandBuffers(lightData, 0, context);
-        const bool softBias = light.shadowType == 2 && GetGraphicsCaps().shaderLevel >= 30 && CascadeSwitchOn() &&
-                              SoftShadowsAllowed();
+        const bool softBias = light.shadowType == 2 && GetGraphicsCaps().shaderLevel >= 30 && AreCascadedShadowMapsOn() &&
+                              AreSoftShadowsEnabled();
         for (int row = 0; row < header.rows; ++row)
             for (int column = 0; column < header.columns; ++column)
             {
@@ -323,7 +297,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool bilinear = header.format == kShadowFormatShadowMap &&
                           (caps.skipShadowFilterChecks ||
-                           ((CascadeSwitchOn() || header.activeLight->lightData->m_Shadows.m_Type == 2) &&
+                           ((AreCascadedShadowMapsOn() || header.activeLight->lightData->m_Shadows.m_Type == 2) &&
                             !caps.noFilteredShadowMaps));
     texture->SetFilterMode(bilinear ? 1 : 0);
     texture->ApplySettings();

@@ -8,6 +8,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Shadows/ShadowMapPlanning.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
@@ -40,18 +41,6 @@ void Set(ShaderKeywordSet& keywords, int index, bool on)
         keywords.Disable(index);
 }
 
-const QualitySetting* CurrentQuality()
-{
-    const QualitySettings* quality = GetQualitySettingsIfExists();
-    return quality != nullptr ? &quality->GetCurrent() : nullptr;
-}
-
-bool CascadeSwitchOn()
-{
-    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    return settings != nullptr && settings->GetUseCascadedShadowMaps();
-}
-
 float ColumnLength(const Matrix4x4f& m)
 {
     return std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
@@ -69,7 +58,7 @@ bool AreShadowsEnabled(bool requireDistance)
 {
     if (!DeviceSupportsShadows())
         return false;
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentShadowQuality();
     if (quality == nullptr || quality->shadows == 0)
         return false;
     return !requireDistance || quality->shadowDistance > 0.0f;
@@ -80,7 +69,7 @@ bool AreSoftShadowsEnabled()
     // Devices of the first embedded level cannot filter soft shadows.
     if (GetGraphicsCaps().isGLES20)
         return false;
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentShadowQuality();
     return quality != nullptr && quality->shadows >= 2 && quality->shadowDistance > 0.0f;
 }
 
@@ -90,7 +79,7 @@ void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType
     Set(keywords, k.off, false);
     Set(keywords, k.soft, shadowType == 2 && softAllowed);
     Set(keywords, k.native, false);
-    const QualitySetting* quality = CurrentQuality();
+    const QualitySetting* quality = GetCurrentShadowQuality();
     Set(keywords, k.splitSpheres,
         lightType == kLightDirectional && shadowType != 0 && quality != nullptr && quality->shadowProjection == 1);
     for (int index : {k.off, k.depth, k.screen, k.cube, k.native})
@@ -99,7 +88,7 @@ void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType
     if (screenSpace)
     {
         Set(keywords, k.screen, true);
-        if (native && !CascadeSwitchOn())
+        if (native && !AreCascadedShadowMapsOn())
             Set(keywords, k.native, true);
     }
     else if (lightType == kLightPoint)
