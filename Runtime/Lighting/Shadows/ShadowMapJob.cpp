@@ -295,7 +295,7 @@ void SetupDirectionalCascade(ShadowMapJobHeader& header, int k, const Camera& ca
 
 } // namespace
 
-void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData)
+void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData, bool cullCascades)
 {
     const ShadowCullData& data = header.cullData;
     const Camera& camera = *data.camera;
@@ -332,8 +332,9 @@ void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLigh
         casters[i].worldAABB = header.nodes.nodes[static_cast<size_t>(header.casters[i].nodeIndex)].worldBounds;
         casters[i].cascadeMask = header.casters[i].cascadeMask;
     }
-    CullCascadeCasters(casters.data(), static_cast<int>(casters.size()), records, header.splits.count, axes,
-                       axes[2], data);
+    if (cullCascades)
+        CullCascadeCasters(casters.data(), static_cast<int>(casters.size()), records, header.splits.count, axes,
+                           axes[2], data);
     for (size_t i = 0; i < header.casters.size(); ++i)
         header.casters[i].cascadeMask = casters[i].cascadeMask;
 

@@ -124,7 +124,10 @@ void ShadowMapSetupJob(void* header);
 // The directional part of the set-up: fits every cascade to the camera's
 // slice and the casters, culls the casters per cascade and packs the atlas
 // matrices. The header's casters, nodes, splits and layout must be set.
-void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData);
+// cullCascades false leaves every caster in cascade 0 only (the benchmark's
+// baseline); the set-up job always culls.
+void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData,
+                                    bool cullCascades = true);
 
 // Calls the per-renderer-kind hooks of the global callbacks with the light's
 // visible casters of that kind.
