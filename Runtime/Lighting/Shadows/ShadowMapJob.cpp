@@ -385,14 +385,54 @@ void InvokeShadowCasterHooks(const ShadowedLightCulling& lightCulling, const Sha
 ShadowMapJobHeader* PrepareShadowMap(const CullResults& cullResults, const CulledLight& activeLight,
                                      const MinMaxAABB& casterBounds)
 {
-    if (IsBoxEmpty(casterBounds) || activeLight.lightData == nullptr || cullResults.shadowCullData == nullptr ||
-        cullResults.shadowCullData->camera == nullptr)
+    if (cullResults.shadowCullData == nullptr)
+        return nullptr;
+    ShadowMapJobHeader* header = PrepareShadowMapWithCullData(*cullResults.shadowCullData, activeLight, casterBounds);
+    if (header != nullptr)
+        header->cullResults = &cullResults;
+    return header;
+}
+
+MinMaxAABB ComputeShadowCasterBounds(const CulledLight& activeLight)
+{
+    MinMaxAABB bounds;
+    ShadowedLightCulling* lightCulling = GetLightCulling(activeLight);
+    if (lightCulling == nullptr)
+        return bounds;
+    SyncFence(lightCulling->fence);
+    const CullingSourceArrays* sources = lightCulling->cullData.sceneNodeData;
+    if (sources == nullptr)
+        return bounds;
+    for (int list = 0; list < kVisibleListCount; ++list)
+        for (int32_t index : lightCulling->visibleCasters[list])
+            if (sources[list].bounds != nullptr && index >= 0 && index < sources[list].count)
+            {
+                bounds.Encapsulate(sources[list].bounds[index].GetMin());
+                bounds.Encapsulate(sources[list].bounds[index].GetMax());
+            }
+    return bounds;
+}
+
+ShadowMapJobHeader* PrepareShadowMapJob(const CulledLight& light, const AABB& receiverBounds)
+{
+    const Vector3f& e = receiverBounds.GetExtent();
+    if (e.x <= 0.0f && e.y <= 0.0f && e.z <= 0.0f)
+        return nullptr;
+    ShadowedLightCulling* lightCulling = GetLightCulling(light);
+    if (lightCulling == nullptr)
+        return nullptr;
+    return PrepareShadowMapWithCullData(lightCulling->cullData, light, ComputeShadowCasterBounds(light));
+}
+
+ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData, const CulledLight& activeLight,
+                                                 const MinMaxAABB& casterBounds)
+{
+    if (IsBoxEmpty(casterBounds) || activeLight.lightData == nullptr || cullData.camera == nullptr)
         return nullptr;
     const SharedLightData& lightData = *activeLight.lightData;
     ShadowMapJobHeader* header = ORVEX_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
-    header->cullResults = &cullResults;
     header->activeLight = &activeLight;
-    header->cullData = *cullResults.shadowCullData;
+    header->cullData = cullData;
     header->casterBounds = casterBounds;
     header->resolutionShift = 3 - std::clamp(GetLightShadowResolution(lightData), 0, 3);
 

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Lighting/Shadows/ShadowMapPlanning.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
@@ -133,5 +134,10 @@ void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLigh
 // visible casters of that kind.
 void InvokeShadowCasterHooks(const ShadowedLightCulling& lightCulling, const ShadowCullData& cullData);
 
-// Drops the render loop's reference (null is ignored).
-void ReleaseShadowMapJob(ShadowMapJobHeader* header);
+// The same over an explicit shadow culling record of the camera.
+ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData, const CulledLight& activeLight,
+                                                 const MinMaxAABB& casterBounds);
+
+// The bounds of the light's visible casters (empty without any); waits for
+// the light's caster culling.
+MinMaxAABB ComputeShadowCasterBounds(const CulledLight& activeLight);

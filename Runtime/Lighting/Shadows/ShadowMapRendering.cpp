@@ -316,3 +316,15 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     passContext.properties.CopyFrom(header.passContext.properties);
     return texture;
 }
+
+RenderTexture* RenderShadowMapFromJob(ShadowMapJobHeader& job, LightShadowData& out)
+{
+    out.light = job.activeLight != nullptr ? job.activeLight->lightData : nullptr;
+    out.shadowMap = nullptr;
+    // A header that was never planned has no map to draw.
+    if (job.width <= 0 || job.height <= 0 || out.light == nullptr)
+        return nullptr;
+    out.shadowMap = RenderShadowMap(job, GlobalPassContext());
+    out.worldToShadow = job.worldToShadow[0];
+    return out.shadowMap;
+}
