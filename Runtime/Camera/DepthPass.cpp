@@ -20,19 +20,6 @@ namespace
 // Queue indices above this one are transparent and cast no depth.
 constexpr int kMaxDepthPassQueue = 2500;
 
-// Fade values draw alike when of one sign (or both zero) and, negative,
-// within 1e-6 of each other or, positive, in the same sixteenth.
-bool SameFade(float a, float b)
-{
-    if (a == 0.0f || b == 0.0f)
-        return a == b;
-    if ((a < 0.0f) != (b < 0.0f))
-        return false;
-    if (a < 0.0f)
-        return std::fabs(a - b) <= 1e-6f;
-    return std::floor(a * 16.0f) == std::floor(b * 16.0f);
-}
-
 // The shadow keywords of a directional light with hard shadows.
 void SetDirectionalHardShadowKeywords(ShaderKeywordSet& keywords)
 {
@@ -187,7 +174,7 @@ void DepthPass::Execute()
         if (shared == nullptr)
             continue;
         const uint8_t batchFlag = node.flags & kRenderNodeBatchable;
-        const bool same = havePrevious && SameFade(previous.fade, entry.lodFade) && previous.material == shared &&
+        const bool same = havePrevious && LODFadesDrawAlike(previous.fade, entry.lodFade) && previous.material == shared &&
                           previous.shader == entry.shader && previous.subShader == entry.subShaderIndex &&
                           previous.nodeFlags == batchFlag;
         if (!same)

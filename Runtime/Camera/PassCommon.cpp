@@ -1,5 +1,7 @@
 #include "Runtime/Camera/PassCommon.h"
 
+#include <cmath>
+
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
@@ -21,6 +23,17 @@ float GetPassViewZ(const Matrix4x4f& m, const AABB& bounds)
 {
     const Vector3f& c = bounds.GetCenter();
     return m.Get(2, 0) * c.x + m.Get(2, 1) * c.y + m.Get(2, 2) * c.z + m.Get(2, 3);
+}
+
+bool LODFadesDrawAlike(float a, float b)
+{
+    if (a == 0.0f || b == 0.0f)
+        return a == b;
+    if ((a < 0.0f) != (b < 0.0f))
+        return false;
+    if (a < 0.0f)
+        return std::fabs(a - b) <= 1e-6f;
+    return std::floor(a * 16.0f) == std::floor(b * 16.0f);
 }
 
 int32_t AddPassRenderNode(RenderNodeQueue& queue, const VisibleNode& node, int32_t tagID,

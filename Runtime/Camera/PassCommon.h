@@ -56,6 +56,9 @@ class AABB;
 struct RenderNodeQueue;
 struct VisibleNode;
 
+// Fade values draw alike when of one sign (or both zero) and, negative,
+// within 1e-6 of each other or, positive, in the same sixteenth.
+bool LODFadesDrawAlike(float a, float b);
 // The world-to-camera matrix of the camera being rendered (identity without
 // one).
 Matrix4x4f GetPassWorldToCamera();

@@ -5,9 +5,11 @@
 #include "Runtime/Lighting/CulledLights.h"
 
 class RenderTexture;
+class ShadowMapJobHeader;
 
-// The shadow side of the lighting seam. This system renders no shadow maps
-// yet: a shadow job yields no texture, so lights draw without shadows.
+// The shadow side of the lighting seam the deferred and pre-pass loops call.
+// The shadow maps themselves are planned, set up and drawn in
+// Runtime/Lighting/Shadows (ShadowMapJob.h, ShadowMapRendering.h).
 
 // A light's shadow map with what sampling it needs.
 struct LightShadowData
@@ -17,36 +19,14 @@ struct LightShadowData
     Matrix4x4f worldToShadow;
 };
 
-// The work of rendering one light's shadow map for a camera.
-struct ShadowMapJobHeader
-{
-    const CulledLight* light = nullptr;
-    AABB receiverBounds;
-};
-
-// A shadow job for the light and the receivers' bounds; none for an empty
-// box (extents all zero).
-inline ShadowMapJobHeader* PrepareShadowMapJob(const CulledLight& light, const AABB& receiverBounds)
-{
-    const Vector3f& e = receiverBounds.GetExtent();
-    if (e.x <= 0.0f && e.y <= 0.0f && e.z <= 0.0f)
-        return nullptr;
-    ShadowMapJobHeader* job = new ShadowMapJobHeader();
-    job->light = &light;
-    job->receiverBounds = receiverBounds;
-    return job;
-}
+// A shadow job for the light: none for an empty receiver box (extents all
+// zero), a light without shadow-caster culling or without visible casters.
+// The map is fitted to the bounds of the light's visible casters.
+ShadowMapJobHeader* PrepareShadowMapJob(const CulledLight& light, const AABB& receiverBounds);
 
 // Renders the job's shadow map into out; returns the "Shadowmap" texture or
-// null. No shadow renderer exists here, so there is none.
-inline RenderTexture* RenderShadowMapFromJob(ShadowMapJobHeader& job, LightShadowData& out)
-{
-    out.light = job.light != nullptr ? job.light->lightData : nullptr;
-    out.shadowMap = nullptr;
-    return nullptr;
-}
+// null (the light then draws unshadowed).
+RenderTexture* RenderShadowMapFromJob(ShadowMapJobHeader& job, LightShadowData& out);
 
-inline void ReleaseShadowMapJob(ShadowMapJobHeader* job)
-{
-    delete job;
-}
+// Drops the loop's reference to the job (null is ignored).
+void ReleaseShadowMapJob(ShadowMapJobHeader* job);

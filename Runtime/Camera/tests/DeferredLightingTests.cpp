@@ -15,6 +15,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Lighting/Shadows/ShadowMapJob.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -617,8 +618,10 @@ TEST_F(DeferredLightingTest, ShadowJobWithoutShadowTextureLightsWithoutShadows)
     // A job that renders no shadow map leaves the shadow map property alone.
     VisibleLightEntry entry;
     entry.light = &active.lights[0];
-    entry.shadowJob = PrepareShadowMapJob(active.lights[0], AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
-    ASSERT_NE(nullptr, entry.shadowJob);
+    // Nor does a light whose casters were never culled.
+    EXPECT_EQ(nullptr, PrepareShadowMapJob(active.lights[0], AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1))));
+    entry.shadowJob = ORVEX_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
+    entry.shadowJob->activeLight = &active.lights[0];
     RenderLoop& loop = Loop();
     LoadLightVolumeMeshes();
     SavedDeviceMatrices saved;

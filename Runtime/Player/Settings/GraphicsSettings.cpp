@@ -114,6 +114,7 @@ void GraphicsSettings::SmartReset()
     m_DeferredReflections.mode = BuiltinShaderSettings::kBuiltinShader;
     m_LegacyDeferred.mode = BuiltinShaderSettings::kBuiltinShader;
     m_ShaderSettings.useScreenSpaceShadows = false;
+    m_UseCascadedShadowMaps = false;
 }
 
 template <class TransferFunction>

@@ -119,6 +119,10 @@ public:
     dynamic_array<ShaderVariantCollectionReference>& GetPreloadedShaders() { return m_PreloadedShaders; }
     bool GetUseScreenSpaceShadows() const { return m_ShaderSettings.useScreenSpaceShadows; }
     void SetUseScreenSpaceShadows(bool use) { m_ShaderSettings.useScreenSpaceShadows = use; }
+    // Whether directional lights may split their shadow map into cascades: a
+    // run-time switch, not stored; off after construction and reset.
+    bool GetUseCascadedShadowMaps() const { return m_UseCascadedShadowMaps; }
+    void SetUseCascadedShadowMaps(bool use) { m_UseCascadedShadowMaps = use; }
 
     static void RegisterClass();
 
@@ -142,6 +146,7 @@ private:
     dynamic_array<ShaderReference> m_AlwaysIncludedShaders;
     dynamic_array<ShaderVariantCollectionReference> m_PreloadedShaders;
     PlatformShaderSettings m_ShaderSettings;
+    bool m_UseCascadedShadowMaps = false;
 };
 
 // The settings of slot 6; the Ptr form is null while they are not loaded.

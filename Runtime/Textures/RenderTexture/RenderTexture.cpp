@@ -291,31 +291,45 @@ void RenderTexture::UpdateTexelSizeAndMipCount(bool mips)
     }
 }
 
-bool RenderTexture::IsNativeDepthTexture() const
+namespace
+{
+bool IsNativeDepthFormat(int colorFormat)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     // Shadow maps are real depth textures where the device samples them with
     // comparison.
-    return (m_ColorFormat == kRTFormatDepth && caps.hasDepthRenderTexture) ||
-           (m_ColorFormat == kRTFormatShadowMap && caps.hasShadowSamplers);
+    return (colorFormat == kRTFormatDepth && caps.hasDepthRenderTexture) ||
+           (colorFormat == kRTFormatShadowMap && caps.hasShadowSamplers);
+}
+} // namespace
+
+bool RenderTexture::IsNativeDepthTexture() const
+{
+    return IsNativeDepthFormat(m_ColorFormat);
+}
+
+int64_t RenderTexture::EstimateMemorySize(int width, int height, int volumeDepth, int colorFormat, int depthFormat,
+                                          int dimension, bool mipMap, int antiAliasing)
+{
+    const int64_t pixels = static_cast<int64_t>(width) * static_cast<int64_t>(height);
+    const int colorBytes =
+        IsNativeDepthFormat(colorFormat) || !IsValidColorFormat(colorFormat) ? 0 : kColorFormatBytes[colorFormat];
+    int64_t color = pixels * colorBytes;
+    if (dimension == kTexDimCUBE)
+        color *= 6;
+    else if (dimension == kTexDim3D)
+        color *= volumeDepth;
+    if (mipMap && GetGraphicsCaps().hasMipMaps)
+        color += color / 3;
+    const int depthBytes =
+        static_cast<uint32_t>(depthFormat) <= kDepthFormat24 ? kDepthFormatBytes[depthFormat] : 0;
+    return (color + pixels * depthBytes) * antiAliasing;
 }
 
 int64_t RenderTexture::GetRuntimeMemorySize() const
 {
-    const int64_t pixels = static_cast<int64_t>(m_Width) * static_cast<int64_t>(m_Height);
-    const int colorBytes = IsNativeDepthTexture() || !IsValidColorFormat(m_ColorFormat)
-                               ? 0
-                               : kColorFormatBytes[m_ColorFormat];
-    int64_t color = pixels * colorBytes;
-    if (m_Dimension == kTexDimCUBE)
-        color *= 6;
-    else if (m_Dimension == kTexDim3D)
-        color *= m_VolumeDepth;
-    if (m_MipMap && GetGraphicsCaps().hasMipMaps)
-        color += color / 3;
-    const int depthBytes =
-        static_cast<uint32_t>(m_DepthFormat) <= kDepthFormat24 ? kDepthFormatBytes[m_DepthFormat] : 0;
-    return (color + pixels * depthBytes) * m_AntiAliasing;
+    return EstimateMemorySize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension, m_MipMap,
+                              m_AntiAliasing);
 }
 
 void RenderTexture::ApplySettings()
