@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Zembla/ClassBuilder.h"
+#include "Platform/Zembla/corlib/Reflection.h"
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
+#include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -60,6 +62,7 @@ void ZemblaDescribe(zembla::ClassBuilder<SingleB>& c)
 {
     c.Name("OrvexEngine.AttributeTests", "SingleB").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     c.Attribute<SingleInstanceAttribute>();
+    c.Attribute<HelpTextAttribute>("one of a kind");
     c.Attribute<RunInEditModeAttribute>();
 }
 ZEMBLA_REGISTER(SingleB);
@@ -126,6 +129,27 @@ TEST(AttributeHelperEngineTest, RequiredComponents)
     EXPECT_EQ((std::vector<zembla::Class*>{zembla::ClassOf<Behaviour>(), transform}),
               Classes(AttributeHelperEngine::GetRequiredComponents(TypeOf(zembla::ClassOf<NeedsMore>()))));
     EXPECT_TRUE(AttributeHelperEngine::GetRequiredComponents(TypeOf(zembla::ClassOf<SingleA>())).IsNull());
+}
+
+TEST(AttributeHelperEngineTest, ClassAttributesAreBuiltAnewInDeclarationOrder)
+{
+    zembla::Class* klass = zembla::ClassOf<SingleB>();
+    Ref<zembla::Array<Ref<zembla::Object>>> all = Ref<zembla::Array<Ref<zembla::Object>>>::FromObjectUnchecked(
+        zembla::GetClassCustomAttributes(klass, nullptr).AsObject());
+    ASSERT_EQ(3, all->Length());
+    EXPECT_EQ(zembla::ClassOf<SingleInstanceAttribute>(), all->Data()[0]->GetManagedClass());
+    ASSERT_EQ(zembla::ClassOf<HelpTextAttribute>(), all->Data()[1]->GetManagedClass());
+    EXPECT_EQ("one of a kind", static_cast<HelpTextAttribute*>(all->Data()[1].AsObject())->text->ToUtf8());
+    EXPECT_EQ(zembla::ClassOf<RunInEditModeAttribute>(), all->Data()[2]->GetManagedClass());
+    Ref<zembla::Object> again = zembla::GetClassCustomAttributes(klass, zembla::ClassOf<SingleInstanceAttribute>());
+    EXPECT_EQ(zembla::ArrayClassOf(zembla::ClassOf<SingleInstanceAttribute>(), 1), again->GetManagedClass());
+    auto* typed = static_cast<zembla::Array<Ref<SingleInstanceAttribute>>*>(again.AsObject());
+    ASSERT_EQ(1, typed->Length());
+    EXPECT_NE(static_cast<void*>(all->Data()[0].AsObject()), static_cast<void*>(typed->Data()[0].AsObject()));
+    // Only the class's own: the base's attributes are not read.
+    EXPECT_EQ(1, static_cast<zembla::Array<Ref<zembla::Object>>*>(
+                     zembla::GetClassCustomAttributes(zembla::ClassOf<SingleA>(), nullptr).AsObject())
+                     ->Length());
 }
 
 TEST(AttributeHelperEngineTest, MonoBehaviourItselfAndNullAnswerNothing)
