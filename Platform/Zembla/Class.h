@@ -111,11 +111,13 @@ struct TypeDescriptor
 };
 
 // A custom attribute on a class, field or method: the attribute's class and
-// an optional string argument of its constructor.
+// an optional string argument of its constructor, or a generator that builds
+// the attribute with the arguments of its declaration.
 struct CustomAttribute
 {
     Class* (*getClass)() = nullptr;
     const char* text = nullptr;
+    Object* (*generate)() = nullptr;
 };
 
 struct Field

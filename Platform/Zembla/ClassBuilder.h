@@ -143,6 +143,13 @@ struct MethodBuilder
         method->attributes.push_back(CustomAttribute{&ClassOf<A>, text});
         return *this;
     }
+    // An attribute built by its generator when the method's attributes are read.
+    template<class A>
+    MethodBuilder& Attribute(Object* (*generate)())
+    {
+        method->attributes.push_back(CustomAttribute{&ClassOf<A>, nullptr, generate});
+        return *this;
+    }
     // Marks the method as an instance of a generic method.
     MethodBuilder& GenericInstance()
     {
@@ -362,6 +369,13 @@ public:
     ClassBuilder& Attribute(const char* text = nullptr)
     {
         m_Class->attributes.push_back(CustomAttribute{&ClassOf<A>, text});
+        return *this;
+    }
+    // An attribute built by its generator when the class's attributes are read.
+    template<class A>
+    ClassBuilder& Attribute(Object* (*generate)())
+    {
+        m_Class->attributes.push_back(CustomAttribute{&ClassOf<A>, nullptr, generate});
         return *this;
     }
     ClassBuilder& GenericInstanceOf(Class* definition, std::initializer_list<Class*> arguments)

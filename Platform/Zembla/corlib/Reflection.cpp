@@ -402,6 +402,94 @@ Method* FindConstructor(const Class* klass, const std::vector<Class*>& parameter
     return FindMethodByParameterTypes(klass, ".ctor", kBindingInstance | kBindingPublic, parameterTypes);
 }
 
+Method* FindMethodByName(const Class* klass, const char* name, int32_t bindingFlags)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const Class* current = klass; current != nullptr; current = current->parent)
+    {
+        for (Method* method : current->methods)
+            if (method->name == name && method->generic != GenericState::kDefinition &&
+                MethodMatchesFlags(method, bindingFlags))
+                return method;
+        if ((bindingFlags & kBindingDeclaredOnly) != 0)
+            break;
+    }
+    return nullptr;
+}
+
+namespace
+{
+// One attribute as its declaration describes it: the generator's object, else
+// a new instance through the constructor taking the text, or the one without
+// arguments.
+Object* BuildAttribute(const CustomAttribute& attribute)
+{
+    if (attribute.generate != nullptr)
+        return attribute.generate();
+    Class* klass = attribute.getClass();
+    Object* instance = AllocateObject(klass);
+    if (instance == nullptr)
+        RaiseOutOfMemoryException();
+    if (attribute.text != nullptr)
+    {
+        Method* constructor = FindConstructor(klass, {ClassOf<String>()});
+        if (constructor == nullptr)
+            RaiseMissingMethodException((ClassFullName(klass) + "..ctor(System.String)").c_str());
+        Ref<String> text = String::FromUtf8(attribute.text);
+        Object* args[] = {text.AsObject()};
+        InvokeWithBoxedArguments(constructor, instance, args, 1);
+    }
+    else if (Method* constructor = FindConstructor(klass, {}))
+    {
+        InvokeWithBoxedArguments(constructor, instance, nullptr, 0);
+    }
+    return instance;
+}
+
+// The array's element class decides its C++ type, so the elements are
+// stored through their slots rather than through a typed view.
+Object* BuildAttributes(const std::vector<const CustomAttribute*>& attributes, Class* elementClass)
+{
+    Object* array = AllocateArray(elementClass, static_cast<int64_t>(attributes.size()));
+    if (array == nullptr)
+        RaiseOutOfMemoryException();
+    auto* slots = reinterpret_cast<Object**>(reinterpret_cast<char*>(array) + kArrayFirstElementOffset);
+    for (size_t i = 0; i < attributes.size(); ++i)
+        slots[i] = BuildAttribute(*attributes[i]);
+    return array;
+}
+} // namespace
+
+Ref<Object> GetClassCustomAttributes(const Class* klass, Class* attributeClass)
+{
+    std::vector<const CustomAttribute*> matching;
+    if (klass != nullptr)
+        for (const CustomAttribute& attribute : klass->attributes)
+            if (attributeClass == nullptr || ClassIsSubclassOf(attribute.getClass(), attributeClass, false))
+                matching.push_back(&attribute);
+    return Ref<Object>::FromObjectUnchecked(
+        BuildAttributes(matching, attributeClass != nullptr ? attributeClass : ClassOf<Object>()));
+}
+
+Ref<Array<Ref<Object>>> GetMethodCustomAttributes(const Method* method)
+{
+    std::vector<const CustomAttribute*> matching;
+    if (method != nullptr)
+    {
+        for (const CustomAttribute& attribute : method->attributes)
+            matching.push_back(&attribute);
+        if ((method->flags & kMethodAttrVirtual) != 0 && method->klass != nullptr)
+            for (const Class* base = method->klass->parent; base != nullptr; base = base->parent)
+                for (const Method* candidate : base->methods)
+                    if (candidate->name == method->name && candidate->ParameterCount() == method->ParameterCount() &&
+                        (candidate->flags & kMethodAttrVirtual) != 0)
+                        for (const CustomAttribute& attribute : candidate->attributes)
+                            matching.push_back(&attribute);
+    }
+    return Ref<Array<Ref<Object>>>::FromObjectUnchecked(BuildAttributes(matching, ClassOf<Object>()));
+}
+
 Ref<String> SystemType::get_AssemblyQualifiedName()
 {
     return String::FromUtf8(AssemblyQualifiedName(m_Class));

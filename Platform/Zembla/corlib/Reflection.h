@@ -108,6 +108,22 @@ Method* FindMethodByParameterTypes(const Class* klass, const char* name, int32_t
                                    const std::vector<Class*>& parameterTypes);
 // Type.GetConstructor(types): the public instance constructor with exactly these parameter types.
 Method* FindConstructor(const Class* klass, const std::vector<Class*>& parameterTypes);
+// Type.GetMethod(name, flags): the first method of that name that the flags
+// admit, in the class and then its bases (unless kBindingDeclaredOnly); null
+// when none does.
+Method* FindMethodByName(const Class* klass, const char* name, int32_t bindingFlags);
+
+// ---- custom attributes -----------------------------------------------------
+
+// Type.GetCustomAttributes(attributeClass, inherit: false): the class's own
+// attributes of that class or one derived from it (every attribute for a null
+// class), each built anew, in declaration order, as an array whose element
+// class is the attribute class (System.Object for a null class).
+Ref<Object> GetClassCustomAttributes(const Class* klass, Class* attributeClass);
+// MethodInfo.GetCustomAttributes(inherit: true): the method's own attributes,
+// then for a virtual method those of the methods of that name and parameter
+// count it overrides in the bases, as an array of System.Object.
+Ref<Array<Ref<Object>>> GetMethodCustomAttributes(const Method* method);
 
 // Type.InvokeMember for methods: finds the method as above, raises
 // MissingMethodException when there is none, TargetException when an

@@ -152,6 +152,13 @@ public:
                                             const Rectf& contentRect, float lineHeight, Rectf* outRects,
                                             int maxRects);
 
+    // The script-set default font (the current skin's), for every style
+    // without a font of its own; 0 for none.
+    static void SetDefaultFont(PPtr<Object> font);
+    static PPtr<Object> GetDefaultFont();
+    // The style's own font, else the default font.
+    PPtr<Object> GetEffectiveFont() const { return m_Font.GetInstanceID() != 0 ? m_Font : GetDefaultFont(); }
+
     EngineString m_Name;
     GUIStyleState m_States[kStateCount];
     RectOffset m_Border;
@@ -171,4 +178,7 @@ public:
     float m_FixedHeight = 0.0f;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+    // Not stored: the offset of text scrolled inside its clip, set by the
+    // scripts' text fields and taken off cursor and selection positions.
+    Vector2f m_ClipOffset = Vector2f(0.0f, 0.0f);
 };

@@ -1,0 +1,310 @@
+// Native side of the scripts' GUIStyle and GUIStyleState: each owns its record
+// through the managed object's native-handle field, or (a state) borrows one
+// inside a style's record. Every accessor of a missing record raises
+// NullReferenceException "GetRef".
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
+#include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Text/Font/Font.h"
+#include "managed/OrvexEngine/GUIStyle.h"
+#include "managed/OrvexEngine/TextMesh.h"
+#include "managed/OrvexEngine/Texture2D.h"
+
+namespace OrvexEngine
+{
+namespace
+{
+constexpr uint32_t kThreadedLoad = 0x800000;
+
+::GUIStyle& StyleRecord(void* record)
+{
+    if (record == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    return *static_cast<::GUIStyle*>(record);
+}
+
+::GUIStyle& Ref(GUIStyle* self)
+{
+    if (self == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    return StyleRecord(self->nativeStyle);
+}
+
+::GUIStyleState& StateRef(GUIStyleState* self)
+{
+    if (self == nullptr || self->nativeState == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    return *static_cast<::GUIStyleState*>(self->nativeState);
+}
+
+int32_t InstanceIDOf(void* managed)
+{
+    return managed != nullptr ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(managed)) : 0;
+}
+
+template<class T> T* WrapperFor(PPtr<::Object> object, uint32_t transferFlags)
+{
+    return reinterpret_cast<T*>(ScriptingObjectForInstanceID(object.GetInstanceID(), nullptr, transferFlags));
+}
+
+// An index outside 0 .. count - 1 is the scripts' error, not a wild pointer.
+void CheckIndex(int32_t index, int32_t count)
+{
+    if (index < 0 || index >= count)
+        zembla::RaiseIndexOutOfRangeException();
+}
+
+// ---- GUIStyleState ---------------------------------------------------------
+
+void GUIStyleState_CUSTOM_Init(GUIStyleState* self)
+{
+    if (self != nullptr && self->nativeState == nullptr)
+        self->nativeState = ORVEX_NEW(::GUIStyleState, kMemDefault)();
+}
+
+// A borrowed state is its style's to free.
+void GUIStyleState_CUSTOM_Cleanup(GUIStyleState* self)
+{
+    if (self == nullptr || self->nativeState == nullptr || !self->sourceStyle.IsNull())
+        return;
+    auto* state = static_cast<::GUIStyleState*>(self->nativeState);
+    self->nativeState = nullptr;
+    ORVEX_DELETE(state, kMemDefault);
+}
+
+Texture2D* GUIStyleState_CUSTOM_GetBackgroundInternal(GUIStyleState* self)
+{
+    return WrapperFor<Texture2D>(StateRef(self).m_Background, 0);
+}
+
+Texture2D* GUIStyleState_CUSTOM_GetBackgroundInternalFromDeserialization(GUIStyleState* self)
+{
+    return WrapperFor<Texture2D>(StateRef(self).m_Background, kThreadedLoad);
+}
+
+void GUIStyleState_CUSTOM_SetBackgroundInternal(GUIStyleState* self, Texture2D* value)
+{
+    StateRef(self).m_Background.SetInstanceID(InstanceIDOf(value));
+}
+
+void GUIStyleState_CUSTOM_INTERNAL_get_textColor(GUIStyleState* self, Color* color)
+{
+    const ColorRGBA& value = StateRef(self).m_TextColor;
+    *color = Color(value.r, value.g, value.b, value.a);
+}
+
+void GUIStyleState_CUSTOM_INTERNAL_set_textColor(GUIStyleState* self, Color* color)
+{
+    StateRef(self).m_TextColor = ColorRGBA(color->r, color->g, color->b, color->a);
+}
+
+// ---- GUIStyle --------------------------------------------------------------
+
+void GUIStyle_CUSTOM_Init(GUIStyle* self)
+{
+    if (self != nullptr && self->nativeStyle == nullptr)
+        self->nativeStyle = ORVEX_NEW(::GUIStyle, kMemDefault)();
+}
+
+void GUIStyle_CUSTOM_InitCopy(GUIStyle* self, GUIStyle* other)
+{
+    const ::GUIStyle& source = Ref(other);
+    if (self == nullptr)
+        return;
+    if (self->nativeStyle == nullptr)
+        self->nativeStyle = ORVEX_NEW(::GUIStyle, kMemDefault)(source);
+    else
+        *static_cast<::GUIStyle*>(self->nativeStyle) = source;
+}
+
+void GUIStyle_CUSTOM_Cleanup(GUIStyle* self)
+{
+    if (self == nullptr || self->nativeStyle == nullptr)
+        return;
+    auto* style = static_cast<::GUIStyle*>(self->nativeStyle);
+    self->nativeStyle = nullptr;
+    ORVEX_DELETE(style, kMemDefault);
+}
+
+zembla::String* GUIStyle_Get_Custom_PropName(GUIStyle* self)
+{
+    return reinterpret_cast<zembla::String*>(ScriptingStringNew(Ref(self).m_Name.c_str()));
+}
+
+void GUIStyle_Set_Custom_PropName(GUIStyle* self, zembla::String* value)
+{
+    Ref(self).m_Name = ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(value));
+}
+
+#define ORVEX_GUISTYLE_FIELD(Name, Type, Field)                                                 \
+    Type GUIStyle_Get_Custom_Prop_##Name(GUIStyle* self) { return Ref(self).Field; }             \
+    void GUIStyle_Set_Custom_Prop_##Name(GUIStyle* self, Type value) { Ref(self).Field = value; }
+ORVEX_GUISTYLE_FIELD(imagePosition, int32_t, m_ImagePosition)
+ORVEX_GUISTYLE_FIELD(alignment, int32_t, m_Alignment)
+ORVEX_GUISTYLE_FIELD(wordWrap, bool, m_WordWrap)
+ORVEX_GUISTYLE_FIELD(clipping, int32_t, m_TextClipping)
+ORVEX_GUISTYLE_FIELD(fixedWidth, float, m_FixedWidth)
+ORVEX_GUISTYLE_FIELD(fixedHeight, float, m_FixedHeight)
+ORVEX_GUISTYLE_FIELD(stretchWidth, bool, m_StretchWidth)
+ORVEX_GUISTYLE_FIELD(stretchHeight, bool, m_StretchHeight)
+ORVEX_GUISTYLE_FIELD(fontSize, int32_t, m_FontSize)
+ORVEX_GUISTYLE_FIELD(fontStyle, int32_t, m_FontStyle)
+ORVEX_GUISTYLE_FIELD(richText, bool, m_RichText)
+#undef ORVEX_GUISTYLE_FIELD
+
+void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(GUIStyle* self, Vector2* value)
+{
+    const Vector2f& offset = Ref(self).m_ContentOffset;
+    *value = Vector2(offset.x, offset.y);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(GUIStyle* self, Vector2* value)
+{
+    Ref(self).m_ContentOffset = Vector2f(value->x, value->y);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset(GUIStyle* self, Vector2* value)
+{
+    const Vector2f& offset = Ref(self).m_ClipOffset;
+    *value = Vector2(offset.x, offset.y);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(GUIStyle* self, Vector2* value)
+{
+    Ref(self).m_ClipOffset = Vector2f(value->x, value->y);
+}
+
+Font* GUIStyle_CUSTOM_GetFontInternal(GUIStyle* self) { return WrapperFor<Font>(Ref(self).m_Font, 0); }
+
+Font* GUIStyle_CUSTOM_GetFontInternalDuringLoadingThread(GUIStyle* self)
+{
+    return WrapperFor<Font>(Ref(self).m_Font, kThreadedLoad);
+}
+
+void GUIStyle_CUSTOM_SetFontInternal(GUIStyle* self, Font* value)
+{
+    Ref(self).m_Font.SetInstanceID(InstanceIDOf(value));
+}
+
+void GUIStyle_CUSTOM_SetDefaultFont(Font* font) { ::GUIStyle::SetDefaultFont(PPtr<::Object>(InstanceIDOf(font))); }
+
+// The style's font (or the default font) at the style's size; 0 without a font.
+float GUIStyle_CUSTOM_Internal_GetLineHeight(void* target)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    ::Object* object = DereferenceInstanceID(style.GetEffectiveFont().GetInstanceID());
+    if (object == nullptr || object->GetClassID() != TextRendering::Font::kClassID)
+        return 0.0f;
+    const auto* font = static_cast<const TextRendering::Font*>(object);
+    return ::GUIStyle::CalcLineHeight(style.m_FontSize, font->GetLineSpacing(), font->GetFontSize());
+}
+
+void* GUIStyle_CUSTOM_GetStyleStatePtr(GUIStyle* self, int32_t index)
+{
+    ::GUIStyle& style = Ref(self);
+    CheckIndex(index, ::GUIStyle::kStateCount);
+    return &style.m_States[index];
+}
+
+::RectOffset& OffsetAt(::GUIStyle& style, int32_t index)
+{
+    CheckIndex(index, 4);
+    ::RectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    return *offsets[index];
+}
+
+void* GUIStyle_CUSTOM_GetRectOffsetPtr(GUIStyle* self, int32_t index) { return &OffsetAt(Ref(self), index); }
+
+void GUIStyle_CUSTOM_AssignStyleState(GUIStyle* self, int32_t index, void* source)
+{
+    ::GUIStyle& style = Ref(self);
+    CheckIndex(index, ::GUIStyle::kStateCount);
+    if (source == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    style.m_States[index] = *static_cast<const ::GUIStyleState*>(source);
+}
+
+void GUIStyle_CUSTOM_AssignRectOffset(GUIStyle* self, int32_t index, void* source)
+{
+    ::RectOffset& target = OffsetAt(Ref(self), index);
+    if (source == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    target = *static_cast<const ::RectOffset*>(source);
+}
+} // namespace
+
+void RegisterGUIStyleBindings()
+{
+    RegisterNativeBinding<GUIStyleState_Lifetime>("OrvexEngine.GUIStyleState::Init()", &GUIStyleState_CUSTOM_Init);
+    RegisterNativeBinding<GUIStyleState_Lifetime>("OrvexEngine.GUIStyleState::Cleanup()", &GUIStyleState_CUSTOM_Cleanup);
+    RegisterNativeBinding<GUIStyleState_GetBackground>("OrvexEngine.GUIStyleState::GetBackgroundInternal()",
+                                                       &GUIStyleState_CUSTOM_GetBackgroundInternal);
+    RegisterNativeBinding<GUIStyleState_GetBackground>(
+        "OrvexEngine.GUIStyleState::GetBackgroundInternalFromDeserialization()",
+        &GUIStyleState_CUSTOM_GetBackgroundInternalFromDeserialization);
+    RegisterNativeBinding<GUIStyleState_SetBackground>(
+        "OrvexEngine.GUIStyleState::SetBackgroundInternal(OrvexEngine.Texture2D)",
+        &GUIStyleState_CUSTOM_SetBackgroundInternal);
+    RegisterNativeBinding<GUIStyleState_Color>("OrvexEngine.GUIStyleState::INTERNAL_get_textColor(OrvexEngine.Color&)",
+                                               &GUIStyleState_CUSTOM_INTERNAL_get_textColor);
+    RegisterNativeBinding<GUIStyleState_Color>("OrvexEngine.GUIStyleState::INTERNAL_set_textColor(OrvexEngine.Color&)",
+                                               &GUIStyleState_CUSTOM_INTERNAL_set_textColor);
+
+    RegisterNativeBinding<GUIStyle_Lifetime>("OrvexEngine.GUIStyle::Init()", &GUIStyle_CUSTOM_Init);
+    RegisterNativeBinding<GUIStyle_InitCopy>("OrvexEngine.GUIStyle::InitCopy(OrvexEngine.GUIStyle)",
+                                             &GUIStyle_CUSTOM_InitCopy);
+    RegisterNativeBinding<GUIStyle_Lifetime>("OrvexEngine.GUIStyle::Cleanup()", &GUIStyle_CUSTOM_Cleanup);
+    RegisterNativeBinding<GUIStyle_GetString>("OrvexEngine.GUIStyle::get_name()", &GUIStyle_Get_Custom_PropName);
+    RegisterNativeBinding<GUIStyle_SetString>("OrvexEngine.GUIStyle::set_name(System.String)",
+                                              &GUIStyle_Set_Custom_PropName);
+#define ORVEX_REGISTER(Name, Kind, Signature)                                                                   \
+    RegisterNativeBinding<GUIStyle_Get##Kind>("OrvexEngine.GUIStyle::get_" #Name "()",                          \
+                                              &GUIStyle_Get_Custom_Prop_##Name);                                \
+    RegisterNativeBinding<GUIStyle_Set##Kind>("OrvexEngine.GUIStyle::set_" #Name "(" Signature ")",             \
+                                              &GUIStyle_Set_Custom_Prop_##Name)
+    ORVEX_REGISTER(imagePosition, Int, "OrvexEngine.ImagePosition");
+    ORVEX_REGISTER(alignment, Int, "OrvexEngine.TextAnchor");
+    ORVEX_REGISTER(wordWrap, Bool, "System.Boolean");
+    ORVEX_REGISTER(clipping, Int, "OrvexEngine.TextClipping");
+    ORVEX_REGISTER(fixedWidth, Float, "System.Single");
+    ORVEX_REGISTER(fixedHeight, Float, "System.Single");
+    ORVEX_REGISTER(stretchWidth, Bool, "System.Boolean");
+    ORVEX_REGISTER(stretchHeight, Bool, "System.Boolean");
+    ORVEX_REGISTER(fontSize, Int, "System.Int32");
+    ORVEX_REGISTER(fontStyle, Int, "OrvexEngine.FontStyle");
+    ORVEX_REGISTER(richText, Bool, "System.Boolean");
+#undef ORVEX_REGISTER
+    RegisterNativeBinding<GUIStyle_Vector2>("OrvexEngine.GUIStyle::INTERNAL_get_contentOffset(OrvexEngine.Vector2&)",
+                                            &GUIStyle_CUSTOM_INTERNAL_get_contentOffset);
+    RegisterNativeBinding<GUIStyle_Vector2>("OrvexEngine.GUIStyle::INTERNAL_set_contentOffset(OrvexEngine.Vector2&)",
+                                            &GUIStyle_CUSTOM_INTERNAL_set_contentOffset);
+    RegisterNativeBinding<GUIStyle_Vector2>(
+        "OrvexEngine.GUIStyle::INTERNAL_get_Internal_clipOffset(OrvexEngine.Vector2&)",
+        &GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset);
+    RegisterNativeBinding<GUIStyle_Vector2>(
+        "OrvexEngine.GUIStyle::INTERNAL_set_Internal_clipOffset(OrvexEngine.Vector2&)",
+        &GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset);
+    RegisterNativeBinding<GUIStyle_GetFont>("OrvexEngine.GUIStyle::GetFontInternal()", &GUIStyle_CUSTOM_GetFontInternal);
+    RegisterNativeBinding<GUIStyle_GetFont>("OrvexEngine.GUIStyle::GetFontInternalDuringLoadingThread()",
+                                            &GUIStyle_CUSTOM_GetFontInternalDuringLoadingThread);
+    RegisterNativeBinding<GUIStyle_SetFont>("OrvexEngine.GUIStyle::SetFontInternal(OrvexEngine.Font)",
+                                            &GUIStyle_CUSTOM_SetFontInternal);
+    RegisterNativeBinding<GUIStyle_SetDefaultFont>("OrvexEngine.GUIStyle::SetDefaultFont(OrvexEngine.Font)",
+                                                   &GUIStyle_CUSTOM_SetDefaultFont);
+    RegisterNativeBinding<GUIStyle_GetLineHeight>("OrvexEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)",
+                                                  &GUIStyle_CUSTOM_Internal_GetLineHeight);
+    RegisterNativeBinding<GUIStyle_GetPart>("OrvexEngine.GUIStyle::GetStyleStatePtr(System.Int32)",
+                                            &GUIStyle_CUSTOM_GetStyleStatePtr);
+    RegisterNativeBinding<GUIStyle_GetPart>("OrvexEngine.GUIStyle::GetRectOffsetPtr(System.Int32)",
+                                            &GUIStyle_CUSTOM_GetRectOffsetPtr);
+    RegisterNativeBinding<GUIStyle_AssignPart>("OrvexEngine.GUIStyle::AssignStyleState(System.Int32,System.IntPtr)",
+                                               &GUIStyle_CUSTOM_AssignStyleState);
+    RegisterNativeBinding<GUIStyle_AssignPart>("OrvexEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)",
+                                               &GUIStyle_CUSTOM_AssignRectOffset);
+}
+
+ORVEX_NATIVE_BINDING_UNIT(GUIStyleBindings);
+} // namespace OrvexEngine
