@@ -78,6 +78,12 @@ CameraRenderRegistry& GetCameraRenderRegistry()
 
 CameraRenderRegistry* GetCameraRenderRegistryPtr() { return s_Registry; }
 
+FixedCallbackList<SingleCameraRenderCallback>& GetSingleCameraRenderCallbacks()
+{
+    static FixedCallbackList<SingleCameraRenderCallback> s_List;
+    return s_List;
+}
+
 bool IsDisplayActiveForRendering(int display) { return display == 0; }
 
 void LightHaloManager::AddRenderNodes(RenderNodeQueue&, int) {}

@@ -9,6 +9,10 @@
 
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
@@ -393,6 +397,68 @@ void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, cons
     data.batchCount = static_cast<int32_t>(data.batches.size());
 }
 
+namespace
+{
+constexpr int kDynamicBufferUsage = 1;
+
+void CanvasGeometryJob(void* geometryOutput)
+{
+    CanvasRebuildScratch& scratch =
+        *reinterpret_cast<CanvasRebuildScratch*>(static_cast<GeometryJobOutput*>(geometryOutput));
+    FillCanvasGeometry(scratch.records, static_cast<uint8_t*>(scratch.geometryOutput.vertexMemory),
+                       static_cast<uint16_t*>(scratch.geometryOutput.indexMemory), scratch.linearColorSpace);
+}
+
+// Grows a buffer (made on first use) to at least `bytes`; false without one.
+template <class Buffer>
+bool EnsureBufferSize(GfxDevice& device, Buffer*& buffer, Buffer* (GfxDevice::*create)(), size_t bytes)
+{
+    if (buffer == nullptr)
+        buffer = (device.*create)();
+    if (buffer == nullptr)
+        return false;
+    if (buffer->size < bytes)
+        device.UpdateBuffer(buffer, kDynamicBufferUsage, 1, bytes, nullptr, 0);
+    return true;
+}
+
+// The device's geometry job fills the buffers from job 3's records; without
+// a device the records wait for the next rebuild or the release.
+void ScheduleCanvasGeometry(CanvasBatchData& data, CanvasRebuildScratch& scratch, uint32_t vertexTotal,
+                            uint32_t indexTotal)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const size_t vertexBytes = static_cast<size_t>(vertexTotal) * kCanvasVertexStride;
+    const size_t indexBytes = static_cast<size_t>(indexTotal) * sizeof(uint16_t);
+    const bool vertices = EnsureBufferSize(device, data.vertexBuffer, &GfxDevice::CreateVertexBuffer, vertexBytes);
+    const bool indices = EnsureBufferSize(device, data.indexBuffer, &GfxDevice::CreateIndexBuffer, indexBytes);
+    if (data.vertexDeclaration == nullptr)
+    {
+        MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormat(kCanvasVertexChannels);
+        data.vertexDeclaration = format->GetVertexDeclaration(device, kCanvasVertexChannels, nullptr);
+    }
+    scratch.linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
+    GeometryJobInstruction job;
+    job.handle = device.AllocateGeometryJobFence();
+    job.output = &scratch.geometryOutput;
+    job.dependency = data.fence;
+    if (vertices)
+    {
+        job.vertexBuffer = data.vertexBuffer;
+        job.vertexSize = static_cast<uint32_t>(vertexBytes);
+    }
+    if (indices)
+    {
+        job.indexBuffer = data.indexBuffer;
+        job.indexSize = static_cast<uint32_t>(indexBytes);
+    }
+    device.ScheduleGeometryJobs(&CanvasGeometryJob, &job, 1);
+    data.geometryJob = job.handle;
+}
+} // namespace
+
 void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int elementCount, bool culling,
                            float alpha)
 {
@@ -426,6 +492,8 @@ void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int
     JobWaitHandle sortFence;
     ScheduleJobDepends(sortFence, &SortJob, &scratch, instructions);
     ScheduleJobDepends(data.fence, &BatchJob, &scratch, sortFence);
+    ScheduleCanvasGeometry(data, scratch, static_cast<uint32_t>(source.vertexTotal),
+                           static_cast<uint32_t>(source.indexTotal));
 }
 
 void ReleaseCanvasDrawRecords(dynamic_array<CanvasDrawRecord>& records)
@@ -475,9 +543,6 @@ struct CanvasVertexLayout
     }
 };
 
-constexpr uint32_t kCanvasChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
-                                     (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
-                                     (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
 
 uint8_t ToByte(float value)
 {
@@ -517,7 +582,7 @@ void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linea
             streams[s] = source.GetStream(s);
             streams[s].offset += record.firstVertex * streams[s].stride;
         }
-        ConvertChannels(count, kCanvasChannels & source.GetChannelMask(), streams, source.GetChannels(),
+        ConvertChannels(count, kCanvasVertexChannels & source.GetChannelMask(), streams, source.GetChannels(),
                         source.GetDataPtr(), s_Layout.streams, s_Layout.channels, out);
     }
     const Matrix4x4f& m = record.matrix;
@@ -582,5 +647,24 @@ void WaitForCanvasBatches(CanvasBatchData& data)
 {
     if (data.fence.HasGroup())
         SyncFence(data.fence);
+    if (data.geometryJob != 0)
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().SyncGeometryJob(data.geometryJob);
+        data.geometryJob = 0;
+    }
+}
+
+void DeleteCanvasBuffers(CanvasBatchData& data)
+{
+    if ((data.vertexBuffer != nullptr || data.indexBuffer != nullptr) && IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.DeleteBuffer(data.vertexBuffer);
+        device.DeleteBuffer(data.indexBuffer);
+    }
+    data.vertexBuffer = nullptr;
+    data.indexBuffer = nullptr;
+    data.vertexDeclaration = nullptr;
 }
 } // namespace UI

@@ -6,6 +6,8 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
+#include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Runtime/UI/Canvas/CanvasBatchTypes.h"
 
 class ShaderPropertySheet;
@@ -69,6 +71,9 @@ struct CanvasDrawRecord
 // rebuilds reuse the storage. The jobs own it between scheduling and the wait.
 struct CanvasRebuildScratch
 {
+    // First, so that the device's geometry job finds the scratch from it.
+    GeometryJobOutput geometryOutput;
+    bool linearColorSpace = false;
     const CanvasRenderElement* elements = nullptr;
     int32_t elementCount = 0;
     bool culling = true;
@@ -106,12 +111,18 @@ void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, cons
                         CanvasBatchData& data, dynamic_array<CanvasDrawRecord>& records);
 
 // Schedules the three batch jobs for the elements; the fence goes into the
-// batch data. With no element, vertex or index, the batch data is only reset.
+// batch data. With a device, the buffers are grown to the totals (made with
+// the vertex declaration on first use) and the geometry fill is handed to the
+// device's geometry job after the batch job. With no element, vertex or
+// index, the batch data is only reset.
 void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int elementCount, bool culling,
                            float alpha);
 // Drops the mesh-data references of the valid records and empties the list.
 void ReleaseCanvasDrawRecords(dynamic_array<CanvasDrawRecord>& records);
-// Waits for the canvas's batch jobs.
+// Deletes the canvas's buffers (the jobs waited for); the declaration is forgotten.
+void DeleteCanvasBuffers(CanvasBatchData& data);
+// Waits for the canvas's batch jobs, then for the geometry fill (which also
+// unmaps the buffers).
 void WaitForCanvasBatches(CanvasBatchData& data);
 } // namespace UI
 
@@ -120,6 +131,10 @@ namespace UI
 // Bytes of one vertex of the canvas's shared vertex buffer: position,
 // normal, colour (4 bytes), UV0, UV1, tangent.
 constexpr uint32_t kCanvasVertexStride = 60;
+// Its channels, in the default layout of this mask (which places them so).
+constexpr uint32_t kCanvasVertexChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                           (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                                           (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
 
 // Writes the geometry of the valid records, transformed into the root
 // canvas's space, into the vertex memory (60 bytes a vertex) and the 16-bit
