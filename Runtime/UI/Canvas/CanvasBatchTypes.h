@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 
+class GfxDevice;
 class IndexBuffer;
 class ShaderPropertySheet;
 class VertexBuffer;
@@ -167,6 +168,9 @@ struct CanvasBatchData
     IndexBuffer* indexBuffer = nullptr;
     int32_t vertexStride = 60;
     VertexDeclaration* vertexDeclaration = nullptr;
+    // The device the buffers, the declaration and the geometry job belong to:
+    // they are let go of only while it is the current device.
+    GfxDevice* device = nullptr;
     JobWaitHandle fence;
     // The device's geometry job that fills the buffers (0 when none is pending).
     uint32_t geometryJob = 0;

@@ -67,6 +67,36 @@ struct CanvasDrawRecord
     uint8_t valid = 0;
 };
 
+// The cells of the depth grid: an open-addressing table from cell keys to
+// chains of the entries stored in each cell (newest first). Kept with the
+// rebuild scratch, so that a warm rebuild allocates nothing for it.
+class CanvasDepthGrid
+{
+public:
+    struct Entry
+    {
+        int32_t instruction;
+        int32_t depth;
+        int32_t next;
+    };
+
+    // Empties the grid, keeping its storage.
+    void Clear();
+    // The newest entry of the cell, -1 when the cell holds none.
+    int32_t Head(int64_t cell) const;
+    void Add(int64_t cell, int32_t instruction, int32_t depth);
+    const Entry& GetEntry(int32_t index) const { return m_Entries[static_cast<size_t>(index)]; }
+
+private:
+    size_t Slot(int64_t cell) const;
+    void Grow();
+
+    dynamic_array<int64_t> m_Cells{kMemRenderer};
+    dynamic_array<int32_t> m_Heads{kMemRenderer};
+    dynamic_array<Entry> m_Entries{kMemRenderer};
+    size_t m_Used = 0;
+};
+
 // The scratch of one canvas's rebuild, kept with its batch data so that
 // rebuilds reuse the storage. The jobs own it between scheduling and the wait.
 struct CanvasRebuildScratch
@@ -85,6 +115,8 @@ struct CanvasRebuildScratch
     dynamic_array<int32_t> blockKept{kMemRenderer};
     dynamic_array<CanvasDrawInstruction> instructions{kMemRenderer};
     dynamic_array<CanvasDrawInstruction> sorted{kMemRenderer};
+    CanvasDepthGrid grid;
+    dynamic_array<CanvasSortKey> keys{kMemRenderer};
     dynamic_array<CanvasDrawRecord> records{kMemRenderer};
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
@@ -99,9 +131,11 @@ void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int
 // Depths by the 120-unit overlap grid, then `sorted` = the instructions by
 // depth, material, texture and index. `depths` (optional) gets each
 // instruction's depth by instruction index.
+// `grid` and `keys` (optional) are working storage kept by the caller.
 void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instructions,
                             dynamic_array<CanvasDrawInstruction>& sorted,
-                            dynamic_array<int32_t>* depths = nullptr);
+                            dynamic_array<int32_t>* depths = nullptr, CanvasDepthGrid* grid = nullptr,
+                            dynamic_array<CanvasSortKey>* keys = nullptr);
 // True when b may share a stored instruction a's batch.
 bool CanShareCanvasBatch(const CanvasDrawInstruction& a, const CanvasDrawInstruction& b);
 // Batches and sub-batches of the sorted instructions into `data`, one draw

@@ -145,14 +145,33 @@ bool IsForCamera(Canvas& canvas, Camera* camera)
 
 void SubmitCanvasesForCameraCallback(Camera& camera) { SubmitCanvasesForCamera(camera); }
 
-// The managed Canvas.SendWillRenderCanvases, found once it exists.
+// The managed Canvas.SendWillRenderCanvases: looked up once per load of the
+// scripting classes (the class cache's clear forgets it).
+ScriptingMethodPtr s_SendWillRender = nullptr;
+bool s_SendWillRenderLookedUp = false;
+
+void FillWillRenderMethod()
+{
+    s_SendWillRender = LookupScriptingMethod("OrvexEngine.dll", "OrvexEngine", "Canvas", "SendWillRenderCanvases");
+    s_SendWillRenderLookedUp = true;
+}
+
+void ClearWillRenderMethod()
+{
+    s_SendWillRender = nullptr;
+    s_SendWillRenderLookedUp = false;
+}
+
 void SendWillRenderCanvases()
 {
-    static ScriptingMethodPtr s_Method = nullptr;
-    if (s_Method == nullptr)
-        s_Method = LookupScriptingMethod("OrvexEngine.dll", "OrvexEngine", "Canvas", "SendWillRenderCanvases");
-    if (s_Method != nullptr)
-        ScriptingInvokeNoArgsLogged(s_Method, nullptr);
+    static bool s_Registered = false;
+    if (!s_Registered)
+        RegisterScriptingClassCacheCallbacks(&FillWillRenderMethod, &ClearWillRenderMethod);
+    s_Registered = true;
+    if (!s_SendWillRenderLookedUp)
+        FillWillRenderMethod();
+    if (s_SendWillRender != nullptr)
+        ScriptingInvokeNoArgsLogged(s_SendWillRender, nullptr);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Text/TextRenderingModule.h"
+#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -14,6 +15,7 @@ void InitModuleRegistrations()
     RegisterPhysics2DModule();
     RegisterNavigationModule();
     RegisterTextRenderingModule();
+    RegisterUIModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name
