@@ -240,7 +240,8 @@ void CanvasDepthGrid::Grow()
     }
 }
 
-void CanvasDepthGrid::Add(int64_t cell, int32_t instruction, int32_t depth)
+void CanvasDepthGrid::Add(int64_t cell, const Vector4f& rectA, const Vector4f& rectB, int32_t instruction,
+                          int32_t depth)
 {
     if ((m_Used + 1) * 2 > m_Cells.size())
         Grow();
@@ -250,7 +251,7 @@ void CanvasDepthGrid::Add(int64_t cell, int32_t instruction, int32_t depth)
         m_Cells[slot] = cell;
         ++m_Used;
     }
-    m_Entries.push_back({instruction, depth, m_Heads[slot]});
+    m_Entries.push_back({rectA, rectB, instruction, depth, m_Heads[slot]});
     m_Heads[slot] = static_cast<int32_t>(m_Entries.size() - 1);
 }
 
@@ -301,8 +302,7 @@ void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instruct
                     for (int32_t e = grid.Head(CellKey(x, y)); e != -1; e = grid.GetEntry(e).next)
                     {
                         const CanvasDepthGrid::Entry& entry = grid.GetEntry(e);
-                        const CanvasDrawInstruction& a = instructions[static_cast<size_t>(entry.instruction)];
-                        if (!SmallerInEveryLane(a.rectA, b.rectB) || !SmallerInEveryLane(b.rectA, a.rectB))
+                        if (!SmallerInEveryLane(entry.rectA, b.rectB) || !SmallerInEveryLane(b.rectA, entry.rectB))
                             continue;
                         if (highest == nullptr || entry.depth >= highest->depth)
                             highest = &entry;
@@ -316,7 +316,7 @@ void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instruct
             }
             for (int32_t x = x0; x <= x1; ++x)
                 for (int32_t y = y0; y <= y1; ++y)
-                    grid.Add(CellKey(x, y), index, depth);
+                    grid.Add(CellKey(x, y), b.rectA, b.rectB, index, depth);
         }
         keys.push_back({index, depth + offset, b.materialID, b.textureID});
         maximum = std::max(maximum, depth + offset);

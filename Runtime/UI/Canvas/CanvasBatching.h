@@ -73,8 +73,11 @@ struct CanvasDrawRecord
 class CanvasDepthGrid
 {
 public:
+    // A stored instruction's rect pair, so that the overlap test stays in the grid.
     struct Entry
     {
+        Vector4f rectA;
+        Vector4f rectB;
         int32_t instruction;
         int32_t depth;
         int32_t next;
@@ -84,7 +87,7 @@ public:
     void Clear();
     // The newest entry of the cell, -1 when the cell holds none.
     int32_t Head(int64_t cell) const;
-    void Add(int64_t cell, int32_t instruction, int32_t depth);
+    void Add(int64_t cell, const Vector4f& rectA, const Vector4f& rectB, int32_t instruction, int32_t depth);
     const Entry& GetEntry(int32_t index) const { return m_Entries[static_cast<size_t>(index)]; }
 
 private:
