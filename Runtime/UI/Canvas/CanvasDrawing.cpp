@@ -257,7 +257,9 @@ void SubmitCanvasesForCamera(Camera& camera) { SubmitSortingRoots(&camera, false
 void DrawOverlayCanvases(int displayIndex)
 {
     CanvasManager* manager = GetCanvasManagerPtr();
-    if (manager == nullptr || !IsGfxDevice() || GetScreenManagerPtr() == nullptr)
+    // Without canvases the frame's device state is left alone.
+    if (manager == nullptr || manager->GetSortingRoots().empty() || !IsGfxDevice() ||
+        GetScreenManagerPtr() == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
     const ScreenManager& screen = GetScreenManager();
