@@ -99,6 +99,12 @@ CameraRenderRegistry& GetCameraRenderRegistry()
 
 CameraRenderRegistry* GetCameraRenderRegistryPtr() { return s_Registry; }
 
+FixedCallbackList<SingleCameraRenderCallback>& GetSingleCameraRenderCallbacks()
+{
+    static FixedCallbackList<SingleCameraRenderCallback> s_List;
+    return s_List;
+}
+
 bool IsDisplayActiveForRendering(int display) { return display == 0; }
 
 Camera* CameraRenderRegistry::GetCurrentCamera() const { return ResolveCamera(m_CurrentCamera); }

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "Runtime/Foundation/Containers/FixedCallbackList.h"
 #include "Runtime/Objects/BaseClasses/Behaviour.h"
 
 struct RenderSurfaceBase;
@@ -12,6 +13,12 @@ struct RenderNodeQueue;
 class Camera;
 class RenderTexture;
 class CullResults;
+
+// Run for a camera rendering on demand (Camera.Render), after the player
+// loop's canvas slots have placed the camera canvases and built the batches,
+// before the camera culls; modules add what they draw into that camera.
+typedef void (*SingleCameraRenderCallback)(Camera& camera);
+FixedCallbackList<SingleCameraRenderCallback>& GetSingleCameraRenderCallbacks();
 
 // Extra geometry for the render queues (the light-halo manager, for one).
 class Renderable

@@ -14,6 +14,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
@@ -21,14 +22,23 @@
 
 namespace
 {
-// The hooks other modules install around scripted renders: the realtime GI
-// module's pre-render step and the canvas module's two pre-render steps
-// (none of them is installed in this system).
+// The hooks other modules install around scripted renders: the canvas
+// module's two pre-render steps and the single-camera callbacks, then the
+// scripted-render list (the realtime GI module's pre-render step is not
+// installed in this system).
 void RunPreRenderHooks(Camera* camera)
 {
     ProcessPendingSceneUpdates(true);
     if (camera != nullptr)
     {
+        const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+        if (hooks.CanvasCameraSpaceUpdate != nullptr)
+            hooks.CanvasCameraSpaceUpdate();
+        if (hooks.CanvasWillRender != nullptr)
+            hooks.CanvasWillRender();
+        const FixedCallbackList<SingleCameraRenderCallback>& single = GetSingleCameraRenderCallbacks();
+        for (size_t i = 0; i < single.size(); ++i)
+            single[i](*camera);
         const GlobalCallbacks::CameraList& scripted = GetGlobalCallbacks().beginScriptedCameraRender;
         for (size_t i = 0; i < scripted.size(); ++i)
             scripted[i](*camera);

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/BaseClasses/TagManager.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
+#include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -739,6 +740,7 @@ void Canvas::InitializeClass()
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.CanvasUpdateAll = &UpdateCanvasRectTransformsHook;
     hooks.CanvasCameraSpaceUpdate = &PlaceScreenSpaceCameraCanvasesHook;
+    InstallCanvasDrawing();
 }
 
 void Canvas::CleanupClass()
@@ -748,6 +750,7 @@ void Canvas::CleanupClass()
         hooks.CanvasUpdateAll = nullptr;
     if (hooks.CanvasCameraSpaceUpdate == &PlaceScreenSpaceCameraCanvasesHook)
         hooks.CanvasCameraSpaceUpdate = nullptr;
+    UninstallCanvasDrawing();
     DestroyCanvasManager();
 }
 

@@ -82,6 +82,7 @@ void CanvasBatchData::Release()
     subBatches.swap(noSubBatches);
     dynamic_array<CanvasBatch> noBatches(kMemRenderer);
     batches.swap(noBatches);
+    DeleteCanvasBuffers(*this);
     if (scratch != nullptr)
     {
         ReleaseCanvasDrawRecords(scratch->records);

@@ -9,7 +9,11 @@
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 
+class GfxDevice;
+class IndexBuffer;
 class ShaderPropertySheet;
+class VertexBuffer;
+class VertexDeclaration;
 
 namespace UI
 {
@@ -158,7 +162,18 @@ struct CanvasBatchData
     int32_t batchCount = 0;
     int32_t subBatchesInUse = 0;
     MinMaxAABB bounds;
+    // The shared geometry of every sub-batch, made on the first rebuild that
+    // draws anything, grown and never shrunk; null without a device.
+    VertexBuffer* vertexBuffer = nullptr;
+    IndexBuffer* indexBuffer = nullptr;
+    int32_t vertexStride = 60;
+    VertexDeclaration* vertexDeclaration = nullptr;
+    // The device the buffers, the declaration and the geometry job belong to:
+    // they are let go of only while it is the current device.
+    GfxDevice* device = nullptr;
     JobWaitHandle fence;
+    // The device's geometry job that fills the buffers (0 when none is pending).
+    uint32_t geometryJob = 0;
     // The rebuild's working storage, made on the first rebuild.
     CanvasRebuildScratch* scratch = nullptr;
 
@@ -169,7 +184,8 @@ struct CanvasBatchData
 
     // No batches, no sub-batches in use, empty bounds; storage kept.
     void ResetBatches();
-    // Waits for the jobs, then frees every sub-batch, property sheet and the scratch.
+    // Waits for the jobs, then frees every sub-batch, property sheet, both
+    // buffers and the scratch.
     void Release();
 };
 } // namespace UI

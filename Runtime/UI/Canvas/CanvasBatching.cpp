@@ -9,6 +9,10 @@
 
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
@@ -48,13 +52,6 @@ bool IsLiveObject(int32_t instanceID)
     InstanceIDMap* map = GetInstanceIDMap();
     return instanceID != 0 && map != nullptr && map->Find(instanceID) != nullptr;
 }
-
-// A stored entry of one depth-grid cell.
-struct CellEntry
-{
-    int32_t instruction;
-    int32_t depth;
-};
 
 int64_t CellKey(int32_t x, int32_t y)
 {
@@ -125,7 +122,7 @@ void CombineInstructionsJob(void* userData)
 void SortJob(void* userData)
 {
     CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
-    SortCanvasInstructions(scratch.instructions, scratch.sorted);
+    SortCanvasInstructions(scratch.instructions, scratch.sorted, nullptr, &scratch.grid, &scratch.keys);
 }
 
 void BatchJob(void* userData)
@@ -196,11 +193,78 @@ bool CanShareCanvasBatch(const CanvasDrawInstruction& a, const CanvasDrawInstruc
     return SameDrawState(a, b);
 }
 
-void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instructions,
-                            dynamic_array<CanvasDrawInstruction>& sorted, dynamic_array<int32_t>* depths)
+void CanvasDepthGrid::Clear()
 {
-    std::unordered_map<int64_t, std::vector<CellEntry>> grid;
-    std::vector<CanvasSortKey> keys;
+    m_Entries.clear();
+    m_Used = 0;
+    std::fill(m_Heads.begin(), m_Heads.end(), -1);
+}
+
+size_t CanvasDepthGrid::Slot(int64_t cell) const
+{
+    uint64_t h = static_cast<uint64_t>(cell) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    const size_t mask = m_Cells.size() - 1;
+    size_t slot = static_cast<size_t>(h) & mask;
+    while (m_Heads[slot] != -1 && m_Cells[slot] != cell)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+int32_t CanvasDepthGrid::Head(int64_t cell) const
+{
+    if (m_Used == 0)
+        return -1;
+    const size_t slot = Slot(cell);
+    return m_Heads[slot];
+}
+
+void CanvasDepthGrid::Grow()
+{
+    dynamic_array<int64_t> cells(kMemRenderer);
+    dynamic_array<int32_t> heads(kMemRenderer);
+    cells.swap(m_Cells);
+    heads.swap(m_Heads);
+    const size_t capacity = std::max<size_t>(64, cells.size() * 2);
+    m_Cells.resize_uninitialized(capacity);
+    m_Heads.resize_uninitialized(capacity);
+    std::fill(m_Cells.begin(), m_Cells.end(), 0);
+    std::fill(m_Heads.begin(), m_Heads.end(), -1);
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        if (heads[i] == -1)
+            continue;
+        const size_t slot = Slot(cells[i]);
+        m_Cells[slot] = cells[i];
+        m_Heads[slot] = heads[i];
+    }
+}
+
+void CanvasDepthGrid::Add(int64_t cell, const Vector4f& rectA, const Vector4f& rectB, int32_t instruction,
+                          int32_t depth)
+{
+    if ((m_Used + 1) * 2 > m_Cells.size())
+        Grow();
+    const size_t slot = Slot(cell);
+    if (m_Heads[slot] == -1)
+    {
+        m_Cells[slot] = cell;
+        ++m_Used;
+    }
+    m_Entries.push_back({rectA, rectB, instruction, depth, m_Heads[slot]});
+    m_Heads[slot] = static_cast<int32_t>(m_Entries.size() - 1);
+}
+
+void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instructions,
+                            dynamic_array<CanvasDrawInstruction>& sorted, dynamic_array<int32_t>* depths,
+                            CanvasDepthGrid* gridStorage, dynamic_array<CanvasSortKey>* keyStorage)
+{
+    CanvasDepthGrid localGrid;
+    dynamic_array<CanvasSortKey> localKeys(kMemTempAlloc);
+    CanvasDepthGrid& grid = gridStorage != nullptr ? *gridStorage : localGrid;
+    dynamic_array<CanvasSortKey>& keys = keyStorage != nullptr ? *keyStorage : localKeys;
+    grid.Clear();
+    keys.clear();
     keys.reserve(instructions.size());
     int32_t offset = 0;
     int32_t maximum = 0;
@@ -219,7 +283,7 @@ void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instruct
         }
         if (inRun)
         {
-            grid.clear();
+            grid.Clear();
             offset = maximum + 1;
             inRun = false;
         }
@@ -232,16 +296,15 @@ void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instruct
             {
                 for (int32_t y = y0; y <= y1; ++y)
                 {
-                    auto found = grid.find(CellKey(x, y));
-                    if (found == grid.end())
-                        continue;
-                    const CellEntry* highest = nullptr;
-                    for (const CellEntry& entry : found->second)
+                    // The chain runs newest first: ">=" keeps the first stored
+                    // of the entries that share the highest depth.
+                    const CanvasDepthGrid::Entry* highest = nullptr;
+                    for (int32_t e = grid.Head(CellKey(x, y)); e != -1; e = grid.GetEntry(e).next)
                     {
-                        const CanvasDrawInstruction& a = instructions[static_cast<size_t>(entry.instruction)];
-                        if (!SmallerInEveryLane(a.rectA, b.rectB) || !SmallerInEveryLane(b.rectA, a.rectB))
+                        const CanvasDepthGrid::Entry& entry = grid.GetEntry(e);
+                        if (!SmallerInEveryLane(entry.rectA, b.rectB) || !SmallerInEveryLane(b.rectA, entry.rectB))
                             continue;
-                        if (highest == nullptr || entry.depth > highest->depth)
+                        if (highest == nullptr || entry.depth >= highest->depth)
                             highest = &entry;
                     }
                     if (highest == nullptr)
@@ -253,7 +316,7 @@ void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instruct
             }
             for (int32_t x = x0; x <= x1; ++x)
                 for (int32_t y = y0; y <= y1; ++y)
-                    grid[CellKey(x, y)].push_back({index, depth});
+                    grid.Add(CellKey(x, y), b.rectA, b.rectB, index, depth);
         }
         keys.push_back({index, depth + offset, b.materialID, b.textureID});
         maximum = std::max(maximum, depth + offset);
@@ -393,6 +456,76 @@ void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, cons
     data.batchCount = static_cast<int32_t>(data.batches.size());
 }
 
+namespace
+{
+constexpr int kDynamicBufferUsage = 1;
+
+void CanvasGeometryJob(void* geometryOutput)
+{
+    CanvasRebuildScratch& scratch =
+        *reinterpret_cast<CanvasRebuildScratch*>(static_cast<GeometryJobOutput*>(geometryOutput));
+    FillCanvasGeometry(scratch.records, static_cast<uint8_t*>(scratch.geometryOutput.vertexMemory),
+                       static_cast<uint16_t*>(scratch.geometryOutput.indexMemory), scratch.linearColorSpace);
+}
+
+// Grows a buffer (made on first use) to at least `bytes`; false without one.
+template <class Buffer>
+bool EnsureBufferSize(GfxDevice& device, Buffer*& buffer, Buffer* (GfxDevice::*create)(), size_t bytes)
+{
+    if (buffer == nullptr)
+        buffer = (device.*create)();
+    if (buffer == nullptr)
+        return false;
+    if (buffer->size < bytes)
+        device.UpdateBuffer(buffer, kDynamicBufferUsage, 1, bytes, nullptr, 0);
+    return true;
+}
+
+// The device's geometry job fills the buffers from job 3's records; without
+// a device the records wait for the next rebuild or the release.
+void ScheduleCanvasGeometry(CanvasBatchData& data, CanvasRebuildScratch& scratch, uint32_t vertexTotal,
+                            uint32_t indexTotal)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (data.device != &device)
+    {
+        // Made on another device (gone or not current): start again on this one.
+        data.vertexBuffer = nullptr;
+        data.indexBuffer = nullptr;
+        data.vertexDeclaration = nullptr;
+        data.device = &device;
+    }
+    const size_t vertexBytes = static_cast<size_t>(vertexTotal) * kCanvasVertexStride;
+    const size_t indexBytes = static_cast<size_t>(indexTotal) * sizeof(uint16_t);
+    const bool vertices = EnsureBufferSize(device, data.vertexBuffer, &GfxDevice::CreateVertexBuffer, vertexBytes);
+    const bool indices = EnsureBufferSize(device, data.indexBuffer, &GfxDevice::CreateIndexBuffer, indexBytes);
+    if (data.vertexDeclaration == nullptr)
+    {
+        MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormat(kCanvasVertexChannels);
+        data.vertexDeclaration = format->GetVertexDeclaration(device, kCanvasVertexChannels, nullptr);
+    }
+    scratch.linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
+    GeometryJobInstruction job;
+    job.handle = device.AllocateGeometryJobFence();
+    job.output = &scratch.geometryOutput;
+    job.dependency = data.fence;
+    if (vertices)
+    {
+        job.vertexBuffer = data.vertexBuffer;
+        job.vertexSize = static_cast<uint32_t>(vertexBytes);
+    }
+    if (indices)
+    {
+        job.indexBuffer = data.indexBuffer;
+        job.indexSize = static_cast<uint32_t>(indexBytes);
+    }
+    device.ScheduleGeometryJobs(&CanvasGeometryJob, &job, 1);
+    data.geometryJob = job.handle;
+}
+} // namespace
+
 void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int elementCount, bool culling,
                            float alpha)
 {
@@ -426,6 +559,8 @@ void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int
     JobWaitHandle sortFence;
     ScheduleJobDepends(sortFence, &SortJob, &scratch, instructions);
     ScheduleJobDepends(data.fence, &BatchJob, &scratch, sortFence);
+    ScheduleCanvasGeometry(data, scratch, static_cast<uint32_t>(source.vertexTotal),
+                           static_cast<uint32_t>(source.indexTotal));
 }
 
 void ReleaseCanvasDrawRecords(dynamic_array<CanvasDrawRecord>& records)
@@ -475,9 +610,6 @@ struct CanvasVertexLayout
     }
 };
 
-constexpr uint32_t kCanvasChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
-                                     (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
-                                     (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
 
 uint8_t ToByte(float value)
 {
@@ -517,7 +649,7 @@ void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linea
             streams[s] = source.GetStream(s);
             streams[s].offset += record.firstVertex * streams[s].stride;
         }
-        ConvertChannels(count, kCanvasChannels & source.GetChannelMask(), streams, source.GetChannels(),
+        ConvertChannels(count, kCanvasVertexChannels & source.GetChannelMask(), streams, source.GetChannels(),
                         source.GetDataPtr(), s_Layout.streams, s_Layout.channels, out);
     }
     const Matrix4x4f& m = record.matrix;
@@ -578,9 +710,37 @@ void FillCanvasGeometry(dynamic_array<CanvasDrawRecord>& records, uint8_t* verti
     ReleaseCanvasDrawRecords(records);
 }
 
+namespace
+{
+bool IsCurrentCanvasDevice(const CanvasBatchData& data)
+{
+    return data.device != nullptr && IsGfxDevice() && &GetGfxDevice() == data.device;
+}
+} // namespace
+
 void WaitForCanvasBatches(CanvasBatchData& data)
 {
     if (data.fence.HasGroup())
         SyncFence(data.fence);
+    if (data.geometryJob != 0)
+    {
+        if (IsCurrentCanvasDevice(data))
+            GetGfxDevice().SyncGeometryJob(data.geometryJob);
+        data.geometryJob = 0;
+    }
+}
+
+void DeleteCanvasBuffers(CanvasBatchData& data)
+{
+    if (IsCurrentCanvasDevice(data))
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.DeleteBuffer(data.vertexBuffer);
+        device.DeleteBuffer(data.indexBuffer);
+    }
+    data.vertexBuffer = nullptr;
+    data.indexBuffer = nullptr;
+    data.vertexDeclaration = nullptr;
+    data.device = nullptr;
 }
 } // namespace UI

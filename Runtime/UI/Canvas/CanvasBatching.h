@@ -6,6 +6,8 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
+#include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Runtime/UI/Canvas/CanvasBatchTypes.h"
 
 class ShaderPropertySheet;
@@ -65,10 +67,46 @@ struct CanvasDrawRecord
     uint8_t valid = 0;
 };
 
+// The cells of the depth grid: an open-addressing table from cell keys to
+// chains of the entries stored in each cell (newest first). Kept with the
+// rebuild scratch, so that a warm rebuild allocates nothing for it.
+class CanvasDepthGrid
+{
+public:
+    // A stored instruction's rect pair, so that the overlap test stays in the grid.
+    struct Entry
+    {
+        Vector4f rectA;
+        Vector4f rectB;
+        int32_t instruction;
+        int32_t depth;
+        int32_t next;
+    };
+
+    // Empties the grid, keeping its storage.
+    void Clear();
+    // The newest entry of the cell, -1 when the cell holds none.
+    int32_t Head(int64_t cell) const;
+    void Add(int64_t cell, const Vector4f& rectA, const Vector4f& rectB, int32_t instruction, int32_t depth);
+    const Entry& GetEntry(int32_t index) const { return m_Entries[static_cast<size_t>(index)]; }
+
+private:
+    size_t Slot(int64_t cell) const;
+    void Grow();
+
+    dynamic_array<int64_t> m_Cells{kMemRenderer};
+    dynamic_array<int32_t> m_Heads{kMemRenderer};
+    dynamic_array<Entry> m_Entries{kMemRenderer};
+    size_t m_Used = 0;
+};
+
 // The scratch of one canvas's rebuild, kept with its batch data so that
 // rebuilds reuse the storage. The jobs own it between scheduling and the wait.
 struct CanvasRebuildScratch
 {
+    // First, so that the device's geometry job finds the scratch from it.
+    GeometryJobOutput geometryOutput;
+    bool linearColorSpace = false;
     const CanvasRenderElement* elements = nullptr;
     int32_t elementCount = 0;
     bool culling = true;
@@ -80,6 +118,8 @@ struct CanvasRebuildScratch
     dynamic_array<int32_t> blockKept{kMemRenderer};
     dynamic_array<CanvasDrawInstruction> instructions{kMemRenderer};
     dynamic_array<CanvasDrawInstruction> sorted{kMemRenderer};
+    CanvasDepthGrid grid;
+    dynamic_array<CanvasSortKey> keys{kMemRenderer};
     dynamic_array<CanvasDrawRecord> records{kMemRenderer};
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
@@ -94,9 +134,11 @@ void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int
 // Depths by the 120-unit overlap grid, then `sorted` = the instructions by
 // depth, material, texture and index. `depths` (optional) gets each
 // instruction's depth by instruction index.
+// `grid` and `keys` (optional) are working storage kept by the caller.
 void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instructions,
                             dynamic_array<CanvasDrawInstruction>& sorted,
-                            dynamic_array<int32_t>* depths = nullptr);
+                            dynamic_array<int32_t>* depths = nullptr, CanvasDepthGrid* grid = nullptr,
+                            dynamic_array<CanvasSortKey>* keys = nullptr);
 // True when b may share a stored instruction a's batch.
 bool CanShareCanvasBatch(const CanvasDrawInstruction& a, const CanvasDrawInstruction& b);
 // Batches and sub-batches of the sorted instructions into `data`, one draw
@@ -106,12 +148,18 @@ void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, cons
                         CanvasBatchData& data, dynamic_array<CanvasDrawRecord>& records);
 
 // Schedules the three batch jobs for the elements; the fence goes into the
-// batch data. With no element, vertex or index, the batch data is only reset.
+// batch data. With a device, the buffers are grown to the totals (made with
+// the vertex declaration on first use) and the geometry fill is handed to the
+// device's geometry job after the batch job. With no element, vertex or
+// index, the batch data is only reset.
 void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int elementCount, bool culling,
                            float alpha);
 // Drops the mesh-data references of the valid records and empties the list.
 void ReleaseCanvasDrawRecords(dynamic_array<CanvasDrawRecord>& records);
-// Waits for the canvas's batch jobs.
+// Deletes the canvas's buffers (the jobs waited for); the declaration is forgotten.
+void DeleteCanvasBuffers(CanvasBatchData& data);
+// Waits for the canvas's batch jobs, then for the geometry fill (which also
+// unmaps the buffers).
 void WaitForCanvasBatches(CanvasBatchData& data);
 } // namespace UI
 
@@ -120,6 +168,10 @@ namespace UI
 // Bytes of one vertex of the canvas's shared vertex buffer: position,
 // normal, colour (4 bytes), UV0, UV1, tangent.
 constexpr uint32_t kCanvasVertexStride = 60;
+// Its channels, in the default layout of this mask (which places them so).
+constexpr uint32_t kCanvasVertexChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                           (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                                           (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
 
 // Writes the geometry of the valid records, transformed into the root
 // canvas's space, into the vertex memory (60 bytes a vertex) and the 16-bit

@@ -3,12 +3,23 @@
 //   canvases: it must send no transform notification and allocate nothing
 //   (both counted per iteration);
 // - RectangleContainsScreenPoint without a camera over 10,000 rects vs. a
-//   plain point-in-quad loop over the same world corners (goal: within 3x).
+//   plain point-in-quad loop over the same world corners (goal: within 3x);
+// - the rebuild of a world canvas of 1,000 quads (the batch jobs and the
+//   geometry fill into mapped buffers) with 1 and 4 workers, against copying
+//   the same vertex bytes and writing the same indices in a plain loop (goal:
+//   within 10x, and faster with 4 workers than with 1);
+// - the batch update of the same canvas with nothing changed (goal: under 2%
+//   of a rebuild, no heap allocation).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -17,11 +28,16 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/UI/Canvas/CanvasBatching.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
+#include "Testing/RecordingGfxDevice.h"
 
 namespace
 {
@@ -154,6 +170,142 @@ void BM_PlainPointInQuadBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPointInQuadBaseline);
 
+constexpr int kQuadCount = 1000;
+
+// The recording device with host memory behind every mapped buffer, so that
+// the geometry fill writes what it would write on a real device.
+class MappedMemoryDevice : public RecordingGfxDevice
+{
+public:
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
+    {
+        std::vector<uint8_t>& memory = m_Memory[buffer];
+        if (memory.size() < offset + size)
+            memory.resize(offset + size);
+        return memory.data() + offset;
+    }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
+
+private:
+    std::map<GfxBuffer*, std::vector<uint8_t>> m_Memory;
+};
+
+struct QuadCanvas
+{
+    UI::Canvas* canvas = nullptr;
+    Mesh* mesh = nullptr;
+    MappedMemoryDevice* device = nullptr;
+    // The quad's vertex bytes in the canvas layout and its indices, for the baseline.
+    std::vector<uint8_t> vertexBytes;
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+};
+
+QuadCanvas& Quads()
+{
+    static QuadCanvas s_Quads;
+    return s_Quads;
+}
+
+// A world canvas of 1,000 apart quads of one shared mesh and one material.
+void MakeQuadCanvas()
+{
+    QuadCanvas& quads = Quads();
+    quads.device = new MappedMemoryDevice();
+    SetGfxDevice(quads.device);
+    quads.mesh = static_cast<Mesh*>(
+        AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0)};
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+    quads.mesh->SetVertices(positions, 4);
+    quads.mesh->SetUv(0, uvs, 4);
+    quads.mesh->SetIndices(quads.indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+    quads.mesh->RecalculateBounds();
+    quads.vertexBytes.resize(4 * UI::kCanvasVertexStride);
+
+    GameObject& root = CreateGameObjectWithHideFlags("Quads", false, 0, "RectTransform", "Canvas", nullptr);
+    quads.canvas = static_cast<UI::Canvas*>(root.FindComponentByExactClassID(UI::Canvas::kClassID));
+    quads.canvas->SetRenderMode(UI::kWorldSpace);
+    root.Activate();
+    Objects().push_back(&root);
+    Shader* shader =
+        static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
+    Material* material = Material::CreateMaterial(*shader, 0);
+    for (int i = 0; i < kQuadCount; ++i)
+    {
+        GameObject& object = CreateGameObjectWithHideFlags("Quad", false, 0, "RectTransform", "CanvasRenderer", nullptr);
+        object.GetTransform().SetParent(&root.GetTransform(), Transform::kLocalPositionStays);
+        object.GetTransform().SetLocalPosition(
+            Vector3f(static_cast<float>(i % 40) * 20.0f, static_cast<float>(i / 40) * 20.0f, 0.0f));
+        object.Activate();
+        UI::CanvasRenderer& renderer =
+            *UI::DynamicCastToCanvasRenderer(object.FindComponentByExactClassID(UI::CanvasRenderer::kClassID));
+        renderer.SetMesh(quads.mesh);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material, 0);
+    }
+    quads.canvas->UpdateBatches();
+    UI::WaitForCanvasBatches(quads.canvas->GetBatchData());
+}
+
+// Replaces the job queue by one of `workers` worker threads.
+void UseWorkers(int workers)
+{
+    if (JobQueueExists())
+        DestroyJobQueue();
+    CreateJobQueue("Orvex Job System", "Worker Thread", workers);
+}
+
+void BM_CanvasRebuild1000Quads(benchmark::State& state)
+{
+    UseWorkers(static_cast<int>(state.range(0)));
+    UI::Canvas& canvas = *Quads().canvas;
+    for (auto _ : state)
+    {
+        canvas.RaiseBatchFlags(UI::kCanvasBatchRebuild);
+        canvas.UpdateBatches();
+        UI::WaitForCanvasBatches(canvas.GetBatchData());
+    }
+    state.counters["batches"] = canvas.GetBatchData().batchCount;
+    state.counters["vertices"] = canvas.GetBatchSource().vertexTotal;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQuadCount);
+}
+BENCHMARK(BM_CanvasRebuild1000Quads)->Arg(1)->Arg(4)->UseRealTime();
+
+// The baseline: the same vertex bytes copied and the same indices written.
+void BM_PlainQuadCopyBaseline(benchmark::State& state)
+{
+    QuadCanvas& quads = Quads();
+    std::vector<uint8_t> vertices(static_cast<size_t>(kQuadCount) * quads.vertexBytes.size());
+    std::vector<uint16_t> indices(static_cast<size_t>(kQuadCount) * 6);
+    for (auto _ : state)
+    {
+        for (int q = 0; q < kQuadCount; ++q)
+        {
+            std::memcpy(vertices.data() + static_cast<size_t>(q) * quads.vertexBytes.size(), quads.vertexBytes.data(),
+                        quads.vertexBytes.size());
+            for (int k = 0; k < 6; ++k)
+                indices[static_cast<size_t>(q) * 6 + k] = static_cast<uint16_t>(q * 4 + quads.indices[k]);
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQuadCount);
+}
+BENCHMARK(BM_PlainQuadCopyBaseline);
+
+void BM_CanvasUnchangedFrame1000Quads(benchmark::State& state)
+{
+    UI::Canvas& canvas = *Quads().canvas;
+    canvas.UpdateBatches();
+    UI::WaitForCanvasBatches(canvas.GetBatchData());
+    const uint64_t mallocsBefore = CountedMallocs();
+    for (auto _ : state)
+        canvas.UpdateBatches();
+    state.counters["mallocs"] = static_cast<double>(CountedMallocs() - mallocsBefore);
+}
+BENCHMARK(BM_CanvasUnchangedFrame1000Quads);
+
 bool SetUpBenchmarks()
 {
     StartBenchmarkObjectModel();
@@ -166,6 +318,8 @@ bool SetUpBenchmarks()
     SetScreenManager(new BenchScreen);
     MakeCanvases();
     MakeRects();
+    UseWorkers(4);
+    MakeQuadCanvas();
     return true;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/Modules/IMGUIModuleRegistration.h"
 #include "Runtime/Text/TextRenderingModule.h"
+#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -18,6 +19,7 @@ void InitModuleRegistrations()
     RegisterTextRenderingModule();
     RegisterIMGUIModule();
     RegisterAudioModule();
+    RegisterUIModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name
