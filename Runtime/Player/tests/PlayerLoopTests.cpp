@@ -103,6 +103,8 @@ class PlayerLoopTest : public testing::Test
 protected:
     void SetUp() override
     {
+        m_PreviousAudio = GetIAudio();
+        m_PreviousHooks = GetPlayerLoopHooks();
         s_Now = 10.0;
         s_Log.clear();
         TimeManager::SetRealtimeSource(&FakeNow);
@@ -119,8 +121,8 @@ protected:
 
     void TearDown() override
     {
-        GetPlayerLoopHooks() = PlayerLoopHooks{};
-        SetIAudio(nullptr);
+        GetPlayerLoopHooks() = m_PreviousHooks;
+        SetIAudio(m_PreviousAudio);
         SetGameManagerInSlot(kDelayedCallManagerSlot, nullptr);
         m_Calls->~RecordingDelayedCalls();
         MemoryManagerFree(m_Calls, kMemBaseObject);
@@ -136,6 +138,8 @@ protected:
 
     TimeManager* m_Time = nullptr;
     RecordingDelayedCalls* m_Calls = nullptr;
+    IAudio* m_PreviousAudio = nullptr;
+    PlayerLoopHooks m_PreviousHooks;
 };
 
 int s_NestedCalls = 0;
