@@ -50,7 +50,6 @@ const ClassRow kClassRows[] = {
     {54, 2, "Rigidbody", false},
     {56, 2, "Collider", true},
     {65, 56, "BoxCollider", false},
-    {64, 56, "MeshCollider", false},
     {53, 8, "Collider2D", true},
     {61, 53, "BoxCollider2D", false},
     {68, 53, "EdgeCollider2D", false},
@@ -151,6 +150,7 @@ PlayerClass s_PlayerClasses[] = {
     {60, nullptr, nullptr, nullptr, nullptr},
     {61, nullptr, nullptr, nullptr, nullptr},
     {62, nullptr, nullptr, nullptr, nullptr},
+    {64, nullptr, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, nullptr, nullptr},
     {68, nullptr, nullptr, nullptr, nullptr},
     {83, nullptr, nullptr, nullptr, nullptr},
@@ -275,7 +275,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<54>();
     RegisterPlayerClassCallbacks<56>();
     RegisterPlayerClassCallbacks<65>();
-    RegisterClassCallbacks(64, &RegisterClassFromRow<64>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<64>();
     RegisterPlayerClassCallbacks<53>();
     RegisterPlayerClassCallbacks<61>();
     RegisterPlayerClassCallbacks<68>();
