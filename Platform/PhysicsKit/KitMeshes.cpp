@@ -5,7 +5,8 @@
 // Byte form (little-endian words):
 //   convex:   "CVXM", version, vertex count V (4..256), plane count P
 //             (4..2V-4), V x 3 floats, P x 4 floats.
-//   triangle: "TRIM", version, flags (1: remap table follows), vertex count
+//   triangle: "TRIM", version, flags (1: remap table follows, 2: windings
+//             turned from the description's), vertex count
 //             V (1..65536), triangle count T (1..), V x 3 floats, T x 3
 //             16-bit indices (each below V), padded to 4 bytes, T remap words.
 // Nothing else may follow. Arrays are read in bounded pieces, so a count that
@@ -33,6 +34,7 @@ constexpr uint32_t kFormatVersion = 1;
 constexpr uint32_t kMaxConvexVertices = 256;
 constexpr uint32_t kMaxTriangleVertices = 65536;
 constexpr uint32_t kTriangleHasRemap = 1;
+constexpr uint32_t kTriangleFlipped = 2;
 constexpr uint32_t kLeafTriangles = 4;
 constexpr uint32_t kReadPiece = 4096;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -487,7 +489,8 @@ bool Cooking::cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& strea
     const uint32_t triangleCount = static_cast<uint32_t>(remap.size());
     WriteWord(stream, kTriangleTag);
     WriteWord(stream, kFormatVersion);
-    WriteWord(stream, keepRemap ? kTriangleHasRemap : 0u);
+    WriteWord(stream, (keepRemap ? kTriangleHasRemap : 0u) |
+                          ((desc.flags & kMeshFlipNormals) != 0 ? kTriangleFlipped : 0u));
     WriteWord(stream, static_cast<uint32_t>(vertices.size()));
     WriteWord(stream, triangleCount);
     Write(stream, vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(Vec3)));
@@ -560,7 +563,7 @@ TriangleMesh* Physics::createTriangleMesh(InputStream& stream)
         RefuseBytes("Physics::createTriangleMesh: the bytes are not a cooked triangle mesh");
         return nullptr;
     }
-    if ((flags & ~kTriangleHasRemap) != 0 || vertexCount == 0 || vertexCount > kMaxTriangleVertices ||
+    if ((flags & ~(kTriangleHasRemap | kTriangleFlipped)) != 0 || vertexCount == 0 || vertexCount > kMaxTriangleVertices ||
         triangleCount == 0 || triangleCount > std::numeric_limits<uint32_t>::max() / 3)
     {
         RefuseBytes("Physics::createTriangleMesh: the counts do not describe a mesh");
@@ -584,6 +587,7 @@ TriangleMesh* Physics::createTriangleMesh(InputStream& stream)
         RefuseBytes("Physics::createTriangleMesh: the cooked triangle mesh is truncated or damaged");
         return nullptr;
     }
+    mesh->flipped = (flags & kTriangleFlipped) != 0;
     BuildTree(*mesh);
     MakeSolverMesh(*mesh);
     return mesh;
@@ -709,8 +713,9 @@ bool RaycastTriangleMesh(const Vec3& origin, const Vec3& direction, const Triang
     hit.distance = best;
     hit.position = Vec3{origin.x + direction.x * best, origin.y + direction.y * best, origin.z + direction.z * best};
     hit.normal = NormalToWorld(bestNormal, pose, frame);
-    hit.u = bestU;
-    hit.v = bestV;
+    // Barycentrics of the triangle as it was described, whatever its winding now.
+    hit.u = mesh->flipped ? bestV : bestU;
+    hit.v = mesh->flipped ? bestU : bestV;
     return true;
 }
 

@@ -611,6 +611,8 @@ struct LocationHit : QueryHit
     Vec3 normal;
     float distance = 3.4028235e38f;
 };
+// For a triangle mesh, faceIndex is the cooked triangle (see the remap
+// table) and u, v weigh its second and third corners as described.
 struct RaycastHit : LocationHit
 {
     float u = 0.0f, v = 0.0f;

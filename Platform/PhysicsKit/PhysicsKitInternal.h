@@ -109,6 +109,7 @@ struct TriangleMeshImpl : TriangleMesh
     KitVector<Vec3> vertices;
     KitVector<uint16_t> indices;
     KitVector<uint32_t> remap;
+    bool flipped = false;
     // Bounding-volume tree over the triangles: a node's children follow it
     // (left at index + 1, right at `right`); a leaf lists `count` triangles
     // of `order` from `first`.

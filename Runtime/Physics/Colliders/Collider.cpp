@@ -601,9 +601,19 @@ bool Collider::Raycast(const Vector3f& origin, const Vector3f& direction, Raycas
         return false;
     hit.point = ToEngine(kitHit.position);
     hit.normal = ToEngine(kitHit.normal);
-    hit.triangleIndex = -1;
+    hit.triangleIndex = SourceTriangleIndex(m_Shape, kitHit.faceIndex);
     hit.distance = kitHit.distance;
     hit.barycentric = Vector2f(kitHit.u, kitHit.v);
     hit.collider = const_cast<Collider*>(this);
     return true;
+}
+
+int32_t SourceTriangleIndex(const physicskit::Shape* shape, uint32_t faceIndex)
+{
+    physicskit::TriangleMeshGeometry geometry;
+    if (shape == nullptr || !shape->getTriangleMeshGeometry(geometry) || geometry.triangleMesh == nullptr ||
+        faceIndex >= geometry.triangleMesh->getNbTriangles())
+        return -1;
+    const uint32_t* remap = geometry.triangleMesh->getTrianglesRemap();
+    return static_cast<int32_t>(remap != nullptr ? remap[faceIndex] : faceIndex);
 }

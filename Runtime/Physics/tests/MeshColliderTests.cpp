@@ -188,3 +188,42 @@ TEST_F(MeshColliderTest, TheSameMeshRebuildsOnlyAfterItChanged)
     m_Meshes.clear();
     EXPECT_EQ(nullptr, collider.GetShape()) << "the mesh went away";
 }
+
+TEST_F(MeshColliderTest, MeshHitsNameTheirTriangleAndReadItsTextureCoordinates)
+{
+    // A unit quad facing -z whose texture coordinates are its x and y.
+    Mesh* quad = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Meshes.push_back(quad);
+    const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+    const uint16_t triangles[6] = {0, 2, 1, 1, 2, 3};
+    quad->SetVertices(corners, 4);
+    quad->SetUv(0, uvs, 4);
+    quad->SetSubMeshCount(1, false);
+    ASSERT_TRUE(quad->SetIndices(triangles, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+
+    GameObject& plain = MakeObject("Plain", Vector3f(0, 0, 5));
+    AddMeshCollider(plain, *quad);
+    GameObject& mirrored = MakeObject("Mirrored", Vector3f(0, 10, 5));
+    mirrored.GetTransform().SetLocalScale(Vector3f(-1, 1, 1));
+    AddMeshCollider(mirrored, *quad);
+    struct Case
+    {
+        Vector3f origin;
+        int32_t triangle;
+        Vector2f uv;
+    };
+    const Case cases[] = {{Vector3f(0.7f, 0.6f, 0), 1, Vector2f(0.7f, 0.6f)},
+                          {Vector3f(0.2f, 0.3f, 0), 0, Vector2f(0.2f, 0.3f)},
+                          {Vector3f(-0.7f, 10.6f, 0), 1, Vector2f(0.7f, 0.6f)}};
+    for (const Case& c : cases)
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(m_Manager->Raycast(Ray(c.origin, Vector3f(0, 0, 1)), hit, -1, 0, 100.0f)) << c.origin.x;
+        EXPECT_EQ(c.triangle, hit.triangleIndex);
+        const Vector2f uv =
+            m_Manager->CalculateRaycastTexCoord(hit.collider, hit.barycentric, hit.point, hit.triangleIndex, 0);
+        EXPECT_NEAR(c.uv.x, uv.x, 1e-4f) << c.origin.x;
+        EXPECT_NEAR(c.uv.y, uv.y, 1e-4f) << c.origin.x;
+    }
+}
