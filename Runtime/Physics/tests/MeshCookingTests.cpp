@@ -10,7 +10,14 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Runtime/Serialize/Transfer/StreamWrite.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Runtime/Serialize/tests/SerializedFileTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SerializedFileWriter.h"
 
 namespace
 {
@@ -57,10 +64,83 @@ protected:
             physicskit::kHitDistance, 1, &hit);
         return count == 1 ? hit.faceIndex : 0xFFFFFFFFu;
     }
+    // The mesh's stored bytes as the engine's writer lays them out.
+    static std::vector<uint8_t> StoredBytes(Mesh& mesh)
+    {
+        BlockMemoryCacheWriter writer(kMemSerialization);
+        StreamWrite transfer(0);
+        transfer.GetCachedWriter().InitWrite(writer);
+        transfer.Transfer(mesh, "Base");
+        transfer.GetCachedWriter().CompleteWriting();
+        std::vector<uint8_t> bytes(writer.GetFileLength());
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = writer.GetCacheBlocks()[i / 256][i % 256];
+        return bytes;
+    }
+    static void AppendArray(std::vector<uint8_t>& bytes, const dynamic_array<uint8_t>& array)
+    {
+        AppendValue(bytes, static_cast<int32_t>(array.size()), false);
+        bytes.insert(bytes.end(), array.begin(), array.end());
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+    }
     PhysicsModule m_Module;
     std::vector<Mesh*> m_Meshes;
 };
 } // namespace
+
+TEST_F(MeshCookingTest, AMeshLoadedFromAFileBringsItsBakedKitMesh)
+{
+    IPhysics* linked = GetIPhysics();
+    SetIPhysics(&m_Module);
+    Mesh& source = Grid(3);
+    dynamic_array<uint8_t> baked(kMemTempAlloc);
+    ASSERT_TRUE(m_Module.BakeCollisionMesh(source, false, 0, baked));
+    TypeTree tree;
+    {
+        TypeTreeBuild builder(tree, 0);
+        builder.Transfer(source, "Base");
+    }
+    // Written with empty baked arrays: two zero counts at the end.
+    std::vector<uint8_t> bytes = StoredBytes(source);
+    ASSERT_GE(bytes.size(), 8u);
+    bytes.resize(bytes.size() - 8);
+    AppendArray(bytes, dynamic_array<uint8_t>(kMemTempAlloc)); // no convex mesh
+    AppendArray(bytes, baked);
+
+    SerializedFileDescription description;
+    SerializedFileDescription::Type type;
+    type.typeID = Mesh::kClassID;
+    type.tree = &tree;
+    description.types.push_back(type);
+    SerializedFileDescription::Object object;
+    object.pathID = 1;
+    object.typeID = Mesh::kClassID;
+    object.classID = Mesh::kClassID;
+    object.bytes = bytes;
+    description.objects.push_back(object);
+    InMemorySerializedFile memory(WriteSerializedFile(description));
+    int result = -1;
+    SerializedFile* file = memory.Open(&result);
+    ASSERT_EQ(SerializedFile::kInitRead, result);
+    Mesh* loaded = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Meshes.push_back(loaded);
+    bool converted = false;
+    file->ReadObject(1, 0, true, nullptr, &converted, *loaded);
+    file->Release();
+
+    auto* kitMesh = static_cast<physicskit::TriangleMesh*>(loaded->GetTriangleCollisionMesh());
+    ASSERT_NE(nullptr, kitMesh);
+    EXPECT_EQ(18u, kitMesh->getNbTriangles());
+    auto* cooked =
+        static_cast<physicskit::TriangleMesh*>(m_Module.CookMesh(&source, false, Matrix4x4f::identity, 0));
+    EXPECT_EQ(HitTriangle(cooked, 1.3f, 2.2f), HitTriangle(kitMesh, 1.3f, 2.2f));
+    m_Module.ReleaseTriangleMesh(cooked);
+    for (Mesh* mesh : m_Meshes)
+        DestroyObjectImmediate(mesh, 0);
+    m_Meshes.clear();
+    SetIPhysics(linked);
+}
 
 TEST_F(MeshCookingTest, BakedBytesMakeTheMeshTheCookingMakes)
 {
