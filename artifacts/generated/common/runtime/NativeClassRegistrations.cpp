@@ -50,6 +50,7 @@ const ClassRow kClassRows[] = {
     {54, 2, "Rigidbody", false},
     {56, 2, "Collider", true},
     {65, 56, "BoxCollider", false},
+    {64, 56, "MeshCollider", false},
     {53, 8, "Collider2D", true},
     {61, 53, "BoxCollider2D", false},
     {68, 53, "EdgeCollider2D", false},
