@@ -3,6 +3,7 @@
 // configurations, and the mesh's change and delete messages.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Meshes/Mesh/Mesh.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/tests/PhysicsSettingsFixture.h"
 #include "Runtime/Physics/tests/PhysicsTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -226,4 +228,59 @@ TEST_F(MeshColliderTest, MeshHitsNameTheirTriangleAndReadItsTextureCoordinates)
         EXPECT_NEAR(c.uv.x, uv.x, 1e-4f) << c.origin.x;
         EXPECT_NEAR(c.uv.y, uv.y, 1e-4f) << c.origin.x;
     }
+}
+
+TEST_F(MeshColliderTest, TheStoredFormIsTheColliderThenConvexAlignedThenTheMesh)
+{
+    GameObject& gameObject = MakeObject("Stored", Vector3f(0, 0, 0));
+    MeshCollider& collider =
+        *static_cast<MeshCollider*>(AddComponent(gameObject, MeshCollider::kClassID, nullptr));
+    TypeTree tree;
+    GenerateTypeTree(collider, tree, 0);
+    EXPECT_EQ(2, tree.GetNode(0).m_Version);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        if (tree.GetNode(i).m_Depth == 1)
+            names.push_back(TypeTreeCursor(&tree, i).Name());
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ("m_Convex", names[names.size() - 2]);
+    EXPECT_EQ("m_Mesh", names.back());
+
+    std::vector<uint8_t> bytes;
+    AppendValue(bytes, int32_t(0), false); // the game object's file ID
+    AppendValue(bytes, int64_t(0), false); // and path ID
+    AppendValue(bytes, int32_t(0), false); // the material's
+    AppendValue(bytes, int64_t(0), false);
+    bytes.push_back(0); // trigger
+    bytes.push_back(1); // enabled
+    bytes.resize(28, 0);
+    bytes.push_back(1); // convex
+    bytes.resize(32, 0);
+    AppendValue(bytes, int32_t(0), false); // the mesh's file ID
+    AppendValue(bytes, int64_t(0), false);
+
+    SerializedFileDescription description;
+    SerializedFileDescription::Type type;
+    type.typeID = MeshCollider::kClassID;
+    type.tree = &tree;
+    description.types.push_back(type);
+    SerializedFileDescription::Object object;
+    object.pathID = 1;
+    object.typeID = MeshCollider::kClassID;
+    object.classID = MeshCollider::kClassID;
+    object.bytes = bytes;
+    description.objects.push_back(object);
+    InMemorySerializedFile memory(WriteSerializedFile(description));
+    int result = -1;
+    SerializedFile* file = memory.Open(&result);
+    ASSERT_EQ(SerializedFile::kInitRead, result);
+    MeshCollider& loaded = *static_cast<MeshCollider*>(
+        ProduceObject(MeshCollider::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    bool converted = false;
+    file->ReadObject(1, 0, true, nullptr, &converted, loaded);
+    file->Release();
+    EXPECT_FALSE(converted);
+    EXPECT_TRUE(loaded.GetConvex());
+    EXPECT_EQ(0, loaded.GetSharedMeshInstanceID());
+    DestroyObjectImmediate(&loaded, 0);
 }
