@@ -315,3 +315,37 @@ TEST_F(KitMeshTest, MeshShapesLiveInTheSceneAndHoldTheirMesh)
     body->setRigidBodyFlag(kRigidBodyKinematic, true);
     EXPECT_NE(nullptr, body->createShape(geometry, *material, kShapeSimulation));
 }
+
+TEST_F(KitMeshTest, BodiesRestOnMeshShapes)
+{
+    Bytes triangles = CookCube(kCubeTriangles, 12);
+    TriangleMesh* ground = physics->createTriangleMesh(triangles);
+    std::vector<Vec3> points(kCube, kCube + 8);
+    Bytes hull = CookHull(points);
+    ConvexMesh* box = physics->createConvexMesh(hull);
+    ASSERT_TRUE(ground != nullptr && box != nullptr);
+
+    RigidStatic* floor = physics->createRigidStatic(Transform());
+    actors.push_back(floor);
+    TriangleMeshGeometry floorGeometry;
+    floorGeometry.triangleMesh = ground;
+    floorGeometry.scale.scale = Vec3{20, 1, 20};
+    ASSERT_NE(nullptr, floor->createShape(floorGeometry, *material, kShapeSimulation | kShapeSceneQuery));
+    scene->addActor(*floor);
+    RigidDynamic* body = physics->createRigidDynamic(Transform{Quat(), Vec3{0, 2, 0}});
+    actors.push_back(body);
+    ConvexMeshGeometry boxGeometry;
+    boxGeometry.convexMesh = box;
+    ASSERT_NE(nullptr, body->createShape(boxGeometry, *material, kShapeSimulation | kShapeSceneQuery));
+    scene->addActor(*body);
+    ground->release();
+    box->release();
+
+    scene->setGravity(Vec3{0, -9.81f, 0});
+    for (int i = 0; i < 120; ++i)
+    {
+        ASSERT_TRUE(scene->simulate(1.0f / 60.0f));
+        ASSERT_TRUE(scene->fetchResults(true));
+    }
+    EXPECT_NEAR(1.0f, body->getGlobalPose().p.y, 0.1f) << "the hull rests on the top face of the floor";
+}
