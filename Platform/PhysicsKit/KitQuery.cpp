@@ -339,7 +339,7 @@ btCollisionShape* CreateSolverGeometry(const GeometryHolder& geometry)
         return new btBoxShape(ToBullet(geometry.box.halfExtents));
     if (geometry.type == GeometryType::kSphere)
         return new btSphereShape(geometry.sphere.radius);
-    return nullptr;
+    return CreateMeshSolverGeometry(geometry);
 }
 
 void Shape::setMaterials(Material* const* materials, uint32_t count)
@@ -377,17 +377,36 @@ bool Shape::getSphereGeometry(SphereGeometry& geometry) const
     return true;
 }
 
+bool Shape::getConvexMeshGeometry(ConvexMeshGeometry& geometry) const
+{
+    if (Impl(this)->geometryRecord.type != GeometryType::kConvexMesh)
+        return false;
+    geometry = Impl(this)->geometryRecord.convexMesh;
+    return true;
+}
+
+bool Shape::getTriangleMeshGeometry(TriangleMeshGeometry& geometry) const
+{
+    if (Impl(this)->geometryRecord.type != GeometryType::kTriangleMesh)
+        return false;
+    geometry = Impl(this)->geometryRecord.triangleMesh;
+    return true;
+}
+
 namespace
 {
 void ReplaceGeometry(ShapeImpl& shape, const GeometryHolder& geometry)
 {
     btCollisionShape* previous = shape.geometry;
+    const GeometryHolder previousRecord = shape.geometryRecord;
+    RetainGeometryMeshes(geometry);
     shape.geometry = CreateSolverGeometry(geometry);
     shape.geometryRecord = geometry;
     // The old solver shape goes only once nothing refers to it.
     if (shape.actor != nullptr)
         shape.actor->RebuildCollisionShape();
     delete previous;
+    ReleaseGeometryMeshes(previousRecord);
 }
 } // namespace
 
@@ -417,6 +436,36 @@ void Shape::setGeometry(const SphereGeometry& geometry)
     ReplaceGeometry(*Impl(this), holder);
 }
 
+void Shape::setGeometry(const ConvexMeshGeometry& geometry)
+{
+    if (Impl(this)->geometryRecord.type != GeometryType::kConvexMesh || geometry.convexMesh == nullptr ||
+        !UsableMeshScale(geometry.scale))
+    {
+        ReportError(kInvalidParameter, "Shape::setGeometry: the convex mesh does not fit this shape", __FILE__,
+                    __LINE__);
+        return;
+    }
+    GeometryHolder holder;
+    holder.type = GeometryType::kConvexMesh;
+    holder.convexMesh = geometry;
+    ReplaceGeometry(*Impl(this), holder);
+}
+
+void Shape::setGeometry(const TriangleMeshGeometry& geometry)
+{
+    if (Impl(this)->geometryRecord.type != GeometryType::kTriangleMesh || geometry.triangleMesh == nullptr ||
+        !UsableMeshScale(geometry.scale))
+    {
+        ReportError(kInvalidParameter, "Shape::setGeometry: the triangle mesh does not fit this shape", __FILE__,
+                    __LINE__);
+        return;
+    }
+    GeometryHolder holder;
+    holder.type = GeometryType::kTriangleMesh;
+    holder.triangleMesh = geometry;
+    ReplaceGeometry(*Impl(this), holder);
+}
+
 Transform GetShapeGlobalPose(const Shape& shape, const RigidActor& actor)
 {
     const Transform actorPose = actor.getGlobalPose();
@@ -439,6 +488,10 @@ uint32_t GeometryQuery::raycast(const Vec3& origin, const Vec3& unitDirection, c
         found = RaycastBox(origin, unitDirection, geometry.box.halfExtents, pose, maxDistance, hit);
     else if (geometry.type == GeometryType::kSphere)
         found = RaycastSphere(origin, unitDirection, geometry.sphere.radius, pose, maxDistance, hit);
+    else if (geometry.type == GeometryType::kConvexMesh && geometry.convexMesh.convexMesh != nullptr)
+        found = RaycastConvexMesh(origin, unitDirection, geometry.convexMesh, pose, maxDistance, hit);
+    else if (geometry.type == GeometryType::kTriangleMesh && geometry.triangleMesh.triangleMesh != nullptr)
+        found = RaycastTriangleMesh(origin, unitDirection, geometry.triangleMesh, pose, maxDistance, hit);
     if (!found)
         return 0;
     hit.flags = hitFlags & (kHitPosition | kHitNormal | kHitDistance | kHitUV);
@@ -463,8 +516,21 @@ Bounds3 GeometryQuery::getWorldBounds(const GeometryHolder& geometry, const Tran
         const float r = geometry.sphere.radius;
         extents = Vec3{r, r, r};
     }
+    Vec3 centre = pose.p;
+    if ((geometry.type == GeometryType::kConvexMesh && geometry.convexMesh.convexMesh != nullptr) ||
+        (geometry.type == GeometryType::kTriangleMesh && geometry.triangleMesh.triangleMesh != nullptr))
+    {
+        Vec3 offset, h;
+        MeshGeometryBox(geometry, offset, h);
+        Vec3 axes[3];
+        Axes(pose.q, axes);
+        centre = Add(pose.p, Rotate(pose.q, offset));
+        extents = Vec3{std::fabs(axes[0].x) * h.x + std::fabs(axes[1].x) * h.y + std::fabs(axes[2].x) * h.z,
+                       std::fabs(axes[0].y) * h.x + std::fabs(axes[1].y) * h.y + std::fabs(axes[2].y) * h.z,
+                       std::fabs(axes[0].z) * h.x + std::fabs(axes[1].z) * h.y + std::fabs(axes[2].z) * h.z};
+    }
     extents = Scale(extents, inflation);
-    return Bounds3{Sub(pose.p, extents), Add(pose.p, extents)};
+    return Bounds3{Sub(centre, extents), Add(centre, extents)};
 }
 
 bool GeometryQuery::overlap(const GeometryHolder& geometry0, const Transform& pose0, const GeometryHolder& geometry1,

@@ -674,6 +674,7 @@ void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
 void DestroyShape(ShapeImpl* shape)
 {
     delete shape->geometry;
+    ReleaseGeometryMeshes(shape->geometryRecord);
     ReleaseMaterialReference(shape->material);
     KitDelete(shape);
 }
@@ -741,6 +742,52 @@ Shape* RigidActor::createShape(const SphereGeometry& geometry, Material& materia
     {
         Impl(shape)->geometryRecord.type = GeometryType::kSphere;
         Impl(shape)->geometryRecord.sphere = geometry;
+    }
+    return shape;
+}
+
+Shape* RigidActor::createShape(const ConvexMeshGeometry& geometry, Material& material, uint32_t flags)
+{
+    if (geometry.convexMesh == nullptr || !UsableMeshScale(geometry.scale))
+    {
+        ReportError(kInvalidParameter, "RigidActor::createShape: a convex mesh and a non-zero scale are needed",
+                    __FILE__, __LINE__);
+        return nullptr;
+    }
+    GeometryHolder holder;
+    holder.type = GeometryType::kConvexMesh;
+    holder.convexMesh = geometry;
+    Shape* shape = AttachShape(Impl(this), CreateSolverGeometry(holder), material, flags);
+    if (shape != nullptr)
+    {
+        RetainGeometryMeshes(holder);
+        Impl(shape)->geometryRecord = holder;
+    }
+    return shape;
+}
+
+Shape* RigidActor::createShape(const TriangleMeshGeometry& geometry, Material& material, uint32_t flags)
+{
+    const ActorImpl* actor = Impl(this);
+    const char* refusal = nullptr;
+    if (geometry.triangleMesh == nullptr || !UsableMeshScale(geometry.scale))
+        refusal = "RigidActor::createShape: a triangle mesh and a non-zero scale are needed";
+    else if (actor->type == ActorType::kRigidDynamic && (actor->rigidBodyFlags & kRigidBodyKinematic) == 0 &&
+             (flags & kShapeSimulation) != 0)
+        refusal = "RigidActor::createShape: a triangle mesh simulates only on a static actor or a kinematic body";
+    if (refusal != nullptr)
+    {
+        ReportError(kInvalidParameter, refusal, __FILE__, __LINE__);
+        return nullptr;
+    }
+    GeometryHolder holder;
+    holder.type = GeometryType::kTriangleMesh;
+    holder.triangleMesh = geometry;
+    Shape* shape = AttachShape(Impl(this), CreateSolverGeometry(holder), material, flags);
+    if (shape != nullptr)
+    {
+        RetainGeometryMeshes(holder);
+        Impl(shape)->geometryRecord = holder;
     }
     return shape;
 }
@@ -932,6 +979,15 @@ bool ShapeMassProperties(const GeometryHolder& geometry, double& volume, btVecto
         volume = 4.0 / 3.0 * SIMD_PI * r * r * r;
         const float i = 0.4f * r * r;
         unitInertia = btVector3(i, i, i);
+        return volume > 0.0;
+    }
+    if (geometry.type == GeometryType::kConvexMesh && geometry.convexMesh.convexMesh != nullptr)
+    {
+        // A hull weighs as its bounding box.
+        Vec3 centre, h;
+        MeshGeometryBox(geometry, centre, h);
+        volume = 8.0 * h.x * h.y * h.z;
+        unitInertia = btVector3(h.y * h.y + h.z * h.z, h.x * h.x + h.z * h.z, h.x * h.x + h.y * h.y) / 3.0f;
         return volume > 0.0;
     }
     return false;

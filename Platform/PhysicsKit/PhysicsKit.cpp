@@ -375,6 +375,7 @@ Cooking* CreateCooking(uint32_t version, Foundation&, const CookingParams& param
     return KitNew<CookingImpl>("Cooking", params);
 }
 const CookingParams& Cooking::getParams() const { return static_cast<const CookingImpl*>(this)->params; }
+void Cooking::setParams(const CookingParams& params) { static_cast<CookingImpl*>(this)->params = params; }
 void Cooking::release() { KitDelete(static_cast<CookingImpl*>(this)); }
 
 ControllerManager* CreateControllerManager(Scene& scene)

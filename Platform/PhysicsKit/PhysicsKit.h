@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Platform/PhysicsKit/KitStreams.h"
+
 // The physics kit: process objects, scenes stepped through a host-supplied
 // CPU dispatcher with a completion task, static and dynamic actors with box
 // and sphere shapes, and materials. The rigid-body solver underneath is a
@@ -308,12 +310,63 @@ struct SphereGeometry
 {
     float radius = 0.5f;
 };
+
+// Cooked meshes. A mesh is counted: the creator holds one reference and
+// every shape using it one more; the last release frees it.
+class ConvexMesh
+{
+public:
+    uint32_t getNbVertices() const;
+    const Vec3* getVertices() const;
+    // Faces of the hull as planes: outward normal (x, y, z) and distance w,
+    // a point p inside when dot(normal, p) <= w.
+    uint32_t getNbPolygons() const;
+    uint32_t getReferenceCount() const;
+    void acquireReference();
+    void release();
+};
+class TriangleMesh
+{
+public:
+    uint32_t getNbVertices() const;
+    const Vec3* getVertices() const;
+    uint32_t getNbTriangles() const;
+    // Three 16-bit vertex indices per triangle.
+    const uint16_t* getTriangles() const;
+    // For each cooked triangle, the index of the triangle it was cooked from;
+    // null when the cooking left the table out.
+    const uint32_t* getTrianglesRemap() const;
+    uint32_t getReferenceCount() const;
+    void acquireReference();
+    void release();
+};
+// A scale along the axes of a rotated frame; the mesh is used as if its
+// vertices were scaled that way.
+struct MeshScale
+{
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
+};
+struct ConvexMeshGeometry
+{
+    MeshScale scale;
+    ConvexMesh* convexMesh = nullptr;
+};
+struct TriangleMeshGeometry
+{
+    MeshScale scale;
+    uint32_t meshFlags = 0;
+    TriangleMesh* triangleMesh = nullptr;
+};
+
 // One geometry of either kind, as a shape holds it.
 struct GeometryHolder
 {
     GeometryType type = GeometryType::kInvalid;
     BoxGeometry box;
     SphereGeometry sphere;
+    ConvexMeshGeometry convexMesh;
+    TriangleMeshGeometry triangleMesh;
 };
 // An axis-aligned box by its corners.
 struct Bounds3
@@ -365,10 +418,14 @@ public:
     // False when the shape's geometry is of another kind.
     bool getBoxGeometry(BoxGeometry& geometry) const;
     bool getSphereGeometry(SphereGeometry& geometry) const;
+    bool getConvexMeshGeometry(ConvexMeshGeometry& geometry) const;
+    bool getTriangleMeshGeometry(TriangleMeshGeometry& geometry) const;
     // Replaces the geometry with one of the same kind; an unusable one or one
     // of another kind is refused with an error.
     void setGeometry(const BoxGeometry& geometry);
     void setGeometry(const SphereGeometry& geometry);
+    void setGeometry(const ConvexMeshGeometry& geometry);
+    void setGeometry(const TriangleMeshGeometry& geometry);
     // Only a shape on no actor is released; an attached one goes with its actor.
     void release();
     void* userData = nullptr;
@@ -391,6 +448,9 @@ public:
     // Null (with an error) when geometry or material are unusable or creation fails.
     Shape* createShape(const BoxGeometry& geometry, Material& material, uint32_t flags);
     Shape* createShape(const SphereGeometry& geometry, Material& material, uint32_t flags);
+    Shape* createShape(const ConvexMeshGeometry& geometry, Material& material, uint32_t flags);
+    // A triangle mesh only on a static actor or a kinematic body.
+    Shape* createShape(const TriangleMeshGeometry& geometry, Material& material, uint32_t flags);
     void detachShape(Shape& shape);
     uint32_t getNbShapes() const;
     uint32_t getShapes(Shape** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;
@@ -551,6 +611,8 @@ struct LocationHit : QueryHit
     Vec3 normal;
     float distance = 3.4028235e38f;
 };
+// For a triangle mesh, faceIndex is the cooked triangle (see the remap
+// table) and u, v weigh its second and third corners as described.
 struct RaycastHit : LocationHit
 {
     float u = 0.0f, v = 0.0f;
@@ -685,6 +747,11 @@ public:
     RigidStatic* createRigidStatic(const Transform& pose);
     RigidDynamic* createRigidDynamic(const Transform& pose);
     uint32_t getNbScenes() const;
+    // Meshes from cooked bytes; null, with an error, when the bytes are not
+    // a whole cooked mesh of that kind. Reading never allocates more than
+    // the bytes the stream gave.
+    ConvexMesh* createConvexMesh(InputStream& stream);
+    TriangleMesh* createTriangleMesh(InputStream& stream);
     void release();
 };
 // Null when no foundation exists, one physics object exists already or creation fails.
@@ -712,10 +779,49 @@ struct CookingParams
     float meshSizePerformanceTradeOff = 0.55f;
     int32_t targetPlatform = 0;
 };
+// Strided elements for a cooking description.
+struct BoundedData
+{
+    uint32_t count = 0;
+    uint32_t stride = 0;
+    const void* data = nullptr;
+};
+enum ConvexFlag : uint32_t
+{
+    kConvexComputeConvex = 4,
+};
+// The points a convex mesh is the hull of; the hull keeps at most
+// vertexLimit of them (4 to 256).
+struct ConvexMeshDesc
+{
+    BoundedData points;
+    uint32_t flags = 0;
+    uint32_t vertexLimit = 256;
+};
+enum MeshFlag : uint32_t
+{
+    kMeshFlipNormals = 1,
+    kMesh16BitIndices = 2,
+};
+// Points (three floats each) and triangles (three indices each, 16-bit with
+// kMesh16BitIndices, 32-bit otherwise).
+struct TriangleMeshDesc
+{
+    BoundedData points;
+    BoundedData triangles;
+    uint32_t flags = 0;
+    const void* materialIndices = nullptr;
+    float convexEdgeThreshold = 0.001f;
+};
 class Cooking
 {
 public:
     const CookingParams& getParams() const;
+    void setParams(const CookingParams& params);
+    // Writes the cooked mesh to the stream; false, with an error, when the
+    // description gives no usable mesh (nothing is written then).
+    bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream) const;
+    bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) const;
     void release();
 };
 Cooking* CreateCooking(uint32_t version, Foundation& foundation, const CookingParams& params);

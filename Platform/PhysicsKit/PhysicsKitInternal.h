@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -92,6 +93,51 @@ struct ShapeImpl : Shape
     // The geometry as it was given (the solver's own shape keeps margins).
     GeometryHolder geometryRecord;
 };
+
+// Cooked meshes. The solver's own form of a triangle mesh is made once per
+// mesh and shared by the shapes that use it.
+struct ConvexMeshImpl : ConvexMesh
+{
+    KitVector<Vec3> vertices;
+    // Outward plane per face: normal in x, y, z, distance in w.
+    KitVector<btVector4> planes;
+    Vec3 localMinimum, localMaximum;
+    uint32_t references = 1;
+};
+struct TriangleMeshImpl : TriangleMesh
+{
+    KitVector<Vec3> vertices;
+    KitVector<uint16_t> indices;
+    KitVector<uint32_t> remap;
+    bool flipped = false;
+    // Bounding-volume tree over the triangles: a node's children follow it
+    // (left at index + 1, right at `right`); a leaf lists `count` triangles
+    // of `order` from `first`.
+    struct Node
+    {
+        Vec3 minimum, maximum;
+        uint32_t right;
+        uint32_t first;
+        uint32_t count;
+    };
+    KitVector<Node> nodes;
+    KitVector<uint32_t> order;
+    btTriangleIndexVertexArray* solverArray = nullptr;
+    btBvhTriangleMeshShape* solverMesh = nullptr;
+    uint32_t references = 1;
+};
+// A reference for a shape's geometry record, and its release.
+void RetainGeometryMeshes(const GeometryHolder& geometry);
+void ReleaseGeometryMeshes(const GeometryHolder& geometry);
+bool UsableMeshScale(const MeshScale& scale);
+// Nearest ray hit against a mesh geometry at the pose (unit direction).
+bool RaycastConvexMesh(const Vec3& origin, const Vec3& direction, const ConvexMeshGeometry& geometry,
+                       const Transform& pose, float maxDistance, RaycastHit& hit);
+bool RaycastTriangleMesh(const Vec3& origin, const Vec3& direction, const TriangleMeshGeometry& geometry,
+                         const Transform& pose, float maxDistance, RaycastHit& hit);
+// Half extents and centre offset (in the pose's frame) of a mesh geometry's box.
+void MeshGeometryBox(const GeometryHolder& geometry, Vec3& centre, Vec3& halfExtents);
+btCollisionShape* CreateMeshSolverGeometry(const GeometryHolder& geometry);
 
 // Frees a shape on no actor with its solver geometry and material reference.
 void DestroyShape(ShapeImpl* shape);

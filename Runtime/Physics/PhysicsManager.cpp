@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics/Adapters/PhysicsKitAdapters.h"
 #include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Queries/PhysicsRaycast.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
@@ -28,7 +29,6 @@
 namespace
 {
 constexpr int kColliderClassID = 56;
-constexpr int kTerrainColliderClassID = 154;
 constexpr uint32_t kFoundationErrorLevel = 0xFFFFFF7Du;
 constexpr uint32_t kVelocityChangeMessageBit = 1u << 5;
 const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
@@ -599,13 +599,17 @@ Vector2f PhysicsManager::CalculateRaycastTexCoordOnMesh(const Mesh& mesh, const 
 Vector2f PhysicsManager::CalculateRaycastTexCoord(const Object* collider, const Vector2f& barycentric,
                                                   const Vector3f& point, uint32_t triangleIndex, int uvChannel) const
 {
-    (void)barycentric, (void)point, (void)triangleIndex, (void)uvChannel;
-    // Mesh and terrain colliders (classes 64 and 154) bring their meshes and
-    // scale factors with their own classes; every other collider has no
-    // texture coordinates.
-    if (collider == nullptr || collider->GetClassID() == kTerrainColliderClassID)
+    (void)point;
+    // A mesh collider's hit reads its mesh's texture coordinates; terrain
+    // colliders (class 154) bring theirs with their own class, and every
+    // other collider has none.
+    if (collider == nullptr || collider->GetClassID() != MeshCollider::kClassID)
         return Vector2f(0.0f, 0.0f);
-    return Vector2f(0.0f, 0.0f);
+    const int32_t meshID = static_cast<const MeshCollider*>(collider)->GetSharedMeshInstanceID();
+    const Mesh* mesh = meshID != 0 ? dynamic_cast<const Mesh*>(DereferenceInstanceID(meshID)) : nullptr;
+    if (mesh == nullptr)
+        return Vector2f(0.0f, 0.0f);
+    return CalculateRaycastTexCoordOnMesh(*mesh, barycentric, triangleIndex, uvChannel);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -7,6 +9,8 @@
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/Physics/Colliders/CollisionMeshData.h"
+#include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -158,6 +162,74 @@ void* PhysicsModule::CreateManagedCollision(void* collision)
 int32_t PhysicsModule::GetColliderMaterial(Collider& collider)
 {
     return collider.GetMaterialInstanceID();
+}
+
+namespace
+{
+// A convex or triangle kit mesh made from the stream's bytes, or null.
+void* CreateKitMesh(bool convex, MemoryStream& stream)
+{
+    physicskit::Physics* physics = GetPhysicsObject();
+    if (physics == nullptr)
+        return nullptr;
+    return convex ? static_cast<void*>(physics->createConvexMesh(stream))
+                  : static_cast<void*>(physics->createTriangleMesh(stream));
+}
+} // namespace
+
+void* PhysicsModule::CookMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int transformType)
+{
+    if (mesh == nullptr)
+        return nullptr;
+    MemoryStream stream(nullptr, 0);
+    if (!CookCollisionMeshToStream(*mesh, convex, transform, transformType, stream))
+        return nullptr;
+    return CreateKitMesh(convex, stream);
+}
+
+bool PhysicsModule::BakeCollisionMesh(Mesh& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& output)
+{
+    physicskit::Cooking* cooking = GetPhysicsCooking();
+    if (cooking == nullptr)
+        return false;
+    const physicskit::CookingParams previous = cooking->getParams();
+    physicskit::CookingParams params = previous;
+    params.targetPlatform = targetPlatform;
+    cooking->setParams(params);
+    MemoryStream stream(nullptr, 0);
+    const bool cooked = CookCollisionMeshToStream(mesh, convex, Matrix4x4f::identity, 0, stream);
+    if (cooked)
+    {
+        output.resize_uninitialized(stream.GetSize());
+        std::copy(stream.GetData(), stream.GetData() + stream.GetSize(), output.begin());
+    }
+    else
+    {
+        dynamic_array<uint8_t> empty(output.label());
+        output.swap(empty);
+    }
+    cooking->setParams(previous);
+    return cooked;
+}
+
+void PhysicsModule::ReleaseTriangleMesh(void* triangleMesh)
+{
+    if (triangleMesh != nullptr)
+        static_cast<physicskit::TriangleMesh*>(triangleMesh)->release();
+}
+
+void PhysicsModule::ReleaseConvexMesh(void* convexMesh)
+{
+    if (convexMesh != nullptr)
+        static_cast<physicskit::ConvexMesh*>(convexMesh)->release();
+}
+
+void* PhysicsModule::CreateMeshFromBakedData(bool convex, const void* data, size_t size)
+{
+    if (data == nullptr || size == 0 || size > UINT32_MAX)
+        return nullptr;
+    MemoryStream stream(static_cast<const uint8_t*>(data), static_cast<uint32_t>(size));
+    return CreateKitMesh(convex, stream);
 }
 
 void PhysicsModule::Free(void* pointer)

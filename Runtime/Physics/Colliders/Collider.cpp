@@ -297,6 +297,10 @@ void Collider::CreateShapeOnActor(const physicskit::GeometryHolder& geometry, ph
         shape = actor.createShape(geometry.box, *material, initialFlags);
     else if (geometry.type == physicskit::GeometryType::kSphere)
         shape = actor.createShape(geometry.sphere, *material, initialFlags);
+    else if (geometry.type == physicskit::GeometryType::kConvexMesh)
+        shape = actor.createShape(geometry.convexMesh, *material, initialFlags);
+    else if (geometry.type == physicskit::GeometryType::kTriangleMesh)
+        shape = actor.createShape(geometry.triangleMesh, *material, initialFlags);
     m_Shape = shape;
     if (shape == nullptr)
         return;
@@ -597,9 +601,19 @@ bool Collider::Raycast(const Vector3f& origin, const Vector3f& direction, Raycas
         return false;
     hit.point = ToEngine(kitHit.position);
     hit.normal = ToEngine(kitHit.normal);
-    hit.triangleIndex = -1;
+    hit.triangleIndex = SourceTriangleIndex(m_Shape, kitHit.faceIndex);
     hit.distance = kitHit.distance;
     hit.barycentric = Vector2f(kitHit.u, kitHit.v);
     hit.collider = const_cast<Collider*>(this);
     return true;
+}
+
+int32_t SourceTriangleIndex(const physicskit::Shape* shape, uint32_t faceIndex)
+{
+    physicskit::TriangleMeshGeometry geometry;
+    if (shape == nullptr || !shape->getTriangleMeshGeometry(geometry) || geometry.triangleMesh == nullptr ||
+        faceIndex >= geometry.triangleMesh->getNbTriangles())
+        return -1;
+    const uint32_t* remap = geometry.triangleMesh->getTrianglesRemap();
+    return static_cast<int32_t>(remap != nullptr ? remap[faceIndex] : faceIndex);
 }

@@ -129,6 +129,10 @@ protected:
     float m_ContactOffset;
 };
 
+// The mesh triangle a kit hit on the shape is on (through the kit mesh's
+// remap table); -1 for every geometry but a triangle mesh.
+int32_t SourceTriangleIndex(const physicskit::Shape* shape, uint32_t faceIndex);
+
 // The transfer kinds of a collider subclass whose reference walk is the
 // collider's (the material reference) rather than its whole serialized form.
 #define ORVEX_IMPLEMENT_COLLIDER_TRANSFERS(Class)                                                                    \

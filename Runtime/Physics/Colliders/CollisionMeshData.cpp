@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Geometry/TriangleStrips.h"
 #include "Runtime/Objects/Geometry/VertexWeld.h"
+#include "Runtime/Physics/PhysicsManager.h"
 
 namespace
 {
@@ -96,4 +97,36 @@ bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positio
     for (uint32_t i = 0; i < vertexCount; ++i)
         vertexMap[i] = i < remap.size() ? static_cast<uint16_t>(remap[i]) : static_cast<uint16_t>(i);
     return true;
+}
+
+bool CookCollisionMeshToStream(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
+                               physicskit::OutputStream& stream)
+{
+    physicskit::Cooking* cooking = GetPhysicsCooking();
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    dynamic_array<uint16_t> vertexMap(kMemTempAlloc);
+    if (cooking == nullptr || !ExtractCollisionMeshData(mesh, positions, indices, vertexMap))
+        return false;
+    if (transformType != 0)
+        for (Vector3f& position : positions)
+            position = matrix.MultiplyPoint3(position);
+    const physicskit::BoundedData points{static_cast<uint32_t>(positions.size()), sizeof(Vector3f),
+                                         positions.data()};
+    if (convex)
+    {
+        physicskit::ConvexMeshDesc desc;
+        desc.points = points;
+        desc.flags = physicskit::kConvexComputeConvex;
+        desc.vertexLimit = 256;
+        return cooking->cookConvexMesh(desc, stream);
+    }
+    physicskit::TriangleMeshDesc desc;
+    desc.points = points;
+    desc.triangles = physicskit::BoundedData{static_cast<uint32_t>(indices.size() / 3), 3 * sizeof(uint16_t),
+                                             indices.data()};
+    desc.flags = physicskit::kMesh16BitIndices | ((transformType & 4) != 0 ? physicskit::kMeshFlipNormals : 0u);
+    desc.materialIndices = nullptr;
+    desc.convexEdgeThreshold = 0.001f;
+    return cooking->cookTriangleMesh(desc, stream);
 }

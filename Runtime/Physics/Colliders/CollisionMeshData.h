@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "Platform/PhysicsKit/KitStreams.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
 class Mesh;
@@ -14,3 +16,10 @@ class Mesh;
 // vertices is refused quietly).
 bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions,
                               dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& vertexMap);
+
+// Cooks the mesh's collision data, moved by the matrix unless the
+// transform-type bits are 0, into the stream: a convex hull of at most 256
+// vertices, or a 16-bit triangle mesh whose normals are flipped when bit 4
+// (mirrored) is set. False when nothing was cooked.
+bool CookCollisionMeshToStream(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
+                               physicskit::OutputStream& stream);

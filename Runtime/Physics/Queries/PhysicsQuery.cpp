@@ -104,7 +104,7 @@ void ConvertRaycastHit(const physicskit::RaycastHit& kitHit, RaycastHit& hit)
     hit.distance = kitHit.distance;
     hit.barycentric = Vector2f(kitHit.u, kitHit.v);
     // Only mesh colliders map faces back to source triangles.
-    hit.triangleIndex = -1;
+    hit.triangleIndex = SourceTriangleIndex(kitHit.shape, kitHit.faceIndex);
     hit.collider = kitHit.shape != nullptr ? static_cast<Collider*>(kitHit.shape->userData) : nullptr;
 }
 

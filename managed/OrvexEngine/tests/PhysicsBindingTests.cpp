@@ -18,6 +18,7 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/SphereCollider.h"
 #include "Runtime/Physics/Collision.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -359,3 +360,24 @@ TEST_F(PhysicsBindingTest, AScriptsCollisionMessageCarriesTheManagedCollisionOfI
     EXPECT_EQ(a.GetInstanceID(), listener->received->m_Contacts->Data()[0].m_ThisColliderInstanceID);
 }
 } // namespace
+
+TEST_F(PhysicsBindingTest, MeshColliderConvexAndSharedMeshByName)
+{
+    GameObject& object = CreateGameObject("Rock", "Transform", nullptr);
+    m_Objects.push_back(&object);
+    auto& collider = *static_cast<::MeshCollider*>(AddComponent(object, ::MeshCollider::kClassID, nullptr));
+    Mesh& mesh = *static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    auto setConvex = Resolve<SetEnabledFunction>("OrvexEngine.MeshCollider::set_convex");
+    auto setMesh = Resolve<void (*)(OrvexEngine::Component*, void*)>("OrvexEngine.MeshCollider::set_sharedMesh");
+    auto getMesh = Resolve<void* (*)(OrvexEngine::Component*)>("OrvexEngine.MeshCollider::get_sharedMesh");
+    ASSERT_TRUE(setConvex != nullptr && setMesh != nullptr && getMesh != nullptr);
+    setConvex(Wrap(collider), 1);
+    EXPECT_TRUE(collider.GetConvex());
+    EXPECT_EQ(nullptr, getMesh(Wrap(collider)));
+    setMesh(Wrap(collider), ScriptingWrapperFor(&mesh));
+    EXPECT_EQ(mesh.GetInstanceID(), collider.GetSharedMeshInstanceID());
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&mesh)), getMesh(Wrap(collider)));
+    setMesh(Wrap(collider), nullptr);
+    EXPECT_EQ(0, collider.GetSharedMeshInstanceID());
+    DestroyObjectImmediate(&mesh, 0);
+}

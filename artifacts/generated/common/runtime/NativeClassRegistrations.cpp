@@ -151,6 +151,7 @@ PlayerClass s_PlayerClasses[] = {
     {60, nullptr, nullptr, nullptr, nullptr},
     {61, nullptr, nullptr, nullptr, nullptr},
     {62, nullptr, nullptr, nullptr, nullptr},
+    {64, nullptr, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, nullptr, nullptr},
     {68, nullptr, nullptr, nullptr, nullptr},
     {81, nullptr, nullptr, nullptr, nullptr},
@@ -278,7 +279,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<54>();
     RegisterPlayerClassCallbacks<56>();
     RegisterPlayerClassCallbacks<65>();
-    RegisterClassCallbacks(64, &RegisterClassFromRow<64>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<64>();
     RegisterPlayerClassCallbacks<53>();
     RegisterPlayerClassCallbacks<61>();
     RegisterPlayerClassCallbacks<68>();

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -29,6 +30,7 @@ ORVEX_NATIVE_BINDING(Collider_SetObject, void (*)(Component*, Object*));
 ORVEX_NATIVE_BINDING(Collider_BoundsByRef, void (*)(Component*, Bounds*));
 ORVEX_NATIVE_BINDING(Collider_Raycast, int32_t (*)(Component*, Ray*, RaycastHit*, float));
 ORVEX_NATIVE_BINDING(Collider_Vector3ByRef, void (*)(Component*, Vector3*));
+ORVEX_NATIVE_BINDING(MeshCollider_GetMesh, Object* (*)(Component*));
 ORVEX_NATIVE_BINDING(Rigidbody_Vector3ByRef, void (*)(Component*, Vector3*));
 ORVEX_NATIVE_BINDING(RaycastHit_TexCoord, void (*)(Vector2*, Component*, Vector2*, Vector3*, int32_t, int32_t));
 
@@ -160,6 +162,22 @@ void BoxCollider_CUSTOM_INTERNAL_set_size(Component* self, Vector3* size)
     Self<::BoxCollider>(self).SetSize(ToNative(*size));
 }
 
+void MeshCollider_CUSTOM_set_convex(Component* self, int32_t convex)
+{
+    Self<::MeshCollider>(self).SetConvex(convex != 0);
+}
+void MeshCollider_CUSTOM_set_sharedMesh(Component* self, Object* mesh)
+{
+    Self<::MeshCollider>(self).SetSharedMesh(
+        mesh != nullptr ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(mesh)) : 0);
+}
+Object* MeshCollider_CUSTOM_get_sharedMesh(Component* self)
+{
+    const int32_t meshID = Self<::MeshCollider>(self).GetSharedMeshInstanceID();
+    ::Object* mesh = meshID != 0 ? DereferenceInstanceID(meshID) : nullptr;
+    return mesh != nullptr ? reinterpret_cast<Object*>(ScriptingWrapperFor(mesh)) : nullptr;
+}
+
 void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(Component* self, Vector3* center)
 {
     Self<::Rigidbody>(self).SetCenterOfMass(ToNative(*center));
@@ -233,6 +251,12 @@ void RegisterPhysicsBindings()
                                                  &BoxCollider_CUSTOM_INTERNAL_get_size);
     RegisterNativeBinding<Collider_Vector3ByRef>("OrvexEngine.BoxCollider::INTERNAL_set_size",
                                                  &BoxCollider_CUSTOM_INTERNAL_set_size);
+    RegisterNativeBinding<Collider_BoolSetter>("OrvexEngine.MeshCollider::set_convex",
+                                               &MeshCollider_CUSTOM_set_convex);
+    RegisterNativeBinding<Collider_SetObject>("OrvexEngine.MeshCollider::set_sharedMesh",
+                                              &MeshCollider_CUSTOM_set_sharedMesh);
+    RegisterNativeBinding<MeshCollider_GetMesh>("OrvexEngine.MeshCollider::get_sharedMesh",
+                                                &MeshCollider_CUSTOM_get_sharedMesh);
     RegisterNativeBinding<Rigidbody_Vector3ByRef>("OrvexEngine.Rigidbody::INTERNAL_set_centerOfMass",
                                                   &Rigidbody_CUSTOM_INTERNAL_set_centerOfMass);
     RegisterNativeBinding<RaycastHit_TexCoord>("OrvexEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
