@@ -219,7 +219,7 @@ void AnimationClip::CompressRotationCurves(std::vector<CompressedAnimationCurve>
             const std::string message = std::string("Animation Clip ") + GetName() +
                                         " contains negative time keys. This may cause your animation to look wrong, "
                                         "as negative time keys are not supported in compressed animation clips!";
-            WarningStringObject(message.c_str(), GetInstanceID());
+            LogStringObject(message.c_str(), GetInstanceID());
         }
         CompressedAnimationCurve::EncodeRotationCurve(out[i], m_RotationCurves[i]);
     }
