@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Kinetra/Clip/HumanCurveNames.h"
+#include "Runtime/Animation/Kinetra/Names/KnownNames.h"
 #include "Runtime/Animation/tests/ClipTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Testing/KinetraClipBuilder.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
 
@@ -441,4 +443,97 @@ TEST_F(AnimationClipTest, OlderClipsRenameMotionCurvesAndTakeTheirLegacyFlagFrom
     AnimationClip* clip = Keep(NewClip());
     ConvertingReadInto(human, *clip);
     EXPECT_STREQ(clip->m_FloatCurves[0].attribute.c_str(), "MotionT.x");
+}
+
+namespace
+{
+struct StoredBindingConstant
+{
+    dynamic_array<GenericBinding> genericBindings{kMemDynamicArray};
+    dynamic_array<PPtr<Object>> pptrCurveMapping{kMemDynamicArray};
+
+    static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(genericBindings, "genericBindings");
+        transfer.Transfer(pptrCurveMapping, "pptrCurveMapping");
+    }
+};
+
+// A clip stored with a muscle clip, from before or after clips kept their bindings.
+struct ClipWithMuscleClip
+{
+    kinetra::ClipMuscleConstant* muscleClip = nullptr;
+    bool storeBindings = false;
+    StoredBindingConstant bindings;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(6);
+        uint32_t size = 0;
+        transfer.Transfer(size, "m_MuscleClipSize");
+        transfer.Transfer(*muscleClip, "m_MuscleClip");
+        if (storeBindings)
+            transfer.Transfer(bindings, "m_ClipBindingConstant");
+    }
+};
+
+void ConvertingReadInto(ClipWithMuscleClip& stored, kinetra::memory::Allocator& allocator, AnimationClip& clip)
+{
+    TypeTree tree;
+    {
+        TypeTreeBuild build(tree, 0);
+        build.BeginTransfer("Base", "AnimationClip", nullptr, 0);
+        stored.Transfer(build);
+        build.EndTransfer();
+    }
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    StreamWrite write(0);
+    write.m_UserData = &allocator;
+    write.GetCachedWriter().InitWrite(memory);
+    stored.Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    const size_t size = static_cast<size_t>(memory.GetFileLength());
+    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(size), 256);
+    ConvertingRead transfer(tree.Root(), 0, size, 0, kMemBaseObject);
+    transfer.GetCachedReader().InitRead(reader, 0, size);
+    ASSERT_NE(0, transfer.BeginTransfer("Base", "AnimationClip", nullptr, true));
+    clip.TransferConvertingRead(transfer);
+    transfer.EndTransfer();
+    transfer.GetCachedReader().EndRead();
+}
+} // namespace
+
+TEST_F(AnimationClipTest, BindingsAreRebuiltFromTheMuscleClipOnlyForDataWithoutThem)
+{
+    kinetra::memory::ChainedAllocator allocator;
+    ClipWithMuscleClip stored;
+    stored.muscleClip = kinetra_testing::ClipBuilder()
+                            .Binding({{11, kinetra::kFloatType}, {11, kinetra::kFloatType}, {11, kinetra::kFloatType},
+                                      {77, kinetra::kFloatType}})
+                            .Build(allocator);
+    kinetra::ValueConstant* values = stored.muscleClip->m_Clip->m_Binding->m_ValueArray.Get();
+    values[0].m_TypeID = kinetra::GetKnownNameID(kinetra::kKnownNamePositionX);
+    values[1].m_TypeID = kinetra::GetKnownNameID(kinetra::kKnownNamePositionX + 1);
+    values[2].m_TypeID = kinetra::GetKnownNameID(kinetra::kKnownNamePositionX + 2);
+    values[3].m_TypeID = 12345;
+
+    AnimationClip* rebuilt = Keep(NewClip());
+    ConvertingReadInto(stored, allocator, *rebuilt);
+    ASSERT_EQ(rebuilt->m_GenericBindings.size(), 2u);
+    EXPECT_EQ(rebuilt->m_GenericBindings[0].path, 11u);
+    EXPECT_EQ(rebuilt->m_GenericBindings[0].attribute, 1u);
+    EXPECT_EQ(rebuilt->m_GenericBindings[0].classID, 4);
+    EXPECT_EQ(rebuilt->m_GenericBindings[1].path, 0u);
+    EXPECT_EQ(rebuilt->m_GenericBindings[1].attribute, 77u);
+    EXPECT_EQ(rebuilt->m_GenericBindings[1].classID, 95);
+
+    stored.storeBindings = true;
+    GenericBinding binding;
+    binding.path = 5;
+    stored.bindings.genericBindings.push_back(binding);
+    AnimationClip* kept = Keep(NewClip());
+    ConvertingReadInto(stored, allocator, *kept);
+    ASSERT_EQ(kept->m_GenericBindings.size(), 1u);
+    EXPECT_EQ(kept->m_GenericBindings[0].path, 5u);
 }
