@@ -23,7 +23,7 @@ constexpr int kTransformClassID = 4;
 // Human curve rows 0 .. 13 are the motion and root transform names.
 constexpr int32_t kLastRootCurveIndex = 13;
 constexpr uint32_t kVectorMetaFlags = 1;
-constexpr uint32_t kHideFlags = 16;
+constexpr uint32_t kCompressionMetaFlags = 16;
 
 struct AnimationClipClassRegistration
 {
@@ -397,8 +397,8 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     Motion::Transfer(transfer);
     transfer.SetVersion(6);
     transfer.Transfer(m_Legacy, "m_Legacy");
-    transfer.Transfer(m_Compressed, "m_Compressed", kHideFlags);
-    transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kHideFlags);
+    transfer.Transfer(m_Compressed, "m_Compressed", kCompressionMetaFlags);
+    transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kCompressionMetaFlags);
     transfer.Align();
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
     {

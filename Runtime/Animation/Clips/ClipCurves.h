@@ -120,7 +120,7 @@ void TransferKeyedCurve(Curve& data, TransferFunction& transfer)
 
 template <class TransferFunction> void TransferAlignedString(EngineString& text, const char* name, TransferFunction& transfer)
 {
-    transfer.Transfer(text, name, kCurveMetaFlags);
+    transfer.Transfer(text, name);
     transfer.Align();
 }
 } // namespace clipcurves

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/tests/ClipTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Cache/CacheCursorWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
@@ -20,6 +21,7 @@
 #include "Testing/KinetraClipBuilder.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
+#include "Testing/SerializedFileWriter.h"
 
 namespace
 {
@@ -536,4 +538,64 @@ TEST_F(AnimationClipTest, BindingsAreRebuiltFromTheMuscleClipOnlyForDataWithoutT
     ConvertingReadInto(stored, allocator, *kept);
     ASSERT_EQ(kept->m_GenericBindings.size(), 1u);
     EXPECT_EQ(kept->m_GenericBindings[0].path, 5u);
+}
+
+TEST_F(AnimationClipTest, SwappedAndConvertingReadsReadWhatTheWriterWrote)
+{
+    for (bool compressed : {false, true})
+    {
+        AnimationClip* clip = Keep(NewClip("both"));
+        clip->m_Compressed = compressed;
+        clip->m_RotationCurves.push_back(RotationCurve("root", {0.0f, 0.5f}));
+        Vector3Curve scale;
+        scale.path = "root";
+        KeyframeVector3 key;
+        key.time = 0.25f;
+        key.value = Vector3f(2.0f, 2.0f, 2.0f);
+        scale.curve.m_Curve.push_back(key);
+        clip->m_ScaleCurves.push_back(scale);
+        AnimationEvent event;
+        event.time = 0.5f;
+        event.functionName = "Land";
+        clip->m_Events.push_back(event);
+
+        TypeTree tree;
+        GenerateTypeTree(*clip, tree, 0);
+        const std::vector<uint8_t> native = WriteObjectTransfer(*clip);
+        std::vector<uint8_t> swapped = native;
+        ASSERT_TRUE(SwapObjectBytes(tree, swapped));
+
+        AnimationClip* fromSwapped = Keep(NewClip());
+        EXPECT_EQ(ReadObjectTransferSwapped(*fromSwapped, swapped), swapped.size());
+
+        AnimationClip* converted = Keep(NewClip());
+        {
+            BlockMemoryCacheWriter memory(kMemTempAlloc);
+            CacheCursorWriter cursor;
+            cursor.InitWrite(memory);
+            cursor.WriteLarge(native.data(), native.size());
+            cursor.CompleteWriting();
+            MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(native.size()), 256);
+            ConvertingRead transfer(tree.Root(), 0, native.size(), 0, kMemBaseObject);
+            transfer.GetCachedReader().InitRead(reader, 0, native.size());
+            ASSERT_NE(0, transfer.BeginTransfer("Base", "AnimationClip", nullptr, true));
+            converted->TransferConvertingRead(transfer);
+            transfer.EndTransfer();
+            transfer.GetCachedReader().EndRead();
+        }
+        for (AnimationClip* read : {fromSwapped, converted})
+        {
+            EXPECT_STREQ(read->GetName(), "both");
+            EXPECT_EQ(read->m_Compressed, compressed);
+            ASSERT_EQ(read->m_RotationCurves.size(), 1u) << compressed;
+            ASSERT_EQ(read->m_RotationCurves[0].curve.GetKeyCount(), 2);
+            EXPECT_EQ(read->m_RotationCurves[0].curve.GetKeys()[1].time, 0.5f);
+            ASSERT_EQ(read->m_ScaleCurves.size(), 1u);
+            ASSERT_EQ(read->m_ScaleCurves[0].curve.GetKeyCount(), 1);
+            EXPECT_EQ(read->m_ScaleCurves[0].curve.m_Curve[0].value.y, 2.0f);
+            ASSERT_EQ(read->m_Events.size(), 1u);
+            EXPECT_STREQ(read->m_Events[0].functionName.c_str(), "Land");
+            EXPECT_EQ(WriteObjectTransfer(*read), native) << compressed;
+        }
+    }
 }
