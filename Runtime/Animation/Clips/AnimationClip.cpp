@@ -12,7 +12,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
@@ -24,16 +23,6 @@ constexpr int kTransformClassID = 4;
 constexpr int32_t kLastRootCurveIndex = 13;
 constexpr uint32_t kVectorMetaFlags = 1;
 constexpr uint32_t kCompressionMetaFlags = 16;
-
-struct AnimationClipClassRegistration
-{
-    AnimationClipClassRegistration()
-    {
-        InstallPlayerClassCallbacks(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
-        InstallPlayerClassCallbacks(AnimationClip::kClassID, &AnimationClip::RegisterClass,
-                                    &AnimationClip::InitializeClass, nullptr, nullptr);
-    }
-} s_AnimationClipClassRegistration;
 
 uint32_t ComputeCurveNameCRC(const EngineString& text)
 {
