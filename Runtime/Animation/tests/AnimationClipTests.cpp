@@ -599,3 +599,28 @@ TEST_F(AnimationClipTest, SwappedAndConvertingReadsReadWhatTheWriterWrote)
         }
     }
 }
+
+TEST_F(AnimationClipTest, ForgedCurveAndKeyCountsAllocateNothing)
+{
+    AnimationClip* clip = Keep(NewClip(""));
+    clip->m_RotationCurves.push_back(RotationCurve("a", {0.0f}));
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(*clip);
+    // Offset 8: the rotation curve count; offset 12: the first curve's key count.
+    for (size_t offset : {size_t(8), size_t(12)})
+    {
+        std::vector<uint8_t> forged = bytes;
+        forged[offset] = 0xff;
+        forged[offset + 1] = 0xff;
+        forged[offset + 2] = 0xff;
+        forged[offset + 3] = 0x7f;
+        AnimationClip* read = Keep(NewClip());
+        LogCapture log;
+        ReadObjectTransfer(*read, forged);
+        log.Expect("is corrupted", 1);
+        EXPECT_LE(read->m_RotationCurves.size(), 1u) << offset;
+        if (!read->m_RotationCurves.empty())
+        {
+            EXPECT_EQ(read->m_RotationCurves[0].curve.GetKeyCount(), 0) << offset;
+        }
+    }
+}
