@@ -19,4 +19,6 @@ enum TransferFlags : uint32_t
     // References resolve among loaded objects and never start a main-thread load.
     kTransferThreadedReferenceLoad = 1u << 23,
     kTransferBuiltinResourceFile = 1u << 24,
+    // Compressed animation clips carry no rotation curves at all.
+    kTransferNoCompressedRotationCurves = 1u << 25,
 };

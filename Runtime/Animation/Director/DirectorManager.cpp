@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/DirectorManager.h"
 
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Director/DirectorPlayer.h"
 #include "Runtime/Animation/Director/Playable.h"
@@ -154,13 +155,16 @@ void CleanupDirector(void*) { DestroyDirectorManager(); }
 
 InitAndCleanupRegistration s_DirectorRegistration(&InitializeDirector, &CleanupDirector, 0);
 
-// The player class is installed from here: whatever links the director
-// reaches this unit, so the class list gets the player's code with it.
+// The player class and the motions are installed from here: whatever links
+// the director reaches this unit, so the class list gets their code with it.
 struct DirectorPlayerClassRegistration
 {
     DirectorPlayerClassRegistration()
     {
         InstallPlayerClassCallbacks(DirectorPlayer::kClassID, &DirectorPlayer::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(AnimationClip::kClassID, &AnimationClip::RegisterClass,
+                                    &AnimationClip::InitializeClass, nullptr, nullptr);
     }
 } s_DirectorPlayerClassRegistration;
 } // namespace

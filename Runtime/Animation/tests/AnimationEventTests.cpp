@@ -5,6 +5,7 @@
 
 #include "Platform/Zembla/Iterator.h"
 #include "Platform/Zembla/corlib/String.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/AnimationEvent.h"
 #include "Runtime/Animation/tests/ScriptTestSupport.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
@@ -347,4 +348,23 @@ TEST(AnimationEventTransferTest, StreamFormRoundTripsAndAnOlderFormKeepsMessageO
     WriteThenConvertingRead(old, upgraded);
     EXPECT_EQ(6, upgraded.intParameter);
     EXPECT_EQ(77, upgraded.messageOptions);
+}
+
+TEST_F(AnimationEventTest, AClipFiresTheEventsOfAWrappedSweepOnTheAnimatedObject)
+{
+    GameObject& object = Make("Animated");
+    AddScript(object, zembla::ClassOf<EventScript>());
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    for (int i = 0; i < 3; ++i)
+    {
+        AnimationEvent event = Event("TakesInt");
+        event.time = 0.5f * static_cast<float>(i);
+        event.intParameter = i;
+        clip->m_Events.push_back(event);
+    }
+    const AnimatorClipInfo clipInfo = {clip->GetInstanceID(), 1.0f};
+    clip->FireAnimationEvents(object.GetComponentAtIndex(0), nullptr, &clipInfo, false, 0.8f, 0.2f);
+    EXPECT_EQ((std::vector<std::string>{"int:2", "int:0"}), EventLog());
+    DestroyAndFreeObject(clip);
 }

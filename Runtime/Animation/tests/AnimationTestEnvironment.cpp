@@ -1,14 +1,45 @@
 // The object model with the test player class registered before the
 // registry is built.
+#include "Runtime/Animation/tests/ClipTestSupport.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Testing/ObjectModelTestEnvironment.h"
 
 std::vector<std::string>& DirectorTestLog()
 {
     static std::vector<std::string> log;
     return log;
+}
+
+std::vector<std::string>& MotionUserLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+namespace
+{
+void RecordMotionMessage(Object* receiver, int32_t messageID, MessageData&)
+{
+    RecordingMotionUser* user = static_cast<RecordingMotionUser*>(receiver);
+    MotionUserLog().push_back(std::string(GetMessageHandler()->MessageIDToName(messageID)) + " " + user->GetName());
+    if (user->clearOnMessage != nullptr)
+        user->clearOnMessage->GetUsers().Clear();
+}
+} // namespace
+
+void RecordingMotionUser::RegisterClass()
+{
+    RegisterObjectClass(kClassID, NamedObject::kClassID, "RecordingMotionUser", sizeof(RecordingMotionUser),
+                        &ProduceObjectOfClass<RecordingMotionUser>, false);
+}
+
+void RecordingMotionUser::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnDidModifyMotion, &RecordMotionMessage, kOnDidModifyMotion.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &RecordMotionMessage, kOnDidDeleteMotion.parameterKind);
 }
 
 namespace
@@ -28,6 +59,8 @@ public:
         InitNativeClassRegistrations();
         RegisterClassCallbacks(RecordingDirectorPlayer::kClassID, &RegisterRecordingPlayerClass, nullptr, nullptr,
                                nullptr);
+        RegisterClassCallbacks(RecordingMotionUser::kClassID, &RecordingMotionUser::RegisterClass,
+                               &RecordingMotionUser::InitializeClass, nullptr, nullptr);
         InitializeClassRegistry();
         CreateMessageHandler();
         InitializeGameManagerClassIDs();

@@ -48,4 +48,5 @@ public:
     dynamic_array<KeyframeQuaternion> m_Curve;
     int32_t m_PreInfinity = 2;
     int32_t m_PostInfinity = 2;
+    int32_t m_RotationOrder = 4;
 };

@@ -20,6 +20,8 @@ class CompressedAnimationCurve
 public:
     static constexpr int kSlopeBitSize = 6;
 
+    CompressedAnimationCurve() = default;
+
     // Fills an empty record from the curve.
     static void EncodeRotationCurve(CompressedAnimationCurve& record, const QuaternionCurve& source);
     // Replaces the curve's keys, modes and path. A record whose data does not

@@ -154,6 +154,7 @@ PlayerClass s_PlayerClasses[] = {
     {64, nullptr, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, nullptr, nullptr},
     {68, nullptr, nullptr, nullptr, nullptr},
+    {74, nullptr, nullptr, nullptr, nullptr},
     {81, nullptr, nullptr, nullptr, nullptr},
     {82, nullptr, nullptr, nullptr, nullptr},
     {83, nullptr, nullptr, nullptr, nullptr},
@@ -180,6 +181,7 @@ PlayerClass s_PlayerClasses[] = {
     {157, nullptr, nullptr, nullptr, nullptr},
     {180, nullptr, nullptr, nullptr, nullptr},
     {195, nullptr, nullptr, nullptr, nullptr},
+    {207, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
     {222, nullptr, nullptr, nullptr, nullptr},
@@ -311,8 +313,8 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<19>();
     RegisterPlayerClassCallbacks<30>();
     RegisterPlayerClassCallbacks<55>();
-    RegisterClassCallbacks(74, &RegisterClassFromRow<74>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(207, &RegisterClassFromRow<207>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<74>();
+    RegisterPlayerClassCallbacks<207>();
     RegisterClassCallbacks(78, &TagManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(90, &RegisterClassFromRow<90>, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(91, &RegisterClassFromRow<91>, nullptr, nullptr, nullptr);
