@@ -1,4 +1,5 @@
 #include "scripts/SpriteKit/CameraAnchor.h"
+#include "scripts/SpriteKit/KitObjects.h"
 
 #include <cmath>
 
@@ -9,14 +10,6 @@ using OrvexEngine::Rect;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
 using zembla::Ref;
-
-namespace
-{
-bool IsLive(OrvexEngine::Object* object)
-{
-    return OrvexEngine::Object::op_Implicit(object);
-}
-} // namespace
 
 void zorpCameraAnchor::Ctor()
 {

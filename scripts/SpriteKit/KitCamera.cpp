@@ -1,4 +1,5 @@
 #include "scripts/SpriteKit/KitCamera.h"
+#include "scripts/SpriteKit/KitObjects.h"
 
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Debug.h"
@@ -33,10 +34,6 @@ constexpr const char* kUpgradeLeadIn = "Upgraded camera ";
 constexpr const char* kUpgradeJoiner = " from version ";
 constexpr int32_t kHideInHierarchyAndInspector = 3;
 
-bool IsLive(OrvexEngine::Object* object)
-{
-    return OrvexEngine::Object::op_Implicit(object);
-}
 
 std::string NameOf(OrvexEngine::Object* object)
 {

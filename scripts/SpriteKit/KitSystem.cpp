@@ -1,4 +1,5 @@
 #include "scripts/SpriteKit/KitSystem.h"
+#include "scripts/SpriteKit/KitObjects.h"
 
 #include "managed/OrvexEngine/Resources.h"
 
@@ -21,11 +22,6 @@ constexpr int32_t kHideFlagsKitCreated = 52;
 template <class T> Ref<zembla::Object> TypeArgument()
 {
     return Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>()));
-}
-
-bool IsLive(const Ref<zorpKitSystem>& object)
-{
-    return OrvexEngine::Object::op_Implicit(object.Get());
 }
 
 // The settings asset in the resources, or null; an object of another type
@@ -69,7 +65,7 @@ void zorpKitSystem::Ctor()
 
 Ref<zorpKitSystem> zorpKitSystem::KitInstance()
 {
-    if (IsLive(instance))
+    if (IsLive(instance.Get()))
         return instance;
     // The asset survives scene loads by staying out of the unused-asset
     // sweep (the scene manager's own mark takes game objects only); one made
@@ -93,7 +89,7 @@ Ref<zorpKitSystem> zorpKitSystem::KitInstance()
 
 Ref<zorpKitSystem> zorpKitSystem::KitInstanceIfLoaded()
 {
-    if (IsLive(instance))
+    if (IsLive(instance.Get()))
         return instance;
     return LoadSettings();
 }
