@@ -3,6 +3,7 @@
 
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ constexpr const char* kCycleErrorEnd = ": its chain of configuration sources run
 constexpr const char* kUpgradeLeadIn = "Upgraded camera ";
 constexpr const char* kUpgradeJoiner = " from version ";
 constexpr int32_t kHideInHierarchyAndInspector = 3;
+constexpr int32_t kRotatingPlatform = 21;
+constexpr int32_t kLandscapeLeft = 3;
+constexpr int32_t kLandscapeRight = 4;
 
 
 std::string NameOf(OrvexEngine::Object* object)
@@ -485,8 +489,21 @@ void zorpCamera::RefreshProjection()
     // projection keeps its last value rather than one of infinities.
     if (!(lastPixelSize.x > 0.0f && lastPixelSize.y > 0.0f))
         return;
-    const Matrix4x4 m = BuildOverrideProjection(root, root->get_ActiveOverride(), 1, viewExtents, nativeExtents,
-                                                lastPixelSize.x, lastPixelSize.y);
+    Matrix4x4 m = BuildOverrideProjection(root, root->get_ActiveOverride(), 1, viewExtents, nativeExtents,
+                                          lastPixelSize.x, lastPixelSize.y);
+    // The platform that renders landscape screens unrotated turns the view
+    // itself: a quarter turn about z, against the device's turn.
+    if (OrvexEngine::Application::get_platform() == kRotatingPlatform)
+    {
+        const int32_t orientation = OrvexEngine::Screen::get_orientation();
+        if (orientation == kLandscapeLeft || orientation == kLandscapeRight)
+        {
+            const float degrees = orientation == kLandscapeLeft ? -90.0f : 90.0f;
+            m = Matrix4x4::TRS(OrvexEngine::Vector3::get_zero(), OrvexEngine::Quaternion::Euler(0, 0, degrees),
+                               OrvexEngine::Vector3(1, 1, 1)) *
+                m;
+        }
+    }
     if (!Matrix4x4::op_Equality(camera->get_projectionMatrix(), m))
         camera->set_projectionMatrix(m);
 }
