@@ -2,6 +2,7 @@
 // extents, the offset in native pixels, the engine-camera path and the
 // version-0 conversions.
 
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/CameraAnchor.h"
@@ -121,24 +122,56 @@ TEST_F(CameraAnchorTest, ALegacyKitCameraBecomesItsEngineCamera)
     EXPECT_EQ(m_Anchor->get_KitCamera(), m_Kit);
 }
 
-TEST_F(CameraAnchorTest, WithoutAnOrthographicKitCameraTheScreenPointGoesThroughTheEngineCamera)
+TEST_F(CameraAnchorTest, AnEngineCameraWithoutPixelsLeavesTheObjectAlone)
+{
+    // A perspective kit camera sends the anchor down the engine-camera path;
+    // the headless world's cameras have no pixels, so there is no screen
+    // point, and the object stays rather than going to the kit camera's
+    // corner or to a point of infinities.
+    m_Kit->settings->projection = sprite_kit::zorpProjectionKind::PerspectiveProjection;
+    m_Anchor->set_AnchorPoint(0);
+    const Vector3 before = m_Anchor->get_CachedTransform()->get_position();
+    m_Anchor->UpdatePosition();
+    ExpectNear(m_Anchor->get_CachedTransform()->get_position(), before, "unchanged without pixels");
+}
+
+class WideScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 1136; }
+    int GetHeight() const override { return 640; }
+};
+
+class CameraAnchorOnScreenTest : public CameraAnchorTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetScreenManagerPtr(), nullptr) << "the program keeps no screen between worlds";
+        SetScreenManager(new WideScreen);
+        CameraAnchorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CameraAnchorTest::TearDown();
+        SetScreenManager(nullptr);
+    }
+};
+
+TEST_F(CameraAnchorOnScreenTest, AnEngineCameraPlacesTheObjectAtTheScreenPoint)
 {
     m_Kit->settings->projection = sprite_kit::zorpProjectionKind::PerspectiveProjection;
     m_Anchor->set_AnchorPoint(0);
     m_Anchor->set_OffsetPixels(Vector2(3, 4));
-    const Vector3 before = m_Anchor->get_CachedTransform()->get_position();
     m_Anchor->UpdatePosition();
-    const Vector3 screenPoint = m_Engine->ScreenToWorldPoint(Vector3(3, 4, 2));
-    if (std::isfinite(screenPoint.x) && std::isfinite(screenPoint.y) && std::isfinite(screenPoint.z))
-    {
-        ExpectNear(m_Anchor->get_CachedTransform()->get_position(), screenPoint,
-                   "screen pixel (0, 0) plus the offset, at depth z");
-        return;
-    }
-    // The headless world's cameras have no pixels, so no screen point: the
-    // object stays where it was rather than at the kit camera's corner or
-    // at a point of infinities.
-    ExpectNear(m_Anchor->get_CachedTransform()->get_position(), before, "unchanged without pixels");
+    const Vector3 expected = m_Engine->ScreenToWorldPoint(Vector3(3, 4, 2));
+    ASSERT_TRUE(std::isfinite(expected.x));
+    ExpectNear(m_Anchor->get_CachedTransform()->get_position(), expected,
+               "screen pixel (0, 0) plus the offset, at depth z");
+    m_Anchor->set_AnchorPoint(8);
+    m_Anchor->UpdatePosition();
+    ExpectNear(m_Anchor->get_CachedTransform()->get_position(),
+               m_Engine->ScreenToWorldPoint(Vector3(1139, 644, 2)), "top right corner plus the offset");
 }
 
 TEST_F(CameraAnchorTest, NoCameraLeavesTheObjectAlone)

@@ -2,6 +2,7 @@
 // projection's extents, zoom, the version-0 upgrade, layer look-up and the
 // chain of configuration sources.
 
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/KitCamera.h"
@@ -247,6 +248,46 @@ TEST_F(KitCameraTest, RefreshMakesTheCameraOrthographicAndKeepsItsMatrixWithoutP
     const OrvexEngine::Matrix4x4 after = engine->get_projectionMatrix();
     for (int32_t i = 0; i < 16; ++i)
         EXPECT_TRUE(std::isfinite(after.Data()[i])) << "element " << i;
+}
+
+// A screen of 1136 x 640 pixels, put in before the world (which then uses
+// it) and taken out after it.
+class WideScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 1136; }
+    int GetHeight() const override { return 640; }
+};
+
+class KitCameraOnScreenTest : public KitCameraTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetScreenManagerPtr(), nullptr) << "the program keeps no screen between worlds";
+        SetScreenManager(new WideScreen);
+        KitCameraTest::SetUp();
+    }
+    void TearDown() override
+    {
+        KitCameraTest::TearDown();
+        SetScreenManager(nullptr);
+    }
+};
+
+TEST_F(KitCameraOnScreenTest, RefreshWritesTheOverridesProjection)
+{
+    zorpCamera* camera = NewKitCamera("Kit");
+    camera->RefreshProjection();
+    EXPECT_FLOAT_EQ(camera->get_LastPixelSize().x, 1136.0f);
+    EXPECT_FLOAT_EQ(camera->get_LastPixelSize().y, 640.0f);
+    ExpectSpan(camera->get_ViewExtents(), -5.68f, 5.68f, -3.2f, 3.2f);
+    ExpectSpan(camera->get_NativeExtents(), -4.8f, 4.8f, -3.2f, 3.2f);
+    Rect view;
+    Rect native;
+    const OrvexEngine::Matrix4x4 expected =
+        camera->BuildOverrideProjection(camera, camera->get_ActiveOverride(), 1, view, native, 1136, 640);
+    EXPECT_TRUE(OrvexEngine::Matrix4x4::op_Equality(camera->get_EngineCamera()->get_projectionMatrix(), expected));
 }
 
 TEST_F(KitCameraTest, APerspectiveCameraTakesTheFieldOfViewOverTheZoom)
