@@ -2,9 +2,9 @@
 // extents, the offset in native pixels, the engine-camera path and the
 // version-0 conversions.
 
-#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
+#include "scripts/SpriteKit/tests/KitTestScreen.h"
 #include "scripts/SpriteKit/CameraAnchor.h"
 
 #include <gtest/gtest.h>
@@ -135,26 +135,18 @@ TEST_F(CameraAnchorTest, AnEngineCameraWithoutPixelsLeavesTheObjectAlone)
     ExpectNear(m_Anchor->get_CachedTransform()->get_position(), before, "unchanged without pixels");
 }
 
-class WideScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 1136; }
-    int GetHeight() const override { return 640; }
-};
-
 class CameraAnchorOnScreenTest : public CameraAnchorTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(GetScreenManagerPtr(), nullptr) << "the program keeps no screen between worlds";
-        SetScreenManager(new WideScreen);
+        sprite_kit_test::WideScreen::Install();
         CameraAnchorTest::SetUp();
     }
     void TearDown() override
     {
         CameraAnchorTest::TearDown();
-        SetScreenManager(nullptr);
+        sprite_kit_test::WideScreen::Remove();
     }
 };
 

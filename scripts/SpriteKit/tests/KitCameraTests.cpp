@@ -2,9 +2,9 @@
 // projection's extents, zoom, the version-0 upgrade, layer look-up and the
 // chain of configuration sources.
 
-#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
+#include "scripts/SpriteKit/tests/KitTestScreen.h"
 #include "scripts/SpriteKit/KitCamera.h"
 
 #include <gtest/gtest.h>
@@ -250,28 +250,18 @@ TEST_F(KitCameraTest, RefreshMakesTheCameraOrthographicAndKeepsItsMatrixWithoutP
         EXPECT_TRUE(std::isfinite(after.Data()[i])) << "element " << i;
 }
 
-// A screen of 1136 x 640 pixels, put in before the world (which then uses
-// it) and taken out after it.
-class WideScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 1136; }
-    int GetHeight() const override { return 640; }
-};
-
 class KitCameraOnScreenTest : public KitCameraTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(GetScreenManagerPtr(), nullptr) << "the program keeps no screen between worlds";
-        SetScreenManager(new WideScreen);
+        sprite_kit_test::WideScreen::Install();
         KitCameraTest::SetUp();
     }
     void TearDown() override
     {
         KitCameraTest::TearDown();
-        SetScreenManager(nullptr);
+        sprite_kit_test::WideScreen::Remove();
     }
 };
 
