@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -126,15 +127,14 @@ TEST_F(LoadOperationTest, LoadingThreadReadsWhileTheMainThreadIntegrates)
     PreloadManager manager;
     LoadOperation* operation = new LoadOperation(ids.data(), static_cast<int>(ids.size()));
     manager.AddToQueue(operation);
-    int frames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!operation->IsDone())
     {
         manager.UpdateStep();
         // The main thread meanwhile finds objects that are read but not integrated.
         for (int32_t instanceID : {ids[0], ids[150], ids[299]})
             (void)InstanceIDToObject(instanceID, kInstanceIDToObjectThreadSafe);
-        ++frames;
-        ASSERT_LT(frames, 100000);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     }
     manager.Stop();
     for (int32_t instanceID : ids)
@@ -155,10 +155,14 @@ TEST_F(LoadOperationTest, AsynchronousLoadsRepairEachObjectRightBeforeItWakes)
     PreloadManager manager;
     LoadOperation* operation = new LoadOperation(ids.data(), static_cast<int>(ids.size()));
     manager.AddToQueue(operation);
-    for (int frames = 0; !operation->IsDone(); ++frames)
+    // Frames until the loading thread is done, within a time no loaded
+    // machine runs out of (a count of frames ran out under load).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!operation->IsDone())
     {
-        ASSERT_LT(frames, 100000);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         manager.UpdateStep();
+        std::this_thread::yield();
     }
     manager.Stop();
     ASSERT_EQ(GetConsistencyCheckLog().size(), ids.size());
