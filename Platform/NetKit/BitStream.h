@@ -17,6 +17,15 @@
 #include <type_traits>
 #include <vector>
 
+// The stream grows its byte vector before every write, and a shifted write
+// touches only bytes that growth holds. Once the callers' small streams are
+// inlined, some optimisers lose track of that and warn about the vector's own
+// growth; the bounds warnings are off for this header's code.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+
 namespace netkit
 {
 // A peer's identifier: a 64-bit value and the index of its system (65535 unassigned).
@@ -131,10 +140,6 @@ public:
         }
         else
         {
-            // The resize above holds the byte after each one written here
-            // (shift > 0 leaves bits for it); some optimisers cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
             for (size_t i = 0; i < wholeBytes; ++i)
             {
                 const uint8_t byte = data[i];
@@ -142,7 +147,6 @@ public:
                 out[1] = static_cast<uint8_t>(byte << (8 - shift));
                 ++out;
             }
-#pragma GCC diagnostic pop
         }
         m_BitCount += wholeBytes * 8;
         const size_t rest = bitCount % 8;
@@ -244,3 +248,5 @@ private:
     size_t m_ReadPosition = 0;
 };
 } // namespace netkit
+
+#pragma GCC diagnostic pop

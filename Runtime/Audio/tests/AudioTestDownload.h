@@ -25,10 +25,15 @@ inline std::vector<uint8_t> MakeWavBytes(const std::vector<int16_t>& samples)
         bytes.push_back(static_cast<uint8_t>(v));
         bytes.push_back(static_cast<uint8_t>(v >> 8));
     };
+    auto putTag = [&bytes](const char* tag)
+    {
+        for (const char* c = tag; *c != '\0'; ++c)
+            bytes.push_back(static_cast<uint8_t>(*c));
+    };
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    putTag("RIFF");
     put32(36 + dataBytes);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putTag("WAVEfmt ");
     put32(16);
     put16(1);
     put16(1);
@@ -36,7 +41,7 @@ inline std::vector<uint8_t> MakeWavBytes(const std::vector<int16_t>& samples)
     put32(96000);
     put16(2);
     put16(16);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    putTag("data");
     put32(dataBytes);
     for (int16_t sample : samples)
         put16(static_cast<uint16_t>(sample));

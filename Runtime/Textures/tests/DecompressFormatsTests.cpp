@@ -143,12 +143,10 @@ TEST(DecompressFormatsTests, PvrtcDecodesOnAWrappedGrid)
 {
     // Every block opaque white in colour B, black in colour A, modulation 3
     // (weight 8): pure colour B everywhere.
-    std::vector<uint8_t> source;
-    for (int i = 0; i < 4; ++i)
-    {
-        const uint8_t block[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0xFF};
-        source.insert(source.end(), block, block + 8);
-    }
+    const uint8_t block[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0xFF};
+    std::vector<uint8_t> source(4 * sizeof(block));
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = block[i % sizeof(block)];
     for (int size : {4, 8})
     {
         std::vector<uint8_t> out(size * size * 4, 0xCD);
