@@ -419,10 +419,18 @@ void LabelledString<kLabel>::InitFrom(const char* text, size_t length)
         ReportStringLengthError(length);
         return;
     }
-    if (length > kInlineCapacity && !Reallocate(RecommendCapacity(length), 0))
-        return;
-    if (length != 0)
-        std::memcpy(data(), text, length);
+    // Each branch writes through its own buffer, so the compiler never sees a
+    // long copy aimed at the inline bytes.
+    if (length > kInlineCapacity)
+    {
+        if (!Reallocate(RecommendCapacity(length), 0))
+            return;
+        std::memcpy(m_Heap.data, text, length);
+    }
+    else if (length != 0)
+    {
+        std::memcpy(m_Inline.chars, text, length);
+    }
     SetSize(length);
 }
 

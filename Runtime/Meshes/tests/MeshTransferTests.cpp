@@ -399,7 +399,7 @@ TEST_F(MeshTransferTest, BakedCollisionMeshesGoToThePhysicsModule)
     // Written empty: two zero counts at the end.
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 8, bytes.end()), std::vector<uint8_t>(8, 0));
-    bytes.resize(bytes.size() - 8);
+    bytes.erase(bytes.end() - 8, bytes.end());
     bytes.insert(bytes.end(), {3, 0, 0, 0, 7, 8, 9, 0, 2, 0, 0, 0, 5, 6, 0, 0});
 
     RecordingPhysics physics;
