@@ -106,7 +106,15 @@ TEST(Heap, WeakHandlesForgetCollectedObjects)
 {
     Ref<Circle> kept = New<Circle>();
     const uint32_t keptHandle = zembla_gchandle_new_weakref(kept.Get());
-    const uint32_t lostHandle = AllocateReachableOnlyByHandle(true);
+    // The lost object is made on a thread that then ends, so no stale copy of
+    // its address survives on a stack or in a register the collector scans.
+    uint32_t lostHandle = 0;
+    std::thread maker([&] {
+        ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+        lostHandle = AllocateReachableOnlyByHandle(true);
+        zembla_thread_detach(thread);
+    });
+    maker.join();
     ScrubStack();
     zembla_gc_collect();
     EXPECT_EQ(zembla_gchandle_get_target(keptHandle), kept.Get());
