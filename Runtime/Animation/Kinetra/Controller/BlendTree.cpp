@@ -209,6 +209,7 @@ void ComputeBlend2dDirectionalWeights(const Blend2dDataConstant& data, float x, 
         FillEvenly(childWeights, n);
         return;
     }
+    const float* magnitudes = data.m_ChildMagnitudeCount == n ? data.m_ChildMagnitudeArray.Get() : nullptr;
     int32_t centre = -1;
     int32_t left = -1;
     int32_t right = -1;
@@ -224,10 +225,13 @@ void ComputeBlend2dDirectionalWeights(const Blend2dDataConstant& data, float x, 
             centre = static_cast<int32_t>(i);
             continue;
         }
-        const float length = Length(position);
-        const Vector2f u(position.x / length, position.y / length);
-        const float d = u.x * x + u.y * y;
-        const float c = u.x * y - u.y * x;
+        // The stored magnitude is the position's length (computed when authored).
+        float length = magnitudes != nullptr ? magnitudes[i] : 0.0f;
+        if (!(length > 0))
+            length = Length(position);
+        const float inverse = 1.0f / length;
+        const float d = (position.x * x + position.y * y) * inverse;
+        const float c = (position.x * y - position.y * x) * inverse;
         if (c > 0)
         {
             if (d > leftDot)
@@ -468,9 +472,10 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
     float weightSum = 0;
     uint32_t leafIndex = 0;
     uint32_t written = 0;
+    const OffsetPtr<BlendTreeNodeConstant>* nodes = tree.m_NodeArray.Get();
     for (uint32_t i = 0; i < nodeCount; ++i)
     {
-        const BlendTreeNodeConstant& node = *tree.m_NodeArray[i];
+        const BlendTreeNodeConstant& node = *nodes[i];
         if (!node.IsLeaf())
         {
             const uint32_t children = node.m_ChildCount;
@@ -489,11 +494,13 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
                     GetFloatParameter(input, node.m_BlendEventYID, y);
                 ComputeBlendWeights(node, workspace, childWeights, x, y);
             }
+            const uint32_t* childIndices = node.m_ChildIndices.Get();
+            const float parentWeight = nodeWeights[i];
             for (uint32_t j = 0; j < children; ++j)
             {
-                const uint32_t child = node.m_ChildIndices[j];
+                const uint32_t child = childIndices[j];
                 if (child < nodeCount)
-                    nodeWeights[child] = childWeights[j] * nodeWeights[i];
+                    nodeWeights[child] = childWeights[j] * parentWeight;
             }
             continue;
         }
