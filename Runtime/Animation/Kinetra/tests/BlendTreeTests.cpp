@@ -136,6 +136,8 @@ TEST(KinetraBlendTree, WeightsOfEachBlendType)
          {{kX, 0.5f}, {kY, 0.5f}}, {0, 0.5f, 0.5f, 0, 0}, {}},
         {"directional towards the centre", WithLeaves(Blend2d(kBlend2dDirectional, kCross, 1), 5),
          {{kX, 0.25f}, {kY, 0}}, {0.75f, 0.25f, 0, 0, 0}, {}},
+        {"directional between opposite children shares the input",
+         WithLeaves(Blend2d(kBlend2dDirectional, {{1, 0}, {-1, 0}}, 1), 2), {{kX, 0}, {kY, 1}}, {0.5f, 0.5f}, {}},
         {"direct normalised", WithLeaves(Direct({kA, kB}, true, 1), 2), {{kA, 0.6f}, {kB, 0.8f}},
          {0.6f / sum, 0.8f / sum}, {}},
         {"direct as given", WithLeaves(Direct({kA, kB}, false, 1), 2), {{kA, 0.6f}, {kB, 0.8f}}, {0.6f, 0.8f}, {}},

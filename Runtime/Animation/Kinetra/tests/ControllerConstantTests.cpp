@@ -290,6 +290,10 @@ TEST(KinetraControllerConstant, NativeSwappedConvertingAndIndependentBlobsReadEq
         EXPECT_EQ(read.m_DefaultValues->m_IntValues[0], 3);
         EXPECT_EQ(kinetra_testing::WriteBlob(read, &blob), native);
     }
+    // The blob holds no object references: a remapping pass changes nothing.
+    PPtrRemap remap(0, true);
+    remap.Transfer(*built, "Base");
+    EXPECT_EQ(kinetra_testing::WriteBlob(*built, &blob), native);
 }
 
 TEST(KinetraControllerConstant, TypeTreeNamesTheRecordsAndVersions)
