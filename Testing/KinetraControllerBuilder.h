@@ -138,7 +138,8 @@ public:
                     layer.m_SyncedLayerAffectsTiming = spec.synced;
                 });
         Records(allocator, constant->m_StateMachineArray, constant->m_StateMachineCount, machines,
-                [&](StateMachineConstant& machine, const MachineSpec& spec) { BuildMachine(allocator, machine, spec); });
+                [&](StateMachineConstant& machine, const MachineSpec& spec)
+                { BuildMachine(allocator, machine, spec); });
         std::vector<ValueSpec> specs;
         for (const ParameterSpec& p : parameters)
             specs.push_back({p.id, p.type});
@@ -183,7 +184,8 @@ public:
         data.Set(nullptr);
         if (values.empty())
             return;
-        T* storage = kinetra::memory::AllocateArray<T>(allocator, values.size(), kinetra::BlobElementTraits<T>::kAlignment);
+        T* storage = kinetra::memory::AllocateArray<T>(allocator, values.size(),
+                                                       kinetra::BlobElementTraits<T>::kAlignment);
         for (size_t i = 0; i < values.size(); ++i)
             new (storage + i) T(values[i]);
         data.Set(storage);
@@ -191,8 +193,9 @@ public:
 
 private:
     template <class T, class Spec, class Function>
-    static void Records(kinetra::memory::Allocator& allocator, kinetra::OffsetPtr<kinetra::OffsetPtr<T>>& data,
-                        uint32_t& count, const std::vector<Spec>& specs, Function build)
+    static void Records(kinetra::memory::Allocator& allocator,
+                        kinetra::OffsetPtr<kinetra::OffsetPtr<T>>& data, uint32_t& count,
+                        const std::vector<Spec>& specs, Function build)
     {
         count = static_cast<uint32_t>(specs.size());
         data.Set(nullptr);
@@ -210,8 +213,8 @@ private:
     }
 
     static void Conditions(kinetra::memory::Allocator& allocator,
-                           kinetra::OffsetPtr<kinetra::OffsetPtr<kinetra::ConditionConstant>>& data, uint32_t& count,
-                           const std::vector<ConditionSpec>& specs)
+                           kinetra::OffsetPtr<kinetra::OffsetPtr<kinetra::ConditionConstant>>& data,
+                           uint32_t& count, const std::vector<ConditionSpec>& specs)
     {
         Records(allocator, data, count, specs,
                 [](kinetra::ConditionConstant& condition, const ConditionSpec& spec)
@@ -255,7 +258,8 @@ private:
                 {
                     selector.m_IsEntry = s.entry;
                     selector.m_FullPathID = s.fullPathID;
-                    Records(allocator, selector.m_TransitionConstantArray, selector.m_TransitionCount, s.transitions,
+                    Records(allocator, selector.m_TransitionConstantArray, selector.m_TransitionCount,
+                            s.transitions,
                             [&](SelectorTransitionConstant& transition, const SelectorTransitionSpec& t)
                             {
                                 transition.m_Destination = t.destination;
@@ -266,11 +270,13 @@ private:
         Records(allocator, machine.m_StateConstantArray, machine.m_StateCount, spec.states,
                 [&](StateConstant& state, const StateSpec& s)
                 {
-                    Transitions(allocator, state.m_TransitionConstantArray, state.m_TransitionCount, s.transitions);
+                    Transitions(allocator, state.m_TransitionConstantArray, state.m_TransitionCount,
+                                s.transitions);
                     std::vector<int32_t> indices = s.treeIndices;
                     if (indices.empty())
                         indices.assign(spec.motionSets, s.trees.empty() ? -1 : 0);
-                    Fill(allocator, state.m_BlendTreeConstantIndexArray, state.m_BlendTreeIndexCount, indices);
+                    Fill(allocator, state.m_BlendTreeConstantIndexArray, state.m_BlendTreeIndexCount,
+                         indices);
                     Records(allocator, state.m_BlendTreeConstantArray, state.m_BlendTreeCount, s.trees,
                             [&](BlendTreeConstant& tree, const std::vector<NodeSpec>& nodes)
                             {
@@ -288,7 +294,8 @@ private:
 
     static float SignedAngle(const Vector2f& from, const Vector2f& to)
     {
-        const float lengths = std::sqrt(from.x * from.x + from.y * from.y) * std::sqrt(to.x * to.x + to.y * to.y);
+        const float lengths =
+            std::sqrt(from.x * from.x + from.y * from.y) * std::sqrt(to.x * to.x + to.y * to.y);
         if (lengths == 0)
             return 0;
         float cosine = (from.x * to.x + from.y * to.y) / lengths;

@@ -351,7 +351,8 @@ template <class T> struct SerializeTypeName<kinetra::OffsetPtr<T>>
 // An offset pointer as an element of a record array (its pointee is "data").
 template <class T> struct SerializeTraits<kinetra::OffsetPtr<T>>
 {
-    template <class TransferFunction> static void Transfer(kinetra::OffsetPtr<T>& pointer, TransferFunction& transfer)
+    template <class TransferFunction>
+    static void Transfer(kinetra::OffsetPtr<T>& pointer, TransferFunction& transfer)
     {
         T fallback{};
         T* pointee = pointer.Get();

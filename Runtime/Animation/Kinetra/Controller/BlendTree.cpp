@@ -347,8 +347,8 @@ void ComputeBlend2dPolarBandWeights(const Blend2dDataConstant& data, float x, fl
     Normalize(childWeights, n);
 }
 
-void ComputeBlend2dCartesianBandWeights(const Blend2dDataConstant& data, float x, float y, float* childWeights,
-                                        BlendTreeWorkspace& workspace)
+void ComputeBlend2dCartesianBandWeights(const Blend2dDataConstant& data, float x, float y,
+                                        float* childWeights, BlendTreeWorkspace& workspace)
 {
     const uint32_t n = data.m_ChildCount;
     if (n == 0)
@@ -367,8 +367,8 @@ void ComputeBlend2dCartesianBandWeights(const Blend2dDataConstant& data, float x
             const uint32_t j = neighbours.m_NeighborArray[k];
             if (j == i)
                 continue;
-            const float hj =
-                1 - ::Dot(points[i], data.m_ChildPairVectorArray[j * n + i]) * data.m_ChildPairAvgMagInvArray[j * n + i];
+            const float hj = 1 - ::Dot(points[i], data.m_ChildPairVectorArray[j * n + i]) *
+                                     data.m_ChildPairAvgMagInvArray[j * n + i];
             if (hj < 0)
             {
                 h = 0;
@@ -389,8 +389,8 @@ void ComputeBlend2dCartesianBandWeights(const Blend2dDataConstant& data, float x
     Normalize(childWeights, n);
 }
 
-void ComputeBlendWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace, float* childWeights,
-                         float x, float y)
+void ComputeBlendWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace,
+                         float* childWeights, float x, float y)
 {
     switch (node.m_BlendType)
     {

@@ -71,16 +71,16 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
 
 // The child weights of a one- or two-parameter node at (x, y); a direct
 // node's are cleared (its weights come from its parameters).
-void ComputeBlendWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace, float* childWeights,
-                         float x, float y);
+void ComputeBlendWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace,
+                         float* childWeights, float x, float y);
 void ComputeBlend1DWeights(const Blend1dDataConstant& data, float x, float* childWeights);
 void ComputeBlend2dDirectionalWeights(const Blend2dDataConstant& data, float x, float y, float* childWeights);
 // The band blends keep each child's point in the workspace and the neighbour
 // that limited its weight (-1 none).
 void ComputeBlend2dPolarBandWeights(const Blend2dDataConstant& data, float x, float y, float* childWeights,
                                     BlendTreeWorkspace& workspace);
-void ComputeBlend2dCartesianBandWeights(const Blend2dDataConstant& data, float x, float y, float* childWeights,
-                                        BlendTreeWorkspace& workspace);
+void ComputeBlend2dCartesianBandWeights(const Blend2dDataConstant& data, float x, float y,
+                                        float* childWeights, BlendTreeWorkspace& workspace);
 
 // The float value of the parameter with the ID; false when there is none.
 bool GetFloatParameter(const BlendTreeInput& input, uint32_t id, float& value);

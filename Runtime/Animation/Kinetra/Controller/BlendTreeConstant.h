@@ -84,7 +84,8 @@ struct Blend2dDataConstant
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferOffsetPtrArray(transfer, "m_ChildPositionArray", m_ChildPositionArray, m_ChildCount);
-        TransferOffsetPtrArray(transfer, "m_ChildMagnitudeArray", m_ChildMagnitudeArray, m_ChildMagnitudeCount);
+        TransferOffsetPtrArray(transfer, "m_ChildMagnitudeArray", m_ChildMagnitudeArray,
+                               m_ChildMagnitudeCount);
         TransferOffsetPtrArray(transfer, "m_ChildPairVectorArray", m_ChildPairVectorArray, m_ChildPairCount);
         TransferOffsetPtrArray(transfer, "m_ChildPairAvgMagInvArray", m_ChildPairAvgMagInvArray,
                                m_ChildPairAvgMagInvCount);
@@ -143,8 +144,8 @@ struct BlendTreeNodeConstant
         {
             // Version 1 kept the 1D thresholds on the node itself.
             if (transfer.IsVersion(1) && !m_Blend1dData.IsNull())
-                TransferOffsetPtrArray(transfer, "m_ChildThresholdArray", m_Blend1dData->m_ChildThresholdArray,
-                                       m_Blend1dData->m_ChildCount);
+                TransferOffsetPtrArray(transfer, "m_ChildThresholdArray",
+                                       m_Blend1dData->m_ChildThresholdArray, m_Blend1dData->m_ChildCount);
         }
     }
 
@@ -190,8 +191,8 @@ template <> struct BlobElementTraits<LeafInfoConstant>
 // Turns the clip IDs of the trees' leaves into clip-table indices: a leaf
 // whose ID is listed takes its leaf info's offset plus the ID's position;
 // the last listing of the ID decides. Unlisted IDs stay.
-void ConvertLeafClipIDs(BlendTreeConstant* const* trees, uint32_t treeCount, const LeafInfoConstant* leafInfos,
-                        uint32_t leafInfoCount);
+void ConvertLeafClipIDs(BlendTreeConstant* const* trees, uint32_t treeCount,
+                        const LeafInfoConstant* leafInfos, uint32_t leafInfoCount);
 
 // The largest node count of the given trees.
 uint32_t GetMaxNodeCount(const OffsetPtr<OffsetPtr<BlendTreeConstant>>& trees, uint32_t treeCount);

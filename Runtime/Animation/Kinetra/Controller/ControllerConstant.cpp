@@ -7,8 +7,8 @@
 
 namespace kinetra
 {
-void ConvertLeafClipIDs(BlendTreeConstant* const* trees, uint32_t treeCount, const LeafInfoConstant* leafInfos,
-                        uint32_t leafInfoCount)
+void ConvertLeafClipIDs(BlendTreeConstant* const* trees, uint32_t treeCount,
+                        const LeafInfoConstant* leafInfos, uint32_t leafInfoCount)
 {
     for (uint32_t t = 0; t < treeCount; ++t)
     {
@@ -102,7 +102,8 @@ bool IsNodeDataSized(const BlendTreeNodeConstant& node, uint32_t nodeIndex, char
     {
     case kBlend1d:
         if (node.m_Blend1dData.IsNull() || node.m_Blend1dData->m_ChildCount != n)
-            return Fail(message, size, "Blend1dDataConstant of node %u holds no threshold per child", nodeIndex);
+            return Fail(message, size, "Blend1dDataConstant of node %u holds no threshold per child",
+                        nodeIndex);
         return true;
     case kBlend2dDirectional:
     case kBlend2dPolarBand:
@@ -114,8 +115,8 @@ bool IsNodeDataSized(const BlendTreeNodeConstant& node, uint32_t nodeIndex, char
             data->m_ChildPairCount != pairs || data->m_ChildPairAvgMagInvCount != pairs ||
             data->m_ChildNeighborListCount != n)
             return Fail(message, size,
-                        "Blend2dDataConstant of node %u is not sized by its %u children (n and n x n)", nodeIndex,
-                        n);
+                        "Blend2dDataConstant of node %u is not sized by its %u children (n and n x n)",
+                        nodeIndex, n);
         for (uint32_t c = 0; c < n; ++c)
         {
             const MotionNeighborList& list = data->m_ChildNeighborListArray[c];
@@ -155,8 +156,8 @@ bool IsBlendTreeValid(const BlendTreeConstant& tree, uint32_t clipCount, char* m
         {
             const uint32_t child = node->m_ChildIndices[c];
             if (child <= i || child >= tree.m_NodeCount)
-                return Fail(message, size, "BlendTreeNodeConstant %u has child %u (children follow their parent)",
-                            i, child);
+                return Fail(message, size,
+                            "BlendTreeNodeConstant %u has child %u (children follow their parent)", i, child);
         }
         if (node->m_ChildCount != 0 && !IsNodeDataSized(*node, i, message, size))
             return false;
@@ -181,8 +182,8 @@ bool IsStateMachineValid(const StateMachineConstant& machine, uint32_t clipCount
         return Fail(message, size, "m_DefaultState %u of %u states", machine.m_DefaultState, states);
     for (uint32_t t = 0; t < machine.m_AnyStateTransitionCount; ++t)
         if (!IsTransitionValid(machine.m_AnyStateTransitionConstantArray[t].Get(), states, selectors))
-            return Fail(message, size, "TransitionConstant %u of the any-state transitions has an unknown destination",
-                        t);
+            return Fail(message, size,
+                        "TransitionConstant %u of the any-state transitions has an unknown destination", t);
     for (uint32_t s = 0; s < selectors; ++s)
     {
         const SelectorStateConstant* selector = machine.m_SelectorStateConstantArray[s].Get();
@@ -193,8 +194,8 @@ bool IsStateMachineValid(const StateMachineConstant& machine, uint32_t clipCount
             const SelectorTransitionConstant* transition = selector->m_TransitionConstantArray[t].Get();
             if (transition == nullptr || !IsStateReference(transition->m_Destination, states, selectors) ||
                 !AreConditionsPresent(transition->m_ConditionConstantArray, transition->m_ConditionCount))
-                return Fail(message, size, "SelectorTransitionConstant %u of selector %u has an unknown destination",
-                            t, s);
+                return Fail(message, size,
+                            "SelectorTransitionConstant %u of selector %u has an unknown destination", t, s);
         }
     }
     for (uint32_t s = 0; s < states; ++s)
@@ -204,8 +205,8 @@ bool IsStateMachineValid(const StateMachineConstant& machine, uint32_t clipCount
             return Fail(message, size, "StateConstant %u is missing", s);
         for (uint32_t t = 0; t < state->m_TransitionCount; ++t)
             if (!IsTransitionValid(state->m_TransitionConstantArray[t].Get(), states, selectors))
-                return Fail(message, size, "TransitionConstant %u of StateConstant %u has an unknown destination", t,
-                            s);
+                return Fail(message, size,
+                            "TransitionConstant %u of StateConstant %u has an unknown destination", t, s);
         if (state->m_BlendTreeIndexCount < machine.m_MotionSetCount)
             return Fail(message, size, "StateConstant %u has %u blend-tree indices for %u motion sets", s,
                         state->m_BlendTreeIndexCount, machine.m_MotionSetCount);
@@ -250,8 +251,9 @@ ControllerValidation ValidateControllerConstant(const ControllerConstant& consta
         if (layer == nullptr)
             result.valid = Fail(message, size, "LayerConstant %u is missing", l);
         else if (layer->m_StateMachineIndex >= constant.m_StateMachineCount)
-            result.valid = Fail(message, size, "LayerConstant %u: m_StateMachineIndex %u of %u state machines", l,
-                                layer->m_StateMachineIndex, constant.m_StateMachineCount);
+            result.valid =
+                Fail(message, size, "LayerConstant %u: m_StateMachineIndex %u of %u state machines", l,
+                     layer->m_StateMachineIndex, constant.m_StateMachineCount);
         else
         {
             // Every state of the machine is looked up at the layer's motion set.
@@ -259,10 +261,11 @@ ControllerValidation ValidateControllerConstant(const ControllerConstant& consta
             const uint32_t set = layer->m_StateMachineMotionSetIndex;
             for (uint32_t s = 0; s < machine.m_StateCount && result.valid; ++s)
                 if (set >= machine.m_StateConstantArray[s]->m_BlendTreeIndexCount)
-                    result.valid = Fail(message, size,
-                                        "LayerConstant %u: m_StateMachineMotionSetIndex %u past the blend-tree "
-                                        "indices of StateConstant %u",
-                                        l, set, s);
+                    result.valid =
+                        Fail(message, size,
+                             "LayerConstant %u: m_StateMachineMotionSetIndex %u past the blend-tree "
+                             "indices of StateConstant %u",
+                             l, set, s);
         }
     }
     return result;

@@ -156,7 +156,8 @@ struct SelectorStateConstant
     static const char* GetTypeString() { return "SelectorStateConstant"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        TransferRecordArray(transfer, "m_TransitionConstantArray", m_TransitionConstantArray, m_TransitionCount);
+        TransferRecordArray(transfer, "m_TransitionConstantArray", m_TransitionConstantArray,
+                            m_TransitionCount);
         transfer.Transfer(m_FullPathID, "m_FullPathID");
         transfer.Transfer(m_IsEntry, "m_IsEntry");
         transfer.Align();
@@ -189,7 +190,8 @@ struct StateConstant
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(3);
-        TransferRecordArray(transfer, "m_TransitionConstantArray", m_TransitionConstantArray, m_TransitionCount);
+        TransferRecordArray(transfer, "m_TransitionConstantArray", m_TransitionConstantArray,
+                            m_TransitionCount);
         TransferOffsetPtrArray(transfer, "m_BlendTreeConstantIndexArray", m_BlendTreeConstantIndexArray,
                                m_BlendTreeIndexCount);
         TransferRecordArray(transfer, "m_BlendTreeConstantArray", m_BlendTreeConstantArray, m_BlendTreeCount);
@@ -305,7 +307,8 @@ struct ControllerValidation
     bool valid = true;
     char message[256] = {};
 };
-ControllerValidation ValidateControllerConstant(const ControllerConstant& constant, uint32_t clipCount = kNoIndex);
+ControllerValidation ValidateControllerConstant(const ControllerConstant& constant,
+                                                uint32_t clipCount = kNoIndex);
 bool IsBlendTreeValid(const BlendTreeConstant& tree, uint32_t clipCount, char* message, size_t messageSize);
 
 // Whether a destination names a selector state, and which.

@@ -32,7 +32,8 @@ uint32_t CountBoolSlots(const ValueArrayConstant* parameters)
 }
 } // namespace
 
-StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine, memory::Allocator& allocator)
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine,
+                                             memory::Allocator& allocator)
 {
     StateMachineMemory* memory = NewRecord<StateMachineMemory>(allocator, 8);
     if (memory == nullptr)
@@ -131,7 +132,8 @@ void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& alloca
     allocator.Deallocate(memory);
 }
 
-ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constant, memory::Allocator& allocator)
+ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constant,
+                                               memory::Allocator& allocator)
 {
     ControllerEvalInput* input = NewRecord<ControllerEvalInput>(allocator);
     if (input == nullptr)
@@ -240,7 +242,8 @@ void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& al
     allocator.Deallocate(output);
 }
 
-ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator)
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant,
+                                               memory::Allocator& allocator)
 {
     ControllerWorkspace* workspace = NewRecord<ControllerWorkspace>(allocator);
     if (workspace == nullptr)
@@ -249,7 +252,8 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constan
     bool ok = true;
     if (machines != 0)
     {
-        workspace->m_StateMachineWorkspaces = NewArray<StateMachineWorkspace*>(allocator, machines, nullptr, 8);
+        workspace->m_StateMachineWorkspaces =
+            NewArray<StateMachineWorkspace*>(allocator, machines, nullptr, 8);
         workspace->m_StateMachineOutputs = NewArray<StateMachineOutput*>(allocator, machines, nullptr, 8);
         ok = workspace->m_StateMachineWorkspaces != nullptr && workspace->m_StateMachineOutputs != nullptr;
         if (ok)
@@ -260,10 +264,11 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constan
     {
         const StateMachineConstant& machine = *constant.m_StateMachineArray[i];
         motionSets = std::max(motionSets, machine.m_MotionSetCount);
-        workspace->m_StateMachineWorkspaces[i] =
-            CreateStateMachineWorkspace(GetMaxBlendTreeNodeCount(machine), machine.m_MotionSetCount, allocator);
+        workspace->m_StateMachineWorkspaces[i] = CreateStateMachineWorkspace(
+            GetMaxBlendTreeNodeCount(machine), machine.m_MotionSetCount, allocator);
         workspace->m_StateMachineOutputs[i] = CreateStateMachineOutput(machine.m_MotionSetCount, allocator);
-        ok = workspace->m_StateMachineWorkspaces[i] != nullptr && workspace->m_StateMachineOutputs[i] != nullptr;
+        ok = workspace->m_StateMachineWorkspaces[i] != nullptr &&
+             workspace->m_StateMachineOutputs[i] != nullptr;
     }
     const uint32_t triggers = CountBoolSlots(constant.m_Values.Get());
     if (ok && triggers != 0)
@@ -346,7 +351,8 @@ void WriteBlock(PackedBlobWriter& writer, bool hasData, size_t size, const void*
         writer.ReduceCopy(record, alignment);
 }
 
-template <class T> void WriteArray(PackedBlobWriter& writer, const T* values, uint32_t count, size_t alignment)
+template <class T>
+void WriteArray(PackedBlobWriter& writer, const T* values, uint32_t count, size_t alignment)
 {
     WriteBlock(writer, values != nullptr && count != 0, sizeof(T) * count, values, alignment,
                [&]
@@ -472,8 +478,8 @@ void WriteControllerMemory(const ControllerMemory& memory, PackedBlobWriter& wri
                    for (uint32_t i = 0; i < machines; ++i)
                    {
                        const StateMachineMemory* machine = memory.m_StateMachineMemory[i].Get();
-                       WriteBlock(writer, machine != nullptr, GetPackedStateMachineMemorySize(width), machine, 8,
-                                  [&] { WriteStateMachineMemory(writer, *machine); });
+                       WriteBlock(writer, machine != nullptr, GetPackedStateMachineMemorySize(width), machine,
+                                  8, [&] { WriteStateMachineMemory(writer, *machine); });
                    }
                });
     writer.WriteValue(memory.m_LayerCount);
@@ -503,7 +509,8 @@ ControllerMemory* CopyInto(void* block, const dynamic_array<uint8_t>& bytes)
 }
 } // namespace
 
-ControllerMemory* PackControllerMemory(const ControllerMemory& memory, memory::Allocator& allocator, size_t& size)
+ControllerMemory* PackControllerMemory(const ControllerMemory& memory, memory::Allocator& allocator,
+                                       size_t& size)
 {
     size = 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);

@@ -114,12 +114,14 @@ struct ControllerWorkspace
     float* m_MotionSetTimingWeights = nullptr;
 };
 
-StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine, memory::Allocator& allocator);
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine,
+                                             memory::Allocator& allocator);
 void DestroyStateMachineMemory(StateMachineMemory* memory, memory::Allocator& allocator);
 ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, memory::Allocator& allocator);
 void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& allocator);
 
-ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constant, memory::Allocator& allocator);
+ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constant,
+                                               memory::Allocator& allocator);
 void DestroyControllerEvalInput(ControllerEvalInput* input, memory::Allocator& allocator);
 
 // The largest node count among the trees of every state and motion set.
@@ -130,7 +132,8 @@ void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allo
 StateMachineOutput* CreateStateMachineOutput(uint32_t motionSetCount, memory::Allocator& allocator);
 void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& allocator);
 
-ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator);
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant,
+                                               memory::Allocator& allocator);
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator);
 
 // The packed form (offsets at the writer's width, aligned 8; null as 0).

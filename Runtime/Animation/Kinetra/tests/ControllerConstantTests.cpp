@@ -27,7 +27,9 @@ constexpr uint32_t kCount = 0x4444;
 ControllerBuilder FixtureController()
 {
     ControllerBuilder builder;
-    builder.parameters = {{kSpeed, kFloatType, 0.5f}, {kGrounded, kBoolType, 1}, {kJump, kTriggerType, 0},
+    builder.parameters = {{kSpeed, kFloatType, 0.5f},
+                          {kGrounded, kBoolType, 1},
+                          {kJump, kTriggerType, 0},
                           {kCount, kIntType, 3}};
     kinetra_testing::LayerSpec layer;
     layer.blending = kLayerAdditive;
@@ -280,10 +282,12 @@ TEST(KinetraControllerConstant, NativeSwappedConvertingAndIndependentBlobsReadEq
         EXPECT_EQ(read.m_LayerArray[0]->m_SkeletonMask->m_Data[0].m_PathHash, 0xABCDu);
         const StateMachineConstant& machine = *read.m_StateMachineArray[0];
         ASSERT_EQ(machine.m_StateCount, 2u);
-        const BlendTreeNodeConstant& leaf = *machine.m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[2];
+        const BlendTreeNodeConstant& leaf =
+            *machine.m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[2];
         EXPECT_EQ(leaf.m_ClipID, 1u);
         // The transition to 30000 names the entry selector, not a state.
-        const uint32_t exit = machine.m_StateConstantArray[1]->m_TransitionConstantArray[0]->m_DestinationState;
+        const uint32_t exit =
+            machine.m_StateConstantArray[1]->m_TransitionConstantArray[0]->m_DestinationState;
         EXPECT_TRUE(IsSelectorState(exit));
         EXPECT_EQ(GetSelectorIndex(exit), 0u);
         EXPECT_TRUE(machine.m_SelectorStateConstantArray[0]->m_IsEntry);
@@ -385,7 +389,8 @@ TEST(KinetraControllerConstant, LeafInfosTurnClipIDsIntoIndices)
         BlendTreeConstant* tree = ControllerBuilder::BuildTree(blob, {root, Leaf(B), Leaf(C), Leaf(0x1234)});
         stored.m_Trees.Set(OneRecord(blob, tree));
         stored.m_TreeCount = 1;
-        ControllerBuilder::Fill(blob, stored.m_Indices, stored.m_IndexCount, std::vector<int32_t>(c.indexCount, 0));
+        ControllerBuilder::Fill(blob, stored.m_Indices, stored.m_IndexCount,
+                                std::vector<int32_t>(c.indexCount, 0));
         LeafInfoConstant* infos = memory::AllocateArray<LeafInfoConstant>(blob, 2, 8);
         new (infos) LeafInfoConstant();
         new (infos + 1) LeafInfoConstant();
@@ -457,7 +462,8 @@ TEST(KinetraControllerConstant, AConstantWithAnIndexOutOfRangeIsDropped)
         const char* message;
     };
     auto machine = [](ControllerConstant& c) -> StateMachineConstant& { return *c.m_StateMachineArray[0]; };
-    auto state = [&](ControllerConstant& c, uint32_t s) -> StateConstant& { return *machine(c).m_StateConstantArray[s]; };
+    auto state = [&](ControllerConstant& c, uint32_t s) -> StateConstant&
+    { return *machine(c).m_StateConstantArray[s]; };
     auto node = [&](ControllerConstant& c, uint32_t n) -> BlendTreeNodeConstant&
     { return *state(c, 0).m_BlendTreeConstantArray[0]->m_NodeArray[n]; };
     const std::vector<Case> cases = {
@@ -468,7 +474,8 @@ TEST(KinetraControllerConstant, AConstantWithAnIndexOutOfRangeIsDropped)
          [&](ControllerConstant& c) { state(c, 1).m_TransitionConstantArray[0]->m_DestinationState = 30001; },
          "TransitionConstant 0 of StateConstant 1"},
         {"an any-state destination",
-         [&](ControllerConstant& c) { machine(c).m_AnyStateTransitionConstantArray[0]->m_DestinationState = 9; },
+         [&](ControllerConstant& c)
+         { machine(c).m_AnyStateTransitionConstantArray[0]->m_DestinationState = 9; },
          "any-state"},
         {"a selector destination",
          [&](ControllerConstant& c)
@@ -476,17 +483,23 @@ TEST(KinetraControllerConstant, AConstantWithAnIndexOutOfRangeIsDropped)
          "SelectorTransitionConstant 0 of selector 0"},
         {"a layer's state machine", [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineIndex = 1; },
          "LayerConstant 0: m_StateMachineIndex"},
-        {"a layer's motion set", [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineMotionSetIndex = 1; },
+        {"a layer's motion set",
+         [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineMotionSetIndex = 1; },
          "m_StateMachineMotionSetIndex 1"},
-        {"the default state", [&](ControllerConstant& c) { machine(c).m_DefaultState = 2; }, "m_DefaultState 2"},
-        {"a blend-tree index", [&](ControllerConstant& c) { state(c, 0).m_BlendTreeConstantIndexArray[0] = 1; },
+        {"the default state", [&](ControllerConstant& c) { machine(c).m_DefaultState = 2; },
+         "m_DefaultState 2"},
+        {"a blend-tree index",
+         [&](ControllerConstant& c) { state(c, 0).m_BlendTreeConstantIndexArray[0] = 1; },
          "blend-tree index 1"},
         {"a child before its parent", [&](ControllerConstant& c) { node(c, 0).m_ChildIndices[1] = 0; },
          "BlendTreeNodeConstant 0 has child 0"},
-        {"a child past the nodes", [&](ControllerConstant& c) { node(c, 0).m_ChildIndices[1] = 3; }, "has child 3"},
-        {"thresholds not per child", [&](ControllerConstant& c) { node(c, 0).m_Blend1dData->m_ChildCount = 1; },
+        {"a child past the nodes", [&](ControllerConstant& c) { node(c, 0).m_ChildIndices[1] = 3; },
+         "has child 3"},
+        {"thresholds not per child",
+         [&](ControllerConstant& c) { node(c, 0).m_Blend1dData->m_ChildCount = 1; },
          "Blend1dDataConstant of node 0"},
-        {"2D data not per child", [&](ControllerConstant& c) { node(c, 0).m_BlendType = kBlend2dCartesianBand; },
+        {"2D data not per child",
+         [&](ControllerConstant& c) { node(c, 0).m_BlendType = kBlend2dCartesianBand; },
          "Blend2dDataConstant of node 0"},
         {"an unknown blend type", [&](ControllerConstant& c) { node(c, 0).m_BlendType = 9; }, "blend type 9"},
     };

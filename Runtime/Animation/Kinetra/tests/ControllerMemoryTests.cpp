@@ -70,8 +70,9 @@ TEST(KinetraControllerMemory, ANewStateMachineMemoryStartsIdle)
                            memory->m_TransitionDuration,       memory->m_TransitionOffset};
     for (float time : times)
         EXPECT_EQ(time, 0.0f);
-    const bool flags[] = {memory->m_InInterruptedTransition, memory->m_InTransition, memory->m_InDynamicTransition,
-                          memory->m_ActiveGotoState, memory->m_FixedTransition};
+    const bool flags[] = {memory->m_InInterruptedTransition, memory->m_InTransition,
+                          memory->m_InDynamicTransition, memory->m_ActiveGotoState,
+                          memory->m_FixedTransition};
     for (bool flag : flags)
         EXPECT_FALSE(flag);
     ASSERT_EQ(memory->m_MotionSetCount, 2u);
@@ -155,9 +156,10 @@ TEST(KinetraControllerMemory, PackedBytesOfAOneLayerController)
     // Root [0, 45), state-machine offsets [48, 56), the machine [56, 149),
     // its auto weights [152, 156), layer weights [156, 160), the value array
     // [160, 256), its bool [256, 257) and its float [260, 264).
-    std::map<size_t, int64_t> offsets = {{8, 40}, {48, 8}, {64, 88}, {24, 132}, {32, 128}, {168, 88}, {200, 60}};
-    std::map<size_t, uint32_t> words = {{0, 1},   {16, 1},  {56, 1},         {72, 1},          {84, 0xFFFFFFFFu},
-                                        {88, 0xFFFFFFFFu}, {92, 1},  {160, 1}, {192, 1}};
+    std::map<size_t, int64_t> offsets = {{8, 40},   {48, 8},   {64, 88}, {24, 132},
+                                         {32, 128}, {168, 88}, {200, 60}};
+    std::map<size_t, uint32_t> words = {
+        {0, 1}, {16, 1}, {56, 1}, {72, 1}, {84, 0xFFFFFFFFu}, {88, 0xFFFFFFFFu}, {92, 1}, {160, 1}, {192, 1}};
     float weight = 0.75f, half = 0.5f;
     uint32_t weightBits, halfBits;
     std::memcpy(&weightBits, &weight, 4);
