@@ -106,6 +106,11 @@ bool IsNodeDataSized(const BlendTreeNodeConstant& node, uint32_t nodeIndex, char
                         nodeIndex);
         return true;
     case kBlend2dDirectional:
+        // Reads the positions only (and the magnitudes when there is one per child).
+        if (node.m_Blend2dData.IsNull() || node.m_Blend2dData->m_ChildCount != n)
+            return Fail(message, size, "Blend2dDataConstant of node %u holds no position per child",
+                        nodeIndex);
+        return true;
     case kBlend2dPolarBand:
     case kBlend2dCartesianBand:
     {

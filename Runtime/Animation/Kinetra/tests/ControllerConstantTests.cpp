@@ -466,6 +466,8 @@ TEST(KinetraControllerConstant, AConstantWithAnIndexOutOfRangeIsDropped)
     { return *machine(c).m_StateConstantArray[s]; };
     auto node = [&](ControllerConstant& c, uint32_t n) -> BlendTreeNodeConstant&
     { return *state(c, 0).m_BlendTreeConstantArray[0]->m_NodeArray[n]; };
+    // Two-child band data, built alongside each spoiled controller.
+    Blend2dDataConstant* bandData = nullptr;
     const std::vector<Case> cases = {
         {"a destination past the states",
          [&](ControllerConstant& c) { state(c, 0).m_TransitionConstantArray[0]->m_DestinationState = 2; },
@@ -501,6 +503,18 @@ TEST(KinetraControllerConstant, AConstantWithAnIndexOutOfRangeIsDropped)
         {"2D data not per child",
          [&](ControllerConstant& c) { node(c, 0).m_BlendType = kBlend2dCartesianBand; },
          "Blend2dDataConstant of node 0"},
+        {"a directional node without positions",
+         [&](ControllerConstant& c) { node(c, 0).m_BlendType = kBlend2dDirectional; },
+         "no position per child"},
+        {"a neighbour past the children",
+         [&](ControllerConstant& c)
+         {
+             BlendTreeNodeConstant& band = node(c, 0);
+             band.m_BlendType = kBlend2dPolarBand;
+             band.m_Blend2dData.Set(bandData);
+             bandData->m_ChildNeighborListArray[1].m_NeighborArray[0] = 2;
+         },
+         "MotionNeighborList 1 of node 0 names child 2 of 2"},
         {"an unknown blend type", [&](ControllerConstant& c) { node(c, 0).m_BlendType = 9; }, "blend type 9"},
     };
     for (const Case& c : cases)
@@ -509,6 +523,12 @@ TEST(KinetraControllerConstant, AConstantWithAnIndexOutOfRangeIsDropped)
         memory::ChainedAllocator blob;
         ControllerConstant* built = FixtureController().Build(blob);
         EXPECT_TRUE(ValidateControllerConstant(*built).valid);
+        NodeSpec band;
+        band.type = kBlend2dPolarBand;
+        band.positions = {{1, 0}, {0, 1}};
+        band.children = {1, 2};
+        bandData =
+            ControllerBuilder::BuildTree(blob, {band, Leaf(0), Leaf(1)})->m_NodeArray[0]->m_Blend2dData.Get();
         c.spoil(*built);
         const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(*built, &blob);
         ControllerConstant read;
