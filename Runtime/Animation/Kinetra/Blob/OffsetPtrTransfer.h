@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtr.h"
@@ -59,15 +60,21 @@ template <class T> const char* ElementTypeName()
 // Reverses the bytes of every 4-byte lane of a raw element.
 template <class T> void SwapElement(T& value)
 {
-    if constexpr (std::is_same_v<T, float4>)
-    {
-        SwapEndianBytes(value.x);
-        SwapEndianBytes(value.y);
-        SwapEndianBytes(value.z);
-        SwapEndianBytes(value.w);
-    }
-    else
+    if constexpr (std::is_arithmetic_v<T>)
         SwapEndianBytes(value);
+    else
+    {
+        // Records of 4-byte lanes (float4, Vector2f).
+        static_assert(sizeof(T) % 4 == 0, "raw records are made of 4-byte lanes");
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(&value);
+        for (size_t lane = 0; lane < sizeof(T); lane += 4)
+        {
+            uint32_t word;
+            std::memcpy(&word, bytes + lane, 4);
+            SwapEndianBytes(word);
+            std::memcpy(bytes + lane, &word, 4);
+        }
+    }
 }
 
 void ReportBlobAllocationFailure(const char* field);
@@ -323,4 +330,53 @@ void TransferOffsetPtr(TransferFunction& transfer, const char* name, OffsetPtr<T
     else
         SerializeTraits<T>::Transfer(*pointee, transfer);
 }
+
+// An array of records kept one by one: the array holds offset pointers and
+// each element is a node "OffsetPtr" whose child "data" is the record; in the
+// streams the records follow the count one after another. Every element is
+// given a default record before it is read or written.
+template <class T, class TransferFunction>
+void TransferRecordArray(TransferFunction& transfer, const char* name, OffsetPtr<OffsetPtr<T>>& data,
+                         uint32_t& count)
+{
+    TransferOffsetPtrArray(transfer, name, data, count);
+}
 } // namespace kinetra
+
+template <class T> struct SerializeTypeName<kinetra::OffsetPtr<T>>
+{
+    static const char* Get() { return "OffsetPtr"; }
+};
+
+// An offset pointer as an element of a record array (its pointee is "data").
+template <class T> struct SerializeTraits<kinetra::OffsetPtr<T>>
+{
+    template <class TransferFunction>
+    static void Transfer(kinetra::OffsetPtr<T>& pointer, TransferFunction& transfer)
+    {
+        T fallback{};
+        T* pointee = pointer.Get();
+        if (pointee == nullptr)
+        {
+            if constexpr (!std::is_same_v<TransferFunction, TypeTreeBuild> &&
+                          !std::is_same_v<TransferFunction, PPtrRemap>)
+            {
+                kinetra::memory::Allocator* allocator = kinetra::blob::GetBlobAllocator(transfer);
+                void* storage = allocator != nullptr ? allocator->Allocate(sizeof(T), alignof(T)) : nullptr;
+                if (storage != nullptr)
+                {
+                    pointee = new (storage) T();
+                    pointer.Set(pointee);
+                }
+                else if constexpr (TransferFunction::kIsReading)
+                {
+                    kinetra::blob::ReportBlobAllocationFailure(GetSerializeTypeName<T>());
+                    kinetra::blob::MarkReadFailed(transfer);
+                }
+            }
+            if (pointee == nullptr)
+                pointee = &fallback;
+        }
+        transfer.Transfer(*pointee, "data");
+    }
+};

@@ -22,6 +22,14 @@ struct HumanPoseMask
     static constexpr int kRightHandBit = 58;
     static constexpr int kFirstTDoFBit = 59;
 
+    static const char* GetTypeString() { return "HumanPoseMask"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(word0, "word0");
+        transfer.Transfer(word1, "word1");
+        transfer.Transfer(word2, "word2");
+    }
+
     bool Test(int bit) const
     {
         if (bit < 0 || bit >= kBitCount)

@@ -6,7 +6,11 @@
 // - forward playback of a 10 s streamed clip of 200 curves at 60 frames per
 //   second against a binary search over each curve's sorted keys;
 // - clip output of 200 floats, 20 positions and 20 rotations into a value
-//   array against a plain copy loop.
+//   array against a plain copy loop;
+// - a blend tree (a 1D root over two directional nodes of nine children each)
+//   against reading the same leaf weights from a precomputed table;
+// - the native stream read of a 50-state controller against its converting
+//   read.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
 #include "Runtime/Animation/Kinetra/Clip/ClipOutput.h"
 #include "Runtime/Animation/Kinetra/Clip/ClipSampling.h"
+#include "Runtime/Animation/Kinetra/Controller/BlendTree.h"
 #include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
@@ -29,6 +34,7 @@
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Testing/KinetraClipBuilder.h"
+#include "Testing/KinetraControllerBuilder.h"
 #include "Testing/MallocCounter.h"
 
 using namespace kinetra;
@@ -627,4 +633,183 @@ void BM_PlainCopyClipOutput(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kOutputFloats + kOutputPositions + kOutputRotations));
 }
 BENCHMARK(BM_PlainCopyClipOutput);
+} // namespace
+
+namespace
+{
+constexpr uint32_t kBlendX = 1;
+constexpr uint32_t kBlendY = 2;
+constexpr uint32_t kBlendSelect = 3;
+constexpr uint32_t kTreeLeaves = 18;
+
+struct BlendTreeSetUp
+{
+    memory::ChainedAllocator blob;
+    const BlendTreeConstant* tree = nullptr;
+    ValueArrayConstant* parameters = nullptr;
+    ValueArray* values = nullptr;
+    BlendTreeOutput* output = nullptr;
+    BlendTreeWorkspace* workspace = nullptr;
+
+    BlendTreeSetUp()
+    {
+        using kinetra_testing::NodeSpec;
+        const std::vector<Vector2f> ring = {{0, 0},  {1, 0},   {0.7f, 0.7f},  {0, 1},   {-0.7f, 0.7f},
+                                            {-1, 0}, {-0.7f, -0.7f}, {0, -1}, {0.7f, -0.7f}};
+        std::vector<NodeSpec> nodes(3);
+        nodes[0].eventX = kBlendSelect;
+        nodes[0].children = {1, 2};
+        nodes[0].thresholds = {0, 1};
+        for (uint32_t n = 1; n <= 2; ++n)
+        {
+            nodes[n].type = kBlend2dDirectional;
+            nodes[n].eventX = kBlendX;
+            nodes[n].eventY = kBlendY;
+            nodes[n].positions = ring;
+            for (uint32_t c = 0; c < 9; ++c)
+                nodes[n].children.push_back(3 + (n - 1) * 9 + c);
+        }
+        for (uint32_t leaf = 0; leaf < kTreeLeaves; ++leaf)
+            nodes.push_back(kinetra_testing::Leaf(leaf));
+        tree = kinetra_testing::ControllerBuilder::BuildTree(blob, nodes);
+        parameters = kinetra_testing::BuildValueConstant(
+            {{kBlendSelect, kFloatType}, {kBlendX, kFloatType}, {kBlendY, kFloatType}}, blob);
+        values = CreateValueArray(*parameters, blob);
+        values->m_FloatValues[0] = 0.4f;
+        values->m_FloatValues[1] = 0.3f;
+        values->m_FloatValues[2] = 0.5f;
+        output = CreateBlendTreeOutput(tree->m_NodeCount, blob);
+        workspace = CreateBlendTreeWorkspace(tree->m_NodeCount, blob);
+    }
+};
+
+void BM_EvaluateBlendTree(benchmark::State& state)
+{
+    BlendTreeSetUp s;
+    const BlendTreeInput input{s.parameters, s.values};
+    const uint64_t mallocs = CountedMallocs();
+    for (auto _ : state)
+    {
+        EvaluateBlendTree(*s.tree, input, *s.output, *s.workspace, BlendTreeClipTable());
+        benchmark::DoNotOptimize(s.output->m_Leaves);
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EvaluateBlendTree);
+
+// The lower bound: the leaf weights of the same input, read from a table.
+void BM_BlendTreeLeafTable(benchmark::State& state)
+{
+    BlendTreeSetUp s;
+    const BlendTreeInput input{s.parameters, s.values};
+    EvaluateBlendTree(*s.tree, input, *s.output, *s.workspace, BlendTreeClipTable());
+    float table[kTreeLeaves] = {};
+    for (uint32_t i = 0; i < s.output->m_Capacity && s.output->m_Leaves[i].m_ClipID != kNoIndex; ++i)
+        table[s.output->m_Leaves[i].m_ClipID] = s.output->m_Leaves[i].m_Weight;
+    for (auto _ : state)
+    {
+        uint32_t written = 0;
+        for (uint32_t leaf = 0; leaf < kTreeLeaves; ++leaf)
+        {
+            benchmark::DoNotOptimize(table[leaf]);
+            if (table[leaf] > 0)
+            {
+                BlendTreeLeaf& record = s.output->m_Leaves[written++];
+                record.m_Weight = table[leaf];
+                record.m_ClipID = leaf;
+                record.m_InputIndex = leaf;
+            }
+        }
+        s.output->m_Leaves[written].m_ClipID = kNoIndex;
+        benchmark::DoNotOptimize(s.output->m_Leaves);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BlendTreeLeafTable);
+
+// A controller of 50 states in one layer, each with two transitions and a
+// three-node 1D tree.
+struct ControllerBlobSetUp
+{
+    memory::ChainedAllocator blob;
+    std::vector<uint8_t> bytes;
+    TypeTree tree;
+    std::vector<uint8_t> storage = std::vector<uint8_t>(1 << 20);
+
+    ControllerBlobSetUp()
+    {
+        kinetra_testing::ControllerBuilder builder;
+        builder.parameters = {{kBlendX, kFloatType, 0}, {kBlendY, kBoolType, 0}};
+        builder.layers.resize(1);
+        builder.machines.resize(1);
+        for (uint32_t i = 0; i < 50; ++i)
+        {
+            kinetra_testing::StateSpec state;
+            state.nameID = 1000 + i;
+            kinetra_testing::TransitionSpec next;
+            next.destination = (i + 1) % 50;
+            next.conditions = {kinetra_testing::ConditionSpec{kinetra::kConditionGreater, kBlendX, 0.5f}};
+            kinetra_testing::TransitionSpec back = next;
+            back.destination = (i + 49) % 50;
+            back.conditions.push_back(kinetra_testing::ConditionSpec{kinetra::kConditionIf, kBlendY, 0});
+            state.transitions = {next, back};
+            kinetra_testing::NodeSpec root;
+            root.eventX = kBlendX;
+            root.children = {1, 2};
+            root.thresholds = {0, 1};
+            state.trees = {{root, kinetra_testing::Leaf(2 * i), kinetra_testing::Leaf(2 * i + 1)}};
+            builder.machines[0].states.push_back(state);
+        }
+        ControllerConstant* constant = builder.Build(blob);
+        bytes = kinetra_testing::WriteBlob(*constant, &blob);
+        kinetra_testing::DescribeBlob(*constant, tree);
+    }
+};
+
+// One read of the controller per iteration, into storage reused in place.
+template <class Reader> void ReadController(benchmark::State& state)
+{
+    ControllerBlobSetUp s;
+    uint8_t* blocks[] = {s.bytes.data()};
+    MemoryCacherReadBlocks cacher(blocks, static_cast<int32_t>(s.bytes.size()), s.bytes.size());
+    for (auto _ : state)
+    {
+        memory::InPlaceAllocator allocator(s.storage.data(), s.storage.size());
+        ControllerConstant constant;
+        auto read = [&](auto& transfer)
+        {
+            transfer.m_UserData = &allocator;
+            transfer.GetCachedReader().InitRead(cacher, 0, s.bytes.size());
+            transfer.Transfer(constant, "Base");
+            transfer.GetCachedReader().EndRead();
+        };
+        if constexpr (std::is_same_v<Reader, ConvertingRead>)
+        {
+            ConvertingRead transfer(s.tree.Root(), 0, s.bytes.size(), 0, kMemTempAlloc);
+            read(transfer);
+        }
+        else
+        {
+            Reader transfer;
+            read(transfer);
+        }
+        benchmark::DoNotOptimize(constant.m_StateMachineArray.Get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(s.bytes.size()));
+}
+
+void BM_StreamReadController50(benchmark::State& state)
+{
+    ReadController<StreamRead>(state);
+}
+BENCHMARK(BM_StreamReadController50);
+
+void BM_ConvertingReadController50(benchmark::State& state)
+{
+    ReadController<ConvertingRead>(state);
+}
+BENCHMARK(BM_ConvertingReadController50);
 } // namespace

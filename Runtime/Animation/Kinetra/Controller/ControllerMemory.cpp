@@ -1,0 +1,556 @@
+#include "Runtime/Animation/Kinetra/Controller/ControllerMemory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Serialize/PackedBlobWriter.h"
+
+namespace kinetra
+{
+namespace
+{
+template <class T> T* NewRecord(memory::Allocator& allocator, size_t alignment = alignof(T))
+{
+    void* storage = allocator.Allocate(sizeof(T), alignment);
+    return storage != nullptr ? new (storage) T() : nullptr;
+}
+
+template <class T> T* NewArray(memory::Allocator& allocator, uint32_t count, const T& value, size_t alignment)
+{
+    T* storage = memory::AllocateArray<T>(allocator, count, alignment);
+    if (storage != nullptr)
+        for (uint32_t i = 0; i < count; ++i)
+            new (storage + i) T(value);
+    return storage;
+}
+
+uint32_t CountBoolSlots(const ValueArrayConstant* parameters)
+{
+    return parameters != nullptr ? CountValues(*parameters).boolCount : 0;
+}
+} // namespace
+
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine,
+                                             memory::Allocator& allocator)
+{
+    StateMachineMemory* memory = NewRecord<StateMachineMemory>(allocator, 8);
+    if (memory == nullptr)
+        return nullptr;
+    memory->m_MotionSetCount = machine.m_MotionSetCount;
+    memory->m_CurrentStateIndex = machine.m_DefaultState;
+    if (machine.m_MotionSetCount != 0)
+    {
+        float* weights = NewArray(allocator, machine.m_MotionSetCount, 0.0f, 4);
+        if (weights == nullptr)
+        {
+            allocator.Deallocate(memory);
+            return nullptr;
+        }
+        memory->m_MotionSetAutoWeightArray.Set(weights);
+    }
+    return memory;
+}
+
+void DestroyStateMachineMemory(StateMachineMemory* memory, memory::Allocator& allocator)
+{
+    if (memory == nullptr)
+        return;
+    allocator.Deallocate(memory->m_MotionSetAutoWeightArray.Get());
+    allocator.Deallocate(memory);
+}
+
+ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, memory::Allocator& allocator)
+{
+    ControllerMemory* memory = NewRecord<ControllerMemory>(allocator, 8);
+    if (memory == nullptr)
+        return nullptr;
+    bool ok = true;
+    const uint32_t machines = constant.m_StateMachineCount;
+    if (machines != 0)
+    {
+        OffsetPtr<StateMachineMemory>* entries =
+            memory::AllocateArray<OffsetPtr<StateMachineMemory>>(allocator, machines, 8);
+        ok = entries != nullptr;
+        if (ok)
+        {
+            for (uint32_t i = 0; i < machines; ++i)
+                new (entries + i) OffsetPtr<StateMachineMemory>();
+            memory->m_StateMachineMemory.Set(entries);
+            memory->m_StateMachineCount = machines;
+            for (uint32_t i = 0; i < machines && ok; ++i)
+            {
+                entries[i].Set(CreateStateMachineMemory(*constant.m_StateMachineArray[i], allocator));
+                ok = !entries[i].IsNull();
+            }
+        }
+    }
+    if (ok && constant.m_LayerCount != 0)
+    {
+        float* weights = memory::AllocateArray<float>(allocator, constant.m_LayerCount, 4);
+        ok = weights != nullptr;
+        if (ok)
+        {
+            for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+                weights[i] = constant.m_LayerArray[i]->m_DefaultWeight;
+            memory->m_LayerWeights.Set(weights);
+            memory->m_LayerCount = constant.m_LayerCount;
+        }
+    }
+    if (ok)
+    {
+        const ValueArrayConstant empty;
+        ValueArray* values =
+            CreateValueArray(constant.m_Values.IsNull() ? empty : *constant.m_Values, allocator);
+        ok = values != nullptr;
+        if (ok)
+        {
+            if (!constant.m_DefaultValues.IsNull())
+                CopyValueArray(*constant.m_DefaultValues, *values);
+            memory->m_Values.Set(values);
+        }
+    }
+    if (!ok)
+    {
+        DestroyControllerMemory(memory, allocator);
+        return nullptr;
+    }
+    return memory;
+}
+
+void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& allocator)
+{
+    if (memory == nullptr)
+        return;
+    for (uint32_t i = 0; i < memory->m_StateMachineCount; ++i)
+        DestroyStateMachineMemory(memory->m_StateMachineMemory[i].Get(), allocator);
+    if (!memory->m_Values.IsNull())
+        DestroyValueArray(memory->m_Values.Get(), allocator);
+    allocator.Deallocate(memory->m_LayerWeights.Get());
+    allocator.Deallocate(memory->m_StateMachineMemory.Get());
+    allocator.Deallocate(memory);
+}
+
+ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constant,
+                                               memory::Allocator& allocator)
+{
+    ControllerEvalInput* input = NewRecord<ControllerEvalInput>(allocator);
+    if (input == nullptr)
+        return nullptr;
+    if (constant.m_LayerCount != 0)
+    {
+        input->m_GotoStateRequests = NewArray(allocator, constant.m_LayerCount, GotoStateRequest(), 4);
+        if (input->m_GotoStateRequests == nullptr)
+        {
+            allocator.Deallocate(input);
+            return nullptr;
+        }
+        input->m_LayerCount = constant.m_LayerCount;
+    }
+    return input;
+}
+
+void DestroyControllerEvalInput(ControllerEvalInput* input, memory::Allocator& allocator)
+{
+    if (input == nullptr)
+        return;
+    allocator.Deallocate(input->m_GotoStateRequests);
+    allocator.Deallocate(input);
+}
+
+uint32_t GetMaxBlendTreeNodeCount(const StateMachineConstant& machine)
+{
+    uint32_t largest = 0;
+    for (uint32_t s = 0; s < machine.m_StateCount; ++s)
+    {
+        const StateConstant& state = *machine.m_StateConstantArray[s];
+        largest = std::max(largest, GetMaxNodeCount(state.m_BlendTreeConstantArray, state.m_BlendTreeCount));
+    }
+    return largest;
+}
+
+StateMachineWorkspace* CreateStateMachineWorkspace(uint32_t nodeCount, uint32_t motionSetCount,
+                                                   memory::Allocator& allocator)
+{
+    StateMachineWorkspace* workspace = NewRecord<StateMachineWorkspace>(allocator);
+    if (workspace == nullptr)
+        return nullptr;
+    if (motionSetCount == 0)
+        return workspace;
+    workspace->m_BlendTreeInputs = NewArray<BlendTreeInput*>(allocator, motionSetCount, nullptr, 8);
+    workspace->m_BlendTreeOutputs = NewArray<BlendTreeOutput*>(allocator, motionSetCount, nullptr, 8);
+    workspace->m_BlendTreeWorkspaces = NewArray<BlendTreeWorkspace*>(allocator, motionSetCount, nullptr, 8);
+    bool ok = workspace->m_BlendTreeInputs != nullptr && workspace->m_BlendTreeOutputs != nullptr &&
+              workspace->m_BlendTreeWorkspaces != nullptr;
+    if (ok)
+        workspace->m_MotionSetCount = motionSetCount;
+    for (uint32_t i = 0; i < motionSetCount && ok; ++i)
+    {
+        workspace->m_BlendTreeInputs[i] = CreateBlendTreeInput(nullptr, nullptr, allocator);
+        workspace->m_BlendTreeOutputs[i] = CreateBlendTreeOutput(nodeCount, allocator);
+        workspace->m_BlendTreeWorkspaces[i] = CreateBlendTreeWorkspace(nodeCount, allocator);
+        ok = workspace->m_BlendTreeInputs[i] != nullptr && workspace->m_BlendTreeOutputs[i] != nullptr &&
+             workspace->m_BlendTreeWorkspaces[i] != nullptr;
+    }
+    if (!ok)
+    {
+        DestroyStateMachineWorkspace(workspace, allocator);
+        return nullptr;
+    }
+    return workspace;
+}
+
+void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allocator& allocator)
+{
+    if (workspace == nullptr)
+        return;
+    for (uint32_t i = 0; i < workspace->m_MotionSetCount; ++i)
+    {
+        DestroyBlendTreeInput(workspace->m_BlendTreeInputs[i], allocator);
+        DestroyBlendTreeOutput(workspace->m_BlendTreeOutputs[i], allocator);
+        DestroyBlendTreeWorkspace(workspace->m_BlendTreeWorkspaces[i], allocator);
+    }
+    allocator.Deallocate(workspace->m_BlendTreeWorkspaces);
+    allocator.Deallocate(workspace->m_BlendTreeOutputs);
+    allocator.Deallocate(workspace->m_BlendTreeInputs);
+    allocator.Deallocate(workspace);
+}
+
+StateMachineOutput* CreateStateMachineOutput(uint32_t motionSetCount, memory::Allocator& allocator)
+{
+    // One block: the record, then the mixer pointers.
+    const size_t mixersAt = (sizeof(StateMachineOutput) + 7) & ~size_t(7);
+    const size_t size = mixersAt + sizeof(AnimationMixerPlayable*) * motionSetCount;
+    void* storage = allocator.Allocate(size, 8);
+    if (storage == nullptr)
+        return nullptr;
+    StateMachineOutput* output = new (storage) StateMachineOutput();
+    output->m_MotionSetCount = motionSetCount;
+    if (motionSetCount != 0)
+    {
+        output->m_MotionSetMixers =
+            reinterpret_cast<AnimationMixerPlayable**>(static_cast<uint8_t*>(storage) + mixersAt);
+        for (uint32_t i = 0; i < motionSetCount; ++i)
+            output->m_MotionSetMixers[i] = nullptr;
+    }
+    return output;
+}
+
+void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& allocator)
+{
+    allocator.Deallocate(output);
+}
+
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant,
+                                               memory::Allocator& allocator)
+{
+    ControllerWorkspace* workspace = NewRecord<ControllerWorkspace>(allocator);
+    if (workspace == nullptr)
+        return nullptr;
+    const uint32_t machines = constant.m_StateMachineCount;
+    bool ok = true;
+    if (machines != 0)
+    {
+        workspace->m_StateMachineWorkspaces =
+            NewArray<StateMachineWorkspace*>(allocator, machines, nullptr, 8);
+        workspace->m_StateMachineOutputs = NewArray<StateMachineOutput*>(allocator, machines, nullptr, 8);
+        ok = workspace->m_StateMachineWorkspaces != nullptr && workspace->m_StateMachineOutputs != nullptr;
+        if (ok)
+            workspace->m_StateMachineCount = machines;
+    }
+    uint32_t motionSets = 0;
+    for (uint32_t i = 0; i < workspace->m_StateMachineCount && ok; ++i)
+    {
+        const StateMachineConstant& machine = *constant.m_StateMachineArray[i];
+        motionSets = std::max(motionSets, machine.m_MotionSetCount);
+        workspace->m_StateMachineWorkspaces[i] = CreateStateMachineWorkspace(
+            GetMaxBlendTreeNodeCount(machine), machine.m_MotionSetCount, allocator);
+        workspace->m_StateMachineOutputs[i] = CreateStateMachineOutput(machine.m_MotionSetCount, allocator);
+        ok = workspace->m_StateMachineWorkspaces[i] != nullptr &&
+             workspace->m_StateMachineOutputs[i] != nullptr;
+    }
+    const uint32_t triggers = CountBoolSlots(constant.m_Values.Get());
+    if (ok && triggers != 0)
+    {
+        workspace->m_ConsumedTriggers = NewArray<uint8_t>(allocator, triggers, 0, 1);
+        ok = workspace->m_ConsumedTriggers != nullptr;
+        if (ok)
+            workspace->m_ConsumedTriggerCount = triggers;
+    }
+    if (ok && motionSets != 0)
+    {
+        workspace->m_MotionSetTimingWeights = NewArray(allocator, motionSets, 0.0f, 4);
+        ok = workspace->m_MotionSetTimingWeights != nullptr;
+        if (ok)
+            workspace->m_MotionSetCount = motionSets;
+    }
+    if (!ok)
+    {
+        DestroyControllerWorkspace(workspace, allocator);
+        return nullptr;
+    }
+    return workspace;
+}
+
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator)
+{
+    if (workspace == nullptr)
+        return;
+    for (uint32_t i = 0; i < workspace->m_StateMachineCount; ++i)
+    {
+        DestroyStateMachineOutput(workspace->m_StateMachineOutputs[i], allocator);
+        DestroyStateMachineWorkspace(workspace->m_StateMachineWorkspaces[i], allocator);
+    }
+    allocator.Deallocate(workspace->m_MotionSetTimingWeights);
+    allocator.Deallocate(workspace->m_ConsumedTriggers);
+    allocator.Deallocate(workspace->m_StateMachineOutputs);
+    allocator.Deallocate(workspace->m_StateMachineWorkspaces);
+    allocator.Deallocate(workspace);
+}
+
+// ---- packed form ----
+
+namespace
+{
+constexpr size_t kOffsetAlignment = 8;
+constexpr uint32_t kStateMachineWords = 18;
+constexpr uint32_t kStateMachineFlags = 5;
+
+// The size pass: the same fields and alignments as the writes below.
+struct PackedLayout
+{
+    size_t size = 0;
+    size_t offsetWidth;
+
+    explicit PackedLayout(size_t width) : offsetWidth(width) {}
+    PackedLayout& Field(size_t bytes, size_t alignment)
+    {
+        size = (size + alignment - 1) & ~(alignment - 1);
+        size += bytes;
+        return *this;
+    }
+    PackedLayout& Offset() { return Field(offsetWidth, kOffsetAlignment); }
+};
+
+// Writes an offset and, when there is data, its block through `body`; with
+// reduce-copy an identical earlier block is shared.
+template <class Body>
+void WriteBlock(PackedBlobWriter& writer, bool hasData, size_t size, const void* source, size_t alignment,
+                Body body, bool reduce = true)
+{
+    writer.Align(kOffsetAlignment);
+    PackedBlobWriter::OffsetPtrRecord record;
+    writer.WriteOffsetPtr(hasData, &record, alignment);
+    if (!hasData)
+        return;
+    writer.Push(size, source, alignment);
+    body();
+    writer.Pop();
+    if (reduce)
+        writer.ReduceCopy(record, alignment);
+}
+
+template <class T>
+void WriteArray(PackedBlobWriter& writer, const T* values, uint32_t count, size_t alignment)
+{
+    WriteBlock(writer, values != nullptr && count != 0, sizeof(T) * count, values, alignment,
+               [&]
+               {
+                   for (uint32_t i = 0; i < count; ++i)
+                       writer.WriteValue(values[i]);
+               });
+}
+
+void WriteFloat4Array(PackedBlobWriter& writer, const float4* values, uint32_t count)
+{
+    WriteBlock(writer, values != nullptr && count != 0, sizeof(float4) * count, values, 16,
+               [&]
+               {
+                   for (uint32_t i = 0; i < count; ++i)
+                   {
+                       writer.WriteValue(values[i].x);
+                       writer.WriteValue(values[i].y);
+                       writer.WriteValue(values[i].z);
+                       writer.WriteValue(values[i].w);
+                   }
+               });
+}
+
+void WriteValueArray(PackedBlobWriter& writer, const ValueArray& values)
+{
+    writer.WriteValue(values.m_BoolCount);
+    WriteBlock(writer, values.m_BoolCount != 0, values.m_BoolCount, values.m_BoolValues.Get(), 1,
+               [&]
+               {
+                   for (uint32_t i = 0; i < values.m_BoolCount; ++i)
+                       writer.WriteValue<uint8_t>(values.m_BoolValues[i] ? 1 : 0);
+               });
+    writer.WriteValue(values.m_IntCount);
+    WriteArray(writer, values.m_IntValues.Get(), values.m_IntCount, 4);
+    writer.WriteValue(values.m_FloatCount);
+    WriteArray(writer, values.m_FloatValues.Get(), values.m_FloatCount, 4);
+    writer.WriteValue(values.m_PositionCount);
+    WriteFloat4Array(writer, values.m_PositionValues.Get(), values.m_PositionCount);
+    writer.WriteValue(values.m_QuaternionCount);
+    WriteFloat4Array(writer, values.m_QuaternionValues.Get(), values.m_QuaternionCount);
+    writer.WriteValue(values.m_ScaleCount);
+    WriteFloat4Array(writer, values.m_ScaleValues.Get(), values.m_ScaleCount);
+}
+
+void WriteStateMachineMemory(PackedBlobWriter& writer, const StateMachineMemory& memory)
+{
+    writer.WriteValue(memory.m_MotionSetCount);
+    // Not shared on its own: a shared auto-weight block would make identical
+    // state machines differ in their offsets (the whole machine is shared).
+    const float* weights = memory.m_MotionSetAutoWeightArray.Get();
+    WriteBlock(
+        writer, weights != nullptr && memory.m_MotionSetCount != 0, sizeof(float) * memory.m_MotionSetCount,
+        weights, 4,
+        [&]
+        {
+            for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
+                writer.WriteValue(weights[i]);
+        },
+        false);
+    writer.WriteValue(memory.m_CurrentStateIndex);
+    writer.WriteValue(memory.m_NextStateIndex);
+    writer.WriteValue(memory.m_ExitStateIndex);
+    writer.WriteValue(memory.m_TransitionIndex);
+    writer.WriteValue(memory.m_TransitionSourceStateIndex);
+    writer.WriteValue(memory.m_TransitionType);
+    writer.WriteValue(memory.m_CurrentStatePreviousTime);
+    writer.WriteValue(memory.m_NextStatePreviousTime);
+    writer.WriteValue(memory.m_CurrentStateDuration);
+    writer.WriteValue(memory.m_NextStateDuration);
+    writer.WriteValue(memory.m_ExitStateDuration);
+    writer.WriteValue(memory.m_CurrentStateSpeedModifier);
+    writer.WriteValue(memory.m_NextStateSpeedModifier);
+    writer.WriteValue(memory.m_ExitStateSpeedModifier);
+    writer.WriteValue(memory.m_TransitionStartTime);
+    writer.WriteValue(memory.m_TransitionTime);
+    writer.WriteValue(memory.m_TransitionDuration);
+    writer.WriteValue(memory.m_TransitionOffset);
+    const bool flags[kStateMachineFlags] = {memory.m_InInterruptedTransition, memory.m_InTransition,
+                                            memory.m_InDynamicTransition, memory.m_ActiveGotoState,
+                                            memory.m_FixedTransition};
+    for (bool flag : flags)
+        writer.WriteValue<uint8_t>(flag ? 1 : 0);
+}
+} // namespace
+
+size_t GetPackedControllerMemorySize(size_t offsetWidth)
+{
+    PackedLayout layout(offsetWidth);
+    layout.Field(4, 4).Offset().Field(4, 4).Offset().Offset().Field(4, 4).Field(1, 1);
+    return layout.size;
+}
+
+size_t GetPackedStateMachineMemorySize(size_t offsetWidth)
+{
+    PackedLayout layout(offsetWidth);
+    layout.Field(4, 4).Offset();
+    for (uint32_t i = 0; i < kStateMachineWords; ++i)
+        layout.Field(4, 4);
+    for (uint32_t i = 0; i < kStateMachineFlags; ++i)
+        layout.Field(1, 1);
+    return layout.size;
+}
+
+size_t GetPackedValueArraySize(size_t offsetWidth)
+{
+    PackedLayout layout(offsetWidth);
+    for (int i = 0; i < 6; ++i)
+        layout.Field(4, 4).Offset();
+    return layout.size;
+}
+
+void WriteControllerMemory(const ControllerMemory& memory, PackedBlobWriter& writer)
+{
+    const size_t width = writer.GetOffsetPointerSize();
+    writer.Push(GetPackedControllerMemorySize(width), &memory, 8);
+    writer.WriteValue(memory.m_StateMachineCount);
+    const uint32_t machines = memory.m_StateMachineCount;
+    WriteBlock(writer, machines != 0 && !memory.m_StateMachineMemory.IsNull(), width * machines,
+               memory.m_StateMachineMemory.Get(), 8,
+               [&]
+               {
+                   for (uint32_t i = 0; i < machines; ++i)
+                   {
+                       const StateMachineMemory* machine = memory.m_StateMachineMemory[i].Get();
+                       WriteBlock(writer, machine != nullptr, GetPackedStateMachineMemorySize(width), machine,
+                                  8, [&] { WriteStateMachineMemory(writer, *machine); });
+                   }
+               });
+    writer.WriteValue(memory.m_LayerCount);
+    WriteArray(writer, memory.m_LayerWeights.Get(), memory.m_LayerCount, 4);
+    const ValueArray* values = memory.m_Values.Get();
+    WriteBlock(writer, values != nullptr, GetPackedValueArraySize(width), values, 8,
+               [&] { WriteValueArray(writer, *values); });
+    writer.WriteValue(memory.m_FirstEval);
+    writer.WriteValue<uint8_t>(memory.m_InPlayback ? 1 : 0);
+    writer.Pop();
+}
+
+namespace
+{
+// The packed bytes as this process reads them: native order, 64-bit offsets.
+bool PackNative(const ControllerMemory& memory, dynamic_array<uint8_t>& bytes)
+{
+    PackedBlobWriter writer(bytes, 0, -2);
+    WriteControllerMemory(memory, writer);
+    return writer.GetBlockDepth() == 0 && !bytes.empty();
+}
+
+ControllerMemory* CopyInto(void* block, const dynamic_array<uint8_t>& bytes)
+{
+    std::memcpy(block, bytes.data(), bytes.size());
+    return static_cast<ControllerMemory*>(block);
+}
+} // namespace
+
+ControllerMemory* PackControllerMemory(const ControllerMemory& memory, memory::Allocator& allocator,
+                                       size_t& size)
+{
+    size = 0;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!PackNative(memory, bytes))
+        return nullptr;
+    // The root record is read whole, so the block is never shorter than it.
+    const size_t blockSize = std::max(bytes.size(), sizeof(ControllerMemory));
+    void* block = allocator.Allocate(blockSize, 16);
+    if (block == nullptr)
+        return nullptr;
+    std::memset(block, 0, blockSize);
+    size = blockSize;
+    return CopyInto(block, bytes);
+}
+
+ControllerMemory* RestoreControllerMemory(ControllerMemory* block, size_t& blockSize,
+                                          const ControllerMemory& snapshot, memory::Allocator& allocator)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!PackNative(snapshot, bytes))
+        return nullptr;
+    const size_t needed = std::max(bytes.size(), sizeof(ControllerMemory));
+    void* target = nullptr;
+    if (block != nullptr)
+    {
+        memory::InPlaceAllocator inPlace(block, blockSize);
+        target = inPlace.Allocate(needed, 16);
+    }
+    if (target == nullptr)
+    {
+        allocator.Deallocate(block);
+        blockSize = 0;
+        target = allocator.Allocate(needed, 16);
+        if (target == nullptr)
+            return nullptr;
+        blockSize = needed;
+    }
+    std::memset(target, 0, needed);
+    ControllerMemory* restored = CopyInto(target, bytes);
+    restored->m_InPlayback = true;
+    return restored;
+}
+} // namespace kinetra
