@@ -54,13 +54,15 @@ int PropertyTypeOf(const TypeTreeCursor& node)
     const char* type = node.Type();
     if (std::strcmp(type, "float") == 0)
         return kPropertyFloat;
-    if (std::strcmp(type, "bool") == 0 || (std::strcmp(type, "UInt8") == 0 && (node.MetaFlags() & kBoolByteMetaFlag) != 0))
+    if (std::strcmp(type, "bool") == 0 ||
+        (std::strcmp(type, "UInt8") == 0 && (node.MetaFlags() & kBoolByteMetaFlag) != 0))
         return kPropertyBool;
     return kPropertyNone;
 }
 
 // Depth first below `parent`, carrying the parent's attribute register.
-void CollectEngineEntries(const TypeTreeCursor& parent, uint32_t parentHash, dynamic_array<PropertyTableEntry>& out)
+void CollectEngineEntries(const TypeTreeCursor& parent, uint32_t parentHash,
+                          dynamic_array<PropertyTableEntry>& out)
 {
     for (TypeTreeCursor node = parent.FirstChild(); node.IsValid(); node = node.NextSibling())
     {
@@ -82,7 +84,8 @@ PropertyTable* MakeTable(int classID, const void* scriptClass, dynamic_array<Pro
               [](const PropertyTableEntry& a, const PropertyTableEntry& b) { return a.hash < b.hash; });
     const size_t bytes = sizeof(PropertyTable) + entries.size() * sizeof(PropertyTableEntry);
     void* block = ORVEX_MALLOC_ALIGNED(kMemAnimation, bytes, kTableAlignment);
-    PropertyTable* table = new (block) PropertyTable{scriptClass, classID, static_cast<int32_t>(entries.size())};
+    PropertyTable* table =
+        new (block) PropertyTable{scriptClass, classID, static_cast<int32_t>(entries.size())};
     if (!entries.empty())
         std::memcpy(table->Entries(), entries.data(), entries.size() * sizeof(PropertyTableEntry));
     return table;
@@ -101,9 +104,10 @@ bool BindFromTable(const PropertyTable& table, const GenericBinding& binding, ui
                    BoundCurve& bound)
 {
     const PropertyTableEntry* entry = table.Find(binding.attribute);
-    const bool accepted = entry != nullptr && (binding.isPPtrCurve != 0
-                                                   ? entry->type == kPropertyObjectReference
-                                                   : entry->type == kPropertyFloat || entry->type == kPropertyBool);
+    const bool accepted =
+        entry != nullptr &&
+        (binding.isPPtrCurve != 0 ? entry->type == kPropertyObjectReference
+                                  : entry->type == kPropertyFloat || entry->type == kPropertyBool);
     if (!accepted)
     {
         bound = BoundCurve{};
@@ -116,7 +120,8 @@ bool BindFromTable(const PropertyTable& table, const GenericBinding& binding, ui
 }
 
 // A binding whose class or custom type has no slot fails like any other.
-bool BindCustom(AnimationBindingCache& cache, const GenericBinding& binding, GameObject& gameObject, BoundCurve& bound)
+bool BindCustom(AnimationBindingCache& cache, const GenericBinding& binding, GameObject& gameObject,
+                BoundCurve& bound)
 {
     if (binding.customType >= AnimationBindingCache::kCustomBindingCount)
         return false;
@@ -138,8 +143,8 @@ bool BindCustom(AnimationBindingCache& cache, const GenericBinding& binding, Gam
     return true;
 }
 
-bool BindComponentProperty(AnimationBindingCache& cache, const GenericBinding& binding, GameObject& gameObject,
-                           BoundCurve& bound)
+bool BindComponentProperty(AnimationBindingCache& cache, const GenericBinding& binding,
+                           GameObject& gameObject, BoundCurve& bound)
 {
     Component* component = gameObject.FindComponentDerivedFrom(binding.classID);
     if (component == nullptr)
@@ -162,21 +167,26 @@ void ClearScriptTablesOf(AnimationBindingCache& cache)
     cache.scriptTables.clear();
 }
 
-void InitializeBindingCacheUnit(void*) { InitializeAnimationBindingCache(); }
-void CleanupBindingCacheUnit(void*) { CleanupAnimationBindingCache(); }
+void InitializeBindingCacheUnit(void*)
+{
+    InitializeAnimationBindingCache();
+}
+void CleanupBindingCacheUnit(void*)
+{
+    CleanupAnimationBindingCache();
+}
 } // namespace
 
-InitAndCleanupRegistration s_AnimationBindingCacheRegistration(&InitializeBindingCacheUnit, &CleanupBindingCacheUnit,
-                                                               0);
+InitAndCleanupRegistration s_AnimationBindingCacheRegistration(&InitializeBindingCacheUnit,
+                                                               &CleanupBindingCacheUnit, 0);
 
 // ---- Order -----------------------------------------------------------------------
 
 bool GenericBindingLess(const GenericBinding& a, const GenericBinding& b)
 {
     constexpr int kTransformClassID = Transform::kClassID;
-    auto channel = [](uint32_t attribute) {
-        return attribute == kBindTransformEuler ? static_cast<uint32_t>(kBindTransformRotation) : attribute;
-    };
+    auto channel = [](uint32_t attribute)
+    { return attribute == kBindTransformEuler ? static_cast<uint32_t>(kBindTransformRotation) : attribute; };
     if (a.classID == kTransformClassID && b.classID == kTransformClassID)
     {
         const uint32_t ca = channel(a.attribute);
@@ -202,8 +212,14 @@ bool GenericBindingLess(const GenericBinding& a, const GenericBinding& b)
 
 // ---- Hashes ----------------------------------------------------------------------
 
-uint32_t AppendPathHash(uint32_t running, const char* name) { return AppendName(running, name, '/'); }
-uint32_t AppendAttributeHash(uint32_t running, const char* name) { return AppendName(running, name, '.'); }
+uint32_t AppendPathHash(uint32_t running, const char* name)
+{
+    return AppendName(running, name, '/');
+}
+uint32_t AppendAttributeHash(uint32_t running, const char* name)
+{
+    return AppendName(running, name, '.');
+}
 
 uint32_t ComputeAttributeHash(const char* path)
 {
@@ -216,12 +232,15 @@ const PropertyTableEntry* PropertyTable::Find(uint32_t hash) const
 {
     const PropertyTableEntry* begin = Entries();
     const PropertyTableEntry* end = begin + count;
-    const PropertyTableEntry* at =
-        std::lower_bound(begin, end, hash, [](const PropertyTableEntry& e, uint32_t h) { return e.hash < h; });
+    const PropertyTableEntry* at = std::lower_bound(
+        begin, end, hash, [](const PropertyTableEntry& e, uint32_t h) { return e.hash < h; });
     return at != end && at->hash == hash ? at : nullptr;
 }
 
-AnimationBindingCache* GetAnimationBindingCache() { return s_Cache; }
+AnimationBindingCache* GetAnimationBindingCache()
+{
+    return s_Cache;
+}
 
 void InitializeAnimationBindingCache()
 {
@@ -272,7 +291,8 @@ void RegisterCustomBinding(int /*classID*/, int bindingType, IAnimationBinding* 
 
 // ---- Binding ---------------------------------------------------------------------
 
-bool BindCurve(AnimationBindingCache& cache, const GenericBinding& binding, Transform& target, BoundCurve& bound)
+bool BindCurve(AnimationBindingCache& cache, const GenericBinding& binding, Transform& target,
+               BoundCurve& bound)
 {
     GameObject* gameObject = target.GetGameObjectPtr();
     if (gameObject == nullptr)
@@ -304,12 +324,17 @@ float GetBoundFloatValue(const BoundCurve& bound)
 {
     switch (bound.kind)
     {
-    case kBindFloat: return *static_cast<const float*>(bound.targetPtr);
-    case kBindBool: return *static_cast<const uint8_t*>(bound.targetPtr) != 0 ? 1.0f : 0.0f;
-    case kBindGameObjectActive: return static_cast<const GameObject*>(bound.targetObject)->IsActive() ? 1.0f : 0.0f;
+    case kBindFloat:
+        return *static_cast<const float*>(bound.targetPtr);
+    case kBindBool:
+        return *static_cast<const uint8_t*>(bound.targetPtr) != 0 ? 1.0f : 0.0f;
+    case kBindGameObjectActive:
+        return static_cast<const GameObject*>(bound.targetObject)->IsActive() ? 1.0f : 0.0f;
     case kUnbound:
-    case kBindScriptObjectReference: return 0.0f;
-    default: return bound.customBinding->GetFloatValue(bound);
+    case kBindScriptObjectReference:
+        return 0.0f;
+    default:
+        return bound.customBinding->GetFloatValue(bound);
     }
 }
 
@@ -336,8 +361,11 @@ bool SetBoundFloatValue(const BoundCurve& bound, float value)
         static_cast<GameObject*>(bound.targetObject)->SetActive(std::fabs(value) > kBoolThreshold);
         return false;
     case kUnbound:
-    case kBindScriptObjectReference: return false;
-    default: bound.customBinding->SetFloatValue(bound, value); return false;
+    case kBindScriptObjectReference:
+        return false;
+    default:
+        bound.customBinding->SetFloatValue(bound, value);
+        return false;
     }
 }
 
@@ -349,7 +377,8 @@ int32_t GetBoundPPtrValue(const BoundCurve& bound)
         std::memcpy(&object, bound.targetPtr, sizeof(object));
         return ScriptingObjectGetInstanceID(object);
     }
-    if (bound.customBinding == nullptr || bound.kind < 1 || bound.kind >= AnimationBindingCache::kCustomBindingCount)
+    if (bound.customBinding == nullptr || bound.kind < 1 ||
+        bound.kind >= AnimationBindingCache::kCustomBindingCount)
         return 0;
     return bound.customBinding->GetPPtrValue(bound);
 }
@@ -364,7 +393,8 @@ bool SetBoundPPtrValue(const BoundCurve& bound, int32_t instanceID)
         std::memcpy(bound.targetPtr, &wrapper, sizeof(wrapper));
         return old != wrapper;
     }
-    if (bound.customBinding == nullptr || bound.kind < 1 || bound.kind >= AnimationBindingCache::kCustomBindingCount)
+    if (bound.customBinding == nullptr || bound.kind < 1 ||
+        bound.kind >= AnimationBindingCache::kCustomBindingCount)
         return false;
     bound.customBinding->SetPPtrValue(bound, instanceID);
     return false;
@@ -376,12 +406,14 @@ namespace
 class ChangeNotifier
 {
 public:
-    void Changed(Object* target)
+    // True when the change starts a new run of changes on its object.
+    bool Changed(Object* target)
     {
         if (target == m_Last)
-            return;
+            return false;
         Flush();
         m_Last = target;
+        return true;
     }
     void Flush()
     {
@@ -407,9 +439,10 @@ void ApplyFloatValues(const BoundCurve* curves, size_t count, const kinetra::Val
             continue;
         if (!SetBoundFloatValue(bound, floats[i]))
             continue;
-        if (IsDerivedFrom(bound.targetObject->GetClassID(), RectTransform::kClassID))
+        // The flag stays set for the rest of the run: one test per run.
+        if (notifier.Changed(bound.targetObject) &&
+            IsDerivedFrom(bound.targetObject->GetClassID(), RectTransform::kClassID))
             static_cast<Transform*>(bound.targetObject)->AddPendingChangeFlags(kPositionChanged);
-        notifier.Changed(bound.targetObject);
     }
     notifier.Flush();
 }

@@ -45,7 +45,10 @@ struct PropertyTable
     int32_t count;
 
     PropertyTableEntry* Entries() { return reinterpret_cast<PropertyTableEntry*>(this + 1); }
-    const PropertyTableEntry* Entries() const { return reinterpret_cast<const PropertyTableEntry*>(this + 1); }
+    const PropertyTableEntry* Entries() const
+    {
+        return reinterpret_cast<const PropertyTableEntry*>(this + 1);
+    }
     // The entry of the hash, null when the class has none.
     const PropertyTableEntry* Find(uint32_t hash) const;
 };
@@ -83,7 +86,8 @@ void RegisterCustomBinding(int classID, int bindingType, IAnimationBinding* bind
 // Resolves one binding on the transform its path names. The caller hands in
 // a bound curve of kind 0 with no target; every failure leaves it so and is
 // silent.
-bool BindCurve(AnimationBindingCache& cache, const GenericBinding& binding, Transform& target, BoundCurve& bound);
+bool BindCurve(AnimationBindingCache& cache, const GenericBinding& binding, Transform& target,
+               BoundCurve& bound);
 
 float GetBoundFloatValue(const BoundCurve& bound);
 // True when the stored value changed (float and boolean fields only).

@@ -18,12 +18,15 @@
 
 namespace
 {
-uint32_t Crc(const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); }
+uint32_t Crc(const char* text)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text)));
+}
 
 GameObject& MakeNode(const char* name, Transform* parent, int transformClassID = Transform::kClassID)
 {
-    GameObject* gameObject =
-        static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject* gameObject = static_cast<GameObject*>(
+        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     gameObject->Reset();
     gameObject->SetName(name);
     Transform* transform =
@@ -60,7 +63,8 @@ GenericBinding PropertyBinding(uint32_t path, int classID, const char* attribute
 // A value array over caller-owned floats and integers.
 struct Values
 {
-    explicit Values(std::vector<float> f, std::vector<int32_t> i = {}) : floats(std::move(f)), ints(std::move(i))
+    explicit Values(std::vector<float> f, std::vector<int32_t> i = {})
+        : floats(std::move(f)), ints(std::move(i))
     {
         array.m_FloatCount = static_cast<uint32_t>(floats.size());
         array.m_FloatValues = floats.data();
@@ -126,7 +130,8 @@ TEST(AnimationBindingHashes, PathsJoinWithSlashesAndAttributesWithDots)
     const uint32_t hips = AppendPathHash(CRC32Begin(), "Hips");
     EXPECT_EQ(Crc("Hips"), CRC32End(hips));
     EXPECT_EQ(Crc("Hips/Spine"), CRC32End(AppendPathHash(hips, "Spine")));
-    EXPECT_EQ(Crc("m_Color.r"), CRC32End(AppendAttributeHash(AppendAttributeHash(CRC32Begin(), "m_Color"), "r")));
+    EXPECT_EQ(Crc("m_Color.r"),
+              CRC32End(AppendAttributeHash(AppendAttributeHash(CRC32Begin(), "m_Color"), "r")));
 
     const uint32_t* table = BuildCrc32Table();
     EXPECT_TRUE(IsCrc32TableReady());
@@ -136,7 +141,8 @@ TEST(AnimationBindingHashes, PathsJoinWithSlashesAndAttributesWithDots)
 
 TEST(AnimationBindingOrder, TransformsFirstByChannelThenTheRestFieldByField)
 {
-    auto make = [](int classID, uint32_t attribute, uint32_t path, uint8_t pptr = 0, uint8_t custom = 0) {
+    auto make = [](int classID, uint32_t attribute, uint32_t path, uint8_t pptr = 0, uint8_t custom = 0)
+    {
         GenericBinding binding;
         binding.classID = static_cast<uint16_t>(classID);
         binding.attribute = attribute;
@@ -193,10 +199,8 @@ TEST_F(AnimationBindingTest, FloatsAndBooleansBindOtherFieldsDoNot)
         int kind;
         const void* field;
     } cases[] = {
-        {"m_Speed", false, kBindFloat, &probe.speed},
-        {"m_Enabled", false, kBindBool, &probe.enabled},
-        {"m_Flag", false, kBindBool, &probe.flag},
-        {"m_Offset.y", false, kBindFloat, &probe.offset.y},
+        {"m_Speed", false, kBindFloat, &probe.speed}, {"m_Enabled", false, kBindBool, &probe.enabled},
+        {"m_Flag", false, kBindBool, &probe.flag},    {"m_Offset.y", false, kBindFloat, &probe.offset.y},
         {"m_Count", false, kUnbound, nullptr},     // an integer field is not animatable as a float
         {"m_PlainByte", false, kUnbound, nullptr}, // nor a byte without the boolean flag
         {"m_Hidden", false, kUnbound, nullptr},    // nor a field flagged not animatable
@@ -206,7 +210,8 @@ TEST_F(AnimationBindingTest, FloatsAndBooleansBindOtherFieldsDoNot)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.attribute);
-        const BoundCurve bound = Bind(PropertyBinding(ChildPath(), AnimatedProbe::kClassID, c.attribute, c.pptr), *child);
+        const BoundCurve bound =
+            Bind(PropertyBinding(ChildPath(), AnimatedProbe::kClassID, c.attribute, c.pptr), *child);
         EXPECT_EQ(c.kind, bound.kind);
         EXPECT_EQ(c.field, bound.targetPtr);
         EXPECT_EQ(c.kind == kUnbound ? nullptr : &probe, bound.targetObject);
@@ -265,7 +270,8 @@ TEST_F(AnimationBindingTest, TablesAreKeptPerExactClass)
     AnimatedProbeVariant& variant = AddProbe<AnimatedProbeVariant>(other, &wakes);
     // The base class's table is made first; the variant's field still binds
     // through a binding of the base class ID.
-    EXPECT_EQ(kBindFloat, Bind(PropertyBinding(ChildPath(), AnimatedProbe::kClassID, "m_Speed"), *child).kind);
+    EXPECT_EQ(kBindFloat,
+              Bind(PropertyBinding(ChildPath(), AnimatedProbe::kClassID, "m_Speed"), *child).kind);
     const BoundCurve gain = Bind(PropertyBinding(1, AnimatedProbe::kClassID, "m_Gain"), other);
     EXPECT_EQ(kBindFloat, gain.kind);
     EXPECT_EQ(&variant.gain, gain.targetPtr);
@@ -296,8 +302,13 @@ TEST_F(AnimationBindingTest, ClassIDsAndCustomTypesWithoutASlotFail)
     {
         int classID;
         uint8_t customType;
-    } failing[] = {{400, 0}, {327, 0}, {AnimatedProbe::kClassID, 30}, {AnimatedProbe::kClassID, 26},
-                   {AnimatedProbe::kClassID, 22}, {95, 0}, {114, 0}};
+    } failing[] = {{400, 0},
+                   {327, 0},
+                   {AnimatedProbe::kClassID, 30},
+                   {AnimatedProbe::kClassID, 26},
+                   {AnimatedProbe::kClassID, 22},
+                   {95, 0},
+                   {114, 0}};
     for (const Case& c : failing)
     {
         SCOPED_TRACE(c.classID * 100 + c.customType);

@@ -34,8 +34,8 @@ public:
     void AwakeAfterLoad(int awakeMode) override
     {
         if (wakes != nullptr)
-            wakes->push_back(std::string(GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "?") + " " +
-                             std::to_string(awakeMode));
+            wakes->push_back(std::string(GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "?") +
+                             " " + std::to_string(awakeMode));
     }
 
     float speed = 0.0f;
