@@ -230,10 +230,21 @@ uint32_t ComputeAttributeHash(const char* path)
 
 const PropertyTableEntry* PropertyTable::Find(uint32_t hash) const
 {
-    const PropertyTableEntry* begin = Entries();
-    const PropertyTableEntry* end = begin + count;
-    const PropertyTableEntry* at = std::lower_bound(
-        begin, end, hash, [](const PropertyTableEntry& e, uint32_t h) { return e.hash < h; });
+    // A lower bound whose steps are selects rather than branches: the hashes
+    // are random, so a branch per step would be mispredicted half the time.
+    if (count <= 0)
+        return nullptr;
+    const PropertyTableEntry* const end = Entries() + count;
+    const PropertyTableEntry* at = Entries();
+    size_t length = static_cast<size_t>(count);
+    // The lower bound stays within [at, at + length].
+    while (length > 1)
+    {
+        const size_t half = length / 2;
+        at = at[half].hash < hash ? at + half : at;
+        length -= half;
+    }
+    at += at->hash < hash ? 1 : 0;
     return at != end && at->hash == hash ? at : nullptr;
 }
 
@@ -435,9 +446,19 @@ void ApplyFloatValues(const BoundCurve* curves, size_t count, const kinetra::Val
     for (size_t i = 0; i < available; ++i)
     {
         const BoundCurve& bound = curves[i];
-        if (bound.kind == kUnbound)
+        bool changed;
+        if (bound.kind == kBindFloat)
+        {
+            // The common case, written in place.
+            float& field = *static_cast<float*>(bound.targetPtr);
+            changed = field != floats[i];
+            field = floats[i];
+        }
+        else if (bound.kind == kUnbound)
             continue;
-        if (!SetBoundFloatValue(bound, floats[i]))
+        else
+            changed = SetBoundFloatValue(bound, floats[i]);
+        if (!changed)
             continue;
         // The flag stays set for the rest of the run: one test per run.
         if (notifier.Changed(bound.targetObject) &&

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/tests/SceneTestUtilities.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
@@ -72,33 +73,17 @@ BindingScene& Scene()
     return scene;
 }
 
-GameObject& MakeNode(const char* name, Transform* parent)
-{
-    GameObject* gameObject = static_cast<GameObject*>(
-        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    Transform* transform =
-        static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    transform->Reset();
-    gameObject->AttachComponent(*transform);
-    if (parent != nullptr)
-        transform->SetParent(parent, 0);
-    gameObject->AwakeAfterLoad(4);
-    gameObject->Activate();
-    return *gameObject;
-}
 
 // 50 children of one root, each with a transform and 20 animated floats.
 bool SetUpBindingScene()
 {
     InitializeAnimationBindingCache();
     BindingScene& scene = Scene();
-    scene.root = &MakeNode("Root", nullptr);
+    scene.root = MakeGameObject("Root");
     for (int n = 0; n < kAnimatedComponents; ++n)
     {
         const std::string name = "Node" + std::to_string(n);
-        GameObject& node = MakeNode(name.c_str(), scene.root->GetTransformPtr());
+        GameObject& node = *MakeGameObject(name.c_str(), scene.root->GetTransformPtr());
         Component* floats = static_cast<Component*>(
             ProduceObject(AnimatedFloats::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         if (floats == nullptr)
@@ -185,12 +170,15 @@ void BindingBindCurveWarm(benchmark::State& state)
 {
     const BindingScene& scene = Scene();
     AnimationBindingCache& cache = *GetAnimationBindingCache();
+    std::vector<Transform*> transforms;
+    for (GameObject* node : scene.nodes)
+        transforms.push_back(node->GetTransformPtr());
     for (auto _ : state)
     {
         for (size_t i = 0; i < scene.bindings.size(); ++i)
         {
             BoundCurve bound;
-            BindCurve(cache, scene.bindings[i], scene.nodes[i / kFloatsPerComponent]->GetTransform(), bound);
+            BindCurve(cache, scene.bindings[i], *transforms[i / kFloatsPerComponent], bound);
             benchmark::DoNotOptimize(bound.targetPtr);
         }
     }

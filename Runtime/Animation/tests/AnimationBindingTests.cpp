@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/tests/SceneTestUtilities.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -21,23 +22,6 @@ namespace
 uint32_t Crc(const char* text)
 {
     return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text)));
-}
-
-GameObject& MakeNode(const char* name, Transform* parent, int transformClassID = Transform::kClassID)
-{
-    GameObject* gameObject = static_cast<GameObject*>(
-        ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    Transform* transform =
-        static_cast<Transform*>(ProduceObject(transformClassID, 0, kMemBaseObject, kCreationModeRegister));
-    transform->Reset();
-    gameObject->AttachComponent(*transform);
-    if (parent != nullptr)
-        transform->SetParent(parent, 0);
-    gameObject->AwakeAfterLoad(4);
-    gameObject->Activate();
-    return *gameObject;
 }
 
 template <class T> T& AddProbe(GameObject& gameObject, std::vector<std::string>* wakes)
@@ -101,8 +85,8 @@ protected:
     {
         InitializeAnimationBindingCache();
         cache = GetAnimationBindingCache();
-        root = &MakeNode("Root", nullptr);
-        child = &MakeNode("Hips", root->GetTransformPtr());
+        root = MakeGameObject("Root");
+        child = MakeGameObject("Hips", root->GetTransformPtr());
     }
     void TearDown() override
     {
@@ -241,7 +225,7 @@ TEST_F(AnimationBindingTest, BooleansTakeTheThresholdOnEitherSideAndFloatsReport
 
 TEST_F(AnimationBindingTest, EachRunOfChangesOnOneObjectWakesItOnce)
 {
-    GameObject& other = MakeNode("Spine", child->GetTransformPtr());
+    GameObject& other = *MakeGameObject("Spine", child->GetTransformPtr());
     AddProbe<AnimatedProbe>(*child, &wakes);
     AddProbe<AnimatedProbe>(other, &wakes);
     const uint32_t otherPath = CRC32End(AppendPathHash(AppendPathHash(CRC32Begin(), "Hips"), "Spine"));
@@ -266,7 +250,7 @@ TEST_F(AnimationBindingTest, EachRunOfChangesOnOneObjectWakesItOnce)
 TEST_F(AnimationBindingTest, TablesAreKeptPerExactClass)
 {
     AddProbe<AnimatedProbe>(*child, &wakes);
-    GameObject& other = MakeNode("Spine", root->GetTransformPtr());
+    GameObject& other = *MakeGameObject("Spine", root->GetTransformPtr());
     AnimatedProbeVariant& variant = AddProbe<AnimatedProbeVariant>(other, &wakes);
     // The base class's table is made first; the variant's field still binds
     // through a binding of the base class ID.
@@ -328,7 +312,7 @@ TEST_F(AnimationBindingTest, ClassIDsAndCustomTypesWithoutASlotFail)
 
 TEST_F(AnimationBindingTest, ARectTransformFloatWriteMarksItsPositionChanged)
 {
-    GameObject& panel = MakeNode("Panel", root->GetTransformPtr(), RectTransform::kClassID);
+    GameObject& panel = *MakeGameObject("Panel", root->GetTransformPtr(), true, RectTransform::kClassID);
     const BoundCurve pivot = Bind(PropertyBinding(1, RectTransform::kClassID, "m_Pivot.x"), panel);
     ASSERT_EQ(kBindFloat, pivot.kind);
     panel.GetTransform().FlushPendingChanges();

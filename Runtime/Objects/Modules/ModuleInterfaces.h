@@ -71,14 +71,15 @@ enum BoundCurveKind : int32_t
 // A binding resolved against its target: the address of the value inside
 // its object (null for custom bindings unless the binding sets it), the
 // kind, the custom binding that reads and writes the value, the owner of
-// the value, and a slot custom bindings keep their own attribute in.
+// the value, and a slot custom bindings keep their own attribute in (beside
+// the kind, so that a curve is 32 bytes: animators walk thousands a frame).
 struct BoundCurve
 {
     void* targetPtr = nullptr;
     int32_t kind = kUnbound;
+    uint32_t attribute = 0;
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
-    uint32_t attribute = 0;
 };
 
 // A custom animation binding a module registers for a binding type.
