@@ -66,6 +66,8 @@ class RecordingBinding : public IAnimationBinding
 public:
     float GetFloatValue(const BoundCurve&) const override { return last; }
     void SetFloatValue(const BoundCurve&, float value) const override { last = value; }
+    void SetPPtrValue(const BoundCurve&, int32_t instanceID) const override { lastID = instanceID; }
+    int32_t GetPPtrValue(const BoundCurve&) const override { return lastID; }
     int BindValue(Object& target, const GenericBinding& binding, BoundCurve& out) const override
     {
         if (binding.attribute == 0)
@@ -75,6 +77,7 @@ public:
         return 100002;
     }
     mutable float last = 0.0f;
+    mutable int32_t lastID = 0;
     mutable Object* bound = nullptr;
 };
 
@@ -278,6 +281,18 @@ TEST_F(AnimationBindingTest, ClassIDsAndCustomTypesWithoutASlotFail)
     SetBoundFloatValue(bound, 0.75f);
     EXPECT_EQ(0.75f, custom.last);
     EXPECT_EQ(0.75f, GetBoundFloatValue(bound));
+
+    // Object references go through the custom binding too; it reports no
+    // change, so nothing is woken.
+    GenericBinding reference = binding;
+    reference.isPPtrCurve = 1;
+    const BoundCurve referenceCurve = Bind(reference, *child);
+    ASSERT_EQ(21, referenceCurve.kind);
+    Values ids({}, {42});
+    ApplyPPtrValues(&referenceCurve, 1, ids.array);
+    EXPECT_EQ(42, custom.lastID);
+    EXPECT_EQ(42, GetBoundPPtrValue(referenceCurve));
+    EXPECT_TRUE(wakes.empty());
 
     binding.attribute = 0; // the custom binding refuses it
     EXPECT_EQ(kUnbound, Bind(binding, *child).kind);
