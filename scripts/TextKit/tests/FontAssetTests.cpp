@@ -254,6 +254,11 @@ TEST_F(FontAssetTest, OnEnableBuildsOnlyWhenTheLookupIsMissing)
 TEST_F(FontAssetTest, AddGlyphsBeforeTheFaceInfoIsAnError)
 {
     Ref<TextKitFontAsset> font = Make(GridFontOptions().Unbuilt());
+    // The style defaults of a new asset.
+    EXPECT_EQ(0.75f, font->boldWeight);
+    EXPECT_EQ(7.0f, font->boldAdvanceOffset);
+    EXPECT_EQ(35, font->italicSlant);
+    EXPECT_EQ(0.0f, font->regularWeight);
     font->SetFaceInfo(nullptr);
     LogCapture log;
     log.Expect("before the face info");
