@@ -167,6 +167,8 @@ private:
     {
         if constexpr (std::is_same_v<K, Ref<String>>)
             return static_cast<uint32_t>(key->GetHashCode());
+        else if constexpr (!kHashed)
+            return 0;
         else
         {
             // Spread the bits, so that keys alike in their low bits (kerning
@@ -249,13 +251,18 @@ private:
         _values->Data()[_count] = value;
         // A valid index takes the new entry as it stands; a stale one is
         // rebuilt by the next look-up.
-        const bool indexed = kHashed && IndexValid();
+        bool indexed = false;
+        if constexpr (kHashed)
+            indexed = IndexValid();
         ++_count;
         ++_version;
-        if (indexed)
+        if constexpr (kHashed)
         {
-            Link(_count - 1);
-            _indexedCount = _count;
+            if (indexed)
+            {
+                Link(_count - 1);
+                _indexedCount = _count;
+            }
         }
     }
 
