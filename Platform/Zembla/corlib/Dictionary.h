@@ -2,8 +2,13 @@
 
 // System.Collections.Generic.Dictionary`2, kept small: entries in insertion
 // order (the enumeration order while nothing is removed), keys compared by
-// value (strings ordinally), looked up by a linear scan. Null keys raise
-// ArgumentNullException.
+// value (strings ordinally). Null keys raise ArgumentNullException.
+//
+// Keys that hash (strings by their text, other references by identity,
+// integers and enumerations by value) are found through chained buckets over
+// the pair slots, so a look-up costs one hash and a short chain; other keys
+// are found by a scan. The buckets are not stored: a dictionary read back
+// from stored fields builds them on its first look-up.
 //
 // Its enumerator walks the pairs in that order. Every change to the
 // dictionary (a new pair, a replaced value, a removal, a clear) counts in its
@@ -65,6 +70,7 @@ public:
         _keys = Array<K>::New(capacity);
         _values = Array<V>::New(capacity);
         _count = 0;
+        _buckets = nullptr;
     }
     int32_t get_Count() { return _count; }
     // Adds the pair, or replaces the value of an equal key.
@@ -109,6 +115,9 @@ public:
         _keys->Data()[_count] = K();
         _values->Data()[_count] = V();
         ++_version;
+        // The later slots moved down: their chains are threaded again.
+        if constexpr (kHashed)
+            Rehash(_buckets.IsNull() ? 0 : _buckets->Length());
         return true;
     }
     void Clear()
@@ -120,6 +129,12 @@ public:
         }
         _count = 0;
         ++_version;
+        if constexpr (kHashed)
+        {
+            if (!_buckets.IsNull())
+                for (int32_t& head : *_buckets)
+                    head = 0;
+        }
     }
     // The n-th pair in enumeration order.
     K KeyAt(int32_t index) { return (*_keys.Get())[index]; }
@@ -145,8 +160,59 @@ public:
     Ref<Array<V>> _values;
     int32_t _count;
     int32_t _version;
+    // Bucket heads (slot + 1, 0 for none; a power-of-two count), and per slot
+    // its key's hash and the next slot of its chain (slot + 1, 0 at the end).
+    Ref<Array<int32_t>> _buckets;
+    Ref<Array<int32_t>> _hashes;
+    Ref<Array<int32_t>> _next;
 
 private:
+    static constexpr bool kHashed = IsRef<K>::value || std::is_integral_v<K> || std::is_enum_v<K>;
+
+    static int32_t HashOf(const K& key)
+    {
+        if constexpr (std::is_same_v<K, Ref<String>>)
+            return key->GetHashCode();
+        else if constexpr (IsRef<K>::value)
+        {
+            // Objects never move: the address is the identity the keys compare by.
+            const auto address = reinterpret_cast<uintptr_t>(key.AsObject());
+            return static_cast<int32_t>((address >> 4) ^ (address >> 36));
+        }
+        else
+        {
+            const uint64_t mixed = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+            return static_cast<int32_t>(mixed >> 32);
+        }
+    }
+    // Threads every pair into a bucket table of at least `bucketCount`
+    // heads (and no fewer than the slots).
+    void Rehash(int32_t bucketCount)
+    {
+        const int32_t slots = _keys->Length();
+        int32_t heads = 4;
+        while (heads < bucketCount || heads < slots)
+            heads *= 2;
+        if (_buckets.IsNull() || _buckets->Length() != heads)
+            _buckets = Array<int32_t>::New(heads);
+        else
+            for (int32_t& head : *_buckets)
+                head = 0;
+        if (_hashes.IsNull() || _hashes->Length() != slots)
+        {
+            _hashes = Array<int32_t>::New(slots);
+            _next = Array<int32_t>::New(slots);
+        }
+        for (int32_t i = 0; i < _count; ++i)
+            Thread(i, HashOf(_keys->Data()[i]));
+    }
+    void Thread(int32_t slot, int32_t hash)
+    {
+        int32_t& head = _buckets->Data()[static_cast<uint32_t>(hash) & static_cast<uint32_t>(_buckets->Length() - 1)];
+        _hashes->Data()[slot] = hash;
+        _next->Data()[slot] = head;
+        head = slot + 1;
+    }
     static bool Equal(const K& a, const K& b)
     {
         if constexpr (std::is_same_v<K, Ref<String>>)
@@ -161,12 +227,33 @@ private:
             if (key.IsNull())
                 RaiseArgumentNullException("key");
         }
-        for (int32_t i = 0; i < _count; ++i)
+        if constexpr (kHashed)
         {
-            if (Equal(_keys->Data()[i], key))
-                return i;
+            if (_count == 0)
+                return -1;
+            if (_buckets.IsNull() || _hashes.IsNull() || _hashes->Length() != _keys->Length())
+                Rehash(0);
+            const int32_t hash = HashOf(key);
+            const int32_t* next = _next->Data();
+            const int32_t* hashes = _hashes->Data();
+            const K* keys = _keys->Data();
+            const uint32_t mask = static_cast<uint32_t>(_buckets->Length() - 1);
+            for (int32_t slot = _buckets->Data()[static_cast<uint32_t>(hash) & mask] - 1; slot >= 0; slot = next[slot] - 1)
+            {
+                if (hashes[slot] == hash && Equal(keys[slot], key))
+                    return slot;
+            }
+            return -1;
         }
-        return -1;
+        else
+        {
+            for (int32_t i = 0; i < _count; ++i)
+            {
+                if (Equal(_keys->Data()[i], key))
+                    return i;
+            }
+            return -1;
+        }
     }
     void Append(const K& key, const V& value)
     {
@@ -182,6 +269,15 @@ private:
             }
             _keys = keys;
             _values = values;
+            if constexpr (kHashed)
+                Rehash(capacity);
+        }
+        if constexpr (kHashed)
+        {
+            // IndexOf ran first, so the table matches the slots.
+            if (_buckets.IsNull())
+                Rehash(_keys->Length());
+            Thread(_count, HashOf(key));
         }
         _keys->Data()[_count] = key;
         _values->Data()[_count] = value;
@@ -199,6 +295,9 @@ private:
         ZEMBLA_FIELD(c, Dictionary, _values, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, Dictionary, _count, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, Dictionary, _version, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, Dictionary, _buckets, kFieldAttrPrivate | kFieldAttrNotSerialized);
+        ZEMBLA_FIELD(c, Dictionary, _hashes, kFieldAttrPrivate | kFieldAttrNotSerialized);
+        ZEMBLA_FIELD(c, Dictionary, _next, kFieldAttrPrivate | kFieldAttrNotSerialized);
         c.template Method<static_cast<void (Dictionary::*)()>(&Dictionary::Ctor)>(
             ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
         c.template Method<static_cast<void (Dictionary::*)(int32_t)>(&Dictionary::Ctor)>(

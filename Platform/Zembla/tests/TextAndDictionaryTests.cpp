@@ -89,3 +89,68 @@ TEST(Dictionary, KeepsInsertionOrderReplacesEqualKeysAndRefusesDuplicatesAndNull
     EXPECT_EQ(raised([&] { map->Add(String::FromUtf8("a"), String::FromUtf8("again")); }), "System.ArgumentException");
     EXPECT_EQ(raised([&] { map->set_Item(nullptr, String::FromUtf8("v")); }), "System.ArgumentNullException");
 }
+
+TEST(Dictionary, FindsEveryKeyThroughGrowthRemovalAndClear)
+{
+    using IndexMap = Dictionary<Ref<String>, int32_t>;
+    Ref<IndexMap> map = New<IndexMap>(3);
+    constexpr int32_t kCount = 600;
+    for (int32_t i = 0; i < kCount; ++i)
+        map->Add(String::FromUtf8("sprite" + std::to_string(i)), i);
+    int32_t found = -1;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        ASSERT_TRUE(map->TryGetValue(String::FromUtf8("sprite" + std::to_string(i)), &found)) << i;
+        EXPECT_EQ(found, i);
+    }
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite600")));
+
+    // Removing moves the later pairs down and keeps every one of them found.
+    EXPECT_TRUE(map->Remove(String::FromUtf8("sprite10")));
+    EXPECT_FALSE(map->Remove(String::FromUtf8("sprite10")));
+    EXPECT_EQ(map->KeyAt(10)->ToUtf8(), "sprite11");
+    for (int32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(map->ContainsKey(String::FromUtf8("sprite" + std::to_string(i))), i != 10) << i;
+    map->RemoveAt(0);
+    map->set_Item(String::FromUtf8("sprite10"), -10);
+    ASSERT_TRUE(map->TryGetValue(String::FromUtf8("sprite10"), &found));
+    EXPECT_EQ(found, -10);
+    EXPECT_EQ(map->KeyAt(map->get_Count() - 1)->ToUtf8(), "sprite10");
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite0")));
+
+    map->Clear();
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite5")));
+    map->Add(String::FromUtf8("sprite5"), 5);
+    EXPECT_TRUE(map->TryGetValue(String::FromUtf8("sprite5"), &found));
+    EXPECT_EQ(found, 5);
+}
+
+TEST(Dictionary, IntegerAndIdentityKeysAndPairsReadBackWithoutBuckets)
+{
+    using IntMap = Dictionary<int32_t, int32_t>;
+    Ref<IntMap> numbers = New<IntMap>();
+    for (int32_t i = -50; i < 50; ++i)
+        numbers->set_Item(i * 1024, i);
+    int32_t value = 0;
+    EXPECT_TRUE(numbers->TryGetValue(-50 * 1024, &value));
+    EXPECT_EQ(value, -50);
+    EXPECT_FALSE(numbers->ContainsKey(1));
+
+    // Object keys compare by identity: an equal text in another string is another key.
+    using ObjectMap = Dictionary<Ref<Object>, int32_t>;
+    Ref<ObjectMap> objects = New<ObjectMap>();
+    Ref<String> a = String::FromUtf8("same");
+    Ref<String> b = String::FromUtf8("same");
+    objects->Add(Ref<Object>(a.AsObject()), 1);
+    EXPECT_TRUE(objects->ContainsKey(Ref<Object>(a.AsObject())));
+    EXPECT_FALSE(objects->ContainsKey(Ref<Object>(b.AsObject())));
+
+    // Pairs set from stored fields alone (no buckets) are found on the first look-up.
+    numbers->_buckets = nullptr;
+    numbers->_hashes = nullptr;
+    numbers->_next = nullptr;
+    EXPECT_TRUE(numbers->TryGetValue(49 * 1024, &value));
+    EXPECT_EQ(value, 49);
+    numbers->Add(7, 7);
+    EXPECT_TRUE(numbers->ContainsKey(7));
+}
