@@ -335,6 +335,10 @@ void Collider::CreateShapeOnActor(const physicskit::GeometryHolder& geometry, ph
     shape->setSimulationFilterData(reread);
 }
 
+// GCC at -O1 misreads a long message's copy into a string as a write into its inline buffer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 bool Collider::CalculateLocalPoseMatrix(const Transform& bodyTransform, Matrix4x4f& matrix) const
 {
     Matrix4x4f world;
@@ -357,6 +361,7 @@ bool Collider::CalculateLocalPoseMatrix(const Transform& bodyTransform, Matrix4x
     }
     return true;
 }
+#pragma GCC diagnostic pop
 
 void Collider::SetShapeLocalPose(physicskit::Shape& shape, physicskit::RigidActor& actor, const Matrix4x4f& matrix)
 {

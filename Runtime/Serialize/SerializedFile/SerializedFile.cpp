@@ -625,6 +625,10 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
 }
 
 // A behaviour is named by its script's class when the script can be found.
+// GCC at -O1 misreads a long message's copy into a string as a write into its inline buffer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 void SerializedFile::ReportSizeMismatch(int classID, uint32_t expected, uint64_t read, Object& object)
 {
     EngineString message;
@@ -650,3 +654,4 @@ void SerializedFile::ReportSizeMismatch(int classID, uint32_t expected, uint64_t
                                ClassIDToName(classID), static_cast<int>(read), static_cast<int>(expected));
     ErrorStringObject(message.c_str(), object.GetInstanceID());
 }
+#pragma GCC diagnostic pop
