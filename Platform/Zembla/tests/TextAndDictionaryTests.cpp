@@ -144,3 +144,50 @@ TEST(Dictionary, HashedKeysAreFoundThroughGrowthRemovalsAndRestoredEntries)
     EXPECT_EQ(37, value);
     EXPECT_FALSE(names->ContainsKey(String::FromUtf8("Name 37")));
 }
+
+TEST(Dictionary, FindsEveryKeyThroughGrowthRemovalAndClear)
+{
+    using IndexMap = Dictionary<Ref<String>, int32_t>;
+    Ref<IndexMap> map = New<IndexMap>(3);
+    constexpr int32_t kCount = 600;
+    for (int32_t i = 0; i < kCount; ++i)
+        map->Add(String::FromUtf8("sprite" + std::to_string(i)), i);
+    int32_t found = -1;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        ASSERT_TRUE(map->TryGetValue(String::FromUtf8("sprite" + std::to_string(i)), &found)) << i;
+        EXPECT_EQ(found, i);
+    }
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite600")));
+
+    // Removing moves the later pairs down and keeps every one of them found.
+    EXPECT_TRUE(map->Remove(String::FromUtf8("sprite10")));
+    EXPECT_FALSE(map->Remove(String::FromUtf8("sprite10")));
+    EXPECT_EQ(map->KeyAt(10)->ToUtf8(), "sprite11");
+    for (int32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(map->ContainsKey(String::FromUtf8("sprite" + std::to_string(i))), i != 10) << i;
+    map->RemoveAt(0);
+    map->set_Item(String::FromUtf8("sprite10"), -10);
+    ASSERT_TRUE(map->TryGetValue(String::FromUtf8("sprite10"), &found));
+    EXPECT_EQ(found, -10);
+    EXPECT_EQ(map->KeyAt(map->get_Count() - 1)->ToUtf8(), "sprite10");
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite0")));
+
+    map->Clear();
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite5")));
+    map->Add(String::FromUtf8("sprite5"), 5);
+    EXPECT_TRUE(map->TryGetValue(String::FromUtf8("sprite5"), &found));
+    EXPECT_EQ(found, 5);
+}
+
+TEST(Dictionary, ObjectKeysCompareByIdentity)
+{
+    // An equal text in another string is another key.
+    using ObjectMap = Dictionary<Ref<Object>, int32_t>;
+    Ref<ObjectMap> objects = New<ObjectMap>();
+    Ref<String> a = String::FromUtf8("same");
+    Ref<String> b = String::FromUtf8("same");
+    objects->Add(Ref<Object>(a.AsObject()), 1);
+    EXPECT_TRUE(objects->ContainsKey(Ref<Object>(a.AsObject())));
+    EXPECT_FALSE(objects->ContainsKey(Ref<Object>(b.AsObject())));
+}
