@@ -1,5 +1,6 @@
 #include "scripts/sky/tests/ClockTestScene.h"
 
+#include "Platform/Zembla/Zembla.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/NotificationScheduler.h"
 #include "scripts/sky/SceneUtilities.h"
@@ -103,6 +104,17 @@ void ClockWorldTest::TearDown()
     app_scripts::NotificationScheduler::instance = nullptr;
     app_scripts::DayRotator::instance = nullptr;
     SkyWorldTest::TearDown();
+}
+
+ScopedBinding::ScopedBinding(const char* name, const void* function)
+    : m_Name(name), m_Previous(zembla_resolve_internal_call(name))
+{
+    zembla_add_internal_call(name, function);
+}
+
+ScopedBinding::~ScopedBinding()
+{
+    zembla_add_internal_call(m_Name, m_Previous);
 }
 
 int64_t UnixSeconds(int year, int month, int day, int hour, int minute, int second)

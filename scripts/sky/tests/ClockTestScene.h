@@ -76,6 +76,21 @@ protected:
     void TearDown() override;
 };
 
+// A native binding replaced for one scope (the form without the argument
+// list, as the slots resolve it), and put back after.
+class ScopedBinding
+{
+public:
+    ScopedBinding(const char* name, const void* function);
+    ~ScopedBinding();
+    ScopedBinding(const ScopedBinding&) = delete;
+    ScopedBinding& operator=(const ScopedBinding&) = delete;
+
+private:
+    const char* m_Name;
+    const void* m_Previous;
+};
+
 // Whole seconds since 1970 of a UTC date and time.
 int64_t UnixSeconds(int year, int month, int day, int hour, int minute, int second);
 zembla::DateTime UtcAt(int64_t unixSeconds);
