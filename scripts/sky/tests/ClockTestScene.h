@@ -76,8 +76,8 @@ protected:
     void TearDown() override;
 };
 
-// A native binding replaced for one scope (the form without the argument
-// list, as the slots resolve it), and put back after.
+// A native binding replaced for one scope under the name it was registered
+// with (with or without the argument list), and put back after.
 class ScopedBinding
 {
 public:
