@@ -232,15 +232,40 @@ TEST_F(SettingsTest, TheReminderModeCyclesThroughFourAndIsSaved)
     EXPECT_EQ((*fields)[19]->ToUtf8(), "0");
 }
 
-TEST_F(SettingsTest, ADpiOfZeroIsNeverALargeScreen)
+namespace
+{
+float s_Dpi = 0.0f;
+float TestDpi()
+{
+    return s_Dpi;
+}
+int32_t TestWidth()
+{
+    return 1136;
+}
+int32_t TestHeight()
+{
+    return 640;
+}
+} // namespace
+
+TEST_F(SettingsTest, ALargeScreenHasADiagonalOfSixInchesAndADpiOfZeroNeverIs)
 {
     SettingsScreen* settings = AddSettings(World());
     settings->set_enabled(false);
-    ASSERT_EQ(OrvexEngine::Screen::get_dpi(), 0.0f);
-    settings->isLargeScreen = true;
-    settings->StartCoroutine(settings->MeasureScreenSize());
-    World().Step();
-    EXPECT_FALSE(settings->isLargeScreen);
+    ScopedBinding dpi("OrvexEngine.Screen::get_dpi()", reinterpret_cast<const void*>(&TestDpi));
+    ScopedBinding width("OrvexEngine.Screen::get_width()", reinterpret_cast<const void*>(&TestWidth));
+    ScopedBinding height("OrvexEngine.Screen::get_height()", reinterpret_cast<const void*>(&TestHeight));
+    // 1136 x 640 pixels: a diagonal of 1303.9 pixels.
+    for (const auto& [value, large] : {std::pair{0.0f, false}, std::pair{217.0f, true}, std::pair{218.0f, false},
+                                       std::pair{326.0f, false}})
+    {
+        s_Dpi = value;
+        settings->isLargeScreen = !large;
+        settings->StartCoroutine(settings->MeasureScreenSize());
+        World().Step();
+        EXPECT_EQ(settings->isLargeScreen, large) << value;
+    }
 }
 
 TEST_F(SettingsTest, ReminderKeysFillOnlyEmptyEntriesAndAreRemovedWithASaveEach)
