@@ -29,6 +29,10 @@ inline constexpr std::u16string_view kSequenceMessageB = u"ShowPage";
 inline constexpr std::u16string_view kSequenceMessageC = u"FocusPage";
 inline constexpr std::u16string_view kTouchWebPageUrl = u"https://www.orvex3d.com/touch";
 
+// The first character separates the fields of every stored record and the
+// lines of downloaded lists; number texts of the culture never hold it.
+inline constexpr std::u16string_view kFieldSeparator = u"|";
+
 // The tag the touch probe compares its hits with.
 inline constexpr std::u16string_view kProbeTag = u"Probe";
 } // namespace app_scripts
