@@ -15,9 +15,14 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -407,5 +412,271 @@ TEST_F(OnlineLocationServiceTest, LookLongitudeHasTheOppositeSignOfTheAzimuth)
     EXPECT_EQ(m_Service->lookLatitude, angles.x * 57.295776f);
     EXPECT_EQ(m_Service->lookLongitude, angles.y * -57.295776f);
     EXPECT_LT(m_Service->lookLongitude * m_Service->lookAzimuth, 0.0f);
+}
+TEST_F(OnlineLocationServiceTest, OneStatusElementFallsBackAndTwoAreParsedAsAPlace)
+{
+    struct Case
+    {
+        int statusCount;
+        const char* name;
+        const char* detail;
+        int count1;
+        int count2;
+    };
+    const Case cases[] = {
+        {1, "Kriens", "Lucerne", 1, 1},
+        {2, "Lucerne", "Seestrasse", 1, 0},
+        {0, "Lucerne", "Seestrasse", 1, 0},
+    };
+    m_Server.ServePrefix(replies::kFallbackPath, replies::Ok(replies::FallbackPlaceReply(0, "Kriens", "Lucerne")));
+    World().Step();
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        m_Settings->requestCount1 = 0;
+        m_Settings->requestCount2 = 0;
+        replies::PlaceNames names = Lucerne();
+        names.statusCount = c.statusCount;
+        ServePlace(names);
+        ASSERT_TRUE(Run(m_Service->LookUpPlaceName(0, 47.05f, 8.3f)));
+        ASSERT_TRUE(StepUntilLogged(capture, app_scripts::kLogPlaceResultPrefix));
+        EXPECT_EQ(Utf8(m_Service->placeName), c.name) << c.statusCount;
+        EXPECT_EQ(Utf8(m_Service->placeDetail), c.detail) << c.statusCount;
+        EXPECT_EQ(m_Settings->requestCount1, c.count1) << c.statusCount;
+        EXPECT_EQ(m_Settings->requestCount2, c.count2) << c.statusCount;
+        EXPECT_EQ(capture.Count(Utf8(app_scripts::kLogPlaceReset).c_str()), c.count2) << c.statusCount;
+    }
+    // Save was 0: nothing stored.
+    EXPECT_FALSE(PlayerPrefs::HasKey(String::FromUtf16(app_scripts::kSavedLocationPrefKey)));
+}
+
+TEST_F(OnlineLocationServiceTest, TheDetailIsTheFirstNonEmptyAddressPart)
+{
+    struct Case
+    {
+        replies::PlaceNames names;
+        const char* detail;
+    };
+    replies::PlaceNames third;
+    third.locality = "Horw";
+    third.street = "";
+    third.suburb = "";
+    third.district = "Winkel";
+    third.country = "Switzerland";
+    replies::PlaceNames missingFirst;
+    missingFirst.locality = "Horw";
+    missingFirst.state = "Lucerne";
+    replies::PlaceNames none;
+    const Case cases[] = {{third, "Winkel"}, {missingFirst, "Lucerne"}, {none, ""}};
+    World().Step();
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        ServePlace(c.names);
+        m_Service->latitude = 47.0f;
+        m_Service->longitude = 8.25f;
+        ASSERT_TRUE(Run(m_Service->LookUpPlaceName(1, 47.0f, 8.25f)));
+        EXPECT_EQ(Utf8(m_Service->placeDetail), c.detail);
+        EXPECT_EQ(Utf8(m_Service->placeName), c.names.locality.value_or(""));
+    }
+    EXPECT_EQ(Utf8(m_Service->addressPart3), "Winkel");
+    EXPECT_EQ(Utf8(m_Service->addressPart5), "Lucerne");
+    EXPECT_EQ(Utf8(m_Service->addressPart6), "Switzerland");
+    EXPECT_EQ(Utf8(m_Service->addressPart1), "");
+    EXPECT_EQ(Utf8(PlayerPrefs::GetString(String::FromUtf16(app_scripts::kSavedLocationPrefKey))),
+              "||8.25|47|0|0|0|");
+    EXPECT_EQ(m_Server.RequestCount("/geo/place/47/8.25/names.xml"), 3u);
+}
+
+TEST_F(OnlineLocationServiceTest, FailedLookupsEndInTheFallbackAndAFailedFallbackResetsThePlace)
+{
+    struct Case
+    {
+        const char* label;
+        LoopbackHttpResponse reply;
+    };
+    const Case cases[] = {
+        {"error", replies::Failing(503)},
+        {"not XML", replies::Ok("Service busy")},
+        {"empty", replies::Ok("")},
+        {"two roots", replies::Ok("<a/><b/>")},
+        {"text after the root", replies::Ok("<r>x</r>tail")},
+    };
+    World().Step();
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        m_Server.ServePrefix(replies::kPlacePathPrefix, c.reply);
+        m_Server.ServePrefix(replies::kFallbackPath, c.reply);
+        const size_t before = m_Server.Requests().size();
+        m_Service->placeName = Managed("old name");
+        m_Service->placeDetail = Managed("old detail");
+        // The fallback asks for the component's position, which the
+        // sequence passes to the main lookup too.
+        m_Service->latitude = 1.5f;
+        m_Service->longitude = -2.25f;
+        ASSERT_TRUE(Run(m_Service->LookUpPlaceName(1, 1.5f, -2.25f)));
+        ASSERT_TRUE(StepUntilLogged(capture, app_scripts::kLogPlaceReset, 2)) << c.label;
+        World().Step(30);
+        EXPECT_EQ(capture.Count(Utf8(app_scripts::kLogPlaceReset).c_str()), 2) << c.label;
+        EXPECT_EQ(capture.Count(Utf8(app_scripts::kLogPlaceLookupFallback).c_str()), 1) << c.label;
+        EXPECT_EQ(Utf8(m_Service->placeName), "") << c.label;
+        EXPECT_EQ(Utf8(m_Service->placeDetail), "") << c.label;
+        const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+        ASSERT_EQ(sent.size(), before + 2) << c.label;
+        EXPECT_EQ(sent[before].target, "/geo/place/1.5/-2.25/names.xml") << c.label;
+        EXPECT_EQ(sent[before + 1].target, "/geo/nearby?lat=1.5&lng=-2.25&style=full") << c.label;
+    }
+    EXPECT_FALSE(PlayerPrefs::HasKey(String::FromUtf16(app_scripts::kSavedLocationPrefKey)));
+}
+
+TEST_F(OnlineLocationServiceTest, TheViewedPlaceLeavesTheCountersAndTheSavedPlaceAlone)
+{
+    LogCapture capture;
+    replies::PlaceNames names = Lucerne();
+    ServePlace(names);
+    m_LookSource->get_transform()->set_position(OrvexEngine::Vector3(0.0f, 4.0f, 0.0f));
+    World().Step();
+    ASSERT_TRUE(Run(m_Service->LookUpViewedPlace()));
+    EXPECT_EQ(Utf8(m_Service->placeName), "Lucerne");
+    EXPECT_EQ(Utf8(m_Service->placeDetail), "Seestrasse");
+    EXPECT_EQ(m_Settings->requestCount1, 0);
+    EXPECT_EQ(m_Settings->requestCount2, 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey(String::FromUtf16(app_scripts::kSavedLocationPrefKey)));
+    const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string expected = "/geo/place/" + Utf8(zembla::SingleToString(m_Service->lookLatitude)) + "/" +
+                                 Utf8(zembla::SingleToString(m_Service->lookLongitude)) + "/names.xml?zoom=6";
+    EXPECT_EQ(sent[0].target, expected);
+
+    // One status element ends the viewed lookup with empty names, no fallback.
+    names.statusCount = 1;
+    ServePlace(names);
+    ASSERT_TRUE(Run(m_Service->LookUpViewedPlace()));
+    EXPECT_EQ(Utf8(m_Service->placeName), "");
+    EXPECT_EQ(m_Server.Requests().size(), 2u);
+}
+
+TEST_F(OnlineLocationServiceTest, WithoutReachabilityNoRequestIsMade)
+{
+    LogCapture capture;
+    m_Scenario->SetReachability(ios::Reachability::kNone);
+    ServePlace(Lucerne());
+    World().Step();
+    m_Service->placeName = Managed("kept");
+    ASSERT_TRUE(Run(m_Service->LookUpPlaceName(1, 1.0f, 2.0f)));
+    ASSERT_TRUE(Run(m_Service->LookUpPlaceNameFallback(1, 1.0f, 2.0f)));
+    ASSERT_TRUE(Run(m_Service->LookUpViewedPlace()));
+    EXPECT_EQ(capture.Count(Utf8(app_scripts::kLogNoInternet).c_str()), 3);
+    EXPECT_EQ(Utf8(m_Service->placeName), "kept");
+    EXPECT_TRUE(m_Server.Requests().empty());
+}
+
+TEST_F(OnlineLocationServiceTest, AStarListOfNLinesGivesNMinusOnePositions)
+{
+    m_Server.Serve(replies::kStarListPath, replies::Ok(replies::StarListReply(3) + "7|8\r\n9|10|11"));
+    World().Step();
+    m_Service->lookupKey = Managed("k");
+    ASSERT_TRUE(Run(m_Service->LoadStarPositions()));
+    EXPECT_TRUE(m_Service->starsLoaded);
+    EXPECT_EQ(Utf8(m_Service->lookupKey), "");
+    ASSERT_EQ(m_Service->starLines->Length(), 5);
+    ASSERT_EQ(m_Service->starPositions->Length(), 4);
+    const OrvexEngine::Vector3 expected[] = {{0.5f, 0.0f, 1000.0f}, {1.5f, -1.0f, 1001.0f}, {2.5f, -2.0f, 1002.0f},
+                                             {0.0f, 0.0f, 0.0f}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const OrvexEngine::Vector3 position = m_Service->starPositions->Data()[i];
+        EXPECT_EQ(position.x, expected[i].x) << i;
+        EXPECT_EQ(position.y, expected[i].y) << i;
+        EXPECT_EQ(position.z, expected[i].z) << i;
+    }
+
+    // A failed list changes nothing.
+    m_Server.Serve(replies::kStarListPath, replies::Failing());
+    m_Service->starsLoaded = false;
+    ASSERT_TRUE(Run(m_Service->LoadStarPositions()));
+    EXPECT_FALSE(m_Service->starsLoaded);
+    EXPECT_EQ(m_Service->starPositions->Length(), 4);
+}
+
+TEST_F(OnlineLocationServiceTest, ThePointReportAndTheProbeReachTheirServices)
+{
+    LogCapture capture;
+    m_Server.Serve(replies::kProbePath, replies::Ok("probe ok"));
+    m_Server.Serve(replies::kPointReportPath, replies::Ok(""));
+    World().Step();
+    m_Settings->savedLocationX = 1.25f;
+    m_Settings->savedLocationY = -2.0f;
+    m_Settings->savedLocationZ = 3.5f;
+    ASSERT_TRUE(Run(m_Service->ReportLocationPoint()));
+    m_Service->placeName = Managed("cleared");
+    m_Service->lookupPending = false;
+    ASSERT_TRUE(Run(m_Service->ProbeLookupService()));
+    EXPECT_TRUE(m_Service->lookupPending);
+    EXPECT_EQ(Utf8(m_Service->placeName), "");
+    EXPECT_EQ(capture.Count("probe ok"), 1);
+    m_Server.Serve(replies::kProbePath, replies::Failing());
+    ASSERT_TRUE(Run(m_Service->ProbeLookupService()));
+    EXPECT_EQ(capture.Count((Utf8(app_scripts::kLogProbeFailed) + "OrvexEngine.WWW").c_str()), 1);
+    const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].target, "/sky/point?x=1.25&y=-2&z=3.5");
+    EXPECT_EQ(sent[1].target, "/geo/probe");
+}
+
+// The values the scripts read from the loopback replies, cross-checked with
+// Python's minidom.
+TEST(SkyServiceReplies, ElementValuesMatchPythonsMinidom)
+{
+    if (std::system("python3 -c 'import xml.dom.minidom' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3";
+    replies::PlaceNames names;
+    names.locality = "Z&#252;rich &amp; Co";
+    names.street = "";
+    names.suburb = "<![CDATA[Kreis <1>]]>";
+    names.county = "Z\xC3\xBCrich";
+    const std::string documents[] = {
+        replies::PlaceReply(names),
+        replies::PlaceReply(replies::PlaceNames{2, "Lucerne", "Seestrasse", std::nullopt, std::nullopt, std::nullopt,
+                                                std::nullopt, "Switzerland"}),
+        replies::FallbackPlaceReply(1, "Kriens", "Lucerne"),
+        "<r><s><x>nested</x></s><s/><s>tail</s></r>",
+    };
+    int index = 0;
+    for (const std::string& text : documents)
+    {
+        Ref<zembla::XmlDocument> document = zembla::New<zembla::XmlDocument>();
+        document->LoadXml(Managed(text));
+        const std::string base =
+            (std::filesystem::temp_directory_path() / ("sky-xml-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(index++)))
+                .string();
+        {
+            std::ofstream reply(base + ".xml", std::ios::binary);
+            reply << text;
+            std::ofstream values(base + ".txt");
+            Ref<zembla::XmlNodeList> all = document->GetElementsByTagName(Managed("*"));
+            for (int32_t i = 0; i < all->get_Count(); ++i)
+            {
+                Ref<zembla::XmlNode> child = all->Item(i)->get_FirstChild();
+                std::string value = child.IsNull() ? "-" : child->get_Value().IsNull() ? "=" : "";
+                if (!child.IsNull() && !child->get_Value().IsNull())
+                {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    for (const char byte : child->get_Value()->ToUtf8())
+                        value += {kHex[static_cast<unsigned char>(byte) >> 4], kHex[byte & 15]};
+                    if (value.empty())
+                        value = "''";
+                }
+                values << all->Item(i)->get_Name()->ToUtf8() << ' ' << value << '\n';
+            }
+        }
+        const std::string command = std::string("python3 ") + ORVEX_SCRIPT_SOURCE_DIR +
+                                    "/tests/xml_values_check.py " + base + ".xml " + base + ".txt";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::filesystem::remove(base + ".xml");
+        std::filesystem::remove(base + ".txt");
+    }
 }
 } // namespace
