@@ -267,7 +267,7 @@ Ref<XmlNode> XmlNodeList::Item(int32_t index)
 {
     if (index < 0 || index >= _count)
         return Ref<XmlNode>();
-    return _items->Data()[index];
+    return Wrap(_table, _indices->Data()[index]);
 }
 
 void XmlDocument::LoadXml(Ref<String> xml)
@@ -297,10 +297,7 @@ Ref<XmlNodeList> XmlDocument::GetElementsByTagName(Ref<String> name)
         RaiseArgumentNullException("name");
     Ref<XmlNodeList> list = New<XmlNodeList>();
     if (_table.IsNull())
-    {
-        list->_items = Array<Ref<XmlNode>>::New(0);
         return list;
-    }
     const std::string wanted = name->ToUtf8();
     const bool every = wanted == "*";
     std::vector<int32_t> found;
@@ -312,10 +309,10 @@ Ref<XmlNodeList> XmlDocument::GetElementsByTagName(Ref<String> name)
             found.push_back(i);
     }
     const int32_t count = static_cast<int32_t>(found.size());
-    Ref<Array<Ref<XmlNode>>> items = Array<Ref<XmlNode>>::New(count);
-    for (int32_t i = 0; i < count; ++i)
-        items->Data()[i] = Wrap(_table, found[static_cast<size_t>(i)]);
-    list->_items = items;
+    Ref<Array<int32_t>> indices = Array<int32_t>::New(count);
+    std::copy(found.begin(), found.end(), indices->Data());
+    list->_table = _table;
+    list->_indices = indices;
     list->_count = count;
     return list;
 }
@@ -366,7 +363,8 @@ ZEMBLA_REGISTER(XmlNode);
 void ZemblaDescribe(ClassBuilder<XmlNodeList>& c)
 {
     c.Name("System.Xml", "XmlNodeList").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
-    ZEMBLA_FIELD(c, XmlNodeList, _items, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, XmlNodeList, _table, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, XmlNodeList, _indices, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, XmlNodeList, _count, kFieldAttrPrivate);
     c.Method<&XmlNodeList::get_Count>("get_Count", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&XmlNodeList::Item>("Item", kMethodAttrPublic);

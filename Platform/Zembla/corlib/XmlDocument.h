@@ -80,6 +80,7 @@ public:
     int32_t _index;
 };
 
+// The nodes are made when they are asked for.
 class XmlNodeList final : public Object
 {
     ZEMBLA_CLASS(XmlNodeList, Object)
@@ -89,7 +90,9 @@ public:
     Ref<XmlNode> Item(int32_t index);
     Ref<XmlNode> get_ItemOf(int32_t index) { return Item(index); }
 
-    Ref<Array<Ref<XmlNode>>> _items;
+    Ref<XmlNodeTable> _table;
+    // Node indices into the table, in document order.
+    Ref<Array<int32_t>> _indices;
     int32_t _count;
 };
 
