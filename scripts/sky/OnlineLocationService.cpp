@@ -90,7 +90,6 @@ Ref<zembla::XmlDocument> LoadReply(Ref<String> text)
         if (!zembla::ClassIsSubclassOf(thrown.GetException()->GetManagedClass(),
                                        zembla::ClassOf<zembla::XmlException>(), false))
             throw;
-        OrvexEngine::MonoBehaviour::print(thrown.GetException()->get_Message());
         return Ref<zembla::XmlDocument>();
     }
     return document;

@@ -356,6 +356,8 @@ TEST_F(OnlineLocationServiceTest, ShortRecordsAndUnparsableNumbersLetTheSequence
     ASSERT_TRUE(Run(m_Service->LocateByNetwork()));
     EXPECT_EQ(m_Server.RequestCount("/geo/locate"), 2u);
     EXPECT_EQ(Utf8(m_Service->placeName), "Net");
+    // An ordinary key goes into the address unchanged.
+    EXPECT_EQ(m_Server.Requests().back().target, "/geo/locate?key=k&format=json");
 
     // The short saved record is not used: the names are asked for.
     m_Service->RestoreSavedLocation();
