@@ -50,7 +50,7 @@ std::string StarListReply(int stars)
 {
     std::string list;
     for (int i = 0; i < stars; ++i)
-        list += std::to_string(i) + ".5|" + std::to_string(-i) + "|1,00" + std::to_string(i) + "\r\n";
+        list += std::to_string(i) + ".5~" + std::to_string(-i) + "~1,00" + std::to_string(i) + "\r\n";
     return list;
 }
 

@@ -50,7 +50,7 @@ std::string PlaceReply(const PlaceNames& names);
 // administrative name.
 std::string FallbackPlaceReply(int statusCount, const std::string& placeName, const std::string& adminName);
 
-// The star list: one "x|y|z" line per star, each ended by CR LF.
+// The star list: one "x~y~z" line per star, each ended by CR LF.
 std::string StarListReply(int stars);
 
 LoopbackHttpResponse Ok(const std::string& body);

@@ -29,14 +29,19 @@ inline constexpr std::u16string_view kSequenceMessageB = u"ShowPage";
 inline constexpr std::u16string_view kSequenceMessageC = u"FocusPage";
 inline constexpr std::u16string_view kTouchWebPageUrl = u"https://www.orvex3d.com/touch";
 
+// The first character separates the fields of every stored record and the
+// lines of downloaded lists; number texts of the culture never hold it.
+inline constexpr std::u16string_view kFieldSeparator = u"|";
+
 // The tag the touch probe compares its hits with.
 inline constexpr std::u16string_view kProbeTag = u"Probe";
 
-// The user's place: separators of the records in the preferences, shared with
-// the settings record. kFieldSeparator is a character no number text holds.
-inline constexpr std::u16string_view kFieldSeparator = u";";
-inline constexpr std::u16string_view kValueSeparator = u"|";
-inline constexpr std::u16string_view kPartSeparator = u", ";
+// The user's place: the values of one place record (a history entry, the
+// saved location, a star line) are joined by kValueSeparator, a character
+// neither number texts nor kFieldSeparator use; kPartSeparator joins the
+// parts of a logged position.
+inline constexpr std::u16string_view kValueSeparator = u"~";
+inline constexpr std::u16string_view kPartSeparator = u" ";
 inline constexpr std::u16string_view kPlaceHistoryPrefKey = u"PlaceHistory";
 inline constexpr std::u16string_view kSavedLocationPrefKey = u"SavedLocation";
 

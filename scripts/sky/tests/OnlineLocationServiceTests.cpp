@@ -174,7 +174,7 @@ TEST_F(OnlineLocationServiceTest, WithLocationDisabledTheSequenceGoesStraightToT
     EXPECT_FLOAT_EQ(marker.x, expected.x);
     EXPECT_FLOAT_EQ(marker.y, expected.y);
     EXPECT_FLOAT_EQ(marker.z, expected.z);
-    EXPECT_EQ(History()[0], "key 7/1&x|8.3|47.05|Lucerne|Central Switzerland");
+    EXPECT_EQ(History()[0], "key 7/1&x~8.3~47.05~Lucerne~Central Switzerland");
 }
 
 TEST_F(OnlineLocationServiceTest, AServiceStuckInitializingGivesUpAfterTenWaitsOfOneSecond)
@@ -236,9 +236,9 @@ TEST_F(OnlineLocationServiceTest, AMovedFixAsksForNamesAndSavesThemAndAFixNearTh
     EXPECT_FLOAT_EQ(m_Settings->savedLocationX, point.x);
     ASSERT_TRUE(PlayerPrefs::HasKey(String::FromUtf16(app_scripts::kSavedLocationPrefKey)));
     EXPECT_EQ(Utf8(PlayerPrefs::GetString(String::FromUtf16(app_scripts::kSavedLocationPrefKey))),
-              "Lucerne|Seestrasse|" + Utf8(zembla::SingleToString(8.3f)) + "|" +
-                  Utf8(zembla::SingleToString(47.05f)) + "|" + Utf8(zembla::SingleToString(point.x)) + "|" +
-                  Utf8(zembla::SingleToString(point.y)) + "|" + Utf8(zembla::SingleToString(point.z)) + "|");
+              "Lucerne~Seestrasse~" + Utf8(zembla::SingleToString(8.3f)) + "~" +
+                  Utf8(zembla::SingleToString(47.05f)) + "~" + Utf8(zembla::SingleToString(point.x)) + "~" +
+                  Utf8(zembla::SingleToString(point.y)) + "~" + Utf8(zembla::SingleToString(point.z)) + "~");
     const size_t placeRequests = m_Server.RequestCount("/geo/place/47.05/8.3/names.xml");
     EXPECT_EQ(placeRequests, 1u);
 
@@ -257,7 +257,7 @@ TEST_F(OnlineLocationServiceTest, AMovedFixAsksForNamesAndSavesThemAndAFixNearTh
 TEST_F(OnlineLocationServiceTest, AHistoryHitNeedsNoRequestAndIsMovedFirstWithoutADuplicate)
 {
     PlayerPrefs::SetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey),
-                           Managed("other|1|2|Elsewhere|There;k1|8.3|47.05|Lucerne|Centre;"));
+                           Managed("other~1~2~Elsewhere~There|k1~8.3~47.05~Lucerne~Centre|"));
     World().Step();
     m_Service->lookupKey = Managed("k1");
     ASSERT_TRUE(Run(m_Service->LocateByNetwork()));
@@ -271,12 +271,12 @@ TEST_F(OnlineLocationServiceTest, AHistoryHitNeedsNoRequestAndIsMovedFirstWithou
     EXPECT_EQ(SourceText(), Utf8(app_scripts::kLocationSourceHistory));
     EXPECT_TRUE(m_Server.Requests().empty());
     const std::vector<std::string> history = History();
-    EXPECT_EQ(history[0], "k1|8.3|47.05|Lucerne|Centre");
-    EXPECT_EQ(history[1], "other|1|2|Elsewhere|There");
+    EXPECT_EQ(history[0], "k1~8.3~47.05~Lucerne~Centre");
+    EXPECT_EQ(history[1], "other~1~2~Elsewhere~There");
     for (size_t i = 2; i < history.size(); ++i)
         EXPECT_EQ(history[i], "(null)") << i;
     EXPECT_EQ(Utf8(PlayerPrefs::GetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey))),
-              "k1|8.3|47.05|Lucerne|Centre;other|1|2|Elsewhere|There;");
+              "k1~8.3~47.05~Lucerne~Centre|other~1~2~Elsewhere~There|");
 }
 
 TEST_F(OnlineLocationServiceTest, TenFullEntriesKeepTheNineNewestAfterAnAddition)
@@ -284,7 +284,7 @@ TEST_F(OnlineLocationServiceTest, TenFullEntriesKeepTheNineNewestAfterAnAddition
     World().Step();
     Ref<zembla::Array<Ref<String>>> entries = zembla::Array<Ref<String>>::New(10);
     for (int32_t i = 0; i < 10; ++i)
-        entries->Data()[i] = Managed("k" + std::to_string(i) + "|1|2|P" + std::to_string(i) + "|D");
+        entries->Data()[i] = Managed("k" + std::to_string(i) + "~1~2~P" + std::to_string(i) + "~D");
     m_Service->history = entries;
     m_Service->lookupKey = Managed("new");
     m_Service->placeName = Managed("N");
@@ -292,9 +292,9 @@ TEST_F(OnlineLocationServiceTest, TenFullEntriesKeepTheNineNewestAfterAnAddition
     m_Service->AddToHistory();
     const std::vector<std::string> history = History();
     ASSERT_EQ(history.size(), 10u);
-    EXPECT_EQ(history[0], "new|0|0|N|D");
+    EXPECT_EQ(history[0], "new~0~0~N~D");
     for (int i = 1; i < 10; ++i)
-        EXPECT_EQ(history[static_cast<size_t>(i)], "k" + std::to_string(i - 1) + "|1|2|P" + std::to_string(i - 1) + "|D");
+        EXPECT_EQ(history[static_cast<size_t>(i)], "k" + std::to_string(i - 1) + "~1~2~P" + std::to_string(i - 1) + "~D");
 }
 
 TEST_F(OnlineLocationServiceTest, RecordsSavedAndReloadedLocateByHistoryWithTheSamePlace)
@@ -317,7 +317,7 @@ TEST_F(OnlineLocationServiceTest, RecordsSavedAndReloadedLocateByHistoryWithTheS
     EXPECT_EQ(Utf8(m_Service->placeDetail), "Lucerne, CH");
     EXPECT_EQ(m_Service->longitude, 8.2799997f);
     EXPECT_EQ(m_Service->latitude, -47.125f);
-    EXPECT_EQ(History()[0], "key-42|8.28|-47.125|Kriens|Lucerne, CH");
+    EXPECT_EQ(History()[0], "key-42~8.28~-47.125~Kriens~Lucerne, CH");
     EXPECT_EQ(History()[1], "(null)");
 
     m_Service->ClearPlace();
@@ -335,8 +335,8 @@ TEST_F(OnlineLocationServiceTest, ShortRecordsAndUnparsableNumbersLetTheSequence
 {
     LogCapture capture;
     // An emptied entry, a short one and one with numbers that do not parse.
-    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey), Managed(";k|1;k|east|north|P|D"));
-    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kSavedLocationPrefKey), Managed("Old|Place|1|2|"));
+    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey), Managed("|k~1|k~east~north~P~D"));
+    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kSavedLocationPrefKey), Managed("Old~Place~1~2~"));
     m_Server.ServePrefix(replies::kNetworkLocatePath,
                          replies::Ok(replies::NetworkLocationReply("Net", "Work", "not a number", "8.5")));
     m_Server.ServePrefix(replies::kPlacePathPrefix, replies::Failing());
@@ -486,7 +486,7 @@ TEST_F(OnlineLocationServiceTest, TheDetailIsTheFirstNonEmptyAddressPart)
     EXPECT_EQ(Utf8(m_Service->addressPart6), "Switzerland");
     EXPECT_EQ(Utf8(m_Service->addressPart1), "");
     EXPECT_EQ(Utf8(PlayerPrefs::GetString(String::FromUtf16(app_scripts::kSavedLocationPrefKey))),
-              "||8.25|47|0|0|0|");
+              "~~8.25~47~0~0~0~");
     EXPECT_EQ(m_Server.RequestCount("/geo/place/47/8.25/names.xml"), 3u);
 }
 
@@ -576,7 +576,7 @@ TEST_F(OnlineLocationServiceTest, WithoutReachabilityNoRequestIsMade)
 
 TEST_F(OnlineLocationServiceTest, AStarListOfNLinesGivesNMinusOnePositions)
 {
-    m_Server.Serve(replies::kStarListPath, replies::Ok(replies::StarListReply(3) + "7|8\r\n9|10|11"));
+    m_Server.Serve(replies::kStarListPath, replies::Ok(replies::StarListReply(3) + "7~8\r\n9~10~11"));
     World().Step();
     m_Service->lookupKey = Managed("k");
     ASSERT_TRUE(Run(m_Service->LoadStarPositions()));
