@@ -5,6 +5,8 @@
 // log lines. Each text
 // lives here once, under the one name every script uses for it.
 
+#include "scripts/sky/SkyConstants.h"
+
 #include <string_view>
 
 namespace app_scripts
@@ -21,9 +23,6 @@ inline constexpr std::u16string_view kUnitMinute = u" minute";
 inline constexpr std::u16string_view kUnitMinutes = u" minutes";
 inline constexpr std::u16string_view kUnitSecond = u" second";
 inline constexpr std::u16string_view kUnitSeconds = u" seconds";
-
-// Between the parts of clock and countdown texts.
-inline constexpr std::u16string_view kPartSeparator = u" ";
 
 // Countdowns: the text of the last second, the colour tags of the text kit's
 // rich text around a six-digit colour, and the number format (two characters
