@@ -58,6 +58,9 @@ protected:
 
         m_Settings = World().AddScript<SettingsScreen>(World().NewObject("Settings"));
         m_Settings->locationSource = zembla::New<app_scripts::LocationSourceInfo>();
+        // Only the settings record is needed here: the screen's own start-up
+        // (reminders, banner, labels) waits on objects this scene lacks.
+        m_Settings->set_enabled(false);
         OrvexEngine::GameObject* globe = World().NewObject("Globe");
         m_Probe = World().NewObject("LookProbe", globe);
         m_LookSource = World().NewObject("LookSource");
