@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -14,13 +16,12 @@
 #include "Runtime/UI/Canvas/Canvas.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
-#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Testing/LogCapture.h"
-#include "managed/OrvexEngine/CanvasRenderer.h"
-#include "managed/OrvexEngine/Mesh.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Mesh.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -151,7 +152,9 @@ TEST_F(CanvasBindingTest, CanvasRendererMembersReachTheNativeRenderer)
     renderer->DisableRectClipping();
     EXPECT_FALSE(native.GetRectClipping());
 
-    Ref<Material> material = Canvas::GetDefaultCanvasMaterial();
+    Ref<Material> material = zembla::New<Material>(zembla::String::FromUtf8(
+        "Shader \"Renderer Test\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
+        "Program \"fp\" { SubProgram { \"f\" } } } } }").Get());
     renderer->set_materialCount(3);
     EXPECT_EQ(3, renderer->get_materialCount());
     EXPECT_TRUE(renderer->GetMaterial(2).IsNull());
@@ -188,6 +191,9 @@ TEST_F(CanvasBindingTest, CanvasRendererMembersReachTheNativeRenderer)
     EXPECT_FLOAT_EQ(1.0f, renderer->GetColor().g);
     EXPECT_TRUE(renderer->get_cull()) << "Clear keeps the cull switch";
     DestroyObjectImmediate(nativeMesh, 0);
+    Shader* shader = material->get_shader().Get();
+    Object::DestroyImmediate(material.Get());
+    Object::DestroyImmediate(shader);
 
     DestroyObjectImmediate(&element, 1);
     std::erase(m_Created, &element);
