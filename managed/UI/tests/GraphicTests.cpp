@@ -20,18 +20,6 @@ using zembla::Ref;
 using zembla::String;
 using Strings = std::vector<std::string>;
 
-const char* const kStencilShader = R"(Shader "Graphic Test UI" {
-    Properties {
-        _StencilRef ("Ref", Float) = 0
-        _StencilPass ("Pass", Float) = 0
-        _StencilCompare ("Compare", Float) = 8
-        _StencilReadMask ("Read", Float) = 255
-        _StencilWriteMask ("Write", Float) = 255
-        _ColorWriteMask ("Colour", Float) = 15
-        _AlphaClip ("Clip", Float) = 0
-    }
-    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
-
 // A maskable graphic drawing the default quad, noting its applications and
 // the cull states it announces.
 class GraphicProbe : public MaskableGraphic
@@ -88,7 +76,7 @@ protected:
         ManagedUITest::SetUp();
         // Released cache copies are destroyed at once, as in the editor.
         World().SetEditor(true);
-        m_Base = zembla::New<Material>(String::FromUtf8(kStencilShader).Get());
+        m_Base = zembla::New<Material>(String::FromUtf8(ui_test::kStencilTestShader).Get());
         m_Base->set_name(String::FromUtf8("Base").Get());
         Calls().clear();
     }
@@ -108,21 +96,6 @@ protected:
         Object::DestroyImmediate(m_Base.Get());
         Object::DestroyImmediate(shader);
         Calls().clear();
-    }
-    // Centred on its parent.
-    RectTransform* NewRect(const char* name, GameObject* parent, float x, float y, float width, float height)
-    {
-        GameObject* object = NewObject(name, parent);
-        RectTransform* rect = object->AddComponent<RectTransform>();
-        rect->set_anchoredPosition(Vector2{x, y});
-        rect->set_sizeDelta(Vector2{width, height});
-        return rect;
-    }
-    GameObject* NewCanvas(const char* name, GameObject* parent = nullptr)
-    {
-        GameObject* object = NewRect(name, parent, 0, 0, 200, 200)->get_gameObject();
-        object->AddComponent<Canvas>();
-        return object;
     }
     GraphicProbe* NewGraphic(const char* name, GameObject* parent, float x = 0, float y = 0, float width = 100,
                              float height = 50)
