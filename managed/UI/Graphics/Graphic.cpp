@@ -1,5 +1,7 @@
 #include "managed/UI/Graphics/Graphic.h"
 
+#include "managed/OrvexEngine/Serialization.h"
+#include "managed/OrvexEngine/Attributes.h"
 #include "Platform/Zembla/corlib/Delegate.h"
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -489,9 +491,11 @@ void ZemblaDescribe(zembla::ClassBuilder<Graphic>& c)
     c.Attribute<RequiresComponentsAttribute>(&RequiresRectTransformAndRenderer);
     c.Attribute<SingleInstanceAttribute>();
     c.Attribute<RunInEditModeAttribute>();
-    ZEMBLA_FIELD(c, G, m_Material, zembla::kFieldAttrFamily);
-    ZEMBLA_FIELD(c, G, m_Color, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, G, m_ReceivesRaycasts, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, G, m_Material, zembla::kFieldAttrFamily)
+        .Attribute<SerializeField>()
+        .Attribute<FormerlySerializedAsAttribute>("m_Mat");
+    ZEMBLA_FIELD(c, G, m_Color, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+    ZEMBLA_FIELD(c, G, m_ReceivesRaycasts, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, G, m_RectTransform, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, G, m_CanvasRenderer, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, G, m_Canvas, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);

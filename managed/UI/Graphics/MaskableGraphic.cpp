@@ -1,5 +1,6 @@
 #include "managed/UI/Graphics/MaskableGraphic.h"
 
+#include "managed/OrvexEngine/Serialization.h"
 #include "managed/UI/Masking/Mask.h"
 #include "managed/UI/Masking/MaskHierarchy.h"
 #include "managed/UI/Masking/RectMask2D.h"
@@ -178,7 +179,7 @@ void ZemblaDescribe(zembla::ClassBuilder<MaskableGraphic>& c)
     ZEMBLA_FIELD(c, G, m_MaskMaterial, kTransient);
     ZEMBLA_FIELD(c, G, m_ParentRectMask, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, G, m_Maskable, kTransient);
-    ZEMBLA_FIELD(c, G, m_CullStateChanged, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, G, m_CullStateChanged, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, G, m_CachedStencilDepth, kTransient);
     ZEMBLA_FIELD(c, G, m_Corners, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized | zembla::kFieldAttrInitOnly);
     c.Method<&G::Ctor>(".ctor", zembla::kMethodAttrFamily);

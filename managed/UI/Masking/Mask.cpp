@@ -4,6 +4,7 @@
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/Serialization.h"
 #include "managed/UI/Graphics/Graphic.h"
 #include "managed/UI/Masking/MaskHierarchy.h"
 #include "managed/UI/Masking/StencilMaterialCache.h"
@@ -141,7 +142,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Mask>& c)
     c.Attribute<SingleInstanceAttribute>();
     c.Attribute<RunInEditModeAttribute>();
     ZEMBLA_FIELD(c, M, m_RectTransform, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
-    ZEMBLA_FIELD(c, M, m_ShowGraphic, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, M, m_ShowGraphic, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, M, m_Graphic, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, M, m_MaskMaterial, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, M, m_RestoreMaterial, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
