@@ -320,18 +320,22 @@ void Graphic::OnPopulateMesh(Ref<Mesh> mesh)
     helper->FillMesh(mesh);
 }
 
+void Graphic::AddRectQuad(VertexHelper* vh, const Rect& r, Color32 color, Vector2 uvMin, Vector2 uvMax)
+{
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    vh->AddVertex(Vector3(x0, y0, 0.0f), color, Vector2(uvMin.x, uvMin.y));
+    vh->AddVertex(Vector3(x0, y1, 0.0f), color, Vector2(uvMin.x, uvMax.y));
+    vh->AddVertex(Vector3(x1, y1, 0.0f), color, Vector2(uvMax.x, uvMax.y));
+    vh->AddVertex(Vector3(x1, y0, 0.0f), color, Vector2(uvMax.x, uvMin.y));
+    vh->AddTriangle(0, 1, 2);
+    vh->AddTriangle(2, 3, 0);
+}
+
 void Graphic::OnPopulateMesh(Ref<VertexHelper> vh)
 {
     const Rect r = GetPixelSnappedRect();
-    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    const Color32 c = Color32::op_Implicit(m_Color);
     vh->Clear();
-    vh->AddVertex(Vector3(x0, y0, 0.0f), c, Vector2(0.0f, 0.0f));
-    vh->AddVertex(Vector3(x0, y1, 0.0f), c, Vector2(0.0f, 1.0f));
-    vh->AddVertex(Vector3(x1, y1, 0.0f), c, Vector2(1.0f, 1.0f));
-    vh->AddVertex(Vector3(x1, y0, 0.0f), c, Vector2(1.0f, 0.0f));
-    vh->AddTriangle(0, 1, 2);
-    vh->AddTriangle(2, 3, 0);
+    AddRectQuad(vh.Get(), r, Color32::op_Implicit(m_Color), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
 }
 
 // ---- hit test ----

@@ -149,6 +149,11 @@ public:
     static zembla::Ref<Mesh> s_SharedWorkMesh;
     static zembla::Ref<VertexHelper> s_SharedVertexHelper;
 
+protected:
+    // The rect's quad in one colour, corners bottom left, top left, top right,
+    // bottom right, UVs spanning uvMin..uvMax, triangles (0, 1, 2) and (2, 3, 0).
+    static void AddRectQuad(VertexHelper* vh, const Rect& r, Color32 color, Vector2 uvMin, Vector2 uvMax);
+
 private:
     void FindCanvas();
 };

@@ -66,16 +66,8 @@ void RawImage::OnPopulateMesh(Ref<VertexHelper> vh)
     vh->Clear();
     if (!OrvexEngine::Object::op_Implicit(texture.Get()))
         return;
-    const Rect r = GetPixelSnappedRect();
-    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    const float u0 = m_UVArea.x, v0 = m_UVArea.y, u1 = m_UVArea.x + m_UVArea.width, v1 = m_UVArea.y + m_UVArea.height;
-    const Color32 c = Color32::op_Implicit(m_Color);
-    vh->AddVertex(Vector3(x0, y0, 0.0f), c, Vector2(u0, v0));
-    vh->AddVertex(Vector3(x0, y1, 0.0f), c, Vector2(u0, v1));
-    vh->AddVertex(Vector3(x1, y1, 0.0f), c, Vector2(u1, v1));
-    vh->AddVertex(Vector3(x1, y0, 0.0f), c, Vector2(u1, v0));
-    vh->AddTriangle(0, 1, 2);
-    vh->AddTriangle(2, 3, 0);
+    AddRectQuad(vh.Get(), GetPixelSnappedRect(), Color32::op_Implicit(m_Color), Vector2(m_UVArea.x, m_UVArea.y),
+                Vector2(m_UVArea.x + m_UVArea.width, m_UVArea.y + m_UVArea.height));
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<RawImage>& c)
