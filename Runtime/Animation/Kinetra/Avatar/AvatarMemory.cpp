@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Animation/Kinetra/Blob/PackedLayout.h"
@@ -47,6 +49,18 @@ void WriteXform(PackedBlobWriter& writer, const xform& value)
     WriteFloat4(writer, value.q);
     WriteFloat4(writer, value.s);
 }
+
+// In the native byte order the packed form is the record's own first bytes.
+constexpr size_t kPackedAvatarMemorySize = 166;
+static_assert(offsetof(AvatarMemory, m_LeftFootX) == 48 && offsetof(AvatarMemory, m_RightFootX) == 96 &&
+                  offsetof(AvatarMemory, m_Pivot) == 144 && offsetof(AvatarMemory, m_PivotWeight) == 160 &&
+                  offsetof(AvatarMemory, m_FirstEval) == 164 &&
+                  offsetof(AvatarMemory, m_SkeletonPoseOutputReady) == 165 && sizeof(bool) == 1,
+              "the avatar memory is laid out as it is packed");
+struct PackedAvatarMemoryBytes
+{
+    uint8_t bytes[kPackedAvatarMemorySize];
+};
 } // namespace
 
 AvatarEvalInput* CreateAvatarEvalInput(const AvatarConstant&, memory::Allocator& allocator)
@@ -190,6 +204,17 @@ size_t GetPackedAvatarMemorySize()
 void WriteAvatarMemory(const AvatarMemory& memory, PackedBlobWriter& writer)
 {
     writer.Push(GetPackedAvatarMemorySize(), &memory, 16);
+    if ((writer.GetFlags() & PackedBlobWriter::kSwapBytesFlag) == 0)
+    {
+        PackedAvatarMemoryBytes packed;
+        std::memcpy(packed.bytes, &memory, kPackedAvatarMemorySize);
+        // The flags as 0 or 1 whatever the bytes of the booleans held.
+        packed.bytes[164] = memory.m_FirstEval ? 1 : 0;
+        packed.bytes[165] = memory.m_SkeletonPoseOutputReady ? 1 : 0;
+        writer.WriteValue(packed);
+        writer.Pop();
+        return;
+    }
     WriteXform(writer, memory.m_AvatarX);
     WriteXform(writer, memory.m_LeftFootX);
     WriteXform(writer, memory.m_RightFootX);

@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
 #include "Runtime/Animation/Kinetra/Clip/ClipOutput.h"
 #include "Runtime/Animation/Kinetra/Clip/ClipSampling.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/PackedBlobWriter.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Testing/KinetraClipBuilder.h"
 #include "Testing/KinetraControllerBuilder.h"
@@ -812,4 +814,50 @@ void BM_ConvertingReadController50(benchmark::State& state)
     ReadController<ConvertingRead>(state);
 }
 BENCHMARK(BM_ConvertingReadController50);
+} // namespace
+
+// ---- avatar memory snapshots ----
+
+namespace
+{
+// Packing the avatar memory through the blob writer, against a copy of its
+// 166 packed bytes. The writer and its buffer are kept between snapshots, as
+// a recorder keeps them.
+void BM_WriteAvatarMemory(benchmark::State& state)
+{
+    memory::KinetraAllocator heap(kMemAnimation);
+    AvatarConstant* constant = CreateDefaultAvatarConstant(heap);
+    AvatarMemory* avatarMemory = CreateAvatarMemory(*constant, heap);
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    buffer.reserve(256);
+    PackedBlobWriter writer(buffer, 0, -2);
+    WriteAvatarMemory(*avatarMemory, writer);
+    const uint64_t mallocs = CountedMallocs();
+    for (auto _ : state)
+    {
+        buffer.resize_uninitialized(0);
+        WriteAvatarMemory(*avatarMemory, writer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
+                                                   benchmark::Counter::kAvgIterations);
+    DestroyAvatarMemory(avatarMemory, heap);
+    DestroyAvatarConstant(constant, heap);
+}
+BENCHMARK(BM_WriteAvatarMemory);
+
+void BM_MemcpyAvatarMemory(benchmark::State& state)
+{
+    alignas(16) uint8_t source[166] = {};
+    alignas(16) uint8_t destination[166];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(source);
+        std::memcpy(destination, source, sizeof(destination));
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyAvatarMemory);
 } // namespace
