@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
+
 namespace kinetra
 {
 namespace
@@ -227,32 +229,8 @@ xform AffineToXform(const affine& matrix)
     y.w = 0.0f;
     const float4 z = Cross3(x, y);
 
-    // The quaternion of the basis (x, y, z as columns).
-    float4 q;
-    const float trace = x.x + y.y + z.z;
-    if (trace > 0.0f)
-    {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q = {(y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s, 0.25f * s};
-    }
-    else if (x.x > y.y && x.x > z.z)
-    {
-        const float s = std::sqrt(1.0f + x.x - y.y - z.z) * 2.0f;
-        q = {0.25f * s, (y.x + x.y) / s, (z.x + x.z) / s, (y.z - z.y) / s};
-    }
-    else if (y.y > z.z)
-    {
-        const float s = std::sqrt(1.0f + y.y - x.x - z.z) * 2.0f;
-        q = {(y.x + x.y) / s, 0.25f * s, (z.y + y.z) / s, (z.x - x.z) / s};
-    }
-    else
-    {
-        const float s = std::sqrt(1.0f + z.z - x.x - y.y) * 2.0f;
-        q = {(z.x + x.z) / s, (z.y + y.z) / s, 0.25f * s, (x.y - y.x) / s};
-    }
-
     xform result;
-    result.q = NormalizeQuat(q);
+    result.q = QuaternionFromBasis(x, y, z);
     result.s = {Dot3(x, c0), Dot3(y, c1), Dot3(z, c2), 1.0f};
     result.t = matrix.c[3];
     result.t.w = 0.0f;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Runtime/Animation/Kinetra/Human/Human.h"
+#include "Runtime/Animation/Kinetra/Math/Float4.h"
+#include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
+
+// Muscles and rotations of the human skeleton's bones, the folding of the
+// muscles of missing bones, and the body frame (centre of mass and body
+// rotation) of a global pose.
+namespace kinetra
+{
+// Per human bone the muscles of its twist (x), side (y) and front (z) axes,
+// -1 where the axis has none.
+extern const int32_t kBoneMuscles[kHumanBoneCount][3];
+
+// The node's local rotation from three muscle values (x, y, z lanes).
+void MusclesToRotation(const Skeleton& skeleton, SkeletonPose& pose, float4 muscles, int32_t node);
+// The muscles of a rotation, the inverse of MusclesToRotation.
+float4 RotationToMuscles(const Skeleton& skeleton, float4 rotation, int32_t node);
+// The muscles of the bone's node as the local pose holds it (0 for a bone
+// without node).
+float4 RotationToMuscles(const Human& human, const SkeletonPose& local, int32_t bone);
+
+// Moves the muscles of a missing Neck, Chest or shoulder onto the bone that
+// takes its part.
+void FoldMissingBoneMuscles(const Human& human, HumanPose& pose);
+// Bones 1 to 23 from the body muscles; the finger bones of a hand from its
+// muscles. Bones without node are skipped.
+void ApplyBodyMuscles(const Human& human, const float* muscles, SkeletonPose& local);
+void ApplyHandMuscles(const Hand& hand, const Skeleton& skeleton, const float* muscles, SkeletonPose& local);
+
+// The centre of the bone's segment in the global pose.
+float4 SegmentCentre(const Human& human, const SkeletonPose& global, int32_t bone);
+// The mass-weighted centre of the segments of the bones present.
+float4 CentreOfMass(const Human& human, const SkeletonPose& global);
+// The body frame from the hips and shoulders, relative to the human's root.
+float4 BodyRotation(const Human& human, const SkeletonPose& global);
+
+// The rotation of an orthonormal basis (x, y, z as its columns).
+float4 QuaternionFromBasis(float4 x, float4 y, float4 z);
+} // namespace kinetra
