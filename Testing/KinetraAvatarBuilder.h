@@ -90,3 +90,36 @@ inline kinetra::AvatarConstant* BuildHumanoidAvatar(kinetra::memory::Allocator& 
                                          allocator);
 }
 } // namespace kinetra_testing
+
+namespace kinetra_testing
+{
+// The test human under a root node of its own skeleton (ID 1, no axes):
+// human node i becomes node i + 1, so that the hips are not the root.
+inline kinetra::Human* BuildRootedHuman(kinetra::memory::Allocator& allocator)
+{
+    using namespace kinetra;
+    Human* human = BuildHuman(allocator);
+    const Skeleton& inner = *human->m_Skeleton;
+    Skeleton* skeleton = CreateSkeleton(inner.m_Count + 1, inner.m_AxesCount, allocator);
+    skeleton->m_ID[0] = 1;
+    for (uint32_t node = 0; node < inner.m_Count; ++node)
+    {
+        skeleton->m_Node[node + 1].m_ParentId = inner.m_Node[node].m_ParentId + 1;
+        skeleton->m_Node[node + 1].m_AxesId = inner.m_Node[node].m_AxesId;
+        skeleton->m_ID[node + 1] = inner.m_ID[node];
+    }
+    for (uint32_t axes = 0; axes < inner.m_AxesCount; ++axes)
+        skeleton->m_AxesArray[axes] = inner.m_AxesArray[axes];
+    SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
+    for (uint32_t node = 0; node < inner.m_Count; ++node)
+        pose->m_X[node + 1] = human->m_SkeletonPose->m_X[node];
+    human->m_Skeleton.Set(skeleton);
+    human->m_SkeletonPose.Set(pose);
+    for (int32_t& index : human->m_HumanBoneIndex)
+        index += 1;
+    for (Hand* hand : {human->m_LeftHand.Get(), human->m_RightHand.Get()})
+        for (int32_t& index : hand->m_HandBoneIndex)
+            index += 1;
+    return human;
+}
+} // namespace kinetra_testing

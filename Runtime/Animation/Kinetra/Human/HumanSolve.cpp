@@ -223,7 +223,11 @@ float4 RotationToMuscles(const Human& human, const SkeletonPose& local, int32_t 
 
 void FoldMissingBoneMuscles(const Human& human, HumanPose& pose)
 {
-    float* m = pose.m_DoFArray;
+    FoldMissingBoneMuscles(human, pose.m_DoFArray);
+}
+
+void FoldMissingBoneMuscles(const Human& human, float* m)
+{
     auto fold = [m](int target, int source, float share)
     {
         m[target] += share * m[source];
@@ -365,6 +369,133 @@ float4 QuaternionFromBasis(float4 x, float4 y, float4 z)
         q = {(z.x + x.z) / s, (z.y + y.z) / s, 0.25f * s, (x.y - y.x) / s};
     }
     return NormalizeQuat(q);
+}
+
+int32_t GetTDoFBone(int32_t entry)
+{
+    static const int32_t kBones[kTDoFCount] = {kSpine,        kChest,         kNeck,         kLeftUpperLeg,
+                                               kRightUpperLeg, kLeftShoulder, kRightShoulder};
+    return entry >= 0 && entry < static_cast<int32_t>(kTDoFCount) ? kBones[entry] : -1;
+}
+
+int32_t GetTDoFReferenceBone(int32_t entry)
+{
+    static const int32_t kReferences[kTDoFCount] = {kHips, kSpine, kChest, kHips, kHips, kChest, kChest};
+    return entry >= 0 && entry < static_cast<int32_t>(kTDoFCount) ? kReferences[entry] : -1;
+}
+
+float4 BoneAxisRotation(const Skeleton& skeleton, int32_t node, float4 rotation)
+{
+    const int32_t axes = skeleton.m_Node[node].m_AxesId;
+    return axes < 0 ? rotation : NormalizeQuat(MultiplyQuat(rotation, skeleton.m_AxesArray[axes].m_PostQ));
+}
+
+float4 AxisBoneRotation(const Skeleton& skeleton, int32_t node, float4 rotation)
+{
+    const int32_t axes = skeleton.m_Node[node].m_AxesId;
+    return axes < 0 ? rotation
+                    : NormalizeQuat(MultiplyQuat(rotation, ConjugateQuat(skeleton.m_AxesArray[axes].m_PostQ)));
+}
+
+namespace
+{
+xform ToAvatarSpace(const xform& avatar, const xform& x)
+{
+    xform result;
+    result.t = avatar.t + RotateVector(avatar.q, avatar.s * x.t);
+    result.q = NormalizeQuat(MultiplyQuat(avatar.q, x.q));
+    result.s = avatar.s * x.s;
+    return result;
+}
+
+// Folds a copy of the pose's muscles and applies them to the body and hands.
+void ApplyPoseMuscles(const Human& human, const HumanPose& pose, SkeletonPose& local)
+{
+    float muscles[kBodyMuscleCount];
+    for (uint32_t i = 0; i < kBodyMuscleCount; ++i)
+        muscles[i] = pose.m_DoFArray[i];
+    FoldMissingBoneMuscles(human, muscles);
+    ApplyBodyMuscles(human, muscles, local);
+    const Skeleton& skeleton = *human.m_Skeleton;
+    if (human.m_HasLeftHand && !human.m_LeftHand.IsNull())
+        ApplyHandMuscles(*human.m_LeftHand, skeleton, pose.m_LeftHandPose.m_DoFArray, local);
+    if (human.m_HasRightHand && !human.m_RightHand.IsNull())
+        ApplyHandMuscles(*human.m_RightHand, skeleton, pose.m_RightHandPose.m_DoFArray, local);
+}
+} // namespace
+
+void HumanPoseToSkeleton(const Human& human, const HumanPose& pose, const HumanPose* second, const xform& avatarX,
+                         HumanPose& work, SkeletonPose& local, SkeletonPose& global)
+{
+    if (human.m_Skeleton.IsNull() || human.m_SkeletonPose.IsNull() || human.m_Skeleton->m_Count == 0)
+        return;
+    const Skeleton& skeleton = *human.m_Skeleton;
+
+    // 1. The pose in avatar space, the goals from the second pose.
+    work = pose;
+    if (second != nullptr)
+        for (uint32_t k = 0; k < kGoalCount; ++k)
+            work.m_GoalArray[k] = second->m_GoalArray[k];
+    work.m_RootX.t = work.m_RootX.t * human.m_Scale;
+    work.m_RootX = ToAvatarSpace(avatarX, work.m_RootX);
+    for (uint32_t k = 0; k < kGoalCount; ++k)
+        work.m_GoalArray[k].m_X = ToAvatarSpace(avatarX, work.m_GoalArray[k].m_X);
+    // A foot goal stands on the sole; the foot bone is its axes' length
+    // above it, along the goal's up (y) axis.
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        const int32_t node = human.m_HumanBoneIndex[k == 0 ? kLeftFoot : kRightFoot];
+        const int32_t axes = node != -1 ? skeleton.m_Node[node].m_AxesId : -1;
+        if (axes < 0)
+            continue;
+        xform& goal = work.m_GoalArray[k].m_X;
+        const float lift = skeleton.m_AxesArray[axes].m_Length * avatarX.s.y * goal.s.y;
+        goal.t = goal.t + RotateVector(goal.q, {0, lift, 0, 0});
+    }
+
+    // 2 to 4. Reference pose, muscles, global pose.
+    CopySkeletonPose(*human.m_SkeletonPose, local);
+    ApplyPoseMuscles(human, pose, local);
+    ComputeGlobalPose(skeleton, local, global);
+
+    // 5. The hips in the body frame.
+    const int32_t hips = human.m_HumanBoneIndex[kHips];
+    if (hips != -1)
+    {
+        const float4 centre = CentreOfMass(human, global);
+        const float4 inverse = ConjugateQuat(BodyRotation(human, global));
+        const xform& hipsX = global.m_X[hips];
+        local.m_X[hips].t = RotateVector(inverse, hipsX.t - centre);
+        local.m_X[hips].q = NormalizeQuat(MultiplyQuat(inverse, hipsX.q));
+        local.m_X[hips].s = hipsX.s;
+    }
+
+    // 6. The muscles of the second pose.
+    if (second != nullptr)
+        ApplyPoseMuscles(human, *second, local);
+
+    // 7. Translation degrees of freedom, in the reference bone's muscle frame.
+    if (human.m_HasTDoF)
+    {
+        const HumanPose& source = second != nullptr ? *second : pose;
+        for (int32_t k = 0; k < static_cast<int32_t>(kTDoFCount); ++k)
+        {
+            const int32_t node = human.m_HumanBoneIndex[GetTDoFBone(k)];
+            const int32_t reference = human.m_HumanBoneIndex[GetTDoFReferenceBone(k)];
+            if (node == -1 || reference == -1)
+                continue;
+            ComputeGlobalChain(skeleton, local, global, node, reference);
+            const float4 offset = source.m_TDoFArray[k] * human.m_Scale;
+            const float4 frame = BoneAxisRotation(skeleton, reference, global.m_X[reference].q);
+            float4 moved = RotateVector(frame, {offset.x, offset.y, offset.z, 0});
+            moved.w = 0.0f;
+            global.m_X[node].t = global.m_X[node].t + moved;
+            ComputeLocalChain(skeleton, global, local, node, reference);
+        }
+    }
+
+    // 8. The root carries the body.
+    local.m_X[0] = work.m_RootX;
 }
 
 float4 BodyRotation(const Human& human, const SkeletonPose& global)

@@ -24,6 +24,7 @@ float4 RotationToMuscles(const Human& human, const SkeletonPose& local, int32_t 
 // Moves the muscles of a missing Neck, Chest or shoulder onto the bone that
 // takes its part.
 void FoldMissingBoneMuscles(const Human& human, HumanPose& pose);
+void FoldMissingBoneMuscles(const Human& human, float* muscles);
 // Bones 1 to 23 from the body muscles; the finger bones of a hand from its
 // muscles. Bones without node are skipped.
 void ApplyBodyMuscles(const Human& human, const float* muscles, SkeletonPose& local);
@@ -35,6 +36,24 @@ float4 SegmentCentre(const Human& human, const SkeletonPose& global, int32_t bon
 float4 CentreOfMass(const Human& human, const SkeletonPose& global);
 // The body frame from the hips and shoulders, relative to the human's root.
 float4 BodyRotation(const Human& human, const SkeletonPose& global);
+
+// Bone and reference bone of the seven translation degrees of freedom;
+// GetTDoFBone answers -1 past them.
+int32_t GetTDoFBone(int32_t entry);
+int32_t GetTDoFReferenceBone(int32_t entry);
+
+// A rotation of the bone's node composed with the post-rotation of its axes
+// (its muscle frame), and back.
+float4 BoneAxisRotation(const Skeleton& skeleton, int32_t node, float4 rotation);
+float4 AxisBoneRotation(const Skeleton& skeleton, int32_t node, float4 rotation);
+
+// The human pose as the human skeleton's local pose: reference pose, muscles
+// (from `second` when given, the body placement from `pose`), the hips in
+// the body frame and the root in avatar space. `work` receives the pose in
+// avatar space (its goals from `second` when given); `global` holds the
+// global pose the body frame was measured on.
+void HumanPoseToSkeleton(const Human& human, const HumanPose& pose, const HumanPose* second, const xform& avatarX,
+                         HumanPose& work, SkeletonPose& local, SkeletonPose& global);
 
 // The rotation of an orthonormal basis (x, y, z as its columns).
 float4 QuaternionFromBasis(float4 x, float4 y, float4 z);

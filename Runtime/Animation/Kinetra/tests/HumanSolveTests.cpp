@@ -4,6 +4,7 @@
 #include <random>
 
 #include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
+#include "Testing/KinetraAvatarBuilder.h"
 #include "Testing/KinetraHumanBuilder.h"
 
 using namespace kinetra;
@@ -182,4 +183,105 @@ TEST_F(HumanSolve, TheBodyFrameFollowsTheWholeBody)
     EXPECT_NEAR(movedCentre.x, expected.x, 1e-5f);
     EXPECT_NEAR(movedCentre.y, expected.y, 1e-5f);
     EXPECT_NEAR(movedCentre.z, expected.z, 1e-5f);
+}
+
+namespace
+{
+class HumanPoseConversion : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        human = kinetra_testing::BuildRootedHuman(blob);
+        skeleton = human->m_Skeleton.Get();
+        for (uint32_t i = 0; i < skeleton->m_AxesCount; ++i)
+            skeleton->m_AxesArray[i].m_Type = i % 3;
+        local = CreateSkeletonPose(*skeleton, blob);
+        global = CreateSkeletonPose(*skeleton, blob);
+        check = CreateSkeletonPose(*skeleton, blob);
+    }
+    memory::ChainedAllocator blob;
+    Human* human = nullptr;
+    Skeleton* skeleton = nullptr;
+    SkeletonPose* local = nullptr;
+    SkeletonPose* global = nullptr;
+    SkeletonPose* check = nullptr;
+};
+} // namespace
+
+TEST_F(HumanPoseConversion, TheRootCarriesTheBodyFrame)
+{
+    for (uint32_t seed : {1u, 2u, 3u})
+    {
+        SCOPED_TRACE(seed);
+        HumanPose pose, work;
+        kinetra_testing::FillRandomHumanPose(pose, seed);
+        std::mt19937 random(seed);
+        const xform avatar{{1, 0, -2, 0}, RandomRotation(random), {1, 1, 1, 1}};
+        HumanPoseToSkeleton(*human, pose, nullptr, avatar, work, *local, *global);
+        const xform root = ComposeXform(avatar, pose.m_RootX);
+        ExpectSameRotation(local->m_X[0].q, root.q, 1e-5f);
+
+        // Measured on the pose the conversion built, the body frame is the root.
+        ComputeGlobalPose(*skeleton, *local, *check);
+        const float4 centre = CentreOfMass(*human, *check);
+        EXPECT_NEAR(centre.x, root.t.x, 1e-4f);
+        EXPECT_NEAR(centre.y, root.t.y, 1e-4f);
+        EXPECT_NEAR(centre.z, root.t.z, 1e-4f);
+        ExpectSameRotation(BodyRotation(*human, *check), NormalizeQuat(MultiplyQuat(root.q, ConjugateQuat(human->m_RootX.q))),
+                           1e-4f);
+        // The hand goal in avatar space.
+        const xform hand = ComposeXform(avatar, pose.m_GoalArray[2].m_X);
+        EXPECT_NEAR(work.m_GoalArray[2].m_X.t.x, hand.t.x, 1e-5f);
+    }
+}
+
+TEST_F(HumanPoseConversion, ATranslationOffsetMovesItsBoneOnly)
+{
+    HumanPose pose, work;
+    ResetHumanPose(pose);
+    human->m_Scale = 2.0f;
+    HumanPoseToSkeleton(*human, pose, nullptr, xform(), work, *local, *global);
+    SkeletonPose* moved = CreateSkeletonPose(*skeleton, blob);
+    human->m_HasTDoF = true;
+    pose.m_TDoFArray[0] = {0.05f, 0, 0, 0};
+    HumanPoseToSkeleton(*human, pose, nullptr, xform(), work, *moved, *global);
+    for (int32_t bone = 1; bone < kHumanBoneCount; ++bone)
+    {
+        SCOPED_TRACE(kHumanBoneNames[bone]);
+        const int32_t node = human->m_HumanBoneIndex[bone];
+        const float4 delta = moved->m_X[node].t - local->m_X[node].t;
+        EXPECT_NEAR(std::sqrt(Dot(delta, delta)), bone == kSpine ? 0.1f : 0.0f, 1e-5f);
+    }
+}
+
+TEST_F(HumanPoseConversion, ASecondPoseGivesTheMusclesAndTheGoals)
+{
+    HumanPose pose, second, work, secondWork;
+    kinetra_testing::FillRandomHumanPose(pose, 7);
+    kinetra_testing::FillRandomHumanPose(second, 8);
+    HumanPoseToSkeleton(*human, pose, &second, xform(), work, *local, *global);
+    SkeletonPose* alone = CreateSkeletonPose(*skeleton, blob);
+    HumanPoseToSkeleton(*human, second, nullptr, xform(), secondWork, *alone, *global);
+    for (int32_t bone = 2; bone < kHumanBoneCount; ++bone)
+    {
+        SCOPED_TRACE(kHumanBoneNames[bone]);
+        const int32_t node = human->m_HumanBoneIndex[bone];
+        ExpectSameRotation(local->m_X[node].q, alone->m_X[node].q, 1e-6f);
+    }
+    for (uint32_t k = 0; k < kGoalCount; ++k)
+        EXPECT_EQ(work.m_GoalArray[k].m_X.t.x, secondWork.m_GoalArray[k].m_X.t.x);
+    // The placement of the first.
+    ExpectSameRotation(local->m_X[0].q, pose.m_RootX.q, 1e-6f);
+}
+
+TEST_F(HumanPoseConversion, AFootGoalStandsItsFootLengthBelowTheFoot)
+{
+    HumanPose pose, work;
+    ResetHumanPose(pose);
+    pose.m_GoalArray[0].m_X.t = {0.1f, 0, 0.3f, 0};
+    const float length = skeleton->m_AxesArray[skeleton->m_Node[human->m_HumanBoneIndex[kLeftFoot]].m_AxesId].m_Length;
+    HumanPoseToSkeleton(*human, pose, nullptr, xform(), work, *local, *global);
+    EXPECT_NEAR(work.m_GoalArray[0].m_X.t.y, length, 1e-6f);
+    EXPECT_EQ(work.m_GoalArray[2].m_X.t.y, 0.0f);
 }
