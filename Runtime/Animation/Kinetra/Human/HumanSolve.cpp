@@ -52,9 +52,11 @@ void SetLane(float4& v, int i, float value)
 // its side; a limit of the other sign passes the muscle through as an angle.
 float LimitedAngle(float muscle, float minimum, float maximum)
 {
-    if (muscle >= 0.0f)
-        return maximum > 0.0f ? muscle * maximum : (maximum < 0.0f ? muscle : 0.0f);
-    return minimum < 0.0f ? -(minimum * muscle) : (minimum > 0.0f ? muscle : 0.0f);
+    // Written as selects of factors: the axes of one bone take different
+    // sides, which branches would mispredict.
+    const float positive = maximum > 0.0f ? maximum : static_cast<float>(maximum < 0.0f);
+    const float negative = minimum < 0.0f ? -minimum : static_cast<float>(minimum > 0.0f);
+    return muscle * (muscle >= 0.0f ? positive : negative);
 }
 
 float AngleToMuscle(float angle, float minimum, float maximum)
@@ -66,6 +68,8 @@ float AngleToMuscle(float angle, float minimum, float maximum)
 
 float WrapKeepingSign(float angle)
 {
+    if (angle <= kPi && angle >= -kPi)
+        return angle;
     float wrapped = std::fmod(angle, 2.0f * kPi);
     if (wrapped > kPi)
         wrapped -= 2.0f * kPi;
@@ -180,7 +184,8 @@ void MusclesToRotation(const Skeleton& skeleton, SkeletonPose& pose, float4 musc
             if (Lane(axes.m_Sgn, i) < 0.0f)
                 SetLane(t, i, -Lane(t, i));
         }
-        q = NormalizeQuat(ComposeByType(axes.m_Type, t));
+        // Normalised once, with the frames below.
+        q = ComposeByType(axes.m_Type, t);
     }
     pose.m_X[node].q = NormalizeQuat(MultiplyQuat(MultiplyQuat(axes.m_PreQ, q), ConjugateQuat(axes.m_PostQ)));
 }

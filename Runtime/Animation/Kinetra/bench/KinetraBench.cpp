@@ -26,6 +26,7 @@
 #include "Runtime/Animation/Kinetra/Clip/ClipSampling.h"
 #include "Runtime/Animation/Kinetra/Controller/BlendTree.h"
 #include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
+#include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Kinetra/Values/ValueArray.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PackedBlobWriter.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
+#include "Testing/KinetraAvatarBuilder.h"
 #include "Testing/KinetraClipBuilder.h"
 #include "Testing/KinetraControllerBuilder.h"
 #include "Testing/MallocCounter.h"
@@ -860,4 +862,55 @@ void BM_MemcpyAvatarMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemcpyAvatarMemory);
+} // namespace
+
+// ---- human pose to skeleton ----
+
+namespace
+{
+struct HumanConversionSetUp
+{
+    memory::ChainedAllocator blob;
+    Human* human = kinetra_testing::BuildRootedHuman(blob);
+    SkeletonPose* local = CreateSkeletonPose(*human->m_Skeleton, blob);
+    SkeletonPose* global = CreateSkeletonPose(*human->m_Skeleton, blob);
+    HumanPose pose;
+    HumanPose work;
+    HumanConversionSetUp()
+    {
+        for (uint32_t i = 0; i < human->m_Skeleton->m_AxesCount; ++i)
+            human->m_Skeleton->m_AxesArray[i].m_Type = i % 3;
+        kinetra_testing::FillRandomHumanPose(pose, 4);
+        CopySkeletonPose(*human->m_SkeletonPose, *local);
+    }
+};
+
+// The conversion of a pose of the 24-bone human (with both hands) to its
+// skeleton, against the global pose of the same skeleton (a lower bound).
+void BM_HumanPoseToSkeleton(benchmark::State& state)
+{
+    HumanConversionSetUp s;
+    const uint64_t mallocs = CountedMallocs();
+    for (auto _ : state)
+    {
+        HumanPoseToSkeleton(*s.human, s.pose, nullptr, xform(), s.work, *s.local, *s.global);
+        benchmark::DoNotOptimize(s.local->m_X.Get());
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HumanPoseToSkeleton);
+
+void BM_HumanSkeletonGlobalPose(benchmark::State& state)
+{
+    HumanConversionSetUp s;
+    for (auto _ : state)
+    {
+        ComputeGlobalPose(*s.human->m_Skeleton, *s.local, *s.global);
+        benchmark::DoNotOptimize(s.global->m_X.Get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HumanSkeletonGlobalPose);
 } // namespace
