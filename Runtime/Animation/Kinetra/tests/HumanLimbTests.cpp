@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Animation/Kinetra/Human/HumanLimb.h"
+#include "Testing/KinetraHumanBuilder.h"
+
+using namespace kinetra;
+
+namespace
+{
+float Distance(float4 a, float4 b)
+{
+    const float4 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+class HumanLimb : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        human = kinetra_testing::BuildHuman(blob);
+        skeleton = human->m_Skeleton.Get();
+        local = CreateSkeletonPose(*skeleton, blob);
+        global = CreateSkeletonPose(*skeleton, blob);
+        CopySkeletonPose(*human->m_SkeletonPose, *local);
+        ComputeGlobalPose(*skeleton, *local, *global);
+        legLength = Distance(At(leg.top), At(leg.middle)) + Distance(At(leg.middle), At(leg.end));
+    }
+    float4 At(int32_t node) const { return global->m_X[node].t; }
+    // The global pose recomputed whole from the local pose: the solvers
+    // must have left the two in step along the chain.
+    void ExpectInStep()
+    {
+        SkeletonPose* fresh = CreateSkeletonPose(*skeleton, blob);
+        ComputeGlobalPose(*skeleton, *local, *fresh);
+        for (int32_t node : {leg.top, leg.middle, leg.end})
+        {
+            EXPECT_LT(Distance(fresh->m_X[node].t, global->m_X[node].t), 1e-5f) << node;
+            EXPECT_NEAR(std::fabs(Dot(fresh->m_X[node].q, global->m_X[node].q)), 1.0f, 1e-5f) << node;
+        }
+    }
+
+    memory::ChainedAllocator blob;
+    Human* human = nullptr;
+    Skeleton* skeleton = nullptr;
+    SkeletonPose* local = nullptr;
+    SkeletonPose* global = nullptr;
+    const Limb leg{kLeftUpperLeg, kLeftLowerLeg, kLeftFoot};
+    float legLength = 0;
+};
+} // namespace
+
+TEST_F(HumanLimb, AReachableGoalAtFullWeightIsReached)
+{
+    const float4 goals[] = {At(leg.top) + float4{0, -0.7f, 0.2f, 0}, At(leg.top) + float4{0.3f, -0.5f, -0.1f, 0},
+                            At(leg.top) + float4{0, -0.3f, 0.3f, 0}};
+    for (const float4& goal : goals)
+    {
+        SolveLimb(*skeleton, *local, *global, leg, goal, 1.0f);
+        EXPECT_LT(Distance(At(leg.end), goal), 1e-3f * legLength);
+        ExpectInStep();
+    }
+}
+
+TEST_F(HumanLimb, AnUnreachableGoalStretchesTheLimbByAtMostItsAllowance)
+{
+    const float4 goal = At(leg.top) + float4{0.2f, -3.0f, 0.5f, 0};
+    const float allowance = human->m_LegStretch;
+    StretchLimb(*skeleton, *local, *global, leg, goal, allowance);
+    SolveLimb(*skeleton, *local, *global, leg, goal, 1.0f);
+    const float length = Distance(At(leg.top), At(leg.middle)) + Distance(At(leg.middle), At(leg.end));
+    EXPECT_GT(length, legLength);
+    EXPECT_LE(length, legLength * (1.0f + allowance) + 1e-5f);
+    // The limb points at the goal.
+    const float4 reach = At(leg.end) - At(leg.top);
+    const float4 wanted = goal - At(leg.top);
+    EXPECT_NEAR(Dot(reach, wanted) / (std::sqrt(Dot(reach, reach)) * std::sqrt(Dot(wanted, wanted))), 1.0f, 1e-4f);
+    ExpectInStep();
+
+    // A target within reach or no allowance: nothing stretches.
+    const float4 before = local->m_X[leg.middle].t;
+    StretchLimb(*skeleton, *local, *global, leg, At(leg.top) + float4{0, -0.2f, 0, 0}, allowance);
+    StretchLimb(*skeleton, *local, *global, leg, goal, 0.0f);
+    EXPECT_EQ(local->m_X[leg.middle].t.y, before.y);
+}
+
+TEST_F(HumanLimb, ZeroWeightLeavesTheLimbAlone)
+{
+    const float4 top = local->m_X[leg.top].q;
+    const float4 middle = local->m_X[leg.middle].q;
+    SolveLimb(*skeleton, *local, *global, leg, At(leg.top) + float4{0, -0.5f, 0.3f, 0}, 0.0f);
+    SolveLimbHint(*skeleton, *local, *global, leg, At(leg.top) + float4{0, 0, 1, 0}, 0.0f, 0.05f);
+    EXPECT_NEAR(std::fabs(Dot(local->m_X[leg.top].q, top)), 1.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(Dot(local->m_X[leg.middle].q, middle)), 1.0f, 1e-6f);
+}
+
+TEST_F(HumanLimb, AHintAtFullWeightTurnsTheKneeTowardIt)
+{
+    const float4 goal = At(leg.top) + float4{0, -0.6f, 0, 0};
+    SolveLimb(*skeleton, *local, *global, leg, goal, 1.0f);
+    for (const float4& direction : {float4{0, 0, 1, 0}, float4{0, 0, -1, 0}, float4{1, 0, 0, 0}})
+    {
+        const float4 hint = At(leg.middle) + direction;
+        SolveLimbHint(*skeleton, *local, *global, leg, hint, 1.0f, 0.05f);
+        // The knee's offset from the hip-to-foot axis points at the hint.
+        const float4 axis = At(leg.end) - At(leg.top);
+        const float4 unit = axis * (1.0f / std::sqrt(Dot(axis, axis)));
+        const float4 knee = At(leg.middle) - At(leg.top);
+        const float4 toHint = hint - At(leg.top);
+        const float4 h = knee - unit * Dot(knee, unit);
+        const float4 o = toHint - unit * Dot(toHint, unit);
+        EXPECT_NEAR(Dot(h, o) / (std::sqrt(Dot(h, h)) * std::sqrt(Dot(o, o))), 1.0f, 1e-3f);
+        EXPECT_LT(Distance(At(leg.end), goal), 1e-3f) << "the foot stays on its goal";
+        ExpectInStep();
+    }
+}
