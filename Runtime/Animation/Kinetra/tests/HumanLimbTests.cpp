@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "Runtime/Animation/Kinetra/Human/HumanIK.h"
 #include "Runtime/Animation/Kinetra/Human/HumanLimb.h"
+#include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
 #include "Testing/KinetraHumanBuilder.h"
 
 using namespace kinetra;
@@ -115,4 +118,91 @@ TEST_F(HumanLimb, AHintAtFullWeightTurnsTheKneeTowardIt)
         EXPECT_LT(Distance(At(leg.end), goal), 1e-3f) << "the foot stays on its goal";
         ExpectInStep();
     }
+}
+
+namespace
+{
+class HumanIK : public HumanLimb
+{
+protected:
+    void SetUp() override
+    {
+        HumanLimb::SetUp();
+        scratch = CreateSkeletonPose(*skeleton, blob);
+        ResetHumanPose(pose);
+    }
+    void Solve() { SolveHumanIK(*human, pose, *local, *global, *scratch); }
+    SkeletonPose* scratch = nullptr;
+    HumanPose pose;
+};
+} // namespace
+
+TEST_F(HumanIK, ZeroWeightsLeaveTheSkeletonUnchanged)
+{
+    for (HumanGoal& goal : pose.m_GoalArray)
+    {
+        goal.m_X.t = {1, 2, 3, 0};
+        goal.m_HintT = {0, 0, 5, 0};
+    }
+    pose.m_LookAtPosition = {0, 2, 4, 0};
+    std::vector<xform> before(local->m_X.Get(), local->m_X.Get() + local->m_Count);
+    Solve();
+    pose.m_LookAtWeight = {0, 1, 1, 1};
+    Solve();
+    for (uint32_t node = 0; node < local->m_Count; ++node)
+    {
+        EXPECT_EQ(local->m_X[node].t.x, before[node].t.x);
+        EXPECT_EQ(local->m_X[node].q.x, before[node].q.x);
+        EXPECT_EQ(local->m_X[node].q.w, before[node].q.w);
+    }
+}
+
+TEST_F(HumanIK, FootGoalsAreReachedOrStretchedToward)
+{
+    const Limb right{kRightUpperLeg, kRightLowerLeg, kRightFoot};
+    pose.m_GoalArray[0].m_X.t = At(leg.top) + float4{0.1f, -0.6f, 0.3f, 0};
+    pose.m_GoalArray[0].m_WeightT = 1.0f;
+    pose.m_GoalArray[1].m_X.t = At(right.top) + float4{0, -4.0f, 0, 0};
+    pose.m_GoalArray[1].m_WeightT = 1.5f; // clamped to 1
+    Solve();
+    EXPECT_LT(Distance(At(leg.end), pose.m_GoalArray[0].m_X.t), 1e-3f * legLength);
+    const float stretched = Distance(At(right.top), At(right.middle)) + Distance(At(right.middle), At(right.end));
+    EXPECT_GT(stretched, legLength);
+    EXPECT_LE(stretched, legLength * (1.0f + human->m_LegStretch) + 1e-5f);
+}
+
+TEST_F(HumanIK, AHintTurnsTheKneeAndARotationGoalTurnsTheFoot)
+{
+    pose.m_GoalArray[0].m_X.t = At(leg.top) + float4{0, -0.6f, 0, 0};
+    pose.m_GoalArray[0].m_X.q = NormalizeQuat({0.1f, 0.4f, 0.05f, 1});
+    pose.m_GoalArray[0].m_WeightT = 1.0f;
+    pose.m_GoalArray[0].m_WeightR = 1.0f;
+    pose.m_GoalArray[0].m_HintT = At(leg.middle) + float4{0, 0, 1, 0};
+    pose.m_GoalArray[0].m_HintWeightT = 1.0f;
+    Solve();
+    EXPECT_GT(local->m_X[leg.middle].q.w * local->m_X[leg.middle].q.w, 0.0f);
+    const float4 knee = At(leg.middle) - (At(leg.top) + At(leg.end)) * 0.5f;
+    EXPECT_GT(knee.z, 0.0f) << "the knee bends toward the hint in front";
+    const float4 foot = BoneAxisRotation(*skeleton, leg.end, global->m_X[leg.end].q);
+    EXPECT_NEAR(std::fabs(Dot(foot, pose.m_GoalArray[0].m_X.q)), 1.0f, 1e-3f);
+    EXPECT_LT(Distance(At(leg.end), pose.m_GoalArray[0].m_X.t), 1e-3f);
+}
+
+TEST_F(HumanIK, LookAtTurnsTheHeadTowardTheTarget)
+{
+    const int32_t head = kHead;
+    auto facing = [&](float4 target)
+    {
+        const float4 forward = RotateVector(BoneAxisRotation(*skeleton, head, global->m_X[head].q), {0, 0, 1, 0});
+        const float4 to = target - At(head);
+        return Dot(forward, to) / std::sqrt(Dot(to, to));
+    };
+    pose.m_LookAtPosition = At(head) + float4{2, 1, 1, 0};
+    const float before = facing(pose.m_LookAtPosition);
+    pose.m_LookAtWeight = {1, 0.5f, 1, 1};
+    Solve();
+    const float after = facing(pose.m_LookAtPosition);
+    EXPECT_GT(after, before + 0.1f);
+    for (uint32_t node = 0; node < local->m_Count; ++node)
+        EXPECT_TRUE(std::isfinite(local->m_X[node].q.w));
 }
