@@ -26,6 +26,7 @@
 #include "Runtime/Animation/Kinetra/Clip/ClipSampling.h"
 #include "Runtime/Animation/Kinetra/Controller/BlendTree.h"
 #include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
+#include "Runtime/Animation/Kinetra/Human/HumanIK.h"
 #include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
@@ -913,4 +914,49 @@ void BM_HumanSkeletonGlobalPose(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HumanSkeletonGlobalPose);
+} // namespace
+
+// ---- humanoid IK ----
+
+namespace
+{
+// Four goals at full position and rotation weight with hints, and look-at
+// with every weight, on the 24-bone human; the poses are reset each pass.
+void BM_SolveHumanIK(benchmark::State& state)
+{
+    HumanConversionSetUp s;
+    ComputeGlobalPose(*s.human->m_Skeleton, *s.local, *s.global);
+    SkeletonPose* scratch = CreateSkeletonPose(*s.human->m_Skeleton, s.blob);
+    SkeletonPose* startLocal = CreateSkeletonPose(*s.human->m_Skeleton, s.blob);
+    SkeletonPose* startGlobal = CreateSkeletonPose(*s.human->m_Skeleton, s.blob);
+    CopySkeletonPose(*s.local, *startLocal);
+    CopySkeletonPose(*s.global, *startGlobal);
+    HumanPose pose;
+    ResetHumanPose(pose);
+    const float4 offsets[kGoalCount] = {{0.1f, -0.6f, 0.3f, 0}, {-0.1f, -0.7f, 0.1f, 0}, {0.3f, -0.2f, 0.2f, 0},
+                                        {-0.3f, -0.1f, 0.3f, 0}};
+    for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+    {
+        const Limb limb = GoalLimb(*s.human, k);
+        HumanGoal& goal = pose.m_GoalArray[k];
+        goal.m_X.t = s.global->m_X[limb.top].t + offsets[k];
+        goal.m_X.q = NormalizeQuat({0.1f * float(k), 0.2f, -0.1f, 1});
+        goal.m_WeightT = goal.m_WeightR = goal.m_HintWeightT = 1.0f;
+        goal.m_HintT = s.global->m_X[limb.middle].t + float4{0, 0, 1, 0};
+    }
+    pose.m_LookAtPosition = {1, 2, 3, 0};
+    pose.m_LookAtWeight = {1, 0.5f, 1, 1};
+    const uint64_t mallocs = CountedMallocs();
+    for (auto _ : state)
+    {
+        CopySkeletonPose(*startLocal, *s.local);
+        CopySkeletonPose(*startGlobal, *s.global);
+        SolveHumanIK(*s.human, pose, *s.local, *s.global, *scratch);
+        benchmark::DoNotOptimize(s.local->m_X.Get());
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SolveHumanIK);
 } // namespace
