@@ -503,6 +503,106 @@ void HumanPoseToSkeleton(const Human& human, const HumanPose& pose, const HumanP
     local.m_X[0] = work.m_RootX;
 }
 
+void ComputeGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                                int32_t node, int32_t stop)
+{
+    if (node == -1)
+        return;
+    const int32_t parent = skeleton.m_Node[node].m_ParentId;
+    if (parent == -1)
+    {
+        global.m_X[node].q = local.m_X[node].q;
+        return;
+    }
+    if (node != stop)
+        ComputeGlobalRotationChain(skeleton, local, global, parent, stop);
+    global.m_X[node].q = NormalizeQuat(MultiplyQuat(global.m_X[parent].q, local.m_X[node].q));
+}
+
+void ComputeLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                               int32_t node, int32_t stop)
+{
+    while (node != -1)
+    {
+        const int32_t parent = skeleton.m_Node[node].m_ParentId;
+        local.m_X[node].q = parent == -1 ? global.m_X[node].q
+                                         : NormalizeQuat(MultiplyQuat(ConjugateQuat(global.m_X[parent].q),
+                                                                      global.m_X[node].q));
+        if (node == stop)
+            return;
+        node = parent;
+    }
+}
+
+float4 ApplyAxisTwist(const Skeleton& skeleton, float4 remembered, float4 rotation, int32_t node)
+{
+    const float4 x{1, 0, 0, 0};
+    const float4 was = RotateVector(BoneAxisRotation(skeleton, node, remembered), x);
+    const float4 now = RotateVector(BoneAxisRotation(skeleton, node, rotation), x);
+    const float4 u = Normalize3(now);
+    const float4 v = Normalize3(was);
+    const float d = u.x * v.x + u.y * v.y + u.z * v.z;
+    if (d < -0.999999f)
+        return rotation;
+    const float4 c = Cross3(u, v);
+    return NormalizeQuat(MultiplyQuat(NormalizeQuat({c.x, c.y, c.z, 1.0f + d}), rotation));
+}
+
+void SolveTwist(const Human& human, SkeletonPose& local, SkeletonPose& global, int32_t parentBone, int32_t childBone,
+                float factor)
+{
+    if (human.m_Skeleton.IsNull())
+        return;
+    const Skeleton& skeleton = *human.m_Skeleton;
+    const int32_t parent = BoneNode(human, parentBone);
+    const int32_t child = BoneNode(human, childBone);
+    if (parent == -1 || child == -1 || skeleton.m_Node[child].m_AxesId < 0)
+        return;
+
+    // 1. The chain in the frame of the parent bone's own parent.
+    const int32_t above = skeleton.m_Node[parent].m_ParentId;
+    if (above != -1)
+        global.m_X[above].q = {0, 0, 0, 1};
+    ComputeGlobalRotationChain(skeleton, local, global, child, parent);
+    const float4 parentKept = local.m_X[parent].q;
+    const float4 childKept = global.m_X[child].q;
+
+    // 2. The parent takes `factor` of the child's twist (the child's x angle
+    // in its muscle frame), through the parent's limits.
+    const Axes& childAxes = skeleton.m_AxesArray[skeleton.m_Node[child].m_AxesId];
+    const float4 childFrame = NormalizeQuat(
+        MultiplyQuat(MultiplyQuat(ConjugateQuat(childAxes.m_PreQ), local.m_X[child].q), childAxes.m_PostQ));
+    const float childTwist = Lane(TangentsByType(childAxes.m_Type == 3 ? 0 : childAxes.m_Type, childFrame), 0);
+    float4 muscles = RotationToMuscles(skeleton, parentKept, parent);
+    const int32_t parentAxes = skeleton.m_Node[parent].m_AxesId;
+    if (parentAxes >= 0 && skeleton.m_AxesArray[parentAxes].m_Type != 3)
+    {
+        const Axes& axes = skeleton.m_AxesArray[parentAxes];
+        const float moved = 2.0f * std::atan(childTwist) * factor * (childAxes.m_Sgn.x < 0.0f ? -1.0f : 1.0f);
+        const float parentAngle = LimitedAngle(muscles.x, axes.m_Limit.m_Min.x, axes.m_Limit.m_Max.x) + moved;
+        muscles.x = AngleToMuscle(parentAngle, axes.m_Limit.m_Min.x, axes.m_Limit.m_Max.x);
+    }
+    MusclesToRotation(skeleton, local, muscles, parent);
+    local.m_X[parent].q = ApplyAxisTwist(skeleton, parentKept, local.m_X[parent].q, parent);
+
+    // 3. The child keeps its orientation.
+    ComputeGlobalRotationChain(skeleton, local, global, child, parent);
+    global.m_X[child].q = childKept;
+    ComputeLocalRotationChain(skeleton, global, local, child, child);
+}
+
+void DistributeTwist(const Human& human, SkeletonPose& local, SkeletonPose& global)
+{
+    SolveTwist(human, local, global, kLeftLowerArm, kLeftHand, human.m_ForeArmTwist);
+    SolveTwist(human, local, global, kLeftUpperArm, kLeftLowerArm, human.m_ArmTwist);
+    SolveTwist(human, local, global, kRightLowerArm, kRightHand, human.m_ForeArmTwist);
+    SolveTwist(human, local, global, kRightUpperArm, kRightLowerArm, human.m_ArmTwist);
+    SolveTwist(human, local, global, kLeftLowerLeg, kLeftFoot, human.m_LegTwist);
+    SolveTwist(human, local, global, kLeftUpperLeg, kLeftLowerLeg, human.m_UpperLegTwist);
+    SolveTwist(human, local, global, kRightLowerLeg, kRightFoot, human.m_LegTwist);
+    SolveTwist(human, local, global, kRightUpperLeg, kRightLowerLeg, human.m_UpperLegTwist);
+}
+
 float4 BodyRotation(const Human& human, const SkeletonPose& global)
 {
     auto at = [&](int32_t b) { return Position(human, global, b); };

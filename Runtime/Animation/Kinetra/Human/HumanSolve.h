@@ -55,6 +55,23 @@ float4 AxisBoneRotation(const Skeleton& skeleton, int32_t node, float4 rotation)
 void HumanPoseToSkeleton(const Human& human, const HumanPose& pose, const HumanPose* second, const xform& avatarX,
                          HumanPose& work, SkeletonPose& local, SkeletonPose& global);
 
+// The twist solver. Global rotations down a chain from `stop` to `node`
+// (a node without parent copies its local rotation), and local rotations up
+// from `node` to `stop`.
+void ComputeGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                                int32_t node, int32_t stop);
+void ComputeLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                               int32_t node, int32_t stop);
+// The new rotation corrected so that the node's bone axis points where it
+// did under the remembered rotation: only the twist changes.
+float4 ApplyAxisTwist(const Skeleton& skeleton, float4 remembered, float4 rotation, int32_t node);
+// Moves `factor` of the child bone's twist onto the parent bone; the child
+// keeps its orientation. `global` is scratch for the chain's rotations.
+void SolveTwist(const Human& human, SkeletonPose& local, SkeletonPose& global, int32_t parentBone, int32_t childBone,
+                float factor);
+// The twist of the arms and legs, with the human's twist factors.
+void DistributeTwist(const Human& human, SkeletonPose& local, SkeletonPose& global);
+
 // The rotation of an orthonormal basis (x, y, z as its columns).
 float4 QuaternionFromBasis(float4 x, float4 y, float4 z);
 } // namespace kinetra

@@ -285,3 +285,31 @@ TEST_F(HumanPoseConversion, AFootGoalStandsItsFootLengthBelowTheFoot)
     EXPECT_NEAR(work.m_GoalArray[0].m_X.t.y, length, 1e-6f);
     EXPECT_EQ(work.m_GoalArray[2].m_X.t.y, 0.0f);
 }
+
+TEST_F(HumanSolve, TwistMovesFromTheChildOntoTheParentByItsFactor)
+{
+    for (uint32_t i = 0; i < skeleton->m_AxesCount; ++i)
+        skeleton->m_AxesArray[i].m_Type = 0;
+    const float twist = 30.0f * kDegreesToRadians;
+    SkeletonPose* scratch = CreateSkeletonPose(*skeleton, blob);
+    for (const float factor : {0.0f, 0.5f})
+    {
+        SCOPED_TRACE(factor);
+        CopySkeletonPose(*human->m_SkeletonPose, *local);
+        local->m_X[kLeftHand].q = {std::sin(twist * 0.5f), 0, 0, std::cos(twist * 0.5f)};
+        ComputeGlobalPose(*skeleton, *local, *global);
+        const float4 handBefore = global->m_X[kLeftHand].q;
+        SolveTwist(*human, *local, *scratch, kLeftLowerArm, kLeftHand, factor);
+        ComputeGlobalPose(*skeleton, *local, *global);
+        ExpectSameRotation(global->m_X[kLeftHand].q, handBefore, 2e-4f);
+        const float moved = twist * factor;
+        ExpectSameRotation(local->m_X[kLeftLowerArm].q, {std::sin(moved * 0.5f), 0, 0, std::cos(moved * 0.5f)}, 2e-4f);
+        const float left = twist - moved;
+        ExpectSameRotation(local->m_X[kLeftHand].q, {std::sin(left * 0.5f), 0, 0, std::cos(left * 0.5f)}, 2e-4f);
+    }
+    // The whole pass leaves an untwisted pose as it is.
+    CopySkeletonPose(*human->m_SkeletonPose, *local);
+    DistributeTwist(*human, *local, *scratch);
+    for (uint32_t node = 0; node < skeleton->m_Count; ++node)
+        ExpectSameRotation(local->m_X[node].q, human->m_SkeletonPose->m_X[node].q, 1e-5f);
+}
