@@ -123,3 +123,28 @@ inline kinetra::Human* BuildRootedHuman(kinetra::memory::Allocator& allocator)
     return human;
 }
 } // namespace kinetra_testing
+
+namespace kinetra_testing
+{
+// A humanoid whose avatar skeleton is the rooted test human's own hierarchy
+// (avatar node i plays human node i).
+inline kinetra::AvatarConstant* BuildRootedHumanoidAvatar(kinetra::memory::Allocator& allocator)
+{
+    using namespace kinetra;
+    Human* human = BuildRootedHuman(allocator);
+    const Skeleton& humanSkeleton = *human->m_Skeleton;
+    std::vector<int32_t> parents;
+    std::vector<uint32_t> ids;
+    for (uint32_t node = 0; node < humanSkeleton.m_Count; ++node)
+    {
+        parents.push_back(humanSkeleton.m_Node[node].m_ParentId);
+        ids.push_back(humanSkeleton.m_ID[node]);
+    }
+    Skeleton* skeleton = BuildSkeleton(parents, allocator, ids);
+    SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
+    CopySkeletonPose(*human->m_SkeletonPose, *pose);
+    SkeletonPose* defaults = CreateSkeletonPose(*skeleton, allocator);
+    CopySkeletonPose(*pose, *defaults);
+    return CreateAvatarConstant(skeleton, pose, defaults, human, nullptr, -1, xform(), allocator);
+}
+} // namespace kinetra_testing

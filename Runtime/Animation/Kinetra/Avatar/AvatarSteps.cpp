@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Kinetra/Human/HumanIK.h"
+#include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
 #include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
 
 namespace kinetra
@@ -201,6 +203,126 @@ void StabilizeFoot(int goal, const AvatarConstant& constant, const AvatarEvalInp
     offset.y = 0.0f;
     offset.w = 0.0f;
     target.m_X.t = target.m_X.t + offset * avatar.s;
+}
+
+namespace
+{
+void ClearGoalWeights(HumanPose& pose)
+{
+    for (HumanGoal& goal : pose.m_GoalArray)
+    {
+        goal.m_WeightT = 0.0f;
+        goal.m_WeightR = 0.0f;
+        goal.m_HintWeightT = 0.0f;
+    }
+    pose.m_LookAtWeight = {0, 0, 0, 0};
+}
+
+bool HasHumanWorkspace(const AvatarConstant& constant, const AvatarWorkspace& workspace,
+                       const AvatarEvalOutput& output)
+{
+    return IsHumanoid(constant) && workspace.m_HumanPoses[0] != nullptr && workspace.m_HumanPoses[1] != nullptr &&
+           workspace.m_HumanPoses[2] != nullptr && output.m_HumanPoses[0] != nullptr &&
+           output.m_HumanPoses[1] != nullptr;
+}
+} // namespace
+
+void EvaluateHumanPoseOutput(const AvatarConstant& constant, const AvatarEvalInput& input, AvatarMemory& memory,
+                             AvatarWorkspace& workspace, AvatarEvalOutput& output, bool fromSecondPose)
+{
+    if (!HasHumanWorkspace(constant, workspace, output))
+        return;
+    const xform avatar = memory.m_AvatarX;
+    HumanPose& first = *output.m_HumanPoses[0];
+    HumanPose& second = *output.m_HumanPoses[1];
+    HumanPose base;
+    ResetHumanPose(base);
+    if (fromSecondPose)
+        CopyHumanPose(first, second);
+    else
+        CopyHumanPose(base, second);
+    HumanPoseToSkeleton(*constant.m_Human, first, fromSecondPose ? nullptr : &base, avatar, second,
+                        *workspace.m_HumanPoses[0], *workspace.m_HumanPoses[1]);
+    ClearGoalWeights(second);
+    if (input.m_StabilizeFeet)
+    {
+        StabilizeFoot(0, constant, input, memory, workspace, output);
+        StabilizeFoot(1, constant, input, memory, workspace, output);
+    }
+}
+
+void SolveHumanGoals(const AvatarConstant& constant, AvatarMemory& memory, AvatarWorkspace& workspace,
+                     AvatarEvalOutput& output)
+{
+    if (!workspace.m_SolveGoals || !HasHumanWorkspace(constant, workspace, output))
+        return;
+    const Human& human = *constant.m_Human;
+    HumanPose& pose = *output.m_HumanPoses[1];
+    bool active = pose.m_LookAtWeight.x > 0.0f || pose.m_LookAtWeight.y > 0.0f || pose.m_LookAtWeight.z > 0.0f ||
+                  pose.m_LookAtWeight.w > 0.0f;
+    for (const HumanGoal& goal : pose.m_GoalArray)
+        active = active || goal.m_WeightT > 0.0f || goal.m_WeightR > 0.0f || goal.m_HintWeightT > 0.0f;
+    SkeletonPose& local = *workspace.m_HumanPoses[0];
+    SkeletonPose& global = *workspace.m_HumanPoses[1];
+    local.m_X[0] = pose.m_RootX;
+    if (active || workspace.m_RecomputeHints)
+    {
+        ComputeGlobalPose(*human.m_Skeleton, local, global);
+        if (workspace.m_RecomputeHints)
+            for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+                pose.m_GoalArray[k].m_HintT = DefaultGoalHint(human, global, k);
+        if (active)
+            SolveHumanIK(human, pose, local, global, *workspace.m_HumanPoses[2]);
+    }
+    memory.m_LeftFootX = pose.m_GoalArray[0].m_X;
+    memory.m_RightFootX = pose.m_GoalArray[1].m_X;
+    ClearGoalWeights(pose);
+}
+
+void WriteHumanToAvatarPose(const AvatarConstant& constant, const AvatarMemory& memory, AvatarWorkspace& workspace,
+                            AvatarEvalOutput& output)
+{
+    if (!workspace.m_SolveGoals || !HasHumanWorkspace(constant, workspace, output) ||
+        constant.m_AvatarSkeleton.IsNull() || constant.m_AvatarSkeletonPose.IsNull())
+        return;
+    const Human& human = *constant.m_Human;
+    const Skeleton& humanSkeleton = *human.m_Skeleton;
+    const Skeleton& avatarSkeleton = *constant.m_AvatarSkeleton;
+    SkeletonPose& twisted = *workspace.m_HumanPoses[1];
+    CopySkeletonPose(*workspace.m_HumanPoses[0], twisted);
+    DistributeTwist(human, twisted, *workspace.m_HumanPoses[2]);
+
+    // The avatar node that plays the human root, and the human node below it.
+    const int32_t rootNode = constant.m_HumanSkeletonIndexCount != 0 ? constant.m_HumanSkeletonIndexArray[0] : -1;
+    if (rootNode < 0 || static_cast<uint32_t>(rootNode) >= avatarSkeleton.m_Count || humanSkeleton.m_Count < 2)
+        return;
+    const uint32_t humanNodes = std::min(humanSkeleton.m_Count, constant.m_HumanSkeletonIndexCount);
+    if (output.m_LocalPose != nullptr)
+    {
+        SkeletonPose& avatarPose = *output.m_LocalPose;
+        CopySkeletonPose(*constant.m_AvatarSkeletonPose, avatarPose);
+        avatarPose.m_X[0] = memory.m_AvatarX;
+        ComputeGlobalChain(humanSkeleton, twisted, twisted, 1, 1);
+        ComputeGlobalChain(avatarSkeleton, avatarPose, avatarPose, rootNode, 0);
+        twisted.m_X[0] = avatarPose.m_X[rootNode];
+        ComputeLocalChain(avatarSkeleton, avatarPose, avatarPose, rootNode, 0);
+        ComputeLocalChain(humanSkeleton, twisted, twisted, 1, 1);
+        twisted.m_X[0] = avatarPose.m_X[rootNode];
+        CopySkeletonPoseToIndices(twisted, avatarPose, humanNodes, constant.m_HumanSkeletonIndexArray.Get());
+    }
+    else if (output.m_MatrixPose != nullptr)
+    {
+        MatrixSkeletonPose& avatarPose = *output.m_MatrixPose;
+        SkeletonPoseToMatrix(*constant.m_AvatarSkeletonPose, avatarPose);
+        avatarPose.m_X[0] = XformToAffine(memory.m_AvatarX);
+        ComputeGlobalChain(humanSkeleton, twisted, twisted, 1, 1);
+        ComputeGlobalChain(avatarSkeleton, avatarPose, avatarPose, rootNode, 0);
+        twisted.m_X[0] = AffineToXform(avatarPose.m_X[rootNode]);
+        ComputeLocalChain(avatarSkeleton, avatarPose, avatarPose, rootNode, 0);
+        ComputeLocalChain(humanSkeleton, twisted, twisted, 1, 1);
+        twisted.m_X[0] = AffineToXform(avatarPose.m_X[rootNode]);
+        SkeletonPoseToMatrixAtIndices(twisted, avatarPose, humanNodes, constant.m_HumanSkeletonIndexArray.Get());
+    }
 }
 
 xform AffineToXform(const affine& matrix)

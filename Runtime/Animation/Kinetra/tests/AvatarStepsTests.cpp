@@ -247,3 +247,100 @@ TEST(KinetraAvatarSteps, AffineToXformInvertsXformToAffine)
     ExpectNear(result.q, {0, 0, 0, 1}, 1e-6f);
     ExpectNear(result.t, {1, 2, 3, 0}, 0.0f);
 }
+
+namespace
+{
+// The humanoid steps on an avatar that is the rooted test human.
+class HumanoidSteps : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        constant = kinetra_testing::BuildRootedHumanoidAvatar(blob);
+        memory = CreateAvatarMemory(*constant, heap);
+        workspace = CreateAvatarWorkspace(*constant, heap);
+        input = CreateAvatarEvalInput(*constant, heap);
+        localOutput = CreateAvatarEvalOutput(*constant, true, false, heap);
+        matrixOutput = CreateAvatarEvalOutput(*constant, false, false, heap);
+        kinetra_testing::FillRandomHumanPose(*localOutput->m_HumanPoses[1], 21);
+        memory->m_AvatarX.t = {0.5f, 0, 1, 0};
+        memory->m_AvatarX.q = NormalizeQuat({0, 0.3f, 0, 1});
+    }
+    void TearDown() override
+    {
+        DestroyAvatarEvalOutput(matrixOutput, heap);
+        DestroyAvatarEvalOutput(localOutput, heap);
+        DestroyAvatarEvalInput(input, heap);
+        DestroyAvatarWorkspace(workspace, heap);
+        DestroyAvatarMemory(memory, heap);
+    }
+    memory::KinetraAllocator heap{kMemAnimation};
+    memory::ChainedAllocator blob;
+    AvatarConstant* constant = nullptr;
+    AvatarMemory* memory = nullptr;
+    AvatarWorkspace* workspace = nullptr;
+    AvatarEvalInput* input = nullptr;
+    AvatarEvalOutput* localOutput = nullptr;
+    AvatarEvalOutput* matrixOutput = nullptr;
+};
+} // namespace
+
+TEST_F(HumanoidSteps, ThePoseBecomesTheHumanSkeletonAndItsGoalsAreSolvedAndKept)
+{
+    HumanPose& pose = *localOutput->m_HumanPoses[1];
+    const xform root = ComposeXform(memory->m_AvatarX, pose.m_RootX);
+    EvaluateHumanPoseOutput(*constant, *input, *memory, *workspace, *localOutput, true);
+    ExpectNear(workspace->m_HumanPoses[0]->m_X[0].t, root.t, 1e-5f);
+    for (const HumanGoal& goal : pose.m_GoalArray)
+    {
+        EXPECT_EQ(goal.m_WeightT, 0.0f);
+        EXPECT_EQ(goal.m_HintWeightT, 0.0f);
+    }
+
+    // No goal is active: the pass keeps the feet and leaves the pose.
+    workspace->m_SolveGoals = true;
+    const xform before = workspace->m_HumanPoses[0]->m_X[5];
+    SolveHumanGoals(*constant, *memory, *workspace, *localOutput);
+    ExpectNear(memory->m_LeftFootX.t, pose.m_GoalArray[0].m_X.t, 0.0f);
+    ExpectNear(memory->m_RightFootX.q, pose.m_GoalArray[1].m_X.q, 0.0f);
+    ExpectNear(workspace->m_HumanPoses[0]->m_X[5].q, before.q, 0.0f);
+
+    // A foot goal at full weight is reached in the human skeleton.
+    const Human& human = *constant->m_Human;
+    const int32_t foot = human.m_HumanBoneIndex[kLeftFoot];
+    ComputeGlobalPose(*human.m_Skeleton, *workspace->m_HumanPoses[0], *workspace->m_HumanPoses[1]);
+    const float4 target = workspace->m_HumanPoses[1]->m_X[foot].t + float4{0.05f, 0.1f, 0.05f, 0};
+    pose.m_GoalArray[0].m_X.t = target;
+    pose.m_GoalArray[0].m_WeightT = 1.0f;
+    SolveHumanGoals(*constant, *memory, *workspace, *localOutput);
+    ComputeGlobalPose(*human.m_Skeleton, *workspace->m_HumanPoses[0], *workspace->m_HumanPoses[1]);
+    ExpectNear(workspace->m_HumanPoses[1]->m_X[foot].t, target, 1e-3f);
+    EXPECT_EQ(pose.m_GoalArray[0].m_WeightT, 0.0f);
+}
+
+TEST_F(HumanoidSteps, TheLocalAndTheMatrixAvatarPoseAgree)
+{
+    EvaluateHumanPoseOutput(*constant, *input, *memory, *workspace, *localOutput, true);
+    workspace->m_SolveGoals = true;
+    SolveHumanGoals(*constant, *memory, *workspace, *localOutput);
+    SkeletonPose* kept = CreateSkeletonPose(*constant->m_Human->m_Skeleton, blob);
+    CopySkeletonPose(*workspace->m_HumanPoses[0], *kept);
+    WriteHumanToAvatarPose(*constant, *memory, *workspace, *localOutput);
+    CopySkeletonPose(*kept, *workspace->m_HumanPoses[0]);
+    WriteHumanToAvatarPose(*constant, *memory, *workspace, *matrixOutput);
+
+    const Skeleton& skeleton = *constant->m_AvatarSkeleton;
+    SkeletonPose* global = CreateSkeletonPose(skeleton, blob);
+    ComputeGlobalPose(skeleton, *localOutput->m_LocalPose, *global);
+    MatrixSkeletonPose* matrices = CreateMatrixSkeletonPose(skeleton, blob);
+    ComputeGlobalPose(skeleton, *matrixOutput->m_MatrixPose, *matrices);
+    for (uint32_t node = 0; node < skeleton.m_Count; ++node)
+    {
+        SCOPED_TRACE(node);
+        const affine expected = XformToAffine(global->m_X[node]);
+        for (int c = 0; c < 4; ++c)
+            ExpectNear(matrices->m_X[node].c[c], expected.c[c], 1e-4f);
+    }
+    // The avatar root is the accumulated transform.
+    ExpectNear(localOutput->m_LocalPose->m_X[0].t, memory->m_AvatarX.t, 1e-6f);
+}
