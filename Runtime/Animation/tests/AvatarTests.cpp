@@ -7,10 +7,16 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/tests/ClipTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Cache/CacheCursorWriter.h"
+#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Testing/KinetraAvatarBuilder.h"
 #include "Testing/KinetraBuilders.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
+#include "Testing/SerializedFileWriter.h"
 
 namespace
 {
@@ -237,4 +243,43 @@ TEST_F(AvatarTest, DependentsHearOfChangesAfterLoadAndAtCleanUp)
     EXPECT_EQ(MotionUserLog(), (std::vector<std::string>{"OnDidModifyAvatar second", "OnDidModifyAvatar first"}));
     EXPECT_EQ(first->links.GetSize(), 0u);
     EXPECT_EQ(second->links.GetSize(), 0u);
+}
+
+TEST_F(AvatarTest, SwappedAndConvertingReadsReadWhatTheWriterWrote)
+{
+    StoredAvatar stored;
+    stored.constant = kinetra_testing::BuildHumanoidAvatar(m_Blob, 6);
+    stored.texts = {{5, EngineString("Spine")}};
+    Avatar* source = Read(StoredBytes(stored, m_Blob));
+    TypeTree tree;
+    GenerateTypeTree(*source, tree, 0);
+    const std::vector<uint8_t> native = WriteObjectTransfer(*source);
+    std::vector<uint8_t> swapped = native;
+    ASSERT_TRUE(SwapObjectBytes(tree, swapped));
+    Avatar* fromSwapped = NewAvatar();
+    EXPECT_EQ(ReadObjectTransferSwapped(*fromSwapped, swapped), swapped.size());
+
+    Avatar* converted = NewAvatar();
+    {
+        BlockMemoryCacheWriter memory(kMemTempAlloc);
+        CacheCursorWriter cursor;
+        cursor.InitWrite(memory);
+        cursor.WriteLarge(native.data(), native.size());
+        cursor.CompleteWriting();
+        MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(native.size()), 256);
+        ConvertingRead transfer(tree.Root(), 0, native.size(), 0, kMemBaseObject);
+        transfer.GetCachedReader().InitRead(reader, 0, native.size());
+        ASSERT_NE(0, transfer.BeginTransfer("Base", "Avatar", nullptr, true));
+        converted->TransferConvertingRead(transfer);
+        transfer.EndTransfer();
+        transfer.GetCachedReader().EndRead();
+    }
+    for (Avatar* read : {fromSwapped, converted})
+    {
+        ASSERT_NE(read->GetAsset(), nullptr);
+        EXPECT_TRUE(read->IsHuman());
+        EXPECT_EQ(read->GetAsset()->m_HumanSkeletonIndexArray[6], -1);
+        EXPECT_STREQ(read->m_TOS[5].c_str(), "Spine");
+        EXPECT_EQ(WriteObjectTransfer(*read), native);
+    }
 }
