@@ -78,29 +78,6 @@ float WrapKeepingSign(float angle)
     return wrapped;
 }
 
-float4 HalfAngleTangents(float4 angles)
-{
-    float4 half{0, 0, 0, 0};
-    for (int i = 0; i < 3; ++i)
-        SetLane(half, i, std::clamp(WrapKeepingSign(Lane(angles, i)) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit));
-    float4 sine, cosine;
-    FastSinCos(half * kRadiansToTurns, sine, cosine);
-    return {sine.x / cosine.x, sine.y / cosine.y, sine.z / cosine.z, 0};
-}
-
-// A type-3 axis turns about its y axis alone: the y angle as a rotation
-// about (0, 1, 0), built from the two constant vectors of that axis and of
-// the identity. The other two muscles carry no meaning for it.
-float4 TypeThreeRotation(float yAngle)
-{
-    float sine, cosine;
-    FastSinCos(std::clamp(WrapKeepingSign(yAngle) * 0.5f, -kHalfAngleLimit, kHalfAngleLimit) * kRadiansToTurns,
-               sine, cosine);
-    const float4 axis{0, 1, 0, 0};
-    const float4 identity{0, 0, 0, 1};
-    return axis * sine + identity * cosine;
-}
-
 float4 ComposeByType(uint32_t type, float4 t)
 {
     switch (type)
@@ -169,21 +146,31 @@ void MusclesToRotation(const Skeleton& skeleton, SkeletonPose& pose, float4 musc
         return;
     }
     const Axes& axes = skeleton.m_AxesArray[axesIndex];
-    float4 angles{0, 0, 0, 0};
+    const float m[3] = {muscles.x, muscles.y, muscles.z};
+    const float minimum[3] = {axes.m_Limit.m_Min.x, axes.m_Limit.m_Min.y, axes.m_Limit.m_Min.z};
+    const float maximum[3] = {axes.m_Limit.m_Max.x, axes.m_Limit.m_Max.y, axes.m_Limit.m_Max.z};
+    const float sign[3] = {axes.m_Sgn.x, axes.m_Sgn.y, axes.m_Sgn.z};
+    float half[3];
     for (int i = 0; i < 3; ++i)
-        SetLane(angles, i,
-                LimitedAngle(Lane(muscles, i), Lane(axes.m_Limit.m_Min, i), Lane(axes.m_Limit.m_Max, i)));
+        half[i] = std::clamp(WrapKeepingSign(LimitedAngle(m[i], minimum[i], maximum[i])) * 0.5f, -kHalfAngleLimit,
+                             kHalfAngleLimit);
     float4 q;
     if (axes.m_Type == 3)
-        q = TypeThreeRotation(axes.m_Sgn.y < 0.0f ? -angles.y : angles.y);
+    {
+        // A type-3 axis turns about its y axis alone: the y angle as a
+        // rotation about (0, 1, 0), from the constant vectors of that axis
+        // and of the identity. Its other two muscles carry no meaning.
+        float sine, cosine;
+        FastSinCos((sign[1] < 0.0f ? -half[1] : half[1]) * kRadiansToTurns, sine, cosine);
+        q = float4{0, 1, 0, 0} * sine + float4{0, 0, 0, 1} * cosine;
+    }
     else
     {
-        float4 t = HalfAngleTangents(angles);
-        for (int i = 0; i < 3; ++i)
-        {
-            if (Lane(axes.m_Sgn, i) < 0.0f)
-                SetLane(t, i, -Lane(t, i));
-        }
+        float4 sine, cosine;
+        FastSinCos(float4{half[0], half[1], half[2], 0} * kRadiansToTurns, sine, cosine);
+        const float4 t{sign[0] < 0.0f ? -sine.x / cosine.x : sine.x / cosine.x,
+                       sign[1] < 0.0f ? -sine.y / cosine.y : sine.y / cosine.y,
+                       sign[2] < 0.0f ? -sine.z / cosine.z : sine.z / cosine.z, 0};
         // Normalised once, with the frames below.
         q = ComposeByType(axes.m_Type, t);
     }
