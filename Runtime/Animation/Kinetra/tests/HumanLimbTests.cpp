@@ -206,3 +206,42 @@ TEST_F(HumanIK, LookAtTurnsTheHeadTowardTheTarget)
     for (uint32_t node = 0; node < local->m_Count; ++node)
         EXPECT_TRUE(std::isfinite(local->m_X[node].q.w));
 }
+
+TEST_F(HumanIK, DefaultHintsSitAtTheElbowsAndInFrontOfTheKnees)
+{
+    human->m_Scale = 2.0f;
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        const Limb limb = GoalLimb(*human, k);
+        const float4 hint = DefaultGoalHint(*human, *global, k);
+        float4 expected = At(limb.middle);
+        if (k < 2)
+            expected = expected - RotateVector(BoneAxisRotation(*skeleton, limb.end, global->m_X[limb.end].q),
+                                               {0, 0, 1, 0}) * 0.5f;
+        EXPECT_LT(Distance(hint, expected), 1e-6f);
+    }
+}
+
+TEST_F(HumanIK, FittingALimbMovesTheEndTwistOntoTheMiddleBone)
+{
+    const Limb arm = GoalLimb(*human, 2);
+    for (uint32_t i = 0; i < skeleton->m_AxesCount; ++i)
+        skeleton->m_AxesArray[i].m_Type = 0;
+    // The arm lies along x; twist the hand about it.
+    local->m_X[arm.end].q = NormalizeQuat({0.3f, 0, 0, 1});
+    ComputeGlobalPose(*skeleton, *local, *global);
+    const float4 hand = global->m_X[arm.end].q;
+    const float4 wrist = At(arm.end);
+    FitLimbRotation(*skeleton, *local, *global, arm, 1, 0.05f);
+    EXPECT_NEAR(std::fabs(Dot(global->m_X[arm.end].q, hand)), 1.0f, 1e-5f) << "the hand keeps its orientation";
+    EXPECT_LT(Distance(At(arm.end), wrist), 1e-5f);
+    EXPECT_LT(std::fabs(local->m_X[arm.end].q.x), 4e-4f) << "no twist left in the hand (0.05 degrees)";
+    EXPECT_GT(std::fabs(local->m_X[arm.middle].q.x), 0.1f) << "the forearm took it";
+    ExpectInStep();
+
+    // Below the threshold nothing moves.
+    const float4 forearm = local->m_X[arm.middle].q;
+    FitLimbRotation(*skeleton, *local, *global, arm, 1, 0.05f);
+    EXPECT_EQ(local->m_X[arm.middle].q.x, forearm.x);
+}
