@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/PackedBlobWriter.h"
 
+#include <cstring>
+
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 namespace
@@ -29,7 +31,10 @@ void PackedBlobWriter::Push(size_t size, const void* source, size_t alignment)
 {
     size_t offset = RoundUp(m_Output.size(), alignment);
     m_Blocks.push_back(Block{offset, 0, source, size});
-    m_Output.resize_initialized(offset + size, true);
+    // The padding and the block start zeroed, in one fill.
+    const size_t previousSize = m_Output.size();
+    m_Output.resize_uninitialized(offset + size, true);
+    std::memset(m_Output.data() + previousSize, 0, offset + size - previousSize);
     m_PushNext = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/DirectorManager.h"
 
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Director/DirectorPlayer.h"
@@ -155,7 +156,7 @@ void CleanupDirector(void*) { DestroyDirectorManager(); }
 
 InitAndCleanupRegistration s_DirectorRegistration(&InitializeDirector, &CleanupDirector, 0);
 
-// The player class and the motions are installed from here: whatever links
+// The player class, the motions and the avatar are installed from here: whatever links
 // the director reaches this unit, so the class list gets their code with it.
 struct DirectorPlayerClassRegistration
 {
@@ -165,6 +166,7 @@ struct DirectorPlayerClassRegistration
         InstallPlayerClassCallbacks(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
         InstallPlayerClassCallbacks(AnimationClip::kClassID, &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr, nullptr);
+        InstallPlayerClassCallbacks(Avatar::kClassID, &Avatar::RegisterClass, nullptr, nullptr, nullptr);
     }
 } s_DirectorPlayerClassRegistration;
 } // namespace

@@ -41,6 +41,7 @@ void RecordingMotionUser::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnDidModifyMotion, &RecordMotionMessage, kOnDidModifyMotion.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &RecordMotionMessage, kOnDidDeleteMotion.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyAvatar, &RecordMotionMessage, kOnDidModifyAvatar.parameterKind);
 }
 
 void AnimatedProbe::RegisterClass()

@@ -5,7 +5,7 @@
 
 #include "Runtime/Animation/Clips/Motion.h"
 
-// An object that derives data from motions: it links its list into their
+// An object that derives data from motions and avatars: it links its list into their
 // user lists and records the messages it hears ("<message> <name>").
 class RecordingMotionUser : public NamedObject
 {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Animation/Kinetra/Blob/PackedLayout.h"
 #include "Runtime/Serialize/PackedBlobWriter.h"
 
 namespace kinetra
@@ -313,25 +314,9 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
 
 namespace
 {
-constexpr size_t kOffsetAlignment = 8;
+constexpr size_t kOffsetAlignment = PackedLayout::kOffsetAlignment;
 constexpr uint32_t kStateMachineWords = 18;
 constexpr uint32_t kStateMachineFlags = 5;
-
-// The size pass: the same fields and alignments as the writes below.
-struct PackedLayout
-{
-    size_t size = 0;
-    size_t offsetWidth;
-
-    explicit PackedLayout(size_t width) : offsetWidth(width) {}
-    PackedLayout& Field(size_t bytes, size_t alignment)
-    {
-        size = (size + alignment - 1) & ~(alignment - 1);
-        size += bytes;
-        return *this;
-    }
-    PackedLayout& Offset() { return Field(offsetWidth, kOffsetAlignment); }
-};
 
 // Writes an offset and, when there is data, its block through `body`; with
 // reduce-copy an identical earlier block is shared.

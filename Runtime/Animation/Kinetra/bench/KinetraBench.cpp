@@ -20,11 +20,14 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
 #include "Runtime/Animation/Kinetra/Clip/ClipOutput.h"
 #include "Runtime/Animation/Kinetra/Clip/ClipSampling.h"
 #include "Runtime/Animation/Kinetra/Controller/BlendTree.h"
 #include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
+#include "Runtime/Animation/Kinetra/Human/HumanIK.h"
+#include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Kinetra/Values/ValueArray.h"
@@ -32,7 +35,9 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/PackedBlobWriter.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
+#include "Testing/KinetraAvatarBuilder.h"
 #include "Testing/KinetraClipBuilder.h"
 #include "Testing/KinetraControllerBuilder.h"
 #include "Testing/MallocCounter.h"
@@ -812,4 +817,146 @@ void BM_ConvertingReadController50(benchmark::State& state)
     ReadController<ConvertingRead>(state);
 }
 BENCHMARK(BM_ConvertingReadController50);
+} // namespace
+
+// ---- avatar memory snapshots ----
+
+namespace
+{
+// Packing the avatar memory through the blob writer, against a copy of its
+// 166 packed bytes. The writer and its buffer are kept between snapshots, as
+// a recorder keeps them.
+void BM_WriteAvatarMemory(benchmark::State& state)
+{
+    memory::KinetraAllocator heap(kMemAnimation);
+    AvatarConstant* constant = CreateDefaultAvatarConstant(heap);
+    AvatarMemory* avatarMemory = CreateAvatarMemory(*constant, heap);
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    buffer.reserve(256);
+    PackedBlobWriter writer(buffer, 0, -2);
+    WriteAvatarMemory(*avatarMemory, writer);
+    const uint64_t mallocs = CountedMallocs();
+    for (auto _ : state)
+    {
+        buffer.resize_uninitialized(0);
+        WriteAvatarMemory(*avatarMemory, writer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
+                                                   benchmark::Counter::kAvgIterations);
+    DestroyAvatarMemory(avatarMemory, heap);
+    DestroyAvatarConstant(constant, heap);
+}
+BENCHMARK(BM_WriteAvatarMemory);
+
+void BM_MemcpyAvatarMemory(benchmark::State& state)
+{
+    alignas(16) uint8_t source[166] = {};
+    alignas(16) uint8_t destination[166];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(source);
+        std::memcpy(destination, source, sizeof(destination));
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyAvatarMemory);
+} // namespace
+
+// ---- human pose to skeleton ----
+
+namespace
+{
+struct HumanConversionSetUp
+{
+    memory::ChainedAllocator blob;
+    Human* human = kinetra_testing::BuildRootedHuman(blob);
+    SkeletonPose* local = CreateSkeletonPose(*human->m_Skeleton, blob);
+    SkeletonPose* global = CreateSkeletonPose(*human->m_Skeleton, blob);
+    HumanPose pose;
+    HumanPose work;
+    HumanConversionSetUp()
+    {
+        for (uint32_t i = 0; i < human->m_Skeleton->m_AxesCount; ++i)
+            human->m_Skeleton->m_AxesArray[i].m_Type = i % 3;
+        kinetra_testing::FillRandomHumanPose(pose, 4);
+        CopySkeletonPose(*human->m_SkeletonPose, *local);
+    }
+};
+
+// The conversion of a pose of the 24-bone human (with both hands) to its
+// skeleton, against the global pose of the same skeleton (a lower bound).
+void BM_HumanPoseToSkeleton(benchmark::State& state)
+{
+    HumanConversionSetUp s;
+    const uint64_t mallocs = CountedMallocs();
+    for (auto _ : state)
+    {
+        HumanPoseToSkeleton(*s.human, s.pose, nullptr, xform(), s.work, *s.local, *s.global);
+        benchmark::DoNotOptimize(s.local->m_X.Get());
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HumanPoseToSkeleton);
+
+void BM_HumanSkeletonGlobalPose(benchmark::State& state)
+{
+    HumanConversionSetUp s;
+    for (auto _ : state)
+    {
+        ComputeGlobalPose(*s.human->m_Skeleton, *s.local, *s.global);
+        benchmark::DoNotOptimize(s.global->m_X.Get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HumanSkeletonGlobalPose);
+} // namespace
+
+// ---- humanoid IK ----
+
+namespace
+{
+// Four goals at full position and rotation weight with hints, and look-at
+// with every weight, on the 24-bone human; the poses are reset each pass.
+void BM_SolveHumanIK(benchmark::State& state)
+{
+    HumanConversionSetUp s;
+    ComputeGlobalPose(*s.human->m_Skeleton, *s.local, *s.global);
+    SkeletonPose* scratch = CreateSkeletonPose(*s.human->m_Skeleton, s.blob);
+    SkeletonPose* startLocal = CreateSkeletonPose(*s.human->m_Skeleton, s.blob);
+    SkeletonPose* startGlobal = CreateSkeletonPose(*s.human->m_Skeleton, s.blob);
+    CopySkeletonPose(*s.local, *startLocal);
+    CopySkeletonPose(*s.global, *startGlobal);
+    HumanPose pose;
+    ResetHumanPose(pose);
+    const float4 offsets[kGoalCount] = {{0.1f, -0.6f, 0.3f, 0}, {-0.1f, -0.7f, 0.1f, 0}, {0.3f, -0.2f, 0.2f, 0},
+                                        {-0.3f, -0.1f, 0.3f, 0}};
+    for (int k = 0; k < static_cast<int>(kGoalCount); ++k)
+    {
+        const Limb limb = GoalLimb(*s.human, k);
+        HumanGoal& goal = pose.m_GoalArray[k];
+        goal.m_X.t = s.global->m_X[limb.top].t + offsets[k];
+        goal.m_X.q = NormalizeQuat({0.1f * float(k), 0.2f, -0.1f, 1});
+        goal.m_WeightT = goal.m_WeightR = goal.m_HintWeightT = 1.0f;
+        goal.m_HintT = s.global->m_X[limb.middle].t + float4{0, 0, 1, 0};
+    }
+    pose.m_LookAtPosition = {1, 2, 3, 0};
+    pose.m_LookAtWeight = {1, 0.5f, 1, 1};
+    const uint64_t mallocs = CountedMallocs();
+    for (auto _ : state)
+    {
+        CopySkeletonPose(*startLocal, *s.local);
+        CopySkeletonPose(*startGlobal, *s.global);
+        SolveHumanIK(*s.human, pose, *s.local, *s.global, *scratch);
+        benchmark::DoNotOptimize(s.local->m_X.Get());
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SolveHumanIK);
 } // namespace

@@ -160,6 +160,7 @@ PlayerClass s_PlayerClasses[] = {
     {83, nullptr, nullptr, nullptr, nullptr},
     {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
+    {90, nullptr, nullptr, nullptr, nullptr},
     {92, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
     {102, nullptr, nullptr, nullptr, nullptr},
@@ -316,7 +317,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<74>();
     RegisterPlayerClassCallbacks<207>();
     RegisterClassCallbacks(78, &TagManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(90, &RegisterClassFromRow<90>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<90>();
     RegisterClassCallbacks(91, &RegisterClassFromRow<91>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<94>();
     RegisterClassCallbacks(98, &DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr);
