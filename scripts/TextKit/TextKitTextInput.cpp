@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace text_kit
 {
 namespace
@@ -23,6 +27,43 @@ bool IsLowSurrogate(char16_t unit)
 int32_t JoinSurrogates(char16_t high, char16_t low)
 {
     return ((static_cast<int32_t>(high) - 0xD800) << 10) + (static_cast<int32_t>(low) - 0xDC00) + 0x10000;
+}
+
+constexpr int32_t kBlock = 16;
+
+// Widens a block of units into codes when none of them is the escape
+// character or a surrogate and gives kBlock; otherwise writes nothing and
+// gives the position of the first such unit.
+int32_t WidenPlainBlock(const char16_t* units, int32_t* codes, char16_t escape)
+{
+#if defined(__SSE2__)
+    const __m128i escapes = _mm_set1_epi16(static_cast<short>(escape));
+    const __m128i surrogateMask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(low, escapes), _mm_cmpeq_epi16(_mm_and_si128(low, surrogateMask), surrogate)),
+        _mm_or_si128(_mm_cmpeq_epi16(high, escapes), _mm_cmpeq_epi16(_mm_and_si128(high, surrogateMask), surrogate)));
+    if (const int mask = _mm_movemask_epi8(special); mask != 0)
+        return __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i* out = reinterpret_cast<__m128i*>(codes);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+    return kBlock;
+#else
+    for (int32_t k = 0; k < kBlock; ++k)
+    {
+        if (units[k] == escape || (units[k] & 0xF800) == 0xD800)
+            return k;
+    }
+    for (int32_t k = 0; k < kBlock; ++k)
+        codes[k] = units[k];
+    return kBlock;
+#endif
 }
 
 // Makes the buffer long enough for n characters and their ending 0.
@@ -133,8 +174,28 @@ void TextKitTextInput::StringToCodeBuffer(zembla::Ref<zembla::String> text,
     const char16_t* units = text->Chars();
     int32_t* codes = buffer->Data();
     int32_t j = 0;
+    // Blocks without a backslash or a surrogate are widened whole; up to the
+    // first such unit the units are widened alone, and from it on the units
+    // go one by one until the next block (escapes may read past it).
+    const char16_t escape = parseEscapes ? u'\\' : char16_t{0xD800};
+    int32_t slowEnd = 0;
     for (int32_t i = 0; i < length; ++i)
     {
+        if (i >= slowEnd && i + kBlock <= length)
+        {
+            const int32_t plain = WidenPlainBlock(units + i, codes + j, escape);
+            if (plain == kBlock)
+            {
+                i += kBlock - 1;
+                j += kBlock;
+                continue;
+            }
+            for (int32_t k = 0; k < plain; ++k)
+                codes[j + k] = units[i + k];
+            i += plain;
+            j += plain;
+            slowEnd = i + 1;
+        }
         const char16_t unit = units[i];
         if (parseEscapes && unit == u'\\' && i + 1 < length)
         {

@@ -61,6 +61,34 @@ TEST(TextInputTest, EscapesAndSurrogatesBecomeCodes)
     }
 }
 
+TEST(TextInputTest, LongTextsConvertAcrossBlockEdges)
+{
+    // Escapes and pairs straddling the 16-unit blocks of plain characters.
+    std::u16string input(15, u'a');
+    std::vector<int32_t> codes(15, 'a');
+    input += u"\\n";
+    codes.push_back(10);
+    input += std::u16string(14, u'b');
+    codes.insert(codes.end(), 14, 'b');
+    input += u"\xD83D\xDE00";
+    codes.push_back(128512);
+    input += u"\\u0041\\\\";
+    codes.insert(codes.end(), {65, '\\'});
+    input += std::u16string(40, u'c');
+    codes.insert(codes.end(), 40, 'c');
+    input += u"\xD83D";
+    codes.push_back(0xD83D);
+    Ref<Array<int32_t>> buffer;
+    TextKitTextInput::StringToCodeBuffer(Text(input), buffer, true);
+    EXPECT_EQ(codes, Codes(buffer));
+
+    std::vector<int32_t> raw(input.begin(), input.end());
+    raw.erase(raw.begin() + 31, raw.begin() + 33);
+    raw.insert(raw.begin() + 31, 128512);
+    TextKitTextInput::StringToCodeBuffer(Text(input), buffer, false);
+    EXPECT_EQ(raw, Codes(buffer));
+}
+
 TEST(TextInputTest, TheCodeBufferGrowsByItsRuleAndNeverShrinks)
 {
     struct Case
