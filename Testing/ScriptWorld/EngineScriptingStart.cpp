@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-bool StartEngineScriptingRuntime(const char* programName)
+bool StartEngineScriptingRuntime(const char* programName, bool openApplicationImage)
 {
     InitNativeClassRegistrations();
     InitializeClassRegistry();
@@ -30,6 +30,8 @@ bool StartEngineScriptingRuntime(const char* programName)
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    if (openApplicationImage)
+        manifest.imageFileNames.push_back("AppScripts.dll");
     zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
     const char* argv[] = {programName};
     const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
@@ -39,6 +41,8 @@ bool StartEngineScriptingRuntime(const char* programName)
     auto* manager = static_cast<MonoManager*>(
         ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
+    if (openApplicationImage)
+        manager->GetAssemblyNames().push_back(EngineString("AppScripts.dll"));
     manager->LoadAssemblies();
     GetCommonScriptingClasses();
     // As the player's manager does after loading: message checks map bool,

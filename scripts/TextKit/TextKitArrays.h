@@ -25,11 +25,18 @@ struct TextKitArrays
     // null array grows from nothing).
     template <class E> static void GrowArray(zembla::Ref<zembla::Array<E>>& array, int32_t needed)
     {
-        zembla::Ref<zembla::Array<E>> grown = zembla::Array<E>::New(GrownLength(needed));
-        const int32_t kept = array == nullptr ? 0 : std::min(array->Length(), grown->Length());
+        ResizeArray(array, GrownLength(needed));
+    }
+
+    // Replaces the array by one of the given length holding its leading
+    // elements; new elements are zero (a null array resizes from nothing).
+    template <class E> static void ResizeArray(zembla::Ref<zembla::Array<E>>& array, int32_t length)
+    {
+        zembla::Ref<zembla::Array<E>> resized = zembla::Array<E>::New(length);
+        const int32_t kept = array == nullptr ? 0 : std::min(array->Length(), length);
         for (int32_t i = 0; i < kept; ++i)
-            (*grown)[i] = (*array)[i];
-        array = grown;
+            (*resized)[i] = (*array)[i];
+        array = resized;
     }
 
     // The index of the first element with the object's instance ID; -1 for

@@ -1,6 +1,7 @@
 #include "scripts/TextKit/TextKitFontAsset.h"
 
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/Serialization.h"
 #include "scripts/TextKit/TextKitUtilities.h"
 
 #include <cmath>
@@ -442,27 +443,27 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitFontAsset>& c)
 {
     using A = TextKitFontAsset;
     c.Name("", "TextKitFontAsset").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
-    ZEMBLA_FIELD(c, A, m_assetKind, kPrivate);
-    ZEMBLA_FIELD(c, A, m_faceInfo, kPrivate);
+    ZEMBLA_FIELD(c, A, m_assetKind, kPrivate).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, A, m_faceInfo, kPrivate).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, A, fontNameHash, kPublic);
     ZEMBLA_FIELD(c, A, m_atlas, kPublic);
     ZEMBLA_FIELD(c, A, m_material, kPublic);
     ZEMBLA_FIELD(c, A, materialNameHash, kPublic);
-    ZEMBLA_FIELD(c, A, m_glyphList, kPrivate);
+    ZEMBLA_FIELD(c, A, m_glyphList, kPrivate).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, A, m_glyphLookup, kRunTime);
     ZEMBLA_FIELD(c, A, m_kerningLookup, kRunTime);
-    ZEMBLA_FIELD(c, A, m_kerningTable, kPrivate);
-    ZEMBLA_FIELD(c, A, m_spareRef, kPrivate);
+    ZEMBLA_FIELD(c, A, m_kerningTable, kPrivate).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, A, m_spareRef, kPrivate).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, A, m_lineBreakingTable, kRunTime);
     ZEMBLA_FIELD(c, A, m_creationSettings, kPublic);
-    ZEMBLA_FIELD(c, A, m_characterSet, kPrivate);
+    ZEMBLA_FIELD(c, A, m_characterSet, kPrivate).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, A, regularWeight, kPublic);
     ZEMBLA_FIELD(c, A, regularAdvanceOffset, kPublic);
     ZEMBLA_FIELD(c, A, boldWeight, kPublic);
     ZEMBLA_FIELD(c, A, boldAdvanceOffset, kPublic);
     ZEMBLA_FIELD(c, A, italicSlant, kPublic);
     ZEMBLA_FIELD(c, A, tabSpaceCount, kPublic);
-    ZEMBLA_FIELD(c, A, m_appliedTabSize, kPrivate);
+    ZEMBLA_FIELD(c, A, m_appliedTabSize, kPrivate).Attribute<OrvexEngine::SerializeField>();
     c.Method<&A::OnEnable>("OnEnable", kMessage);
     c.Method<&A::OnValidate>("OnValidate", kMessage);
 }

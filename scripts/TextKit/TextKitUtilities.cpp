@@ -33,6 +33,17 @@ char16_t TextKitUtilities::LookupCharA(char16_t c)
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
 
+int32_t TextKitUtilities::HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'e')
+        return c - u'a' + 10;
+    return 15;
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<TextKitUtilities>& c)
 {
     c.Name("", "TextKitUtilities").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract |
@@ -41,6 +52,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitUtilities>& c)
     c.Method<&TextKitUtilities::HashText>("HashText", kStatic);
     c.Method<&TextKitUtilities::HashTextFolded>("HashTextFolded", kStatic);
     c.Method<&TextKitUtilities::LookupCharA>("LookupCharA", kStatic);
+    c.Method<&TextKitUtilities::HexDigitValue>("HexDigitValue", kStatic);
 }
 
 ZEMBLA_REGISTER(TextKitUtilities);

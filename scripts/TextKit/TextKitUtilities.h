@@ -22,5 +22,7 @@ public:
     static uint32_t HashTextFolded(zembla::Ref<zembla::String> text);
     // The upper-case letter of an ASCII lower-case one; any other unit as it is.
     static char16_t LookupCharA(char16_t c);
+    // 0-9 for '0'-'9', 10-15 for 'A'-'F' and 'a'-'e'; any other unit 15.
+    static int32_t HexDigitValue(char16_t c);
 };
 } // namespace text_kit

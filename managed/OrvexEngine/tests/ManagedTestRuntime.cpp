@@ -29,6 +29,10 @@ public:
         std::filesystem::create_directories(folder + "/Metadata");
         zembla::MetadataManifest manifest;
         manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+#ifdef ORVEX_TEST_LOADS_APP_SCRIPTS
+        // A program that reads script assets of the application's image from files.
+        manifest.imageFileNames.push_back("AppScripts.dll");
+#endif
         zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
         const char* argv[] = {"OrvexEngineTests"};
         const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
@@ -38,6 +42,9 @@ public:
         auto* manager =
             static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
+#ifdef ORVEX_TEST_LOADS_APP_SCRIPTS
+        manager->GetAssemblyNames().push_back(EngineString("AppScripts.dll"));
+#endif
         // The engine classes of this program are a part of the common classes
         // table: its look-ups of the others are not what these tests are about.
         RemoveTestLogListener();
