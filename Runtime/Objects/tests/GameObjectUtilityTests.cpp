@@ -149,7 +149,7 @@ struct FakeScripts
         if (s_DestroyOnBind)
             DestroyObjectImmediate(&behaviour, kDestroyObjectForced);
     }
-    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order, &Describe, &FindByName, &Bind};
+    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order, &Describe, &FindByName, &Bind, nullptr};
 };
 
 class ScriptStandIn : public Component
