@@ -43,6 +43,14 @@ bool Differs(Vector3 a, Vector3 b)
 }
 } // namespace
 
+zembla::Object* RequiresSpriteMeshComponents()
+{
+    return zembla::New<OrvexEngine::RequiresComponentsAttribute>(
+               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::MeshFilter>()),
+               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::MeshRenderer>()))
+        .AsObject();
+}
+
 void zorpSpriteUpdatedHandler::Invoke(Ref<zorpBaseSprite> sprite)
 {
     void* arguments[] = {sprite.AsObject()};
@@ -323,6 +331,37 @@ void zorpBaseSprite::FitToPixels()
     set_SpriteScale(Vector3(factor * sign(spriteScale.x), factor * sign(spriteScale.y), factor * sign(spriteScale.z)));
 }
 
+void zorpBaseSprite::AdjustUntrimmedBounds(Vector3 minDelta, Vector3 maxDelta)
+{
+    using OrvexEngine::Mathf;
+    zorpSpriteEntry& entry = *get_CurrentDefinition();
+    const Vector3 magnitude(std::fabs(spriteScale.x), std::fabs(spriteScale.y), std::fabs(spriteScale.z));
+    const Vector3 boxCenter = (*entry.fullBox)[0];
+    const Vector3 boxSize = (*entry.fullBox)[1];
+    const Vector3 center = Vector3::Scale(boxCenter, spriteScale);
+    const Vector3 size = Vector3::Scale(boxSize, magnitude);
+    const Vector3 oldMin = center - size * 0.5f;
+    const Vector3 newSize = size + maxDelta - minDelta;
+    float kx = newSize.x / boxSize.x;
+    float ky = newSize.y / boxSize.y;
+    if (kx * boxSize.x < 0.1f * entry.unitsPerTexel.x && kx < magnitude.x)
+    {
+        kx = magnitude.x;
+        minDelta.x = 0.0f;
+    }
+    if (ky * boxSize.y < 0.1f * entry.unitsPerTexel.y && ky < magnitude.y)
+    {
+        ky = magnitude.y;
+        minDelta.y = 0.0f;
+    }
+    const float rx = Mathf::Approximately(magnitude.x, 0.0f) ? 0.0f : kx / magnitude.x;
+    const float ry = Mathf::Approximately(magnitude.y, 0.0f) ? 0.0f : ky / magnitude.y;
+    const Vector3 offset = (minDelta + oldMin) - Vector3(oldMin.x * rx, oldMin.y * ry, 0.0f);
+    OrvexEngine::Transform* transform = get_transform();
+    transform->set_position(transform->TransformPoint(Vector3(offset.x, offset.y, 0.0f)));
+    set_SpriteScale(Vector3(rx * spriteScale.x, ry * spriteScale.y, spriteScale.z));
+}
+
 void zorpBaseSprite::ForceRebuild()
 {
     if (spriteCollection == nullptr)
@@ -531,6 +570,69 @@ void zorpBaseSprite::BaseStartUp()
         resolvedCollection = spriteCollection->Effective();
     if (Ref<Renderer> renderer = get_RendererComponent(); IsLive(renderer.Get()))
         renderer->set_sortingOrder(sortingOrderValue);
+}
+
+Ref<OrvexEngine::Mesh> zorpBaseSprite::NewSpriteMesh()
+{
+    Ref<OrvexEngine::Mesh> mesh = zembla::New<OrvexEngine::Mesh>();
+    mesh->set_hideFlags(kRuntimeHideFlags);
+    return mesh;
+}
+
+void zorpBaseSprite::StartUpWithOwnMesh(Ref<OrvexEngine::Mesh>& mesh)
+{
+    BaseStartUp();
+    mesh = NewSpriteMesh();
+    Filter()->set_mesh(mesh);
+    if (IsLive(spriteCollection.Get()) && (spriteIndex < 0 || spriteIndex >= spriteCollection->get_SpriteCount()))
+        spriteIndex = 0;
+}
+
+void zorpBaseSprite::AssignEntryMaterial()
+{
+    Ref<zorpSpriteEntry> entry = get_CurrentDefinition();
+    Ref<Renderer> renderer = get_RendererComponent();
+    if (entry == nullptr || !IsLive(renderer.Get()))
+        return;
+    if (OrvexEngine::Object::op_Inequality(renderer->get_sharedMaterial().Get(), entry->liveMaterial.Get()))
+        renderer->set_material(entry->liveMaterial);
+}
+
+void zorpBaseSprite::RecalculateBiasedBounds(OrvexEngine::Mesh* mesh)
+{
+    mesh->RecalculateBounds();
+    mesh->set_bounds(DepthBiasedBounds(mesh->get_bounds(), sortingOrderValue));
+}
+
+void zorpBaseSprite::ColliderDepth(float& centerZ, float& halfDepth)
+{
+    centerZ = 0.0f;
+    halfDepth = 0.5f;
+    if (IsLive(boxColliderRef.Get()))
+    {
+        centerZ = boxColliderRef->get_center().z;
+        halfDepth = boxColliderRef->get_size().z * 0.5f;
+    }
+}
+
+void zorpBaseSprite::SyncFittedBox(bool fit, Vector3 center, Vector3 halfSize)
+{
+    if (!fit)
+        return;
+    Ref<zorpSpriteEntry> entry = get_CurrentDefinition();
+    if (entry->physicsKind == zorpPhysicsKind::Physics3D)
+    {
+        if (IsLive(boxColliderRef.Get()))
+        {
+            boxColliderRef->set_size(halfSize * 2.0f);
+            boxColliderRef->set_center(center);
+        }
+    }
+    else if (IsLive(boxCollider2DRef.Get()))
+    {
+        boxCollider2DRef->set_size(Vector2(halfSize.x * 2.0f, halfSize.y * 2.0f));
+        boxCollider2DRef->set_offset(Vector2(center.x, center.y));
+    }
 }
 
 void zorpBaseSprite::RaiseSpriteUpdated()

@@ -9,6 +9,7 @@
 
 #include "Platform/Zembla/corlib/Delegate.h"
 #include "Platform/Zembla/corlib/List.h"
+#include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Color.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
@@ -21,6 +22,10 @@
 namespace sprite_kit
 {
 class zorpBaseSprite;
+
+// The require-component attribute of the sprite kinds: a MeshFilter and a
+// MeshRenderer on the sprite's game object.
+zembla::Object* RequiresSpriteMeshComponents();
 
 // Takes the sprite that changed.
 class zorpSpriteUpdatedHandler final : public zembla::MulticastDelegate
@@ -121,6 +126,22 @@ public:
 protected:
     // The base part of every sprite kind's start-up hook.
     void BaseStartUp();
+    // The start-up of a sprite kind with its own mesh: the base part, the
+    // mesh made (kit hide flags) and shown, an out-of-range index set to 0.
+    void StartUpWithOwnMesh(zembla::Ref<OrvexEngine::Mesh>& mesh);
+    static zembla::Ref<OrvexEngine::Mesh> NewSpriteMesh();
+    // The entry's live material on the renderer unless it is there already.
+    void AssignEntryMaterial();
+    // The engine's bounds of the mesh, put back with the depth bias.
+    void RecalculateBiasedBounds(OrvexEngine::Mesh* mesh);
+    // The collider depth of the grid and clip builders: the 3D box's centre z
+    // and half depth, else 0 and 0.5.
+    void ColliderDepth(float& centerZ, float& halfDepth);
+    // Rescales and moves the sprite so that its untrimmed box grows by the
+    // deltas at its corners; a side never shrinks below a tenth of a texel.
+    void AdjustUntrimmedBounds(Vector3 minDelta, Vector3 maxDelta);
+    // The box collider of the sprite kinds that fit one to their rectangle.
+    void SyncFittedBox(bool fit, Vector3 center, Vector3 halfSize);
     void RaiseSpriteUpdated();
     // The mesh filter of the game object, added when missing.
     OrvexEngine::MeshFilter* Filter();

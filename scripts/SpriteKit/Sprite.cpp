@@ -1,7 +1,6 @@
 #include "scripts/SpriteKit/Sprite.h"
 
 #include "Platform/Zembla/ClassBuilder.h"
-#include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "scripts/SpriteKit/KitObjects.h"
@@ -33,20 +32,9 @@ void zorpSprite::LogMissingSprite(Ref<String> name, Ref<zorpSpriteCollectionData
                                                   Utf8(collection->collectionName) + kMissingSpriteEnd));
 }
 
-void zorpSprite::CreateMesh()
-{
-    spriteMesh = zembla::New<OrvexEngine::Mesh>();
-    spriteMesh->set_hideFlags(kRuntimeHideFlags);
-}
-
 void zorpSprite::Awake()
 {
-    BaseStartUp();
-    CreateMesh();
-    Filter()->set_mesh(spriteMesh);
-    if (spriteCollection != nullptr && IsLive(spriteCollection.Get()) &&
-        (spriteIndex < 0 || spriteIndex >= spriteCollection->get_SpriteCount()))
-        spriteIndex = 0;
+    StartUpWithOwnMesh(spriteMesh);
     Rebuild();
 }
 
@@ -79,7 +67,7 @@ void zorpSprite::RebuildBody()
     FillVertexColors(colorBuffer);
     if (spriteMesh == nullptr)
     {
-        CreateMesh();
+        spriteMesh = NewSpriteMesh();
         Filter()->set_mesh(spriteMesh);
     }
     spriteMesh->Clear();
@@ -140,12 +128,7 @@ void zorpSprite::RefreshColorsBody()
 
 void zorpSprite::RefreshMaterial()
 {
-    Ref<zorpSpriteEntry> entry = get_CurrentDefinition();
-    Ref<OrvexEngine::Renderer> renderer = get_RendererComponent();
-    if (entry == nullptr || !IsLive(renderer.Get()))
-        return;
-    if (OrvexEngine::Object::op_Inequality(renderer->get_sharedMaterial().Get(), entry->liveMaterial.Get()))
-        renderer->set_material(entry->liveMaterial);
+    AssignEntryMaterial();
 }
 
 int32_t zorpSprite::VertexCount()
@@ -161,45 +144,8 @@ void zorpSprite::ForceRebuild()
 
 void zorpSprite::AdjustBounds(Vector3 minDelta, Vector3 maxDelta)
 {
-    using OrvexEngine::Mathf;
-    zorpSpriteEntry& entry = *get_CurrentDefinition();
-    const Vector3 magnitude(std::fabs(spriteScale.x), std::fabs(spriteScale.y), std::fabs(spriteScale.z));
-    const Vector3 boxCenter = (*entry.fullBox)[0];
-    const Vector3 boxSize = (*entry.fullBox)[1];
-    const Vector3 center = Vector3::Scale(boxCenter, spriteScale);
-    const Vector3 size = Vector3::Scale(boxSize, magnitude);
-    const Vector3 oldMin = center - size * 0.5f;
-    const Vector3 newSize = size + maxDelta - minDelta;
-    float kx = newSize.x / boxSize.x;
-    float ky = newSize.y / boxSize.y;
-    if (kx * boxSize.x < 0.1f * entry.unitsPerTexel.x && kx < magnitude.x)
-    {
-        kx = magnitude.x;
-        minDelta.x = 0.0f;
-    }
-    if (ky * boxSize.y < 0.1f * entry.unitsPerTexel.y && ky < magnitude.y)
-    {
-        ky = magnitude.y;
-        minDelta.y = 0.0f;
-    }
-    const float rx = Mathf::Approximately(magnitude.x, 0.0f) ? 0.0f : kx / magnitude.x;
-    const float ry = Mathf::Approximately(magnitude.y, 0.0f) ? 0.0f : ky / magnitude.y;
-    const Vector3 offset = (minDelta + oldMin) - Vector3(oldMin.x * rx, oldMin.y * ry, 0.0f);
-    OrvexEngine::Transform* transform = get_transform();
-    transform->set_position(transform->TransformPoint(Vector3(offset.x, offset.y, 0.0f)));
-    set_SpriteScale(Vector3(rx * spriteScale.x, ry * spriteScale.y, spriteScale.z));
+    AdjustUntrimmedBounds(minDelta, maxDelta);
 }
-
-namespace
-{
-zembla::Object* RequiresMeshFilterAndRenderer()
-{
-    return zembla::New<OrvexEngine::RequiresComponentsAttribute>(
-               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::MeshFilter>()),
-               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::MeshRenderer>()))
-        .AsObject();
-}
-} // namespace
 
 void ZemblaDescribe(zembla::ClassBuilder<zorpSprite>& c)
 {
@@ -207,7 +153,7 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpSprite>& c)
     constexpr uint32_t kCache = zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized;
     constexpr uint32_t kMessage = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Name("", "zorpSprite").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequiresMeshFilterAndRenderer);
+    c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequiresSpriteMeshComponents);
     c.Attribute<OrvexEngine::RunInEditModeAttribute>();
     ZEMBLA_FIELD(c, S, spriteMesh, kCache);
     ZEMBLA_FIELD(c, S, vertexBuffer, kCache);

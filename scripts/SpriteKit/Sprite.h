@@ -66,6 +66,5 @@ private:
     void RefreshColorsBody();
     // Buffers sized for the current entry.
     void AllocateBuffers(zorpSpriteEntry& entry);
-    void CreateMesh();
 };
 } // namespace sprite_kit
