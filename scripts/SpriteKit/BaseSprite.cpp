@@ -362,6 +362,40 @@ void zorpBaseSprite::AdjustUntrimmedBounds(Vector3 minDelta, Vector3 maxDelta)
     set_SpriteScale(Vector3(rx * spriteScale.x, ry * spriteScale.y, spriteScale.z));
 }
 
+Vector2 zorpBaseSprite::AdjustTexelBounds(Vector3 minDelta, Vector3 maxDelta, Vector2 sizeInTexels, AnchorPoint anchorPoint)
+{
+    using OrvexEngine::Mathf;
+    zorpSpriteEntry& entry = *get_CurrentDefinition();
+    const float tx = entry.unitsPerTexel.x;
+    const float ty = entry.unitsPerTexel.y;
+    const float w = sizeInTexels.x;
+    const float h = sizeInTexels.y;
+    const Vector3 size(w * tx * spriteScale.x, h * ty * spriteScale.y, 0.0f);
+    const int32_t anchor = static_cast<int32_t>(anchorPoint);
+    const float fx = static_cast<float>(anchor % 3) * 0.5f;
+    const float fy = static_cast<float>(anchor / 3) * 0.5f;
+    const Vector3 corner(-fx * size.x, -fy * size.y, 0.0f);
+    const Vector3 newSize = size + maxDelta - minDelta;
+    float gx = newSize.x / (w * tx);
+    float gy = newSize.y / (h * ty);
+    if (std::fabs(w * tx * gx) < 0.1f * tx && std::fabs(gx) < std::fabs(spriteScale.x))
+    {
+        gx = spriteScale.x;
+        minDelta.x = 0.0f;
+    }
+    if (std::fabs(h * ty * gy) < 0.1f * ty && std::fabs(gy) < std::fabs(spriteScale.y))
+    {
+        gy = spriteScale.y;
+        minDelta.y = 0.0f;
+    }
+    const float rx = Mathf::Approximately(spriteScale.x, 0.0f) ? 0.0f : gx / spriteScale.x;
+    const float ry = Mathf::Approximately(spriteScale.y, 0.0f) ? 0.0f : gy / spriteScale.y;
+    const Vector3 offset = (minDelta + corner) - Vector3(corner.x * rx, corner.y * ry, 0.0f);
+    OrvexEngine::Transform* transform = get_transform();
+    transform->set_position(transform->TransformPoint(Vector3(offset.x, offset.y, 0.0f)));
+    return Vector2(rx * w, ry * h);
+}
+
 void zorpBaseSprite::ForceRebuild()
 {
     if (spriteCollection == nullptr)

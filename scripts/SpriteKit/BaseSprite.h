@@ -140,6 +140,9 @@ protected:
     // Rescales and moves the sprite so that its untrimmed box grows by the
     // deltas at its corners; a side never shrinks below a tenth of a texel.
     void AdjustUntrimmedBounds(Vector3 minDelta, Vector3 maxDelta);
+    // The same for the kinds sized in texels: moves the sprite and returns the
+    // new size; the scale is left alone.
+    Vector2 AdjustTexelBounds(Vector3 minDelta, Vector3 maxDelta, Vector2 sizeInTexels, AnchorPoint anchorPoint);
     // The box collider of the sprite kinds that fit one to their rectangle.
     void SyncFittedBox(bool fit, Vector3 center, Vector3 halfSize);
     void RaiseSpriteUpdated();
