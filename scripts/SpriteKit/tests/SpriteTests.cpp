@@ -2,7 +2,10 @@
 // compare first and run the narrowest refresh, selection by index and name,
 // mirroring, the 3D and 2D colliders, and the regular sprite's mesh paths.
 
+#include "Platform/Zembla/ClassBuilder.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "Testing/LogCapture.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/tests/SpriteKitSpriteFixture.h"
@@ -35,6 +38,26 @@ using zembla::Ref;
 using zembla::String;
 
 constexpr float kTol = 1e-5f;
+
+// Counts the SpriteUpdated events it receives.
+class UpdateProbe final : public zembla::Object
+{
+    ZEMBLA_CLASS(UpdateProbe, zembla::Object)
+public:
+    void OnUpdated(Ref<zorpBaseSprite> sprite)
+    {
+        if (sprite != nullptr)
+            ++received;
+    }
+    int32_t received = 0;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<UpdateProbe>& c)
+{
+    c.Name("SpriteKitTests", "UpdateProbe").Image("AppScripts");
+    c.Method<&UpdateProbe::OnUpdated>("OnUpdated", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(UpdateProbe);
 
 void ExpectNear(Vector3 actual, Vector3 expected, const char* what)
 {
@@ -137,8 +160,6 @@ TEST_F(SpriteTest, ATintOnANeverBuiltSpriteIsOnlyStoredAndUsedByTheNextRebuild)
 TEST_F(SpriteTest, AnIndexAboveTheLastSelectsTheLastAndTheCurrentIndexDoesNothing)
 {
     Ref<zorpSprite> sprite = NewSprite(1);
-    int32_t updates = 0;
-    (void)updates;
     sprite->set_SpriteIndex(99);
     EXPECT_EQ(sprite->get_SpriteIndex(), 2);
     EXPECT_EQ(sprite->spriteMesh->get_vertices()->Length(), 3);
@@ -227,10 +248,6 @@ TEST_F(SpriteTest, MirrorFlagsWorkOnTheScaleSign)
 
 TEST_F(SpriteTest, BoxColliderDataFollowsTheScaleIn3DAndIn2D)
 {
-    struct Case
-    {
-        zorpPhysicsKind physics;
-    };
     for (zorpPhysicsKind physics : {zorpPhysicsKind::Physics3D, zorpPhysicsKind::Physics2D})
     {
         Ref<zorpSpriteEntry> boxed = QuadSprite("boxed");
@@ -303,10 +320,8 @@ TEST_F(SpriteTest, ForceRebuildPutsTheSpriteMeshBackOnTheFilter)
     MeshFilter* filter = sprite->GetComponent<MeshFilter>();
     Ref<Mesh> stranger = zembla::New<Mesh>();
     filter->set_mesh(stranger);
-    int32_t raised = 0;
     sprite->spriteIndex = 7; // out of range: repaired to 0
     sprite->ForceRebuild();
-    (void)raised;
     EXPECT_EQ(filter->get_sharedMesh().Get(), sprite->spriteMesh.Get());
     EXPECT_EQ(sprite->get_SpriteIndex(), 0);
     OrvexEngine::Object::DestroyImmediate(stranger.Get());
@@ -338,5 +353,67 @@ TEST_F(SpriteTest, SortingOrderBiasesTheMeshBoundsInDepth)
         zorpBaseSprite::DepthBiasedBounds(OrvexEngine::Bounds(Vector3(1, 2, 3), Vector3(4, 5, 6)), 3);
     ExpectNear(biased.get_center(), Vector3(1, 2, -0.03f), "centre");
     ExpectNear(biased.get_size(), Vector3(4, 5, 6), "size");
+}
+
+TEST_F(SpriteTest, TwoDimensionalOutlinesAndEdgesGetOneColliderPerPathAndExtrasAreDisabled)
+{
+    auto path = [](std::initializer_list<Vector2> points) {
+        Ref<sprite_kit::zorpColliderPath> p = zembla::New<sprite_kit::zorpColliderPath>();
+        p->points = ArrayOf<Vector2>(points);
+        return p;
+    };
+    Ref<zorpSpriteEntry> outlined = QuadSprite("outlined");
+    outlined->physicsKind = zorpPhysicsKind::Physics2D;
+    outlined->colliderKind = zorpColliderKind::MeshShape;
+    outlined->outlinePaths = ArrayOf<Ref<sprite_kit::zorpColliderPath>>(
+        {path({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1)}), path({Vector2(2, 2), Vector2(3, 2), Vector2(2, 3)})});
+    outlined->edgePaths = ArrayOf<Ref<sprite_kit::zorpColliderPath>>({path({Vector2(0, 0), Vector2(1, 1)})});
+    Ref<zorpSpriteEntry> bare = QuadSprite("bare");
+    bare->physicsKind = zorpPhysicsKind::Physics2D;
+    bare->colliderKind = zorpColliderKind::NoCollider;
+    Ref<zorpSprite> sprite =
+        zorpSprite::AddSprite<zorpSprite>(m_World->NewObject("Outlined"), NewCollection({outlined, bare}), 0);
+    sprite->set_SpriteScale(Vector3(2, 1, 1));
+
+    ASSERT_EQ(sprite->polygonColliders2D->get_Count(), 2);
+    ASSERT_EQ(sprite->edgeColliders2D->get_Count(), 1);
+    auto& second = *static_cast<::PolygonCollider2D*>(NativeOf(sprite->polygonColliders2D->get_Item(1).Get()));
+    EXPECT_NEAR(second.GetPolygon().GetPath(0)[1].x, 6.0f, kTol) << "points scaled";
+    auto& edge = *static_cast<::EdgeCollider2D*>(NativeOf(sprite->edgeColliders2D->get_Item(0).Get()));
+    EXPECT_NEAR(edge.GetPoints()[1].x, 2.0f, kTol);
+
+    sprite->set_SpriteIndex(1);
+    EXPECT_FALSE(sprite->polygonColliders2D->get_Item(0)->get_enabled()) << "no collider: all disabled";
+    EXPECT_FALSE(sprite->edgeColliders2D->get_Item(0)->get_enabled());
+    sprite->set_SpriteIndex(0);
+    EXPECT_TRUE(sprite->polygonColliders2D->get_Item(1)->get_enabled()) << "enabled again for its path";
+}
+
+TEST_F(SpriteTest, FitToPixelsWithoutACameraLogsAndUsesAFactorOfOne)
+{
+    Ref<zorpSprite> sprite = NewSprite();
+    sprite->set_SpriteScale(Vector3(-3, 2, 1));
+    LogCapture log;
+    log.Expect("No camera", 1);
+    sprite->FitToPixels();
+    ExpectNear(sprite->get_SpriteScale(), Vector3(-1, 1, 1), "factor 1 with the signs kept");
+}
+
+TEST_F(SpriteTest, SpriteUpdatedIsRaisedAfterSelectionScaleAndForceRebuild)
+{
+    Ref<zorpSprite> sprite = NewSprite();
+    Ref<UpdateProbe> probe = zembla::New<UpdateProbe>();
+    zembla::Method* method = zembla::FindMethod(zembla::ClassOf<UpdateProbe>(), "OnUpdated", 1, 1);
+    Ref<sprite_kit::zorpSpriteUpdatedHandler> handler =
+        zembla::NewDelegate<sprite_kit::zorpSpriteUpdatedHandler>(probe, method);
+    sprite->add_SpriteUpdated(handler);
+    sprite->set_SpriteIndex(1);
+    sprite->set_SpriteScale(Vector3(2, 2, 2));
+    sprite->ForceRebuild();
+    sprite->set_TintColor(Color(0, 0, 0, 1)); // raises nothing
+    EXPECT_EQ(probe->received, 3);
+    sprite->remove_SpriteUpdated(handler);
+    sprite->set_SpriteIndex(0);
+    EXPECT_EQ(probe->received, 3);
 }
 } // namespace
