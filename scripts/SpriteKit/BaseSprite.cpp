@@ -452,14 +452,14 @@ void zorpBaseSprite::SetUpCollider()
         boxColliderRef = GetComponent<BoxCollider>();
         meshColliderRef = GetComponent<MeshCollider>();
     }
-    if ((WantsBoxCollider() || entry.colliderKind == zorpColliderKind::BoxShape) && meshColliderRef == nullptr)
+    if ((WantsBoxCollider() || entry.colliderKind == zorpColliderKind::BoxShape) && !IsLive(meshColliderRef.Get()))
     {
-        if (boxColliderRef == nullptr)
+        if (!IsLive(boxColliderRef.Get()))
             boxColliderRef = object->AddComponent<BoxCollider>();
     }
-    else if (entry.colliderKind == zorpColliderKind::MeshShape && boxColliderRef == nullptr)
+    else if (entry.colliderKind == zorpColliderKind::MeshShape && !IsLive(boxColliderRef.Get()))
     {
-        if (meshColliderRef == nullptr)
+        if (!IsLive(meshColliderRef.Get()))
             meshColliderRef = object->AddComponent<MeshCollider>();
         if (colliderMesh == nullptr)
             colliderMesh = zembla::New<OrvexEngine::Mesh>();
@@ -496,7 +496,7 @@ void zorpBaseSprite::SyncCollider()
 
 void zorpBaseSprite::SyncCollider3D(zorpSpriteEntry& entry)
 {
-    if (entry.colliderKind == zorpColliderKind::BoxShape && boxColliderRef == nullptr)
+    if (entry.colliderKind == zorpColliderKind::BoxShape && !IsLive(boxColliderRef.Get()))
     {
         boxColliderRef = GetComponent<BoxCollider>();
         if (boxColliderRef == nullptr)
