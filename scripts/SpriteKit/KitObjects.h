@@ -2,6 +2,7 @@
 
 // Small helpers the kit's scripts share.
 
+#include "Platform/Zembla/corlib/Array.h"
 #include "managed/OrvexEngine/Object.h"
 
 namespace sprite_kit
@@ -11,5 +12,12 @@ namespace sprite_kit
 inline bool IsLive(OrvexEngine::Object* object)
 {
     return OrvexEngine::Object::op_Implicit(object);
+}
+
+// The length of an optional array: a missing one counts as empty.
+template <class E>
+int32_t LengthOf(const zembla::Ref<zembla::Array<E>>& array)
+{
+    return array == nullptr ? 0 : array->Length();
 }
 } // namespace sprite_kit

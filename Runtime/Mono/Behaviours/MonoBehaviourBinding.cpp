@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
@@ -92,8 +93,36 @@ void HookBindScript(Object& behaviour, void* scriptClass)
     static_cast<MonoBehaviour&>(behaviour).SetScriptFromClass(static_cast<ScriptingClassPtr>(scriptClass), nullptr);
 }
 
-const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName, &HookExecutionOrder, &HookDescribeScript,
-                                                    &HookFindScriptClassByName, &HookBindScript};
+// The engine classes of the types the script's managed attribute helper
+// reports; script types among them are not engine classes and are skipped.
+int32_t HookRequiredComponents(void* scriptClass, int32_t* out, int32_t capacity)
+{
+    ScriptingMethodPtr method = GetCommonScriptingClasses().attributeHelperEngineGetRequiredComponents;
+    if (scriptClass == nullptr || method == nullptr || GetMonoManagerPtr() == nullptr)
+        return 0;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ScriptingClassGetSystemType(static_cast<ScriptingClassPtr>(scriptClass)));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr types = invocation.InvokeObject(&exception);
+    if (types == nullptr || exception != nullptr)
+        return 0;
+    ScriptingArrayPtr array = reinterpret_cast<ScriptingArrayPtr>(types);
+    int32_t count = 0;
+    for (int32_t i = 0; i < ScriptingArrayLength(array) && count < capacity; ++i)
+    {
+        ScriptingObjectPtr type = ScriptingArrayGetRef(array, i);
+        if (type == nullptr)
+            continue;
+        const int32_t classID = GetScriptingManager().ScriptingClassToClassID(ScriptingClassFromSystemType(type));
+        if (classID != -1)
+            out[count++] = classID;
+    }
+    return count;
+}
+
+const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName,       &HookExecutionOrder,
+                                                    &HookDescribeScript,        &HookFindScriptClassByName,
+                                                    &HookBindScript,            &HookRequiredComponents};
 
 void ReportBindingMessage(const EngineString& message, int line, uint32_t mode, int32_t instanceID)
 {

@@ -20,6 +20,8 @@ namespace
 constexpr int kAssetBundleClassID = 142;
 constexpr int kRectTransformClassID = 224;
 constexpr int kMonoBehaviourClassID = 114;
+// Engine classes one script class may require (three per attribute).
+constexpr int32_t kMaxScriptRequirements = 32;
 constexpr uint32_t kGeneratedPrefabBits = (1u << 17) | kObjectPersistentBit;
 constexpr const char* kEnginePrefix = "OrvexEngine.";
 constexpr size_t kEnginePrefixLength = 12;
@@ -272,6 +274,21 @@ void AppendPathOf(const Transform* transform, EngineString& path)
 
 // ---- Adding components ------------------------------------------------------
 
+namespace
+{
+// Plans a component that another one requires, unless one of its class is on
+// the object or already planned.
+bool PlanRequiredComponent(GameObject& gameObject, int32_t requiredID, AddComponentList& addList,
+                           AddComponentList& pending, EngineString* error)
+{
+    if (gameObject.FindComponentDerivedFrom(requiredID) != nullptr || PendingDerivesFrom(pending, requiredID))
+        return true;
+    if (!CheckRequiredClassNotAbstract(gameObject, requiredID, error))
+        return false;
+    return CheckAddComponent(gameObject, requiredID, nullptr, addList, pending, error);
+}
+} // namespace
+
 bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, AddComponentList& addList,
                        AddComponentList& pending, EngineString* error)
 {
@@ -334,14 +351,18 @@ bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, A
 
     const ComponentClassIDSet& required = GetRequiredComponentClasses(classID);
     for (size_t i = 0; i < required.size(); ++i)
+        if (!PlanRequiredComponent(gameObject, required[i], addList, pending, error))
+            return false;
+    if (classID == kMonoBehaviourClassID && scriptClass != nullptr)
     {
-        const int32_t requiredID = required[i];
-        if (gameObject.FindComponentDerivedFrom(requiredID) != nullptr || PendingDerivesFrom(pending, requiredID))
-            continue;
-        if (!CheckRequiredClassNotAbstract(gameObject, requiredID, error))
-            return false;
-        if (!CheckAddComponent(gameObject, requiredID, nullptr, addList, pending, error))
-            return false;
+        const ScriptComponentHooks* hooks = GetScriptComponentHooks();
+        int32_t scriptRequired[kMaxScriptRequirements];
+        const int32_t count = hooks != nullptr && hooks->requiredComponents != nullptr
+                                  ? hooks->requiredComponents(scriptClass, scriptRequired, kMaxScriptRequirements)
+                                  : 0;
+        for (int32_t i = 0; i < count && i < kMaxScriptRequirements; ++i)
+            if (!PlanRequiredComponent(gameObject, scriptRequired[i], addList, pending, error))
+                return false;
     }
     if (classID == kMonoBehaviourClassID && !CheckScriptBehaviour(scriptClass, error))
         return false;

@@ -32,6 +32,10 @@ struct ScriptComponentHooks
     bool (*findScriptClassByName)(const char* className, void*& scriptClass);
     // Binds a behaviour just attached by the add-component path to the class's script.
     void (*bindScript)(Object& behaviour, void* scriptClass);
+    // The engine classes the script class requires on its game object (its
+    // require-component attributes), written to out up to capacity; returns
+    // how many there are. Null: scripts require nothing.
+    int32_t (*requiredComponents)(void* scriptClass, int32_t* out, int32_t capacity);
 };
 
 const ScriptComponentHooks* GetScriptComponentHooks();

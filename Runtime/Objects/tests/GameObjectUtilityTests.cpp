@@ -124,6 +124,8 @@ struct FakeScripts
     static inline bool s_Editor = false;
     static inline std::vector<void*> s_Bound;
     static inline bool s_DestroyOnBind = false;
+    // The engine classes the script requires.
+    static inline std::vector<int32_t> s_Required;
 
     static EngineString ClassName(const Object&) { return EngineString("Mover"); }
     static int32_t Order(const Object&) { return 0; }
@@ -149,7 +151,14 @@ struct FakeScripts
         if (s_DestroyOnBind)
             DestroyObjectImmediate(&behaviour, kDestroyObjectForced);
     }
-    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order, &Describe, &FindByName, &Bind};
+    static int32_t Required(void* scriptClass, int32_t* out, int32_t capacity)
+    {
+        const int32_t count = scriptClass == s_ScriptClass ? static_cast<int32_t>(s_Required.size()) : 0;
+        for (int32_t i = 0; i < count && i < capacity; ++i)
+            out[i] = s_Required[static_cast<size_t>(i)];
+        return count;
+    }
+    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order, &Describe, &FindByName, &Bind, &Required};
 };
 
 class ScriptStandIn : public Component
@@ -171,6 +180,7 @@ protected:
         FakeScripts::s_Editor = false;
         FakeScripts::s_Bound.clear();
         FakeScripts::s_DestroyOnBind = false;
+        FakeScripts::s_Required.clear();
     }
     void TearDown() override { SetScriptComponentHooks(m_Previous); }
 
@@ -243,6 +253,31 @@ TEST_F(ScriptPlanner, ScriptNamesAddBoundBehavioursAndAScriptlessClassIsNotCheck
 
     EXPECT_EQ(ComponentClasses(*gameObject), (std::vector<int>{4, 114}));
     DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST_F(ScriptPlanner, AScriptsRequiredClassesAreAddedBeforeItOnceEach)
+{
+    auto meshFilter = ScopedStandIn::For<33>();
+    auto meshRenderer = ScopedStandIn::For<23>();
+    FakeScripts::s_Required = {33, 23};
+    GameObject* bare = MakeGameObject("Sprite");
+    ASSERT_NE(AddComponent(*bare, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
+    EXPECT_EQ(ComponentClasses(*bare), (std::vector<int>{4, 33, 23, 114}));
+
+    GameObject* prepared = MakeGameObject("Prepared sprite");
+    ASSERT_NE(AddComponent(*prepared, 33, nullptr), nullptr);
+    ASSERT_NE(AddComponent(*prepared, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
+    EXPECT_EQ(ComponentClasses(*prepared), (std::vector<int>{4, 33, 23, 114})) << "a present class is not added again";
+
+    // An abstract requirement refuses the script and adds nothing.
+    FakeScripts::s_Required = {56};
+    GameObject* refused = MakeGameObject("Refused");
+    EngineString error;
+    EXPECT_EQ(AddComponent(*refused, 114, FakeScripts::s_ScriptClass, &error), nullptr);
+    EXPECT_NE(error.find("Add required component of type"), EngineString::npos) << error.c_str();
+    EXPECT_EQ(ComponentClasses(*refused), (std::vector<int>{4}));
+    for (GameObject* gameObject : {bare, prepared, refused})
+        DestroyObjectImmediate(gameObject, 0);
 }
 
 TEST_F(ScriptPlanner, BehaviourDestroyedWhileBindingGivesNull)

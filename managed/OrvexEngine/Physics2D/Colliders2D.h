@@ -1,0 +1,47 @@
+#pragma once
+
+// The scripts' handles on the core's 2D collider shapes: the offset every
+// shape shares, a box's size, a polygon's outline and an edge chain's points.
+// Enabling is the behaviour's. Everything goes through the 2D physics
+// bindings.
+
+#include "Platform/Zembla/corlib/Array.h"
+#include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Math/Vector.h"
+
+namespace OrvexEngine
+{
+ORVEX_NATIVE_BINDING(Collider2DShape_Vector2ByRef, void (*)(Component*, Vector2*));
+ORVEX_NATIVE_BINDING(Collider2DShape_SetPoints, void (*)(Component*, zembla::Array<Vector2>*));
+
+class Collider2D : public Behaviour
+{
+    ZEMBLA_CLASS(Collider2D, Behaviour)
+public:
+    void set_offset(Vector2 value);
+};
+
+class BoxCollider2D final : public Collider2D
+{
+    ZEMBLA_CLASS(BoxCollider2D, Collider2D)
+public:
+    void set_size(Vector2 value);
+};
+
+// A closed outline; fewer than three points are refused by the core.
+class PolygonCollider2D final : public Collider2D
+{
+    ZEMBLA_CLASS(PolygonCollider2D, Collider2D)
+public:
+    void set_points(zembla::Ref<zembla::Array<Vector2>> value);
+};
+
+// An open chain; fewer than two points log an error and keep the old ones.
+class EdgeCollider2D final : public Collider2D
+{
+    ZEMBLA_CLASS(EdgeCollider2D, Collider2D)
+public:
+    void set_points(zembla::Ref<zembla::Array<Vector2>> value);
+};
+} // namespace OrvexEngine
