@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -158,26 +159,63 @@ void ParticleSystem::CleanupClass()
 
 // --- Serialized form
 
+namespace
+{
+// Whether the read's bytes ran out (a stored object cut short); reads after
+// that give zeros.
+template <class TransferFunction>
+bool ReadRanOut(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::kIsReading && requires { transfer.GetCachedReader().HasFailed(); })
+        return transfer.GetCachedReader().HasFailed();
+    else
+        return false;
+}
+
+// One module node. A node the bytes ran out in, and every node after it,
+// keeps the module's defaults; `firstLost` names the first such node.
+template <class TransferFunction, class Module>
+void TransferModuleNode(TransferFunction& transfer, Module& module, const char* name, const char*& firstLost)
+{
+    if (!ReadRanOut(transfer))
+        transfer.Transfer(module, name);
+    if (ReadRanOut(transfer))
+    {
+        module = Module();
+        if (firstLost == nullptr)
+            firstLost = name;
+    }
+}
+} // namespace
+
 template <class TransferFunction>
 void ParticleSystem::TransferModules(TransferFunction& transfer)
 {
-    transfer.Transfer(*m_InitialModule, "InitialModule");
-    transfer.Transfer(m_ShapeModule, "ShapeModule");
-    transfer.Transfer(m_EmissionModule, "EmissionModule");
-    transfer.Transfer(*m_SizeModule, "SizeModule");
-    transfer.Transfer(*m_RotationModule, "RotationModule");
-    transfer.Transfer(*m_ColorModule, "ColorModule");
-    transfer.Transfer(*m_UVModule, "UVModule");
-    transfer.Transfer(*m_VelocityModule, "VelocityModule");
-    transfer.Transfer(*m_InheritVelocityModule, "InheritVelocityModule");
-    transfer.Transfer(*m_ForceModule, "ForceModule");
-    transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
-    transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
-    transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
-    transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
-    transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
-    transfer.Transfer(*m_CollisionModule, "CollisionModule");
-    transfer.Transfer(*m_SubModule, "SubModule");
+    const char* lost = nullptr;
+    TransferModuleNode(transfer, *m_InitialModule, "InitialModule", lost);
+    TransferModuleNode(transfer, m_ShapeModule, "ShapeModule", lost);
+    TransferModuleNode(transfer, m_EmissionModule, "EmissionModule", lost);
+    TransferModuleNode(transfer, *m_SizeModule, "SizeModule", lost);
+    TransferModuleNode(transfer, *m_RotationModule, "RotationModule", lost);
+    TransferModuleNode(transfer, *m_ColorModule, "ColorModule", lost);
+    TransferModuleNode(transfer, *m_UVModule, "UVModule", lost);
+    TransferModuleNode(transfer, *m_VelocityModule, "VelocityModule", lost);
+    TransferModuleNode(transfer, *m_InheritVelocityModule, "InheritVelocityModule", lost);
+    TransferModuleNode(transfer, *m_ForceModule, "ForceModule", lost);
+    TransferModuleNode(transfer, *m_ExternalForcesModule, "ExternalForcesModule", lost);
+    TransferModuleNode(transfer, *m_ClampVelocityModule, "ClampVelocityModule", lost);
+    TransferModuleNode(transfer, *m_SizeBySpeedModule, "SizeBySpeedModule", lost);
+    TransferModuleNode(transfer, *m_RotationBySpeedModule, "RotationBySpeedModule", lost);
+    TransferModuleNode(transfer, *m_ColorBySpeedModule, "ColorBySpeedModule", lost);
+    TransferModuleNode(transfer, *m_CollisionModule, "CollisionModule", lost);
+    TransferModuleNode(transfer, *m_SubModule, "SubModule", lost);
+    if (lost != nullptr)
+    {
+        EngineString message = FormatString("The particle system '%s' is stored cut short: its %s and the modules "
+                                            "after it keep their defaults.",
+                                            GetName(), lost);
+        ErrorStringObject(message.c_str(), GetInstanceID());
+    }
 }
 
 template <class TransferFunction>
@@ -217,6 +255,8 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
             settings.scalingMode = kParticleScalingShape;
         else
             transfer.Transfer(settings.scalingMode, "scalingMode");
+        if (ReadRanOut(transfer))
+            settings = ParticlePlaybackSettings();
     }
     TransferModules(transfer);
     if constexpr (TransferFunction::kIsReading)

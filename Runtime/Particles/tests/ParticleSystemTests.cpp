@@ -342,3 +342,59 @@ TEST_F(ParticleSystemComponent, SimulateWithRestartRepeatsWithAFixedSeed)
     EXPECT_FALSE(system.IsStopped());
     EXPECT_FALSE(system.IsPlaying());
 }
+
+TEST_F(ParticleSystemComponent, ADataCutShortInAModuleLoadsTheRestAtDefaultsWithAnErrorNamingTheSystem)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetInitialModule().maxNumParticles = 77;
+    system.GetShapeModule().type = ShapeModule::kBox;
+    system.GetEmissionModule().m_Type = EmissionModule::kEmitByDistance;
+    system.GetSizeModule().SetEnabled(true);
+    StoredForm form;
+    WriteStoredForm(system, form);
+    // Where the shape node starts: the whole form less the module nodes from there on.
+    size_t fromShape = 0;
+    size_t shapeSize = 0;
+    const auto add = [&fromShape](auto& module) {
+        StoredForm node;
+        WriteStoredForm(module, node);
+        fromShape += node.native.size();
+        return node.native.size();
+    };
+    shapeSize = add(system.GetShapeModule());
+    add(system.GetEmissionModule());
+    add(system.GetSizeModule());
+    add(system.GetRotationModule());
+    add(system.GetColorModule());
+    add(system.GetUVModule());
+    add(system.GetVelocityModule());
+    add(system.GetInheritVelocityModule());
+    add(system.GetForceModule());
+    add(system.GetExternalForcesModule());
+    add(system.GetClampVelocityModule());
+    add(system.GetSizeBySpeedModule());
+    add(system.GetRotationBySpeedModule());
+    add(system.GetColorBySpeedModule());
+    add(system.GetCollisionModule());
+    add(system.GetSubModule());
+    const size_t shapeStart = form.native.size() - fromShape;
+    std::vector<uint8_t> cut(form.native.begin(), form.native.begin() + shapeStart + shapeSize / 2);
+
+    ParticleSystem& loaded = MakeSystem("Loaded");
+    loaded.GetShapeModule().type = ShapeModule::kCircle;
+    loaded.GetSizeModule().SetEnabled(false);
+    {
+        LogCapture capture;
+        // The reader reports the corruption as it runs out and again as it ends.
+        capture.Expect("is corrupted", 2);
+        // The stored game object reference was read before the cut.
+        capture.Expect("The particle system 'Particles' is stored cut short: its ShapeModule and the modules after it "
+                       "keep their defaults.");
+        ReadStream(loaded, cut, false);
+    }
+    EXPECT_EQ(77, loaded.GetInitialModule().maxNumParticles) << "read whole before the cut";
+    EXPECT_EQ(ShapeModule().type, loaded.GetShapeModule().type);
+    EXPECT_EQ(EmissionModule::kEmitByTime, loaded.GetEmissionModule().m_Type);
+    EXPECT_FALSE(loaded.GetSizeModule().GetEnabled());
+    EXPECT_EQ(5.0f, loaded.GetSettings().lengthInSec);
+}
