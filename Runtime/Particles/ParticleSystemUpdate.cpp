@@ -1,7 +1,9 @@
 // The simulation step of one system: preparation, the fixed-size steps of
 // the cycle clock, emission with its pre-simulation, the per-particle
 // module chain, ageing, the closed-form fast-forward and the bounds.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -338,10 +340,33 @@ void ParticleSystem::AgeAndIntegrate(size_t from, float step)
     ParticleArrays& particles = *m_Particles;
     size_t count = particles.array_size();
     const float ageScale = step * 100.0f;
+    {
+        float* __restrict percent = particles.m_LifetimePercent.data();
+        const float* __restrict inverseLifetime = particles.m_InvStartLifetime.data();
+        for (size_t i = from; i < count; ++i)
+            percent[i] += ageScale * inverseLifetime[i];
+    }
+    // The dead are few per step: whole blocks without one are passed over,
+    // and a particle moved into a dead one's slot is examined in its turn.
+    const size_t kBlock = 32;
+    const int32_t kHundredBits = std::bit_cast<int32_t>(100.0f);
     for (size_t i = from; i < count;)
     {
-        particles.m_LifetimePercent[i] += ageScale * particles.m_InvStartLifetime[i];
-        if (particles.m_LifetimePercent[i] > 100.0f)
+        const float* percent = particles.m_LifetimePercent.data();
+        if (i + kBlock <= count)
+        {
+            // Ordered as integers for the non-negative ages; a negative or
+            // NaN age only sends its block to the exact test below.
+            int32_t anyDead = 0;
+            for (size_t k = 0; k < kBlock; ++k)
+                anyDead |= std::bit_cast<int32_t>(percent[i + k]) > kHundredBits ? 1 : 0;
+            if (anyDead == 0)
+            {
+                i += kBlock;
+                continue;
+            }
+        }
+        if (percent[i] > 100.0f)
             particles.KillParticle(i, count);
         else
             ++i;
