@@ -398,3 +398,32 @@ TEST_F(ParticleSystemComponent, ADataCutShortInAModuleLoadsTheRestAtDefaultsWith
     EXPECT_FALSE(loaded.GetSizeModule().GetEnabled());
     EXPECT_EQ(5.0f, loaded.GetSettings().lengthInSec);
 }
+
+TEST_F(ParticleSystemComponent, ACulledSystemKeepsPlayingUnsimulatedAndResumesWhenVisible)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetState().m_ProceduralInvalid = false;
+    ASSERT_TRUE(system.CanBeCulled());
+    // Resumed from a simulate, so a further Play does not restart the cycle.
+    system.Simulate(false, 0.5f);
+    system.Play();
+    ASSERT_GT(system.GetParticleCount(), 0u);
+    system.Cull();
+    EXPECT_TRUE(system.GetState().m_Culled);
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_FALSE(system.IsInManager());
+    EXPECT_EQ(0u, system.GetParticleCount());
+    // Playing again while culled stays culled.
+    system.Play();
+    EXPECT_FALSE(system.IsInManager());
+    system.RendererBecameVisible();
+    EXPECT_FALSE(system.GetState().m_Culled);
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_TRUE(system.IsInManager());
+    EXPECT_GT(system.GetParticleCount(), 0u) << "the elapsed cycle is rebuilt";
+
+    // A stretched-billboard system is never culled when it goes out of view.
+    system.GetRenderer()->SetRenderMode(ParticleSystemRenderer::kRenderStretch3D);
+    system.RendererBecameInvisible();
+    EXPECT_FALSE(system.GetState().m_Culled);
+}
