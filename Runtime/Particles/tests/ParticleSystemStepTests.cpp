@@ -203,3 +203,23 @@ TEST_F(ParticleSystemStep, BoundsHoldEveryParticleAndArePublishedToTheRenderer)
     system.Clear();
     EXPECT_EQ(0.0f, system.GetRenderer()->GetLocalBounds().GetExtent().x);
 }
+
+TEST_F(ParticleSystemStep, StretchedBillboardBoundsReachBackAlongTheVelocity)
+{
+    ParticleSystem& system = MakePlaying(0.0f);
+    system.GetShapeModule().SetEnabled(false);
+    SetConstant(system.GetInitialModule().startSize, 0.0f);
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    renderer.SetRenderMode(ParticleSystemRenderer::kRenderStretch3D);
+    renderer.m_VelocityScale = 0.5f;
+    ParticleArrays& particles = system.GetParticles();
+    particles.Resize(1);
+    particles.m_Position[0] = Vector3f(0.0f, 0.0f, 10.0f);
+    particles.m_Velocity[0] = Vector3f(0.0f, 0.0f, 4.0f);
+    particles.m_AnimatedVelocity[0] = Vector3f(0.0f, 0.0f, 0.0f);
+    particles.m_Size[0] = 0.0f;
+    system.UpdateBounds();
+    // The tail point: 10 - 4 x 0.5.
+    EXPECT_FLOAT_EQ(8.0f, system.GetState().m_BoundsMin.z);
+    EXPECT_FLOAT_EQ(10.0f, system.GetState().m_BoundsMax.z);
+}
