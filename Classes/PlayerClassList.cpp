@@ -16,6 +16,8 @@
 #include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Physics/Colliders/SphereCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -68,6 +70,8 @@ const ClassCallback kPlayerClasses[] = {
     &TextRenderingPrivate::Font::RegisterClass,
     &TextRenderingPrivate::TextMesh::RegisterClass,
     &AudioManager::RegisterClass,
+    &ParticleSystem::RegisterClass,
+    &ParticleSystemRenderer::RegisterClass,
 };
 } // namespace
 

@@ -20,6 +20,7 @@ enum RendererType : uint8_t
     kRendererUnknown = 0,
     kRendererMesh = 1,
     kRendererSkinnedMesh = 2,
+    kRendererParticleSystem = 8,
     kRendererIntermediate = 10,
 };
 

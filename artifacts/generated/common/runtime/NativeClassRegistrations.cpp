@@ -182,6 +182,8 @@ PlayerClass s_PlayerClasses[] = {
     {157, nullptr, nullptr, nullptr, nullptr},
     {180, nullptr, nullptr, nullptr, nullptr},
     {195, nullptr, nullptr, nullptr, nullptr},
+    {198, nullptr, nullptr, nullptr, nullptr},
+    {199, nullptr, nullptr, nullptr, nullptr},
     {207, nullptr, nullptr, nullptr, nullptr},
     {212, nullptr, nullptr, nullptr, nullptr},
     {213, nullptr, nullptr, nullptr, nullptr},
@@ -334,7 +336,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<149>();
     RegisterClassCallbacks(155, &RegisterClassFromRow<155>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<157>();
-    RegisterClassCallbacks(198, &RegisterClassFromRow<198>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(199, &RegisterClassFromRow<199>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<198>();
+    RegisterPlayerClassCallbacks<199>();
     RegisterPlayerClassCallbacks<300>();
 }

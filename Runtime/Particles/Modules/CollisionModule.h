@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "Runtime/Camera/BitFieldTransfer.h"
+#include "Runtime/Foundation/Math/Random.h"
+#include "Runtime/Objects/BaseClasses/PPtr.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Particles/Curves/MinMaxCurve.h"
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+
+class ConvertingRead;
+
+// Particle collisions with up to six planes or with the world's colliders.
+// The module keeps its whole stored form; the collision work lives with the
+// module's update.
+class CollisionModule : public ParticleSystemModule
+{
+public:
+    static constexpr int kMaxPlanes = 6;
+
+    CollisionModule();
+    static const char* GetTypeString() { return "CollisionModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // Dampen and energy loss to [0, 1], bounce to [0, 2] (fast forms
+    // rebuilt); "radiusScale" at least 0.01.
+    void CheckConsistency();
+    // From the system's seed, or from the process-wide counter when it is 0.
+    void SetRandomSeed(uint32_t randomSeed);
+
+    int32_t type;
+    int32_t collisionMode;
+    PPtr<Transform> m_Planes[kMaxPlanes];
+    MinMaxCurve m_Dampen;
+    MinMaxCurve m_Bounce;
+    MinMaxCurve m_EnergyLossOnCollision;
+    float minKillSpeed;
+    float radiusScale;
+    uint32_t collidesWith;
+    int32_t maxCollisionShapes;
+    int32_t quality;
+    float voxelSize;
+    bool collisionMessages;
+    bool collidesWithDynamic;
+    bool interiorCollisions;
+    Rand m_Random;
+};
+
+template <class TransferFunction>
+void CollisionModule::Transfer(TransferFunction& transfer)
+{
+    static const char* const kPlaneNames[kMaxPlanes] = {"plane0", "plane1", "plane2", "plane3", "plane4", "plane5"};
+    transfer.SetVersion(2);
+    bool legacy = false;
+    if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+        legacy = transfer.IsVersionSmallerOrEqual(1);
+    ParticleSystemModule::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, PPtrRemap>)
+    {
+        for (int i = 0; i < kMaxPlanes; ++i)
+            transfer.Transfer(m_Planes[i], kPlaneNames[i]);
+    }
+    else
+    {
+        transfer.Transfer(type, "type");
+        transfer.Transfer(collisionMode, "collisionMode");
+        for (int i = 0; i < kMaxPlanes; ++i)
+            transfer.Transfer(m_Planes[i], kPlaneNames[i]);
+        transfer.Transfer(m_Dampen, "m_Dampen");
+        transfer.Transfer(m_Bounce, "m_Bounce");
+        transfer.Transfer(m_EnergyLossOnCollision, "m_EnergyLossOnCollision");
+        transfer.Transfer(minKillSpeed, "minKillSpeed");
+        transfer.Transfer(radiusScale, "radiusScale");
+        BitFieldTransfer mask{&collidesWith};
+        transfer.Transfer(mask, "collidesWith");
+        transfer.Transfer(maxCollisionShapes, "maxCollisionShapes");
+        transfer.Transfer(quality, "quality");
+        transfer.Transfer(voxelSize, "voxelSize");
+        transfer.Transfer(collisionMessages, "collisionMessages");
+        transfer.Transfer(collidesWithDynamic, "collidesWithDynamic");
+        transfer.Transfer(interiorCollisions, "interiorCollisions");
+        transfer.Align();
+        // Older data kept the three collision factors as plain numbers.
+        if (legacy)
+        {
+            {
+                MinMaxCurve* curves[3] = {&m_Dampen, &m_Bounce, &m_EnergyLossOnCollision};
+                static const char* const kLegacyNames[3] = {"dampen", "bounce", "energyLossOnCollision"};
+                for (int i = 0; i < 3; ++i)
+                {
+                    float value = curves[i]->scalar;
+                    transfer.Transfer(value, kLegacyNames[i]);
+                    curves[i]->minMaxState = kMinMaxCurveScalar;
+                    curves[i]->scalar = value;
+                }
+            }
+        }
+        if constexpr (TransferFunction::kIsReading)
+            CheckConsistency();
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Runtime/Objects/BaseClasses/PPtr.h"
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+
+class ParticleSystem;
+
+// The systems that emit when a particle of this one is born, collides or
+// dies (two of each). The references stay as stored until the sub-emitter
+// work resolves them.
+class SubModule : public ParticleSystemModule
+{
+public:
+    static constexpr int kSlotCount = 6;
+
+    SubModule() : ParticleSystemModule(false) {}
+    static const char* GetTypeString() { return "SubModule"; }
+    // Instantiated where ParticleSystem is complete.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[kSlotCount] = {"subEmitterBirth",     "subEmitterBirth1",
+                                                       "subEmitterCollision", "subEmitterCollision1",
+                                                       "subEmitterDeath",     "subEmitterDeath1"};
+        ParticleSystemModule::Transfer(transfer);
+        for (int i = 0; i < kSlotCount; ++i)
+            transfer.Transfer(m_SubEmitters[i], kNames[i]);
+    }
+
+    // Birth, birth 1, collision, collision 1, death, death 1.
+    PPtr<ParticleSystem> m_SubEmitters[kSlotCount];
+};

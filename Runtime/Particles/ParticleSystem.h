@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Objects/BaseClasses/Component.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/LifetimeModules.h"
+#include "Runtime/Particles/Modules/ShapeModule.h"
+#include "Runtime/Particles/Modules/SubModule.h"
+#include "Runtime/Particles/ParticleArrays.h"
+#include "Runtime/Particles/ParticlePlayback.h"
+
+class ParticleSystemRenderer;
+
+// One particle effect (class 198): its playback settings, its seventeen
+// modules, its particle storage and its playback state. It has no enabled
+// flag of its own: the particle manager advances the systems it lists.
+// Playback runs on the main thread; an update touches only its own system.
+class ParticleSystem : public Component
+{
+public:
+    static constexpr int kClassID = 198;
+
+    ParticleSystem(MemoryLabel label, CreationMode mode);
+    ~ParticleSystem() override;
+
+    int GetClassID() const override { return kClassID; }
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+
+    static void RegisterClass();
+    // The message handlers and the manager.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AwakeAfterLoad(int awakeMode) override;
+    // Adds the renderer when the game object has none, then restores every
+    // setting and module to its default.
+    void SmartReset() override;
+    void ResetDefaults();
+    // Completes pending updates, stops and empties the system and leaves the manager.
+    void Deactivate(int deactivateMode) override;
+
+    // --- Playback (main thread)
+    // Starts playing; from the stopped state a new cycle begins (prewarmed
+    // when the settings ask for it and prewarmAllowed).
+    void Play(bool prewarmAllowed = true);
+    // Stops emitting; the living particles finish their lives and the next
+    // Play starts a new cycle.
+    void Stop();
+    // Stops advancing, keeping the particles and the cycle time.
+    void Pause();
+    // Empties both storages and the queued emission; with stop-emitting set
+    // the system stops playing (unless keepPlaying) and leaves the manager.
+    void Clear(bool recalculateBounds = true, bool keepPlaying = false);
+    // Advances by t seconds now; with restart from a new cycle (fast-forwarded
+    // in closed form when the system can be culled). The system ends paused.
+    void Simulate(bool restart, float t);
+    void Cull();
+    bool CanBeCulled() const;
+    bool SupportsProcedural() const;
+    void RendererBecameVisible();
+    void RendererBecameInvisible();
+
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    void SetPlayOnAwakeRecursive(bool playOnAwake);
+    ParticleSystem* FindRootSystem();
+    // The renderer on the game object, found by exact class.
+    ParticleSystemRenderer* GetRenderer() const;
+
+    // --- The manager's list
+    static void AddToManager(ParticleSystem& system);
+    static void RemoveFromManager(ParticleSystem& system);
+    // Completes the update jobs in flight; nothing when none were scheduled.
+    static void SyncJobs();
+    // The listed systems in list order (empty before the class initialises).
+    static const dynamic_array<ParticleSystem*>& GetManagedSystems();
+    bool IsInManager() const { return m_ManagerIndex >= 0; }
+
+    // --- Simulation step
+    void PrepareForUpdate(float deltaTime, bool fixedTimeStep);
+    void Update(bool fixedTimeStep, bool fastForward, int64_t raycastBudget, float deltaTime);
+    void PostUpdate();
+    void SimulateNow(bool fixedTimeStep, bool fastForward, int64_t raycastBudget, float deltaTime);
+    static float GetStepSize(bool fixedTimeStep, float t);
+    // The span a restart simulate of t seconds needs; false when nothing
+    // would be alive or the step would vanish against the times (logged).
+    bool CalculateFastForwardTime(float t, float& span);
+    void ConsumeStartDelay();
+    // Recomputes the box of the particles in simulation space.
+    void UpdateBounds();
+
+    // --- Accessors
+    ParticleArrays& GetParticles() { return *m_Particles; }
+    const ParticleArrays& GetParticles() const { return *m_Particles; }
+    ParticleArrays& GetSideParticles() { return m_SideParticles; }
+    size_t GetParticleCount() const { return m_Particles->array_size(); }
+    void GetUVTiles(int32_t& tilesX, int32_t& tilesY) const;
+    ParticlePlaybackSettings& GetSettings() { return *m_ReadOnlyState; }
+    const ParticlePlaybackSettings& GetSettings() const { return *m_ReadOnlyState; }
+    ParticlePlaybackState& GetState() { return *m_State; }
+    const ParticlePlaybackState& GetState() const { return *m_State; }
+    bool IsPlaying() const { return m_State->m_Playing; }
+    bool IsStopped() const { return m_State->m_Stopped; }
+
+    InitialModule& GetInitialModule() { return *m_InitialModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    SizeModule& GetSizeModule() { return *m_SizeModule; }
+    RotationModule& GetRotationModule() { return *m_RotationModule; }
+    ColorModule& GetColorModule() { return *m_ColorModule; }
+    UVModule& GetUVModule() { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
+    InheritVelocityModule& GetInheritVelocityModule() { return *m_InheritVelocityModule; }
+    ForceModule& GetForceModule() { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+    SubModule& GetSubModule() { return *m_SubModule; }
+
+private:
+    template <class TransferFunction>
+    void TransferModules(TransferFunction& transfer);
+    void AfterRead(int32_t scalingModeBefore);
+    void ResetModules();
+    void TakeStartDelay();
+    void ReseedModules();
+
+    // Step internals (ParticleSystemUpdate.cpp).
+    void StepTime(float step, size_t from, bool fastForward);
+    void AdvanceTime(float step);
+    void EmissionCount(float fromTime, float toTime, float step, int32_t& count, int32_t& rateCount);
+    void Emit(int32_t rateCount, int32_t count, float time, float step, float frameOffset);
+    size_t MakeRoom(ParticleArrays& particles, size_t count);
+    void StartParticles(size_t first, float time, float step, float frameOffset, int32_t rateCount);
+    void ApplyStartSpeed(size_t first, size_t end, float time);
+    void UpdateModulesPerParticle(size_t from, size_t to, float step);
+    void UpdateParticles(size_t from, float step);
+    void AgeAndIntegrate(size_t from, float step);
+    void QueueEmitRequest(int32_t rateCount, int32_t count, float time, float step);
+    void EmitQueuedRequests();
+    void PrepareOptionalArrays();
+    void MergeSideBuffer();
+
+    ParticleArrays* m_Particles;
+    ParticleArrays m_SideParticles;
+    ParticlePlaybackSettings* m_ReadOnlyState;
+    ParticlePlaybackState* m_State;
+    InitialModule* m_InitialModule;
+    ShapeModule m_ShapeModule;
+    EmissionModule m_EmissionModule;
+    SizeModule* m_SizeModule;
+    RotationModule* m_RotationModule;
+    ColorModule* m_ColorModule;
+    UVModule* m_UVModule;
+    VelocityModule* m_VelocityModule;
+    InheritVelocityModule* m_InheritVelocityModule;
+    ForceModule* m_ForceModule;
+    ExternalForcesModule* m_ExternalForcesModule;
+    ClampVelocityModule* m_ClampVelocityModule;
+    SizeBySpeedModule* m_SizeBySpeedModule;
+    RotationBySpeedModule* m_RotationBySpeedModule;
+    ColorBySpeedModule* m_ColorBySpeedModule;
+    CollisionModule* m_CollisionModule;
+    SubModule* m_SubModule;
+    float m_JobDeltaTime;
+    int32_t m_LastCollisionQuality;
+    int32_t m_RaycastSkipFrames;
+    int32_t m_RaycastSkipCounter;
+    int32_t m_RaycastBudget;
+    int32_t m_ManagerIndex;
+};

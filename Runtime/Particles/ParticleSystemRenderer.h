@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/PPtr.h"
+
+// The renderer of the particle system on the same game object (class 199):
+// its render settings and the local bounds the system publishes after each
+// update. It builds no geometry yet, so it draws nothing; becoming visible
+// or invisible resumes or culls the system.
+class ParticleSystemRenderer : public Renderer
+{
+public:
+    static constexpr int kClassID = 199;
+    static constexpr uint8_t kRendererType = kRendererParticleSystem;
+    static constexpr int kMaxMeshes = 4;
+
+    enum RenderMode
+    {
+        kRenderBillboard = 0,
+        kRenderStretch3D = 1,
+        kRenderHorizontalBillboard = 2,
+        kRenderVerticalBillboard = 3,
+        kRenderMesh = 4,
+    };
+
+    ParticleSystemRenderer(MemoryLabel label, CreationMode mode);
+    ~ParticleSystemRenderer() override;
+
+    int GetClassID() const override { return kClassID; }
+    static const char* GetTypeString() { return "ParticleSystemRenderer"; }
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+    static void RegisterClass();
+
+    // The Renderer check, then the particle size limits and the normal
+    // direction to their ranges.
+    void CheckConsistency() override;
+    void Reset() override;
+    void OnBecameVisible() override;
+    void OnBecameInvisible() override;
+    float GetSortingFudge() const override { return m_SortingFudge; }
+
+    // The box the system computed, in its simulation space.
+    void SetLocalBounds(const AABB& bounds);
+    const AABB& GetLocalBounds() const { return m_LocalBounds; }
+    // Keeps the published box; the renderer has none of its own to compute.
+    void UpdateLocalAABB() override { m_TransformInfo.localAABB = m_LocalBounds; }
+
+    int GetRenderMode() const { return m_RenderMode; }
+    void SetRenderMode(int mode) { m_RenderMode = static_cast<uint16_t>(mode); }
+    float GetMaxMeshExtent() const { return m_MaxMeshExtent; }
+    const Vector3f& GetPivot() const { return m_Pivot; }
+
+    uint16_t m_RenderMode;
+    uint16_t m_SortMode;
+    float m_MinParticleSize;
+    float m_MaxParticleSize;
+    float m_CameraVelocityScale;
+    float m_VelocityScale;
+    float m_LengthScale;
+    float m_SortingFudge;
+    float m_NormalDirection;
+    int32_t m_RenderAlignment;
+    Vector3f m_Pivot;
+    PPtr<Mesh> m_Meshes[kMaxMeshes];
+
+private:
+    void SetDefaults();
+
+    float m_MaxMeshExtent;
+    AABB m_LocalBounds;
+};

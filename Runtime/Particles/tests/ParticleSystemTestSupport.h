@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "Runtime/Foundation/Strings/EngineString.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+
+inline void SetConstant(MinMaxCurve& curve, float value)
+{
+    curve.minMaxState = kMinMaxCurveScalar;
+    curve.scalar = value;
+    curve.RebuildOptimizedCurves();
+}
+
+// Systems on game objects of their own, with a fixed seed; destroyed with
+// their objects after each test.
+class ParticleSystemFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectImmediate(*it, 0);
+        m_Objects.clear();
+    }
+
+    // Active systems have played on awake (the application is playing); an
+    // inactive one is as constructed and reset.
+    ParticleSystem& MakeSystem(const char* name = "Particles", bool active = true)
+    {
+        GameObject& object = CreateGameObject(name, "Transform", nullptr);
+        m_Objects.push_back(&object);
+        if (!active)
+            object.SetActive(false);
+        EngineString error;
+        AddComponent(object, ParticleSystem::kClassID, &error);
+        ParticleSystem& system =
+            *static_cast<ParticleSystem*>(object.FindComponentByExactClassID(ParticleSystem::kClassID));
+        system.GetSettings().randomSeed = 4242;
+        system.GetInitialModule().InitRandom(4242);
+        system.GetEmissionModule().InitRandom(4242);
+        system.GetShapeModule().SetRandomSeed(system.GetSettings());
+        SetConstant(system.GetEmissionModule().rate, 20.0f);
+        return system;
+    }
+
+    static Transform& TransformOf(ParticleSystem& system) { return system.GetGameObject().GetTransform(); }
+
+    std::vector<GameObject*> m_Objects;
+};
