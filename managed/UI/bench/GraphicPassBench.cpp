@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Textures/Sprite/Sprite.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Canvas.h"
@@ -31,6 +32,13 @@
 namespace
 {
 using namespace OrvexEngine;
+using Texture2D = OrvexEngine::Texture2D;
+using Sprite = OrvexEngine::Sprite;
+using Mesh = OrvexEngine::Mesh;
+using Image = OrvexEngine::Image;
+using RectTransform = OrvexEngine::RectTransform;
+using Canvas = OrvexEngine::Canvas;
+using CanvasRenderer = OrvexEngine::CanvasRenderer;
 
 constexpr int32_t kGraphics = 500;
 
@@ -274,22 +282,22 @@ int main(int argc, char** argv)
     {
         auto world = std::make_unique<script_world::ScriptWorld>();
         OrvexEngine::GameObject* canvas = world->NewObject("Canvas");
-        RectTransform* canvasRect = canvas->AddComponent<RectTransform>();
+        OrvexEngine::RectTransform* canvasRect = canvas->AddComponent<OrvexEngine::RectTransform>();
         canvasRect->set_sizeDelta(Vector2{320, 480});
-        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<OrvexEngine::Canvas>();
         for (int32_t i = 0; i < kGraphics; ++i)
         {
             OrvexEngine::GameObject* object = world->NewObject("Quad", canvas);
-            RectTransform* rect = object->AddComponent<RectTransform>();
+            OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
             rect->set_anchoredPosition(Vector2{static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 8.0f});
             rect->set_sizeDelta(Vector2{100, 50});
-            object->AddComponent<CanvasRenderer>();
+            object->AddComponent<OrvexEngine::CanvasRenderer>();
             s_Graphics.push_back(world->AddScript<BenchQuad>(object));
         }
-        zembla::Ref<Texture2D> texture = zembla::New<Texture2D>(16, 16);
+        zembla::Ref<OrvexEngine::Texture2D> texture = zembla::New<OrvexEngine::Texture2D>(16, 16);
         ::Sprite* sprite = AddImages(*world, texture);
         // The first pass makes the shared mesh and helper and sizes their streams.
-        Canvas::SendWillRenderCanvases();
+        OrvexEngine::Canvas::SendWillRenderCanvases();
 
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
@@ -301,7 +309,7 @@ int main(int argc, char** argv)
         OrvexEngine::Object::DestroyImmediate(texture.Get());
         if (OrvexEngine::Object::op_Implicit(Graphic::s_SharedWorkMesh.Get()))
             OrvexEngine::Object::DestroyImmediate(Graphic::s_SharedWorkMesh.Get());
-        Graphic::s_SharedWorkMesh = zembla::Ref<Mesh>();
+        Graphic::s_SharedWorkMesh = zembla::Ref<OrvexEngine::Mesh>();
     }
     return 0;
 }
