@@ -152,6 +152,8 @@ TEST_F(ImageTest, MeshesByTypeSpriteAndRect)
          {{0, 0, 100, 50, 0, 0, 0.5f, 0.25f}}},
         {"a stored type out of range: simple", SpriteKind::Plain, 7, 100, 50, true,
          {{0, 0, 100, 50, 0, 0, 0.5f, 0.25f}}},
+        {"simple keeping the aspect about the pivot", SpriteKind::Plain, Image::Simple, 100, 100, true,
+         {{0, 25, 100, 75, 0, 0, 0.5f, 0.25f}}},
         {"sliced narrower than its borders", SpriteKind::Bordered, Image::Sliced, 10, 40, true,
          {{0, 0, 5, 4, 0, 0, 0.5f, 0.25f},
           {0, 4, 5, 36, 0, 0.25f, 0.5f, 0.75f},
@@ -246,8 +248,15 @@ TEST_F(ImageTest, FilledImages)
     image->set_fillStart(1);
     ExpectQuads({{75, 0, 100, 100, 0.75f, 0, 1, 1}}, Quads(image), "the right quarter");
 
-    image->set_fillMethod(Image::RadialFull);
+    image->set_fillMethod(Image::Vertical);
     image->set_fillFraction(0.5f);
+    image->set_fillStart(1);
+    ExpectQuads({{0, 50, 100, 100, 0, 0.5f, 1, 1}}, Quads(image), "the top half");
+
+    image->set_fillMethod(Image::RadialHalf);
+    ExpectQuads({{0, 0, 50, 100, 0, 0, 0.5f, 1}}, Quads(image), "half a turn about the bottom edge: the left half");
+
+    image->set_fillMethod(Image::RadialFull);
     image->set_clockwise(true);
     ExpectQuads({{0, 0, 50, 50, 0, 0, 0.5f, 0.5f}, {0, 50, 50, 100, 0, 0.5f, 0.5f, 1}}, Quads(image),
                 "the two left quarters");
