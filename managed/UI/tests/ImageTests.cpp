@@ -390,4 +390,31 @@ TEST_F(ImageHitTest, AnUnreadableTextureIsReadOnlyWithAThresholdAndThenLoggedAnd
     }
     Native(m_Texture)->SetIsReadable(true);
 }
+
+TEST_F(ImageHitTest, SlicedAndTiledImagesMapTheirBordersUnscaled)
+{
+    // An 8 x 1 sprite opaque only at its two border texels, in a 100-unit rect.
+    struct Case
+    {
+        int32_t type;
+        float x;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Image::Simple, 2.0f, true},    {Image::Simple, 50.0f, false},  {Image::Sliced, 0.5f, true},
+        {Image::Sliced, 2.0f, false},   {Image::Sliced, 50.0f, false},  {Image::Sliced, 99.5f, true},
+        {Image::Tiled, 7.5f, false},    {Image::Tiled, 99.5f, true},
+    };
+    Ref<Texture2D> texture = NewTexture(8, 1, {1, 0, 0, 0, 0, 0, 0, 1});
+    Ref<Sprite> sprite = NewSprite(texture, Rect(0, 0, 8, 1), Vector4(1, 0, 1, 0));
+    for (const Case& c : cases)
+    {
+        Image* image = NewImage(100, 100);
+        image->set_sprite(sprite);
+        image->set_type(c.type);
+        image->set_alphaHitThreshold(0.5f);
+        EXPECT_EQ(c.accepted, image->AcceptsRaycastAt(Over(image, c.x, 50), nullptr))
+            << "type " << c.type << " at " << c.x;
+    }
+}
 } // namespace
