@@ -1,10 +1,6 @@
 #include "managed/UI/Graphics/Image.h"
 
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
-#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
-#include "Runtime/Textures/Sprite/Sprite.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/LogCapture.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
@@ -37,8 +33,8 @@ class ImageTest : public ui_test::ManagedUITest
 protected:
     void TearDown() override
     {
-        for (::Sprite* sprite : m_Sprites)
-            DestroyObjectImmediate(sprite, 0);
+        for (const Ref<Sprite>& sprite : m_Sprites)
+            ui_test::DestroyTestSprite(sprite.Get());
         m_Sprites.clear();
         for (const Ref<Texture2D>& texture : m_Textures)
             Object::DestroyImmediate(texture.Get());
@@ -69,20 +65,11 @@ protected:
     {
         return static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(FromManagedObject(texture.Get())));
     }
-    // A sprite of the texture's rect (all of it without one given).
     Ref<Sprite> NewSprite(const Ref<Texture2D>& texture, Rect rect, Vector4 border = Vector4(0, 0, 0, 0),
                           float pixelsPerUnit = 100.0f)
     {
-        auto* sprite = static_cast<::Sprite*>(
-            AllocateInstanceID(ProduceObjectOfClass<::Sprite>(kMemBaseObject, kCreationModeRegister)));
-        m_Sprites.push_back(sprite);
-        sprite->m_Rect = Rectf(rect.x, rect.y, rect.width, rect.height);
-        sprite->m_Border = Vector4f(border.x, border.y, border.z, border.w);
-        sprite->m_PixelsToUnits = pixelsPerUnit;
-        if (!texture.IsNull())
-            sprite->GetRenderData().texture = Native(texture);
-        sprite->GetRenderData().textureRect = sprite->m_Rect;
-        return Ref<Sprite>(reinterpret_cast<Sprite*>(ScriptingWrapperFor(sprite)));
+        m_Sprites.push_back(ui_test::NewTestSprite(texture.Get(), rect, border, pixelsPerUnit));
+        return m_Sprites.back();
     }
     static Ref<VertexHelper> Build(Image* image)
     {
@@ -110,7 +97,7 @@ protected:
     }
 
     std::vector<Ref<Texture2D>> m_Textures;
-    std::vector<::Sprite*> m_Sprites;
+    std::vector<Ref<Sprite>> m_Sprites;
 };
 
 void ExpectQuads(const std::vector<Quad>& expected, const std::vector<Quad>& actual, const char* what)

@@ -12,6 +12,7 @@
 namespace
 {
 using namespace OrvexEngine;
+using Sprite = OrvexEngine::Sprite;
 using zembla::Ref;
 
 using TransitionRecordTest = ui_test::ManagedUITest;
@@ -47,12 +48,20 @@ TEST_F(TransitionRecordTest, ColorBlockDefaultsAndEquality)
     EXPECT_FALSE(ColorBlock::op_Equality(stored, copy));
 }
 
-TEST_F(TransitionRecordTest, SpriteStatesCompareTheirThreeSprites)
+TEST_F(TransitionRecordTest, SpriteStatesCompareTheirThreeSpritesAsEngineObjects)
 {
     SpriteState a{};
     SpriteState b{};
     EXPECT_TRUE(SpriteState::op_Equality(a, b)) << "all empty";
-    EXPECT_TRUE(a.get_pressedSprite().IsNull());
+    Ref<Sprite> pressed = ui_test::NewTestSprite(nullptr, Rect(0, 0, 4, 4), Vector4(0, 0, 0, 0), 100.0f);
+    a.m_PressedSprite = pressed;
+    EXPECT_TRUE(SpriteState::op_Inequality(a, b));
+    EXPECT_EQ(pressed.Get(), a.get_pressedSprite().Get());
+    b.m_PressedSprite = pressed;
+    EXPECT_TRUE(SpriteState::op_Equality(a, b));
+    b.m_PressedSprite = Ref<Sprite>();
+    ui_test::DestroyTestSprite(pressed.Get());
+    EXPECT_TRUE(SpriteState::op_Equality(a, b)) << "a destroyed sprite equals none";
 }
 
 TEST_F(TransitionRecordTest, AnimationTriggersAreSharedAndNamedPerState)
