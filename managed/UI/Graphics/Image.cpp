@@ -20,6 +20,9 @@ Ref<zembla::Array<Vector3>> Image::s_QuadUVs;
 
 namespace
 {
+// The centre tiles of one tiled image at most: a mesh holds 65,000 vertices.
+constexpr float kMaxTiles = 65000.0f / 4.0f - 1000.0f;
+
 bool Alive(OrvexEngine::Object* object) { return OrvexEngine::Object::op_Implicit(object); }
 
 float Axis(const Vector4& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w; }
@@ -470,6 +473,16 @@ void Image::BuildTiledMesh(VertexHelper* vh)
         tileW = xMax - xMin;
     if (tileH <= 0.0f)
         tileH = yMax - yMin;
+    // Tiles so small that the centre would need more quads than a mesh holds
+    // grow, evenly on both axes, until it fits.
+    const float across = xMax > xMin && tileW > 0.0f ? std::ceil((xMax - xMin) / tileW) : 0.0f;
+    const float up = yMax > yMin && tileH > 0.0f ? std::ceil((yMax - yMin) / tileH) : 0.0f;
+    if (across * up > kMaxTiles)
+    {
+        const float grow = std::sqrt(across * up / kMaxTiles);
+        tileW *= grow;
+        tileH *= grow;
+    }
 
     const Vector2 uvMin(inner.x, inner.y);
     const Vector2 uvMax(inner.z, inner.w);

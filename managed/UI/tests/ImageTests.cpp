@@ -205,6 +205,18 @@ TEST_F(ImageTest, MeshesByTypeSpriteAndRect)
     }
 }
 
+TEST_F(ImageTest, TilesTooSmallForOneMeshGrowUntilTheyFit)
+{
+    Image* image = NewImage(100, 100);
+    // A 100-pixel tile at a million pixels per unit: 0.01 units.
+    image->set_sprite(NewSprite(NewTexture(128, 128), Rect(0, 0, 100, 100), Vector4(0, 0, 0, 0), 1.0e6f));
+    image->set_type(Image::Tiled);
+    const int32_t vertices = Build(image)->get_vertexCount();
+    Graphic::get_sharedVertexHelper()->Clear();
+    EXPECT_GT(vertices, 60000);
+    EXPECT_LE(vertices, 65000);
+}
+
 // The four corners of every quad added by the fill, relative to the rect's lower left.
 std::vector<std::array<Vector2, 4>> Corners(Image* image, Ref<VertexHelper> vh, bool uvs)
 {
