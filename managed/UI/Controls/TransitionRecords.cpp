@@ -75,7 +75,7 @@ void ZemblaDescribe(zembla::ClassBuilder<ColorBlock>& c)
         .Attribute<SerializeField>()
         .Attribute<FormerlySerializedAsAttribute>("fadeDuration");
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
-    c.Method<&B::Defaults>("get_defaultColorBlock", kAccessor | zembla::kMethodAttrStatic);
+    c.Method<&B::Defaults>("Defaults", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
     c.Method<&B::get_normalColor>("get_normalColor", kAccessor);
     c.Method<&B::get_highlightedColor>("get_highlightedColor", kAccessor);
     c.Method<&B::get_pressedColor>("get_pressedColor", kAccessor);
