@@ -98,6 +98,33 @@ Rect RectTransformUtility::PixelAdjustRect(Ref<RectTransform> rectTransform, Ref
 }
 #undef ORVEX_CANVAS_SLOT
 
+bool RectTransformUtility::ScreenToWorldInRect(Ref<RectTransform> rect, Vector2 screenPoint, Ref<Camera> camera,
+                                               Vector3& worldPoint)
+{
+    worldPoint = Vector3(0.0f, 0.0f, 0.0f);
+    const Ray ray = OrvexEngine::Object::op_Implicit(camera.Get())
+                        ? camera->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0.0f))
+                        : Ray(Vector3(screenPoint.x, screenPoint.y, -100.0f), Vector3::get_forward());
+    const Plane plane(rect->get_rotation() * Vector3::get_back(), rect->get_position());
+    float distance = 0.0f;
+    if (!plane.Raycast(ray, distance))
+        return false;
+    worldPoint = ray.GetPoint(distance);
+    return true;
+}
+
+bool RectTransformUtility::ScreenToLocalInRect(Ref<RectTransform> rect, Vector2 screenPoint, Ref<Camera> camera,
+                                               Vector2& localPoint)
+{
+    localPoint = Vector2(0.0f, 0.0f);
+    Vector3 world;
+    if (!ScreenToWorldInRect(rect, screenPoint, camera, world))
+        return false;
+    const Vector3 local = rect->InverseTransformPoint(world);
+    localPoint = Vector2(local.x, local.y);
+    return true;
+}
+
 Ref<WillRenderCanvases> Canvas::willRenderCanvases;
 
 void Canvas::add_willRenderCanvases(Ref<WillRenderCanvases> handler)

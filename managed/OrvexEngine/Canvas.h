@@ -112,5 +112,12 @@ struct RectTransformUtility
                                              zembla::Ref<Camera> camera);
     static Vector2 PixelAdjustPoint(Vector2 point, zembla::Ref<Transform> elementTransform, zembla::Ref<Canvas> canvas);
     static Rect PixelAdjustRect(zembla::Ref<RectTransform> rectTransform, zembla::Ref<Canvas> canvas);
+    // The screen point's ray (from the camera; without one, straight into the
+    // screen) on the rect's plane, as a world point; false when it misses.
+    static bool ScreenToWorldInRect(zembla::Ref<RectTransform> rect, Vector2 screenPoint, zembla::Ref<Camera> camera,
+                                    Vector3& worldPoint);
+    // The same hit in the rect's local space; (0, 0) and false on a miss.
+    static bool ScreenToLocalInRect(zembla::Ref<RectTransform> rect, Vector2 screenPoint, zembla::Ref<Camera> camera,
+                                    Vector2& localPoint);
 };
 } // namespace OrvexEngine

@@ -322,13 +322,19 @@ void Graphic::OnPopulateMesh(Ref<Mesh> mesh)
 
 void Graphic::AddRectQuad(VertexHelper* vh, const Rect& r, Color32 color, Vector2 uvMin, Vector2 uvMax)
 {
-    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    AddRectQuad(vh, Vector2(r.x, r.y), Vector2(r.x + r.width, r.y + r.height), color, uvMin, uvMax);
+}
+
+void Graphic::AddRectQuad(VertexHelper* vh, Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax)
+{
+    const float x0 = min.x, y0 = min.y, x1 = max.x, y1 = max.y;
+    const int32_t start = vh->get_vertexCount();
     vh->AddVertex(Vector3(x0, y0, 0.0f), color, Vector2(uvMin.x, uvMin.y));
     vh->AddVertex(Vector3(x0, y1, 0.0f), color, Vector2(uvMin.x, uvMax.y));
     vh->AddVertex(Vector3(x1, y1, 0.0f), color, Vector2(uvMax.x, uvMax.y));
     vh->AddVertex(Vector3(x1, y0, 0.0f), color, Vector2(uvMax.x, uvMin.y));
-    vh->AddTriangle(0, 1, 2);
-    vh->AddTriangle(2, 3, 0);
+    vh->AddTriangle(start, start + 1, start + 2);
+    vh->AddTriangle(start + 2, start + 3, start);
 }
 
 void Graphic::OnPopulateMesh(Ref<VertexHelper> vh)

@@ -150,9 +150,12 @@ public:
     static zembla::Ref<VertexHelper> s_SharedVertexHelper;
 
 protected:
-    // The rect's quad in one colour, corners bottom left, top left, top right,
-    // bottom right, UVs spanning uvMin..uvMax, triangles (0, 1, 2) and (2, 3, 0).
+    // The rect's quad in one colour after the helper's vertices, corners
+    // bottom left, top left, top right, bottom right, UVs spanning
+    // uvMin..uvMax, triangles (0, 1, 2) and (2, 3, 0) from its first vertex.
     static void AddRectQuad(VertexHelper* vh, const Rect& r, Color32 color, Vector2 uvMin, Vector2 uvMax);
+    // The same from the quad's lower-left and upper-right corners.
+    static void AddRectQuad(VertexHelper* vh, Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax);
 
 private:
     void FindCanvas();

@@ -5,6 +5,7 @@
 
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/RectTransform.h"
+#include "managed/OrvexEngine/Sprite.h"
 #include "managed/UI/Events/EventHandlers.h"
 #include "managed/UI/Graphics/CanvasElement.h"
 #include "managed/UI/UIBehaviour.h"
@@ -90,6 +91,12 @@ public:
     bool raiseAtLayout;
     bool raiseOnLayoutDone;
 };
+
+// A sprite of the rect of the texture (none: a sprite without one), its
+// texture rect the same rect; destroyed with DestroyTestSprite.
+zembla::Ref<OrvexEngine::Sprite> NewTestSprite(OrvexEngine::Texture2D* texture, OrvexEngine::Rect rect,
+                                               OrvexEngine::Vector4 border, float pixelsPerUnit);
+void DestroyTestSprite(OrvexEngine::Sprite* sprite);
 
 // A shader declaring every stencil property of the UI shader and its alpha clip.
 extern const char* const kStencilTestShader;
