@@ -81,8 +81,8 @@ TEST(ScriptingRuntime, MethodSearchFollowsCountFlagsAndSkipsOpenGenerics)
 TEST(ScriptingRuntime, NewObjectForClassIDFallsBackToTheNearestManagedBase)
 {
     StartMonoTestRuntime();
-    // Rigidbody (54) has no managed class here; its base Component (2) has.
-    ScriptingObjectPtr object = NewScriptingObjectForClassID(54);
+    // ParticleSystem (198) has no managed class here; its base Component (2) has.
+    ScriptingObjectPtr object = NewScriptingObjectForClassID(198);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(ScriptingObjectGetClass(object), ClassOf<mono_test::Component>());
     EXPECT_EQ(NewScriptingObjectForClassID(0), nullptr);
