@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
@@ -43,6 +44,26 @@ public:
     // each probe's index, and the default probe data. Keeps its storage.
     void RebuildProbeData();
 
+    // Realtime rendering (its code is Light/ReflectionProbeRendering.cpp).
+    // Schedules the realtime probes that refresh every frame, rebuilds the
+    // probe data and, when the quality level allows realtime probes, runs
+    // the immediate requests and the front sliced one. True when a second
+    // filter step ran.
+    bool Update();
+    // Queues a render of the probe (slicing: its time slicing mode) whose
+    // result is copied into the target render texture (instance ID, 0: the
+    // probe's own texture); a queued probe is queued again only when forced.
+    // Returns the frame the render was scheduled in.
+    int32_t ScheduleProbeRender(ReflectionProbeComponent& probe, int32_t slicing, int32_t targetTexture, bool force);
+    // A free pooled pair of targets for the probe's type, resolution, HDR flag
+    // and the colour space, made when none fits.
+    ProbeRenderTargets* AcquireRenderTargets(const ReflectionProbeComponent& probe);
+    // The hidden camera probes render with, made on first use.
+    Camera* GetProbeCamera();
+    const dynamic_array<ProbeRenderTargets*>& GetRenderTargetPool() const { return m_TargetPool; }
+    size_t GetImmediateRequestCount() const { return m_ImmediateRequests.size(); }
+    size_t GetSlicedRequestCount() const { return m_SlicedRequests.size(); }
+
     RendererReflectionProbes GetDefaultProbeData() const { return m_DefaultProbeData; }
     const dynamic_array<AABB>& GetCubeBounds() const { return m_CubeBounds; }
     const dynamic_array<CubeProbeData>& GetCubeData() const { return m_CubeData; }
@@ -53,12 +74,21 @@ private:
     void FillCubeEntry(const ReflectionProbeComponent& probe, AABB& bounds, CubeProbeData& data) const;
     void FillCardEntry(const ReflectionProbeComponent& probe, CardProbeFrame& frame, CardProbeData& data) const;
     void PublishRenderLoopRecord();
+    bool RunRequest(const ProbeRenderRequest& request);
+    void RenderProbeFaces(ReflectionProbeComponent& probe, int32_t faceMask);
+    void FilterProbe(ReflectionProbeComponent& probe, int32_t kind);
+    void FinishProbeRender(ReflectionProbeComponent& probe);
+    void RefillProbeEntry(const ReflectionProbeComponent& probe);
+    void ReleaseRenderTargets();
 
     int32_t m_DefaultReflection = 0;
     float m_DefaultIntensity = 1.0f;
     Camera* m_ProbeCamera = nullptr;
     dynamic_array<ReflectionProbeComponent*> m_Probes;
     int32_t m_CachedRealtimeSetting = -1;
+    dynamic_array<ProbeRenderTargets*> m_TargetPool;
+    dynamic_array<ProbeRenderRequest> m_ImmediateRequests;
+    std::deque<ProbeRenderRequest> m_SlicedRequests;
     dynamic_array<AABB> m_CubeBounds;
     dynamic_array<CubeProbeData> m_CubeData;
     dynamic_array<CardProbeFrame> m_CardFrames;
@@ -74,6 +104,17 @@ void CreateReflectionProbeManager();
 void DestroyReflectionProbeManager();
 // Null outside that span.
 ReflectionProbeManager* GetReflectionProbeManager();
+
+// A new render texture for the probe's result (hidden, named like the probe,
+// resolution square, the device's default or default HDR format, cube or 2D
+// by the probe type, no depth, mips as asked); null when the texture refuses
+// the settings (it logs why).
+RenderTexture* CreateProbeTexture(const ReflectionProbeComponent& probe, bool mips);
+// Whether probe textures carry mip levels: when shaders can sample explicit
+// levels.
+bool ProbeTexturesUseMips();
+// Raised while a probe renders: the sky leaves the sun out meanwhile.
+int GetReflectionProbeRendersInProgress();
 
 // The texture a probe shades with, by its mode: the custom texture (2), the
 // realtime result when it holds a finished render or else the builtin black

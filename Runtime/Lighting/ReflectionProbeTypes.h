@@ -124,5 +124,32 @@ struct RendererReflectionProbes
     float blendWeight = 0.0f;
 };
 
+// A pair of probe render targets from the manager's pool: the 128-bit key
+// of the settings they fit, whether they are free, texture A (rendered
+// into) and texture B (filtering scratch).
+struct ProbeRenderTargets
+{
+    uint64_t key[2] = {0, 0};
+    bool free = false;
+    RenderTexture* a = nullptr;
+    RenderTexture* b = nullptr;
+};
+
+// One step of a probe render: 0 render faces, 1 first filter step, 2 second
+// filter step and finish, 3 complete render; the faces (bit i = face i).
+struct ProbeRenderRequest
+{
+    enum Kind : int32_t
+    {
+        kRenderFaces = 0,
+        kFirstFilterStep = 1,
+        kSecondFilterStepAndFinish = 2,
+        kCompleteRender = 3,
+    };
+    int32_t kind;
+    ReflectionProbeComponent* probe;
+    int32_t faceMask;
+};
+
 // Zeroes the record.
 inline void ClearProbeData(RendererReflectionProbes& probes) { probes = RendererReflectionProbes(); }

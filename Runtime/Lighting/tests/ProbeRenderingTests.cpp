@@ -1,14 +1,23 @@
-// The reflection-probe filters on the recording device: the quads each run
-// draws, the blend value clamp, the results of the blur chain and the level
-// the final pass samples.
+// Reflection-probe rendering on the recording device: the filters (the quads
+// each run draws, the blend value clamp, the results of the blur chain, the
+// level the final pass samples) and the manager's realtime renders
+// (scheduling, time slicing, the target pool, finishing).
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <vector>
 
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/CubemapFilter.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
+#include "Testing/LogCapture.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -199,5 +208,181 @@ TEST(CubemapFilterLevelTest, TheFinalPassSamplesTheRoughnessLevel)
     // undefined level.
     EXPECT_EQ(0.0f, ConvolutionSampleLevel(1, 8));
     EXPECT_EQ(7.0f, ConvolutionSampleLevel(3, 8));
+}
+
+class ProbeRenderingTest : public CubemapFilterTest
+{
+protected:
+    void SetUp() override
+    {
+        CubemapFilterTest::SetUp();
+        GetGraphicsCaps().shaderLevel = 30;
+        AddFilterShaders();
+        // The camera copies each rendered face into the cube.
+        AddShader("Hidden/BlitCopy");
+        m_Quality = static_cast<QualitySettings*>(
+            ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Quality->Reset();
+        SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
+        SetRealtime(true);
+    }
+    void TearDown() override
+    {
+        for (ReflectionProbeComponent& probe : m_Probes)
+            m_Manager.RemoveProbe(probe);
+        for (ReflectionProbeComponent& probe : m_Probes)
+            if (probe.ownTexture != nullptr)
+                DestroyObjectImmediate(probe.ownTexture, 0);
+        for (GameObject* object : m_Objects)
+            DestroyObjectImmediate(object, 0);
+        m_Manager.~ReflectionProbeManager();
+        new (&m_Manager) ReflectionProbeManager();
+        SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
+        DestroyObjectImmediate(m_Quality, 0);
+        // The camera's face copies made the blit material; it goes with the shader.
+        DestroyObjectImmediate(GetBlitCopyMaterial(), 0);
+        CubemapFilterTest::TearDown();
+    }
+    void SetRealtime(bool on)
+    {
+        m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())].realtimeReflectionProbes = on;
+    }
+    // A registered realtime cube probe of 16 texels.
+    ReflectionProbeComponent& AddProbe(bool registered = true)
+    {
+        GameObject& object = CreateGameObject("Probe", "Transform", nullptr);
+        m_Objects.push_back(&object);
+        m_Probes.push_back(ReflectionProbeComponent());
+        ReflectionProbeComponent& probe = m_Probes.back();
+        probe.transform = &object.GetTransform();
+        probe.mode = ReflectionProbeComponent::kModeRealtime;
+        probe.resolution = 16;
+        probe.hdr = false;
+        if (registered)
+            m_Manager.AddProbe(probe);
+        m_Manager.RebuildProbeData();
+        return probe;
+    }
+    size_t Requests() const { return m_Manager.GetImmediateRequestCount() + m_Manager.GetSlicedRequestCount(); }
+
+    QualitySettings* m_Quality = nullptr;
+    ReflectionProbeManager m_Manager;
+    std::deque<ReflectionProbeComponent> m_Probes;
+    std::vector<GameObject*> m_Objects;
+};
+
+TEST_F(ProbeRenderingTest, WithRealtimeProbesOffRequestsWaitUntilTheyAreOn)
+{
+    ReflectionProbeComponent& probe = AddProbe();
+    SetRealtime(false);
+    const int32_t frame = m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false);
+    EXPECT_EQ(3u, Requests());
+    EXPECT_FALSE(m_Manager.Update());
+    EXPECT_FALSE(m_Manager.Update());
+    EXPECT_EQ(3u, Requests());
+    // Queued: an unforced schedule keeps the first frame and adds nothing.
+    EXPECT_EQ(frame, m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false));
+    EXPECT_EQ(3u, Requests());
+    SetRealtime(true);
+    EXPECT_FALSE(m_Manager.Update());
+    EXPECT_EQ(2u, Requests());
+}
+
+TEST_F(ProbeRenderingTest, TimeSlicingSpreadsARenderOverItsUpdates)
+{
+    const struct
+    {
+        int32_t slicing;
+        int updates;
+    } cases[] = {{ReflectionProbeComponent::kSliceIndividualFaces, 8},
+                 {ReflectionProbeComponent::kSliceAllFacesAtOnce, 3},
+                 {ReflectionProbeComponent::kSliceNoTimeSlicing, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.slicing);
+        ReflectionProbeComponent& probe = AddProbe();
+        m_Manager.ScheduleProbeRender(probe, c.slicing, 0, false);
+        int updates = 0;
+        while (probe.queued && updates < 20)
+        {
+            m_Manager.Update();
+            ++updates;
+        }
+        EXPECT_EQ(c.updates, updates);
+        EXPECT_TRUE(probe.hasRealtimeContent);
+        ASSERT_NE(nullptr, probe.ownTexture);
+        EXPECT_EQ(probe.ownTexture->GetTextureID(), GetProbeTextureID(probe));
+        EXPECT_EQ(probe.ownTexture->GetTextureID(), m_Manager.GetCubeData()[static_cast<size_t>(probe.index)].textureID);
+        EXPECT_EQ(nullptr, probe.renderTargets);
+        EXPECT_EQ(0u, Requests());
+    }
+}
+
+TEST_F(ProbeRenderingTest, AnUnregisteredProbeGetsNoRequests)
+{
+    ReflectionProbeComponent& probe = AddProbe(false);
+    ASSERT_EQ(-1, probe.index);
+    m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false);
+    m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceNoTimeSlicing, 0, false);
+    EXPECT_EQ(0u, Requests());
+    EXPECT_FALSE(probe.queued);
+}
+
+TEST_F(ProbeRenderingTest, ProbesOfEqualSettingsShareOnePooledPair)
+{
+    ReflectionProbeComponent& first = AddProbe();
+    ReflectionProbeComponent& second = AddProbe();
+    m_Manager.ScheduleProbeRender(first, ReflectionProbeComponent::kSliceNoTimeSlicing, 0, false);
+    m_Manager.ScheduleProbeRender(second, ReflectionProbeComponent::kSliceNoTimeSlicing, 0, false);
+    m_Manager.Update();
+    ASSERT_EQ(1u, m_Manager.GetRenderTargetPool().size());
+    EXPECT_TRUE(m_Manager.GetRenderTargetPool()[0]->free);
+    ReflectionProbeComponent& larger = AddProbe();
+    larger.resolution = 32;
+    m_Manager.ScheduleProbeRender(larger, ReflectionProbeComponent::kSliceNoTimeSlicing, 0, false);
+    m_Manager.Update();
+    EXPECT_EQ(2u, m_Manager.GetRenderTargetPool().size());
+}
+
+TEST_F(ProbeRenderingTest, ARenderIntoATargetEndsAndTheNextScheduleIsAccepted)
+{
+    ReflectionProbeComponent& probe = AddProbe();
+    RenderTexture& target = MakeCube(16);
+    target.Create();
+    m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceNoTimeSlicing, target.GetInstanceID(), false);
+    m_Manager.Update();
+    EXPECT_FALSE(probe.queued);
+    EXPECT_EQ(nullptr, probe.ownTexture);
+    // The second unforced schedule queues a render again.
+    m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceNoTimeSlicing, target.GetInstanceID(), false);
+    EXPECT_EQ(1u, Requests());
+    m_Manager.Update();
+    EXPECT_FALSE(probe.queued);
+}
+
+TEST_F(ProbeRenderingTest, AnImpossibleResolutionRendersNothingAndKeepsTheBlackCube)
+{
+    const struct
+    {
+        int32_t resolution;
+        const char* refusal;
+    } cases[] = {{0, "RenderTexture.Create failed: width & height must be larger than 0"},
+                 {3000, "RenderTexture.Create failed: cube maps must be power of two"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.resolution);
+        ReflectionProbeComponent& probe = AddProbe();
+        probe.resolution = c.resolution;
+        m_Manager.ScheduleProbeRender(probe, ReflectionProbeComponent::kSliceNoTimeSlicing, 0, false);
+        {
+            LogCapture capture;
+            capture.Expect(c.refusal, 1);
+            m_Manager.Update();
+        }
+        EXPECT_FALSE(probe.queued);
+        EXPECT_FALSE(probe.hasRealtimeContent);
+        EXPECT_EQ(nullptr, probe.ownTexture);
+        EXPECT_EQ(GetBuiltinBlackCubeTextureID(), m_Manager.GetCubeData()[static_cast<size_t>(probe.index)].textureID);
+    }
 }
 } // namespace

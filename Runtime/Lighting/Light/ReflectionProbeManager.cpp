@@ -7,6 +7,9 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
@@ -87,8 +90,14 @@ ReflectionProbeManager::ReflectionProbeManager() = default;
 
 ReflectionProbeManager::~ReflectionProbeManager()
 {
+    ReleaseRenderTargets();
     for (ReflectionProbeComponent* probe : m_Probes)
+    {
         probe->index = -1;
+        probe->renderTargets = nullptr;
+    }
+    if (m_ProbeCamera != nullptr)
+        DestroyObjectImmediate(&m_ProbeCamera->GetGameObject(), 0);
     // The render loops' record points into this manager's storage.
     GetReflectionProbes() = ReflectionProbes();
 }
@@ -198,6 +207,24 @@ void ReflectionProbeManager::RebuildProbeData()
         }
     }
     PublishRenderLoopRecord();
+}
+
+void ReflectionProbeManager::RefillProbeEntry(const ReflectionProbeComponent& probe)
+{
+    if (probe.index < 0)
+        return;
+    const size_t index = static_cast<size_t>(probe.index);
+    if (probe.type == ReflectionProbeComponent::kTypeCard)
+    {
+        if (index < m_CardFrames.size())
+            FillCardEntry(probe, m_CardFrames[index], m_CardData[index]);
+        return;
+    }
+    if (index < m_CubeBounds.size())
+    {
+        FillCubeEntry(probe, m_CubeBounds[index], m_CubeData[index]);
+        PublishRenderLoopRecord();
+    }
 }
 
 void ReflectionProbeManager::PublishRenderLoopRecord()
