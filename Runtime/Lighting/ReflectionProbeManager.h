@@ -25,7 +25,8 @@ public:
     ReflectionProbeManager& operator=(const ReflectionProbeManager&) = delete;
 
     // The registration list. A probe is listed once; removing it sets its
-    // index to -1. Its entries are refreshed by the next rebuild.
+    // index to -1 and drops its waiting render steps and borrowed targets.
+    // Its entries are refreshed by the next rebuild.
     void AddProbe(ReflectionProbeComponent& probe);
     void RemoveProbe(ReflectionProbeComponent& probe);
     const dynamic_array<ReflectionProbeComponent*>& GetProbes() const { return m_Probes; }

@@ -114,6 +114,17 @@ void ReflectionProbeManager::RemoveProbe(ReflectionProbeComponent& probe)
     if (found != m_Probes.end())
         m_Probes.erase(found);
     probe.index = -1;
+    // Its waiting steps go with it: nothing may reach the probe afterwards.
+    const auto forProbe = [&](const ProbeRenderRequest& request) { return request.probe == &probe; };
+    m_ImmediateRequests.erase(std::remove_if(m_ImmediateRequests.begin(), m_ImmediateRequests.end(), forProbe),
+                              m_ImmediateRequests.end());
+    m_SlicedRequests.erase(std::remove_if(m_SlicedRequests.begin(), m_SlicedRequests.end(), forProbe),
+                           m_SlicedRequests.end());
+    probe.queued = false;
+    probe.renderPending = false;
+    if (probe.renderTargets != nullptr)
+        probe.renderTargets->free = true;
+    probe.renderTargets = nullptr;
 }
 
 void ReflectionProbeManager::SetDefaultReflection(int32_t textureInstanceID, float intensity)

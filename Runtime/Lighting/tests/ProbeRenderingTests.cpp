@@ -318,6 +318,31 @@ TEST_F(ProbeRenderingTest, TimeSlicingSpreadsARenderOverItsUpdates)
     }
 }
 
+TEST_F(ProbeRenderingTest, RemovingAQueuedProbeDropsItsSteps)
+{
+    ReflectionProbeComponent& kept = AddProbe();
+    ReflectionProbeComponent& removed = AddProbe();
+    m_Manager.ScheduleProbeRender(removed, ReflectionProbeComponent::kSliceIndividualFaces, 0, false);
+    m_Manager.ScheduleProbeRender(kept, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false);
+    m_Manager.ScheduleProbeRender(removed, ReflectionProbeComponent::kSliceNoTimeSlicing, 0, true);
+    m_Manager.Update();
+    // The immediate render finished it and the first face of the sliced one
+    // ran: seven of its sliced steps, the other probe's three and three new.
+    m_Manager.ScheduleProbeRender(removed, ReflectionProbeComponent::kSliceAllFacesAtOnce, 0, false);
+    EXPECT_EQ(13u, Requests());
+    m_Manager.Update();
+    EXPECT_NE(nullptr, removed.renderTargets);
+    m_Manager.RemoveProbe(removed);
+    EXPECT_FALSE(removed.queued);
+    EXPECT_EQ(nullptr, removed.renderTargets);
+    EXPECT_EQ(3u, Requests());
+    for (const ProbeRenderTargets* targets : m_Manager.GetRenderTargetPool())
+        EXPECT_TRUE(targets->free);
+    while (kept.queued)
+        m_Manager.Update();
+    EXPECT_TRUE(kept.hasRealtimeContent);
+}
+
 TEST_F(ProbeRenderingTest, AnUnregisteredProbeGetsNoRequests)
 {
     ReflectionProbeComponent& probe = AddProbe(false);
