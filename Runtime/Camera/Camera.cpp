@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Gfx/GfxDevice/DeviceMatrixUtility.h"
 #include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -523,21 +524,11 @@ RectInt Camera::GetScreenViewportRect() const { return RoundRectToRectInt(GetPix
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* ok) const
 {
-    const Vector4f clip = GetWorldToClipMatrix().MultiplyVector4(Vector4f(point.x, point.y, point.z, 1.0f));
-    if (std::fabs(clip.w) <= 0.0000001f)
-    {
-        if (ok != nullptr)
-            *ok = false;
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    }
-    const RectInt rect = GetScreenViewportRect();
-    const Transform& transform = GetGameObject().GetTransform();
     Vector3f result;
-    result.x = static_cast<float>(rect.x) + (clip.x / clip.w + 1.0f) * static_cast<float>(rect.width) * 0.5f;
-    result.y = static_cast<float>(rect.y) + (clip.y / clip.w + 1.0f) * static_cast<float>(rect.height) * 0.5f;
-    result.z = Dot(point - transform.GetPosition(), ForwardAxis(transform));
+    const bool projected =
+        ProjectPointToViewport(point, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), GetScreenViewportRect(), result);
     if (ok != nullptr)
-        *ok = true;
+        *ok = projected;
     return result;
 }
 
@@ -566,26 +557,12 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* ok) const
     }
     if (!m_ClipToWorldInvertible)
         return Vector3f(0.0f, 0.0f, 0.0f);
-    const Matrix4x4f& clipToWorld = m_ClipToWorldMatrix;
-    const float nx = (point.x - static_cast<float>(rect.x)) * 2.0f / static_cast<float>(rect.width) - 1.0f;
-    const float ny = (point.y - static_cast<float>(rect.y)) * 2.0f / static_cast<float>(rect.height) - 1.0f;
-    const Vector4f h = clipToWorld.MultiplyVector4(Vector4f(nx, ny, 0.95f, 1.0f));
-    if (std::fabs(h.w) <= 0.0000001f)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    const Vector3f p(h.x / h.w, h.y / h.w, h.z / h.w);
-    const Transform& transform = GetGameObject().GetTransform();
-    const Vector3f position = transform.GetPosition();
-    const Vector3f forward = ForwardAxis(transform);
-    const Vector3f d = p - position;
-    const float dist = Dot(d, forward);
-    if (std::fabs(dist) < 0.000001f)
-        return Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f result;
+    const bool unprojected =
+        UnprojectViewportPoint(point, GetCameraToWorldMatrix(), m_ClipToWorldMatrix, rect, result);
     if (ok != nullptr)
-        *ok = true;
-    if (clipToWorld.Get(3, 0) == 0.0f && clipToWorld.Get(3, 1) == 0.0f && clipToWorld.Get(3, 2) == 0.0f &&
-        clipToWorld.Get(3, 3) == 1.0f)
-        return p - forward * (dist - point.z);
-    return position + d * (point.z / dist);
+        *ok = unprojected;
+    return result;
 }
 
 Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const

@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Lighting/Light/HaloManager.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -259,6 +260,10 @@ void RenderOffscreenCameras(CameraRenderRegistry& registry)
     }
     registry.m_IsRendering = false;
     registry.ApplyPendingChanges();
+    // The realtime probes render after the offscreen cameras, before the
+    // cameras on screen.
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
+        probes->Update();
 }
 
 void RenderDisplayCameras(CameraRenderRegistry& registry, int display)

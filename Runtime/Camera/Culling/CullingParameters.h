@@ -114,5 +114,6 @@ struct ShadowCasterCullingParams
 };
 
 // The six normalised frustum planes of a clip matrix (left, right, bottom,
-// top, near, far), inside facing.
+// top, near, far), inside facing: the culling code's name for
+// ExtractFrustumPlanes.
 void ExtractProjectionPlanes(const Matrix4x4f& clip, Plane planes[6]);

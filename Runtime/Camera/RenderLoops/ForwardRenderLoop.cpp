@@ -21,6 +21,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -254,6 +255,8 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     const Tintforge::Pass* lastAppliedPass = nullptr;
     AppliedPass applied;
     RenderObjectData* queue = run.queue->data();
+    ReflectionProbeProperties lastProbes;
+    bool haveProbes = false;
 
     // Objects are drawn in sorted order, not in memory order: the nodes,
     // renderers and light records of the objects a few passes ahead are
@@ -345,6 +348,19 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
                 device.DisableScissor();
             lastAppliedPass = nullptr;
             continue;
+        }
+
+        // The object's reflection probes, pushed when they differ from the
+        // last applied ones.
+        const ReflectionProbeProperties probes =
+            ReflectionProbeProperties::ForRenderer(renderer, node.transformInfo.worldAABB);
+        if (!haveProbes || !(probes == lastProbes))
+        {
+            if (batcher.HasPendingDraws())
+                batcher.Flush();
+            probes.Apply(device);
+            lastProbes = probes;
+            haveProbes = true;
         }
 
         if (changed || lastAppliedPass != &pass)

@@ -27,6 +27,8 @@
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
+#include "Runtime/Lighting/ReflectionProbeSelection.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
@@ -325,6 +327,36 @@ ReflectionProbeProperties ReflectionProbeProperties::ForDefaultReflection()
     return record;
 }
 
+ReflectionProbeProperties ReflectionProbeProperties::FromProbes(const RendererReflectionProbes& probes)
+{
+    ReflectionProbeProperties record;
+    for (int i = 0; i < 2; ++i)
+    {
+        const ReflectionProbeSample& sample = probes.samples[i];
+        Probe& probe = record.probes[i];
+        probe.texture = sample.textureID;
+        probe.hdrDecode = sample.hdrDecode;
+        probe.boxCenter = sample.boxCenter;
+        probe.boxExtents = sample.boxExtents;
+        probe.probePosition = Vector4f(sample.position.x, sample.position.y, sample.position.z, sample.boxProjection);
+    }
+    record.probes[0].blend = probes.blendWeight;
+    return record;
+}
+
+ReflectionProbeProperties ReflectionProbeProperties::ForRenderer(const BaseRenderer& renderer, const AABB& worldBounds)
+{
+    const ReflectionProbeManager* manager = GetReflectionProbeManager();
+    if (manager == nullptr)
+        return ForDefaultReflection();
+    if (renderer.m_ReflectionProbeUsage == kReflectionProbesOff)
+        return FromProbes(manager->GetDefaultProbeData());
+    RendererReflectionProbes probes;
+    const Transform* anchor = renderer.m_ProbeAnchor;
+    GetRendererReflectionProbes(*manager, worldBounds, anchor, renderer.m_ReflectionProbeUsage, probes);
+    return FromProbes(probes);
+}
+
 bool ReflectionProbeProperties::operator==(const ReflectionProbeProperties& other) const
 {
     return std::memcmp(this, &other, sizeof(*this)) == 0;
@@ -488,7 +520,8 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
 
         // The object's reflection probes, pushed when they differ from the
         // last applied ones.
-        const ReflectionProbeProperties probes = ReflectionProbeProperties::ForDefaultReflection();
+        const ReflectionProbeProperties probes =
+            ReflectionProbeProperties::ForRenderer(renderer, node.transformInfo.worldAABB);
         if (!haveProbes || !(probes == lastProbes))
         {
             if (batcher.HasPendingDraws())

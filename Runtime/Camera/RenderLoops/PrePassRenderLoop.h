@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Lighting/ReflectionProbeTypes.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -65,6 +66,8 @@ struct SHProperties
 // The two reflection probes an object draws with: cube texture, HDR decode
 // values, box centre and extents, probe position (w 1 for box projection)
 // and blend value of each. Compared byte for byte between objects.
+class BaseRenderer;
+
 struct ReflectionProbeProperties
 {
     struct Probe
@@ -80,9 +83,15 @@ struct ReflectionProbeProperties
 
     // Zero throughout (padding too, for the byte comparison).
     ReflectionProbeProperties();
-    // The record of an object: the scene's default reflection over an
-    // unbounded box; there is no per-object probe blending yet.
+    // The scene's default reflection over an unbounded box, taking the whole
+    // weight (used while no probe manager exists).
     static ReflectionProbeProperties ForDefaultReflection();
+    // The record of a renderer with the world bounds: its two probes and
+    // their blend weight from the probe manager, or the manager's default
+    // data when the renderer's probe usage is 0.
+    static ReflectionProbeProperties ForRenderer(const BaseRenderer& renderer, const AABB& worldBounds);
+    // The record of two chosen probe samples.
+    static ReflectionProbeProperties FromProbes(const RendererReflectionProbes& probes);
     bool operator==(const ReflectionProbeProperties& other) const;
     // Writes orvex_SpecCube0 and orvex_SpecCube1 with their decode values,
     // box corners (max: centre + extents, w 1; min: centre - extents, w the

@@ -19,7 +19,9 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Camera/tests/SceneLightProbesFixture.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
@@ -634,14 +636,21 @@ TEST_F(PrePassLoopTest, APointLightAroundTheCameraIsNotMarkedWhileOneInFrontIs)
 
 TEST_F(PrePassLoopTest, TheBasePassHandsObjectsTheDefaultReflectionAndTheFinalPassTheirSH)
 {
-    GetReflectionProbes().defaultReflection.texture = 77;
-    GetReflectionProbes().defaultReflection.hdrDecode = Vector4f(2.0f, 1.0f, 0.0f, 0.0f);
+    // No probe overlaps the renderer: both samples are the sky, weight 0.
+    ReflectionProbeManager* probes = GetReflectionProbeManager();
+    ASSERT_NE(nullptr, probes);
+    Cubemap* sky = static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    probes->SetDefaultReflection(sky->GetInstanceID(), 2.0f);
     MakeRenderer("a", {m_PrePass});
     BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
-    int cube = -1;
+    int cubes[2] = {-1, -1};
     for (int i = 0; i < kBuiltinTexParamCount; ++i)
+    {
         if (std::strcmp(GetBuiltinTexParamName(i), "orvex_SpecCube0") == 0)
-            cube = i;
+            cubes[0] = i;
+        if (std::strcmp(GetBuiltinTexParamName(i), "orvex_SpecCube1") == 0)
+            cubes[1] = i;
+    }
     auto vector = [&](const char* name) {
         for (int i = 0; i < kBuiltinVectorParamCount; ++i)
             if (std::strcmp(GetBuiltinVectorParamName(i), name) == 0)
@@ -650,13 +659,17 @@ TEST_F(PrePassLoopTest, TheBasePassHandsObjectsTheDefaultReflectionAndTheFinalPa
         return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     };
     Run();
-    ASSERT_GE(cube, 0);
-    EXPECT_EQ(77, values.textures[cube].textureID);
+    ASSERT_GE(cubes[0], 0);
+    ASSERT_GE(cubes[1], 0);
+    EXPECT_EQ(sky->GetTextureID(), values.textures[cubes[0]].textureID);
+    EXPECT_EQ(sky->GetTextureID(), values.textures[cubes[1]].textureID);
     EXPECT_EQ(2.0f, vector("orvex_SpecCube0_HDR").x);
-    EXPECT_EQ(1.0f, vector("orvex_SpecCube0_BoxMin").w);
+    EXPECT_EQ(0.0f, vector("orvex_SpecCube0_BoxMin").w);
+    EXPECT_EQ(1.0f, vector("orvex_SpecCube1_BoxMin").w);
     EXPECT_EQ(1.0f, vector("orvex_SpecCube0_BoxMax").w);
     EXPECT_EQ(1.0f, vector("orvex_SHC").w);
-    GetReflectionProbes().defaultReflection = DefaultReflectionData();
+    probes->SetDefaultReflection(0, 1.0f);
+    DestroyObjectImmediate(sky, 0);
 }
 
 TEST_F(PrePassLoopTest, TheRenderLoopDrawsTheLeftOversForwardInTheSameFrame)

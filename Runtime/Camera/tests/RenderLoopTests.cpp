@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,16 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
@@ -413,6 +420,76 @@ TEST_F(RenderLoopTest, NoAdditionalLightsGivesNoForwardAddPass)
     ASSERT_EQ(1u, loop.forwardPasses.size());
     EXPECT_EQ(Tintforge::kPassForwardBase, ForwardPassLightMode(loop.forwardPasses[0]));
     EXPECT_EQ((std::vector<std::string>{"r"}), DrawLog());
+}
+
+namespace
+{
+int IndexOfName(const char* (*nameOf)(int), int count, const char* name)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(nameOf(i), name) == 0)
+            return i;
+    return -1;
+}
+
+// Logs the name with the texture of "orvex_SpecCube0" and the blend weight
+// at each draw.
+class ProbeSpyRenderer : public TestRenderer
+{
+public:
+    explicit ProbeSpyRenderer(std::string name) : TestRenderer(name, false), m_Name(std::move(name)) {}
+    void Render(int) override
+    {
+        const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+        const int texture = IndexOfName(&GetBuiltinTexParamName, kBuiltinTexParamCount, "orvex_SpecCube0");
+        const int boxMin = IndexOfName(&GetBuiltinVectorParamName, kBuiltinVectorParamCount, "orvex_SpecCube0_BoxMin");
+        DrawLog().push_back(m_Name + ":" + std::to_string(values.textures[texture].textureID) + ":" +
+                            std::to_string(values.vectors[boxMin].w));
+    }
+
+private:
+    std::string m_Name;
+};
+} // namespace
+
+TEST_F(RenderLoopTest, ForwardObjectsDrawWithTheProbesAroundThem)
+{
+    ReflectionProbeManager* manager = GetReflectionProbeManager();
+    ASSERT_NE(nullptr, manager);
+    Cubemap* cube = static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    GameObject& probeObject = CreateGameObject("Probe", "Transform", nullptr);
+    probeObject.GetTransform().SetPosition(Vector3f(0, 0, 5));
+    ReflectionProbeComponent probe;
+    probe.transform = &probeObject.GetTransform();
+    probe.boxSize = Vector3f(4, 4, 4);
+    probe.bakedTexture = cube->GetInstanceID();
+    manager->AddProbe(probe);
+    manager->RebuildProbeData();
+
+    Camera& camera = Make();
+    Material& lit = MakeMaterial(ShaderText("Lit", "Geometry", {"ForwardBase"}));
+    ProbeSpyRenderer& inside = MakeRenderer<ProbeSpyRenderer>("in", {&lit}, Vector3f(0, 0, 5));
+    ProbeSpyRenderer& outside = MakeRenderer<ProbeSpyRenderer>("out", {&lit}, Vector3f(20, 0, 5));
+    inside.m_ReflectionProbeUsage = 1;
+    outside.m_ReflectionProbeUsage = 1;
+    CullResults results;
+    AddVisible(results, inside);
+    AddVisible(results, outside);
+    RenderLoop& loop = BuildQueues(camera, results);
+    loop.cullResults = &results;
+    DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, results.activeLights, false, 0);
+    loop.cullResults = nullptr;
+
+    std::vector<std::string> log = DrawLog();
+    std::sort(log.begin(), log.end());
+    const std::string sky = std::to_string(manager->GetDefaultReflectionTextureID());
+    EXPECT_EQ((std::vector<std::string>{"in:" + std::to_string(cube->GetTextureID()) + ":1.000000",
+                                        "out:" + sky + ":0.000000"}),
+              log);
+    manager->RemoveProbe(probe);
+    manager->RebuildProbeData();
+    DestroyObjectImmediate(&probeObject, 0);
+    DestroyObjectImmediate(cube, 0);
 }
 
 TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Gfx/GfxDevice/DeviceMatrixUtility.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 
 // Saves the device's world, view and projection matrices and puts them back
-// when it goes out of scope.
+// (projection, view, world) when it goes out of scope, refreshing the
+// device's frustum planes.
 class DeviceMatricesScope
 {
 public:
@@ -15,9 +17,10 @@ public:
     }
     ~DeviceMatricesScope()
     {
+        m_Device.SetProjectionMatrix(m_Projection);
         m_Device.SetViewMatrix(m_View);
         m_Device.SetWorldMatrix(m_World);
-        m_Device.SetProjectionMatrix(m_Projection);
+        UpdateDeviceFrustumPlanes(m_Device);
     }
     DeviceMatricesScope(const DeviceMatricesScope&) = delete;
     DeviceMatricesScope& operator=(const DeviceMatricesScope&) = delete;
@@ -29,15 +32,25 @@ private:
     Matrix4x4f m_Projection;
 };
 
-// The orthographic projection of the unit square (0 to 1 on both axes) with
-// identity view and world matrices.
-inline void SetUnitOrthoProjection(bool /*flag*/, GfxDevice& device, float zNear, float zFar)
+// The same for the view and projection matrices only.
+class DeviceViewProjectionScope
 {
-    Matrix4x4f matrix;
-    matrix.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, zNear, zFar);
-    device.SetProjectionMatrix(matrix);
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetViewMatrix(identity);
-    device.SetWorldMatrix(identity);
-}
+public:
+    explicit DeviceViewProjectionScope(GfxDevice& device)
+        : m_Device(device), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
+    {
+    }
+    ~DeviceViewProjectionScope()
+    {
+        m_Device.SetProjectionMatrix(m_Projection);
+        m_Device.SetViewMatrix(m_View);
+        UpdateDeviceFrustumPlanes(m_Device);
+    }
+    DeviceViewProjectionScope(const DeviceViewProjectionScope&) = delete;
+    DeviceViewProjectionScope& operator=(const DeviceViewProjectionScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Containers/HandleAllocator.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Foundation/Geometry/Plane.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Gfx/Batching/DynamicBatchingState.h"
 #include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
@@ -412,6 +413,13 @@ public:
     const BuiltinMatrixSlot* GetBuiltinMatrixSlots(int stage) const { return m_StageMatrixSlots[stage]; }
     // The circular list head of a buffer target; empty when head->listNext == head.
     GfxBuffer* GetBufferList(GfxBufferTarget target) { return m_BufferLists[target]; }
+    // Left, right, bottom, top, near, far, as UpdateDeviceFrustumPlanes last set them.
+    const Plane* GetFrustumPlanes() const { return m_FrustumPlanes; }
+    void SetFrustumPlanes(const Plane planes[6])
+    {
+        for (int i = 0; i < 6; ++i)
+            m_FrustumPlanes[i] = planes[i];
+    }
 
 protected:
     // Back ends link the buffers they create and unlink those they delete.
@@ -462,6 +470,9 @@ protected:
     GeometryJobTable m_GeometryJobs;
     // 19. The open dynamic batch, if any.
     DynamicBatchingState m_DynamicBatching;
+    // The frustum planes of the projection times view matrix, as last
+    // refreshed (UpdateDeviceFrustumPlanes).
+    Plane m_FrustumPlanes[6];
 };
 
 // Base of the back ends that may run on a render thread. Shader programs reach

@@ -4,17 +4,19 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
-// The integer rectangle whose edges are the rounded edges of the rectangle.
+// The integer rectangle of a float one: the origin rounded down from half a
+// pixel on, the far edges rounded towards zero from half a pixel on.
 inline RectInt RoundRectToRectInt(const Rectf& rect)
 {
     RectInt result;
     result.x = RoundfToInt(rect.x);
     result.y = RoundfToInt(rect.y);
-    result.width = RoundfToInt(rect.x + rect.width) - result.x;
-    result.height = RoundfToInt(rect.y + rect.height) - result.y;
+    result.width = static_cast<int>(rect.x + rect.width + 0.5f) - result.x;
+    result.height = static_cast<int>(rect.y + rect.height + 0.5f) - result.y;
     return result;
 }
 
-// Where a platform would adjust a rectangle before it reaches the device;
-// nothing to adjust here.
+// Applied to viewport and scissor rectangles before they reach the device
+// (cameras, render loops, image filters); no device of this engine needs the
+// rectangle changed.
 inline void AdjustDeviceRect(RectInt& rect) { (void)rect; }

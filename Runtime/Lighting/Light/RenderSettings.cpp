@@ -11,6 +11,7 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
@@ -117,6 +118,7 @@ void RenderSettings::InitializeClass()
     RegisterFieldRename("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterFieldRename("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     LightManager::Create();
+    CreateReflectionProbeManager();
     GlobalCallbacks::ActiveSceneChangedList& list = GetGlobalCallbacks().activeSceneChanged;
     if (!list.Contains(&ApplyActiveSceneRenderSettings))
         list.Register(&ApplyActiveSceneRenderSettings);
@@ -126,6 +128,7 @@ void RenderSettings::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(&ApplyActiveSceneRenderSettings);
     LightManager::Destroy();
+    DestroyReflectionProbeManager();
 }
 
 int RenderSettings::GetFogModeInEffect() { return s_FogModeInEffect; }
@@ -184,6 +187,11 @@ void RenderSettings::ApplyRenderSettings()
                                                                                          kSpotCookieResource));
     SetupAmbientProbe();
     SetupFog();
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
+    {
+        const PPtr<Cubemap>& reflection = m_DefaultReflectionMode != 0 ? m_CustomReflection : m_GeneratedSkyboxReflection;
+        probes->SetDefaultReflection(reflection.GetInstanceID(), m_ReflectionIntensity);
+    }
     Texture2D* halo = Resolve(m_HaloTexture, Texture2D::kClassID);
     globals.SetTexture(GetHaloFalloffPropertyID(), halo != nullptr ? halo : GetBuiltinHaloTexture());
     // Each listed light refreshes its halo and flare with these values; the

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -193,6 +194,22 @@ TEST_F(RenderSettingsTest, WithoutTheBuiltinSpotCookieTheDefaultIsNull)
     m_Settings->ApplyRenderSettings();
     EXPECT_EQ(0, m_Settings->m_SpotCookie.GetInstanceID());
     EXPECT_EQ(nullptr, m_Settings->GetDefaultSpotCookie());
+}
+
+TEST_F(RenderSettingsTest, ApplyingHandsTheDefaultReflectionToTheProbeManager)
+{
+    ReflectionProbeManager* probes = GetReflectionProbeManager();
+    ASSERT_NE(nullptr, probes);
+    m_Settings->m_GeneratedSkyboxReflection = PPtr<Cubemap>(41);
+    m_Settings->m_CustomReflection = PPtr<Cubemap>(43);
+    m_Settings->m_ReflectionIntensity = 0.25f;
+    m_Settings->ApplyRenderSettings();
+    EXPECT_EQ(41, probes->GetDefaultReflectionInstanceID());
+    EXPECT_EQ(0.25f, probes->GetDefaultReflectionIntensity());
+    m_Settings->m_DefaultReflectionMode = 1;
+    m_Settings->ApplyRenderSettings();
+    EXPECT_EQ(43, probes->GetDefaultReflectionInstanceID());
+    probes->SetDefaultReflection(0, 1.0f);
 }
 
 TEST_F(RenderSettingsTest, SettingsApplyOnAwakeOnlyInTheirSlotWithModeZero)
