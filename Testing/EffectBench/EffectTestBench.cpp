@@ -2,6 +2,8 @@
 
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Camera/Blit.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -42,6 +45,8 @@ struct BenchState
     std::vector<DrawRecord> draws;
     std::vector<std::pair<std::string, int32_t>> watched;
     std::map<std::string, const void*> originals;
+    PlayerServiceHooks::Hook renderOffscreenCameras = nullptr;
+    void (*renderDisplayCameras)(int displayIndex) = nullptr;
 };
 BenchState* s_State = nullptr;
 
@@ -217,6 +222,13 @@ EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties, std
     s_State = new BenchState();
     for (const std::string& name : watchedProperties)
         s_State->watched.emplace_back(name, OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)));
+    // Frames run the scripts but render no camera: a test calls the effects
+    // (or the camera's filters) itself, with images of its choosing.
+    PlayerServiceHooks& hooks = GetPlayerServiceHooks();
+    s_State->renderOffscreenCameras = hooks.renderOffscreenCameras;
+    s_State->renderDisplayCameras = hooks.renderDisplayCameras;
+    hooks.renderOffscreenCameras = nullptr;
+    hooks.renderDisplayCameras = nullptr;
     for (const Wrapped& wrapped : kWrapped)
     {
         s_State->originals[wrapped.name] = zembla_resolve_internal_call(wrapped.name);
@@ -228,6 +240,9 @@ EffectTestBench::~EffectTestBench()
 {
     for (const Wrapped& wrapped : kWrapped)
         RegisterNativeBinding(wrapped.name, s_State->originals.at(wrapped.name));
+    PlayerServiceHooks& hooks = GetPlayerServiceHooks();
+    hooks.renderOffscreenCameras = s_State->renderOffscreenCameras;
+    hooks.renderDisplayCameras = s_State->renderDisplayCameras;
     delete s_State;
     s_State = nullptr;
     ::RenderTexture::SetActive(nullptr);
@@ -308,6 +323,35 @@ void EffectTestBench::ClearRecords()
 {
     s_State->blits.clear();
     s_State->draws.clear();
+}
+
+const void* EffectTestBench::NativeOf(zembla::Object* object)
+{
+    return Native<::Object>(object);
+}
+
+std::vector<const void*> EffectTestBench::FinalFilters(OrvexEngine::Camera* camera) const
+{
+    std::vector<const void*> components;
+    ::Camera* native = Native<::Camera>(camera);
+    if (native == nullptr || native->GetImageFilters() == nullptr)
+        return components;
+    for (const ImageFilter& filter : native->GetImageFilters()->GetFinalFilters())
+        components.push_back(filter.component);
+    return components;
+}
+
+void EffectTestBench::RunFinalFilters(OrvexEngine::Camera* camera, zembla::Ref<OrvexEngine::RenderTexture> source,
+                                      zembla::Ref<OrvexEngine::RenderTexture> destination)
+{
+    ::Camera* native = Native<::Camera>(camera);
+    if (native == nullptr || native->GetImageFilters() == nullptr)
+        return;
+    ::RenderTexture* from = Native<::RenderTexture>(source.Get());
+    ::RenderTexture* to = Native<::RenderTexture>(destination.Get());
+    const ImageFilters filters = native->GetImageFilters()->GetFinalFilters();
+    for (const ImageFilter& filter : filters)
+        filter.function(filter.component, from, to);
 }
 
 int EffectTestBench::DefaultFormat() const

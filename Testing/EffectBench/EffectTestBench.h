@@ -8,7 +8,8 @@
 // formats, the material's shader, the pass and the values of the watched
 // properties at that moment), and so is the immediate-mode drawing (passes
 // set, primitives begun, texture coordinates and vertices); each is then
-// carried out as usual.
+// carried out as usual. Frames of the world run the scripts but render no
+// camera: a test calls an effect, or the camera's filter list, itself.
 //
 // One bench at a time; it puts back the device, the capabilities, the
 // bindings it wrapped and the objects it made. Main thread only.
@@ -94,6 +95,16 @@ public:
     const std::vector<BlitRecord>& Blits() const;
     const std::vector<DrawRecord>& Draws() const;
     void ClearRecords();
+    // The native object of a managed engine object (null for none), for
+    // comparing with what the records and the filter lists hold.
+    static const void* NativeOf(zembla::Object* object);
+    // The components of the camera's final image-filter stage, in the order
+    // the stage calls them.
+    std::vector<const void*> FinalFilters(OrvexEngine::Camera* camera) const;
+    // Calls every final-stage filter of the camera with the source and the
+    // destination, in order.
+    void RunFinalFilters(OrvexEngine::Camera* camera, zembla::Ref<OrvexEngine::RenderTexture> source,
+                         zembla::Ref<OrvexEngine::RenderTexture> destination);
     // The colour format a request for the default format (7) gets.
     int DefaultFormat() const;
     // Temporaries taken from the pool and not given back.
