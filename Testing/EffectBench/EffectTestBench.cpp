@@ -186,8 +186,9 @@ std::string ShaderText(const char* name, int passCount, const std::vector<std::s
 }
 } // namespace
 
-EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties, std::vector<std::string> textureProperties)
-    : m_TextureProperties(std::move(textureProperties))
+EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties, std::vector<std::string> textureProperties,
+                                 bool record)
+    : m_TextureProperties(std::move(textureProperties)), m_Record(record)
 {
     m_TextureProperties.insert(m_TextureProperties.begin(), "_MainTex");
     m_World = std::make_unique<script_world::ScriptWorld>();
@@ -231,6 +232,8 @@ EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties, std
     hooks.renderDisplayCameras = nullptr;
     for (const Wrapped& wrapped : kWrapped)
     {
+        if (!m_Record)
+            break;
         s_State->originals[wrapped.name] = zembla_resolve_internal_call(wrapped.name);
         RegisterNativeBinding(wrapped.name, wrapped.recorder);
     }
@@ -239,7 +242,11 @@ EffectTestBench::EffectTestBench(std::vector<std::string> watchedProperties, std
 EffectTestBench::~EffectTestBench()
 {
     for (const Wrapped& wrapped : kWrapped)
+    {
+        if (!m_Record)
+            break;
         RegisterNativeBinding(wrapped.name, s_State->originals.at(wrapped.name));
+    }
     PlayerServiceHooks& hooks = GetPlayerServiceHooks();
     hooks.renderOffscreenCameras = s_State->renderOffscreenCameras;
     hooks.renderDisplayCameras = s_State->renderDisplayCameras;
@@ -323,6 +330,7 @@ void EffectTestBench::ClearRecords()
 {
     s_State->blits.clear();
     s_State->draws.clear();
+    m_Device->ClearCalls();
 }
 
 const void* EffectTestBench::NativeOf(zembla::Object* object)

@@ -73,8 +73,9 @@ class EffectTestBench
 public:
     // Properties whose values each material blit records, and the texture
     // properties every shader of the bench declares (besides "_MainTex").
+    // Without recording (benchmarks) the bindings are left as they are.
     explicit EffectTestBench(std::vector<std::string> watchedProperties = {},
-                             std::vector<std::string> textureProperties = {});
+                             std::vector<std::string> textureProperties = {}, bool record = true);
     ~EffectTestBench();
     EffectTestBench(const EffectTestBench&) = delete;
     EffectTestBench& operator=(const EffectTestBench&) = delete;
@@ -94,6 +95,7 @@ public:
 
     const std::vector<BlitRecord>& Blits() const;
     const std::vector<DrawRecord>& Draws() const;
+    // Forgets the recorded blits and draws, and the device's calls.
     void ClearRecords();
     // The native object of a managed engine object (null for none), for
     // comparing with what the records and the filter lists hold.
@@ -119,6 +121,7 @@ private:
     ScriptMapper* m_Mapper = nullptr;
     GameManager* m_PreviousMapper = nullptr;
     std::vector<std::string> m_TextureProperties;
+    bool m_Record = true;
     std::vector<int32_t> m_Made;
     std::vector<::Object*> m_Shaders;
 };

@@ -129,7 +129,10 @@ int main(int argc, char** argv)
     if (!StartEngineScriptingRuntime("bloom-frame-bench"))
         return 1;
     {
-        auto bench = std::make_unique<effect_bench::EffectTestBench>();
+        // The blits go to the device unrecorded: only the device's own call list,
+        // cleared every frame, is kept.
+        auto bench = std::make_unique<effect_bench::EffectTestBench>(std::vector<std::string>{},
+                                                                     std::vector<std::string>{}, false);
         s_Bench = bench.get();
         OrvexEngine::Camera* camera = bench->NewCamera();
         Bloom* bloom = bench->World().AddScript<Bloom>(camera->get_gameObject());
