@@ -349,6 +349,17 @@ std::vector<const void*> EffectTestBench::FinalFilters(OrvexEngine::Camera* came
     return components;
 }
 
+bool EffectTestBench::FilterTransformsToLDR(OrvexEngine::Camera* camera, zembla::Object* component) const
+{
+    ::Camera* native = Native<::Camera>(camera);
+    if (native == nullptr || native->GetImageFilters() == nullptr)
+        return false;
+    for (const ImageFilter& filter : native->GetImageFilters()->GetFinalFilters())
+        if (filter.component == NativeOf(component))
+            return filter.transformsToLDR;
+    return false;
+}
+
 void EffectTestBench::RunFinalFilters(OrvexEngine::Camera* camera, zembla::Ref<OrvexEngine::RenderTexture> source,
                                       zembla::Ref<OrvexEngine::RenderTexture> destination)
 {

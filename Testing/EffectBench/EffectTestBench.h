@@ -103,6 +103,8 @@ public:
     // The components of the camera's final image-filter stage, in the order
     // the stage calls them.
     std::vector<const void*> FinalFilters(OrvexEngine::Camera* camera) const;
+    // Whether the final stage's filter of that component turns HDR to LDR.
+    bool FilterTransformsToLDR(OrvexEngine::Camera* camera, zembla::Object* component) const;
     // Calls every final-stage filter of the camera with the source and the
     // destination, in order.
     void RunFinalFilters(OrvexEngine::Camera* camera, zembla::Ref<OrvexEngine::RenderTexture> source,

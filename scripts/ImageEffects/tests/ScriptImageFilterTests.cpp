@@ -26,6 +26,9 @@ TEST_F(EffectTest, AnEffectJoinsItsCamerasFiltersWhenEnabledAndLeavesWhenDisable
     EXPECT_EQ((std::vector<const void*>{first, second}), Bench().FinalFilters(EffectCamera()))
         << "back in its place";
 
+    EXPECT_TRUE(Bench().FilterTransformsToLDR(EffectCamera(), tonemapping)) << "its image callback's marker";
+    EXPECT_FALSE(Bench().FilterTransformsToLDR(EffectCamera(), bloom));
+
     OrvexEngine::Object::DestroyImmediate(bloom);
     EXPECT_EQ((std::vector<const void*>{first}), Bench().FinalFilters(EffectCamera()));
 }
