@@ -15,6 +15,22 @@ inline constexpr char kBloomLensFlareShaderName[] = "Hidden/Effects/BloomLensFla
 inline constexpr char kBloomBrightPassShaderName[] = "Hidden/Effects/BloomBrightPass";
 inline constexpr char kTonemapperShaderName[] = "Hidden/Effects/Tonemapper";
 
+// The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
+// the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
+struct EffectShaderSource
+{
+    const char* name;
+    const char* file;
+    int passCount;
+};
+inline constexpr EffectShaderSource kEffectShaderSources[] = {
+    {kBloomBlendShaderName, "BloomBlend.glsl", 11},
+    {kBloomBlurFlareShaderName, "BloomBlurAndFlares.glsl", 5},
+    {kBloomLensFlareShaderName, "BloomLensFlare.glsl", 1},
+    {kBloomBrightPassShaderName, "BloomBrightPass.glsl", 2},
+    {kTonemapperShaderName, "Tonemapper.glsl", 11},
+};
+
 // Property names.
 inline constexpr char kPropMainTex[] = "_MainTex";
 inline constexpr char kPropColorBuffer[] = "_ColorBuffer";
