@@ -140,6 +140,12 @@ void LoopbackHttpServer::Serve(const std::string& path, const LoopbackHttpRespon
     ServeHandler(path, [response](const LoopbackHttpRequest&) { return response; });
 }
 
+void LoopbackHttpServer::ServePrefix(const std::string& prefix, const LoopbackHttpResponse& response)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_PrefixRoutes[prefix] = [response](const LoopbackHttpRequest&) { return response; };
+}
+
 void LoopbackHttpServer::ServeRedirect(const std::string& path, int status, const std::string& location)
 {
     LoopbackHttpResponse response;
@@ -233,10 +239,17 @@ LoopbackHttpResponse LoopbackHttpServer::Respond(const LoopbackHttpRequest& requ
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Requests.push_back(request);
-        std::map<std::string, Handler>::const_iterator found =
-            m_Routes.find(request.target.substr(0, request.target.find('?')));
+        const std::string path = request.target.substr(0, request.target.find('?'));
+        std::map<std::string, Handler>::const_iterator found = m_Routes.find(path);
         if (found != m_Routes.end())
             handler = found->second;
+        else
+        {
+            size_t longest = 0;
+            for (const std::pair<const std::string, Handler>& route : m_PrefixRoutes)
+                if (route.first.size() >= longest && path.compare(0, route.first.size(), route.first) == 0)
+                    handler = route.second, longest = route.first.size();
+        }
     }
     if (handler)
         return handler(request);

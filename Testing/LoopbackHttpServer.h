@@ -65,8 +65,11 @@ public:
     // "http://127.0.0.1:<port>" followed by the path.
     std::string Url(const std::string& path) const;
 
-    // Routes match the path (the target up to its "?"); unknown paths get 404.
+    // Routes match the path (the target up to its "?"); a path without a
+    // route of its own goes to the longest prefix route it begins with;
+    // unknown paths get 404. Serving a path again replaces its route.
     void Serve(const std::string& path, const LoopbackHttpResponse& response);
+    void ServePrefix(const std::string& prefix, const LoopbackHttpResponse& response);
     void ServeRedirect(const std::string& path, int status, const std::string& location);
     void ServeHandler(const std::string& path, Handler handler);
 
@@ -88,5 +91,6 @@ private:
     std::vector<std::thread> m_ConnectionThreads;
     std::vector<int> m_OpenSockets;
     std::map<std::string, Handler> m_Routes;
+    std::map<std::string, Handler> m_PrefixRoutes;
     std::vector<LoopbackHttpRequest> m_Requests;
 };

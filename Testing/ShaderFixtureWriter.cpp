@@ -218,6 +218,61 @@ ShaderFixture MakeClearShaderFixture(int64_t pathID)
     return BuiltinShaderFixture(pathID, "Hidden/InternalClear", 8);
 }
 
+ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
+{
+    const auto program = [](bool es3) {
+        const std::string in = es3 ? "in" : "attribute";
+        const std::string out = es3 ? "out" : "varying";
+        const std::string varyingIn = es3 ? "in" : "varying";
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+               "uniform lowp vec4 _Color;\n" + out + " lowp vec4 xlv_COLOR;\n" + out + " highp vec2 xlv_TEXCOORD0;\n" +
+               out + " highp vec2 xlv_TEXCOORD1;\n"
+               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor * _Color; "
+               "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; xlv_TEXCOORD1 = _glesVertex.xy; }\n#endif\n"
+               "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n"
+               "uniform lowp vec4 _TextureSampleAdd;\nuniform highp float _UseClipRect;\nuniform highp vec4 _ClipRect;\n"
+               "uniform highp float _AlphaClip;\n" + varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn +
+               " highp vec2 xlv_TEXCOORD0;\n" + varyingIn + " highp vec2 xlv_TEXCOORD1;\n" +
+               (es3 ? "out vec4 color;\n" : "") + "void main() {\n  vec4 c = (" +
+               (es3 ? "texture" : "texture2D") + "(_MainTex, xlv_TEXCOORD0) + _TextureSampleAdd) * xlv_COLOR;\n"
+               "  if (_UseClipRect > 0.5) {\n    vec2 inside = step(_ClipRect.xy, xlv_TEXCOORD1) * "
+               "step(xlv_TEXCOORD1, _ClipRect.zw);\n    c.a *= inside.x * inside.y;\n  }\n"
+               "  if (_AlphaClip > 0.5 && c.a < 0.001) discard;\n  " + (es3 ? "color" : "gl_FragColor") +
+               " = c;\n}\n#endif\n";
+    };
+    ShaderFixture shader;
+    for (bool es3 : {true, false})
+    {
+        GpuProgramBlobDescription description;
+        description.programType = es3 ? 4 : 5;
+        description.code = program(es3);
+        description.bindings = {{0, 0}, {2, 1}, {3, 4}};
+        shader.entries.push_back(GpuProgramBlobWriter::Write(description));
+        shader.entries.push_back(GpuProgramBlobWriter::Write(description));
+    }
+    shader.pathID = pathID;
+    shader.name = "UI/Default";
+    shader.script =
+        "Shader \"UI/Default\" {\nProperties {\n"
+        " _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n _Color (\"Tint\", Color) = (1,1,1,1)\n"
+        " _StencilRef (\"Stencil Reference\", Float) = 0\n _StencilPass (\"Stencil Operation\", Float) = 0\n"
+        " _StencilCompare (\"Stencil Comparison\", Float) = 8\n _StencilReadMask (\"Stencil Read Mask\", Float) = 255\n"
+        " _StencilWriteMask (\"Stencil Write Mask\", Float) = 255\n _ColorWriteMask (\"Colour Mask\", Float) = 15\n"
+        " _UseClipRect (\"Use Clip Rect\", Float) = 0\n _ClipRect (\"Clip Rect\", Vector) = (-32767,-32767,32767,32767)\n"
+        " _AlphaClip (\"Alpha Clip\", Float) = 0\n}\n"
+        "SubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"
+        "  Stencil { Ref [_StencilRef] Comp [_StencilCompare] Pass [_StencilPass] ReadMask [_StencilReadMask] "
+        "WriteMask [_StencilWriteMask] }\n"
+        "  Cull Off\n  Lighting Off\n  ZWrite Off\n  ZTest [orvex_GUIZTestMode]\n"
+        "  Blend SrcAlpha OneMinusSrcAlpha\n  ColorMask [_ColorWriteMask]\n"
+        "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { GpuProgramIndex 2 } }\n"
+        "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { GpuProgramIndex 3 } }\n"
+        " }\n}\n}\n";
+    shader.baked = true;
+    return shader;
+}
+
 Shader* ProduceShaderFromRecord(const std::vector<uint8_t>& record)
 {
     auto* shader = static_cast<Shader*>(

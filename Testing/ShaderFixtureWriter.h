@@ -54,3 +54,11 @@ std::string MakeBlobShaderText(const std::string& name, int passCount, const std
 // for the OpenGL ES 3 and the OpenGL ES 2 levels.
 ShaderFixture MakeErrorShaderFixture(int64_t pathID);
 ShaderFixture MakeClearShaderFixture(int64_t pathID);
+// The canvas UI's shader ("UI/Default"): one pass blending by source alpha,
+// its stencil state, colour mask and depth test read from properties
+// ("_StencilRef", "_StencilPass", "_StencilCompare", "_StencilReadMask",
+// "_StencilWriteMask", "_ColorWriteMask", the global "orvex_GUIZTestMode"),
+// its GLSL ES 3 program (and the same in GLSL ES 1.00) drawing "_MainTex" plus "_TextureSampleAdd" times the
+// vertex colour and "_Color", cut to "_ClipRect" (min x, min y, max x, max y)
+// while "_UseClipRect" is set, discarding clear pixels while "_AlphaClip" is set.
+ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID);

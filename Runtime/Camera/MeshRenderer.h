@@ -20,6 +20,8 @@ class MeshRenderer : public Renderer, public DrawItemRenderer
 {
 public:
     static constexpr int kClassID = 23;
+    // The class name references to it carry in type trees.
+    static const char* GetTypeString() { return "MeshRenderer"; }
     static constexpr uint8_t kRendererType = kRendererMesh;
 
     MeshRenderer(MemoryLabel label, CreationMode mode);

@@ -27,7 +27,7 @@ Renderer& TargetRenderer(const BoundCurve& bound) { return *static_cast<Renderer
 // Material slots
 
 bool RendererAnimationBinding::GenerateBinding(const char* attribute, bool isPPtrCurve,
-                                               GenericAnimationBinding& out) const
+                                               GenericBinding& out) const
 {
     if (attribute == nullptr || std::strchr(attribute, ']') == nullptr ||
         std::strncmp(attribute, kSlotPrefix, sizeof(kSlotPrefix) - 1) != 0)
@@ -41,7 +41,7 @@ bool RendererAnimationBinding::GenerateBinding(const char* attribute, bool isPPt
     return true;
 }
 
-int RendererAnimationBinding::BindValue(Object& target, const GenericAnimationBinding& binding, BoundCurve& out) const
+int RendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& out) const
 {
     out.targetObject = &target;
     out.attribute = binding.attribute;
@@ -66,7 +66,7 @@ int32_t RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
 // Material properties
 
 bool RendererMaterialAnimationBinding::GenerateBinding(const char* attribute, bool isPPtrCurve,
-                                                       GenericAnimationBinding& out) const
+                                                       GenericBinding& out) const
 {
     if (isPPtrCurve || attribute == nullptr ||
         std::strncmp(attribute, kMaterialPrefix, sizeof(kMaterialPrefix) - 1) != 0)
@@ -103,7 +103,7 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const char* attribute, bo
     return true;
 }
 
-int RendererMaterialAnimationBinding::BindValue(Object& target, const GenericAnimationBinding& binding,
+int RendererMaterialAnimationBinding::BindValue(Object& target, const GenericBinding& binding,
                                                 BoundCurve& out) const
 {
     const int32_t id = FastPropertyName::FindByHash(binding.attribute & kPropertyMask);

@@ -17,8 +17,8 @@ public:
     void SetFloatValue(const BoundCurve&, float) const override {}
     void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
     int32_t GetPPtrValue(const BoundCurve& bound) const override;
-    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericAnimationBinding& out) const override;
-    int BindValue(Object& target, const GenericAnimationBinding& binding, BoundCurve& out) const override;
+    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& out) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& out) const override;
 };
 
 // Float curves on material properties: "material.NAME" (a float) or
@@ -32,8 +32,8 @@ public:
     void SetFloatValue(const BoundCurve& bound, float value) const override;
     void SetPPtrValue(const BoundCurve&, int32_t) const override {}
     int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericAnimationBinding& out) const override;
-    int BindValue(Object& target, const GenericAnimationBinding& binding, BoundCurve& out) const override;
+    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& out) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& out) const override;
 };
 
 void RegisterRendererAnimationBindings();

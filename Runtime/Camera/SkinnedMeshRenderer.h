@@ -23,6 +23,8 @@ class SkinnedMeshRenderer : public Renderer
 {
 public:
     static constexpr int kClassID = 137;
+    // The class name references to it carry in type trees.
+    static const char* GetTypeString() { return "SkinnedMeshRenderer"; }
     // PrepareSkinning flags.
     enum
     {

@@ -816,7 +816,7 @@ void SpriteRenderer::RenderMultiple(RenderNodeQueue& queue, const DrawRun& run, 
 // Animation binding
 
 bool SpriteRendererAnimationBinding::GenerateBinding(const char* attribute, bool isPPtrCurve,
-                                                     GenericAnimationBinding& out) const
+                                                     GenericBinding& out) const
 {
     if (!isPPtrCurve || attribute == nullptr || std::strcmp(attribute, "m_Sprite") != 0)
         return false;
@@ -826,7 +826,7 @@ bool SpriteRendererAnimationBinding::GenerateBinding(const char* attribute, bool
     return true;
 }
 
-int SpriteRendererAnimationBinding::BindValue(Object& target, const GenericAnimationBinding& binding,
+int SpriteRendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding,
                                               BoundCurve& out) const
 {
     out.targetObject = &target;

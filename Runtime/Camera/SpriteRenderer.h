@@ -119,8 +119,8 @@ public:
     void SetFloatValue(const BoundCurve&, float) const override {}
     void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override;
     int32_t GetPPtrValue(const BoundCurve& bound) const override;
-    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericAnimationBinding& out) const override;
-    int BindValue(Object& target, const GenericAnimationBinding& binding, BoundCurve& out) const override;
+    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& out) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& out) const override;
     int GetPPtrClassID() const { return Sprite::kClassID; }
     const char* GetAttributeName() const { return ""; }
 };

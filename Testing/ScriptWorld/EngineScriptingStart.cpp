@@ -41,6 +41,9 @@ bool StartEngineScriptingRuntime(const char* programName)
     manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};
     manager->LoadAssemblies();
     GetCommonScriptingClasses();
+    // As the player's manager does after loading: message checks map bool,
+    // int and float parameters through the core classes.
+    FillCommonCoreClasses(manager->GetCoreClasses());
     manager->RebuildClassIDToScriptingClass();
     return true;
 }

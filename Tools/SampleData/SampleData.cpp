@@ -23,6 +23,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Text/TextMesh/TextMesh.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -82,8 +83,8 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
-    writer.MapExternalReference(sampleScript.GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
-                                kSampleScriptPathID);
+    const int32_t scriptsFile = writer.AddExternal(kSampleScriptsFile);
+    writer.MapExternalReference(sampleScript.GetInstanceID(), scriptsFile, kSampleScriptPathID);
     for (int slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
     {
         const int classID = StringToClassID(GetGameManagerSlotClassName(slot));
@@ -101,6 +102,14 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
             buildSettings.GetGraphicsAPIs().push_back(11);
             buildSettings.GetGraphicsAPIs().push_back(8);
         }
+        else if (classID == ScriptMapper::kClassID)
+        {
+            // The UI shader is written as a record of its own; its stand-in
+            // object only gives the mapper something to refer to.
+            Shader& uiShader = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+            writer.MapExternalReference(uiShader.GetInstanceID(), scriptsFile, kUIDefaultShaderPathID);
+            static_cast<ScriptMapper&>(*manager).AddShader(uiShader, "UI/Default");
+        }
         else if (classID == MonoManager::kClassID)
         {
             MonoManager& monoManager = static_cast<MonoManager&>(*manager);
@@ -114,14 +123,17 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
 }
 
 // A file that holds its PreloadData at local identifier 1, listing nothing,
-// and the given script assets after it.
+// and the given script asset after it with the UI shader.
 std::vector<uint8_t> MakePreloadDataFile(MonoScript* script = nullptr)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
     writer.Add(*owned.Produce(PreloadData::kClassID), 1);
     if (script != nullptr)
+    {
         writer.Add(*script, kSampleScriptPathID);
+        AddShaderRecord(writer.GetDescription(), MakeUIDefaultShaderFixture(kUIDefaultShaderPathID));
+    }
     return writer.Write();
 }
 

@@ -35,6 +35,9 @@ constexpr const char* kSampleAssemblyNames[] = {"OrvexEngine.dll", "AppScripts.d
 constexpr const char* kSampleScriptClass = "Sample";
 constexpr const char* kSampleScriptsFile = "globalgamemanagers.assets";
 constexpr int64_t kSampleScriptPathID = 2;
+// The canvas UI's shader ("UI/Default"), kept beside the script and named by
+// the script mapper of the global managers.
+constexpr int64_t kUIDefaultShaderPathID = 3;
 // The built-in resources file and the local identifiers the built-in
 // resource table gives the error and clear shaders.
 constexpr const char* kBuiltinResourcesFile = "orvex default resources";

@@ -1,11 +1,138 @@
 #include "managed/OrvexEngine/CanvasRenderer.h"
 
 #include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Mesh.h"
+#include "managed/OrvexEngine/Texture.h"
 
 namespace OrvexEngine
 {
 using zembla::List;
 using zembla::Ref;
+
+#define ORVEX_RENDERER_SLOT(Binding, Name) \
+    static constinit zembla::BindingSlot<Binding::Function> s_Binding{"OrvexEngine.CanvasRenderer::" Name}
+
+void CanvasRenderer::SetColor(Color color)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_ColorInOut,
+                        "INTERNAL_CALL_SetColor(OrvexEngine.CanvasRenderer,OrvexEngine.Color&)");
+    s_Binding(this, &color);
+}
+
+Color CanvasRenderer::GetColor()
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_ColorInOut,
+                        "INTERNAL_CALL_GetColor(OrvexEngine.CanvasRenderer,OrvexEngine.Color&)");
+    Color result{};
+    s_Binding(this, &result);
+    return result;
+}
+
+void CanvasRenderer::EnableRectClipping(Rect rect)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_RectIn,
+                        "INTERNAL_CALL_EnableRectClipping(OrvexEngine.CanvasRenderer,OrvexEngine.Rect&)");
+    s_Binding(this, &rect);
+}
+
+void CanvasRenderer::DisableRectClipping()
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_Action, "DisableRectClipping()");
+    s_Binding(this);
+}
+
+void CanvasRenderer::set_hasPopInstruction(bool value)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_BoolSetter, "set_hasPopInstruction(System.Boolean)");
+    s_Binding(this, value);
+}
+
+int32_t CanvasRenderer::get_materialCount()
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_IntGetter, "get_materialCount()");
+    return s_Binding(this);
+}
+
+void CanvasRenderer::set_materialCount(int32_t value)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_IntSetter, "set_materialCount(System.Int32)");
+    s_Binding(this, value);
+}
+
+void CanvasRenderer::SetMaterial(Ref<Material> material, int32_t index)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_SetMaterialAt, "SetMaterial(OrvexEngine.Material,System.Int32)");
+    s_Binding(this, material.Get(), index);
+}
+
+void CanvasRenderer::SetMaterial(Ref<Material> material, Ref<Texture> texture)
+{
+    set_materialCount(1);
+    SetMaterial(material, 0);
+    SetTexture(texture);
+}
+
+Ref<Material> CanvasRenderer::GetMaterial(int32_t index)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_GetMaterialAt, "GetMaterial(System.Int32)");
+    return Ref<Material>(s_Binding(this, index));
+}
+
+void CanvasRenderer::set_popMaterialCount(int32_t value)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_IntSetter, "set_popMaterialCount(System.Int32)");
+    s_Binding(this, value);
+}
+
+void CanvasRenderer::SetPopMaterial(Ref<Material> material, int32_t index)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_SetMaterialAt, "SetPopMaterial(OrvexEngine.Material,System.Int32)");
+    s_Binding(this, material.Get(), index);
+}
+
+void CanvasRenderer::SetTexture(Ref<Texture> texture)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_TextureSetter, "SetTexture(OrvexEngine.Texture)");
+    s_Binding(this, texture.Get());
+}
+
+void CanvasRenderer::SetMesh(Ref<Mesh> mesh)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_MeshSetter, "SetMesh(OrvexEngine.Mesh)");
+    s_Binding(this, mesh.Get());
+}
+
+void CanvasRenderer::Clear()
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_Action, "Clear()");
+    s_Binding(this);
+}
+
+bool CanvasRenderer::get_cull()
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_BoolGetter, "get_cull()");
+    return s_Binding(this);
+}
+
+void CanvasRenderer::set_cull(bool value)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_BoolSetter, "set_cull(System.Boolean)");
+    s_Binding(this, value);
+}
+
+int32_t CanvasRenderer::get_absoluteDepth()
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_IntGetter, "get_absoluteDepth()");
+    return s_Binding(this);
+}
+
+bool CanvasRenderer::get_hasMoved()
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_BoolGetter, "get_hasMoved()");
+    return s_Binding(this);
+}
+#undef ORVEX_RENDERER_SLOT
 
 void CanvasRenderer::SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
                                           Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
@@ -51,6 +178,28 @@ void ZemblaDescribe(zembla::ClassBuilder<CanvasRenderer>& c)
     constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
     c.Method<&CanvasRenderer::SplitUIVertexStreams>("SplitUIVertexStreams", kStatic);
     c.Method<&CanvasRenderer::CreateUIVertexStream>("CreateUIVertexStream", kStatic);
+    using C = CanvasRenderer;
+    constexpr uint32_t kMember = zembla::kMethodAttrPublic;
+    constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
+    c.Method<&C::SetColor>("SetColor", kMember);
+    c.Method<&C::GetColor>("GetColor", kMember);
+    c.Method<&C::EnableRectClipping>("EnableRectClipping", kMember);
+    c.Method<&C::DisableRectClipping>("DisableRectClipping", kMember);
+    c.Method<&C::set_hasPopInstruction>("set_hasPopInstruction", kAccessor);
+    c.Method<&C::get_materialCount>("get_materialCount", kAccessor);
+    c.Method<&C::set_materialCount>("set_materialCount", kAccessor);
+    c.Method<static_cast<void (C::*)(Ref<Material>, int32_t)>(&C::SetMaterial)>("SetMaterial", kMember);
+    c.Method<static_cast<void (C::*)(Ref<Material>, Ref<Texture>)>(&C::SetMaterial)>("SetMaterial", kMember);
+    c.Method<&C::GetMaterial>("GetMaterial", kMember);
+    c.Method<&C::set_popMaterialCount>("set_popMaterialCount", kAccessor);
+    c.Method<&C::SetPopMaterial>("SetPopMaterial", kMember);
+    c.Method<&C::SetTexture>("SetTexture", kMember);
+    c.Method<&C::SetMesh>("SetMesh", kMember);
+    c.Method<&C::Clear>("Clear", kMember);
+    c.Method<&C::get_cull>("get_cull", kAccessor);
+    c.Method<&C::set_cull>("set_cull", kAccessor);
+    c.Method<&C::get_absoluteDepth>("get_absoluteDepth", kAccessor);
+    c.Method<&C::get_hasMoved>("get_hasMoved", kAccessor);
 }
 ZEMBLA_REGISTER(CanvasRenderer);
 } // namespace OrvexEngine

@@ -1,8 +1,11 @@
 #pragma once
 
-// One canvas vertex as scripts build it, and the canvas renderer's stream
-// operations between a list of such vertices and the parallel channel lists
-// a mesh takes. The operations work in place on the lists through their
+// One canvas vertex as scripts build it; the scripts' handle on the native
+// canvas renderer (what one UI element draws: mesh, materials, texture,
+// colour, clip rect, cull switch), every member forwarding to its binding so
+// that a destroyed renderer raises NullReferenceException; and the canvas
+// renderer's stream operations between a list of such vertices and the
+// parallel channel lists a mesh takes. The operations work in place on the lists through their
 // bindings: a list whose array is too short gets one of exactly the needed
 // length, otherwise its array is reused.
 
@@ -10,6 +13,7 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Color.h"
+#include "managed/OrvexEngine/Math/Geometry.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 
 namespace OrvexEngine
@@ -39,10 +43,57 @@ ORVEX_NATIVE_BINDING(CanvasRenderer_CreateUIVertexStream,
                               zembla::List<Vector2>*, zembla::List<Vector2>*, zembla::List<Vector3>*,
                               zembla::List<Vector4>*, zembla::List<int32_t>*));
 
+class CanvasRenderer;
+class Material;
+class Mesh;
+class Texture;
+
+ORVEX_NATIVE_BINDING(CanvasRenderer_ColorInOut, void (*)(CanvasRenderer*, Color*));
+ORVEX_NATIVE_BINDING(CanvasRenderer_RectIn, void (*)(CanvasRenderer*, Rect*));
+ORVEX_NATIVE_BINDING(CanvasRenderer_Action, void (*)(CanvasRenderer*));
+ORVEX_NATIVE_BINDING(CanvasRenderer_BoolGetter, bool (*)(CanvasRenderer*));
+ORVEX_NATIVE_BINDING(CanvasRenderer_BoolSetter, void (*)(CanvasRenderer*, bool));
+ORVEX_NATIVE_BINDING(CanvasRenderer_IntGetter, int32_t (*)(CanvasRenderer*));
+ORVEX_NATIVE_BINDING(CanvasRenderer_IntSetter, void (*)(CanvasRenderer*, int32_t));
+ORVEX_NATIVE_BINDING(CanvasRenderer_SetMaterialAt, void (*)(CanvasRenderer*, Material*, int32_t));
+ORVEX_NATIVE_BINDING(CanvasRenderer_GetMaterialAt, Material* (*)(CanvasRenderer*, int32_t));
+ORVEX_NATIVE_BINDING(CanvasRenderer_TextureSetter, void (*)(CanvasRenderer*, Texture*));
+ORVEX_NATIVE_BINDING(CanvasRenderer_MeshSetter, void (*)(CanvasRenderer*, Mesh*));
+
 class CanvasRenderer final : public Component
 {
     ZEMBLA_CLASS(CanvasRenderer, Component)
 public:
+    // Registers the renderer as changed even when the colour is the same.
+    void SetColor(Color color);
+    Color GetColor();
+    // The rect is in the canvas's space.
+    void EnableRectClipping(Rect rect);
+    void DisableRectClipping();
+    void set_hasPopInstruction(bool value);
+    int32_t get_materialCount();
+    void set_materialCount(int32_t value);
+    // An index outside the material count logs an error and changes nothing.
+    void SetMaterial(zembla::Ref<Material> material, int32_t index);
+    // The older form: one material and the texture.
+    void SetMaterial(zembla::Ref<Material> material, zembla::Ref<Texture> texture);
+    // Null outside the material count.
+    zembla::Ref<Material> GetMaterial(int32_t index);
+    void set_popMaterialCount(int32_t value);
+    void SetPopMaterial(zembla::Ref<Material> material, int32_t index);
+    void SetTexture(zembla::Ref<Texture> texture);
+    void SetMesh(zembla::Ref<Mesh> mesh);
+    // No mesh, white, no materials, no texture; pop materials, cull and clip
+    // rect stay.
+    void Clear();
+    bool get_cull();
+    void set_cull(bool value);
+    // -1 while no canvas has gathered the renderer.
+    int32_t get_absoluteDepth();
+    // True from a change of bounds or transform until the canvas's next
+    // update.
+    bool get_hasMoved();
+
     // Each channel list refilled with that channel of every vertex, in order.
     static void SplitUIVertexStreams(zembla::Ref<zembla::List<UIVertex>> verts,
                                      zembla::Ref<zembla::List<Vector3>> positions,

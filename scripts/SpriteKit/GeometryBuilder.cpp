@@ -320,6 +320,225 @@ void zorpGeometryBuilder::AppendMeshCollider(ArrayRef<Vector3> vertices, ArrayRe
         outIndices[indexOffset + j] = baseVertex + triangles[j];
 }
 
+void zorpGeometryBuilder::FillColors(ArrayRef<OrvexEngine::Color32> colors, int32_t start, int32_t count,
+                                     bool premultiplied, OrvexEngine::Color color)
+{
+    if (count <= 0)
+        return;
+    if (premultiplied)
+    {
+        color.r *= color.a;
+        color.g *= color.a;
+        color.b *= color.a;
+    }
+    auto channel = [](float value) -> uint8_t {
+        if (!(value >= 0.0f)) // below 0, and NaN, give 0
+            return 0;
+        if (value > 1.0f)
+            return 255;
+        return static_cast<uint8_t>(value * 255.0f);
+    };
+    const OrvexEngine::Color32 packed(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+    Array<OrvexEngine::Color32>& out = *colors;
+    for (int32_t i = 0; i < count; ++i)
+        out[start + i] = packed;
+}
+
+namespace
+{
+// The nine cells of the sliced grid, two triangles each (wound as a quad
+// entry's), the centre cell last so that a hollow grid stops before it.
+constexpr int32_t kSlicedCellOrder[9][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {1, 1}};
+constexpr int32_t kSlicedIndexCount = 54;
+constexpr int32_t kHollowIndexCount = 48;
+
+bool IsQuad(zorpSpriteEntry& entry)
+{
+    return entry.meshPositions->Length() == 4;
+}
+} // namespace
+
+void zorpGeometryBuilder::BuildSlicedGrid(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs, int32_t start,
+                                          Vector3& center, Vector3& halfSize, Ref<zorpSpriteEntry> entry,
+                                          AnchorPoint anchor, Vector3 scale, Vector2 sizeInTexels,
+                                          Vector2 insetsLeftBottom, Vector2 insetsRightTop, float colliderCenterZ,
+                                          float colliderHalfDepth)
+{
+    center = Vector3::get_zero();
+    halfSize = Vector3::get_zero();
+    zorpSpriteEntry& e = *entry;
+    if (!IsQuad(e) || e.meshUVs->Length() < 3)
+        return;
+    Array<Vector3>& corners = *e.meshPositions;
+    Array<Vector2>& cornerUVs = *e.meshUVs;
+    const float tx = e.unitsPerTexel.x;
+    const float ty = e.unitsPerTexel.y;
+    const float w = sizeInTexels.x;
+    const float h = sizeInTexels.y;
+    float ax = 0.0f;
+    float ay = 0.0f;
+    int32_t column = 0;
+    int32_t row = 0;
+    if (AnchorCell(anchor, column, row))
+    {
+        ax = column == 0 ? 0.0f : column == 1 ? -std::trunc(w * 0.5f) : -std::trunc(w);
+        ay = row == 0 ? 0.0f : row == 1 ? -std::trunc(h * 0.5f) : -std::trunc(h);
+    }
+    const float width = w * tx;
+    const float height = h * ty;
+    center = Vector3(scale.x * (width * 0.5f + tx * ax), scale.y * (height * 0.5f + ty * ay), colliderCenterZ);
+    halfSize = Vector3(scale.x * width * 0.5f, scale.y * height * 0.5f, colliderHalfDepth);
+
+    const float quadWidth = corners[1].x - corners[0].x;
+    const float quadHeight = corners[2].y - corners[0].y;
+    const float ox = tx * ax;
+    const float oy = ty * ay;
+    const float rowY[4] = {oy, oy + insetsLeftBottom.y * quadHeight, oy + height - insetsRightTop.y * quadHeight,
+                           oy + height};
+    const float columnX[4] = {ox, ox + insetsLeftBottom.x * quadWidth, ox + width - insetsRightTop.x * quadWidth,
+                              ox + width};
+    const Vector2 u0 = cornerUVs[0];
+    const Vector2 alongU = cornerUVs[1] - u0;
+    const Vector2 alongV = cornerUVs[2] - u0;
+    const float rowV[4] = {0.0f, insetsLeftBottom.y, 1.0f - insetsRightTop.y, 1.0f};
+    const float columnU[4] = {0.0f, insetsLeftBottom.x, 1.0f - insetsRightTop.x, 1.0f};
+    Array<Vector3>& outPositions = *positions;
+    Array<Vector2>& outUVs = *uvs;
+    for (int32_t r = 0; r < 4; ++r)
+    {
+        const Vector2 rowOrigin = u0 + alongV * rowV[r];
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            outPositions[start + 4 * r + c] = Scaled(Vector3(columnX[c], rowY[r], 0.0f), scale);
+            outUVs[start + 4 * r + c] = rowOrigin + alongU * columnU[c];
+        }
+    }
+}
+
+void zorpGeometryBuilder::WriteSlicedTriangles(ArrayRef<int32_t> indices, int32_t start, int32_t baseVertex,
+                                               Ref<zorpSpriteEntry> entry, bool hollow)
+{
+    if (!IsQuad(*entry))
+        return;
+    Array<int32_t>& out = *indices;
+    const int32_t count = hollow ? kHollowIndexCount : kSlicedIndexCount;
+    for (int32_t i = 0; i < count; i += 6)
+    {
+        const int32_t r = kSlicedCellOrder[i / 6][0];
+        const int32_t c = kSlicedCellOrder[i / 6][1];
+        const int32_t bl = baseVertex + 4 * r + c;
+        const int32_t cell[6] = {bl, bl + 5, bl + 1, bl + 4, bl + 5, bl};
+        for (int32_t j = 0; j < 6; ++j)
+            out[start + i + j] = cell[j];
+    }
+}
+
+void zorpGeometryBuilder::InterpolateQuadNormals(ArrayRef<Vector3> positions, ArrayRef<Vector3> entryNormals,
+                                                 ArrayRef<Vector4> entryTangents, ArrayRef<Vector3> outNormals,
+                                                 ArrayRef<Vector4> outTangents, Vector3 minimum, Vector3 maximum)
+{
+    const bool normals = entryNormals != nullptr && entryNormals->Length() == 4 && outNormals != nullptr;
+    const bool tangents = entryTangents != nullptr && entryTangents->Length() == 4 && outTangents != nullptr;
+    if (!normals && !tangents)
+        return;
+    Array<Vector3>& points = *positions;
+    for (int32_t i = 0; i < points.Length(); ++i)
+    {
+        const float u = (points[i].x - minimum.x) / (maximum.x - minimum.x);
+        const float v = (points[i].y - minimum.y) / (maximum.y - minimum.y);
+        const float wBL = (1.0f - u) * (1.0f - v);
+        const float wBR = u * (1.0f - v);
+        const float wTL = (1.0f - u) * v;
+        const float wTR = u * v;
+        if (normals && i < outNormals->Length())
+        {
+            Array<Vector3>& n = *entryNormals;
+            (*outNormals)[i] = n[0] * wBL + n[1] * wBR + n[2] * wTL + n[3] * wTR;
+        }
+        if (tangents && i < outTangents->Length())
+        {
+            Array<Vector4>& t = *entryTangents;
+            (*outTangents)[i] = t[0] * wBL + t[1] * wBR + t[2] * wTL + t[3] * wTR;
+        }
+    }
+}
+
+void zorpGeometryBuilder::BuildClippedQuad(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs, int32_t start,
+                                           Vector3& center, Vector3& halfSize, Ref<zorpSpriteEntry> entry,
+                                           Vector3 scale, Vector2 clipMin, Vector2 clipMax, float colliderCenterZ,
+                                           float colliderHalfDepth)
+{
+    center = Vector3::get_zero();
+    halfSize = Vector3::get_zero();
+    zorpSpriteEntry& e = *entry;
+    if (!IsQuad(e))
+        return;
+    const Vector3 fullCenter = (*e.fullBox)[0];
+    const Vector3 fullSize = (*e.fullBox)[1];
+    const Vector3 fmin = fullCenter - fullSize * 0.5f;
+    const Vector3 fmax = fullCenter + fullSize * 0.5f;
+    const float x0 = Mathf::Lerp(fmin.x, fmax.x, clipMin.x);
+    const float x1 = Mathf::Lerp(fmin.x, fmax.x, clipMax.x);
+    const float y0 = Mathf::Lerp(fmin.y, fmax.y, clipMin.y);
+    const float y1 = Mathf::Lerp(fmin.y, fmax.y, clipMax.y);
+    const Vector3 trimmedSize = (*e.trimmedBox)[1];
+    const Vector3 tmin = (*e.trimmedBox)[0] - trimmedSize * 0.5f;
+    const Vector2 a(Mathf::Clamp01((x0 - tmin.x) / trimmedSize.x), Mathf::Clamp01((y0 - tmin.y) / trimmedSize.y));
+    const Vector2 b(Mathf::Clamp01((x1 - tmin.x) / trimmedSize.x), Mathf::Clamp01((y1 - tmin.y) / trimmedSize.y));
+
+    Array<Vector3>& corners = *e.meshPositions;
+    const Vector3 p0 = corners[0];
+    const Vector3 p3 = corners[3];
+    const float z = scale.z * p0.z;
+    const Vector3 m(scale.x * Mathf::Lerp(p0.x, p3.x, a.x), scale.y * Mathf::Lerp(p0.y, p3.y, a.y), z);
+    const Vector3 M(scale.x * Mathf::Lerp(p0.x, p3.x, b.x), scale.y * Mathf::Lerp(p0.y, p3.y, b.y), z);
+    center = Vector3(m.x + (M.x - m.x) * 0.5f, m.y + (M.y - m.y) * 0.5f, colliderCenterZ);
+    halfSize = Vector3((M.x - m.x) * 0.5f, (M.y - m.y) * 0.5f, colliderHalfDepth);
+
+    Array<Vector3>& outPositions = *positions;
+    outPositions[start + 0] = Vector3(m.x, m.y, z);
+    outPositions[start + 1] = Vector3(M.x, m.y, z);
+    outPositions[start + 2] = Vector3(m.x, M.y, z);
+    outPositions[start + 3] = Vector3(M.x, M.y, z);
+
+    Array<Vector2>& cornerUVs = *e.meshUVs;
+    const Vector2 u0 = cornerUVs[0];
+    const Vector2 u3 = cornerUVs[3];
+    auto U = [&](float t) { return Mathf::Lerp(u0.x, u3.x, t); };
+    auto V = [&](float t) { return Mathf::Lerp(u0.y, u3.y, t); };
+    Array<Vector2>& outUVs = *uvs;
+    if (e.regionRotation == zorpSpriteRotation::NotRotated)
+    {
+        const Vector2 A(U(a.x), V(a.y));
+        const Vector2 B(U(b.x), V(b.y));
+        outUVs[start + 0] = A;
+        outUVs[start + 1] = Vector2(B.x, A.y);
+        outUVs[start + 2] = Vector2(A.x, B.y);
+        outUVs[start + 3] = B;
+    }
+    else
+    {
+        // A turned region: the fractions swap axes.
+        const Vector2 A(U(a.y), V(a.x));
+        const Vector2 B(U(b.y), V(b.x));
+        outUVs[start + 0] = A;
+        outUVs[start + 1] = Vector2(A.x, B.y);
+        outUVs[start + 2] = Vector2(B.x, A.y);
+        outUVs[start + 3] = B;
+    }
+}
+
+void zorpGeometryBuilder::WriteClippedQuadTriangles(ArrayRef<int32_t> indices, int32_t start, int32_t baseVertex,
+                                                    Ref<zorpSpriteEntry> entry)
+{
+    if (!IsQuad(*entry))
+        return;
+    static constexpr int32_t kQuad[6] = {0, 3, 1, 2, 3, 0};
+    Array<int32_t>& out = *indices;
+    for (int32_t i = 0; i < 6; ++i)
+        out[start + i] = baseVertex + kQuad[i];
+}
+
 Vector2 zorpGeometryBuilder::AnchorOffset(AnchorPoint anchor, int32_t width, int32_t height)
 {
     int32_t column = 0;

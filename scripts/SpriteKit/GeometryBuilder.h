@@ -11,6 +11,7 @@
 // A quad entry lists its corners bottom left, bottom right, top left, top
 // right, in positions and in texture coordinates alike.
 
+#include "managed/OrvexEngine/Math/Color.h"
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "scripts/SpriteKit/SpriteEntry.h"
 
@@ -45,6 +46,41 @@ public:
     // (16, 48 border only, else 54) for an entry of exactly four positions, else (0, 0).
     static void SlicedCounts(zembla::Ref<zorpSpriteEntry> entry, bool borderOnly, int32_t& vertexCount,
                              int32_t& indexCount);
+
+    // ---- colours ----
+    // The colour as Color32 (each channel clamped, times 255, truncated;
+    // r, g and b first multiplied by a when premultiplied) into colors[start,
+    // start + count); nothing for a count of 0 or less.
+    static void FillColors(ArrayRef<OrvexEngine::Color32> colors, int32_t start, int32_t count, bool premultiplied,
+                           OrvexEngine::Color color);
+
+    // ---- sliced sprites ----
+    // The 4 x 4 grid of a quad entry stretched to w x h texels: the insets
+    // (fractions of the quad) keep their size, the anchor places the origin.
+    // Vertex (row r, column c) is written at start + 4r + c, rows from the
+    // bottom. Nothing but a zero centre and half size for any other entry.
+    static void BuildSlicedGrid(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs, int32_t start, Vector3& center,
+                                Vector3& halfSize, zembla::Ref<zorpSpriteEntry> entry, AnchorPoint anchor,
+                                Vector3 scale, Vector2 sizeInTexels, Vector2 insetsLeftBottom,
+                                Vector2 insetsRightTop, float colliderCenterZ, float colliderHalfDepth);
+    // The grid's 54 indices (the centre cell's 6 last, left out when hollow).
+    static void WriteSlicedTriangles(ArrayRef<int32_t> indices, int32_t start, int32_t baseVertex,
+                                     zembla::Ref<zorpSpriteEntry> entry, bool hollow);
+    // Normals and tangents of positions inside the rectangle (minimum,
+    // maximum), blended from a four-corner entry's; other entries leave the
+    // out arrays alone, and short out arrays receive their first entries.
+    static void InterpolateQuadNormals(ArrayRef<Vector3> positions, ArrayRef<Vector3> entryNormals,
+                                       ArrayRef<Vector4> entryTangents, ArrayRef<Vector3> outNormals,
+                                       ArrayRef<Vector4> outTangents, Vector3 minimum, Vector3 maximum);
+
+    // ---- clipped sprites ----
+    // The part of a quad entry between the fractions clipMin and clipMax of
+    // its untrimmed rectangle, cut in positions and texture coordinates.
+    static void BuildClippedQuad(ArrayRef<Vector3> positions, ArrayRef<Vector2> uvs, int32_t start, Vector3& center,
+                                 Vector3& halfSize, zembla::Ref<zorpSpriteEntry> entry, Vector3 scale,
+                                 Vector2 clipMin, Vector2 clipMax, float colliderCenterZ, float colliderHalfDepth);
+    static void WriteClippedQuadTriangles(ArrayRef<int32_t> indices, int32_t start, int32_t baseVertex,
+                                          zembla::Ref<zorpSpriteEntry> entry);
 
     // ---- tiled sprites ----
     // Tiles covering width x height texels with the entry's full rectangle:

@@ -11,6 +11,19 @@ void zorpAttachPointEntry::Ctor()
     pointName = String::Empty();
 }
 
+void zorpAttachPointEntry::CopyFrom(Ref<zorpAttachPointEntry> other)
+{
+    pointName = other->pointName;
+    offset = other->offset;
+    angleDegrees = other->angleDegrees;
+}
+
+bool zorpAttachPointEntry::Matches(Ref<zorpAttachPointEntry> other)
+{
+    return String::op_Equality(pointName, other->pointName) && Vector3::op_Equality(offset, other->offset) &&
+           angleDegrees == other->angleDegrees;
+}
+
 void zorpColliderPath::Ctor()
 {
     points = Array<Vector2>::New(0);
@@ -24,6 +37,31 @@ void zorpSpriteShape::Ctor(zorpShapeKind shapeKind, float x, float y, float z, f
     label = String::Empty();
     points = Array<Vector3>::New(0);
     values = Array<float>::New(0);
+}
+
+Vector3 zorpSpriteShape::get_FirstPoint()
+{
+    return kind == zorpShapeKind::PointList ? (*points)[0] : Vector3(0.0f, 0.0f, 0.0f);
+}
+
+float zorpSpriteShape::get_FirstValue()
+{
+    return kind == zorpShapeKind::ValueList ? (*values)[0] : 0.0f;
+}
+
+bool zorpSpriteEntry::IsValid()
+{
+    return !String::IsNullOrEmpty(spriteName);
+}
+
+OrvexEngine::Bounds zorpSpriteEntry::GetTrimmedBounds()
+{
+    return OrvexEngine::Bounds((*trimmedBox)[0], (*trimmedBox)[1]);
+}
+
+OrvexEngine::Bounds zorpSpriteEntry::GetFullBounds()
+{
+    return OrvexEngine::Bounds((*fullBox)[0], (*fullBox)[1]);
 }
 
 void zorpSpriteEntry::Ctor()

@@ -8,6 +8,7 @@
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Math/Geometry.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 
 namespace sprite_kit
@@ -73,6 +74,10 @@ class zorpAttachPointEntry : public zembla::Object
 public:
     void Ctor();
 
+    void CopyFrom(zembla::Ref<zorpAttachPointEntry> other);
+    // Same name (ordinal), offset (the engine's vector equality) and angle.
+    bool Matches(zembla::Ref<zorpAttachPointEntry> other);
+
     zembla::Ref<zembla::String> pointName;
     Vector3 offset;
     float angleDegrees;
@@ -95,6 +100,11 @@ class zorpSpriteShape : public zembla::Object
 public:
     void Ctor(zorpShapeKind shapeKind, float x, float y, float z, float shapeExtent);
 
+    // The first point of a point list, else zero; the first value of a value
+    // list, else 0.
+    Vector3 get_FirstPoint();
+    float get_FirstValue();
+
     zorpShapeKind kind;
     Vector3 origin;
     float extent;
@@ -112,6 +122,11 @@ class zorpSpriteEntry : public zembla::Object
 public:
     // meshTriangles holds the quad's two triangles; the lists start empty.
     void Ctor();
+
+    // Named with at least one character.
+    bool IsValid();
+    OrvexEngine::Bounds GetTrimmedBounds();
+    OrvexEngine::Bounds GetFullBounds();
 
     zembla::Ref<zembla::String> spriteName;
     ArrayRef<Vector3> trimmedBox; // centre, then size

@@ -38,20 +38,18 @@ constexpr int32_t kPulseStartCurve = 7;
 constexpr int32_t kPulseEndCurve = 8;
 constexpr int32_t kHideCurve = 23;
 
-// Replaces one component of the pivot's local Euler angles; the other two
-// stay as the engine gives them back.
+Ref<AnimationCurve> SharedCurve(int32_t index)
+{
+    return (*SceneController::instance->curves)[index];
+}
+} // namespace
+
 void SetLocalEulerComponent(const Ref<Transform>& pivot, float Vector3::*axis, float value)
 {
     Vector3 angles = pivot->get_localEulerAngles();
     angles.*axis = value;
     pivot->set_localEulerAngles(angles);
 }
-
-Ref<AnimationCurve> SharedCurve(int32_t index)
-{
-    return (*SceneController::instance->curves)[index];
-}
-} // namespace
 
 Ref<CameraRig> CameraRig::instance;
 

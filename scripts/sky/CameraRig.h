@@ -18,6 +18,11 @@
 
 namespace app_scripts
 {
+// Replaces one component of the transform's local Euler angles; the other two
+// stay as the engine gives them back (each in 0 to 360).
+void SetLocalEulerComponent(const zembla::Ref<OrvexEngine::Transform>& pivot, float OrvexEngine::Vector3::*axis,
+                            float value);
+
 class CameraRig : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(CameraRig, OrvexEngine::MonoBehaviour)

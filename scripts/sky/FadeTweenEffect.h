@@ -2,9 +2,12 @@
 
 // The component behind every fading, tinting and bouncing element. So far it
 // keeps only its shown state: FadeIn and FadeOut record it, and the fade
-// channels themselves come with the fade and tween component.
+// channels and the curve tweens (SettleScaleTween ends at once until then)
+// come with the fade and tween component.
 
+#include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Math/AnimationCurve.h"
 
 namespace app_scripts
 {
@@ -14,6 +17,8 @@ class FadeTweenEffect : public OrvexEngine::MonoBehaviour
 public:
     virtual void FadeIn(float duration);
     virtual void FadeOut(float duration);
+    virtual zembla::Ref<zembla::IEnumerator> SettleScaleTween(zembla::Ref<OrvexEngine::AnimationCurve> curve,
+                                                              float offset, float duration, float amplitude);
 
     bool isShown;
     bool autoHidden;

@@ -29,6 +29,81 @@ inline constexpr std::u16string_view kSequenceMessageB = u"ShowPage";
 inline constexpr std::u16string_view kSequenceMessageC = u"FocusPage";
 inline constexpr std::u16string_view kTouchWebPageUrl = u"https://www.orvex3d.com/touch";
 
+// The first character separates the fields of every stored record and the
+// lines of downloaded lists; number texts of the culture never hold it.
+inline constexpr std::u16string_view kFieldSeparator = u"|";
+
 // The tag the touch probe compares its hits with.
 inline constexpr std::u16string_view kProbeTag = u"Probe";
+
+// The user's place: the values of one place record (a history entry, the
+// saved location, a star line) are joined by kValueSeparator, a character
+// neither number texts nor kFieldSeparator use; kPartSeparator joins the
+// parts of a logged position and of clock and countdown texts.
+inline constexpr std::u16string_view kValueSeparator = u"~";
+inline constexpr std::u16string_view kPartSeparator = u" ";
+inline constexpr std::u16string_view kPlaceHistoryPrefKey = u"PlaceHistory";
+inline constexpr std::u16string_view kSavedLocationPrefKey = u"SavedLocation";
+
+// The location services' request texts (paths under the service root, see
+// SkyServices.h) and reply vocabulary.
+inline constexpr std::u16string_view kLookupKeyInitial = u"none";
+inline constexpr std::u16string_view kLookupKeyUrl = u"/geo/key";
+inline constexpr std::u16string_view kNetworkLocateUrlPrefix = u"/geo/locate?key=";
+inline constexpr std::u16string_view kNetworkLocateUrlSuffix = u"&format=json";
+inline constexpr std::u16string_view kPlaceKey = u"placeName";
+inline constexpr std::u16string_view kJsonKeyPlaceDetail = u"region";
+inline constexpr std::u16string_view kJsonKeyLatitude = u"latitude";
+inline constexpr std::u16string_view kJsonKeyLongitude = u"longitude";
+inline constexpr std::u16string_view kPlaceLookupUrlPrefix = u"/geo/place/";
+inline constexpr std::u16string_view kPlaceLookupUrlMiddle = u"/";
+inline constexpr std::u16string_view kPlaceLookupUrlSuffix = u"/names.xml";
+inline constexpr std::u16string_view kViewedPlaceUrlSuffix = u"/names.xml?zoom=6";
+inline constexpr std::u16string_view kFallbackUrlPrefix = u"/geo/nearby?lat=";
+inline constexpr std::u16string_view kFallbackUrlMiddle = u"&lng=";
+inline constexpr std::u16string_view kFallbackUrlSuffix = u"&style=full";
+inline constexpr std::u16string_view kStarListUrl = u"/sky/stars.txt";
+inline constexpr std::u16string_view kPointReportUrlPrefix = u"/sky/point?x=";
+inline constexpr std::u16string_view kPointReportUrlPart2 = u"&y=";
+inline constexpr std::u16string_view kPointReportUrlPart3 = u"&z=";
+inline constexpr std::u16string_view kProbeUrl = u"/geo/probe";
+inline constexpr std::u16string_view kXmlFirstChar = u"<";
+inline constexpr std::u16string_view kXmlStatusTag = u"status";
+inline constexpr std::u16string_view kPlaceTag = u"locality";
+inline constexpr std::u16string_view kDetailTag = u"adminName1";
+inline constexpr std::u16string_view kXmlTagAddress1 = u"street";
+inline constexpr std::u16string_view kXmlTagAddress2 = u"suburb";
+inline constexpr std::u16string_view kXmlTagAddress3 = u"district";
+inline constexpr std::u16string_view kXmlTagAddress4 = u"county";
+inline constexpr std::u16string_view kXmlTagAddress5 = u"state";
+inline constexpr std::u16string_view kXmlTagAddress6 = u"country";
+inline constexpr std::u16string_view kStarLineSeparator = u"\n";
+inline constexpr std::u16string_view kStrippedText = u"\r";
+
+// Where the current location came from, for the settings screen.
+inline constexpr std::u16string_view kLocationSourceLocating = u"Locating...";
+inline constexpr std::u16string_view kLocationSourceDevice = u"Device location";
+inline constexpr std::u16string_view kLocationSourceHistory = u"Recent place";
+inline constexpr std::u16string_view kLocationSourceNetwork = u"Network location";
+inline constexpr std::u16string_view kLocationSourceSaved = u"Saved place";
+
+// The location service's log lines.
+inline constexpr std::u16string_view kLogLocationEnabled = u"Location services are enabled";
+inline constexpr std::u16string_view kLogLocationDisabled = u"Location services are disabled";
+inline constexpr std::u16string_view kLogNetworkLocate = u"Locating through the network";
+inline constexpr std::u16string_view kLogNetworkLocateNoData = u"The network location reply holds no place";
+inline constexpr std::u16string_view kLogPlaceReset = u"Place names reset";
+inline constexpr std::u16string_view kLogPlaceLookup = u"Looking up the place at ";
+inline constexpr std::u16string_view kLogPlaceLookupFallback = u"Looking up the place with the second service at ";
+inline constexpr std::u16string_view kLogNoInternet = u"No internet connection";
+inline constexpr std::u16string_view kLogXmlPlaceName = u"Place name: ";
+inline constexpr std::u16string_view kLogXmlAddress1 = u"Address part 1: ";
+inline constexpr std::u16string_view kLogXmlAddress2 = u"Address part 2: ";
+inline constexpr std::u16string_view kLogXmlAddress3 = u"Address part 3: ";
+inline constexpr std::u16string_view kLogXmlAddress4 = u"Address part 4: ";
+inline constexpr std::u16string_view kLogXmlAddress5 = u"Address part 5: ";
+inline constexpr std::u16string_view kLogXmlAddress6 = u"Address part 6: ";
+inline constexpr std::u16string_view kLogPlaceResultPrefix = u"Place: ";
+inline constexpr std::u16string_view kLogPlaceResultMiddle = u" / ";
+inline constexpr std::u16string_view kLogProbeFailed = u"Location probe failed: ";
 } // namespace app_scripts

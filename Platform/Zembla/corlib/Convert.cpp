@@ -114,6 +114,11 @@ Ref<String> Convert::ToBase64String(const uint8_t* bytes, size_t count)
     return Ref<String>(text);
 }
 
+DateTime Convert::ToDateTime(Ref<String> value)
+{
+    return value == nullptr ? DateTime::get_MinValue() : DateTime::Parse(value);
+}
+
 Ref<String> Convert::ToBase64String(Ref<Array<uint8_t>> bytes)
 {
     if (bytes.IsNull())
@@ -187,6 +192,7 @@ void ZemblaDescribe(ClassBuilder<Convert>& c)
     c.Name("System", "Convert").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
     c.Method<static_cast<Ref<String> (*)(Ref<Array<uint8_t>>)>(&Convert::ToBase64String)>(
         "ToBase64String", kMethodAttrPublic | kMethodAttrStatic);
+    c.Method<&Convert::ToDateTime>("ToDateTime", kMethodAttrPublic | kMethodAttrStatic);
     c.Method<&Convert::FromBase64String>("FromBase64String", kMethodAttrPublic | kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(Convert);

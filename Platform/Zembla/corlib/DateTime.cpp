@@ -1,7 +1,9 @@
 #include "Platform/Zembla/corlib/DateTime.h"
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/corlib/DateTimeText.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -47,6 +49,10 @@ int64_t FloorDivide(int64_t value, int64_t divisor)
         --quotient;
     return quotient;
 }
+
+// The set clock's UTC ticks, or kRealTime.
+constexpr int64_t kRealTime = -1;
+std::atomic<int64_t> g_ClockTicks{kRealTime};
 
 int64_t ClampTicks(int64_t ticks)
 {
@@ -119,17 +125,36 @@ DateTime DateTime::FromTicks(int64_t ticks, DateTimeKind kind)
     return result;
 }
 
-DateTime DateTime::get_Now()
+DateTime DateTime::get_UtcNow()
 {
+    const int64_t set = g_ClockTicks.load(std::memory_order_relaxed);
+    if (set != kRealTime)
+        return FromTicks(set, DateTimeKind::Utc);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    const time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    DateTime result;
-    result.Ctor(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec < 60 ? local.tm_sec : 59, static_cast<int32_t>(now.tv_nsec / 1000000));
-    return FromTicks(result.get_Ticks(), DateTimeKind::Local);
+    const int64_t ticks = kUnixEpochTicks + static_cast<int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
+    return FromTicks(ClampTicks(ticks), DateTimeKind::Utc);
+}
+
+DateTime DateTime::get_Now()
+{
+    return get_UtcNow().ToLocalTime();
+}
+
+void DateTime::SetClock(int64_t utcTicks)
+{
+    g_ClockTicks.store(ClampTicks(utcTicks), std::memory_order_relaxed);
+}
+
+void DateTime::AdvanceClock(int64_t ticks)
+{
+    const int64_t set = g_ClockTicks.load(std::memory_order_relaxed);
+    SetClock((set == kRealTime ? get_UtcNow().get_Ticks() : set) + ticks);
+}
+
+void DateTime::UseRealClock()
+{
+    g_ClockTicks.store(kRealTime, std::memory_order_relaxed);
 }
 
 DateTime DateTime::AddSeconds(double seconds) const
@@ -142,6 +167,20 @@ DateTime DateTime::AddSeconds(double seconds) const
     if (result < 0 || result > kMaxTicks)
         RaiseArgumentException("The added or subtracted value results in an un-representable DateTime.");
     return FromTicks(result, get_Kind());
+}
+
+DateTime DateTime::AddDays(double days) const
+{
+    return AddSeconds(days * 86400.0);
+}
+
+DateTime DateTime::Add(TimeSpan span) const
+{
+    const int64_t ticks = get_Ticks();
+    const int64_t by = span.get_Ticks();
+    if ((by > 0 && ticks > kMaxTicks - by) || (by < 0 && ticks < -by))
+        RaiseArgumentException("The added or subtracted value results in an un-representable DateTime.");
+    return FromTicks(ticks + by, get_Kind());
 }
 
 DateTime DateTime::ToUniversalTime() const
@@ -183,13 +222,19 @@ int32_t DateTime::get_Day() const
 
 Ref<String> DateTime::ToString() const
 {
-    int32_t year, month, day;
-    CivilFromDays(get_Ticks() / kTicksPerDay, year, month, day);
-    // Room for six fields of any int, so no value can cut the text short.
-    char text[80];
-    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, get_Hour(), get_Minute(),
-                  get_Second());
-    return String::FromUtf8(text);
+    return FormatDateTime(*this, u"G", CurrentDateTimeFormat());
+}
+
+Ref<String> DateTime::ToString(Ref<String> format) const
+{
+    return FormatDateTime(*this, format == nullptr ? std::u16string_view() : format->View(), CurrentDateTimeFormat());
+}
+
+DateTime DateTime::Parse(Ref<String> text)
+{
+    if (text == nullptr)
+        RaiseArgumentNullException("s");
+    return ParseDateTime(text->View(), CurrentDateTimeFormat());
 }
 
 void ZemblaDescribe(ClassBuilder<DateTimeKind>& c)
@@ -197,6 +242,12 @@ void ZemblaDescribe(ClassBuilder<DateTimeKind>& c)
     c.Name("System", "DateTimeKind").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
 }
 ZEMBLA_REGISTER(DateTimeKind);
+
+void ZemblaDescribe(ClassBuilder<DayOfWeek>& c)
+{
+    c.Name("System", "DayOfWeek").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
+}
+ZEMBLA_REGISTER(DayOfWeek);
 
 void ZemblaDescribe(ClassBuilder<DateTime>& c)
 {
@@ -213,6 +264,35 @@ void ZemblaDescribe(ClassBuilder<DateTime>& c)
     c.Method<&DateTime::get_Now>("get_Now", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&DateTime::ToUniversalTime>("ToUniversalTime", kMethodAttrPublic);
     c.Method<&DateTime::ToLocalTime>("ToLocalTime", kMethodAttrPublic);
+    constexpr uint32_t kGetter = kMethodAttrPublic | kMethodAttrSpecialName;
+    constexpr uint32_t kOperator = kMethodAttrPublic | kMethodAttrStatic | kMethodAttrSpecialName;
+    c.Method<&DateTime::get_UtcNow>("get_UtcNow", kGetter | kMethodAttrStatic);
+    c.Method<&DateTime::get_MinValue>("get_MinValue", kGetter | kMethodAttrStatic);
+    c.Method<&DateTime::get_Date>("get_Date", kGetter);
+    c.Method<&DateTime::get_Year>("get_Year", kGetter);
+    c.Method<&DateTime::get_Month>("get_Month", kGetter);
+    c.Method<&DateTime::get_Day>("get_Day", kGetter);
+    c.Method<&DateTime::get_Hour>("get_Hour", kGetter);
+    c.Method<&DateTime::get_Minute>("get_Minute", kGetter);
+    c.Method<&DateTime::get_Second>("get_Second", kGetter);
+    c.Method<&DateTime::get_Millisecond>("get_Millisecond", kGetter);
+    c.Method<&DateTime::get_DayOfWeek>("get_DayOfWeek", kGetter);
+    c.Method<&DateTime::AddDays>("AddDays", kMethodAttrPublic);
+    c.Method<&DateTime::Add>("Add", kMethodAttrPublic);
+    c.Method<&DateTime::Subtract>("Subtract", kMethodAttrPublic);
+    c.Method<&DateTime::CompareTo>("CompareTo", kMethodAttrPublic);
+    c.Method<&DateTime::op_Addition>("op_Addition", kOperator);
+    c.Method<static_cast<DateTime (*)(DateTime, TimeSpan)>(&DateTime::op_Subtraction)>("op_Subtraction", kOperator);
+    c.Method<static_cast<TimeSpan (*)(DateTime, DateTime)>(&DateTime::op_Subtraction)>("op_Subtraction", kOperator);
+    c.Method<&DateTime::op_Equality>("op_Equality", kOperator);
+    c.Method<&DateTime::op_Inequality>("op_Inequality", kOperator);
+    c.Method<&DateTime::op_LessThan>("op_LessThan", kOperator);
+    c.Method<&DateTime::op_GreaterThan>("op_GreaterThan", kOperator);
+    c.Method<&DateTime::op_LessThanOrEqual>("op_LessThanOrEqual", kOperator);
+    c.Method<&DateTime::op_GreaterThanOrEqual>("op_GreaterThanOrEqual", kOperator);
+    c.Method<static_cast<Ref<String> (DateTime::*)(Ref<String>) const>(&DateTime::ToString)>("ToString",
+                                                                                            kMethodAttrPublic);
+    c.Method<&DateTime::Parse>("Parse", kMethodAttrPublic | kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(DateTime);
 } // namespace zembla

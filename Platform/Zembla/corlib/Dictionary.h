@@ -2,7 +2,10 @@
 
 // System.Collections.Generic.Dictionary`2, kept small: entries in insertion
 // order (the enumeration order while nothing is removed), keys compared by
-// value (strings ordinally), looked up by a linear scan. Null keys raise
+// value (strings ordinally). Integer, enum and string keys are found through
+// a hash index over the entries (rebuilt whenever the entries were replaced
+// or moved, so a dictionary whose fields were restored directly still finds
+// its keys); other keys by a linear scan. Null keys raise
 // ArgumentNullException.
 //
 // Its enumerator walks the pairs in that order. Every change to the
@@ -18,6 +21,7 @@
 #include "Platform/Zembla/corlib/String.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace zembla
@@ -100,6 +104,7 @@ public:
         const int32_t index = IndexOf(key);
         if (index < 0)
             return false;
+        _indexedKeys = nullptr;
         for (int32_t i = index; i + 1 < _count; ++i)
         {
             _keys->Data()[i] = _keys->Data()[i + 1];
@@ -113,6 +118,7 @@ public:
     }
     void Clear()
     {
+        _indexedKeys = nullptr;
         for (int32_t i = 0; i < _count; ++i)
         {
             _keys->Data()[i] = K();
@@ -145,8 +151,53 @@ public:
     Ref<Array<V>> _values;
     int32_t _count;
     int32_t _version;
+    // The hash index (hashed keys only): bucket heads and per-entry chains,
+    // entry index + 1 (0 ends a chain), valid while _indexedKeys is _keys and
+    // _indexedCount is _count.
+    Ref<Array<int32_t>> _buckets;
+    Ref<Array<int32_t>> _chain;
+    Ref<Array<K>> _indexedKeys;
+    int32_t _indexedCount;
 
 private:
+    static constexpr bool kHashed = std::is_integral_v<K> || std::is_enum_v<K> || std::is_same_v<K, Ref<String>>;
+    static constexpr int32_t kMinimumIndexedCount = 8;
+
+    static uint32_t HashOf(const K& key)
+    {
+        if constexpr (std::is_same_v<K, Ref<String>>)
+            return static_cast<uint32_t>(key->GetHashCode());
+        else if constexpr (!kHashed)
+            return 0;
+        else
+        {
+            // Spread the bits, so that keys alike in their low bits (kerning
+            // pairs, codes of one block) do not share buckets.
+            uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+            return static_cast<uint32_t>(h >> 32);
+        }
+    }
+    bool IndexValid() const { return _indexedKeys.Get() == _keys.Get() && _indexedCount == _count && _buckets; }
+    // The index over the current entries, with room for the keys array.
+    void BuildIndex()
+    {
+        int32_t bucketCount = 16;
+        while (bucketCount < _keys->Length())
+            bucketCount *= 2;
+        _buckets = Array<int32_t>::New(bucketCount);
+        _chain = Array<int32_t>::New(_keys->Length());
+        for (int32_t i = 0; i < _count; ++i)
+            Link(i);
+        _indexedKeys = _keys;
+        _indexedCount = _count;
+    }
+    void Link(int32_t entry)
+    {
+        int32_t* buckets = _buckets->Data();
+        const uint32_t slot = HashOf(_keys->Data()[entry]) & static_cast<uint32_t>(_buckets->Length() - 1);
+        _chain->Data()[entry] = buckets[slot];
+        buckets[slot] = entry + 1;
+    }
     static bool Equal(const K& a, const K& b)
     {
         if constexpr (std::is_same_v<K, Ref<String>>)
@@ -160,6 +211,19 @@ private:
         {
             if (key.IsNull())
                 RaiseArgumentNullException("key");
+        }
+        if constexpr (kHashed)
+        {
+            if (_count >= kMinimumIndexedCount)
+            {
+                if (!IndexValid())
+                    BuildIndex();
+                const uint32_t slot = HashOf(key) & static_cast<uint32_t>(_buckets->Length() - 1);
+                for (int32_t entry = _buckets->Data()[slot]; entry != 0; entry = _chain->Data()[entry - 1])
+                    if (Equal(_keys->Data()[entry - 1], key))
+                        return entry - 1;
+                return -1;
+            }
         }
         for (int32_t i = 0; i < _count; ++i)
         {
@@ -185,8 +249,21 @@ private:
         }
         _keys->Data()[_count] = key;
         _values->Data()[_count] = value;
+        // A valid index takes the new entry as it stands; a stale one is
+        // rebuilt by the next look-up.
+        bool indexed = false;
+        if constexpr (kHashed)
+            indexed = IndexValid();
         ++_count;
         ++_version;
+        if constexpr (kHashed)
+        {
+            if (indexed)
+            {
+                Link(_count - 1);
+                _indexedCount = _count;
+            }
+        }
     }
 
     friend void ZemblaDescribe(ClassBuilder<Dictionary>& c)
@@ -199,6 +276,10 @@ private:
         ZEMBLA_FIELD(c, Dictionary, _values, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, Dictionary, _count, kFieldAttrPrivate);
         ZEMBLA_FIELD(c, Dictionary, _version, kFieldAttrPrivate);
+        ZEMBLA_FIELD(c, Dictionary, _buckets, kFieldAttrPrivate | kFieldAttrNotSerialized);
+        ZEMBLA_FIELD(c, Dictionary, _chain, kFieldAttrPrivate | kFieldAttrNotSerialized);
+        ZEMBLA_FIELD(c, Dictionary, _indexedKeys, kFieldAttrPrivate | kFieldAttrNotSerialized);
+        ZEMBLA_FIELD(c, Dictionary, _indexedCount, kFieldAttrPrivate | kFieldAttrNotSerialized);
         c.template Method<static_cast<void (Dictionary::*)()>(&Dictionary::Ctor)>(
             ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
         c.template Method<static_cast<void (Dictionary::*)(int32_t)>(&Dictionary::Ctor)>(

@@ -1,5 +1,8 @@
 #include "Platform/Zembla/corlib/NumberText.h"
 
+#include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/corlib/CompositeFormat.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -338,6 +341,53 @@ bool TryParseDouble(std::u16string_view text, int32_t styles, const NumberFormat
 }
 
 Ref<String> Int32ToString(int32_t value) { return ToManaged(Int32Text(value)); }
+
+std::u16string Int32Text(int32_t value, std::u16string_view format)
+{
+    const bool negative = value < 0;
+    std::u16string digits = Int32Text(value);
+    if (negative)
+        digits.erase(0, 1);
+    auto signedPadded = [&](size_t width) {
+        std::u16string text = negative ? u"-" : u"";
+        if (digits.size() < width)
+            text.append(width - digits.size(), u'0');
+        return text + digits;
+    };
+    if (format.empty() || format == u"G" || format == u"g" || format == u"D" || format == u"d")
+        return signedPadded(0);
+    if ((format[0] == u'D' || format[0] == u'd') && format.size() <= 3)
+    {
+        size_t width = 0;
+        for (size_t i = 1; i < format.size(); ++i)
+        {
+            if (format[i] < u'0' || format[i] > u'9')
+                Raise(New<FormatException>(String::FromUtf8("Format specifier was invalid.")));
+            width = width * 10 + static_cast<size_t>(format[i] - u'0');
+        }
+        return signedPadded(width);
+    }
+    const size_t first = format.find_first_of(u"0#");
+    if (first == std::u16string_view::npos)
+    {
+        // A one-letter format names a standard one this library does not write.
+        if (format.size() <= 3 && ((format[0] >= u'A' && format[0] <= u'Z') || (format[0] >= u'a' && format[0] <= u'z')))
+            Raise(New<FormatException>(String::FromUtf8("Format specifier was invalid.")));
+        return std::u16string(negative ? u"-" : u"") + std::u16string(format);
+    }
+    const size_t last = format.find_last_of(u"0#");
+    size_t zeros = 0;
+    for (size_t i = first; i <= last; ++i)
+        zeros += format[i] == u'0';
+    std::u16string text(format.substr(0, first));
+    std::u16string number = signedPadded(zeros);
+    return text + number + std::u16string(format.substr(last + 1));
+}
+
+Ref<String> Int32ToString(int32_t value, Ref<String> format)
+{
+    return ToManaged(Int32Text(value, format == nullptr ? std::u16string_view() : format->View()));
+}
 Ref<String> SingleToString(float value) { return ToManaged(SingleText(value)); }
 Ref<String> DoubleToString(double value) { return ToManaged(DoubleText(value)); }
 } // namespace zembla

@@ -57,6 +57,12 @@ const NumberFormat& EnUsNumberFormat();
 const NumberFormat& CurrentNumberFormat();
 
 std::u16string Int32Text(int32_t value);
+// Int32.ToString(format): "", "G" and "D" give the decimal form, "D<n>" pads
+// it with zeros to n digits; a custom format of "0" and "#" placeholders pads
+// to the number of zeros, its other characters standing before or after the
+// digits as they do in the format. Any other standard format raises
+// FormatException.
+std::u16string Int32Text(int32_t value, std::u16string_view format);
 std::u16string SingleText(float value, const NumberFormat& format = CurrentNumberFormat());
 std::u16string DoubleText(double value, const NumberFormat& format = CurrentNumberFormat());
 
@@ -66,6 +72,7 @@ bool TryParseDouble(std::u16string_view text, int32_t styles, const NumberFormat
 
 // The same as managed strings.
 Ref<String> Int32ToString(int32_t value);
+Ref<String> Int32ToString(int32_t value, Ref<String> format);
 Ref<String> SingleToString(float value);
 Ref<String> DoubleToString(double value);
 } // namespace zembla

@@ -3,6 +3,7 @@
 #include "Platform/Zembla/corlib/Collections.h"
 #include "Platform/Zembla/corlib/DateTime.h"
 #include "Platform/Zembla/corlib/Exception.h"
+#include "Platform/Zembla/tests/ScopedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,28 +31,7 @@ std::string RaisedMessage(void (*body)())
     return "nothing raised";
 }
 
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ"))
-            m_Previous = previous;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_Previous.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", m_Previous.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string m_Previous;
-};
+using zembla::testing::ScopedTimeZone;
 } // namespace
 
 TEST(Hashtable, KeysCompareByValueAndEnumerateInInsertionOrder)

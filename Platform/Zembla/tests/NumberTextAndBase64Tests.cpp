@@ -150,3 +150,30 @@ TEST(Convert, Base64RoundTripsAndRefusesDamagedText)
         EXPECT_EQ(raised, "System.FormatException") << text;
     }
 }
+
+TEST(NumberText, Int32FormatsPadWithZeros)
+{
+    struct Case
+    {
+        int32_t value;
+        const char16_t* format;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {5, u"00", u"05"},       {12, u"00", u"12"},     {123, u"00", u"123"},   {-5, u"00", u"-05"},
+        {7, u"D3", u"007"},      {-7, u"D3", u"-007"},   {42, u"", u"42"},       {42, u"G", u"42"},
+        {3, u"[0]", u"[3]"},     {0, u"0", u"0"},         {-2147483647 - 1, u"D", u"-2147483648"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Int32Text(c.value, c.format) == c.text) << c.value;
+    bool raised = false;
+    try
+    {
+        Int32Text(1, u"X");
+    }
+    catch (const ManagedThrow&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+}

@@ -89,3 +89,105 @@ TEST(Dictionary, KeepsInsertionOrderReplacesEqualKeysAndRefusesDuplicatesAndNull
     EXPECT_EQ(raised([&] { map->Add(String::FromUtf8("a"), String::FromUtf8("again")); }), "System.ArgumentException");
     EXPECT_EQ(raised([&] { map->set_Item(nullptr, String::FromUtf8("v")); }), "System.ArgumentNullException");
 }
+
+// Integer and string keys go through the hash index: every key is found
+// after growth, removals, clears and a direct replacement of the entries.
+TEST(Dictionary, HashedKeysAreFoundThroughGrowthRemovalsAndRestoredEntries)
+{
+    using IntMap = Dictionary<int32_t, int32_t>;
+    Ref<IntMap> map = New<IntMap>();
+    // Keys alike in their low bits, negative ones among them.
+    for (int32_t i = 0; i < 300; ++i)
+        map->Add(i * 65536 - 70000, i);
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        int32_t value = -1;
+        ASSERT_TRUE(map->TryGetValue(i * 65536 - 70000, &value)) << i;
+        EXPECT_EQ(i, value);
+    }
+    EXPECT_FALSE(map->ContainsKey(1));
+    EXPECT_TRUE(map->Remove(10 * 65536 - 70000));
+    EXPECT_FALSE(map->ContainsKey(10 * 65536 - 70000));
+    EXPECT_TRUE(map->ContainsKey(11 * 65536 - 70000));
+    EXPECT_EQ(11, map->ValueAt(10));
+    map->RemoveAt(0);
+    EXPECT_FALSE(map->ContainsKey(-70000));
+    EXPECT_EQ(298, map->get_Count());
+
+    // Entries put in place directly (as a restored object's fields are).
+    Ref<Array<int32_t>> keys = Array<int32_t>::New(20);
+    Ref<Array<int32_t>> values = Array<int32_t>::New(20);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        (*keys)[i] = 1000 + i;
+        (*values)[i] = i;
+    }
+    map->_keys = keys;
+    map->_values = values;
+    map->_count = 20;
+    EXPECT_FALSE(map->ContainsKey(65536 - 70000));
+    int32_t value = -1;
+    EXPECT_TRUE(map->TryGetValue(1019, &value));
+    EXPECT_EQ(19, value);
+
+    map->Clear();
+    EXPECT_FALSE(map->ContainsKey(1019));
+    for (int32_t i = 0; i < 12; ++i)
+        map->set_Item(i, i);
+    EXPECT_TRUE(map->ContainsKey(11));
+
+    using StringMap = Dictionary<Ref<String>, int32_t>;
+    Ref<StringMap> names = New<StringMap>();
+    for (int32_t i = 0; i < 50; ++i)
+        names->Add(String::FromUtf8("name " + std::to_string(i)), i);
+    EXPECT_TRUE(names->TryGetValue(String::FromUtf8("name 37"), &value));
+    EXPECT_EQ(37, value);
+    EXPECT_FALSE(names->ContainsKey(String::FromUtf8("Name 37")));
+}
+
+TEST(Dictionary, FindsEveryKeyThroughGrowthRemovalAndClear)
+{
+    using IndexMap = Dictionary<Ref<String>, int32_t>;
+    Ref<IndexMap> map = New<IndexMap>(3);
+    constexpr int32_t kCount = 600;
+    for (int32_t i = 0; i < kCount; ++i)
+        map->Add(String::FromUtf8("sprite" + std::to_string(i)), i);
+    int32_t found = -1;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        ASSERT_TRUE(map->TryGetValue(String::FromUtf8("sprite" + std::to_string(i)), &found)) << i;
+        EXPECT_EQ(found, i);
+    }
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite600")));
+
+    // Removing moves the later pairs down and keeps every one of them found.
+    EXPECT_TRUE(map->Remove(String::FromUtf8("sprite10")));
+    EXPECT_FALSE(map->Remove(String::FromUtf8("sprite10")));
+    EXPECT_EQ(map->KeyAt(10)->ToUtf8(), "sprite11");
+    for (int32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(map->ContainsKey(String::FromUtf8("sprite" + std::to_string(i))), i != 10) << i;
+    map->RemoveAt(0);
+    map->set_Item(String::FromUtf8("sprite10"), -10);
+    ASSERT_TRUE(map->TryGetValue(String::FromUtf8("sprite10"), &found));
+    EXPECT_EQ(found, -10);
+    EXPECT_EQ(map->KeyAt(map->get_Count() - 1)->ToUtf8(), "sprite10");
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite0")));
+
+    map->Clear();
+    EXPECT_FALSE(map->ContainsKey(String::FromUtf8("sprite5")));
+    map->Add(String::FromUtf8("sprite5"), 5);
+    EXPECT_TRUE(map->TryGetValue(String::FromUtf8("sprite5"), &found));
+    EXPECT_EQ(found, 5);
+}
+
+TEST(Dictionary, ObjectKeysCompareByIdentity)
+{
+    // An equal text in another string is another key.
+    using ObjectMap = Dictionary<Ref<Object>, int32_t>;
+    Ref<ObjectMap> objects = New<ObjectMap>();
+    Ref<String> a = String::FromUtf8("same");
+    Ref<String> b = String::FromUtf8("same");
+    objects->Add(Ref<Object>(a.AsObject()), 1);
+    EXPECT_TRUE(objects->ContainsKey(Ref<Object>(a.AsObject())));
+    EXPECT_FALSE(objects->ContainsKey(Ref<Object>(b.AsObject())));
+}

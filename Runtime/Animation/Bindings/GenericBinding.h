@@ -1,34 +1,20 @@
 #pragma once
 
-#include <cstdint>
+// GenericBinding, BoundCurve and IAnimationBinding live with the module
+// interfaces, where the modules that register custom bindings reach them.
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
-#include "Runtime/Objects/BaseClasses/PPtr.h"
-
-class Object;
-
-// What one curve of a clip's muscle clip animates: the hashed transform
-// path, the attribute (a property hash, or 1 position, 2 rotation, 3 scale
-// on a Transform), the script of a script property, the class ID of the
-// animated component, the custom binding type and whether the curve holds
-// object references.
-struct GenericBinding
+// Transform channel kinds of a class-4 binding's attribute.
+enum TransformBindingKind : uint32_t
 {
-    uint32_t path = 0;
-    uint32_t attribute = 0;
-    PPtr<Object> script;
-    uint16_t classID = 0;
-    uint8_t customType = 0;
-    uint8_t isPPtrCurve = 0;
-
-    static const char* GetTypeString() { return "GenericBinding"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(path, "path");
-        transfer.Transfer(attribute, "attribute");
-        transfer.Transfer(script, "script");
-        transfer.Transfer(classID, "classID");
-        transfer.Transfer(customType, "customType");
-        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
-    }
+    kBindTransformPosition = 1,
+    kBindTransformRotation = 2,
+    kBindTransformScale = 3,
+    kBindTransformEuler = 4,
 };
-static_assert(sizeof(GenericBinding) == 16, "bindings are kept and walked as 16-byte records");
+
+// The strict weak order in which the bindings of several clips are merged
+// and sorted: transform bindings first, by channel (an Euler binding counts
+// as rotation) and then path; the rest by class ID, then isPPtrCurve, custom
+// type, path, script and attribute.
+bool GenericBindingLess(const GenericBinding& a, const GenericBinding& b);

@@ -1,11 +1,25 @@
 // The clip's native stream read of 200 rotation curves of 300 keys against a
-// memcpy of the same bytes (the read goes into a warm clip, as a reload does).
+// memcpy of the same bytes (the read goes into a warm clip, as a reload does);
+// writing 1,000 animated floats over 50 components through their bound curves
+// against stores through raw pointers; and binding curves on warm property
+// tables against look-ups in a std::unordered_map of the same fields.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "Runtime/Animation/Bindings/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Kinetra/Values/ValueArray.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
+#include "Runtime/Objects/BaseClasses/Component.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/tests/SceneTestUtilities.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
@@ -17,6 +31,187 @@
 
 namespace
 {
+constexpr int kFloatsPerComponent = 20;
+constexpr int kAnimatedComponents = 50;
+
+const char* const kFloatNames[kFloatsPerComponent] = {
+    "m_F0",  "m_F1",  "m_F2",  "m_F3",  "m_F4",  "m_F5",  "m_F6",  "m_F7",  "m_F8",  "m_F9",
+    "m_F10", "m_F11", "m_F12", "m_F13", "m_F14", "m_F15", "m_F16", "m_F17", "m_F18", "m_F19"};
+
+// A component of 20 animatable floats.
+class AnimatedFloats : public Component
+{
+public:
+    static constexpr int kClassID = 324;
+    AnimatedFloats(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    void TransferTypeTree(TypeTreeBuild& transfer) override
+    {
+        for (int i = 0; i < kFloatsPerComponent; ++i)
+            transfer.Transfer(values[i], kFloatNames[i]);
+    }
+    static void RegisterClass()
+    {
+        RegisterObjectClass(kClassID, Component::kClassID, "AnimatedFloats", sizeof(AnimatedFloats),
+                            &ProduceObjectOfClass<AnimatedFloats>, false);
+    }
+
+    float values[kFloatsPerComponent] = {};
+};
+
+struct BindingScene
+{
+    GameObject* root = nullptr;
+    std::vector<GameObject*> nodes;
+    std::vector<GenericBinding> bindings;
+    std::vector<BoundCurve> curves;
+};
+
+BindingScene& Scene()
+{
+    static BindingScene scene;
+    return scene;
+}
+
+
+// 50 children of one root, each with a transform and 20 animated floats.
+bool SetUpBindingScene()
+{
+    InitializeAnimationBindingCache();
+    BindingScene& scene = Scene();
+    scene.root = MakeGameObject("Root");
+    for (int n = 0; n < kAnimatedComponents; ++n)
+    {
+        const std::string name = "Node" + std::to_string(n);
+        GameObject& node = *MakeGameObject(name.c_str(), scene.root->GetTransformPtr());
+        Component* floats = static_cast<Component*>(
+            ProduceObject(AnimatedFloats::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        if (floats == nullptr)
+            return false;
+        floats->Reset();
+        node.AttachComponent(*floats);
+        scene.nodes.push_back(&node);
+        const uint32_t path = CRC32End(AppendPathHash(CRC32Begin(), name.c_str()));
+        for (int f = 0; f < kFloatsPerComponent; ++f)
+        {
+            GenericBinding binding;
+            binding.path = path;
+            binding.classID = AnimatedFloats::kClassID;
+            binding.attribute = ComputeAttributeHash(kFloatNames[f]);
+            scene.bindings.push_back(binding);
+            BoundCurve bound;
+            if (!BindCurve(*GetAnimationBindingCache(), binding, node.GetTransform(), bound))
+                return false;
+            scene.curves.push_back(bound);
+        }
+    }
+    return true;
+}
+
+// Two alternating value arrays, so that every write changes its field.
+struct AlternatingValues
+{
+    AlternatingValues()
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            floats[k].assign(kAnimatedComponents * kFloatsPerComponent, 0.0f);
+            for (size_t i = 0; i < floats[k].size(); ++i)
+                floats[k][i] = static_cast<float>(i) * 0.5f + static_cast<float>(k);
+            arrays[k].m_FloatCount = static_cast<uint32_t>(floats[k].size());
+            arrays[k].m_FloatValues = floats[k].data();
+        }
+    }
+    std::vector<float> floats[2];
+    kinetra::ValueArray arrays[2];
+};
+
+void BindingApplyFloatValues(benchmark::State& state)
+{
+    const BindingScene& scene = Scene();
+    AlternatingValues values;
+    int which = 0;
+    for (auto _ : state)
+    {
+        ApplyFloatValues(scene.curves.data(), scene.curves.size(), values.arrays[which]);
+        which ^= 1;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(scene.curves.size()));
+}
+BENCHMARK(BindingApplyFloatValues);
+
+void RawPointerStoresBaseline(benchmark::State& state)
+{
+    const BindingScene& scene = Scene();
+    std::vector<float*> targets;
+    for (const BoundCurve& bound : scene.curves)
+        targets.push_back(static_cast<float*>(bound.targetPtr));
+    AlternatingValues values;
+    int which = 0;
+    for (auto _ : state)
+    {
+        const float* source = values.floats[which].data();
+        float* const* target = targets.data();
+        benchmark::DoNotOptimize(target);
+        for (size_t i = 0; i < targets.size(); ++i)
+            *target[i] = source[i];
+        which ^= 1;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(targets.size()));
+}
+BENCHMARK(RawPointerStoresBaseline);
+
+// Binding every curve again on the warm tables, as an animator rebinding
+// after a clip change does.
+void BindingBindCurveWarm(benchmark::State& state)
+{
+    const BindingScene& scene = Scene();
+    AnimationBindingCache& cache = *GetAnimationBindingCache();
+    std::vector<Transform*> transforms;
+    for (GameObject* node : scene.nodes)
+        transforms.push_back(node->GetTransformPtr());
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < scene.bindings.size(); ++i)
+        {
+            BoundCurve bound;
+            BindCurve(cache, scene.bindings[i], *transforms[i / kFloatsPerComponent], bound);
+            benchmark::DoNotOptimize(bound.targetPtr);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(scene.bindings.size()));
+}
+BENCHMARK(BindingBindCurveWarm);
+
+// The same fields found by hash in a std::unordered_map of offsets.
+void UnorderedMapLookupBaseline(benchmark::State& state)
+{
+    const BindingScene& scene = Scene();
+    std::unordered_map<uint32_t, int32_t> offsets;
+    for (int f = 0; f < kFloatsPerComponent; ++f)
+        offsets[ComputeAttributeHash(kFloatNames[f])] =
+            static_cast<int32_t>(offsetof(AnimatedFloats, values)) + f * 4;
+    std::vector<uint8_t*> bases;
+    for (GameObject* node : scene.nodes)
+        bases.push_back(reinterpret_cast<uint8_t*>(node->FindComponentDerivedFrom(AnimatedFloats::kClassID)));
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < scene.bindings.size(); ++i)
+        {
+            const auto found = offsets.find(scene.bindings[i].attribute);
+            void* address = found != offsets.end() ? bases[i / kFloatsPerComponent] + found->second : nullptr;
+            benchmark::DoNotOptimize(address);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(scene.bindings.size()));
+}
+BENCHMARK(UnorderedMapLookupBaseline);
+
 constexpr int kCurveCount = 200;
 constexpr int kKeyCount = 300;
 
@@ -30,10 +225,16 @@ bool SetUpClipBenchmarks()
 {
     // The class list reaches the clip through the director, which this program does not link.
     InstallPlayerClassCallbacks(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
-    InstallPlayerClassCallbacks(AnimationClip::kClassID, &AnimationClip::RegisterClass, nullptr, nullptr, nullptr);
-    StartBenchmarkObjectModel();
-    AnimationClip* clip =
-        static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    InstallPlayerClassCallbacks(AnimationClip::kClassID, &AnimationClip::RegisterClass, nullptr, nullptr,
+                                nullptr);
+    InitNativeClassRegistrations();
+    RegisterClassCallbacks(AnimatedFloats::kClassID, &AnimatedFloats::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    InitializeClassRegistry();
+    if (!SetUpBindingScene())
+        return false;
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     if (clip == nullptr)
         return false;
     clip->m_RotationCurves.resize(kCurveCount);
@@ -65,8 +266,8 @@ ORVEX_BENCHMARK_SETUP(&SetUpClipBenchmarks, nullptr);
 void ClipStreamRead(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = StoredClip();
-    AnimationClip* clip =
-        static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     CacheCursorWriter cursor;
     cursor.InitWrite(memory);

@@ -1,5 +1,6 @@
 // The object model with the test player class registered before the
 // registry is built.
+#include "Runtime/Animation/tests/BindingTestSupport.h"
 #include "Runtime/Animation/tests/ClipTestSupport.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -42,6 +43,19 @@ void RecordingMotionUser::InitializeClass()
     RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &RecordMotionMessage, kOnDidDeleteMotion.parameterKind);
 }
 
+void AnimatedProbe::RegisterClass()
+{
+    RegisterObjectClass(kClassID, Component::kClassID, "AnimatedProbe", sizeof(AnimatedProbe),
+                        &ProduceObjectOfClass<AnimatedProbe>, false);
+}
+
+void AnimatedProbeVariant::RegisterClass()
+{
+    RegisterBaseClassIfNeeded(AnimatedProbe::kClassID);
+    RegisterObjectClass(kClassID, AnimatedProbe::kClassID, "AnimatedProbeVariant", sizeof(AnimatedProbeVariant),
+                        &ProduceObjectOfClass<AnimatedProbeVariant>, false);
+}
+
 namespace
 {
 void RegisterRecordingPlayerClass()
@@ -61,6 +75,9 @@ public:
                                nullptr);
         RegisterClassCallbacks(RecordingMotionUser::kClassID, &RecordingMotionUser::RegisterClass,
                                &RecordingMotionUser::InitializeClass, nullptr, nullptr);
+        RegisterClassCallbacks(AnimatedProbe::kClassID, &AnimatedProbe::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(AnimatedProbeVariant::kClassID, &AnimatedProbeVariant::RegisterClass, nullptr, nullptr,
+                               nullptr);
         InitializeClassRegistry();
         CreateMessageHandler();
         InitializeGameManagerClassIDs();

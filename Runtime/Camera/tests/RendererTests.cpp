@@ -291,21 +291,21 @@ TEST_F(RendererBindingTest, MaterialPropertyPaths)
     };
     for (const Case& c : cases)
     {
-        GenericAnimationBinding binding;
+        GenericBinding binding;
         EXPECT_EQ(c.accepted, Properties().GenerateBinding(c.path, false, binding)) << c.path;
         if (c.accepted)
         {
             EXPECT_EQ(c.highBits, binding.attribute & 0xF0000000u) << c.path;
         }
     }
-    GenericAnimationBinding binding;
+    GenericBinding binding;
     EXPECT_FALSE(Properties().GenerateBinding("material._Glossiness", true, binding));
 }
 
 TEST_F(RendererBindingTest, BoundColourComponentWritesTheCustomProperties)
 {
     TestRenderer& renderer = Make();
-    GenericAnimationBinding binding;
+    GenericBinding binding;
     ASSERT_TRUE(Properties().GenerateBinding("material._Color.b", false, binding));
     BoundCurve bound;
     EXPECT_EQ(kAnimationFloatValueType, Properties().BindValue(renderer, binding, bound));
@@ -326,7 +326,7 @@ TEST_F(RendererBindingTest, MaterialSlotCurves)
 {
     TestRenderer& renderer = Make();
     renderer.SetMaterialCount(2);
-    GenericAnimationBinding binding;
+    GenericBinding binding;
     EXPECT_FALSE(Slots().GenerateBinding("m_Materials.Array.data[1]", false, binding));
     EXPECT_FALSE(Slots().GenerateBinding("m_Materials.Array.data[-1]", true, binding));
     EXPECT_FALSE(Slots().GenerateBinding("m_Materials.Array.data[1", true, binding));

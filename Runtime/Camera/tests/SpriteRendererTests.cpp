@@ -300,7 +300,7 @@ TEST_F(SpriteRendererTest, AnimationBindingDrivesOnlyTheSprite)
     SpriteRenderer& renderer = NewRenderer();
     Sprite& sprite = NewSprite();
     SpriteRendererAnimationBinding binding;
-    GenericAnimationBinding generic;
+    GenericBinding generic;
     EXPECT_FALSE(binding.GenerateBinding("m_Sprite", false, generic));
     EXPECT_FALSE(binding.GenerateBinding("m_Color.r", true, generic));
     ASSERT_TRUE(binding.GenerateBinding("m_Sprite", true, generic));

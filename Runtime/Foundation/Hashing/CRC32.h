@@ -15,3 +15,9 @@ inline uint32_t CRC32End(uint32_t crc)
 {
     return crc ^ 0xFFFFFFFFu;
 }
+
+// The checksum's 256-entry byte table (generator 0x04C11DB7 taken
+// bit-reflected), made ready on the first call; safe from any thread.
+const uint32_t* BuildCrc32Table();
+// True once BuildCrc32Table has run.
+bool IsCrc32TableReady();

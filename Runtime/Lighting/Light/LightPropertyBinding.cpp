@@ -119,7 +119,7 @@ void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) c
 }
 
 bool LightPropertyBinding::GenerateBinding(const char* attribute, bool /*isPPtrCurve*/,
-                                           GenericAnimationBinding& out) const
+                                           GenericBinding& out) const
 {
     if (attribute == nullptr)
         return false;
@@ -127,7 +127,7 @@ bool LightPropertyBinding::GenerateBinding(const char* attribute, bool /*isPPtrC
     return FindAttribute(out.attribute) >= 0;
 }
 
-int LightPropertyBinding::BindValue(Object& target, const GenericAnimationBinding& binding, BoundCurve& out) const
+int LightPropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& out) const
 {
     if (binding.isPPtrCurve)
         return -1;

@@ -26,8 +26,8 @@ public:
 
     float GetFloatValue(const BoundCurve& bound) const override;
     void SetFloatValue(const BoundCurve& bound, float value) const override;
-    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericAnimationBinding& out) const override;
-    int BindValue(Object& target, const GenericAnimationBinding& binding, BoundCurve& out) const override;
+    bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& out) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& out) const override;
 
     uint32_t GetAttributeHash(int index) const { return m_Hashes[index]; }
 

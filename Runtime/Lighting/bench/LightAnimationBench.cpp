@@ -37,7 +37,7 @@ struct LightScene
             objects.push_back(&object);
             Light* light = static_cast<Light*>(object.FindComponentDerivedFrom(Light::kClassID));
             lights.push_back(light);
-            GenericAnimationBinding generic;
+            GenericBinding generic;
             binding.GenerateBinding("m_Intensity", false, generic);
             BoundCurve bound;
             binding.BindValue(*light, generic, bound);

@@ -65,7 +65,7 @@ protected:
     // Binds the path on the test's light; the value type it reports.
     int Bind(const char* path, BoundCurve& bound) const
     {
-        GenericAnimationBinding generic;
+        GenericBinding generic;
         EXPECT_TRUE(m_Binding.GenerateBinding(path, false, generic)) << path;
         return m_Binding.BindValue(*m_Light, generic, bound);
     }
@@ -97,7 +97,7 @@ TEST_F(LightPropertyBindingTest, HashesAreTheCRC32OfThePaths)
 
 TEST_F(LightPropertyBindingTest, OnlyTheTwelvePathsAreRecognised)
 {
-    GenericAnimationBinding generic;
+    GenericBinding generic;
     EXPECT_FALSE(m_Binding.GenerateBinding("m_Color", false, generic));
     EXPECT_EQ(BitwiseCRC32("m_Color"), generic.attribute);
     BoundCurve bound;
@@ -105,7 +105,7 @@ TEST_F(LightPropertyBindingTest, OnlyTheTwelvePathsAreRecognised)
 
     EXPECT_EQ(kAnimationBoolValueType, Bind("m_DrawHalo", bound));
     EXPECT_EQ(100002, Bind("m_Shadows.m_Bias", bound));
-    GenericAnimationBinding reference;
+    GenericBinding reference;
     ASSERT_TRUE(m_Binding.GenerateBinding("m_Range", true, reference));
     reference.isPPtrCurve = true;
     EXPECT_EQ(-1, m_Binding.BindValue(*m_Light, reference, bound));

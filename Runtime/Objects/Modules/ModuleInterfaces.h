@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Objects/BaseClasses/PPtr.h"
 
 class AudioCustomFilter;
 class Mesh;
@@ -27,22 +28,61 @@ class DSP;
 // caller tests the getter for null and skips the work when the module is
 // absent. The operations' meaning belongs to the modules.
 
-// What a custom binding made of a curve's attribute path.
-struct GenericAnimationBinding
+// What one curve of a clip animates: the hashed transform path, the
+// attribute (a property hash, a transform channel kind 1 position, 2
+// rotation, 3 scale, 4 Euler degrees, or whatever a custom binding assigns),
+// the script of a script property, the class ID of the animated component,
+// the custom binding type (0 for none) and whether the curve holds object
+// references. Kept and walked as 16-byte records in clips and binding sets.
+struct GenericBinding
 {
+    uint32_t path = 0;
     uint32_t attribute = 0;
-    int32_t classID = 0;
-    bool isPPtrCurve = false;
+    PPtr<Object> script;
+    uint16_t classID = 0;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(script, "script");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    }
+};
+static_assert(sizeof(GenericBinding) == 16, "bindings are kept and walked as 16-byte records");
+
+class IAnimationBinding;
+
+// Kinds of a bound curve besides the custom binding types (1 to 25).
+enum BoundCurveKind : int32_t
+{
+    kUnbound = 0,
+    kBindFloat = 5,
+    kBindBool = 6,
+    kBindGameObjectActive = 7,
+    kBindScriptObjectReference = 9,
 };
 
-// A binding resolved against its target object.
+// A binding resolved against its target: the address of the value inside
+// its object (null for custom bindings unless the binding sets it), the
+// kind, the custom binding that reads and writes the value, the owner of
+// the value, and a slot custom bindings keep their own attribute in (beside
+// the kind, so that a curve is 32 bytes: animators walk thousands a frame).
 struct BoundCurve
 {
-    Object* targetObject = nullptr;
+    void* targetPtr = nullptr;
+    int32_t kind = kUnbound;
     uint32_t attribute = 0;
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;
 };
 
-// A custom animation binding a module registers for a class.
+// A custom animation binding a module registers for a binding type.
 class IAnimationBinding
 {
 public:
@@ -52,16 +92,16 @@ public:
     virtual void SetPPtrValue(const BoundCurve& /*bound*/, int32_t /*instanceID*/) const {}
     virtual int32_t GetPPtrValue(const BoundCurve& /*bound*/) const { return 0; }
     // False when the attribute path is not one of this binding's.
-    virtual bool GenerateBinding(const char* /*attribute*/, bool /*isPPtrCurve*/,
-                                 GenericAnimationBinding& /*out*/) const
+    virtual bool GenerateBinding(const char* /*attribute*/, bool /*isPPtrCurve*/, GenericBinding& /*out*/) const
     {
         return false;
     }
-    // Resolves the binding on a target; returns the value type (a class ID
-    // for object references, 100002 for floats).
-    virtual int BindValue(Object& /*target*/, const GenericAnimationBinding& /*binding*/, BoundCurve& /*out*/) const
+    // Resolves the binding on a target; returns the value type: -1 refuses
+    // the binding, 100001 a boolean-like value, 100002 a float, or the class
+    // ID of a referenced object type.
+    virtual int BindValue(Object& /*target*/, const GenericBinding& /*binding*/, BoundCurve& /*out*/) const
     {
-        return 0;
+        return -1;
     }
 };
 

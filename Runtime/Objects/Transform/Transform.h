@@ -141,6 +141,8 @@ public:
     void SetLocalScaleDeferred(const Vector3f& scale);
     void FlushPendingChanges();
     uint8_t GetPendingChangeFlags() const { return m_PendingChangeFlags; }
+    // Records changes made behind the setters' back (animated layout fields).
+    void AddPendingChangeFlags(uint8_t flags) { m_PendingChangeFlags |= flags; }
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father; }

@@ -8,16 +8,18 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
-// Game objects for scene tests: a named game object with a transform, active
-// unless asked otherwise, optionally under a parent.
-inline GameObject* MakeGameObject(const char* name, Transform* parent = nullptr, bool active = true)
+// Game objects for scene tests: a named game object with a transform (or a
+// transform class derived from it), active unless asked otherwise,
+// optionally under a parent.
+inline GameObject* MakeGameObject(const char* name, Transform* parent = nullptr, bool active = true,
+                                  int transformClassID = Transform::kClassID)
 {
     GameObject* gameObject =
         static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     gameObject->Reset();
     gameObject->SetName(name);
     Transform* transform =
-        static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        static_cast<Transform*>(ProduceObject(transformClassID, 0, kMemBaseObject, kCreationModeRegister));
     transform->Reset();
     gameObject->AttachComponent(*transform);
     if (parent != nullptr)

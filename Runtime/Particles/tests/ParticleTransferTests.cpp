@@ -10,6 +10,8 @@
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/tests/ParticleTransferTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -76,6 +78,44 @@ void ExpectEqual(const EmissionModule& a, const EmissionModule& b)
     EXPECT_EQ(a.m_BurstCount, b.m_BurstCount);
 }
 
+void ExpectEqual(const InitialModule& a, const InitialModule& b)
+{
+    EXPECT_EQ(a.GetEnabled(), b.GetEnabled());
+    ExpectEqual(a.startLifetime, b.startLifetime);
+    ExpectEqual(a.startSpeed, b.startSpeed);
+    ExpectEqual(a.startColor, b.startColor);
+    ExpectEqual(a.startSize, b.startSize);
+    ExpectEqual(a.startRotationX, b.startRotationX);
+    ExpectEqual(a.startRotationY, b.startRotationY);
+    ExpectEqual(a.startRotation, b.startRotation);
+    EXPECT_EQ(a.randomizeRotationDirection, b.randomizeRotationDirection);
+    EXPECT_EQ(a.gravityModifier, b.gravityModifier);
+    EXPECT_EQ(a.maxNumParticles, b.maxNumParticles);
+    EXPECT_EQ(a.rotation3D, b.rotation3D);
+}
+
+void ExpectEqual(const ShapeModule& a, const ShapeModule& b)
+{
+    EXPECT_EQ(a.GetEnabled(), b.GetEnabled());
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.radius, b.radius);
+    EXPECT_EQ(a.angle, b.angle);
+    EXPECT_EQ(a.length, b.length);
+    EXPECT_EQ(a.boxX, b.boxX);
+    EXPECT_EQ(a.boxY, b.boxY);
+    EXPECT_EQ(a.boxZ, b.boxZ);
+    EXPECT_EQ(a.arc, b.arc);
+    EXPECT_EQ(a.placementMode, b.placementMode);
+    EXPECT_EQ(a.m_Mesh, b.m_Mesh);
+    EXPECT_EQ(a.m_MeshRenderer, b.m_MeshRenderer);
+    EXPECT_EQ(a.m_SkinnedMeshRenderer, b.m_SkinnedMeshRenderer);
+    EXPECT_EQ(a.m_MeshMaterialIndex, b.m_MeshMaterialIndex);
+    EXPECT_EQ(a.m_MeshNormalOffset, b.m_MeshNormalOffset);
+    EXPECT_EQ(a.m_UseMeshMaterialIndex, b.m_UseMeshMaterialIndex);
+    EXPECT_EQ(a.m_UseMeshColors, b.m_UseMeshColors);
+    EXPECT_EQ(a.randomDirection, b.randomDirection);
+}
+
 std::vector<std::string> ChildNames(const TypeTreeCursor& node)
 {
     std::vector<std::string> names;
@@ -127,6 +167,89 @@ EmissionModule SampleEmission()
     }
     return module;
 }
+
+InitialModule SampleInitial()
+{
+    InitialModule module;
+    module.startLifetime = SampleCurve();
+    module.startLifetime.scalar = 7.0f;
+    module.startLifetime.RebuildOptimizedCurves();
+    module.startSpeed.scalar = 4.0f;
+    module.startSpeed.RebuildOptimizedCurves();
+    module.startColor = SampleGradient();
+    module.startRotationY = SampleCurve();
+    module.randomizeRotationDirection = 0.25f;
+    module.gravityModifier = -1.5f;
+    module.maxNumParticles = 12345;
+    module.rotation3D = true;
+    return module;
+}
+
+ShapeModule SampleShape()
+{
+    ShapeModule module;
+    module.SetEnabled(false);
+    module.type = ShapeModule::kSkinnedMeshRenderer;
+    module.radius = 2.5f;
+    module.angle = 45.0f;
+    module.length = 3.0f;
+    module.boxX = 4.0f;
+    module.boxY = 5.0f;
+    module.boxZ = 6.0f;
+    module.arc = 180.0f;
+    module.placementMode = 2;
+    module.m_MeshMaterialIndex = 3;
+    module.m_MeshNormalOffset = 0.5f;
+    module.m_UseMeshMaterialIndex = true;
+    module.m_UseMeshColors = false;
+    module.randomDirection = true;
+    return module;
+}
+
+// The stored layout of version-1 module data: the initial module with its
+// legacy inherited velocity, or the shape module without its random
+// direction flag.
+struct StoredInitialV1
+{
+    float inheritVelocity = 0.5f;
+    float startLifetime = 0.01f;
+
+    static const char* GetTypeString() { return "InitialModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& t)
+    {
+        t.SetVersion(1);
+        bool enabled = false;
+        t.Transfer(enabled, "enabled");
+        t.Align();
+        MinMaxCurve lifetime;
+        lifetime.scalar = startLifetime;
+        t.Transfer(lifetime, "startLifetime");
+        bool rotation3D = false;
+        t.Transfer(rotation3D, "rotation3D");
+        t.Align();
+        t.Transfer(inheritVelocity, "inheritVelocity");
+    }
+};
+
+struct StoredShapeV1
+{
+    int version = 1;
+    int32_t type = 4;
+    float angle = 120.0f;
+
+    static const char* GetTypeString() { return "ShapeModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& t)
+    {
+        t.SetVersion(version);
+        bool enabled = true;
+        t.Transfer(enabled, "enabled");
+        t.Align();
+        t.Transfer(type, "type");
+        t.Transfer(angle, "angle");
+    }
+};
 
 template <class T>
 void ExpectEveryReadGivesTheOriginal(T original)
@@ -359,4 +482,93 @@ TEST_F(ParticleBadInput, AKeyCountBeyondTheStoredBytesReadsAsNoKeys)
     ReadStream(curve, damaged, false);
     EXPECT_EQ(curve.maxCurve.GetKeyCount(), 0);
     EXPECT_EQ(curve.Evaluate(0.5f, 0.5f), curve.scalar) << "mode 0 still answers its constant";
+}
+
+TEST(ParticleTransfer, StartAndShapeModulesReadBackTheirOwnWrite)
+{
+    InitialModule disabled;
+    disabled.SetEnabled(false);
+    StoredForm form;
+    WriteStoredForm(disabled, form);
+    InitialModule read;
+    read.SetEnabled(false);
+    ReadStream(read, form.native, false);
+    EXPECT_TRUE(read.GetEnabled()) << "the start module is always written as enabled";
+
+    ExpectEveryReadGivesTheOriginal(SampleInitial());
+    ExpectEveryReadGivesTheOriginal(SampleShape());
+}
+
+TEST(ParticleTransfer, StartAndShapeTreesHoldTheFieldsInOrder)
+{
+    InitialModule initial;
+    TypeTree initialTree;
+    TypeTreeBuild initialBuilder(initialTree, 0);
+    initialBuilder.Transfer(initial, "Base");
+    EXPECT_EQ(initialTree.Root().Version(), 2);
+    EXPECT_EQ(ChildNames(initialTree.Root()),
+              (std::vector<std::string>{"enabled:bool", "startLifetime:MinMaxCurve", "startSpeed:MinMaxCurve",
+                                        "startColor:MinMaxGradient", "startSize:MinMaxCurve",
+                                        "startRotationX:MinMaxCurve", "startRotationY:MinMaxCurve",
+                                        "startRotation:MinMaxCurve", "randomizeRotationDirection:float",
+                                        "gravityModifier:float", "maxNumParticles:int", "rotation3D:bool"}));
+
+    ShapeModule shape;
+    TypeTree shapeTree;
+    TypeTreeBuild shapeBuilder(shapeTree, 0);
+    shapeBuilder.Transfer(shape, "Base");
+    EXPECT_EQ(shapeTree.Root().Version(), 2);
+    EXPECT_EQ(ChildNames(shapeTree.Root()),
+              (std::vector<std::string>{
+                  "enabled:bool", "type:int", "radius:float", "angle:float", "length:float", "boxX:float",
+                  "boxY:float", "boxZ:float", "arc:float", "placementMode:int", "m_Mesh:PPtr<Mesh>",
+                  "m_MeshRenderer:PPtr<MeshRenderer>", "m_SkinnedMeshRenderer:PPtr<SkinnedMeshRenderer>",
+                  "m_MeshMaterialIndex:int", "m_MeshNormalOffset:float", "m_UseMeshMaterialIndex:bool",
+                  "m_UseMeshColors:bool", "randomDirection:bool"}));
+    StoredForm form;
+    WriteStoredForm(shape, form);
+    // Nine 4-byte values, three references of 12 bytes, two more values, three flags and padding.
+    EXPECT_EQ(form.native.size(), 4u + 9u * 4u + 3u * 12u + 8u + 4u);
+}
+
+TEST(ParticleTransfer, VersionOneStartDataKeepsItsInheritedVelocityAndIsClamped)
+{
+    StoredInitialV1 stored;
+    StoredForm form;
+    WriteStoredForm(stored, form);
+    for (bool otherByteOrder : {false, true})
+    {
+        InitialModule module;
+        ReadConverting(module, form.tree, otherByteOrder ? form.swapped : form.native, otherByteOrder);
+        EXPECT_EQ(module.inheritVelocity, 0.5f);
+        EXPECT_EQ(module.startLifetime.scalar, 0.05f);
+        EXPECT_EQ(module.startSpeed.scalar, 1.0f) << "missing fields keep their defaults";
+    }
+}
+
+TEST(ParticleTransfer, ShapeReadsUpgradeOldConesAndClamp)
+{
+    struct Case
+    {
+        int version;
+        int32_t type;
+        bool randomDirection;
+    };
+    const Case cases[] = {{1, ShapeModule::kCone, true}, {1, ShapeModule::kBox, false}, {2, ShapeModule::kCone, false}};
+    for (const Case& c : cases)
+    {
+        StoredShapeV1 stored;
+        stored.version = c.version;
+        stored.type = c.type;
+        StoredForm form;
+        WriteStoredForm(stored, form);
+        for (bool otherByteOrder : {false, true})
+        {
+            ShapeModule module;
+            ReadConverting(module, form.tree, otherByteOrder ? form.swapped : form.native, otherByteOrder);
+            EXPECT_EQ(module.randomDirection, c.randomDirection) << c.version << " " << c.type;
+            EXPECT_EQ(module.angle, 90.0f);
+            EXPECT_EQ(module.radius, 1.0f);
+        }
+    }
 }

@@ -72,6 +72,7 @@ public:
         data.resize(static_cast<size_t>(length));
         if (length != 0)
             Self().ReadBytes(data.data(), static_cast<size_t>(length));
+        Align();
     }
 
     template <class Container>

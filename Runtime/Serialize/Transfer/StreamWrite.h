@@ -78,6 +78,9 @@ public:
         int32_t length = static_cast<int32_t>(data.size());
         TransferBasicData(length);
         m_Cache.WriteLarge(data.data(), data.size());
+        // A string aligns after its characters wherever it stands (a field,
+        // an element, a pair's member), as its type tree says.
+        Align();
     }
 
     template <class Container>

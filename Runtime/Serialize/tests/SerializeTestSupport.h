@@ -94,6 +94,7 @@ public:
     {
         TransferBasicData(static_cast<int32_t>(data.size()));
         m_Cursor.WriteLarge(data.data(), data.size());
+        Align();
     }
     template <class Container>
     void TransferSTLStyleArray(Container& data)

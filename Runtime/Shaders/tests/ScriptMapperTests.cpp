@@ -119,6 +119,20 @@ TEST_F(ScriptMapperTest, ShaderListIsLeftOutUnderTheFlagUnlessPreloaded)
     }
 }
 
+// A name inside the map's pairs aligns after its characters, as the string's
+// type tree says: count, reference, length, 10 characters, 2 pad bytes, flag.
+TEST_F(ScriptMapperTest, ANameInTheListIsAlignedBeforeTheFieldThatFollows)
+{
+    Register("UI/Default");
+    m_Mapper->SetPreloadShaders(true);
+    const std::vector<uint8_t> bytes = WriteNative(*m_Mapper, 0);
+    ASSERT_EQ(4u + 12u + 4u + 12u + 1u, bytes.size());
+    EXPECT_EQ(std::string("UI/Default"), std::string(bytes.begin() + 20, bytes.begin() + 30));
+    EXPECT_EQ(0, bytes[30]);
+    EXPECT_EQ(0, bytes[31]);
+    EXPECT_EQ(1, bytes[32]);
+}
+
 class ScriptMapperFileTest : public ScriptMapperTest, public testing::WithParamInterface<bool>
 {
 };

@@ -13,8 +13,11 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Parser/ParserShader.h"
+#include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/tests/UITestSupport.h"
+#include "Testing/ShaderFixtureWriter.h"
 
 namespace
 {
@@ -457,6 +460,47 @@ TEST_F(CanvasTest, DefaultMaterialIsMadeOnceFromTheUIShader)
     SetGameManagerInSlot(kScriptMapperSlot, nullptr);
     DestroyAndFreeObject(mapper);
     DestroyAndFreeObject(shader);
+}
+} // namespace
+
+namespace
+{
+// The Data's UI shader: it declares the properties the canvas drawing and the
+// stencil materials set, and its stencil state, colour mask and depth test
+// follow them.
+TEST_F(CanvasTest, UIShaderReadsItsStencilClipAndDepthStateFromProperties)
+{
+    const ShaderFixture fixture = MakeUIDefaultShaderFixture(1);
+    Tintforge::ShaderErrors errors;
+    Tintforge::ParserShaderPtr shader =
+        ParseShaderText(fixture.script.data(), fixture.script.size(), 4 /* OpenGL ES 3 */, errors);
+    ASSERT_NE(nullptr, shader);
+    EXPECT_TRUE(errors.GetErrors().empty());
+    EXPECT_STREQ("UI/Default", shader->name.c_str());
+    std::vector<std::string> properties;
+    for (const Tintforge::ParserProperty& property : shader->properties)
+        properties.push_back(property.name.c_str());
+    EXPECT_EQ((std::vector<std::string>{"_MainTex", "_Color", "_StencilRef", "_StencilPass", "_StencilCompare",
+                                        "_StencilReadMask", "_StencilWriteMask", "_ColorWriteMask", "_UseClipRect",
+                                        "_ClipRect", "_AlphaClip"}),
+              properties);
+
+    ASSERT_EQ(1u, shader->subShaders.size());
+    ASSERT_EQ(1u, shader->subShaders[0]->passes.size());
+    const auto& pass = static_cast<const Tintforge::ParserPass&>(*shader->subShaders[0]->passes[0]);
+    const Tintforge::ParserRenderState& state = pass.state.state;
+    struct Case
+    {
+        const char* property;
+        int32_t id;
+    };
+    for (const Case& c : {Case{"_StencilRef", state.stencilRef.id}, Case{"_StencilReadMask", state.stencilReadMask.id},
+                          Case{"_StencilWriteMask", state.stencilWriteMask.id},
+                          Case{"_StencilCompare", state.stencilOp[Tintforge::kStencilOpComp].id},
+                          Case{"_StencilPass", state.stencilOp[Tintforge::kStencilOpPass].id},
+                          Case{"_ColorWriteMask", state.colorMask.id}, Case{"orvex_GUIZTestMode", state.zTest.id}})
+        EXPECT_EQ(FastPropertyName::LookupOrRegister(c.property), c.id) << c.property;
+    EXPECT_EQ(4u, fixture.entries.size()) << "vertex and fragment programs at both levels";
 }
 } // namespace
 

@@ -6,16 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/UI/Canvas/Canvas.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
+#include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Mesh.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -125,6 +131,74 @@ TEST_F(CanvasBindingTest, DestroyedCanvasAndGroupRaiseNullReference)
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { canvas->get_renderMode(); }).first);
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { canvas->set_sortingOrder(1); }).first);
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { group->get_alpha(); }).first);
+}
+
+TEST_F(CanvasBindingTest, CanvasRendererMembersReachTheNativeRenderer)
+{
+    NewCanvas();
+    ::GameObject& element = NewObject("Element", "RectTransform", "CanvasRenderer");
+    ::UI::CanvasRenderer& native = *static_cast<::UI::CanvasRenderer*>(
+        element.FindComponentByExactClassID(::UI::CanvasRenderer::kClassID));
+    CanvasRenderer* renderer = Wrap<CanvasRenderer>(&native);
+
+    renderer->SetColor(Color(0.5f, 0.25f, 1.0f, 0.75f));
+    const Color color = renderer->GetColor();
+    EXPECT_FLOAT_EQ(0.25f, color.g);
+    EXPECT_FLOAT_EQ(0.75f, native.GetColor().a);
+
+    renderer->EnableRectClipping(Rect(1.0f, 2.0f, 30.0f, 40.0f));
+    EXPECT_TRUE(native.GetRectClipping());
+    EXPECT_FLOAT_EQ(40.0f, native.GetClipRect().w);
+    renderer->DisableRectClipping();
+    EXPECT_FALSE(native.GetRectClipping());
+
+    Ref<Material> material = zembla::New<Material>(zembla::String::FromUtf8(
+        "Shader \"Renderer Test\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
+        "Program \"fp\" { SubProgram { \"f\" } } } } }").Get());
+    renderer->set_materialCount(3);
+    EXPECT_EQ(3, renderer->get_materialCount());
+    EXPECT_TRUE(renderer->GetMaterial(2).IsNull());
+    renderer->SetMaterial(material, 1);
+    EXPECT_EQ(material.Get(), renderer->GetMaterial(1).Get());
+    {
+        LogCapture log;
+        log.Expect("Failed setting material. Index is out of bounds.", 2);
+        renderer->SetMaterial(material, 3);
+        renderer->SetPopMaterial(material, 0);
+    }
+    renderer->set_popMaterialCount(2);
+    renderer->SetPopMaterial(material, 1);
+    EXPECT_EQ(2, native.GetPopMaterialCount());
+    EXPECT_EQ(static_cast<void*>(native.GetPopMaterial(1)), material->GetCachedPtr());
+    renderer->set_hasPopInstruction(true);
+    EXPECT_TRUE(native.GetHasPopInstruction());
+
+    renderer->SetMaterial(material, Ref<Texture>());
+    EXPECT_EQ(1, renderer->get_materialCount());
+
+    EXPECT_EQ(-1, renderer->get_absoluteDepth()) << "not gathered";
+    Ref<Mesh> mesh = zembla::New<Mesh>();
+    ::Mesh* nativeMesh = static_cast<::Mesh*>(mesh->GetCachedPtr());
+    renderer->SetMesh(mesh);
+    EXPECT_TRUE(renderer->get_hasMoved());
+    EXPECT_TRUE(native.GetChanges() & 0x20);
+
+    renderer->set_cull(true);
+    EXPECT_TRUE(renderer->get_cull());
+    EXPECT_TRUE(native.GetCull());
+    renderer->Clear();
+    EXPECT_EQ(0, renderer->get_materialCount());
+    EXPECT_FLOAT_EQ(1.0f, renderer->GetColor().g);
+    EXPECT_TRUE(renderer->get_cull()) << "Clear keeps the cull switch";
+    DestroyObjectImmediate(nativeMesh, 0);
+    Shader* shader = material->get_shader().Get();
+    Object::DestroyImmediate(material.Get());
+    Object::DestroyImmediate(shader);
+
+    DestroyObjectImmediate(&element, 1);
+    std::erase(m_Created, &element);
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { renderer->Clear(); }).first);
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { renderer->get_hasMoved(); }).first);
 }
 
 TEST_F(CanvasBindingTest, UtilityTestsAndSnapsThroughItsBindings)

@@ -179,7 +179,8 @@ TEST_F(GameCenterPlatformTest, RecordDatesCountSecondsFrom1970)
     EXPECT_EQ(date.get_Month(), 1);
     EXPECT_EQ(date.get_Day(), 2);
     EXPECT_EQ(date.get_Hour() + date.get_Minute() + date.get_Second(), 0);
-    EXPECT_EQ(date.ToString()->ToUtf8(), "01/02/1970 00:00:00");
+    // The current culture's (en-US) general form.
+    EXPECT_EQ(date.ToString()->ToUtf8(), "1/2/1970 12:00:00 AM");
     EXPECT_TRUE(achievement->get_completed());
     EXPECT_EQ(zembla::New<Achievement>(zembla::String::FromUtf8("b"), 5.0)->get_lastReportedDate().get_Ticks(), 0);
 }

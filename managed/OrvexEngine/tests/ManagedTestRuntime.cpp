@@ -44,6 +44,9 @@ public:
         SetConsoleCallback([](int, const char*, va_list) { return 0; });
         manager->LoadAssemblies();
         GetCommonScriptingClasses();
+        // The core classes, as the player's manager fills them after loading:
+        // message checks map bool, int and float parameters through them.
+        FillCommonCoreClasses(manager->GetCoreClasses());
         // Native objects get wrappers of their managed classes.
         manager->RebuildClassIDToScriptingClass();
         SetConsoleCallback(nullptr);

@@ -55,12 +55,6 @@ Ref<GraphicRegistry::GraphicList> GraphicRegistry::GetGraphics(Ref<Canvas> canva
     return s_EmptyList;
 }
 
-void ZemblaDescribe(zembla::ClassBuilder<Graphic>& c)
-{
-    c.Name("OrvexEngine.UI", "Graphic").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
-}
-ZEMBLA_REGISTER(Graphic);
-
 void ZemblaDescribe(zembla::ClassBuilder<GraphicRegistry>& c)
 {
     using R = GraphicRegistry;

@@ -1,6 +1,8 @@
 #include "managed/UI/Masking/MaskHierarchy.h"
 
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/UI/Graphics/Graphic.h"
+#include "managed/UI/Masking/Mask.h"
 #include "managed/UI/Masking/RectMask2D.h"
 #include "managed/UI/UIObjectPool.h"
 
@@ -90,6 +92,35 @@ Ref<Transform> MaskHierarchy::FindSortingRoot(Ref<Transform> start)
     return Ref<Transform>(topmost);
 }
 
+int32_t MaskHierarchy::ComputeStencilDepth(Ref<Transform> transform, Ref<Transform> stopAfter)
+{
+    if (transform.IsNull() || transform.Get() == stopAfter.Get())
+        return 0;
+    int32_t depth = 0;
+    Ref<ManagedList<Component>> masks = ComponentListPool::Get();
+    for (Transform* t = transform->get_parent(); OrvexEngine::Object::op_Implicit(t); t = t->get_parent())
+    {
+        t->GetComponents(TypeOf<Mask>(), masks.Get());
+        const int32_t count = masks->get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* mask = static_cast<Mask*>(masks->get_Item(i).Get());
+            if (!OrvexEngine::Object::op_Implicit(mask) || !mask->IsActive())
+                continue;
+            Ref<Graphic> graphic = mask->get_graphic();
+            if (OrvexEngine::Object::op_Implicit(graphic.Get()) && graphic->IsActive())
+            {
+                ++depth;
+                break;
+            }
+        }
+        if (t == stopAfter.Get())
+            break;
+    }
+    ComponentListPool::Release(masks);
+    return depth;
+}
+
 Ref<RectMask2D> MaskHierarchy::FindParentRectMask(Ref<IClippable> clippable)
 {
     if (clippable.IsNull())
@@ -145,6 +176,7 @@ void ZemblaDescribe(zembla::ClassBuilder<MaskHierarchy>& c)
     c.Method<&M::BroadcastStencilChange>("BroadcastStencilChange", kStatic);
     c.Method<&M::BroadcastRectMaskChange>("BroadcastRectMaskChange", kStatic);
     c.Method<&M::FindSortingRoot>("FindSortingRoot", kStatic);
+    c.Method<&M::ComputeStencilDepth>("ComputeStencilDepth", kStatic);
     c.Method<&M::FindParentRectMask>("FindParentRectMask", kStatic);
     c.Method<&M::CollectRectMasks>("CollectRectMasks", kStatic);
 }

@@ -24,6 +24,10 @@ public:
     // The nearest transform, the start included, whose canvas overrides
     // sorting, else the topmost one carrying a canvas; none without a canvas.
     static zembla::Ref<Transform> FindSortingRoot(zembla::Ref<Transform> start);
+    // The number of stencil mask levels above the transform, up to and
+    // including the stop transform: each transform above with an alive,
+    // active mask beside an active graphic counts once. 0 at the stop itself.
+    static int32_t ComputeStencilDepth(zembla::Ref<Transform> transform, zembla::Ref<Transform> stopAfter);
     // The nearest active rect mask above the clippable, up to the first canvas.
     static zembla::Ref<RectMask2D> FindParentRectMask(zembla::Ref<IClippable> clippable);
     // Every active rect mask from the rect mask's own transform up to and

@@ -13,11 +13,14 @@ using zembla::Ref;
 class GraphicProbe : public Graphic
 {
     ZEMBLA_CLASS(GraphicProbe, Graphic)
+public:
+    void Ctor() { Graphic::Ctor(); }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<GraphicProbe>& c)
 {
     c.Name("", "UITestGraphicProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&GraphicProbe::Ctor>(".ctor", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(GraphicProbe);
 

@@ -1,5 +1,7 @@
 #include "managed/UI/tests/ManagedUITestSupport.h"
 
+#include "managed/OrvexEngine/Canvas.h"
+
 #include "Platform/Zembla/corlib/String.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
@@ -62,6 +64,35 @@ void ManagedUITest::TearDown()
 {
     m_World.reset();
     Calls().clear();
+}
+
+const char* const kStencilTestShader = R"(Shader "Stencil Test UI" {
+    Properties {
+        _StencilRef ("Ref", Float) = 0
+        _StencilPass ("Pass", Float) = 0
+        _StencilCompare ("Compare", Float) = 8
+        _StencilReadMask ("Read", Float) = 255
+        _StencilWriteMask ("Write", Float) = 255
+        _ColorWriteMask ("Colour", Float) = 15
+        _AlphaClip ("Clip", Float) = 0
+    }
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+
+OrvexEngine::RectTransform* ManagedUITest::NewRect(const char* name, OrvexEngine::GameObject* parent, float x, float y,
+                                                   float width, float height)
+{
+    OrvexEngine::GameObject* object = NewObject(name, parent);
+    OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
+    rect->set_anchoredPosition(OrvexEngine::Vector2{x, y});
+    rect->set_sizeDelta(OrvexEngine::Vector2{width, height});
+    return rect;
+}
+
+OrvexEngine::GameObject* ManagedUITest::NewCanvas(const char* name, OrvexEngine::GameObject* parent)
+{
+    OrvexEngine::GameObject* object = NewRect(name, parent, 0, 0, 200, 200)->get_gameObject();
+    object->AddComponent<OrvexEngine::Canvas>();
+    return object;
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<BehaviourProbe>& c)

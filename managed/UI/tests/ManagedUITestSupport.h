@@ -4,6 +4,7 @@
 // note what reaches them.
 
 #include "Testing/ScriptWorld/ScriptWorld.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "managed/UI/Events/EventHandlers.h"
 #include "managed/UI/Graphics/CanvasElement.h"
 #include "managed/UI/UIBehaviour.h"
@@ -90,6 +91,9 @@ public:
     bool raiseOnLayoutDone;
 };
 
+// A shader declaring every stencil property of the UI shader and its alpha clip.
+extern const char* const kStencilTestShader;
+
 class ManagedUITest : public ::testing::Test
 {
 protected:
@@ -105,6 +109,11 @@ protected:
     {
         return World().AddScript<T>(gameObject);
     }
+    // Centred on its parent: its rect in the parent's space is (x - w/2, y - h/2, w, h).
+    OrvexEngine::RectTransform* NewRect(const char* name, OrvexEngine::GameObject* parent, float x, float y,
+                                        float width, float height);
+    // 200 x 200.
+    OrvexEngine::GameObject* NewCanvas(const char* name, OrvexEngine::GameObject* parent = nullptr);
 
 private:
     std::unique_ptr<script_world::ScriptWorld> m_World;

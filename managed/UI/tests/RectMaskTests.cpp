@@ -54,21 +54,6 @@ protected:
         ManagedUITest::TearDown();
         ClipperRegistry::get_instance()->clippers->Clear();
     }
-    // Centred on its parent: its rect in the parent's space is (x - w/2, y - h/2, w, h).
-    RectTransform* NewRect(const char* name, GameObject* parent, float x, float y, float width, float height)
-    {
-        GameObject* object = NewObject(name, parent);
-        RectTransform* rect = object->AddComponent<RectTransform>();
-        rect->set_anchoredPosition(Vector2{x, y});
-        rect->set_sizeDelta(Vector2{width, height});
-        return rect;
-    }
-    GameObject* NewCanvas(const char* name, GameObject* parent = nullptr)
-    {
-        RectTransform* rect = NewRect(name, parent, 0, 0, 200, 200);
-        rect->get_gameObject()->AddComponent<Canvas>();
-        return rect->get_gameObject();
-    }
     RectMask2D* NewMask(const char* name, GameObject* parent, float x, float y, float width, float height)
     {
         return AddScript<RectMask2D>(NewRect(name, parent, x, y, width, height)->get_gameObject());

@@ -11,17 +11,7 @@ using Object = OrvexEngine::Object;
 using zembla::Ref;
 using zembla::String;
 
-const char* const kStencilShader = R"(Shader "Stencil Test UI" {
-    Properties {
-        _StencilRef ("Ref", Float) = 0
-        _StencilPass ("Pass", Float) = 0
-        _StencilCompare ("Compare", Float) = 8
-        _StencilReadMask ("Read", Float) = 255
-        _StencilWriteMask ("Write", Float) = 255
-        _ColorWriteMask ("Colour", Float) = 15
-        _AlphaClip ("Clip", Float) = 0
-    }
-    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+using ui_test::kStencilTestShader;
 
 const char* const kPlainShader = R"(Shader "Plain UI" {
     Properties { _StencilRef ("Ref", Float) = 0 }
@@ -35,7 +25,7 @@ protected:
         ManagedUITest::SetUp();
         // Released copies are destroyed at once, as in the editor.
         World().SetEditor(true);
-        m_Base = NewMaterial(kStencilShader, "Base");
+        m_Base = NewMaterial(kStencilTestShader, "Base");
     }
     void TearDown() override
     {

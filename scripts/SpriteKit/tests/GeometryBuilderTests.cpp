@@ -277,6 +277,220 @@ bool WoundOutwards(Array<int32_t>& triangles, Array<Vector3>& corners, int32_t f
     return Vector3::Dot(normal, centre) > 0.0f;
 }
 
+// ---- sliced, clipped and colour members ----
+
+TEST(GeometryBuilderTest, TheSlicedGridKeepsItsInsetsAndStretchesTheMiddle)
+{
+    Ref<zorpSpriteEntry> entry = QuadEntry(32.0f);
+    ArrayRef<Vector3> positions = Array<Vector3>::New(18);
+    ArrayRef<Vector2> uvs = Array<Vector2>::New(18);
+    Vector3 center;
+    Vector3 half;
+    zorpGeometryBuilder::BuildSlicedGrid(positions, uvs, 2, center, half, entry, AnchorPoint::BottomLeft,
+                                         Vector3(1, 1, 1), Vector2(100, 50), Vector2(0.25f, 0.25f),
+                                         Vector2(0.25f, 0.25f), 0.3f, 0.5f);
+    const float columns[4] = {0.0f, 0.08f, 0.92f, 1.0f};
+    const float rows[4] = {0.0f, 0.08f, 0.42f, 0.5f};
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 4; ++c)
+            ExpectNear((*positions)[2 + 4 * r + c], Vector3(columns[c], rows[r], 0),
+                       "vertex " + std::to_string(4 * r + c));
+    // UVs: the insets of the quad's (0.25, 0.5) to (0.75, 1) rectangle.
+    ExpectNear((*uvs)[2 + 5], Vector2(0.375f, 0.625f), "uv 5");
+    ExpectNear((*uvs)[2 + 15], Vector2(0.75f, 1.0f), "uv 15");
+    ExpectNear(center, Vector3(0.5f, 0.25f, 0.3f), "collider centre");
+    ExpectNear(half, Vector3(0.5f, 0.25f, 0.5f), "collider half size");
+    EXPECT_EQ((*positions)[0].x, 0.0f) << "nothing before the start";
+
+    // Centred on an odd size: the origin moves by whole texels (-25).
+    zorpGeometryBuilder::BuildSlicedGrid(positions, uvs, 0, center, half, entry, AnchorPoint::Center,
+                                         Vector3(1, 1, 1), Vector2(51, 51), Vector2(0.25f, 0.25f),
+                                         Vector2(0.25f, 0.25f), 0.0f, 0.5f);
+    ExpectNear((*positions)[0], Vector3(-0.25f, -0.25f, 0), "centred corner");
+    ExpectNear((*positions)[15], Vector3(0.26f, 0.26f, 0), "centred far corner");
+
+    // A mirrored scale mirrors the grid and gives a negative half size.
+    zorpGeometryBuilder::BuildSlicedGrid(positions, uvs, 0, center, half, entry, AnchorPoint::BottomLeft,
+                                         Vector3(-1, 1, 1), Vector2(100, 50), Vector2(0.25f, 0.25f),
+                                         Vector2(0.25f, 0.25f), 0.0f, 0.5f);
+    ExpectNear((*positions)[3], Vector3(-1.0f, 0, 0), "mirrored corner");
+    EXPECT_NEAR(half.x, -0.5f, kTol);
+    EXPECT_NEAR(center.x, -0.5f, kTol);
+
+    // Anything but a quad writes nothing.
+    Ref<zorpSpriteEntry> triangle = QuadEntry();
+    triangle->meshPositions = ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)});
+    ArrayRef<Vector3> untouched = Array<Vector3>::New(16);
+    zorpGeometryBuilder::BuildSlicedGrid(untouched, uvs, 0, center, half, triangle, AnchorPoint::BottomLeft,
+                                         Vector3(1, 1, 1), Vector2(100, 50), Vector2(0.25f, 0.25f),
+                                         Vector2(0.25f, 0.25f), 0.0f, 0.5f);
+    ExpectNear((*untouched)[15], Vector3(0, 0, 0), "non-quad");
+    ExpectNear(half, Vector3(0, 0, 0), "non-quad half size");
+}
+
+TEST(GeometryBuilderTest, SlicedTrianglesCoverNineCellsWithTheCentreLast)
+{
+    Ref<zorpSpriteEntry> entry = QuadEntry();
+    ArrayRef<int32_t> full = Array<int32_t>::New(56);
+    zorpGeometryBuilder::WriteSlicedTriangles(full, 2, 10, entry, false);
+    std::vector<int32_t> uses(16, 0);
+    for (int32_t i = 0; i < 54; ++i)
+    {
+        const int32_t v = (*full)[2 + i] - 10;
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 16);
+        ++uses[static_cast<size_t>(v)];
+    }
+    EXPECT_EQ(uses[5], 6) << "an inner corner is on four cells";
+    EXPECT_EQ(uses[0], 2) << "an outer corner on one";
+    const int32_t centre[6] = {15, 20, 16, 19, 20, 15};
+    for (int32_t j = 0; j < 6; ++j)
+        EXPECT_EQ((*full)[2 + 48 + j], centre[j]) << j;
+
+    ArrayRef<int32_t> hollow = Array<int32_t>::New(54);
+    zorpGeometryBuilder::WriteSlicedTriangles(hollow, 0, 0, entry, true);
+    EXPECT_EQ((*hollow)[47], (*full)[2 + 47] - 10);
+    EXPECT_EQ((*hollow)[48], 0) << "a hollow grid leaves the centre out";
+
+    entry->meshPositions = Array<Vector3>::New(5);
+    ArrayRef<int32_t> none = Array<int32_t>::New(54);
+    zorpGeometryBuilder::WriteSlicedTriangles(none, 0, 7, entry, false);
+    EXPECT_EQ((*none)[1], 0);
+}
+
+// A quad of one unit (100 texels) drawing the whole texture.
+Ref<zorpSpriteEntry> UnitQuad()
+{
+    Ref<zorpSpriteEntry> entry = QuadEntry(100.0f);
+    entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
+    return entry;
+}
+
+TEST(GeometryBuilderTest, ClippedQuadCutsPositionsAndUVsAlike)
+{
+    struct Case
+    {
+        const char* name;
+        bool trimmed;     // the full rectangle reaches 0.2 further left than the geometry
+        Vector2 clipMin;
+        Vector2 clipMax;
+        Vector3 first;    // position 0
+        Vector3 last;     // position 3
+        Vector2 uvFirst;
+        Vector2 uvLast;
+        Vector3 center;
+        Vector3 half;
+    };
+    const Case cases[] = {
+        {"middle half", false, Vector2(0.25f, 0), Vector2(0.75f, 1), Vector3(0.5f, 0, 0), Vector3(1.5f, 2, 0),
+         Vector2(0.25f, 0), Vector2(0.75f, 1), Vector3(1, 1, 0.1f), Vector3(0.5f, 1, 0.5f)},
+        {"inside the trimmed margin", true, Vector2(0, 0), Vector2(0.1f, 1), Vector3(0, 0, 0), Vector3(0, 2, 0),
+         Vector2(0, 0), Vector2(0, 1), Vector3(0, 1, 0.1f), Vector3(0, 1, 0.5f)},
+        {"min above max", false, Vector2(0.75f, 0), Vector2(0.25f, 1), Vector3(1.5f, 0, 0), Vector3(0.5f, 2, 0),
+         Vector2(0.75f, 0), Vector2(0.25f, 1), Vector3(1, 1, 0.1f), Vector3(-0.5f, 1, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<zorpSpriteEntry> entry = UnitQuad();
+        if (c.trimmed)
+        {
+            entry->fullBox = ArrayOf<Vector3>({Vector3(0.4f, 0.5f, 0), Vector3(1.2f, 1, 0)}); // x -0.2 to 1
+            entry->trimmedBox = ArrayOf<Vector3>({Vector3(0.5f, 0.5f, 0), Vector3(1, 1, 0)});
+        }
+        ArrayRef<Vector3> positions = Array<Vector3>::New(5);
+        ArrayRef<Vector2> uvs = Array<Vector2>::New(5);
+        Vector3 center;
+        Vector3 half;
+        zorpGeometryBuilder::BuildClippedQuad(positions, uvs, 1, center, half, entry, Vector3(2, 2, 1), c.clipMin,
+                                              c.clipMax, 0.1f, 0.5f);
+        ExpectNear((*positions)[1], c.first, c.name);
+        ExpectNear((*positions)[4], c.last, c.name);
+        ExpectNear((*uvs)[1], c.uvFirst, c.name);
+        ExpectNear((*uvs)[4], c.uvLast, c.name);
+        ExpectNear(center, c.center, c.name);
+        ExpectNear(half, c.half, c.name);
+    }
+
+    // A turned region swaps the fractions' axes in the UVs.
+    Ref<zorpSpriteEntry> turned = UnitQuad();
+    turned->regionRotation = zorpSpriteRotation::RotatedImported;
+    ArrayRef<Vector3> positions = Array<Vector3>::New(4);
+    ArrayRef<Vector2> uvs = Array<Vector2>::New(4);
+    Vector3 center;
+    Vector3 half;
+    zorpGeometryBuilder::BuildClippedQuad(positions, uvs, 0, center, half, turned, Vector3(1, 1, 1),
+                                          Vector2(0.25f, 0), Vector2(0.75f, 1), 0, 0.5f);
+    ExpectNear((*uvs)[0], Vector2(0, 0.25f), "turned uv 0");
+    ExpectNear((*uvs)[1], Vector2(0, 0.75f), "turned uv 1");
+    ExpectNear((*uvs)[3], Vector2(1, 0.75f), "turned uv 3");
+
+    ArrayRef<int32_t> indices = Array<int32_t>::New(7);
+    zorpGeometryBuilder::WriteClippedQuadTriangles(indices, 1, 4, turned);
+    const int32_t expected[6] = {4, 7, 5, 6, 7, 4};
+    for (int32_t j = 0; j < 6; ++j)
+        EXPECT_EQ((*indices)[1 + j], expected[j]) << j;
+}
+
+TEST(GeometryBuilderTest, QuadNormalsBlendAcrossTheRectangle)
+{
+    ArrayRef<Vector3> positions = ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(2, 2, 0)});
+    ArrayRef<Vector3> corners =
+        ArrayOf<Vector3>({Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 1, 1)});
+    ArrayRef<Vector4> tangents = ArrayOf<sprite_kit::Vector4>(
+        {sprite_kit::Vector4(0, 0, 0, 1), sprite_kit::Vector4(0, 0, 0, 1), sprite_kit::Vector4(4, 0, 0, 1),
+         sprite_kit::Vector4(4, 0, 0, 1)});
+    ArrayRef<Vector3> normals = Array<Vector3>::New(2); // shorter than the positions
+    ArrayRef<Vector4> outTangents = Array<sprite_kit::Vector4>::New(3);
+    zorpGeometryBuilder::InterpolateQuadNormals(positions, corners, tangents, normals, outTangents,
+                                                Vector3(0, 0, 0), Vector3(2, 2, 0));
+    ExpectNear((*normals)[0], Vector3(1, 0, 0), "bottom-left corner");
+    ExpectNear((*normals)[1], Vector3(0.5f, 0.5f, 0.5f), "centre");
+    EXPECT_NEAR((*outTangents)[1].x, 2.0f, kTol);
+    EXPECT_NEAR((*outTangents)[2].x, 4.0f, kTol);
+
+    // Entries without four normals leave the out arrays alone.
+    ArrayRef<Vector3> kept = Array<Vector3>::New(3);
+    zorpGeometryBuilder::InterpolateQuadNormals(positions, Array<Vector3>::New(0), nullptr, kept, nullptr,
+                                                Vector3(0, 0, 0), Vector3(2, 2, 0));
+    ExpectNear((*kept)[1], Vector3(0, 0, 0), "untouched");
+}
+
+TEST(GeometryBuilderTest, FillColorsPacksTheColourOnce)
+{
+    using OrvexEngine::Color;
+    using OrvexEngine::Color32;
+    struct Case
+    {
+        const char* name;
+        Color color;
+        bool premultiplied;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {"plain", Color(1, 0.5f, 0, 1), false, Color32(255, 127, 0, 255)},
+        {"clamped", Color(2, -1, 0.999f, 0.25f), false, Color32(255, 0, 254, 63)},
+        {"premultiplied", Color(1, 0.5f, 1, 0.5f), true, Color32(127, 63, 127, 127)},
+    };
+    for (const Case& c : cases)
+    {
+        ArrayRef<Color32> colors = Array<Color32>::New(4);
+        zorpGeometryBuilder::FillColors(colors, 1, 2, c.premultiplied, c.color);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const Color32 want = i == 1 || i == 2 ? c.expected : Color32(0, 0, 0, 0);
+            const Color32 got = (*colors)[i];
+            EXPECT_EQ(got.r, want.r) << c.name << " " << i;
+            EXPECT_EQ(got.g, want.g) << c.name << " " << i;
+            EXPECT_EQ(got.b, want.b) << c.name << " " << i;
+            EXPECT_EQ(got.a, want.a) << c.name << " " << i;
+        }
+    }
+    ArrayRef<Color32> empty = Array<Color32>::New(0);
+    zorpGeometryBuilder::FillColors(empty, 5, 0, false, Color(1, 1, 1, 1)); // a count of 0 touches nothing
+    EXPECT_EQ(RaisedException([&] { zorpGeometryBuilder::FillColors(empty, 0, 1, false, Color(1, 1, 1, 1)); }).first,
+              "System.IndexOutOfRangeException");
+}
+
 TEST(GeometryBuilderTest, TheBoxTablesListTwelveOutwardTrianglesWoundBothWays)
 {
     zorpGeometryBuilder::EnsureTables();

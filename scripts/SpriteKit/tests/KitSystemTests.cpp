@@ -1,20 +1,12 @@
 // The kit's settings asset over a resource table of the test's own: the
 // current platform, platform look-up and keyed loads through holders.
 
-#include "Runtime/Files/ResourceManager/ResourceManager.h"
-#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
-#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
-#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
-#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/SpriteKit/KitSystem.h"
+#include "scripts/SpriteKit/tests/KitTestResources.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <string>
-#include <vector>
+#include <memory>
 
 namespace
 {
@@ -25,18 +17,6 @@ using sprite_kit::zorpResourceHolder;
 using zembla::Array;
 using zembla::Ref;
 using zembla::String;
-
-template <class T> Ref<T> CreateAsset()
-{
-    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
-    return Ref<T>::FromObject(created.AsObject());
-}
-
-::Object* NativeOf(OrvexEngine::Object* object)
-{
-    return ScriptingObjectGetCachedPtr(FromManagedObject(object));
-}
 
 Ref<zorpResourceEntry> Entry(const char* key, const char* resourceName)
 {
@@ -51,52 +31,17 @@ Ref<zorpResourceEntry> Entry(const char* key, const char* resourceName)
 class KitSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Resources = ProduceObjectOfClass<ResourceManager>(kMemBaseObject, kCreationModeRegister);
-        AllocateInstanceID(m_Resources);
-        m_Previous = GetGameManagerTable().managers[kResourceManagerSlot];
-        SetGameManagerInSlot(kResourceManagerSlot, static_cast<ResourceManager*>(m_Resources));
-        zorpKitSystem::instance = nullptr;
-        zorpKitSystem::currentPlatform = nullptr;
-    }
-    void TearDown() override
-    {
-        zorpKitSystem::instance = nullptr;
-        zorpKitSystem::currentPlatform = nullptr;
-        SetGameManagerInSlot(kResourceManagerSlot, m_Previous);
-        for (::Object* object : m_Assets)
-            DestroyObjectImmediate(object, 0);
-        DestroyObjectImmediate(m_Resources, 0);
-    }
+    void SetUp() override { m_Table = std::make_unique<sprite_kit_test::KitResources>(); }
+    void TearDown() override { m_Table.reset(); }
 
-    // Lists the asset in the resource table under the path.
-    void List(const std::string& path, OrvexEngine::Object* asset)
-    {
-        // The table's paths are kept in lower case.
-        std::string key = path;
-        for (char& c : key)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        ::Object* native = NativeOf(asset);
-        static_cast<ResourceManager*>(m_Resources)->GetContainer().emplace(EngineString(key.c_str()), PPtr<::Object>(native));
-    }
-    template <class T> Ref<T> Made()
-    {
-        Ref<T> asset = CreateAsset<T>();
-        m_Assets.push_back(NativeOf(asset.Get()));
-        return asset;
-    }
+    void List(const std::string& path, OrvexEngine::Object* asset) { m_Table->List(path, asset); }
+    template <class T> Ref<T> Made() { return m_Table->Made<T>(); }
     Ref<zorpResourceHolder> Holder(const char* resourceName, OrvexEngine::Object* wrapped)
     {
-        Ref<zorpResourceHolder> holder = Made<zorpResourceHolder>();
-        holder->asset = wrapped;
-        List(std::string(sprite_kit::kResourceHolderFolder) + resourceName, holder.Get());
-        return holder;
+        return m_Table->Holder(resourceName, wrapped);
     }
 
-    ::Object* m_Resources = nullptr;
-    GameManager* m_Previous = nullptr;
-    std::vector<::Object*> m_Assets;
+    std::unique_ptr<sprite_kit_test::KitResources> m_Table;
 };
 
 TEST_F(KitSystemTest, CurrentPlatformReportsOnlyAChange)
@@ -133,7 +78,7 @@ TEST_F(KitSystemTest, KitInstanceMakesSettingsWhenNoneIsListed)
 {
     Ref<zorpKitSystem> made = zorpKitSystem::KitInstance();
     ASSERT_FALSE(made.IsNull());
-    m_Assets.push_back(NativeOf(made.Get()));
+    m_Table->Track(made.Get());
     EXPECT_EQ(zorpKitSystem::KitInstance(), made) << "made once";
     EXPECT_EQ(made->platforms->Length(), 3);
     EXPECT_EQ(static_cast<int32_t>(made->get_hideFlags()), 52);

@@ -38,6 +38,9 @@ protected:
         OrvexEngine::GameObject* focus = World().NewObject("Focus");
         focus->get_transform()->set_position(Vector3(0.0f, 0.0f, 10.0f));
         location->focusMarker = focus->get_transform();
+        // The service tracks the place under the view every frame.
+        location->lookSource = World().NewObject("LookSource")->get_transform();
+        location->lookProbe = World().NewObject("LookProbe", World().NewObject("Globe"))->get_transform();
         OrvexEngine::GameObject* controlObject = World().NewObject("Orientation");
         scene.control = World().AddScript<OrientationCameraControl>(controlObject);
         scene.control->compassIndicator = World().AddScript<app_scripts::EmptyComponent>(controlObject);

@@ -4,6 +4,7 @@
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/OrientationCameraControl.h"
 #include "scripts/sky/PathLineView.h"
+#include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SkyAngleMath.h"
 
@@ -19,6 +20,7 @@ void ForgetInstances()
     app_scripts::SceneController::instance = nullptr;
     app_scripts::PathLineView::instance = nullptr;
     app_scripts::OnlineLocationService::instance = nullptr;
+    app_scripts::SettingsScreen::instance = nullptr;
     app_scripts::OrientationCameraControl::instance = nullptr;
     app_scripts::SkyAngleMath::instance = nullptr;
     app_scripts::ColourHelper::instance = nullptr;

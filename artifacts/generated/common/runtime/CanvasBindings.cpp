@@ -1,7 +1,7 @@
 // Native side of the Canvas, CanvasGroup and RectTransformUtility bindings of
 // the scripting API: the canvas setters and values in effect, the group's
 // alpha and switches, the hit test and the pixel snapping; the canvas
-// renderer's vertex stream operations.
+// renderer's members and its vertex stream operations.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
@@ -11,11 +11,16 @@
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Mesh.h"
+#include "managed/OrvexEngine/Texture.h"
 
 #include <algorithm>
 
@@ -31,6 +36,7 @@ Native& Self(Managed* handle)
 
 ::UI::Canvas& CanvasSelf(Canvas* handle) { return Self<::UI::Canvas>(handle); }
 ::UI::CanvasGroup& GroupSelf(CanvasGroup* handle) { return Self<::UI::CanvasGroup>(handle); }
+::UI::CanvasRenderer& RendererSelf(CanvasRenderer* handle) { return Self<::UI::CanvasRenderer>(handle); }
 
 // The native object of an argument handle of the class (or derived); null for
 // a null handle, a destroyed object or another class.
@@ -83,6 +89,65 @@ void CanvasGroup_set_alpha(CanvasGroup* self, float value) { GroupSelf(self).Set
 bool CanvasGroup_get_interactable(CanvasGroup* self) { return GroupSelf(self).GetInteractable(); }
 bool CanvasGroup_get_blocksRaycasts(CanvasGroup* self) { return GroupSelf(self).GetBlocksRaycasts(); }
 bool CanvasGroup_get_ignoreParentGroups(CanvasGroup* self) { return GroupSelf(self).GetIgnoreParentGroups(); }
+
+template <class Managed>
+Managed* Wrapper(::Object* native)
+{
+    return native != nullptr ? reinterpret_cast<Managed*>(ScriptingWrapperFor(native)) : nullptr;
+}
+
+void CanvasRenderer_INTERNAL_CALL_SetColor(CanvasRenderer* self, Color* color)
+{
+    RendererSelf(self).SetColor(ColorRGBAf(color->r, color->g, color->b, color->a));
+}
+void CanvasRenderer_INTERNAL_CALL_GetColor(CanvasRenderer* self, Color* result)
+{
+    const ColorRGBAf& color = RendererSelf(self).GetColor();
+    *result = Color(color.r, color.g, color.b, color.a);
+}
+void CanvasRenderer_INTERNAL_CALL_EnableRectClipping(CanvasRenderer* self, Rect* rect)
+{
+    RendererSelf(self).EnableRectClipping(Vector4f(rect->x, rect->y, rect->width, rect->height));
+}
+void CanvasRenderer_DisableRectClipping(CanvasRenderer* self) { RendererSelf(self).DisableRectClipping(); }
+void CanvasRenderer_set_hasPopInstruction(CanvasRenderer* self, bool value)
+{
+    RendererSelf(self).SetHasPopInstruction(value);
+}
+int32_t CanvasRenderer_get_materialCount(CanvasRenderer* self) { return RendererSelf(self).GetMaterialCount(); }
+void CanvasRenderer_set_materialCount(CanvasRenderer* self, int32_t value)
+{
+    RendererSelf(self).SetMaterialCount(value);
+}
+void CanvasRenderer_SetMaterial(CanvasRenderer* self, Material* material, int32_t index)
+{
+    RendererSelf(self).SetMaterial(NativeArgument<::Material>(material, ::Material::kClassID), index);
+}
+Material* CanvasRenderer_GetMaterial(CanvasRenderer* self, int32_t index)
+{
+    return Wrapper<Material>(RendererSelf(self).GetMaterial(index));
+}
+void CanvasRenderer_set_popMaterialCount(CanvasRenderer* self, int32_t value)
+{
+    RendererSelf(self).SetPopMaterialCount(value);
+}
+void CanvasRenderer_SetPopMaterial(CanvasRenderer* self, Material* material, int32_t index)
+{
+    RendererSelf(self).SetPopMaterial(NativeArgument<::Material>(material, ::Material::kClassID), index);
+}
+void CanvasRenderer_SetTexture(CanvasRenderer* self, Texture* texture)
+{
+    RendererSelf(self).SetTexture(NativeArgument<::Texture>(texture, ::Texture::kClassID));
+}
+void CanvasRenderer_SetMesh(CanvasRenderer* self, Mesh* mesh)
+{
+    RendererSelf(self).SetMesh(NativeArgument<::Mesh>(mesh, ::Mesh::kClassID));
+}
+void CanvasRenderer_Clear(CanvasRenderer* self) { RendererSelf(self).Clear(); }
+bool CanvasRenderer_get_cull(CanvasRenderer* self) { return RendererSelf(self).GetCull(); }
+void CanvasRenderer_set_cull(CanvasRenderer* self, bool value) { RendererSelf(self).SetCull(value); }
+int32_t CanvasRenderer_get_absoluteDepth(CanvasRenderer* self) { return RendererSelf(self).GetAbsoluteDepth(); }
+bool CanvasRenderer_get_hasMoved(CanvasRenderer* self) { return RendererSelf(self).GetHasMoved(); }
 
 bool RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(RectTransform* rect, Vector2* screenPoint,
                                                                      Camera* camera)
@@ -231,6 +296,24 @@ void RegisterCanvasBindings()
                    INTERNAL_CALL_RectangleContainsScreenPoint);
     ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustPoint, INTERNAL_CALL_PixelAdjustPoint);
     ORVEX_REGISTER(RectTransformUtility, RectTransformUtility_PixelAdjustRect, INTERNAL_CALL_PixelAdjustRect);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_ColorInOut, INTERNAL_CALL_SetColor);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_ColorInOut, INTERNAL_CALL_GetColor);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_RectIn, INTERNAL_CALL_EnableRectClipping);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_Action, DisableRectClipping);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_BoolSetter, set_hasPopInstruction);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_IntGetter, get_materialCount);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_IntSetter, set_materialCount);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_SetMaterialAt, SetMaterial);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_GetMaterialAt, GetMaterial);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_IntSetter, set_popMaterialCount);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_SetMaterialAt, SetPopMaterial);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_TextureSetter, SetTexture);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_MeshSetter, SetMesh);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_Action, Clear);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_BoolGetter, get_cull);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_BoolSetter, set_cull);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_IntGetter, get_absoluteDepth);
+    ORVEX_REGISTER(CanvasRenderer, CanvasRenderer_BoolGetter, get_hasMoved);
     RegisterNativeBinding<CanvasRenderer_SplitUIVertexStreams>(
         "OrvexEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,"
         "System.Object,System.Object,System.Object,System.Object)",

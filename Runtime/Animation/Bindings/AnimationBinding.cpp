@@ -1,0 +1,485 @@
+#include "Runtime/Animation/Bindings/AnimationBinding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Animation/Kinetra/Values/ValueArray.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+
+namespace
+{
+constexpr int kAnimatorClassID = 95;
+constexpr int kScriptBehaviourClassID = 114;
+// Objects whose animated properties changed wake with this mode.
+constexpr int kAwakeAfterAnimation = 16;
+constexpr float kBoolThreshold = 0.001f;
+constexpr uint32_t kManagedOffsetBit = 0x80000000u;
+constexpr uint32_t kNotAnimatableMetaFlag = 0x800000u;
+constexpr uint32_t kBoolByteMetaFlag = 0x100u;
+constexpr size_t kTableAlignment = 16;
+
+AnimationBindingCache* s_Cache = nullptr;
+
+uint32_t AppendName(uint32_t running, const char* name, char separator)
+{
+    if (running != CRC32Begin())
+        running = CRC32Update(running, &separator, 1);
+    return CRC32Update(running, name, std::strlen(name));
+}
+
+void FreeTable(PropertyTable* table)
+{
+    if (table != nullptr)
+        ORVEX_FREE(kMemAnimation, table);
+}
+
+int PropertyTypeOf(const TypeTreeCursor& node)
+{
+    if ((node.MetaFlags() & kNotAnimatableMetaFlag) != 0)
+        return kPropertyNone;
+    const char* type = node.Type();
+    if (std::strcmp(type, "float") == 0)
+        return kPropertyFloat;
+    if (std::strcmp(type, "bool") == 0 ||
+        (std::strcmp(type, "UInt8") == 0 && (node.MetaFlags() & kBoolByteMetaFlag) != 0))
+        return kPropertyBool;
+    return kPropertyNone;
+}
+
+// Depth first below `parent`, carrying the parent's attribute register.
+void CollectEngineEntries(const TypeTreeCursor& parent, uint32_t parentHash,
+                          dynamic_array<PropertyTableEntry>& out)
+{
+    for (TypeTreeCursor node = parent.FirstChild(); node.IsValid(); node = node.NextSibling())
+    {
+        const uint32_t hash = AppendName(parentHash, node.Name(), '.');
+        const int32_t offset = node.ByteOffset();
+        // Engine tables take fields of the engine object only: no managed
+        // offsets, and an unknown offset counts as managed.
+        const bool managed = offset == -1 || (static_cast<uint32_t>(offset) & kManagedOffsetBit) != 0;
+        const int type = PropertyTypeOf(node);
+        if (!managed && type != kPropertyNone)
+            out.push_back(PropertyTableEntry{CRC32End(hash), offset, type, -1});
+        CollectEngineEntries(node, hash, out);
+    }
+}
+
+PropertyTable* MakeTable(int classID, const void* scriptClass, dynamic_array<PropertyTableEntry>& entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const PropertyTableEntry& a, const PropertyTableEntry& b) { return a.hash < b.hash; });
+    const size_t bytes = sizeof(PropertyTable) + entries.size() * sizeof(PropertyTableEntry);
+    void* block = ORVEX_MALLOC_ALIGNED(kMemAnimation, bytes, kTableAlignment);
+    PropertyTable* table =
+        new (block) PropertyTable{scriptClass, classID, static_cast<int32_t>(entries.size())};
+    if (!entries.empty())
+        std::memcpy(table->Entries(), entries.data(), entries.size() * sizeof(PropertyTableEntry));
+    return table;
+}
+
+PropertyTable* BuildEngineTable(Object& object)
+{
+    TypeTree tree(kMemTempAlloc);
+    GenerateTypeTree(object, tree, 0);
+    dynamic_array<PropertyTableEntry> entries(kMemTempAlloc);
+    CollectEngineEntries(tree.Root(), CRC32Begin(), entries);
+    return MakeTable(object.GetClassID(), nullptr, entries);
+}
+
+bool BindFromTable(const PropertyTable& table, const GenericBinding& binding, uint8_t* base, Object& owner,
+                   BoundCurve& bound)
+{
+    const PropertyTableEntry* entry = table.Find(binding.attribute);
+    const bool accepted =
+        entry != nullptr &&
+        (binding.isPPtrCurve != 0 ? entry->type == kPropertyObjectReference
+                                  : entry->type == kPropertyFloat || entry->type == kPropertyBool);
+    if (!accepted)
+    {
+        bound = BoundCurve{};
+        return false;
+    }
+    bound.targetPtr = base + entry->offset;
+    bound.targetObject = &owner;
+    bound.kind = entry->type;
+    return true;
+}
+
+// A binding whose class or custom type has no slot fails like any other.
+bool BindCustom(AnimationBindingCache& cache, const GenericBinding& binding, GameObject& gameObject,
+                BoundCurve& bound)
+{
+    if (binding.customType >= AnimationBindingCache::kCustomBindingCount)
+        return false;
+    IAnimationBinding* custom = cache.customBindings[binding.customType];
+    if (custom == nullptr || binding.classID == kScriptBehaviourClassID)
+        return false;
+    Component* component = gameObject.FindComponentDerivedFrom(binding.classID);
+    if (component == nullptr)
+        return false;
+    bound.targetPtr = nullptr;
+    bound.kind = binding.customType;
+    bound.customBinding = custom;
+    bound.targetObject = component;
+    if (custom->BindValue(*component, binding, bound) == -1)
+    {
+        bound = BoundCurve{};
+        return false;
+    }
+    return true;
+}
+
+bool BindComponentProperty(AnimationBindingCache& cache, const GenericBinding& binding,
+                           GameObject& gameObject, BoundCurve& bound)
+{
+    Component* component = gameObject.FindComponentDerivedFrom(binding.classID);
+    if (component == nullptr)
+        return false;
+    // Tables are kept per exact class: subclasses of the binding's class
+    // lay their fields out differently.
+    const int exactClassID = component->GetClassID();
+    if (exactClassID < 0 || exactClassID >= AnimationBindingCache::kClassTableCount)
+        return false;
+    PropertyTable*& table = cache.classTables[exactClassID];
+    if (table == nullptr)
+        table = BuildEngineTable(*component);
+    return BindFromTable(*table, binding, reinterpret_cast<uint8_t*>(component), *component, bound);
+}
+
+void ClearScriptTablesOf(AnimationBindingCache& cache)
+{
+    for (PropertyTable* table : cache.scriptTables)
+        FreeTable(table);
+    cache.scriptTables.clear();
+}
+
+void InitializeBindingCacheUnit(void*)
+{
+    InitializeAnimationBindingCache();
+}
+void CleanupBindingCacheUnit(void*)
+{
+    CleanupAnimationBindingCache();
+}
+} // namespace
+
+InitAndCleanupRegistration s_AnimationBindingCacheRegistration(&InitializeBindingCacheUnit,
+                                                               &CleanupBindingCacheUnit, 0);
+
+// ---- Order -----------------------------------------------------------------------
+
+bool GenericBindingLess(const GenericBinding& a, const GenericBinding& b)
+{
+    constexpr int kTransformClassID = Transform::kClassID;
+    auto channel = [](uint32_t attribute)
+    { return attribute == kBindTransformEuler ? static_cast<uint32_t>(kBindTransformRotation) : attribute; };
+    if (a.classID == kTransformClassID && b.classID == kTransformClassID)
+    {
+        const uint32_t ca = channel(a.attribute);
+        const uint32_t cb = channel(b.attribute);
+        if (ca != cb)
+            return ca < cb;
+        return a.path < b.path;
+    }
+    const int ia = a.classID == kTransformClassID ? -1 : a.classID;
+    const int ib = b.classID == kTransformClassID ? -1 : b.classID;
+    if (ia != ib)
+        return ia < ib;
+    if (a.isPPtrCurve != b.isPPtrCurve)
+        return a.isPPtrCurve < b.isPPtrCurve;
+    if (a.customType != b.customType)
+        return a.customType < b.customType;
+    if (a.path != b.path)
+        return a.path < b.path;
+    if (a.script.GetInstanceID() != b.script.GetInstanceID())
+        return a.script.GetInstanceID() < b.script.GetInstanceID();
+    return channel(a.attribute) < channel(b.attribute);
+}
+
+// ---- Hashes ----------------------------------------------------------------------
+
+uint32_t AppendPathHash(uint32_t running, const char* name)
+{
+    return AppendName(running, name, '/');
+}
+uint32_t AppendAttributeHash(uint32_t running, const char* name)
+{
+    return AppendName(running, name, '.');
+}
+
+uint32_t ComputeAttributeHash(const char* path)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
+}
+
+// ---- Cache -----------------------------------------------------------------------
+
+const PropertyTableEntry* PropertyTable::Find(uint32_t hash) const
+{
+    // A lower bound whose steps are selects rather than branches: the hashes
+    // are random, so a branch per step would be mispredicted half the time.
+    if (count <= 0)
+        return nullptr;
+    const PropertyTableEntry* const end = Entries() + count;
+    const PropertyTableEntry* at = Entries();
+    size_t length = static_cast<size_t>(count);
+    // The lower bound stays within [at, at + length].
+    while (length > 1)
+    {
+        const size_t half = length / 2;
+        at = at[half].hash < hash ? at + half : at;
+        length -= half;
+    }
+    at += at->hash < hash ? 1 : 0;
+    return at != end && at->hash == hash ? at : nullptr;
+}
+
+AnimationBindingCache* GetAnimationBindingCache()
+{
+    return s_Cache;
+}
+
+void InitializeAnimationBindingCache()
+{
+    if (s_Cache != nullptr)
+        return;
+    BuildCrc32Table();
+    s_Cache = ORVEX_NEW_ALIGNED(AnimationBindingCache, kMemAnimation, 16)();
+    s_Cache->isActiveHash = ComputeAttributeHash("m_IsActive");
+    GetGlobalCallbacks().didPreloadGlobalGameManagers.Register(&ClearScriptPropertyTables);
+}
+
+void CleanupAnimationBindingCache()
+{
+    if (s_Cache == nullptr)
+        return;
+    GetGlobalCallbacks().didPreloadGlobalGameManagers.Unregister(&ClearScriptPropertyTables);
+    for (PropertyTable*& table : s_Cache->classTables)
+    {
+        FreeTable(table);
+        table = nullptr;
+    }
+    ClearScriptTablesOf(*s_Cache);
+    ORVEX_DELETE(s_Cache, kMemAnimation);
+}
+
+void ClearScriptPropertyTables()
+{
+    if (s_Cache != nullptr)
+        ClearScriptTablesOf(*s_Cache);
+}
+
+void RegisterCustomBinding(int /*classID*/, int bindingType, IAnimationBinding* binding)
+{
+    if (s_Cache == nullptr)
+    {
+        ErrorString("A custom animation binding was registered before the animation binding cache exists.");
+        return;
+    }
+    if (bindingType < 0 || bindingType >= AnimationBindingCache::kCustomBindingCount)
+    {
+        ErrorString(FormatString("Custom animation binding type %d is out of range (0 to %d).", bindingType,
+                                 AnimationBindingCache::kCustomBindingCount - 1)
+                        .c_str());
+        return;
+    }
+    s_Cache->customBindings[bindingType] = binding;
+}
+
+// ---- Binding ---------------------------------------------------------------------
+
+bool BindCurve(AnimationBindingCache& cache, const GenericBinding& binding, Transform& target,
+               BoundCurve& bound)
+{
+    GameObject* gameObject = target.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    if (binding.customType != 0)
+        return BindCustom(cache, binding, *gameObject, bound);
+    if (binding.classID == kScriptBehaviourClassID)
+        return false; // Script properties take script property tables, not built here.
+    if (binding.classID == kAnimatorClassID)
+        return false;
+    if (binding.classID != GameObject::kClassID)
+    {
+        if (binding.classID >= AnimationBindingCache::kClassTableCount)
+            return false;
+        return BindComponentProperty(cache, binding, *gameObject, bound);
+    }
+    // An animator never deactivates its own game object.
+    if (binding.attribute != cache.isActiveHash || binding.path == 0)
+        return false;
+    bound.targetPtr = nullptr;
+    bound.kind = kBindGameObjectActive;
+    bound.targetObject = gameObject;
+    return true;
+}
+
+// ---- Values ----------------------------------------------------------------------
+
+float GetBoundFloatValue(const BoundCurve& bound)
+{
+    switch (bound.kind)
+    {
+    case kBindFloat:
+        return *static_cast<const float*>(bound.targetPtr);
+    case kBindBool:
+        return *static_cast<const uint8_t*>(bound.targetPtr) != 0 ? 1.0f : 0.0f;
+    case kBindGameObjectActive:
+        return static_cast<const GameObject*>(bound.targetObject)->IsActive() ? 1.0f : 0.0f;
+    case kUnbound:
+    case kBindScriptObjectReference:
+        return 0.0f;
+    default:
+        return bound.customBinding->GetFloatValue(bound);
+    }
+}
+
+bool SetBoundFloatValue(const BoundCurve& bound, float value)
+{
+    switch (bound.kind)
+    {
+    case kBindFloat:
+    {
+        float& field = *static_cast<float*>(bound.targetPtr);
+        const bool changed = field != value;
+        field = value;
+        return changed;
+    }
+    case kBindBool:
+    {
+        uint8_t& field = *static_cast<uint8_t*>(bound.targetPtr);
+        const uint8_t next = value > kBoolThreshold || value < -kBoolThreshold ? 1 : 0;
+        const bool changed = field != next;
+        field = next;
+        return changed;
+    }
+    case kBindGameObjectActive:
+        static_cast<GameObject*>(bound.targetObject)->SetActive(std::fabs(value) > kBoolThreshold);
+        return false;
+    case kUnbound:
+    case kBindScriptObjectReference:
+        return false;
+    default:
+        bound.customBinding->SetFloatValue(bound, value);
+        return false;
+    }
+}
+
+int32_t GetBoundPPtrValue(const BoundCurve& bound)
+{
+    if (bound.kind == kBindScriptObjectReference)
+    {
+        ScriptingObjectPtr object;
+        std::memcpy(&object, bound.targetPtr, sizeof(object));
+        return ScriptingObjectGetInstanceID(object);
+    }
+    if (bound.customBinding == nullptr || bound.kind < 1 ||
+        bound.kind >= AnimationBindingCache::kCustomBindingCount)
+        return 0;
+    return bound.customBinding->GetPPtrValue(bound);
+}
+
+bool SetBoundPPtrValue(const BoundCurve& bound, int32_t instanceID)
+{
+    if (bound.kind == kBindScriptObjectReference)
+    {
+        ScriptingObjectPtr wrapper = ScriptingWrapperFor(DereferenceInstanceID(instanceID));
+        ScriptingObjectPtr old;
+        std::memcpy(&old, bound.targetPtr, sizeof(old));
+        std::memcpy(bound.targetPtr, &wrapper, sizeof(wrapper));
+        return old != wrapper;
+    }
+    if (bound.customBinding == nullptr || bound.kind < 1 ||
+        bound.kind >= AnimationBindingCache::kCustomBindingCount)
+        return false;
+    bound.customBinding->SetPPtrValue(bound, instanceID);
+    return false;
+}
+
+namespace
+{
+// Keeps the last changed object and wakes it when another one changes.
+class ChangeNotifier
+{
+public:
+    // True when the change starts a new run of changes on its object.
+    bool Changed(Object* target)
+    {
+        if (target == m_Last)
+            return false;
+        Flush();
+        m_Last = target;
+        return true;
+    }
+    void Flush()
+    {
+        if (m_Last != nullptr)
+            m_Last->AwakeAfterLoad(kAwakeAfterAnimation);
+        m_Last = nullptr;
+    }
+
+private:
+    Object* m_Last = nullptr;
+};
+} // namespace
+
+void ApplyFloatValues(const BoundCurve* curves, size_t count, const kinetra::ValueArray& values)
+{
+    const size_t available = std::min<size_t>(count, values.m_FloatCount);
+    const float* floats = values.m_FloatValues.Get();
+    ChangeNotifier notifier;
+    for (size_t i = 0; i < available; ++i)
+    {
+        const BoundCurve& bound = curves[i];
+        bool changed;
+        if (bound.kind == kBindFloat)
+        {
+            // The common case, written in place.
+            float& field = *static_cast<float*>(bound.targetPtr);
+            changed = field != floats[i];
+            field = floats[i];
+        }
+        else if (bound.kind == kUnbound)
+            continue;
+        else
+            changed = SetBoundFloatValue(bound, floats[i]);
+        if (!changed)
+            continue;
+        // The flag stays set for the rest of the run: one test per run.
+        if (notifier.Changed(bound.targetObject) &&
+            IsDerivedFrom(bound.targetObject->GetClassID(), RectTransform::kClassID))
+            static_cast<Transform*>(bound.targetObject)->AddPendingChangeFlags(kPositionChanged);
+    }
+    notifier.Flush();
+}
+
+void ApplyPPtrValues(const BoundCurve* curves, size_t count, const kinetra::ValueArray& values)
+{
+    const size_t available = std::min<size_t>(count, values.m_IntCount);
+    const int32_t* ints = values.m_IntValues.Get();
+    ChangeNotifier notifier;
+    for (size_t i = 0; i < available; ++i)
+    {
+        const BoundCurve& bound = curves[i];
+        if (bound.kind == kUnbound)
+            continue;
+        if (SetBoundPPtrValue(bound, ints[i]))
+            notifier.Changed(bound.targetObject);
+    }
+    notifier.Flush();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Objects/BaseClasses/Component.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/MathTransfers.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+
+// A component with one field of every kind a curve may or may not animate;
+// it records the wake-ups its animated changes cause ("<name> <mode>").
+class AnimatedProbe : public Component
+{
+public:
+    static constexpr int kClassID = 324;
+    AnimatedProbe(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+
+    template <class TransferFunction> void TransferFields(TransferFunction& transfer)
+    {
+        transfer.Transfer(speed, "m_Speed");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Transfer(flag, "m_Flag", 0x100);
+        transfer.Transfer(plainByte, "m_PlainByte");
+        transfer.Align();
+        transfer.Transfer(count, "m_Count");
+        transfer.Transfer(hidden, "m_Hidden", 0x800000);
+        transfer.Transfer(offset, "m_Offset");
+    }
+    void TransferTypeTree(TypeTreeBuild& transfer) override { TransferFields(transfer); }
+    void AwakeAfterLoad(int awakeMode) override
+    {
+        if (wakes != nullptr)
+            wakes->push_back(std::string(GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "?") +
+                             " " + std::to_string(awakeMode));
+    }
+
+    float speed = 0.0f;
+    bool enabled = false;
+    uint8_t flag = 0;
+    uint8_t plainByte = 0;
+    int32_t count = 0;
+    float hidden = 0.0f;
+    Vector3f offset{0.0f, 0.0f, 0.0f};
+    std::vector<std::string>* wakes = nullptr;
+};
+
+// A subclass with a field of its own.
+class AnimatedProbeVariant : public AnimatedProbe
+{
+public:
+    static constexpr int kClassID = 325;
+    AnimatedProbeVariant(MemoryLabel label, CreationMode mode) : AnimatedProbe(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+
+    void TransferTypeTree(TypeTreeBuild& transfer) override
+    {
+        TransferFields(transfer);
+        transfer.Transfer(gain, "m_Gain");
+    }
+
+    float gain = 0.0f;
+};

@@ -1,0 +1,72 @@
+#include "Testing/SkyServiceReplies.h"
+
+namespace sky_replies
+{
+namespace
+{
+std::string Element(const char* tag, const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::string();
+    if (text->empty())
+        return std::string("<") + tag + "></" + tag + ">";
+    return std::string("<") + tag + ">" + *text + "</" + tag + ">";
+}
+
+std::string Status(int count)
+{
+    std::string status;
+    for (int i = 0; i < count; ++i)
+        status += i == 0 ? "<status>OK</status>" : "<status>cached</status>";
+    return status;
+}
+} // namespace
+
+std::string AddressKeyReply(const std::string& key) { return "=" + key; }
+
+std::string NetworkLocationReply(const std::string& place, const std::string& region, const std::string& latitude,
+                                 const std::string& longitude)
+{
+    return "{\"placeName\":\"" + place + "\",\"region\":\"" + region + "\",\"latitude\":\"" + latitude +
+           "\",\"longitude\":\"" + longitude + "\",\"source\":\"network\"}";
+}
+
+std::string PlaceReply(const PlaceNames& names)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<geocode>" + Status(names.statusCount) + "<result>" +
+           Element("locality", names.locality) + "<address>" + Element("street", names.street) +
+           Element("suburb", names.suburb) + Element("district", names.district) + Element("county", names.county) +
+           Element("state", names.state) + Element("country", names.country) + "</address></result></geocode>\n";
+}
+
+std::string FallbackPlaceReply(int statusCount, const std::string& placeName, const std::string& adminName)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<geonames>" + Status(statusCount) +
+           "<geoname><placeName>" + placeName + "</placeName><adminName1>" + adminName +
+           "</adminName1><distance>0.8</distance></geoname></geonames>\n";
+}
+
+std::string StarListReply(int stars)
+{
+    std::string list;
+    for (int i = 0; i < stars; ++i)
+        list += std::to_string(i) + ".5~" + std::to_string(-i) + "~1,00" + std::to_string(i) + "\r\n";
+    return list;
+}
+
+LoopbackHttpResponse Ok(const std::string& body)
+{
+    LoopbackHttpResponse response;
+    response.body = body;
+    response.headers.push_back({"Content-Type", "text/plain; charset=utf-8"});
+    return response;
+}
+
+LoopbackHttpResponse Failing(int status)
+{
+    LoopbackHttpResponse response;
+    response.status = status;
+    response.body = "unavailable";
+    return response;
+}
+} // namespace sky_replies

@@ -1,0 +1,58 @@
+#pragma once
+
+// Test helper: the replies of the sky-view application's outside location
+// services, written the way those services write them, for the loopback HTTP
+// server: the address service's key, the network location service's JSON,
+// the main and second place-name services' XML and the star list. Each
+// builder also says which path prefix its service answers under; prefixes
+// route the requests whatever numbers the addresses carry after them.
+
+#include "Testing/LoopbackHttpServer.h"
+
+#include <optional>
+#include <string>
+
+namespace sky_replies
+{
+inline constexpr const char* kAddressKeyPath = "/geo/key";
+inline constexpr const char* kNetworkLocatePath = "/geo/locate";
+inline constexpr const char* kPlacePathPrefix = "/geo/place/";
+inline constexpr const char* kFallbackPath = "/geo/nearby";
+inline constexpr const char* kStarListPath = "/sky/stars.txt";
+inline constexpr const char* kPointReportPath = "/sky/point";
+inline constexpr const char* kProbePath = "/geo/probe";
+
+// The address service answers one character of its own, then the key.
+std::string AddressKeyReply(const std::string& key);
+
+// The network location service: the place, its region and the position, all
+// as texts.
+std::string NetworkLocationReply(const std::string& place, const std::string& region, const std::string& latitude,
+                                 const std::string& longitude);
+
+// The main place service: status lines, then the place with its locality
+// and the six address parts, each written only when set (an empty text
+// writes an element without content).
+struct PlaceNames
+{
+    int statusCount = 2;
+    std::optional<std::string> locality;
+    std::optional<std::string> street;
+    std::optional<std::string> suburb;
+    std::optional<std::string> district;
+    std::optional<std::string> county;
+    std::optional<std::string> state;
+    std::optional<std::string> country;
+};
+std::string PlaceReply(const PlaceNames& names);
+
+// The second place service: the nearest place's name and its first-level
+// administrative name.
+std::string FallbackPlaceReply(int statusCount, const std::string& placeName, const std::string& adminName);
+
+// The star list: one "x~y~z" line per star, each ended by CR LF.
+std::string StarListReply(int stars);
+
+LoopbackHttpResponse Ok(const std::string& body);
+LoopbackHttpResponse Failing(int status = 500);
+} // namespace sky_replies

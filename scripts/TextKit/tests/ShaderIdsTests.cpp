@@ -1,0 +1,223 @@
+// Scale ratios, glyph padding and masking over materials of test shaders
+// that carry the kit's properties.
+
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "managed/OrvexEngine/Material.h"
+#include "scripts/TextKit/TextKitShaderIds.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using OrvexEngine::Material;
+using text_kit::TextKitShaderIds;
+using zembla::Ref;
+using zembla::String;
+
+// Every property the padding reads.
+const char* const kFullShader = R"(Shader "TextKit Test/Full" {
+    Properties {
+        _Spread ("Spread", Float) = 10
+        _FaceDilate ("Dilate", Float) = 0
+        _WeightRegular ("Weight", Float) = 0
+        _WeightBold ("Bold weight", Float) = 0
+        _OutlineWidth ("Outline", Float) = 0
+        _OutlineSoftness ("Outline softness", Float) = 0
+        _FaceRatio ("Face ratio", Float) = 0
+        _GlowOffset ("Glow offset", Float) = 0
+        _GlowOuter ("Glow outer", Float) = 0
+        _GlowRatio ("Glow ratio", Float) = 0
+        _ShadowOffsetX ("Shadow x", Float) = 0
+        _ShadowOffsetY ("Shadow y", Float) = 0
+        _ShadowDilate ("Shadow dilate", Float) = 0
+        _ShadowSoftness ("Shadow softness", Float) = 0
+        _ShadowRatio ("Shadow ratio", Float) = 0
+        _ClipRect ("Clip", Vector) = (0, 0, 0, 0)
+    }
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+
+// No spread and no clip rectangle.
+const char* const kBareShader = R"(Shader "TextKit Test/Bare" {
+    Properties { _FaceDilate ("Dilate", Float) = 0 }
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+
+Ref<String> Text(const char* text)
+{
+    return String::FromUtf8(text);
+}
+
+class ShaderIdsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_PreviousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        m_Device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
+        SetGfxDevice(m_Device.get());
+        m_Mapper = static_cast<ScriptMapper*>(
+            AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
+        m_PreviousMapper = GetGameManagerTable().managers[kScriptMapperSlot];
+        SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
+        AddShader(kFullShader, "TextKit Test/Full");
+        AddShader(kBareShader, "TextKit Test/Bare");
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Created.rbegin(); it != m_Created.rend(); ++it)
+            DestroyObjectImmediate(*it, 0);
+        for (::Shader* shader : m_Shaders)
+            DestroyObjectImmediate(shader, 0);
+        SetGameManagerInSlot(kScriptMapperSlot, m_PreviousMapper);
+        DestroyObjectImmediate(m_Mapper, 0);
+        ProcessPendingShaderChanges();
+        CleanupShaderGlobals();
+        SetGfxDevice(m_PreviousDevice);
+    }
+    void AddShader(const char* source, const char* name)
+    {
+        ::Shader* shader = static_cast<::Shader*>(
+            AllocateInstanceID(ProduceObjectOfClass<::Shader>(kMemBaseObject, kCreationModeRegister)));
+        shader->SetScript(EngineString(source));
+        m_Mapper->AddShader(*shader, name);
+        m_Shaders.push_back(shader);
+    }
+    Ref<Material> NewMaterial(const char* shaderName, std::vector<const char*> keywords = {})
+    {
+        Ref<OrvexEngine::Shader> shader = OrvexEngine::Shader::Find(Text(shaderName));
+        Ref<Material> material = zembla::New<Material>(shader.Get());
+        if (::Object* native = ScriptingObjectGetCachedPtr(FromManagedObject(material.Get())))
+            m_Created.push_back(native);
+        Ref<zembla::Array<Ref<String>>> words = zembla::Array<Ref<String>>::New(static_cast<int32_t>(keywords.size()));
+        for (size_t i = 0; i < keywords.size(); ++i)
+            (*words)[static_cast<int32_t>(i)] = Text(keywords[i]);
+        material->set_shaderKeywords(words);
+        return material;
+    }
+    static void Set(Ref<Material> material, const char* name, float value) { material->SetFloat(Text(name), value); }
+
+    std::unique_ptr<RecordingGfxDevice> m_Device;
+    GfxDevice* m_PreviousDevice = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    GameManager* m_PreviousMapper = nullptr;
+    std::vector<::Shader*> m_Shaders;
+    std::vector<::Object*> m_Created;
+};
+
+TEST_F(ShaderIdsTest, IdsAreRegisteredOnceFromThePropertyNames)
+{
+    TextKitShaderIds::RegisterPropertyIds();
+    EXPECT_TRUE(TextKitShaderIds::IsInitialized);
+    EXPECT_EQ(OrvexEngine::Shader::PropertyToID(Text("_Spread")), TextKitShaderIds::SpreadId);
+    EXPECT_NE(TextKitShaderIds::SpreadId, TextKitShaderIds::FaceDilateId);
+    EXPECT_EQ(1.0f, TextKitShaderIds::RatioPadding);
+    ASSERT_NE(nullptr, TextKitShaderIds::DepthTestModeTag);
+    ASSERT_NE(nullptr, TextKitShaderIds::CullModeTag);
+}
+
+TEST_F(ShaderIdsTest, PaddingTable)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> keywords;
+        std::vector<std::pair<const char*, float>> values;
+        bool extra;
+        float padding;
+    };
+    const std::vector<Case> cases = {
+        {"all effects 0", {}, {}, false, 0.25f},
+        {"extra padding", {}, {}, true, 10.25f},
+        // Without ratios an outline of 3 would be a side of 3: it stops at 1.
+        {"sides stop at 1", {"TEXTKIT_NO_RATIOS"}, {{"_OutlineWidth", 3.0f}}, false, 10.25f},
+        // Shadow ratio 9 / 30 = 0.3; the bottom side 0.3 * 3 = 0.9 is the largest.
+        {"shadow (2, -3)", {"TEXTKIT_SHADOW"}, {{"_ShadowOffsetX", 2.0f}, {"_ShadowOffsetY", -3.0f}}, false, 9.25f},
+        {"shadow without its keyword", {}, {{"_ShadowOffsetX", 2.0f}, {"_ShadowOffsetY", -3.0f}}, false, 0.25f},
+        // Glow ratio 9 / 10; 0.9 * (0.5 + 0.5).
+        {"glow", {"TEXTKIT_GLOW"}, {{"_GlowOffset", 0.5f}, {"_GlowOuter", 0.5f}}, false, 9.25f},
+        {"glow without its keyword", {}, {{"_GlowOffset", 0.5f}, {"_GlowOuter", 0.5f}}, false, 0.25f},
+        // Face ratio 9 / (10 * 2) with dilate 1 and outline 1: 0.45 + 0.45.
+        {"dilate and outline", {}, {{"_FaceDilate", 1.0f}, {"_OutlineWidth", 1.0f}}, false, 9.25f},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Material> material = NewMaterial("TextKit Test/Full", c.keywords);
+        for (const auto& [name, value] : c.values)
+            Set(material, name, value);
+        EXPECT_NEAR(c.padding, TextKitShaderIds::ComputePadding(material, c.extra, false), 1e-5f) << c.what;
+    }
+}
+
+TEST_F(ShaderIdsTest, ScaleRatios)
+{
+    Ref<Material> material = NewMaterial("TextKit Test/Full");
+    TextKitShaderIds::RecomputeScaleRatios(material, false);
+    EXPECT_FLOAT_EQ(0.9f, material->GetFloat(Text("_FaceRatio")));
+    EXPECT_FLOAT_EQ(0.9f, material->GetFloat(Text("_GlowRatio")));
+    EXPECT_FLOAT_EQ(0.9f, material->GetFloat(Text("_ShadowRatio")));
+
+    // The bold weight counts only for bold text: t = 2 * 5 / 10 = 1.
+    Set(material, "_WeightBold", 5.0f);
+    TextKitShaderIds::RecomputeScaleRatios(material, true);
+    EXPECT_FLOAT_EQ(0.9f, material->GetFloat(Text("_FaceRatio")));
+    EXPECT_FLOAT_EQ(0.0f, material->GetFloat(Text("_GlowRatio")));
+
+    Ref<Material> noRatios = NewMaterial("TextKit Test/Full", {"TEXTKIT_NO_RATIOS"});
+    for (const char* name : {"_OutlineWidth", "_FaceDilate", "_GlowOuter", "_ShadowOffsetX", "_ShadowSoftness"})
+        Set(noRatios, name, 7.0f);
+    TextKitShaderIds::RecomputeScaleRatios(noRatios, false);
+    for (const char* name : {"_FaceRatio", "_GlowRatio", "_ShadowRatio"})
+        EXPECT_EQ(1.0f, noRatios->GetFloat(Text(name))) << name;
+}
+
+TEST_F(ShaderIdsTest, MissingMaterialsAndSpreads)
+{
+    EXPECT_EQ(0.0f, TextKitShaderIds::ComputePadding(Ref<Material>(), true, false));
+    EXPECT_FALSE(TextKitShaderIds::UsesMasking(Ref<Material>()));
+    Ref<Material> bare = NewMaterial("TextKit Test/Bare", {"TEXTKIT_MASK_SOFT"});
+    EXPECT_EQ(0.0f, TextKitShaderIds::ComputePadding(bare, false, false));
+    EXPECT_EQ(4.0f, TextKitShaderIds::ComputePadding(bare, true, false));
+    // A mask keyword without the clip rectangle does not clip.
+    EXPECT_FALSE(TextKitShaderIds::UsesMasking(bare));
+}
+
+TEST_F(ShaderIdsTest, MaskingNeedsTheClipRectangleAndAMaskKeyword)
+{
+    EXPECT_FALSE(TextKitShaderIds::UsesMasking(NewMaterial("TextKit Test/Full")));
+    EXPECT_FALSE(TextKitShaderIds::UsesMasking(NewMaterial("TextKit Test/Full", {"TEXTKIT_GLOW"})));
+    for (const char* keyword : {"TEXTKIT_MASK_SOFT", "TEXTKIT_MASK_HARD", "TEXTKIT_MASK_SPARE"})
+        EXPECT_TRUE(TextKitShaderIds::UsesMasking(NewMaterial("TextKit Test/Full", {"TEXTKIT_GLOW", keyword}))) << keyword;
+}
+
+TEST_F(ShaderIdsTest, ThePaddingOfSeveralMaterialsRunsOnOnePadding)
+{
+    Ref<Material> plain = NewMaterial("TextKit Test/Full");
+    Ref<Material> glow = NewMaterial("TextKit Test/Full", {"TEXTKIT_GLOW"});
+    Set(glow, "_GlowOffset", 0.5f);
+    Set(glow, "_GlowOuter", 0.5f);
+    Ref<zembla::Array<Ref<Material>>> materials = zembla::Array<Ref<Material>>::New(2);
+    (*materials)[0] = plain;
+    (*materials)[1] = glow;
+    EXPECT_NEAR(9.25f, TextKitShaderIds::ComputePadding(materials, false, false), 1e-5f);
+    (*materials)[0] = glow;
+    (*materials)[1] = plain;
+    EXPECT_NEAR(9.25f, TextKitShaderIds::ComputePadding(materials, false, false), 1e-5f);
+    // The first material decides the spread.
+    (*materials)[0] = NewMaterial("TextKit Test/Bare");
+    EXPECT_EQ(4.0f, TextKitShaderIds::ComputePadding(materials, true, false));
+    EXPECT_EQ(0.0f, TextKitShaderIds::ComputePadding(zembla::Array<Ref<Material>>::New(0), true, false));
+}
+} // namespace

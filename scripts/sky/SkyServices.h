@@ -1,0 +1,23 @@
+#pragma once
+
+// Where the sky scripts' outside services live: every request text is a path
+// under one service root (scheme, host and port), which is a setting of the
+// application. Main thread only.
+
+#include "Platform/Zembla/corlib/String.h"
+
+#include <string_view>
+
+namespace app_scripts
+{
+inline constexpr std::u16string_view kDefaultSkyServiceRoot = u"https://services.orvex3d.com";
+
+void SetSkyServiceRoot(std::u16string_view root);
+std::u16string_view GetSkyServiceRoot();
+// The root followed by the path.
+zembla::Ref<zembla::String> SkyServiceAddress(std::u16string_view path);
+// Percent-encodes every character outside the unreserved set (letters,
+// digits, "-", ".", "_", "~") as UTF-8 bytes, for outside text put into an
+// address. Null gives the empty text.
+zembla::Ref<zembla::String> EscapeAddressText(zembla::Ref<zembla::String> text);
+} // namespace app_scripts
