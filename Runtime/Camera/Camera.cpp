@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatrixUtility.h"
 #include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
@@ -191,6 +193,7 @@ void Camera::InitializeClass()
     PlayerServiceHooks& hooks = GetPlayerServiceHooks();
     hooks.renderOffscreenCameras = &RenderOffscreenCamerasOfFrame;
     hooks.renderDisplayCameras = &RenderDisplayCamerasOfFrame;
+    InstallScriptImageFilterHooks();
 }
 
 void Camera::CleanupClass()
@@ -200,6 +203,19 @@ void Camera::CleanupClass()
         hooks.renderOffscreenCameras = nullptr;
     if (hooks.renderDisplayCameras == &RenderDisplayCamerasOfFrame)
         hooks.renderDisplayCameras = nullptr;
+    RemoveScriptImageFilterHooks();
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    if (m_ImageFilters != nullptr)
+        m_ImageFilters->AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(Object* component, ImageFilterFunction function)
+{
+    if (m_ImageFilters != nullptr)
+        m_ImageFilters->RemoveImageFilter(component, function);
 }
 
 int32_t Camera::GetSoftParticlesKeyword() { return s_SoftParticlesKeyword; }

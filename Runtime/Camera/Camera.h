@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -266,6 +267,10 @@ public:
     ImageFilterRecord* GetImageFilters() const { return m_ImageFilters; }
     CommandBufferList* GetCommandBuffers() const { return m_CommandBuffers; }
     void SetImageFilters(ImageFilterRecord* filters) { m_ImageFilters = filters; }
+    // Filters join and leave the camera's record here (nothing happens while
+    // the camera has no record).
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(Object* component, ImageFilterFunction function);
     void SetCommandBuffers(CommandBufferList* buffers) { m_CommandBuffers = buffers; }
     // The depth textures of the render in progress.
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }

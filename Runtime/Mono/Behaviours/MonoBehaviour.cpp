@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IIMGUI.h"
+#include "Runtime/Mono/Behaviours/ScriptImageFilterHooks.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
@@ -330,7 +331,18 @@ void MonoBehaviour::AddToManager()
         if (!InstanceIsAlive(instanceID) || !GetEnabled())
             return;
     }
+    if (GetMethod(kRenderImageFilter) != nullptr)
+    {
+        if (void (*add)(MonoBehaviour&) = GetScriptImageFilterHooks().addImageFilter)
+            add(*this);
+    }
     SetAudioFilterBypass(false);
+}
+
+ScriptImageFilterHooks& GetScriptImageFilterHooks()
+{
+    static ScriptImageFilterHooks s_Hooks;
+    return s_Hooks;
 }
 
 bool MonoBehaviour::DoGUI(int32_t layoutType, int32_t displayIndex)
@@ -369,6 +381,11 @@ void InstallMonoBehaviourGUICalls(GUIManager& manager)
 
 void MonoBehaviour::LeaveAllLists()
 {
+    if (GetMethod(kRenderImageFilter) != nullptr)
+    {
+        if (void (*remove)(MonoBehaviour&) = GetScriptImageFilterHooks().removeImageFilter)
+            remove(*this);
+    }
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();

@@ -1,0 +1,25 @@
+#include "scripts/ImageEffects/EffectShaderProperties.h"
+
+#include "managed/OrvexEngine/Material.h"
+
+namespace image_effects
+{
+namespace
+{
+int32_t ID(const char* name)
+{
+    return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name));
+}
+} // namespace
+
+const EffectPropertyIDs& GetEffectPropertyIDs()
+{
+    static const EffectPropertyIDs s_IDs{ID(kPropColorBuffer), ID(kPropIntensity),   ID(kPropThreshold),
+                                         ID(kPropOffsets),     ID(kPropTintColor),   ID(kPropSaturation),
+                                         ID(kPropStretchWidth), ID(kPropColorA),     ID(kPropColorB),
+                                         ID(kPropColorC),      ID(kPropColorD),      ID(kPropExposure),
+                                         ID(kPropCurve),       ID(kPropRangeScale),  ID(kPropAdaptionSpeed),
+                                         ID(kPropHdrParams),   ID(kPropSmallTex)};
+    return s_IDs;
+}
+} // namespace image_effects

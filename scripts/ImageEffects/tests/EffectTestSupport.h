@@ -1,0 +1,50 @@
+#pragma once
+
+// Effects on the effect bench: a camera with the effect's shaders, the
+// property names the effects' passes read watched on every blit, and look-ups
+// over the recorded blits.
+
+#include "Testing/EffectBench/EffectTestBench.h"
+#include "Testing/LogCapture.h"
+#include "scripts/ImageEffects/Bloom.h"
+#include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/Tonemapping.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace effect_test
+{
+using effect_bench::BlitRecord;
+using zembla::Ref;
+
+class EffectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    effect_bench::EffectTestBench& Bench() { return *m_Bench; }
+    const effect_bench::EffectTestBench& Bench() const { return *m_Bench; }
+    OrvexEngine::Camera* EffectCamera() { return m_Camera; }
+
+    template<class T>
+    T* AddEffect()
+    {
+        return Bench().World().AddScript<T>(m_Camera->get_gameObject());
+    }
+    // A Bloom with its four shaders, started.
+    image_effects::Bloom* NewBloom();
+    // A Tonemapping with its shader, started.
+    image_effects::Tonemapping* NewTonemapping();
+
+    // The blits made with the named shader.
+    std::vector<BlitRecord> BlitsWith(const char* shader) const;
+
+private:
+    std::unique_ptr<effect_bench::EffectTestBench> m_Bench;
+    OrvexEngine::Camera* m_Camera = nullptr;
+};
+} // namespace effect_test

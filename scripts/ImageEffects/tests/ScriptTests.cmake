@@ -1,0 +1,8 @@
+# The effects' shader sources are linted by the reference GLSL compiler.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+find_program(GLSLANG_VALIDATOR glslangValidator)
+if(GLSLANG_VALIDATOR)
+  add_test(NAME ImageEffectsShaderLint
+           COMMAND ${Python3_EXECUTABLE} ${dir}/tests/lint_shaders.py ${GLSLANG_VALIDATOR} ${dir}/Shaders)
+  set_tests_properties(ImageEffectsShaderLint PROPERTIES LABELS ImageEffects)
+endif()
