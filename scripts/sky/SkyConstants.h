@@ -18,6 +18,7 @@ inline constexpr std::u16string_view kDeviceLogGen3 = u"Device generation 3: 30 
 inline constexpr std::u16string_view kDeviceLogGen8 = u"Device generation 8: 30 frames per second";
 inline constexpr std::u16string_view kDeviceLogGen10 = u"Device generation 10: 30 frames per second";
 inline constexpr std::u16string_view kNameLogPrefix = u"Scene object: ";
+inline constexpr std::u16string_view kFadeDebugMessage = u"Fade effect colour set";
 
 // Hexadecimal digits of colour texts: character n stands for the value n.
 inline constexpr std::u16string_view kHexDigitChars = u"0123456789ABCDEF";
