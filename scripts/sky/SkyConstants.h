@@ -19,6 +19,14 @@ inline constexpr std::u16string_view kDeviceLogGen8 = u"Device generation 8: 30 
 inline constexpr std::u16string_view kDeviceLogGen10 = u"Device generation 10: 30 frames per second";
 inline constexpr std::u16string_view kNameLogPrefix = u"Scene object: ";
 inline constexpr std::u16string_view kFadeDebugMessage = u"Fade effect colour set";
+inline constexpr std::u16string_view kLogPendingSlot = u" pending slot taken";
+inline constexpr std::u16string_view kLogVector2Prefix = u"Vector: ";
+
+// Global shader colours: one the star field also sets, and the show and fade
+// tints the path view sets again.
+inline constexpr std::u16string_view kGlobalColourA = u"_GlobalColourA";
+inline constexpr std::u16string_view kShowTintProperty = u"_ShowTint";
+inline constexpr std::u16string_view kFadeTintProperty = u"_FadeTint";
 
 // Hexadecimal digits of colour texts: character n stands for the value n.
 inline constexpr std::u16string_view kHexDigitChars = u"0123456789ABCDEF";

@@ -11,6 +11,7 @@
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Physics.h"
 #include "managed/OrvexEngine/Renderer.h"
+#include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/SkyConstants.h"
 
@@ -368,4 +369,27 @@ TEST_F(FadeTweenEffectTest, ACallerDestroyedMidFadeLeavesTheChannelUsable)
     World().StepSeconds(0.6);
     EXPECT_EQ(ItemAlpha(scene, 0), 1.0f);
     EXPECT_TRUE(scene.effect->rendererFadeIdle);
+}
+
+TEST_F(FadeTweenEffectTest, AFadeGroupHidesItsFourPanelsAtOnceAndShowsThemAgainLeavingTheAccentAlone)
+{
+    FadeScene panels[5] = {Build(1), Build(1), Build(1), Build(1), Build(1)};
+    auto* group = World().AddScript<app_scripts::FadeGroup>(World().NewObject("Group"));
+    group->panelA = panels[0].effect;
+    group->panelB = panels[1].effect;
+    group->panelC = panels[2].effect;
+    group->accentPanel = panels[3].effect;
+    group->panelD = panels[4].effect;
+    for (FadeScene& panel : panels)
+        panel.effect->SetAlpha(1.0f);
+    group->HideAll();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ItemAlpha(panels[i], 0), i == 3 ? 1.0f : 0.0f) << i;
+    group->ShowAll();
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(ItemAlpha(panels[i], 0), 1.0f) << i;
+        EXPECT_EQ(RendererEnabled(panels[i].items[0]), i != 3) << i;
+        EXPECT_EQ(panels[i].effect->isShown, i != 3) << i;
+    }
 }
