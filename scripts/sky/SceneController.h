@@ -51,6 +51,8 @@ public:
     bool busy;
     zembla::Ref<FadeTweenEffect> overlayFader;
     zembla::Ref<OrvexEngine::Component> clockText;
+    // The web information texts: the labelled value and two clock times.
+    zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Component>>> webRefs;
     zembla::Ref<OrvexEngine::Component> reminderModeText;
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> fingerTargets;
     zembla::Ref<zembla::Array<OrvexEngine::Vector2>> touchPositions;
