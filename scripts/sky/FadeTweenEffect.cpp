@@ -363,12 +363,15 @@ void FadeTweenEffect::SetRendererObjectsAlpha(float alpha)
 
 void FadeTweenEffect::SetRenderersAndColliders(bool on)
 {
+    // The object's own renderer and collider, then every renderer and every
+    // collider of the object and its active descendants.
     if (Renderer* own = GetComponent<Renderer>())
         own->set_enabled(on);
-    SetCollidersEnabled(on);
+    SetOwnColliderEnabled(on);
     Ref<OrvexEngine::ManagedArray<Renderer>> renderers(GetComponentsInChildren<Renderer>());
     for (int32_t i = renderers->Length() - 1; i >= 0; --i)
         (*renderers)[i]->set_enabled(on);
+    SetCollidersEnabled(on);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<FadeTweenEffect>& c)
