@@ -160,28 +160,56 @@ void ThreadedTextureScaler::PointScale(Ref<ThreadData> part)
     zembla::AddRelease((*partDone)[part->index], 1);
 }
 
+namespace
+{
+// One result row of the bilinear filter. Unchecked reads run where the row's
+// lowest and highest source indices (the sampled indices grow with x) are
+// known to lie in the source; any other row reads through the arrays' checks.
+template<bool Checked>
+void BilinearRow(ThreadedTextureScaler::Pixels& source, Color32* out, float fy, float width)
+{
+    const Color32* pixels = source.Data();
+    const auto at = [&](float index) -> const Color32& {
+        if constexpr (Checked)
+            return source[Truncate(index)];
+        else
+            return pixels[Truncate(index)];
+    };
+    const float yFloor = std::floor(fy);
+    const float row0 = yFloor * width;
+    const float row1 = (yFloor + 1.0f) * width;
+    const float ty = fy - yFloor;
+    for (int32_t x = 0; x < ThreadedTextureScaler::resultWidth; ++x)
+    {
+        const float fx = static_cast<float>(x) * ThreadedTextureScaler::ratioX;
+        const float xFloor = std::floor(fx);
+        const float tx = fx - xFloor;
+        const Color32 c0 = ThreadedTextureScaler::LerpColor32(at(row0 + xFloor), at(row0 + xFloor + 1.0f), tx);
+        const Color32 c1 = ThreadedTextureScaler::LerpColor32(at(row1 + xFloor), at(row1 + xFloor + 1.0f), tx);
+        out[x] = ThreadedTextureScaler::LerpColor32(c0, c1, ty);
+    }
+}
+} // namespace
+
 void ThreadedTextureScaler::BilinearScale(Ref<ThreadData> part)
 {
     Pixels& source = *sourcePixels;
     Pixels& result = *resultPixels;
     const float width = static_cast<float>(sourceWidth);
+    const float lastFloor = std::floor(static_cast<float>(resultWidth - 1) * ratioX);
     for (int32_t y = part->start; y < part->end; ++y)
     {
+        // The row's place in the result, checked once.
+        Color32* out = &result[y * resultWidth];
+        (void)result[y * resultWidth + resultWidth - 1];
         const float fy = static_cast<float>(y) * ratioY;
         const float yFloor = std::floor(fy);
-        const float row0 = yFloor * width;
-        const float row1 = (yFloor + 1.0f) * width;
-        for (int32_t x = 0; x < resultWidth; ++x)
-        {
-            const float fx = static_cast<float>(x) * ratioX;
-            const float xFloor = std::floor(fx);
-            const float tx = fx - xFloor;
-            const Color32 c0 =
-                LerpColor32(source[Truncate(row0 + xFloor)], source[Truncate(row0 + xFloor + 1.0f)], tx);
-            const Color32 c1 =
-                LerpColor32(source[Truncate(row1 + xFloor)], source[Truncate(row1 + xFloor + 1.0f)], tx);
-            result[y * resultWidth + x] = LerpColor32(c0, c1, fy - yFloor);
-        }
+        const float lowest = yFloor * width;
+        const float highest = (yFloor + 1.0f) * width + lastFloor + 1.0f;
+        if (lowest >= 0.0f && highest < static_cast<float>(source.Length()))
+            BilinearRow<false>(source, out, fy, width);
+        else
+            BilinearRow<true>(source, out, fy, width);
     }
     zembla::AddRelease((*partDone)[part->index], 1);
 }

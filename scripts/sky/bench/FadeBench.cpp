@@ -2,6 +2,7 @@
 // player loop as the product runs them, against the same colour writes done
 // directly (each item's material colour read, its alpha replaced, written).
 
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -59,8 +60,13 @@ void BM_DirectColourWrites(benchmark::State& state)
 BENCHMARK(BM_DirectColourWrites)->Unit(benchmark::kMicrosecond);
 } // namespace
 
+// The renderer class registers itself from its own unit; naming it here links
+// that unit in.
+void (*const kLinkedClasses[])() = {&MeshRenderer::RegisterClass};
+
 int main(int argc, char** argv)
 {
+    benchmark::DoNotOptimize(kLinkedClasses);
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
     if (!StartEngineScriptingRuntime("fade-bench"))

@@ -40,7 +40,31 @@ void BM_Bilinear(benchmark::State& state)
     }
     OrvexEngine::Object::DestroyImmediate(texture.Get());
 }
-BENCHMARK(BM_Bilinear)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bilinear)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What every call does besides the filter, in the same order: the source
+// pixels read out, a result array, the resize, the store and the upload with
+// its mipmaps; the part of the call that no thread count shortens.
+void BM_ReadResizeStoreApply(benchmark::State& state)
+{
+    zembla::Ref<Texture2D> texture = zembla::New<Texture2D>(750, 750);
+    zembla::Ref<ThreadedTextureScaler::Pixels> capture = ThreadedTextureScaler::Pixels::New(750 * 750);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        texture->Internal_ResizeWH(750, 750);
+        texture->SetAllPixels32(capture.Get(), 0);
+        state.ResumeTiming();
+        zembla::Ref<ThreadedTextureScaler::Pixels> source = texture->GetPixels32(0);
+        zembla::Ref<ThreadedTextureScaler::Pixels> result = ThreadedTextureScaler::Pixels::New(512 * 512);
+        benchmark::DoNotOptimize(source.Get());
+        texture->Internal_ResizeWH(512, 512);
+        texture->SetAllPixels32(result.Get(), 0);
+        texture->Apply(true, false);
+    }
+    OrvexEngine::Object::DestroyImmediate(texture.Get());
+}
+BENCHMARK(BM_ReadResizeStoreApply)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
