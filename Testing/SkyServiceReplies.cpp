@@ -31,6 +31,16 @@ std::string NetworkLocationReply(const std::string& place, const std::string& re
            "\",\"longitude\":\"" + longitude + "\",\"source\":\"network\"}";
 }
 
+std::string WebInfoReply(const WebInfo& info)
+{
+    std::string reply = "{\"status\":\"ok\"";
+    if (info.riseTime && info.setTime)
+        reply += ",\"times\":{\"rise\":\"" + *info.riseTime + "\",\"set\":\"" + *info.setTime + "\"}";
+    if (info.value && info.note)
+        reply += ",\"items\":[[\"7\",\"" + *info.value + "\",\"text\",\"" + *info.note + "\"]]";
+    return reply + "}";
+}
+
 std::string PlaceReply(const PlaceNames& names)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<geocode>" + Status(names.statusCount) + "<result>" +

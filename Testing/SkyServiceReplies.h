@@ -21,6 +21,7 @@ inline constexpr const char* kFallbackPath = "/geo/nearby";
 inline constexpr const char* kStarListPath = "/sky/stars.txt";
 inline constexpr const char* kPointReportPath = "/sky/point";
 inline constexpr const char* kProbePath = "/geo/probe";
+inline constexpr const char* kWebInfoPath = "/sky/info";
 
 // The address service answers one character of its own, then the key.
 std::string AddressKeyReply(const std::string& key);
@@ -52,6 +53,18 @@ std::string FallbackPlaceReply(int statusCount, const std::string& placeName, co
 
 // The star list: one "x~y~z" line per star, each ended by CR LF.
 std::string StarListReply(int stars);
+
+// The web information service: the two Unix times under "times" and, under
+// "items", a list whose first element holds an id, the value, a kind and a
+// further note; a part left out is not written.
+struct WebInfo
+{
+    std::optional<std::string> riseTime;
+    std::optional<std::string> setTime;
+    std::optional<std::string> value;
+    std::optional<std::string> note;
+};
+std::string WebInfoReply(const WebInfo& info);
 
 LoopbackHttpResponse Ok(const std::string& body);
 LoopbackHttpResponse Failing(int status = 500);

@@ -98,6 +98,11 @@ void RaiseInvalidOperationException(const char* message)
     RaiseNew<InvalidOperationException>(message ? message : "");
 }
 
+void RaiseOverflowException()
+{
+    RaiseNew<OverflowException>("Arithmetic operation resulted in an overflow.");
+}
+
 Exception* CreateException(const Image* image, const char* namespaze, const char* name, const char* message)
 {
     Class* klass = FindClassInImage(image, namespaze, name);

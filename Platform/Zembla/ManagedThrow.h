@@ -52,6 +52,8 @@ Exception* CreateException(const Image* image, const char* namespaze, const char
 // ArgumentNullException whose message is the parameter's name.
 [[noreturn]] void RaiseArgumentNullException(const char* parameterName);
 [[noreturn]] void RaiseNotImplementedException(const char* message);
+// OverflowException with the class library's message for an arithmetic overflow.
+[[noreturn]] void RaiseOverflowException();
 
 // The domain's unhandled-exception handling: raises the event (corlib/AppDomain).
 void ReportUnhandledException(Exception* exception);

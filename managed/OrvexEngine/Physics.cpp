@@ -20,9 +20,17 @@ bool Physics::INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction
     return s_Binding(&origin, &direction, &hitInfo, distance, layerMask, triggers) != 0;
 }
 
+void Collider::set_enabled(bool value)
+{
+    static constinit zembla::BindingSlot<Collider_set_enabled::Function> s_Binding{
+        "OrvexEngine.Collider::set_enabled(System.Boolean)"};
+    s_Binding(this, value ? 1 : 0);
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<Collider>& c)
 {
     c.Name("OrvexEngine", "Collider").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Method<&Collider::set_enabled>("set_enabled", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(Collider);
 

@@ -12,9 +12,14 @@
 
 namespace OrvexEngine
 {
+ORVEX_NATIVE_BINDING(Collider_set_enabled, void (*)(Component*, int32_t));
+
 class Collider : public Component
 {
     ZEMBLA_CLASS(Collider, Component)
+public:
+    // Switches the collider on or off.
+    void set_enabled(bool value);
 };
 
 ORVEX_NATIVE_BINDING(Physics_Internal_Raycast,

@@ -1,13 +1,26 @@
 #pragma once
 
-// The component behind every fading, tinting and bouncing element. So far it
-// keeps only its shown state: FadeIn and FadeOut record it, and the fade
-// channels and the curve tweens (SettleScaleTween ends at once until then)
-// come with the fade and tween component.
+// The component behind every fading, tinting and bouncing element: colour
+// operations over the objects whose renderer material it drives, visibility
+// switches for the renderers and colliders of its object and children, timed
+// alpha fades and five curve tweens of its own transform.
+//
+// Every timed operation is a coroutine on a channel of its own. A new request
+// sets the channel's stop flag and waits until the channel is idle; the run in
+// progress sees the flag at its next step and goes idle. Each run holds a
+// token of the channel and stamps the frame of each of its steps: a run that
+// stepped in neither this frame nor the last one was abandoned (its behaviour
+// destroyed or its coroutine stopped), and a waiting request takes the channel
+// over instead of waiting for it for ever. A run whose token was taken that
+// way leaves the channel alone.
+//
+// The sprite-kit sprites, text meshes and text-kit texts join the item lists
+// with the kits' colour members; the renderer objects are the items so far.
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
+#include "managed/OrvexEngine/Math/Color.h"
 
 namespace app_scripts
 {
@@ -15,12 +28,91 @@ class FadeTweenEffect : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(FadeTweenEffect, OrvexEngine::MonoBehaviour)
 public:
-    virtual void FadeIn(float duration);
-    virtual void FadeOut(float duration);
-    virtual zembla::Ref<zembla::IEnumerator> SettleScaleTween(zembla::Ref<OrvexEngine::AnimationCurve> curve,
-                                                              float offset, float duration, float amplitude);
+    using Curve = zembla::Ref<OrvexEngine::AnimationCurve>;
 
+    void Ctor();
+    // Runs Init: the earliest start-up message, as other components may ask
+    // for fades in their own start-up.
+    virtual void Awake();
+    virtual void Init();
+    virtual void HideNow();
+    virtual void FadeIn(float duration);
+    virtual void FadeInAlphaOnly(float duration);
+    virtual void FadeOut(float duration);
+    virtual void HideUnlessShown();
+    virtual void SetAlpha(float alpha);
+    virtual void SetVisible(bool on);
+    virtual void SetOwnColliderEnabled(bool on);
+    virtual void SetCollidersEnabled(bool on);
+    virtual void SetColour(float red, float green, float blue, float alpha);
+    virtual void SetRGB(float red, float green, float blue);
+    virtual OrvexEngine::Color GetColour();
+    virtual zembla::Ref<zembla::IEnumerator> Dim();
+    virtual void ApplyAlpha(float alpha);
+    virtual void StartFade(float duration, float alpha);
+    virtual zembla::Ref<zembla::IEnumerator> FadeRenderers(float duration, float alpha);
+    virtual zembla::Ref<zembla::IEnumerator> ScaleTween(Curve curve, float offset, float duration, float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> MoveYTween(Curve curve, float offset, float duration, float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> MoveXTween(Curve curve, float offset, float duration, float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> SettleScaleTween(Curve curve, float offset, float duration,
+                                                              float amplitude);
+    virtual zembla::Ref<zembla::IEnumerator> RotateTween(Curve curve, float duration, float x, float y, float z);
+
+    bool debugLog;
+    bool startHidden;
     bool isShown;
     bool autoHidden;
+    zembla::Ref<zembla::Array<float>> rendererStartAlpha;
+    zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> rendererObjects;
+    bool rendererFadeStop;
+    bool rendererFadeIdle;
+    bool scaleStop;
+    bool scaleIdle;
+    bool scaleWaiting;
+    bool moveYStop;
+    bool moveYIdle;
+    bool moveXStop;
+    bool moveXIdle;
+    bool settleScaleStop;
+    bool settleScaleIdle;
+    bool rotateStop;
+    bool rotateIdle;
+    bool rotateWaiting;
+
+    // The run that holds a channel: its token and the frame of its last step.
+    struct ChannelRun
+    {
+        int32_t token;
+        int32_t lastStepFrame;
+    };
+
+private:
+    enum TweenKind : int32_t
+    {
+        kScaleTween,
+        kMoveYTween,
+        kMoveXTween,
+        kSettleScaleTween,
+        kRotateTween,
+        kTweenKinds,
+    };
+
+    // True once the channel is free: idle, or held by an abandoned run (the
+    // channel is then marked idle).
+    static bool ChannelFree(bool& idle, const ChannelRun& run);
+    // Makes the channel busy for a new run; its token.
+    int32_t TakeChannel(bool& stop, bool& idle, ChannelRun& run);
+    // After a step's yield: true when the run still holds the channel (its
+    // step is stamped then).
+    static bool StillHolds(ChannelRun& run, int32_t token);
+    zembla::Ref<zembla::IEnumerator> Tween(TweenKind kind, Curve curve, float offset, float duration,
+                                           float amplitude, OrvexEngine::Vector3 axis);
+    void ApplyTween(TweenKind kind, float value, OrvexEngine::Vector3 axis);
+    void SetRendererObjectsAlpha(float alpha);
+    void SetRenderersAndColliders(bool on);
+
+    ChannelRun m_RendererFadeRun;
+    ChannelRun m_TweenRuns[kTweenKinds];
+    int32_t m_LastToken;
 };
 } // namespace app_scripts

@@ -41,11 +41,7 @@ Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
 
 Ref<String> Join(std::initializer_list<Ref<String>> parts)
 {
-    std::u16string joined;
-    for (const Ref<String>& part : parts)
-        if (!part.IsNull())
-            joined += part->View();
-    return String::FromUtf16(joined);
+    return JoinTexts(parts);
 }
 
 Ref<String> NumberText(float value) { return zembla::SingleToString(value); }

@@ -1,5 +1,10 @@
 #include "scripts/sky/SceneController.h"
 
+#include "Platform/Zembla/ClassBuilder.h"
+#include "Platform/Zembla/corlib/NumberText.h"
+#include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/TimeKeeper.h"
 
 namespace app_scripts
@@ -9,6 +14,63 @@ zembla::Ref<SceneController> SceneController::instance;
 void SceneController::Awake()
 {
     instance = this;
+}
+
+namespace
+{
+// Slots of the finger, touch-position and pending-id tables.
+constexpr int32_t kTableSlots = 10;
+constexpr float kStartDelaySeconds = 0.1f;
+constexpr int32_t kFreeSlot = -1;
+} // namespace
+
+zembla::Ref<zembla::IEnumerator> SceneController::Start()
+{
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(kStartDelaySeconds);
+    fingerTargets = zembla::Array<zembla::Ref<OrvexEngine::GameObject>>::New(kTableSlots);
+    touchPositions = zembla::Array<OrvexEngine::Vector2>::New(kTableSlots);
+    pendingIds = zembla::Array<int32_t>::New(kTableSlots);
+    const OrvexEngine::Color clear(0.0f, 0.0f, 0.0f, 0.0f);
+    OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kGlobalColourA), clear);
+    OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kShowTintProperty), clear);
+    OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kFadeTintProperty), clear);
+}
+
+void SceneController::AddPendingId(int32_t id)
+{
+    for (int32_t slot = 0; slot < pendingIds->Length(); ++slot)
+    {
+        if ((*pendingIds)[slot] != kFreeSlot)
+            continue;
+        print(zembla::String::Concat(zembla::Int32ToString(slot), zembla::String::FromUtf16(kLogPendingSlot)));
+        (*pendingIds)[slot] = id;
+        return;
+    }
+}
+
+void SceneController::ClearPendingIds()
+{
+    for (int32_t& slot : *pendingIds)
+        slot = kFreeSlot;
+}
+
+void SceneController::LogVector2(float x, float y)
+{
+    print(zembla::String::Concat(zembla::String::FromUtf16(kLogVector2Prefix), OrvexEngine::Vector2(x, y).ToString()));
+}
+
+void SceneController::ResetSliders()
+{
+    zembla::Ref<OrvexEngine::Transform> slider = resetSlider->get_transform();
+    OrvexEngine::Vector3 position = slider->get_localPosition();
+    position.x = 0.0f;
+    slider->set_localPosition(position);
+    resetMarker->get_transform()->set_localScale(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f));
+}
+
+void SceneController::ToggleAltFlag()
+{
+    altToggle = altToggle == 0 ? 1 : 0;
 }
 
 void SceneController::UpdateClockText()
@@ -30,13 +92,26 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Name("", "SceneController").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.StaticField("instance", &SceneController::instance, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, curves, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, altToggle, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, resetMarker, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, resetSlider, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, pendingIds, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, busy, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, overlayFader, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, clockText, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, webRefs, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, reminderModeText, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, fingerTargets, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, touchPositions, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::ClearPendingIds>("ClearPendingIds", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::LogVector2>("LogVector2", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::UpdateClockText>("UpdateClockText", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::FlashAlert>("FlashAlert", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::ResetSliders>("ResetSliders", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::ToggleAltFlag>("ToggleAltFlag", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(SceneController);
 } // namespace app_scripts

@@ -1,10 +1,11 @@
 #pragma once
 
-// The scene controller, as far as the camera rig, the clock and the settings
-// reach it: the shared library of animation curves, the busy flag of its
-// sequences, the overlay fader, the clock label and the automatic-reminder
-// label, and the alert flash. The rest of the controller comes with its own
-// scripts.
+// The scene controller, the hub of the sky-view scene: the shared library of
+// animation curves, the busy flag of its sequences, the overlay fader, the
+// clock label and the automatic-reminder label, its start-up (the finger and
+// pending-id tables, the global tint colours), the pending ids and its small
+// operations, and the alert flash. The views, pages and touch dispatch come
+// with their own scripts.
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
@@ -18,19 +19,42 @@ class SceneController : public OrvexEngine::MonoBehaviour
     ZEMBLA_CLASS(SceneController, OrvexEngine::MonoBehaviour)
 public:
     virtual void Awake();
+    // Waits 0.1 s, builds the ten-slot finger and pending-id tables and
+    // clears the three global tint colours.
+    virtual zembla::Ref<zembla::IEnumerator> Start();
+    // Stores the id in the first free (-1) slot of pendingIds and logs the
+    // slot; nothing when no slot is free (a fresh table holds zeros).
+    virtual void AddPendingId(int32_t id);
+    // Marks every slot of pendingIds free.
+    virtual void ClearPendingIds();
+    // Logs kLogVector2Prefix followed by the vector.
+    virtual void LogVector2(float x, float y);
     // The clock label's text: the time keeper's local time of its last
     // refresh as a clock time (written once the label is a text-kit text).
     virtual void UpdateClockText();
     // The flash of an event's alerts; it comes with the controller's hints
     // and flashes, until then it ends at once.
     virtual zembla::Ref<zembla::IEnumerator> FlashAlert();
+    // resetSlider's local x back to 0 (y and z kept), resetMarker's local
+    // scale to zero.
+    virtual void ResetSliders();
+    // altToggle flips between 0 and 1.
+    virtual void ToggleAltFlag();
 
     static zembla::Ref<SceneController> instance;
 
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>> curves;
+    int32_t altToggle;
+    zembla::Ref<OrvexEngine::Component> resetMarker;
+    zembla::Ref<OrvexEngine::Component> resetSlider;
+    zembla::Ref<zembla::Array<int32_t>> pendingIds;
     bool busy;
     zembla::Ref<FadeTweenEffect> overlayFader;
     zembla::Ref<OrvexEngine::Component> clockText;
+    // The web information texts: the labelled value and two clock times.
+    zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Component>>> webRefs;
     zembla::Ref<OrvexEngine::Component> reminderModeText;
+    zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> fingerTargets;
+    zembla::Ref<zembla::Array<OrvexEngine::Vector2>> touchPositions;
 };
 } // namespace app_scripts

@@ -43,12 +43,7 @@ Ref<String> Text(std::u16string_view text)
 // Int32.Parse and Single.Parse of the current culture.
 int32_t ParseInt(const Ref<String>& text)
 {
-    int32_t value = 0;
-    if (text.IsNull())
-        zembla::RaiseArgumentNullException("s");
-    if (!zembla::TryParseInt32(text->View(), zembla::kNumberStyleInteger, zembla::CurrentNumberFormat(), value))
-        RaiseFormat();
-    return value;
+    return zembla::ParseInt32(text);
 }
 
 float ParseFloat(const Ref<String>& text)

@@ -18,6 +18,30 @@ inline constexpr std::u16string_view kDeviceLogGen3 = u"Device generation 3: 30 
 inline constexpr std::u16string_view kDeviceLogGen8 = u"Device generation 8: 30 frames per second";
 inline constexpr std::u16string_view kDeviceLogGen10 = u"Device generation 10: 30 frames per second";
 inline constexpr std::u16string_view kNameLogPrefix = u"Scene object: ";
+inline constexpr std::u16string_view kFadeDebugMessage = u"Fade effect colour set";
+inline constexpr std::u16string_view kLogPendingSlot = u" pending slot taken";
+inline constexpr std::u16string_view kLogVector2Prefix = u"Vector: ";
+
+// The web information service: its request (a path under the service root),
+// its reply's keys, the label, the cache entry and the log lines.
+inline constexpr std::u16string_view kWebInfoRequestMethod = u"RequestUpdate";
+inline constexpr std::u16string_view kWebInfoStartLog = u"Web information request started";
+inline constexpr std::u16string_view kWebInfoErrorLog = u"Web information request failed";
+inline constexpr std::u16string_view kWebInfoAddressStart = u"/sky/info?lat=";
+inline constexpr std::u16string_view kWebInfoAddressMiddle = u"&lon=";
+inline constexpr std::u16string_view kWebInfoAddressEnd = u"&format=json";
+inline constexpr std::u16string_view kWebInfoLabelPrefix = u"Now: ";
+inline constexpr std::u16string_view kWebInfoPrefKey = u"WebInfoCache";
+inline constexpr std::u16string_view kInfoKeyMain = u"times";
+inline constexpr std::u16string_view kInfoKeyFirstTime = u"rise";
+inline constexpr std::u16string_view kInfoKeySecondTime = u"set";
+inline constexpr std::u16string_view kInfoKeyList = u"items";
+
+// Global shader colours: one the star field also sets, and the show and fade
+// tints the path view sets again.
+inline constexpr std::u16string_view kGlobalColourA = u"_GlobalColourA";
+inline constexpr std::u16string_view kShowTintProperty = u"_ShowTint";
+inline constexpr std::u16string_view kFadeTintProperty = u"_FadeTint";
 
 // Hexadecimal digits of colour texts: character n stands for the value n.
 inline constexpr std::u16string_view kHexDigitChars = u"0123456789ABCDEF";

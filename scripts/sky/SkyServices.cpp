@@ -30,6 +30,15 @@ zembla::Ref<zembla::String> SkyServiceAddress(std::u16string_view path)
     return zembla::String::FromUtf16(address);
 }
 
+zembla::Ref<zembla::String> JoinTexts(std::initializer_list<zembla::Ref<zembla::String>> parts)
+{
+    std::u16string joined;
+    for (const zembla::Ref<zembla::String>& part : parts)
+        if (!part.IsNull())
+            joined += part->View();
+    return zembla::String::FromUtf16(joined);
+}
+
 zembla::Ref<zembla::String> EscapeAddressText(zembla::Ref<zembla::String> text)
 {
     if (text.IsNull())

@@ -6,6 +6,7 @@
 
 #include "Platform/Zembla/corlib/String.h"
 
+#include <initializer_list>
 #include <string_view>
 
 namespace app_scripts
@@ -20,4 +21,7 @@ zembla::Ref<zembla::String> SkyServiceAddress(std::u16string_view path);
 // digits, "-", ".", "_", "~") as UTF-8 bytes, for outside text put into an
 // address. Null gives the empty text.
 zembla::Ref<zembla::String> EscapeAddressText(zembla::Ref<zembla::String> text);
+// The parts joined in order, as the class library's Concat joins them: a null
+// part adds nothing.
+zembla::Ref<zembla::String> JoinTexts(std::initializer_list<zembla::Ref<zembla::String>> parts);
 } // namespace app_scripts

@@ -22,6 +22,8 @@ constexpr int32_t kHResultInvalidOperation = static_cast<int32_t>(0x80131509);
 constexpr int32_t kHResultTarget = static_cast<int32_t>(0x80131603);
 constexpr int32_t kHResultNotImplemented = static_cast<int32_t>(0x80004001);
 constexpr int32_t kHResultArgumentNull = static_cast<int32_t>(0x80004003);
+constexpr int32_t kHResultArithmetic = static_cast<int32_t>(0x80070216);
+constexpr int32_t kHResultOverflow = static_cast<int32_t>(0x80131516);
 constexpr int32_t kHResultTargetInvocation = static_cast<int32_t>(0x80131604);
 
 constexpr uint32_t kConstructorFlags = kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName;
@@ -134,6 +136,8 @@ ZEMBLA_DEFINE_EXCEPTION(InvalidOperationException, SystemException, "System", kH
 ZEMBLA_DEFINE_EXCEPTION(TargetException, SystemException, "System.Reflection", kHResultTarget)
 ZEMBLA_DEFINE_EXCEPTION(NotImplementedException, SystemException, "System", kHResultNotImplemented)
 ZEMBLA_DEFINE_EXCEPTION(ArgumentNullException, ArgumentException, "System", kHResultArgumentNull)
+ZEMBLA_DEFINE_EXCEPTION(ArithmeticException, SystemException, "System", kHResultArithmetic)
+ZEMBLA_DEFINE_EXCEPTION(OverflowException, ArithmeticException, "System", kHResultOverflow)
 #undef ZEMBLA_DEFINE_EXCEPTION
 
 void TargetInvocationException::Ctor()

@@ -60,7 +60,17 @@ ZEMBLA_SYSTEM_EXCEPTION(NotSupportedException)
 ZEMBLA_SYSTEM_EXCEPTION(InvalidOperationException)
 ZEMBLA_SYSTEM_EXCEPTION(TargetException)
 ZEMBLA_SYSTEM_EXCEPTION(NotImplementedException)
+ZEMBLA_SYSTEM_EXCEPTION(ArithmeticException)
 #undef ZEMBLA_SYSTEM_EXCEPTION
+
+// An arithmetic operation or conversion whose result does not fit its type.
+class OverflowException : public ArithmeticException
+{
+    ZEMBLA_CLASS(OverflowException, ArithmeticException)
+public:
+    void Ctor();
+    void Ctor(Ref<String> message);
+};
 
 // An argument that must not be null was null; the message names the parameter.
 class ArgumentNullException : public ArgumentException

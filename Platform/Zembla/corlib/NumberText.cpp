@@ -1,5 +1,6 @@
 #include "Platform/Zembla/corlib/NumberText.h"
 
+#include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/CompositeFormat.h"
 
@@ -338,6 +339,16 @@ bool TryParseSingle(std::u16string_view text, int32_t styles, const NumberFormat
 bool TryParseDouble(std::u16string_view text, int32_t styles, const NumberFormat& format, double& value)
 {
     return TryParseFloating(text, styles, format, value);
+}
+
+int32_t ParseInt32(Ref<String> text)
+{
+    if (text.IsNull())
+        RaiseArgumentNullException("s");
+    int32_t value = 0;
+    if (!TryParseInt32(text->View(), kNumberStyleInteger, CurrentNumberFormat(), value))
+        Raise(New<FormatException>(String::FromUtf8("Input string was not in a correct format.")));
+    return value;
 }
 
 Ref<String> Int32ToString(int32_t value) { return ToManaged(Int32Text(value)); }

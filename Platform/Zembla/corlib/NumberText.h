@@ -70,6 +70,10 @@ bool TryParseInt32(std::u16string_view text, int32_t styles, const NumberFormat&
 bool TryParseSingle(std::u16string_view text, int32_t styles, const NumberFormat& format, float& value);
 bool TryParseDouble(std::u16string_view text, int32_t styles, const NumberFormat& format, double& value);
 
+// Int32.Parse of the current culture: ArgumentNullException for null,
+// FormatException for a text that is not a whole number in the int32 range.
+int32_t ParseInt32(Ref<String> text);
+
 // The same as managed strings.
 Ref<String> Int32ToString(int32_t value);
 Ref<String> Int32ToString(int32_t value, Ref<String> format);

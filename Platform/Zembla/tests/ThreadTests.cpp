@@ -1,5 +1,6 @@
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/Thread.h"
 #include "Platform/Zembla/tests/ScriptClasses.h"
 #include "Platform/Zembla/tests/TestClasses.h"
 #include "Platform/Zembla/tests/ZemblaTestSupport.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -351,4 +354,70 @@ TEST(Threads, CollectionDoesNotStopAThreadInABlockingCall)
         probe.release.store(true);
         thread.join();
     }
+}
+
+namespace
+{
+// What a started corlib thread saw: its argument and whether it ran attached
+// off the main thread; done is its release mark.
+class ThreadProbe final : public Object
+{
+    ZEMBLA_CLASS(ThreadProbe, Object)
+public:
+    static void Run(Ref<Object> argument)
+    {
+        ThreadProbe* probe = static_cast<ThreadProbe*>(argument.Get());
+        probe->attached = zembla_thread_current() != nullptr && !zembla_thread_is_main();
+        probe->seen = New<Tracked>();
+        AddRelease(probe->done, 1);
+    }
+    static void Fail(Ref<Object>) { RaiseInvalidOperationException("worker failure"); }
+
+    Ref<Object> seen;
+    bool attached;
+    int32_t done;
+};
+
+void ZemblaDescribe(ClassBuilder<ThreadProbe>& c)
+{
+    c.Name("ZemblaTests", "ThreadProbe").Image("ZemblaTests").Flags(kTypeAttrPublic | kTypeAttrSealed);
+    ZEMBLA_FIELD(c, ThreadProbe, seen, kFieldAttrPublic);
+    ZEMBLA_FIELD(c, ThreadProbe, attached, kFieldAttrPublic);
+    ZEMBLA_FIELD(c, ThreadProbe, done, kFieldAttrPublic);
+    c.Method<&ThreadProbe::Run>("Run", kMethodAttrPublic | kMethodAttrStatic);
+    c.Method<&ThreadProbe::Fail>("Fail", kMethodAttrPublic | kMethodAttrStatic);
+}
+ZEMBLA_REGISTER(ThreadProbe);
+
+Ref<Thread> NewProbeThread(const char* method)
+{
+    return New<Thread>(NewDelegate<ParameterizedThreadStart>(
+        nullptr, zembla_class_find_method(ClassOf<ThreadProbe>(), method, 1, 0)));
+}
+} // namespace
+
+TEST(CorlibThread, StartRunsTheDelegateWithItsArgumentOnAnAttachedThreadOnce)
+{
+    Ref<ThreadProbe> probe = New<ThreadProbe>();
+    Ref<Thread> thread = NewProbeThread("Run");
+    thread->Start(probe);
+    while (LoadAcquire(probe->done) == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(probe->attached);
+    // The worker allocated on the collected heap while attached.
+    EXPECT_FALSE(probe->seen.IsNull());
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { thread->Start(probe); }), "System.InvalidOperationException");
+}
+
+TEST(CorlibThread, AnExceptionLeavingTheDelegateEndsOnlyItsThread)
+{
+    zembla::testing::TakeRuntimeErrors();
+    NewProbeThread("Fail")->Start(nullptr);
+    std::string errors;
+    for (int i = 0; i < 5000 && errors.find("worker failure") == std::string::npos; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        errors += zembla::testing::TakeRuntimeErrors();
+    }
+    EXPECT_NE(errors.find("worker failure"), std::string::npos) << errors;
 }
