@@ -135,6 +135,24 @@ TEST_F(GLBindingTest, ClearMaskFollowsTheFlags)
     EXPECT_EQ(clears[2].b, 500);
 }
 
+// LoadOrtho shifts by half a texel exactly when the caps ask for it.
+TEST_F(GLBindingTest, LoadOrthoShiftsHalfATexelOnlyWhenTheCapsAskForIt)
+{
+    const bool saved = GetGraphicsCaps().needsHalfTexelOffset;
+    m_Device->SetViewport(RectInt(0, 0, 64, 64));
+    for (const bool halfTexel : {false, true})
+    {
+        GetGraphicsCaps().needsHalfTexelOffset = halfTexel;
+        OrvexEngine::GL::LoadOrtho();
+        const float offset = m_Device->GetProjectionMatrix().Get(0, 3);
+        if (halfTexel)
+            EXPECT_LT(offset, -1.0f);
+        else
+            EXPECT_EQ(-1.0f, offset);
+    }
+    GetGraphicsCaps().needsHalfTexelOffset = saved;
+}
+
 TEST_F(GLBindingTest, GpuProjectionIsUnchangedWithGLConventions)
 {
     OrvexEngine::Matrix4x4 projection = OrvexEngine::Matrix4x4::get_identity();

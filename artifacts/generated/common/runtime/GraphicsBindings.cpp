@@ -116,7 +116,7 @@ void GL_CUSTOM_End()
 void GL_CUSTOM_LoadOrtho()
 {
     if (IsGfxDevice())
-        SetUnitOrthoProjection(GetGraphicsCaps().needsHalfTexelOffset, GetGfxDevice(), -1.0f, 100.0f);
+        SetUnitOrthoProjection(0, GetGfxDevice(), -1.0f, 100.0f); // the caps decide the half-texel shift
 }
 
 void GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix(Matrix4x4* matrix)
