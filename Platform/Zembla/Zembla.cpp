@@ -10,6 +10,7 @@
 #include "Platform/Zembla/corlib/Corlib.h"
 #include "Platform/Zembla/corlib/Reflection.h"
 #include "Platform/Zembla/corlib/StringConversion.h"
+#include "Platform/Zembla/corlib/Thread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +161,8 @@ Domain* zembla_init(const char* domainName, const char* frameworkVersion)
 
 void zembla_cleanup()
 {
+    // Threads the class library started end before the domain goes away.
+    zembla::JoinStartedThreads();
     RuntimeState& state = GetState();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.domain == nullptr)

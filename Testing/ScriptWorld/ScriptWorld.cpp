@@ -1,5 +1,7 @@
 #include "Testing/ScriptWorld/ScriptWorld.h"
 
+#include "Platform/Zembla/corlib/Thread.h"
+
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexSensors.h"
 #include "Platform/iOS/CoreLocation/LocationManager.h"
@@ -178,6 +180,8 @@ ScriptWorld::~ScriptWorld()
 
 void ScriptWorld::Restore()
 {
+    // Threads the scripts started end with the world, before its objects go.
+    zembla::JoinStartedThreads();
     for (int32_t instanceID : m_Created)
     {
         if (::Object* object = DereferenceInstanceID(instanceID))

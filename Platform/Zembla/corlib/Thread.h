@@ -8,8 +8,11 @@
 // and detached after it returns. The thread object, its delegate and the
 // argument are held by strong handles until the thread ends. A managed
 // exception that leaves the delegate goes to the domain's unhandled-exception
-// event on that thread, and the thread ends. Threads are not kept: the caller
-// learns about completion through its own marks.
+// event on that thread, and the thread ends. The caller learns about
+// completion through its own marks; the runtime joins a thread once it has
+// ended (at the next Start) and joins every started thread before it shuts
+// down, so no thread still runs while the runtime and the memory manager go
+// away.
 //
 // Start raises ArgumentNullException for a null delegate at construction and
 // InvalidOperationException when the thread was started already or the system
@@ -44,6 +47,9 @@ public:
     Ref<Object> m_parameter;
     bool m_started;
 };
+
+// Waits for every thread Start made to end (the runtime's shutdown).
+void JoinStartedThreads();
 
 // Release and acquire marks over a managed int32 (the completion marks that
 // worker threads set for a waiting caller): what the thread wrote before its

@@ -35,6 +35,8 @@ class ThreadedTextureScalerTest : public ::testing::Test
 protected:
     void TearDown() override
     {
+        // The workers end before the arrays they wrote are dropped.
+        zembla::JoinStartedThreads();
         RegisterNativeBinding<OrvexEngine::SystemInfo_get_processorCount>(kProcessorCountBinding,
                                                                           &SystemProcessorCount);
         for (Ref<Texture2D>& texture : m_Textures)
