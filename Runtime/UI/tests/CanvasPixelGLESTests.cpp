@@ -128,35 +128,55 @@ protected:
     std::vector<Mesh*> m_Meshes;
 };
 
-TEST_F(CanvasPixelGLESTest, QuadsDrawInHierarchyOrderAndAnOverridingCanvasAfterItsParent)
+// Red (opaque) then half green under the canvas, and before them in the
+// hierarchy a nested canvas with a half blue quad over part of both.
+struct Probe
 {
-    Canvas& canvas = MakeCanvas("Canvas");
-    // First in the hierarchy, but sorted after its parent by its own order.
-    GameObject& nested = Make("Nested", &canvas.GetGameObject(), {"Canvas"});
-    Canvas& nestedCanvas = CanvasOf(nested);
-    nestedCanvas.SetOverrideSorting(true);
-    nestedCanvas.SetSortingOrder(1);
-    Quad("Blue", nested, 32, 32, 48, 48, ColorRGBAf(0, 0, 1, 0.5f));
-    Quad("Red", canvas.GetGameObject(), 8, 8, 40, 40, ColorRGBAf(1, 0, 0, 1));
-    Quad("Green", canvas.GetGameObject(), 24, 24, 56, 56, ColorRGBAf(0, 1, 0, 0.5f));
+    int x, y;
+    Rgb color;
+};
 
-    const std::vector<uint8_t> pixels = DrawFrame();
-
+TEST_F(CanvasPixelGLESTest, QuadsDrawInHierarchyOrderAndAnOverridingNestedCanvasAfterItsParent)
+{
     const struct
     {
-        int x, y;
-        Rgb color;
-    } probes[] = {
-        {2, 2, {0, 0, 0}},        // outside every quad
-        {16, 16, {255, 0, 0}},    // red alone
-        {52, 52, {0, 128, 0}},    // half green over the clear colour
-        {28, 28, {128, 128, 0}},  // half green over red: green drew second
-        {36, 36, {64, 64, 128}},  // half blue over both: the nested canvas drew last
-        {44, 44, {0, 64, 128}},   // half blue over half green
-        {20, 36, {255, 0, 0}},    // red only, left of the green quad
+        bool overrideSorting;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // Sorted on its own with order 1: after its parent.
+        {true,
+         {{2, 2, {0, 0, 0}},        // outside every quad
+          {16, 16, {255, 0, 0}},    // red alone
+          {52, 52, {0, 128, 0}},    // half green over the clear colour
+          {28, 28, {128, 128, 0}},  // half green over red: green drew second
+          {36, 36, {64, 64, 128}},  // half blue over both: the nested canvas drew last
+          {44, 44, {0, 64, 128}},   // half blue over half green, once
+          {20, 36, {255, 0, 0}}}},  // red only, left of the green quad
+        // Not overriding: drawn in place, first.
+        {false,
+         {{16, 16, {255, 0, 0}},
+          {28, 28, {128, 128, 0}},
+          {36, 36, {128, 128, 0}},   // red covers the blue, green over it
+          {44, 44, {0, 128, 64}}}},  // half green over half blue
     };
-    for (const auto& probe : probes)
-        ExpectPixel(pixels, probe.x, probe.y, probe.color);
+    for (const auto& c : cases)
+    {
+        Canvas& canvas = MakeCanvas("Canvas");
+        GameObject& nested = Make("Nested", &canvas.GetGameObject(), {"Canvas"});
+        Canvas& nestedCanvas = CanvasOf(nested);
+        nestedCanvas.SetOverrideSorting(c.overrideSorting);
+        nestedCanvas.SetSortingOrder(1);
+        Quad("Blue", nested, 32, 32, 48, 48, ColorRGBAf(0, 0, 1, 0.5f));
+        Quad("Red", canvas.GetGameObject(), 8, 8, 40, 40, ColorRGBAf(1, 0, 0, 1));
+        Quad("Green", canvas.GetGameObject(), 24, 24, 56, 56, ColorRGBAf(0, 1, 0, 0.5f));
+
+        const std::vector<uint8_t> pixels = DrawFrame();
+
+        SCOPED_TRACE(c.overrideSorting ? "overriding" : "in place");
+        for (const Probe& probe : c.probes)
+            ExpectPixel(pixels, probe.x, probe.y, probe.color);
+        Destroy(canvas.GetGameObject());
+    }
 }
 
 TEST_F(CanvasPixelGLESTest, ACanvasGroupAlphaOfAHalfHalvesTheQuadsAlpha)
