@@ -588,9 +588,9 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
 {
     if (m_State.program == nullptr || m_State.programParams == nullptr)
         return;
+    // Only the sheet's own values: what the pass set for the others stays.
     m_PropertyValues.clear();
-    const_cast<GpuProgramParamTable*>(m_State.programParams)
-        ->PrepareValues(&properties, nullptr, m_BuiltinParamValues, m_PropertyValues);
+    const_cast<GpuProgramParamTable*>(m_State.programParams)->PrepareValuesFromSheet(properties, m_PropertyValues);
     if (!m_PropertyValues.empty())
         const_cast<GlslGpuProgramGLES*>(m_State.program)->ApplyGpuProgram(*m_State.programParams,
                                                                           m_PropertyValues.data());

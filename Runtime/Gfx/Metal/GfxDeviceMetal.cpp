@@ -529,9 +529,9 @@ void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet& proper
     {
         if (m_Programs[stage] == nullptr || m_ParamTables[stage] == nullptr)
             continue;
+        // Only the sheet's own values: what the pass set for the others stays.
         m_PropertyValues.clear();
-        const_cast<GpuProgramParamTable*>(m_ParamTables[stage])
-            ->PrepareValues(&properties, nullptr, m_BuiltinParamValues, m_PropertyValues);
+        const_cast<GpuProgramParamTable*>(m_ParamTables[stage])->PrepareValuesFromSheet(properties, m_PropertyValues);
         if (!m_PropertyValues.empty())
             const_cast<GpuProgramMetal*>(m_Programs[stage])->ApplyGpuProgram(*m_ParamTables[stage],
                                                                               m_PropertyValues.data());

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "Runtime/Gfx/GLES/Programs/GlslGpuProgramGLES.h"
 #include "Runtime/Gfx/GLES/GraphicsCapsGLES.h"
@@ -100,6 +101,39 @@ protected:
         const DrawBuffersRange range{GfxPrimitiveType(topology), 0, 3, 0, 0, 3, 1};
         m_Device->DrawBuffers(indexed ? static_cast<IndexBuffer*>(m_Buffers[1]) : nullptr, streams, 1, &range,
                               1, m_Device->GetVertexDeclaration(m_Layout), *m_Output->channels);
+    }
+    // A frame on a fresh black target with identity view and projection, the
+    // world matrix given and the blob program bound.
+    void BeginBlackFrame(const Matrix4x4f& world)
+    {
+        m_Target = MakeTextureSurface(kGoldenSize, kGoldenSize, 3);
+        m_Device->BeginFrame();
+        m_Device->SetRenderTargets(RenderSurfaceSetup{{&m_Target}, nullptr, 1, 0, -1, 0, {}, {}, 0, 0});
+        m_Device->SetViewport(RectInt{0, 0, kGoldenSize, kGoldenSize});
+        m_Device->Clear(kGfxClearColor, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetProjectionMatrix(identity);
+        m_Device->SetViewMatrix(identity);
+        m_Device->SetWorldMatrix(world);
+        BindProgram();
+    }
+    // The target's pixels as 0xRRGGBBAA, rows bottom first; ends the frame.
+    std::vector<uint32_t> CaptureAndEndFrame()
+    {
+        std::vector<uint8_t> bytes(size_t(kGoldenSize) * kGoldenSize * 4);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kGoldenSize, kGoldenSize, bytes.data()));
+        m_Device->EndFrame();
+        std::vector<uint32_t> pixels;
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            pixels.push_back(uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 | uint32_t(bytes[i + 2]) << 8 |
+                             bytes[i + 3]);
+        return pixels;
+    }
+    static uint32_t PixelAt(const std::vector<uint32_t>& pixels, int x, int y)
+    {
+        return pixels[size_t(y) * kGoldenSize + x];
     }
     std::string Version(bool geometry) const
     {
@@ -276,19 +310,9 @@ TEST_F(GfxDeviceDrawGLESTest, BuiltinMatricesAndBlockMembersAreWrittenIntoTheUni
     EXPECT_GE(table.GetBuiltinMatrixSlots()[0].index, 0);
     EXPECT_NE(table.GetBuiltinMatrixSlots()[0].constantBufferInfo, 0);
 
-    m_Target = MakeTextureSurface(kGoldenSize, kGoldenSize, 3);
-    m_Device->BeginFrame();
-    m_Device->SetRenderTargets(RenderSurfaceSetup{{&m_Target}, nullptr, 1, 0, -1, 0, {}, {}, 0, 0});
-    m_Device->SetViewport(RectInt{0, 0, kGoldenSize, kGoldenSize});
-    m_Device->Clear(kGfxClearColor, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
-    Matrix4x4f identity, world;
-    identity.SetIdentity();
+    Matrix4x4f world;
     world.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
-    m_Device->SetProjectionMatrix(identity);
-    m_Device->SetViewMatrix(identity);
-    m_Device->SetWorldMatrix(world);
-    BindProgram();
+    BeginBlackFrame(world);
     ShaderPropertySheet properties(kMemShader);
     properties.SetVector(IDOf("_Color"), 0.0f, 1.0f, 0.0f, 1.0f);
     properties.SetFloat(IDOf("_Scale"), false, 2.0f);
@@ -297,16 +321,43 @@ TEST_F(GfxDeviceDrawGLESTest, BuiltinMatricesAndBlockMembersAreWrittenIntoTheUni
     MakeTriangle({-0.125f, -0.125f, 0.0f, 0.125f, -0.125f, 0.0f, 0.0f, 0.125f, 0.0f});
     Draw(kPrimitiveTriangles, true);
 
-    uint8_t pixels[kGoldenSize * kGoldenSize * 4] = {};
-    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kGoldenSize, kGoldenSize, pixels));
-    m_Device->EndFrame();
-    auto pixel = [&](int x, int y) {
-        const uint8_t* p = pixels + (y * kGoldenSize + x) * 4;
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    };
+    const std::vector<uint32_t> pixels = CaptureAndEndFrame();
+    auto pixel = [&](int x, int y) { return PixelAt(pixels, x, y); };
     EXPECT_EQ(pixel(24, 15), 0x00FF00FFu) << "inside the moved triangle";
     EXPECT_EQ(pixel(16, 15), 0x000000FFu) << "where it was before the move";
     // Unscaled, the triangle would start above this row.
     EXPECT_EQ(pixel(26, 13), 0x00FF00FFu) << "inside the scaled triangle only";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A sheet handed to the device per draw changes only the values it holds:
+// the colour set before stays when a later sheet sets the offset alone.
+TEST_F(GfxDeviceDrawGLESTest, ALaterPropertySheetKeepsTheValuesItDoesNotHold)
+{
+    const std::string in = m_ES3 ? "in" : "attribute";
+    const std::string text = Version(false) + "#ifdef VERTEX\n" + in +
+                             " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\nuniform float _Offset;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * (_glesVertex + vec4(_Offset, 0.0, 0.0, 0.0)); }\n"
+                             "#endif\n#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n" +
+                             (m_ES3 ? "out vec4 color;\nvoid main() { color = _Color; }\n"
+                                    : "void main() { gl_FragColor = _Color; }\n") +
+                             "#endif\n";
+    ASSERT_NE(MakeBlobProgram(text), nullptr);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    BeginBlackFrame(identity);
+    ShaderPropertySheet colour(kMemShader);
+    colour.SetVector(IDOf("_Color"), 0.0f, 1.0f, 0.0f, 1.0f);
+    m_Device->SetShaderPropertiesCopied(colour);
+    ShaderPropertySheet offset(kMemShader);
+    offset.SetFloat(IDOf("_Offset"), false, 0.5f);
+    m_Device->SetShaderPropertiesCopied(offset);
+    // Moved right by a quarter of the target.
+    MakeTriangle({-0.25f, -0.25f, 0.0f, 0.25f, -0.25f, 0.0f, 0.0f, 0.25f, 0.0f});
+    Draw(kPrimitiveTriangles, true);
+
+    const std::vector<uint32_t> pixels = CaptureAndEndFrame();
+    auto pixel = [&](int x, int y) { return PixelAt(pixels, x, y); };
+    EXPECT_EQ(pixel(24, 15), 0x00FF00FFu) << "the colour of the first sheet at the offset of the second";
+    EXPECT_EQ(pixel(16, 15), 0x000000FFu) << "where it was before the move";
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A square OpenGL ES screen on the test context, made the engine's device
+// while it lives. Kept apart from the canvas headers: the device's texture-ID
+// map brings an allocator of its own name that the object headers also define.
+class PixelScreenGLES
+{
+public:
+    // Null when the test context has no OpenGL ES device.
+    static std::unique_ptr<PixelScreenGLES> Create(int size);
+    virtual ~PixelScreenGLES() = default;
+
+    // Clears colour to opaque black, depth and stencil.
+    virtual void Clear() = 0;
+    // The screen's RGBA bytes, bottom row first.
+    virtual std::vector<uint8_t> Pixels() = 0;
+};
