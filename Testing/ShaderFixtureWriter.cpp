@@ -273,6 +273,78 @@ ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
     return shader;
 }
 
+namespace
+{
+const char* const kCubeFaceVertex =
+    "#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "out highp vec3 dir;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
+    "dir = _glesMultiTexCoord0.xyz; }\n#endif\n";
+
+// One pass over a full cube face from a GLSL ES 3 text holding both stages.
+ShaderFixture CubeFilterShaderFixture(int64_t pathID, const std::string& name, const char* fragment)
+{
+    ShaderFixture shader;
+    shader.pathID = pathID;
+    shader.name = name;
+    GpuProgramBlobDescription program;
+    program.code = std::string("#version 300 es\n") + kCubeFaceVertex + fragment;
+    shader.entries.push_back(GpuProgramBlobWriter::Write(program));
+    shader.entries.push_back(GpuProgramBlobWriter::Write(program));
+    shader.script = "Shader \"" + name +
+                    "\" {\nSubShader {\n Pass { ZTest Always Cull Off ZWrite Off\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
+    shader.baked = true;
+    return shader;
+}
+} // namespace
+
+ShaderFixture MakeCubeCopyShaderFixture(int64_t pathID)
+{
+    return CubeFilterShaderFixture(pathID, "Hidden/CubeCopy",
+                                   "#ifdef FRAGMENT\nprecision highp float;\nuniform samplerCube _MainTex;\n"
+                                   "uniform float _Level;\nin vec3 dir;\nout vec4 result;\n"
+                                   "void main() { result = textureLod(_MainTex, dir, _Level); }\n#endif\n");
+}
+
+ShaderFixture MakeCubeBlurShaderFixture(int64_t pathID)
+{
+    // The direction is taken onto the face plane (major axis 1), and the taps
+    // step along the plane's two axes; tap (i, j) weighs (r + 1 - |i|)(r + 1 - |j|),
+    // which sums to (r + 1)^4.
+    return CubeFilterShaderFixture(
+        pathID, "Hidden/CubeBlur",
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform samplerCube _MainTex;\n"
+        "uniform float _Level;\nuniform float _Texel;\nuniform float _Scale;\nuniform float _Radius;\n"
+        "in vec3 dir;\nout vec4 result;\n"
+        "void main() {\n"
+        "  vec3 a = abs(dir);\n"
+        "  vec3 n = dir / max(a.x, max(a.y, a.z));\n"
+        "  vec3 u = a.x >= a.y && a.x >= a.z ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);\n"
+        "  vec3 v = a.z >= a.x && a.z >= a.y ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);\n"
+        "  int r = max(int(_Radius), 0);\n"
+        "  float spacing = 2.0 * _Texel * _Scale;\n"
+        "  vec4 sum = vec4(0.0);\n"
+        "  for (int i = -r; i <= r; ++i) {\n"
+        "    float wi = float(r + 1 - abs(i));\n"
+        "    for (int j = -r; j <= r; ++j)\n"
+        "      sum += wi * float(r + 1 - abs(j)) * textureLod(_MainTex, n + (u * float(i) + v * float(j)) * spacing, _Level);\n"
+        "  }\n"
+        "  float side = float((r + 1) * (r + 1));\n"
+        "  result = sum / (side * side);\n"
+        "}\n#endif\n");
+}
+
+ShaderFixture MakeCubeBlendShaderFixture(int64_t pathID)
+{
+    return CubeFilterShaderFixture(pathID, "Hidden/CubeBlend",
+                                   "#ifdef FRAGMENT\nprecision highp float;\nuniform samplerCube _TexA;\n"
+                                   "uniform samplerCube _TexB;\nuniform float _Level;\nuniform float _value;\n"
+                                   "in vec3 dir;\nout vec4 result;\n"
+                                   "void main() { result = mix(textureLod(_TexA, dir, _Level), "
+                                   "textureLod(_TexB, dir, _Level), _value); }\n#endif\n");
+}
+
 Shader* ProduceShaderFromRecord(const std::vector<uint8_t>& record)
 {
     auto* shader = static_cast<Shader*>(
