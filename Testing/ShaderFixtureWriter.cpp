@@ -273,6 +273,107 @@ ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
     return shader;
 }
 
+namespace
+{
+// The vertex stage of a full-face quad: the texture coordinate is the cube
+// direction. In GLSL ES 3 (es3) or GLSL ES 1.00.
+std::string CubeFaceVertex(bool es3)
+{
+    const std::string in = es3 ? "in" : "attribute";
+    return "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in + " vec4 _glesMultiTexCoord0;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n" + (es3 ? "out" : "varying") + " highp vec3 dir;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; dir = _glesMultiTexCoord0.xyz; }\n#endif\n";
+}
+
+// What a filter's fragment body is written against: "dir" in, "result" out,
+// SAMPLE_CUBE(sampler, direction, level). GLSL ES 1.00 samples the level
+// through the texture-LOD extension where the context has it, and the level
+// the hardware picks otherwise (about the one written, as the quad covers a
+// whole face).
+std::string CubeFaceFragmentPrologue(bool es3)
+{
+    if (es3)
+        return "#ifdef FRAGMENT\nprecision highp float;\nin highp vec3 dir;\nout vec4 result;\n"
+               "#define SAMPLE_CUBE(s, d, l) textureLod(s, d, l)\n";
+    return "#ifdef FRAGMENT\n#ifdef GL_EXT_shader_texture_lod\n#extension GL_EXT_shader_texture_lod : enable\n"
+           "#define SAMPLE_CUBE(s, d, l) textureCubeLodEXT(s, d, l)\n#else\n"
+           "#define SAMPLE_CUBE(s, d, l) textureCube(s, d)\n#endif\n"
+           "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n"
+           "varying highp vec3 dir;\n#define result gl_FragColor\n";
+}
+
+// One pass over a full cube face: entries 0 and 1 run the GLSL ES 3 text at
+// the OpenGL ES 3 level ("gles3 "), entries 2 and 3 the GLSL ES 1.00 text at
+// the OpenGL ES 2 level ("gles "); each text holds both stages.
+ShaderFixture CubeFilterShaderFixture(int64_t pathID, const std::string& name, const std::string& fragmentBody)
+{
+    ShaderFixture shader;
+    shader.pathID = pathID;
+    shader.name = name;
+    for (bool es3 : {true, false})
+    {
+        GpuProgramBlobDescription program;
+        program.programType = es3 ? 4 : 5;
+        program.code = std::string(es3 ? "#version 300 es\n" : "") + CubeFaceVertex(es3) +
+                       CubeFaceFragmentPrologue(es3) + fragmentBody + "#endif\n";
+        shader.entries.push_back(GpuProgramBlobWriter::Write(program));
+        shader.entries.push_back(GpuProgramBlobWriter::Write(program));
+    }
+    shader.script = "Shader \"" + name +
+                    "\" {\nSubShader {\n Pass { ZTest Always Cull Off ZWrite Off\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 2 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { "
+                    "GpuProgramIndex 3 } }\n }\n}\n}\n";
+    shader.baked = true;
+    return shader;
+}
+} // namespace
+
+ShaderFixture MakeCubeCopyShaderFixture(int64_t pathID)
+{
+    return CubeFilterShaderFixture(pathID, "Hidden/CubeCopy",
+                                   "uniform samplerCube _MainTex;\nuniform float _Level;\n"
+                                   "void main() { result = SAMPLE_CUBE(_MainTex, dir, _Level); }\n");
+}
+
+ShaderFixture MakeCubeBlurShaderFixture(int64_t pathID)
+{
+    // The direction is taken onto the face plane (major axis 1), and the taps
+    // step along the plane's two axes; tap (i, j) weighs (r + 1 - |i|)(r + 1 - |j|),
+    // which sums to (r + 1)^4.
+    return CubeFilterShaderFixture(
+        pathID, "Hidden/CubeBlur",
+        "uniform samplerCube _MainTex;\nuniform float _Level;\nuniform float _Texel;\nuniform float _Scale;\n"
+        "uniform float _Radius;\n"
+        "void main() {\n"
+        "  vec3 a = abs(dir);\n"
+        "  vec3 n = dir / max(a.x, max(a.y, a.z));\n"
+        "  vec3 u = a.x >= a.y && a.x >= a.z ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);\n"
+        "  vec3 v = a.z >= a.x && a.z >= a.y ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);\n"
+        "  float side = max(floor(_Radius), 0.0) + 1.0;\n"
+        "  int r = int(side) - 1;\n"
+        "  float spacing = 2.0 * _Texel * _Scale;\n"
+        "  vec4 sum = vec4(0.0);\n"
+        "  for (int i = -r; i <= r; ++i) {\n"
+        "    float wi = side - abs(float(i));\n"
+        "    for (int j = -r; j <= r; ++j)\n"
+        "      sum += wi * (side - abs(float(j))) * SAMPLE_CUBE(_MainTex, n + (u * float(i) + v * float(j)) * spacing, "
+        "_Level);\n"
+        "  }\n"
+        "  result = sum / (side * side * side * side);\n"
+        "}\n");
+}
+
+ShaderFixture MakeCubeBlendShaderFixture(int64_t pathID)
+{
+    return CubeFilterShaderFixture(pathID, "Hidden/CubeBlend",
+                                   "uniform samplerCube _TexA;\nuniform samplerCube _TexB;\nuniform float _Level;\n"
+                                   "uniform float _value;\n"
+                                   "void main() { result = mix(SAMPLE_CUBE(_TexA, dir, _Level), "
+                                   "SAMPLE_CUBE(_TexB, dir, _Level), _value); }\n");
+}
+
 Shader* ProduceShaderFromRecord(const std::vector<uint8_t>& record)
 {
     auto* shader = static_cast<Shader*>(

@@ -62,3 +62,14 @@ ShaderFixture MakeClearShaderFixture(int64_t pathID);
 // vertex colour and "_Color", cut to "_ClipRect" (min x, min y, max x, max y)
 // while "_UseClipRect" is set, discarding clear pixels while "_AlphaClip" is set.
 ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID);
+// The reflection-probe filters' shaders, one pass each drawing a full-face
+// quad whose texture coordinate is the cube direction (no depth test or
+// write, no culling), in GLSL ES 3 and the same in GLSL ES 1.00:
+// "Hidden/CubeCopy" samples "_MainTex" at level "_Level";
+// "Hidden/CubeBlur" blurs level "_Level" of "_MainTex" with a separable tent
+// kernel of 2 "_Radius" + 1 taps per axis of the face plane, "_Texel" x
+// "_Scale" (in face-plane units of the written level's texels) apart;
+// "Hidden/CubeBlend" mixes "_TexA" and "_TexB" at level "_Level" by "_value".
+ShaderFixture MakeCubeCopyShaderFixture(int64_t pathID);
+ShaderFixture MakeCubeBlurShaderFixture(int64_t pathID);
+ShaderFixture MakeCubeBlendShaderFixture(int64_t pathID);

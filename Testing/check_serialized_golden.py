@@ -458,9 +458,31 @@ def check_sample_managers(path):
         fail("%d quality levels" % len(objects[12][1]["m_QualitySettings"]))
 
 
+# The shaders the script mapper names, each a Shader record of that name in
+# the global managers' assets file (the managers' first external file).
+SAMPLE_MAPPED_SHADERS = {"UI/Default": 3, "Hidden/CubeCopy": 4, "Hidden/CubeBlur": 5, "Hidden/CubeBlend": 6}
+
+
+def check_sample_mapped_shaders(managers_path, assets_path):
+    mappers = [fields for class_id, fields in read_described_file(managers_path).values() if class_id == 94]
+    if len(mappers) != 1:
+        fail("%d script mappers in %s" % (len(mappers), managers_path))
+    named = {entry["second"]: (entry["first"]["m_FileID"], entry["first"]["m_PathID"])
+             for entry in mappers[0]["m_Shaders"]["m_ObjectToName"]}
+    if named != {name: (1, path_id) for name, path_id in SAMPLE_MAPPED_SHADERS.items()}:
+        fail("the script mapper names %r" % named)
+    assets = read_described_file(assets_path)
+    for name, path_id in SAMPLE_MAPPED_SHADERS.items():
+        class_id, fields = assets.get(path_id, (None, {}))
+        if class_id != 48 or fields.get("m_Name") != name or not fields.get("m_ShaderIsBaked"):
+            fail("local identifier %d of %s is not the baked shader %s" % (path_id, assets_path, name))
+
+
 def check_sample_data(folder):
     check_sample_scene(os.path.join(folder, "level0"))
     check_sample_managers(os.path.join(folder, "globalgamemanagers"))
+    check_sample_mapped_shaders(os.path.join(folder, "globalgamemanagers"),
+                                os.path.join(folder, "globalgamemanagers.assets"))
     print("sample Data folder checks out")
 
 

@@ -194,9 +194,10 @@ int CubemapBlend(Texture* a, Texture* b, RenderTexture* destination, float t)
     if (material == nullptr || destination == nullptr || !IsGfxDevice())
         return 0;
     GfxDevice& device = GetGfxDevice();
+    const float value = std::clamp(t, 0.0f, 1.0f);
     material->SetTexture(IDs().texA, a);
     material->SetTexture(IDs().texB, b);
-    material->SetFloat(IDs().value, std::clamp(t, 0.0f, 1.0f));
+    material->SetFloat(IDs().value, value);
     CubemapFilterPass pass(device);
     pass.SetMaterial(material);
     const int size = CubeSize(*destination);
@@ -204,6 +205,11 @@ int CubemapBlend(Texture* a, Texture* b, RenderTexture* destination, float t)
     {
         for (int face = 0; face < 6; ++face)
         {
+            // The per-face values replace the pass's on the device, so they
+            // carry the blend's inputs as well as the level.
+            pass.properties.SetTextureNoScaleOffset(IDs().texA, a);
+            pass.properties.SetTextureNoScaleOffset(IDs().texB, b);
+            pass.properties.SetFloat(IDs().value, false, value);
             pass.properties.SetFloat(IDs().level, false, static_cast<float>(level));
             RenderCubemapFace(device, pass, destination, level, face, kCubemapFilterFirstDepth);
         }

@@ -39,6 +39,19 @@
 
 namespace
 {
+// The shaders kept beside the sample script, each named by the script mapper.
+struct MappedShader
+{
+    int64_t pathID;
+    ShaderFixture (*make)(int64_t pathID);
+};
+constexpr MappedShader kMappedShaders[] = {
+    {kUIDefaultShaderPathID, &MakeUIDefaultShaderFixture},
+    {kCubeCopyShaderPathID, &MakeCubeCopyShaderFixture},
+    {kCubeBlurShaderPathID, &MakeCubeBlurShaderFixture},
+    {kCubeBlendShaderPathID, &MakeCubeBlendShaderFixture},
+};
+
 // Objects made for one file, destroyed once it is written.
 class OwnedObjects
 {
@@ -104,11 +117,14 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
         }
         else if (classID == ScriptMapper::kClassID)
         {
-            // The UI shader is written as a record of its own; its stand-in
+            // Each shader is written as a record of its own; its stand-in
             // object only gives the mapper something to refer to.
-            Shader& uiShader = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
-            writer.MapExternalReference(uiShader.GetInstanceID(), scriptsFile, kUIDefaultShaderPathID);
-            static_cast<ScriptMapper&>(*manager).AddShader(uiShader, "UI/Default");
+            for (const MappedShader& mapped : kMappedShaders)
+            {
+                Shader& reference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+                writer.MapExternalReference(reference.GetInstanceID(), scriptsFile, mapped.pathID);
+                static_cast<ScriptMapper&>(*manager).AddShader(reference, mapped.make(mapped.pathID).name.c_str());
+            }
         }
         else if (classID == MonoManager::kClassID)
         {
@@ -123,7 +139,7 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
 }
 
 // A file that holds its PreloadData at local identifier 1, listing nothing,
-// and the given script asset after it with the UI shader.
+// and the given script asset after it with the mapped shaders.
 std::vector<uint8_t> MakePreloadDataFile(MonoScript* script = nullptr)
 {
     OwnedObjects owned;
@@ -132,7 +148,8 @@ std::vector<uint8_t> MakePreloadDataFile(MonoScript* script = nullptr)
     if (script != nullptr)
     {
         writer.Add(*script, kSampleScriptPathID);
-        AddShaderRecord(writer.GetDescription(), MakeUIDefaultShaderFixture(kUIDefaultShaderPathID));
+        for (const MappedShader& mapped : kMappedShaders)
+            AddShaderRecord(writer.GetDescription(), mapped.make(mapped.pathID));
     }
     return writer.Write();
 }

@@ -6,7 +6,9 @@
 //   globalgamemanagers           every project-wide manager the engine has,
 //                                each at local identifier slot + 1
 //   globalgamemanagers.assets    its PreloadData at local identifier 1, then
-//                                the sample script's MonoScript
+//                                the sample script's MonoScript and the
+//                                shaders the script mapper names (the canvas
+//                                UI's and the reflection-probe filters')
 //   level0                       the first scene: a root with two children
 //                                (the root carries the sample behaviour), a
 //                                camera and two quads drawn with an unlit
@@ -38,6 +40,10 @@ constexpr int64_t kSampleScriptPathID = 2;
 // The canvas UI's shader ("UI/Default"), kept beside the script and named by
 // the script mapper of the global managers.
 constexpr int64_t kUIDefaultShaderPathID = 3;
+// The reflection-probe filters' shaders, kept and named the same way.
+constexpr int64_t kCubeCopyShaderPathID = 4;
+constexpr int64_t kCubeBlurShaderPathID = 5;
+constexpr int64_t kCubeBlendShaderPathID = 6;
 // The built-in resources file and the local identifiers the built-in
 // resource table gives the error and clear shaders.
 constexpr const char* kBuiltinResourcesFile = "orvex default resources";

@@ -21,6 +21,8 @@
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Testing/LogCapture.h"
 #include "Tools/SampleData/SampleData.h"
@@ -67,6 +69,16 @@ void CheckGlobalManagers()
     ASSERT_NE(GetPhysicsScene(), nullptr);
     EXPECT_GT(GetPhysicsManager().GetTotalSimulationTime(), 0.0);
     EXPECT_EQ(GetPhysicsManager().GetSolverIterationCount(), 6);
+
+    // The shaders found by name through the script mapper, the reflection
+    // probes' filters among them, loaded from the managers' assets file.
+    for (const char* name : {"UI/Default", "Hidden/CubeCopy", "Hidden/CubeBlur", "Hidden/CubeBlend"})
+    {
+        SCOPED_TRACE(name);
+        Shader* shader = GetScriptMapper().FindShader(name);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_STREQ(shader->GetName(), name);
+    }
 }
 
 // The built-in dynamic font loads with its texture and rasterises through the device.

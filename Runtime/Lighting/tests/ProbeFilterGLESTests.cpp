@@ -1,6 +1,7 @@
-// The probe filters on the software rasteriser: a 64-texel cube with one
-// white face and five black goes through the two filter steps of a probe
-// render, and each face of each level is read back.
+// The probe filters on the software rasteriser, with the shaders the sample
+// Data ships: a 64-texel cube with one white face and five black goes through
+// the two filter steps of a probe render, and two cubes are blended; each
+// face of each level is read back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,58 +18,11 @@
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/ShaderFixtureWriter.h"
 
 namespace
 {
 constexpr int kCubeSize = 64;
-
-const char* const kVertex = "#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n"
-                            "uniform mat4 glstate_matrix_mvp;\nout vec3 dir;\n"
-                            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; dir = _glesMultiTexCoord0.xyz; }\n#endif\n";
-
-// The copy: the source at "_Level".
-const char* const kCopyFragment = "#ifdef FRAGMENT\nprecision highp float;\nuniform samplerCube _MainTex;\n"
-                                  "uniform float _Level;\nin vec3 dir;\nout vec4 result;\n"
-                                  "void main() { result = textureLod(_MainTex, dir, _Level); }\n#endif\n";
-
-// The blur: a box of (2 _Radius + 1)^2 samples of level "_Level" over the
-// face plane, "_Texel" (one texel of the written level) apart.
-const char* const kBlurFragment =
-    "#ifdef FRAGMENT\nprecision highp float;\nuniform samplerCube _MainTex;\n"
-    "uniform float _Level;\nuniform float _Texel;\nuniform float _Scale;\nuniform float _Radius;\n"
-    "in vec3 dir;\nout vec4 result;\n"
-    "void main() {\n"
-    "  vec3 a = abs(dir);\n"
-    "  vec3 n = dir / max(a.x, max(a.y, a.z));\n"
-    "  vec3 u = a.x >= a.y && a.x >= a.z ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);\n"
-    "  vec3 v = a.z >= a.x && a.z >= a.y ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);\n"
-    "  int r = int(_Radius);\n"
-    "  vec4 sum = vec4(0.0);\n"
-    "  float spacing = 2.0 * _Texel * _Scale;\n"
-    "  for (int i = -r; i <= r; ++i)\n"
-    "    for (int j = -r; j <= r; ++j)\n"
-    "      sum += textureLod(_MainTex, n + (u * float(i) + v * float(j)) * spacing, _Level);\n"
-    "  result = sum / float((2 * r + 1) * (2 * r + 1));\n"
-    "}\n#endif\n";
-
-ShaderFixture FilterShader(const std::string& name, const char* fragment, int64_t pathID)
-{
-    ShaderFixture fixture;
-    fixture.pathID = pathID;
-    fixture.name = name;
-    // Both stages from one text, each compiled with its own define.
-    GpuProgramBlobDescription program;
-    program.code = std::string("#version 300 es\n") + kVertex + fragment;
-    fixture.entries.push_back(GpuProgramBlobWriter::Write(program));
-    fixture.entries.push_back(GpuProgramBlobWriter::Write(program));
-    fixture.script = "Shader \"" + name +
-                     "\" {\nSubShader {\n Pass { ZTest Always Cull Off ZWrite Off\n"
-                     "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                     "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
-    return fixture;
-}
 
 class ProbeFilterGLESTest : public GfxDeviceGLESTest
 {
@@ -83,16 +37,14 @@ protected:
         m_Mapper = static_cast<ScriptMapper*>(
             AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
         SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
-        const struct
-        {
-            const char* name;
-            const char* fragment;
-        } shaders[] = {{"Hidden/CubeCopy", kCopyFragment}, {"Hidden/CubeBlur", kBlurFragment}};
+        // The shaders the sample Data ships, from the same writer.
         int64_t pathID = 1;
-        for (const auto& s : shaders)
+        for (ShaderFixture (*make)(int64_t) :
+             {&MakeCubeCopyShaderFixture, &MakeCubeBlurShaderFixture, &MakeCubeBlendShaderFixture})
         {
-            Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(FilterShader(s.name, s.fragment, pathID++)));
-            m_Mapper->AddShader(*shader, s.name);
+            const ShaderFixture fixture = make(pathID++);
+            Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
+            m_Mapper->AddShader(*shader, fixture.name.c_str());
             m_Shaders.push_back(shader);
         }
         m_Device->BeginFrame();
@@ -134,6 +86,19 @@ protected:
         m_Textures.push_back(texture);
         return *texture;
     }
+    // Every level of each face cleared to grey(face).
+    void Fill(RenderTexture& cube, float (*grey)(int face))
+    {
+        for (int level = 0; (kCubeSize >> level) > 0; ++level)
+        {
+            for (int face = 0; face < 6; ++face)
+            {
+                RenderTexture::SetActive(&cube, level, face, 0);
+                const float g = grey(face);
+                m_Device->Clear(kGfxClearColor, ColorRGBA(g, g, g, 1.0f), 1.0f, 0);
+            }
+        }
+    }
     // The grey level (red channel, 0..255) of every texel of a face level.
     std::vector<int> FaceLevel(RenderTexture& cube, int face, int level)
     {
@@ -170,15 +135,7 @@ TEST_F(ProbeFilterGLESTest, OneWhiteFaceSpreadsToItsNeighboursDownTheChain)
     RenderTexture& source = MakeCube();
     RenderTexture& scratch = MakeCube();
     // Every level of +X white, of the other faces black.
-    for (int level = 0; (kCubeSize >> level) > 0; ++level)
-    {
-        for (int face = 0; face < 6; ++face)
-        {
-            RenderTexture::SetActive(&source, level, face, 0);
-            const float grey = face == 0 ? 1.0f : 0.0f;
-            m_Device->Clear(kGfxClearColor, ColorRGBA(grey, grey, grey, 1.0f), 1.0f, 0);
-        }
-    }
+    Fill(source, [](int face) { return face == 0 ? 1.0f : 0.0f; });
     ASSERT_EQ(0, ConvolveCubemap(&source, &scratch, 1, 63, 1, 1, false));
     ASSERT_EQ(1, ConvolveCubemap(&source, &scratch, 1, 63, 2, -1, true));
 
@@ -199,6 +156,31 @@ TEST_F(ProbeFilterGLESTest, OneWhiteFaceSpreadsToItsNeighboursDownTheChain)
         const double variance = Variance(all);
         EXPECT_LT(variance, previous) << level;
         previous = variance;
+    }
+}
+
+TEST_F(ProbeFilterGLESTest, BlendMixesTheTwoCubesAtEveryLevelAndFace)
+{
+    if (!m_ES3)
+        GTEST_SKIP() << "the filter programs are GLSL ES 3";
+    RenderTexture& white = MakeCube();
+    RenderTexture& black = MakeCube();
+    RenderTexture& destination = MakeCube();
+    Fill(white, [](int) { return 1.0f; });
+    Fill(black, [](int) { return 0.0f; });
+    const struct
+    {
+        float t;
+        int grey;
+    } cases[] = {{0.25f, 191}, {1.5f, 0}, {-1.0f, 255}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.t);
+        ASSERT_EQ(1, CubemapBlend(&white, &black, &destination, c.t));
+        for (int level = 0; (kCubeSize >> level) > 0; level += 3)
+            for (int face = 0; face < 6; ++face)
+                for (int value : FaceLevel(destination, face, level))
+                    ASSERT_NEAR(value, c.grey, 2) << "level " << level << " face " << face;
     }
 }
 } // namespace
