@@ -20,6 +20,7 @@
 #include "Platform/Zembla/corlib/Interfaces.h"
 #include "Platform/Zembla/corlib/String.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -160,13 +161,20 @@ public:
     int32_t _indexedCount;
 
 private:
-    static constexpr bool kHashed = std::is_integral_v<K> || std::is_enum_v<K> || std::is_same_v<K, Ref<String>>;
+    // Object keys other than strings compare by identity (Equal), so they
+    // hash by address: the collector does not move objects.
+    static constexpr bool kHashed = std::is_integral_v<K> || std::is_enum_v<K> || IsRef<K>::value;
     static constexpr int32_t kMinimumIndexedCount = 8;
 
     static uint32_t HashOf(const K& key)
     {
         if constexpr (std::is_same_v<K, Ref<String>>)
             return static_cast<uint32_t>(key->GetHashCode());
+        else if constexpr (IsRef<K>::value)
+        {
+            const uint64_t h = reinterpret_cast<uintptr_t>(key.AsObject()) * 0x9E3779B97F4A7C15ull;
+            return static_cast<uint32_t>(h >> 32);
+        }
         else if constexpr (!kHashed)
             return 0;
         else
@@ -184,8 +192,13 @@ private:
         int32_t bucketCount = 16;
         while (bucketCount < _keys->Length())
             bucketCount *= 2;
-        _buckets = Array<int32_t>::New(bucketCount);
-        _chain = Array<int32_t>::New(_keys->Length());
+        // A rebuild after a clear or a removal reuses arrays of the right size.
+        if (!_buckets || _buckets->Length() != bucketCount)
+            _buckets = Array<int32_t>::New(bucketCount);
+        else
+            std::fill(_buckets->Data(), _buckets->Data() + bucketCount, 0);
+        if (!_chain || _chain->Length() != _keys->Length())
+            _chain = Array<int32_t>::New(_keys->Length());
         for (int32_t i = 0; i < _count; ++i)
             Link(i);
         _indexedKeys = _keys;

@@ -191,3 +191,44 @@ TEST(Dictionary, ObjectKeysCompareByIdentity)
     EXPECT_TRUE(objects->ContainsKey(Ref<Object>(a.AsObject())));
     EXPECT_FALSE(objects->ContainsKey(Ref<Object>(b.AsObject())));
 }
+
+TEST(Dictionary, ManyObjectKeysAreFoundByIdentityThroughRemovalAndClear)
+{
+    using ObjectMap = Dictionary<Ref<Object>, int32_t>;
+    Ref<ObjectMap> map = New<ObjectMap>();
+    constexpr int32_t kCount = 300;
+    // The keys live in a managed array, which the collector sees.
+    Ref<Array<Ref<Object>>> keyArray = Array<Ref<Object>>::New(kCount);
+    Ref<Object>* keys = keyArray->Data();
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        keys[i] = Ref<Object>(String::FromUtf8("key").AsObject());
+        map->Add(keys[i], i);
+    }
+    const Ref<Object> stranger(String::FromUtf8("key").AsObject());
+    EXPECT_FALSE(map->ContainsKey(stranger));
+    EXPECT_TRUE(map->Remove(keys[7]));
+    int32_t found = -1;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        EXPECT_EQ(map->TryGetValue(keys[i], &found), i != 7) << i;
+        if (i != 7)
+        {
+            EXPECT_EQ(found, i);
+        }
+    }
+    // A clear and the same keys again, as a per-frame queue does.
+    for (int round = 0; round < 2; ++round)
+    {
+        map->Clear();
+        EXPECT_FALSE(map->ContainsKey(keys[0]));
+        for (int32_t i = kCount - 1; i >= 0; --i)
+            map->Add(keys[i], -i);
+        for (int32_t i = 0; i < kCount; ++i)
+        {
+            ASSERT_TRUE(map->TryGetValue(keys[i], &found)) << i;
+            EXPECT_EQ(found, -i);
+        }
+        EXPECT_FALSE(map->ContainsKey(stranger));
+    }
+}

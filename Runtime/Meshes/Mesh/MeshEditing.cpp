@@ -550,7 +550,22 @@ void Mesh::RecalculateNormals()
 
 void Mesh::Clear(bool keepVertexLayout)
 {
-    UnshareMeshData();
+    // While others hold the geometry (a canvas renderer keeps the last one it
+    // was given), start a record of our own instead of copying what is about
+    // to go: only the bind poses and, if asked, the vertex layout stay.
+    if (m_SharedData->GetRefCount() != 1)
+    {
+        SharedMeshData* fresh = ORVEX_NEW_ALIGNED(SharedMeshData, kMemVertexData, 16)(kMemVertexData);
+        fresh->GetBindPoses() = m_SharedData->GetBindPoses();
+        if (keepVertexLayout)
+        {
+            const VertexData& vertices = m_SharedData->GetVertexData();
+            fresh->GetVertexData().BuildLayout(0, vertices.GetChannelMask(), 0, vertices.GetStreamChannelMasks(),
+                                               vertices.GetChannelFormats());
+        }
+        m_SharedData->Release(kMemVertexData);
+        m_SharedData = fresh;
+    }
     dynamic_array<SubMesh>& subMeshes = m_SharedData->GetSubMeshes();
     subMeshes.clear();
     subMeshes.push_back(SubMesh());

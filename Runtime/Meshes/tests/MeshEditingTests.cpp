@@ -329,6 +329,49 @@ TEST_F(MeshTest, AHeldSnapshotIsUnchangedByLaterEdits)
     held->Release(kMemVertexData);
 }
 
+// A clear while another holder keeps the geometry gives the mesh what an
+// unshared clear gives it and leaves the holder's snapshot as it was.
+TEST_F(MeshTest, ClearingAHeldMeshMatchesAnUnsharedClear)
+{
+    for (const bool keepLayout : {true, false})
+    {
+        SCOPED_TRACE(keepLayout);
+        const Vector3f normals[3] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+        const uint32_t triangle[3] = {0, 1, 2};
+        const Matrix4x4f pose = Matrix4x4f::identity;
+        Mesh* meshes[2] = {&MeshWithVertices(3), &MeshWithVertices(3)};
+        for (Mesh* mesh : meshes)
+        {
+            mesh->SetNormals(normals, 3);
+            mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles, 0);
+            mesh->GetSharedMeshData().GetBindPoses().push_back(pose);
+        }
+        SharedMeshData* held = meshes[1]->AcquireSharedMeshData();
+        for (Mesh* mesh : meshes)
+            mesh->Clear(keepLayout);
+
+        EXPECT_NE(&meshes[1]->GetSharedMeshData(), held);
+        EXPECT_EQ(meshes[1]->GetSharedMeshData().GetRefCount(), 1);
+        const VertexData& plain = meshes[0]->GetSharedMeshData().GetVertexData();
+        const VertexData& cleared = meshes[1]->GetSharedMeshData().GetVertexData();
+        EXPECT_EQ(cleared.GetVertexCount(), 0u);
+        EXPECT_EQ(cleared.GetDataPtr(), nullptr);
+        EXPECT_EQ(cleared.GetChannelMask(), plain.GetChannelMask());
+        EXPECT_EQ(std::memcmp(cleared.GetChannels(), plain.GetChannels(), sizeof(ChannelInfo) * kShaderChannelCount), 0);
+        for (int stream = 0; stream < kMaxVertexStreams; ++stream)
+            EXPECT_TRUE(cleared.GetStream(stream) == plain.GetStream(stream));
+        EXPECT_EQ(meshes[1]->GetSubMeshCount(), 1);
+        EXPECT_EQ(meshes[1]->GetSharedMeshData().GetIndexCount(), 0u);
+        EXPECT_EQ(meshes[1]->GetSharedMeshData().GetBindPoses().size(), 1u);
+
+        EXPECT_EQ(held->GetVertexCount(), 3u);
+        EXPECT_EQ(held->GetIndexCount(), 3u);
+        EXPECT_TRUE(held->GetVertexData().HasChannel(kShaderChannelNormal));
+        EXPECT_EQ(held->GetRefCount(), 1);
+        held->Release(kMemVertexData);
+    }
+}
+
 TEST_F(MeshTest, RewritingTheSameCountReusesTheBlock)
 {
     Mesh& mesh = MeshWithVertices(100);

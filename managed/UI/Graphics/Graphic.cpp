@@ -12,6 +12,9 @@
 #include "managed/UI/Masking/MaskInterfaces.h"
 #include "managed/UI/UIObjectPool.h"
 
+#include <typeinfo>
+#include <unordered_map>
+
 namespace OrvexEngine
 {
 using zembla::Ref;
@@ -45,6 +48,23 @@ void Notify(const Ref<Graphic::DirtyListener>& listeners)
 {
     if (!listeners.IsNull())
         listeners->Invoke();
+}
+
+// The component as an I, or null. Whether a component is an I is a fact of
+// its class, so each class is cast once and the answer kept: the cast walks
+// the whole class tree (interfaces included), and most components are not
+// modifiers. Keyed by the class's type record; a class seen under two records
+// only takes a second entry. Main thread, as the graphic passes are.
+template<class I>
+I* As(Component* component)
+{
+    if (component == nullptr)
+        return nullptr;
+    static std::unordered_map<const std::type_info*, bool> s_Implements;
+    const auto [entry, inserted] = s_Implements.try_emplace(&typeid(*component), false);
+    if (inserted)
+        entry->second = dynamic_cast<I*>(component) != nullptr;
+    return entry->second ? dynamic_cast<I*>(component) : nullptr;
 }
 
 // The components of the object in the engine's order, into a pooled list.
@@ -234,7 +254,7 @@ Ref<Material> Graphic::get_drawMaterial()
     Ref<ManagedList<Component>> components = ComponentsOf(this);
     const int32_t count = components->get_Count();
     for (int32_t i = 0; i < count; ++i)
-        if (auto* modifier = dynamic_cast<IMaterialModifier*>(components->get_Item(i).Get()))
+        if (auto* modifier = As<IMaterialModifier>(components->get_Item(i).Get()))
             current = modifier->ModifyMaterial(current);
     ComponentListPool::Release(components);
     return current;
@@ -298,7 +318,7 @@ void Graphic::ApplyGeometry()
     const int32_t count = components->get_Count();
     for (int32_t i = 0; i < count; ++i)
     {
-        auto* modifier = dynamic_cast<IMeshModifier*>(components->get_Item(i).Get());
+        auto* modifier = As<IMeshModifier>(components->get_Item(i).Get());
         if (modifier == nullptr)
             continue;
         if (useMeshOverloads)

@@ -126,8 +126,10 @@ void VertexHelper::FillMesh(Ref<Mesh> mesh)
     mesh->SetUVs(1, uv1s);
     mesh->SetNormals(normals);
     mesh->SetTangents(tangents);
-    mesh->SetTriangles(indices, 0);
+    // The bounds before the triangles: setting them computes the submesh's
+    // bounds, which a recalculation after would only compute again.
     mesh->RecalculateBounds();
+    mesh->SetTriangles(indices, 0);
 }
 
 void VertexHelper::ReleaseStreams()
