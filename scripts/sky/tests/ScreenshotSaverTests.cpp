@@ -64,7 +64,6 @@ protected:
     void TearDown() override
     {
         m_Requester = nullptr;
-        ScreenshotSaver::instance = nullptr;
         // The capture is an asset: it goes with the test.
         if (!m_Saver->shotTexture.IsNull())
             OrvexEngine::Object::DestroyImmediate(m_Saver->shotTexture.Get());
