@@ -1,6 +1,7 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Textures/Texture2D/ScreenReadAllowed.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Application.h"
 #include "scripts/sky/ColourHelper.h"
@@ -112,18 +113,40 @@ TEST_F(ScreenshotSaverTest, WithoutARequestNothingIsCapturedAndTheBehaviourIsLef
     EXPECT_FALSE(std::filesystem::exists(ShotPath()));
 }
 
-TEST_F(ScreenshotSaverTest, AFileThatCannotBeWrittenLogsOneErrorAndStillEndsTheRequest)
+TEST_F(ScreenshotSaverTest, ACaptureThatFailsLogsOneErrorAndStillEndsTheRequest)
 {
-    // A folder where the file should go.
-    std::filesystem::create_directories(ShotPath());
-    LogCapture log;
-    log.Expect(Utf8(app_scripts::kScreenshotErrorPrefix).c_str(), 1);
-    Request();
-    World().Step(1);
-    EXPECT_FALSE(m_Saver->captureRequested);
-    EXPECT_FALSE(m_Requester->get_enabled());
-    // The capture itself is kept for the snapshot card.
-    ASSERT_FALSE(m_Saver->shotTexture.IsNull());
-    EXPECT_EQ(m_Saver->shotTexture->get_width(), ScreenshotSaver::kShotSize);
-    EXPECT_TRUE(std::filesystem::is_directory(ShotPath()));
+    struct Case
+    {
+        const char* name;
+        bool folderInTheWay; // where the file should go
+        bool screenReadRefused;
+        int keptWidth; // scaled, or the screen's width when reading failed
+    };
+    const Case cases[] = {
+        {"file cannot be written", true, false, ScreenshotSaver::kShotSize},
+        {"screen may not be read", false, true, 750},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.folderInTheWay)
+            std::filesystem::create_directories(ShotPath());
+        SetScreenReadAllowed(!c.screenReadRefused);
+        {
+            LogCapture log;
+            log.Expect(Utf8(app_scripts::kScreenshotErrorPrefix).c_str(), 1);
+            Request();
+            World().Step(1);
+        }
+        SetScreenReadAllowed(true);
+        EXPECT_FALSE(m_Saver->captureRequested);
+        EXPECT_FALSE(m_Requester->get_enabled());
+        // What was captured stays for the snapshot card.
+        ASSERT_FALSE(m_Saver->shotTexture.IsNull());
+        EXPECT_EQ(m_Saver->shotTexture->get_width(), c.keptWidth);
+        EXPECT_EQ(PngSize(ShotPath()), std::make_pair(0u, 0u));
+        std::filesystem::remove_all(ShotPath());
+        OrvexEngine::Object::DestroyImmediate(m_Saver->shotTexture.Get());
+        m_Saver->shotTexture = nullptr;
+    }
 }
