@@ -17,6 +17,7 @@ using OrvexEngine::Mathf;
 using OrvexEngine::Renderer;
 using OrvexEngine::Vector3;
 using zembla::IEnumerator;
+using sprite_kit::zorpBaseSprite;
 using zembla::Ref;
 
 namespace
@@ -46,14 +47,61 @@ void SetItemAlpha(const Ref<GameObject>& item, float alpha)
     colour.a = alpha;
     material->set_color(colour);
 }
+
+Color ItemColour(const Ref<zorpBaseSprite>& item)
+{
+    return item->get_TintColor();
+}
+
+void SetItemColour(const Ref<zorpBaseSprite>& item, Color colour)
+{
+    item->set_TintColor(colour);
+}
+
+void SetItemAlpha(const Ref<zorpBaseSprite>& item, float alpha)
+{
+    Color colour = item->get_TintColor();
+    colour.a = alpha;
+    item->set_TintColor(colour);
+}
+
+// Every item of the list, last to first, gets this colour.
+template<class T>
+void SetListColour(const Ref<zembla::Array<Ref<T>>>& items, Color colour)
+{
+    for (int32_t i = items->Length() - 1; i >= 0; --i)
+        SetItemColour((*items)[i], colour);
+}
+
+// Every item of the list, last to first, gets these red, green and blue: one
+// colour write per channel, each over the colour the last one left.
+template<class T>
+void SetListRGB(const Ref<zembla::Array<Ref<T>>>& items, float red, float green, float blue)
+{
+    for (int32_t i = items->Length() - 1; i >= 0; --i)
+    {
+        const Ref<T>& item = (*items)[i];
+        Color colour = ItemColour(item);
+        colour.r = red;
+        SetItemColour(item, colour);
+        colour = ItemColour(item);
+        colour.g = green;
+        SetItemColour(item, colour);
+        colour = ItemColour(item);
+        colour.b = blue;
+        SetItemColour(item, colour);
+    }
+}
 } // namespace
 
 void FadeTweenEffect::Ctor()
 {
     // The scene data fills the list; one the object does not use is empty.
+    sprites = zembla::Array<Ref<zorpBaseSprite>>::New(0);
     rendererObjects = zembla::Array<Ref<GameObject>>::New(0);
     startHidden = true;
     rendererFadeIdle = true;
+    spriteFadeIdle = true;
     scaleIdle = true;
     moveYIdle = true;
     moveXIdle = true;
@@ -69,6 +117,7 @@ void FadeTweenEffect::Awake()
 void FadeTweenEffect::Init()
 {
     rendererStartAlpha = zembla::Array<float>::New(rendererObjects->Length());
+    spriteStartAlpha = zembla::Array<float>::New(sprites->Length());
     if (startHidden)
         HideNow();
 }
@@ -76,6 +125,7 @@ void FadeTweenEffect::Init()
 void FadeTweenEffect::HideNow()
 {
     SetRendererObjectsAlpha(0.0f);
+    SetSpritesAlpha(0.0f);
     SetRenderersAndColliders(false);
 }
 
@@ -111,6 +161,7 @@ void FadeTweenEffect::HideUnlessShown()
 
 void FadeTweenEffect::SetAlpha(float alpha)
 {
+    SetSpritesAlpha(alpha);
     SetRendererObjectsAlpha(alpha);
 }
 
@@ -138,40 +189,30 @@ void FadeTweenEffect::SetColour(float red, float green, float blue, float alpha)
     if (debugLog)
         print(zembla::String::FromUtf16(kFadeDebugMessage));
     const Color colour(red, green, blue, alpha);
-    for (int32_t i = rendererObjects->Length() - 1; i >= 0; --i)
-        SetItemColour((*rendererObjects)[i], colour);
+    SetListColour(sprites, colour);
+    SetListColour(rendererObjects, colour);
 }
 
 void FadeTweenEffect::SetRGB(float red, float green, float blue)
 {
     if (debugLog)
         print(zembla::String::FromUtf16(kFadeDebugMessage));
-    // One colour write per channel, each over the colour the last one left.
-    for (int32_t i = rendererObjects->Length() - 1; i >= 0; --i)
-    {
-        const Ref<GameObject>& item = (*rendererObjects)[i];
-        Color colour = ItemColour(item);
-        colour.r = red;
-        SetItemColour(item, colour);
-        colour = ItemColour(item);
-        colour.g = green;
-        SetItemColour(item, colour);
-        colour = ItemColour(item);
-        colour.b = blue;
-        SetItemColour(item, colour);
-    }
+    SetListRGB(sprites, red, green, blue);
+    SetListRGB(rendererObjects, red, green, blue);
 }
 
 Color FadeTweenEffect::GetColour()
 {
-    const int32_t count = rendererObjects->Length();
-    if (count > 0)
+    if (const int32_t count = sprites->Length(); count > 0)
+        return ItemColour((*sprites)[count - 1]);
+    if (const int32_t count = rendererObjects->Length(); count > 0)
         return ItemColour((*rendererObjects)[count - 1]);
     return Color(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 Ref<IEnumerator> FadeTweenEffect::Dim()
 {
+    SetSpritesAlpha(kDimAlpha);
     SetRendererObjectsAlpha(kDimAlpha);
     co_yield nullptr;
 }
@@ -179,12 +220,15 @@ Ref<IEnumerator> FadeTweenEffect::Dim()
 void FadeTweenEffect::ApplyAlpha(float alpha)
 {
     SetRendererObjectsAlpha(alpha);
+    SetSpritesAlpha(alpha);
 }
 
 void FadeTweenEffect::StartFade(float duration, float alpha)
 {
     if (rendererObjects->Length() > 0)
         StartCoroutine(FadeRenderers(duration, alpha));
+    if (sprites->Length() > 0)
+        StartCoroutine(FadeSprites(duration, alpha));
 }
 
 bool FadeTweenEffect::ChannelFree(bool& idle, const ChannelRun& run)
@@ -249,6 +293,31 @@ Ref<IEnumerator> FadeTweenEffect::FadeRenderers(float duration, float alpha)
         }
     }
     rendererFadeIdle = true;
+}
+
+Ref<IEnumerator> FadeTweenEffect::FadeSprites(float duration, float alpha)
+{
+    spriteFadeStop = true;
+    while (!ChannelFree(spriteFadeIdle, m_SpriteFadeRun))
+        co_yield nullptr;
+    const int32_t token = TakeChannel(spriteFadeStop, spriteFadeIdle, m_SpriteFadeRun);
+    for (int32_t i = sprites->Length() - 1; i >= 0; --i)
+        (*spriteStartAlpha)[i] = ItemColour((*sprites)[i]).a;
+    float remaining = duration;
+    while (remaining > 0.0f && !spriteFadeStop)
+    {
+        const float blend = remaining / duration;
+        for (int32_t i = sprites->Length() - 1; i >= 0; --i)
+            SetItemAlpha((*sprites)[i], Mathf::Lerp(alpha, (*spriteStartAlpha)[i], blend));
+        remaining -= OrvexEngine::Time::get_deltaTime();
+        co_yield nullptr;
+        if (!StillHolds(m_SpriteFadeRun, token))
+            co_return;
+    }
+    // A sprite faded out stays enabled at alpha 0.
+    if (!spriteFadeStop)
+        SetSpritesAlpha(alpha);
+    spriteFadeIdle = true;
 }
 
 Ref<IEnumerator> FadeTweenEffect::ScaleTween(Curve curve, float offset, float duration, float amplitude)
@@ -361,6 +430,12 @@ void FadeTweenEffect::SetRendererObjectsAlpha(float alpha)
         SetItemAlpha((*rendererObjects)[i], alpha);
 }
 
+void FadeTweenEffect::SetSpritesAlpha(float alpha)
+{
+    for (int32_t i = sprites->Length() - 1; i >= 0; --i)
+        SetItemAlpha((*sprites)[i], alpha);
+}
+
 void FadeTweenEffect::SetRenderersAndColliders(bool on)
 {
     // The object's own renderer and collider, then every renderer and every
@@ -384,10 +459,14 @@ void ZemblaDescribe(zembla::ClassBuilder<FadeTweenEffect>& c)
     FADE_FIELD(startHidden);
     FADE_FIELD(isShown);
     FADE_FIELD(autoHidden);
+    FADE_FIELD(sprites);
     FADE_FIELD(rendererStartAlpha);
+    FADE_FIELD(spriteStartAlpha);
     FADE_FIELD(rendererObjects);
     FADE_FIELD(rendererFadeStop);
     FADE_FIELD(rendererFadeIdle);
+    FADE_FIELD(spriteFadeStop);
+    FADE_FIELD(spriteFadeIdle);
     FADE_FIELD(scaleStop);
     FADE_FIELD(scaleIdle);
     FADE_FIELD(scaleWaiting);
@@ -418,6 +497,7 @@ void ZemblaDescribe(zembla::ClassBuilder<FadeTweenEffect>& c)
     FADE_METHOD(ApplyAlpha);
     FADE_METHOD(StartFade);
     FADE_METHOD(FadeRenderers);
+    FADE_METHOD(FadeSprites);
     FADE_METHOD(ScaleTween);
     FADE_METHOD(MoveYTween);
     FADE_METHOD(MoveXTween);

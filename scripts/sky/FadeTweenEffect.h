@@ -14,10 +14,12 @@
 // over instead of waiting for it for ever. A run whose token was taken that
 // way leaves the channel alone.
 //
-// The sprite-kit sprites, text meshes and text-kit texts join the item lists
-// with the kits' colour members; the renderer objects are the items so far.
+// The items are sprite-kit sprites (their tint) and the objects whose renderer
+// material carries a colour; the kits' text meshes and texts join them with
+// their colour members.
 
 #include "Platform/Zembla/Iterator.h"
+#include "scripts/SpriteKit/BaseSprite.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Math/Color.h"
@@ -51,6 +53,7 @@ public:
     virtual void ApplyAlpha(float alpha);
     virtual void StartFade(float duration, float alpha);
     virtual zembla::Ref<zembla::IEnumerator> FadeRenderers(float duration, float alpha);
+    virtual zembla::Ref<zembla::IEnumerator> FadeSprites(float duration, float alpha);
     virtual zembla::Ref<zembla::IEnumerator> ScaleTween(Curve curve, float offset, float duration, float amplitude);
     virtual zembla::Ref<zembla::IEnumerator> MoveYTween(Curve curve, float offset, float duration, float amplitude);
     virtual zembla::Ref<zembla::IEnumerator> MoveXTween(Curve curve, float offset, float duration, float amplitude);
@@ -62,10 +65,14 @@ public:
     bool startHidden;
     bool isShown;
     bool autoHidden;
+    zembla::Ref<zembla::Array<zembla::Ref<sprite_kit::zorpBaseSprite>>> sprites;
     zembla::Ref<zembla::Array<float>> rendererStartAlpha;
+    zembla::Ref<zembla::Array<float>> spriteStartAlpha;
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> rendererObjects;
     bool rendererFadeStop;
     bool rendererFadeIdle;
+    bool spriteFadeStop;
+    bool spriteFadeIdle;
     bool scaleStop;
     bool scaleIdle;
     bool scaleWaiting;
@@ -109,9 +116,11 @@ private:
                                            float amplitude, OrvexEngine::Vector3 axis);
     void ApplyTween(TweenKind kind, float value, OrvexEngine::Vector3 axis);
     void SetRendererObjectsAlpha(float alpha);
+    void SetSpritesAlpha(float alpha);
     void SetRenderersAndColliders(bool on);
 
     ChannelRun m_RendererFadeRun;
+    ChannelRun m_SpriteFadeRun;
     ChannelRun m_TweenRuns[kTweenKinds];
     int32_t m_LastToken;
 };

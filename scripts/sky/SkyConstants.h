@@ -19,6 +19,10 @@ inline constexpr std::u16string_view kDeviceLogGen8 = u"Device generation 8: 30 
 inline constexpr std::u16string_view kDeviceLogGen10 = u"Device generation 10: 30 frames per second";
 inline constexpr std::u16string_view kNameLogPrefix = u"Scene object: ";
 inline constexpr std::u16string_view kFadeDebugMessage = u"Fade effect colour set";
+inline constexpr std::u16string_view kScreenshotStartMessage = u"Saving the snapshot";
+inline constexpr std::u16string_view kScreenshotFileName = u"/snapshot.png";
+// Before the reason of a capture that failed.
+inline constexpr std::u16string_view kScreenshotErrorPrefix = u"The snapshot could not be saved: ";
 inline constexpr std::u16string_view kLogPendingSlot = u" pending slot taken";
 inline constexpr std::u16string_view kLogVector2Prefix = u"Vector: ";
 

@@ -183,6 +183,33 @@ bool Directory::Exists(Ref<String> path)
     return std::filesystem::is_directory(path->ToUtf8(), error);
 }
 
+void File::WriteAllBytes(Ref<String> path, Ref<Array<uint8_t>> bytes)
+{
+    if (bytes.IsNull())
+        RaiseArgumentNullException("bytes");
+    Ref<FileStream> stream = New<FileStream>(path, FileMode::Create, FileAccess::Write);
+    try
+    {
+        stream->WriteBytes(bytes->Data(), bytes->Length());
+    }
+    catch (const ManagedThrow&)
+    {
+        // The write's error stands; the descriptor does not wait for the
+        // finalizer.
+        stream->Finalize();
+        throw;
+    }
+    stream->Close();
+}
+
+bool File::Exists(Ref<String> path)
+{
+    if (path.IsNull() || path->Length() == 0)
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(path->ToUtf8(), error);
+}
+
 ZEMBLA_ENUM(FileMode)
 {
     c.Name("System.IO", "FileMode").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
@@ -216,4 +243,12 @@ void ZemblaDescribe(ClassBuilder<Directory>& c)
     c.Method<&Directory::Exists>("Exists", kMethodAttrPublic | kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(Directory);
+
+void ZemblaDescribe(ClassBuilder<File>& c)
+{
+    c.Name("System.IO", "File").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrAbstract);
+    c.Method<&File::WriteAllBytes>("WriteAllBytes", kMethodAttrPublic | kMethodAttrStatic);
+    c.Method<&File::Exists>("Exists", kMethodAttrPublic | kMethodAttrStatic);
+}
+ZEMBLA_REGISTER(File);
 } // namespace zembla

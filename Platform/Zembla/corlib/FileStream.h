@@ -1,7 +1,7 @@
 #pragma once
 
-// System.IO.FileStream over a file descriptor, and System.IO.Directory's
-// CreateDirectory. Open failures raise FileNotFoundException for a missing
+// System.IO.FileStream over a file descriptor, System.IO.Directory's
+// CreateDirectory and System.IO.File's WriteAllBytes and Exists. Open failures raise FileNotFoundException for a missing
 // file and IOException otherwise, with the path and the system's reason. A
 // stream that is dropped without Close closes its descriptor when finalized.
 
@@ -66,6 +66,20 @@ public:
     // Creates the folder and any missing parents; an existing folder is fine.
     // A failure raises IOException naming the path.
     static void CreateDirectory(Ref<String> path);
+    static bool Exists(Ref<String> path);
+};
+
+class File final : public Object
+{
+    ZEMBLA_CLASS(File, Object)
+public:
+    // Creates or replaces the file with the bytes. The path is the file's own
+    // name, never interpreted further. A null path or array raises
+    // ArgumentNullException, an empty path ArgumentException, a file that
+    // cannot be opened or written IOException with the path and the reason.
+    static void WriteAllBytes(Ref<String> path, Ref<Array<uint8_t>> bytes);
+    // True for an existing regular file; false for a folder, a missing file,
+    // a null or empty path.
     static bool Exists(Ref<String> path);
 };
 } // namespace zembla

@@ -40,6 +40,7 @@ public:
     }
     ~TemporaryFolder() { std::filesystem::remove_all(m_Path); }
     std::string operator/(const char* name) const { return m_Path + "/" + name; }
+    const std::string& Path() const { return m_Path; }
 
 private:
     std::string m_Path;
@@ -181,4 +182,53 @@ TEST(Directory, CreatesMissingParentsAndReportsAFileInTheWay)
     EXPECT_EQ(RaisedClassName([&] { Directory::CreateDirectory(String::FromUtf8(folder / "file/sub")); }),
               "System.IO.IOException");
     EXPECT_FALSE(Directory::Exists(String::FromUtf8(folder / "file")));
+}
+
+TEST(File, WriteAllBytesCreatesOrReplacesTheFileNamedByThePathAsItStands)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "shot.png";
+    Ref<Array<uint8_t>> bytes = Array<uint8_t>::New(3);
+    bytes->Data()[0] = 1;
+    bytes->Data()[2] = 3;
+    File::WriteAllBytes(String::FromUtf8(path), bytes);
+    File::WriteAllBytes(String::FromUtf8(path), Array<uint8_t>::New(2));
+    EXPECT_EQ(std::filesystem::file_size(path), 2u);
+    EXPECT_TRUE(File::Exists(String::FromUtf8(path)));
+
+    // Nothing in a name is expanded or run: the file gets the name verbatim.
+    const std::string odd = folder / "$(touch ran) ~ *;`x`.png";
+    File::WriteAllBytes(String::FromUtf8(odd), bytes);
+    EXPECT_EQ(std::filesystem::file_size(odd), 3u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
+    EXPECT_FALSE(std::filesystem::exists("ran"));
+}
+
+TEST(File, WriteAllBytesRaisesTheRuntimesErrorsAndExistsAnswersForFilesOnly)
+{
+    TemporaryFolder folder;
+    struct Case
+    {
+        std::string path;
+        bool nullBytes;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {folder / "no/such/folder.png", false, "System.IO.IOException"},
+        {folder.Path(), false, "System.IO.IOException"}, // a folder is in the way
+        {"/dev/full", false, "System.IO.IOException"},   // the write itself fails
+        {folder / "x.png", true, "System.ArgumentNullException"},
+        {"", false, "System.ArgumentException"},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Array<uint8_t>> bytes = c.nullBytes ? Ref<Array<uint8_t>>() : Array<uint8_t>::New(16);
+        EXPECT_EQ(RaisedClassName([&] { File::WriteAllBytes(String::FromUtf8(c.path), bytes); }), c.raised) << c.path;
+    }
+    EXPECT_EQ(RaisedClassName([] { File::WriteAllBytes(Ref<String>(), Array<uint8_t>::New(1)); }),
+              "System.ArgumentNullException");
+    EXPECT_FALSE(File::Exists(String::FromUtf8(folder / "x.png")));
+    EXPECT_FALSE(File::Exists(String::FromUtf8(folder.Path())));
+    EXPECT_FALSE(File::Exists(String::FromUtf8("")));
+    EXPECT_FALSE(File::Exists(Ref<String>()));
 }

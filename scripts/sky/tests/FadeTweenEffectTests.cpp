@@ -11,6 +11,7 @@
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Physics.h"
 #include "managed/OrvexEngine/Renderer.h"
+#include "scripts/SpriteKit/Sprite.h"
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/SkyConstants.h"
@@ -38,6 +39,7 @@ struct FadeScene
     FadeTweenEffect* effect = nullptr;
     OrvexEngine::GameObject* child = nullptr;
     std::vector<OrvexEngine::GameObject*> items;
+    std::vector<sprite_kit::zorpSprite*> sprites;
 };
 
 template<class T>
@@ -93,7 +95,7 @@ protected:
         DestroyObjectImmediate(m_Physics, 0);
     }
 
-    FadeScene Build(int items, bool withCollider = false)
+    FadeScene Build(int items, bool withCollider = false, int sprites = 0)
     {
         FadeScene scene;
         OrvexEngine::GameObject* root = World().NewObject("Faded");
@@ -110,6 +112,16 @@ protected:
             (*scene.effect->rendererObjects)[i] = item;
             scene.items.push_back(item);
             m_Items.push_back(item);
+        }
+        scene.effect->sprites = zembla::Array<Ref<sprite_kit::zorpBaseSprite>>::New(sprites);
+        for (int i = 0; i < sprites; ++i)
+        {
+            OrvexEngine::GameObject* object = World().NewObject("Sprite", root);
+            object->AddComponent<OrvexEngine::MeshRenderer>();
+            auto* sprite = World().AddScript<sprite_kit::zorpSprite>(object);
+            sprite->set_TintColor(Color(0.1f, 0.2f, 0.3f, 1.0f));
+            (*scene.effect->sprites)[i] = sprite;
+            scene.sprites.push_back(sprite);
         }
         scene.effect->Init();
         return scene;
@@ -392,4 +404,66 @@ TEST_F(FadeTweenEffectTest, AFadeGroupHidesItsFourPanelsAtOnceAndShowsThemAgainL
         EXPECT_EQ(RendererEnabled(panels[i].items[0]), i != 3) << i;
         EXPECT_EQ(panels[i].effect->isShown, i != 3) << i;
     }
+}
+
+TEST_F(FadeTweenEffectTest, SpritesFadeOnTheirOwnChannelBesideTheRenderersAndStayEnabledAtZero)
+{
+    FadeScene scene = Build(1, false, 2);
+    EXPECT_EQ(scene.effect->spriteStartAlpha->Length(), 2);
+    for (sprite_kit::zorpSprite* sprite : scene.sprites)
+    {
+        // Init hid them through the tint alone.
+        EXPECT_EQ(sprite->get_TintColor().a, 0.0f);
+        EXPECT_FLOAT_EQ(sprite->get_TintColor().g, 0.2f);
+    }
+    scene.effect->SetVisible(true);
+    scene.effect->SetAlpha(1.0f);
+    scene.effect->StartFade(1.0f, 0.0f);
+    EXPECT_FALSE(scene.effect->spriteFadeIdle);
+    EXPECT_FALSE(scene.effect->rendererFadeIdle);
+    World().StepSeconds(0.5);
+    for (sprite_kit::zorpSprite* sprite : scene.sprites)
+        EXPECT_NEAR(sprite->get_TintColor().a, ItemAlpha(scene, 0), 1e-6f);
+    EXPECT_NEAR(ItemAlpha(scene, 0), 0.5f, 0.04f);
+
+    // A second fade stops the first short and starts from the alpha reached.
+    const float reached = scene.sprites[1]->get_TintColor().a;
+    scene.effect->StartFade(1.0f, 1.0f);
+    EXPECT_TRUE(scene.effect->spriteFadeStop);
+    World().Step(2);
+    EXPECT_NEAR(scene.effect->spriteStartAlpha->Data()[1], reached, 0.02f);
+    scene.effect->FadeOut(0.0f);
+    World().Step(2);
+    for (sprite_kit::zorpSprite* sprite : scene.sprites)
+    {
+        EXPECT_EQ(sprite->get_TintColor().a, 0.0f);
+        EXPECT_FLOAT_EQ(sprite->get_TintColor().b, 0.3f);
+        // Only the renderer objects' renderers go off at the end of a fade to 0.
+        EXPECT_TRUE(RendererEnabled(sprite->get_gameObject()));
+    }
+    EXPECT_FALSE(RendererEnabled(scene.items[0]));
+    EXPECT_TRUE(scene.effect->spriteFadeIdle);
+}
+
+TEST_F(FadeTweenEffectTest, TheColourOperationsReachTheSpritesAndGetColourReadsTheLastSpriteFirst)
+{
+    FadeScene scene = Build(1, false, 2);
+    scene.effect->SetColour(0.1f, 0.2f, 0.3f, 0.8f);
+    scene.effect->SetRGB(0.5f, 0.6f, 0.7f);
+    for (sprite_kit::zorpSprite* sprite : scene.sprites)
+    {
+        EXPECT_FLOAT_EQ(sprite->get_TintColor().a, 0.8f);
+        EXPECT_FLOAT_EQ(sprite->get_TintColor().g, 0.6f);
+    }
+    scene.sprites[1]->set_TintColor(Color(0.9f, 0.9f, 0.9f, 0.4f));
+    scene.items[0]->GetComponent<OrvexEngine::Renderer>()->get_material()->set_color(Color(0, 0, 0, 1));
+    const Color last = scene.effect->GetColour();
+    EXPECT_FLOAT_EQ(last.r, 0.9f);
+    EXPECT_FLOAT_EQ(last.a, 0.4f);
+    scene.effect->StartCoroutine(scene.effect->Dim());
+    EXPECT_FLOAT_EQ(scene.sprites[0]->get_TintColor().a, 0.3f);
+    EXPECT_FLOAT_EQ(scene.sprites[0]->get_TintColor().r, 0.5f);
+    scene.effect->ApplyAlpha(0.6f);
+    EXPECT_FLOAT_EQ(scene.sprites[1]->get_TintColor().a, 0.6f);
+    EXPECT_FLOAT_EQ(ItemAlpha(scene, 0), 0.6f);
 }

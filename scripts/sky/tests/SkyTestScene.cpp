@@ -6,6 +6,7 @@
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SkyAngleMath.h"
 
 namespace sky_test
@@ -27,6 +28,7 @@ void ForgetInstances()
     app_scripts::UiTextRefs::instance = nullptr;
     app_scripts::TintColourHolder::instance = nullptr;
     app_scripts::SnapshotCaption::instance = nullptr;
+    app_scripts::ScreenshotSaver::instance = nullptr;
 }
 
 namespace
