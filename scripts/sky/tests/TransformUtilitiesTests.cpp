@@ -1,3 +1,5 @@
+#include "Runtime/Player/Settings/ScreenManager.h"
+#include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/TransformUtilities.h"
@@ -145,4 +147,55 @@ TEST_F(TransformUtilitiesTest, TheDirectionHelperUsesItsOwnQuarterTurn)
     EXPECT_EQ(level.y, std::cos(a));
     EXPECT_NEAR(level.z, -1.0f, 1e-6f);
     EXPECT_NEAR(level.x, 0.0f, 1e-6f);
+}
+
+namespace
+{
+// A 640 x 480 screen, installed before the world so its cameras have pixels.
+class LandscapeScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
+};
+
+class ScreenEdgePlacerTest : public ClockWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetScreenManagerPtr(), nullptr) << "the program keeps no screen between worlds";
+        SetScreenManager(new LandscapeScreen);
+        ClockWorldTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ClockWorldTest::TearDown();
+        SetScreenManager(nullptr);
+    }
+};
+} // namespace
+
+// The right edge's middle at depth 2 of a 60-degree camera at the origin:
+// x = 2 tan(30 degrees) x 4/3; only the chosen axes move.
+TEST_F(ScreenEdgePlacerTest, TheChosenAxesGoToTheScreenPointAtTheDepth)
+{
+    OrvexEngine::GameObject* eye = World().NewObject("Eye");
+    zembla::Ref<OrvexEngine::Camera> camera = eye->AddComponent<OrvexEngine::Camera>();
+    ASSERT_EQ(camera->get_pixelWidth(), 640);
+    OrvexEngine::GameObject* placed = World().NewObject("Placed");
+    placed->get_transform()->set_position(Vector3(5.0f, 6.0f, 7.0f));
+    app_scripts::ScreenEdgePlacer* placer = World().AddScript<app_scripts::ScreenEdgePlacer>(placed);
+    EXPECT_EQ(placer->depth, 1.0f);
+    placer->viewCamera = camera;
+    placer->placeX = true;
+    placer->placeZ = true;
+    placer->screenX = 1.0f;
+    placer->screenY = 0.5f;
+    placer->depth = 2.0f;
+    World().Step();
+    const Vector3 p = placed->get_transform()->get_position();
+    EXPECT_NEAR(p.x, 2.0f * std::tan(3.14159265f / 6.0f) * 640.0f / 480.0f, 1e-3f);
+    EXPECT_EQ(p.y, 6.0f);
+    EXPECT_NEAR(p.z, 2.0f, 1e-4f);
 }
