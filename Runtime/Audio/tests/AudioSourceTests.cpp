@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -42,7 +44,9 @@ StreamedResource WriteToneBank(const std::string& name, int frames, bool ramp = 
         sample.pcm.push_back(ramp ? 0.5f * static_cast<float>(i) / static_cast<float>(frames) : 0.5f);
     spec.samples.push_back(sample);
     const std::vector<uint8_t> bytes = WriteFsb5Bank(spec);
-    const std::string path = testing::TempDir() + name;
+    // Named by the process too: ctest runs this program's tests side by side,
+    // and each writes its banks under the same names.
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
     StreamedResource resource;
