@@ -47,9 +47,7 @@ bool ReadWord(OrvexGeoStream& stream, uint32_t* value)
 // left in the file, marks the file as damaged before anything is allocated.
 bool ReadBlockHeader(OrvexGeoStream& stream, GIDataBlock* block)
 {
-    if (stream.Read(&block->m_Type, sizeof(uint16_t), 1) != 1 ||
-        stream.Read(&block->m_Platform, sizeof(uint16_t), 1) != 1 ||
-        stream.Read(&block->m_Length, sizeof(int32_t), 1) != 1)
+    if (stream.Read(block, sizeof(GIDataBlock), 1) != 1)
         return false;
     return block->m_Length >= 0 && uint64_t(block->m_Length) <= stream.GetBytesLeft();
 }

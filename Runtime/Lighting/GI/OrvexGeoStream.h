@@ -15,7 +15,7 @@ class FileAccessor;
 //
 // The accessor is opened by the caller and outlives the stream. A failed
 // file access clears the ok flag for good. Owned by one thread.
-class OrvexGeoStream : public gikit::Geo::IGeoStream
+class OrvexGeoStream final : public gikit::Geo::IGeoStream
 {
 public:
     static constexpr size_t kPageSize = 4096;
