@@ -13,8 +13,7 @@ const BlockFileKind kProbeSetCoreKind = {"rpc", 29, 128, 6};
 
 namespace
 {
-template <class T>
-void Put(Bytes& out, T value)
+template <class T> void Put(Bytes& out, T value)
 {
     // The files hold the device's byte order, little-endian like this host.
     uint8_t bytes[sizeof(T)];
@@ -172,7 +171,8 @@ Chunk VersionChunk(uint32_t version)
     return chunk;
 }
 
-Chunk BodyChunk(int32_t width, int32_t height, uint32_t value0, uint32_t value1, const std::vector<uint32_t>& texels)
+Chunk BodyChunk(int32_t width, int32_t height, uint32_t value0, uint32_t value1,
+                const std::vector<uint32_t>& texels)
 {
     Chunk chunk{"BODY", {}};
     Put(chunk.contents, width);
@@ -195,8 +195,9 @@ SystemFiles MakeSystemFiles(int32_t width, int32_t height)
                                       {4, 5, Pattern(32, 4)},
                                       {5, 5, Pattern(16, 5)}});
     files.visibility = VisibilityFile(48, Pattern(48, 9));
-    files.albedoMaterial = BlockFile(kAlbedoMaterialKind, Head(0x3333, 0x4444, 16),
-                                     {{12, 5, Pattern(20, 1)}, {10, 5, AlbedoMaterialHeader(3)}, {11, 5, Pattern(24, 2)}});
+    files.albedoMaterial =
+        BlockFile(kAlbedoMaterialKind, Head(0x3333, 0x4444, 16),
+                  {{12, 5, Pattern(20, 1)}, {10, 5, AlbedoMaterialHeader(3)}, {11, 5, Pattern(24, 2)}});
     files.systemCore = BlockFile(kSystemCoreKind, Head(0x5555, 0x6666, 48, 0x7),
                                  {{20, 5, SystemCoreHeader(width, height, texels)},
                                   {22, 5, Pattern(40, 6)},

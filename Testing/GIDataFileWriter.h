@@ -22,10 +22,10 @@ struct BlockFileKind
     uint32_t headSize;
     int blockCount;
 };
-extern const BlockFileKind kInputWorkspaceKind;  // "iws" 16, 16, 5
-extern const BlockFileKind kAlbedoMaterialKind;  // "caw" 11, 16, 3
-extern const BlockFileKind kSystemCoreKind;      // "rsc" 36, 48, 4
-extern const BlockFileKind kProbeSetCoreKind;    // "rpc" 29, 128, 6
+extern const BlockFileKind kInputWorkspaceKind; // "iws" 16, 16, 5
+extern const BlockFileKind kAlbedoMaterialKind; // "caw" 11, 16, 3
+extern const BlockFileKind kSystemCoreKind;     // "rsc" 36, 48, 4
+extern const BlockFileKind kProbeSetCoreKind;   // "rpc" 29, 128, 6
 
 constexpr int32_t kActualLength = INT32_MIN;
 
@@ -70,7 +70,8 @@ Bytes ChunkBytes(const Chunk& chunk);
 // "FORM", its length, the form type, then the chunks.
 Bytes RGBXFile(const std::string& formType, const std::vector<Chunk>& chunks);
 Chunk VersionChunk(uint32_t version);
-Chunk BodyChunk(int32_t width, int32_t height, uint32_t value0, uint32_t value1, const std::vector<uint32_t>& texels);
+Chunk BodyChunk(int32_t width, int32_t height, uint32_t value0, uint32_t value1,
+                const std::vector<uint32_t>& texels);
 
 // The files of one whole, consistent system or probe set.
 struct SystemFiles

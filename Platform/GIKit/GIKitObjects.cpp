@@ -10,8 +10,7 @@ constexpr uint32_t kDynamicMaterialMagic = 0x4D594447; // "GDYM"
 constexpr uint32_t kAlbedoBufferMagic = 0x424C4147;    // "GALB"
 constexpr uint32_t kEmissiveBufferMagic = 0x494D4547;  // "GEMI"
 
-template <class T>
-void InitEmpty(T* object)
+template <class T> void InitEmpty(T* object)
 {
     if (object == nullptr)
         return;
@@ -19,8 +18,7 @@ void InitEmpty(T* object)
     std::memset(object->m_Head, 0xFF, sizeof(Guid));
 }
 
-template <class T>
-Guid ReadGuid(const T& object)
+template <class T> Guid ReadGuid(const T& object)
 {
     Guid guid;
     std::memcpy(&guid, object.m_Head, sizeof(guid));
@@ -28,10 +26,10 @@ Guid ReadGuid(const T& object)
 }
 
 // The header payload in slot 0 when it is present and long enough.
-template <class Header, class T>
-const Header* FindHeader(const T* object)
+template <class Header, class T> const Header* FindHeader(const T* object)
 {
-    if (object == nullptr || object->m_Blocks[0].m_Data == nullptr || object->m_Blocks[0].m_Length < sizeof(Header))
+    if (object == nullptr || object->m_Blocks[0].m_Data == nullptr ||
+        object->m_Blocks[0].m_Length < sizeof(Header))
         return nullptr;
     return static_cast<const Header*>(object->m_Blocks[0].m_Data);
 }
@@ -149,8 +147,8 @@ AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory, 
     const InputWorkspaceHeader* header = FindHeader<InputWorkspaceHeader>(workspace);
     if (header == nullptr)
         return nullptr;
-    return CreateBuffer<AlbedoBuffer>(kAlbedoBufferMagic, header->m_TexelCount, CalcAlbedoBufferSize(workspace),
-                                      memory, size);
+    return CreateBuffer<AlbedoBuffer>(kAlbedoBufferMagic, header->m_TexelCount,
+                                      CalcAlbedoBufferSize(workspace), memory, size);
 }
 
 EmissiveBuffer* CreateEmissiveBuffer(const InputWorkspace* workspace, void* memory, size_t size)

@@ -102,8 +102,8 @@ struct AlbedoMaterialHeader
     uint32_t m_ClusterCount;
     uint32_t m_Reserved[3];
 };
-static_assert(sizeof(InputWorkspaceHeader) == 16 && sizeof(InputTexel) == 16 && sizeof(RadSystemCoreHeader) == 16 &&
-                  sizeof(AlbedoMaterialHeader) == 16,
+static_assert(sizeof(InputWorkspaceHeader) == 16 && sizeof(InputTexel) == 16 &&
+                  sizeof(RadSystemCoreHeader) == 16 && sizeof(AlbedoMaterialHeader) == 16,
               "payload records are 16 bytes");
 
 // Empty states: both GUID words all ones, every payload record zero.

@@ -131,7 +131,8 @@ bool GeoRGBXTexture::Load(IGeoStream& stream)
         if (id == kBodyChunk)
             ok = ReadBody(reader);
         else
-            PrintConsole("Unknown block : %c%c%c%c\n", char(id), char(id >> 8), char(id >> 16), char(id >> 24));
+            PrintConsole("Unknown block : %c%c%c%c\n", char(id), char(id >> 8), char(id >> 16),
+                         char(id >> 24));
     }
     ok = ok && !reader.IsDamaged() && stream.IsOk();
     if (!ok)

@@ -13,7 +13,8 @@ namespace Geo
 // little-endian 32-bit word.
 constexpr uint32_t MakeChunkId(char a, char b, char c, char d)
 {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
 }
 constexpr uint32_t kChunkForm = MakeChunkId('F', 'O', 'R', 'M');
 

@@ -33,9 +33,8 @@ void* AllocateGILabel(size_t size, size_t alignment)
         alignment = kMinimumAlignment;
     if ((alignment & (alignment - 1)) != 0 || size > SIZE_MAX - alignment)
         return nullptr;
-    uint8_t* base = static_cast<uint8_t*>(MemoryManagerAllocate(size + alignment, alignment, kMemGI,
-                                                                kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
-                                                                __LINE__));
+    uint8_t* base = static_cast<uint8_t*>(MemoryManagerAllocate(
+        size + alignment, alignment, kMemGI, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (base == nullptr)
         return nullptr;
     uint8_t* block = base + alignment;

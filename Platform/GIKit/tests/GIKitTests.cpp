@@ -178,8 +178,8 @@ TEST(GIKitObjects, WorkBuffersFollowTheHeaderPayloadsAndRefuseShortOnes)
 
 TEST(GIKitTexture, ChunkReaderSkipsTheRestOfAChunkAndRefusesOneRunningPastTheForm)
 {
-    BytesStream stream(gitest::RGBXFile(
-        "ABCD", {gitest::Chunk{"ONE ", gitest::Pattern(10, 0)}, gitest::Chunk{"TWO ", gitest::Pattern(3, 50)}}));
+    BytesStream stream(gitest::RGBXFile("ABCD", {gitest::Chunk{"ONE ", gitest::Pattern(10, 0)},
+                                                 gitest::Chunk{"TWO ", gitest::Pattern(3, 50)}}));
     Geo::IffReader reader(stream);
     uint32_t type = 0;
     uint32_t id = 0;
@@ -220,11 +220,13 @@ TEST(GIKitTexture, TextureNeedsAFormWithItsVersionFirst)
         gitest::Bytes bytes;
         bool loads;
     } cases[] = {
-        {"whole", gitest::RGBXFile("RTEX", {gitest::VersionChunk(2), gitest::BodyChunk(1, 2, 3, 4, {5, 6})}), true},
+        {"whole", gitest::RGBXFile("RTEX", {gitest::VersionChunk(2), gitest::BodyChunk(1, 2, 3, 4, {5, 6})}),
+         true},
         {"no body", gitest::RGBXFile("RTEX", {gitest::VersionChunk(2)}), true},
         {"not a form", gitest::ChunkBytes(gitest::Chunk{"FROM", gitest::Pattern(8, 0)}), false},
         {"body before version", gitest::RGBXFile("RTEX", {gitest::BodyChunk(1, 1, 0, 0, {5})}), false},
-        {"negative width", gitest::RGBXFile("RTEX", {gitest::VersionChunk(2), gitest::BodyChunk(-1, 2, 0, 0, {})}), false},
+        {"negative width",
+         gitest::RGBXFile("RTEX", {gitest::VersionChunk(2), gitest::BodyChunk(-1, 2, 0, 0, {})}), false},
         {"cut file", Cut(gitest::RGBXFile("RTEX", {gitest::VersionChunk(2)}), 2), false},
     };
     for (const auto& test : cases)

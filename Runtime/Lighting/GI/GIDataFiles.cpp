@@ -120,39 +120,45 @@ bool LoadGIDataBlock(gikit::RadProbeSetCore*& out, const char* folder, const Has
 
 bool LoadGIDataBlock(gikit::Geo::GeoRGBXTexture*& out, const char* folder, const Hash128& hash)
 {
-    return LoadKind(out, folder, hash, "rgb", false, [](OrvexGeoStream& stream) {
-        gikit::Geo::GeoRGBXTexture* texture = gikit::Geo::GeoRGBXTexture::Create();
-        if (texture != nullptr && !texture->Load(stream))
-        {
-            texture->Release();
-            texture = nullptr;
-        }
-        return texture;
-    });
+    return LoadKind(out, folder, hash, "rgb", false,
+                    [](OrvexGeoStream& stream)
+                    {
+                        gikit::Geo::GeoRGBXTexture* texture = gikit::Geo::GeoRGBXTexture::Create();
+                        if (texture != nullptr && !texture->Load(stream))
+                        {
+                            texture->Release();
+                            texture = nullptr;
+                        }
+                        return texture;
+                    });
 }
 
 bool LoadGIDataBlock(GIChartMap*& out, const char* folder, const Hash128& hash)
 {
-    return LoadKind(out, folder, hash, "ecm", false, [](OrvexGeoStream& stream) {
-        GIChartMap* chartMap = CreateGIChartMap();
-        if (chartMap != nullptr && !ReadGIChartMap(*chartMap, stream))
-        {
-            ReleaseGIChartMap(chartMap);
-            chartMap = nullptr;
-        }
-        return chartMap;
-    });
+    return LoadKind(out, folder, hash, "ecm", false,
+                    [](OrvexGeoStream& stream)
+                    {
+                        GIChartMap* chartMap = CreateGIChartMap();
+                        if (chartMap != nullptr && !ReadGIChartMap(*chartMap, stream))
+                        {
+                            ReleaseGIChartMap(chartMap);
+                            chartMap = nullptr;
+                        }
+                        return chartMap;
+                    });
 }
 
 bool LoadGIDataBlock(ProbeSetPositions*& out, const char* folder, const Hash128& hash)
 {
-    return LoadKind(out, folder, hash, "pos", false, [](OrvexGeoStream& stream) {
-        ProbeSetPositions* positions = CreateProbeSetPositions();
-        if (positions != nullptr && !ReadProbeSetPositions(*positions, stream))
-        {
-            ReleaseProbeSetPositions(positions);
-            positions = nullptr;
-        }
-        return positions;
-    });
+    return LoadKind(out, folder, hash, "pos", false,
+                    [](OrvexGeoStream& stream)
+                    {
+                        ProbeSetPositions* positions = CreateProbeSetPositions();
+                        if (positions != nullptr && !ReadProbeSetPositions(*positions, stream))
+                        {
+                            ReleaseProbeSetPositions(positions);
+                            positions = nullptr;
+                        }
+                        return positions;
+                    });
 }

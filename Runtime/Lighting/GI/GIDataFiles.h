@@ -34,7 +34,8 @@ bool OpenGIDataFile(FileAccessor& file, const char* folder, const char* fileName
 // from" and sets it to null.
 bool LoadGIDataBlock(gikit::InputWorkspace*& out, const char* folder, const Hash128& hash);
 bool LoadGIDataBlock(void*& visibilityData, const char* folder, const Hash128& hash);
-bool LoadGIDataBlock(gikit::ClusterAlbedoWorkspaceMaterialData*& out, const char* folder, const Hash128& hash);
+bool LoadGIDataBlock(gikit::ClusterAlbedoWorkspaceMaterialData*& out, const char* folder,
+                     const Hash128& hash);
 bool LoadGIDataBlock(gikit::RadSystemCore*& out, const char* folder, const Hash128& hash);
 bool LoadGIDataBlock(gikit::Geo::GeoRGBXTexture*& out, const char* folder, const Hash128& hash);
 bool LoadGIDataBlock(GIChartMap*& out, const char* folder, const Hash128& hash);

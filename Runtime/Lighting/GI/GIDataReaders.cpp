@@ -25,8 +25,7 @@ constexpr int8_t kAlbedoMaterialSlots[] = {kSkip, 0, 1};
 constexpr int8_t kSystemCoreSlots[] = {0, kSkip, 2, kSkip};
 constexpr int8_t kProbeSetCoreSlots[] = {0, kSkip, 2, 3, 4, 5};
 
-template <class T>
-void ReleaseBlockObject(T* object)
+template <class T> void ReleaseBlockObject(T* object)
 {
     if (object == nullptr)
         return;
@@ -105,8 +104,8 @@ T* ReadBlockFile(OrvexGeoStream& stream, const BlockFileLayout& layout, void (*i
 
 gikit::InputWorkspace* ReadInputWorkspace(OrvexGeoStream& stream)
 {
-    return ReadBlockFile<gikit::InputWorkspace>(
-        stream, {kInputWorkspaceVersion, kInputWorkspaceSlots, 5}, &gikit::InitInputWorkspace);
+    return ReadBlockFile<gikit::InputWorkspace>(stream, {kInputWorkspaceVersion, kInputWorkspaceSlots, 5},
+                                                &gikit::InitInputWorkspace);
 }
 
 gikit::ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(OrvexGeoStream& stream)

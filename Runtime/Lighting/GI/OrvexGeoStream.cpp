@@ -4,9 +4,7 @@
 
 #include "Runtime/Files/FileSystem/FileAccessor.h"
 
-OrvexGeoStream::OrvexGeoStream(FileAccessor& file) : m_File(file), m_FileSize(file.Size())
-{
-}
+OrvexGeoStream::OrvexGeoStream(FileAccessor& file) : m_File(file), m_FileSize(file.Size()) {}
 
 OrvexGeoStream::~OrvexGeoStream()
 {

@@ -10,8 +10,7 @@
 
 namespace
 {
-template <class T>
-void FreeKitBlock(T*& block)
+template <class T> void FreeKitBlock(T*& block)
 {
     gikit::Geo::GeoAlignedFree(block);
     block = nullptr;
@@ -44,7 +43,8 @@ uint8_t* CreateTextureData(int width, int height)
 
 bool RadiosityData::GetOutputSize(int* width, int* height) const
 {
-    return m_RadSystemCore != nullptr && gikit::GetTextureSize(m_RadSystemCore, gikit::kOutputIrradiance, width, height);
+    return m_RadSystemCore != nullptr &&
+           gikit::GetTextureSize(m_RadSystemCore, gikit::kOutputIrradiance, width, height);
 }
 
 bool RadiosityData::CreateWorkspaces()
@@ -56,8 +56,8 @@ bool RadiosityData::CreateWorkspaces()
             CreateKitBuffer(m_AlbedoWorkspaceMaterialData, &gikit::CalcDynamicMaterialWorkspaceSize,
                             &gikit::CreateDynamicMaterialWorkspace, "dynamicMaterialWorkspaceSize 16");
     if (m_AlbedoBuffer == nullptr)
-        m_AlbedoBuffer = CreateKitBuffer(m_InputWorkspace, &gikit::CalcAlbedoBufferSize, &gikit::CreateAlbedoBuffer,
-                                         "albedoBuffer");
+        m_AlbedoBuffer = CreateKitBuffer(m_InputWorkspace, &gikit::CalcAlbedoBufferSize,
+                                         &gikit::CreateAlbedoBuffer, "albedoBuffer");
     if (m_EmissiveBuffer == nullptr)
         m_EmissiveBuffer = CreateKitBuffer(m_InputWorkspace, &gikit::CalcEmissiveBufferSize,
                                            &gikit::CreateEmissiveBuffer, "emissiveBuffer");
@@ -70,8 +70,8 @@ bool RadiosityData::CreateWorkspaces()
         m_AlbedoTextureData = CreateTextureData(width, height);
         m_EmissionTextureData = CreateTextureData(width, height);
     }
-    return m_DynamicMaterialWorkspace != nullptr && m_AlbedoBuffer != nullptr && m_EmissiveBuffer != nullptr &&
-           m_AlbedoTextureData != nullptr && m_EmissionTextureData != nullptr;
+    return m_DynamicMaterialWorkspace != nullptr && m_AlbedoBuffer != nullptr &&
+           m_EmissiveBuffer != nullptr && m_AlbedoTextureData != nullptr && m_EmissionTextureData != nullptr;
 }
 
 uint8_t* RadiosityData::GetAlbedoTextureData()

@@ -83,7 +83,8 @@ gikit::InputWorkspace* ReadInputWorkspaceDirect(FileAccessor& file, uint64_t& of
     offset += 8;
     if (!ok || magic != kGIDataBlockFileMagic || version != kInputWorkspaceVersion)
         return nullptr;
-    auto* workspace = static_cast<gikit::InputWorkspace*>(gikit::Geo::GeoAlignedMalloc(sizeof(gikit::InputWorkspace), 16, "bench"));
+    auto* workspace = static_cast<gikit::InputWorkspace*>(
+        gikit::Geo::GeoAlignedMalloc(sizeof(gikit::InputWorkspace), 16, "bench"));
     gikit::InitInputWorkspace(workspace);
     ok = file.ReadAt(offset, 16, workspace->m_Head, &got) && got == 16;
     offset += 16;
@@ -101,7 +102,8 @@ gikit::InputWorkspace* ReadInputWorkspaceDirect(FileAccessor& file, uint64_t& of
         if (block.m_Length > 0)
         {
             record.m_Data = gikit::Geo::GeoAlignedMalloc(size_t(block.m_Length), 16, "bench");
-            ok = file.ReadAt(offset, uint64_t(block.m_Length), record.m_Data, &got) && got == uint64_t(block.m_Length);
+            ok = file.ReadAt(offset, uint64_t(block.m_Length), record.m_Data, &got) &&
+                 got == uint64_t(block.m_Length);
         }
         offset += uint64_t(block.m_Length);
     }

@@ -34,10 +34,10 @@ struct KindLoader
     std::function<bool(const char* folder, const Hash128& hash, bool* outWasNull)> load;
 };
 
-template <class T>
-std::function<bool(const char*, const Hash128&, bool*)> Loader(void (*release)(T*))
+template <class T> std::function<bool(const char*, const Hash128&, bool*)> Loader(void (*release)(T*))
 {
-    return [release](const char* folder, const Hash128& hash, bool* outWasNull) {
+    return [release](const char* folder, const Hash128& hash, bool* outWasNull)
+    {
         T* sentinel = reinterpret_cast<T*>(uintptr_t(0x10));
         T* out = sentinel;
         bool loaded = LoadGIDataBlock(out, folder, hash);
@@ -57,7 +57,8 @@ void ReleaseTexture(gikit::Geo::GeoRGBXTexture* texture)
 const KindLoader kKinds[] = {
     {"iws", "iws.neo", Loader<gikit::InputWorkspace>(&ReleaseInputWorkspace)},
     {"vis", "vis", Loader<void>(&ReleaseVisibilityData)},
-    {"caw", "caw", Loader<gikit::ClusterAlbedoWorkspaceMaterialData>(&ReleaseClusterAlbedoWorkspaceMaterialData)},
+    {"caw", "caw",
+     Loader<gikit::ClusterAlbedoWorkspaceMaterialData>(&ReleaseClusterAlbedoWorkspaceMaterialData)},
     {"rsc", "rsc.neo", Loader<gikit::RadSystemCore>(&ReleaseRadSystemCore)},
     {"rgb", "rgb", Loader<gikit::Geo::GeoRGBXTexture>(&ReleaseTexture)},
     {"ecm", "ecm", Loader<GIChartMap>(&ReleaseGIChartMap)},
@@ -80,7 +81,8 @@ TEST(GIDataFileNames, NameIsTheFolderOfTwoDigitsThenTheDigitsAndTheExtension)
     {
         int index;
         const char* name;
-    } platforms[] = {{-1, "neo"}, {0, "ref"}, {1, "sse"}, {2, "nil"}, {3, "ps3"}, {4, "nil"}, {5, "neo"}, {6, "nil"}};
+    } platforms[] = {{-1, "neo"}, {0, "ref"}, {1, "sse"}, {2, "nil"},
+                     {3, "ps3"},  {4, "nil"}, {5, "neo"}, {6, "nil"}};
     for (const auto& platform : platforms)
         EXPECT_STREQ(platform.name, GetGIPlatformName(platform.index)) << platform.index;
 }
@@ -140,8 +142,8 @@ TEST_F(GIDataFilesTest, ArchiveFolderFallsBackToTheArchivesLightmapsFolder)
 TEST_F(GIDataFilesTest, OtherFoldersAreNotRetriedInTheirLightmapsFolder)
 {
     WriteGIFile(kHashBytes, "rsc.neo", gitest::MakeSystemFiles(2, 2).systemCore);
-    std::system(("mkdir -p '" + m_Folder + "/Lightmaps/3f' && mv '" + m_Folder + "/3f/" + kDigits + ".rsc.neo' '" +
-                 m_Folder + "/Lightmaps/3f/'")
+    std::system(("mkdir -p '" + m_Folder + "/Lightmaps/3f' && mv '" + m_Folder + "/3f/" + kDigits +
+                 ".rsc.neo' '" + m_Folder + "/Lightmaps/3f/'")
                     .c_str());
     LogCapture log;
     log.Expect("Failed opening GI file: '3f/");
@@ -236,9 +238,10 @@ TEST_F(GIDataFilesTest, SystemCoreLoadsTheFirstAndThirdBlocksAndSkipsTheOthersBy
 TEST_F(GIDataFilesTest, TextureSkipsUnknownChunksAndNeedsItsFormType)
 {
     std::vector<uint32_t> texels = {1, 2, 3, 4, 5, 6};
-    WriteGIFile(kHashBytes, "rgb",
-                gitest::RGBXFile("RTEX", {gitest::VersionChunk(3), gitest::Chunk{"JUNK", gitest::Pattern(5, 0)},
-                                          gitest::BodyChunk(3, 2, 11, 12, texels)}));
+    WriteGIFile(
+        kHashBytes, "rgb",
+        gitest::RGBXFile("RTEX", {gitest::VersionChunk(3), gitest::Chunk{"JUNK", gitest::Pattern(5, 0)},
+                                  gitest::BodyChunk(3, 2, 11, 12, texels)}));
     gikit::Geo::GeoRGBXTexture* texture = nullptr;
     {
         ConsoleCapture console;
@@ -292,29 +295,33 @@ TEST_F(GIDataFilesTest, DamagedFilesAreRefusedWithoutAPartialObject)
         const char* kind;
         Bytes bytes;
     } cases[] = {
-        {"chart map of 65536 x 65536", "ecm", gitest::ChartMapFile(65536, 65536, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
+        {"chart map of 65536 x 65536", "ecm",
+         gitest::ChartMapFile(65536, 65536, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
         {"chart map of -3 x -3", "ecm", gitest::ChartMapFile(-3, -3, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
         {"chart map with fewer values than texels", "ecm", gitest::ChartMapFile(4, 4, {1, 2, 3})},
         {"chart map without a height", "ecm", Bytes{4, 0, 0, 0}},
-        {"positions claiming 2^31 entries", "pos", gitest::PositionsFile(0x80000000u, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
+        {"positions claiming 2^31 entries", "pos",
+         gitest::PositionsFile(0x80000000u, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
         {"positions claiming more than they hold", "pos", gitest::PositionsFile(3, {1, 2, 3, 4, 5, 6, 7, 8})},
-        {"visibility of length 0xFFFFFFFF", "vis", gitest::VisibilityFile(0xFFFFFFFFu, gitest::Pattern(52, 0))},
+        {"visibility of length 0xFFFFFFFF", "vis",
+         gitest::VisibilityFile(0xFFFFFFFFu, gitest::Pattern(52, 0))},
         {"visibility shorter than its length", "vis", gitest::VisibilityFile(40, gitest::Pattern(39, 0))},
         {"block of length -8", "iws",
          gitest::BlockFile(gitest::kInputWorkspaceKind, {}, {{1, 5, gitest::Pattern(40, 0), -8}})},
         {"block longer than the file", "rpc",
          gitest::BlockFile(gitest::kProbeSetCoreKind, {}, {{1, 5, gitest::Pattern(40, 0), 0x7FFFFFF0}})},
         {"skipped block longer than the file", "rsc",
-         gitest::BlockFile(gitest::kSystemCoreKind, {},
-                           {{1, 5, gitest::Pattern(16, 0)}, {2, 5, {}, 1000}})},
+         gitest::BlockFile(gitest::kSystemCoreKind, {}, {{1, 5, gitest::Pattern(16, 0)}, {2, 5, {}, 1000}})},
         {"truncated albedo material data", "caw", truncatedAlbedo},
         {"truncated input workspace", "iws", truncatedInput},
         {"head cut short", "rsc", cutHead},
         {"texture body larger than its chunk", "rgb",
          gitest::RGBXFile("RTEX", {gitest::VersionChunk(1), gitest::BodyChunk(65536, 65536, 0, 0, {1, 2})})},
         {"texture chunk running past its form", "rgb",
-         gitest::RGBXFile("RTEX", {gitest::VersionChunk(1), gitest::Chunk{"BODY", gitest::Pattern(8, 0), 100}})},
-        {"texture without its version first", "rgb", gitest::RGBXFile("RTEX", {gitest::BodyChunk(1, 1, 0, 0, {7})})},
+         gitest::RGBXFile("RTEX",
+                          {gitest::VersionChunk(1), gitest::Chunk{"BODY", gitest::Pattern(8, 0), 100}})},
+        {"texture without its version first", "rgb",
+         gitest::RGBXFile("RTEX", {gitest::BodyChunk(1, 1, 0, 0, {7})})},
     };
     for (const auto& damaged : cases)
     {

@@ -41,7 +41,8 @@ TEST(GIHashSet, RemovingAHashNotInTheSetChangesNothing)
 TEST(GIHashSet, ElementsAreOrderedByTheirWordsUnsignedAndMadeUnique)
 {
     GIHashSet set;
-    for (const Hash128& hash : {MakeHash(~0ull, 0), MakeHash(1, 2), MakeHash(1, ~0ull), MakeHash(1, 2), MakeHash(0, 5)})
+    for (const Hash128& hash :
+         {MakeHash(~0ull, 0), MakeHash(1, 2), MakeHash(1, ~0ull), MakeHash(1, 2), MakeHash(0, 5)})
         set.Insert(hash);
     const Hash128 expected[] = {MakeHash(0, 5), MakeHash(1, 2), MakeHash(1, ~0ull), MakeHash(~0ull, 0)};
     set.Normalize();

@@ -19,7 +19,8 @@ class CountingMemoryFileSystem : public MemoryFileSystem
 public:
     explicit CountingMemoryFileSystem(const char* prefix) : MemoryFileSystem(prefix) {}
 
-    bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t count, void* buffer, uint64_t* countRead) override
+    bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t count, void* buffer,
+                uint64_t* countRead) override
     {
         reads.push_back({offset, count});
         return MemoryFileSystem::ReadAt(entry, offset, count, buffer, countRead);
@@ -67,8 +68,7 @@ protected:
         std::system(("rm -rf '" + m_Folder + "'").c_str());
     }
 
-    template <class Handler>
-    Handler* Mount(const char* prefix)
+    template <class Handler> Handler* Mount(const char* prefix)
     {
         Handler* handler = new Handler(prefix);
         GetFileSystem()->Mount(handler);
