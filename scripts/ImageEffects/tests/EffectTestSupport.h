@@ -40,6 +40,10 @@ protected:
     // A Tonemapping with its shader, started.
     image_effects::Tonemapping* NewTonemapping();
 
+    // Materials and render textures alive (temporaries and hidden ones
+    // included).
+    size_t LiveOwnedObjects() const;
+
     // The blits made with the named shader.
     std::vector<BlitRecord> BlitsWith(const char* shader) const;
 
