@@ -41,12 +41,21 @@ void SetTaps(Ref<Array<Vector2>>& taps, const Vector2 (&offsets)[kTapCount])
         (*taps)[i] = offsets[i];
 }
 
-// The material of the shader when it is missing or dead.
-Ref<Material> MaterialOf(Ref<Material>& material, const Ref<OrvexEngine::Shader>& shader)
+// Runs the cone passes from the reduced buffer, each into a new temporary of
+// its size; answers the last one (the buffer itself without passes).
+template<class Pass>
+Ref<RenderTexture> RunConePasses(Ref<RenderTexture> buffer, int32_t iterations, Pass pass)
 {
-    if (!Object::op_Implicit(material.Get()))
-        material = NewLegacyMaterial(shader.Get());
-    return material;
+    const int32_t width = buffer->get_width();
+    const int32_t height = buffer->get_height();
+    for (int32_t i = 0; i < iterations; ++i)
+    {
+        Ref<RenderTexture> next = Temporary(width, height);
+        pass(buffer, next, i);
+        RenderTexture::ReleaseTemporary(buffer);
+        buffer = next;
+    }
+    return buffer;
 }
 } // namespace
 
@@ -77,7 +86,7 @@ Ref<Material> Blur::get_material()
 void Blur::Start()
 {
     if (!OrvexEngine::SystemInfo::get_supportsImageEffects() || !Object::op_Implicit(coneShader.Get()) ||
-        !get_material()->get_shader()->get_isSupported())
+        !MaterialRuns(get_material().Get()))
         set_enabled(false);
 }
 
@@ -105,13 +114,8 @@ void Blur::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destinati
     const int32_t height = source->get_height() / 4;
     Ref<RenderTexture> buffer = Temporary(width, height);
     Reduce(source, buffer);
-    for (int32_t i = 0; i < coneIterations; ++i)
-    {
-        Ref<RenderTexture> next = Temporary(width, height);
-        ConePass(buffer, next, i);
-        RenderTexture::ReleaseTemporary(buffer);
-        buffer = next;
-    }
+    buffer = RunConePasses(buffer, coneIterations,
+                           [this](Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t i) { ConePass(from, to, i); });
     Graphics::Blit(buffer, destination);
     RenderTexture::ReleaseTemporary(buffer);
 }
@@ -126,17 +130,17 @@ void Glow::Ctor()
 
 Ref<Material> Glow::get_compositeMaterial()
 {
-    return MaterialOf(compositeMaterial, addShader);
+    return OwnedMaterial(compositeMaterial, addShader.Get());
 }
 
 Ref<Material> Glow::get_blurMaterial()
 {
-    return MaterialOf(blurMaterial, coneShader);
+    return OwnedMaterial(blurMaterial, coneShader.Get());
 }
 
 Ref<Material> Glow::get_downsampleMaterial()
 {
-    return MaterialOf(downsampleMaterial, reduceShader);
+    return OwnedMaterial(downsampleMaterial, reduceShader.Get());
 }
 
 void Glow::Start()
@@ -152,12 +156,13 @@ void Glow::Start()
         set_enabled(false);
         return;
     }
-    // All three are checked (and made), whichever fails first.
-    if (!get_blurMaterial()->get_shader()->get_isSupported())
+    // All three are checked (and made), whichever fails first; a missing
+    // shader gives no material and fails its check.
+    if (!MaterialRuns(get_blurMaterial().Get()))
         set_enabled(false);
-    if (!get_compositeMaterial()->get_shader()->get_isSupported())
+    if (!MaterialRuns(get_compositeMaterial().Get()))
         set_enabled(false);
-    if (!get_downsampleMaterial()->get_shader()->get_isSupported())
+    if (!MaterialRuns(get_downsampleMaterial().Get()))
         set_enabled(false);
 }
 
@@ -200,13 +205,8 @@ void Glow::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destinati
     Reduce(source, buffer);
     const float extract = Mathf::Clamp01((glowStrength - 1.0f) * 0.25f);
     get_blurMaterial()->set_color(Color(1.0f, 1.0f, 1.0f, 0.25f + extract));
-    for (int32_t i = 0; i < coneIterations; ++i)
-    {
-        Ref<RenderTexture> next = Temporary(width, height);
-        ConePass(buffer, next, i);
-        RenderTexture::ReleaseTemporary(buffer);
-        buffer = next;
-    }
+    buffer = RunConePasses(buffer, coneIterations,
+                           [this](Ref<RenderTexture> from, Ref<RenderTexture> to, int32_t i) { ConePass(from, to, i); });
     Graphics::Blit(source, destination);
     Composite(buffer, destination);
     RenderTexture::ReleaseTemporary(buffer);

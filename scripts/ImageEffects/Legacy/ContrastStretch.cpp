@@ -25,13 +25,6 @@ namespace
 {
 constexpr int32_t kTargetCount = 2;
 
-Ref<Material> MaterialOf(Ref<Material>& material, const Ref<OrvexEngine::Shader>& shader)
-{
-    if (!Object::op_Implicit(material.Get()))
-        material = NewLegacyMaterial(shader.Get());
-    return material;
-}
-
 // An unassigned shader counts as one that does not run: the effect switches
 // off rather than failing in its first frame.
 bool Runs(const Ref<OrvexEngine::Shader>& shader)
@@ -57,22 +50,22 @@ void ContrastStretch::Ctor()
 
 Ref<Material> ContrastStretch::get_luminanceMaterial()
 {
-    return MaterialOf(luminanceMaterial, luminanceShader);
+    return OwnedMaterial(luminanceMaterial, luminanceShader.Get());
 }
 
 Ref<Material> ContrastStretch::get_reduceMaterial()
 {
-    return MaterialOf(reduceMaterial, reduceShader);
+    return OwnedMaterial(reduceMaterial, reduceShader.Get());
 }
 
 Ref<Material> ContrastStretch::get_adaptMaterial()
 {
-    return MaterialOf(adaptMaterial, adaptShader);
+    return OwnedMaterial(adaptMaterial, adaptShader.Get());
 }
 
 Ref<Material> ContrastStretch::get_applyMaterial()
 {
-    return MaterialOf(applyMaterial, applyShader);
+    return OwnedMaterial(applyMaterial, applyShader.Get());
 }
 
 void ContrastStretch::Start()

@@ -85,10 +85,9 @@ void NoiseAndScratches::Start()
 
 Ref<Material> NoiseAndScratches::get_material()
 {
-    if (!Object::op_Implicit(rgbMaterial.Get()))
-        rgbMaterial = NewLegacyMaterial(rgbShader.Get());
-    if (!Object::op_Implicit(yuvMaterial.Get()) && !yuvUnsupported)
-        yuvMaterial = NewLegacyMaterial(yuvShader.Get());
+    OwnedMaterial(rgbMaterial, rgbShader.Get());
+    if (!yuvUnsupported)
+        OwnedMaterial(yuvMaterial, yuvShader.Get());
     return yuvUnsupported || monochromeNoise ? rgbMaterial : yuvMaterial;
 }
 

@@ -37,6 +37,21 @@ void DestroyIfAlive(Object* object)
         Object::DestroyImmediate(object);
 }
 
+Ref<Material> OwnedMaterial(Ref<Material>& material, OrvexEngine::Shader* shader)
+{
+    if (!Object::op_Implicit(material.Get()) && Object::op_Implicit(shader))
+        material = NewLegacyMaterial(shader);
+    return material;
+}
+
+bool MaterialRuns(Material* material)
+{
+    if (!Object::op_Implicit(material))
+        return false;
+    Ref<OrvexEngine::Shader> shader = material->get_shader();
+    return Object::op_Implicit(shader.Get()) && shader->get_isSupported();
+}
+
 void ShaderImageEffect::Start()
 {
     if (!OrvexEngine::SystemInfo::get_supportsImageEffects() || !Object::op_Implicit(effectShader.Get()) ||

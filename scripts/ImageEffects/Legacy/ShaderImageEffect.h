@@ -26,6 +26,12 @@ inline constexpr int32_t kLegacyHideFlags = 61;
 zembla::Ref<OrvexEngine::Material> NewLegacyMaterial(OrvexEngine::Shader* shader);
 // Destroys the object at once when it is still alive; the reference is kept.
 void DestroyIfAlive(OrvexEngine::Object* object);
+// The held material, made first from the shader when it is missing or dead
+// (none without a shader).
+zembla::Ref<OrvexEngine::Material> OwnedMaterial(zembla::Ref<OrvexEngine::Material>& material,
+                                                 OrvexEngine::Shader* shader);
+// Whether the material is alive and its shader runs here.
+bool MaterialRuns(OrvexEngine::Material* material);
 
 class ShaderImageEffect : public OrvexEngine::MonoBehaviour
 {

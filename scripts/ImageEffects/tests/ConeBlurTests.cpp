@@ -42,12 +42,7 @@ protected:
     template<class T>
     void Frame(T* effect, int width = 1000, int height = 750)
     {
-        Ref<RenderTexture> source = Bench().SourceImage(width, height);
-        Ref<RenderTexture> destination = Bench().SourceImage(width, height);
-        Bench().ClearRecords();
-        const size_t inUse = Bench().TemporariesInUse();
-        effect->OnRenderImage(source, destination);
-        EXPECT_EQ(inUse, Bench().TemporariesInUse()) << "every temporary goes back within the frame";
+        RunFrame(effect, width, height);
     }
 };
 

@@ -28,15 +28,7 @@ protected:
         Bench().World().Step();
         return effect;
     }
-    void Frame(ContrastStretch* effect, int width = 64, int height = 48)
-    {
-        Ref<RenderTexture> source = Bench().SourceImage(width, height);
-        Ref<RenderTexture> destination = Bench().SourceImage(width, height);
-        Bench().ClearRecords();
-        const size_t inUse = Bench().TemporariesInUse();
-        effect->OnRenderImage(source, destination);
-        EXPECT_EQ(inUse, Bench().TemporariesInUse()) << "every temporary goes back within the frame";
-    }
+    void Frame(ContrastStretch* effect, int width = 64, int height = 48) { RunFrame(effect, width, height); }
 };
 
 TEST_F(ContrastStretchTest, TheLuminanceIsReducedByHalvingDownToOneTexel)

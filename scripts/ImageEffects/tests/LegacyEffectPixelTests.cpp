@@ -2,6 +2,7 @@
 // read back: grayscale against the luminance computed here, a twirl of no
 // angle, and the accumulation blend with no history kept.
 #include "Testing/GLESTestContext.h"
+#include "scripts/ImageEffects/tests/EffectShaderSource.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,77 +17,6 @@ namespace
 {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-
-std::string Source(const char* file, const char* stage)
-{
-    std::ifstream in(std::string(ORVEX_SCRIPT_SOURCE_DIR) + "/Shaders/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string source = text.str();
-    const size_t firstLineEnd = source.find('\n');
-    return source.substr(0, firstLineEnd + 1) + "#define " + stage + "\n#define PASS 0\n" +
-           source.substr(firstLineEnd + 1);
-}
-
-GLuint Stage(GLenum kind, const std::string& text)
-{
-    GLuint shader = glCreateShader(kind);
-    const char* data = text.c_str();
-    glShaderSource(shader, 1, &data, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
-// A pass of an effect shader on the test context, drawn as a full-target quad.
-class PassProgram
-{
-public:
-    explicit PassProgram(const char* file)
-    {
-        GLuint vertex = Stage(GL_VERTEX_SHADER, Source(file, "VERTEX"));
-        GLuint fragment = Stage(GL_FRAGMENT_SHADER, Source(file, "FRAGMENT"));
-        m_Program = glCreateProgram();
-        glAttachShader(m_Program, vertex);
-        glAttachShader(m_Program, fragment);
-        glBindAttribLocation(m_Program, 0, "_glesVertex");
-        glBindAttribLocation(m_Program, 1, "_glesMultiTexCoord0");
-        glLinkProgram(m_Program);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        GLint linked = 0;
-        glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
-        m_Linked = linked != 0;
-        glUseProgram(m_Program);
-        // The blit's projection: the unit square onto the whole target.
-        const float mvp[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-        glUniformMatrix4fv(glGetUniformLocation(m_Program, "glstate_matrix_mvp"), 1, GL_FALSE, mvp);
-    }
-    ~PassProgram() { glDeleteProgram(m_Program); }
-    bool Linked() const { return m_Linked; }
-    GLint Uniform(const char* name) const { return glGetUniformLocation(m_Program, name); }
-    void Texture(const char* name, int unit, GLuint texture) const
-    {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform1i(Uniform(name), unit);
-    }
-    void Draw() const
-    {
-        static const float kCorners[] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1};
-        static const float kUV[] = {0, 0, 1, 0, 0, 1, 1, 1};
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, kCorners);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, kUV);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glDisableVertexAttribArray(0);
-        glDisableVertexAttribArray(1);
-    }
-
-private:
-    GLuint m_Program = 0;
-    bool m_Linked = false;
-};
 
 using Pixels = std::vector<std::array<uint8_t, 4>>;
 
@@ -169,7 +97,7 @@ protected:
 
 TEST_F(LegacyEffectPixels, GrayscaleMatchesTheLuminanceOfEachTexel)
 {
-    PassProgram pass("Grayscale.glsl");
+    effect_test::EffectPassProgram pass("Grayscale.glsl");
     ASSERT_TRUE(pass.Linked());
     const Pixels pattern = Pattern(3);
     Pixels identity(256);
@@ -193,7 +121,7 @@ TEST_F(LegacyEffectPixels, GrayscaleMatchesTheLuminanceOfEachTexel)
 
 TEST_F(LegacyEffectPixels, ATwirlOfNoAngleLeavesTheImageUnchanged)
 {
-    PassProgram pass("Twirl.glsl");
+    effect_test::EffectPassProgram pass("Twirl.glsl");
     ASSERT_TRUE(pass.Linked());
     const Pixels pattern = Pattern(11);
     pass.Texture(image_effects::kPropMainTex, 0, Keep(MakeTexture(kWidth, kHeight, pattern, GL_NEAREST)));
@@ -206,7 +134,7 @@ TEST_F(LegacyEffectPixels, ATwirlOfNoAngleLeavesTheImageUnchanged)
 
 TEST_F(LegacyEffectPixels, AccumulationWithNoHistoryShowsTheNewFrameOnly)
 {
-    PassProgram pass("MotionBlurAccumulation.glsl");
+    effect_test::EffectPassProgram pass("MotionBlurAccumulation.glsl");
     ASSERT_TRUE(pass.Linked());
     Fill(Pattern(5));
     const Pixels frame = Pattern(29);

@@ -22,15 +22,7 @@ protected:
         Bench().World().Step();
         return effect;
     }
-    void Frame(MotionBlur* effect, int width = 64, int height = 48)
-    {
-        m_Source = Bench().SourceImage(width, height);
-        Ref<RenderTexture> destination = Bench().SourceImage(width, height);
-        Bench().ClearRecords();
-        const size_t inUse = Bench().TemporariesInUse();
-        effect->OnRenderImage(m_Source, destination);
-        EXPECT_EQ(inUse, Bench().TemporariesInUse());
-    }
+    void Frame(MotionBlur* effect, int width = 64, int height = 48) { m_Source = RunFrame(effect, width, height); }
     Ref<RenderTexture> m_Source;
 };
 

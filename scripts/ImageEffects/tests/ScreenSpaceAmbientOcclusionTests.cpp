@@ -29,12 +29,7 @@ protected:
     }
     void Frame(ScreenSpaceAmbientOcclusion* effect, int width = 400, int height = 300)
     {
-        Ref<RenderTexture> source = Bench().SourceImage(width, height);
-        Ref<RenderTexture> destination = Bench().SourceImage(width, height);
-        Bench().ClearRecords();
-        const size_t inUse = Bench().TemporariesInUse();
-        effect->OnRenderImage(source, destination);
-        EXPECT_EQ(inUse, Bench().TemporariesInUse());
+        RunFrame(effect, width, height);
     }
 };
 
@@ -127,6 +122,7 @@ TEST_F(OcclusionTest, EnablingAsksForDepthAndNormalsAndTheStartCheckSwitchesItOf
     EffectCamera()->set_depthTextureMode(OrvexEngine::kDepthTextureDepth);
     ScreenSpaceAmbientOcclusion* effect = NewOcclusion();
     EXPECT_EQ(3, static_cast<int>(EffectCamera()->get_depthTextureMode()));
+    EXPECT_TRUE(Bench().FinalFilters(EffectCamera()).empty()) << "it runs on the opaque part of the frame";
     const size_t live = LiveOwnedObjects();
     effect->set_enabled(false);
     EXPECT_EQ(live - 1, LiveOwnedObjects());

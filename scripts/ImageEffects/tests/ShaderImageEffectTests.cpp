@@ -151,6 +151,19 @@ TEST_F(ShaderImageEffectTest, AnUpsideDownSourceTurnsTheOtherWayAboutTheMirrored
     EXPECT_NEAR(std::sin(-50.0f * 0.017453292f), blit.matrices.at(kPropRotationMatrix)[1], 1e-5f);
 }
 
+TEST_F(ShaderImageEffectTest, TheCamerasFinalStageReachesTheEffect)
+{
+    SepiaTone* sepia = NewEffect<SepiaTone>(kSepiaToneShaderName);
+    EXPECT_EQ((std::vector<const void*>{Bench().NativeOf(sepia)}), Bench().FinalFilters(EffectCamera()));
+    Ref<RenderTexture> source = Bench().SourceImage(32, 32);
+    Ref<RenderTexture> destination = Bench().SourceImage(32, 32);
+    Bench().ClearRecords();
+    Bench().RunFinalFilters(EffectCamera(), source, destination);
+    ASSERT_EQ(1u, Bench().Blits().size());
+    EXPECT_EQ(kSepiaToneShaderName, Bench().Blits()[0].shader);
+    EXPECT_EQ(Bench().NativeOf(destination.Get()), Bench().Blits()[0].destination.texture);
+}
+
 TEST_F(ShaderImageEffectTest, TheUtilityForwardersBlit)
 {
     Ref<RenderTexture> source = Bench().SourceImage(16, 16);
