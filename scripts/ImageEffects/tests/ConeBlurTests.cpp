@@ -160,6 +160,14 @@ TEST_F(ConeBlurTest, GlowLogsAMissingReductionShaderAndChecksAllThreeShaders)
         Bench().World().Step();
         EXPECT_FALSE(glow->get_enabled());
     }
+    {
+        Glow* noComposite = AddEffect<Glow>();
+        noComposite->coneShader = Bench().AddShader(kGlowConeShaderName, 1);
+        noComposite->reduceShader = Bench().AddShader(kGlowDownsampleShaderName, 1);
+        Bench().World().Step();
+        EXPECT_FALSE(noComposite->get_enabled()) << "a missing composite shader fails its check, silently";
+        EXPECT_TRUE(noComposite->compositeMaterial.IsNull());
+    }
     Glow* glow = AddEffect<Glow>();
     glow->addShader = Bench().AddShader(kGlowCompositeShaderName, 1);
     glow->coneShader = Bench().AddBrokenShader("Hidden/Effects/BrokenCone");

@@ -101,6 +101,14 @@ TEST_F(MotionBlurTest, DisablingDestroysTheHistoryAndTheMaterialAtOnce)
     EXPECT_EQ(live - 2, LiveOwnedObjects());
     EXPECT_FALSE(Object::op_Implicit(effect->historyTexture.Get()));
 
+    effect->set_enabled(true);
+    Frame(effect);
+    Ref<RenderTexture> history = effect->historyTexture;
+    Ref<OrvexEngine::Material> material = effect->effectMaterial;
+    Object::DestroyImmediate(effect);
+    EXPECT_FALSE(Object::op_Implicit(history.Get())) << "destroying the component ends its history too";
+    EXPECT_FALSE(Object::op_Implicit(material.Get()));
+
     Bench().Caps().hasRenderToTexture = false;
     MotionBlur* off = NewMotionBlur();
     EXPECT_FALSE(off->get_enabled()) << "no render textures";
