@@ -2,6 +2,8 @@
 // scratch timer, the grain and scratch scales from the screen size, the
 // strengths drawn unchanged, and the choice between the two materials.
 #include "Runtime/Foundation/Math/ScriptRandom.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Time.h"
@@ -40,6 +42,25 @@ protected:
     }
 };
 
+// The platform's surface at a fixed size while it lives; the world's size
+// comes back after.
+class FixedScreen
+{
+public:
+    FixedScreen(int width, int height, int orientation)
+        : m_Width(GetScreenManager().GetWidth()), m_Height(GetScreenManager().GetHeight()),
+          m_Orientation(GetScreenManager().GetScreenOrientation())
+    {
+        OnUpdateSurfaceSize(width, height, orientation);
+    }
+    ~FixedScreen() { OnUpdateSurfaceSize(m_Width, m_Height, m_Orientation); }
+
+private:
+    int m_Width;
+    int m_Height;
+    int m_Orientation;
+};
+
 TEST_F(NoiseAndScratchesTest, SettingsAreKeptWithinTheirRanges)
 {
     NoiseAndScratches* effect = NewNoise();
@@ -47,13 +68,15 @@ TEST_F(NoiseAndScratchesTest, SettingsAreKeptWithinTheirRanges)
     effect->scratchRate = 100.0f;
     effect->scratchWobble = -1.0f;
     effect->grainStrengthMax = 7.0f;
-    Frame(effect);
+    {
+        FixedScreen screen(640, 480, kLandscapeLeft);
+        Frame(effect);
+    }
     EXPECT_FLOAT_EQ(0.1f, effect->grainPixelSize);
     EXPECT_FLOAT_EQ(30.0f, effect->scratchRate);
     EXPECT_FLOAT_EQ(0.0f, effect->scratchWobble);
     EXPECT_FLOAT_EQ(5.0f, effect->grainStrengthMax);
-    const float width = static_cast<float>(OrvexEngine::Screen::get_width());
-    EXPECT_FLOAT_EQ(width / 64.0f * 10.0f, Bench().Blits().at(0).vectors.at(kPropGrainOffsetScale)[2])
+    EXPECT_FLOAT_EQ(100.0f, Bench().Blits().at(0).vectors.at(kPropGrainOffsetScale)[2])
         << "ten times the ratio of screen to grain texture";
 }
 
@@ -64,7 +87,10 @@ TEST_F(NoiseAndScratchesTest, EachFrameDrawsItsRandomNumbersInOrder)
     effect->grainStrengthMax = 0.1f;
     const Rand saved = GetScriptRandomState();
     GetScriptRandomState().SetSeed(7);
-    Frame(effect);
+    {
+        FixedScreen screen(640, 480, kLandscapeLeft);
+        Frame(effect);
+    }
     GetScriptRandomState().SetSeed(7);
     const float timer = OrvexEngine::Random::get_value() * 2.0f / effect->scratchRate;
     const float scratchX = OrvexEngine::Random::get_value();
@@ -79,8 +105,8 @@ TEST_F(NoiseAndScratchesTest, EachFrameDrawsItsRandomNumbersInOrder)
 
     EXPECT_FLOAT_EQ(timer - OrvexEngine::Time::get_deltaTime(), effect->scratchTimer);
     const BlitRecord& blit = Bench().Blits().at(0);
-    const float screenWidth = static_cast<float>(OrvexEngine::Screen::get_width());
-    const float screenHeight = static_cast<float>(OrvexEngine::Screen::get_height());
+    const float screenWidth = 640.0f;
+    const float screenHeight = 480.0f;
     EXPECT_EQ((std::vector<float>{grainX, grainY, screenWidth / 64.0f * 0.5f, screenHeight / 64.0f * 0.5f}),
               blit.vectors.at(kPropGrainOffsetScale));
     EXPECT_EQ((std::vector<float>{scratchX + wobbleX * 0.01f, scratchY + wobbleY * 0.01f, screenWidth / 128.0f,
@@ -94,16 +120,18 @@ TEST_F(NoiseAndScratchesTest, EachFrameDrawsItsRandomNumbersInOrder)
 
 TEST_F(NoiseAndScratchesTest, TheGrainScaleFollowsTheScreenAndTheGrainTexelSize)
 {
-    // A 1024 x 768 screen, a 64 x 64 grain texture and texels of 2 pixels.
-    const float ratioX = 1024.0f / 64.0f * (1.0f / 2.0f);
-    const float ratioY = 768.0f / 64.0f * (1.0f / 2.0f);
-    EXPECT_FLOAT_EQ(8.0f, ratioX);
-    EXPECT_FLOAT_EQ(6.0f, ratioY);
     NoiseAndScratches* effect = NewNoise();
-    Frame(effect);
+    {
+        FixedScreen screen(1024, 768, kLandscapeLeft);
+        ASSERT_EQ(1024, OrvexEngine::Screen::get_width());
+        Frame(effect);
+    }
     const std::vector<float>& grain = Bench().Blits().at(0).vectors.at(kPropGrainOffsetScale);
-    EXPECT_FLOAT_EQ(static_cast<float>(OrvexEngine::Screen::get_width()) / 64.0f * 0.5f, grain[2]);
-    EXPECT_FLOAT_EQ(static_cast<float>(OrvexEngine::Screen::get_height()) / 64.0f * 0.5f, grain[3]);
+    EXPECT_FLOAT_EQ(8.0f, grain[2]);
+    EXPECT_FLOAT_EQ(6.0f, grain[3]);
+    const std::vector<float>& scratch = Bench().Blits().at(0).vectors.at(kPropScratchOffsetScale);
+    EXPECT_FLOAT_EQ(1024.0f / 128.0f, scratch[2]) << "the screen, not the 64 x 48 source";
+    EXPECT_FLOAT_EQ(768.0f / 32.0f, scratch[3]);
 }
 
 TEST_F(NoiseAndScratchesTest, TheMaterialFollowsTheMonochromeSwitchAndTheDevice)
