@@ -165,5 +165,18 @@ TEST_F(NoiseAndScratchesTest, AMissingShaderIsLoggedAndSwitchesItOff)
     Bench().World().Step();
     EXPECT_FALSE(effect->get_enabled());
 }
+TEST_F(NoiseAndScratchesTest, AMissingPatternRaisesInTheFrameAndDrawsNothing)
+{
+    NoiseAndScratches* effect = NewNoise();
+    effect->grainPattern = nullptr;
+    Ref<RenderTexture> source = Bench().SourceImage(32, 32);
+    Ref<RenderTexture> destination = Bench().SourceImage(32, 32);
+    Bench().ClearRecords();
+    LogCapture capture;
+    capture.Expect("NullReferenceException");
+    Bench().RunFinalFilters(EffectCamera(), source, destination);
+    EXPECT_TRUE(Bench().Blits().empty());
+    EXPECT_TRUE(effect->get_enabled());
+}
 } // namespace
 } // namespace effect_test
