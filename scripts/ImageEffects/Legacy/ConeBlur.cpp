@@ -173,6 +173,11 @@ void Glow::OnDisable()
     DestroyIfAlive(downsampleMaterial.Get());
 }
 
+void Glow::OnDestroy()
+{
+    OnDisable();
+}
+
 void Glow::ConePass(Ref<RenderTexture> source, Ref<RenderTexture> destination, int32_t iteration)
 {
     const float o = ConeOffset(iteration, spreadStep);
@@ -245,6 +250,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Glow>& c)
     ZEMBLA_FIELD(c, Glow, taps, kHidden);
     c.Method<&Glow::Start>("Start", zembla::kMethodAttrPrivate);
     c.Method<&Glow::OnDisable>("OnDisable", zembla::kMethodAttrPrivate);
+    c.Method<&Glow::OnDestroy>("OnDestroy", zembla::kMethodAttrPrivate);
     c.Method<&Glow::OnRenderImage>("OnRenderImage", zembla::kMethodAttrPublic);
 }
 

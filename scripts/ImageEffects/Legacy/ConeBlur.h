@@ -55,6 +55,9 @@ public:
     void Ctor();
     void Start();
     void OnDisable();
+    // The same release: the start check goes on making materials after a
+    // failed one has switched the component off.
+    void OnDestroy();
     void OnRenderImage(zembla::Ref<OrvexEngine::RenderTexture> source,
                        zembla::Ref<OrvexEngine::RenderTexture> destination);
     zembla::Ref<OrvexEngine::Material> get_compositeMaterial();

@@ -167,6 +167,10 @@ TEST_F(ConeBlurTest, GlowLogsAMissingReductionShaderAndChecksAllThreeShaders)
         Bench().World().Step();
         EXPECT_FALSE(noComposite->get_enabled()) << "a missing composite shader fails its check, silently";
         EXPECT_TRUE(noComposite->compositeMaterial.IsNull());
+        Ref<OrvexEngine::Material> madeWhileOff = noComposite->downsampleMaterial;
+        ASSERT_TRUE(Object::op_Implicit(madeWhileOff.Get())) << "checked after the switch-off";
+        Object::DestroyImmediate(noComposite);
+        EXPECT_FALSE(Object::op_Implicit(madeWhileOff.Get())) << "destroying the component ends it";
     }
     Glow* glow = AddEffect<Glow>();
     glow->addShader = Bench().AddShader(kGlowCompositeShaderName, 1);
