@@ -1,7 +1,8 @@
 #version 300 es
 // "Hidden/Effects/GlowDownsample": a quarter-size reduction over four
-// neighbouring texels, tinted by the main colour; the alpha weighs the
-// source's alpha in (glow from bright or marked pixels). One pass.
+// neighbouring texels, tinted by the main colour's rgb. How much of a texel
+// glows is its own alpha (the image marks what glows) plus four times the
+// main colour's alpha (a glow everywhere). One pass.
 #ifdef VERTEX
 in vec4 _glesVertex;
 in vec4 _glesMultiTexCoord0;
@@ -29,6 +30,6 @@ void main()
     vec4 sum = texture(_MainTex, uv + vec2(-d.x, -d.y)) + texture(_MainTex, uv + vec2(-d.x, d.y)) +
                texture(_MainTex, uv + vec2(d.x, d.y)) + texture(_MainTex, uv + vec2(d.x, -d.y));
     vec4 color = sum * 0.25;
-    fragColor = vec4(color.rgb * (1.0 + color.a * _Color.a * 4.0) * _Color.rgb * 0.5, color.a);
+    fragColor = vec4(color.rgb * _Color.rgb * (color.a + _Color.a * 4.0), color.a);
 }
 #endif
