@@ -10,8 +10,8 @@
 // distortion blit that Twirl and Vortex share.
 //
 // Materials and textures of the older effects carry hide flags 61 (kept out
-// of saving and of the unused-asset sweep, and not editable). Main thread
-// only.
+// of saving and of the unused-asset sweep, and not editable); only Blur's
+// shared material keeps the newer effects' 52. Main thread only.
 
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Material.h"
