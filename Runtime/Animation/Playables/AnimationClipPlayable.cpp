@@ -168,9 +168,10 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, 
     TemporaryValues deltas{temp};
     if (input.m_Additive || loopBlend)
     {
-        deltas.start = CreateValueArray(*constant.m_Values, temp);
-        deltas.stop = CreateValueArray(*constant.m_Values, temp);
-        deltas.reference = CreateValueArray(*constant.m_Values, temp);
+        const ValueCounts counts = AnimationValueCounts(constant);
+        deltas.start = CreateValueArray(counts, temp);
+        deltas.stop = CreateValueArray(counts, temp);
+        deltas.reference = CreateValueArray(counts, temp);
         if (deltas.start != nullptr && deltas.stop != nullptr && deltas.reference != nullptr)
             ValuesFromClipDeltas(*muscle, map, *output.m_ValuesMask, *deltas.start, *deltas.stop, *deltas.reference);
     }

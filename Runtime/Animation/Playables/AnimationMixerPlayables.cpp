@@ -20,8 +20,8 @@ struct TemporaryOutput
     PlayableEvalOutput* Get(const AnimationPlayableConstant& constant)
     {
         if (output == nullptr)
-            output = CreatePlayableEvalOutput(*constant.m_Values, constant.m_RootMotion, constant.m_Humanoid,
-                                              constant.m_NoSecondPose, allocator);
+            output = CreatePlayableEvalOutput(AnimationValueCounts(constant), constant.m_RootMotion,
+                                              constant.m_Humanoid, constant.m_NoSecondPose, allocator);
         return output;
     }
     ~TemporaryOutput() { DestroyPlayableEvalOutput(output, allocator); }
@@ -69,7 +69,7 @@ void AnimationMixerPlayable::Evaluate(const AnimationPlayableConstant& constant,
     const bool humanoid = constant.m_Humanoid && output.m_HumanPose != nullptr;
     const HumanPoseMask mask = MaskOf(input.m_HumanPoseMask);
     memory::KinetraAllocator temp(kMemTempAlloc);
-    ValueArrayWeight* weights = CreateValueArrayWeight(*constant.m_Values, temp);
+    ValueArrayWeight* weights = CreateValueArrayWeight(AnimationValueCounts(constant), temp);
     TemporaryOutput scratch{temp};
     PlayableEvalOutput* evaluated = scratch.Get(constant);
     if (weights == nullptr || evaluated == nullptr)
@@ -78,7 +78,6 @@ void AnimationMixerPlayable::Evaluate(const AnimationPlayableConstant& constant,
         WriteNothing(constant, output);
         return;
     }
-    FillValueArrayWeight(*weights, 0);
     ClearValueArrayMask(*output.m_ValuesMask);
     if (motion)
         ClearRootMotionRecord(*output.m_RootMotion);

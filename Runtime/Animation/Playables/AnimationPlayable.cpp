@@ -23,7 +23,7 @@ bool AnimationPlayable::SetInput(Playable* playable, int32_t index)
 AnimationPlayable* AnimationPlayable::GetAnimationInput(int32_t i) const
 {
     Playable* input = GetInput(i).playable;
-    return IsRealPlayable(input) ? dynamic_cast<AnimationPlayable*>(input) : nullptr;
+    return IsRealPlayable(input) ? input->AsAnimationPlayable() : nullptr;
 }
 
 void AnimationPlayable::AllocateMemory(const AnimationPlayableConstant&)
@@ -154,6 +154,12 @@ void EvaluateAnimationPlayableInputs(AnimationPlayable* playable, const Animatio
     for (int32_t i = 0; i < playable->GetInputCount(); ++i)
         if (AnimationPlayable* node = playable->GetAnimationInput(i))
             node->Evaluate(constant, input, output);
+}
+
+ValueCounts AnimationValueCounts(const AnimationPlayableConstant& constant)
+{
+    return constant.m_DefaultValues != nullptr ? CountValues(*constant.m_DefaultValues)
+                                               : CountValues(*constant.m_Values);
 }
 
 void ResetAnimationOutputMotion(const AnimationPlayableConstant& constant, PlayableEvalOutput& output)

@@ -73,6 +73,7 @@ public:
     AnimationPlayable();
 
     bool CanPrepareInJob() const override { return false; }
+    AnimationPlayable* AsAnimationPlayable() override { return this; }
     void ReleaseScriptHandle() override;
     bool SetInput(Playable* playable, int32_t index) override;
 
@@ -132,6 +133,9 @@ void PrepareAnimationOutput(const AnimationPlayableConstant& constant, const Ani
 // them), and the record's velocities go back to per-second form.
 void FinishAnimationOutput(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
                            kinetra::PlayableEvalOutput& output);
+
+// The shape of the tree's values, from its defaults without walking the constant.
+kinetra::ValueCounts AnimationValueCounts(const AnimationPlayableConstant& constant);
 
 // Output helpers of the kinds: the motion and poses the constant asks for reset.
 void ResetAnimationOutputMotion(const AnimationPlayableConstant& constant, kinetra::PlayableEvalOutput& output);
