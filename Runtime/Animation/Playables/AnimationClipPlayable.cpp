@@ -31,6 +31,42 @@ struct TemporaryValues
         DestroyValueArray(start, allocator);
     }
 };
+// Expresses the avatar's root-motion bone relative to the extracted motion:
+// the chain from the values, its root moved to the motion transform, the
+// bone kept where it was and made local to its re-placed parent, the root
+// back to identity, the chain written back.
+void RebaseRootMotionBone(const AnimationPlayableConstant& constant, const xform& motion, ValueArray& values,
+                          memory::Allocator& temp)
+{
+    const AvatarConstant& avatar = *constant.m_Avatar;
+    const Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
+    const int32_t* chainIndices = avatar.m_RootMotionSkeletonIndexArray.Get();
+    const SkeletonPose* defaults =
+        !avatar.m_DefaultPose.IsNull() ? avatar.m_DefaultPose.Get() : avatar.m_AvatarSkeletonPose.Get();
+    if (chain == nullptr || chain->m_Count == 0 || chainIndices == nullptr || defaults == nullptr ||
+        constant.m_SkeletonValueMap == nullptr)
+        return;
+    int32_t bone = static_cast<int32_t>(chain->m_Count) - 1;
+    for (uint32_t i = 0; i < avatar.m_RootMotionSkeletonIndexCount; ++i)
+        if (chainIndices[i] == avatar.m_RootMotionBoneIndex)
+            bone = static_cast<int32_t>(i);
+    SkeletonPose* local = CreateSkeletonPose(*chain, temp);
+    SkeletonPose* global = CreateSkeletonPose(*chain, temp);
+    if (local != nullptr && global != nullptr)
+    {
+        ValuesToSkeletonChain(*chain, *defaults, values, constant.m_SkeletonValueMap, chainIndices, *local, bone, -1);
+        ComputeGlobalChain(*chain, *local, *global, bone, -1);
+        global->m_X[0] = motion;
+        const int32_t parent = chain->m_Node[bone].m_ParentId;
+        if (bone > 0 && parent > 0)
+            ComputeGlobalChain(*chain, *local, *global, parent, 1);
+        ComputeLocalChain(*chain, *global, *local, bone, bone);
+        local->m_X[0] = xform{};
+        SkeletonChainToValues(*chain, *local, constant.m_SkeletonValueMap, chainIndices, values, bone, -1);
+    }
+    DestroySkeletonPose(global, temp);
+    DestroySkeletonPose(local, temp);
+}
 } // namespace
 
 AnimationClipPlayable::~AnimationClipPlayable()
@@ -202,10 +238,22 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, 
             CopyHumanPose(*output.m_SecondHumanPose, pose);
     }
 
-    // 10. A generic additive clip moves nothing.
+    // 10. The root-motion bone relative to the extracted motion; a generic additive clip moves nothing.
     const bool rootMotionBone = constant.m_Avatar != nullptr && constant.m_Avatar->m_RootMotionBoneIndex != -1;
-    if (!humanoid && record != nullptr && constant.m_RootMotion && rootMotionBone && input.m_Additive)
-        ResetRootMotionRecord(*record);
+    if (!humanoid && record != nullptr && constant.m_RootMotion && rootMotionBone)
+    {
+        if (input.m_Additive)
+            ResetRootMotionRecord(*record);
+        else
+        {
+            RebaseRootMotionBone(constant, record->m_MotionX, *output.m_Values, temp);
+            if (loopBlend && haveDeltas)
+            {
+                RebaseRootMotionBone(constant, record->m_MotionStartX, *deltas.start, temp);
+                RebaseRootMotionBone(constant, record->m_MotionStopX, *deltas.stop, temp);
+            }
+        }
+    }
 
     if (record != nullptr)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Kinetra/Names/KnownNames.h"
 #include "Runtime/Animation/tests/AnimationGraphTestSupport.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Testing/KinetraAvatarBuilder.h"
 
 using namespace animation_testing;
 
@@ -285,4 +286,44 @@ TEST_F(AnimationPlayableTest, TheGravityWeightComesFromItsCurveOrFromTheClipSett
         playable->Evaluate(graph.constant, graph.input, *output);
         EXPECT_EQ(output->m_RootMotion->m_GravityWeight, c.expected) << c.bone << c.loopBlendY;
     }
+}
+
+TEST_F(AnimationPlayableTest, TheRootMotionBoneIsExpressedRelativeToTheExtractedMotion)
+{
+    kinetra::memory::ChainedAllocator blob;
+    const int32_t bone = 2;
+    kinetra::AvatarConstant* avatar = kinetra_testing::BuildGenericAvatar(blob, bone);
+    const uint32_t bonePath = avatar->m_AvatarSkeleton->m_ID[bone];
+    // The bone's position held at (0.5, 0.25, 0); the motion moves 1 along x.
+    kinetra_testing::ClipBuilder builder;
+    builder.Dense(4, 2, 1, 0, {0.5f, 0.25f, 0, 1, 0.5f, 0.25f, 0, 1}).Index(0, 3).Deltas({{0.5f, 0.5f}, {0.25f, 0.25f},
+                                                                                            {0, 0}, {1, 1}});
+    AnimationClip* clip = clips.Keep(BuildAnimationClip(builder, {TransformChannel(bonePath, kBindTransformPosition)}));
+    GraphBuilder graph({clip});
+    std::vector<kinetra::SkeletonValueMap> map(avatar->m_AvatarSkeleton->m_Count);
+    map[bone].m_PositionIndex = 0;
+    graph.constant.m_RootMotion = true;
+    graph.constant.m_Avatar = avatar;
+    graph.constant.m_SkeletonValueMap = map.data();
+    AnimationClipPlayable* playable = graph.ClipPlayable(clip, 0.5f);
+    graph.Root(playable);
+    kinetra::PlayableEvalOutput* output = graph.Output();
+    playable->Evaluate(graph.constant, graph.input, *output);
+
+    const kinetra::SkeletonPose& defaults = *avatar->m_DefaultPose;
+    kinetra::xform local = defaults.m_X[bone];
+    local.t = {0.5f, 0.25f, 0, 0};
+    const kinetra::xform global =
+        kinetra::ComposeXform(kinetra::ComposeXform(defaults.m_X[0], defaults.m_X[1]), local);
+    kinetra::xform motion;
+    motion.t = {1, 0, 0, 0};
+    EXPECT_NEAR(output->m_RootMotion->m_MotionX.t.x, 1.0f, 1e-6f);
+    const kinetra::xform parent = kinetra::ComposeXform(motion, defaults.m_X[1]);
+    const kinetra::xform expected = kinetra::RelativeXform(parent, global);
+    const kinetra::float4 written = output->m_Values->m_PositionValues[0];
+    EXPECT_NEAR(written.x, expected.t.x, 1e-4f);
+    EXPECT_NEAR(written.y, expected.t.y, 1e-4f);
+    EXPECT_NEAR(written.z, expected.t.z, 1e-4f);
+    EXPECT_GT(std::fabs(written.x - 0.5f), 1e-3f) << "the bone moved into the motion's frame";
+    blob.Release();
 }
