@@ -94,6 +94,24 @@ void ForgetDestroyedNode(void* userData, Object* sender, int eventKind)
     for (int32_t i = 0; i < b.m_NodeCount; ++i)
         if (b.m_NodeTransforms[i] == sender)
             b.m_NodeTransforms[i] = nullptr;
+    for (size_t i = 0; i < b.m_ExposedCount; ++i)
+        if (b.m_Exposed[i].m_Transform == sender)
+            b.m_Exposed[i].m_Transform = nullptr;
+}
+
+// Every transform the record holds, once each.
+std::vector<Transform*> HeldTransforms(const AvatarTransformBindings& b)
+{
+    std::vector<Transform*> held;
+    for (int32_t i = 0; i < b.m_NodeCount; ++i)
+        if (b.m_NodeTransforms[i] != nullptr)
+            held.push_back(b.m_NodeTransforms[i]);
+    for (size_t i = 0; i < b.m_ExposedCount; ++i)
+        if (b.m_Exposed[i].m_Transform != nullptr)
+            held.push_back(b.m_Exposed[i].m_Transform);
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    return held;
 }
 
 Transform* FindPath(const dynamic_array<TransformPath>& paths, uint32_t hash, int32_t* node = nullptr)
@@ -230,7 +248,6 @@ AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform, cons
              n = skeleton->m_Node[n].m_ParentId)
             wanted[n] = true;
 
-    std::vector<Transform*> subscribed;
     for (const TransformPath& path : paths)
     {
         const int32_t node = path.m_NodeIndex;
@@ -242,12 +259,37 @@ AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform, cons
         const Quaternionf& q = path.m_Transform->GetLocalRotation();
         b->m_DefaultPose->m_X[node].t = float4{p.x, p.y, p.z, 0};
         b->m_DefaultPose->m_X[node].q = float4{q.x, q.y, q.z, q.w};
-        if (std::find(subscribed.begin(), subscribed.end(), path.m_Transform) == subscribed.end())
-        {
-            subscribed.push_back(path.m_Transform);
-            path.m_Transform->AddEventCallback(&ForgetDestroyedNode, b);
-        }
     }
+    for (Transform* transform : HeldTransforms(*b))
+        transform->AddEventCallback(&ForgetDestroyedNode, b);
+    return b;
+}
+
+AvatarTransformBindings* BindExposedTransforms(Transform& animatorTransform, const AvatarConstant* avatar,
+                                               memory::Allocator& allocator)
+{
+    dynamic_array<TransformPath> paths(kMemTempAlloc);
+    CollectTransformPaths(animatorTransform, 0xFFFFFFFFu, paths, avatar, false);
+    AvatarTransformBindings* b = NewRecord<AvatarTransformBindings>(allocator);
+    if (b == nullptr)
+        return nullptr;
+    b->m_Allocator = &allocator;
+    b->m_GameObjectInstanceID = animatorTransform.GetGameObject().GetInstanceID();
+    std::vector<ExposedTransform> exposed;
+    for (const TransformPath& path : paths)
+        if (path.m_Transform->GetParent() == &animatorTransform && path.m_NodeIndex != -1)
+            exposed.push_back(ExposedTransform{path.m_Transform, path.m_NodeIndex, path.m_NodeIndex});
+    bool failed = false;
+    b->m_Exposed = NewArray<ExposedTransform>(allocator, exposed.size(), failed);
+    if (failed)
+    {
+        DestroyAvatarTransformBindings(b);
+        return nullptr;
+    }
+    std::copy(exposed.begin(), exposed.end(), b->m_Exposed);
+    b->m_ExposedCount = exposed.size();
+    for (Transform* transform : HeldTransforms(*b))
+        transform->AddEventCallback(&ForgetDestroyedNode, b);
     return b;
 }
 
@@ -256,62 +298,109 @@ void DestroyAvatarTransformBindings(AvatarTransformBindings* b)
     if (b == nullptr)
         return;
     memory::Allocator& allocator = *b->m_Allocator;
-    std::vector<Transform*> seen;
-    for (int32_t i = 0; i < b->m_NodeCount; ++i)
-        if (b->m_NodeTransforms[i] != nullptr &&
-            std::find(seen.begin(), seen.end(), b->m_NodeTransforms[i]) == seen.end())
-        {
-            seen.push_back(b->m_NodeTransforms[i]);
-            b->m_NodeTransforms[i]->RemoveEventCallback(&ForgetDestroyedNode, b);
-        }
+    for (Transform* transform : HeldTransforms(*b))
+        transform->RemoveEventCallback(&ForgetDestroyedNode, b);
+    allocator.Deallocate(b->m_Exposed);
     allocator.Deallocate(b->m_NodeTransforms);
     DestroySkeletonPose(b->m_DefaultPose, allocator);
     allocator.Deallocate(b);
 }
 
-size_t CountTransformBindingsToKeep(const MergedClipBindings& merged, Transform* const* targets)
+namespace
+{
+// `current(i, values)` reads binding i's current channel values, false without a target.
+template <class Current> size_t CountKept(const MergedClipBindings& merged, Current current)
 {
     size_t kept = merged.m_AnimatedTransformCount;
     size_t offset = 0;
     for (size_t i = merged.m_AnimatedTransformCount; i < merged.m_TransformBindingCount; ++i)
     {
-        const int32_t kind = merged.m_TransformBindings[i].m_Kind;
-        const uint32_t count = ValuesPerKind(kind);
+        const uint32_t count = ValuesPerKind(merged.m_TransformBindings[i].m_Kind);
         const float* constant = merged.m_ConstantValues + offset;
         offset += count;
-        const Transform* target = targets[i];
-        if (target == nullptr || offset > merged.m_ConstantValueCount)
+        float values[4] = {0, 0, 0, 0};
+        if (offset > merged.m_ConstantValueCount || !current(i, values))
             continue;
-        float current[4] = {0, 0, 0, 0};
-        if (kind == kBindTransformPosition || kind == kBindTransformScale)
-        {
-            const Vector3f& v = kind == kBindTransformPosition ? target->GetLocalPosition() : target->GetLocalScale();
-            current[0] = v.x, current[1] = v.y, current[2] = v.z;
-        }
-        else if (kind == kBindTransformRotation)
-        {
-            const Quaternionf& q = target->GetLocalRotation();
-            current[0] = q.x, current[1] = q.y, current[2] = q.z, current[3] = q.w;
-        }
-        else
-        {
-            const Vector3f e = target->GetLocalEulerAngles(kOrderZXY);
-            current[0] = e.x, current[1] = e.y, current[2] = e.z;
-        }
         for (uint32_t c = 0; c < count; ++c)
-            if (std::fabs(current[c] - constant[c]) > kTrimTolerance)
+            if (std::fabs(values[c] - constant[c]) > kTrimTolerance)
                 kept = i + 1;
     }
     return kept;
 }
 
-AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Transform& animatorTransform,
-                                            const AvatarConstant* avatar, const ControllerConstant* controller,
-                                            bool trimConstants, memory::Allocator& allocator)
+void StoreChannel(int32_t kind, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale,
+                  const Vector3f& euler, float* out)
 {
+    const Vector3f& v = kind == kBindTransformPosition ? position : kind == kBindTransformScale ? scale : euler;
+    if (kind == kBindTransformRotation)
+    {
+        out[0] = rotation.x, out[1] = rotation.y, out[2] = rotation.z, out[3] = rotation.w;
+        return;
+    }
+    out[0] = v.x, out[1] = v.y, out[2] = v.z;
+}
+} // namespace
+
+size_t CountTransformBindingsToKeep(const MergedClipBindings& merged, Transform* const* targets)
+{
+    return CountKept(merged,
+                     [&](size_t i, float* out)
+                     {
+                         const Transform* t = targets[i];
+                         if (t == nullptr)
+                             return false;
+                         const int32_t kind = merged.m_TransformBindings[i].m_Kind;
+                         StoreChannel(kind, t->GetLocalPosition(), t->GetLocalRotation(), t->GetLocalScale(),
+                                      kind == kBindTransformEuler ? t->GetLocalEulerAngles(kOrderZXY) : Vector3f(),
+                                      out);
+                         return true;
+                     });
+}
+
+size_t CountTransformBindingsToKeep(const MergedClipBindings& merged, const Skeleton& skeleton,
+                                    const SkeletonPose& pose)
+{
+    return CountKept(merged,
+                     [&](size_t i, float* out)
+                     {
+                         const int32_t node = FindSkeletonNodeIndex(skeleton, merged.m_TransformBindings[i].m_Path);
+                         if (node < 0 || static_cast<uint32_t>(node) >= pose.m_Count)
+                             return false;
+                         const xform& x = pose.m_X[node];
+                         const Quaternionf q(x.q.x, x.q.y, x.q.z, x.q.w);
+                         const int32_t kind = merged.m_TransformBindings[i].m_Kind;
+                         // The clip's Euler values are degrees.
+                         const float4 unit = NormalizeQuat(x.q);
+                         const Vector3f euler =
+                             kind == kBindTransformEuler
+                                 ? QuaternionToEuler(Quaternionf(unit.x, unit.y, unit.z, unit.w), kOrderZXY) * 57.295776f
+                                 : Vector3f();
+                         StoreChannel(kind, Vector3f(x.t.x, x.t.y, x.t.z), q, Vector3f(x.s.x, x.s.y, x.s.z), euler,
+                                      out);
+                         return true;
+                     });
+}
+
+namespace
+{
+// With a hierarchy (exposed null) transform curves bind on the transforms;
+// without one the values go through the avatar skeleton and floats bind on
+// the exposed transforms.
+AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform& animatorTransform,
+                                    const AvatarConstant* avatar, const ControllerConstant* controller,
+                                    const AvatarTransformBindings* exposed, bool trimConstants,
+                                    memory::Allocator& allocator)
+{
+    const bool hierarchy = exposed == nullptr;
+    const Skeleton* avatarSkeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    const SkeletonPose* avatarPose = avatar != nullptr ? avatar->m_AvatarSkeletonPose.Get() : nullptr;
+    auto nodeOfPath = [&](uint32_t path)
+    { return avatarSkeleton != nullptr ? FindSkeletonNodeIndex(*avatarSkeleton, path) : -1; };
+
     // 1. The hierarchy's paths.
     dynamic_array<TransformPath> paths(kMemTempAlloc);
-    CollectTransformPaths(animatorTransform, 0xFFFFFFFFu, paths, avatar, true);
+    if (hierarchy)
+        CollectTransformPaths(animatorTransform, 0xFFFFFFFFu, paths, avatar, true);
 
     // 2. A transform per transform binding; human bones are left to the human evaluation.
     const Human* human = avatar != nullptr ? avatar->m_Human.Get() : nullptr;
@@ -320,6 +409,11 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
     std::vector<int32_t> nodes(merged.m_TransformBindingCount, -1);
     for (size_t i = 0; i < merged.m_TransformBindingCount; ++i)
     {
+        if (!hierarchy)
+        {
+            nodes[i] = nodeOfPath(merged.m_TransformBindings[i].m_Path);
+            continue;
+        }
         int32_t node = -1;
         Transform* target = FindPath(paths, merged.m_TransformBindings[i].m_Path, &node);
         if (target != nullptr && humanSkeleton && node >= 0 &&
@@ -331,8 +425,11 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
     }
 
     // 3. The kept transform bindings.
-    const size_t kept =
-        trimConstants ? CountTransformBindingsToKeep(merged, targets.data()) : merged.m_TransformBindingCount;
+    size_t kept = merged.m_TransformBindingCount;
+    if (trimConstants && hierarchy)
+        kept = CountTransformBindingsToKeep(merged, targets.data());
+    else if (trimConstants && avatarSkeleton != nullptr && avatarPose != nullptr)
+        kept = CountTransformBindingsToKeep(merged, *avatarSkeleton, *avatarPose);
 
     // 4. The record and its curves.
     AnimatorGenericBindings* b = NewRecord<AnimatorGenericBindings>(allocator);
@@ -340,7 +437,7 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
         return nullptr;
     b->m_Allocator = &allocator;
     bool failed = false;
-    b->m_TransformCurves = NewArray<BoundCurve>(allocator, kept, failed);
+    b->m_TransformCurves = NewArray<BoundCurve>(allocator, hierarchy ? kept : 0, failed);
     b->m_TransformCurveCount = b->m_TransformCurves != nullptr ? kept : 0;
     b->m_FloatCurves = NewArray<BoundCurve>(allocator, merged.m_GenericBindingCount, failed);
     b->m_FloatCurveCount = b->m_FloatCurves != nullptr ? merged.m_GenericBindingCount : 0;
@@ -371,13 +468,23 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
     }
 
     // 5. Floats and object references on the transform of their path.
+    auto targetOf = [&](uint32_t path) -> Transform*
+    {
+        if (hierarchy)
+            return FindPath(paths, path);
+        const int32_t node = nodeOfPath(path);
+        for (size_t e = 0; e < exposed->m_ExposedCount && node >= 0; ++e)
+            if (exposed->m_Exposed[e].m_SkeletonNode == node)
+                return exposed->m_Exposed[e].m_Transform;
+        return nullptr;
+    };
     if (AnimationBindingCache* cache = GetAnimationBindingCache())
     {
         for (size_t i = 0; i < b->m_FloatCurveCount; ++i)
-            if (Transform* target = FindPath(paths, merged.m_GenericBindings[i].path))
+            if (Transform* target = targetOf(merged.m_GenericBindings[i].path))
                 BindCurve(*cache, merged.m_GenericBindings[i], *target, b->m_FloatCurves[i]);
         for (size_t i = 0; i < b->m_PPtrCurveCount; ++i)
-            if (Transform* target = FindPath(paths, merged.m_PPtrBindings[i].path))
+            if (Transform* target = targetOf(merged.m_PPtrBindings[i].path))
                 BindCurve(*cache, merged.m_PPtrBindings[i], *target, b->m_PPtrCurves[i]);
     }
 
@@ -435,7 +542,8 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
         const int32_t kind = merged.m_TransformBindings[i].m_Kind;
         const int32_t index = running[Slot(kind)]++;
         const int32_t node = nodes[i];
-        if (node < 0 || static_cast<uint32_t>(node) >= values->m_SkeletonNodeCount || targets[i] == nullptr)
+        if (node < 0 || static_cast<uint32_t>(node) >= values->m_SkeletonNodeCount ||
+            (hierarchy && targets[i] == nullptr))
             continue;
         SkeletonValueMap& map = values->m_SkeletonValueMap[node];
         (kind == kBindTransformPosition ? map.m_PositionIndex
@@ -443,11 +551,51 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
                                         : map.m_RotationIndex) = index;
     }
 
+    // Without hierarchy: the exposed transforms under a node reached by scale curves.
+    if (!hierarchy && exposed->m_ExposedCount != 0)
+    {
+        std::vector<uint8_t> marked(values->m_SkeletonNodeCount, 0);
+        for (size_t i = 0; i < kept; ++i)
+            if (merged.m_TransformBindings[i].m_Kind == kBindTransformScale && nodes[i] >= 0 &&
+                static_cast<uint32_t>(nodes[i]) < marked.size())
+                marked[nodes[i]] = 1;
+        const int32_t* reverse = avatar != nullptr ? avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+        const bool human = avatar != nullptr && avatar->m_Human.Get() != nullptr && reverse != nullptr;
+        for (size_t n = 1; n < marked.size(); ++n)
+        {
+            if (human && n < avatar->m_HumanSkeletonReverseIndexCount && reverse[n] != -1)
+                marked[n] = 0;
+            else
+            {
+                const int32_t parent = avatarSkeleton->m_Node[n].m_ParentId;
+                if (parent >= 0 && marked[parent])
+                    marked[n] = 1;
+            }
+        }
+        b->m_ScaleFlags = NewArray<uint8_t>(allocator, exposed->m_ExposedCount, failed);
+        if (b->m_ScaleFlags != nullptr)
+        {
+            b->m_ScaleFlagCount = exposed->m_ExposedCount;
+            for (size_t e = 0; e < exposed->m_ExposedCount; ++e)
+            {
+                const int32_t node = exposed->m_Exposed[e].m_SkeletonNode;
+                b->m_ScaleFlags[e] = node >= 0 && static_cast<size_t>(node) < marked.size() ? marked[node] : 0;
+            }
+        }
+        if (failed)
+        {
+            DestroyAnimatorGenericBindings(b);
+            return nullptr;
+        }
+    }
+
     // 8. Told when a target goes.
     ForEachTargetOnce(*b, [b](Object& object) { object.AddEventCallback(&UnbindDestroyedTarget, b); });
 
     // 9. Defaults: the scene's current values, then the controller's parameters.
     ValueArray& defaults = *values->m_DefaultValues;
+    if (!hierarchy && avatarSkeleton != nullptr && avatarPose != nullptr && values->m_SkeletonValueMap != nullptr)
+        SkeletonPoseToValues(*avatarSkeleton, *avatarPose, values->m_SkeletonValueMap, defaults);
     int32_t next[3] = {0, 0, 0};
     for (size_t i = 0; i < b->m_TransformCurveCount; ++i)
     {
@@ -482,6 +630,24 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
                               set.m_ParameterMap);
     return b;
 }
+} // namespace
+
+AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Transform& animatorTransform,
+                                            const AvatarConstant* avatar, const ControllerConstant* controller,
+                                            bool trimConstants, memory::Allocator& allocator)
+{
+    return BindCurves(merged, animatorTransform, avatar, controller, nullptr, trimConstants, allocator);
+}
+
+AnimatorGenericBindings* BindAnimatorCurvesWithoutHierarchy(const MergedClipBindings& merged,
+                                                            Transform& animatorTransform,
+                                                            const AvatarConstant* avatar,
+                                                            const ControllerConstant* controller,
+                                                            const AvatarTransformBindings& exposed,
+                                                            bool trimConstants, memory::Allocator& allocator)
+{
+    return BindCurves(merged, animatorTransform, avatar, controller, &exposed, trimConstants, allocator);
+}
 
 void DestroyAnimatorGenericBindings(AnimatorGenericBindings* b)
 {
@@ -490,6 +656,7 @@ void DestroyAnimatorGenericBindings(AnimatorGenericBindings* b)
     memory::Allocator& allocator = *b->m_Allocator;
     ForEachTargetOnce(*b, [b](Object& object) { object.RemoveEventCallback(&UnbindDestroyedTarget, b); });
     DestroyValueBindings(b->m_ValueBindings, allocator);
+    allocator.Deallocate(b->m_ScaleFlags);
     allocator.Deallocate(b->m_PPtrCurves);
     allocator.Deallocate(b->m_FloatCurves);
     allocator.Deallocate(b->m_TransformCurves);

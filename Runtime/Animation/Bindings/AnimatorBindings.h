@@ -34,6 +34,16 @@ struct TransformPath
 void CollectTransformPaths(Transform& transform, uint32_t running, dynamic_array<TransformPath>& out,
                            const kinetra::AvatarConstant* avatar, bool bySkeleton);
 
+// A child of the animator that stands for an avatar node, without a transform hierarchy.
+struct ExposedTransform
+{
+    Transform* m_Transform = nullptr;
+    // The avatar node whose name ID is the transform's path hash (-1 none).
+    int32_t m_NameNode = -1;
+    // The avatar node the transform stands for.
+    int32_t m_SkeletonNode = -1;
+};
+
 struct AvatarTransformBindings
 {
     int32_t m_NodeCount = 0;
@@ -41,6 +51,8 @@ struct AvatarTransformBindings
     // 3 once any node has a transform.
     uint32_t m_BindingFlags = 0;
     int32_t m_GameObjectInstanceID = 0;
+    size_t m_ExposedCount = 0;
+    ExposedTransform* m_Exposed = nullptr;
     kinetra::SkeletonPose* m_DefaultPose = nullptr;
     kinetra::memory::Allocator* m_Allocator = nullptr;
 };
@@ -50,6 +62,10 @@ struct AvatarTransformBindings
 // transforms. Null when the allocator refuses.
 AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform, const kinetra::AvatarConstant* avatar,
                                               kinetra::memory::Allocator& allocator);
+// Without a transform hierarchy: the animator's children that name an
+// avatar node, in collection order.
+AvatarTransformBindings* BindExposedTransforms(Transform& animatorTransform, const kinetra::AvatarConstant* avatar,
+                                               kinetra::memory::Allocator& allocator);
 void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings);
 
 struct AnimatorValueBindings
@@ -76,6 +92,9 @@ struct AnimatorGenericBindings
     BoundCurve* m_FloatCurves = nullptr;
     size_t m_PPtrCurveCount = 0;
     BoundCurve* m_PPtrCurves = nullptr;
+    // Without hierarchy: per exposed transform, 1 when scale curves reach its node.
+    size_t m_ScaleFlagCount = 0;
+    uint8_t* m_ScaleFlags = nullptr;
     // 3 when a transform curve is bound, 11 when a bound one is a scale.
     uint32_t m_ChangeMask = 0;
     bool m_HasRectTransform = false;
@@ -95,12 +114,23 @@ AnimatorGenericBindings* BindAnimatorCurves(const MergedClipBindings& merged, Tr
                                             const kinetra::AvatarConstant* avatar,
                                             const kinetra::ControllerConstant* controller, bool trimConstants,
                                             kinetra::memory::Allocator& allocator);
+// Without a transform hierarchy: no transform curves; values go through the
+// avatar skeleton, and floats bind on the exposed transforms.
+AnimatorGenericBindings* BindAnimatorCurvesWithoutHierarchy(const MergedClipBindings& merged,
+                                                            Transform& animatorTransform,
+                                                            const kinetra::AvatarConstant* avatar,
+                                                            const kinetra::ControllerConstant* controller,
+                                                            const AvatarTransformBindings& exposed,
+                                                            bool trimConstants, kinetra::memory::Allocator& allocator);
 void DestroyAnimatorGenericBindings(AnimatorGenericBindings* bindings);
 
 // The animated count plus the constant bindings up to the last one whose
 // target's current value differs from the constant by more than 0.00001.
 // `targets` holds a transform (or null) per transform binding.
 size_t CountTransformBindingsToKeep(const MergedClipBindings& merged, Transform* const* targets);
+// The same against the avatar's skeleton pose, at the node of each binding's path.
+size_t CountTransformBindingsToKeep(const MergedClipBindings& merged, const kinetra::Skeleton& skeleton,
+                                    const kinetra::SkeletonPose& pose);
 
 // Writes the values of the transform curves (all but `excluded`'s). Change
 // flags are only recorded; the transforms flush them later.

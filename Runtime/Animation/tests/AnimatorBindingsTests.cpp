@@ -241,3 +241,83 @@ TEST_F(AnimatorBindingsTest, ATransformCurveOnAHumanBoneBindsNothing)
     kinetra::DestroyHuman(human, blob);
     blob.Release();
 }
+
+TEST_F(AnimatorBindingsTest, WithoutAHierarchyValuesGoThroughTheAvatarSkeleton)
+{
+    kinetra::memory::ChainedAllocator blob;
+    kinetra::AvatarConstant avatar;
+    const std::vector<uint32_t> ids = {0, PathOf("A"), PathOf("A/B")};
+    avatar.m_AvatarSkeleton.Set(kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, ids));
+    kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*avatar.m_AvatarSkeleton, blob);
+    pose->m_X[1].s = {2, 2, 2, 1};
+    pose->m_X[2].t = {1, 2, 3, 0};
+    avatar.m_AvatarSkeletonPose.Set(pose);
+    uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, 3);
+    std::copy(ids.begin(), ids.end(), names);
+    avatar.m_SkeletonNameIDArray.Set(names);
+    avatar.m_SkeletonNameIDCount = 3;
+
+    AvatarTransformBindings* exposed = BindExposedTransforms(*root->GetTransformPtr(), &avatar, allocator);
+    ASSERT_NE(exposed, nullptr);
+    ASSERT_EQ(exposed->m_ExposedCount, 1u) << "only the animator's children";
+    EXPECT_EQ(exposed->m_Exposed[0].m_Transform, a);
+    EXPECT_EQ(exposed->m_Exposed[0].m_SkeletonNode, 1);
+
+    // A's scale animated; B's position constant at the avatar pose's value.
+    Merge({TransformChannel(PathOf("A"), kBindTransformScale), TransformChannel(PathOf("A/B"), 1)}, 3, {1, 2, 3});
+    bound = BindAnimatorCurvesWithoutHierarchy(*merged, *root->GetTransformPtr(), &avatar, nullptr, *exposed, true,
+                                               allocator);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->m_TransformCurveCount, 0u);
+    EXPECT_TRUE(bound->m_AllConstantsTrimmed) << "B's constant equals the avatar pose";
+    const AnimatorValueBindings& values = *bound->m_ValueBindings;
+    ASSERT_EQ(values.m_SkeletonNodeCount, 3u);
+    EXPECT_EQ(values.m_SkeletonValueMap[1].m_ScaleIndex, 0);
+    EXPECT_EQ(values.m_SkeletonValueMap[2].m_PositionIndex, -1);
+    EXPECT_EQ(values.m_DefaultValues->m_ScaleValues[0].x, 2.0f);
+    ASSERT_EQ(bound->m_ScaleFlagCount, 1u);
+    EXPECT_EQ(bound->m_ScaleFlags[0], 1);
+
+    // Destroying the exposed transform forgets it.
+    DestroyAnimatorGenericBindings(bound);
+    bound = nullptr;
+    DestroyGameObjectHierarchy(a->GetGameObject());
+    a = b = nullptr;
+    EXPECT_EQ(exposed->m_Exposed[0].m_Transform, nullptr);
+    DestroyAvatarTransformBindings(exposed);
+    blob.Release();
+}
+
+TEST_F(AnimatorBindingsTest, HumanBonesAndTheAncestorsOfTheFirstBindToTransforms)
+{
+    kinetra::memory::ChainedAllocator blob;
+    kinetra::AvatarConstant avatar;
+    avatar.m_AvatarSkeleton.Set(
+        kinetra_testing::BuildSkeleton({-1, 0, 1, 0}, blob, {0, PathOf("A"), PathOf("A/B"), PathOf("Other")}));
+    MakeTransform("Other", root->GetTransformPtr());
+    int32_t* human = kinetra::memory::AllocateArray<int32_t>(blob, 2);
+    human[0] = 2;
+    human[1] = -1;
+    avatar.m_HumanSkeletonIndexArray.Set(human);
+    avatar.m_HumanSkeletonIndexCount = 2;
+    b->SetLocalPosition(Vector3f(0, 4, 0));
+    AvatarTransformBindings* nodes = BindAvatarTransforms(*root->GetTransformPtr(), &avatar, allocator);
+    ASSERT_NE(nodes, nullptr);
+    ASSERT_EQ(nodes->m_NodeCount, 4);
+    EXPECT_EQ(nodes->m_BindingFlags, 3u);
+    EXPECT_EQ(nodes->m_NodeTransforms[0], root->GetTransformPtr());
+    EXPECT_EQ(nodes->m_NodeTransforms[1], a);
+    EXPECT_EQ(nodes->m_NodeTransforms[2], b);
+    EXPECT_EQ(nodes->m_NodeTransforms[3], nullptr) << "not a human bone nor an ancestor of the first";
+    EXPECT_EQ(nodes->m_DefaultPose->m_X[2].t.y, 4.0f);
+
+    kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*avatar.m_AvatarSkeleton, blob);
+    pose->m_X[1].t = {5, 0, 0, 0};
+    pose->m_X[2].t = {0, 0, 6, 0};
+    WriteSkeletonPoseToTransforms(*nodes, *pose, 2);
+    EXPECT_EQ(a->GetLocalPosition().x, 0.0f) << "before the first node";
+    EXPECT_EQ(b->GetLocalPosition().z, 6.0f);
+    EXPECT_NE(b->GetPendingChangeFlags() & kPositionChanged, 0);
+    DestroyAvatarTransformBindings(nodes);
+    blob.Release();
+}
