@@ -15,7 +15,8 @@ namespace animation_testing
 // A clip of dense float curves on class 324, one per attribute, holding
 // `values` over frames 0 and 1 (start values as its value deltas).
 inline AnimationClip* FloatClip(const std::vector<uint32_t>& attributes, const std::vector<float>& values,
-                                const std::vector<float>& later = {})
+                                const std::vector<float>& later = {},
+                                const std::vector<kinetra::ValueDelta>& startsAndStops = {})
 {
     const std::vector<float>& second = later.empty() ? values : later;
     std::vector<float> samples(values);
@@ -25,7 +26,7 @@ inline AnimationClip* FloatClip(const std::vector<uint32_t>& attributes, const s
     for (size_t i = 0; i < attributes.size(); ++i)
     {
         bindings.push_back(FloatProperty(324, attributes[i]));
-        deltas.push_back(kinetra::ValueDelta{0, 0});
+        deltas.push_back(i < startsAndStops.size() ? startsAndStops[i] : kinetra::ValueDelta{0, 0});
     }
     kinetra_testing::ClipBuilder builder;
     builder.Dense(static_cast<uint32_t>(attributes.size()), 2, 1, 0, samples).Deltas(deltas).Times(0, 1);

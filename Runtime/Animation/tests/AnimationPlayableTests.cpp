@@ -327,3 +327,56 @@ TEST_F(AnimationPlayableTest, TheRootMotionBoneIsExpressedRelativeToTheExtracted
     EXPECT_GT(std::fabs(written.x - 0.5f), 1e-3f) << "the bone moved into the motion's frame";
     blob.Release();
 }
+
+TEST_F(AnimationPlayableTest, AdditiveClipsSubtractTheirReferenceAndLoopBlendingAddsWholeCycles)
+{
+    struct Case
+    {
+        bool additive;
+        bool loopBlend;
+        float time;
+        float expected;
+    } cases[] = {
+        {false, false, 0.5f, 5},           // the sample
+        {true, false, 0.5f, 5 - 1},        // less the start, the reference without a reference pose
+        {false, true, 2.5f, 5 + 2 * 2},    // two whole cycles of stop - start
+        {false, true, 0.5f, 5},            // within the first cycle
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClip* clip = clips.Keep(FloatClip({kA}, {5}, {}, {{1, 3}}));
+        kinetra::ClipMuscleConstant* muscle = clip->GetMuscleClip();
+        muscle->m_LoopTime = c.loopBlend;
+        muscle->m_LoopBlend = c.loopBlend;
+        GraphBuilder graph({clip});
+        AnimationClipPlayable* playable = graph.ClipPlayable(clip, c.time);
+        graph.Root(playable);
+        kinetra::PlayableEvalOutput* output = graph.Output();
+        AnimationPlayableInput input = graph.input;
+        input.m_Additive = c.additive;
+        playable->Evaluate(graph.constant, input, *output);
+        EXPECT_FLOAT_EQ(graph.Value(*output, kA), c.expected) << c.additive << c.loopBlend << c.time;
+    }
+}
+
+TEST_F(AnimationPlayableTest, ALoopingClipLeavingItsStateEndsItsSweepAtTheTransitionsEnd)
+{
+    AnimationClip* clip = clips.Keep(FloatClip({kA}, {2}));
+    clip->m_Events.push_back(AnimationEvent());
+    clip->GetMuscleClip()->m_LoopTime = true;
+    GraphBuilder graph({clip});
+    AnimationClipPlayable* playable = graph.ClipPlayable(clip);
+    graph.Root(playable);
+    kinetra::StateMachineMemory state;
+    state.m_TransitionStartTime = 0.25f;
+    state.m_TransitionDuration = 0.5f;
+    playable->m_StateMemory = &state;
+    playable->SetMessageMask(2);
+    playable->SetTime(0.8);
+    playable->SetTime(0.9);
+    dynamic_array<ClipEventRecord> events(kMemTempAlloc);
+    playable->CollectAnimationEvents(events, 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FLOAT_EQ(events[0].m_Time, 0.75f);
+    EXPECT_FLOAT_EQ(events[0].m_PreviousTime, 0.75f) << "lowered to the transition's end";
+}
