@@ -380,3 +380,42 @@ TEST_F(AnimationPlayableTest, ALoopingClipLeavingItsStateEndsItsSweepAtTheTransi
     EXPECT_FLOAT_EQ(events[0].m_Time, 0.75f);
     EXPECT_FLOAT_EQ(events[0].m_PreviousTime, 0.75f) << "lowered to the transition's end";
 }
+
+TEST_F(AnimationPlayableTest, AHumanClipFillsBothPosesAndAnAdditiveOneMovesNothing)
+{
+    // Root T.x 0 -> 2 and the first muscle 0.2 -> 0.6 over the clip.
+    kinetra_testing::ClipBuilder builder;
+    builder.Dense(2, 2, 1, 0, {0, 0.2f, 2, 0.6f}).Index(7, 0).Index(42, 1).Deltas({{0, 2}, {0.2f, 0.6f}});
+    AnimationClip* clip = clips.Keep(BuildAnimationClip(builder, {}));
+    clip->GetMuscleClip()->m_KeepOriginalPositionY = false;
+    GraphBuilder graph({clip});
+    graph.constant.m_Humanoid = true;
+    for (bool additive : {false, true})
+    {
+        AnimationClipPlayable* playable = graph.ClipPlayable(clip, 0.25f);
+        playable->SetTime(0.5);
+        graph.Root(playable);
+        kinetra::PlayableEvalOutput* output = graph.Output();
+        AnimationPlayableInput input = graph.input;
+        input.m_Additive = additive;
+        playable->Evaluate(graph.constant, input, *output);
+        const kinetra::HumanPose& pose = *output->m_HumanPose;
+        const kinetra::RootMotionRecord& record = *output->m_RootMotion;
+        if (!additive)
+        {
+            EXPECT_NEAR(pose.m_DoFArray[0], 0.4f, 1e-5f);
+            // The body moved 0.5 along x in a quarter of the clip; velocities are per evaluation here.
+            EXPECT_NEAR(record.m_Velocity.x, 0.5f, 1e-4f);
+            EXPECT_NEAR(record.m_MotionX.t.x, 1.0f, 1e-4f);
+            EXPECT_NEAR(pose.m_RootX.t.x, 0.0f, 1e-4f) << "the root relative to the motion";
+        }
+        else
+        {
+            EXPECT_NEAR(pose.m_DoFArray[0], 0.4f - 0.2f, 1e-5f) << "less the reference pose";
+            EXPECT_EQ(record.m_Velocity.x, 0.0f);
+            EXPECT_EQ(pose.m_GoalArray[0].m_X.t.x, 0.0f);
+            EXPECT_NEAR(pose.m_RootX.t.x, 1.0f, 1e-4f) << "the motion put back, less the reference root at 0";
+        }
+        EXPECT_EQ(output->m_SecondHumanPose->m_DoFArray[0], pose.m_DoFArray[0]);
+    }
+}
