@@ -382,3 +382,20 @@ TEST(KinetraClipEvaluation, HumanRootMotionFromTheBodyKeepsTheVerticalTurnAndMea
         EXPECT_EQ(speed, 0.0f);
     EXPECT_EQ(record.m_Velocity.x, 0.0f);
 }
+
+TEST(KinetraClipEvaluation, FootSpeedsMeasureTheFeetNotTheBody)
+{
+    // The body moves along x and turns about y; the left foot stays put in
+    // the clip's space, the right foot moves 0.6 along z over the clip.
+    const float turn = 0.4f;
+    EvaluatedClip clip({kRootRow, kRootRow + 4, kRootRow + 6, kLeftFootRow, kLeftFootRow + 2, 21 + 2},
+                       {{0, 2}, {0, std::sin(turn)}, {1, std::cos(turn)}, {0.3f, 0.3f}, {0.1f, 0.1f}, {0, 0.6f}});
+    clip.muscle->m_KeepOriginalPositionY = false;
+    RootMotionRecord record;
+    HumanPose pose;
+    clip.Human(Times(0.2f, 0.5f), record, pose);
+    EXPECT_NEAR(record.m_FootSpeeds[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(record.m_FootSpeeds[1], 0.0f, 1e-3f);
+    EXPECT_NEAR(record.m_FootSpeeds[2], 0.6f, 1e-3f) << "0.18 along z in 0.3 s";
+    EXPECT_NEAR(record.m_FootSpeeds[3], 0.0f, 1e-3f);
+}
