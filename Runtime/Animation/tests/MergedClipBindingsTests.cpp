@@ -216,3 +216,24 @@ TEST_F(SetTest, ControllerLayersMaskTheirSkeletonPaths)
     }
     blob.Release();
 }
+
+TEST_F(SetTest, SamplingStatesFollowTheEntriesOrTheWholeClips)
+{
+    // The first clip samples 1 of its 4 curves (the hips stay constant); the
+    // second has no muscle clip.
+    AnimationClip* unbound = clips.Keep(NewAnimationClip("unbound"));
+    Merge({ConstantHips(clips, 1, 1), unbound});
+    ASSERT_NE(merged, nullptr);
+    for (bool useEntry : {true, false})
+    {
+        ClipSamplingStates* states = CreateClipSamplingStates(*merged->m_SetBindings, useEntry, allocator);
+        ASSERT_NE(states, nullptr);
+        ASSERT_EQ(states->m_Count, 2u);
+        ASSERT_NE(states->m_States[0], nullptr);
+        EXPECT_EQ(states->m_States[1], nullptr);
+        EXPECT_EQ(states->m_States[0]->m_ConstantCount, useEntry ? 0u : 3u) << useEntry;
+        ASSERT_NE(states->m_Buffer, nullptr);
+        EXPECT_EQ(states->m_Buffer->m_Count, useEntry ? 1u : 4u) << useEntry;
+        DestroyClipSamplingStates(states, allocator);
+    }
+}
