@@ -93,7 +93,9 @@ public:
     int32_t CountCharacters();
     int32_t VisibleCharCount();
     zembla::Ref<zembla::String> FormatText(zembla::Ref<zembla::String> source);
-    Vector2 MeasureString(zembla::Ref<zembla::String> source);
+    // The size of the unwrapped string in this mesh's settings.
+    [[deprecated("Use GetEstimatedMeshBoundsForString().size instead")]] Vector2
+    MeasureString(zembla::Ref<zembla::String> source);
     OrvexEngine::Bounds GetEstimatedMeshBoundsForString(zembla::Ref<zembla::String> source);
     void FitToPixels();
     bool UsesCollection(zembla::Ref<zorpSpriteCollectionData> collection);

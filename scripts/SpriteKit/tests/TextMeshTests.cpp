@@ -255,8 +255,13 @@ TEST_F(TextMeshTest, MeasuresAndBoundsOfStrings)
     zorpTextMesh* label = NewLabel();
     label->set_Anchor(4);
     zorpTextMesh::CommitAll();
-    EXPECT_NEAR(label->MeasureString(Text("abc\nd")).x, 3.0f, kTol);
-    EXPECT_NEAR(label->MeasureString(Text("abc\nd")).y, -4.0f, kTol);
+    // The obsolete measure is still served; the test calls it on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const Vector2 measured = label->MeasureString(Text("abc\nd"));
+#pragma GCC diagnostic pop
+    EXPECT_NEAR(measured.x, 3.0f, kTol);
+    EXPECT_NEAR(measured.y, -4.0f, kTol);
     OrvexEngine::Bounds bounds = label->GetEstimatedMeshBoundsForString(Text("abcd"));
     // Width 4 centred (x -2), one line of 2 around the middle (y -1).
     EXPECT_NEAR(bounds.get_center().x, 0.0f, kTol);
