@@ -141,6 +141,25 @@ TEST_F(TextMeshTest, TintsFollowTheFontsPackingPremultiplicationAndStyleCodes)
         << "a text change with style codes also re-tints";
 }
 
+TEST_F(TextMeshTest, CountingSkipsCodesAndLineBreaksAndStopsAtTheCapacity)
+{
+    zorpTextMesh* label = NewLabel();
+    label->set_StyleCodes(true);
+    const std::pair<const char*, int32_t> cases[] = {
+        {"ab\ncd", 4}, {"^^a", 2}, {"^cf00fab", 2}, {"^5a", 2}, {"^Gffffffff00000000z", 1}, {"a^", 2},
+    };
+    for (const auto& [text, count] : cases)
+    {
+        label->set_Text(Text(text));
+        EXPECT_EQ(label->CountCharacters(), count) << text;
+        zorpTextMesh::CommitAll();
+    }
+    label->set_MaxChars(3);
+    label->set_Text(Text("abcdef"));
+    EXPECT_EQ(label->CountCharacters(), 6);
+    EXPECT_EQ(label->VisibleCharCount(), 3);
+}
+
 TEST_F(TextMeshTest, GradientIndexWrapsAroundTheFontsSteps)
 {
     zorpTextMesh* label = NewLabel();
