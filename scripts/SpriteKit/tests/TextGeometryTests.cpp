@@ -149,6 +149,23 @@ TEST_F(TextGeometryTest, StyleCodesAndCarets)
     EXPECT_EQ(zorpTextGeometry::HexDigitValue(u'g'), -1);
 }
 
+TEST_F(TextGeometryTest, GradientRowsOffsetTheSecondUVs)
+{
+    m_Font->hasGradientTexture = true;
+    m_Font->gradientSteps = 4;
+    m_Params->gradientIndex = 2;
+    m_Params->styleCodes = true;
+    ASSERT_EQ(Build(u"a^1b"), 2);
+    EXPECT_FLOAT_EQ((*m_Uv2s)[0].x, 0.5f) << "the params' row";
+    EXPECT_FLOAT_EQ((*m_Uv2s)[2].y, 1.0f);
+    EXPECT_FLOAT_EQ((*m_Uv2s)[4].x, 0.25f) << "the row of the digit code";
+    EXPECT_FLOAT_EQ((*m_Uv2s)[8].x, 0.0f) << "unused slots collapse";
+
+    m_Font->gradientSteps = 0;
+    ASSERT_EQ(Build(u"^3a"), 1);
+    EXPECT_FLOAT_EQ((*m_Uv2s)[0].x, 3.0f) << "no steps count as one";
+}
+
 TEST_F(TextGeometryTest, ANewlineBreaksTheLineOnlyWhenTheFontHasCodeTen)
 {
     m_Params->anchor = 6;
