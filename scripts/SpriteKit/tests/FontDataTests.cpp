@@ -5,6 +5,7 @@
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/SpriteKit/tests/FontFixture.h"
+#include "scripts/SpriteKit/tests/StoredFields.h"
 
 namespace
 {
@@ -237,5 +238,50 @@ TEST_F(FontDataTest, TheSourceFontUpgradesOnceWithOneLine)
         EXPECT_EQ(old->fontSizing->orthoSize, c.orthoSize);
         EXPECT_EQ(old->fontSizing->referenceHeight, c.referenceHeight);
     }
+}
+} // namespace
+
+namespace
+{
+using sprite_kit_test::CopyStoredFields;
+
+TEST_F(FontDataTest, StoredFontDataKeepsItsGlyphsAndLeavesItsRunTimeStateBehind)
+{
+    zorpFontData* font = KeyedFont({0, 65});
+    font->lineAdvance = 1.5f;
+    font->gradientSteps = 3;
+    font->unitsPerTexel = OrvexEngine::Vector2(0.25f, 0.5f);
+    font->glyphTable = Array<Ref<zorpGlyph>>::New(2);
+    (*font->glyphTable)[1] = TestGlyph(1, 2.5f);
+    (*font->glyphTable)[1]->channel = 3;
+    (*font->glyphTable)[1]->uvRotated = true;
+    (*font->glyphTable)[0] = TestGlyph(0);
+    font->kerningPairs = Array<Ref<sprite_kit::zorpKerningPair>>::New(1);
+    (*font->kerningPairs)[0] = zembla::New<sprite_kit::zorpKerningPair>();
+    (*font->kerningPairs)[0]->first = 65;
+    (*font->kerningPairs)[0]->amount = -0.5f;
+    font->effectiveData = Ref<zorpFontData>(font);
+
+    zorpFontData* copy = NewFont(0, "Copy");
+    CopyStoredFields(font, copy, zembla::ClassOf<zorpFontData>());
+    EXPECT_EQ(copy->dataVersion, 2);
+    EXPECT_EQ(copy->lineAdvance, 1.5f);
+    EXPECT_EQ(copy->gradientSteps, 3);
+    EXPECT_EQ(copy->unitsPerTexel.y, 0.5f);
+    EXPECT_TRUE(copy->keyedGlyphs);
+    EXPECT_EQ(copy->glyphTable->Length(), 2);
+    ASSERT_EQ(copy->glyphKeys->get_Count(), 2);
+    EXPECT_EQ(copy->glyphKeys->get_Item(1), 65);
+    ASSERT_EQ(copy->glyphValues->get_Count(), 2);
+    EXPECT_EQ(copy->glyphValues->get_Item(1)->uv0.x, 65.0f);
+    ASSERT_EQ(copy->glyphTable->Length(), 2);
+    EXPECT_EQ((*copy->glyphTable)[1]->advance, 2.5f);
+    EXPECT_EQ((*copy->glyphTable)[1]->channel, 3);
+    EXPECT_TRUE((*copy->glyphTable)[1]->uvRotated);
+    EXPECT_EQ((*copy->glyphTable)[1]->gradientUVs->Length(), 4);
+    ASSERT_EQ(copy->kerningPairs->Length(), 1);
+    EXPECT_EQ((*copy->kerningPairs)[0]->amount, -0.5f);
+    EXPECT_TRUE(copy->glyphLookup.IsNull()) << "the look-up is built at run time";
+    EXPECT_TRUE(copy->effectiveData.IsNull());
 }
 } // namespace

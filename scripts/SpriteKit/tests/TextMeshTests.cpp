@@ -6,6 +6,7 @@
 #include "scripts/SpriteKit/KitCamera.h"
 #include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/SpriteKit/tests/FontFixture.h"
+#include "scripts/SpriteKit/tests/StoredFields.h"
 
 namespace
 {
@@ -320,5 +321,29 @@ TEST_F(TextMeshTest, TheLateUpdateCommitsWhatTheFrameQueued)
     m_World->Step();
     EXPECT_EQ(label->dirtyFlags, zorpTextUpdateFlags::DirtyNone);
     EXPECT_EQ(static_cast<int32_t>((*MeshOf(label)->get_uv())[0].x), 'l');
+}
+TEST_F(TextMeshTest, StoredLabelsKeepTheirSettingsAndLegacyFieldsButNoBuffers)
+{
+    zorpTextMesh* label = NewLabel();
+    label->set_Anchor(5);
+    label->set_Color2(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    label->set_WrapWidth(12);
+    label->set_LineSpacing(0.75f);
+    label->legacyText = Text("old");
+    zorpTextMesh::CommitAll();
+
+    zorpTextMesh* copy = NewLabel("Copy");
+    copy->textParams = zembla::New<sprite_kit::zorpTextParams>();
+    sprite_kit_test::CopyStoredFields(label, copy, zembla::ClassOf<zorpTextMesh>());
+    const sprite_kit::zorpTextParams& p = *copy->textParams;
+    EXPECT_EQ(p.upgraded, 1);
+    EXPECT_EQ(p.text->ToUtf8(), "ab");
+    EXPECT_EQ(p.anchor, 5);
+    EXPECT_EQ(p.color2.g, 1.0f);
+    EXPECT_EQ(p.wrapWidth, 12);
+    EXPECT_EQ(p.lineSpacing, 0.75f);
+    EXPECT_EQ(p.maxChars, 16);
+    EXPECT_EQ(copy->legacyText->ToUtf8(), "old");
+    EXPECT_NE(copy->positions.Get(), label->positions.Get()) << "the buffers are the copy's own";
 }
 } // namespace
