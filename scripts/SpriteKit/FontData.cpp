@@ -14,7 +14,8 @@ using zembla::String;
 
 namespace
 {
-constexpr const char* kMissingMaterialError = "zorpFontData: the sprite collection has no live material for the font ";
+constexpr const char* kMissingMaterialError =
+    "zorpFontData: the sprite collection has no live material for the font ";
 constexpr const char* kUpgradeLeadIn = "Upgraded font ";
 constexpr const char* kMissingKey = "The given key was not present in the dictionary.";
 } // namespace
@@ -42,7 +43,8 @@ Ref<zorpFontData> zorpFontData::get_FontEffective()
         SetUpMaterial();
         return effectiveData;
     }
-    effectiveData = zorpKitSystem::LoadByKey<zorpFontData>(zorpKitSystem::VariantKey(platformNames, platformResourceKeys));
+    effectiveData = zorpKitSystem::LoadByKey<zorpFontData>(
+        zorpKitSystem::VariantKey(platformNames, platformResourceKeys));
     // A variant that did not load leaves none, and setting it up raises.
     effectiveData->SetUpMaterial();
     return effectiveData;

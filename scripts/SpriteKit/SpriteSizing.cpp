@@ -41,7 +41,9 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpSpriteSizing>& c)
 {
     using S = zorpSpriteSizing;
     constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
-    c.Name("", "zorpSpriteSizing").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "zorpSpriteSizing")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, S, kind, kPublic);
     ZEMBLA_FIELD(c, S, orthoSize, kPublic);
     ZEMBLA_FIELD(c, S, pixelsPerMeter, kPublic);

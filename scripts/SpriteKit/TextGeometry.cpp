@@ -69,7 +69,7 @@ int32_t zorpTextGeometry::StyleCodeLength(char16_t letter)
 }
 
 Ref<zorpTextContext> zorpTextGeometry::PrepareContext(Ref<zorpTextParams> params, Ref<zorpFontData> font,
-                                                     Ref<String> text)
+                                                      Ref<String> text)
 {
     if (context == nullptr)
         context = zembla::New<zorpTextContext>();
@@ -108,7 +108,8 @@ int32_t zorpTextGeometry::BuildGeometry(const ArrayRef<Vector3>& positions, cons
 
     colorA = kWhite;
     colorB = kWhite;
-    gradientOffset = static_cast<float>(params.gradientIndex) / static_cast<float>(std::max(1, font.gradientSteps));
+    gradientOffset =
+        static_cast<float>(params.gradientIndex) / static_cast<float>(std::max(1, font.gradientSteps));
     gradientCount = font.gradientSteps;
     if (channelMasks == nullptr)
     {
@@ -461,7 +462,9 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpTextParams>& c)
 {
     using P = zorpTextParams;
     constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
-    c.Name("", "zorpTextParams").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    c.Name("", "zorpTextParams")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, P, upgraded, kPublic);
     ZEMBLA_FIELD(c, P, font, kPublic);
     ZEMBLA_FIELD(c, P, text, kPublic);
@@ -495,8 +498,9 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpTextGeometry>& c)
 {
     using G = zorpTextGeometry;
     constexpr uint32_t kStatic = zembla::kFieldAttrPublic;
-    c.Name("", "zorpTextGeometry").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract |
-                                                            zembla::kTypeAttrSealed);
+    c.Name("", "zorpTextGeometry")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract | zembla::kTypeAttrSealed);
     c.StaticField("context", &G::context, kStatic);
     c.StaticField("channelMasks", &G::channelMasks, kStatic);
     c.StaticField("colorA", &G::colorA, kStatic);

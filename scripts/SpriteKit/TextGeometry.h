@@ -67,8 +67,8 @@ public:
     static int32_t StyleCodeLength(char16_t letter);
 
     static zembla::Ref<zorpTextContext> PrepareContext(zembla::Ref<zorpTextParams> params,
-                                                      zembla::Ref<zorpFontData> font,
-                                                      zembla::Ref<zembla::String> text);
+                                                       zembla::Ref<zorpFontData> font,
+                                                       zembla::Ref<zembla::String> text);
     static void BufferSizes(zorpTextContext* context, int32_t& vertexCount, int32_t& indexCount);
     // Writes one quad per glyph slot (maxChars slots) at the vertex offset;
     // returns the number of glyphs drawn. uv2s may be null when the font has
@@ -82,8 +82,8 @@ public:
     static Vector2 MeasureText(zembla::Ref<zembla::String> text, zorpTextContext* context);
     static float VerticalOffset(zorpTextContext* context, float height);
     static float HorizontalOffset(zorpTextContext* context, float lineWidth);
-    static void ShiftLine(const ArrayRef<Vector3>& positions, int32_t vertexOffset, int32_t firstSlot, int32_t endSlot,
-                          float dx);
+    static void ShiftLine(const ArrayRef<Vector3>& positions, int32_t vertexOffset, int32_t firstSlot,
+                          int32_t endSlot, float dx);
     // The code after a caret: returns the characters it consumes.
     static int32_t ApplyStyleCode(zembla::Ref<zembla::String> text);
     static int32_t ParseColorCode(zembla::Ref<zembla::String> text, bool twoColors, bool longForm);

@@ -20,8 +20,9 @@ using zembla::String;
 namespace
 {
 constexpr const char* kQueueObjectName = "zorpTextUpdateQueue";
-constexpr const char* kOldFontDataError = "zorpTextMesh.FitToPixels: the font's data is too old to fit to pixels; "
-                                          "rebuild the font: ";
+constexpr const char* kOldFontDataError =
+    "zorpTextMesh.FitToPixels: the font's data is too old to fit to pixels; "
+    "rebuild the font: ";
 constexpr OrvexEngine::HideFlags kHiddenInHierarchyAndInspector = static_cast<OrvexEngine::HideFlags>(3);
 constexpr int32_t kQueueCapacity = 64;
 
@@ -384,8 +385,9 @@ void zorpTextMesh::Commit()
     if (HasFlag(dirtyFlags, zorpTextUpdateFlags::DirtyText))
     {
         RefreshFormattedText();
-        zorpTextGeometry::BuildGeometry(positions, uvs, uv2s, baseColors, 0,
-                                        zorpTextGeometry::PrepareContext(textParams, effectiveFont, formattedText).Get());
+        zorpTextGeometry::BuildGeometry(
+            positions, uvs, uv2s, baseColors, 0,
+            zorpTextGeometry::PrepareContext(textParams, effectiveFont, formattedText).Get());
         textMesh->set_vertices(positions);
         textMesh->set_uv(uvs);
         if (font.hasGradientTexture)
@@ -419,7 +421,8 @@ void zorpTextMesh::BuildMesh()
     zorpFontData& font = *effectiveFont;
     font.BuildGlyphLookup();
     RefreshFormattedText();
-    zorpTextContext* context = zorpTextGeometry::PrepareContext(textParams, effectiveFont, formattedText).Get();
+    zorpTextContext* context =
+        zorpTextGeometry::PrepareContext(textParams, effectiveFont, formattedText).Get();
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
     zorpTextGeometry::BufferSizes(context, vertexCount, indexCount);
@@ -461,7 +464,8 @@ void zorpTextMesh::ApplyMaterial()
     Ref<OrvexEngine::Renderer> renderer = get_RendererComponent();
     if (!IsLive(renderer.Get()) || effectiveFont == nullptr)
         return;
-    if (OrvexEngine::Object::op_Inequality(renderer->get_sharedMaterial().Get(), effectiveFont->liveMaterial.Get()))
+    if (OrvexEngine::Object::op_Inequality(renderer->get_sharedMaterial().Get(),
+                                           effectiveFont->liveMaterial.Get()))
         renderer->set_material(effectiveFont->liveMaterial);
 }
 
@@ -559,7 +563,8 @@ Ref<String> zorpTextMesh::Wrap(Ref<String> source)
 int32_t zorpTextMesh::CountCharacters()
 {
     ResolveFont();
-    if (HasFlag(dirtyFlags, zorpTextUpdateFlags::DirtyText) || HasFlag(dirtyFlags, zorpTextUpdateFlags::DirtyBuffers))
+    if (HasFlag(dirtyFlags, zorpTextUpdateFlags::DirtyText) ||
+        HasFlag(dirtyFlags, zorpTextUpdateFlags::DirtyBuffers))
         RefreshFormattedText();
     const bool styleCodes = Params().styleCodes;
     const std::u16string_view text = formattedText->View();
@@ -610,7 +615,8 @@ OrvexEngine::Bounds zorpTextMesh::GetEstimatedMeshBoundsForString(Ref<String> so
 {
     ResolveFont();
     zorpTextParams& p = Params();
-    zorpTextContext* context = zorpTextGeometry::PrepareContext(textParams, effectiveFont, formattedText).Get();
+    zorpTextContext* context =
+        zorpTextGeometry::PrepareContext(textParams, effectiveFont, formattedText).Get();
     const Vector2 dims = zorpTextGeometry::MeasureText(Wrap(source), context);
     const float y = zorpTextGeometry::VerticalOffset(context, dims.y);
     const float x = zorpTextGeometry::HorizontalOffset(context, dims.x);
@@ -624,7 +630,8 @@ void zorpTextMesh::FitToPixels()
     ResolveFont();
     zorpFontData& font = *effectiveFont;
     zorpCamera::FitSource source = zorpCamera::FitSource::NoCamera;
-    const float scale = zorpCamera::PixelFitScale(*this, font.inverseOrthoSize, font.halfReferenceHeight, source);
+    const float scale =
+        zorpCamera::PixelFitScale(*this, font.inverseOrthoSize, font.halfReferenceHeight, source);
     if (source == zorpCamera::FitSource::KitCamera && font.dataVersion <= 0)
         OrvexEngine::Debug::LogError(String::FromUtf8(kOldFontDataError + NameOf(this)),
                                      Ref<OrvexEngine::Object>(this));

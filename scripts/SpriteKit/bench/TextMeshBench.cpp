@@ -100,8 +100,9 @@ void BM_Direct200Builds(benchmark::State& state)
         for (DirectMesh& direct : s_Direct)
         {
             direct.params->text = text;
-            zorpTextGeometry::BuildGeometry(direct.positions, direct.uvs, nullptr, direct.colors, 0,
-                                            zorpTextGeometry::PrepareContext(direct.params, s_Font, text).Get());
+            zorpTextGeometry::BuildGeometry(
+                direct.positions, direct.uvs, nullptr, direct.colors, 0,
+                zorpTextGeometry::PrepareContext(direct.params, s_Font, text).Get());
             direct.mesh->set_vertices(direct.positions);
             direct.mesh->set_uv(direct.uvs);
             direct.mesh->RecalculateBounds();
@@ -143,7 +144,8 @@ int main(int argc, char** argv)
         s_Font = NewFont(*world);
         s_Texts[0] = String::FromUtf8("The quick brown fox jumps over the lazy dog; sixty-four glyphs..");
         s_Texts[1] = String::FromUtf8("Pack my box with five dozen liquor jugs, and sixty-four glyphs...");
-        auto newLabel = [&](const char* name) {
+        auto newLabel = [&](const char* name)
+        {
             zorpTextMesh* label = world->NewObject(name)->AddComponent<zorpTextMesh>();
             label->set_MaxChars(kGlyphs);
             label->set_Font(s_Font);

@@ -137,7 +137,7 @@ TEST_F(FontDataTest, PlatformVariantsLoadByKeyAndFallBackToTheFirstKey)
     };
     const Case cases[] = {
         {"2x", "high key", high},
-        {"2x", "", low},     // the platform matches but its key is empty
+        {"2x", "", low},         // the platform matches but its key is empty
         {"4x", "high key", low}, // no platform matches
     };
     for (const Case& c : cases)
@@ -159,7 +159,8 @@ TEST_F(FontDataTest, ADroppedVariantMaterialResolvesAgainAndAMissingVariantRaise
     low->ReleasePlatformVariant();
     EXPECT_TRUE(low->liveMaterial.IsNull());
     EXPECT_EQ(font->get_FontEffective().Get(), low);
-    EXPECT_EQ(low->liveMaterial.Get(), low->sourceMaterial.Get()) << "the second call set the material up again";
+    EXPECT_EQ(low->liveMaterial.Get(), low->sourceMaterial.Get())
+        << "the second call set the material up again";
 
     font->ReleasePlatformVariant();
     EXPECT_TRUE(font->effectiveData.IsNull());
@@ -187,7 +188,8 @@ TEST_F(FontDataTest, APrivateMaterialIsACopyOrTheCollectionsLiveMaterial)
     font->SetUpMaterial();
     EXPECT_EQ(font->liveMaterial.Get(), (*atlas->Effective()->liveMaterials)[1].Get());
     font->DestroyPrivateMaterial();
-    EXPECT_TRUE(OrvexEngine::Object::op_Implicit(font->liveMaterial.Get())) << "a collection's material is kept";
+    EXPECT_TRUE(OrvexEngine::Object::op_Implicit(font->liveMaterial.Get()))
+        << "a collection's material is kept";
 
     font->sourceMaterial = NewMaterial("not in the atlas");
     font->liveMaterial = nullptr;

@@ -59,7 +59,8 @@ protected:
     Vector2 Measure(const char16_t* text, zorpFontData* font = nullptr)
     {
         return zorpTextGeometry::MeasureText(
-            String::FromUtf16(text), zorpTextGeometry::PrepareContext(m_Params, font ? font : m_Font, String::Empty()).Get());
+            String::FromUtf16(text),
+            zorpTextGeometry::PrepareContext(m_Params, font ? font : m_Font, String::Empty()).Get());
     }
 
     Ref<zorpTextParams> m_Params;
@@ -76,7 +77,8 @@ TEST_F(TextGeometryTest, GlyphsAreQuadsAlongThePenWithKerningAndSpacing)
     m_Params->scale = Vector3(2.0f, 3.0f, 1.0f);
     m_Params->spacing = 0.5f;
     m_Params->kerning = true;
-    m_Font->kerningPairs = sprite_kit_test::ArrayOf<Ref<sprite_kit::zorpKerningPair>>({zembla::New<sprite_kit::zorpKerningPair>()});
+    m_Font->kerningPairs = sprite_kit_test::ArrayOf<Ref<sprite_kit::zorpKerningPair>>(
+        {zembla::New<sprite_kit::zorpKerningPair>()});
     (*m_Font->kerningPairs)[0]->first = 'a';
     (*m_Font->kerningPairs)[0]->second = 'b';
     (*m_Font->kerningPairs)[0]->amount = -0.25f;
@@ -142,7 +144,8 @@ TEST_F(TextGeometryTest, StyleCodesAndCarets)
         EXPECT_FLOAT_EQ(zorpTextGeometry::gradientOffset, c.gradientOffset) << label;
         EXPECT_NEAR(Measure(c.text).x, c.measuredWidth, kTol) << label;
     }
-    EXPECT_EQ(zorpTextGeometry::ApplyStyleCode(String::FromUtf8("c")), 5) << "a short code consumes its full length";
+    EXPECT_EQ(zorpTextGeometry::ApplyStyleCode(String::FromUtf8("c")), 5)
+        << "a short code consumes its full length";
     EXPECT_EQ(zorpTextGeometry::ApplyStyleCode(String::FromUtf8("G")), 17);
     EXPECT_EQ(zorpTextGeometry::ApplyStyleCode(String::Empty()), 0);
     EXPECT_EQ(zorpTextGeometry::HexPairValue(u'F', u'f'), 255);
@@ -221,10 +224,7 @@ TEST_F(TextGeometryTest, AnchorsShiftLinesAndSnapToTexelsFromVersionTwo)
     const Case cases[] = {
         {1, 2, -6.0f, -2.0f},  // centred: -5.15 taken down to the texel
         {1, 1, -5.15f, -2.0f}, // older data does not snap
-        {2, 2, -10.3f, -2.0f},
-        {4, 2, -6.0f, -1.0f},
-        {7, 2, -6.0f, 0.0f},
-        {-1, 2, 0.0f, -2.0f},
+        {2, 2, -10.3f, -2.0f}, {4, 2, -6.0f, -1.0f}, {7, 2, -6.0f, 0.0f}, {-1, 2, 0.0f, -2.0f},
     };
     for (const Case& c : cases)
     {
@@ -262,13 +262,14 @@ TEST_F(TextGeometryTest, BuildingAllocatesNoManagedMemory)
 
 TEST_F(TextGeometryTest, ArraysShorterThanTheSlotsRaiseTheIndexError)
 {
-    zorpTextContext* context = zorpTextGeometry::PrepareContext(m_Params, m_Font, String::FromUtf8("ab")).Get();
+    zorpTextContext* context =
+        zorpTextGeometry::PrepareContext(m_Params, m_Font, String::FromUtf8("ab")).Get();
     ArrayRef<Vector3> shortPositions = Array<Vector3>::New(4);
     ArrayRef<Vector2> uvs = Array<Vector2>::New(64);
     ArrayRef<Color32> colors = Array<Color32>::New(64);
-    EXPECT_EQ(OrvexEngine::testing::RaisedException([&] {
-                  zorpTextGeometry::BuildGeometry(shortPositions, uvs, nullptr, colors, 0, context);
-              }).first,
+    EXPECT_EQ(OrvexEngine::testing::RaisedException(
+                  [&] { zorpTextGeometry::BuildGeometry(shortPositions, uvs, nullptr, colors, 0, context); })
+                  .first,
               "System.IndexOutOfRangeException");
 }
 } // namespace

@@ -122,7 +122,8 @@ protected:
         RenderTexture::SetActive(&target);
         camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
         camera.SetCurrentRenderTarget(&target);
-        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowMapCache(), 0);
+        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
+                     &camera.GetShadowMapCache(), 0);
         return results.visibleNodes.size();
     }
     // The pixel at the middle of the target.

@@ -12,10 +12,10 @@ namespace
 {
 using OrvexEngine::Color;
 using OrvexEngine::Color32;
-using OrvexEngine::Vector2;
-using OrvexEngine::Vector3;
 using OrvexEngine::Mesh;
 using OrvexEngine::MeshFilter;
+using OrvexEngine::Vector2;
+using OrvexEngine::Vector3;
 using sprite_kit::ArrayRef;
 using sprite_kit::zorpFontData;
 using sprite_kit::zorpTextMesh;
@@ -62,7 +62,10 @@ protected:
         return label;
     }
     static int32_t Pending() { return zorpTextUpdateQueue::Instance()->pending->get_Count(); }
-    static Mesh* MeshOf(zorpTextMesh* label) { return label->GetComponent<MeshFilter>()->get_sharedMesh().Get(); }
+    static Mesh* MeshOf(zorpTextMesh* label)
+    {
+        return label->GetComponent<MeshFilter>()->get_sharedMesh().Get();
+    }
 
     zorpFontData* m_Font = nullptr;
 };
@@ -122,7 +125,8 @@ TEST_F(TextMeshTest, TintsFollowTheFontsPackingPremultiplicationAndStyleCodes)
     zorpTextMesh* label = NewLabel("Packed label", packed);
     label->set_Color(Color(1.0f, 0.0f, 0.0f, 1.0f));
     zorpTextMesh::CommitAll();
-    EXPECT_TRUE(SameColor((*MeshOf(label)->get_colors32())[0], Color32(0, 255, 0, 0))) << "channel colours stay";
+    EXPECT_TRUE(SameColor((*MeshOf(label)->get_colors32())[0], Color32(0, 255, 0, 0)))
+        << "channel colours stay";
 
     zorpFontData* premultiplied = NewFont(128, "Premultiplied");
     premultiplied->alphaPremultiplied = true;
