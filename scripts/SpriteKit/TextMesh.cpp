@@ -350,6 +350,11 @@ void zorpTextMesh::TintColors()
     const Color32 tintA = Color32::op_Implicit(p.color);
     const Color32 tintB = Color32::op_Implicit(p.useGradient ? p.color2 : p.color);
     const bool premultiplied = effectiveFont->alphaPremultiplied;
+    // A channel-packed font hands the untinted colours to the mesh as they
+    // are; once the font is another, the tint needs an array of its own, or
+    // each pass would tint the tinted colours again.
+    if (colors == nullptr || colors.Get() == baseColors.Get())
+        colors = Array<Color32>::New(baseColors->Length());
     const int32_t count = colors->Length();
     for (int32_t i = 0; i < count; ++i)
     {

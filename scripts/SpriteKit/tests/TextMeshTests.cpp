@@ -165,6 +165,22 @@ TEST_F(TextMeshTest, CountingSkipsCodesAndLineBreaksAndStopsAtTheCapacity)
     EXPECT_EQ(label->VisibleCharCount(), 3);
 }
 
+TEST_F(TextMeshTest, ALabelMovedOffAPackedFontTintsItsOwnColoursOnce)
+{
+    zorpFontData* packed = NewFont(128, "Packed");
+    packed->channelPacked = true;
+    zorpTextMesh* label = NewLabel("Label", packed);
+    ASSERT_EQ(label->colors.Get(), label->baseColors.Get());
+    label->set_Font(m_Font);
+    label->set_Color(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    zorpTextMesh::CommitAll();
+    label->set_Color(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    zorpTextMesh::CommitAll();
+    EXPECT_NE(label->colors.Get(), label->baseColors.Get());
+    EXPECT_TRUE(SameColor((*MeshOf(label)->get_colors32())[0], Color32(127, 127, 127, 255)))
+        << "tinted from the untinted colours each time, not compounded";
+}
+
 TEST_F(TextMeshTest, GradientIndexWrapsAroundTheFontsSteps)
 {
     zorpTextMesh* label = NewLabel();
