@@ -380,6 +380,11 @@ void zorpTextMesh::Commit()
     if (effectiveFont == nullptr)
         return;
     effectiveFont->BuildGlyphLookup();
+    // A font that gained a gradient texture needs the second UVs, which only
+    // a full build makes.
+    const bool missingUv2s = effectiveFont->hasGradientTexture && uv2s == nullptr;
+    if (missingUv2s)
+        dirtyFlags = dirtyFlags | zorpTextUpdateFlags::DirtyBuffers;
     if (HasFlag(dirtyFlags, zorpTextUpdateFlags::DirtyBuffers) || !IsLive(textMesh.Get()))
     {
         BuildMesh();

@@ -181,6 +181,21 @@ TEST_F(TextMeshTest, ALabelMovedOffAPackedFontTintsItsOwnColoursOnce)
         << "tinted from the untinted colours each time, not compounded";
 }
 
+TEST_F(TextMeshTest, ALabelGivenAGradientFontGetsItsSecondUVs)
+{
+    zorpTextMesh* label = NewLabel();
+    ASSERT_TRUE(label->uv2s.IsNull());
+    zorpFontData* gradient = NewFont(128, "Gradient");
+    gradient->hasGradientTexture = true;
+    gradient->gradientSteps = 2;
+    label->set_Font(gradient);
+    label->set_GradientIndex(1);
+    zorpTextMesh::CommitAll();
+    EXPECT_EQ(label->dirtyFlags, zorpTextUpdateFlags::DirtyNone);
+    ASSERT_EQ(MeshOf(label)->get_uv2()->Length(), 64);
+    EXPECT_FLOAT_EQ((*MeshOf(label)->get_uv2())[0].x, 0.5f);
+}
+
 TEST_F(TextMeshTest, GradientIndexWrapsAroundTheFontsSteps)
 {
     zorpTextMesh* label = NewLabel();
