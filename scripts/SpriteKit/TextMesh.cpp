@@ -1,5 +1,6 @@
 #include "scripts/SpriteKit/TextMesh.h"
 
+#include "Platform/Zembla/ManagedThrow.h"
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "scripts/SpriteKit/BaseSprite.h"
@@ -724,20 +725,33 @@ void zorpTextUpdateQueue::Flush()
 void zorpTextUpdateQueue::FlushPending()
 {
     const int32_t count = pending->get_Count();
+    // A commit that raises (a font whose variant does not load) must not keep
+    // the others from committing, nor stay queued to raise in every frame:
+    // the first error is raised again once the walk is done.
+    Ref<zembla::Exception> firstError;
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<zorpTextMesh> textMesh = pending->get_Item(i);
-        if (IsLive(textMesh.Get()))
+        if (!IsLive(textMesh.Get()))
+            continue;
+        try
+        {
             textMesh->Commit();
+        }
+        catch (const zembla::ManagedThrow& thrown)
+        {
+            if (firstError == nullptr)
+                firstError = thrown.GetException();
+        }
     }
     // A mesh queued by a commit stays queued for the next flush.
     if (pending->get_Count() == count)
-    {
         pending->Clear();
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i)
-        pending->RemoveAt(0);
+    else
+        for (int32_t i = 0; i < count; ++i)
+            pending->RemoveAt(0);
+    if (firstError != nullptr)
+        zembla::Raise(firstError);
 }
 
 void zorpTextUpdateQueue::LateUpdate()

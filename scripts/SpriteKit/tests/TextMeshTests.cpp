@@ -3,6 +3,7 @@
 // bounds with the sorting order, and the queue's flushes.
 
 #include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/SpriteKit/KitCamera.h"
 #include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/SpriteKit/tests/FontFixture.h"
@@ -270,6 +271,27 @@ TEST_F(TextMeshTest, ACommitWithoutAFontKeepsItsMarksAndLeavesTheQueue)
     EXPECT_EQ(Pending(), 1) << "the direct rebuild cleared the marks, so the label queues again";
     zorpTextMesh::CommitAll();
     EXPECT_EQ(static_cast<int32_t>((*MeshOf(label)->get_uv())[8].x), 'c');
+}
+
+TEST_F(TextMeshTest, AFontThatCannotLoadRaisesOnceAndKeepsNoOtherLabelWaiting)
+{
+    m_Table->Settings({});
+    zorpFontData* standIn = NewFont(0, "Stand-in");
+    standIn->hasPlatformVariants = true;
+    standIn->platformNames = zembla::Array<Ref<String>>::New(0);
+    standIn->platformResourceKeys = zembla::Array<Ref<String>>::New(1);
+    (*standIn->platformResourceKeys)[0] = Text("missing");
+    zorpTextMesh* broken = NewLabel("Broken");
+    zorpTextMesh* other = NewLabel("Other");
+    broken->textParams->font = standIn;
+    broken->set_Text(Text("xx"));
+    other->set_Text(Text("kept"));
+    EXPECT_EQ(OrvexEngine::testing::RaisedException([] { zorpTextMesh::CommitAll(); }).first,
+              "System.NullReferenceException");
+    EXPECT_EQ(Pending(), 0);
+    EXPECT_EQ(static_cast<int32_t>((*MeshOf(other)->get_uv())[0].x), 'k')
+        << "committed after the failing one";
+    zorpTextMesh::CommitAll();
 }
 
 TEST_F(TextMeshTest, AMeshDestroyedWhileQueuedIsSkippedAndItsMeshGoesWithIt)
