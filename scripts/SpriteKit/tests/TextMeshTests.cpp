@@ -359,6 +359,29 @@ TEST_F(TextMeshTest, FittingWithoutACameraGivesUnitScaleWithTheOldSigns)
     EXPECT_EQ(scale.z, 1.0f);
 }
 
+TEST_F(TextMeshTest, FittingThroughAKitCameraUsesTheFontsFactorsAndFlagsOldData)
+{
+    OrvexEngine::GameObject* cameraObject = m_World->NewObject("Kit camera");
+    cameraObject->AddComponent<OrvexEngine::Camera>();
+    cameraObject->get_transform()->set_position(Vector3(0.0f, 0.0f, -10.0f));
+    sprite_kit::zorpCamera* camera = m_World->AddScript<sprite_kit::zorpCamera>(cameraObject);
+    zorpTextMesh* label = NewLabel();
+    m_Font->inverseOrthoSize = 2.0f;
+    m_Font->halfReferenceHeight = 50.0f;
+    const float expected = camera->UnitsPerPixelAt(10.0f) * 2.0f * 50.0f;
+    ASSERT_GT(expected, 0.0f);
+    label->set_Scale(Vector3(1.0f, -1.0f, 1.0f));
+    label->FitToPixels();
+    EXPECT_NEAR(label->get_Scale().x, expected, kTol);
+    EXPECT_NEAR(label->get_Scale().y, -expected, kTol) << "the sign stays";
+
+    m_Font->dataVersion = 0;
+    LogCapture log;
+    label->FitToPixels();
+    log.Expect("too old to fit to pixels");
+    EXPECT_NEAR(label->get_Scale().x, expected, kTol) << "the scale is still set";
+}
+
 TEST_F(TextMeshTest, TheKitCamerasPreCullFlushesTheQueue)
 {
     zorpTextMesh* label = NewLabel();
