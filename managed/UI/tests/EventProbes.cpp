@@ -8,7 +8,10 @@ using namespace OrvexEngine;
 
 void PointerProbe::Note(const char* what, Record data)
 {
-    Calls().push_back(NameOf(this) + " " + what);
+    const char* button = data->button == kPointerButtonRight ? " right"
+                         : data->button == kPointerButtonMiddle ? " middle"
+                                                                : "";
+    Calls().push_back(NameOf(this) + " " + what + button);
     lastClickCount = data->clickCount;
 }
 
@@ -65,6 +68,7 @@ void ZemblaDescribe(zembla::ClassBuilder<PointerProbe>& c)
     c.Implements<IDropHandler>();
     c.Implements<IScrollHandler>();
     ZEMBLA_FIELD(c, P, lastClickCount, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, dragAtOnce, zembla::kFieldAttrPublic);
     ORVEX_PROBE_METHOD(c, P, OnPointerEnter);
     ORVEX_PROBE_METHOD(c, P, OnPointerExit);
     ORVEX_PROBE_METHOD(c, P, OnPointerDown);

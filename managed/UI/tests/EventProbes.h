@@ -32,7 +32,12 @@ public:
     void OnPointerDown(Record data) override { Note("down", data); }
     void OnPointerUp(Record data) override { Note("up", data); }
     void OnPointerClick(Record data) override { Note("click", data); }
-    void OnPotentialDrag(Record data) override { Note("potential", data); }
+    void OnPotentialDrag(Record data) override
+    {
+        Note("potential", data);
+        if (dragAtOnce)
+            data->useDragThreshold = false;
+    }
     void OnBeginDrag(Record data) override { Note("begin", data); }
     void OnDrag(Record data) override { Note("drag", data); }
     void OnEndDrag(Record data) override { Note("end", data); }
@@ -41,6 +46,8 @@ public:
 
     // The click count of the latest press.
     int32_t lastClickCount;
+    // Lets the press drag at once (set from the potential-drag event).
+    bool dragAtOnce;
 
 private:
     void Note(const char* what, Record data);
