@@ -11,8 +11,10 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/UI/Canvas/Canvas.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
+#include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Physics/Colliders.h"
+#include "managed/UI/Events/EventTrigger.h"
 #include "managed/UI/Events/Raycasters.h"
 #include "managed/UI/Events/StandaloneInputModules.h"
 #include "managed/UI/Graphics/Image.h"
@@ -476,5 +478,65 @@ TEST_F(RaycasterTest, PhysicsHitsComeNearestFirstAndAMaskedLayerNeverHits)
     ASSERT_EQ(2, Cast(raycaster, ScreenCentre()));
     EXPECT_EQ(far, m_Results->get_Item(1).gameObject.Get());
     EXPECT_EQ(~(1 << 8), raycaster->get_effectiveMask());
+}
+} // namespace
+
+namespace
+{
+TEST_F(InputModuleTest, TheTouchModuleTakesOverOnATouchAndTapsLikeTheStandaloneOne)
+{
+    m_Module->set_forceModuleActive(false);
+    m_Module->set_enabled(false);
+    auto* touch = AddScript<TouchInputModule>(m_Events->get_gameObject());
+    GameObject* button = NewTarget("Button", m_Canvas, 0, 0, 30);
+    AddScript<ui_test::PointerProbe>(button);
+    Draw();
+    World().Step();
+    EXPECT_FALSE(touch->ShouldActivate()) << "no touch down";
+    const Vector2 centre = ScreenPointOf(button);
+    World().TouchesBegan({script_world::Finger{1, centre.x, centre.y}});
+    World().Step();
+    EXPECT_EQ(touch, m_Events->get_currentInputModule().Get());
+    EXPECT_TRUE(Calls().empty()) << "the switching frame processes nothing";
+    World().Step();
+    EXPECT_EQ((Strings{"Button enter", "Button down"}), Filtered({"enter", "down"}));
+    Calls().clear();
+    World().TouchesEnded({1});
+    World().Step();
+    EXPECT_EQ((Strings{"Button up", "Button click", "Button exit"}), Filtered({"up", "click", "exit"}));
+    EXPECT_FALSE(touch->IsPointerOverObject(1)) << "the lifted finger's record is gone";
+}
+
+TEST_F(InputModuleTest, TheModulesAndRaycasterReadTheirSettingsUnderTheirEarlierKeys)
+{
+    struct Case
+    {
+        zembla::Class* component;
+        const char* field;
+        std::vector<std::string> earlier;
+    };
+    const Case cases[] = {
+        {zembla::ClassOf<StandaloneInputModule>(), "m_ForceModuleActive", {"m_AllowActivationOnMobileDevice"}},
+        {zembla::ClassOf<TouchInputModule>(), "m_ForceModuleActive", {"m_AllowActivationOnStandalone"}},
+        {zembla::ClassOf<EventSystem>(), "m_FirstSelected", {"m_Selected"}},
+        {zembla::ClassOf<GraphicRaycaster>(), "m_IgnoreReversedGraphics", {"ignoreReversedGraphics"}},
+        {zembla::ClassOf<GraphicRaycaster>(), "m_BlockingObjects", {"blockingObjects"}},
+        {zembla::ClassOf<EventTrigger>(), "m_Delegates", {"delegates"}},
+    };
+    for (const Case& c : cases)
+    {
+        const zembla::Field* field = zembla::FindField(c.component, c.field);
+        ASSERT_NE(nullptr, field) << c.field;
+        std::vector<std::string> earlier;
+        for (const zembla::CustomAttribute& attribute : field->attributes)
+            if (attribute.getClass != nullptr &&
+                zembla::ClassIsSubclassOf(attribute.getClass(), zembla::ClassOf<FormerlySerializedAsAttribute>(), false))
+                earlier.push_back(attribute.text);
+        EXPECT_EQ(c.earlier, earlier) << c.field;
+    }
+    EXPECT_EQ(10.0f, m_Module->get_inputActionsPerSecond());
+    EXPECT_EQ(0.5f, m_Module->get_repeatDelay());
+    EXPECT_EQ(5, m_Events->get_dragThreshold());
+    EXPECT_TRUE(m_Events->get_navigationEventsEnabled());
 }
 } // namespace
