@@ -4,8 +4,8 @@
 
 namespace OrvexEngine
 {
-RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth,
-                                float maxDepth)
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                float minDepth, float maxDepth)
 {
     static constinit zembla::BindingSlot<Physics2D_INTERNAL_CALL_Internal_Raycast::Function> s_Binding{
         "OrvexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(OrvexEngine.Vector2&,OrvexEngine.Vector2&,"
@@ -15,11 +15,13 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     return hit;
 }
 
-zembla::Ref<zembla::Array<RaycastHit2D>> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance,
-                                                               int32_t layerMask, float minDepth, float maxDepth)
+zembla::Ref<zembla::Array<RaycastHit2D>> Physics2D::RaycastAll(Vector2 origin, Vector2 direction,
+                                                               float distance, int32_t layerMask,
+                                                               float minDepth, float maxDepth)
 {
     static constinit zembla::BindingSlot<Physics2D_INTERNAL_CALL_RaycastAll::Function> s_Binding{
-        "OrvexEngine.Physics2D::INTERNAL_CALL_RaycastAll(OrvexEngine.Vector2&,OrvexEngine.Vector2&,System.Single,"
+        "OrvexEngine.Physics2D::INTERNAL_CALL_RaycastAll(OrvexEngine.Vector2&,OrvexEngine.Vector2&,System."
+        "Single,"
         "System.Int32,System.Single,System.Single)"};
     return zembla::Ref<zembla::Array<RaycastHit2D>>(
         s_Binding(&origin, &direction, distance, layerMask, minDepth, maxDepth));
@@ -27,7 +29,9 @@ zembla::Ref<zembla::Array<RaycastHit2D>> Physics2D::RaycastAll(Vector2 origin, V
 
 void ZemblaDescribe(zembla::ClassBuilder<Physics2D>& c)
 {
-    c.Name("OrvexEngine", "Physics2D").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("OrvexEngine", "Physics2D")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Physics2D::Raycast>("Raycast", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
     c.Method<&Physics2D::RaycastAll>("RaycastAll", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }

@@ -28,9 +28,9 @@ public:
                                 float minDepth = -std::numeric_limits<float>::infinity(),
                                 float maxDepth = std::numeric_limits<float>::infinity());
     // Every hit of the cast, nearest first.
-    static zembla::Ref<zembla::Array<RaycastHit2D>> RaycastAll(
-        Vector2 origin, Vector2 direction, float distance, int32_t layerMask = kDefaultRaycastLayers,
-        float minDepth = -std::numeric_limits<float>::infinity(),
-        float maxDepth = std::numeric_limits<float>::infinity());
+    static zembla::Ref<zembla::Array<RaycastHit2D>>
+    RaycastAll(Vector2 origin, Vector2 direction, float distance, int32_t layerMask = kDefaultRaycastLayers,
+               float minDepth = -std::numeric_limits<float>::infinity(),
+               float maxDepth = std::numeric_limits<float>::infinity());
 };
 } // namespace OrvexEngine

@@ -12,15 +12,14 @@ using zembla::Ref;
 
 namespace
 {
-template<class Handler>
-bool Implements(zembla::Object* handler)
+template <class Handler> bool Implements(zembla::Object* handler)
 {
     return dynamic_cast<Handler*>(handler) != nullptr;
 }
 
 // Record is the record type the operation takes; Checked when the kind needs
 // exactly that type (the pointer and move kinds).
-template<class Handler, class Record, void (Handler::*Operation)(Ref<Record>), bool Checked>
+template <class Handler, class Record, void (Handler::*Operation)(Ref<Record>), bool Checked>
 bool Invoke(zembla::Object* handler, Ref<EventData> eventData)
 {
     Handler* typed = dynamic_cast<Handler*>(handler);
@@ -33,7 +32,7 @@ bool Invoke(zembla::Object* handler, Ref<EventData> eventData)
     return true;
 }
 
-template<class Handler, class Record, void (Handler::*Operation)(Ref<Record>), bool Checked>
+template <class Handler, class Record, void (Handler::*Operation)(Ref<Record>), bool Checked>
 constexpr EventFunction MakeKind(int32_t kind, const char* name)
 {
     return EventFunction{kind, name, &Implements<Handler>, &Invoke<Handler, Record, Operation, Checked>};
@@ -52,9 +51,9 @@ void LogConversionFailure(const EventFunction& function, zembla::Object* handler
 }
 } // namespace
 
-#define ORVEX_KIND(Field, Number, Interface, Record, Operation, Checked)                                   \
-    const EventFunction EventDispatch::Field =                                                            \
-        MakeKind<Interface, Record, &Interface::Operation, Checked>(Number, "OrvexEngine.EventSystems." #Interface)
+#define ORVEX_KIND(Field, Number, Interface, Record, Operation, Checked)                                     \
+    const EventFunction EventDispatch::Field = MakeKind<Interface, Record, &Interface::Operation, Checked>(  \
+        Number, "OrvexEngine.EventSystems." #Interface)
 
 ORVEX_KIND(pointerEnterHandler, 0, IPointerEnterHandler, PointerEventData, OnPointerEnter, true);
 ORVEX_KIND(pointerExitHandler, 1, IPointerExitHandler, PointerEventData, OnPointerExit, true);
@@ -78,11 +77,12 @@ ORVEX_KIND(cancelHandler, 16, ICancelHandler, EventData, OnCancel, false);
 const EventFunction* EventDispatch::KindAt(int32_t kind)
 {
     static const EventFunction* const kKinds[kKindCount] = {
-        &pointerEnterHandler, &pointerExitHandler,      &pointerDownHandler, &pointerUpHandler,
-        &pointerClickHandler, &initializePotentialDrag, &beginDragHandler,   &dragHandler,
-        &endDragHandler,      &dropHandler,             &scrollHandler,      &updateSelectedHandler,
-        &selectHandler,       &deselectHandler,         &moveHandler,        &submitHandler,
-        &cancelHandler};
+        &pointerEnterHandler, &pointerExitHandler,  &pointerDownHandler,
+        &pointerUpHandler,    &pointerClickHandler, &initializePotentialDrag,
+        &beginDragHandler,    &dragHandler,         &endDragHandler,
+        &dropHandler,         &scrollHandler,       &updateSelectedHandler,
+        &selectHandler,       &deselectHandler,     &moveHandler,
+        &submitHandler,       &cancelHandler};
     return kind >= 0 && kind < kKindCount ? kKinds[kind] : nullptr;
 }
 
@@ -151,7 +151,8 @@ void EventDispatch::CollectChain(Ref<GameObject> root, Ref<TransformList> chain)
     chain->Clear();
     if (OrvexEngine::Object::op_Equality(root.Get(), nullptr))
         return;
-    for (Transform* t = root->get_transform(); OrvexEngine::Object::op_Inequality(t, nullptr); t = t->get_parent())
+    for (Transform* t = root->get_transform(); OrvexEngine::Object::op_Inequality(t, nullptr);
+         t = t->get_parent())
         chain->Add(t);
 }
 
@@ -189,7 +190,8 @@ Ref<GameObject> EventDispatch::FindHandlerObject(Ref<GameObject> root, const Eve
 {
     if (OrvexEngine::Object::op_Equality(root.Get(), nullptr))
         return nullptr;
-    for (Transform* t = root->get_transform(); OrvexEngine::Object::op_Inequality(t, nullptr); t = t->get_parent())
+    for (Transform* t = root->get_transform(); OrvexEngine::Object::op_Inequality(t, nullptr);
+         t = t->get_parent())
     {
         Ref<GameObject> candidate = t->get_gameObject();
         if (HasHandler(candidate, function))

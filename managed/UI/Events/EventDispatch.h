@@ -57,11 +57,13 @@ public:
     static const EventFunction* KindAt(int32_t kind);
 
     // True when the target had a handler of the kind (whatever the handlers did).
-    static bool Send(zembla::Ref<GameObject> target, zembla::Ref<EventData> eventData, const EventFunction& function);
+    static bool Send(zembla::Ref<GameObject> target, zembla::Ref<EventData> eventData,
+                     const EventFunction& function);
     // The object that handled the event, or null.
     static zembla::Ref<GameObject> SendUpwards(zembla::Ref<GameObject> root, zembla::Ref<EventData> eventData,
                                                const EventFunction& function);
-    static zembla::Ref<GameObject> FindHandlerObject(zembla::Ref<GameObject> root, const EventFunction& function);
+    static zembla::Ref<GameObject> FindHandlerObject(zembla::Ref<GameObject> root,
+                                                     const EventFunction& function);
     static bool HasHandler(zembla::Ref<GameObject> gameObject, const EventFunction& function);
     // Appends the object's live handlers of the kind in component order;
     // nothing for a null or inactive object. A null list raises.
@@ -72,8 +74,7 @@ public:
     static void CollectChain(zembla::Ref<GameObject> root, zembla::Ref<TransformList> chain);
 
     // The record as T, or the argument error naming both types.
-    template<class T>
-    static zembla::Ref<T> CheckEventData(zembla::Ref<EventData> eventData)
+    template <class T> static zembla::Ref<T> CheckEventData(zembla::Ref<EventData> eventData)
     {
         if (eventData.IsNull() ||
             !zembla::ClassIsSubclassOf(eventData->GetManagedClass(), zembla::ClassOf<T>(), false))

@@ -75,10 +75,10 @@ void RaycasterBase::OnDisable()
 
 Ref<zembla::String> RaycasterBase::ToString()
 {
-    const std::string text = "Name: " + NameOf(get_gameObject()) + "\neventCamera: " +
-                             NameOf(get_eventCamera().Get()) + "\nsortOrderPriority: " +
-                             std::to_string(get_sortOrderPriority()) + "\nrenderOrderPriority: " +
-                             std::to_string(get_renderOrderPriority());
+    const std::string text = "Name: " + NameOf(get_gameObject()) +
+                             "\neventCamera: " + NameOf(get_eventCamera().Get()) +
+                             "\nsortOrderPriority: " + std::to_string(get_sortOrderPriority()) +
+                             "\nrenderOrderPriority: " + std::to_string(get_renderOrderPriority());
     return zembla::String::FromUtf8(text.c_str());
 }
 
@@ -101,9 +101,11 @@ void EventSystem::RefreshModules()
     m_SystemInputModules->Clear();
     // The engine fills lists of components only.
     Ref<ManagedList<Component>> components = UIListPool<Ref<Component>>::Get();
-    get_gameObject()->GetComponentsInternal(TypeOf<InputModuleBase>(), false, false, true, false, components.Get());
+    get_gameObject()->GetComponentsInternal(TypeOf<InputModuleBase>(), false, false, true, false,
+                                            components.Get());
     for (int32_t i = 0; i < components->get_Count(); ++i)
-        m_SystemInputModules->Add(Ref<InputModuleBase>::FromObjectUnchecked(components->get_Item(i).AsObject()));
+        m_SystemInputModules->Add(
+            Ref<InputModuleBase>::FromObjectUnchecked(components->get_Item(i).AsObject()));
     UIListPool<Ref<Component>>::Release(components);
     for (int32_t i = m_SystemInputModules->get_Count() - 1; i >= 0; --i)
     {
@@ -117,7 +119,8 @@ void EventSystem::SetSelected(Ref<GameObject> selected, Ref<EventData> eventData
 {
     if (m_IsSelecting)
     {
-        const std::string message = "Attempting to select " + NameOf(selected.Get()) + " while already selecting an object.";
+        const std::string message =
+            "Attempting to select " + NameOf(selected.Get()) + " while already selecting an object.";
         Debug::LogError(zembla::String::FromUtf8(message.c_str()));
         return;
     }
@@ -198,9 +201,9 @@ void EventSystem::RaycastAll(Ref<PointerEventData> eventData, Ref<ResultList> ra
     if (count > 1)
     {
         UIRaycastResult* begin = raycastResults->_items->Data();
-        std::stable_sort(begin, begin + count, [](const UIRaycastResult& a, const UIRaycastResult& b) {
-            return CompareResults(a, b) < 0;
-        });
+        std::stable_sort(begin, begin + count,
+                         [](const UIRaycastResult& a, const UIRaycastResult& b)
+                         { return CompareResults(a, b) < 0; });
     }
 }
 
@@ -304,9 +307,11 @@ void ZemblaDescribe(zembla::ClassBuilder<RaycasterBase>& c)
     c.Name("OrvexEngine.EventSystems", "RaycasterBase")
         .Image("OrvexEngine.UI")
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
-    constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrSpecialName;
+    constexpr uint32_t kAccessor =
+        zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrSpecialName;
     constexpr uint32_t kVirtual = zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual;
-    c.Method<&B::Raycast>("Raycast", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrAbstract);
+    c.Method<&B::Raycast>("Raycast", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual |
+                                         zembla::kMethodAttrAbstract);
     c.Method<&B::get_eventCamera>("get_eventCamera", kAccessor | zembla::kMethodAttrAbstract);
     c.Method<&B::get_sortOrderPriority>("get_sortOrderPriority", kAccessor);
     c.Method<&B::get_renderOrderPriority>("get_renderOrderPriority", kAccessor);
@@ -351,8 +356,8 @@ void ZemblaDescribe(zembla::ClassBuilder<EventSystem>& c)
     c.Method<&E::OnDisable>("OnDisable", kVirtual);
     c.Method<&E::Update>("Update", kVirtual);
     c.Method<&E::RefreshModules>("RefreshModules", zembla::kMethodAttrPublic);
-    c.Method<static_cast<void (E::*)(Ref<GameObject>, Ref<EventData>)>(&E::SetSelected)>("SetSelected",
-                                                                                        zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (E::*)(Ref<GameObject>, Ref<EventData>)>(&E::SetSelected)>(
+        "SetSelected", zembla::kMethodAttrPublic);
     c.Method<&E::RaycastAll>("RaycastAll", zembla::kMethodAttrPublic);
     c.Method<&E::IsPointerOverObject>("IsPointerOverObject", zembla::kMethodAttrPublic);
 }

@@ -29,7 +29,10 @@ public:
                          zembla::Ref<zembla::List<UIRaycastResult>> resultAppendList) = 0;
     // The camera the raycaster casts from; null for screen-space overlay.
     virtual zembla::Ref<Camera> get_eventCamera() = 0;
-    [[deprecated("Use sortOrderPriority and renderOrderPriority instead.")]] virtual int32_t get_priority() { return 0; }
+    [[deprecated("Use sortOrderPriority and renderOrderPriority instead.")]] virtual int32_t get_priority()
+    {
+        return 0;
+    }
     virtual int32_t get_sortOrderPriority() { return INT32_MIN; }
     virtual int32_t get_renderOrderPriority() { return INT32_MIN; }
 

@@ -27,8 +27,11 @@ void EventTrigger::Trigger(EventTriggerKind id, Ref<EventData> eventData)
     }
 }
 
-#define ORVEX_TRIGGER(Operation, Record, Kind)                                                                    \
-    void EventTrigger::Operation(Ref<Record> eventData) { Trigger(Kind, eventData); }
+#define ORVEX_TRIGGER(Operation, Record, Kind)                                                               \
+    void EventTrigger::Operation(Ref<Record> eventData)                                                      \
+    {                                                                                                        \
+        Trigger(Kind, eventData);                                                                            \
+    }
 
 ORVEX_TRIGGER(OnPointerEnter, PointerEventData, kEventTriggerPointerEnter)
 ORVEX_TRIGGER(OnPointerExit, PointerEventData, kEventTriggerPointerExit)
@@ -51,7 +54,9 @@ ORVEX_TRIGGER(OnCancel, EventData, kEventTriggerCancel)
 
 void ZemblaDescribe(zembla::ClassBuilder<EventTriggerKind>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "EventTriggerKind").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "EventTriggerKind")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
 }
 ZEMBLA_REGISTER(EventTriggerKind);
 

@@ -81,7 +81,10 @@ public:
     zembla::Ref<EntryList> get_triggers();
     void set_triggers(zembla::Ref<EntryList> value) { m_Delegates = value; }
     [[deprecated("Use triggers instead.")]] zembla::Ref<EntryList> get_delegates() { return get_triggers(); }
-    [[deprecated("Use triggers instead.")]] void set_delegates(zembla::Ref<EntryList> value) { set_triggers(value); }
+    [[deprecated("Use triggers instead.")]] void set_delegates(zembla::Ref<EntryList> value)
+    {
+        set_triggers(value);
+    }
 
     // Every entry of the kind with a callback, in list order.
     void Trigger(EventTriggerKind id, zembla::Ref<EventData> eventData);

@@ -218,7 +218,8 @@ void PointerInputModule::RemovePointerRecord(Ref<PointerEventData> data)
     m_PointerData->Remove(data->pointerId);
 }
 
-Ref<PointerEventData> PointerInputModule::TouchPointerRecord(const Touch& input, bool& pressed, bool& released)
+Ref<PointerEventData> PointerInputModule::TouchPointerRecord(const Touch& input, bool& pressed,
+                                                             bool& released)
 {
     Ref<PointerEventData> data;
     const bool created = GetPointerRecord(input.get_fingerId(), data, true);
@@ -312,7 +313,8 @@ void PointerInputModule::ProcessDrag(Ref<PointerEventData> pointerEvent)
         return;
     if (IsLive(pointerEvent->pointerDrag.Get()) && !pointerEvent->dragging &&
         PassesDragThreshold(pointerEvent->pressPosition, pointerEvent->position,
-                            static_cast<float>(m_EventSystem->get_dragThreshold()), pointerEvent->useDragThreshold))
+                            static_cast<float>(m_EventSystem->get_dragThreshold()),
+                            pointerEvent->useDragThreshold))
     {
         EventDispatch::Send(pointerEvent->pointerDrag, pointerEvent, EventDispatch::beginDragHandler);
         pointerEvent->dragging = true;
@@ -321,7 +323,8 @@ void PointerInputModule::ProcessDrag(Ref<PointerEventData> pointerEvent)
     {
         if (!SameObject(pointerEvent->get_pointerPress().Get(), pointerEvent->pointerDrag.Get()))
         {
-            EventDispatch::Send(pointerEvent->get_pointerPress(), pointerEvent, EventDispatch::pointerUpHandler);
+            EventDispatch::Send(pointerEvent->get_pointerPress(), pointerEvent,
+                                EventDispatch::pointerUpHandler);
             pointerEvent->eligibleForClick = false;
             pointerEvent->set_pointerPress(nullptr);
             pointerEvent->rawPointerPress = nullptr;
@@ -347,7 +350,8 @@ void PointerInputModule::ClearSelection()
 
 void PointerInputModule::DeselectIfOther(Ref<GameObject> currentOverGo, Ref<EventData> pointerEvent)
 {
-    Ref<GameObject> selectHandler = EventDispatch::FindHandlerObject(currentOverGo, EventDispatch::selectHandler);
+    Ref<GameObject> selectHandler =
+        EventDispatch::FindHandlerObject(currentOverGo, EventDispatch::selectHandler);
     if (!SameObject(selectHandler.Get(), m_EventSystem->get_currentSelected().Get()))
         m_EventSystem->SetSelected(nullptr, pointerEvent);
 }
@@ -377,7 +381,8 @@ void PointerInputModule::ProcessPress(Ref<PointerEventData> pointerEvent, bool p
         const float now = Time::get_unscaledTime();
         if (SameObject(newPressed.Get(), pointerEvent->get_lastPress().Get()))
         {
-            pointerEvent->clickCount = now - pointerEvent->clickTime < 0.3f ? pointerEvent->clickCount + 1 : 1;
+            pointerEvent->clickCount =
+                now - pointerEvent->clickTime < 0.3f ? pointerEvent->clickCount + 1 : 1;
             pointerEvent->clickTime = now;
         }
         else
@@ -387,17 +392,22 @@ void PointerInputModule::ProcessPress(Ref<PointerEventData> pointerEvent, bool p
         pointerEvent->set_pointerPress(newPressed);
         pointerEvent->rawPointerPress = currentOverGo;
         pointerEvent->clickTime = now;
-        pointerEvent->pointerDrag = EventDispatch::FindHandlerObject(currentOverGo, EventDispatch::dragHandler);
+        pointerEvent->pointerDrag =
+            EventDispatch::FindHandlerObject(currentOverGo, EventDispatch::dragHandler);
         if (IsLive(pointerEvent->pointerDrag.Get()))
-            EventDispatch::Send(pointerEvent->pointerDrag, pointerEvent, EventDispatch::initializePotentialDrag);
+            EventDispatch::Send(pointerEvent->pointerDrag, pointerEvent,
+                                EventDispatch::initializePotentialDrag);
     }
     if (released)
     {
         EventDispatch::Send(pointerEvent->get_pointerPress(), pointerEvent, EventDispatch::pointerUpHandler);
-        Ref<GameObject> clickHandler = EventDispatch::FindHandlerObject(currentOverGo, EventDispatch::pointerClickHandler);
+        Ref<GameObject> clickHandler =
+            EventDispatch::FindHandlerObject(currentOverGo, EventDispatch::pointerClickHandler);
         const bool dragging = IsLive(pointerEvent->pointerDrag.Get()) && pointerEvent->dragging;
-        if (SameObject(pointerEvent->get_pointerPress().Get(), clickHandler.Get()) && pointerEvent->eligibleForClick)
-            EventDispatch::Send(pointerEvent->get_pointerPress(), pointerEvent, EventDispatch::pointerClickHandler);
+        if (SameObject(pointerEvent->get_pointerPress().Get(), clickHandler.Get()) &&
+            pointerEvent->eligibleForClick)
+            EventDispatch::Send(pointerEvent->get_pointerPress(), pointerEvent,
+                                EventDispatch::pointerClickHandler);
         else if (dragging)
             EventDispatch::SendUpwards(currentOverGo, pointerEvent, EventDispatch::dropHandler);
         pointerEvent->eligibleForClick = false;
@@ -416,7 +426,8 @@ void PointerInputModule::ProcessTouchPress(Ref<PointerEventData> pointerEvent, b
     if (released)
     {
         // A lifted finger leaves what it was over.
-        EventDispatch::SendUpwards(pointerEvent->pointerEnter, pointerEvent, EventDispatch::pointerExitHandler);
+        EventDispatch::SendUpwards(pointerEvent->pointerEnter, pointerEvent,
+                                   EventDispatch::pointerExitHandler);
         pointerEvent->pointerEnter = nullptr;
     }
 }
@@ -455,7 +466,8 @@ Ref<zembla::String> PointerInputModule::ToString()
         Ref<PointerEventData> data = m_PointerData->ValueAt(i);
         if (data.IsNull())
             continue;
-        text += "<B>Pointer:</b> " + std::to_string(m_PointerData->KeyAt(i)) + "\n" + data->ToString()->ToUtf8() + "\n";
+        text += "<B>Pointer:</b> " + std::to_string(m_PointerData->KeyAt(i)) + "\n" +
+                data->ToString()->ToUtf8() + "\n";
     }
     return zembla::String::FromUtf8(text.c_str());
 }
@@ -464,13 +476,16 @@ namespace
 {
 zembla::Object* RequiresEventSystem()
 {
-    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<EventSystem>())).AsObject();
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<EventSystem>()))
+        .AsObject();
 }
 } // namespace
 
 void ZemblaDescribe(zembla::ClassBuilder<ButtonFrameState>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "ButtonFrameState").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "ButtonFrameState")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
 }
 ZEMBLA_REGISTER(ButtonFrameState);
 
@@ -505,7 +520,9 @@ ZEMBLA_REGISTER(InputModuleBase);
 
 void ZemblaDescribe(zembla::ClassBuilder<MouseButtonFrameData>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "MouseButtonFrameData").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "MouseButtonFrameData")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, MouseButtonFrameData, buttonState, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, MouseButtonFrameData, buttonData, zembla::kFieldAttrPublic);
 }
@@ -513,7 +530,9 @@ ZEMBLA_REGISTER(MouseButtonFrameData);
 
 void ZemblaDescribe(zembla::ClassBuilder<ButtonStateEntry>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "ButtonStateEntry").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "ButtonStateEntry")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, ButtonStateEntry, button, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ButtonStateEntry, eventData, zembla::kFieldAttrPrivate);
 }
@@ -521,8 +540,11 @@ ZEMBLA_REGISTER(ButtonStateEntry);
 
 void ZemblaDescribe(zembla::ClassBuilder<MouseButtonStates>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "MouseButtonStates").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    ZEMBLA_FIELD(c, MouseButtonStates, m_TrackedButtons, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+    c.Name("OrvexEngine.EventSystems", "MouseButtonStates")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, MouseButtonStates, m_TrackedButtons,
+                 zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
     c.Method<&MouseButtonStates::Ctor>(".ctor", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(MouseButtonStates);
@@ -537,11 +559,14 @@ void ZemblaDescribe(zembla::ClassBuilder<PointerInputModule>& c)
     ZEMBLA_FIELD(c, P, m_MouseState, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.Method<&P::Ctor>(".ctor", zembla::kMethodAttrFamily);
     constexpr uint32_t kVirtual = zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual;
-    c.Method<static_cast<Ref<MouseButtonStates> (P::*)()>(&P::GatherMouseState)>("GatherMouseState", kVirtual);
-    c.Method<static_cast<Ref<MouseButtonStates> (P::*)(int32_t)>(&P::GatherMouseState)>("GatherMouseState", kVirtual);
+    c.Method<static_cast<Ref<MouseButtonStates> (P::*)()>(&P::GatherMouseState)>("GatherMouseState",
+                                                                                 kVirtual);
+    c.Method<static_cast<Ref<MouseButtonStates> (P::*)(int32_t)>(&P::GatherMouseState)>("GatherMouseState",
+                                                                                        kVirtual);
     c.Method<&P::ProcessMove>("ProcessMove", kVirtual);
     c.Method<&P::ProcessDrag>("ProcessDrag", kVirtual);
-    c.Method<&P::IsPointerOverObject>("IsPointerOverObject", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&P::IsPointerOverObject>("IsPointerOverObject",
+                                      zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&P::ClearSelection>("ClearSelection", zembla::kMethodAttrFamily);
     c.Method<&P::DeselectIfOther>("DeselectIfOther", zembla::kMethodAttrFamily);
 }

@@ -123,7 +123,8 @@ public:
     zembla::Ref<PointerEventData> TouchPointerRecord(const Touch& input, bool& pressed, bool& released);
     static void CopyPointerState(zembla::Ref<PointerEventData> from, zembla::Ref<PointerEventData> to);
     static ButtonFrameState MouseButtonFrameState(int32_t buttonId);
-    static bool PassesDragThreshold(Vector2 pressPos, Vector2 currentPos, float threshold, bool useDragThreshold);
+    static bool PassesDragThreshold(Vector2 pressPos, Vector2 currentPos, float threshold,
+                                    bool useDragThreshold);
 
     virtual zembla::Ref<MouseButtonStates> GatherMouseState() { return GatherMouseState(0); }
     virtual zembla::Ref<MouseButtonStates> GatherMouseState(int32_t id);
@@ -137,7 +138,8 @@ public:
 
     // The press and release steps both concrete modules share; the hover
     // step of a press only with hoverOnPress (touches).
-    void ProcessPress(zembla::Ref<PointerEventData> pointerEvent, bool pressed, bool released, bool hoverOnPress);
+    void ProcessPress(zembla::Ref<PointerEventData> pointerEvent, bool pressed, bool released,
+                      bool hoverOnPress);
     // A touch's press and release; a release also sends exit up from the
     // hovered object.
     void ProcessTouchPress(zembla::Ref<PointerEventData> pointerEvent, bool pressed, bool released);

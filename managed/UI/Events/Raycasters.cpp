@@ -77,7 +77,8 @@ void PhysicsRaycaster::ComputeRay(Vector2 position, Ray& ray, float& distance)
     distance = camera->get_farClipPlane() - camera->get_nearClipPlane();
 }
 
-void PhysicsRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<zembla::List<UIRaycastResult>> resultAppendList)
+void PhysicsRaycaster::Raycast(Ref<PointerEventData> eventData,
+                               Ref<zembla::List<UIRaycastResult>> resultAppendList)
 {
     if (!IsLive(get_eventCamera().Get()))
         return;
@@ -105,7 +106,8 @@ void PhysicsRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<zembla::List
 
 // ---- Physics2DRaycaster ----
 
-void Physics2DRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<zembla::List<UIRaycastResult>> resultAppendList)
+void Physics2DRaycaster::Raycast(Ref<PointerEventData> eventData,
+                                 Ref<zembla::List<UIRaycastResult>> resultAppendList)
 {
     Ref<Camera> camera = get_eventCamera();
     if (!IsLive(camera.Get()))
@@ -125,9 +127,8 @@ void Physics2DRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<zembla::Li
         GameObject* hitObject = hit.m_Collider->get_gameObject();
         Renderer* renderer = hitObject->GetComponent<Renderer>();
         const Vector3 offset = cameraPosition - hitObject->get_transform()->get_position();
-        UIRaycastResult result =
-            NewResult(hitObject, this, std::sqrt(Vector3::Dot(offset, offset)), resultAppendList->get_Count(),
-                      eventData->position);
+        UIRaycastResult result = NewResult(hitObject, this, std::sqrt(Vector3::Dot(offset, offset)),
+                                           resultAppendList->get_Count(), eventData->position);
         result.worldPosition = Vector3(hit.m_Point.x, hit.m_Point.y, 0.0f);
         result.worldNormal = Vector3(hit.m_Normal.x, hit.m_Normal.y, 0.0f);
         if (IsLive(renderer))
@@ -209,14 +210,16 @@ void GraphicRaycaster::CollectGraphics(Ref<Canvas> canvas, Ref<Camera> eventCame
     {
         Ref<Graphic>* begin = s_SortedGraphics->_items->Data();
         std::stable_sort(begin, begin + found,
-                         [](const Ref<Graphic>& a, const Ref<Graphic>& b) { return a->get_depth() > b->get_depth(); });
+                         [](const Ref<Graphic>& a, const Ref<Graphic>& b)
+                         { return a->get_depth() > b->get_depth(); });
     }
     for (int32_t i = 0; i < found; ++i)
         results->Add(s_SortedGraphics->get_Item(i));
     s_SortedGraphics->Clear();
 }
 
-void GraphicRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<zembla::List<UIRaycastResult>> resultAppendList)
+void GraphicRaycaster::Raycast(Ref<PointerEventData> eventData,
+                               Ref<zembla::List<UIRaycastResult>> resultAppendList)
 {
     Ref<Canvas> canvas = get_canvas();
     if (!IsLive(canvas.Get()))
@@ -259,7 +262,8 @@ void GraphicRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<zembla::List
     const RenderMode mode = canvas->get_renderMode();
     if (mode != kRenderModeScreenSpaceOverlay && m_BlockingObjects != kBlockingObjectNone)
     {
-        const float length = hasCamera ? eventCamera->get_farClipPlane() - eventCamera->get_nearClipPlane() : 100.0f;
+        const float length =
+            hasCamera ? eventCamera->get_farClipPlane() - eventCamera->get_nearClipPlane() : 100.0f;
         if (m_BlockingObjects == kBlockingObjectColliders3D || m_BlockingObjects == kBlockingObjectAll)
         {
             RaycastHit hit;
@@ -267,9 +271,9 @@ void GraphicRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<zembla::List
         }
         if (m_BlockingObjects == kBlockingObjectColliders2D || m_BlockingObjects == kBlockingObjectAll)
         {
-            const RaycastHit2D hit = Physics2D::Raycast(Vector2(ray.origin.x, ray.origin.y),
-                                                        Vector2(ray.direction.x, ray.direction.y), length,
-                                                        m_BlockingMask);
+            const RaycastHit2D hit =
+                Physics2D::Raycast(Vector2(ray.origin.x, ray.origin.y),
+                                   Vector2(ray.direction.x, ray.direction.y), length, m_BlockingMask);
             if (!hit.m_Collider.IsNull())
                 hitDistance = hit.m_Fraction * length;
         }
@@ -332,7 +336,9 @@ ZEMBLA_REGISTER(BlockingObjectKind);
 void ZemblaDescribe(zembla::ClassBuilder<PhysicsRaycaster>& c)
 {
     using P = PhysicsRaycaster;
-    c.Name("OrvexEngine.EventSystems", "PhysicsRaycaster").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "PhysicsRaycaster")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     c.Attribute<ComponentMenuAttribute>("Event/Physics Raycaster");
     c.Attribute<RequiresComponentsAttribute>(&RequiresCamera);
     ZEMBLA_FIELD(c, P, m_EventCamera, zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized);
@@ -343,13 +349,16 @@ void ZemblaDescribe(zembla::ClassBuilder<PhysicsRaycaster>& c)
     c.Method<&P::Raycast>("Raycast", kVirtual);
     c.Method<&P::get_eventCamera>("get_eventCamera", kAccessor);
     c.Method<&P::get_cameraDepth>("get_cameraDepth", kAccessor);
-    c.Method<&P::get_effectiveMask>("get_effectiveMask", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&P::get_effectiveMask>("get_effectiveMask",
+                                    zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(PhysicsRaycaster);
 
 void ZemblaDescribe(zembla::ClassBuilder<Physics2DRaycaster>& c)
 {
-    c.Name("OrvexEngine.EventSystems", "Physics2DRaycaster").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "Physics2DRaycaster")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     c.Attribute<ComponentMenuAttribute>("Event/Physics 2D Raycaster");
     c.Attribute<RequiresComponentsAttribute>(&RequiresCamera);
     c.Method<&Physics2DRaycaster::Ctor>(".ctor", zembla::kMethodAttrFamily);

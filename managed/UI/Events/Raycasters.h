@@ -85,8 +85,8 @@ public:
 
     // The canvas's drawn, raycast-receiving graphics under the point, the
     // deepest first, appended to the list.
-    static void CollectGraphics(zembla::Ref<Canvas> canvas, zembla::Ref<Camera> eventCamera, Vector2 pointerPosition,
-                                zembla::Ref<GraphicList> results);
+    static void CollectGraphics(zembla::Ref<Canvas> canvas, zembla::Ref<Camera> eventCamera,
+                                Vector2 pointerPosition, zembla::Ref<GraphicList> results);
 
     bool m_IgnoreReversedGraphics;
     BlockingObjectKind m_BlockingObjects;

@@ -73,7 +73,8 @@ bool StandaloneInputModule::ShouldActivate()
 {
     if (!PointerInputModule::ShouldActivate())
         return false;
-    return m_ForceModuleActive || Input::GetButtonDown(m_SubmitButton) || Input::GetButtonDown(m_CancelButton) ||
+    return m_ForceModuleActive || Input::GetButtonDown(m_SubmitButton) ||
+           Input::GetButtonDown(m_CancelButton) ||
            !Mathf::Approximately(Input::GetAxisRaw(m_HorizontalAxis), 0.0f) ||
            !Mathf::Approximately(Input::GetAxisRaw(m_VerticalAxis), 0.0f) ||
            SquaredLength(m_MousePosition - m_LastMousePosition) > 0.0f || Input::GetMouseButtonDown(0) ||
@@ -223,8 +224,8 @@ void StandaloneInputModule::ProcessMouse(int32_t id)
     Ref<PointerEventData> leftData = left->buttonData;
     if (!Mathf::Approximately(SquaredLength(leftData->scrollDelta), 0.0f))
     {
-        Ref<GameObject> scrollHandler = EventDispatch::FindHandlerObject(leftData->pointerCurrentRaycast.gameObject,
-                                                                          EventDispatch::scrollHandler);
+        Ref<GameObject> scrollHandler = EventDispatch::FindHandlerObject(
+            leftData->pointerCurrentRaycast.gameObject, EventDispatch::scrollHandler);
         EventDispatch::SendUpwards(scrollHandler, leftData, EventDispatch::scrollHandler);
     }
 }
@@ -304,8 +305,8 @@ Ref<zembla::String> TouchInputModule::ToString()
     else
     {
         for (int32_t i = 0; i < m_PointerData->get_Count(); ++i)
-            text += std::to_string(m_PointerData->KeyAt(i)) + "\n" + m_PointerData->ValueAt(i)->ToString()->ToUtf8() +
-                    "\n";
+            text += std::to_string(m_PointerData->KeyAt(i)) + "\n" +
+                    m_PointerData->ValueAt(i)->ToString()->ToUtf8() + "\n";
     }
     return zembla::String::FromUtf8(text.c_str());
 }
@@ -313,7 +314,9 @@ Ref<zembla::String> TouchInputModule::ToString()
 void ZemblaDescribe(zembla::ClassBuilder<StandaloneInputModule>& c)
 {
     using S = StandaloneInputModule;
-    c.Name("OrvexEngine.EventSystems", "StandaloneInputModule").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "StandaloneInputModule")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     c.Attribute<ComponentMenuAttribute>("Event/Standalone Input Module");
     constexpr uint32_t kRuntime = zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized;
     ZEMBLA_FIELD(c, S, m_PrevActionTime, kRuntime);
@@ -347,7 +350,9 @@ ZEMBLA_REGISTER(StandaloneInputModule);
 void ZemblaDescribe(zembla::ClassBuilder<TouchInputModule>& c)
 {
     using T = TouchInputModule;
-    c.Name("OrvexEngine.EventSystems", "TouchInputModule").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Name("OrvexEngine.EventSystems", "TouchInputModule")
+        .Image("OrvexEngine.UI")
+        .Flags(zembla::kTypeAttrPublic);
     c.Attribute<ComponentMenuAttribute>("Event/Touch Input Module");
     constexpr uint32_t kRuntime = zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized;
     ZEMBLA_FIELD(c, T, m_LastMousePosition, kRuntime);
@@ -362,7 +367,8 @@ void ZemblaDescribe(zembla::ClassBuilder<TouchInputModule>& c)
     c.Method<&T::ShouldActivate>("ShouldActivate", kVirtual);
     c.Method<&T::Deactivate>("Deactivate", kVirtual);
     c.Method<&T::Process>("Process", kVirtual);
-    c.Method<&T::UsesSimulatedTouches>("UsesSimulatedTouches", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
+    c.Method<&T::UsesSimulatedTouches>("UsesSimulatedTouches",
+                                       zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(TouchInputModule);
 } // namespace OrvexEngine

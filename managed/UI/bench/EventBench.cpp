@@ -41,10 +41,13 @@ public:
 
 void ZemblaDescribe(zembla::ClassBuilder<BenchDownHandler>& c)
 {
-    c.Name("", "EventBenchDownHandler").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Name("", "EventBenchDownHandler")
+        .Image("AppScripts")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Implements<IPointerDownHandler>();
     ZEMBLA_FIELD(c, BenchDownHandler, calls, zembla::kFieldAttrPublic);
-    c.Method<&BenchDownHandler::OnPointerDown>("OnPointerDown", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&BenchDownHandler::OnPointerDown>("OnPointerDown",
+                                               zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 
 struct Scene
@@ -63,7 +66,8 @@ void BM_EventDispatchSend(benchmark::State& state)
 {
     Ref<EventData> record = s_Scene.pointer;
     for (auto _ : state)
-        benchmark::DoNotOptimize(EventDispatch::Send(s_Scene.target, record, EventDispatch::pointerDownHandler));
+        benchmark::DoNotOptimize(
+            EventDispatch::Send(s_Scene.target, record, EventDispatch::pointerDownHandler));
     const size_t before = GC_get_total_bytes();
     for (int i = 0; i < 1000; ++i)
         EventDispatch::Send(s_Scene.target, record, EventDispatch::pointerDownHandler);
@@ -145,8 +149,8 @@ int main(int argc, char** argv)
         {
             OrvexEngine::GameObject* object = world->NewObject("Graphic", canvas);
             OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
-            rect->set_anchoredPosition(
-                Vector2{static_cast<float>(i % 10) * 30.0f - 135.0f, static_cast<float>(i / 10) * 30.0f - 285.0f});
+            rect->set_anchoredPosition(Vector2{static_cast<float>(i % 10) * 30.0f - 135.0f,
+                                               static_cast<float>(i / 10) * 30.0f - 285.0f});
             rect->set_sizeDelta(Vector2{40, 40});
             object->AddComponent<OrvexEngine::CanvasRenderer>();
             world->AddScript<Image>(object);

@@ -8,7 +8,7 @@ using namespace OrvexEngine;
 
 void PointerProbe::Note(const char* what, Record data)
 {
-    const char* button = data->button == kPointerButtonRight ? " right"
+    const char* button = data->button == kPointerButtonRight    ? " right"
                          : data->button == kPointerButtonMiddle ? " middle"
                                                                 : "";
     Calls().push_back(NameOf(this) + " " + what + button);
@@ -20,9 +20,8 @@ void DownProbe::OnPointerDown(zembla::Ref<PointerEventData> data)
     Calls().push_back(NameOf(this) + " down");
     if (sendClickUpwards)
     {
-        zembla::Ref<OrvexEngine::GameObject> reached =
-            EventDispatch::SendUpwards(get_transform()->get_parent()->get_gameObject(), data,
-                                       EventDispatch::pointerClickHandler);
+        zembla::Ref<OrvexEngine::GameObject> reached = EventDispatch::SendUpwards(
+            get_transform()->get_parent()->get_gameObject(), data, EventDispatch::pointerClickHandler);
         Calls().push_back("nested reached " + NameOf(reached.Get() ? reached->get_transform() : nullptr));
     }
     if (raise)
@@ -49,7 +48,7 @@ void NavigationProbe::OnMove(zembla::Ref<AxisEventData> data)
     Calls().push_back(NameOf(this) + " move " + std::to_string(static_cast<int>(data->moveDir)));
 }
 
-#define ORVEX_PROBE_METHOD(c, T, name) \
+#define ORVEX_PROBE_METHOD(c, T, name)                                                                       \
     c.Method<&T::name>(#name, zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual)
 
 void ZemblaDescribe(zembla::ClassBuilder<PointerProbe>& c)

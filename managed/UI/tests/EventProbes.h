@@ -72,7 +72,10 @@ class ClickProbe : public OrvexEngine::UIBehaviour,
 {
     ZEMBLA_CLASS(ClickProbe, OrvexEngine::UIBehaviour)
 public:
-    void OnPointerUp(zembla::Ref<OrvexEngine::PointerEventData>) override { Calls().push_back(NameOf(this) + " up"); }
+    void OnPointerUp(zembla::Ref<OrvexEngine::PointerEventData>) override
+    {
+        Calls().push_back(NameOf(this) + " up");
+    }
     void OnPointerClick(zembla::Ref<OrvexEngine::PointerEventData>) override
     {
         Calls().push_back(NameOf(this) + " click");
@@ -92,10 +95,19 @@ class NavigationProbe : public OrvexEngine::UIBehaviour,
 public:
     void OnUpdateSelected(zembla::Ref<OrvexEngine::EventData> data) override;
     void OnSelect(zembla::Ref<OrvexEngine::EventData> data) override;
-    void OnDeselect(zembla::Ref<OrvexEngine::EventData>) override { Calls().push_back(NameOf(this) + " deselect"); }
+    void OnDeselect(zembla::Ref<OrvexEngine::EventData>) override
+    {
+        Calls().push_back(NameOf(this) + " deselect");
+    }
     void OnMove(zembla::Ref<OrvexEngine::AxisEventData> data) override;
-    void OnSubmit(zembla::Ref<OrvexEngine::EventData>) override { Calls().push_back(NameOf(this) + " submit"); }
-    void OnCancel(zembla::Ref<OrvexEngine::EventData>) override { Calls().push_back(NameOf(this) + " cancel"); }
+    void OnSubmit(zembla::Ref<OrvexEngine::EventData>) override
+    {
+        Calls().push_back(NameOf(this) + " submit");
+    }
+    void OnCancel(zembla::Ref<OrvexEngine::EventData>) override
+    {
+        Calls().push_back(NameOf(this) + " cancel");
+    }
 
     bool noteUpdates;
     bool useUpdates;

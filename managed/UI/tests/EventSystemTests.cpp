@@ -59,7 +59,8 @@ TEST_F(EventDispatchTest, SendUpwardsReachesTheFirstHandlingAncestorOnly)
     GameObject* child = NewObject("Child", parent);
     AddScript<ui_test::DownProbe>(top);
     AddScript<ui_test::DownProbe>(grandparent);
-    Ref<GameObject> reached = EventDispatch::SendUpwards(child, NewPointer(), EventDispatch::pointerDownHandler);
+    Ref<GameObject> reached =
+        EventDispatch::SendUpwards(child, NewPointer(), EventDispatch::pointerDownHandler);
     EXPECT_EQ(grandparent, reached.Get());
     EXPECT_EQ((Strings{"Grandparent down"}), Calls());
     EXPECT_EQ(grandparent, EventDispatch::FindHandlerObject(child, EventDispatch::pointerDownHandler).Get());
@@ -76,7 +77,8 @@ TEST_F(EventDispatchTest, AHandlerMaySendUpwardsFromInsideAnUpwardSend)
     AddScript<ui_test::ClickProbe>(root);
     AddScript<ui_test::DownProbe>(middle)->sendClickUpwards = true;
     AddScript<ui_test::DownProbe>(root);
-    Ref<GameObject> reached = EventDispatch::SendUpwards(leaf, NewPointer(), EventDispatch::pointerDownHandler);
+    Ref<GameObject> reached =
+        EventDispatch::SendUpwards(leaf, NewPointer(), EventDispatch::pointerDownHandler);
     EXPECT_EQ(middle, reached.Get());
     EXPECT_EQ((Strings{"Middle down", "Root click", "nested reached Root"}), Calls());
 }
@@ -100,10 +102,7 @@ TEST_F(EventDispatchTest, DisabledHandlersAndInactiveObjectsGetNothing)
 class EventSystemTest : public EventDispatchTest
 {
 protected:
-    EventSystem* NewEventSystem(const char* name)
-    {
-        return AddScript<EventSystem>(NewObject(name));
-    }
+    EventSystem* NewEventSystem(const char* name) { return AddScript<EventSystem>(NewObject(name)); }
 };
 
 TEST_F(EventSystemTest, SelectingTheSelectedSendsNothingAndALaterSelectionWorks)
@@ -208,7 +207,8 @@ TEST_F(EventSystemTest, CompareResultsOrdersByTheFirstRuleThatTellsThemApart)
     auto* plain = AddScript<ui_test::RaycasterProbe>(NewObject("Plain"));
     GameObject* hit = NewObject("Hit");
 
-    auto result = [&](RaycasterBase* module) {
+    auto result = [&](RaycasterBase* module)
+    {
         UIRaycastResult r{};
         r.gameObject = hit;
         r.module = module;
@@ -301,7 +301,8 @@ TEST_F(EventTriggerTest, EntriesOfTheKindRunInOrderAndANullCallbackIsSkipped)
     Ref<TriggerEntry> defaultEntry = zembla::New<TriggerEntry>();
     EXPECT_EQ(kEventTriggerPointerClick, defaultEntry->eventID);
 
-    auto entry = [&](EventTriggerKind kind, int32_t tag) {
+    auto entry = [&](EventTriggerKind kind, int32_t tag)
+    {
         Ref<TriggerEntry> e = zembla::New<TriggerEntry>();
         e->eventID = kind;
         if (tag == 0)
@@ -333,7 +334,8 @@ TEST_F(EventTriggerTest, ATriggerWithoutEntriesStillStopsAnUpwardSend)
     GameObject* leaf = NewObject("Leaf", middle);
     AddScript<ui_test::DownProbe>(top);
     AddScript<EventTrigger>(middle);
-    EXPECT_EQ(middle, EventDispatch::SendUpwards(leaf, NewPointer(), EventDispatch::pointerDownHandler).Get());
+    EXPECT_EQ(middle,
+              EventDispatch::SendUpwards(leaf, NewPointer(), EventDispatch::pointerDownHandler).Get());
     EXPECT_TRUE(Calls().empty());
 }
 } // namespace

@@ -45,7 +45,8 @@ protected:
     {
         ManagedUITest::SetUp();
         GetRequestedSurfaceSize(&m_ScreenBefore[0], &m_ScreenBefore[1]);
-        SetCurrentScreenSize(script_world::ScriptWorld::kScreenWidth, script_world::ScriptWorld::kScreenHeight);
+        SetCurrentScreenSize(script_world::ScriptWorld::kScreenWidth,
+                             script_world::ScriptWorld::kScreenHeight);
         m_Events = AddScript<EventSystem>(NewObject("Events"));
         m_Module = AddScript<StandaloneInputModule>(m_Events->get_gameObject());
         m_Module->set_forceModuleActive(true);
@@ -85,7 +86,10 @@ protected:
         const Vector3 p = object->get_transform()->get_position();
         return Vector2(p.x + dx, p.y + dy);
     }
-    static void MoveMouse(Vector2 position) { GetInputManager().SetMousePosition(Vector2f(position.x, position.y)); }
+    static void MoveMouse(Vector2 position)
+    {
+        GetInputManager().SetMousePosition(Vector2f(position.x, position.y));
+    }
     void Press(int key = kMouseLeft)
     {
         GetInputManager().SetKeyState(key, true);
@@ -244,8 +248,9 @@ TEST_F(InputModuleTest, TheRightButtonGetsPressesButNoEnterOrExitOfItsOwn)
     Press(kMouseRight);
     Release(kMouseRight);
     MoveTo(Vector2(1.0f, 1.0f));
-    EXPECT_EQ((Strings{"T enter", "T down right", "T potential right", "T up right", "T click right", "T exit"}),
-              Calls());
+    EXPECT_EQ(
+        (Strings{"T enter", "T down right", "T potential right", "T up right", "T click right", "T exit"}),
+        Calls());
 }
 
 TEST_F(InputModuleTest, AHeldNavigationKeyMovesAtOnceThenAfterTheDelayThenAtTheRate)
@@ -392,7 +397,8 @@ protected:
     }
     static Vector2 ScreenCentre()
     {
-        return Vector2(script_world::ScriptWorld::kScreenWidth / 2.0f, script_world::ScriptWorld::kScreenHeight / 2.0f);
+        return Vector2(script_world::ScriptWorld::kScreenWidth / 2.0f,
+                       script_world::ScriptWorld::kScreenHeight / 2.0f);
     }
 
     PhysicsManager* m_Physics = nullptr;
@@ -516,7 +522,9 @@ TEST_F(InputModuleTest, TheModulesAndRaycasterReadTheirSettingsUnderTheirEarlier
         std::vector<std::string> earlier;
     };
     const Case cases[] = {
-        {zembla::ClassOf<StandaloneInputModule>(), "m_ForceModuleActive", {"m_AllowActivationOnMobileDevice"}},
+        {zembla::ClassOf<StandaloneInputModule>(),
+         "m_ForceModuleActive",
+         {"m_AllowActivationOnMobileDevice"}},
         {zembla::ClassOf<TouchInputModule>(), "m_ForceModuleActive", {"m_AllowActivationOnStandalone"}},
         {zembla::ClassOf<EventSystem>(), "m_FirstSelected", {"m_Selected"}},
         {zembla::ClassOf<GraphicRaycaster>(), "m_IgnoreReversedGraphics", {"ignoreReversedGraphics"}},
@@ -530,7 +538,8 @@ TEST_F(InputModuleTest, TheModulesAndRaycasterReadTheirSettingsUnderTheirEarlier
         std::vector<std::string> earlier;
         for (const zembla::CustomAttribute& attribute : field->attributes)
             if (attribute.getClass != nullptr &&
-                zembla::ClassIsSubclassOf(attribute.getClass(), zembla::ClassOf<FormerlySerializedAsAttribute>(), false))
+                zembla::ClassIsSubclassOf(attribute.getClass(),
+                                          zembla::ClassOf<FormerlySerializedAsAttribute>(), false))
                 earlier.push_back(attribute.text);
         EXPECT_EQ(c.earlier, earlier) << c.field;
     }
