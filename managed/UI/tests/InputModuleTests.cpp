@@ -14,6 +14,7 @@
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Physics/Colliders.h"
+#include "managed/OrvexEngine/Physics2D/Colliders2D.h"
 #include "managed/UI/Events/EventTrigger.h"
 #include "managed/UI/Events/Raycasters.h"
 #include "managed/UI/Events/StandaloneInputModules.h"
@@ -547,5 +548,32 @@ TEST_F(InputModuleTest, TheModulesAndRaycasterReadTheirSettingsUnderTheirEarlier
     EXPECT_EQ(0.5f, m_Module->get_repeatDelay());
     EXPECT_EQ(5, m_Events->get_dragThreshold());
     EXPECT_TRUE(m_Events->get_navigationEventsEnabled());
+}
+} // namespace
+
+namespace
+{
+// The 2D cast runs from the ray's origin along its direction in the x-y
+// plane: an eye looking along +x hits a collider on that line, its distance
+// the eye's distance to the collider's object.
+TEST_F(RaycasterTest, A2DRaycasterHitsTheColliderOnItsLineAtTheEyesDistance)
+{
+    OrvexEngine::Camera* eye = NewEye("Eye");
+    eye->get_transform()->set_localEulerAngles(Vector3(0.0f, 90.0f, 0.0f));
+    auto* raycaster = AddScript<Physics2DRaycaster>(eye->get_gameObject());
+    GameObject* onLine = NewObject("OnLine");
+    onLine->get_transform()->set_position(Vector3(4.0f, 0.0f, 0.0f));
+    onLine->AddComponent<BoxCollider2D>();
+    GameObject* aside = NewObject("Aside");
+    aside->get_transform()->set_position(Vector3(4.0f, 50.0f, 0.0f));
+    aside->AddComponent<BoxCollider2D>();
+    ASSERT_EQ(1, Cast(raycaster, ScreenCentre()));
+    const UIRaycastResult hit = m_Results->get_Item(0);
+    EXPECT_EQ(onLine, hit.gameObject.Get());
+    EXPECT_NEAR(4.0f, hit.distance, 1e-3f);
+    EXPECT_EQ(0, hit.sortingLayer);
+    EXPECT_EQ(0.0f, hit.worldPosition.z);
+    eye->set_cullingMask(0);
+    EXPECT_EQ(0, Cast(raycaster, ScreenCentre())) << "nothing the eye does not see";
 }
 } // namespace
