@@ -5,6 +5,7 @@
 #include "managed/UI/UIObjectPool.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace OrvexEngine
 {
@@ -12,30 +13,78 @@ using zembla::Ref;
 
 namespace
 {
-template <class Handler> bool Implements(zembla::Object* handler)
+template <class Handler> void* Cast(zembla::Object* handler)
 {
-    return dynamic_cast<Handler*>(handler) != nullptr;
+    return dynamic_cast<Handler*>(handler);
 }
 
 // Record is the record type the operation takes; Checked when the kind needs
 // exactly that type (the pointer and move kinds).
 template <class Handler, class Record, void (Handler::*Operation)(Ref<Record>), bool Checked>
-bool Invoke(zembla::Object* handler, Ref<EventData> eventData)
+void Invoke(void* handler, Ref<EventData> eventData)
 {
-    Handler* typed = dynamic_cast<Handler*>(handler);
-    if (typed == nullptr)
-        return false;
+    Handler* typed = static_cast<Handler*>(handler);
     if constexpr (Checked)
         (typed->*Operation)(EventDispatch::CheckEventData<Record>(eventData));
     else
         (typed->*Operation)(eventData);
-    return true;
 }
 
 template <class Handler, class Record, void (Handler::*Operation)(Ref<Record>), bool Checked>
 constexpr EventFunction MakeKind(int32_t kind, const char* name)
 {
-    return EventFunction{kind, name, &Implements<Handler>, &Invoke<Handler, Record, Operation, Checked>};
+    return EventFunction{kind, name, &Cast<Handler>, &Invoke<Handler, Record, Operation, Checked>};
+}
+
+// Where a class's handler interfaces lie in its objects. A most-derived
+// class has one layout, so each interface sits at one offset from the
+// object's start: found once per class, the searches of the C++ type
+// information stay off the dispatch path.
+constexpr int32_t kNotOfKind = INT32_MIN;
+struct HandlerLayout
+{
+    bool behaviour;
+    int32_t offsets[EventDispatch::kKindCount];
+};
+
+const HandlerLayout& LayoutOf(zembla::Object* object)
+{
+    static std::unordered_map<const zembla::Class*, HandlerLayout> s_Layouts;
+    // The layouts met last, by a hash of their class: an object's components
+    // are of a few classes, met again and again.
+    struct Recent
+    {
+        const zembla::Class* klass;
+        const HandlerLayout* layout;
+    };
+    static Recent s_Recent[64];
+    const zembla::Class* klass = object->GetManagedClass();
+    Recent& recent = s_Recent[(reinterpret_cast<uintptr_t>(klass) >> 4) & 63];
+    if (recent.klass == klass)
+        return *recent.layout;
+    auto found = s_Layouts.find(klass);
+    if (found == s_Layouts.end())
+    {
+        HandlerLayout layout;
+        layout.behaviour = dynamic_cast<Behaviour*>(object) != nullptr;
+        for (int32_t kind = 0; kind < EventDispatch::kKindCount; ++kind)
+        {
+            void* typed = EventDispatch::KindAt(kind)->cast(object);
+            layout.offsets[kind] =
+                typed == nullptr
+                    ? kNotOfKind
+                    : static_cast<int32_t>(static_cast<char*>(typed) - reinterpret_cast<char*>(object));
+        }
+        found = s_Layouts.emplace(klass, layout).first;
+    }
+    recent = Recent{klass, &found->second};
+    return found->second;
+}
+
+void* HandlerOf(zembla::Object* object, const EventFunction& function)
+{
+    const int32_t offset = LayoutOf(object).offsets[function.kind];
+    return offset == kNotOfKind ? nullptr : reinterpret_cast<char*>(object) + offset;
 }
 
 // The entry is not of the kind it was collected for: reported with the
@@ -97,11 +146,11 @@ void EventDispatch::RaiseWrongRecord(EventData* eventData, zembla::Class* requir
 
 bool EventDispatch::AcceptsEvents(Ref<Component> component, const EventFunction& function)
 {
-    if (component.IsNull() || !function.implements(component.AsObject()))
+    if (component.IsNull() || HandlerOf(component.AsObject(), function) == nullptr)
         return false;
-    auto* behaviour = dynamic_cast<Behaviour*>(component.Get());
-    if (behaviour != nullptr && OrvexEngine::Object::op_Inequality(behaviour, nullptr))
-        return behaviour->get_isActiveAndEnabled();
+    if (LayoutOf(component.AsObject()).behaviour &&
+        OrvexEngine::Object::op_Inequality(component.Get(), nullptr))
+        return static_cast<Behaviour*>(component.Get())->get_isActiveAndEnabled();
     return true;
 }
 
@@ -134,8 +183,11 @@ bool EventDispatch::Send(Ref<GameObject> target, Ref<EventData> eventData, const
         zembla::Object* handler = handlers->get_Item(i).AsObject();
         try
         {
-            if (!function.invoke(handler, eventData))
+            void* typed = HandlerOf(handler, function);
+            if (typed == nullptr)
                 LogConversionFailure(function, handler);
+            else
+                function.invoke(typed, eventData);
         }
         catch (const zembla::ManagedThrow& thrown)
         {

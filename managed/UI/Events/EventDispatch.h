@@ -20,11 +20,11 @@ struct EventFunction
 {
     int32_t kind;
     const char* interfaceName;
-    // The handler implements the kind's interface.
-    bool (*implements)(zembla::Object* handler);
-    // Calls the operation; false when the handler is not of the kind. A
+    // The handler as the kind's interface, or null when it is not of the kind.
+    void* (*cast)(zembla::Object* handler);
+    // Calls the operation on the handler's interface (a result of cast). A
     // record of the wrong type raises the argument error.
-    bool (*invoke)(zembla::Object* handler, zembla::Ref<EventData> eventData);
+    void (*invoke)(void* handler, zembla::Ref<EventData> eventData);
 };
 
 class EventDispatch final : public zembla::Object

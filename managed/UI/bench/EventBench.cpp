@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Canvas.h"
@@ -143,6 +144,9 @@ int main(int argc, char** argv)
         OrvexEngine::RectTransform* canvasRect = canvas->AddComponent<OrvexEngine::RectTransform>();
         canvasRect->set_sizeDelta(Vector2{320, 480});
         OrvexEngine::Canvas* canvasComponent = canvas->AddComponent<OrvexEngine::Canvas>();
+        canvasComponent->set_renderMode(kRenderModeScreenSpaceOverlay);
+        SetCurrentScreenSize(script_world::ScriptWorld::kScreenWidth,
+                             script_world::ScriptWorld::kScreenHeight);
         world->AddScript<GraphicRaycaster>(canvas);
         std::vector<OrvexEngine::GameObject*> graphics;
         for (int32_t i = 0; i < kGraphics; ++i)
