@@ -175,12 +175,20 @@ void EventDispatch::CollectHandlers(Ref<GameObject> gameObject, const EventFunct
 
 bool EventDispatch::Send(Ref<GameObject> target, Ref<EventData> eventData, const EventFunction& function)
 {
-    Ref<HandlerList> handlers = UIListPool<Ref<IEventHandler>>::Get();
-    CollectHandlers(target, function, handlers);
-    const int32_t count = handlers->get_Count();
+    if (OrvexEngine::Object::op_Equality(target.Get(), nullptr) || !target->get_activeInHierarchy())
+        return false;
+    // The handlers are collected first, then called: as CollectHandlers,
+    // kept at the front of the pooled component list itself.
+    Ref<ManagedList<Component>> components = UIListPool<Ref<Component>>::Get();
+    target->GetComponents<Component>(components.Get());
+    Ref<Component>* items = components->get_Count() > 0 ? components->_items->Data() : nullptr;
+    int32_t count = 0;
+    for (int32_t i = 0; i < components->get_Count(); ++i)
+        if (AcceptsEvents(items[i], function))
+            items[count++] = items[i];
     for (int32_t i = 0; i < count; ++i)
     {
-        zembla::Object* handler = handlers->get_Item(i).AsObject();
+        zembla::Object* handler = items[i].AsObject();
         try
         {
             void* typed = HandlerOf(handler, function);
@@ -194,7 +202,7 @@ bool EventDispatch::Send(Ref<GameObject> target, Ref<EventData> eventData, const
             Debug::LogException(Ref<zembla::Exception>(thrown.GetException()));
         }
     }
-    UIListPool<Ref<IEventHandler>>::Release(handlers);
+    UIListPool<Ref<Component>>::Release(components);
     return count > 0;
 }
 

@@ -253,6 +253,8 @@ void EventSystem::Update()
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<InputModuleBase> module = m_SystemInputModules->get_Item(i);
+        if (OrvexEngine::Object::op_Equality(module.Get(), nullptr))
+            continue;
         if (module->IsSupported() && module->ShouldActivate())
         {
             if (m_CurrentInputModule.Get() != module.Get())
@@ -268,7 +270,7 @@ void EventSystem::Update()
         for (int32_t i = 0; i < count; ++i)
         {
             Ref<InputModuleBase> module = m_SystemInputModules->get_Item(i);
-            if (module->IsSupported())
+            if (OrvexEngine::Object::op_Inequality(module.Get(), nullptr) && module->IsSupported())
             {
                 SwitchModule(module);
                 changed = true;

@@ -197,7 +197,8 @@ void GraphicRaycaster::CollectGraphics(Ref<Canvas> canvas, Ref<Camera> eventCame
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<Graphic> graphic = graphics->get_Item(i);
-        if (graphic->get_depth() == -1 || !graphic->get_receivesRaycasts())
+        // The field first: it costs nothing, the depth is the renderer's.
+        if (!graphic->get_receivesRaycasts() || graphic->get_depth() == -1)
             continue;
         if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition,
                                                                 eventCamera))

@@ -339,3 +339,33 @@ TEST_F(EventTriggerTest, ATriggerWithoutEntriesStillStopsAnUpwardSend)
     EXPECT_TRUE(Calls().empty());
 }
 } // namespace
+
+namespace
+{
+// A module destroyed since the list was made is passed over.
+TEST_F(EventSystemTest, ADestroyedModuleIsPassedOverAndTheDescriptionsNameWhatIsSelected)
+{
+    EventSystem* system = NewEventSystem("Events");
+    auto* gone = AddScript<ui_test::ModuleProbe>(system->get_gameObject());
+    gone->tag = 1;
+    auto* kept = AddScript<ui_test::ModuleProbe>(system->get_gameObject());
+    kept->tag = 2;
+    kept->wantsActivation = true;
+    Ref<InputModuleBase> destroyed(gone);
+    Object::DestroyImmediate(gone);
+    system->m_SystemInputModules->Clear();
+    system->m_SystemInputModules->Add(destroyed);
+    system->m_SystemInputModules->Add(Ref<InputModuleBase>(kept));
+    World().Step(2);
+    EXPECT_EQ(kept, system->get_currentInputModule().Get());
+    EXPECT_EQ((Strings{"module2 activate", "module2 process"}), Calls());
+
+    GameObject* a = NewObject("A");
+    system->SetSelected(a);
+    const std::string text = system->ToString()->ToUtf8();
+    EXPECT_NE(std::string::npos, text.find("A")) << text;
+    auto* caster = AddScript<ui_test::RaycasterProbe>(NewObject("Caster"));
+    caster->sortOrder = 3;
+    EXPECT_NE(std::string::npos, caster->ToString()->ToUtf8().find("sortOrderPriority: 3"));
+}
+} // namespace
