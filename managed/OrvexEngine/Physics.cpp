@@ -20,6 +20,22 @@ bool Physics::INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction
     return s_Binding(&origin, &direction, &hitInfo, distance, layerMask, triggers) != 0;
 }
 
+zembla::Ref<zembla::Array<RaycastHit>> Physics::RaycastAll(Ray ray, float maxDistance, int32_t layerMask,
+                                                           QueryTriggerInteraction triggers)
+{
+    return INTERNAL_CALL_RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, triggers);
+}
+
+zembla::Ref<zembla::Array<RaycastHit>> Physics::INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction,
+                                                                         float maxDistance, int32_t layerMask,
+                                                                         int32_t triggers)
+{
+    static constinit zembla::BindingSlot<Physics_INTERNAL_CALL_RaycastAll::Function> s_Binding{
+        "OrvexEngine.Physics::INTERNAL_CALL_RaycastAll(OrvexEngine.Vector3&,OrvexEngine.Vector3&,System.Single,"
+        "System.Int32,OrvexEngine.QueryTriggerInteraction)"};
+    return zembla::Ref<zembla::Array<RaycastHit>>(s_Binding(&origin, &direction, maxDistance, layerMask, triggers));
+}
+
 void Collider::set_enabled(bool value)
 {
     static constinit zembla::BindingSlot<Collider_set_enabled::Function> s_Binding{
@@ -38,6 +54,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Physics>& c)
 {
     c.Name("OrvexEngine", "Physics").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Physics::INTERNAL_CALL_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast", zembla::kMethodAttrPrivate);
+    c.Method<&Physics::INTERNAL_CALL_RaycastAll>("INTERNAL_CALL_RaycastAll", zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(Physics);
 } // namespace OrvexEngine

@@ -24,6 +24,8 @@ public:
 
 ORVEX_NATIVE_BINDING(Physics_Internal_Raycast,
                      int32_t (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t, int32_t));
+ORVEX_NATIVE_BINDING(Physics_INTERNAL_CALL_RaycastAll,
+                     zembla::Array<RaycastHit>* (*)(Vector3*, Vector3*, float, int32_t, int32_t));
 
 // How a cast treats trigger colliders: the global setting, never or always.
 enum QueryTriggerInteraction : int32_t
@@ -44,6 +46,15 @@ public:
     // the hit record is filled then.
     static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
+    // Every hit along the ray within the distance on the layers, in no
+    // particular order.
+    static zembla::Ref<zembla::Array<RaycastHit>> RaycastAll(Ray ray, float maxDistance,
+                                                             int32_t layerMask = kDefaultRaycastLayers,
+                                                             QueryTriggerInteraction triggers =
+                                                                 kQueryTriggerInteractionUseGlobal);
+    static zembla::Ref<zembla::Array<RaycastHit>> INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction,
+                                                                           float maxDistance, int32_t layerMask,
+                                                                           int32_t triggers);
     static bool INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo,
                                                float distance, int32_t layerMask, int32_t triggers);
 };

@@ -424,8 +424,10 @@ private:
         }
         if constexpr (kRelocatesByCopy)
         {
-            std::memmove(static_cast<void*>(m_Data + index + count), static_cast<const void*>(m_Data + index),
-                         (m_Size - index) * sizeof(T));
+            // An empty array may have no storage yet: nothing to move then.
+            if (m_Size > index)
+                std::memmove(static_cast<void*>(m_Data + index + count), static_cast<const void*>(m_Data + index),
+                             (m_Size - index) * sizeof(T));
         }
         else
         {

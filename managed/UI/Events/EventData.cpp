@@ -167,7 +167,11 @@ void ZemblaDescribe(zembla::ClassBuilder<EventData>& c)
     using E = EventData;
     c.Name("OrvexEngine.EventSystems", "EventData").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, E, m_Used, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, E, m_EventSystem, zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
+    // Declared by its base class: the event system's description reaches
+    // the records derived from this one, which need this class's fields
+    // complete first. The members below still name the event system.
+    c.template Field<Ref<UIBehaviour>>("m_EventSystem", offsetof(E, m_EventSystem),
+                                       zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Method<static_cast<void (E::*)(Ref<EventSystem>)>(&E::Ctor)>(".ctor", zembla::kMethodAttrPublic);
     c.Method<&E::Reset>("Reset", kVirtual);
@@ -222,22 +226,4 @@ void ZemblaDescribe(zembla::ClassBuilder<AxisEventData>& c)
 }
 ZEMBLA_REGISTER(AxisEventData);
 
-void ZemblaDescribe(zembla::ClassBuilder<EventSystem>& c)
-{
-    c.Name("OrvexEngine.EventSystems", "EventSystem").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-}
-ZEMBLA_REGISTER(EventSystem);
-
-void ZemblaDescribe(zembla::ClassBuilder<RaycasterBase>& c)
-{
-    using B = RaycasterBase;
-    c.Name("OrvexEngine.EventSystems", "RaycasterBase")
-        .Image("OrvexEngine.UI")
-        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
-    constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrSpecialName;
-    c.Method<&B::get_eventCamera>("get_eventCamera", kAccessor | zembla::kMethodAttrAbstract);
-    c.Method<&B::get_sortOrderPriority>("get_sortOrderPriority", kAccessor);
-    c.Method<&B::get_renderOrderPriority>("get_renderOrderPriority", kAccessor);
-}
-ZEMBLA_REGISTER(RaycasterBase);
 } // namespace OrvexEngine

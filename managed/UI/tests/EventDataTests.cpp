@@ -86,7 +86,7 @@ TEST_F(ManagedUITest, AValidRaycastResultNamesItsObjectAndModuleAndGivesTheModul
 
     const std::string text = data->pointerCurrentRaycast.ToString()->ToUtf8();
     EXPECT_NE(std::string::npos, text.find("gameObject: Hit"));
-    EXPECT_NE(std::string::npos, text.find("module: Eye"));
+    EXPECT_NE(std::string::npos, text.find("module: Name: Eye\neventCamera: "));
     EXPECT_NE(std::string::npos, text.find("depth: 3"));
     const std::string pointerText = data->ToString()->ToUtf8();
     EXPECT_NE(std::string::npos, pointerText.find("current raycast:\ngameObject: Hit"));

@@ -118,10 +118,27 @@ void ZemblaDescribe(zembla::ClassBuilder<MarkerOnlyProbe>& c)
 }
 ZEMBLA_REGISTER(MarkerOnlyProbe);
 
+void RaycasterProbe::Raycast(zembla::Ref<PointerEventData> eventData, zembla::Ref<zembla::List<UIRaycastResult>> results)
+{
+    if (scripted.IsNull())
+        return;
+    for (int32_t i = 0; i < scripted->get_Count(); ++i)
+    {
+        UIRaycastResult result = scripted->get_Item(i);
+        result.module = this;
+        result.index = static_cast<float>(results->get_Count());
+        result.screenPosition = eventData->position;
+        results->Add(result);
+    }
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<RaycasterProbe>& c)
 {
     c.Name("", "UITestRaycasterProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, RaycasterProbe, camera, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, RaycasterProbe, scripted, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, RaycasterProbe, sortOrder, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, RaycasterProbe, renderOrder, zembla::kFieldAttrPublic);
 }
 ZEMBLA_REGISTER(RaycasterProbe);
 

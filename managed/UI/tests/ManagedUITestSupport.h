@@ -60,13 +60,22 @@ class MarkerOnlyProbe : public OrvexEngine::UIBehaviour, public OrvexEngine::IEv
     ZEMBLA_CLASS(MarkerOnlyProbe, OrvexEngine::UIBehaviour)
 };
 
-// A raycaster whose event camera is set by the test.
+// A raycaster whose event camera, priorities and hits are set by the test;
+// each scripted hit is appended with the list's length as its index.
 class RaycasterProbe : public OrvexEngine::RaycasterBase
 {
     ZEMBLA_CLASS(RaycasterProbe, OrvexEngine::RaycasterBase)
 public:
+    void Raycast(zembla::Ref<OrvexEngine::PointerEventData> eventData,
+                 zembla::Ref<zembla::List<OrvexEngine::UIRaycastResult>> results) override;
     zembla::Ref<OrvexEngine::Camera> get_eventCamera() override { return camera; }
+    int32_t get_sortOrderPriority() override { return sortOrder; }
+    int32_t get_renderOrderPriority() override { return renderOrder; }
+
     zembla::Ref<OrvexEngine::Camera> camera;
+    zembla::Ref<zembla::List<OrvexEngine::UIRaycastResult>> scripted;
+    int32_t sortOrder;
+    int32_t renderOrder;
 };
 
 // A canvas element noting its rebuilds and done notifications; it may
