@@ -6,6 +6,7 @@
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/Reflection.h"
 #include "managed/OrvexEngine/GUIContent.h"
+#include "managed/OrvexEngine/GUISkin.h"
 
 namespace OrvexEngine
 {
@@ -195,6 +196,15 @@ void GUIUtility::set_systemCopyBuffer(Ref<String> value)
     static constinit BindingSlot<GUIUtility_SetString::Function> s_Binding{
         "OrvexEngine.GUIUtility::set_systemCopyBuffer(System.String)"};
     s_Binding(value.Get());
+}
+
+Ref<GUISkin> GUIUtility::GetDefaultSkin() { return Internal_GetDefaultSkin(s_SkinMode); }
+
+Ref<GUISkin> GUIUtility::Internal_GetDefaultSkin(int32_t skinMode)
+{
+    static constinit BindingSlot<GUIUtility_GetSkin::Function> s_Binding{
+        "OrvexEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)"};
+    return Ref<GUISkin>(s_Binding(skinMode));
 }
 
 void GUIUtility::ExitGUI()
