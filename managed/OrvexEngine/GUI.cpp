@@ -81,6 +81,22 @@ Ref<zembla::Stack> GUI::ScrollViewStates()
 
 // ---- controls --------------------------------------------------------------
 
+void GUI::Label(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    GUIUtility::CheckOnGUI();
+    static constinit BindingSlot<GUI_DoLabel::Function> s_Binding{
+        "OrvexEngine.GUI::INTERNAL_CALL_DoLabel(OrvexEngine.Rect&,OrvexEngine.GUIContent,System.IntPtr)"};
+    s_Binding(&position, content.Get(), style->nativeStyle);
+}
+
+bool GUI::Button(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    GUIUtility::CheckOnGUI();
+    static constinit BindingSlot<GUI_DoButton::Function> s_Binding{
+        "OrvexEngine.GUI::INTERNAL_CALL_DoButton(OrvexEngine.Rect&,OrvexEngine.GUIContent,System.IntPtr)"};
+    return s_Binding(&position, content.Get(), style->nativeStyle);
+}
+
 void GUI::Box(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
 {
     GUIUtility::CheckOnGUI();

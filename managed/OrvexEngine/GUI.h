@@ -23,6 +23,8 @@ ORVEX_NATIVE_BINDING(GUI_SetColor, void (*)(Color*));
 ORVEX_NATIVE_BINDING(GUI_SetBool, void (*)(bool));
 ORVEX_NATIVE_BINDING(GUI_GetBool, bool (*)());
 ORVEX_NATIVE_BINDING(GUI_Action, void (*)());
+ORVEX_NATIVE_BINDING(GUI_DoLabel, void (*)(Rect*, GUIContent*, void*));
+ORVEX_NATIVE_BINDING(GUI_DoButton, bool (*)(Rect*, GUIContent*, void*));
 
 // What a scroll view keeps between passes, by control ID.
 class GUIScrollViewState : public zembla::Object
@@ -105,6 +107,10 @@ public:
     static bool get_usePageScrollbars();
     static void InternalRepaintEditorWindow();
 
+    // The native label and button, drawn and handled by the native side.
+    static void Label(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style);
+    // True when clicked.
+    static bool Button(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style);
     static void Box(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style);
     // True on each repaint while held with the pointer inside, and on a release inside.
     static bool DoRepeatButton(Rect position, zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style, FocusType focus);

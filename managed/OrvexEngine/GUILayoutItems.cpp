@@ -161,7 +161,8 @@ Ref<String> GUILayoutItem::ToString()
 void GUILayoutStack::Ctor()
 {
     // The own margin first: the base constructor's ApplyStyle copies into it.
-    ownMargin = zembla::New<RectOffset>();
+    // Its four sides live in this stack, which the offset keeps alive.
+    ownMargin = zembla::New<RectOffset>(static_cast<zembla::Object*>(this), static_cast<void*>(&ownMarginRecord));
     GUILayoutItem::Ctor(0.0f, 0.0f, 0.0f, 0.0f, GUIStyle::get_none());
     items = zembla::New<GUILayoutItemList>();
     resetOrigin = false;
@@ -594,6 +595,39 @@ void GUIScrollStack::PlaceVertically(float y, float height)
     clientHeight = client;
 }
 
+// ---- GUIWrappedTextItem ----------------------------------------------------
+
+void GUIWrappedTextItem::Ctor(Ref<GUIStyle> itemStyle, Ref<GUIContent> itemContent, Ref<GUILayoutParamArray> params)
+{
+    GUILayoutItem::Ctor(0.0f, 0.0f, 0.0f, 0.0f, itemStyle);
+    content = zembla::New<GUIContent>(itemContent.operator->());
+    ApplyParams(params);
+    forcedMinHeight = minHeight;
+    forcedMaxHeight = maxHeight;
+}
+
+void GUIWrappedTextItem::MeasureWidth()
+{
+    if (minWidth != 0.0f && maxWidth != 0.0f)
+        return;
+    float measuredMin = 0.0f;
+    float measuredMax = 0.0f;
+    style->CalcMinMaxWidth(content, &measuredMin, &measuredMax);
+    if (minWidth == 0.0f)
+        minWidth = measuredMin;
+    if (maxWidth == 0.0f)
+        maxWidth = measuredMax;
+}
+
+void GUIWrappedTextItem::MeasureHeight()
+{
+    if (forcedMinHeight != 0.0f && forcedMaxHeight != 0.0f)
+        return;
+    const float height = style->CalcHeight(content, rect.width);
+    minHeight = forcedMinHeight != 0.0f ? forcedMinHeight : height;
+    maxHeight = forcedMaxHeight != 0.0f ? forcedMaxHeight : height;
+}
+
 // ---- metadata --------------------------------------------------------------
 
 void ZemblaDescribe(zembla::ClassBuilder<GUILayoutParam>& c)
@@ -661,4 +695,13 @@ void ZemblaDescribe(zembla::ClassBuilder<GUIScrollStack>& c)
     c.Method<static_cast<void (S::*)()>(&S::Ctor)>(".ctor", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
 }
 ZEMBLA_REGISTER(GUIScrollStack);
+
+void ZemblaDescribe(zembla::ClassBuilder<GUIWrappedTextItem>& c)
+{
+    c.Name("OrvexEngine", "GUIWrappedTextItem").Image("OrvexEngine").Flags(zembla::kTypeAttrNotPublic | zembla::kTypeAttrSealed);
+    ZEMBLA_FIELD(c, GUIWrappedTextItem, content, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, GUIWrappedTextItem, forcedMinHeight, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, GUIWrappedTextItem, forcedMaxHeight, zembla::kFieldAttrPublic);
+}
+ZEMBLA_REGISTER(GUIWrappedTextItem);
 } // namespace OrvexEngine

@@ -12,9 +12,11 @@
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "Platform/Zembla/corlib/String.h"
+#include "managed/OrvexEngine/GUIContent.h"
 #include "managed/OrvexEngine/GUIStyle.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
 #include "managed/OrvexEngine/RectOffset.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 
 #include <cstdint>
 
@@ -137,6 +139,8 @@ public:
     float childMinHeight;
     float childMaxHeight;
     zembla::Ref<RectOffset> ownMargin;
+    // The record ownMargin reads and writes; stacks allocate nothing native.
+    ::RectOffset ownMarginRecord;
 };
 
 // The stack behind a scroll area: it asks for little room and scrolls what
@@ -167,5 +171,21 @@ public:
     bool needsVerticalBar;
     zembla::Ref<GUIStyle> horizontalBarStyle;
     zembla::Ref<GUIStyle> verticalBarStyle;
+};
+// An item whose height follows the width it gets (word-wrapped text); the
+// height pass runs after the horizontal placement, so the width is known.
+class GUIWrappedTextItem : public GUILayoutItem
+{
+    ZEMBLA_CLASS(GUIWrappedTextItem, GUILayoutItem)
+public:
+    // Keeps its own copy of the content; heights the params fix stay forced.
+    void Ctor(zembla::Ref<GUIStyle> style, zembla::Ref<GUIContent> content, zembla::Ref<GUILayoutParamArray> params);
+
+    void MeasureWidth() override;
+    void MeasureHeight() override;
+
+    zembla::Ref<GUIContent> content;
+    float forcedMinHeight;
+    float forcedMaxHeight;
 };
 } // namespace OrvexEngine

@@ -14,6 +14,7 @@
 #include "managed/OrvexEngine/Event.h"
 #include "managed/OrvexEngine/GUILayoutItems.h"
 #include "managed/OrvexEngine/GUILayoutUtility.h"
+#include "managed/OrvexEngine/tests/GUILayoutTestSupport.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
 namespace
@@ -28,17 +29,12 @@ using zembla::Ref;
 
 ::GUIStyle& Record(const Ref<GUIStyle>& style) { return *static_cast<::GUIStyle*>(style->nativeStyle); }
 
-// The styles and own margins a test made; their native records are freed
+// The styles a test made; their native records are freed
 // when it ends (finalizers run on demand only).
 std::vector<GUIStyle*>& MadeStyles()
 {
     static std::vector<GUIStyle*> s_Styles;
     return s_Styles;
-}
-std::vector<OrvexEngine::RectOffset*>& MadeOffsets()
-{
-    static std::vector<OrvexEngine::RectOffset*> s_Offsets;
-    return s_Offsets;
 }
 
 Ref<GUIStyle> NewStyle()
@@ -51,37 +47,10 @@ Ref<GUIStyle> NewStyle()
 template<class S> Ref<S> NewStack()
 {
     Ref<S> stack = zembla::New<S>();
-    MadeOffsets().push_back(stack->ownMargin.Get());
     return stack;
 }
 
-// The empty and gap styles a test brings into being go again afterwards.
-class SharedStylesGuard
-{
-public:
-    SharedStylesGuard()
-        : m_HadNone(!GUIStyle::s_None.IsNull()), m_HadGap(!OrvexEngine::GUILayoutUtility::s_GapStyle.IsNull())
-    {
-    }
-    ~SharedStylesGuard()
-    {
-        Drop(GUIStyle::s_None, m_HadNone);
-        Drop(OrvexEngine::GUILayoutUtility::s_GapStyle, m_HadGap);
-    }
-    SharedStylesGuard(const SharedStylesGuard&) = delete;
-    SharedStylesGuard& operator=(const SharedStylesGuard&) = delete;
-
-private:
-    static void Drop(Ref<GUIStyle>& style, bool hadIt)
-    {
-        if (hadIt || style.IsNull())
-            return;
-        style->Cleanup();
-        style = nullptr;
-    }
-    bool m_HadNone;
-    bool m_HadGap;
-};
+using OrvexEngine::testing::SharedStylesGuard;
 
 class GUILayoutItemTest : public ::testing::Test
 {
@@ -93,10 +62,7 @@ protected:
         m_SharedStyles.reset();
         for (GUIStyle* style : MadeStyles())
             style->Cleanup();
-        for (OrvexEngine::RectOffset* offset : MadeOffsets())
-            offset->Cleanup();
         MadeStyles().clear();
-        MadeOffsets().clear();
     }
 };
 
