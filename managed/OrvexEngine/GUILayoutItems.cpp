@@ -1,6 +1,7 @@
 #include "managed/OrvexEngine/GUILayoutItems.h"
 
 #include "Platform/Zembla/ClassBuilder.h"
+#include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
 #include "managed/OrvexEngine/EngineApiString.h"
 #include "managed/OrvexEngine/Event.h"
@@ -162,7 +163,10 @@ void GUILayoutStack::Ctor()
 {
     // The own margin first: the base constructor's ApplyStyle copies into it.
     // Its four sides live in this stack, which the offset keeps alive.
+    // Nothing to free when it goes, so the collector need not track it for
+    // finalization (which would also keep the whole item tree until then).
     ownMargin = zembla::New<RectOffset>(static_cast<zembla::Object*>(this), static_cast<void*>(&ownMarginRecord));
+    zembla::SuppressFinalize(ownMargin.Get());
     GUILayoutItem::Ctor(0.0f, 0.0f, 0.0f, 0.0f, GUIStyle::get_none());
     items = zembla::New<GUILayoutItemList>();
     resetOrigin = false;

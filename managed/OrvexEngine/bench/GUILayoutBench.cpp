@@ -29,11 +29,11 @@ constexpr int32_t kColumns = 20;
 constexpr int32_t kLabelsPerColumn = 10;
 constexpr int32_t kBehaviour = 31337;
 
-void QuietLabel(Rect* position, GUIContent*, void*) { benchmark::DoNotOptimize(position->x); }
-void FixedTextSize(void*, GUIContent*, Vector2*, Vector2* size) { *size = Vector2(60.0f, 18.0f); }
+void QuietLabel(Rect* position, OrvexEngine::GUIContent*, void*) { benchmark::DoNotOptimize(position->x); }
+void FixedTextSize(void*, OrvexEngine::GUIContent*, Vector2*, Vector2* size) { *size = Vector2(60.0f, 18.0f); }
 int32_t ScreenWidth() { return 1280; }
 int32_t ScreenHeight() { return 720; }
-void QuietDraw(void*, Rect*, GUIContent*, int32_t, bool) {}
+void QuietDraw(void*, Rect*, OrvexEngine::GUIContent*, int32_t, bool) {}
 
 bool StartRuntime()
 {
@@ -65,8 +65,8 @@ GUIEvent& CurrentRecord() { return *static_cast<GUIEvent*>(Event::get_current()-
 
 struct Labels
 {
-    Ref<GUIStyle> style = zembla::New<GUIStyle>();
-    Ref<GUIContent> content = zembla::New<GUIContent>(zembla::String::FromUtf8("Vega"));
+    Ref<OrvexEngine::GUIStyle> style = zembla::New<OrvexEngine::GUIStyle>();
+    Ref<OrvexEngine::GUIContent> content = zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("Vega"));
     ObjectGUIState objectState;
 
     template<class Body> void Pass(int32_t type, int32_t layoutType, Body&& body)
@@ -103,6 +103,7 @@ void BM_AutomaticLayoutLabels(benchmark::State& state)
 {
     Labels labels;
     size_t repaintBytes = 0;
+    const size_t collectionsBefore = zembla::GetCollectionCount();
     for (auto _ : state)
     {
         labels.Pass(kEventLayout, 1, [&] { labels.AutomaticBody(); });
@@ -112,9 +113,28 @@ void BM_AutomaticLayoutLabels(benchmark::State& state)
         repaintBytes += after > before ? after - before : 0;
     }
     state.counters["repaintBytes"] = benchmark::Counter(static_cast<double>(repaintBytes), benchmark::Counter::kAvgIterations);
+    state.counters["collections"] = benchmark::Counter(static_cast<double>(zembla::GetCollectionCount() - collectionsBefore),
+                                                       benchmark::Counter::kAvgIterations);
     labels.style->Cleanup();
 }
 BENCHMARK(BM_AutomaticLayoutLabels);
+
+// The replaying event alone, after one layout event: the cursors' walk.
+void BM_AutomaticLayoutRepaintOnly(benchmark::State& state)
+{
+    Labels labels;
+    labels.Pass(kEventLayout, 1, [&] { labels.AutomaticBody(); });
+    // A frame's top stack is new at its layout event; here the one stack
+    // is handed out again from its start.
+    Ref<GUILayoutStack> top = GUILayoutUtility::SelectState(kBehaviour, false)->top;
+    for (auto _ : state)
+    {
+        top->ResetCursor();
+        labels.Pass(kEventRepaint, 1, [&] { labels.AutomaticBody(); });
+    }
+    labels.style->Cleanup();
+}
+BENCHMARK(BM_AutomaticLayoutRepaintOnly);
 
 void BM_ExplicitRectLabels(benchmark::State& state)
 {
@@ -130,8 +150,8 @@ BENCHMARK(BM_ExplicitRectLabels);
 
 void BM_SliderDragEvent(benchmark::State& state)
 {
-    Ref<GUIStyle> track = zembla::New<GUIStyle>();
-    Ref<GUIStyle> thumb = zembla::New<GUIStyle>();
+    Ref<OrvexEngine::GUIStyle> track = zembla::New<OrvexEngine::GUIStyle>();
+    Ref<OrvexEngine::GUIStyle> thumb = zembla::New<OrvexEngine::GUIStyle>();
     thumb->set_fixedWidth(10.0f);
     constexpr int32_t kSlider = 5150;
     ObjectGUIState objectState;
