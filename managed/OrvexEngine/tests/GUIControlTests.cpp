@@ -19,6 +19,7 @@
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "managed/OrvexEngine/WallClock.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -393,6 +394,32 @@ TEST_F(GUIControlTest, ControlsRefuseToRunOutsideAPass)
     for (const auto& call : calls)
         EXPECT_EQ("System.ArgumentException", OrvexEngine::testing::RaisedException(call).first);
     EXPECT_EQ(0, State().m_ClipState.GetCount());
+}
+
+TEST_F(GUIControlTest, ASkinFindsStylesIgnoringCaseAndWarnsOfMissingOnes)
+{
+    InstallSkinFor("HBar", "vbar");
+    EXPECT_EQ(m_Skin->get_customStyles()->Data()[0].Get(), m_Skin->FindStyle(zembla::String::FromUtf8("hbarTHUMB")).Get());
+    EXPECT_TRUE(m_Skin->FindStyle(zembla::String::FromUtf8("hbarthumbs")).IsNull());
+    Current().m_Type = OrvexEngine::kEventRepaint;
+    {
+        LogCapture log;
+        log.Expect("Unable to find style 'knob' in skin");
+        EXPECT_EQ(GUISkin::get_error().Get(), m_Skin->GetStyle(zembla::String::FromUtf8("knob")).Get());
+    }
+    // A destroyed skin finds nothing and says so.
+    OrvexEngine::Object::DestroyImmediate(m_Skin.Get());
+    {
+        LogCapture log;
+        log.Expect("You are using a GUISkin that has been destroyed.");
+        EXPECT_TRUE(m_Skin->FindStyle(zembla::String::FromUtf8("hbarthumb")).IsNull());
+    }
+    m_Skin = nullptr;
+    if (!GUISkin::ms_Error.IsNull())
+    {
+        GUISkin::ms_Error->Cleanup();
+        GUISkin::ms_Error = nullptr;
+    }
 }
 
 // ---- sliders ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Zembla/Heap.h"
+#include "Platform/Zembla/Zembla.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
@@ -349,6 +350,46 @@ TEST_F(GUILayoutItemTest, ScrollStacksAskForLittleAndSetABarForWiderContent)
     EXPECT_EQ(120.0f, sized->maxWidth);
     EXPECT_EQ(0, sized->stretchWidth);
     EXPECT_EQ(300.0f, sized->fullMaxWidth);
+}
+
+// The native measuring of wrapped text, stood in for: 40 to 120 wide, and
+// 1200 / width high.
+void FakeMinMaxWidth(void*, OrvexEngine::GUIContent*, float* minWidth, float* maxWidth)
+{
+    *minWidth = 40.0f;
+    *maxWidth = 120.0f;
+}
+float FakeHeight(void*, OrvexEngine::GUIContent*, float width) { return width > 0.0f ? 1200.0f / width : 0.0f; }
+
+TEST_F(GUILayoutItemTest, WrappedTextMeasuresItsHeightAtThePlacedWidth)
+{
+    const char* const kMinMax =
+        "OrvexEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,OrvexEngine.GUIContent,System.Single&,System.Single&)";
+    const char* const kHeight = "OrvexEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,OrvexEngine.GUIContent,System.Single)";
+    const void* realMinMax = zembla_resolve_internal_call(kMinMax);
+    const void* realHeight = zembla_resolve_internal_call(kHeight);
+    zembla_add_internal_call(kMinMax, reinterpret_cast<const void*>(&FakeMinMaxWidth));
+    zembla_add_internal_call(kHeight, reinterpret_cast<const void*>(&FakeHeight));
+
+    Ref<GUIStyle> style = FixedStyle();
+    Record(style).m_WordWrap = true;
+    Ref<OrvexEngine::GUIContent> content = zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("Betelgeuse"));
+    Ref<OrvexEngine::GUIWrappedTextItem> text = zembla::New<OrvexEngine::GUIWrappedTextItem>(style, content, nullptr);
+    EXPECT_NE(content.Get(), text->content.Get());
+    Ref<OrvexEngine::GUIWrappedTextItem> tall = zembla::New<OrvexEngine::GUIWrappedTextItem>(
+        style, content, Params({GUILayoutParam::FromFloat(GUILayoutParam::kFixedHeight, 25.0f)}));
+    Ref<GUILayoutStack> stack = Stack({text, tall});
+    Layout(stack.Get(), 60.0f, 200.0f);
+    EXPECT_EQ(40.0f, text->minWidth);
+    EXPECT_EQ(120.0f, text->maxWidth);
+    EXPECT_EQ(60.0f, text->rect.width);
+    EXPECT_EQ(20.0f, text->minHeight);
+    EXPECT_EQ(20.0f, text->rect.height);
+    EXPECT_EQ(25.0f, tall->rect.height);
+    EXPECT_EQ(20.0f, tall->rect.y);
+
+    zembla_add_internal_call(kMinMax, realMinMax);
+    zembla_add_internal_call(kHeight, realHeight);
 }
 
 TEST_F(GUILayoutItemTest, NextItemPastTheEndNamesTheRawEventType)
