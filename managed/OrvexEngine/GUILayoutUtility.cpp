@@ -47,7 +47,7 @@ Ref<GUIStyle> GUILayoutUtility::get_gapStyle()
 {
     if (s_GapStyle.IsNull())
     {
-        Ref<GUIStyle> gap = zembla::New<GUIStyle>();
+        Ref<GUIStyle> gap = GUIStyle::NewKeptForProcess();
         gap->set_stretchWidth(false);
         s_GapStyle = gap;
     }

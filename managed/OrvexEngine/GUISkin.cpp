@@ -81,7 +81,7 @@ void GUISkin::MakeCurrent()
 Ref<GUIStyle> GUISkin::get_error()
 {
     if (ms_Error.IsNull())
-        ms_Error = zembla::New<GUIStyle>();
+        ms_Error = GUIStyle::NewKeptForProcess();
     return ms_Error;
 }
 

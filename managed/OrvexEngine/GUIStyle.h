@@ -218,6 +218,8 @@ public:
     static void SetDefaultFont(zembla::Ref<Font> font);
     // The empty style, made with the native defaults on first use.
     static zembla::Ref<GUIStyle> get_none();
+    // A new style for a static that keeps it for the life of the process.
+    static zembla::Ref<GUIStyle> NewKeptForProcess();
 
     zembla::Ref<zembla::String> ToString() override;
 
