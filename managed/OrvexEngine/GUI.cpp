@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/ClassBuilder.h"
+#include "managed/OrvexEngine/GUILayoutUtility.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/WallClock.h"
@@ -271,7 +272,58 @@ void GUI::EndScrollView(bool handleScrollWheel)
     current->Use();
 }
 
+// ---- windows ---------------------------------------------------------------
+
+Rect GUI::Window(int32_t id, Rect clientRect, Ref<GUIWindowFunction> func, Ref<GUIContent> title, Ref<GUIStyle> style)
+{
+    GUIUtility::CheckOnGUI();
+    return DoWindow(id, clientRect, func, title, style, get_skin(), true);
+}
+
+Rect GUI::DoWindow(int32_t id, Rect clientRect, Ref<GUIWindowFunction> func, Ref<GUIContent> title, Ref<GUIStyle> style,
+                   Ref<GUISkin> skin, bool forceRect)
+{
+    static constinit BindingSlot<GUI_DoWindow::Function> s_Binding{
+        "OrvexEngine.GUI::INTERNAL_CALL_DoWindow(System.Int32,OrvexEngine.Rect&,OrvexEngine.GUI/WindowFunction,OrvexEngine.GUIContent,OrvexEngine.GUIStyle,OrvexEngine.GUISkin,System.Boolean,OrvexEngine.Rect&)"};
+    Rect result = clientRect;
+    s_Binding(id, &clientRect, func.Get(), title.Get(), style.Get(), skin.Get(), forceRect, &result);
+    return result;
+}
+
+void GUI::CallWindowDelegate(Ref<GUIWindowFunction> func, int32_t id, Ref<GUISkin> skin, int32_t forceRect, float width,
+                             float height, Ref<GUIStyle> style)
+{
+    GUILayoutUtility::SelectState(id, true);
+    Ref<GUISkin> previous = get_skin();
+    const bool layout = Event::get_current()->get_type() == kEventLayout;
+    if (layout)
+    {
+        Ref<GUILayoutParamArray> params;
+        if (forceRect != 0)
+        {
+            params = GUILayoutParamArray::New(2);
+            params->Data()[0] = GUILayoutParam::FromFloat(GUILayoutParam::kFixedWidth, width);
+            params->Data()[1] = GUILayoutParam::FromFloat(GUILayoutParam::kFixedHeight, height);
+        }
+        GUILayoutUtility::BeginWindowLayout(id, style, params);
+    }
+    set_skin(skin);
+    func->Invoke(id);
+    if (layout)
+        GUILayoutUtility::RunLayout();
+    set_skin(previous);
+}
+
 // ---- metadata --------------------------------------------------------------
+
+void ZemblaDescribe(zembla::ClassBuilder<GUIWindowFunction>& c)
+{
+    c.Name("OrvexEngine", "WindowFunction").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.DeclaringClass<GUI>();
+    c.Method<&GUIWindowFunction::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(GUIWindowFunction);
+
 
 void ZemblaDescribe(zembla::ClassBuilder<GUIScrollViewState>& c)
 {
@@ -321,6 +373,9 @@ void ZemblaDescribe(zembla::ClassBuilder<GUI>& c)
     c.Method<&G::EndGroup>("EndGroup", kStatic);
     c.Method<&G::BeginScrollView>("BeginScrollView", kStatic);
     c.Method<&G::EndScrollView>("EndScrollView", kStatic);
+    c.Method<&G::Window>("Window", kStatic);
+    c.Method<&G::DoWindow>("DoWindow", kStatic);
+    c.Method<&G::CallWindowDelegate>("CallWindowDelegate", kStatic);
     c.Method<&G::HorizontalScrollbar>("HorizontalScrollbar", kStatic);
     c.Method<&G::VerticalScrollbar>("VerticalScrollbar", kStatic);
     c.Method<&G::Scroller>("Scroller", kStatic);

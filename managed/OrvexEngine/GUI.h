@@ -8,6 +8,7 @@
 // Main thread only, one pass at a time (windows nest in the pass that drew them).
 
 #include "Platform/Zembla/corlib/DateTime.h"
+#include "Platform/Zembla/corlib/Delegate.h"
 #include "Platform/Zembla/corlib/Stack.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Event.h"
@@ -25,6 +26,20 @@ ORVEX_NATIVE_BINDING(GUI_GetBool, bool (*)());
 ORVEX_NATIVE_BINDING(GUI_Action, void (*)());
 ORVEX_NATIVE_BINDING(GUI_DoLabel, void (*)(Rect*, GUIContent*, void*));
 ORVEX_NATIVE_BINDING(GUI_DoButton, bool (*)(Rect*, GUIContent*, void*));
+
+// GUI.WindowFunction: the contents of a window, given its ID.
+class GUIWindowFunction final : public zembla::MulticastDelegate
+{
+    ZEMBLA_CLASS(GUIWindowFunction, zembla::MulticastDelegate)
+public:
+    void Invoke(int32_t windowID)
+    {
+        void* arguments[] = {zembla::DelegateArgument(windowID)};
+        InvokeWithArguments(arguments);
+    }
+};
+
+ORVEX_NATIVE_BINDING(GUI_DoWindow, void (*)(int32_t, Rect*, GUIWindowFunction*, GUIContent*, GUIStyle*, GUISkin*, bool, Rect*));
 
 // What a scroll view keeps between passes, by control ID.
 class GUIScrollViewState : public zembla::Object
@@ -120,6 +135,17 @@ public:
                                    bool alwaysShowVertical, zembla::Ref<GUIStyle> horizontalScrollbar,
                                    zembla::Ref<GUIStyle> verticalScrollbar, zembla::Ref<GUIStyle> background);
     static void EndScrollView(bool handleScrollWheel);
+
+    // The window of that ID with its contents drawn by the function; its
+    // rectangle for this pass. Window uses the current skin and forces the rectangle.
+    static Rect Window(int32_t id, Rect clientRect, zembla::Ref<GUIWindowFunction> func, zembla::Ref<GUIContent> title,
+                       zembla::Ref<GUIStyle> style);
+    static Rect DoWindow(int32_t id, Rect clientRect, zembla::Ref<GUIWindowFunction> func, zembla::Ref<GUIContent> title,
+                         zembla::Ref<GUIStyle> style, zembla::Ref<GUISkin> skin, bool forceRect);
+    // Run by the native window code for a window's contents: the window's
+    // layout state and skin around the function.
+    static void CallWindowDelegate(zembla::Ref<GUIWindowFunction> func, int32_t id, zembla::Ref<GUISkin> skin,
+                                   int32_t forceRect, float width, float height, zembla::Ref<GUIStyle> style);
 
     static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
                                      zembla::Ref<GUIStyle> style);

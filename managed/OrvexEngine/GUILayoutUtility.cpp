@@ -326,6 +326,37 @@ void GUILayoutUtility::Internal_MoveWindow(int32_t windowID, Rect rect)
     s_Binding(windowID, &rect);
 }
 
+// ---- GUILayoutWindowRecord -------------------------------------------------
+
+void GUILayoutWindowRecord::Ctor(Ref<GUIWindowFunction> function, Rect rect, Ref<GUILayoutParamArray> windowParams,
+                                 Ref<GUIStyle> windowStyle)
+{
+    windowFunction = function;
+    screenRect = rect;
+    params = windowParams;
+    style = windowStyle;
+}
+
+void GUILayoutWindowRecord::RunWindow(int32_t windowID)
+{
+    Ref<GUILayoutStack> top = GUILayoutUtility::get_current()->top;
+    if (Event::get_current()->get_type() == kEventLayout)
+    {
+        top->resetOrigin = true;
+        top->rect = screenRect;
+        if (!params.IsNull())
+            top->ApplyParams(params);
+        top->isWindow = true;
+        top->windowID = windowID;
+        top->ApplyStyle(style);
+    }
+    else
+    {
+        top->ResetCursor();
+    }
+    windowFunction->Invoke(windowID);
+}
+
 // ---- GUILayoutControls -----------------------------------------------------
 
 void GUILayoutControls::Label(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<GUILayoutParamArray> params)
@@ -407,6 +438,18 @@ void GUILayoutControls::EndScrollArea(bool handleScrollWheel)
     GUI::EndScrollView(handleScrollWheel);
 }
 
+Rect GUILayoutControls::Window(int32_t id, Rect screenRect, Ref<GUIWindowFunction> windowFunction, Ref<GUIContent> content,
+                               Ref<GUIStyle> style, Ref<GUILayoutParamArray> params)
+{
+    GUIUtility::CheckOnGUI();
+    Ref<GUILayoutWindowRecord> record = zembla::New<GUILayoutWindowRecord>(windowFunction, screenRect, params, style);
+    static zembla::Method* const s_RunWindow =
+        zembla::FindMethodByName(zembla::ClassOf<GUILayoutWindowRecord>(), "RunWindow",
+                                 zembla::kBindingInstance | zembla::kBindingPublic);
+    Ref<GUIWindowFunction> run = zembla::NewDelegate<GUIWindowFunction>(Ref<zembla::Object>(record), s_RunWindow);
+    return GUI::Window(id, screenRect, run, content, style);
+}
+
 Ref<GUILayoutParam> GUILayoutControls::WidthParam(float width) { return GUILayoutParam::FromFloat(GUILayoutParam::kFixedWidth, width); }
 
 Ref<GUILayoutParam> GUILayoutControls::HeightParam(float height) { return GUILayoutParam::FromFloat(GUILayoutParam::kFixedHeight, height); }
@@ -445,6 +488,18 @@ void ZemblaDescribe(zembla::ClassBuilder<GUILayoutUtility>& c)
 }
 ZEMBLA_REGISTER(GUILayoutUtility);
 
+void ZemblaDescribe(zembla::ClassBuilder<GUILayoutWindowRecord>& c)
+{
+    using R = GUILayoutWindowRecord;
+    c.Name("OrvexEngine", "GUILayoutWindowRecord").Image("OrvexEngine").Flags(zembla::kTypeAttrNotPublic | zembla::kTypeAttrSealed);
+    ZEMBLA_FIELD(c, GUILayoutWindowRecord, windowFunction, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, GUILayoutWindowRecord, screenRect, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, GUILayoutWindowRecord, params, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, GUILayoutWindowRecord, style, zembla::kFieldAttrPublic);
+    c.Method<&R::RunWindow>("RunWindow", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(GUILayoutWindowRecord);
+
 void ZemblaDescribe(zembla::ClassBuilder<GUILayoutControls>& c)
 {
     using G = GUILayoutControls;
@@ -454,6 +509,7 @@ void ZemblaDescribe(zembla::ClassBuilder<GUILayoutControls>& c)
     c.Method<static_cast<bool (*)(Ref<GUIContent>, Ref<GUIStyle>, Ref<GUILayoutParamArray>)>(&G::Button)>("Button", kStatic);
     c.Method<&G::EndColumn>("EndColumn", kStatic);
     c.Method<&G::EndPanel>("EndPanel", kStatic);
+    c.Method<&G::Window>("Window", kStatic);
     c.Method<&G::WidthParam>("WidthParam", kStatic);
     c.Method<&G::HeightParam>("HeightParam", kStatic);
 }

@@ -81,6 +81,24 @@ private:
     static void OpenStack(const zembla::Ref<GUILayoutStack>& stack);
 };
 
+class GUIWindowFunction;
+
+// A window of the automatic layout: its own function runs inside RunWindow,
+// which lays the window's top stack out over the screen rectangle.
+class GUILayoutWindowRecord : public zembla::Object
+{
+    ZEMBLA_CLASS(GUILayoutWindowRecord, zembla::Object)
+public:
+    void Ctor(zembla::Ref<GUIWindowFunction> function, Rect rect, zembla::Ref<GUILayoutParamArray> windowParams,
+              zembla::Ref<GUIStyle> windowStyle);
+    void RunWindow(int32_t windowID);
+
+    zembla::Ref<GUIWindowFunction> windowFunction;
+    Rect screenRect;
+    zembla::Ref<GUILayoutParamArray> params;
+    zembla::Ref<GUIStyle> style;
+};
+
 // The automatic-layout controls: labels, buttons, columns, panels and scroll
 // areas placed by the layout, and the width and height params.
 class GUILayoutControls : public zembla::Object
@@ -100,6 +118,8 @@ public:
                                    zembla::Ref<GUIStyle> backgroundStyle, zembla::Ref<GUILayoutParamArray> params);
     static void EndScrollArea() { EndScrollArea(true); }
     static void EndScrollArea(bool handleScrollWheel);
+    static Rect Window(int32_t id, Rect screenRect, zembla::Ref<GUIWindowFunction> windowFunction,
+                       zembla::Ref<GUIContent> content, zembla::Ref<GUIStyle> style, zembla::Ref<GUILayoutParamArray> params);
     static zembla::Ref<GUILayoutParam> WidthParam(float width);
     static zembla::Ref<GUILayoutParam> HeightParam(float height);
 };

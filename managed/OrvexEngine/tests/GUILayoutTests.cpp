@@ -13,6 +13,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Objects/GUI/GUIEvent.h"
+#include "Platform/Zembla/corlib/Reflection.h"
+#include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/GUI.h"
 #include "managed/OrvexEngine/GUILayoutUtility.h"
 #include "managed/OrvexEngine/GUIUtility.h"
@@ -68,6 +70,55 @@ int32_t FakeScreenHeight() { return Native().screenHeight; }
 void FakeGetWindowRect(int32_t, Rect* rect) { *rect = Native().windowRect; }
 void FakeMoveWindow(int32_t, Rect* rect) { Native().moves.push_back(*rect); }
 void FakeDraw2(void*, Rect*, GUIContent*, int32_t, bool) {}
+// The native window list, reduced to the last window declared; its contents
+// run after the pass that declared it, as the end of the windows runs them.
+struct DeclaredWindow
+{
+    int32_t id = 0;
+    Rect clientRect;
+    OrvexEngine::GUIWindowFunction* function = nullptr;
+    GUIStyle* style = nullptr;
+    OrvexEngine::GUISkin* skin = nullptr;
+    bool forceRect = false;
+};
+DeclaredWindow& Declared()
+{
+    static DeclaredWindow s_Window;
+    return s_Window;
+}
+void FakeDoWindow(int32_t id, Rect* clientRect, OrvexEngine::GUIWindowFunction* function, GUIContent*, GUIStyle* style,
+                  OrvexEngine::GUISkin* skin, bool forceRect, Rect* result)
+{
+    Declared() = {id, *clientRect, function, style, skin, forceRect};
+    *result = *clientRect;
+}
+
+// A window's contents: one label, and the IDs it ran for.
+class WindowContents : public zembla::Object
+{
+    ZEMBLA_CLASS(WindowContents, zembla::Object)
+public:
+    static void Fill(int32_t windowID)
+    {
+        Ran().push_back(windowID);
+        OrvexEngine::GUILayoutControls::Label(GUIContent::get_none(), s_Style, nullptr);
+    }
+    static std::vector<int32_t>& Ran()
+    {
+        static std::vector<int32_t> s_Ran;
+        return s_Ran;
+    }
+    static Ref<GUIStyle> s_Style;
+};
+Ref<GUIStyle> WindowContents::s_Style;
+
+void ZemblaDescribe(zembla::ClassBuilder<WindowContents>& c)
+{
+    c.Name("OrvexEngine.GUITests", "WindowContents").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.StaticField("s_Style", &WindowContents::s_Style, zembla::kFieldAttrPrivate);
+    c.Method<&WindowContents::Fill>("Fill", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+}
+ZEMBLA_REGISTER(WindowContents);
 
 struct FakeBinding
 {
@@ -88,6 +139,8 @@ const FakeBinding kFakes[] = {
      reinterpret_cast<const void*>(&FakeGetWindowRect)},
     {"OrvexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,OrvexEngine.Rect&)",
      reinterpret_cast<const void*>(&FakeMoveWindow)},
+    {"OrvexEngine.GUI::INTERNAL_CALL_DoWindow(System.Int32,OrvexEngine.Rect&,OrvexEngine.GUI/WindowFunction,OrvexEngine.GUIContent,OrvexEngine.GUIStyle,OrvexEngine.GUISkin,System.Boolean,OrvexEngine.Rect&)",
+     reinterpret_cast<const void*>(&FakeDoWindow)},
     {"OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)",
      reinterpret_cast<const void*>(&FakeDraw2)},
 };
@@ -263,6 +316,57 @@ TEST_F(GUILayoutTest, AWindowBelowItsMinimumIsMovedToIt)
     ASSERT_EQ(1u, Native().moves.size());
     ExpectRect(Rect(5, 6, 50, 20), Native().moves[0]);
     EXPECT_EQ(top.Get(), GUILayoutUtility::SelectState(kWindow, true)->top.Get());
+}
+
+TEST_F(GUILayoutTest, ALayoutWindowRunsItsContentsInItsOwnStateAndIsMovedToFitThem)
+{
+    Ref<OrvexEngine::GUISkin> skin = Ref<OrvexEngine::GUISkin>::FromObject(
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(OrvexEngine::TypeOf<OrvexEngine::GUISkin>()))
+            .AsObject());
+    OrvexEngine::GUI::s_Skin = skin;
+    WindowContents::s_Style = m_Label;
+    WindowContents::Ran().clear();
+    Native().windowRect = Rect(5, 6, 10, 10);
+    constexpr int32_t kWindow = 77;
+    auto contents = zembla::NewDelegate<OrvexEngine::GUIWindowFunction>(
+        nullptr, zembla::FindMethodByName(zembla::ClassOf<WindowContents>(), "Fill", zembla::kBindingStatic | zembla::kBindingPublic));
+    // The behaviour's pass declares the window; the window's run follows.
+    const auto passWithWindow = [&](int32_t type) {
+        Pass(type, [&] {
+            GUILayoutControls::Window(kWindow, Rect(5, 6, 10, 10), contents, GUIContent::get_none(), GUIStyle::get_none(),
+                                      nullptr);
+        });
+        const DeclaredWindow window = Declared();
+        Declared() = DeclaredWindow();
+        ASSERT_NE(nullptr, window.function);
+        State().BeginOnGUI(m_ObjectState);
+        OrvexEngine::GUI::CallWindowDelegate(Ref<OrvexEngine::GUIWindowFunction>(window.function), window.id,
+                                             Ref<OrvexEngine::GUISkin>(window.skin), window.forceRect ? 1 : 0,
+                                             window.clientRect.width, window.clientRect.height, Ref<GUIStyle>(window.style));
+        State().EndOnGUI();
+    };
+    passWithWindow(OrvexEngine::kEventLayout);
+    ASSERT_EQ(1u, Native().moves.size());
+    // The forced 10 by 10 yields to the label's 50 by 20 and its margins,
+    // which a stack given a size keeps inside.
+    ExpectRect(Rect(5, 6, 58, 28), Native().moves[0]);
+    Ref<GUILayoutStack> windowTop = GUILayoutUtility::SelectState(kWindow, true)->top;
+    EXPECT_TRUE(windowTop->isWindow);
+    EXPECT_EQ(kWindow, windowTop->windowID);
+    EXPECT_EQ(1, windowTop->items->get_Count());
+    // The behaviour's own top stack holds nothing of the window's.
+    EXPECT_EQ(0, GUILayoutUtility::SelectState(kBehaviour, false)->top->items->get_Count());
+
+    passWithWindow(OrvexEngine::kEventRepaint);
+    EXPECT_EQ((std::vector<int32_t>{kWindow, kWindow}), WindowContents::Ran());
+    ASSERT_EQ(2u, Native().labels.size());
+    EXPECT_EQ(50.0f, Native().labels[1].width);
+    EXPECT_EQ(skin.Get(), OrvexEngine::GUI::s_Skin.Get());
+
+    WindowContents::s_Style = nullptr;
+    OrvexEngine::GUI::s_Skin = nullptr;
+    OrvexEngine::GUISkin::current = nullptr;
+    OrvexEngine::Object::DestroyImmediate(skin.Get());
 }
 
 TEST_F(GUILayoutTest, AScrollAreaStretchesBothWaysAndTheUsedEventMovesNoCursor)
