@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Foundation/Math/Matrix3x3f.h"
+#include "Runtime/Particles/ParticleArrays.h"
+#include "Runtime/Particles/ParticleBillboards.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+
+namespace
+{
+// A camera at the origin looking down -Z (identity matrices), near plane 1
+// and a view 2 wide there (perspective), or 8 wide (orthographic).
+struct Billboards
+{
+    ParticleArrays particles;
+    ParticleRenderData data;
+    ParticleRenderSettings settings;
+
+    void SetCamera(bool perspective)
+    {
+        data.m_MinSizePerDepth = data.m_MaxSizePerDepth = data.m_MinSizeConstant = data.m_MaxSizeConstant = 0.0f;
+        if (perspective)
+        {
+            data.m_MinSizePerDepth = settings.m_MinParticleSize * -2.0f;
+            data.m_MaxSizePerDepth = settings.m_MaxParticleSize * -2.0f;
+        }
+        else
+        {
+            data.m_MinSizeConstant = settings.m_MinParticleSize * 8.0f;
+            data.m_MaxSizeConstant = settings.m_MaxParticleSize * 8.0f;
+        }
+    }
+
+    void SetCameraToWorld(const Matrix4x4f& cameraToWorld) { InvertMatrix4x4Affine(cameraToWorld, data.m_WorldToCamera); }
+
+    size_t Add(const Vector3f& position, float size, float rotation = 0.0f)
+    {
+        const size_t i = particles.array_size();
+        particles.Resize(i + 1);
+        particles.m_Position[i] = position;
+        particles.m_Velocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        particles.m_AnimatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        particles.m_Rotation[i] = rotation;
+        particles.m_Size[i] = size;
+        particles.m_Color[i] = ColorRGBA32(10, 20, 30, 40);
+        particles.m_RandomSeed[i] = static_cast<uint32_t>(i);
+        particles.m_LifetimePercent[i] = 50.0f;
+        particles.m_InvStartLifetime[i] = 1.0f;
+        return i;
+    }
+
+    // The quads; `sheetFrames` (when given) are the texture-sheet positions.
+    std::vector<ParticleVertex> Run(const std::vector<float>* sheetFrames = nullptr)
+    {
+        ParticleRenderArrays* arrays = ParticleRenderArrays::Create(particles.array_size(), sheetFrames != nullptr);
+        CompleteRenderData(ParticleRenderModules(), *arrays, particles, data, settings);
+        if (sheetFrames != nullptr)
+            for (size_t i = 0; i < sheetFrames->size(); ++i)
+                arrays->m_SheetFrames[i] = (*sheetFrames)[i];
+        std::vector<ParticleVertex> out(4 * particles.array_size());
+        GenerateBillboardVertices(data, settings, particles, *arrays, out.data());
+        ParticleRenderArrays::Destroy(arrays);
+        return out;
+    }
+};
+
+float Distance(const Vector3f& a, const Vector3f& b) { return Magnitude(a - b); }
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+void ExpectCollapsed(const std::vector<ParticleVertex>& quad, const Vector3f& centre)
+{
+    for (int v = 0; v < 4; ++v)
+        ExpectNear(centre, quad[v].position);
+}
+} // namespace
+
+TEST(ParticleBillboards, SizeLimitsFollowTheViewWidth)
+{
+    struct Case
+    {
+        const char* name;
+        bool perspective;
+        float minSize;
+        float maxSize;
+        Vector3f position;
+        float size;
+        // Quad side; 0 for a quad collapsed to its centre.
+        float side;
+    };
+    const Case cases[] = {
+        // At depth 10 the perspective view is 20 wide.
+        {"perspective default, huge", true, 0.0f, 0.5f, Vector3f(0, 0, -10), 1000.0f, 10.0f},
+        {"perspective default, small", true, 0.0f, 0.5f, Vector3f(0, 0, -10), 3.0f, 3.0f},
+        {"orthographic default, huge", false, 0.0f, 0.5f, Vector3f(0, 0, -10), 1000.0f, 4.0f},
+        {"perspective minimum", true, 0.1f, 0.5f, Vector3f(0, 0, -10), 0.5f, 2.0f},
+        {"maximum 0", true, 0.0f, 0.0f, Vector3f(0, 0, -10), 3.0f, 0.0f},
+        {"orthographic maximum 0", false, 0.0f, 0.0f, Vector3f(0, 0, -10), 3.0f, 0.0f},
+        // Behind the camera the minimum limit is negative.
+        {"behind with a minimum", true, 0.1f, 0.5f, Vector3f(0, 0, 10), 3.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Billboards b;
+        b.settings.m_MinParticleSize = c.minSize;
+        b.settings.m_MaxParticleSize = c.maxSize;
+        b.SetCamera(c.perspective);
+        b.Add(c.position, c.size);
+        const std::vector<ParticleVertex> quad = b.Run();
+        EXPECT_NEAR(c.side, Distance(quad[0].position, quad[1].position), 1e-4f);
+        if (c.side == 0.0f)
+            ExpectCollapsed(quad, c.position);
+    }
+}
+
+TEST(ParticleBillboards, FacingQuadsStartAtTheTopLeftAndTurnClockwise)
+{
+    Billboards b;
+    b.SetCamera(false);
+    b.Add(Vector3f(1, 2, -5), 2.0f);
+    b.Add(Vector3f(0, 0, -5), 2.0f, 1.5707964f);
+    const std::vector<ParticleVertex> quads = b.Run();
+    ExpectNear(Vector3f(0, 3, -5), quads[0].position);
+    ExpectNear(Vector3f(2, 3, -5), quads[1].position);
+    ExpectNear(Vector3f(2, 1, -5), quads[2].position);
+    ExpectNear(Vector3f(0, 1, -5), quads[3].position);
+    EXPECT_EQ(0.0f, quads[0].uv[0]);
+    EXPECT_EQ(1.0f, quads[0].uv[1]);
+    EXPECT_EQ(1.0f, quads[2].uv[0]);
+    EXPECT_EQ(0.0f, quads[2].uv[1]);
+    // A quarter turn moves the top-left corner to the top right.
+    ExpectNear(Vector3f(1, 1, -5), quads[4].position);
+    EXPECT_EQ(10, quads[0].color.r);
+    EXPECT_EQ(40, quads[3].color.a);
+}
+
+TEST(ParticleBillboards, DegenerateStretchAndVerticalQuads)
+{
+    {
+        SCOPED_TRACE("stretched without relative velocity");
+        Billboards b;
+        b.settings.m_RenderMode = ParticleSystemRenderer::kRenderStretch3D;
+        b.SetCamera(false);
+        b.Add(Vector3f(1, 1, -5), 1.0f);
+        ExpectCollapsed(b.Run(), Vector3f(1, 1, -5));
+    }
+    {
+        SCOPED_TRACE("stretched along the line of sight");
+        Billboards b;
+        b.settings.m_RenderMode = ParticleSystemRenderer::kRenderStretch3D;
+        b.settings.m_VelocityScale = 1.0f;
+        b.SetCamera(false);
+        b.Add(Vector3f(1, 1, -5), 1.0f);
+        b.particles.m_Velocity[0] = Vector3f(0.2f, 0.2f, -1.0f);
+        const std::vector<ParticleVertex> quad = b.Run();
+        // No width: both sides coincide.
+        ExpectNear(quad[0].position, quad[3].position);
+        ExpectNear(quad[1].position, quad[2].position);
+    }
+    {
+        SCOPED_TRACE("vertical quads seen from straight above");
+        Billboards b;
+        b.settings.m_RenderMode = ParticleSystemRenderer::kRenderVerticalBillboard;
+        b.SetCamera(false);
+        Matrix4x4f down;
+        down.SetPositionAndBasis(Vector3f(0, 10, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0));
+        b.SetCameraToWorld(down);
+        b.Add(Vector3f(0, 0, 0), 1.0f);
+        const std::vector<ParticleVertex> quad = b.Run();
+        float height = 0.0f;
+        for (int v = 0; v < 4; ++v)
+        {
+            EXPECT_NEAR(0.0f, quad[v].position.x, 1e-5f);
+            EXPECT_NEAR(0.0f, quad[v].position.z, 1e-5f);
+            height = std::fmax(height, std::fabs(quad[v].position.y));
+        }
+        EXPECT_GT(height, 0.1f);
+    }
+}
+
+TEST(ParticleBillboards, NormalsFaceTheCameraOrPointOutward)
+{
+    struct Case
+    {
+        int mode;
+        float direction;
+        float bend;
+    };
+    const Case cases[] = {
+        {ParticleSystemRenderer::kRenderBillboard, 1.0f, 0.0f},
+        {ParticleSystemRenderer::kRenderBillboard, 0.0f, 0.70710677f},
+        {ParticleSystemRenderer::kRenderHorizontalBillboard, 1.0f, 0.0f},
+        {ParticleSystemRenderer::kRenderHorizontalBillboard, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " direction " << c.direction);
+        Billboards b;
+        b.settings.m_RenderMode = c.mode;
+        b.settings.m_NormalDirection = c.direction;
+        b.SetCamera(false);
+        // Seen from an angle: the normals must come out in world space.
+        Matrix4x4f tilted;
+        const float s = std::sqrt(0.5f);
+        tilted.SetPositionAndBasis(Vector3f(0, 5, 5), Vector3f(1, 0, 0), Vector3f(0, s, -s), Vector3f(0, s, s));
+        b.SetCameraToWorld(tilted);
+        const Vector3f centre(0.5f, 0.0f, 0.0f);
+        b.Add(centre, 1.0f, 0.3f);
+        const std::vector<ParticleVertex> quad = b.Run();
+        for (int v = 0; v < 4; ++v)
+        {
+            if (c.direction == 1.0f)
+            {
+                const Vector3f facing =
+                    c.mode == ParticleSystemRenderer::kRenderBillboard ? Vector3f(0, s, s) : Vector3f(0, 1, 0);
+                ExpectNear(facing, quad[v].normal);
+            }
+            else
+                ExpectNear((quad[v].position - centre) * c.bend, quad[v].normal);
+        }
+    }
+}
+
+TEST(ParticleBillboards, SheetFramesBlendTowardsTheNextFrame)
+{
+    Billboards b;
+    b.SetCamera(false);
+    b.data.m_SheetTilesX = 4;
+    b.data.m_SheetTilesY = 4;
+    b.Add(Vector3f(0, 0, -5), 1.0f);
+    b.Add(Vector3f(0, 0, -5), 1.0f);
+    const std::vector<float> frames = {0.999f, 0.3f};
+    const std::vector<ParticleVertex> quads = b.Run(&frames);
+    // Frame 15: the bottom-right tile; frame 16 lies below the sheet.
+    EXPECT_FLOAT_EQ(0.75f, quads[0].uv[0]);
+    EXPECT_FLOAT_EQ(0.25f, quads[0].uv[1]);
+    EXPECT_FLOAT_EQ(1.0f, quads[2].uv[0]);
+    EXPECT_FLOAT_EQ(0.0f, quads[2].uv[1]);
+    EXPECT_FLOAT_EQ(0.0f, quads[0].nextUV[0]);
+    EXPECT_FLOAT_EQ(0.0f, quads[0].nextUV[1]);
+    EXPECT_FLOAT_EQ(-0.25f, quads[3].nextUV[1]);
+    EXPECT_NEAR(0.984f, quads[0].nextUV[2], 1e-4f);
+    EXPECT_EQ(0.0f, quads[0].nextUV[3]);
+    // 0.3 x 16 = 4.8: frame 4 (row 1, column 0) towards frame 5.
+    EXPECT_FLOAT_EQ(0.0f, quads[4].uv[0]);
+    EXPECT_FLOAT_EQ(0.75f, quads[4].uv[1]);
+    EXPECT_FLOAT_EQ(0.25f, quads[4].nextUV[0]);
+    EXPECT_NEAR(0.8f, quads[4].nextUV[2], 1e-4f);
+}
+
+TEST(ParticleBillboards, SortingByDistancePutsTheNearestAndThoseBehindLast)
+{
+    Billboards b;
+    b.SetCamera(false);
+    const float depths[] = {-3.0f, 0.0f, -20.0f, 4.0f, -7.0f};
+    for (float z : depths)
+        b.Add(Vector3f(0, 0, z), -z);
+    ParticleRenderArrays* arrays = ParticleRenderArrays::Create(b.particles.array_size(), false);
+    b.settings.m_SortMode = kSortByDistance;
+    CompleteRenderData(ParticleRenderModules(), *arrays, b.particles, b.data, b.settings);
+    ParticleRenderArrays::Destroy(arrays);
+    const float order[] = {-20.0f, -7.0f, -3.0f};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(order[i], b.particles.m_Position[i].z);
+        // The other arrays moved with their particle.
+        EXPECT_EQ(-order[i], b.particles.m_Size[i]);
+    }
+    // At and behind the camera: both keys are the nearest one, in no order.
+    const float last = b.particles.m_Position[3].z + b.particles.m_Position[4].z;
+    EXPECT_EQ(4.0f, last);
+}
+
+TEST(ParticleBillboards, SortingByAgePutsTheChosenEndOnTop)
+{
+    struct Case
+    {
+        int mode;
+        float expected[4];
+    };
+    const Case cases[] = {
+        {kSortOldestInFront, {10.0f, 40.0f, 70.0f, 90.0f}},
+        {kSortYoungestInFront, {90.0f, 70.0f, 40.0f, 10.0f}},
+        {kSortNone, {70.0f, 10.0f, 90.0f, 40.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        Billboards b;
+        for (float age : {70.0f, 10.0f, 90.0f, 40.0f})
+        {
+            const size_t i = b.Add(Vector3f(0, 0, -1), 1.0f);
+            b.particles.m_LifetimePercent[i] = age;
+            b.particles.m_RandomSeed[i] = static_cast<uint32_t>(age);
+        }
+        SortParticles(b.data, b.particles, c.mode);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(c.expected[i], b.particles.m_LifetimePercent[i]) << "mode " << c.mode << " at " << i;
+            EXPECT_EQ(static_cast<uint32_t>(c.expected[i]), b.particles.m_RandomSeed[i]);
+        }
+    }
+}
+
+TEST(ParticleBillboards, ManyParticlesSortThroughTemporaryMemory)
+{
+    Billboards b;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const size_t at = b.Add(Vector3f(0, 0, -1), 1.0f);
+        b.particles.m_LifetimePercent[at] = static_cast<float>((i * 7919) % 1000) * 0.1f;
+    }
+    SortParticles(b.data, b.particles, kSortYoungestInFront);
+    for (size_t i = 1; i < b.particles.array_size(); ++i)
+        ASSERT_GE(b.particles.m_LifetimePercent[i - 1], b.particles.m_LifetimePercent[i]);
+}
