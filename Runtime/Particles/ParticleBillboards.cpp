@@ -162,10 +162,39 @@ void EmitOffsets(const QuadContext& q, size_t i, ParticleVertex* out, const Vect
 // A 2D turn by -theta: (x c + y s, -x s + y c).
 Vector3f Turn(float x, float y, float z, float s, float c) { return Vector3f(x * c + y * s, -x * s + y * c, z); }
 
-void WriteFacing(const QuadContext& q, ParticleVertex* out)
+// Every particle turned alike: the corner directions of particle 0 for a
+// half size of 1, scaled per particle.
+void WriteFacingUniform(const QuadContext& q, ParticleVertex* out)
 {
     const ParticleArrays& p = q.particles;
-    const bool rotation3D = p.m_Uses3DRotation;
+    Vector3f unit0;
+    Vector3f unit1;
+    if (p.m_Uses3DRotation)
+    {
+        Matrix3x3f turn;
+        EulerToMatrix(Vector3f(p.m_RotationX[0], p.m_RotationY[0], p.m_Rotation[0]), turn);
+        unit0 = q.frame.MultiplyVector3(turn.MultiplyVector3(Vector3f(-1.0f, 1.0f, 0.0f)));
+        unit1 = q.frame.MultiplyVector3(turn.MultiplyVector3(Vector3f(1.0f, 1.0f, 0.0f)));
+    }
+    else
+    {
+        const float sn = std::sin(p.m_Rotation[0]);
+        const float cs = std::cos(p.m_Rotation[0]);
+        unit0 = q.frame.MultiplyVector3(Turn(-1.0f, 1.0f, 0.0f, sn, cs));
+        unit1 = q.frame.MultiplyVector3(Turn(1.0f, 1.0f, 0.0f, sn, cs));
+    }
+    for (size_t i = 0; i < p.array_size(); ++i, out += 4)
+    {
+        const float h = q.HalfSize(p.m_Position[i], q.arrays.m_Sizes[i]);
+        const Vector3f c = q.data.m_SystemToWorld.MultiplyPoint3(p.m_Position[i]);
+        EmitSymmetric(q, i, out, c, unit0 * h, unit1 * h);
+    }
+}
+
+template <bool kRotation3D>
+void WriteFacingTurned(const QuadContext& q, ParticleVertex* out)
+{
+    const ParticleArrays& p = q.particles;
     const Vector3f& pivot = q.settings.m_Pivot;
     for (size_t i = 0; i < p.array_size(); ++i, out += 4)
     {
@@ -175,7 +204,7 @@ void WriteFacing(const QuadContext& q, ParticleVertex* out)
         Matrix3x3f turn;
         float sn = 0.0f;
         float cs = 1.0f;
-        if (rotation3D)
+        if constexpr (kRotation3D)
             EulerToMatrix(Vector3f(p.m_RotationX[i], p.m_RotationY[i], p.m_Rotation[i]), turn);
         else
         {
@@ -183,8 +212,10 @@ void WriteFacing(const QuadContext& q, ParticleVertex* out)
             cs = std::cos(p.m_Rotation[i]);
         }
         const auto place = [&](float x, float y, float z) {
-            const Vector3f local = rotation3D ? turn.MultiplyVector3(Vector3f(x, y, z)) : Turn(x, y, z, sn, cs);
-            return q.frame.MultiplyVector3(local);
+            if constexpr (kRotation3D)
+                return q.frame.MultiplyVector3(turn.MultiplyVector3(Vector3f(x, y, z)));
+            else
+                return q.frame.MultiplyVector3(Turn(x, y, z, sn, cs));
         };
         if (!q.hasPivot)
         {
@@ -198,6 +229,16 @@ void WriteFacing(const QuadContext& q, ParticleVertex* out)
                                     place(px - h, -py - h, pz)};
         EmitOffsets(q, i, out, c, offset);
     }
+}
+
+void WriteFacing(const QuadContext& q, ParticleVertex* out)
+{
+    if (q.data.m_UniformRotation && !q.hasPivot)
+        WriteFacingUniform(q, out);
+    else if (q.particles.m_Uses3DRotation)
+        WriteFacingTurned<true>(q, out);
+    else
+        WriteFacingTurned<false>(q, out);
 }
 
 // Horizontal (mode 2) and vertical (mode 3) quads on the render data's axes.

@@ -321,3 +321,37 @@ TEST(ParticleBillboards, ManyParticlesSortThroughTemporaryMemory)
     for (size_t i = 1; i < b.particles.array_size(); ++i)
         ASSERT_GE(b.particles.m_LifetimePercent[i - 1], b.particles.m_LifetimePercent[i]);
 }
+
+TEST(ParticleBillboards, TheSharedTurnOfUniformRotationsGivesTheSameCorners)
+{
+    for (bool rotation3D : {false, true})
+    {
+        Billboards b;
+        b.SetCamera(true);
+        if (rotation3D)
+            b.particles.Enable3DRotation();
+        for (int i = 0; i < 3; ++i)
+        {
+            const size_t at = b.Add(Vector3f(static_cast<float>(i), 1.0f, -4.0f - static_cast<float>(i)), 0.5f + 0.2f * i, 0.4f);
+            if (rotation3D)
+            {
+                b.particles.m_RotationX[at] = 0.2f;
+                b.particles.m_RotationY[at] = -0.7f;
+            }
+        }
+        ParticleRenderArrays* arrays = ParticleRenderArrays::Create(b.particles.array_size(), false);
+        CompleteRenderData(ParticleRenderModules(), *arrays, b.particles, b.data, b.settings);
+        EXPECT_TRUE(b.data.m_UniformRotation);
+        std::vector<ParticleVertex> shared(12);
+        std::vector<ParticleVertex> each(12);
+        GenerateBillboardVertices(b.data, b.settings, b.particles, *arrays, shared.data());
+        b.data.m_UniformRotation = false;
+        GenerateBillboardVertices(b.data, b.settings, b.particles, *arrays, each.data());
+        ParticleRenderArrays::Destroy(arrays);
+        for (size_t v = 0; v < 12; ++v)
+        {
+            ExpectNear(each[v].position, shared[v].position);
+            ExpectNear(each[v].normal, shared[v].normal);
+        }
+    }
+}
