@@ -282,7 +282,7 @@ void ParticleSystem::BeginUpdateAll()
                               kScheduleJobImmediate);
     if (otherCount > 0)
         ScheduleDifferentJobs(manager.m_JobsFence, jobs + collisionCount, static_cast<uint32_t>(otherCount),
-                              kScheduleJobQueued);
+                              kScheduleJobImmediate);
     // The collision systems are done before the late script updates.
     if (manager.m_CollisionJobsFence.HasGroup())
         SyncFence(manager.m_CollisionJobsFence);

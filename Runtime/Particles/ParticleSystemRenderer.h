@@ -7,11 +7,15 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
+#include "Runtime/Objects/Utility/IntrusiveList.h"
+
+class ParticleSystem;
 
 // The renderer of the particle system on the same game object (class 199):
-// its render settings and the local bounds the system publishes after each
-// update. It builds no geometry yet, so it draws nothing; becoming visible
-// or invisible resumes or culls the system.
+// its render settings, the meshes of mesh particles with their triangle
+// lists, and the local bounds the system publishes after each update
+// (joined by the boxes of child systems without a renderer of their own).
+// Becoming visible or invisible resumes or culls the system.
 class ParticleSystemRenderer : public Renderer
 {
 public:
@@ -36,6 +40,10 @@ public:
     ORVEX_DECLARE_OBJECT_TRANSFERS;
     static void RegisterClass();
 
+    static void InitializeClass();
+
+    // The Renderer step, then the meshes are cached.
+    void AwakeAfterLoad(int awakeMode) override;
     // The Renderer check, then the particle size limits and the normal
     // direction to their ranges.
     void CheckConsistency() override;
@@ -49,6 +57,20 @@ public:
     const AABB& GetLocalBounds() const { return m_LocalBounds; }
     // Keeps the published box; the renderer has none of its own to compute.
     void UpdateLocalAABB() override { m_TransformInfo.localAABB = m_LocalBounds; }
+
+    // The usable meshes of "m_Mesh" to "m_Mesh3" (present, one submesh),
+    // packed from slot 0, with the triangle lists of their submesh; this
+    // renderer hears when one of them is deleted.
+    void CacheMeshes();
+    // Empties every slot that holds `mesh`.
+    void OnMeshDeleted(const Mesh* mesh);
+    Mesh* GetCachedMesh(int slot) const { return m_CachedMeshes[slot]; }
+    const dynamic_array<uint16_t>& GetMeshTriangles(int slot) const { return m_MeshTriangles[slot]; }
+
+    // The box of `system` (and of its child systems without a renderer of
+    // their own) in this renderer's space, written to or merged into
+    // boxMin / boxMax.
+    void ComputeBounds(const ParticleSystem& system, Vector3f& boxMin, Vector3f& boxMax, bool first) const;
 
     int GetRenderMode() const { return m_RenderMode; }
     void SetRenderMode(int mode) { m_RenderMode = static_cast<uint16_t>(mode); }
@@ -72,5 +94,8 @@ private:
     void SetDefaults();
 
     float m_MaxMeshExtent;
+    Mesh* m_CachedMeshes[kMaxMeshes];
+    ListNode<Object> m_MeshUserNodes[kMaxMeshes];
+    dynamic_array<uint16_t> m_MeshTriangles[kMaxMeshes];
     AABB m_LocalBounds;
 };

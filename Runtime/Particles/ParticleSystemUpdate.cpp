@@ -614,8 +614,12 @@ void ParticleSystem::PostUpdate()
     MergeSideBuffer();
     ParticlePlaybackState& state = *m_State;
     if (ParticleSystemRenderer* renderer = GetRenderer())
-        renderer->SetLocalBounds(
-            AABB((state.m_BoundsMin + state.m_BoundsMax) * 0.5f, (state.m_BoundsMax - state.m_BoundsMin) * 0.5f));
+    {
+        Vector3f boxMin;
+        Vector3f boxMax;
+        renderer->ComputeBounds(*this, boxMin, boxMax, true);
+        renderer->SetLocalBounds(AABB((boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f));
+    }
     if (state.m_TransformChanged)
     {
         state.m_TransformChanged = false;
