@@ -3,7 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleBillboards.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
@@ -354,4 +357,71 @@ TEST(ParticleBillboards, TheSharedTurnOfUniformRotationsGivesTheSameCorners)
             ExpectNear(each[v].normal, shared[v].normal);
         }
     }
+}
+
+namespace
+{
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
+};
+
+// A camera on a 640 x 480 screen and a system to draw.
+class ParticleRenderSetup : public ParticleSystemFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetScreenManager(new FixedScreen());
+        GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(&object);
+        m_Camera = static_cast<Camera*>(object.FindComponentByExactClassID(Camera::kClassID));
+        m_Camera->SetNear(0.5f);
+    }
+    void TearDown() override
+    {
+        ParticleSystemFixture::TearDown();
+        SetScreenManager(nullptr);
+    }
+    Camera* m_Camera = nullptr;
+};
+} // namespace
+
+TEST_F(ParticleRenderSetup, SizeLimitsScaleWithTheViewWidthAtTheNearPlane)
+{
+    ParticleSystem& system = MakeSystem("Drawn");
+    system.GetSettings().moveWithTransform = false;
+    system.GetUVModule().SetEnabled(true);
+    system.GetUVModule().tilesX = 3;
+    system.GetUVModule().tilesY = 2;
+    TransformOf(system).SetPosition(Vector3f(4, 5, 6));
+    system.UpdateBounds();
+    system.PrepareForUpdate(0.0f, false);
+    ParticleRenderSettings settings;
+    settings.m_MinParticleSize = 0.1f;
+
+    const float perspectiveWidth = CalculateParticleViewWidth(*m_Camera);
+    const float halfAngle = m_Camera->GetFov() * 0.5f * 3.14159265f / 180.0f;
+    EXPECT_NEAR(2.0f * 0.5f * std::tan(halfAngle) * 640.0f / 480.0f, perspectiveWidth, 1e-4f);
+    ParticleRenderData data;
+    data.m_SheetTilesY = kSheetFramesPresent;
+    SetupRenderData(settings, system, *m_Camera, data, perspectiveWidth);
+    EXPECT_FLOAT_EQ(0.5f * -perspectiveWidth / 0.5f, data.m_MaxSizePerDepth);
+    EXPECT_FLOAT_EQ(0.1f * -perspectiveWidth / 0.5f, data.m_MinSizePerDepth);
+    EXPECT_EQ(0.0f, data.m_MaxSizeConstant);
+    // World-space particles are drawn as they are; the local axes keep the rotation only.
+    EXPECT_EQ(Matrix4x4f::identity, data.m_SystemToWorld);
+    EXPECT_EQ(Vector3f(0, 0, 0), data.m_SystemRotationScale.GetPosition());
+    EXPECT_EQ(3, data.m_SheetTilesX);
+    EXPECT_EQ(kSheetFramesPresent | 2, data.m_SheetTilesY);
+
+    m_Camera->SetOrthographic(true);
+    m_Camera->SetOrthographicSize(3.0f);
+    const float orthographicWidth = CalculateParticleViewWidth(*m_Camera);
+    EXPECT_NEAR(2.0f * 3.0f * 640.0f / 480.0f, orthographicWidth, 1e-4f);
+    SetupRenderData(settings, system, *m_Camera, data, orthographicWidth);
+    EXPECT_FLOAT_EQ(0.5f * orthographicWidth, data.m_MaxSizeConstant);
+    EXPECT_EQ(0.0f, data.m_MaxSizePerDepth);
 }
