@@ -339,6 +339,13 @@ void ParticleSystem::Deactivate(int deactivateMode)
 
 // --- Playback
 
+void ParticleSystem::WaitForOwnUpdate()
+{
+    // Playback changes what this system's update job reads.
+    if (m_ManagerIndex >= 0)
+        CompleteParticleUpdateJobs();
+}
+
 void ParticleSystem::TakeStartDelay()
 {
     m_State->m_StartDelayRemaining = m_ReadOnlyState->startDelay.Evaluate(0.0f, Random01(m_ReadOnlyState->randomSeed));
@@ -346,6 +353,7 @@ void ParticleSystem::TakeStartDelay()
 
 void ParticleSystem::Play(bool prewarmAllowed)
 {
+    WaitForOwnUpdate();
     if (!IsActive())
         return;
     ParticlePlaybackState& state = *m_State;
@@ -385,18 +393,21 @@ void ParticleSystem::Play(bool prewarmAllowed)
 
 void ParticleSystem::Stop()
 {
+    WaitForOwnUpdate();
     m_State->m_Stopped = true;
     m_State->m_StopEmitting = true;
 }
 
 void ParticleSystem::Pause()
 {
+    WaitForOwnUpdate();
     m_State->m_Playing = false;
     RemoveFromManager(*this);
 }
 
 void ParticleSystem::Clear(bool recalculateBounds, bool keepPlaying)
 {
+    WaitForOwnUpdate();
     m_Particles->Resize(0);
     m_SideParticles.Resize(0);
     m_State->m_EmitRequests.clear();
@@ -469,6 +480,7 @@ void ParticleSystem::ReseedModules()
 
 void ParticleSystem::Simulate(bool restart, float t)
 {
+    WaitForOwnUpdate();
     ParticlePlaybackState& state = *m_State;
     if (!restart)
     {

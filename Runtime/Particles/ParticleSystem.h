@@ -160,6 +160,9 @@ public:
 private:
     friend void DestroyParticleSystemManager();
 
+    // Completes the update jobs in flight when this system is listed.
+    void WaitForOwnUpdate();
+
     template <class TransferFunction>
     void TransferModules(TransferFunction& transfer);
     void AfterRead(int32_t scalingModeBefore);

@@ -390,6 +390,24 @@ TEST_F(ParticleManager, DestroyingASystemWhileItsJobRunsWaitsForTheJob)
     EXPECT_TRUE(Listed(kept));
 }
 
+TEST_F(ParticleManager, PlaybackCallsWaitForTheSystemsJob)
+{
+    JobSystemScope jobs(2);
+    ParticleSystem& cleared = MakeSystem("Cleared");
+    ParticleSystem& stopped = MakeSystem("Stopped");
+    for (ParticleSystem* system : {&cleared, &stopped})
+        SetConstant(system->GetEmissionModule().rate, 20000.0f);
+    Tick();
+    ParticleSystem::BeginUpdateAll();
+    cleared.Clear();
+    stopped.Stop();
+    EXPECT_EQ(0u, cleared.GetParticleCount());
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(0u, cleared.GetParticleCount());
+    EXPECT_GT(stopped.GetParticleCount(), 0u);
+    EXPECT_TRUE(stopped.GetState().m_StopEmitting);
+}
+
 TEST_F(ParticleManager, RenderJobsHoldBackTheNextUpdate)
 {
     JobSystemScope jobs(2);
