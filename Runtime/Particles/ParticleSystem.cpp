@@ -103,8 +103,8 @@ ParticleSystem::~ParticleSystem()
     DeleteModule(m_ClampVelocityModule);
     DeleteModule(m_CollisionModule);
     DeleteModule(m_SubModule);
-    // No render job reads the storage or the render-side modules yet, so
-    // this reference is the last one.
+    // Geometry jobs read the render-side modules: none may still run.
+    WaitForRenderJobs();
     DeleteModule(m_InitialModule);
     DeleteModule(m_SizeModule);
     DeleteModule(m_RotationModule);

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
@@ -340,10 +341,11 @@ void ParticleSystem::EndUpdateAll()
     }
 }
 
-void ParticleSystem::OnCameraRender(BaseRenderer* const*, size_t, Camera&)
+void ParticleSystem::OnCameraRender(BaseRenderer* const* renderers, size_t count, Camera& camera)
 {
     // The renderers of this camera read finished particles.
     SyncJobs();
+    PrepareParticleGeometry(renderers, count, camera);
 }
 
 // --- Collision messages

@@ -9,6 +9,8 @@
 #include "Runtime/Objects/Geometry/TriangleStrips.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
+#include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
@@ -251,6 +253,15 @@ void ParticleSystemRenderer::OnBecameInvisible()
     Renderer::OnBecameInvisible();
     if (ParticleSystem* system = SystemOf(*this))
         system->RendererBecameInvisible();
+}
+
+int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,
+                                            int32_t replacementTagID)
+{
+    const int index = Renderer::AddAsRenderNode(queue, sourceListIndex, sourceIndex, replacementTagID);
+    if (index >= 0)
+        queue.nodes[static_cast<size_t>(index)].renderMultipleCallback = &DrawParticleNodes;
+    return index;
 }
 
 void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds)

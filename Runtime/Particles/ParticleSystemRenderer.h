@@ -4,7 +4,9 @@
 
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
@@ -52,6 +54,10 @@ public:
     void OnBecameInvisible() override;
     float GetSortingFudge() const override { return m_SortingFudge; }
 
+    // A node drawn by the particle module's node drawing (its quads).
+    int AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,
+                        int32_t replacementTagID) override;
+
     // The box the system computed, in its simulation space.
     void SetLocalBounds(const AABB& bounds);
     const AABB& GetLocalBounds() const { return m_LocalBounds; }
@@ -89,6 +95,17 @@ public:
     int32_t m_RenderAlignment;
     Vector3f m_Pivot;
     PPtr<Mesh> m_Meshes[kMaxMeshes];
+
+    // The geometry of the last build for a camera (PrepareParticleGeometry):
+    // the chunk of this frame, where this renderer's vertices start in it,
+    // how many particles it holds, the matrix it was built with and the
+    // camera it was built for.
+    DynamicVBOChunkHandle m_GeometryChunk;
+    int32_t m_VertexByteOffset = 0;
+    int32_t m_IndexByteOffset = 0;
+    uint32_t m_DrawParticleCount = 0;
+    Matrix4x4f m_DrawMatrix;
+    int32_t m_LastCameraID = 0;
 
 private:
     void SetDefaults();

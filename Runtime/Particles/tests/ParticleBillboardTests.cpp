@@ -5,6 +5,11 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
+#include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Gfx/tests/MemoryGfxDevice.h"
+#include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
 #include "Runtime/Particles/ParticleArrays.h"
@@ -424,4 +429,161 @@ TEST_F(ParticleRenderSetup, SizeLimitsScaleWithTheViewWidthAtTheNearPlane)
     SetupRenderData(settings, system, *m_Camera, data, orthographicWidth);
     EXPECT_FLOAT_EQ(0.5f * orthographicWidth, data.m_MaxSizeConstant);
     EXPECT_EQ(0.0f, data.m_MaxSizePerDepth);
+}
+
+namespace
+{
+// The same with a device whose buffers are memory, and the geometry drawn.
+class ParticleGeometry : public ParticleRenderSetup
+{
+protected:
+    void SetUp() override
+    {
+        ParticleRenderSetup::SetUp();
+        m_PreviousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        GetGraphicsCaps().SetDefaults();
+        SetGfxDevice(&m_Device);
+        AdvanceDynamicVBOFrame();
+    }
+    void TearDown() override
+    {
+        m_Device.SyncAllGeometryJobs();
+        SetGfxDevice(m_PreviousDevice);
+        ParticleRenderSetup::TearDown();
+    }
+
+    // A system in front of the camera holding `count` particles in a row.
+    ParticleSystem& MakeFilled(size_t count)
+    {
+        ParticleSystem& system = MakeSystem("Drawn");
+        ParticleArrays& particles = system.GetParticles();
+        particles.Resize(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            particles.m_Position[i] = Vector3f(0.001f * static_cast<float>(i % 100), 0.0f, 10.0f + 0.01f * i);
+            particles.m_Velocity[i] = Vector3f(0, 0, 0);
+            particles.m_AnimatedVelocity[i] = Vector3f(0, 0, 0);
+            particles.m_Rotation[i] = 0.0f;
+            particles.m_Size[i] = 0.2f;
+            particles.m_Color[i] = ColorRGBA32(200, 100, 50, 255);
+            particles.m_LifetimePercent[i] = 10.0f;
+        }
+        system.PrepareForUpdate(0.0f, false);
+        return system;
+    }
+
+    void Prepare(ParticleSystemRenderer& renderer, Camera& camera)
+    {
+        BaseRenderer* list[1] = {&renderer};
+        PrepareParticleGeometry(list, 1, camera);
+    }
+
+    // The draws of the renderer's node.
+    std::vector<MemoryGfxDevice::Draw> Draw(ParticleSystemRenderer& renderer)
+    {
+        m_Device.draws.clear();
+        RenderNodeQueue queue;
+        const int node = renderer.AddAsRenderNode(queue, 0, 0, 0);
+        DrawItem item;
+        item.nodeIndex = node;
+        DrawRun run;
+        run.items = &item;
+        run.count = 1;
+        EXPECT_EQ(&DrawParticleNodes, queue.nodes[static_cast<size_t>(node)].renderMultipleCallback);
+        VertexChannelBindings channels;
+        DrawParticleNodes(queue, run, channels);
+        queue.Clear();
+        return m_Device.draws;
+    }
+
+    MemoryGfxDevice m_Device;
+    GfxDevice* m_PreviousDevice = nullptr;
+};
+} // namespace
+
+TEST_F(ParticleGeometry, ManyQuadsAreDrawnInPiecesFromOneIndexList)
+{
+    ParticleSystem& system = MakeFilled(40000);
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    Prepare(renderer, *m_Camera);
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    EXPECT_EQ(40000u, renderer.m_DrawParticleCount);
+    const std::vector<MemoryGfxDevice::Draw> draws = Draw(renderer);
+    ASSERT_EQ(3u, draws.size());
+    const int32_t quads[3] = {16384, 16384, 7232};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(6 * quads[i], draws[i].range.indexCount);
+        EXPECT_EQ(draws[0].range.firstIndexByte, draws[i].range.firstIndexByte);
+        EXPECT_EQ(draws[0].indexBuffer, draws[i].indexBuffer);
+        EXPECT_EQ(static_cast<int32_t>(i) * 4 * 16384, draws[i].range.baseVertex + draws[i].range.firstVertex);
+    }
+    const std::vector<uint16_t> indices = m_Device.DrawnIndices(draws[0]);
+    ASSERT_EQ(6u * 16384u, indices.size());
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}),
+              std::vector<uint16_t>(indices.begin(), indices.begin() + 12));
+    EXPECT_EQ(16383 * 4 + 3, indices.back());
+}
+
+TEST_F(ParticleGeometry, TheChunkHoldsTheQuadsOfTheJob)
+{
+    ParticleSystem& system = MakeFilled(3);
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    Prepare(renderer, *m_Camera);
+    const std::vector<MemoryGfxDevice::Draw> draws = Draw(renderer);
+    ASSERT_EQ(1u, draws.size());
+    ASSERT_EQ(12, draws[0].range.vertexCount);
+
+    ParticleRenderSettings settings = ParticleRenderSettings::From(renderer);
+    ParticleRenderData data;
+    SetupRenderData(settings, system, *m_Camera, data, CalculateParticleViewWidth(*m_Camera));
+    ParticleRenderArrays* arrays = ParticleRenderArrays::Create(3, false);
+    CompleteRenderData(ParticleRenderModules::From(system), *arrays, system.GetParticles(), data, settings);
+    std::vector<ParticleVertex> expected(12);
+    GenerateBillboardVertices(data, settings, system.GetParticles(), *arrays, expected.data());
+    ParticleRenderArrays::Destroy(arrays);
+    for (uint32_t v = 0; v < 12; ++v)
+    {
+        ParticleVertex drawn;
+        std::memcpy(&drawn, m_Device.DrawnVertex(draws[0], v), sizeof(drawn));
+        EXPECT_EQ(expected[v].position, drawn.position) << v;
+        EXPECT_EQ(expected[v].color.r, drawn.color.r);
+    }
+}
+
+TEST_F(ParticleGeometry, ASecondCameraRebuildsTheSameCameraReuses)
+{
+    ParticleSystem& system = MakeFilled(10);
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    GameObject& second = CreateGameObject("Second", "Transform", "Camera", nullptr);
+    m_Objects.push_back(&second);
+    Camera& other = *static_cast<Camera*>(second.FindComponentByExactClassID(Camera::kClassID));
+
+    Prepare(renderer, *m_Camera);
+    const int32_t first = renderer.m_GeometryChunk.chunkID;
+    ASSERT_NE(-1, first);
+    Prepare(renderer, *m_Camera);
+    EXPECT_EQ(first, renderer.m_GeometryChunk.chunkID);
+    Prepare(renderer, other);
+    EXPECT_NE(first, renderer.m_GeometryChunk.chunkID);
+    EXPECT_EQ(other.GetInstanceID(), renderer.m_LastCameraID);
+    // A new frame rebuilds for the same camera too.
+    AdvanceDynamicVBOFrame();
+    Prepare(renderer, other);
+    EXPECT_TRUE(IsValidChunk(m_Device.GetDynamicVBO(), renderer.m_GeometryChunk));
+}
+
+TEST_F(ParticleGeometry, MeshParticlesAndEmptySystemsDrawNothing)
+{
+    ParticleSystem& meshes = MakeFilled(5);
+    meshes.GetRenderer()->SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+    Prepare(*meshes.GetRenderer(), *m_Camera);
+    EXPECT_EQ(5u, meshes.GetRenderer()->m_DrawParticleCount);
+    EXPECT_TRUE(Draw(*meshes.GetRenderer()).empty());
+    ParticleSystem& empty = MakeSystem("Empty");
+    empty.Clear();
+    Prepare(*empty.GetRenderer(), *m_Camera);
+    EXPECT_EQ(0u, empty.GetRenderer()->m_DrawParticleCount);
+    EXPECT_TRUE(Draw(*empty.GetRenderer()).empty());
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
 }
