@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
 #include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
@@ -586,4 +587,36 @@ TEST_F(ParticleGeometry, MeshParticlesAndEmptySystemsDrawNothing)
     EXPECT_EQ(0u, empty.GetRenderer()->m_DrawParticleCount);
     EXPECT_TRUE(Draw(*empty.GetRenderer()).empty());
     EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+}
+
+TEST_F(ParticleGeometry, RenderersFillTheirPartsOfTheChunkOnWorkers)
+{
+    CreateJobQueue("Particle Geometry Jobs", "Geometry Worker", 4);
+    std::vector<BaseRenderer*> renderers;
+    std::vector<ParticleSystem*> systems;
+    for (size_t count : {300u, 7u, 1200u, 64u, 5u, 900u})
+    {
+        ParticleSystem& system = MakeFilled(count);
+        systems.push_back(&system);
+        renderers.push_back(system.GetRenderer());
+    }
+    PrepareParticleGeometry(renderers.data(), renderers.size(), *m_Camera);
+    DestroyJobQueue();
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    int32_t offset = 0;
+    for (ParticleSystem* system : systems)
+    {
+        ParticleSystemRenderer& renderer = *system->GetRenderer();
+        EXPECT_EQ(offset, renderer.m_VertexByteOffset);
+        offset += static_cast<int32_t>(kParticleQuadBytes * system->GetParticleCount());
+        const std::vector<MemoryGfxDevice::Draw> draws = Draw(renderer);
+        ASSERT_EQ(1u, draws.size());
+        // The last quad's centre is its particle's position.
+        const uint32_t last = 4 * static_cast<uint32_t>(system->GetParticleCount() - 1);
+        ParticleVertex corners[4];
+        for (uint32_t v = 0; v < 4; ++v)
+            std::memcpy(&corners[v], m_Device.DrawnVertex(draws[0], last + v), sizeof(ParticleVertex));
+        ExpectNear(system->GetParticles().m_Position[system->GetParticleCount() - 1],
+                   (corners[0].position + corners[2].position) * 0.5f, 1e-4f);
+    }
 }
