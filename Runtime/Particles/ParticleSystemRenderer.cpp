@@ -9,7 +9,9 @@
 #include "Runtime/Objects/Geometry/TriangleStrips.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Serialize/MathTransfers.h"
@@ -253,6 +255,28 @@ void ParticleSystemRenderer::OnBecameInvisible()
     Renderer::OnBecameInvisible();
     if (ParticleSystem* system = SystemOf(*this))
         system->RendererBecameInvisible();
+}
+
+void ParticleSystemRenderer::Render(int, const VertexChannelBindings& pass) { RenderImmediate(pass); }
+
+void ParticleSystemRenderer::RenderImmediate(const VertexChannelBindings& pass)
+{
+    CameraRenderRegistry* registry = GetCameraRenderRegistryPtr();
+    Camera* camera = registry != nullptr ? registry->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return;
+    BaseRenderer* self[1] = {this};
+    const GlobalCallbacks::RendererTypeList& prepare = GetGlobalCallbacks().rendererType[kRendererType];
+    for (size_t i = 0; i < prepare.size(); ++i)
+        prepare[i](self, 1, *camera);
+    RenderNodeQueue queue(kMemTempAlloc);
+    DrawItem item;
+    item.nodeIndex = AddAsRenderNode(queue, 0, 0, 0);
+    DrawRun run;
+    run.items = &item;
+    run.count = 1;
+    DrawParticleNodes(queue, run, pass);
+    queue.Clear();
 }
 
 int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,

@@ -54,6 +54,11 @@ public:
     void OnBecameInvisible() override;
     float GetSortingFudge() const override { return m_SortingFudge; }
 
+    // Drawn alone (outside the render loops): the camera-render callbacks of
+    // particle renderers build this renderer's geometry for the current
+    // camera, then its node is drawn with the pass's channels.
+    void Render(int subsetIndex, const VertexChannelBindings& pass) override;
+    void RenderImmediate(const VertexChannelBindings& pass);
     // A node drawn by the particle module's node drawing (its quads).
     int AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,
                         int32_t replacementTagID) override;

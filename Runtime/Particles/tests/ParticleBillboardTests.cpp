@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Math/Matrix3x3f.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -619,4 +620,23 @@ TEST_F(ParticleGeometry, RenderersFillTheirPartsOfTheChunkOnWorkers)
         ExpectNear(system->GetParticles().m_Position[system->GetParticleCount() - 1],
                    (corners[0].position + corners[2].position) * 0.5f, 1e-4f);
     }
+}
+
+TEST_F(ParticleGeometry, ARendererDrawnAloneBuildsItsQuadsForTheCurrentCamera)
+{
+    ParticleSystem& system = MakeFilled(20);
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    CameraRenderRegistry& registry = GetCameraRenderRegistry();
+    Camera* previous = registry.GetCurrentCamera();
+    VertexChannelBindings channels;
+    m_Device.draws.clear();
+    registry.SetCurrentCamera(nullptr);
+    renderer.Render(0, channels);
+    EXPECT_TRUE(m_Device.draws.empty());
+    registry.SetCurrentCamera(m_Camera);
+    renderer.Render(0, channels);
+    registry.SetCurrentCamera(previous);
+    ASSERT_EQ(1u, m_Device.draws.size());
+    EXPECT_EQ(6 * 20, m_Device.draws[0].range.indexCount);
+    EXPECT_EQ(m_Camera->GetInstanceID(), renderer.m_LastCameraID);
 }
