@@ -103,16 +103,18 @@ ParticleSystem::~ParticleSystem()
     DeleteModule(m_ClampVelocityModule);
     DeleteModule(m_CollisionModule);
     DeleteModule(m_SubModule);
-    // Geometry jobs read the render-side modules: none may still run.
-    WaitForRenderJobs();
-    DeleteModule(m_InitialModule);
-    DeleteModule(m_SizeModule);
-    DeleteModule(m_RotationModule);
-    DeleteModule(m_ColorModule);
-    DeleteModule(m_UVModule);
-    DeleteModule(m_SizeBySpeedModule);
-    DeleteModule(m_RotationBySpeedModule);
-    DeleteModule(m_ColorBySpeedModule);
+    // Geometry jobs still queued read the render-side modules: the storage
+    // frees them with itself, after the last job releases it.
+    ParticleRenderModuleSet renderModules;
+    renderModules.initial = m_InitialModule;
+    renderModules.color = m_ColorModule;
+    renderModules.colorBySpeed = m_ColorBySpeedModule;
+    renderModules.rotation = m_RotationModule;
+    renderModules.rotationBySpeed = m_RotationBySpeedModule;
+    renderModules.size = m_SizeModule;
+    renderModules.sizeBySpeed = m_SizeBySpeedModule;
+    renderModules.uv = m_UVModule;
+    m_Particles->AdoptRenderModules(renderModules);
     m_Particles->Release();
 }
 

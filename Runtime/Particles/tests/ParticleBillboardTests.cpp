@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -458,6 +459,12 @@ protected:
     ParticleSystem& MakeFilled(size_t count)
     {
         ParticleSystem& system = MakeSystem("Drawn");
+        Refill(system, count);
+        return system;
+    }
+
+    static void Refill(ParticleSystem& system, size_t count)
+    {
         ParticleArrays& particles = system.GetParticles();
         particles.Resize(count);
         for (size_t i = 0; i < count; ++i)
@@ -471,7 +478,6 @@ protected:
             particles.m_LifetimePercent[i] = 10.0f;
         }
         system.PrepareForUpdate(0.0f, false);
-        return system;
     }
 
     void Prepare(ParticleSystemRenderer& renderer, Camera& camera)
@@ -639,4 +645,59 @@ TEST_F(ParticleGeometry, ARendererDrawnAloneBuildsItsQuadsForTheCurrentCamera)
     ASSERT_EQ(1u, m_Device.draws.size());
     EXPECT_EQ(6 * 20, m_Device.draws[0].range.indexCount);
     EXPECT_EQ(m_Camera->GetInstanceID(), renderer.m_LastCameraID);
+}
+
+namespace
+{
+// A device that runs geometry jobs later, as a render thread does: the
+// schedule and the sync are held until Flush.
+class DeferringGfxDevice : public MemoryGfxDevice
+{
+public:
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
+                                        GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    {
+        m_Function = function;
+        m_Jobs.assign(jobs, jobs + count);
+        m_Topology = topology;
+        chunk = DynamicVBOChunkHandle();
+    }
+    void SyncGeometryJob(uint32_t fence) override { m_Fences.push_back(fence); }
+    void Flush()
+    {
+        DynamicVBOChunkHandle chunk;
+        MemoryGfxDevice::ScheduleDynamicVBOGeometryJobs(m_Function, m_Jobs.data(), static_cast<int>(m_Jobs.size()),
+                                                        m_Topology, chunk);
+        for (uint32_t fence : m_Fences)
+            MemoryGfxDevice::SyncGeometryJob(fence);
+        m_Jobs.clear();
+        m_Fences.clear();
+    }
+
+private:
+    GeometryJobFunc m_Function = nullptr;
+    std::vector<GeometryJobInstruction> m_Jobs;
+    GfxPrimitiveType m_Topology = kPrimitiveTriangles;
+    std::vector<uint32_t> m_Fences;
+};
+} // namespace
+
+TEST_F(ParticleGeometry, ASystemDestroyedWhileItsJobIsQueuedIsFreedByTheJob)
+{
+    DeferringGfxDevice deferring;
+    SetGfxDevice(&deferring);
+    ParticleSystem& system = MakeFilled(50);
+    system.GetUVModule().SetEnabled(true);
+    // Inactive, the system is destroyed without completing anything first.
+    system.GetGameObject().SetActive(false);
+    Refill(system, 50);
+    Prepare(*system.GetRenderer(), *m_Camera);
+    EXPECT_EQ(1, ParticleSystem::GetPendingRenderJobs());
+    GameObject* object = &system.GetGameObject();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+    DestroyObjectImmediate(object, 0);
+    // The job reads the storage and the modules the system left behind.
+    deferring.Flush();
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    SetGfxDevice(&m_Device);
 }
