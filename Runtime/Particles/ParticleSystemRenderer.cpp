@@ -288,6 +288,23 @@ int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sour
     return index;
 }
 
+void ParticleSystemRenderer::UpdateTransformInfo()
+{
+    Renderer::UpdateTransformInfo();
+    if (GetGameObjectPtr() != nullptr)
+        m_TransformInfo.worldAABB = GetWorldBounds();
+}
+
+AABB ParticleSystemRenderer::GetWorldBounds() const
+{
+    if (GetGameObjectPtr() == nullptr)
+        return m_LocalBounds;
+    const Transform& transform = GetTransformForRendering();
+    AABB world;
+    TransformAABBByTR(m_LocalBounds, transform.GetPosition(), transform.GetRotation(), world);
+    return world;
+}
+
 void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds)
 {
     m_LocalBounds = bounds;

@@ -68,6 +68,11 @@ public:
     const AABB& GetLocalBounds() const { return m_LocalBounds; }
     // Keeps the published box; the renderer has none of its own to compute.
     void UpdateLocalAABB() override { m_TransformInfo.localAABB = m_LocalBounds; }
+    // The Renderer step, with the world box from GetWorldBounds.
+    void UpdateTransformInfo() override;
+    // The local box moved by the position and rotation of the transform the
+    // renderer draws with (particle boxes carry no scale).
+    AABB GetWorldBounds() const;
 
     // The usable meshes of "m_Mesh" to "m_Mesh3" (present, one submesh),
     // packed from slot 0, with the triangle lists of their submesh; this

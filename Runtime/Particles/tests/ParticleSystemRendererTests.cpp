@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
 
@@ -152,4 +153,23 @@ TEST_F(ParticleRendererMeshes, WorldSpaceParticlesAreBoundedInTheRenderersSpace)
     system.GetRenderer()->ComputeBounds(system, boxMin, boxMax, true);
     EXPECT_EQ(Vector3f(-1, -1, -1), boxMin);
     EXPECT_EQ(Vector3f(1, 1, 3), boxMax);
+}
+
+TEST_F(ParticleRendererMeshes, WorldBoundsFollowPositionAndRotationWithoutScale)
+{
+    ParticleSystem& system = MakeSystem("Scaled");
+    Transform& transform = TransformOf(system);
+    transform.SetPosition(Vector3f(10, 0, 0));
+    transform.SetRotation(EulerToQuaternion(Vector3f(0.0f, 1.5707964f, 0.0f)));
+    transform.SetLocalScale(Vector3f(5, 5, 5));
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    renderer.SetLocalBounds(AABB(Vector3f(1, 0, 0), Vector3f(1, 2, 3)));
+    const AABB world = renderer.GetWorldBounds();
+    EXPECT_NEAR(10.0f, world.GetCenter().x, 1e-4f);
+    EXPECT_NEAR(-1.0f, world.GetCenter().z, 1e-4f);
+    EXPECT_NEAR(3.0f, world.GetExtent().x, 1e-4f);
+    EXPECT_NEAR(2.0f, world.GetExtent().y, 1e-4f);
+    EXPECT_NEAR(1.0f, world.GetExtent().z, 1e-4f);
+    renderer.UpdateTransformInfo();
+    EXPECT_NEAR(3.0f, renderer.GetTransformInfo().worldAABB.GetExtent().x, 1e-4f);
 }
