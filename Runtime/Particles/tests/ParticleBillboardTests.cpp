@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Gfx/GLES/tests/ScreenTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
@@ -372,8 +373,13 @@ namespace
 class FixedScreen : public ScreenManager
 {
 public:
-    int GetWidth() const override { return 640; }
-    int GetHeight() const override { return 480; }
+    FixedScreen(int width, int height) : m_Width(width), m_Height(height) {}
+    int GetWidth() const override { return m_Width; }
+    int GetHeight() const override { return m_Height; }
+
+private:
+    int m_Width;
+    int m_Height;
 };
 
 // A camera on a 640 x 480 screen and a system to draw.
@@ -382,7 +388,7 @@ class ParticleRenderSetup : public ParticleSystemFixture
 protected:
     void SetUp() override
     {
-        SetScreenManager(new FixedScreen());
+        SetScreenManager(new FixedScreen(640, 480));
         GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
         m_Objects.push_back(&object);
         m_Camera = static_cast<Camera*>(object.FindComponentByExactClassID(Camera::kClassID));
@@ -700,4 +706,130 @@ TEST_F(ParticleGeometry, ASystemDestroyedWhileItsJobIsQueuedIsFreedByTheJob)
     deferring.Flush();
     EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
     SetGfxDevice(&m_Device);
+}
+
+namespace
+{
+// Particles drawn on the software rasteriser: a 64 x 64 screen cleared to
+// black whose program shows positions as clip coordinates in their vertex
+// colours, and an orthographic camera at the origin whose view is that same
+// square (size 1, looking down -Z), so world x and y are clip x and y.
+class ParticleScreenGLES : public ParticleSystemFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_Screen = std::make_unique<ScreenGLES>(kSize);
+        if (!m_Screen->Create())
+        {
+            m_Screen.reset();
+            GTEST_SKIP() << "no OpenGL ES context";
+        }
+        SetScreenManager(new FixedScreen(kSize, kSize));
+        GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(&object);
+        m_Camera = static_cast<Camera*>(object.FindComponentByExactClassID(Camera::kClassID));
+        m_Camera->SetOrthographic(true);
+        m_Camera->SetOrthographicSize(1.0f);
+        m_Camera->SetNear(0.1f);
+        AdvanceDynamicVBOFrame();
+    }
+    void TearDown() override
+    {
+        ParticleSystemFixture::TearDown();
+        if (m_Screen != nullptr)
+        {
+            m_Screen->Device().SyncAllGeometryJobs();
+            m_Screen.reset();
+            SetScreenManager(nullptr);
+        }
+    }
+
+    // Particles at the given points (z -0.5), 0.1 wide, in their colours.
+    ParticleSystem& MakeParticles(const std::vector<Vector3f>& points, const std::vector<ColorRGBA32>& colors)
+    {
+        ParticleSystem& system = MakeSystem("Screen");
+        ParticleArrays& particles = system.GetParticles();
+        particles.Resize(points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            particles.m_Position[i] = points[i];
+            particles.m_Velocity[i] = Vector3f(0, 0, 0);
+            particles.m_AnimatedVelocity[i] = Vector3f(0, 0, 0);
+            particles.m_Rotation[i] = 0.0f;
+            particles.m_Size[i] = 0.1f;
+            particles.m_Color[i] = colors[i];
+            particles.m_LifetimePercent[i] = 50.0f;
+        }
+        system.PrepareForUpdate(0.0f, false);
+        return system;
+    }
+
+    std::vector<uint8_t> Render(ParticleSystemRenderer& renderer)
+    {
+        m_Screen->Clear();
+        BaseRenderer* list[1] = {&renderer};
+        PrepareParticleGeometry(list, 1, *m_Camera);
+        RenderNodeQueue queue;
+        DrawItem item;
+        item.nodeIndex = renderer.AddAsRenderNode(queue, 0, 0, 0);
+        DrawRun run;
+        run.items = &item;
+        run.count = 1;
+        DrawParticleNodes(queue, run, m_Screen->Bindings());
+        queue.Clear();
+        return m_Screen->Pixels();
+    }
+
+    // The pixel under world point (x, y), rows from the bottom.
+    static ColorRGBA32 At(const std::vector<uint8_t>& pixels, float x, float y)
+    {
+        const int column = static_cast<int>((x + 1.0f) * 0.5f * kSize);
+        const int row = static_cast<int>((y + 1.0f) * 0.5f * kSize);
+        const uint8_t* p = &pixels[(static_cast<size_t>(row) * kSize + static_cast<size_t>(column)) * 4];
+        return ColorRGBA32(p[0], p[1], p[2], p[3]);
+    }
+
+    static constexpr int kSize = 64;
+    std::unique_ptr<ScreenGLES> m_Screen;
+    Camera* m_Camera = nullptr;
+};
+
+void ExpectColor(const ColorRGBA32& expected, const ColorRGBA32& actual, const char* where)
+{
+    EXPECT_EQ(expected.r, actual.r) << where;
+    EXPECT_EQ(expected.g, actual.g) << where;
+    EXPECT_EQ(expected.b, actual.b) << where;
+}
+} // namespace
+
+TEST_F(ParticleScreenGLES, ALoneParticleShowsItsColourAtItsProjectedCentre)
+{
+    ParticleSystem& system = MakeParticles({Vector3f(0.25f, -0.5f, -0.5f)}, {ColorRGBA32(255, 0, 0, 255)});
+    const std::vector<uint8_t> pixels = Render(*system.GetRenderer());
+    ExpectColor(ColorRGBA32(255, 0, 0, 255), At(pixels, 0.25f, -0.5f), "centre");
+    ExpectColor(ColorRGBA32(0, 0, 0, 255), At(pixels, 0.25f, -0.3f), "above");
+    for (float x : {-0.99f, 0.98f})
+        for (float y : {-0.99f, 0.98f})
+            ExpectColor(ColorRGBA32(0, 0, 0, 255), At(pixels, x, y), "corner");
+}
+
+TEST_F(ParticleScreenGLES, AGridOfSixtyFourParticlesShowsEveryOne)
+{
+    std::vector<Vector3f> points;
+    std::vector<ColorRGBA32> colors;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+        {
+            points.push_back(Vector3f(-0.7f + 0.2f * column, -0.7f + 0.2f * row, -0.5f));
+            colors.push_back(ColorRGBA32(static_cast<uint8_t>(32 * column + 16), static_cast<uint8_t>(32 * row + 16),
+                                         200, 255));
+        }
+    ParticleSystem& system = MakeParticles(points, colors);
+    const std::vector<uint8_t> pixels = Render(*system.GetRenderer());
+    for (size_t i = 0; i < points.size(); ++i)
+        ExpectColor(colors[i], At(pixels, points[i].x, points[i].y), "particle");
+    for (float x : {-0.99f, 0.98f})
+        for (float y : {-0.99f, 0.98f})
+            ExpectColor(ColorRGBA32(0, 0, 0, 255), At(pixels, x, y), "corner");
 }
