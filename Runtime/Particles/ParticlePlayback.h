@@ -60,6 +60,17 @@ struct ParticleSystemEmitRequest
     int64_t rateCount;
 };
 
+// The renderer settings the simulation step reads (bounds, optional arrays).
+struct ParticleRendererSnapshot
+{
+    // -1 without a renderer.
+    int32_t mode = -1;
+    float velocityScale = 0.0f;
+    float lengthScale = 0.0f;
+    float maxMeshExtent = 0.0f;
+    Vector3f pivot = Vector3f(0.0f, 0.0f, 0.0f);
+};
+
 // The run-time playback record of one system (not serialized).
 struct ParticlePlaybackState
 {
@@ -80,6 +91,9 @@ struct ParticlePlaybackState
     // The transform is told of a change in the post-update.
     bool m_TransformChanged = false;
     bool m_Culled = false;
+    // What the step needs of the renderer, taken on the main thread by the
+    // preparation: an update job does not look at the game object.
+    ParticleRendererSnapshot m_Renderer;
     // The next update re-bases the emitter position and re-takes the start delay.
     bool m_RestartPending = true;
     double m_CullTime = 0.0;

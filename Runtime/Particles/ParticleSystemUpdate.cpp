@@ -67,7 +67,29 @@ void ParticleSystem::PrepareForUpdate(float, bool)
             state.m_ShapeScale = lossy;
             break;
     }
+    CaptureRenderMode();
     MergeSideBuffer();
+}
+
+void ParticleSystem::CaptureRenderMode()
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    ParticleRendererSnapshot& snapshot = m_State->m_Renderer;
+    snapshot = ParticleRendererSnapshot();
+    if (renderer == nullptr)
+        return;
+    snapshot.mode = renderer->GetRenderMode();
+    snapshot.velocityScale = renderer->m_VelocityScale;
+    snapshot.lengthScale = renderer->m_LengthScale;
+    snapshot.maxMeshExtent = renderer->GetMaxMeshExtent();
+    snapshot.pivot = renderer->GetPivot();
+}
+
+bool ParticleSystem::CanBeCulledInUpdate() const
+{
+    if (m_State->m_Renderer.mode == ParticleSystemRenderer::kRenderStretch3D)
+        return false;
+    return m_State->m_SupportsProcedural && !m_State->m_ProceduralInvalid;
 }
 
 void ParticleSystem::PrepareOptionalArrays()
@@ -79,8 +101,7 @@ void ParticleSystem::PrepareOptionalArrays()
     const int16_t inheritState = m_InheritVelocityModule->m_Curve.minMaxState;
     const bool initialEmitterVelocity = m_InheritVelocityModule->GetEnabled() && m_InheritVelocityModule->m_Mode == 0 &&
                                         (inheritState == kMinMaxCurveCurve || inheritState == kMinMaxCurveTwoCurves);
-    const ParticleSystemRenderer* renderer = GetRenderer();
-    const bool axes = renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kRenderMesh;
+    const bool axes = m_State->m_Renderer.mode == ParticleSystemRenderer::kRenderMesh;
     for (ParticleArrays* particles : {m_Particles, &m_SideParticles})
     {
         if (axes && !particles->m_UsesAxisOfRotation)
@@ -134,7 +155,7 @@ void ParticleSystem::Update(bool fixedTimeStep, bool fastForward, int64_t raycas
         if (fastForward)
             EmitQueuedRequests();
     }
-    UpdateBounds();
+    ComputeBounds();
 }
 
 float ParticleSystem::GetStepSize(bool fixedTimeStep, float t)
@@ -197,7 +218,7 @@ void ParticleSystem::StepTime(float step, size_t from, bool fastForward)
         state.m_AccumulatedTime -= s;
         MergeSideBuffer();
         if (!fastForward && state.m_AccumulatedTime >= s && m_ExternalForcesModule->GetEnabled())
-            UpdateBounds();
+            ComputeBounds();
     }
 }
 
@@ -508,6 +529,12 @@ bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
 
 void ParticleSystem::UpdateBounds()
 {
+    CaptureRenderMode();
+    ComputeBounds();
+}
+
+void ParticleSystem::ComputeBounds()
+{
     ParticlePlaybackState& state = *m_State;
     const ParticleArrays& particles = *m_Particles;
     const size_t count = particles.array_size();
@@ -518,14 +545,13 @@ void ParticleSystem::UpdateBounds()
         state.m_BoundsMax = zero;
         return;
     }
-    const ParticleSystemRenderer* renderer = GetRenderer();
     Vector3f boxMin = particles.m_Position[0];
     Vector3f boxMax = boxMin;
-    if (!CanBeCulled())
+    if (!CanBeCulledInUpdate())
     {
         for (size_t i = 0; i < count; ++i)
             Widen(boxMin, boxMax, particles.m_Position[i]);
-        if (renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kRenderStretch3D)
+        if (state.m_Renderer.mode == ParticleSystemRenderer::kRenderStretch3D)
             for (size_t i = 0; i < count; ++i)
             {
                 const Vector3f v = particles.m_Velocity[i] + particles.m_AnimatedVelocity[i];
@@ -533,7 +559,8 @@ void ParticleSystem::UpdateBounds()
                 if (!(squared > 0.00001f))
                     continue;
                 const float inverseLength = 1.0019569f / std::sqrt(squared);
-                const float tail = renderer->m_VelocityScale + renderer->m_LengthScale * particles.m_Size[i] * inverseLength;
+                const float tail =
+                    state.m_Renderer.velocityScale + state.m_Renderer.lengthScale * particles.m_Size[i] * inverseLength;
                 Widen(boxMin, boxMax, particles.m_Position[i] - v * tail);
             }
     }
@@ -569,11 +596,12 @@ void ParticleSystem::UpdateBounds()
     if (m_SizeBySpeedModule->GetEnabled())
         margin *= m_SizeBySpeedModule->curve.FindMinMax().y;
     margin = std::fmax(margin, 0.0f);
-    if (renderer != nullptr)
+    const ParticleRendererSnapshot& renderer = state.m_Renderer;
+    if (renderer.mode >= 0)
     {
-        if (renderer->GetRenderMode() == ParticleSystemRenderer::kRenderMesh && renderer->GetMaxMeshExtent() != 0.0f)
-            margin *= renderer->GetMaxMeshExtent();
-        const Vector3f& pivot = renderer->GetPivot();
+        if (renderer.mode == ParticleSystemRenderer::kRenderMesh && renderer.maxMeshExtent != 0.0f)
+            margin *= renderer.maxMeshExtent;
+        const Vector3f& pivot = renderer.pivot;
         margin += std::fmax(std::fabs(pivot.x), std::fmax(std::fabs(pivot.y), std::fabs(pivot.z)));
     }
     const Vector3f grow(margin, margin, margin);
@@ -586,8 +614,12 @@ void ParticleSystem::PostUpdate()
     MergeSideBuffer();
     ParticlePlaybackState& state = *m_State;
     if (ParticleSystemRenderer* renderer = GetRenderer())
-        renderer->SetLocalBounds(
-            AABB((state.m_BoundsMin + state.m_BoundsMax) * 0.5f, (state.m_BoundsMax - state.m_BoundsMin) * 0.5f));
+    {
+        Vector3f boxMin;
+        Vector3f boxMax;
+        renderer->ComputeBounds(*this, boxMin, boxMax, true);
+        renderer->SetLocalBounds(AABB((boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f));
+    }
     if (state.m_TransformChanged)
     {
         state.m_TransformChanged = false;
