@@ -147,7 +147,10 @@ void ZemblaDescribe(zembla::ClassBuilder<UIRaycastResult>& c)
     using R = UIRaycastResult;
     c.Name("OrvexEngine.EventSystems", "UIRaycastResult").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, R, gameObject, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, R, module, zembla::kFieldAttrPublic);
+    // Declared by its base class: the raycaster's description reaches the
+    // pointer record, whose fields hold this record, so this record's fields
+    // must be complete first. The member still names the raycaster.
+    c.template Field<Ref<UIBehaviour>>("module", offsetof(R, module), zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, R, distance, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, R, index, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, R, depth, zembla::kFieldAttrPublic);
