@@ -168,12 +168,13 @@ Ref<zembla::IEnumerator> PathLineView::ParsePathData()
     {
         const StringArray fields = SplitAtFirstChar((*pathLines)[i], kPathFieldSeparator);
         (*pathFlags)[i] = ParseBooleanText((*fields)[2]);
-        (*pathAngles)[i] = Vector2(angles->RadiansToDegrees((*fields)[0]), angles->RadiansToDegrees((*fields)[1]));
-        (*pathPoints)[i] = angles->AnglesToDirection(angles->RadiansToDegrees((*fields)[0]),
-                                                     angles->RadiansToDegrees((*fields)[1]), pathRadius);
-        (*nearPoints)[i] = angles->AnglesToDirection(angles->RadiansToDegrees((*fields)[0]),
-                                                     angles->RadiansToDegrees((*fields)[1]), kNearRadius);
-        (*horizonPoints)[i] = angles->AnglesToDirection(0.0f, angles->RadiansToDegrees((*fields)[1]), kNearRadius);
+        // Each conversion of the same text gives the same degrees: read once.
+        const float elevation = angles->RadiansToDegrees((*fields)[0]);
+        const float azimuth = angles->RadiansToDegrees((*fields)[1]);
+        (*pathAngles)[i] = Vector2(elevation, azimuth);
+        (*pathPoints)[i] = angles->AnglesToDirection(elevation, azimuth, pathRadius);
+        (*nearPoints)[i] = angles->AnglesToDirection(elevation, azimuth, kNearRadius);
+        (*horizonPoints)[i] = angles->AnglesToDirection(0.0f, azimuth, kNearRadius);
         const zembla::DateTime when = zembla::DateTime::Parse((*fields)[3]);
         (*pathTimes)[i] = clock->UnixSecondsOf(when);
         (*pathTimeTexts)[i] = when.ToString();

@@ -157,6 +157,9 @@ protected:
         app_scripts::SetSkyServiceRoot(app_scripts::kDefaultSkyServiceRoot);
         ios::CancelAllLocalNotifications();
         PlayerPrefs::DeleteAll();
+        // The lines' meshes are not the world's: they go with the lines.
+        line_kit::LineObject::DestroyLine(m_Presenter->entryPathLine);
+        line_kit::LineObject::DestroyLine(m_Presenter->entryGlowLine);
         std::vector<Ref<OrvexEngine::Material>> copies;
         for (GameObject* tinted : m_Tinted)
             copies.push_back(tinted->GetComponent<OrvexEngine::Renderer>()->get_material());
@@ -558,4 +561,74 @@ TEST_F(EntryListTest, CyclingThePathSpanStepsBy30BelowTheLimit)
         m_Presenter->CyclePathSpan();
         EXPECT_EQ(m_Paths->halfWindowCount, c.second) << c.first;
     }
+}
+
+TEST_F(EntryListTest, RevealedRowsStandBelowTheRootAndOnlyListedViewsCount)
+{
+    Download(Line("30.5") + "|" + Line("40", "0") + "|" + Line("50") + "|");
+    ASSERT_EQ(m_Presenter->shownCount, 3);
+    m_Presenter->StartCoroutine(m_Presenter->RevealRows(false));
+    World().StepSeconds(1.0);
+    // The entry not flagged visible is not counted (showAll is off).
+    EXPECT_EQ(m_Presenter->revealedRowCount, 2);
+    for (int32_t row : {0, 2})
+    {
+        EXPECT_EQ(Entry(row)->rowObject->get_transform()->get_localPosition(),
+                  Vector3(0.0f, -static_cast<float>(row + 1), 0.0f))
+            << row;
+    }
+    EXPECT_EQ(View(1)->dimMark->get_transform()->get_localScale(), Vector3(1, 1, 1));
+
+    // Outside the list view the bodies fade out and nothing is counted.
+    m_Scene->viewMode = 2;
+    m_Presenter->StartCoroutine(m_Presenter->RevealRows(true));
+    World().StepSeconds(0.5);
+    EXPECT_EQ(m_Presenter->revealedRowCount, 0);
+
+    // A reveal while the rows are locked does nothing.
+    m_Scene->viewMode = 1;
+    m_Presenter->LockRows();
+    EXPECT_TRUE(m_Presenter->rowsLocked);
+    m_Presenter->StartCoroutine(m_Presenter->RevealRow(true, 0));
+    EXPECT_EQ(m_Presenter->revealedRowCount, 0);
+    // A position without an entry or a row of its own reveals nothing.
+    m_Presenter->rowsLocked = false;
+    m_Presenter->StartCoroutine(m_Presenter->RevealRow(true, 7));
+    m_Presenter->StartCoroutine(m_Presenter->RevealRow(true, 3));
+    World().Step();
+    EXPECT_EQ(m_Presenter->revealedRowCount, 0);
+    m_Presenter->StartCoroutine(m_Presenter->RevealRow(true, 0));
+    EXPECT_EQ(m_Presenter->revealedRowCount, 1);
+    m_Presenter->HideList(0.2f);
+}
+
+TEST_F(EntryListTest, ClosingAnEntryFadesItsPathLinesAwayAndStopsTheMarker)
+{
+    Download(Line("30.5", "1", "0.1>0.2~0.2>0.4~") + "|");
+    m_Presenter->selectedIndex = 0;
+    m_Presenter->StartCoroutine(m_Presenter->BuildPathLinesRoutine());
+    World().StepSeconds(1.5);
+    ASSERT_FALSE(m_Presenter->entryPathLine.IsNull());
+    ASSERT_TRUE(m_Presenter->markerRunning);
+    m_Presenter->StartCoroutine(m_Presenter->CloseEntryRoutine());
+    World().StepSeconds(0.5);
+    EXPECT_FALSE(m_Presenter->markerRunning);
+    EXPECT_EQ(m_Scene->compassMode, 0);
+    EXPECT_LT((*m_Presenter->lineWidths)[1], 0.5f);
+    World().StepSeconds(1.0);
+    EXPECT_TRUE(m_Presenter->entryPathLine.IsNull());
+    EXPECT_TRUE(m_Presenter->entryGlowLine.IsNull());
+}
+
+TEST_F(EntryListTest, FollowingOpensThePathViewOnceItsLinesAreBuilt)
+{
+    m_Paths->pathViewOpen = false;
+    m_Presenter->StartCoroutine(m_Presenter->ToggleFollowRoutine());
+    World().Step(3);
+    // No path data: no lines, the view waits.
+    EXPECT_FALSE(m_Paths->pathViewOpen);
+    m_Paths->linesBuilt = true;
+    World().Step(2);
+    EXPECT_TRUE(m_Paths->pathViewOpen);
+    m_Paths->CancelInvoke(String::FromUtf16(app_scripts::kMethodRebuildLines));
 }

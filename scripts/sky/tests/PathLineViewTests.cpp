@@ -74,6 +74,8 @@ protected:
     {
         m_Server.Stop();
         app_scripts::SetSkyServiceRoot(app_scripts::kDefaultSkyServiceRoot);
+        // The lines' meshes are not the world's: they go with the lines.
+        m_View->DestroyLines();
         PathSceneTest::TearDown();
     }
 
