@@ -329,7 +329,27 @@ void PathLineView::PulseLabel() {}
 
 Ref<zembla::IEnumerator> PathLineView::MoveMarker()
 {
-    co_return;
+    if (!pathDataReady)
+        co_return;
+    const int32_t now = TimeKeeper::instance->textUnixSeconds;
+    const int32_t records = pathPoints->Length();
+    progress = ProgressOver(pathTimes, now);
+    segmentWidth = 1.0f / static_cast<float>(records - 1);
+    const int32_t g = FindPathSegment(progress, segmentWidth, records);
+    // Outside the path's times the marker stays where it was.
+    if (g >= 0)
+    {
+        const Vector3 point = PathPointAt(now);
+        const bool lastIndex = g == records - 1;
+        const Vector2 startAngles = (*pathAngles)[g];
+        const Vector2 endAngles = lastIndex ? (*pathAngles)[pathAngles->Length() - 1] : (*pathAngles)[g + 1];
+        currentAngles = Vector2::Lerp(startAngles, endAngles,
+                                      progress * static_cast<float>(records - 1) - static_cast<float>(g));
+        markerTransform->set_position(point);
+        markerElevation = currentAngles.x;
+        markerAzimuth = currentAngles.y;
+    }
+    co_yield nullptr;
 }
 
 float PathLineView::ProgressOver(const ArrayRef<int32_t>& times, int32_t time)

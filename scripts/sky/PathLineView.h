@@ -9,10 +9,11 @@
 // near line just inside it. The data refreshes when it is more than 30
 // minutes old.
 //
-// The presentation (opening and closing the view, the marker that follows
-// the clock, the labels, the sweep and the tints) stands in its slots among
-// these operations and is filled in with the path view's presentation; until
-// then those slots change nothing.
+// MoveMarker moves the marker to the point of the clock's time (and sets the
+// segment width the lookups use). The rest of the presentation (opening and
+// closing the view, the labels, the sweep and the tints) stands in its slots
+// among these operations and is filled in with the path view's presentation;
+// until then those slots change nothing.
 //
 // Main thread only: the downloads are coroutines that wait for their request,
 // and the parse that follows a stored reply runs before any other script.

@@ -1,10 +1,13 @@
 #include "Platform/iOS/Foundation/MainQueue.h"
+#include "Platform/Zembla/tests/ScopedClock.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/SkyServiceReplies.h"
 #include "scripts/Lines/tests/LineTestSupport.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/PathLineView.h"
+#include "scripts/sky/SceneController.h"
+#include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
@@ -13,9 +16,16 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <limits>
 #include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -377,4 +387,68 @@ TEST(PathSegmentSearch, TheFirstSegmentHoldingThePositionAsAFullScanFindsIt)
             }
         EXPECT_EQ(app_scripts::FindPathSegment(std::numeric_limits<float>::quiet_NaN(), width, count), -1);
     }
+}
+
+namespace
+{
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The first python3 that has the ephemeris module.
+std::string EphemerisPython()
+{
+    for (const char* candidate : {"python3", "/usr/bin/python3"})
+        if (std::system((std::string(candidate) + " -c 'import ephem' > /dev/null 2>&1").c_str()) == 0)
+            return candidate;
+    return "";
+}
+} // namespace
+
+TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHoursAhead)
+{
+    const std::string python = EphemerisPython();
+    if (python.empty())
+        GTEST_SKIP() << "no python3 with ephem";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sky-ephemeris-" + std::to_string(::getpid()));
+    const std::string command = python + " " + ORVEX_SCRIPT_SOURCE_DIR + "/../../Testing/sky_ephemeris_replies.py " +
+                                dir.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string path = ReadFile(dir / "path.txt");
+    std::istringstream expected(ReadFile(dir / "expected.txt"));
+    std::filesystem::remove_all(dir);
+
+    // The replies' times are UTC wall clock without a zone; the clock reads
+    // its own UTC text the same way, so both agree whatever the zone.
+    zembla::testing::ScopedTimeZone zone("XYZ-2");
+    Disabled<app_scripts::SceneController>("Controller")->clockText = World().NewObject("ClockText")->get_transform();
+    Disabled<app_scripts::SettingsScreen>("Settings");
+    m_View->markerTransform = World().NewObject("Marker")->get_transform();
+    m_Server.ServePrefix(kPathPath, replies::Ok(path));
+    LogCapture log;
+    ASSERT_TRUE(DownloadPath(log));
+    ASSERT_EQ(m_View->pathTimes->Length(), 121);
+    int checks = 0;
+    int64_t seconds = 0;
+    double altitude = 0.0, azimuth = 0.0;
+    while (expected >> seconds >> altitude >> azimuth)
+    {
+        zembla::testing::ScopedClock clock(seconds);
+        m_Clock->Refresh();
+        m_View->StartCoroutine(m_View->MoveMarker());
+        const Vector2 angles = app_scripts::SkyAngleMath::instance->DirectionToAngles(
+            m_View->markerTransform->get_position());
+        const double degrees = 180.0 / 3.14159265358979;
+        EXPECT_NEAR(angles.x * degrees, altitude, 0.01) << seconds;
+        // DirectionToAngles counts the azimuth the other way round.
+        const double turn = std::remainder(-angles.y * degrees - azimuth, 360.0);
+        EXPECT_NEAR(turn, 0.0, 0.01) << seconds;
+        ++checks;
+    }
+    EXPECT_EQ(checks, 6);
 }
