@@ -15,12 +15,15 @@
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SettingsScreen.h"
+#include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
 #include "scripts/sky/tests/PathSceneSupport.h"
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include <chrono>
+#include <cmath>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -631,4 +634,30 @@ TEST_F(EntryListTest, FollowingOpensThePathViewOnceItsLinesAreBuilt)
     World().Step(2);
     EXPECT_TRUE(m_Paths->pathViewOpen);
     m_Paths->CancelInvoke(String::FromUtf16(app_scripts::kMethodRebuildLines));
+}
+
+TEST_F(EntryListTest, AGeneratedEventsPathRunsThroughTheEphemerisPositions)
+{
+    const sky_test::EphemerisReplies generated = sky_test::WriteEphemerisReplies();
+    if (!generated.written)
+        GTEST_SKIP() << "no python3 with ephem";
+    Download(generated.events);
+    ASSERT_EQ(m_Presenter->entries->Length(), 1);
+    EXPECT_EQ(Utf8(Entry(0)->directionALabel), Utf8(app_scripts::kDirectionLabel3));
+    EXPECT_EQ(Utf8(Entry(0)->directionBLabel), Utf8(app_scripts::kDirectionLabel4));
+    EXPECT_EQ(Entry(0)->rating, 5);
+    m_Presenter->selectedIndex = 0;
+    m_Presenter->StartCoroutine(m_Presenter->BuildPathLinesRoutine());
+    ASSERT_EQ(m_Presenter->entryPathPoints->Length(), 122);
+    ASSERT_FALSE(m_Presenter->entryPathLine.IsNull());
+    EXPECT_EQ(m_Presenter->entryPathLine->visibleTo, 120);
+    // The path starts at the first expected position: t = 0 is point 0.
+    std::istringstream expected(generated.expected);
+    int64_t seconds = 0;
+    double altitude = 0.0, azimuth = 0.0;
+    ASSERT_TRUE(expected >> seconds >> altitude >> azimuth);
+    const OrvexEngine::Vector2 angles = app_scripts::SkyDirectionToAngles(m_Presenter->PointOnPath(0.0f));
+    const double degrees = 180.0 / 3.14159265358979;
+    EXPECT_NEAR(angles.x * degrees, altitude, 0.01);
+    EXPECT_NEAR(std::remainder(-angles.y * degrees - azimuth, 360.0), 0.0, 0.01);
 }

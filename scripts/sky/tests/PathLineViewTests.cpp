@@ -389,39 +389,14 @@ TEST(PathSegmentSearch, TheFirstSegmentHoldingThePositionAsAFullScanFindsIt)
     }
 }
 
-namespace
-{
-std::string ReadFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The first python3 that has the ephemeris module.
-std::string EphemerisPython()
-{
-    for (const char* candidate : {"python3", "/usr/bin/python3"})
-        if (std::system((std::string(candidate) + " -c 'import ephem' > /dev/null 2>&1").c_str()) == 0)
-            return candidate;
-    return "";
-}
-} // namespace
 
 TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHoursAhead)
 {
-    const std::string python = EphemerisPython();
-    if (python.empty())
+    const sky_test::EphemerisReplies replies = sky_test::WriteEphemerisReplies();
+    if (!replies.written)
         GTEST_SKIP() << "no python3 with ephem";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("sky-ephemeris-" + std::to_string(::getpid()));
-    const std::string command = python + " " + ORVEX_SCRIPT_SOURCE_DIR + "/../../Testing/sky_ephemeris_replies.py " +
-                                dir.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string path = ReadFile(dir / "path.txt");
-    std::istringstream expected(ReadFile(dir / "expected.txt"));
-    std::filesystem::remove_all(dir);
+    const std::string& path = replies.path;
+    std::istringstream expected(replies.expected);
 
     // The replies' times are UTC wall clock without a zone; the clock reads
     // its own UTC text the same way, so both agree whatever the zone.
@@ -429,10 +404,14 @@ TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHou
     Disabled<app_scripts::SceneController>("Controller")->clockText = World().NewObject("ClockText")->get_transform();
     Disabled<app_scripts::SettingsScreen>("Settings");
     m_View->markerTransform = World().NewObject("Marker")->get_transform();
-    m_Server.ServePrefix(kPathPath, replies::Ok(path));
+    m_Server.ServePrefix(kPathPath, sky_replies::Ok(path));
     LogCapture log;
     ASSERT_TRUE(DownloadPath(log));
     ASSERT_EQ(m_View->pathTimes->Length(), 121);
+    m_Server.ServePrefix(kLabelPath, sky_replies::Ok(replies.labels));
+    m_View->StartCoroutine(m_View->DownloadLabelData());
+    ASSERT_TRUE(RunUntil([&] { return !m_View->labelTimes.IsNull(); }));
+    ASSERT_EQ(m_View->labelTimes->Length(), 13);
     int checks = 0;
     int64_t seconds = 0;
     double altitude = 0.0, azimuth = 0.0;
@@ -448,6 +427,9 @@ TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHou
         // DirectionToAngles counts the azimuth the other way round.
         const double turn = std::remainder(-angles.y * degrees - azimuth, 360.0);
         EXPECT_NEAR(turn, 0.0, 0.01) << seconds;
+        // The label lookup answers once the labels are in (with the path's
+        // segment width it finds a label only in the first records).
+        ASSERT_FALSE(m_View->LabelAt(m_Clock->textUnixSeconds).IsNull());
         ++checks;
     }
     EXPECT_EQ(checks, 6);

@@ -4,6 +4,13 @@
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/tests/SkyTestScene.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
 namespace sky_test
 {
 using OrvexEngine::Color;
@@ -25,6 +32,47 @@ zembla::Ref<zembla::Array<Vector3>> Vectors(std::initializer_list<Vector3> value
     for (Vector3 v : values)
         (*array)[i++] = v;
     return array;
+}
+
+namespace
+{
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+EphemerisReplies WriteEphemerisReplies()
+{
+    EphemerisReplies replies;
+    std::string python;
+    for (const char* candidate : {"python3", "/usr/bin/python3"})
+        if (std::system((std::string(candidate) + " -c 'import ephem' > /dev/null 2>&1").c_str()) == 0)
+        {
+            python = candidate;
+            break;
+        }
+    if (python.empty())
+        return replies;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sky-ephemeris-" + std::to_string(::getpid()));
+    const std::string command =
+        python + " " + ORVEX_SCRIPT_SOURCE_DIR + "/../../Testing/sky_ephemeris_replies.py " + dir.string();
+    if (std::system(command.c_str()) != 0)
+    {
+        ADD_FAILURE() << command;
+        return replies;
+    }
+    replies.path = ReadFile(dir / "path.txt");
+    replies.labels = ReadFile(dir / "labels.txt");
+    replies.events = ReadFile(dir / "events.txt");
+    replies.expected = ReadFile(dir / "expected.txt");
+    std::filesystem::remove_all(dir);
+    replies.written = true;
+    return replies;
 }
 
 Color PaletteEntry(int32_t k)

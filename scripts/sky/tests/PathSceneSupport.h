@@ -8,12 +8,26 @@
 #include "scripts/sky/TimeKeeper.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace sky_test
 {
 zembla::Ref<zembla::Array<int32_t>> Ints(std::initializer_list<int32_t> values);
 zembla::Ref<zembla::Array<OrvexEngine::Vector3>> Vectors(std::initializer_list<OrvexEngine::Vector3> values);
 OrvexEngine::Color PaletteEntry(int32_t k);
+
+// The replies that Testing/sky_ephemeris_replies.py writes for one body, place
+// and date, and the positions they stand for; written false when no python3
+// with the ephemeris module is at hand.
+struct EphemerisReplies
+{
+    bool written = false;
+    std::string path;
+    std::string labels;
+    std::string events;
+    std::string expected;
+};
+EphemerisReplies WriteEphemerisReplies();
 
 class PathSceneTest : public line_test::LineKitTest
 {
