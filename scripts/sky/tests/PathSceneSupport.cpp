@@ -80,18 +80,26 @@ Color PaletteEntry(int32_t k)
     return Color(static_cast<float>(k) / 32.0f, 0.5f, 0.25f, 1.0f);
 }
 
+app_scripts::TimeKeeper* InstallPathScene(script_world::ScriptWorld& world)
+{
+    auto* clock = world.AddScript<app_scripts::TimeKeeper>(world.NewObject("Clock"));
+    clock->set_enabled(false);
+    world.AddScript<app_scripts::SkyAngleMath>(world.NewObject("Angles"));
+    auto* colours = world.AddScript<app_scripts::ColourHelper>(world.NewObject("Colours"));
+    colours->set_enabled(false);
+    app_scripts::ColourHelper::instance = colours;
+    colours->palette = zembla::Array<Color>::New(22);
+    for (int32_t k = 0; k < 22; ++k)
+        (*colours->palette)[k] = PaletteEntry(k);
+    return clock;
+}
+
 void PathSceneTest::SetUp()
 {
     LineKitTest::SetUp();
     m_Camera = SetUpCameras();
     line_kit::LineObject::SelectCamera3D(m_Camera);
-    m_Clock = Disabled<app_scripts::TimeKeeper>("Clock");
-    World().AddScript<app_scripts::SkyAngleMath>(World().NewObject("Angles"));
-    auto* colours = Disabled<app_scripts::ColourHelper>("Colours");
-    app_scripts::ColourHelper::instance = colours;
-    colours->palette = zembla::Array<Color>::New(22);
-    for (int32_t k = 0; k < 22; ++k)
-        (*colours->palette)[k] = PaletteEntry(k);
+    m_Clock = InstallPathScene(World());
 }
 
 void PathSceneTest::TearDown()

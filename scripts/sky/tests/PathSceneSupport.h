@@ -29,6 +29,9 @@ struct EphemerisReplies
 };
 EphemerisReplies WriteEphemerisReplies();
 
+// The clock (disabled), the angle maths and the palette on the world; the clock.
+app_scripts::TimeKeeper* InstallPathScene(script_world::ScriptWorld& world);
+
 class PathSceneTest : public line_test::LineKitTest
 {
 protected:
