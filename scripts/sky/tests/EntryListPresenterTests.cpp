@@ -661,3 +661,18 @@ TEST_F(EntryListTest, AGeneratedEventsPathRunsThroughTheEphemerisPositions)
     EXPECT_NEAR(angles.x * degrees, altitude, 0.01);
     EXPECT_NEAR(std::remainder(-angles.y * degrees - azimuth, 360.0), 0.0, 0.01);
 }
+
+TEST_F(EntryListTest, AnEntryBeyondTheRowObjectsGetsNoRowWhileRowsAreLeft)
+{
+    // The first entry is not listed, so the fifth comes when one row is left
+    // but no row object of its own index exists.
+    Download(Line("0.5") + "|" + Line("10") + "|" + Line("20") + "|" + Line("30") + "|" + Line("40") + "|");
+    ASSERT_TRUE(m_Presenter->listBuilt);
+    EXPECT_EQ(m_Presenter->shownCount, 3);
+    EXPECT_EQ(Entry(0)->shown, 0);
+    EXPECT_EQ(Entry(3)->shown, 1);
+    EXPECT_EQ(Entry(4)->shown, 0);
+    EXPECT_TRUE(Entry(4)->rowObject.IsNull());
+    EXPECT_EQ(View(3)->displayPosition, 2);
+    EXPECT_EQ(std::string((*m_Presenter->rowObjects)[3]->get_name()->ToUtf8()), Utf8(app_scripts::kRowNamePrefix) + "3");
+}

@@ -90,6 +90,9 @@ TEST_F(PathLinePixelTest, TheFutureSegmentOfThePathLineShowsItsPaletteColour)
     view->BuildLines();
     ASSERT_FALSE(view->lineA.IsNull());
     ASSERT_FALSE(line_kit::LineObject::errorRaised);
+    // Kept, the lines' meshes go while the device is still there.
+    Keep(view->lineA);
+    Keep(view->lineB);
     // Only the path line: the near line would cover it.
     view->lineB->SetVisible(false);
     ASSERT_EQ(Render(sceneCamera, target), 1u);
@@ -112,5 +115,4 @@ TEST_F(PathLinePixelTest, TheFutureSegmentOfThePathLineShowsItsPaletteColour)
         EXPECT_EQ(background[2], 128);
     }
     sceneCamera.SetTargetTexture(nullptr);
-    view->DestroyLines();
 }
