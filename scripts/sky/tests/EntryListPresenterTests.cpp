@@ -676,3 +676,22 @@ TEST_F(EntryListTest, AnEntryBeyondTheRowObjectsGetsNoRowWhileRowsAreLeft)
     EXPECT_EQ(View(3)->displayPosition, 2);
     EXPECT_EQ(std::string((*m_Presenter->rowObjects)[3]->get_name()->ToUtf8()), Utf8(app_scripts::kRowNamePrefix) + "3");
 }
+
+TEST_F(EntryListTest, TheReminderPopFollowsTheSelectedEntryAndTheSnapshotPartMovesOutAndBack)
+{
+    Download(Line("30.5") + "|" + Line("30.5", "0") + "|");
+    // Row 0's pop takes the colour of the selected entry 1, not its own.
+    m_Presenter->selectedIndex = 1;
+    m_Presenter->StartCoroutine(View(0)->PopReminder());
+    EXPECT_EQ(Recorded(View(0)->reminderFade), PaletteEntry(11));
+    m_Presenter->selectedIndex = 0;
+    m_Presenter->StartCoroutine(View(0)->PopReminder());
+    EXPECT_EQ(Recorded(View(0)->reminderFade), PaletteEntry(6));
+
+    const Ref<EntryRow> row = View(0);
+    row->snapshotHidden->get_transform()->set_localPosition(Vector3(2, 5, 3));
+    m_Presenter->StartCoroutine(row->LowerForSnapshot());
+    EXPECT_EQ(row->snapshotHidden->get_transform()->get_localPosition(), Vector3(2, -100, 3));
+    row->RaiseAfterSnapshot();
+    EXPECT_EQ(row->snapshotHidden->get_transform()->get_localPosition(), Vector3(2, 0, 3));
+}
