@@ -1,5 +1,6 @@
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/UIKit/LocalNotification.h"
+#include "Platform/Zembla/tests/ScopedClock.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/SkyServiceReplies.h"
@@ -694,4 +695,25 @@ TEST_F(EntryListTest, TheReminderPopFollowsTheSelectedEntryAndTheSnapshotPartMov
     EXPECT_EQ(row->snapshotHidden->get_transform()->get_localPosition(), Vector3(2, -100, 3));
     row->RaiseAfterSnapshot();
     EXPECT_EQ(row->snapshotHidden->get_transform()->get_localPosition(), Vector3(2, 0, 3));
+}
+
+TEST_F(EntryListTest, OpeningTheSelectedEntryStartsItsCountdownUntilStopped)
+{
+    Download(Line("30.5", "1", "0.1>0.2~", "2016-11-02 10:00:00", "2016-11-02 10:05:00") + "|");
+    // An hour before the start, by the class library's clock too.
+    zembla::testing::ScopedClock pinned(1478077200);
+    m_Clock->utcNow = m_Clock->UtcFromUnix(1478077200);
+    m_Presenter->selectedIndex = 0;
+    m_Presenter->OpenSelected(false);
+    World().Step();
+    const std::string first = Utf8(View(0)->countdownText->get_text());
+    EXPECT_FALSE(first.empty());
+    m_Presenter->StopCountdown();
+    View(0)->countdownText->set_text(String::Empty());
+    World().StepSeconds(1.5);
+    EXPECT_EQ(Utf8(View(0)->countdownText->get_text()), "");
+    // The entry is active until its end, whatever the setting.
+    EXPECT_TRUE(m_Presenter->IsEntryActive(0));
+    m_Clock->utcNow = zembla::DateTime::Parse(String::FromUtf8("2016-11-02 11:00:00"));
+    EXPECT_FALSE(m_Presenter->IsEntryActive(0));
 }
