@@ -366,7 +366,10 @@ TEST_F(EntryListTest, TheListReloadsFirstAndThenOnlyWhenMoreThan30MinutesOld)
     m_Server.ServePrefix(kEntriesPath, replies::Ok(""));
     const zembla::DateTime start = m_Clock->UtcFromUnix(1478044800);
     m_Clock->zoneNow = start;
-    m_Presenter->CheckRefresh();
+    // The timer's first check runs at once and loads.
+    m_Presenter->StartRefreshTimer();
+    World().Step();
+    m_Presenter->CancelInvoke(String::FromUtf16(app_scripts::kCheckRefreshMethod));
     EXPECT_TRUE(m_Presenter->loadedOnce);
     EXPECT_EQ(m_Presenter->lastLoadTime, start);
     constexpr int64_t kThirtyMinutes = 30LL * 60 * 10000000;

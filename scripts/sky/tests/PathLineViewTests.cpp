@@ -434,3 +434,25 @@ TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHou
     }
     EXPECT_EQ(checks, 6);
 }
+
+TEST_F(PathLineViewTest, TheTimerRefreshesAtOnceAndDebugMarkersStandAtThePathPoints)
+{
+    const std::string body = Record("0.5", "1.0", "true", "2016-11-02 10:00:00") + "|" +
+                             Record("0.1", "2.0", "false", "2016-11-02 10:01:00") + "|";
+    m_Server.ServePrefix(kPathPath, replies::Ok(body));
+    m_Server.ServePrefix(kLabelPath, replies::Ok(""));
+    m_View->markerSettings->showDebugMarkers = true;
+    m_Clock->zoneNow = m_Clock->UtcFromUnix(kNow);
+    // This world has no physics: the spheres come without their colliders.
+    LogCapture log;
+    log.Expect("'SphereCollider' can't be produced", 2);
+    m_View->StartAutoRefresh();
+    ASSERT_TRUE(RunUntil([&] { return m_View->pathDataReady && !m_View->pathTimes.IsNull(); }));
+    EXPECT_TRUE(m_View->refreshedOnce);
+    ASSERT_TRUE(OrvexEngine::Object::op_Implicit(m_View->debugMarkerRoot.Get()));
+    const Ref<OrvexEngine::Transform> root = m_View->debugMarkerRoot->get_transform();
+    ASSERT_EQ(root->get_childCount(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+        ExpectNear(root->GetChild(i)->get_position(), (*m_View->pathPoints)[i], "marker " + std::to_string(i));
+    m_View->CancelInvoke(String::FromUtf16(app_scripts::kMethodCheckRefresh));
+}
