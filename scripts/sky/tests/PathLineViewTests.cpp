@@ -455,4 +455,5 @@ TEST_F(PathLineViewTest, TheTimerRefreshesAtOnceAndDebugMarkersStandAtThePathPoi
     for (int32_t i = 0; i < 2; ++i)
         ExpectNear(root->GetChild(i)->get_position(), (*m_View->pathPoints)[i], "marker " + std::to_string(i));
     m_View->CancelInvoke(String::FromUtf16(app_scripts::kMethodCheckRefresh));
+    OrvexEngine::Object::DestroyImmediate(m_View->debugMarkerRoot.Get());
 }
