@@ -103,6 +103,13 @@ void RecordBlit(BlitRecord::Kind kind, OrvexEngine::Texture* source, OrvexEngine
             const ColorRGBA color = material->GetColor(id);
             record.vectors[name] = {color.r, color.g, color.b, color.a};
             record.textures[name] = material->GetTexture(id);
+            const ShaderPropertySheet& sheet = material->GetProperties();
+            const int offset = sheet.FindMatrixOffset(id);
+            if (offset >= 0)
+            {
+                const float* values = reinterpret_cast<const float*>(sheet.GetValue(offset));
+                record.matrices[name].assign(values, values + 16);
+            }
         }
     }
     s_State->blits.push_back(std::move(record));
@@ -125,6 +132,12 @@ void MultiTapBlit(OrvexEngine::Texture* source, OrvexEngine::RenderTexture* dest
                   zembla::Array<OrvexEngine::Vector2>* offsets)
 {
     RecordBlit(BlitRecord::kMultiTap, source, dest, mat, -1);
+    if (offsets != nullptr)
+        for (int32_t i = 0; i < offsets->Length(); ++i)
+        {
+            s_State->blits.back().taps.push_back((*offsets)[i].x);
+            s_State->blits.back().taps.push_back((*offsets)[i].y);
+        }
     Original<OrvexEngine::Graphics_BlitMultiTap::Function>(kBlitMultiTap)(source, dest, mat, offsets);
 }
 

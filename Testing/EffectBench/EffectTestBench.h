@@ -58,6 +58,11 @@ struct BlitRecord
     std::map<std::string, float> floats;
     std::map<std::string, std::vector<float>> vectors;
     std::map<std::string, const void*> textures;
+    // The watched properties the material holds as matrices (16 floats, column
+    // by column).
+    std::map<std::string, std::vector<float>> matrices;
+    // A multi-tap blit's offsets in texels, x and y of each tap in order.
+    std::vector<float> taps;
 };
 
 struct DrawRecord

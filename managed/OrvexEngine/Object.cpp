@@ -125,10 +125,12 @@ zembla::Array<zembla::Ref<Object>>* Object::FindObjectsOfTypeIncludingAssets(zem
 
 Object* Object::FindObjectOfType(zembla::SystemType* type)
 {
-    zembla::Array<zembla::Ref<Object>>* found = FindObjectsOfType(type);
+    // The search's array has the type's class as its element class, so it is
+    // read through the base that every array shares.
+    zembla::ArrayBase* found = reinterpret_cast<zembla::ArrayBase*>(FindObjectsOfType(type));
     if (found == nullptr)
         zembla::RaiseNullReferenceException();
-    return found->Length() > 0 ? found->Data()[0].Get() : nullptr;
+    return found->Length() > 0 ? reinterpret_cast<zembla::Ref<Object>*>(found->FirstElement())->Get() : nullptr;
 }
 
 bool Object::DoesObjectWithInstanceIDExist(int32_t instanceID)

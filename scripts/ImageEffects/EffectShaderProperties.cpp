@@ -22,4 +22,16 @@ const EffectPropertyIDs& GetEffectPropertyIDs()
                                          ID(kPropHdrParams),   ID(kPropSmallTex)};
     return s_IDs;
 }
+
+const LegacyEffectPropertyIDs& GetLegacyEffectPropertyIDs()
+{
+    static const LegacyEffectPropertyIDs s_IDs{
+        ID(kPropMainTex),         ID(kPropRampTex),          ID(kPropRampOffset),         ID(kPropRotationMatrix),
+        ID(kPropCenterRadius),    ID(kPropAngle),            ID(kPropCurrentLuminance),   ID(kPropAdaptParams),
+        ID(kPropAdaptedLuminance), ID(kPropAccumulation),    ID(kPropGrainTex),           ID(kPropScratchTex),
+        ID(kPropGrainOffsetScale), ID(kPropScratchOffsetScale), ID(kPropNoiseStrength),   ID(kPropFarCorner),
+        ID(kPropNoiseScale),      ID(kPropOcclusionParams),  ID(kPropBlurOffset),         ID(kPropOcclusionTex),
+        ID(kPropRandomTex)};
+    return s_IDs;
+}
 } // namespace image_effects

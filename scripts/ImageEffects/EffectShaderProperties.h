@@ -14,6 +14,24 @@ inline constexpr char kBloomBlurFlareShaderName[] = "Hidden/Effects/BloomBlurAnd
 inline constexpr char kBloomLensFlareShaderName[] = "Hidden/Effects/BloomLensFlare";
 inline constexpr char kBloomBrightPassShaderName[] = "Hidden/Effects/BloomBrightPass";
 inline constexpr char kTonemapperShaderName[] = "Hidden/Effects/Tonemapper";
+// The older effects' shaders.
+inline constexpr char kColorRampShaderName[] = "Hidden/Effects/ColorCorrectionRamp";
+inline constexpr char kGrayscaleShaderName[] = "Hidden/Effects/Grayscale";
+inline constexpr char kSepiaToneShaderName[] = "Hidden/Effects/SepiaTone";
+inline constexpr char kTwirlShaderName[] = "Hidden/Effects/Twirl";
+inline constexpr char kVortexShaderName[] = "Hidden/Effects/Vortex";
+inline constexpr char kConeBlurShaderName[] = "Hidden/Effects/ConeBlur";
+inline constexpr char kGlowConeShaderName[] = "Hidden/Effects/GlowConeTap";
+inline constexpr char kGlowCompositeShaderName[] = "Hidden/Effects/GlowCompose";
+inline constexpr char kGlowDownsampleShaderName[] = "Hidden/Effects/GlowDownsample";
+inline constexpr char kContrastLuminanceShaderName[] = "Hidden/Effects/ContrastStretchLuminance";
+inline constexpr char kContrastReduceShaderName[] = "Hidden/Effects/ContrastStretchReduction";
+inline constexpr char kContrastAdaptShaderName[] = "Hidden/Effects/ContrastStretchAdaptation";
+inline constexpr char kContrastApplyShaderName[] = "Hidden/Effects/ContrastStretchApply";
+inline constexpr char kMotionBlurShaderName[] = "Hidden/Effects/MotionBlurAccumulation";
+inline constexpr char kNoiseRgbShaderName[] = "Hidden/Effects/NoiseAndScratchesRGB";
+inline constexpr char kNoiseYuvShaderName[] = "Hidden/Effects/NoiseAndScratchesYUV";
+inline constexpr char kOcclusionShaderName[] = "Hidden/Effects/ScreenSpaceAmbientOcclusion";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -29,6 +47,23 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kBloomLensFlareShaderName, "BloomLensFlare.glsl", 1},
     {kBloomBrightPassShaderName, "BloomBrightPass.glsl", 2},
     {kTonemapperShaderName, "Tonemapper.glsl", 11},
+    {kColorRampShaderName, "ColorCorrectionRamp.glsl", 1},
+    {kGrayscaleShaderName, "Grayscale.glsl", 1},
+    {kSepiaToneShaderName, "SepiaTone.glsl", 1},
+    {kTwirlShaderName, "Twirl.glsl", 1},
+    {kVortexShaderName, "Vortex.glsl", 1},
+    {kConeBlurShaderName, "ConeBlur.glsl", 1},
+    {kGlowConeShaderName, "GlowConeTap.glsl", 1},
+    {kGlowCompositeShaderName, "GlowCompose.glsl", 1},
+    {kGlowDownsampleShaderName, "GlowDownsample.glsl", 1},
+    {kContrastLuminanceShaderName, "ContrastStretchLuminance.glsl", 1},
+    {kContrastReduceShaderName, "ContrastStretchReduction.glsl", 1},
+    {kContrastAdaptShaderName, "ContrastStretchAdaptation.glsl", 1},
+    {kContrastApplyShaderName, "ContrastStretchApply.glsl", 1},
+    {kMotionBlurShaderName, "MotionBlurAccumulation.glsl", 1},
+    {kNoiseRgbShaderName, "NoiseAndScratchesRGB.glsl", 1},
+    {kNoiseYuvShaderName, "NoiseAndScratchesYUV.glsl", 1},
+    {kOcclusionShaderName, "ScreenSpaceAmbientOcclusion.glsl", 5},
 };
 
 // Property names.
@@ -50,6 +85,28 @@ inline constexpr char kPropRangeScale[] = "_RangeScale";
 inline constexpr char kPropAdaptionSpeed[] = "_AdaptionSpeed";
 inline constexpr char kPropHdrParams[] = "_HdrParams";
 inline constexpr char kPropSmallTex[] = "_SmallTex";
+// The older effects' properties.
+inline constexpr char kPropColor[] = "_Color";
+inline constexpr char kPropRampTex[] = "_RampTex";
+inline constexpr char kPropRampOffset[] = "_RampOffset";
+inline constexpr char kPropRotationMatrix[] = "_RotationMatrix";
+inline constexpr char kPropCenterRadius[] = "_CenterRadius";
+inline constexpr char kPropAngle[] = "_Angle";
+inline constexpr char kPropCurrentLuminance[] = "_CurTex";
+inline constexpr char kPropAdaptParams[] = "_AdaptParams";
+inline constexpr char kPropAdaptedLuminance[] = "_AdaptTex";
+inline constexpr char kPropAccumulation[] = "_AccumOrig";
+inline constexpr char kPropGrainTex[] = "_GrainTex";
+inline constexpr char kPropScratchTex[] = "_ScratchTex";
+inline constexpr char kPropGrainOffsetScale[] = "_GrainOffsetScale";
+inline constexpr char kPropScratchOffsetScale[] = "_ScratchOffsetScale";
+inline constexpr char kPropNoiseStrength[] = "_NoiseStrength";
+inline constexpr char kPropFarCorner[] = "_FarCorner";
+inline constexpr char kPropNoiseScale[] = "_NoiseScale";
+inline constexpr char kPropOcclusionParams[] = "_OcclusionParams";
+inline constexpr char kPropBlurOffset[] = "_BlurTexelOffset";
+inline constexpr char kPropOcclusionTex[] = "_OcclusionTex";
+inline constexpr char kPropRandomTex[] = "_RandomTex";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -73,4 +130,30 @@ struct EffectPropertyIDs
     int32_t smallTex;
 };
 const EffectPropertyIDs& GetEffectPropertyIDs();
+
+struct LegacyEffectPropertyIDs
+{
+    int32_t mainTex;
+    int32_t rampTex;
+    int32_t rampOffset;
+    int32_t rotationMatrix;
+    int32_t centerRadius;
+    int32_t angle;
+    int32_t currentLuminance;
+    int32_t adaptParams;
+    int32_t adaptedLuminance;
+    int32_t accumulation;
+    int32_t grainTex;
+    int32_t scratchTex;
+    int32_t grainOffsetScale;
+    int32_t scratchOffsetScale;
+    int32_t noiseStrength;
+    int32_t farCorner;
+    int32_t noiseScale;
+    int32_t occlusionParams;
+    int32_t blurOffset;
+    int32_t occlusionTex;
+    int32_t randomTex;
+};
+const LegacyEffectPropertyIDs& GetLegacyEffectPropertyIDs();
 } // namespace image_effects

@@ -137,9 +137,7 @@ void zorpBaseSprite::set_SortingOrder(int32_t value)
 
 Ref<Renderer> zorpBaseSprite::get_RendererComponent()
 {
-    if (!IsLive(rendererCache.Get()))
-        rendererCache = GetComponent<Renderer>();
-    return rendererCache;
+    return CachedComponent(*this, rendererCache);
 }
 
 Ref<zorpSpriteEntry> zorpBaseSprite::get_CurrentDefinition()
@@ -292,43 +290,20 @@ OrvexEngine::Bounds zorpBaseSprite::GetUntrimmedBounds()
 
 OrvexEngine::Bounds zorpBaseSprite::DepthBiasedBounds(Bounds bounds, int32_t order)
 {
-    Vector3 center = bounds.get_center();
-    center.z = -0.01f * static_cast<float>(order);
-    bounds.set_center(center);
-    return bounds;
+    return sprite_kit::DepthBiasedBounds(bounds, order);
 }
 
 void zorpBaseSprite::FitToPixels()
 {
     ResolveCollection();
-    const float spriteZ = get_transform()->get_position().z;
-    float factor = 1.0f;
-    Ref<zorpCamera> kit = zorpCamera::FindCameraForLayer(get_gameObject()->get_layer());
-    if (kit != nullptr)
-    {
-        if (resolvedCollection->dataVersion <= 1)
-            OrvexEngine::Debug::LogError(String::FromUtf8(kOldCollectionData), Ref<OrvexEngine::Object>(this));
-        const float distance = spriteZ - kit->get_transform()->get_position().z;
-        factor = kit->UnitsPerPixelAt(distance) * resolvedCollection->inverseOrthoSize *
-                 resolvedCollection->halfReferenceHeight;
-    }
-    else if (Ref<OrvexEngine::Camera> main = OrvexEngine::Camera::get_main(); IsLive(main.Get()))
-    {
-        if (main->get_orthographic())
-            factor = main->get_orthographicSize();
-        else
-        {
-            const float distance = spriteZ - main->get_transform()->get_position().z;
-            factor = std::fabs(std::tan(main->get_fieldOfView() * 0.017453292f * 0.5f) * distance);
-        }
-        factor *= resolvedCollection->inverseOrthoSize;
-    }
-    else
-    {
+    zorpCamera::FitSource source = zorpCamera::FitSource::NoCamera;
+    const float factor = zorpCamera::PixelFitScale(*this, resolvedCollection->inverseOrthoSize,
+                                                   resolvedCollection->halfReferenceHeight, source);
+    if (source == zorpCamera::FitSource::KitCamera && resolvedCollection->dataVersion <= 1)
+        OrvexEngine::Debug::LogError(String::FromUtf8(kOldCollectionData), Ref<OrvexEngine::Object>(this));
+    if (source == zorpCamera::FitSource::NoCamera)
         OrvexEngine::Debug::LogError(String::FromUtf8(kNoCameraToFit), Ref<OrvexEngine::Object>(this));
-    }
-    auto sign = [](float v) { return v >= 0.0f ? 1.0f : -1.0f; };
-    set_SpriteScale(Vector3(factor * sign(spriteScale.x), factor * sign(spriteScale.y), factor * sign(spriteScale.z)));
+    set_SpriteScale(zorpCamera::SignedScale(factor, spriteScale));
 }
 
 void zorpBaseSprite::AdjustUntrimmedBounds(Vector3 minDelta, Vector3 maxDelta)
@@ -608,9 +583,7 @@ void zorpBaseSprite::BaseStartUp()
 
 Ref<OrvexEngine::Mesh> zorpBaseSprite::NewSpriteMesh()
 {
-    Ref<OrvexEngine::Mesh> mesh = zembla::New<OrvexEngine::Mesh>();
-    mesh->set_hideFlags(kRuntimeHideFlags);
-    return mesh;
+    return NewKitMesh();
 }
 
 void zorpBaseSprite::StartUpWithOwnMesh(Ref<OrvexEngine::Mesh>& mesh)

@@ -1,5 +1,6 @@
 #include "scripts/SpriteKit/KitCamera.h"
 #include "scripts/SpriteKit/KitObjects.h"
+#include "scripts/SpriteKit/TextMesh.h"
 
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Debug.h"
@@ -32,18 +33,11 @@ constexpr const char* kMissingCameraError = "zorpCamera needs a Camera component
 constexpr const char* kCycleErrorStart = "zorpCamera ";
 constexpr const char* kCycleErrorEnd = ": its chain of configuration sources runs in a circle; it uses its own";
 constexpr const char* kUpgradeLeadIn = "Upgraded camera ";
-constexpr const char* kUpgradeJoiner = " from version ";
 constexpr int32_t kHideInHierarchyAndInspector = 3;
 constexpr int32_t kRotatingPlatform = 21;
 constexpr int32_t kLandscapeLeft = 3;
 constexpr int32_t kLandscapeRight = 4;
 
-
-std::string NameOf(OrvexEngine::Object* object)
-{
-    Ref<String> name = object->get_name();
-    return name == nullptr ? std::string() : name->ToUtf8();
-}
 
 bool SameRect(const Rect& a, const Rect& b)
 {
@@ -571,6 +565,40 @@ void zorpCamera::OnDestroy()
         primary = nullptr;
 }
 
+float zorpCamera::PixelFitScale(OrvexEngine::Component& object, float inverseOrthoSize, float halfReferenceHeight,
+                                FitSource& source)
+{
+    const float z = object.get_transform()->get_position().z;
+    if (Ref<zorpCamera> kit = FindCameraForLayer(object.get_gameObject()->get_layer()); kit != nullptr)
+    {
+        source = FitSource::KitCamera;
+        const float distance = z - kit->get_transform()->get_position().z;
+        return kit->UnitsPerPixelAt(distance) * inverseOrthoSize * halfReferenceHeight;
+    }
+    Ref<OrvexEngine::Camera> main = OrvexEngine::Camera::get_main();
+    if (!IsLive(main.Get()))
+    {
+        source = FitSource::NoCamera;
+        return 1.0f;
+    }
+    source = FitSource::MainCamera;
+    float scale = 0.0f;
+    if (main->get_orthographic())
+        scale = main->get_orthographicSize();
+    else
+    {
+        const float distance = z - main->get_transform()->get_position().z;
+        scale = std::fabs(std::tan(main->get_fieldOfView() * 0.017453292f * 0.5f) * distance);
+    }
+    return scale * inverseOrthoSize;
+}
+
+OrvexEngine::Vector3 zorpCamera::SignedScale(float scale, OrvexEngine::Vector3 signs)
+{
+    auto sign = [](float v) { return v >= 0.0f ? 1.0f : -1.0f; };
+    return OrvexEngine::Vector3(scale * sign(signs.x), scale * sign(signs.y), scale * sign(signs.z));
+}
+
 void zorpCamera::OnPreCull()
 {
     FlushTextQueue();
@@ -579,6 +607,7 @@ void zorpCamera::OnPreCull()
 
 void zorpCamera::FlushTextQueue()
 {
+    zorpTextUpdateQueue::Flush();
 }
 
 // ---- metadata ----

@@ -151,6 +151,21 @@ public:
     // World units covered by one native pixel at a distance from the camera.
     float UnitsPerPixelAt(float distance);
 
+    // Where a pixel-fitting scale came from.
+    enum class FitSource
+    {
+        KitCamera,
+        MainCamera,
+        NoCamera,
+    };
+    // The scale at which one texel of data of these factors covers one screen
+    // pixel at the object's depth: through the kit camera of its layer, else
+    // the main camera's size or view height, else 1.
+    static float PixelFitScale(OrvexEngine::Component& object, float inverseOrthoSize, float halfReferenceHeight,
+                               FitSource& source);
+    // The scale with the signs of the old one (zero counts as positive).
+    static OrvexEngine::Vector3 SignedScale(float scale, OrvexEngine::Vector3 signs);
+
     // ---- the projection ----
     void RefreshProjection();
     static Vector2 OverrideScale(zembla::Ref<zorpCamera> root, zembla::Ref<zorpResolutionOverride> rule, float w,

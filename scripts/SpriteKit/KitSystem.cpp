@@ -131,6 +131,24 @@ Ref<OrvexEngine::Object> zorpKitSystem::LoadObjectByKey(Ref<String> key)
     return nullptr;
 }
 
+Ref<String> zorpKitSystem::VariantKey(const Ref<zembla::Array<Ref<String>>>& names,
+                                      const Ref<zembla::Array<Ref<String>>>& keys)
+{
+    Ref<String> platform = get_CurrentPlatform();
+    Ref<String> key;
+    for (int32_t i = 0; i < names->Length(); ++i)
+    {
+        if (String::op_Equality((*names)[i], platform))
+        {
+            key = (*keys)[i];
+            break;
+        }
+    }
+    if (String::IsNullOrEmpty(key))
+        key = (*keys)[0];
+    return key;
+}
+
 Ref<OrvexEngine::Object> zorpKitSystem::LoadHeldObject(Ref<String> name)
 {
     Ref<String> path = String::Concat(String::FromUtf8(kResourceHolderFolder), name);

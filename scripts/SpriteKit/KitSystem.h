@@ -85,6 +85,11 @@ public:
     }
 
     static zembla::Ref<OrvexEngine::Object> LoadObjectByKey(zembla::Ref<zembla::String> key);
+    // The resource key of the current platform's variant: the key beside the
+    // first name equal to the current platform (ordinal), or the first key
+    // when no name matches or the matching key is empty.
+    static zembla::Ref<zembla::String> VariantKey(const zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>& names,
+                                                  const zembla::Ref<zembla::Array<zembla::Ref<zembla::String>>>& keys);
     static zembla::Ref<OrvexEngine::Object> LoadHeldObject(zembla::Ref<zembla::String> name);
 
     zembla::Ref<zembla::Array<zembla::Ref<zorpAssetPlatform>>> platforms;

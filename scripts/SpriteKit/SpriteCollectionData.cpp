@@ -57,19 +57,8 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::Effective()
         Init();
         return effectiveData;
     }
-    Ref<String> platform = zorpKitSystem::get_CurrentPlatform();
-    Ref<String> key;
-    for (int32_t i = 0; i < platformNames->Length(); ++i)
-    {
-        if (String::op_Equality((*platformNames)[i], platform))
-        {
-            key = (*platformResourceKeys)[i];
-            break;
-        }
-    }
-    if (String::IsNullOrEmpty(key))
-        key = (*platformResourceKeys)[0];
-    effectiveData = zorpKitSystem::LoadByKey<zorpSpriteCollectionData>(key);
+    effectiveData = zorpKitSystem::LoadByKey<zorpSpriteCollectionData>(
+        zorpKitSystem::VariantKey(platformNames, platformResourceKeys));
     // A variant that did not load leaves none, and preparing it raises.
     effectiveData->Init();
     return effectiveData;

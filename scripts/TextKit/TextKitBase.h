@@ -1,41 +1,441 @@
 #pragma once
 
-// TextKitBase: the kit's shared base of its text components, as far as the
-// application's scripts reach it: the text, which the component lays out
-// again on its next update, its colour, and the enumerated layout setting.
-// Each setter compares first and marks what changed for the layout. Main
-// thread only.
+// TextKitBase: what the kit's 3D text and canvas text share. A maskable
+// canvas graphic holding the text input and its character codes, every text
+// property with its change flags, the working state of a layout pass and
+// the virtual operations the two text components implement.
+//
+// Setters never rebuild: they store, raise change flags and mark the
+// graphic's vertices (V) and, where sizes change, its layout (L) dirty; the
+// components rebuild once per frame from the flags:
+//   m_needsRebuild  (P) the mesh must be rebuilt;
+//   m_sizeDirty     (S) the text's size may have changed;
+//   m_inputDirty    (I) the codes must be made again from the input;
+//   m_paddingDirty  (D) the glyph padding must be computed again;
+//   m_materialChanged (M) a material setter ran.
+//
+// Main thread only.
 
-#include "Platform/Zembla/corlib/String.h"
-#include "managed/OrvexEngine/Component.h"
-#include "managed/OrvexEngine/Math/Color.h"
+#include "Platform/Zembla/corlib/Array.h"
+#include "Platform/Zembla/corlib/Dictionary.h"
+#include "Platform/Zembla/corlib/List.h"
+#include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Mesh.h"
+#include "managed/UI/Graphics/MaskableGraphic.h"
+#include "scripts/TextKit/TextKitFontAsset.h"
+#include "scripts/TextKit/TextKitLayoutRecords.h"
+#include "scripts/TextKit/TextKitValueStack.h"
+
+#include <cstdint>
 
 namespace text_kit
 {
-class TextKitBase : public OrvexEngine::MonoBehaviour
+class TextKitTextInfo;
+
+// The input a text lays out.
+enum TextKitInputKind : int32_t
 {
-    ZEMBLA_CLASS(TextKitBase, OrvexEngine::MonoBehaviour)
+    kTextKitInputString = 0,
+    kTextKitInputFormatted = 1,
+    kTextKitInputCodes = 2,
+};
+
+// Style bits; the working style adds superscript and subscript.
+enum TextKitStyleFlags : int32_t
+{
+    kTextKitStyleBold = 1,
+    kTextKitStyleItalic = 2,
+    kTextKitStyleUnderline = 4,
+    kTextKitStyleLowercase = 8,
+    kTextKitStyleUppercase = 16,
+    kTextKitStyleSmallCaps = 32,
+    kTextKitStyleStrikethrough = 64,
+    kTextKitStyleSuperscript = 128,
+    kTextKitStyleSubscript = 256,
+};
+
+// A snapshot of the working state of a layout pass, taken at break points
+// and line starts so that line breaking can go back. The value stacks are
+// copied as records: the snapshot shares each stack's array and keeps its
+// own index, so restoring brings the index back, not values overwritten since.
+struct TextKitLayoutState
+{
+    ZEMBLA_VALUE_TYPE(TextKitLayoutState)
+
+    int32_t previousBreakIndex;
+    int32_t characterCount;
+    int32_t laidVisibleCount;
+    int32_t laidSpriteCount;
+    int32_t linkCount;
+    int32_t lineFirstIndex;
+    int32_t lineFirstVisibleIndex;
+    int32_t lineLastVisibleIndex;
+    int32_t lineNumber;
+    float topExtent;
+    float bottomExtent;
+    float lineTopExtent;
+    float lineBottomExtent;
+    float lineStartTop;
+    float xAdvance;
+    float preferredWidth;
+    float preferredHeight;
+    int32_t style;
+    float sizeScale;
+    float activeTextSize;
+    float baselineShift;
+    float lineDrop;
+    TextKitLineRecord lineRecord;
+    OrvexEngine::Color32 tagColor;
+    TextKitValueStack<OrvexEngine::Color32> colorHistory;
+    TextKitValueStack<float> textSizeStack;
+    TextKitValueStack<int32_t> styleHistory;
+    TextKitRange2D laidExtents;
+    bool inNoParse;
+};
+
+class TextKitBase : public OrvexEngine::MaskableGraphic
+{
+    ZEMBLA_CLASS(TextKitBase, OrvexEngine::MaskableGraphic)
 public:
     using Color = OrvexEngine::Color;
+    using Color32 = OrvexEngine::Color32;
+    using Material = OrvexEngine::Material;
+    using Vector2 = OrvexEngine::Vector2;
+    using Vector3 = OrvexEngine::Vector3;
+    using Vector4 = OrvexEngine::Vector4;
+    using FontCache = zembla::Dictionary<int32_t, zembla::Ref<TextKitFontAsset>>;
+    using MaterialCache = zembla::Dictionary<int32_t, zembla::Ref<Material>>;
 
+    // The preferred-size cache value that means "not computed".
+    static constexpr float kSizeNotComputed = 9999.0f;
+    static constexpr int32_t kNoLimit = 99999;
+    // The colour inline sprites take unless tinted.
+    static Color32 s_defaultSpriteColor;
+
+    // Every field to its default, then the maskable graphic's construction.
     void Ctor();
 
-    zembla::Ref<zembla::String> get_text() { return m_text; }
-    // A text equal to the current one changes nothing.
+    // ---- text input ----
+    zembla::Ref<zembla::String> get_text() { return m_sourceText; }
+    // No equality test: the same string again still rebuilds.
     void set_text(zembla::Ref<zembla::String> value);
-    Color get_color() const { return m_fontColor; }
-    // A colour equal to the stored one changes nothing; another is stored and
-    // marks the vertex colours for a rebuild.
-    void set_color(Color value);
-    // Nothing when the value is unchanged; otherwise stored and the
-    // properties marked changed.
-    void SetLayoutOption(int32_t value);
+    // The format with up to three values: {k} or {k:d} writes value k (0 to
+    // 2) with d decimals into the formatted characters, no string made. The
+    // same format and values again change nothing.
+    void SetText(zembla::Ref<zembla::String> format, float value0);
+    void SetText(zembla::Ref<zembla::String> format, float value0, float value1);
+    void SetText(zembla::Ref<zembla::String> format, float value0, float value1, float value2);
+    // The codes made at once from the string; the stored text is unchanged.
+    void SetTextImmediate(zembla::Ref<zembla::String> value);
+    // One code per character (a backslash before r, t or n read as that
+    // control character); a null or empty array changes nothing.
+    void SetCharacters(zembla::Ref<zembla::Array<char16_t>> chars);
+    // The codes from the input of its kind, then the buffers sized for them.
+    void ConvertInputToCodes();
 
-    zembla::Ref<zembla::String> m_text;
-    Color m_fontColor;
-    int32_t m_layoutOption;
-    bool m_havePropertiesChanged;
-    bool m_isInputParsingRequired;
-    bool m_isColorChanged;
+    // ---- layout snapshots (the layout info must exist) ----
+    // The working state into the snapshot, with the buffer index and
+    // character count given; the current line's record when it exists.
+    void SaveLayoutState(TextKitLayoutState& state, int32_t index, int32_t count);
+    // The snapshot back into the working state (the laid character count one
+    // past the saved count, the link count and the line record too); returns
+    // the buffer index at which the layout goes on.
+    int32_t RestoreLayoutState(const TextKitLayoutState& state);
+
+    // ---- font and materials ----
+    zembla::Ref<TextKitFontAsset> get_font() { return m_typeface; }
+    void set_font(zembla::Ref<TextKitFontAsset> value);
+    zembla::Ref<Material> get_commonMaterial() { return m_commonMaterial; }
+    void set_commonMaterial(zembla::Ref<Material> value);
+    zembla::Ref<Material> get_instanceMaterial();
+    void set_instanceMaterial(zembla::Ref<Material> value);
+    zembla::Ref<Material> get_unmaskedMaterial() { return m_unmaskedMaterial; }
+    void set_unmaskedMaterial(zembla::Ref<Material> value);
+
+    // ---- colours ----
+    Color get_color() { return m_textColor; }
+    void set_color(Color value);
+    float get_alpha() { return m_textColor.a; }
+    void set_alpha(float value);
+    bool get_tintInlineSprites() { return m_tintInlineSprites; }
+    void set_tintInlineSprites(bool value);
+    bool get_useCornerColors() { return m_useCornerColors; }
+    void set_useCornerColors(bool value);
+    TextKitCornerColors get_cornerColors() { return m_cornerColors; }
+    void set_cornerColors(TextKitCornerColors value);
+    bool get_ignoreColorTags() { return m_ignoreColorTags; }
+    void set_ignoreColorTags(bool value);
+    // Without a shared material the last value; else read from the material
+    // and kept.
+    Color32 get_materialFaceColor();
+    void set_materialFaceColor(Color32 value);
+    Color32 get_materialOutlineColor();
+    void set_materialOutlineColor(Color32 value);
+    float get_materialOutlineWidth();
+    void set_materialOutlineWidth(float value);
+
+    // ---- size and style ----
+    float get_textSize() { return m_textSize; }
+    // While auto size is off the size is also the manual size.
+    void set_textSize(float value);
+    float get_sizeScale() { return m_sizeScale; }
+    bool get_autoFit() { return m_autoFit; }
+    void set_autoFit(bool value);
+    float get_fitMinSize() { return m_fitMinSize; }
+    void set_fitMinSize(float value);
+    float get_fitMaxSize() { return m_fitMaxSize; }
+    void set_fitMaxSize(float value);
+    int32_t get_styleFlags() { return m_styleFlags; }
+    void set_styleFlags(int32_t value);
+    int32_t get_alignment() { return m_alignment; }
+    void set_alignment(int32_t value);
+
+    // ---- spacing and wrapping ----
+    float get_letterSpacing() { return m_letterSpacing; }
+    void set_letterSpacing(float value);
+    float get_lineGap() { return m_lineGap; }
+    void set_lineGap(float value);
+    float get_paragraphGap() { return m_paragraphGap; }
+    void set_paragraphGap(float value);
+    float get_maxWidthAdjust() { return m_maxWidthAdjust; }
+    void set_maxWidthAdjust(float value);
+    bool get_wrapWords() { return m_wrapWords; }
+    void set_wrapWords(bool value);
+    float get_wrapBalance() { return m_wrapBalance; }
+    void set_wrapBalance(float value);
+    int32_t get_overflowKind() { return m_overflow; }
+    void set_overflowKind(int32_t value);
+    bool get_useKerning() { return m_useKerning; }
+    void set_useKerning(bool value);
+    bool get_addExtraPadding() { return m_addExtraPadding; }
+    void set_addExtraPadding(bool value);
+
+    // ---- modes and switches ----
+    bool get_parseTags() { return m_parseTags; }
+    void set_parseTags(bool value);
+    bool get_parseEscapes() { return m_parseEscapes; }
+    void set_parseEscapes(bool value);
+    bool get_drawOnTop() { return m_drawOnTop; }
+    void set_drawOnTop(bool value);
+    bool get_orthographicScale() { return m_orthographicScale; }
+    void set_orthographicScale(bool value);
+    bool get_cullWhenHidden() { return m_cullWhenHidden; }
+    void set_cullWhenHidden(bool value);
+    bool get_skipCulling() { return m_skipCulling; }
+    void set_skipCulling(bool value);
+    int32_t get_uMapping() { return m_uMapping; }
+    void set_uMapping(int32_t value);
+    int32_t get_vMapping() { return m_vMapping; }
+    void set_vMapping(int32_t value);
+    int32_t get_outputMode() { return m_outputMode; }
+    void set_outputMode(int32_t value);
+    int32_t get_visibleCharacterLimit() { return m_visibleCharacterLimit; }
+    void set_visibleCharacterLimit(int32_t value);
+    int32_t get_visibleWordLimit() { return m_visibleWordLimit; }
+    void set_visibleWordLimit(int32_t value);
+    int32_t get_visibleLineLimit() { return m_visibleLineLimit; }
+    void set_visibleLineLimit(int32_t value);
+    int32_t get_shownPage() { return m_shownPage; }
+    void set_shownPage(int32_t value);
+    Vector4 get_margin() { return m_areaMargins; }
+    void set_margin(Vector4 value);
+
+    // ---- layout results and cached parts ----
+    zembla::Ref<TextKitTextInfo> get_layoutInfo() { return m_layoutInfo; }
+    zembla::Ref<OrvexEngine::Mesh> get_mesh() { return m_glyphMesh; }
+    bool get_needsRebuild() { return m_needsRebuild; }
+    void set_needsRebuild(bool value);
+    OrvexEngine::Transform* get_transform();
+    zembla::Ref<OrvexEngine::RectTransform> get_rectTransform();
+    float get_flexibleHeight() { return m_layoutFlexHeight; }
+    float get_flexibleWidth() { return m_layoutFlexWidth; }
+    float get_minHeight() { return m_layoutMinHeight; }
+    float get_minWidth() { return m_layoutMinWidth; }
+    int32_t get_layoutPriority() { return m_layoutRank; }
+
+    // ---- virtual operations the components implement ----
+    virtual void ResolveFontAsset() {}
+    virtual void ApplySharedMaterial(zembla::Ref<Material>) {}
+    virtual void ApplyInstanceMaterial(zembla::Ref<Material>) {}
+    virtual void ApplyBaseMaterial(zembla::Ref<Material>) {}
+    virtual void ApplyFaceColor(Color32) {}
+    virtual void ApplyOutlineColor(Color32) {}
+    virtual void ApplyOutlineWidth(float) {}
+    virtual void ApplyDepthMode() {}
+    virtual void ApplyCullMode() {}
+    virtual float ComputeMaterialPadding() { return 0.0f; }
+    virtual float ComputeMaterialPadding(zembla::Ref<Material>) { return 0.0f; }
+    virtual zembla::Ref<zembla::Array<Vector3>> GetTextAreaCorners() { return {}; }
+    virtual void UpdateMeshNow() {}
+    virtual int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>>) { return 0; }
+    virtual void BuildTextMesh() {}
+    virtual void ShiftCharactersVertically(int32_t, int32_t, float) {}
+    virtual void UpdateTextArea() {}
+
+    // ---- fields, in declaration order ----
+    zembla::Ref<zembla::String> m_sourceText;
+    zembla::Ref<TextKitFontAsset> m_typeface;
+    zembla::Ref<TextKitFontAsset> m_activeTypeface;
+    bool m_materialHasWeight;
+    zembla::Ref<FontCache> m_typefaceCache;
+    zembla::Ref<MaterialCache> m_materialCache;
+    zembla::Ref<Material> m_commonMaterial;
+    zembla::Ref<Material> m_activeMaterial;
+    zembla::Ref<Material> m_instanceMaterial;
+    zembla::Ref<Material> m_unmaskedMaterial;
+    zembla::Ref<Material> m_previousUnmaskedMaterial;
+    bool m_materialChanged;
+    zembla::Ref<Material> m_stencilMaterial;
+    Color m_textColor;
+    Color32 m_textColorBytes;
+    bool m_tintInlineSprites;
+    bool m_tintThisSprite;
+    Color32 m_inlineSpriteColor;
+    bool m_useCornerColors;
+    TextKitCornerColors m_cornerColors;
+    bool m_ignoreColorTags;
+    Color32 m_materialFaceColor;
+    Color32 m_materialOutlineColor;
+    float m_materialOutlineWidth;
+    float m_textSize;
+    float m_activeTextSize;
+    float m_manualTextSize;
+    TextKitValueStack<float> m_textSizeStack;
+    bool m_autoFit;
+    float m_fitUpperBound;
+    float m_fitLowerBound;
+    float m_fitMinSize;
+    float m_fitMaxSize;
+    int32_t m_styleFlags;
+    int32_t m_activeStyleFlags;
+    bool m_boldFromTag;
+    int32_t m_alignment;
+    int32_t m_lineAlignment;
+    zembla::Ref<zembla::Array<Vector3>> m_areaCorners;
+    float m_letterSpacing;
+    float m_tagLetterSpacing;
+    float m_tagFixedAdvance;
+    float m_lineGap;
+    float m_fitLineGapAdjust;
+    float m_tagLineHeight;
+    float m_fitLineGapLimit;
+    float m_paragraphGap;
+    float m_maxWidthAdjust;
+    float m_fitWidthAdjust;
+    bool m_wrapWords;
+    bool m_wrapAnywhere;
+    bool m_inNoBreak;
+    float m_wrapBalance;
+    int32_t m_overflow;
+    bool m_truncated;
+    bool m_useKerning;
+    bool m_addExtraPadding;
+    bool m_paddingDirty;
+    bool m_parseTags;
+    bool m_parseEscapes;
+    bool m_drawOnTop;
+    bool m_orthographicScale;
+    bool m_cullWhenHidden;
+    bool m_skipCulling;
+    int32_t m_uMapping;
+    int32_t m_vMapping;
+    int32_t m_outputMode;
+    int32_t m_visibleCharacterLimit;
+    int32_t m_visibleWordLimit;
+    int32_t m_visibleLineLimit;
+    int32_t m_shownPage;
+    bool m_pageBreakPending;
+    Vector4 m_areaMargins;
+    float m_tagMarginLeft;
+    float m_tagMarginRight;
+    float m_areaWidth;
+    float m_areaHeight;
+    float m_tagWidthLimit;
+    zembla::Ref<TextKitTextInfo> m_layoutInfo;
+    bool m_needsRebuild;
+    OrvexEngine::Transform* m_cachedTransform;
+    zembla::Ref<OrvexEngine::RectTransform> m_cachedRectTransform;
+    zembla::Ref<OrvexEngine::Mesh> m_glyphMesh;
+    float m_layoutFlexHeight;
+    float m_layoutFlexWidth;
+    float m_layoutMinHeight;
+    float m_layoutMinWidth;
+    float m_cachedPreferredWidth;
+    float m_cachedPreferredHeight;
+    int32_t m_layoutRank;
+    bool m_sizeDirty;
+    bool m_layoutDirty;
+    bool m_awoken;
+    bool m_eventsHooked;
+    bool m_inputDirty;
+    int32_t m_inputKind;
+    zembla::Ref<zembla::String> m_lastFormat;
+    float m_lastValue0;
+    float m_lastValue1;
+    float m_lastValue2;
+    float m_sizeScale;
+    zembla::Ref<zembla::Array<char16_t>> m_tagChars;
+    // The tag parser's attribute records; the rich-text parser gives them
+    // their type.
+    zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> m_tagAttributes;
+    float m_lineIndentFromTag;
+    float m_indentFromTag;
+    TextKitValueStack<float> m_indentHistory;
+    bool m_inNoParse;
+    TextKitLinkRecord m_linkInProgress;
+    bool m_scanningText;
+    zembla::Ref<zembla::Array<int32_t>> m_codeBuffer;
+    zembla::Ref<zembla::Array<TextKitCharacterRecord>> m_measureRecords;
+    zembla::Ref<zembla::Array<char16_t>> m_formattedChars;
+    int32_t m_formattedLength;
+    zembla::Ref<zembla::List<char16_t>> m_elementList;
+    zembla::Ref<zembla::Object> m_settings;
+    bool m_firstAllocation;
+    bool m_quietMissingGlyphs;
+    int32_t m_laidCharacterCount;
+    int32_t m_laidVisibleCount;
+    int32_t m_laidSpriteCount;
+    int32_t m_lineFirstIndex;
+    int32_t m_lineFirstVisibleIndex;
+    int32_t m_lineLastIndex;
+    int32_t m_lineLastVisibleIndex;
+    int32_t m_currentLine;
+    int32_t m_currentPage;
+    float m_topExtent;
+    float m_bottomExtent;
+    float m_lineTopExtent;
+    float m_lineBottomExtent;
+    float m_lineStartTop;
+    float m_lineGapAdjust;
+    float m_lineDrop;
+    TextKitRange2D m_laidExtents;
+    Color32 m_tagColor;
+    TextKitValueStack<Color32> m_colorHistory;
+    bool m_layoutMeasured;
+    TextKitValueStack<int32_t> m_styleHistory;
+    float m_materialPadding;
+    float m_baselineShift;
+    float m_penX;
+    int32_t m_elementKind;
+    zembla::Ref<TextKitGlyph> m_currentGlyph;
+    zembla::Ref<zembla::Object> m_spriteSet;
+    int32_t m_inlineSpriteCount;
+    int32_t m_inlineSpriteIndex;
+    // Found or added on the first inline sprite.
+    zembla::Ref<OrvexEngine::Component> m_inlineSprites;
+    zembla::Ref<zembla::Array<float>> m_roundingAddends;
+    Vector2 m_largeExtent;
+
+private:
+    // Raises the input, rebuild and size flags, then marks vertices and layout.
+    void MarkInputChanged();
+    Color32 ReadMaterialColor(int32_t nameID, Color32& kept);
+    template<class T>
+    void StoreMaterialValue(T& field, T value)
+    {
+        m_needsRebuild = true;
+        field = value;
+        MarkGeometryDirty();
+    }
 };
 } // namespace text_kit

@@ -6,6 +6,7 @@
 // counts are 32-bit, so texts of any length keep their vertex indices.
 
 #include "Platform/Zembla/corlib/String.h"
+#include "Platform/Zembla/corlib/Reflection.h"
 #include "managed/OrvexEngine/Math/Color.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 
@@ -13,6 +14,8 @@
 
 namespace text_kit
 {
+class TextKitBase;
+
 enum class TextKitElementKind : int32_t
 {
     Character = 0,
@@ -142,6 +145,41 @@ struct TextKitSegment3D
 
     OrvexEngine::Vector3 point1;
     OrvexEngine::Vector3 point2;
+};
+
+// A word of a text: its first and last character records.
+struct TextKitWordRecord
+{
+    ZEMBLA_VALUE_TYPE(TextKitWordRecord)
+
+    // The characters of the owning text's records first .. last, in order.
+    zembla::Ref<zembla::String> WordText() const;
+
+    zembla::Ref<TextKitBase> ownerText;
+    int32_t firstCharacter;
+    int32_t lastCharacter;
+    int32_t characterCount;
+};
+
+// A link of a text: where its id lies in the source text and which laid-out
+// characters it spans.
+struct TextKitLinkRecord
+{
+    ZEMBLA_VALUE_TYPE(TextKitLinkRecord)
+
+    // The characters of textLength records from textStart; empty when
+    // textLength is 0 or less.
+    zembla::Ref<zembla::String> LinkedText() const;
+    // The id's characters of the owning text's source text; empty when the
+    // owning text is gone.
+    zembla::Ref<zembla::String> LinkId() const;
+
+    zembla::Ref<TextKitBase> ownerText;
+    int32_t idHash;
+    int32_t idStart;
+    int32_t idLength;
+    int32_t textStart;
+    int32_t textLength;
 };
 
 // With the vertex gradient on, each quad vertex colour is multiplied by the

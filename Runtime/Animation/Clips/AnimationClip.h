@@ -53,6 +53,14 @@ public:
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     void SetMuscleClipSize(uint32_t size) { m_MuscleClipSize = size; }
     const kinetra::memory::ChainedAllocator& GetClipAllocator() const { return m_ClipAllocator; }
+    // Muscle clips built in place rather than read: carved from the clip's
+    // own blocks (GetClipAllocator), kept until the clip goes.
+    kinetra::memory::ChainedAllocator& GetClipAllocator() { return m_ClipAllocator; }
+    void SetMuscleClip(kinetra::ClipMuscleConstant* muscle, uint32_t size)
+    {
+        m_MuscleClip = muscle;
+        m_MuscleClipSize = muscle != nullptr ? size : 0;
+    }
 
     // Hands the events the play head swept from "from" to "to" to the event
     // dispatch, in sweep order; reverse for a backwards sweep. A sweep whose

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 
 class Playable;
+class AnimationPlayable;
 class DirectorPlayer;
 struct FrameData;
 
@@ -112,6 +113,8 @@ public:
     virtual ~Playable();
 
     virtual bool CanPrepareInJob() const { return m_ScriptMethodIndex == -1; }
+    // The node as an animation playable, or null for other kinds.
+    virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
     virtual void PrepareFrame(const FrameData& frameData);
     virtual void SetTime(double time);
     virtual double GetTime() const { return 0.0; }

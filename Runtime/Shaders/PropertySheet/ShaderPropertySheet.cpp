@@ -487,14 +487,15 @@ void ShaderPropertySheet::ReadFlatBorrowed(const void* source, size_t size)
 
 namespace
 {
-GlobalPassContextData* s_GlobalPassContext = nullptr;
+ShaderPassContext* s_GlobalPassContext = nullptr;
 
 void CreateGlobalPassContext(void*)
 {
     if (s_GlobalPassContext == nullptr)
     {
-        void* memory = ORVEX_MALLOC_ALIGNED(kMemShader, sizeof(GlobalPassContextData), 16);
-        s_GlobalPassContext = new (memory) GlobalPassContextData();
+        void* memory = ORVEX_MALLOC_ALIGNED(kMemShader, sizeof(ShaderPassContext), 16);
+        s_GlobalPassContext = new (memory) ShaderPassContext();
+        s_GlobalPassContext->stencil = true;
     }
 }
 
@@ -502,7 +503,7 @@ void DestroyGlobalPassContext(void*)
 {
     if (s_GlobalPassContext == nullptr)
         return;
-    s_GlobalPassContext->~GlobalPassContextData();
+    s_GlobalPassContext->~ShaderPassContext();
     ORVEX_FREE(kMemShader, s_GlobalPassContext);
     s_GlobalPassContext = nullptr;
 }
@@ -510,16 +511,11 @@ void DestroyGlobalPassContext(void*)
 InitAndCleanupRegistration s_GlobalPassContextRegistration(&CreateGlobalPassContext, &DestroyGlobalPassContext, -1);
 } // namespace
 
-GlobalPassContextData& GlobalPassContextWithFlag()
+ShaderPassContext& GlobalPassContext()
 {
     if (s_GlobalPassContext == nullptr)
         CreateGlobalPassContext(nullptr);
     return *s_GlobalPassContext;
-}
-
-ShaderPassContext& GlobalPassContext()
-{
-    return GlobalPassContextWithFlag().context;
 }
 
 void TexEnv::SetTextureInfo(int32_t inTextureID, int32_t inDimension, const char* propertyName)

@@ -196,12 +196,7 @@ struct ShaderPassContext
     }
 };
 
-struct GlobalPassContextData
-{
-    ShaderPassContext context;
-    bool enabled = true;
-};
-
-// The one global pass context, created by the engine's init callbacks.
+// The one global pass context, created by the engine's init callbacks with
+// its stencil flag set: passes apply their own stencil state unless a render
+// loop that owns the stencil bits clears it for a while.
 ShaderPassContext& GlobalPassContext();
-GlobalPassContextData& GlobalPassContextWithFlag();

@@ -269,7 +269,7 @@ TEST(ShaderPropertySheetTests, CopiesAreDeepAndPassContextsCopyEverything)
     ExpectVector(VectorOf(sheet, "_Color"), 1, 2, 3, 4);
 
     ShaderPassContext& global = GlobalPassContext();
-    EXPECT_TRUE(GlobalPassContextWithFlag().enabled);
+    EXPECT_TRUE(global.stencil) << "passes apply their own stencil state from the start";
     ShaderPassContext pass;
     pass.word = 3;
     pass.keywords.Enable(7);

@@ -7,7 +7,7 @@ namespace
 class Screen final : public PixelScreenGLES
 {
 public:
-    explicit Screen(int size) : m_Screen(size) {}
+    explicit Screen(int size) : m_Screen(size, true) {}
     bool Create() { return m_Screen.Create(); }
     void Clear() override { m_Screen.Clear(); }
     std::vector<uint8_t> Pixels() override { return m_Screen.Pixels(); }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-// A square OpenGL ES screen on the test context, made the engine's device
+// A square OpenGL ES screen on the test context, with a stencil buffer, made the engine's device
 // while it lives. Kept apart from the canvas headers: the device's texture-ID
 // map brings an allocator of its own name that the object headers also define.
 class PixelScreenGLES

@@ -308,6 +308,17 @@ TEST_F(CameraBindingTest, MainIsTheFirstEnabledCameraTaggedMainCamera)
 
 TEST(DisplayTest, DefaultListThenTheListTheCoreReports)
 {
+    // The class keeps its list for the process: start from none, leave none.
+    struct FreshList
+    {
+        FreshList() { Reset(); }
+        ~FreshList() { Reset(); }
+        static void Reset()
+        {
+            OrvexEngine::Display::displays = {};
+            OrvexEngine::Display::mainDisplay = {};
+        }
+    } fresh;
     auto displays = OrvexEngine::Display::get_displays();
     ASSERT_EQ(displays->Length(), 1);
     Ref<OrvexEngine::Display> before = displays->Data()[0];

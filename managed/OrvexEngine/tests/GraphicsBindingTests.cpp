@@ -117,6 +117,14 @@ TEST_F(GLBindingTest, MatrixStacksHoldFifteenSavesAndRestorePlaceZeroWhenEmpty)
         OrvexEngine::GL::PopMatrix();
         EXPECT_EQ(m_Device->GetViewMatrix().Get(0, 0), 2.0f) << "place 0 now holds the save made at depth 1";
     }
+    // The stacks live for the process: leave place 0 holding the identity, as they start.
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    m_Device->SetViewMatrix(identity);
+    m_Device->SetWorldMatrix(identity);
+    m_Device->SetProjectionMatrix(identity);
+    OrvexEngine::GL::PushMatrix();
+    OrvexEngine::GL::PopMatrix();
 }
 
 TEST_F(GLBindingTest, ClearMaskFollowsTheFlags)

@@ -2,33 +2,16 @@
 // software rasteriser.
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/tests/EffectShaderSource.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
 using image_effects::EffectShaderSource;
 using image_effects::kEffectShaderSources;
-
-std::string ReadSource(const char* file)
-{
-    std::ifstream in(std::string(ORVEX_SCRIPT_SOURCE_DIR) + "/Shaders/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The stage's source: the version line, the stage and pass defines, the rest.
-std::string StageSource(const std::string& source, const char* stage, int pass)
-{
-    const size_t firstLineEnd = source.find('\n');
-    return source.substr(0, firstLineEnd + 1) + "#define " + stage + "\n#define PASS " + std::to_string(pass) + "\n" +
-           source.substr(firstLineEnd + 1);
-}
 
 GLuint Compile(GLenum kind, const std::string& text, std::string& log)
 {
@@ -54,14 +37,14 @@ TEST(EffectShaders, EveryPassCompilesAndLinks)
         GTEST_SKIP() << "the passes are GLSL ES 3";
     for (const EffectShaderSource& shader : kEffectShaderSources)
     {
-        const std::string source = ReadSource(shader.file);
+        const std::string source = effect_test::EffectShaderFile(shader.file);
         ASSERT_FALSE(source.empty()) << shader.file;
         EXPECT_EQ(0u, source.rfind("#version 300 es\n", 0)) << shader.file;
         for (int pass = 0; pass < shader.passCount; ++pass)
         {
             std::string vertexLog, fragmentLog;
-            GLuint vertex = Compile(GL_VERTEX_SHADER, StageSource(source, "VERTEX", pass), vertexLog);
-            GLuint fragment = Compile(GL_FRAGMENT_SHADER, StageSource(source, "FRAGMENT", pass), fragmentLog);
+            GLuint vertex = Compile(GL_VERTEX_SHADER, effect_test::EffectShaderStage(source, "VERTEX", pass), vertexLog);
+            GLuint fragment = Compile(GL_FRAGMENT_SHADER, effect_test::EffectShaderStage(source, "FRAGMENT", pass), fragmentLog);
             EXPECT_EQ("", vertexLog) << shader.file << " pass " << pass;
             EXPECT_EQ("", fragmentLog) << shader.file << " pass " << pass;
             GLuint program = glCreateProgram();

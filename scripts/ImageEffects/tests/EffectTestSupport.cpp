@@ -1,5 +1,9 @@
 #include "scripts/ImageEffects/tests/EffectTestSupport.h"
 
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+
 namespace effect_test
 {
 using namespace image_effects;
@@ -9,8 +13,14 @@ void EffectTest::SetUp()
     m_Bench = std::make_unique<effect_bench::EffectTestBench>(std::vector<std::string>{
         kPropColorBuffer, kPropIntensity, kPropThreshold, kPropOffsets, kPropTintColor, kPropSaturation,
         kPropStretchWidth, kPropColorA, kPropExposure, kPropCurve, kPropRangeScale, kPropAdaptionSpeed,
-        kPropHdrParams, kPropSmallTex},
-        std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex});
+        kPropHdrParams, kPropSmallTex, kPropColor, kPropRampTex, kPropRampOffset, kPropRotationMatrix,
+        kPropCenterRadius, kPropAngle, kPropCurrentLuminance, kPropAdaptParams, kPropAdaptedLuminance,
+        kPropAccumulation, kPropGrainTex, kPropScratchTex, kPropGrainOffsetScale, kPropScratchOffsetScale,
+        kPropNoiseStrength, kPropFarCorner, kPropNoiseScale, kPropOcclusionParams, kPropBlurOffset,
+        kPropOcclusionTex, kPropRandomTex},
+        std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
+                                 kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
+                                 kPropRandomTex});
     m_Camera = m_Bench->NewCamera();
 }
 
@@ -36,6 +46,18 @@ Tonemapping* EffectTest::NewTonemapping()
     tonemapping->toneShader = Bench().AddShader(kTonemapperShaderName, 11);
     Bench().World().Step();
     return tonemapping;
+}
+
+size_t EffectTest::LiveOwnedObjects() const
+{
+    size_t live = 0;
+    for (int classID : {::Material::kClassID, ::RenderTexture::kClassID})
+    {
+        dynamic_array<::Object*> found(kMemTempAlloc);
+        FindObjectsOfClassID(classID, found, false);
+        live += found.size();
+    }
+    return live;
 }
 
 std::vector<BlitRecord> EffectTest::BlitsWith(const char* shader) const

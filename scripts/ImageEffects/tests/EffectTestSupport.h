@@ -40,6 +40,25 @@ protected:
     // A Tonemapping with its shader, started.
     image_effects::Tonemapping* NewTonemapping();
 
+    // Clears the records and runs the effect's image callback from a new
+    // source image into a new destination of that size; every temporary it
+    // takes goes back within the frame. Answers the source.
+    template<class T>
+    Ref<OrvexEngine::RenderTexture> RunFrame(T* effect, int width, int height, int format = 7)
+    {
+        Ref<OrvexEngine::RenderTexture> source = Bench().SourceImage(width, height, format);
+        Ref<OrvexEngine::RenderTexture> destination = Bench().SourceImage(width, height, format);
+        Bench().ClearRecords();
+        const size_t inUse = Bench().TemporariesInUse();
+        effect->OnRenderImage(source, destination);
+        EXPECT_EQ(inUse, Bench().TemporariesInUse()) << "every temporary goes back within the frame";
+        return source;
+    }
+
+    // Materials and render textures alive (temporaries and hidden ones
+    // included).
+    size_t LiveOwnedObjects() const;
+
     // The blits made with the named shader.
     std::vector<BlitRecord> BlitsWith(const char* shader) const;
 

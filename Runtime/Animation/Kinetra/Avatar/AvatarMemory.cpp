@@ -147,11 +147,17 @@ void DestroyAvatarEvalOutput(AvatarEvalOutput* output, memory::Allocator& alloca
 PlayableEvalOutput* CreatePlayableEvalOutput(const ValueArrayConstant& values, bool rootMotion, bool humanoid,
                                              bool noSecondPose, memory::Allocator& allocator)
 {
+    return CreatePlayableEvalOutput(CountValues(values), rootMotion, humanoid, noSecondPose, allocator);
+}
+
+PlayableEvalOutput* CreatePlayableEvalOutput(const ValueCounts& counts, bool rootMotion, bool humanoid,
+                                             bool noSecondPose, memory::Allocator& allocator)
+{
     PlayableEvalOutput* output = New<PlayableEvalOutput>(allocator, 8);
     if (output == nullptr)
         return nullptr;
-    output->m_Values = CreateValueArray(values, allocator);
-    output->m_ValuesMask = CreateValueArrayMask(values, allocator);
+    output->m_Values = CreateValueArray(counts, allocator);
+    output->m_ValuesMask = CreateValueArrayMask(counts, allocator);
     if (rootMotion || humanoid)
         output->m_RootMotion = NewRootMotionRecord(allocator);
     if (humanoid)

@@ -95,6 +95,8 @@ void DestroyAvatarEvalOutput(AvatarEvalOutput* output, memory::Allocator& alloca
 
 PlayableEvalOutput* CreatePlayableEvalOutput(const ValueArrayConstant& values, bool rootMotion, bool humanoid,
                                              bool noSecondPose, memory::Allocator& allocator);
+PlayableEvalOutput* CreatePlayableEvalOutput(const ValueCounts& counts, bool rootMotion, bool humanoid,
+                                             bool noSecondPose, memory::Allocator& allocator);
 void DestroyPlayableEvalOutput(PlayableEvalOutput* output, memory::Allocator& allocator);
 void CopyPlayableEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destination, bool rootMotion,
                             bool humanoid, const HumanPoseMask& mask);

@@ -58,13 +58,12 @@ template <class Slots> void DestroySlots(Slots* slots, memory::Allocator& alloca
 }
 
 template <class Slots, class Element>
-Slots* CreateSlots(const ValueArrayConstant& constant, memory::Allocator& allocator, Element value)
+Slots* CreateSlots(const ValueCounts& counts, memory::Allocator& allocator, Element value)
 {
     void* header = allocator.Allocate(sizeof(Slots), 8);
     if (header == nullptr)
         return nullptr;
     Slots* slots = new (header) Slots();
-    const ValueCounts counts = CountValues(constant);
     const size_t alignment = alignof(Element);
     bool ok =
         InitSlot(allocator, slots->m_IntValues, slots->m_IntCount, counts.intCount, alignment, value) &&
@@ -278,11 +277,27 @@ int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id)
 
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
+    return CreateValueArray(CountValues(constant), allocator);
+}
+
+ValueCounts CountValues(const ValueArray& shape)
+{
+    ValueCounts counts;
+    counts.boolCount = shape.m_BoolCount;
+    counts.intCount = shape.m_IntCount;
+    counts.floatCount = shape.m_FloatCount;
+    counts.positionCount = shape.m_PositionCount;
+    counts.quaternionCount = shape.m_QuaternionCount;
+    counts.scaleCount = shape.m_ScaleCount;
+    return counts;
+}
+
+ValueArray* CreateValueArray(const ValueCounts& counts, memory::Allocator& allocator)
+{
     void* header = allocator.Allocate(sizeof(ValueArray), 8);
     if (header == nullptr)
         return nullptr;
     ValueArray* values = new (header) ValueArray();
-    const ValueCounts counts = CountValues(constant);
     bool ok = InitSlot(allocator, values->m_BoolValues, values->m_BoolCount, counts.boolCount, 1, false) &&
               InitSlot(allocator, values->m_IntValues, values->m_IntCount, counts.intCount, 4, int32_t(0)) &&
               InitSlot(allocator, values->m_FloatValues, values->m_FloatCount, counts.floatCount, 4, 0.0f) &&
@@ -377,7 +392,12 @@ void CopyValuesBySourceMap(const ValueArrayConstant& sourceConstant, const Value
 
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    return CreateSlots<ValueArrayMask, uint8_t>(constant, allocator, 0);
+    return CreateValueArrayMask(CountValues(constant), allocator);
+}
+
+ValueArrayMask* CreateValueArrayMask(const ValueCounts& counts, memory::Allocator& allocator)
+{
+    return CreateSlots<ValueArrayMask, uint8_t>(counts, allocator, 0);
 }
 
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
@@ -447,7 +467,12 @@ void InvertValueArrayMask(ValueArrayMask& mask)
 
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    return CreateSlots<ValueArrayWeight, float>(constant, allocator, 0.0f);
+    return CreateValueArrayWeight(CountValues(constant), allocator);
+}
+
+ValueArrayWeight* CreateValueArrayWeight(const ValueCounts& counts, memory::Allocator& allocator)
+{
+    return CreateSlots<ValueArrayWeight, float>(counts, allocator, 0.0f);
 }
 
 void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::Allocator& allocator)

@@ -134,6 +134,8 @@ struct ValueArrayWeight : ValueArraySlots<float>
 };
 
 ValueCounts CountValues(const ValueArrayConstant& constant);
+// The counts of an array already made: temporaries of a known shape skip the constant walk.
+ValueCounts CountValues(const ValueArray& shape);
 
 ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memory::Allocator& allocator);
 ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& constant, uint32_t count,
@@ -143,6 +145,7 @@ void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& 
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
 
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator);
+ValueArray* CreateValueArray(const ValueCounts& counts, memory::Allocator& allocator);
 void DestroyValueArray(ValueArray* values, memory::Allocator& allocator);
 void CopyValueArray(const ValueArray& source, ValueArray& destination);
 void CopyValueArrayMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
@@ -154,6 +157,7 @@ void CopyValuesBySourceMap(const ValueArrayConstant& sourceConstant, const Value
                            const ValueArrayConstant& targetConstant, ValueArray& target, const int32_t* map);
 
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator);
+ValueArrayMask* CreateValueArrayMask(const ValueCounts& counts, memory::Allocator& allocator);
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator);
 void FillValueArrayMask(ValueArrayMask& mask, bool value);
 void ClearValueArrayMask(ValueArrayMask& mask);
@@ -162,6 +166,7 @@ void AndValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source
 void InvertValueArrayMask(ValueArrayMask& mask);
 
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant, memory::Allocator& allocator);
+ValueArrayWeight* CreateValueArrayWeight(const ValueCounts& counts, memory::Allocator& allocator);
 void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::Allocator& allocator);
 void FillValueArrayWeight(ValueArrayWeight& weights, float value);
 

@@ -19,11 +19,12 @@
 // An OpenGL ES device on the test context presenting from a square
 // framebuffer of its own, made current for the engine, with a program that
 // draws positions (input 0, clip space) in their vertex colours (input 1).
-// Culling is off. Used by tests and benchmarks that compare pixels.
+// Culling is off. Used by tests and benchmarks that compare pixels. The
+// depth buffer is 16-bit, or 24-bit with 8 stencil bits when asked.
 class ScreenGLES
 {
 public:
-    explicit ScreenGLES(int size) : m_Size(size) {}
+    explicit ScreenGLES(int size, bool stencil = false) : m_Size(size), m_Stencil(stencil) {}
     ScreenGLES(const ScreenGLES&) = delete;
     ScreenGLES& operator=(const ScreenGLES&) = delete;
 
@@ -50,11 +51,13 @@ public:
         m_Depth = RenderSurfaceGLES{};
         m_Depth.width = m_Depth.height = m_Size;
         m_Depth.samples = 1;
-        CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(1));
+        CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(m_Stencil ? 2 : 1));
         m_Screen = gl.CreateFramebuffer();
         gl.BindFramebuffer(0, m_Screen);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color.renderbuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
+        if (m_Stencil)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
         m_Device->UseBackBufferFramebuffer(m_Color, m_Depth, m_Screen);
         m_Device->SetViewport(RectInt{0, 0, m_Size, m_Size});
 
@@ -115,6 +118,7 @@ public:
 
 private:
     int m_Size;
+    bool m_Stencil;
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceGLES m_Color{};
     RenderSurfaceGLES m_Depth{};

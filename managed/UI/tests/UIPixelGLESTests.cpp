@@ -1,0 +1,273 @@
+// Script graphics drawn on the software rasteriser: a 64 x 64 screen
+// cleared to black under an overlay canvas of one unit per pixel, the frame's
+// canvas steps run as the player loop runs them, probes read back from the
+// screen (bottom row first, as the canvas counts).
+#include "managed/UI/Graphics/Image.h"
+#include "managed/UI/Graphics/MeshEffects.h"
+#include "managed/UI/Masking/Mask.h"
+#include "managed/UI/Masking/RectMask2D.h"
+
+#include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/UI/tests/PixelScreenGLES.h"
+#include "Testing/ScopedJobQueue.h"
+#include "Testing/ShaderFixtureWriter.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/Texture2D.h"
+#include "managed/UI/tests/ManagedUITestSupport.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace OrvexEngine;
+using GameObject = OrvexEngine::GameObject;
+using Object = OrvexEngine::Object;
+using Texture2D = OrvexEngine::Texture2D;
+using Sprite = OrvexEngine::Sprite;
+using Image = OrvexEngine::Image;
+using zembla::Ref;
+
+constexpr int kSize = 64;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+// The screen, the job queue and the screen size outlive the script world, so
+// the canvases release their buffers on the device that made them.
+struct PixelScreenAndJobs
+{
+    PixelScreenAndJobs() : jobs(3), screen(PixelScreenGLES::Create(kSize))
+    {
+        m_PreviousScreen = GetScreenManagerPtr();
+        SetScreenManager(new FixedScreen(kSize, kSize));
+    }
+    ~PixelScreenAndJobs() { SetScreenManager(m_PreviousScreen); }
+    ScopedJobQueue jobs;
+    std::unique_ptr<PixelScreenGLES> screen;
+
+private:
+    ScreenManager* m_PreviousScreen = nullptr;
+};
+
+class UIPixelGLESTest : public PixelScreenAndJobs, public ui_test::ManagedUITest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, screen) << "no OpenGL ES device on the test context";
+        ManagedUITest::SetUp();
+        m_Shader = ProduceShaderFromRecord(WriteShaderRecord(MakeUIDefaultShaderFixture(1)));
+        ASSERT_NE(nullptr, m_Shader);
+        m_Material = ::Material::CreateMaterial(*m_Shader, 0);
+        m_Canvas = NewCanvas("Canvas");
+        m_Canvas->GetComponent<OrvexEngine::Canvas>()->set_renderMode(kRenderModeScreenSpaceOverlay);
+    }
+    void TearDown() override
+    {
+        for (const Ref<Sprite>& sprite : m_Sprites)
+            ui_test::DestroyTestSprite(sprite.Get());
+        m_Sprites.clear();
+        for (const Ref<Texture2D>& texture : m_Textures)
+            Object::DestroyImmediate(texture.Get());
+        m_Textures.clear();
+        ManagedUITest::TearDown();
+        if (Object::op_Implicit(Graphic::s_SharedWorkMesh.Get()))
+            Object::DestroyImmediate(Graphic::s_SharedWorkMesh.Get());
+        Graphic::s_SharedWorkMesh = Ref<OrvexEngine::Mesh>();
+        if (m_Material != nullptr)
+            DestroyAndFreeObject(m_Material);
+        if (m_Shader != nullptr)
+        {
+            DestroyAndFreeObject(m_Shader);
+            ProcessPendingShaderChanges();
+            CleanupShaderGlobals();
+        }
+    }
+
+    // A texture whose texel (x, y) is texel(x, y).
+    Ref<Texture2D> NewTexture(int32_t width, int32_t height, const std::function<Rgb(int, int)>& texel)
+    {
+        Ref<Texture2D> texture = zembla::New<Texture2D>(width, height);
+        m_Textures.push_back(texture);
+        for (int32_t y = 0; y < height; ++y)
+        {
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const Rgb c = texel(x, y);
+                texture->SetPixel(x, y, Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f));
+            }
+        }
+        texture->Apply();
+        return texture;
+    }
+    Ref<Sprite> NewSprite(const Ref<Texture2D>& texture, Vector4 border = Vector4(0, 0, 0, 0))
+    {
+        const Rect rect(0, 0, static_cast<float>(texture->get_width()), static_cast<float>(texture->get_height()));
+        m_Sprites.push_back(ui_test::NewTestSprite(texture.Get(), rect, border, 100.0f));
+        return m_Sprites.back();
+    }
+    // An image of the sprite drawn with the UI program, centred at (x, y)
+    // screen pixels from the canvas's centre.
+    Image* NewImage(const char* name, const Ref<Sprite>& sprite, float x, float y, float width, float height,
+                    GameObject* parent = nullptr)
+    {
+        GameObject* object = NewRect(name, parent != nullptr ? parent : m_Canvas, x, y, width, height)->get_gameObject();
+        object->AddComponent<CanvasRenderer>();
+        Image* image = AddScript<Image>(object);
+        image->set_sprite(sprite);
+        image->set_material(Ref<OrvexEngine::Material>(
+            reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(m_Material))));
+        return image;
+    }
+
+    // One frame of the canvas steps of the player loop, then the screen.
+    std::vector<uint8_t> DrawFrame()
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.BeginFrame();
+        screen->Clear();
+        const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+        hooks.CanvasUpdateAll();
+        Canvas::SendWillRenderCanvases();
+        hooks.CanvasWillRender();
+        hooks.CanvasOverlayRender(0);
+        std::vector<uint8_t> pixels = screen->Pixels();
+        device.EndFrame();
+        return pixels;
+    }
+    static void ExpectPixel(const std::vector<uint8_t>& pixels, int x, int y, Rgb expected)
+    {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kSize + x) * 4];
+        EXPECT_NEAR(expected.r, p[0], 2) << "red at " << x << ", " << y;
+        EXPECT_NEAR(expected.g, p[1], 2) << "green at " << x << ", " << y;
+        EXPECT_NEAR(expected.b, p[2], 2) << "blue at " << x << ", " << y;
+    }
+
+    ::Shader* m_Shader = nullptr;
+    ::Material* m_Material = nullptr;
+    GameObject* m_Canvas = nullptr;
+    std::vector<Ref<Texture2D>> m_Textures;
+    std::vector<Ref<Sprite>> m_Sprites;
+};
+
+// A 16 x 16 sprite with 4-texel borders: every corner texel its own colour,
+// the edges and the centre plain. Sliced to 48 x 32 in the middle of the
+// screen (pixels 8..55 by 16..47) its corners keep one texel per pixel.
+TEST_F(UIPixelGLESTest, ASlicedImageKeepsItsCornerTexelsUnscaled)
+{
+    const Rgb centre{40, 200, 90};
+    auto texel = [&](int x, int y) -> Rgb {
+        const bool cornerX = x < 4 || x >= 12;
+        const bool cornerY = y < 4 || y >= 12;
+        if (cornerX && cornerY)
+            return {30 + 50 * (x % 4), 30 + 50 * (y % 4), (x < 4 ? 60 : 120) + (y < 4 ? 0 : 100)};
+        if (cornerX || cornerY)
+            return {220, 220, 30};
+        return centre;
+    };
+    Ref<Texture2D> texture = NewTexture(16, 16, texel);
+    Image* image = NewImage("Sliced", NewSprite(texture, Vector4(4, 4, 4, 4)), 0, 0, 48, 32);
+    image->set_type(Image::Sliced);
+
+    const std::vector<uint8_t> pixels = DrawFrame();
+    struct Corner
+    {
+        int texelX, texelY, screenX, screenY;
+    };
+    const Corner corners[] = {{0, 0, 8, 16}, {12, 0, 52, 16}, {0, 12, 8, 44}, {12, 12, 52, 44}};
+    for (const Corner& corner : corners)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            for (int i = 0; i < 4; ++i)
+                ExpectPixel(pixels, corner.screenX + i, corner.screenY + j, texel(corner.texelX + i, corner.texelY + j));
+        }
+    }
+    ExpectPixel(pixels, 32, 32, centre);
+    ExpectPixel(pixels, 20, 30, centre);
+    ExpectPixel(pixels, 7, 30, {0, 0, 0});
+    ExpectPixel(pixels, 56, 30, {0, 0, 0});
+}
+
+// A red 16 x 16 image with a shadow over a white one filling the screen: the
+// shadow is black at half alpha one pixel right and down of the red square
+// (pixels 24..39 each way).
+TEST_F(UIPixelGLESTest, AShadowDrawsBlackAtHalfAlphaOnePixelRightAndDown)
+{
+    Ref<Texture2D> white = NewTexture(4, 4, [](int, int) { return Rgb{255, 255, 255}; });
+    Ref<Texture2D> red = NewTexture(4, 4, [](int, int) { return Rgb{255, 0, 0}; });
+    NewImage("Backdrop", NewSprite(white), 0, 0, kSize, kSize);
+    Image* square = NewImage("Square", NewSprite(red), 0, 0, 16, 16);
+    AddScript<Shadow>(square->get_gameObject());
+
+    const std::vector<uint8_t> pixels = DrawFrame();
+    const Rgb half{128, 128, 128};
+    ExpectPixel(pixels, 40, 30, half);
+    ExpectPixel(pixels, 30, 23, half);
+    ExpectPixel(pixels, 40, 23, half);
+    ExpectPixel(pixels, 39, 24, {255, 0, 0});  // the square lies over its shadow
+    ExpectPixel(pixels, 32, 32, {255, 0, 0});
+    ExpectPixel(pixels, 23, 30, {255, 255, 255});  // nothing left of the square
+    ExpectPixel(pixels, 30, 40, {255, 255, 255});  // nothing above it
+    ExpectPixel(pixels, 41, 30, {255, 255, 255});
+}
+
+// A red 48 x 48 image under a 20 x 20 mask in the middle of the screen
+// (pixels 22..41 each way): red inside the mask rect, the clear colour just
+// outside each of its edges. The stencil mask draws its own white graphic
+// first, the rect mask nothing.
+struct MaskCase
+{
+    const char* name;
+    bool stencil;
+};
+
+class UIMaskPixelGLESTest : public UIPixelGLESTest, public ::testing::WithParamInterface<MaskCase>
+{
+};
+
+TEST_P(UIMaskPixelGLESTest, AMaskedGraphicDrawsOnlyInsideTheMaskRect)
+{
+    Ref<Texture2D> white = NewTexture(4, 4, [](int, int) { return Rgb{255, 255, 255}; });
+    Ref<Texture2D> red = NewTexture(4, 4, [](int, int) { return Rgb{255, 0, 0}; });
+    GameObject* mask = nullptr;
+    if (GetParam().stencil)
+    {
+        mask = NewImage("Mask", NewSprite(white), 0, 0, 20, 20)->get_gameObject();
+        AddScript<Mask>(mask);
+    }
+    else
+    {
+        mask = NewRect("Mask", m_Canvas, 0, 0, 20, 20)->get_gameObject();
+        AddScript<RectMask2D>(mask);
+    }
+    NewImage("Masked", NewSprite(red), 0, 0, 48, 48, mask);
+
+    const std::vector<uint8_t> pixels = DrawFrame();
+    const Rgb inside{255, 0, 0};
+    const Rgb outside{0, 0, 0};
+    for (int edge : {22, 41})
+    {
+        const int beyond = edge == 22 ? 21 : 42;
+        ExpectPixel(pixels, edge, 32, inside);
+        ExpectPixel(pixels, beyond, 32, outside);
+        ExpectPixel(pixels, 32, edge, inside);
+        ExpectPixel(pixels, 32, beyond, outside);
+    }
+    ExpectPixel(pixels, 10, 10, outside);
+    ExpectPixel(pixels, 50, 50, outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, UIMaskPixelGLESTest,
+                         ::testing::Values(MaskCase{"Stencil", true}, MaskCase{"Rect", false}),
+                         [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+} // namespace

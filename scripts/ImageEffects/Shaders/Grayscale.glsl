@@ -1,0 +1,36 @@
+#version 300 es
+// "Hidden/Effects/Grayscale": the luminance, shifted by _RampOffset, looked
+// up in the ramp texture. One pass.
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+}
+#endif
+
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _RampTex;
+uniform float _RampOffset;
+in highp vec2 xlv_TEXCOORD0;
+out vec4 fragColor;
+
+float Luminance(vec3 c)
+{
+    return dot(c, vec3(0.22, 0.707, 0.071));
+}
+
+void main()
+{
+    vec4 color = texture(_MainTex, xlv_TEXCOORD0);
+    float gray = Luminance(color.rgb);
+    vec3 mapped = texture(_RampTex, vec2(gray + _RampOffset, 0.5)).rgb;
+    fragColor = vec4(mapped, color.a);
+}
+#endif
