@@ -4,7 +4,10 @@
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/SkyServiceReplies.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Physics/Colliders.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/PlayerPrefs.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
@@ -55,6 +58,24 @@ void ZemblaDescribe(zembla::ClassBuilder<ColourRecordingEffect>& c)
     c.Method<&ColourRecordingEffect::SetColour>("SetColour", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(ColourRecordingEffect);
+// A text of the kit for the rows: it keeps its text and colour, with no
+// layout behind it.
+class RowText final : public text_kit::TextKitBase
+{
+    ZEMBLA_CLASS(RowText, text_kit::TextKitBase)
+public:
+    void Ctor() { TextKitBase::Ctor(); }
+    void MarkGeometryDirty() override {}
+    void MarkLayoutDirty() override {}
+    int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>>) override { return 0; }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<RowText>& c)
+{
+    c.Name("", "SkyTestRowText").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&RowText::Ctor>(".ctor", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(RowText);
 } // namespace sky_test
 
 namespace
@@ -209,10 +230,18 @@ protected:
         tinted->AddComponent<OrvexEngine::MeshRenderer>()->set_sharedMaterial(m_Material);
         m_Tinted.push_back(tinted);
         row->tintRenderer = World().AddScript<ColourRecordingEffect>(tinted);
+        GameObject* canvas = World().NewObject("Canvas", object);
+        canvas->AddComponent<OrvexEngine::RectTransform>();
+        canvas->AddComponent<OrvexEngine::Canvas>();
         for (Ref<text_kit::TextKitBase> EntryRow::*text :
              {&EntryRow::mainText, &EntryRow::dayTimeText, &EntryRow::countdownText, &EntryRow::startClockText,
               &EntryRow::keyClockText, &EntryRow::valueText, &EntryRow::directionText})
-            row->*text = World().AddScript<text_kit::TextKitBase>(World().NewObject("Text", object));
+        {
+            GameObject* textObject = World().NewObject("Text", canvas);
+            textObject->AddComponent<OrvexEngine::RectTransform>();
+            textObject->AddComponent<OrvexEngine::CanvasRenderer>();
+            row->*text = World().AddScript<sky_test::RowText>(textObject);
+        }
         for (Ref<sprite_kit::zorpBaseSprite> EntryRow::*star :
              {&EntryRow::star1, &EntryRow::star2, &EntryRow::star3, &EntryRow::star4, &EntryRow::star5})
         {
