@@ -279,6 +279,7 @@ protected:
         const auto* before = m_Presenter->entries.Get();
         m_Presenter->StartCoroutine(m_Presenter->DownloadEntries());
         ASSERT_TRUE(RunUntil([&] { return m_Presenter->entries.Get() != before; }));
+        World().Step(2);
     }
 
     Ref<EntryRecord> Entry(int32_t i) { return (*m_Presenter->entries)[i]; }
@@ -409,7 +410,9 @@ TEST_F(EntryListTest, TheListReloadsFirstAndThenOnlyWhenMoreThan30MinutesOld)
         m_Presenter->CheckRefresh();
         EXPECT_EQ(m_Presenter->lastLoadTime == m_Clock->zoneNow, later > kThirtyMinutes) << later;
     }
-    ASSERT_TRUE(RunUntil([&] { return !m_Presenter->isLoading; }));
+    // Both loads to their ends.
+    ASSERT_TRUE(RunUntil([&] { return m_Server.Requests().size() == 2u && !m_Presenter->isLoading; }));
+    World().Step(2);
 }
 
 TEST_F(EntryListTest, AStoredReminderMatchesWithinNineWholeMinutes)
@@ -727,6 +730,8 @@ TEST_F(EntryListTest, TheReminderPopFollowsTheSelectedEntryAndTheSnapshotPartMov
     EXPECT_EQ(row->snapshotHidden->get_transform()->get_localPosition(), Vector3(2, -100, 3));
     row->RaiseAfterSnapshot();
     EXPECT_EQ(row->snapshotHidden->get_transform()->get_localPosition(), Vector3(2, 0, 3));
+    // The pops and the lowering run to their ends.
+    World().StepSeconds(0.6);
 }
 
 TEST_F(EntryListTest, OpeningTheSelectedEntryStartsItsCountdownUntilStopped)

@@ -110,10 +110,13 @@ protected:
         const zembla::Array<int32_t>* before = m_View->pathTimes.Get();
         const int errors = log.Count(Utf8(app_scripts::kDownloadErrorLogPrefix).c_str());
         m_View->StartCoroutine(m_View->DownloadPathData());
-        return RunUntil([&] {
+        const bool done = RunUntil([&] {
             return m_View->pathTimes.Get() != before ||
                    log.Count(Utf8(app_scripts::kDownloadErrorLogPrefix).c_str()) > errors;
         });
+        // The parse's last frame and the download waiting for it.
+        World().Step(3);
+        return done;
     }
 
     static std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
@@ -156,7 +159,6 @@ TEST_F(PathLineViewTest, TheLastPieceAfterTheFinalSeparatorIsNoRecord)
         m_Server.ServePrefix(kPathPath, replies::Ok(k.body));
         LogCapture log;
         ASSERT_TRUE(DownloadPath(log));
-        ASSERT_TRUE(RunUntil([&] { return true; }));
         EXPECT_TRUE(m_View->pathDataReady);
         EXPECT_EQ(m_View->pathLines->Length(), k.records + 1);
         ASSERT_EQ(m_View->pathTimes->Length(), k.records) << k.body;
@@ -226,6 +228,7 @@ TEST_F(PathLineViewTest, LabelRecordsKeepTheirTextAndTime)
                          replies::Ok("2016-11-02 10:00:00=Rising;low\r\n|2016-11-02 10:05:00=High;south|"));
     m_View->StartCoroutine(m_View->DownloadLabelData());
     ASSERT_TRUE(RunUntil([&] { return !m_View->labelTimes.IsNull(); }));
+    World().Step(3);
     EXPECT_TRUE(m_View->labelDataReady);
     ASSERT_EQ(m_View->labelTexts->Length(), 2);
     EXPECT_EQ((*m_View->labelTexts)[0]->ToUtf8(), "Rising;low");
@@ -254,7 +257,11 @@ TEST_F(PathLineViewTest, TheDataRefreshesFirstAndThenOnlyWhenMoreThan30MinutesOl
         m_View->CheckRefresh();
         EXPECT_EQ(m_View->lastRefresh == m_Clock->zoneNow, c.refreshes) << c.ticksLater;
     }
-    ASSERT_TRUE(RunUntil([&] { return m_View->pathDataReady && m_View->labelDataReady; }));
+    // Both refreshes' downloads to their ends.
+    ASSERT_TRUE(RunUntil([&] {
+        return m_Server.Requests().size() == 4u && m_View->pathDataReady && m_View->labelDataReady;
+    }));
+    World().Step(3);
 }
 
 TEST_F(PathLineViewTest, LookupsInterpolateBetweenTheBracketingRecords)
@@ -411,6 +418,7 @@ TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHou
     m_Server.ServePrefix(kLabelPath, sky_replies::Ok(replies.labels));
     m_View->StartCoroutine(m_View->DownloadLabelData());
     ASSERT_TRUE(RunUntil([&] { return !m_View->labelTimes.IsNull(); }));
+    World().Step(3);
     ASSERT_EQ(m_View->labelTimes->Length(), 13);
     int checks = 0;
     int64_t seconds = 0;
@@ -447,7 +455,11 @@ TEST_F(PathLineViewTest, TheTimerRefreshesAtOnceAndDebugMarkersStandAtThePathPoi
     LogCapture log;
     log.Expect("'SphereCollider' can't be produced", 2);
     m_View->StartAutoRefresh();
-    ASSERT_TRUE(RunUntil([&] { return m_View->pathDataReady && !m_View->pathTimes.IsNull(); }));
+    ASSERT_TRUE(RunUntil([&] {
+        return m_Server.Requests().size() == 2u && m_View->pathDataReady && m_View->labelDataReady &&
+               !m_View->pathTimes.IsNull() && !m_View->labelTimes.IsNull();
+    }));
+    World().Step(3);
     EXPECT_TRUE(m_View->refreshedOnce);
     ASSERT_TRUE(OrvexEngine::Object::op_Implicit(m_View->debugMarkerRoot.Get()));
     const Ref<OrvexEngine::Transform> root = m_View->debugMarkerRoot->get_transform();
