@@ -448,8 +448,8 @@ public:
 private:
     // The styles whose definitions are being walked, innermost last.
     static constexpr int32_t kStyleNesting = 16;
-    int32_t m_expandingStyles[kStyleNesting] = {};
-    int32_t m_expandingCount = 0;
+    int32_t m_expandingStyles[kStyleNesting];
+    int32_t m_expandingCount;
 
     bool DispatchTag(int32_t start, int32_t length, int32_t unit);
     bool ApplyFontTag();

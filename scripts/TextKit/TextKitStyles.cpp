@@ -2,6 +2,7 @@
 
 #include "managed/OrvexEngine/Serialization.h"
 #include "managed/OrvexEngine/Resources.h"
+#include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitResourceNames.h"
 #include "scripts/TextKit/TextKitUtilities.h"
 
@@ -71,6 +72,7 @@ void TextKitTextStyle::RebuildCodes()
     m_hashCode = static_cast<int32_t>(TextKitUtilities::HashText(m_name));
     m_openCodes = CodesOf(m_openMarkup);
     m_closeCodes = CodesOf(m_closeMarkup);
+    TextKitEvents::RaiseStylesChanged(true);
 }
 
 // ---- style sheet ---------------------------------------------------------------

@@ -95,6 +95,7 @@ void ZemblaDescribe(zembla::ClassBuilder<RichTextProbe>& c)
     c.Name("", "TextKitTestRichTextProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Method<&RichTextProbe::Ctor>(".ctor", zembla::kMethodAttrPublic);
 }
+ZEMBLA_REGISTER(RichTextProbe);
 
 bool SameColor(Color32 a, Color32 b)
 {
