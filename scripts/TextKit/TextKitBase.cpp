@@ -2,6 +2,7 @@
 
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Serialization.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"

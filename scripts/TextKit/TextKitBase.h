@@ -33,6 +33,8 @@ namespace text_kit
 {
 class TextKitTextInfo;
 class TextKitSettings;
+class TextKitSpriteAsset;
+class TextKitInlineGraphicManager;
 class TextKitTextStyle;
 
 // The input a text lays out.
@@ -437,11 +439,11 @@ public:
     float m_penX;
     int32_t m_elementKind;
     zembla::Ref<TextKitGlyph> m_currentGlyph;
-    zembla::Ref<zembla::Object> m_spriteSet;
+    zembla::Ref<TextKitSpriteAsset> m_spriteSet;
     int32_t m_inlineSpriteCount;
     int32_t m_inlineSpriteIndex;
     // Found or added on the first inline sprite.
-    zembla::Ref<OrvexEngine::Component> m_inlineSprites;
+    zembla::Ref<TextKitInlineGraphicManager> m_inlineSprites;
     zembla::Ref<zembla::Array<float>> m_roundingAddends;
     Vector2 m_largeExtent;
 
@@ -454,6 +456,7 @@ private:
     bool DispatchTag(int32_t start, int32_t length, int32_t unit);
     bool ApplyFontTag();
     bool ApplyStyleTag(bool closing);
+    bool ApplySpriteTag();
     // Walks a style's definition, parsing every tag in it.
     void ExpandStyle(zembla::Ref<TextKitTextStyle> style, bool closing);
     void RecomputeSizeScale();

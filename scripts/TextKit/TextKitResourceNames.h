@@ -14,4 +14,9 @@ constexpr const char* kTextKitStyleSheetResource = "TextKit/Style Sheets/Default
 // The folder that <font> loads font assets and materials from: the prefix
 // is followed by the tag's value characters.
 constexpr const char* kTextKitFontFolder = "TextKit/Fonts & Materials/";
+// The sprite asset inline sprites use when neither the manager nor the
+// settings name one.
+constexpr const char* kTextKitSpriteAssetResource = "TextKit/Sprite Assets/Default Sprite Asset";
+// The name of the child object that draws a text's inline sprites.
+constexpr const char* kTextKitInlineGraphicName = "Inline Graphic";
 } // namespace text_kit

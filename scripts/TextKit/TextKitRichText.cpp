@@ -6,6 +6,7 @@
 
 #include "managed/OrvexEngine/Resources.h"
 #include "scripts/TextKit/TextKitArrays.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitResourceNames.h"
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
@@ -574,6 +575,7 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     case H(u"noparse"): m_inNoParse = true; return true;
     case H(u"style"): return ApplyStyleTag(false);
     case H(u"/style"): return ApplyStyleTag(true);
+    case H(u"sprite"): return ApplySpriteTag();
     default: return false;
     }
 }
@@ -610,6 +612,55 @@ bool TextKitBase::ApplyFontTag()
         m_materialCache->Add(second.valueHash, material);
     }
     m_activeMaterial = material;
+    return true;
+}
+
+// ---- sprites ---------------------------------------------------------------------
+
+bool TextKitBase::ApplySpriteTag()
+{
+    if (m_inlineSprites == nullptr)
+    {
+        m_inlineSprites = Ref<TextKitInlineGraphicManager>(GetComponent<TextKitInlineGraphicManager>());
+        if (m_inlineSprites == nullptr)
+            m_inlineSprites =
+                Ref<TextKitInlineGraphicManager>(get_gameObject()->AddComponent<TextKitInlineGraphicManager>());
+        if (m_inlineSprites == nullptr)
+            return false;
+    }
+    Array<TextKitTagAttribute>& attributes = *m_tagAttributes;
+    const TextKitTagAttribute& first = attributes[0];
+    if (IsDigit((*m_tagChars)[7]))
+    {
+        const float id = ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
+        m_inlineSpriteIndex = m_inlineSprites->SpriteIndexForId(static_cast<int32_t>(id));
+    }
+    else
+        m_inlineSpriteIndex = m_inlineSprites->SpriteIndexForHash(first.valueHash);
+    if (m_inlineSpriteIndex == -1)
+        return false;
+    m_inlineSpriteColor = s_defaultSpriteColor;
+    m_tintThisSprite = false;
+    for (int32_t k = 1; k <= 2; ++k)
+    {
+        const TextKitTagAttribute& attribute = attributes[k];
+        if (attribute.nameHash == H(u"tint"))
+        {
+            m_tintThisSprite = ParseTagNumber(m_tagChars, attribute.valueStart, attribute.valueLength,
+                                              attribute.decimalPoint) != 0.0f;
+            break;
+        }
+    }
+    for (int32_t k = 1; k <= 2; ++k)
+    {
+        const TextKitTagAttribute& attribute = attributes[k];
+        if (attribute.nameHash == H(u"color"))
+        {
+            m_inlineSpriteColor = ParseHexColorAt(m_tagChars, attribute.valueStart, attribute.valueLength);
+            break;
+        }
+    }
+    m_elementKind = 1;
     return true;
 }
 

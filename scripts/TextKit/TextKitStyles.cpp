@@ -2,6 +2,7 @@
 
 #include "managed/OrvexEngine/Serialization.h"
 #include "managed/OrvexEngine/Resources.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitResourceNames.h"
 #include "scripts/TextKit/TextKitUtilities.h"
@@ -149,7 +150,7 @@ Ref<TextKitFontAsset> TextKitSettings::DefaultTypeface()
     return settings == nullptr ? nullptr : settings->m_defaultTypeface;
 }
 
-Ref<OrvexEngine::ScriptableObject> TextKitSettings::DefaultSpriteSet()
+Ref<TextKitSpriteAsset> TextKitSettings::DefaultSpriteSet()
 {
     Ref<TextKitSettings> settings = get_instance();
     return settings == nullptr ? nullptr : settings->m_defaultSpriteSet;

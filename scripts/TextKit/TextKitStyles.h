@@ -17,6 +17,8 @@
 
 namespace text_kit
 {
+class TextKitSpriteAsset;
+
 // A named pair of rich-text fragments: one laid out where the style opens,
 // one where it closes.
 class TextKitTextStyle : public zembla::Object
@@ -93,7 +95,7 @@ public:
     static zembla::Ref<TextKitSettings> CurrentSettings() { return get_instance(); }
     static zembla::Ref<TextKitFontAsset> DefaultTypeface();
     // The sprite asset inline graphics managers use when they have none.
-    static zembla::Ref<OrvexEngine::ScriptableObject> DefaultSpriteSet();
+    static zembla::Ref<TextKitSpriteAsset> DefaultSpriteSet();
     static zembla::Ref<TextKitStyleSheet> DefaultStyles();
 
     static zembla::Ref<TextKitSettings> s_instance;
@@ -102,7 +104,7 @@ public:
     bool m_addExtraPadding;
     bool m_silenceWarnings;
     zembla::Ref<TextKitFontAsset> m_defaultTypeface;
-    zembla::Ref<OrvexEngine::ScriptableObject> m_defaultSpriteSet;
+    zembla::Ref<TextKitSpriteAsset> m_defaultSpriteSet;
     zembla::Ref<TextKitStyleSheet> m_defaultStyles;
 };
 } // namespace text_kit
