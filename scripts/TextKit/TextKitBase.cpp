@@ -66,6 +66,8 @@ void TextKitBase::Ctor()
     m_tagChars = Array<char16_t>::New(64);
     m_tagAttributes = Array<TextKitTagAttribute>::New(8);
     m_expandingCount = 0;
+    m_tagCharsUsed = 0;
+    m_tagAttributeCount = 0;
     m_linkInProgress = TextKitLinkRecord{};
     m_formattedChars = Array<char16_t>::New(TextKitTextInput::kFormattedCapacity);
     m_elementList = zembla::New<zembla::List<char16_t>>();

@@ -452,6 +452,12 @@ private:
     static constexpr int32_t kStyleNesting = 16;
     int32_t m_expandingStyles[kStyleNesting];
     int32_t m_expandingCount;
+    // How many leading tag characters the last tag wrote (the rest are 0),
+    // and how many attribute records it filled.
+    int32_t m_tagCharsUsed;
+    int32_t m_tagAttributeCount;
+    // The record k of the tag just read; past its attributes, unnamed and empty.
+    TextKitTagAttribute TagAttribute(int32_t k) const;
 
     bool DispatchTag(int32_t start, int32_t length, int32_t unit);
     bool ApplyFontTag();

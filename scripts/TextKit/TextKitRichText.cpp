@@ -165,14 +165,20 @@ Color32 TextKitBase::ParseHexColorAt(Ref<Array<char16_t>> chars, int32_t start, 
 
 bool TextKitBase::ParseRichTextTag(Ref<Array<int32_t>> codes, int32_t start, int32_t* end)
 {
-    Array<char16_t>& tag = *m_tagChars;
-    Array<TextKitTagAttribute>& attributes = *m_tagAttributes;
-    for (int32_t k = 0; k < kTagCapacity; ++k)
-        tag[k] = 0;
+    // Both arrays are made with their fixed lengths; raw pointers keep the
+    // scan free of per-character checks.
+    char16_t* tag = m_tagChars->Data();
+    TextKitTagAttribute* attributes = m_tagAttributes->Data();
+    // Only what the last tag wrote is cleared: the rest is still 0.
+    std::fill_n(tag, std::clamp(m_tagCharsUsed, 0, kTagCapacity), u'\0');
+    m_tagCharsUsed = 0;
+    m_tagAttributeCount = 1;
     attributes[0] = TextKitTagAttribute{};
     *end = start;
-    if (codes == nullptr)
+    if (codes == nullptr || start < 0)
         return false;
+    const int32_t* code = codes->Data();
+    const int32_t codeCount = codes->Length();
 
     int32_t index = 0;
     ScanState state = ScanState::Name;
@@ -190,23 +196,22 @@ bool TextKitBase::ParseRichTextTag(Ref<Array<int32_t>> codes, int32_t start, int
     for (int32_t i = 0;; ++i)
     {
         const int32_t at = start + i;
-        if (at >= codes->Length() || (*codes)[at] == 0)
+        if (at >= codeCount || code[at] == 0)
             return false;
         if (i >= kTagCapacity)
             return false;
-        const char16_t c = static_cast<char16_t>((*codes)[at]);
+        const char16_t c = static_cast<char16_t>(code[at]);
         if (c == u'<')
             return false;
         if (c == u'>')
         {
             *end = at;
             tag[i] = 0;
-            // Records this tag did not reach read as unnamed and empty.
-            for (int32_t k = index + 1; k < kAttributeCapacity; ++k)
-                attributes[k] = TextKitTagAttribute{};
+            m_tagAttributeCount = std::min(index + 1, kAttributeCapacity);
             return DispatchTag(start, i, static_cast<int32_t>(unit));
         }
         tag[i] = c;
+        m_tagCharsUsed = i + 1;
         const bool writes = (state == ScanState::Name && c != u'=') ||
                             (state == ScanState::ValueStart && c != u'"') || state == ScanState::InValue;
         if (writes && index >= kAttributeCapacity)
@@ -320,7 +325,10 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     const Unit unit = static_cast<Unit>(unitValue);
     // The value of attribute 0 and the units a tag takes; 0 and non-numbers
     // reject every tag that reads it.
-    const float value = ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
+    // Only tags with a number read it (a tag without a value reads 0).
+    const float value = first.valueStart == 0 || first.valueHash != 0
+                            ? 0.0f
+                            : ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
     const bool valueUsable = value != kNotANumber && value != 0.0f;
     TextKitFaceInfo* ownFace = m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr;
     TextKitFaceInfo* activeFace = m_activeTypeface != nullptr ? m_activeTypeface->m_faceInfo.Get() : nullptr;
@@ -585,7 +593,7 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
 bool TextKitBase::ApplyFontTag()
 {
     const TextKitTagAttribute& first = (*m_tagAttributes)[0];
-    const TextKitTagAttribute& second = (*m_tagAttributes)[1];
+    const TextKitTagAttribute second = TagAttribute(1);
     Ref<TextKitFontAsset> font;
     if (!m_typefaceCache->TryGetValue(first.valueHash, &font))
     {
@@ -617,6 +625,11 @@ bool TextKitBase::ApplyFontTag()
 
 // ---- sprites ---------------------------------------------------------------------
 
+TextKitTagAttribute TextKitBase::TagAttribute(int32_t k) const
+{
+    return k < m_tagAttributeCount ? m_tagAttributes->Data()[k] : TextKitTagAttribute{};
+}
+
 bool TextKitBase::ApplySpriteTag()
 {
     if (m_inlineSprites == nullptr)
@@ -628,8 +641,7 @@ bool TextKitBase::ApplySpriteTag()
         if (m_inlineSprites == nullptr)
             return false;
     }
-    Array<TextKitTagAttribute>& attributes = *m_tagAttributes;
-    const TextKitTagAttribute& first = attributes[0];
+    const TextKitTagAttribute& first = (*m_tagAttributes)[0];
     if (IsDigit((*m_tagChars)[7]))
     {
         const float id = ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
@@ -643,7 +655,7 @@ bool TextKitBase::ApplySpriteTag()
     m_tintThisSprite = false;
     for (int32_t k = 1; k <= 2; ++k)
     {
-        const TextKitTagAttribute& attribute = attributes[k];
+        const TextKitTagAttribute attribute = TagAttribute(k);
         if (attribute.nameHash == H(u"tint"))
         {
             m_tintThisSprite = ParseTagNumber(m_tagChars, attribute.valueStart, attribute.valueLength,
@@ -653,7 +665,7 @@ bool TextKitBase::ApplySpriteTag()
     }
     for (int32_t k = 1; k <= 2; ++k)
     {
-        const TextKitTagAttribute& attribute = attributes[k];
+        const TextKitTagAttribute attribute = TagAttribute(k);
         if (attribute.nameHash == H(u"color"))
         {
             m_inlineSpriteColor = ParseHexColorAt(m_tagChars, attribute.valueStart, attribute.valueLength);
