@@ -333,7 +333,8 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     TextKitFaceInfo* ownFace = m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr;
     TextKitFaceInfo* activeFace = m_activeTypeface != nullptr ? m_activeTypeface->m_faceInfo.Get() : nullptr;
     const bool emKnown = ownFace != nullptr && m_typeface->tabSpaceCount != 0;
-    const float em = emKnown ? m_sizeScale * ownFace->tabWidth / static_cast<float>(m_typeface->tabSpaceCount) : 0.0f;
+    // The em unit, worked out only for tags written in em.
+    auto em = [&]() { return m_sizeScale * ownFace->tabWidth / static_cast<float>(m_typeface->tabSpaceCount); };
     // The amount in pixels, em (of the text's font) or percent of a width;
     // false for a unit the tag does not take.
     auto amount = [&](bool takesEm, bool takesPercent, float percentOf, float* out) {
@@ -345,7 +346,7 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         case Unit::Em:
             if (!takesEm || !emKnown)
                 return false;
-            *out = value * em;
+            *out = value * em();
             return true;
         case Unit::Percent:
             if (!takesPercent)
