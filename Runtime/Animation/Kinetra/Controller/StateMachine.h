@@ -12,8 +12,18 @@
 // offset pointers and writes only the memory, the output's message masks and
 // the layer's goto request; nothing is allocated.
 
+class AnimationClip;
+
 namespace kinetra
 {
+// A clip of the controller replaced for one animator (by instance ID).
+struct ClipOverridePair
+{
+    int32_t m_InstanceID = 0;
+    // Null: the replacement does not resolve and the clip stays.
+    AnimationClip* m_Clip = nullptr;
+};
+
 // The state machine behaviour messages, as bits of a message mask.
 enum StateMessage : uint32_t
 {
@@ -62,6 +72,15 @@ struct StateMachineInput
     int32_t m_FirstEval = 0;
     StateMachineMessageSender* m_Sender = nullptr;
     int32_t m_LayerIndex = 0;
+    // The controller's clips by m_ClipID (an entry may be null), their muscle
+    // clips for the blend trees' durations, and this animator's overrides.
+    AnimationClip* const* m_Clips = nullptr;
+    uint32_t m_ClipCount = 0;
+    BlendTreeClipTable m_ClipMuscles;
+    const ClipOverridePair* m_ClipOverrides = nullptr;
+    uint32_t m_ClipOverrideCount = 0;
+    // Where the state playables are made.
+    memory::Allocator* m_PlayableAllocator = nullptr;
 };
 
 // A state's normalized times around this update's advance.
