@@ -14,6 +14,9 @@
 #include "Testing/KinetraControllerBuilder.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
+#include "Testing/SerializedFileWriter.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 namespace
 {
@@ -236,4 +239,24 @@ TEST_F(AnimatorControllerTest, ReleasingTheConstantDropsEverything)
     EXPECT_EQ(controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourIndices.capacity(), 0u);
     controller->AwakeAfterLoad(0);
     EXPECT_EQ(controller->GetAnimationSet(), nullptr) << "no blob, no set";
+}
+
+TEST_F(AnimatorControllerTest, TheOtherByteOrderReadsTheSameController)
+{
+    const std::vector<uint8_t> native = StoredController(0, {{5, "Base Layer"}}, {{10, 0, 0, 1}}, {0});
+    AnimatorController* described = Read(native);
+    TypeTree tree;
+    GenerateTypeTree(*described, tree, 0);
+    std::vector<uint8_t> swapped = native;
+    ASSERT_TRUE(SwapObjectBytes(tree, swapped));
+    AnimatorController* controller = NewController();
+    EXPECT_EQ(ReadObjectTransferSwapped(*controller, swapped), swapped.size());
+    ASSERT_NE(controller->GetControllerConstant(), nullptr);
+    EXPECT_EQ(controller->GetControllerConstant()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_NameID, 10u);
+    EXPECT_EQ(std::string(controller->StringFromID(5).c_str()), "Base Layer");
+    const auto& ranges = controller->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges;
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges.begin()->first.m_StateID, 10u);
+    EXPECT_EQ(ranges.begin()->second.m_Count, 1u);
+    EXPECT_EQ(WriteObjectTransfer(*controller), native);
 }
