@@ -1,13 +1,23 @@
 // An idle state machine update against the conditions it tests: ten states,
 // the current one with twenty transitions each on a float that holds and a
 // trigger that is clear, updated through its playables; against evaluating
-// the same forty conditions in a loop, the least an update has to do.
+// the same forty conditions in a loop, the least an update has to do. And
+// packing the memory of a four-layer controller playable in place, against
+// copying the packed block.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include <cstring>
+
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Animation/tests/StateMachineTestSupport.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/MallocCounter.h"
+#include "Testing/ObjectTransferBytes.h"
 
 using namespace animation_testing;
 
@@ -74,6 +84,80 @@ void ConditionLoopBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(ConditionLoopBaseline);
+
+// Four layers, each on its own state machine of two states.
+kinetra_testing::ControllerBuilder FourLayers()
+{
+    kinetra_testing::ControllerBuilder builder;
+    builder.parameters = IdleParameters();
+    for (uint32_t l = 0; l < 4; ++l)
+    {
+        kinetra_testing::LayerSpec layer;
+        layer.machine = l;
+        builder.layers.push_back(layer);
+        kinetra_testing::MachineSpec machine = IdleMachine();
+        machine.states.resize(2);
+        machine.states[0].transitions.resize(2);
+        for (auto& transition : machine.states[0].transitions)
+            transition.destination = 1;
+        builder.machines.push_back(machine);
+    }
+    return builder;
+}
+
+struct PackedController
+{
+    kinetra::memory::KinetraAllocator heap{kMemAnimation};
+    AnimatorController* controller = nullptr;
+    AnimatorControllerPlayable* playable = nullptr;
+
+    PackedController()
+    {
+        controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        ReadObjectTransfer(*controller, StoredController(0, {}, {}, {}, FourLayers()));
+        controller->AwakeAfterLoad(0);
+        playable = NewAnimationPlayable<AnimatorControllerPlayable>(heap);
+        playable->SetAnimatorController(controller);
+        playable->UpdateStateMachines(1.0f / 60.0f);
+        playable->PackMemory(heap);
+    }
+    ~PackedController()
+    {
+        playable->SetAnimatorController(nullptr);
+        playable->DestroyTree(heap);
+        DestroyAndFreeObject(controller);
+    }
+};
+
+void PackControllerMemoryInPlace(benchmark::State& state)
+{
+    PackedController packed;
+    const uint64_t before = CountedMallocs();
+    for (auto _ : state)
+    {
+        packed.playable->PackMemory(packed.heap);
+        benchmark::DoNotOptimize(packed.playable->GetMemory().m_ControllerMemory);
+    }
+    state.counters["allocations"] =
+        benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
+    state.counters["bytes"] = double(packed.playable->GetMemory().m_PackedSize);
+}
+BENCHMARK(PackControllerMemoryInPlace);
+
+void MemcpyPackedBlockBaseline(benchmark::State& state)
+{
+    PackedController packed;
+    const size_t size = static_cast<size_t>(packed.playable->GetMemory().m_PackedSize);
+    std::vector<uint8_t> copy(size);
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), packed.playable->GetMemory().m_ControllerMemory, size);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(MemcpyPackedBlockBaseline);
 
 bool SetUpStateMachineBenchmarks()
 {
