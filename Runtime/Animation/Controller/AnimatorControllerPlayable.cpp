@@ -292,21 +292,42 @@ Object* AnimatorControllerPlayable::GetAsset() const
     return m_Controller;
 }
 
+namespace
+{
+// The state machines' pending mixer swaps are not part of the packed form;
+// they are carried over so that a finished transition still gets its swap.
+constexpr uint32_t kMaxCarriedSwaps = 64;
+
+uint32_t SavePendingSwaps(const ControllerMemory& memory, bool* swaps)
+{
+    const uint32_t count = memory.m_StateMachineCount < kMaxCarriedSwaps ? memory.m_StateMachineCount : kMaxCarriedSwaps;
+    for (uint32_t i = 0; i < count; ++i)
+        swaps[i] = memory.m_StateMachineMemory[i]->m_PendingInputSwap;
+    return count;
+}
+
+void RestorePendingSwaps(ControllerMemory& memory, const bool* swaps, uint32_t count)
+{
+    for (uint32_t i = 0; i < count && i < memory.m_StateMachineCount; ++i)
+        memory.m_StateMachineMemory[i]->m_PendingInputSwap = swaps[i];
+}
+} // namespace
+
 bool AnimatorControllerPlayable::PackMemory(memory::Allocator& allocator)
 {
     ControllerMemory* memory = m_Memory.m_ControllerMemory;
     if (memory == nullptr)
         return false;
+    bool swaps[kMaxCarriedSwaps];
+    const uint32_t swapCount = SavePendingSwaps(*memory, swaps);
+    const bool playback = memory->m_InPlayback;
     size_t size = 0;
     ControllerMemory* packed = nullptr;
     if (m_Memory.m_PackedSize != 0)
     {
         // Repacking in place: the packed form of a packed memory fits its block.
-        const bool playback = memory->m_InPlayback;
         size = static_cast<size_t>(m_Memory.m_PackedSize);
         packed = RestoreControllerMemory(memory, size, *memory, allocator);
-        if (packed != nullptr)
-            packed->m_InPlayback = playback;
     }
     else
     {
@@ -315,7 +336,17 @@ bool AnimatorControllerPlayable::PackMemory(memory::Allocator& allocator)
             DestroyControllerMemory(memory, m_Allocator);
     }
     if (packed == nullptr)
+    {
+        // A block given back by a failed repack took the memory with it.
+        if (m_Memory.m_PackedSize != 0)
+        {
+            m_Memory.m_ControllerMemory = nullptr;
+            m_Memory.m_PackedSize = 0;
+        }
         return false;
+    }
+    packed->m_InPlayback = playback;
+    RestorePendingSwaps(*packed, swaps, swapCount);
     m_Memory.m_ControllerMemory = packed;
     m_Memory.m_PackedSize = size;
     return true;

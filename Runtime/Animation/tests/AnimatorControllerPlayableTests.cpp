@@ -247,3 +247,21 @@ TEST_F(AnimatorControllerPlayableTest, ARestoredMemoryPlaysBackAndStandsStill)
     EXPECT_NEAR(Playable().GetLayerStateMachineMemory(0)->m_CurrentStatePreviousTime, 0.2f, 1e-6f)
         << "a playing-back memory stands still";
 }
+
+TEST_F(AnimatorControllerPlayableTest, PackingKeepsAFinishedTransitionsMixerSwap)
+{
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    Frame(0.1);
+    Playable().SetTrigger(kJump);
+    Frame(0.1);
+    ASSERT_TRUE(Playable().GetLayerStateMachineMemory(0)->m_PendingInputSwap);
+    ASSERT_TRUE(Playable().PackMemory(m_Heap));
+    EXPECT_TRUE(Playable().GetLayerStateMachineMemory(0)->m_PendingInputSwap);
+    ASSERT_TRUE(Playable().PackMemory(m_Heap));
+    EXPECT_TRUE(Playable().GetLayerStateMachineMemory(0)->m_PendingInputSwap) << "and when repacked";
+    AnimationPlayable* mixer = Playable().GetLayerMixer()->GetAnimationInput(0);
+    AnimationPlayable* destination = mixer->GetAnimationInput(1);
+    ASSERT_NE(destination, nullptr);
+    Frame(0.1);
+    EXPECT_EQ(mixer->GetAnimationInput(0), destination) << "the run state moved to the first input";
+}
