@@ -268,6 +268,36 @@ void AnimatorControllerPlayable::Evaluate(const AnimationPlayableConstant& const
                           *m_Memory.m_ControllerMemory->m_Values, set->m_SetBindings->m_ParameterMap);
 }
 
+void AnimatorControllerPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)
+{
+    if (m_Controller == nullptr || m_Memory.m_ControllerMemory == nullptr)
+        return;
+    for (const PPtr<AnimationClip>& clip : m_Controller->GetAnimationClips())
+        clips.push_back(clip);
+}
+
+void AnimatorControllerPlayable::PrepareEvaluation(const AnimationPlayableConstant& constant, PlayableEvalOutput*)
+{
+    if (m_Controller == nullptr || GetInputCount() == 0)
+        return;
+    ClearTopologyDirty();
+    AnimationLayerMixerPlayable* layers = GetLayerMixer();
+    if (layers == nullptr)
+        return;
+    layers->ClearTopologyDirty();
+    const ControllerConstant* controller = m_Memory.m_Constant;
+    for (int32_t i = 0; i < layers->GetInputCount(); ++i)
+    {
+        AnimationPlayable* input = layers->GetAnimationInput(i);
+        if (input == nullptr)
+            continue;
+        input->PrepareEvaluation(constant, layers->GetLayerOutput(i));
+        LayerMixerLayer* layer = layers->GetLayer(i);
+        if (layer != nullptr && controller != nullptr && static_cast<uint32_t>(i) < controller->m_LayerCount)
+            layer->m_HumanPoseMask = &controller->m_LayerArray[static_cast<uint32_t>(i)]->m_BodyMask;
+    }
+}
+
 void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables)
 {
     playables.push_back(this);

@@ -50,6 +50,11 @@ public:
     void AllocateMemory(const AnimationPlayableConstant& constant) override;
     void Evaluate(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
                   kinetra::PlayableEvalOutput& output) override;
+    // The controller's clips (null for an entry that does not resolve).
+    void CollectAnimationClips(dynamic_array<AnimationClip*>& clips) override;
+    // Pose playables under layer i capture that layer's previous output; the
+    // layers take their body masks.
+    void PrepareEvaluation(const AnimationPlayableConstant& constant, kinetra::PlayableEvalOutput* output) override;
     void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables) override;
     void DeallocateMemory() override;
     void AddObjectLinks(ObjectLinkList& links) override;

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
+#include "Runtime/Animation/tests/AnimationGraphTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
@@ -264,4 +265,38 @@ TEST_F(AnimatorControllerPlayableTest, PackingKeepsAFinishedTransitionsMixerSwap
     ASSERT_NE(destination, nullptr);
     Frame(0.1);
     EXPECT_EQ(mixer->GetAnimationInput(0), destination) << "the run state moved to the first input";
+}
+
+TEST_F(AnimatorControllerPlayableTest, PreparingTheEvaluationGivesEachLayerItsBodyMask)
+{
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    Frame(0.1);
+    AnimationPlayableConstant constant;
+    Playable().PrepareEvaluation(constant, nullptr);
+    AnimationLayerMixerPlayable* layers = Playable().GetLayerMixer();
+    const kinetra::ControllerConstant* controller = Playable().GetMemory().m_Constant;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(layers->GetLayer(i), nullptr);
+        EXPECT_EQ(layers->GetLayer(i)->m_HumanPoseMask, &controller->m_LayerArray[static_cast<uint32_t>(i)]->m_BodyMask);
+    }
+    EXPECT_FALSE(Playable().IsTopologyDirty());
+    EXPECT_FALSE(layers->IsTopologyDirty());
+}
+
+TEST_F(AnimatorControllerPlayableTest, TheControllersClipsAreCollectedUnresolvedOnesAsNull)
+{
+    dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+    Playable().CollectAnimationClips(clips);
+    EXPECT_TRUE(clips.empty()) << "no controller";
+    AnimatorController* controller = Controller(TwoLayers());
+    AnimationClip* clip = animation_testing::FloatClip({1}, {0.5f});
+    m_Objects.push_back(clip);
+    controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+    controller->m_AnimationClips.push_back(PPtr<AnimationClip>());
+    Playable().SetAnimatorController(controller);
+    Playable().CollectAnimationClips(clips);
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0], clip);
+    EXPECT_EQ(clips[1], nullptr);
 }
