@@ -62,6 +62,9 @@ void HLRTThreadGroup::StartThreads()
         record->m_Thread = m_Threads[i];
         record->m_Start.Reset();
         m_Threads[i]->SetName("EnlightenWorker");
+        // Below normal. The thread's owner sets it (the platform thread is
+        // written while it starts), so the worker finds it applied.
+        m_Threads[i]->SetPriority(kBelowNormalPriority);
         m_Threads[i]->Run(&HLRTThreadGroup::WorkerProcedure, record, 0, -1);
     }
 }
@@ -70,7 +73,6 @@ void* HLRTThreadGroup::WorkerProcedure(void* userData)
 {
     WorkerRecord* record = static_cast<WorkerRecord*>(userData);
     Thread* thread = record->m_Thread;
-    thread->SetPriority(kBelowNormalPriority);
     PrintConsole("  Thread -> id: %lx -> priority: %d \n",
                  static_cast<unsigned long>(Thread::GetCurrentThreadID()), static_cast<int>(thread->GetPriority()));
     while (!thread->IsQuitSignaled())
