@@ -1,8 +1,10 @@
 #include "Platform/GIKit/GIUpdateManager.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "Platform/GIKit/GeoMemory.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 namespace gikit::Enlighten
@@ -65,9 +67,168 @@ void CpuWorker::SetWorkerProperties(const UpdateManagerWorkerProperties& propert
     MarkAllDirty();
 }
 
+void CpuWorker::SetUpdateCount(int32_t count)
+{
+    m_RequestedUpdateCount = count;
+    for (CpuSystem* system : m_Systems)
+        system->SetRequestedUpdateCount(count);
+}
+
+void CpuWorker::MarkAllDirty()
+{
+    m_MarkAllDirtyCount++;
+    for (CpuSystem* system : m_Systems)
+    {
+        if (system->GetRequestedUpdateCount() == 0)
+            system->SetRequestedUpdateCount(1);
+    }
+}
+
+namespace
+{
+struct SolveItem
+{
+    CpuSystem* m_System;
+    int m_Row;
+    const float* m_Ambient;
+};
+struct SolveWork
+{
+    std::vector<SolveItem> m_Items;
+    float m_BounceScale;
+    const std::vector<SolverLight>* m_Lights;
+};
+void SolveOneRow(void* userData, size_t item, uint64_t)
+{
+    const SolveWork& work = *static_cast<const SolveWork*>(userData);
+    const SolveItem& row = work.m_Items[item];
+    row.m_System->SolveRow(row.m_Row, row.m_Ambient, work.m_BounceScale, *work.m_Lights);
+}
+const float kNoAmbient[3] = {0.0f, 0.0f, 0.0f};
+} // namespace
+
 void CpuWorker::Update()
 {
+    SolveWork work;
+    work.m_BounceScale = m_WorkerProperties.m_BounceScale;
+    work.m_Lights = &m_Lights;
+    std::vector<CpuSystem*> solving;
+    for (CpuSystem* system : m_Systems)
+    {
+        if (system->GetRequestedUpdateCount() == 0 || system->GetOutputWidth() <= 0)
+            continue;
+        solving.push_back(system);
+        auto environment = m_Environments.find(system->GetEnvironmentGuid());
+        const float* ambient = environment != m_Environments.end() ? environment->second.m_Colour : kNoAmbient;
+        for (int row = 0; row < system->GetOutputHeight(); ++row)
+            work.m_Items.push_back({system, row, ambient});
+    }
+    if (!work.m_Items.empty())
+    {
+        ParallelJob job{&SolveOneRow, &work, work.m_Items.size(), {0}};
+        RunParallel(job);
+    }
+    for (CpuSystem* system : solving)
+    {
+        if (system->PublishOutputs())
+            system->FinishOutputUpdate();
+        int32_t count = system->GetRequestedUpdateCount();
+        if (count > 0)
+            system->SetRequestedUpdateCount(count - 1);
+    }
     m_UpdatesRun.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool CpuWorker::AddSystem(CpuSystem* system)
+{
+    if (system == nullptr || FindSystem(system->GetGuid()) != nullptr)
+        return false;
+    system->SetRequestedUpdateCount(m_RequestedUpdateCount);
+    m_Systems.push_back(system);
+    return true;
+}
+
+bool CpuWorker::RemoveSystem(const Guid& guid)
+{
+    for (size_t i = 0; i < m_Systems.size(); ++i)
+    {
+        Guid own = m_Systems[i]->GetGuid();
+        if (own.m_Words[0] == guid.m_Words[0] && own.m_Words[1] == guid.m_Words[1])
+        {
+            CpuSystem* system = m_Systems[i];
+            m_Systems.erase(m_Systems.begin() + static_cast<std::ptrdiff_t>(i));
+            system->Release();
+            return true;
+        }
+    }
+    return false;
+}
+
+CpuSystem* CpuWorker::FindSystem(const Guid& guid) const
+{
+    for (CpuSystem* system : m_Systems)
+    {
+        Guid own = system->GetGuid();
+        if (own.m_Words[0] == guid.m_Words[0] && own.m_Words[1] == guid.m_Words[1])
+            return system;
+    }
+    return nullptr;
+}
+
+void CpuWorker::SetSystemEnvironment(const Guid& system, const Guid& environment)
+{
+    if (CpuSystem* found = FindSystem(system))
+        found->SetEnvironmentGuid(environment);
+}
+
+void CpuWorker::SetEnvironment(const Guid& guid, const float averageColour[3])
+{
+    EnvironmentColour& colour = m_Environments[guid];
+    for (int c = 0; c < 3; ++c)
+        colour.m_Colour[c] = averageColour[c];
+    MarkSystemsOfEnvironment(guid);
+}
+
+void CpuWorker::RemoveEnvironment(const Guid& guid)
+{
+    if (m_Environments.erase(guid) != 0)
+        MarkSystemsOfEnvironment(guid);
+}
+
+void CpuWorker::MarkSystemsOfEnvironment(const Guid& guid)
+{
+    for (CpuSystem* system : m_Systems)
+    {
+        const Guid& own = system->GetEnvironmentGuid();
+        if (own.m_Words[0] == guid.m_Words[0] && own.m_Words[1] == guid.m_Words[1] &&
+            system->GetRequestedUpdateCount() == 0)
+            system->SetRequestedUpdateCount(1);
+    }
+}
+
+void CpuWorker::SetLight(const SolverLight& light)
+{
+    RemoveLight(light.m_Guid);
+    m_Lights.push_back(light);
+}
+
+void CpuWorker::RemoveLight(const Guid& guid)
+{
+    for (size_t i = 0; i < m_Lights.size(); ++i)
+    {
+        if (m_Lights[i].m_Guid.m_Words[0] == guid.m_Words[0] && m_Lights[i].m_Guid.m_Words[1] == guid.m_Words[1])
+        {
+            m_Lights.erase(m_Lights.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void CpuWorker::ReleaseAllSystems()
+{
+    for (CpuSystem* system : m_Systems)
+        system->Release();
+    m_Systems.clear();
 }
 
 namespace
@@ -92,6 +253,34 @@ void SetWorkerPropertiesOnWorker(CpuWorker& worker, const UpdateManagerWorkerPro
 }
 void SetUpdateCountOnWorker(CpuWorker& worker, const int32_t& count) { worker.SetUpdateCount(count); }
 void MarkAllDirtyOnWorker(CpuWorker& worker, const int32_t&) { worker.MarkAllDirty(); }
+void AddSystemOnWorker(CpuWorker& worker, CpuSystem* const& system)
+{
+    // A second system of one GUID is not taken: it is released at once.
+    if (!worker.AddSystem(system))
+        system->Release();
+}
+void RemoveSystemOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveSystem(guid); }
+struct SystemEnvironment
+{
+    Guid m_System;
+    Guid m_Environment;
+};
+void SetSystemEnvironmentOnWorker(CpuWorker& worker, const SystemEnvironment& pair)
+{
+    worker.SetSystemEnvironment(pair.m_System, pair.m_Environment);
+}
+struct EnvironmentAverage
+{
+    Guid m_Guid;
+    float m_Colour[3];
+};
+void SetEnvironmentOnWorker(CpuWorker& worker, const EnvironmentAverage& environment)
+{
+    worker.SetEnvironment(environment.m_Guid, environment.m_Colour);
+}
+void RemoveEnvironmentOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveEnvironment(guid); }
+void SetLightOnWorker(CpuWorker& worker, const SolverLight& light) { worker.SetLight(light); }
+void RemoveLightOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveLight(guid); }
 } // namespace
 
 MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
@@ -105,6 +294,89 @@ MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProp
 MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
 {
     ShutdownWorker();
+    m_Worker.ReleaseAllSystems();
+}
+
+CpuSystem* MultithreadCpuUpdateManager::CreateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                                                     const void* visibility)
+{
+    void* memory = Geo::GeoAlignedMalloc(sizeof(CpuSystem), alignof(CpuSystem) < 16 ? 16 : alignof(CpuSystem),
+                                         "CpuSystem");
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) CpuSystem(core, workspace, visibility);
+}
+
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                                                       const void* visibility, int)
+{
+    if (core == nullptr || workspace == nullptr || (m_Refusals & kRefuseAllocateSystem) != 0)
+        return nullptr;
+    CpuSystem* system = CreateSystem(core, workspace, visibility);
+    if (system == nullptr)
+        return nullptr;
+    // Textures are made on the owner's thread: the engine's texture
+    // creation belongs there.
+    if (system->GetOutputWidth() > 0)
+    {
+        int format = m_Worker.m_Properties.m_IrradianceOutputFormat;
+        system->CreateOutputTexture(CpuSystem::kIrradianceOutput, format);
+        system->CreateOutputTexture(CpuSystem::kDirectOutput, format);
+    }
+    return system;
+}
+
+bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
+{
+    if (system == nullptr || (m_Refusals & kRefuseAddSystem) != 0)
+        return false;
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<CpuSystem*>>(&AddSystemOnWorker, system));
+    return true;
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Guid& guid, int)
+{
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<Guid>>(&RemoveSystemOnWorker, guid));
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetSystemEnvironment(const Guid& system, const Guid& environment)
+{
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<SystemEnvironment>>(
+        &SetSystemEnvironmentOnWorker, SystemEnvironment{system, environment}));
+}
+
+void MultithreadCpuUpdateManager::EnqueueUpdateEnvironment(const Guid& guid, int resolution, const float* buffer)
+{
+    EnvironmentAverage environment{guid, {0.0f, 0.0f, 0.0f}};
+    if (buffer != nullptr && resolution > 0)
+    {
+        size_t texels = static_cast<size_t>(resolution) * static_cast<size_t>(resolution) * 6;
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (size_t i = 0; i < texels; ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+                sum[c] += buffer[i * 4 + static_cast<size_t>(c)];
+        }
+        for (int c = 0; c < 3; ++c)
+            environment.m_Colour[c] = static_cast<float>(sum[c] / static_cast<double>(texels));
+    }
+    EnqueueCommand(
+        std::make_unique<WorkerFunctionParameterCommand<EnvironmentAverage>>(&SetEnvironmentOnWorker, environment));
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const Guid& guid)
+{
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<Guid>>(&RemoveEnvironmentOnWorker, guid));
+}
+
+void MultithreadCpuUpdateManager::EnqueueUpdateLight(const SolverLight& light)
+{
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<SolverLight>>(&SetLightOnWorker, light));
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveLight(const Guid& guid)
+{
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<Guid>>(&RemoveLightOnWorker, guid));
 }
 
 void* MultithreadCpuUpdateManager::WorkerMain(void* userData)

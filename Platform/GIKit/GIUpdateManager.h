@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <vector>
 
+#include "Platform/GIKit/GICpuSystem.h"
 #include "Platform/GIKit/GIThreadGroup.h"
 
 class Thread;
@@ -76,12 +79,29 @@ public:
     // Ignored when the weight is not positive; a record that differs from
     // the current one marks everything for a new solve.
     void SetWorkerProperties(const UpdateManagerWorkerProperties& properties);
-    void SetUpdateCount(int32_t count) { m_RequestedUpdateCount = count; }
+    // Every system (and every one added later) gets the count.
+    void SetUpdateCount(int32_t count);
     int32_t GetRequestedUpdateCount() const { return m_RequestedUpdateCount; }
-    void MarkAllDirty() { m_MarkAllDirtyCount++; }
+    // Every system without updates asked of it gets one.
+    void MarkAllDirty();
     uint64_t GetMarkAllDirtyCount() const { return m_MarkAllDirtyCount; }
-    // One update of everything the worker holds.
+    // One update: every system with updates asked of it is solved (its rows
+    // spread over the thread group), published and finished.
     void Update();
+
+    // Systems, lights and environments the worker holds.
+    bool AddSystem(CpuSystem* system);
+    // Releases the system; false when none has the GUID.
+    bool RemoveSystem(const Guid& guid);
+    CpuSystem* FindSystem(const Guid& guid) const;
+    size_t GetSystemCount() const { return m_Systems.size(); }
+    void SetSystemEnvironment(const Guid& system, const Guid& environment);
+    void SetEnvironment(const Guid& guid, const float averageColour[3]);
+    void RemoveEnvironment(const Guid& guid);
+    void SetLight(const SolverLight& light);
+    void RemoveLight(const Guid& guid);
+    size_t GetLightCount() const { return m_Lights.size(); }
+    void ReleaseAllSystems();
 
     // Readable from any thread.
     uint64_t GetUpdatesRun() const { return m_UpdatesRun.load(std::memory_order_acquire); }
@@ -90,9 +110,25 @@ public:
 private:
     friend class MultithreadCpuUpdateManager;
     friend bool ExecuteNextTask(CpuWorker* worker, uint64_t threadIndex);
+    void MarkSystemsOfEnvironment(const Guid& guid);
+
+    struct GuidLess
+    {
+        bool operator()(const Guid& a, const Guid& b) const
+        {
+            return a.m_Words[0] != b.m_Words[0] ? a.m_Words[0] < b.m_Words[0] : a.m_Words[1] < b.m_Words[1];
+        }
+    };
+    struct EnvironmentColour
+    {
+        float m_Colour[3];
+    };
 
     UpdateManagerProperties m_Properties;
     UpdateManagerWorkerProperties m_WorkerProperties;
+    std::vector<CpuSystem*> m_Systems;
+    std::vector<SolverLight> m_Lights;
+    std::map<Guid, EnvironmentColour, GuidLess> m_Environments;
     int32_t m_RequestedUpdateCount = 0;
     uint64_t m_MarkAllDirtyCount = 0;
     bool m_GroupStarted = false;
@@ -160,6 +196,40 @@ public:
     // The worker's state. Read it only after FlushCommands (or shut-down).
     const CpuWorker& GetWorker() const { return m_Worker; }
 
+    // A system over loaded data: made by CreateSystem, then asked on this
+    // thread for the textures of outputs 0 and 1. Null without a core and a
+    // workspace, or when the kit refuses. `flags` is kept for the kit.
+    CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace, const void* visibility,
+                              int flags);
+    // True when queued (the system is the worker's from then on).
+    bool EnqueueAddSystem(CpuSystem* system);
+    // The worker forgets the system and releases it.
+    void EnqueueRemoveSystem(const Guid& guid, int flags);
+    void EnqueueSetSystemEnvironment(const Guid& system, const Guid& environment);
+    // `buffer` holds resolution x resolution texels of 4 floats for each of
+    // the 6 faces; only its average colour is kept (read here, at once).
+    void EnqueueUpdateEnvironment(const Guid& guid, int resolution, const float* buffer);
+    void EnqueueRemoveEnvironment(const Guid& guid);
+    void EnqueueUpdateLight(const SolverLight& light);
+    void EnqueueRemoveLight(const Guid& guid);
+
+    // Requests the kit refuses, for the engine's error paths.
+    enum Refusal : uint32_t
+    {
+        kRefuseAllocateSystem = 1,
+        kRefuseAddSystem = 2,
+        kRefuseAllocateProbeSet = 4,
+        kRefuseAddProbeSet = 8,
+    };
+    void SetRefusals(uint32_t refusals) { m_Refusals = refusals; }
+    uint32_t GetRefusals() const { return m_Refusals; }
+
+protected:
+    // Makes the kit's object for a new system; the default is a plain
+    // CpuSystem taken through the kit allocator.
+    virtual CpuSystem* CreateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                                    const void* visibility);
+
 private:
     static void* WorkerMain(void* userData);
     void RunWorker();
@@ -174,5 +244,6 @@ private:
     uint64_t m_Executed = 0;
     bool m_Quit = false;
     std::atomic<int32_t> m_QueuedUpdates{0};
+    uint32_t m_Refusals = 0;
 };
 } // namespace gikit::Enlighten
