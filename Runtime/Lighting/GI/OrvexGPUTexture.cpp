@@ -16,6 +16,18 @@ OrvexGPUTextureUpdater::OrvexGPUTextureUpdater(int format, int rowPitch, void* d
 {
 }
 
+void OrvexGPUTextureUpdater::BeginUpdate()
+{
+    if (m_PublishLock != nullptr)
+        m_PublishLock->lock();
+}
+
+void OrvexGPUTextureUpdater::EndUpdate()
+{
+    if (m_PublishLock != nullptr)
+        m_PublishLock->unlock();
+}
+
 void OrvexGPUTextureUpdater::Release()
 {
     this->~OrvexGPUTextureUpdater();

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "Platform/GIKit/GIGpuTexture.h"
 
 // The kit's view of one output of a GI system: the updater points the kit
 // straight at the system's rectangle inside an atlas texture's pixel data.
 // Both are taken through the kit allocator and freed by their Release.
+//
+// Threading contract: the kit writes the texels from its worker threads
+// between BeginUpdate and EndUpdate, which hold the publish lock when one is
+// set (the lock of the atlas texture set, which its upload takes too); the
+// lock is set before the texture is handed to the kit.
 class OrvexGPUTextureUpdater : public gikit::Enlighten::IGpuTextureUpdater
 {
 public:
@@ -19,11 +25,12 @@ public:
     int GetUpdateFlags() const override { return 0; }
     bool IsCpuAccessible() const override { return true; }
     void CommitUpdate() override {}
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
+    void BeginUpdate() override;
+    void EndUpdate() override;
     void Flush() override {}
     bool SupportsFormat(int format) const override { return format == m_Format; }
 
+    void SetPublishLock(std::mutex* lock) { m_PublishLock = lock; }
     int GetFormat() const { return m_Format; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
@@ -42,6 +49,7 @@ private:
     int m_ColorSpace;
     int m_UpdateMode;
     int m_OutputIndex;
+    std::mutex* m_PublishLock = nullptr;
 };
 
 class OrvexGPUTexture : public gikit::Enlighten::IGpuTexture

@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -16,56 +15,12 @@
 #include "Platform/GIKit/GIUpdateManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Testing/LogCapture.h"
+#include "Testing/ConsoleCapture.h"
 
 using namespace gikit::Enlighten;
 
 namespace
 {
-// Collects console output from any thread. Install it before the workers
-// start and drop it after they are joined.
-class ThreadSafeConsoleCapture
-{
-public:
-    ThreadSafeConsoleCapture()
-    {
-        Text().clear();
-        SetConsoleCallback(&Hook);
-    }
-    ~ThreadSafeConsoleCapture() { InstallTestLogListener(); }
-    ThreadSafeConsoleCapture(const ThreadSafeConsoleCapture&) = delete;
-    ThreadSafeConsoleCapture& operator=(const ThreadSafeConsoleCapture&) = delete;
-
-    std::string text() const
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Text();
-    }
-
-private:
-    static std::mutex& Mutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-    static int Hook(int, const char* format, va_list args)
-    {
-        char buffer[1024];
-        va_list copy;
-        va_copy(copy, args);
-        std::vsnprintf(buffer, sizeof(buffer), format, copy);
-        va_end(copy);
-        std::lock_guard<std::mutex> lock(Mutex());
-        Text() += buffer;
-        return 0;
-    }
-};
-
 size_t CountOccurrences(const std::string& text, const char* what)
 {
     size_t count = 0;
@@ -152,7 +107,7 @@ void RunNamedItems(CpuWorker& worker, NamedItems* const& items)
 
 TEST(HLRTThreadGroup, StartingPrintsTheCountAndNamesEveryWorkerEnlightenWorker)
 {
-    ThreadSafeConsoleCapture console;
+    ConsoleCapture console;
     HLRTThreadGroup* group = HLRTThreadGroup::Create(3);
     EXPECT_EQ(3, group->GetThreadCount());
     EXPECT_EQ(0u, group->GetLiveThreadCount());
@@ -166,29 +121,39 @@ TEST(HLRTThreadGroup, StartingPrintsTheCountAndNamesEveryWorkerEnlightenWorker)
     EXPECT_EQ(3u, CountOccurrences(console.text(), " -> priority: 1 \n"));
 }
 
-TEST(HLRTThreadGroup, UpdatesRunTheirParallelWorkOnTheWorkersAndEveryItemOnce)
+// One parallel job of `count` items on a kit worker over the group; the
+// worker is then shut down, which stops the group's idle workers.
+void RunItemsThroughGroup(HLRTThreadGroup* group, ITaskLimiter* limiter, NamedItems& items, size_t count)
 {
-    ThreadSafeConsoleCapture console;
-    HLRTThreadGroup* group = HLRTThreadGroup::Create(3);
     UpdateManagerProperties properties;
     properties.m_ThreadGroup = group;
+    properties.m_Limiter = limiter;
+    items.runs.assign(count, 0);
+    MultithreadCpuUpdateManager manager(properties);
+    manager.EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<NamedItems*>>(&RunNamedItems, &items));
+    manager.FlushCommands();
+    EXPECT_EQ(group->GetThreadCount(), WaitForThreadsNamed("EnlightenWorker", group->GetThreadCount()));
+    manager.ShutdownWorker();
+}
+
+// A worker woken by the stop must not run the descriptor of the last round:
+// that array is gone by then (the sanitizers would see the stale read).
+TEST(HLRTThreadGroup, UpdatesRunTheirParallelWorkOnTheWorkersAndStoppedIdleWorkersRunNoTask)
+{
+    ConsoleCapture console;
+    HLRTThreadGroup* group = HLRTThreadGroup::Create(3);
     NamedItems items;
-    items.runs.assign(200, 0);
-    {
-        MultithreadCpuUpdateManager manager(properties);
-        manager.EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<NamedItems*>>(&RunNamedItems, &items));
-        manager.FlushCommands();
-        EXPECT_EQ(3, WaitForThreadsNamed("EnlightenWorker", 3));
-        manager.ShutdownWorker();
-        EXPECT_EQ(0u, group->GetLiveThreadCount());
-    }
-    group->Release();
+    RunItemsThroughGroup(group, nullptr, items, 200);
+    EXPECT_EQ(0u, group->GetLiveThreadCount());
+    EXPECT_EQ(0, WaitForThreadsNamed("EnlightenWorker", 0));
     for (int runs : items.runs)
         EXPECT_EQ(1, runs);
     EXPECT_EQ(std::set<std::string>{"EnlightenWorker"}, items.threadNames);
     for (uint64_t index : items.threadIndices)
         EXPECT_LT(index, 3u);
-    EXPECT_EQ(0, WaitForThreadsNamed("EnlightenWorker", 0));
+    // Stopped already: stopping again finds nothing to stop.
+    group->StopThreads();
+    group->Release();
 }
 
 struct StopAfterFirst : ITaskLimiter
@@ -198,19 +163,11 @@ struct StopAfterFirst : ITaskLimiter
 
 TEST(HLRTThreadGroup, ALimiterStopsEachWorkerAfterOneItemAndTheRestIsStillDone)
 {
-    ThreadSafeConsoleCapture console;
+    ConsoleCapture console;
     HLRTThreadGroup* group = HLRTThreadGroup::Create(2);
     StopAfterFirst limiter;
-    UpdateManagerProperties properties;
-    properties.m_ThreadGroup = group;
-    properties.m_Limiter = &limiter;
     NamedItems items;
-    items.runs.assign(40, 0);
-    {
-        MultithreadCpuUpdateManager manager(properties);
-        manager.EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<NamedItems*>>(&RunNamedItems, &items));
-        manager.FlushCommands();
-    }
+    RunItemsThroughGroup(group, &limiter, items, 40);
     group->Release();
     for (int runs : items.runs)
         EXPECT_EQ(1, runs);
@@ -219,7 +176,7 @@ TEST(HLRTThreadGroup, ALimiterStopsEachWorkerAfterOneItemAndTheRestIsStillDone)
 
 TEST(HLRTThreadGroup, StartingAStartedGroupJoinsTheOldWorkersFirst)
 {
-    ThreadSafeConsoleCapture console;
+    ConsoleCapture console;
     HLRTThreadGroup* group = HLRTThreadGroup::Create(2);
     group->StartThreads();
     EXPECT_EQ(2, WaitForThreadsNamed("EnlightenWorker", 2));
@@ -232,28 +189,4 @@ TEST(HLRTThreadGroup, StartingAStartedGroupJoinsTheOldWorkersFirst)
     EXPECT_EQ(4u, CountOccurrences(console.text(), "  Thread -> id: "));
 }
 
-// A worker woken by the stop must not run the descriptor of the last round:
-// that array is gone by then (the sanitizers would see the stale read).
-TEST(HLRTThreadGroup, StoppingIdleWorkersEndsThemWithoutRunningATask)
-{
-    ThreadSafeConsoleCapture console;
-    HLRTThreadGroup* group = HLRTThreadGroup::Create(2);
-    UpdateManagerProperties properties;
-    properties.m_ThreadGroup = group;
-    NamedItems items;
-    items.runs.assign(6, 0);
-    {
-        MultithreadCpuUpdateManager manager(properties);
-        manager.EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<NamedItems*>>(&RunNamedItems, &items));
-        manager.FlushCommands();
-        manager.ShutdownWorker();
-    }
-    EXPECT_EQ(0u, group->GetLiveThreadCount());
-    EXPECT_EQ(0, WaitForThreadsNamed("EnlightenWorker", 0));
-    for (int runs : items.runs)
-        EXPECT_EQ(1, runs);
-    // Never started since: stopping again finds nothing to stop.
-    group->StopThreads();
-    group->Release();
-}
 } // namespace

@@ -1,11 +1,14 @@
 #include "Runtime/Lighting/GI/OrvexGPUTexture.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Platform/GIKit/GeoMemory.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 
 namespace
 {
@@ -80,5 +83,33 @@ TEST_F(OrvexGPUTextureTest, NoTextureWithoutAnUpdaterOrMemory)
     EXPECT_EQ(nullptr, CreateOrvexGPUTextureUpdater(6, 4, pixel, 1, 1, 0, 5, 0));
     updater->Release();
     EXPECT_EQ(1, allocator.frees);
+}
+// A publish from the kit's side waits while the upload holds the set's lock.
+TEST_F(OrvexGPUTextureTest, PublishingHoldsThePublishLock)
+{
+    uint8_t pixel[4] = {};
+    OrvexGPUTextureUpdater* updater = CreateOrvexGPUTextureUpdater(6, 4, pixel, 1, 1, 0, 5, 0);
+    ASSERT_NE(nullptr, updater);
+    std::mutex setLock;
+    updater->SetPublishLock(&setLock);
+    std::atomic<bool> published{false};
+    std::unique_lock<std::mutex> upload(setLock);
+    std::thread kit([&] {
+        updater->BeginUpdate();
+        static_cast<uint8_t*>(updater->GetData())[0] = 200;
+        updater->EndUpdate();
+        published.store(true);
+    });
+    Thread::Sleep(0.02);
+    EXPECT_FALSE(published.load());
+    upload.unlock();
+    kit.join();
+    EXPECT_TRUE(published.load());
+    EXPECT_EQ(200, pixel[0]);
+    // Without a lock the calls only bracket the write.
+    updater->SetPublishLock(nullptr);
+    updater->BeginUpdate();
+    updater->EndUpdate();
+    updater->Release();
 }
 } // namespace
