@@ -72,6 +72,8 @@ void CpuWorker::SetUpdateCount(int32_t count)
     m_RequestedUpdateCount = count;
     for (CpuSystem* system : m_Systems)
         system->SetRequestedUpdateCount(count);
+    for (CpuProbeSet* probeSet : m_ProbeSets)
+        probeSet->SetRequestedUpdateCount(count);
 }
 
 void CpuWorker::MarkAllDirty()
@@ -81,6 +83,11 @@ void CpuWorker::MarkAllDirty()
     {
         if (system->GetRequestedUpdateCount() == 0)
             system->SetRequestedUpdateCount(1);
+    }
+    for (CpuProbeSet* probeSet : m_ProbeSets)
+    {
+        if (probeSet->GetRequestedUpdateCount() == 0)
+            probeSet->SetRequestedUpdateCount(1);
     }
 }
 
@@ -105,7 +112,18 @@ void SolveOneRow(void* userData, size_t item, uint64_t)
     row.m_System->SolveRow(row.m_Row, row.m_Ambient, work.m_BounceScale, *work.m_Lights);
 }
 const float kNoAmbient[3] = {0.0f, 0.0f, 0.0f};
+
+bool SameGuid(const Guid& a, const Guid& b)
+{
+    return a.m_Words[0] == b.m_Words[0] && a.m_Words[1] == b.m_Words[1];
+}
 } // namespace
+
+const float* CpuWorker::FindAmbient(const Guid& environment) const
+{
+    auto found = m_Environments.find(environment);
+    return found != m_Environments.end() ? found->second.m_Colour : kNoAmbient;
+}
 
 void CpuWorker::Update()
 {
@@ -118,8 +136,7 @@ void CpuWorker::Update()
         if (system->GetRequestedUpdateCount() == 0 || system->GetOutputWidth() <= 0)
             continue;
         solving.push_back(system);
-        auto environment = m_Environments.find(system->GetEnvironmentGuid());
-        const float* ambient = environment != m_Environments.end() ? environment->second.m_Colour : kNoAmbient;
+        const float* ambient = FindAmbient(system->GetEnvironmentGuid());
         for (int row = 0; row < system->GetOutputHeight(); ++row)
             work.m_Items.push_back({system, row, ambient});
     }
@@ -135,6 +152,15 @@ void CpuWorker::Update()
         int32_t count = system->GetRequestedUpdateCount();
         if (count > 0)
             system->SetRequestedUpdateCount(count - 1);
+    }
+    for (CpuProbeSet* probeSet : m_ProbeSets)
+    {
+        int32_t count = probeSet->GetRequestedUpdateCount();
+        if (count == 0)
+            continue;
+        probeSet->Solve(FindAmbient(probeSet->GetEnvironmentGuid()), work.m_BounceScale, m_Lights);
+        if (count > 0)
+            probeSet->SetRequestedUpdateCount(count - 1);
     }
     m_UpdatesRun.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -152,8 +178,7 @@ bool CpuWorker::RemoveSystem(const Guid& guid)
 {
     for (size_t i = 0; i < m_Systems.size(); ++i)
     {
-        Guid own = m_Systems[i]->GetGuid();
-        if (own.m_Words[0] == guid.m_Words[0] && own.m_Words[1] == guid.m_Words[1])
+        if (SameGuid(m_Systems[i]->GetGuid(), guid))
         {
             CpuSystem* system = m_Systems[i];
             m_Systems.erase(m_Systems.begin() + static_cast<std::ptrdiff_t>(i));
@@ -168,9 +193,42 @@ CpuSystem* CpuWorker::FindSystem(const Guid& guid) const
 {
     for (CpuSystem* system : m_Systems)
     {
-        Guid own = system->GetGuid();
-        if (own.m_Words[0] == guid.m_Words[0] && own.m_Words[1] == guid.m_Words[1])
+        if (SameGuid(system->GetGuid(), guid))
             return system;
+    }
+    return nullptr;
+}
+
+bool CpuWorker::AddProbeSet(CpuProbeSet* probeSet)
+{
+    if (probeSet == nullptr || FindProbeSet(probeSet->GetGuid()) != nullptr)
+        return false;
+    probeSet->SetRequestedUpdateCount(m_RequestedUpdateCount);
+    m_ProbeSets.push_back(probeSet);
+    return true;
+}
+
+bool CpuWorker::RemoveProbeSet(const Guid& guid)
+{
+    for (size_t i = 0; i < m_ProbeSets.size(); ++i)
+    {
+        if (SameGuid(m_ProbeSets[i]->GetGuid(), guid))
+        {
+            CpuProbeSet* probeSet = m_ProbeSets[i];
+            m_ProbeSets.erase(m_ProbeSets.begin() + static_cast<std::ptrdiff_t>(i));
+            probeSet->Release();
+            return true;
+        }
+    }
+    return false;
+}
+
+CpuProbeSet* CpuWorker::FindProbeSet(const Guid& guid) const
+{
+    for (CpuProbeSet* probeSet : m_ProbeSets)
+    {
+        if (SameGuid(probeSet->GetGuid(), guid))
+            return probeSet;
     }
     return nullptr;
 }
@@ -178,6 +236,8 @@ CpuSystem* CpuWorker::FindSystem(const Guid& guid) const
 void CpuWorker::SetSystemEnvironment(const Guid& system, const Guid& environment)
 {
     if (CpuSystem* found = FindSystem(system))
+        found->SetEnvironmentGuid(environment);
+    if (CpuProbeSet* found = FindProbeSet(system))
         found->SetEnvironmentGuid(environment);
 }
 
@@ -199,10 +259,13 @@ void CpuWorker::MarkSystemsOfEnvironment(const Guid& guid)
 {
     for (CpuSystem* system : m_Systems)
     {
-        const Guid& own = system->GetEnvironmentGuid();
-        if (own.m_Words[0] == guid.m_Words[0] && own.m_Words[1] == guid.m_Words[1] &&
-            system->GetRequestedUpdateCount() == 0)
+        if (SameGuid(system->GetEnvironmentGuid(), guid) && system->GetRequestedUpdateCount() == 0)
             system->SetRequestedUpdateCount(1);
+    }
+    for (CpuProbeSet* probeSet : m_ProbeSets)
+    {
+        if (SameGuid(probeSet->GetEnvironmentGuid(), guid) && probeSet->GetRequestedUpdateCount() == 0)
+            probeSet->SetRequestedUpdateCount(1);
     }
 }
 
@@ -216,7 +279,7 @@ void CpuWorker::RemoveLight(const Guid& guid)
 {
     for (size_t i = 0; i < m_Lights.size(); ++i)
     {
-        if (m_Lights[i].m_Guid.m_Words[0] == guid.m_Words[0] && m_Lights[i].m_Guid.m_Words[1] == guid.m_Words[1])
+        if (SameGuid(m_Lights[i].m_Guid, guid))
         {
             m_Lights.erase(m_Lights.begin() + static_cast<std::ptrdiff_t>(i));
             return;
@@ -229,6 +292,9 @@ void CpuWorker::ReleaseAllSystems()
     for (CpuSystem* system : m_Systems)
         system->Release();
     m_Systems.clear();
+    for (CpuProbeSet* probeSet : m_ProbeSets)
+        probeSet->Release();
+    m_ProbeSets.clear();
 }
 
 namespace
@@ -260,6 +326,12 @@ void AddSystemOnWorker(CpuWorker& worker, CpuSystem* const& system)
         system->Release();
 }
 void RemoveSystemOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveSystem(guid); }
+void AddProbeSetOnWorker(CpuWorker& worker, CpuProbeSet* const& probeSet)
+{
+    if (!worker.AddProbeSet(probeSet))
+        probeSet->Release();
+}
+void RemoveProbeSetOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveProbeSet(guid); }
 struct SystemEnvironment
 {
     Guid m_System;
@@ -337,6 +409,30 @@ bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
 void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const Guid& guid, int)
 {
     EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<Guid>>(&RemoveSystemOnWorker, guid));
+}
+
+CpuProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, int, const float* positions,
+                                                           int stride, float* output)
+{
+    if (core == nullptr || (m_Refusals & kRefuseAllocateProbeSet) != 0)
+        return nullptr;
+    void* memory = Geo::GeoAlignedMalloc(sizeof(CpuProbeSet), 16, "CpuProbeSet");
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) CpuProbeSet(core, positions, stride, output);
+}
+
+bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(CpuProbeSet* probeSet)
+{
+    if (probeSet == nullptr || (m_Refusals & kRefuseAddProbeSet) != 0)
+        return false;
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<CpuProbeSet*>>(&AddProbeSetOnWorker, probeSet));
+    return true;
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const Guid& guid, int)
+{
+    EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<Guid>>(&RemoveProbeSetOnWorker, guid));
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetSystemEnvironment(const Guid& system, const Guid& environment)

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/GIKit/GICpuProbeSet.h"
 #include "Platform/GIKit/GICpuSystem.h"
 #include "Platform/GIKit/GIThreadGroup.h"
 
@@ -95,6 +96,11 @@ public:
     bool RemoveSystem(const Guid& guid);
     CpuSystem* FindSystem(const Guid& guid) const;
     size_t GetSystemCount() const { return m_Systems.size(); }
+    bool AddProbeSet(CpuProbeSet* probeSet);
+    bool RemoveProbeSet(const Guid& guid);
+    CpuProbeSet* FindProbeSet(const Guid& guid) const;
+    size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
+    // Systems and probe sets alike.
     void SetSystemEnvironment(const Guid& system, const Guid& environment);
     void SetEnvironment(const Guid& guid, const float averageColour[3]);
     void RemoveEnvironment(const Guid& guid);
@@ -111,6 +117,7 @@ private:
     friend class MultithreadCpuUpdateManager;
     friend bool ExecuteNextTask(CpuWorker* worker, uint64_t threadIndex);
     void MarkSystemsOfEnvironment(const Guid& guid);
+    const float* FindAmbient(const Guid& environment) const;
 
     struct GuidLess
     {
@@ -127,6 +134,7 @@ private:
     UpdateManagerProperties m_Properties;
     UpdateManagerWorkerProperties m_WorkerProperties;
     std::vector<CpuSystem*> m_Systems;
+    std::vector<CpuProbeSet*> m_ProbeSets;
     std::vector<SolverLight> m_Lights;
     std::map<Guid, EnvironmentColour, GuidLess> m_Environments;
     int32_t m_RequestedUpdateCount = 0;
@@ -205,6 +213,14 @@ public:
     bool EnqueueAddSystem(CpuSystem* system);
     // The worker forgets the system and releases it.
     void EnqueueRemoveSystem(const Guid& guid, int flags);
+    // A probe set over its core and positions (`stride` floats a probe),
+    // writing 12 floats a probe to `output`; null without a core, or when
+    // the kit refuses.
+    CpuProbeSet* AllocateProbeSet(const RadProbeSetCore* core, int flags, const float* positions, int stride,
+                                  float* output);
+    bool EnqueueAddProbeSet(CpuProbeSet* probeSet);
+    void EnqueueRemoveProbeSet(const Guid& guid, int flags);
+    // The environment of a system or probe set.
     void EnqueueSetSystemEnvironment(const Guid& system, const Guid& environment);
     // `buffer` holds resolution x resolution texels of 4 floats for each of
     // the 6 faces; only its average colour is kept (read here, at once).

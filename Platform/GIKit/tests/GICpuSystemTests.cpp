@@ -331,4 +331,84 @@ TEST(GICpuSystem, AddingRemovingAndRefusingSystems)
     }
     EXPECT_EQ(2, first.released);
 }
+struct ProbeSetData
+{
+    RadProbeSetCore core;
+    std::vector<uint8_t> solve;
+    std::vector<float> positions;
+
+    ProbeSetData(uint64_t guid, uint32_t probes)
+        : solve(probes * CpuProbeSet::kFloatsPerProbe * sizeof(float)), positions(probes * 4, 1.0f)
+    {
+        InitRadProbeSetCore(&core);
+        std::memcpy(core.m_Head, &guid, sizeof(guid));
+        std::memset(core.m_Head + 8, 0, 8);
+        core.m_Blocks[2] = {solve.data(), static_cast<uint32_t>(solve.size()), kDataProbeSetSolve, 0};
+    }
+};
+
+TEST(GICpuProbeSet, WritesTwelveFloatsPerProbeFromTheEnvironmentAndTheLights)
+{
+    ProbeSetData data(0x91, 3);
+    std::vector<float> output(3 * CpuProbeSet::kFloatsPerProbe + 1, -7.0f);
+    TestManager manager{UpdateManagerProperties()};
+    CpuProbeSet* probeSet = manager.AllocateProbeSet(&data.core, 0, data.positions.data(), 4, output.data());
+    ASSERT_NE(nullptr, probeSet);
+    EXPECT_EQ(3u, probeSet->GetProbeCount());
+    ASSERT_TRUE(manager.EnqueueAddProbeSet(probeSet));
+    manager.EnqueueSetSystemEnvironment(GetGuid(data.core), kEnvironment);
+    std::vector<float> grey = FlatEnvironment(2, 0.5f);
+    manager.EnqueueUpdateEnvironment(kEnvironment, 2, grey.data());
+    manager.EnqueueSetWorkerProperties(Bounce(0.8f));
+    manager.EnqueueUpdateLight({{{5, 5}}, {0.0f, 0.0f, 1.0f}, {0.25f, 0.5f, 1.0f}});
+    manager.EnqueueSetUpdateCount(1);
+    manager.EnqueueUpdate();
+    manager.FlushCommands();
+
+    const float colour[3] = {0.25f, 0.5f, 1.0f};
+    for (size_t probe = 0; probe < 3; ++probe)
+    {
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const float* channel = &output[probe * CpuProbeSet::kFloatsPerProbe + c * 4];
+            EXPECT_FLOAT_EQ(0.4f + colour[c], channel[0]);
+            EXPECT_FLOAT_EQ(0.0f, channel[1]);
+            EXPECT_FLOAT_EQ(0.0f, channel[2]);
+            EXPECT_FLOAT_EQ(colour[c], channel[3]);
+        }
+    }
+    EXPECT_EQ(-7.0f, output.back());
+    CpuProbeSet* held = manager.GetWorker().FindProbeSet(GetGuid(data.core));
+    ASSERT_EQ(probeSet, held);
+    EXPECT_TRUE(held->TakeNewOutput());
+    EXPECT_FALSE(held->TakeNewOutput());
+    EXPECT_EQ(0, held->GetRequestedUpdateCount());
+
+    manager.EnqueueRemoveProbeSet(GetGuid(data.core), 0);
+    manager.FlushCommands();
+    EXPECT_EQ(0u, manager.GetWorker().GetProbeSetCount());
+}
+
+TEST(GICpuProbeSet, RefusedAndDuplicateProbeSets)
+{
+    ProbeSetData data(0x92, 2);
+    std::vector<float> output(2 * CpuProbeSet::kFloatsPerProbe);
+    TestManager manager{UpdateManagerProperties()};
+    EXPECT_EQ(nullptr, manager.AllocateProbeSet(nullptr, 0, data.positions.data(), 4, output.data()));
+    EXPECT_FALSE(manager.EnqueueAddProbeSet(nullptr));
+    manager.SetRefusals(MultithreadCpuUpdateManager::kRefuseAllocateProbeSet);
+    EXPECT_EQ(nullptr, manager.AllocateProbeSet(&data.core, 0, data.positions.data(), 4, output.data()));
+    manager.SetRefusals(MultithreadCpuUpdateManager::kRefuseAddProbeSet);
+    CpuProbeSet* refused = manager.AllocateProbeSet(&data.core, 0, data.positions.data(), 4, output.data());
+    ASSERT_NE(nullptr, refused);
+    EXPECT_FALSE(manager.EnqueueAddProbeSet(refused));
+    refused->Release();
+    manager.SetRefusals(0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(manager.EnqueueAddProbeSet(
+            manager.AllocateProbeSet(&data.core, 0, data.positions.data(), 4, output.data())));
+    manager.FlushCommands();
+    EXPECT_EQ(1u, manager.GetWorker().GetProbeSetCount());
+    EXPECT_EQ(0u, GetProbeCount(nullptr));
+}
 } // namespace
