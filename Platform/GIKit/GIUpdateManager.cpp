@@ -165,73 +165,57 @@ void CpuWorker::Update()
     m_UpdatesRun.fetch_add(1, std::memory_order_acq_rel);
 }
 
-bool CpuWorker::AddSystem(CpuSystem* system)
+namespace
 {
-    if (system == nullptr || FindSystem(system->GetGuid()) != nullptr)
+// Systems and probe sets are held alike: one object per GUID, released
+// when removed.
+template <class T>
+T* FindByGuid(const std::vector<T*>& objects, const Guid& guid)
+{
+    for (T* object : objects)
+    {
+        if (SameGuid(object->GetGuid(), guid))
+            return object;
+    }
+    return nullptr;
+}
+
+template <class T>
+bool AddUnique(std::vector<T*>& objects, T* object, int32_t requestedUpdateCount)
+{
+    if (object == nullptr || FindByGuid(objects, object->GetGuid()) != nullptr)
         return false;
-    system->SetRequestedUpdateCount(m_RequestedUpdateCount);
-    m_Systems.push_back(system);
+    object->SetRequestedUpdateCount(requestedUpdateCount);
+    objects.push_back(object);
     return true;
 }
 
-bool CpuWorker::RemoveSystem(const Guid& guid)
+template <class T>
+bool RemoveAndRelease(std::vector<T*>& objects, const Guid& guid)
 {
-    for (size_t i = 0; i < m_Systems.size(); ++i)
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        if (SameGuid(m_Systems[i]->GetGuid(), guid))
+        if (SameGuid(objects[i]->GetGuid(), guid))
         {
-            CpuSystem* system = m_Systems[i];
-            m_Systems.erase(m_Systems.begin() + static_cast<std::ptrdiff_t>(i));
-            system->Release();
+            T* object = objects[i];
+            objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
+            object->Release();
             return true;
         }
     }
     return false;
 }
+} // namespace
 
-CpuSystem* CpuWorker::FindSystem(const Guid& guid) const
-{
-    for (CpuSystem* system : m_Systems)
-    {
-        if (SameGuid(system->GetGuid(), guid))
-            return system;
-    }
-    return nullptr;
-}
-
+bool CpuWorker::AddSystem(CpuSystem* system) { return AddUnique(m_Systems, system, m_RequestedUpdateCount); }
+bool CpuWorker::RemoveSystem(const Guid& guid) { return RemoveAndRelease(m_Systems, guid); }
+CpuSystem* CpuWorker::FindSystem(const Guid& guid) const { return FindByGuid(m_Systems, guid); }
 bool CpuWorker::AddProbeSet(CpuProbeSet* probeSet)
 {
-    if (probeSet == nullptr || FindProbeSet(probeSet->GetGuid()) != nullptr)
-        return false;
-    probeSet->SetRequestedUpdateCount(m_RequestedUpdateCount);
-    m_ProbeSets.push_back(probeSet);
-    return true;
+    return AddUnique(m_ProbeSets, probeSet, m_RequestedUpdateCount);
 }
-
-bool CpuWorker::RemoveProbeSet(const Guid& guid)
-{
-    for (size_t i = 0; i < m_ProbeSets.size(); ++i)
-    {
-        if (SameGuid(m_ProbeSets[i]->GetGuid(), guid))
-        {
-            CpuProbeSet* probeSet = m_ProbeSets[i];
-            m_ProbeSets.erase(m_ProbeSets.begin() + static_cast<std::ptrdiff_t>(i));
-            probeSet->Release();
-            return true;
-        }
-    }
-    return false;
-}
-
-CpuProbeSet* CpuWorker::FindProbeSet(const Guid& guid) const
-{
-    for (CpuProbeSet* probeSet : m_ProbeSets)
-    {
-        if (SameGuid(probeSet->GetGuid(), guid))
-            return probeSet;
-    }
-    return nullptr;
-}
+bool CpuWorker::RemoveProbeSet(const Guid& guid) { return RemoveAndRelease(m_ProbeSets, guid); }
+CpuProbeSet* CpuWorker::FindProbeSet(const Guid& guid) const { return FindByGuid(m_ProbeSets, guid); }
 
 void CpuWorker::SetSystemEnvironment(const Guid& system, const Guid& environment)
 {
