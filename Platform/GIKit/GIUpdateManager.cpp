@@ -219,8 +219,17 @@ CpuProbeSet* CpuWorker::FindProbeSet(const Guid& guid) const { return FindByGuid
 
 void CpuWorker::SetSystemEnvironment(const Guid& system, const Guid& environment)
 {
+    // A system that changes environment is solved again; a probe set just
+    // takes the GUID.
     if (CpuSystem* found = FindSystem(system))
-        found->SetEnvironmentGuid(environment);
+    {
+        if (!SameGuid(found->GetEnvironmentGuid(), environment))
+        {
+            found->SetEnvironmentGuid(environment);
+            if (found->GetRequestedUpdateCount() == 0)
+                found->SetRequestedUpdateCount(1);
+        }
+    }
     if (CpuProbeSet* found = FindProbeSet(system))
         found->SetEnvironmentGuid(environment);
 }
