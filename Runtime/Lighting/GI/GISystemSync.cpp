@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/GIKit/GICpuProbeSet.h"
 #include "Platform/GIKit/GIUpdateManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -11,6 +12,9 @@
 
 using gikit::Enlighten::CpuProbeSet;
 using gikit::Enlighten::CpuSystem;
+
+static_assert(sizeof(LightProbeRealtimeRecord) == CpuProbeSet::kFloatsPerProbe * sizeof(float),
+              "the kit writes a probe's realtime record whole");
 
 namespace
 {
@@ -200,7 +204,7 @@ bool GISystemSync::AddProbeSet(const Hash128& hash, const std::map<Hash128, int3
     // The set's probes must lie inside the output array the worker writes.
     const size_t start = static_cast<size_t>(std::max(first->second, 0));
     float* output = first->second >= 0 && start + probes <= m_ProbeOutput.size()
-                        ? m_ProbeOutput[start].m_Coefficients
+                        ? &m_ProbeOutput[start].channels[0].x
                         : nullptr;
     const float* positions = data->m_Positions != nullptr && !data->m_Positions->m_Positions.empty()
                                  ? &data->m_Positions->m_Positions[0].x
@@ -236,8 +240,9 @@ void GISystemSync::ResizeProbeOutput(size_t count)
 {
     Flush();
     m_ProbeOutput.resize_uninitialized(count);
-    if (count != 0)
-        std::memset(m_ProbeOutput.data(), 0, count * sizeof(GIProbeOutput));
+    const Vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
+    for (LightProbeRealtimeRecord& record : m_ProbeOutput)
+        record.channels[0] = record.channels[1] = record.channels[2] = zero;
 }
 
 CpuSystem* GISystemSync::FindSystem(const Hash128& guid) const

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Hashing/Hash128.h"
 #include "Runtime/Lighting/GI/GIHashSet.h"
+#include "Runtime/Lighting/LightProbes.h"
 
 class GIDataStore;
 namespace gikit::Enlighten
@@ -17,13 +18,6 @@ class CpuProbeSet;
 class CpuSystem;
 class MultithreadCpuUpdateManager;
 } // namespace gikit::Enlighten
-
-// The realtime output of one light probe: L0 and L1 for r, g and b.
-struct GIProbeOutput
-{
-    float m_Coefficients[12];
-};
-static_assert(sizeof(GIProbeOutput) == 48, "a probe's output is 48 bytes");
 
 // Keeps the kit's live systems and probe sets in line with the wanted sets:
 // loads missing data into the store, applies differences through the update
@@ -49,7 +43,8 @@ public:
     // `firstProbe` gives each probe set's first entry in the probe output.
     void UpdateProbeSets(GIHashSet& wanted, bool release, const std::map<Hash128, int32_t, GIHashLess>& firstProbe);
     void RemoveAllSystemsAndProbeSets(bool release);
-    // n entries, all zero (after a flush: the worker writes into them).
+    // n entries, all zero (after a flush: the worker writes into them). The
+    // light probes read the array as their realtime output.
     void ResizeProbeOutput(size_t count);
 
     GIHashSet& GetSystemTable() { return m_SystemKeys; }
@@ -62,7 +57,7 @@ public:
     size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
     // Systems whose albedo is to be computed next frame, sorted, unique.
     std::vector<Hash128>& GetAlbedoRequests() { return m_AlbedoRequests; }
-    dynamic_array<GIProbeOutput>& GetProbeOutput() { return m_ProbeOutput; }
+    dynamic_array<LightProbeRealtimeRecord>& GetProbeOutput() { return m_ProbeOutput; }
 
 private:
     void ApplySystemChanges(const dynamic_array<Hash128>& added, const dynamic_array<Hash128>& removed);
@@ -83,5 +78,5 @@ private:
     std::map<Hash128, gikit::Enlighten::CpuSystem*, GIHashLess> m_Systems;
     std::map<Hash128, gikit::Enlighten::CpuProbeSet*, GIHashLess> m_ProbeSets;
     std::vector<Hash128> m_AlbedoRequests;
-    dynamic_array<GIProbeOutput> m_ProbeOutput{kMemDynamicArray};
+    dynamic_array<LightProbeRealtimeRecord> m_ProbeOutput{kMemDynamicArray};
 };

@@ -195,17 +195,17 @@ TEST_F(GISystemSyncTest, ProbeSetsWriteIntoTheirPartOfTheProbeOutputAndAResizeZe
     m_Manager.EnqueueSetWorkerProperties(worker);
     m_Manager.EnqueueUpdate();
     m_Manager.FlushCommands();
-    const dynamic_array<GIProbeOutput>& output = m_Sync.GetProbeOutput();
+    const dynamic_array<LightProbeRealtimeRecord>& output = m_Sync.GetProbeOutput();
     ASSERT_EQ(5u, output.size());
     for (size_t probe = 0; probe < 5; ++probe)
-        EXPECT_FLOAT_EQ(probe >= 3 ? 0.5f : 0.0f, output[probe].m_Coefficients[4]) << probe;
+        EXPECT_FLOAT_EQ(probe >= 3 ? 0.5f : 0.0f, output[probe].channels[1].x) << probe;
 
     // The same probe sets with another probe count: resized and zeroed.
     m_Sync.ResizeProbeOutput(6);
     ASSERT_EQ(6u, m_Sync.GetProbeOutput().size());
-    for (const GIProbeOutput& entry : m_Sync.GetProbeOutput())
-        for (float value : entry.m_Coefficients)
-            EXPECT_EQ(0.0f, value);
+    for (const LightProbeRealtimeRecord& entry : m_Sync.GetProbeOutput())
+        for (const Vector4f& channel : entry.channels)
+            EXPECT_EQ(Vector4f(0.0f, 0.0f, 0.0f, 0.0f), channel);
 
     // A probe set whose first probe lies past the output is refused.
     m_Sync.RemoveAllSystemsAndProbeSets(false);
