@@ -251,6 +251,12 @@ CpuSystem* GISystemSync::FindSystem(const Hash128& guid) const
     return found != m_Systems.end() ? found->second : nullptr;
 }
 
+const Hash128* GISystemSync::FindSystemGuid(const Hash128& dataHash) const
+{
+    auto found = m_SystemTable.find(dataHash);
+    return found != m_SystemTable.end() ? &found->second : nullptr;
+}
+
 CpuProbeSet* GISystemSync::FindProbeSet(const Hash128& guid) const
 {
     auto found = m_ProbeSets.find(guid);

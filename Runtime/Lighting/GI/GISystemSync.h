@@ -50,6 +50,8 @@ public:
     GIHashSet& GetSystemTable() { return m_SystemKeys; }
     GIHashSet& GetProbeSetTable() { return m_ProbeSetKeys; }
     gikit::Enlighten::CpuSystem* FindSystem(const Hash128& guid) const;
+    // The GUID of the live system loaded under the data hash, or null.
+    const Hash128* FindSystemGuid(const Hash128& dataHash) const;
     gikit::Enlighten::CpuProbeSet* FindProbeSet(const Hash128& guid) const;
     // The data hash a live system's or probe set's GUID was loaded under, or zero.
     Hash128 GetSystemDataHash(const Hash128& guid) const;

@@ -7,7 +7,17 @@
 #include "Platform/GIKit/GICpuProbeSet.h"
 #include "Platform/GIKit/GIUpdateManager.h"
 #include "Platform/GIKit/GeoMemory.h"
+#include "Platform/GIKit/GeoIff.h"
+#include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/GI/AtlasTextureSet.h"
+#include "Runtime/Lighting/GI/AtlasedSystem.h"
 #include "Runtime/Lighting/GI/GIDataStore.h"
+#include "Runtime/Lighting/GI/GIRealtimeLightmaps.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Runtime/Lighting/GI/tests/GITestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -213,5 +223,97 @@ TEST_F(GISystemSyncTest, ProbeSetsWriteIntoTheirPartOfTheProbeOutputAndAResizeZe
     log.Expect("Error adding probe set: Failed to allocate probe set.");
     m_Sync.UpdateProbeSets(probes, false, {{ToHash(kProbes), 5}});
     EXPECT_EQ(0u, m_Sync.GetProbeSetCount());
+}
+// The runtime manager's answers for the atlased systems: the settings'
+// mapping, the store's precomputed images, the atlas sets.
+class SettingsPixelSource final : public IGIAtlasPixelSource
+{
+public:
+    SettingsPixelSource(LightmapSettings& settings, GIDataStore& store) : m_Settings(settings), m_Store(store) {}
+    uint8_t* GetAtlasTexturePixels(const Hash128& guid, int index, AtlasTextureSet** set) override
+    {
+        const EnlightenSceneMapping& mapping = m_Settings.GetEnlightenSceneMapping();
+        const EnlightenSystemInformation* system = mapping.GetSystemInformation(guid);
+        RadiosityData* data = system != nullptr ? m_Store.FindSystem(system->radiositySystemHash) : nullptr;
+        return atlases.GetAtlasTexturePixels(mapping, guid, index, data != nullptr ? data->m_RGBXTexture : nullptr,
+                                             set);
+    }
+    int GetAtlasRowBytes(const Hash128& guid) override
+    {
+        return atlases.GetAtlasRowBytes(m_Settings.GetEnlightenSceneMapping(), guid);
+    }
+    GIAtlasTextures atlases;
+
+private:
+    LightmapSettings& m_Settings;
+    GIDataStore& m_Store;
+};
+
+TEST_F(GISystemSyncTest, RealtimeLightmapsAreTheFirstSystemsAtlasTexturesOrBlack)
+{
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope{&device};
+    LightmapSettings* settings = static_cast<LightmapSettings*>(
+        ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    ASSERT_NE(nullptr, settings);
+    settings->Reset();
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    // Atlas 0 starts with system A (live), atlas 1 with system B (never
+    // added, its data is missing).
+    const Hash128 inputs[2] = {Hash128{{0x100, 0}}, Hash128{{0x200, 0}}};
+    const Hash128 hashes[2] = {ToHash(kSystemA), ToHash(kSystemB)};
+    for (int i = 0; i < 2; ++i)
+    {
+        EnlightenSystemInformation system;
+        system.atlasIndex = i;
+        system.inputSystemHash = inputs[i];
+        system.radiositySystemHash = hashes[i];
+        mapping.m_Systems.push_back(system);
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = 8;
+        atlas.atlasHash = Hash128{{0xA7, static_cast<uint64_t>(i)}};
+        atlas.firstSystemId = i;
+        mapping.m_SystemAtlases.push_back(atlas);
+    }
+    WriteSystem(kSystemA, 0x100);
+    SettingsPixelSource source(*settings, m_Store);
+    {
+        HLRTManager manager(UpdateManagerProperties(), &source);
+        GISystemSync sync(m_Store);
+        sync.SetUpdateManager(&manager);
+        GIHashSet wanted = Wanted({kSystemA});
+        sync.LoadMissingSystemData(m_Folder.c_str(), wanted);
+        sync.UpdateSystems(wanted, false);
+        m_Store.CommitPending();
+        manager.FlushCommands();
+
+        Texture2D* rgbm = GetSystemOutputTexture(sync, hashes[0], 0);
+        Texture2D* second = GetSystemOutputTexture(sync, hashes[0], 1);
+        Texture2D* directionality = GetSystemOutputTexture(sync, hashes[0], 2);
+        ASSERT_NE(nullptr, rgbm);
+        ASSERT_NE(nullptr, second);
+        ASSERT_NE(nullptr, directionality);
+        EXPECT_EQ(nullptr, GetSystemOutputTexture(sync, hashes[1], 0));
+        EXPECT_EQ(nullptr, GetSystemOutputTexture(sync, hashes[0], 3));
+        {
+            LogCapture log;
+            log.Expect(("GI output for inputsystem: " + std::string(Hash128ToString(inputs[1]).c_str()) + " (" +
+                        Hash128ToString(hashes[1]).c_str() + ") is missing.")
+                           .c_str());
+            BindRealtimeLightmaps(*settings, sync);
+        }
+        ASSERT_EQ(2u, settings->GetRealtimeLightmapTextureCount());
+        const RealtimeLightmapTextures& live = settings->GetRealtimeLightmapTextures(0);
+        EXPECT_EQ(rgbm->GetTextureID(), live.textures[0]);
+        EXPECT_EQ(second->GetTextureID(), live.textures[1]);
+        EXPECT_EQ(directionality->GetTextureID(), live.textures[2]);
+        for (int32_t id : settings->GetRealtimeLightmapTextures(1).textures)
+            EXPECT_EQ(GetTextureIDOrBlack(nullptr), id);
+        sync.RemoveAllSystemsAndProbeSets(false);
+        manager.FlushCommands();
+    }
+    source.atlases.ReleaseUnusedSets();
+    EXPECT_EQ(0u, source.atlases.GetSetCount());
+    DestroyObjectImmediate(settings, 0);
 }
 } // namespace
