@@ -123,6 +123,14 @@ void GISystemSync::ApplySystemChanges(const dynamic_array<Hash128>& added, const
             continue;
         }
         const gikit::Guid guid = gikit::GetGuid(*data->m_RadSystemCore);
+        // A second data hash of a live system's GUID would be refused by the
+        // kit after we counted it live: it is not handed over at all.
+        if (m_Systems.count(ToHash(guid)) != 0)
+        {
+            system->Release();
+            ErrorString("Error adding system: Failed to add system to manager.");
+            continue;
+        }
         if (!m_Manager->EnqueueAddSystem(system))
         {
             // The kit did not take the system: it is ours to free.
@@ -137,7 +145,7 @@ void GISystemSync::ApplySystemChanges(const dynamic_array<Hash128>& added, const
         m_SystemKeys.Insert(hash);
         m_Systems[key] = system;
         m_GuidToHash[key] = hash;
-        InsertSorted(m_AlbedoRequests, key);
+        QueueAlbedoRequest(key);
     }
     if (m_Manager != nullptr && (!added.empty() || !removed.empty()))
         m_Manager->EnqueueSetUpdateCount(-1);
@@ -267,4 +275,31 @@ Hash128 GISystemSync::GetSystemDataHash(const Hash128& guid) const
 {
     auto found = m_GuidToHash.find(guid);
     return found != m_GuidToHash.end() ? found->second : Hash128();
+}
+
+void GISystemSync::QueueAlbedoRequest(const Hash128& systemGuid)
+{
+    InsertSorted(m_AlbedoRequests, systemGuid);
+}
+
+void GISystemSync::QueueAllAlbedoRequests()
+{
+    for (const auto& system : m_Systems)
+        InsertSorted(m_AlbedoRequests, system.first);
+}
+
+void GISystemSync::SetRequestedUpdateCounts(int32_t count)
+{
+    for (const auto& system : m_Systems)
+        system.second->SetRequestedUpdateCount(count);
+}
+
+bool GISystemSync::AnySystemHasRequestedUpdates() const
+{
+    for (const auto& system : m_Systems)
+    {
+        if (system.second->GetRequestedUpdateCount() > 0)
+            return true;
+    }
+    return false;
 }

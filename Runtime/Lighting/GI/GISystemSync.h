@@ -57,6 +57,12 @@ public:
     Hash128 GetSystemDataHash(const Hash128& guid) const;
     size_t GetSystemCount() const { return m_Systems.size(); }
     size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
+    void QueueAlbedoRequest(const Hash128& systemGuid);
+    // Every live system.
+    void QueueAllAlbedoRequests();
+    // Gives every live system `count` updates to run.
+    void SetRequestedUpdateCounts(int32_t count);
+    bool AnySystemHasRequestedUpdates() const;
     // Systems whose albedo is to be computed next frame, sorted, unique.
     std::vector<Hash128>& GetAlbedoRequests() { return m_AlbedoRequests; }
     dynamic_array<LightProbeRealtimeRecord>& GetProbeOutput() { return m_ProbeOutput; }
