@@ -112,6 +112,7 @@ void CpuSystem::SolveRow(int row, const float ambient[3], float bounceScale, con
             normalCount = block.m_Length / sizeof(InputTexel);
         }
     }
+    bool changed = false;
     for (int x = 0; x < m_Width; ++x)
     {
         size_t texel = static_cast<size_t>(row) * static_cast<size_t>(m_Width) + static_cast<size_t>(x);
@@ -131,9 +132,18 @@ void CpuSystem::SolveRow(int row, const float ambient[3], float bounceScale, con
         float irradiance[3];
         for (int c = 0; c < 3; ++c)
             irradiance[c] = ambient[c] * bounceScale + direct[c];
-        EncodeRGBM(irradiance, &m_Irradiance[texel * 4]);
-        EncodeRGBM(direct, &m_Direct[texel * 4]);
+        uint8_t encoded[8];
+        EncodeRGBM(irradiance, encoded);
+        EncodeRGBM(direct, encoded + 4);
+        if (std::memcmp(&m_Irradiance[texel * 4], encoded, 4) != 0 || std::memcmp(&m_Direct[texel * 4], encoded + 4, 4) != 0)
+        {
+            std::memcpy(&m_Irradiance[texel * 4], encoded, 4);
+            std::memcpy(&m_Direct[texel * 4], encoded + 4, 4);
+            changed = true;
+        }
     }
+    if (changed)
+        m_SolutionChanged.store(true, std::memory_order_relaxed);
 }
 
 void CpuSystem::WriteOutput(int index, const std::vector<uint8_t>& texels)
@@ -157,15 +167,27 @@ bool CpuSystem::PublishOutputs()
 {
     if (m_Width <= 0 || m_Height <= 0)
         return false;
+    // An update that changed no texel leaves the textures as they are, so
+    // nothing is uploaded again (a new output texture is always written).
+    const bool changed = m_SolutionChanged.exchange(false, std::memory_order_acq_rel);
+    bool fresh = false;
+    for (int i = 0; i < kOutputCount; ++i)
+    {
+        fresh = fresh || (m_OutputTextures[i] != nullptr && !m_Published[i]);
+    }
+    if (!changed && !fresh)
+        return false;
     bool wrote = false;
     if (m_OutputTextures[kIrradianceOutput] != nullptr)
     {
         WriteOutput(kIrradianceOutput, m_Irradiance);
+        m_Published[kIrradianceOutput] = true;
         wrote = true;
     }
     if (m_OutputTextures[kDirectOutput] != nullptr)
     {
         WriteOutput(kDirectOutput, m_Direct);
+        m_Published[kDirectOutput] = true;
         wrote = true;
     }
     return wrote;

@@ -77,6 +77,8 @@ public:
     void SolveRow(int row, const float ambient[3], float bounceScale, const std::vector<SolverLight>& lights);
     // Copies the solved outputs into their textures (between the updater's
     // begin and end) and sets their updated flags; true when any was written.
+    // Outputs are written when the solve changed a texel since the last
+    // publication, or when they were never written.
     bool PublishOutputs();
 
 protected:
@@ -93,6 +95,9 @@ private:
     int m_Height = 0;
     Guid m_EnvironmentGuid{};
     std::atomic<int32_t> m_RequestedUpdateCount{0};
+    // Set by any row of a solve that changed a texel; taken by the publication.
+    std::atomic<bool> m_SolutionChanged{false};
+    bool m_Published[kOutputCount] = {};
     // RGBM texels of outputs 0 and 1, written row by row by the solve.
     std::vector<uint8_t> m_Irradiance;
     std::vector<uint8_t> m_Direct;

@@ -270,22 +270,34 @@ TEST(GICpuSystem, RequestedCountsLimitTheSolvesAndMarkingDirtyAsksForOneMore)
     manager.FlushCommands();
     EXPECT_EQ(0, record.finished);
 
-    manager.EnqueueSetUpdateCount(2);
-    for (int i = 0; i < 2; ++i)
-    {
+    // A light that changes every update, so every solve changes the texels.
+    float brightness = 0.1f;
+    auto update = [&] {
+        manager.EnqueueUpdateLight({{{3, 3}}, {0.0f, 0.0f, 1.0f}, {brightness, brightness, brightness}});
+        brightness += 0.1f;
         manager.EnqueueUpdate();
         manager.FlushCommands();
-    }
-    manager.EnqueueUpdate();
-    manager.FlushCommands();
+    };
+    manager.EnqueueSetUpdateCount(2);
+    for (int i = 0; i < 3; ++i)
+        update();
     EXPECT_EQ(2, record.finished);
     EXPECT_EQ(0, manager.GetWorker().FindSystem(data.GetSystemGuid())->GetRequestedUpdateCount());
 
     manager.EnqueueMarkAllDirty();
+    update();
+    update();
+    EXPECT_EQ(3, record.finished);
+
+    // Without limit, an update that changes no texel publishes nothing.
+    manager.EnqueueSetUpdateCount(-1);
+    update();
+    EXPECT_EQ(4, record.finished);
     manager.EnqueueUpdate();
     manager.EnqueueUpdate();
     manager.FlushCommands();
-    EXPECT_EQ(3, record.finished);
+    EXPECT_EQ(4, record.finished);
+    EXPECT_EQ(4, record.outputs[0].begins);
 }
 
 TEST(GICpuSystem, AddingRemovingAndRefusingSystems)
