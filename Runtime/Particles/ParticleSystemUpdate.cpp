@@ -342,12 +342,26 @@ void ParticleSystem::ApplyStartSpeed(size_t first, size_t end, float time)
 
 void ParticleSystem::UpdateModulesPerParticle(size_t from, size_t to, float step)
 {
-    // The initial module runs whatever its flag says. The modules after it
-    // (rotation, velocity, inherited velocity, forces, external forces,
-    // velocity limit, rotation by speed) act here in that order once their
-    // per-particle work exists; until then they keep only their settings.
+    // The initial module runs whatever its flag says; the others in this
+    // fixed order while enabled.
+    const ParticlePlaybackSettings& settings = *m_ReadOnlyState;
+    ParticlePlaybackState& state = *m_State;
+    ParticleArrays& particles = *m_Particles;
     const bool rotationModules = m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled();
-    m_InitialModule->Update(*m_ReadOnlyState, *m_State, *m_Particles, from, to, rotationModules, step);
+    m_InitialModule->Update(settings, state, particles, from, to, rotationModules, step);
+    const float rotationDirection = m_InitialModule->randomizeRotationDirection;
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(settings, state, particles, from, to, rotationDirection);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(settings, state, particles, from, to);
+    if (m_InheritVelocityModule->GetEnabled())
+        m_InheritVelocityModule->Update(settings, state, particles, from, to);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(settings, state, particles, from, to, step);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(settings, state, particles, from, to, step);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(settings, state, particles, from, to, rotationDirection);
 }
 
 void ParticleSystem::UpdateParticles(size_t from, float step)

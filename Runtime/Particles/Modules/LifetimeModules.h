@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -9,6 +10,12 @@
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Serialize/MathTransfers.h"
+
+class Matrix4x4f;
+class ParticleArrays;
+struct ColorRGBA32;
+struct ParticlePlaybackSettings;
+struct ParticlePlaybackState;
 
 // The settings of the modules that act on particles over their lives. Each
 // module keeps its whole stored form, so a system reads and writes back
@@ -29,6 +36,10 @@ public:
     void Transfer(TransferFunction& transfer);
     // "dampen" to [0, 1]; the four limits at least 0 with their fast forms rebuilt.
     void Validate();
+    // Limits the total velocity of the particles in [first, end); the excess
+    // left over is braked the same whatever the step size.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float deltaTime) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -48,6 +59,10 @@ public:
     static const char* GetTypeString() { return "InheritVelocityModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Adds the inherited velocity of the step to the animated velocities;
+    // nothing when the particles live in the emitter's space.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end) const;
 
     int32_t m_Mode;
     MinMaxCurve m_Curve;
@@ -61,6 +76,9 @@ public:
     static const char* GetTypeString() { return "VelocityModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Adds the curves' velocity at each particle's age to its animated velocity.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -76,6 +94,9 @@ public:
     static const char* GetTypeString() { return "ForceModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Accelerates the particles in [first, end) over deltaTime.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float deltaTime);
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -106,6 +127,8 @@ public:
     static const char* GetTypeString() { return "ColorModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Multiplies the output colours of the particles in [first, end).
+    void Update(const ParticleArrays& particles, ColorRGBA32* colors, size_t first, size_t end) const;
 
     MinMaxGradient gradient;
 };
@@ -120,6 +143,8 @@ public:
     void Transfer(TransferFunction& transfer);
     // range.x at most range.y - 0.001.
     void Validate();
+    // Multiplies the output colours of the particles in [first, end).
+    void Update(const ParticleArrays& particles, ColorRGBA32* colors, size_t first, size_t end) const;
 
     MinMaxGradient gradient;
     Vector2f range;
@@ -133,6 +158,8 @@ public:
     static const char* GetTypeString() { return "SizeModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Multiplies the render sizes of the particles in [first, end); never below 0.
+    void Apply(const ParticleArrays& particles, float* sizes, size_t first, size_t end) const;
 
     MinMaxCurve curve;
 };
@@ -147,6 +174,7 @@ public:
     void Transfer(TransferFunction& transfer);
     // range.x lowered to range.y - 0.001 when larger.
     void CheckConsistency();
+    void Apply(const ParticleArrays& particles, float* sizes, size_t first, size_t end) const;
 
     MinMaxCurve curve;
     Vector2f range;
@@ -161,6 +189,10 @@ public:
     static const char* GetTypeString() { return "RotationModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Adds to the rotational speeds of the particles in [first, end), turned
+    // the way each particle started; nothing without rotational speeds.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float randomizeRotationDirection) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -178,6 +210,8 @@ public:
     void Transfer(TransferFunction& transfer);
     // range.y raised to range.x + 0.001 when not larger.
     void CheckConsistency();
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float randomizeRotationDirection) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -197,6 +231,8 @@ public:
     // The frame scalar to [0, 1]; tiles and cycles below 2 become 1 (cycles
     // truncated); the animation type to [0, 1]; the row to the sheet.
     void CheckConsistency();
+    // Writes each particle's place in the sheet, a fraction in [0, 1).
+    void Apply(const ParticleArrays& particles, float* frames, size_t first, size_t end) const;
 
     MinMaxCurve frameOverTime;
     int32_t tilesX;
