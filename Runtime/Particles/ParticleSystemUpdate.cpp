@@ -69,6 +69,13 @@ void ParticleSystem::PrepareForUpdate(float, bool)
     }
     CaptureRenderMode();
     MergeSideBuffer();
+    // The zones are read here, on the main thread; the update job only
+    // reads the records.
+    if (m_ExternalForcesModule->GetEnabled())
+    {
+        ExternalForcesModule::PrepareZones(*m_ReadOnlyState, state);
+        ExternalForcesModule::FillZones(*m_ReadOnlyState, state);
+    }
 }
 
 void ParticleSystem::CaptureRenderMode()
@@ -358,6 +365,8 @@ void ParticleSystem::UpdateModulesPerParticle(size_t from, size_t to, float step
         m_InheritVelocityModule->Update(settings, state, particles, from, to);
     if (m_ForceModule->GetEnabled())
         m_ForceModule->Update(settings, state, particles, from, to, step);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(settings, state, particles, from, to, step);
     if (m_ClampVelocityModule->GetEnabled())
         m_ClampVelocityModule->Update(settings, state, particles, from, to, step);
     if (m_RotationBySpeedModule->GetEnabled())
@@ -627,6 +636,7 @@ void ParticleSystem::PostUpdate()
 {
     MergeSideBuffer();
     ParticlePlaybackState& state = *m_State;
+    ExternalForcesModule::ReleaseZones(state);
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {
         Vector3f boxMin;

@@ -107,6 +107,10 @@ public:
     Rand m_Random;
 };
 
+// A zone's strength factor at a time since the scene was loaded:
+// 1 + magnitude × (cos a + cos 0.375a + cos 0.05a) × 0.333, a = T × pi × frequency.
+float ForceZonePulse(float magnitude, float frequency, float timeSinceSceneLoad);
+
 // The scene's force zones, scaled by one factor.
 class ExternalForcesModule : public ParticleSystemModule
 {
@@ -115,6 +119,17 @@ public:
     static const char* GetTypeString() { return "ExternalForcesModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Main thread, before the update job: sizes the state's zone records to
+    // the scene's zones, then fills them from the zones' transforms and the
+    // time since the scene was loaded.
+    static void PrepareZones(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state);
+    static void FillZones(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state);
+    // Main thread, after the update job.
+    static void ReleaseZones(ParticlePlaybackState& state);
+    // Applies the prepared zones to the particles in [first, end); reads
+    // only the state.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float deltaTime) const;
 
     float multiplier;
 };

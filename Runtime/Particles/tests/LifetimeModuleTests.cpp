@@ -8,6 +8,7 @@
 #include "Runtime/Particles/ParticleBillboards.h"
 #include "Runtime/Particles/ParticlePlayback.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
+#include "Testing/TestForceZone.h"
 
 namespace
 {
@@ -559,4 +560,107 @@ TEST_F(LifetimeModules, RenderValuesOfADrawnSystemCarryTheModules)
         EXPECT_NEAR(0.6f, arrays->m_SheetFrames[i], 1e-6f);
     }
     ParticleRenderArrays::Destroy(arrays);
+}
+
+TEST_F(LifetimeModules, SphericalZonesPullInsideTheirRadiusWhenTheyTouchTheBounds)
+{
+    struct Case
+    {
+        float multiplier;
+        Vector3f zoneAt;
+        float expectedNear; // velocity x of the particle 5 units from the zone
+    };
+    const Case cases[] = {
+        {1.0f, Vector3f(5.0f, 0.0f, 0.0f), 0.75f},
+        {0.0f, Vector3f(5.0f, 0.0f, 0.0f), 0.0f},
+        {-2.0f, Vector3f(5.0f, 0.0f, 0.0f), -1.5f},
+        {1.0f, Vector3f(100.0f, 0.0f, 0.0f), 0.0f}, // misses the bounds
+    };
+    for (const Case& c : cases)
+    {
+        ExternalForcesModule module;
+        module.multiplier = c.multiplier;
+        m_State.m_ForceZones.resize_uninitialized(1);
+        ForceZoneRecord& zone = m_State.m_ForceZones[0];
+        zone.position = c.zoneAt;
+        zone.direction = Vector3f(0.0f, 0.0f, 1.0f);
+        zone.mode = 1;
+        zone.radius = 10.0f;
+        zone.strength = 1.0f;
+        m_State.m_BoundsMin = Vector3f(-8.0f, -1.0f, -1.0f);
+        m_State.m_BoundsMax = Vector3f(1.0f, 1.0f, 1.0f);
+        Make(2);
+        m_Particles.m_Position[1] = Vector3f(c.zoneAt.x - 12.0f, 0.0f, 0.0f);
+        module.Update(m_Settings, m_State, m_Particles, 0, 2, 1.0f);
+        EXPECT_NEAR(c.expectedNear, m_Particles.m_Velocity[0].x, 1e-5f) << c.multiplier << " " << c.zoneAt.x;
+        EXPECT_EQ(0.0f, m_Particles.m_Velocity[1].x) << "outside the radius";
+    }
+
+    // A directional zone pushes along its direction, carried into a local
+    // simulation.
+    ExternalForcesModule module;
+    ForceZoneRecord& zone = m_State.m_ForceZones[0];
+    zone.mode = 0;
+    zone.direction = Vector3f(0.0f, 2.0f, 0.0f);
+    zone.strength = 0.5f;
+    m_State.m_WorldToLocal.SetIdentity();
+    m_State.m_WorldToLocal.Get(1, 1) = -1.0f;
+    m_Settings.moveWithTransform = true;
+    Make(1);
+    module.Update(m_Settings, m_State, m_Particles, 0, 1, 0.5f);
+    EXPECT_NEAR(-0.5f, m_Particles.m_Velocity[0].y, 1e-6f);
+    zone.mode = 7;
+    module.Update(m_Settings, m_State, m_Particles, 0, 1, 0.5f);
+    EXPECT_NEAR(-0.5f, m_Particles.m_Velocity[0].y, 1e-6f) << "other modes do nothing";
+}
+
+TEST_F(LifetimeModules, ZoneRecordsComeFromTheZonesWithTheirPulse)
+{
+    EXPECT_EQ(1.0f, ForceZonePulse(0.0f, 0.3f, 12.0f)) << "no pulse magnitude: the main strength";
+    EXPECT_NEAR(1.0f + 0.999f * 0.5f, ForceZonePulse(0.5f, 0.0f, 12.0f), 1e-6f);
+    const float a = 2.0f * 3.1415927f * 0.25f;
+    EXPECT_NEAR(1.0f + 0.4f * (std::cos(a) + std::cos(0.375f * a) + std::cos(0.05f * a)) * 0.333f,
+                ForceZonePulse(0.4f, 0.25f, 2.0f), 1e-6f);
+
+    TestForceZone spherical(1, 10.0f, 3.0f);
+    spherical.GetTransform().SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    spherical.GetTransform().SetLocalScale(Vector3f(1.0f, 1.0f, 2.0f));
+    spherical.Node().windPulseMagnitude = 0.5f;
+    TestForceZone directional(0, 0.0f, 2.0f);
+    ExternalForcesModule::PrepareZones(m_Settings, m_State);
+    ExternalForcesModule::FillZones(m_Settings, m_State);
+    ASSERT_EQ(2u, m_State.m_ForceZones.size());
+    const ForceZoneRecord& first = m_State.m_ForceZones[0];
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), first.position);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 2.0f), first.direction) << "the z axis with its scale";
+    EXPECT_EQ(1, first.mode);
+    EXPECT_EQ(10.0f, first.radius);
+    EXPECT_NEAR(3.0f * (1.0f + 0.999f * 0.5f), first.strength, 1e-5f) << "pulse frequency 0";
+    EXPECT_EQ(0, m_State.m_ForceZones[1].mode);
+    EXPECT_EQ(2.0f, m_State.m_ForceZones[1].strength);
+    ExternalForcesModule::ReleaseZones(m_State);
+    EXPECT_EQ(0u, m_State.m_ForceZones.size());
+}
+
+TEST_F(LifetimeModules, ASystemStepTakesTheZonesOfItsPreparation)
+{
+    TestForceZone zone(0, 0.0f, 1.0f);
+    zone.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    ParticleSystem& system = MakeSystem();
+    SetConstant(system.GetInitialModule().startSpeed, 0.0f);
+    system.GetShapeModule().SetEnabled(false);
+    system.GetSettings().moveWithTransform = false;
+    system.GetExternalForcesModule().SetEnabled(true);
+    system.GetExternalForcesModule().multiplier = 2.0f;
+    system.Clear();
+    system.Play();
+    system.SimulateNow(false, false, 0, 0.3f);
+    const ParticleArrays& p = system.GetParticles();
+    ASSERT_GT(p.array_size(), 0u);
+    for (size_t i = 0; i < p.array_size(); ++i)
+    {
+        EXPECT_GT(p.m_Velocity[i].z, 0.0f) << "pushed along the zone's z";
+        EXPECT_LE(p.m_Velocity[i].z, 2.0f * 0.3f + 1e-5f);
+    }
+    EXPECT_EQ(0u, system.GetState().m_ForceZones.size()) << "released after the update";
 }
