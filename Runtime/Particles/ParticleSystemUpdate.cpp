@@ -488,6 +488,13 @@ void ParticleSystem::EmitQueuedRequests()
         }
     }
     state.m_EmitRequests.clear();
+    // The modules' effect over each particle's age, in closed form.
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->IntegrateRotation(state, particles, m_InitialModule->randomizeRotationDirection);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Integrate(settings, state, particles);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->ApplyIntegrated(settings, state, particles);
 }
 
 bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
@@ -611,6 +618,20 @@ void ParticleSystem::ComputeBounds()
                 hi[axis] += g[axis];
             else
                 lo[axis] += g[axis];
+        }
+        Vector3f reachMin;
+        Vector3f reachMax;
+        if (m_VelocityModule->GetEnabled())
+        {
+            m_VelocityModule->ComputeBounds(reachMin, reachMax, state.m_WorldToLocal, lifetime);
+            boxMin = boxMin + reachMin;
+            boxMax = boxMax + reachMax;
+        }
+        if (m_ForceModule->GetEnabled())
+        {
+            m_ForceModule->GetPositionBounds(reachMin, reachMax, state.m_WorldToLocal, lifetime);
+            boxMin = boxMin + reachMin;
+            boxMax = boxMax + reachMax;
         }
     }
     float margin = m_InitialModule->startSize.FindMinMax().y * 0.71f;

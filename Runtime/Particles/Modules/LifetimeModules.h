@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Math/Random.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
@@ -79,6 +80,14 @@ public:
     // Adds the curves' velocity at each particle's age to its animated velocity.
     void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
                 ParticleArrays& particles, size_t first, size_t end) const;
+    // The closed form over every particle's age so far: the integrated
+    // displacement onto the positions, the current value onto the animated
+    // velocities.
+    void Integrate(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                   ParticleArrays& particles) const;
+    // The box of displacements the curves can add over `time` seconds;
+    // world-space curves carried by `matrix` without its translation.
+    void ComputeBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& matrix, float time) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -97,6 +106,14 @@ public:
     // Accelerates the particles in [first, end) over deltaTime.
     void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
                 ParticleArrays& particles, size_t first, size_t end, float deltaTime);
+    // Adds to every particle the velocity and displacement the force caused
+    // over its age so far (curves that fit the integrable forms, without
+    // randomizePerFrame).
+    void ApplyIntegrated(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                         ParticleArrays& particles) const;
+    // The box of displacements the force can cause over a life of `lifetime`
+    // seconds; world-space forces carried by worldToLocal without translation.
+    void GetPositionBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& worldToLocal, float lifetime) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -208,6 +225,9 @@ public:
     // the way each particle started; nothing without rotational speeds.
     void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
                 ParticleArrays& particles, size_t first, size_t end, float randomizeRotationDirection) const;
+    // Adds the rotation turned over every particle's age so far.
+    void IntegrateRotation(const ParticlePlaybackState& state, ParticleArrays& particles,
+                           float randomizeRotationDirection) const;
 
     MinMaxCurve x;
     MinMaxCurve y;

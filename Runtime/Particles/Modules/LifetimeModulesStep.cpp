@@ -244,3 +244,211 @@ void RotationBySpeedModule::Update(const ParticlePlaybackSettings&, const Partic
                             return Clamp01(speed * scaleOffset.x + scaleOffset.y);
                         });
 }
+
+// --- Closed forms of the fast-forward and the analytic bounds
+
+namespace
+{
+// A curve's first (order 1) or second (order 2) integral from 0, blended
+// lower × (1 − r) + upper × r. Constants integrate exactly; curves take
+// their fast forms when `fast` holds, else the segmented forms.
+class IntegratedCurve
+{
+public:
+    IntegratedCurve(const MinMaxCurve& curve, bool fast, int order) : m_Order(order)
+    {
+        if (IsConstantCurve(curve))
+        {
+            const ConstantCurveReader constant = MakeConstantReader(curve);
+            m_Kind = kConstant;
+            m_Low = constant.low;
+            m_High = constant.high;
+        }
+        else if (fast)
+        {
+            m_Kind = kFast;
+            m_Fast = OptimizedCurvePair{curve.maxFast, curve.minFast};
+            if (order == 1)
+                m_Fast.Integrate();
+            else
+                m_Fast.DoubleIntegrate();
+        }
+        else
+        {
+            m_Kind = kSegmented;
+            curve.BuildSegmentedCurves(m_Segmented);
+            if (order == 1)
+                m_Segmented.Integrate();
+            else
+                m_Segmented.DoubleIntegrate();
+        }
+    }
+
+    float operator()(float t, float r) const
+    {
+        float low;
+        float high;
+        switch (m_Kind)
+        {
+            case kConstant:
+            {
+                const float power = m_Order == 1 ? t : 0.5f * t * t;
+                low = m_Low * power;
+                high = m_High * power;
+                break;
+            }
+            case kFast:
+                low = m_Order == 1 ? m_Fast.min.EvaluateIntegrated(t) : m_Fast.min.EvaluateDoubleIntegrated(t);
+                high = m_Order == 1 ? m_Fast.max.EvaluateIntegrated(t) : m_Fast.max.EvaluateDoubleIntegrated(t);
+                break;
+            default:
+                low = m_Order == 1 ? m_Segmented.min.EvaluateIntegrated(t) : m_Segmented.min.EvaluateDoubleIntegrated(t);
+                high =
+                    m_Order == 1 ? m_Segmented.max.EvaluateIntegrated(t) : m_Segmented.max.EvaluateDoubleIntegrated(t);
+                break;
+        }
+        return low * (1.0f - r) + high * r;
+    }
+
+private:
+    enum Kind
+    {
+        kConstant,
+        kFast,
+        kSegmented
+    };
+    Kind m_Kind = kConstant;
+    int m_Order;
+    float m_Low = 0.0f;
+    float m_High = 0.0f;
+    OptimizedCurvePair m_Fast;
+    SegmentedCubicCurvePair m_Segmented;
+};
+
+bool AllFast(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
+{
+    return x.isOptimized && y.isOptimized && z.isOptimized;
+}
+
+// The box of the eight corners carried by the rotation and scale of m.
+void CarryBox(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& m)
+{
+    Vector3f lo(INFINITY, INFINITY, INFINITY);
+    Vector3f hi(-INFINITY, -INFINITY, -INFINITY);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f p((corner & 1) ? boxMax.x : boxMin.x, (corner & 2) ? boxMax.y : boxMin.y,
+                         (corner & 4) ? boxMax.z : boxMin.z);
+        const Vector3f q = m.MultiplyVector3(p);
+        lo = Vector3f(std::fmin(lo.x, q.x), std::fmin(lo.y, q.y), std::fmin(lo.z, q.z));
+        hi = Vector3f(std::fmax(hi.x, q.x), std::fmax(hi.y, q.y), std::fmax(hi.z, q.z));
+    }
+    boxMin = lo;
+    boxMax = hi;
+}
+} // namespace
+
+void VelocityModule::Integrate(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                               ParticleArrays& particles) const
+{
+    const SpaceTransforms space = SelectSpaceTransforms(settings, state, inWorldSpace);
+    const bool fast = AllFast(x, y, z);
+    const IntegratedCurve ix(x, fast, 1), iy(y, fast, 1), iz(z, fast, 1);
+    const size_t count = particles.array_size();
+    WithCurveForms(x, y, z, [&](const auto& cx, const auto& cy, const auto& cz) {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float t = NormalizedAge(particles, i);
+            const float lifetime = 1.0f / particles.m_InvStartLifetime[i];
+            const Random3 r = Draw3(particles.m_RandomSeed[i] + kVelocitySalt);
+            Vector3f d = Vector3f(ix(t, r.x), iy(t, r.y), iz(t, r.z)) * lifetime;
+            Vector3f v(cx(t, r.x), cy(t, r.y), cz(t, r.z));
+            if (space.needed)
+            {
+                d = space.into.MultiplyVector3(d);
+                v = space.into.MultiplyVector3(v);
+            }
+            particles.m_Position[i] = particles.m_Position[i] + d;
+            particles.m_AnimatedVelocity[i] = particles.m_AnimatedVelocity[i] + v;
+        }
+    });
+}
+
+void VelocityModule::ComputeBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& matrix, float time) const
+{
+    const Vector2f rx = x.FindMinMax() * time;
+    const Vector2f ry = y.FindMinMax() * time;
+    const Vector2f rz = z.FindMinMax() * time;
+    boxMin = Vector3f(rx.x, ry.x, rz.x);
+    boxMax = Vector3f(rx.y, ry.y, rz.y);
+    if (inWorldSpace)
+        CarryBox(boxMin, boxMax, matrix);
+}
+
+void ForceModule::ApplyIntegrated(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                                  ParticleArrays& particles) const
+{
+    const SpaceTransforms space = SelectSpaceTransforms(settings, state, inWorldSpace);
+    const bool fast = AllFast(x, y, z);
+    const IntegratedCurve vx(x, fast, 1), vy(y, fast, 1), vz(z, fast, 1);
+    const IntegratedCurve px(x, fast, 2), py(y, fast, 2), pz(z, fast, 2);
+    const size_t count = particles.array_size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float t = NormalizedAge(particles, i);
+        const float lifetime = 1.0f / particles.m_InvStartLifetime[i];
+        const Random3 r = Draw3(particles.m_RandomSeed[i] + kForceSalt);
+        Vector3f dv = Vector3f(vx(t, r.x), vy(t, r.y), vz(t, r.z)) * lifetime;
+        Vector3f dp = Vector3f(px(t, r.x), py(t, r.y), pz(t, r.z)) * (lifetime * lifetime);
+        if (space.needed)
+        {
+            dv = space.into.MultiplyVector3(dv);
+            dp = space.into.MultiplyVector3(dp);
+        }
+        particles.m_Velocity[i] = particles.m_Velocity[i] + dv;
+        particles.m_Position[i] = particles.m_Position[i] + dp;
+    }
+}
+
+void ForceModule::GetPositionBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& worldToLocal,
+                                    float lifetime) const
+{
+    const float squared = lifetime * lifetime;
+    const Vector2f rx = x.FindMinMaxDoubleIntegrated() * squared;
+    const Vector2f ry = y.FindMinMaxDoubleIntegrated() * squared;
+    const Vector2f rz = z.FindMinMaxDoubleIntegrated() * squared;
+    boxMin = Vector3f(rx.x, ry.x, rz.x);
+    boxMax = Vector3f(rx.y, ry.y, rz.y);
+    if (inWorldSpace)
+        CarryBox(boxMin, boxMax, worldToLocal);
+}
+
+void RotationModule::IntegrateRotation(const ParticlePlaybackState&, ParticleArrays& particles,
+                                       float randomizeRotationDirection) const
+{
+    struct Axis
+    {
+        const MinMaxCurve* curve;
+        float* rotation;
+    };
+    Axis axes[3] = {{&curve, particles.m_Rotation.data()}, {&x, nullptr}, {&y, nullptr}};
+    int axisCount = 1;
+    if (separateAxes && particles.m_Uses3DRotation)
+    {
+        axes[1].rotation = particles.m_RotationX.data();
+        axes[2].rotation = particles.m_RotationY.data();
+        axisCount = 3;
+    }
+    const size_t count = particles.array_size();
+    for (int a = 0; a < axisCount; ++a)
+    {
+        const IntegratedCurve integral(*axes[a].curve, axes[a].curve->isOptimized, 1);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t seed = particles.m_RandomSeed[i];
+            axes[a].rotation[i] += RotationSign(seed, randomizeRotationDirection) *
+                                   integral(NormalizedAge(particles, i), Random01(seed + kRotationSalt)) /
+                                   particles.m_InvStartLifetime[i];
+        }
+    }
+}
