@@ -664,3 +664,92 @@ TEST_F(LifetimeModules, ASystemStepTakesTheZonesOfItsPreparation)
     }
     EXPECT_EQ(0u, system.GetState().m_ForceZones.size()) << "released after the update";
 }
+
+TEST_F(LifetimeModules, ClosedFormsAddWhatTheModulesDidOverEachAge)
+{
+    // Lifetime 2 at age 50 %: one second old.
+    Make(2);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        m_Particles.m_InvStartLifetime[i] = 0.5f;
+        m_Particles.m_LifetimePercent[i] = 50.0f;
+    }
+    ForceModule force;
+    SetConstant(force.x, 3.0f);
+    SetConstant(force.y, 0.0f);
+    SetConstant(force.z, -1.0f);
+    force.ApplyIntegrated(m_Settings, m_State, m_Particles);
+    EXPECT_NEAR(2.0f * 0.5f * 3.0f, m_Particles.m_Velocity[0].x, 1e-5f);
+    EXPECT_NEAR(4.0f * 0.125f * 3.0f, m_Particles.m_Position[0].x, 1e-5f);
+    EXPECT_NEAR(-0.5f, m_Particles.m_Position[1].z, 1e-5f);
+
+    // A force rising over the life against small steps of the same force.
+    ForceModule rising;
+    SetLinear(rising.x, 0.0f, 4.0f);
+    SetConstant(rising.y, 0.0f);
+    SetConstant(rising.z, 0.0f);
+    Make(1);
+    m_Particles.m_InvStartLifetime[0] = 0.5f;
+    m_Particles.m_LifetimePercent[0] = 50.0f;
+    rising.ApplyIntegrated(m_Settings, m_State, m_Particles);
+    float v = 0.0f;
+    float p = 0.0f;
+    const int steps = 20000;
+    const float h = 1.0f / static_cast<float>(steps);
+    for (int k = 0; k < steps; ++k)
+    {
+        const float age = (static_cast<float>(k) + 0.5f) * h; // seconds
+        const float a = 4.0f * age * 0.5f;
+        p += v * h + 0.5f * a * h * h;
+        v += a * h;
+    }
+    EXPECT_NEAR(v, m_Particles.m_Velocity[0].x, 1e-3f);
+    EXPECT_NEAR(p, m_Particles.m_Position[0].x, 1e-3f);
+
+    VelocityModule velocity;
+    SetConstant(velocity.x, 1.0f);
+    SetConstant(velocity.y, 0.0f);
+    SetConstant(velocity.z, 0.0f);
+    Make(1);
+    m_Particles.m_InvStartLifetime[0] = 0.5f;
+    m_Particles.m_LifetimePercent[0] = 50.0f;
+    velocity.Integrate(m_Settings, m_State, m_Particles);
+    EXPECT_NEAR(1.0f, m_Particles.m_Position[0].x, 1e-5f);
+    EXPECT_NEAR(1.0f, m_Particles.m_AnimatedVelocity[0].x, 1e-6f);
+
+    m_Particles.EnableRotationalSpeed();
+    RotationModule rotation;
+    SetConstant(rotation.curve, 2.0f);
+    m_Particles.m_Rotation[0] = 0.0f;
+    rotation.IntegrateRotation(m_State, m_Particles, 0.0f);
+    EXPECT_NEAR(2.0f, m_Particles.m_Rotation[0], 1e-5f);
+}
+
+TEST_F(LifetimeModules, ForceAndVelocityBoundsReachOverALife)
+{
+    ForceModule force;
+    SetConstant(force.x, 0.0f);
+    SetConstant(force.y, -2.0f);
+    SetConstant(force.z, 1.0f);
+    Vector3f lo;
+    Vector3f hi;
+    Matrix4x4f turned;
+    turned.SetIdentity();
+    turned.Get(1, 1) = -1.0f;
+    force.GetPositionBounds(lo, hi, turned, 2.0f);
+    EXPECT_NEAR(-4.0f, lo.y, 1e-4f);
+    EXPECT_NEAR(0.0f, hi.y, 1e-4f);
+    EXPECT_NEAR(2.0f, hi.z, 1e-4f);
+    force.inWorldSpace = true;
+    force.GetPositionBounds(lo, hi, turned, 2.0f);
+    EXPECT_NEAR(0.0f, lo.y, 1e-4f);
+    EXPECT_NEAR(4.0f, hi.y, 1e-4f) << "carried by the world-to-local matrix";
+
+    VelocityModule velocity;
+    SetTwoConstants(velocity.x, -1.0f, 2.0f);
+    SetConstant(velocity.y, 0.0f);
+    SetConstant(velocity.z, 0.0f);
+    velocity.ComputeBounds(lo, hi, turned, 3.0f);
+    EXPECT_NEAR(-3.0f, lo.x, 1e-5f);
+    EXPECT_NEAR(6.0f, hi.x, 1e-5f);
+}
