@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
+#include "Runtime/Particles/ParticleRandom.h"
 
 // The three ways a module's per-particle loop reads a MinMaxCurve, chosen
 // once per call: WithCurveForm hands the loop one of the readers below, so
@@ -8,17 +9,38 @@
 // The readers only read the curve (no segment caches are filled), so jobs
 // of several cameras may read one module at once.
 
+// Every reader says whether it reads its random number (kRandom): loops
+// draw one only for readers that do.
+
+// The constant mode.
+struct ScalarCurveReader
+{
+    static constexpr bool kRandom = false;
+    float value;
+    float operator()(float, float) const { return value; }
+};
+
 // Constant and two-constant modes.
 struct ConstantCurveReader
 {
+    static constexpr bool kRandom = true;
     float low;
     float high;
     float operator()(float, float r) const { return (1.0f - r) * low + r * high; }
 };
 
+// One curve with its fast form.
+struct SingleOptimizedCurveReader
+{
+    static constexpr bool kRandom = false;
+    CompactCubicCurve max;
+    float operator()(float t, float) const { return max.Evaluate(t); }
+};
+
 // Curves with their fast forms.
 struct OptimizedCurveReader
 {
+    static constexpr bool kRandom = true;
     CompactCubicCurve max;
     CompactCubicCurve min;
     float operator()(float t, float r) const { return (1.0f - r) * min.Evaluate(t) + r * max.Evaluate(t); }
@@ -27,6 +49,7 @@ struct OptimizedCurveReader
 // Any mode, curves read from their keys: the form of the mixed cases.
 struct GeneralCurveReader
 {
+    static constexpr bool kRandom = true;
     const MinMaxCurve* curve;
     float operator()(float t, float r) const
     {
@@ -47,6 +70,16 @@ struct GeneralCurveReader
     }
 };
 
+// The reader's random number from a salted seed, drawn only when it reads one.
+template <class Reader>
+float CurveRandom(const Reader&, uint32_t seed)
+{
+    if constexpr (Reader::kRandom)
+        return Random01(seed);
+    else
+        return 0.0f;
+}
+
 inline ConstantCurveReader MakeConstantReader(const MinMaxCurve& curve)
 {
     if (curve.minMaxState == kMinMaxCurveTwoScalars)
@@ -63,8 +96,12 @@ inline bool IsConstantCurve(const MinMaxCurve& curve)
 template <class Loop>
 void WithCurveForm(const MinMaxCurve& curve, Loop&& loop)
 {
-    if (IsConstantCurve(curve))
+    if (curve.minMaxState == kMinMaxCurveScalar)
+        loop(ScalarCurveReader{curve.scalar});
+    else if (IsConstantCurve(curve))
         loop(MakeConstantReader(curve));
+    else if (curve.isOptimized && curve.minMaxState == kMinMaxCurveCurve)
+        loop(SingleOptimizedCurveReader{curve.maxFast});
     else if (curve.isOptimized)
         loop(OptimizedCurveReader{curve.maxFast, curve.minFast});
     else

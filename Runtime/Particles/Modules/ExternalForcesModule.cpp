@@ -26,6 +26,20 @@ void ForEachZone(Function&& function)
         function(GetForceZone(*entry));
 }
 
+// velocity += u × scale × (1 − h²) towards the centre c, h = distance / radius up to 1.
+void PullTowards(const Vector3f c, const float scale, const float inverseRadius, const Vector3f* __restrict position,
+                 Vector3f* __restrict velocity, size_t first, size_t end)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        const Vector3f v = c - position[i];
+        const float distance = Magnitude(v);
+        const Vector3f u = distance > 1e-5f ? v / distance : Vector3f(0.0f, 0.0f, 0.0f);
+        const float h = std::fmin(distance * inverseRadius, 1.0f);
+        velocity[i] = velocity[i] + u * (scale * (1.0f - h * h));
+    }
+}
+
 const Transform* ZoneTransform(const ForceZoneListNode& zone)
 {
     const GameObject* gameObject = zone.zone != nullptr ? zone.zone->GetGameObjectPtr() : nullptr;
@@ -104,16 +118,7 @@ void ExternalForcesModule::Update(const ParticlePlaybackSettings& settings, cons
             if (!TestAABBAgainstSphere(bounds, Vector4f(c.x, c.y, c.z, record.radius)))
                 continue;
             const float inverseRadius = record.radius != 0.0f ? 1.0f / record.radius : INFINITY;
-            const float scale = s * deltaTime;
-            for (size_t i = first; i < end; ++i)
-            {
-                const Vector3f v = c - position[i];
-                const float distance = Magnitude(v);
-                const Vector3f u = distance > 1e-5f ? v / distance : Vector3f(0.0f, 0.0f, 0.0f);
-                float h = distance * inverseRadius;
-                h = h < 1.0f ? h : 1.0f;
-                velocity[i] = velocity[i] + u * (scale * (1.0f - h * h));
-            }
+            PullTowards(c, s * deltaTime, inverseRadius, position, velocity, first, end);
         }
     }
 }

@@ -21,6 +21,9 @@ constexpr uint32_t kSheetRowSalt = static_cast<uint32_t>(-1353703356);
 
 float Clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
+// max(x, 0) as one compare (NaN gives 0); the library call costs more than the curve.
+float NotBelowZero(float x) { return x > 0.0f ? x : 0.0f; }
+
 float SpeedTime(const ParticleArrays& particles, size_t i, const Vector2f& scaleOffset)
 {
     const float speed = Magnitude(particles.m_Velocity[i] + particles.m_AnimatedVelocity[i]);
@@ -72,7 +75,7 @@ void ScaleSizes(const MinMaxCurve& curve, const ParticleArrays& particles, float
 {
     if (curve.minMaxState == kMinMaxCurveScalar)
     {
-        const float factor = std::fmax(curve.scalar, 0.0f);
+        const float factor = NotBelowZero(curve.scalar);
         for (size_t i = first; i < end; ++i)
             sizes[i] *= factor;
         return;
@@ -80,7 +83,7 @@ void ScaleSizes(const MinMaxCurve& curve, const ParticleArrays& particles, float
     const uint32_t* seeds = particles.m_RandomSeed.data();
     WithCurveForm(curve, [&](const auto& reader) {
         for (size_t i = first; i < end; ++i)
-            sizes[i] *= std::fmax(reader(time(i), Random01(seeds[i] + salt)), 0.0f);
+            sizes[i] *= NotBelowZero(reader(time(i), CurveRandom(reader, seeds[i] + salt)));
     });
 }
 } // namespace
@@ -100,6 +103,16 @@ void ColorBySpeedModule::Update(const ParticleArrays& particles, ColorRGBA32* co
 
 void SizeModule::Apply(const ParticleArrays& particles, float* sizes, size_t first, size_t end) const
 {
+    if (curve.minMaxState == kMinMaxCurveCurve && curve.isOptimized)
+    {
+        // The common case on its own, free of aliasing, so it vectorizes.
+        const CompactCubicCurve form = curve.maxFast;
+        const float* __restrict percent = particles.m_LifetimePercent.data();
+        float* __restrict out = sizes;
+        for (size_t i = first; i < end; ++i)
+            out[i] *= NotBelowZero(form.Evaluate(percent[i] * 0.01f));
+        return;
+    }
     const float* percent = particles.m_LifetimePercent.data();
     ScaleSizes(curve, particles, sizes, first, end, kSizeSalt, [percent](size_t i) { return percent[i] * 0.01f; });
 }
@@ -122,7 +135,7 @@ void UVModule::Apply(const ParticleArrays& particles, float* frames, size_t firs
     WithCurveForm(frameOverTime, [&](const auto& reader) {
         for (size_t i = first; i < end; ++i)
         {
-            const float v = reader(percent[i] * 0.01f, Random01(seeds[i] + kSheetBlendSalt));
+            const float v = reader(percent[i] * 0.01f, CurveRandom(reader, seeds[i] + kSheetBlendSalt));
             const float scaled = cycles * v;
             const float u = scaled - std::floor(scaled);
             if (!singleRow)

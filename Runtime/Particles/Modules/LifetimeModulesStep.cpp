@@ -100,7 +100,7 @@ void AddRotationalSpeeds(ParticleArrays& particles, size_t first, size_t end, co
             {
                 const uint32_t seed = particles.m_RandomSeed[i];
                 speeds[i] += RotationSign(seed, randomizeRotationDirection) *
-                             curve(input(i), Random01(seed + salt));
+                             curve(input(i), CurveRandom(curve, seed + salt));
             }
         });
 }
@@ -139,7 +139,7 @@ void InheritVelocityModule::Update(const ParticlePlaybackSettings& settings, con
     WithCurveForm(m_Curve, [&](const auto& curve) {
         for (size_t i = first; i < end; ++i)
         {
-            const float share = curve(NormalizedAge(particles, i), Random01(particles.m_RandomSeed[i] + kInheritVelocitySalt));
+            const float share = curve(NormalizedAge(particles, i), CurveRandom(curve, particles.m_RandomSeed[i] + kInheritVelocitySalt));
             const Vector3f& emitter = current ? state.m_EmitterVelocity : particles.m_InitialEmitterVelocity[i];
             animated[i] = animated[i] + emitter * share;
         }
@@ -196,7 +196,7 @@ void ClampVelocityModule::Update(const ParticlePlaybackSettings& settings, const
         WithCurveForm(magnitude, [&](const auto& curve) {
             for (size_t i = first; i < end; ++i)
             {
-                const float limit = curve(NormalizedAge(particles, i), Random01(particles.m_RandomSeed[i] + kClampVelocitySalt));
+                const float limit = curve(NormalizedAge(particles, i), CurveRandom(curve, particles.m_RandomSeed[i] + kClampVelocitySalt));
                 const Vector3f v = velocity[i] + animated[i];
                 const float s = Magnitude(v);
                 const Vector3f direction = s > 1e-5f ? v / s : Vector3f(0.0f, 0.0f, 0.0f);

@@ -6,6 +6,7 @@
 // of the same arithmetic.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,6 +127,8 @@ void SizeModuleOptimized(benchmark::State& state)
     std::vector<float> sizes(kParticles, 1.0f);
     for (auto _ : state)
     {
+        // Fresh sizes each pass (repeated scaling would sink into denormals).
+        std::fill(sizes.begin(), sizes.end(), 1.0f);
         module.Apply(p, sizes.data(), 0, kParticles);
         benchmark::DoNotOptimize(sizes.data());
         benchmark::ClobberMemory();
@@ -142,8 +145,12 @@ void SizeAnimationCurvePerParticle(benchmark::State& state)
     std::vector<float> sizes(kParticles, 1.0f);
     for (auto _ : state)
     {
+        std::fill(sizes.begin(), sizes.end(), 1.0f);
         for (size_t i = 0; i < kParticles; ++i)
-            sizes[i] *= std::fmax(curve.maxCurve.Evaluate(p.m_LifetimePercent[i] * 0.01f) * curve.scalar, 0.0f);
+        {
+            const float value = curve.maxCurve.Evaluate(p.m_LifetimePercent[i] * 0.01f) * curve.scalar;
+            sizes[i] *= value > 0.0f ? value : 0.0f;
+        }
         benchmark::DoNotOptimize(sizes.data());
         benchmark::ClobberMemory();
     }
