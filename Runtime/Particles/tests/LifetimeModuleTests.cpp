@@ -753,3 +753,24 @@ TEST_F(LifetimeModules, ForceAndVelocityBoundsReachOverALife)
     EXPECT_NEAR(-3.0f, lo.x, 1e-5f);
     EXPECT_NEAR(6.0f, hi.x, 1e-5f);
 }
+
+TEST_F(LifetimeModules, ReadChecksKeepRangesWideAndTheSheetInBounds)
+{
+    SizeBySpeedModule size;
+    size.range = Vector2f(2.0f, 2.0f);
+    size.CheckConsistency();
+    EXPECT_NEAR(1.999f, size.range.x, 1e-6f);
+    EXPECT_EQ(2.0f, size.range.y);
+    RotationBySpeedModule rotation;
+    rotation.range = Vector2f(2.0f, 2.0f);
+    rotation.CheckConsistency();
+    EXPECT_EQ(2.0f, rotation.range.x);
+    EXPECT_NEAR(2.001f, rotation.range.y, 1e-6f);
+    UVModule uv;
+    uv.tilesY = 4;
+    uv.rowIndex = 7;
+    uv.cycles = 2.9f;
+    uv.CheckConsistency();
+    EXPECT_EQ(3, uv.rowIndex);
+    EXPECT_EQ(2.0f, uv.cycles);
+}
