@@ -181,6 +181,20 @@ TEST_F(LifetimeModules, InheritedVelocityAtBirthOnceAndCurrentEveryStep)
             }
         }
     }
+    // Initial mode over a curve: the birth velocity of each particle, scaled
+    // by the curve at its age, in every step.
+    {
+        InheritVelocityModule module;
+        SetLinear(module.m_Curve, 0.0f, 1.0f);
+        m_Settings.moveWithTransform = false;
+        m_State.m_EmitterVelocity = Vector3f(100.0f, 0.0f, 0.0f);
+        m_Particles.EnableInitialEmitterVelocity();
+        Make(1);
+        m_Particles.m_InitialEmitterVelocity[0] = Vector3f(4.0f, 0.0f, 0.0f);
+        m_Particles.m_LifetimePercent[0] = 50.0f;
+        module.Update(m_Settings, m_State, m_Particles, 0, 1);
+        EXPECT_NEAR(2.0f, m_Particles.m_AnimatedVelocity[0].x, 1e-5f);
+    }
     // Particles living in the emitter's space inherit nothing.
     InheritVelocityModule module;
     module.m_Mode = 1;
@@ -773,4 +787,36 @@ TEST_F(LifetimeModules, ReadChecksKeepRangesWideAndTheSheetInBounds)
     uv.CheckConsistency();
     EXPECT_EQ(3, uv.rowIndex);
     EXPECT_EQ(2.0f, uv.cycles);
+}
+
+TEST_F(LifetimeModules, ARestartSimulateAppliesTheModulesInClosedForm)
+{
+    ParticleSystem& system = MakeSystem();
+    SetConstant(system.GetInitialModule().startLifetime, 2.0f);
+    SetConstant(system.GetInitialModule().startSpeed, 0.0f);
+    system.GetShapeModule().SetEnabled(false);
+    system.GetSettings().lengthInSec = 2.0f;
+    VelocityModule& velocity = system.GetVelocityModule();
+    velocity.SetEnabled(true);
+    SetConstant(velocity.x, 1.0f);
+    SetConstant(velocity.y, 0.0f);
+    SetConstant(velocity.z, 0.0f);
+    ForceModule& force = system.GetForceModule();
+    force.SetEnabled(true);
+    SetConstant(force.x, 0.0f);
+    SetConstant(force.y, 2.0f);
+    SetConstant(force.z, 0.0f);
+    system.GetState().m_SupportsProcedural = system.SupportsProcedural();
+    ASSERT_TRUE(system.SupportsProcedural());
+    system.Simulate(true, 10.0f);
+    const ParticleArrays& p = system.GetParticles();
+    ASSERT_GT(p.array_size(), 10u);
+    for (size_t i = 0; i < p.array_size(); ++i)
+    {
+        const float age = p.m_LifetimePercent[i] * 0.01f * 2.0f; // seconds
+        EXPECT_NEAR(age, p.m_Position[i].x, 1e-4f) << "one unit per second";
+        EXPECT_NEAR(age * age, p.m_Position[i].y, 1e-4f) << "half of 2 per second squared";
+        EXPECT_NEAR(2.0f * age, p.m_Velocity[i].y, 1e-4f);
+        EXPECT_EQ(1.0f, p.m_AnimatedVelocity[i].x);
+    }
 }
