@@ -131,6 +131,32 @@ TEST_F(LifetimeModules, PerAxisLimitsKeepSignsAndARestingParticleStaysAtRest)
     EXPECT_NEAR(0.5f, total.z, 1e-6f);
     EXPECT_NEAR(1.0f, m_Particles.m_AnimatedVelocity[0].x, 1e-6f) << "only the velocity changes";
 
+    // World-axis limits on a local simulation whose emitter is turned a
+    // quarter about z: local x is world y.
+    Matrix4x4f quarter;
+    quarter.SetIdentity();
+    quarter.Get(0, 0) = 0.0f;
+    quarter.Get(1, 0) = 1.0f;
+    quarter.Get(0, 1) = -1.0f;
+    quarter.Get(1, 1) = 0.0f;
+    m_State.m_LocalToWorld = quarter;
+    InvertMatrix4x4Affine(quarter, m_State.m_WorldToLocal);
+    m_Settings.moveWithTransform = true;
+    ClampVelocityModule world = module;
+    world.inWorldSpace = true;
+    SetConstant(world.x, 5.0f);
+    for (bool inWorld : {true, false})
+    {
+        world.inWorldSpace = inWorld;
+        Make(1);
+        m_Particles.m_Velocity[0] = Vector3f(3.0f, 0.0f, 0.0f);
+        world.Update(m_Settings, m_State, m_Particles, 0, 1, 0.02f);
+        // In world space the speed runs along y (limit 1); locally along x (limit 5).
+        EXPECT_NEAR(inWorld ? 1.0f : 3.0f, m_Particles.m_Velocity[0].x, 1e-5f) << inWorld;
+        EXPECT_NEAR(0.0f, m_Particles.m_Velocity[0].y, 1e-5f) << inWorld;
+    }
+    m_Settings.moveWithTransform = false;
+
     ClampVelocityModule magnitude;
     SetConstant(magnitude.magnitude, 0.5f);
     Make(1);
