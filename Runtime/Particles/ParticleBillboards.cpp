@@ -464,10 +464,21 @@ void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArra
     {
         std::memcpy(arrays.m_Colors, particles.m_Color.data(), count * sizeof(ColorRGBA32));
         std::memcpy(arrays.m_Sizes, particles.m_Size.data(), count * sizeof(float));
-        // Until the texture-sheet module animates, every particle shows the
-        // first frame.
+        if (modules.color != nullptr && modules.color->GetEnabled())
+            modules.color->Update(particles, arrays.m_Colors, 0, count);
+        if (modules.colorBySpeed != nullptr && modules.colorBySpeed->GetEnabled())
+            modules.colorBySpeed->Update(particles, arrays.m_Colors, 0, count);
+        if (modules.size != nullptr && modules.size->GetEnabled())
+            modules.size->Apply(particles, arrays.m_Sizes, 0, count);
+        if (modules.sizeBySpeed != nullptr && modules.sizeBySpeed->GetEnabled())
+            modules.sizeBySpeed->Apply(particles, arrays.m_Sizes, 0, count);
         if (arrays.m_SheetFrames != nullptr)
-            std::memset(arrays.m_SheetFrames, 0, count * sizeof(float));
+        {
+            if (modules.uv != nullptr && modules.uv->GetEnabled())
+                modules.uv->Apply(particles, arrays.m_SheetFrames, 0, count);
+            else
+                std::memset(arrays.m_SheetFrames, 0, count * sizeof(float));
+        }
     }
 
     const int32_t tilesX = data.m_SheetTilesX;

@@ -72,6 +72,18 @@ struct ParticleRendererSnapshot
 };
 
 // The run-time playback record of one system (not serialized).
+// One force zone prepared for a system update: world position, direction
+// (the zone's z axis, scale included), mode (0 directional, 1 spherical,
+// others ignored), radius and strength with the pulse applied.
+struct alignas(16) ForceZoneRecord
+{
+    Vector3f position;
+    Vector3f direction;
+    int32_t mode;
+    float radius;
+    float strength;
+};
+
 struct ParticlePlaybackState
 {
     // Scaled time not yet simulated.
@@ -108,6 +120,9 @@ struct ParticlePlaybackState
     // Bounding box in simulation space.
     Vector3f m_BoundsMin = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_BoundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+    // The force zones of this update, filled on the main thread before the
+    // update job and released after it; the job only reads them.
+    dynamic_array<ForceZoneRecord> m_ForceZones = dynamic_array<ForceZoneRecord>(kMemTempJobAlloc);
     // Playback time within the cycle, in [0, lengthInSec].
     float m_CycleTime = 0.0f;
     dynamic_array<ParticleSystemEmitRequest> m_EmitRequests;

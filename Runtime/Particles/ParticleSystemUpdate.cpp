@@ -69,6 +69,13 @@ void ParticleSystem::PrepareForUpdate(float, bool)
     }
     CaptureRenderMode();
     MergeSideBuffer();
+    // The zones are read here, on the main thread; the update job only
+    // reads the records.
+    if (m_ExternalForcesModule->GetEnabled())
+    {
+        ExternalForcesModule::PrepareZones(*m_ReadOnlyState, state);
+        ExternalForcesModule::FillZones(*m_ReadOnlyState, state);
+    }
 }
 
 void ParticleSystem::CaptureRenderMode()
@@ -342,12 +349,28 @@ void ParticleSystem::ApplyStartSpeed(size_t first, size_t end, float time)
 
 void ParticleSystem::UpdateModulesPerParticle(size_t from, size_t to, float step)
 {
-    // The initial module runs whatever its flag says. The modules after it
-    // (rotation, velocity, inherited velocity, forces, external forces,
-    // velocity limit, rotation by speed) act here in that order once their
-    // per-particle work exists; until then they keep only their settings.
+    // The initial module runs whatever its flag says; the others in this
+    // fixed order while enabled.
+    const ParticlePlaybackSettings& settings = *m_ReadOnlyState;
+    ParticlePlaybackState& state = *m_State;
+    ParticleArrays& particles = *m_Particles;
     const bool rotationModules = m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled();
-    m_InitialModule->Update(*m_ReadOnlyState, *m_State, *m_Particles, from, to, rotationModules, step);
+    m_InitialModule->Update(settings, state, particles, from, to, rotationModules, step);
+    const float rotationDirection = m_InitialModule->randomizeRotationDirection;
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(settings, state, particles, from, to, rotationDirection);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(settings, state, particles, from, to);
+    if (m_InheritVelocityModule->GetEnabled())
+        m_InheritVelocityModule->Update(settings, state, particles, from, to);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(settings, state, particles, from, to, step);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(settings, state, particles, from, to, step);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(settings, state, particles, from, to, step);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(settings, state, particles, from, to, rotationDirection);
 }
 
 void ParticleSystem::UpdateParticles(size_t from, float step)
@@ -465,6 +488,13 @@ void ParticleSystem::EmitQueuedRequests()
         }
     }
     state.m_EmitRequests.clear();
+    // The modules' effect over each particle's age, in closed form.
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->IntegrateRotation(state, particles, m_InitialModule->randomizeRotationDirection);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Integrate(settings, state, particles);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->ApplyIntegrated(settings, state, particles);
 }
 
 bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
@@ -589,6 +619,20 @@ void ParticleSystem::ComputeBounds()
             else
                 lo[axis] += g[axis];
         }
+        Vector3f reachMin;
+        Vector3f reachMax;
+        if (m_VelocityModule->GetEnabled())
+        {
+            m_VelocityModule->ComputeBounds(reachMin, reachMax, state.m_WorldToLocal, lifetime);
+            boxMin = boxMin + reachMin;
+            boxMax = boxMax + reachMax;
+        }
+        if (m_ForceModule->GetEnabled())
+        {
+            m_ForceModule->GetPositionBounds(reachMin, reachMax, state.m_WorldToLocal, lifetime);
+            boxMin = boxMin + reachMin;
+            boxMax = boxMax + reachMax;
+        }
     }
     float margin = m_InitialModule->startSize.FindMinMax().y * 0.71f;
     if (m_SizeModule->GetEnabled())
@@ -613,6 +657,7 @@ void ParticleSystem::PostUpdate()
 {
     MergeSideBuffer();
     ParticlePlaybackState& state = *m_State;
+    ExternalForcesModule::ReleaseZones(state);
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {
         Vector3f boxMin;

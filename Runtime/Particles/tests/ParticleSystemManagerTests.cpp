@@ -17,6 +17,7 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/TestForceZone.h"
 
 namespace
 {
@@ -297,6 +298,46 @@ TEST_F(ParticleManager, CameraRenderAndTheModuleCompleteTheJobsInFlight)
     const AABB bounds = system.GetRenderer()->GetLocalBounds();
     EXPECT_GT(bounds.GetExtent().x + bounds.GetExtent().y + bounds.GetExtent().z, 0.0f);
     ParticleSystem::EndUpdateAll();
+}
+
+TEST_F(ParticleManager, UpdateJobsReadZoneRecordsWhileTheMainThreadMovesTheZones)
+{
+    JobSystemScope jobs(4);
+    TestForceZone pull(1, 50.0f, 4.0f);
+    TestForceZone wind(0, 0.0f, 1.0f);
+    TestForceZone far(1, 1.0f, 9.0f);
+    far.GetTransform().SetPosition(Vector3f(500.0f, 0.0f, 0.0f));
+    std::vector<ParticleSystem*> systems;
+    for (int k = 0; k < 200; ++k)
+    {
+        ParticleSystem& system = MakeSystem("Zoned");
+        SetConstant(system.GetEmissionModule().rate, 60.0f);
+        system.GetSettings().moveWithTransform = false;
+        system.GetExternalForcesModule().SetEnabled(true);
+        TransformOf(system).SetPosition(Vector3f(static_cast<float>(k % 20), 0.0f, static_cast<float>(k / 20)));
+        systems.push_back(&system);
+    }
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        Tick();
+        ParticleSystem::BeginUpdateAll();
+        // The jobs run now; moving the zones must not reach them.
+        for (int m = 0; m < 20; ++m)
+        {
+            const float f = static_cast<float>(frame * 20 + m);
+            pull.GetTransform().SetPosition(Vector3f(10.0f, 5.0f + 0.01f * f, 5.0f));
+            wind.GetTransform().SetLocalEulerAngles(Vector3f(0.0f, f, 0.0f));
+            far.GetTransform().SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f + 0.001f * f));
+        }
+        ParticleSystem::EndUpdateAll();
+    }
+    size_t particles = 0;
+    for (ParticleSystem* system : systems)
+    {
+        EXPECT_EQ(0u, system->GetState().m_ForceZones.size());
+        particles += system->GetParticleCount();
+    }
+    EXPECT_GT(particles, 0u);
 }
 
 } // namespace
