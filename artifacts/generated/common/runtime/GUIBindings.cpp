@@ -2,13 +2,19 @@
 // of the current GUI state, and the platform's answers on page scrolling and
 // repaint requests.
 
+#include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindows.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/GUI.h"
+#include "artifacts/generated/common/runtime/GUIContentConversion.h"
 #include "managed/OrvexEngine/GUILayoutUtility.h"
+#include "managed/OrvexEngine/GUISkin.h"
+#include "managed/OrvexEngine/GUIStyle.h"
+#include "managed/OrvexEngine/GUIUtility.h"
 
 namespace OrvexEngine
 {
@@ -43,6 +49,44 @@ void GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow(int32_t windowID,
 {
     GUIWindows::MoveWindow(CurrentState(), windowID, Rectf(rect->x, rect->y, rect->width, rect->height));
 }
+
+const ::GUIStyle& StyleOf(void* record)
+{
+    if (record == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    return *static_cast<const ::GUIStyle*>(record);
+}
+
+void GUI_CUSTOM_INTERNAL_CALL_DoLabel(Rect* position, GUIContent* content, void* style)
+{
+    GUIContentData& data = DrawContent();
+    ConvertGUIContent(content, data);
+    ::GUI::DoLabel(CurrentState(), Rectf(position->x, position->y, position->width, position->height), data,
+                 StyleOf(style));
+}
+
+bool GUI_CUSTOM_INTERNAL_CALL_DoButton(Rect* position, GUIContent* content, void* style)
+{
+    GUIContentData& data = DrawContent();
+    ConvertGUIContent(content, data);
+    return ::GUI::DoButton(CurrentState(), Rectf(position->x, position->y, position->width, position->height), data,
+                         StyleOf(style));
+}
+
+// The built-in skin, looked up once and kept by instance ID; every skin mode
+// gets the same one. Null (the resource manager reports it) when missing.
+GUISkin* GUIUtility_CUSTOM_Internal_GetDefaultSkin(int32_t)
+{
+    static int32_t s_SkinID = 0;
+    if (s_SkinID == 0)
+    {
+        if (::Object* skin = GetBuiltinResourceManager().GetResource(114, "GameSkin/GameSkin.guiskin"))
+            s_SkinID = skin->GetInstanceID();
+    }
+    if (s_SkinID == 0)
+        return nullptr;
+    return reinterpret_cast<GUISkin*>(ScriptingObjectForInstanceID(s_SkinID, nullptr, 0));
+}
 } // namespace
 
 void RegisterGUIBindings()
@@ -53,6 +97,14 @@ void RegisterGUIBindings()
     RegisterNativeBinding<GUI_GetBool>("OrvexEngine.GUI::get_usePageScrollbars()", &GUI_Get_Custom_PropUsePageScrollbars);
     RegisterNativeBinding<GUI_Action>("OrvexEngine.GUI::InternalRepaintEditorWindow()",
                                       &GUI_CUSTOM_InternalRepaintEditorWindow);
+    RegisterNativeBinding<GUI_DoLabel>("OrvexEngine.GUI::INTERNAL_CALL_DoLabel(OrvexEngine.Rect&,OrvexEngine.GUIContent,"
+                                       "System.IntPtr)",
+                                       &GUI_CUSTOM_INTERNAL_CALL_DoLabel);
+    RegisterNativeBinding<GUI_DoButton>("OrvexEngine.GUI::INTERNAL_CALL_DoButton(OrvexEngine.Rect&,OrvexEngine.GUIContent,"
+                                        "System.IntPtr)",
+                                        &GUI_CUSTOM_INTERNAL_CALL_DoButton);
+    RegisterNativeBinding<GUIUtility_GetSkin>("OrvexEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)",
+                                              &GUIUtility_CUSTOM_Internal_GetDefaultSkin);
     RegisterNativeBinding<GUILayoutUtility_GetWindowRect>(
         "OrvexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,OrvexEngine.Rect&)",
         &GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_GetWindowRect);

@@ -1,0 +1,164 @@
+// Labels, buttons and style measuring from scripts reaching the native style
+// drawing through their bindings, with a recording text and texture side.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/Zembla/Zembla.h"
+#include "Runtime/IMGUI/EventType.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyleDrawing.h"
+#include "Runtime/Objects/GUI/GUIEvent.h"
+#include "managed/OrvexEngine/Event.h"
+#include "managed/OrvexEngine/GUI.h"
+#include "managed/OrvexEngine/GUIContent.h"
+#include "managed/OrvexEngine/GUIStyle.h"
+#include "managed/OrvexEngine/GUIUtility.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+using OrvexEngine::Event;
+using OrvexEngine::GUI;
+using OrvexEngine::GUIContent;
+using OrvexEngine::GUIStyle;
+using OrvexEngine::Rect;
+using OrvexEngine::Vector2;
+using zembla::Ref;
+
+constexpr float kGlyph = 7.0f;
+constexpr float kLine = 15.0f;
+int s_Font = 1;
+int32_t s_Length = 0;
+std::vector<Rectf> s_Texts;
+
+void InstallRecordingHooks()
+{
+    GUIStyleDrawHooks& hooks = GetGUIStyleDrawHooks();
+    hooks = GUIStyleDrawHooks();
+    hooks.ResolveFont = [](int32_t) -> void* { return &s_Font; };
+    hooks.GetFontMetrics = [](void*, float& spacing, int32_t& size)
+    {
+        spacing = kLine;
+        size = 15;
+    };
+    hooks.GetTextGenerator = [](void*, const UTF16String& text, const GUITextSettings&) -> void*
+    {
+        s_Length = text.GetLength();
+        return &s_Length;
+    };
+    hooks.GetTextSize = [](void* generator) { return Vector2f(*static_cast<int32_t*>(generator) * kGlyph, kLine); };
+    hooks.DrawText = [](void*, void*, const Rectf& rect, const ColorRGBAf&) { s_Texts.push_back(rect); };
+}
+
+class GUINativeDrawTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedHooks = GetGUIStyleDrawHooks();
+        InstallRecordingHooks();
+        s_Texts.clear();
+        m_StartedStates = !AreGUIStatesInitialized();
+        if (m_StartedStates)
+            InitGUIStates();
+        Event::Internal_MakeMasterEventCurrent(0);
+        m_Style = zembla::New<GUIStyle>();
+        Record().m_Padding = {2, 2, 1, 1};
+    }
+    void TearDown() override
+    {
+        GetCurrentGUIState().SetHotControl(0);
+        GetCurrentGUIState().m_ClipState.Clear();
+        m_Style->Cleanup();
+        if (m_StartedStates)
+        {
+            CleanupGUIStates();
+            if (!Event::s_MasterEvent.IsNull())
+                Event::s_MasterEvent->Cleanup();
+            Event::s_MasterEvent = nullptr;
+            Event::s_Current = nullptr;
+        }
+        GetGUIStyleDrawHooks() = m_SavedHooks;
+    }
+
+    ::GUIStyle& Record() { return *static_cast<::GUIStyle*>(m_Style->nativeStyle); }
+    static GUIEvent& Current() { return *static_cast<GUIEvent*>(Event::get_current()->m_NativeEvent); }
+
+    template<class F> void Pass(int32_t type, Vector2f mouse, F&& body)
+    {
+        GUIEvent& event = Current();
+        event.m_Type = type;
+        event.m_MousePosition = mouse;
+        GetCurrentGUIState().BeginOnGUI(m_ObjectState);
+        GetCurrentGUIState().m_ClipState.BeginOnGUI(event);
+        body();
+        GetCurrentGUIState().m_ClipState.EndOnGUI(event);
+        GetCurrentGUIState().EndOnGUI();
+    }
+
+    static Ref<GUIContent> Text(const char* text)
+    {
+        Ref<GUIContent> content = zembla::New<GUIContent>();
+        content->Ctor(zembla::String::FromUtf8(text));
+        return content;
+    }
+
+    GUIStyleDrawHooks m_SavedHooks;
+    bool m_StartedStates = false;
+    ObjectGUIState m_ObjectState;
+    Ref<GUIStyle> m_Style;
+};
+
+TEST_F(GUINativeDrawTest, ALabelDrawsItsTextOnRepaintOnly)
+{
+    const Ref<GUIContent> content = Text("Hello");
+    Pass(kEventLayout, Vector2f(0, 0), [&] { GUI::Label(Rect(10, 10, 100, 20), content, m_Style); });
+    EXPECT_TRUE(s_Texts.empty());
+    Pass(kEventRepaint, Vector2f(0, 0), [&] { GUI::Label(Rect(10, 10, 100, 20), content, m_Style); });
+    ASSERT_EQ(1u, s_Texts.size());
+    EXPECT_EQ(Rectf(12, 11, 5 * kGlyph, kLine), s_Texts[0]);
+}
+
+TEST_F(GUINativeDrawTest, AButtonClicksAndDrawsThroughItsStyle)
+{
+    const Ref<GUIContent> content = Text("OK");
+    const Rect rect(10, 10, 60, 20);
+    bool clicked = false;
+    Pass(kEventMouseDown, Vector2f(20, 20), [&] { clicked = GUI::Button(rect, content, m_Style); });
+    EXPECT_FALSE(clicked);
+    EXPECT_EQ(kEventUsed, Current().m_Type);
+    Pass(kEventMouseUp, Vector2f(20, 20), [&] { clicked = GUI::Button(rect, content, m_Style); });
+    EXPECT_TRUE(clicked);
+    Pass(kEventRepaint, Vector2f(20, 20), [&] { GUI::Button(rect, content, m_Style); });
+    EXPECT_EQ(1u, s_Texts.size());
+}
+
+TEST_F(GUINativeDrawTest, MeasuringFromScriptsAddsPadding)
+{
+    const Ref<GUIContent> content = Text("abc");
+    Pass(kEventLayout, Vector2f(0, 0),
+         [&]
+         {
+             const Vector2 size = m_Style->CalcSizeWithConstraints(content, Vector2(0, 0));
+             EXPECT_FLOAT_EQ(3 * kGlyph + 4, size.x);
+             EXPECT_FLOAT_EQ(kLine + 2, size.y);
+             EXPECT_FLOAT_EQ(kLine + 2, m_Style->CalcHeight(content, 100.0f));
+             float minWidth = 0.0f, maxWidth = 0.0f;
+             m_Style->CalcMinMaxWidth(content, &minWidth, &maxWidth);
+             EXPECT_FLOAT_EQ(3 * kGlyph + 4, maxWidth);
+             EXPECT_FLOAT_EQ(maxWidth, minWidth);
+         });
+}
+
+TEST_F(GUINativeDrawTest, ANullContentIsReportedAndDrawsNothing)
+{
+    LogCapture log;
+    log.Expect("GUIContent is null. Use GUIContent.none.");
+    Pass(kEventRepaint, Vector2f(0, 0),
+         [&] { m_Style->Draw(Rect(0, 0, 50, 20), Ref<GUIContent>(), false, false, false, false); });
+    EXPECT_TRUE(s_Texts.empty());
+}
+} // namespace
