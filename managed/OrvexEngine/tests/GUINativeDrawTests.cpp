@@ -5,15 +5,20 @@
 
 #include <vector>
 
+#include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/Reflection.h"
+#include "Runtime/IMGUI/GUIWindows/GUIWindows.h"
 #include "Runtime/IMGUI/EventType.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/IMGUI/Style/GUIStyleDrawing.h"
 #include "Runtime/Objects/GUI/GUIEvent.h"
+#include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Event.h"
 #include "managed/OrvexEngine/GUI.h"
 #include "managed/OrvexEngine/GUIContent.h"
+#include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/GUIStyle.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "Testing/LogCapture.h"
@@ -52,6 +57,33 @@ void InstallRecordingHooks()
     hooks.GetTextSize = [](void* generator) { return Vector2f(*static_cast<int32_t*>(generator) * kGlyph, kLine); };
     hooks.DrawText = [](void*, void*, const Rectf& rect, const ColorRGBAf&) { s_Texts.push_back(rect); };
 }
+
+// A window function: records its window and labels its title area.
+class NativeWindowContents : public zembla::Object
+{
+    ZEMBLA_CLASS(NativeWindowContents, zembla::Object)
+public:
+    static void Fill(int32_t windowID)
+    {
+        Ran().push_back(windowID);
+        // A nested declaration is refused.
+        s_Nested = GUI::DoWindow(windowID + 1, Rect(0, 0, 10, 10), nullptr, GUIContent::get_none(), nullptr, nullptr, true);
+    }
+    static std::vector<int32_t>& Ran()
+    {
+        static std::vector<int32_t> s_Ran;
+        return s_Ran;
+    }
+    static Rect s_Nested;
+};
+Rect NativeWindowContents::s_Nested;
+
+void ZemblaDescribe(zembla::ClassBuilder<NativeWindowContents>& c)
+{
+    c.Name("OrvexEngine.GUITests", "NativeWindowContents").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
+    c.Method<&NativeWindowContents::Fill>("Fill", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+}
+ZEMBLA_REGISTER(NativeWindowContents);
 
 class GUINativeDrawTest : public ::testing::Test
 {
@@ -160,5 +192,45 @@ TEST_F(GUINativeDrawTest, ANullContentIsReportedAndDrawsNothing)
     Pass(kEventRepaint, Vector2f(0, 0),
          [&] { m_Style->Draw(Rect(0, 0, 50, 20), Ref<GUIContent>(), false, false, false, false); });
     EXPECT_TRUE(s_Texts.empty());
+}
+TEST_F(GUINativeDrawTest, AWindowFromScriptsIsKeptRunAndDrawnWithItsFrame)
+{
+    NativeWindowContents::Ran().clear();
+    auto contents = zembla::NewDelegate<OrvexEngine::GUIWindowFunction>(
+        nullptr, zembla::FindMethodByName(zembla::ClassOf<NativeWindowContents>(), "Fill",
+                                          zembla::kBindingStatic | zembla::kBindingPublic));
+    const Ref<GUIContent> title = Text("Title");
+    GUIState& state = GetCurrentGUIState();
+    Ref<OrvexEngine::GUISkin> skin = Ref<OrvexEngine::GUISkin>::FromObject(
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(
+            Ref<zembla::Object>(OrvexEngine::TypeOf<OrvexEngine::GUISkin>()))
+            .AsObject());
+    OrvexEngine::GUI::s_Skin = skin;
+    Rect declared;
+    for (int32_t type : {kEventLayout, kEventRepaint})
+    {
+        Pass(type, Vector2f(500, 500),
+             [&] { declared = GUI::DoWindow(3, Rect(20, 30, 100, 80), contents, title, m_Style, skin, false); });
+        LogCapture log;
+        log.Expect("GUI Error: You called GUI.Window inside a another window's function.");
+        state.m_ClipState.BeginOnGUI(Current());
+        GUIWindows::EndWindows(state);
+        state.m_ClipState.EndOnGUI(Current());
+    }
+    EXPECT_TRUE(Rect::op_Equality(Rect(20, 30, 100, 80), declared));
+    EXPECT_EQ((std::vector<int32_t>{3, 3}), NativeWindowContents::Ran());
+    EXPECT_TRUE(Rect::op_Equality(Rect(0, 0, 0, 0), NativeWindowContents::s_Nested));
+    // The frame drew the title in the window's rectangle, inside its padding.
+    ASSERT_EQ(1u, s_Texts.size());
+    EXPECT_EQ(Rectf(22, 31, 5 * kGlyph, kLine), s_Texts[0]);
+    EXPECT_EQ(Rectf(20, 30, 100, 80), GUIWindows::GetWindowRect(state, 3));
+    // The manager keeps window states in the display's keyboard state; this
+    // test declared outside it.
+    GUIWindows::ReleaseHandles(state.m_WindowState);
+    delete state.m_WindowState;
+    state.m_WindowState = nullptr;
+    OrvexEngine::GUI::s_Skin = nullptr;
+    OrvexEngine::GUISkin::current = nullptr;
+    OrvexEngine::Object::DestroyImmediate(skin.Get());
 }
 } // namespace
