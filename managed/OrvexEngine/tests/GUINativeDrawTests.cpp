@@ -97,12 +97,15 @@ protected:
         if (m_StartedStates)
             InitGUIStates();
         Event::Internal_MakeMasterEventCurrent(0);
+        m_SavedMouseUsed = GetCurrentGUIState().m_MouseUsed;
         m_Style = zembla::New<GUIStyle>();
         Record().m_Padding = {2, 2, 1, 1};
     }
     void TearDown() override
     {
         GetCurrentGUIState().SetHotControl(0);
+        GetCurrentGUIState().m_MouseUsed = m_SavedMouseUsed;
+        GetCurrentGUIState().m_KeyboardControl = 0;
         GetCurrentGUIState().m_ClipState.Clear();
         m_Style->Cleanup();
         if (m_StartedStates)
@@ -140,6 +143,7 @@ protected:
 
     GUIStyleDrawHooks m_SavedHooks;
     bool m_StartedStates = false;
+    bool m_SavedMouseUsed = false;
     ObjectGUIState m_ObjectState;
     Ref<GUIStyle> m_Style;
 };
