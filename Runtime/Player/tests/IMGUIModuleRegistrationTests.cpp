@@ -2,6 +2,7 @@
 
 #include "Runtime/IMGUI/GUIClip/GUIClipState.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Player/Modules/IMGUIModuleRegistration.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
@@ -13,7 +14,10 @@ TEST(IMGUIModuleForPlayer, TheFirstClipOnADevicePublishesTheClipTextureOnce)
 {
     RecordingGfxDevice device;
     ScopedGfxDevice scope(&device);
-    InitializeIMGUIModuleForPlayer();
+    // The test program starts the module; it is started again afterwards.
+    const bool wasRunning = GetIIMGUI() != nullptr;
+    if (!wasRunning)
+        InitializeIMGUIModuleForPlayer();
     ASSERT_NE(nullptr, GetGUIClipDeviceHooks().SetupDeviceForClip);
 
     const int32_t name = FastPropertyName::LookupOrRegister("_GUIClipTexture");
@@ -28,5 +32,7 @@ TEST(IMGUIModuleForPlayer, TheFirstClipOnADevicePublishesTheClipTextureOnce)
     CleanupIMGUIModuleForPlayer();
     EXPECT_EQ(nullptr, GetGUIClipDeviceHooks().SetupDeviceForClip);
     EXPECT_EQ(0, GlobalPassContext().properties.GetOrAddTextureEntry(name).textureID);
+    if (wasRunning)
+        InitializeIMGUIModuleForPlayer();
 }
 } // namespace
