@@ -9,6 +9,7 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Text/Font/Font.h"
+#include "Runtime/Text/Layout/GUIStyleText.h"
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
 
 namespace
@@ -83,6 +84,7 @@ void InitializeTextRenderingModule()
     if (s_Module == nullptr)
         s_Module = new TextRenderingModule();
     SetITextRendering(s_Module);
+    InstallGUIStyleTextHooks();
     GetPlayerLoopHooks().TextGeneratorCleanup = &SweepTextMeshGenerators;
     // Each list holds the clears once, however often the module starts.
     GlobalCallbacks& global = GetGlobalCallbacks();
@@ -99,5 +101,6 @@ void CleanupTextRenderingModule()
     delete s_Module;
     s_Module = nullptr;
     SetITextRendering(nullptr);
+    RemoveGUIStyleTextHooks();
     ::ClearTextMeshGeneratorCache();
 }

@@ -45,3 +45,20 @@ TEST(UTF16String, CopiesOwnTheirUnitsAndAssignmentReplacesThem)
     EXPECT_EQ(0, target.GetLength());
     EXPECT_FALSE(target.IsOwned());
 }
+
+TEST(UTF16String, AssignCopiesUnitsAndReusesALargeEnoughBuffer)
+{
+    const uint16_t longer[] = {'h', 'e', 'l', 'l', 'o'};
+    const uint16_t shorter[] = {'h', 'i'};
+    UTF16String text;
+    text.Assign(longer, 5);
+    EXPECT_EQ((std::vector<uint16_t>{'h', 'e', 'l', 'l', 'o'}), Units(text));
+    const uint16_t* buffer = text.GetData();
+    text.Assign(shorter, 2);
+    EXPECT_EQ(buffer, text.GetData());
+    EXPECT_EQ((std::vector<uint16_t>{'h', 'i'}), Units(text));
+    text.Assign(nullptr, 0);
+    EXPECT_EQ(0, text.GetLength());
+    UTF16String copy(text);
+    EXPECT_EQ(0, copy.GetLength());
+}

@@ -11,7 +11,9 @@
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 
 class GUIState;
+struct GUIContentData;
 struct Rectf;
+class UTF16String;
 
 struct RectOffset
 {
@@ -151,6 +153,43 @@ public:
     static int GetCompositionUnderlineRects(const Vector2f& first, const Vector2f& second,
                                             const Rectf& contentRect, float lineHeight, Rectf* outRects,
                                             int maxRects);
+
+    // Drawing (Style/GUIStyleDrawing.cpp): background and content in the
+    // state's current clip, through the installed GUIStyleDrawHooks.
+    void Draw(GUIState& state, const Rectf& position, const GUIContentData& content, bool isHover,
+              bool isActive, bool on, bool hasKeyboardFocus) const;
+    // The same with hover, active and focus taken from a control's ID; the
+    // content's tooltip becomes the mouse or keyboard tooltip.
+    void Draw(GUIState& state, const Rectf& position, const GUIContentData& content, int32_t controlID,
+              bool on) const;
+    void DrawWithTextSelection(GUIState& state, const Rectf& position, const GUIContentData& content,
+                               bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
+                               bool drawSelectionAsComposition, int32_t firstSelected, int32_t lastSelected,
+                               const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    void DrawCursor(GUIState& state, const Rectf& position, const GUIContentData& content, int32_t cursorIndex,
+                    const ColorRGBAf& cursorColor) const;
+    Vector2f GetCursorPixelPosition(GUIState& state, const Rectf& position, const GUIContentData& content,
+                                    int32_t cursorIndex) const;
+    int32_t GetCursorStringIndex(GUIState& state, const Rectf& position, const GUIContentData& content,
+                                 const Vector2f& pixelPosition) const;
+
+    // Measuring.
+    Vector2f CalcSize(GUIState& state, const GUIContentData& content) const;
+    Vector2f CalcSizeWithConstraints(GUIState& state, const GUIContentData& content,
+                                     const Vector2f& constraints) const;
+    float CalcHeight(GUIState& state, const GUIContentData& content, float width) const;
+    void CalcMinMaxWidth(GUIState& state, const GUIContentData& content, float& outMin, float& outMax) const;
+    float GetLineHeight() const;
+    int32_t GetNumCharactersThatFitWithinWidth(GUIState& state, const UTF16String& text, float width) const;
+
+    // The loaded font (own, else the script-set default, else the built-in
+    // one); null, with "Couldn't load default font or font material!", when
+    // none loads.
+    void* GetLoadedFont() const;
+    // The content's text laid out for this style in the content rectangle;
+    // null for image-only styles, without text or without a font.
+    void* GetTextGenerator(GUIState& state, const Rectf& contentRect, const GUIContentData& content,
+                           const ColorRGBAf& color) const;
 
     // The script-set default font (the current skin's), for every style
     // without a font of its own; 0 for none.

@@ -1,6 +1,9 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/Style/GUIStyleDrawing.h"
+#include "Runtime/Text/Layout/GUIStyleText.h"
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
 #include "Runtime/Text/tests/FontTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -145,4 +148,39 @@ TEST_F(TextMeshGeneratorTest, ClearingTheCacheDestroysTheMeshes)
     ClearTextMeshGeneratorCache();
     EXPECT_EQ(0u, GetTextMeshGeneratorCount());
     EXPECT_EQ(nullptr, DereferenceInstanceID(meshID));
+}
+
+TEST_F(TextMeshGeneratorTest, GUIStylesMeasureTheirTextWithTheFontsGenerators)
+{
+    Font& font = MakeDynamicFont("OrvexTestSans.ttf", 16);
+    const GUIStyleDrawHooks saved = GetGUIStyleDrawHooks();
+    InstallGUIStyleTextHooks();
+    InitGUIStates();
+    GUIState& state = GetGUIState(0);
+
+    GUIStyle style;
+    style.m_Font = PPtr<Object>(font.GetInstanceID());
+    style.m_Padding = {3, 5, 2, 4};
+    GUIContentData content;
+    content.m_Text = UTF16String("wrap these words");
+    const std::vector<uint16_t> text = Units("wrap these words");
+    TextMeshGenerator* unwrapped = GetTextMeshGenerator(KeyFor(font, text));
+    ASSERT_NE(nullptr, unwrapped);
+    const Vector2f size = style.CalcSize(state, content);
+    EXPECT_FLOAT_EQ(unwrapped->GetRect().width + 8.0f, size.x);
+    EXPECT_FLOAT_EQ(unwrapped->GetRect().height + 6.0f, size.y);
+    EXPECT_FLOAT_EQ(font.GetLineSpacing(), style.GetLineHeight());
+
+    // Wrapped at half its width the text takes more lines.
+    style.m_WordWrap = true;
+    EXPECT_GT(style.CalcHeight(state, content, unwrapped->GetRect().width / 2.0f + 8.0f), size.y);
+    const int32_t fit =
+        style.GetNumCharactersThatFitWithinWidth(state, content.m_Text, unwrapped->GetRect().width / 2.0f + 8.0f);
+    EXPECT_EQ(font.GetCharacterIndexAtWidth(text.data(), static_cast<int32_t>(text.size()), 0, 0,
+                                            unwrapped->GetRect().width / 2.0f),
+              fit);
+
+    CleanupGUIStates();
+    RemoveGUIStyleTextHooks();
+    GetGUIStyleDrawHooks() = saved;
 }

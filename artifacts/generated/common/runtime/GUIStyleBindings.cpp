@@ -9,6 +9,8 @@
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Text/Font/Font.h"
+#include "artifacts/generated/common/runtime/GUIContentConversion.h"
+#include "managed/OrvexEngine/GUIContent.h"
 #include "managed/OrvexEngine/GUIStyle.h"
 #include "managed/OrvexEngine/TextMesh.h"
 #include "managed/OrvexEngine/Texture2D.h"
@@ -234,6 +236,55 @@ void GUIStyle_CUSTOM_AssignRectOffset(GUIStyle* self, int32_t index, void* sourc
         RaiseNullReferenceExceptionFormat("GetRef");
     target = *static_cast<const ::RectOffset*>(source);
 }
+
+// ---- drawing and measuring -------------------------------------------------
+
+Rectf ToRectf(const Rect& rect) { return Rectf(rect.x, rect.y, rect.width, rect.height); }
+
+void GUIStyle_CUSTOM_Internal_Draw(GUIContent* content, Internal_DrawArguments* arguments)
+{
+    const ::GUIStyle& style = StyleRecord(arguments->target);
+    GUIContentData& data = DrawContent();
+    ConvertGUIContent(content, data);
+    style.Draw(RunningGUIState(), ToRectf(arguments->position), data, arguments->isHover != 0,
+               arguments->isActive != 0, arguments->isOn != 0, arguments->hasFocus != 0);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* target, Rect* position, GUIContent* content,
+                                                   int32_t controlID, bool on)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    GUIContentData& data = DrawContent();
+    ConvertGUIContent(content, data);
+    style.Draw(RunningGUIState(), ToRectf(*position), data, controlID, on);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_CalcSizeWithConstraints(void* target, GUIContent* content,
+                                                                    Vector2* constraints, Vector2* result)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    GUIContentData& data = DrawContent();
+    ConvertGUIContent(content, data);
+    const Vector2f size =
+        style.CalcSizeWithConstraints(RunningGUIState(), data, Vector2f(constraints->x, constraints->y));
+    *result = Vector2(size.x, size.y);
+}
+
+float GUIStyle_CUSTOM_Internal_CalcHeight(void* target, GUIContent* content, float width)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    GUIContentData& data = DrawContent();
+    ConvertGUIContent(content, data);
+    return style.CalcHeight(RunningGUIState(), data, width);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, GUIContent* content, float* outMin, float* outMax)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    GUIContentData& data = DrawContent();
+    ConvertGUIContent(content, data);
+    style.CalcMinMaxWidth(RunningGUIState(), data, *outMin, *outMax);
+}
 } // namespace
 
 void RegisterGUIStyleBindings()
@@ -287,6 +338,23 @@ void RegisterGUIStyleBindings()
     RegisterNativeBinding<GUIStyle_Vector2>(
         "OrvexEngine.GUIStyle::INTERNAL_set_Internal_clipOffset(OrvexEngine.Vector2&)",
         &GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset);
+    RegisterNativeBinding<GUIStyle_Draw>(
+        "OrvexEngine.GUIStyle::Internal_Draw(OrvexEngine.GUIContent,OrvexEngine.Internal_DrawArguments&)",
+        &GUIStyle_CUSTOM_Internal_Draw);
+    RegisterNativeBinding<GUIStyle_Draw2>("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,"
+                                          "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)",
+                                          &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2);
+    RegisterNativeBinding<GUIStyle_CalcSizeWithConstraints>(
+        "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints(System.IntPtr,OrvexEngine.GUIContent,"
+        "OrvexEngine.Vector2&,OrvexEngine.Vector2&)",
+        &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_CalcSizeWithConstraints);
+    RegisterNativeBinding<GUIStyle_CalcHeight>(
+        "OrvexEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,OrvexEngine.GUIContent,System.Single)",
+        &GUIStyle_CUSTOM_Internal_CalcHeight);
+    RegisterNativeBinding<GUIStyle_CalcMinMaxWidth>(
+        "OrvexEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,OrvexEngine.GUIContent,System.Single&,"
+        "System.Single&)",
+        &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth);
     RegisterNativeBinding<GUIStyle_GetFont>("OrvexEngine.GUIStyle::GetFontInternal()", &GUIStyle_CUSTOM_GetFontInternal);
     RegisterNativeBinding<GUIStyle_GetFont>("OrvexEngine.GUIStyle::GetFontInternalDuringLoadingThread()",
                                             &GUIStyle_CUSTOM_GetFontInternalDuringLoadingThread);
