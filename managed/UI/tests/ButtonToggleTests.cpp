@@ -1,6 +1,6 @@
-#include "Testing/LogCapture.h"
 #include "managed/UI/Controls/Button.h"
 #include "managed/UI/Controls/Toggle.h"
+#include "managed/UI/Events/EventSystemTypes.h"
 #include "managed/UI/tests/ControlTestSupport.h"
 
 #include <string>
@@ -283,5 +283,36 @@ TEST_F(ButtonToggleTest, AToggleItsGroupDoesNotListIsRefusedBeforeAnythingIsStor
     EXPECT_TRUE(Calls().empty()) << "no one notified";
     a->set_isOn(false);
     EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ButtonToggleTest, AnAnimatedCheckMarkIsUndoneAndTheListenersHearTheKeptValue)
+{
+    Toggle* toggle = NewToggle("A", nullptr, false);
+    Listen(toggle, 1);
+    World().Step(1);
+    CanvasRenderer* mark = toggle->get_checkMark()->get_canvasRenderer().Get();
+    mark->SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    toggle->OnDidApplyAnimationProperties();
+    EXPECT_FALSE(toggle->get_isOn());
+    EXPECT_EQ((Strings{"L1 off"}), Calls());
+    World().Step(3);
+    EXPECT_FLOAT_EQ(0.0f, MarkAlpha(toggle)) << "the check mark fades back";
+    Calls().clear();
+    toggle->OnDidApplyAnimationProperties();
+    EXPECT_TRUE(Calls().empty()) << "nothing to undo";
+}
+
+TEST_F(ButtonToggleTest, SelectGoesThroughTheCurrentEventSystem)
+{
+    Button* button = NewControl<Button>("B");
+    button->Select();
+    EXPECT_FALSE(button->m_Selected) << "no event system: nothing";
+    EventSystem* system = World().AddScript<EventSystem>(World().NewObject("Events"));
+    button->Select();
+    EXPECT_EQ(button->get_gameObject(), system->get_currentSelected().Get());
+    EXPECT_TRUE(button->m_Selected);
+    EXPECT_EQ(kInteractionStateHighlighted, button->get_currentState());
+    system->SetSelected(nullptr);
+    EXPECT_EQ(kInteractionStateNormal, button->get_currentState());
 }
 } // namespace
