@@ -579,12 +579,6 @@ ZEMBLA_REGISTER(Navigation);
 
 void ZemblaDescribe(zembla::ClassBuilder<Selectable>& c)
 {
-    // The pointer event record first, so that the raycast record it holds
-    // is described from inside it and complete when its layout is checked;
-    // entered from the raycast record's side (through the handler kinds
-    // below), the pointer record would be checked against a half-described
-    // raycast record.
-    zembla::ClassOf<PointerEventData>();
     using S = Selectable;
     c.Name("OrvexEngine.UI", "Selectable").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     c.Attribute<ComponentMenuAttribute>("UI/Selectable");

@@ -147,7 +147,11 @@ void ZemblaDescribe(zembla::ClassBuilder<UIRaycastResult>& c)
     using R = UIRaycastResult;
     c.Name("OrvexEngine.EventSystems", "UIRaycastResult").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, R, gameObject, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, R, module, zembla::kFieldAttrPublic);
+    // Declared by its base class, as the event record's event system is:
+    // the raycaster's description reaches the pointer record, whose layout
+    // needs this record complete, so describing the raycaster from here
+    // would check the pointer record against half of this one.
+    c.template Field<Ref<UIBehaviour>>("module", offsetof(R, module), zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, R, distance, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, R, index, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, R, depth, zembla::kFieldAttrPublic);
