@@ -2,13 +2,16 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Testing/LogCapture.h"
 
 // Collects what PrintConsole prints while alive (instead of printing it);
-// restores the test console hook at the end. Main thread only.
+// restores the test console hook at the end. Made and destroyed on the main
+// thread; any thread may print meanwhile (threads it should hear from start
+// after it and are joined before it goes).
 class ConsoleCapture
 {
 public:
@@ -21,9 +24,18 @@ public:
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
-    const std::string& text() const { return Text(); }
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Text();
+    }
 
 private:
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
     static std::string& Text()
     {
         static std::string text;
@@ -36,6 +48,7 @@ private:
         va_copy(copy, args);
         std::vsnprintf(buffer, sizeof(buffer), format, copy);
         va_end(copy);
+        std::lock_guard<std::mutex> lock(Mutex());
         Text() += buffer;
         return 0;
     }

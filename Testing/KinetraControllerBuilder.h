@@ -33,6 +33,8 @@ struct TransitionSpec
     bool hasExitTime = false;
     int32_t interruption = kinetra::kInterruptionNone;
     uint32_t id = 0;
+    bool canTransitionToSelf = false;
+    bool fixedDuration = false;
 };
 
 struct NodeSpec
@@ -242,6 +244,8 @@ private:
                     transition.m_ExitTime = spec.exitTime;
                     transition.m_HasExitTime = spec.hasExitTime;
                     transition.m_InterruptionSource = spec.interruption;
+                    transition.m_CanTransitionToSelf = spec.canTransitionToSelf;
+                    transition.m_HasFixedDuration = spec.fixedDuration;
                 });
     }
 

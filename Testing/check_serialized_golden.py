@@ -302,13 +302,16 @@ def vector(fields):
 
 # What the sample Data folder's tool was asked to write: name, parent, local
 # position, local scale.
+# (0.9 and 1.3 are stored as the nearest 32-bit floats.)
 SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("SampleChildA", "SampleRoot", (-1.5, 0.5, 4.0), (1.0, 1.0, 1.0)),
                 ("SampleChildB", "SampleRoot", (0.0, 2.25, -0.75), (2.0, 2.0, 2.0)),
                 ("Main Camera", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
                 ("OpaqueQuad", None, (-0.5, 0.0, 4.0), (1.0, 1.0, 1.0)),
                 ("TransparentQuad", None, (1.0, 0.25, 3.5), (1.0, 1.0, 1.0)),
-                ("SampleLabel", None, (-0.5, 1.5, 3.0), (1.0, 1.0, 1.0))]
+                ("SampleLabel", None, (-0.5, 1.5, 3.0), (1.0, 1.0, 1.0)),
+                ("SampleSpriteTinted", None, (-0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0)),
+                ("SampleSpriteChecker", None, (0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0))]
 
 
 def local_reference(pptr, objects, what):
@@ -394,11 +397,51 @@ def check_sample_label(objects, trees):
         fail("the label's renderer holds the materials %r" % materials)
 
 
+# The sprites' atlas: 8 x 4 RGBA32 texels, rows bottom first, a white cell
+# and a checker of two colours in blocks of two texels.
+def sample_atlas_texels():
+    white, checker = (255, 255, 255, 255), ((255, 204, 0, 255), (0, 153, 51, 255))
+    texels = bytearray()
+    for y in range(4):
+        for x in range(8):
+            texels += bytes(white if x < 4 else checker[((x % 4) // 2 + y // 2) % 2])
+    return bytes(texels)
+
+
+def check_sample_sprites(objects):
+    atlases = [path_id for path_id, (class_id, fields) in objects.items()
+               if class_id == 28 and fields["m_Name"] == "SampleAtlas"]
+    if len(atlases) != 1:
+        fail("the scene holds %d sprite atlases" % len(atlases))
+    atlas = objects[atlases[0]][1]
+    if (atlas["m_Width"], atlas["m_Height"], atlas["m_TextureFormat"], atlas["m_MipCount"]) != (8, 4, 4, 1):
+        fail("sprite atlas %r" % {k: v for k, v in atlas.items() if k != "image data"})
+    if atlas["m_TextureSettings"]["m_FilterMode"] != 0 or bytes(atlas["image data"]) != sample_atlas_texels():
+        fail("the sprite atlas's filter or texels differ")
+    material = objects.get(1002)
+    if material is None or material[0] != 21 or material[1]["m_Name"] != "SampleSpriteMaterial":
+        fail("no sprite material at 1002")
+    fields = material[1]
+    textures = {entry["first"]["name"]: entry["second"]["m_Texture"] for entry in fields["m_SavedProperties"]["m_TexEnvs"]}
+    if (textures != {"_MainTex": {"m_FileID": 0, "m_PathID": atlases[0]}} or
+            fields["m_Shader"] != {"m_FileID": 0, "m_PathID": 1001}):
+        fail("sprite material %r" % fields)
+    for name in ("SampleSpriteTinted", "SampleSpriteChecker"):
+        owner = [path_id for path_id, (class_id, f) in objects.items() if class_id == 1 and f["m_Name"] == name]
+        components = [local_reference(pair["second"], objects, name) for pair in objects[owner[0]][1]["m_Component"]]
+        if sorted(objects[c][0] for c in components) != [4, 23, 33]:
+            fail("%s has the components %r" % (name, [objects[c][0] for c in components]))
+        renderer = [c for c in components if objects[c][0] == 23][0]
+        if objects[renderer][1]["m_Materials"] != [{"m_FileID": 0, "m_PathID": 1002}]:
+            fail("%s draws with %r" % (name, objects[renderer][1]["m_Materials"]))
+
+
 def check_sample_scene(path):
     trees = {}
     objects = read_described_file(path, trees)
     check_sample_lightmap_settings(objects, trees)
     check_sample_label(objects, trees)
+    check_sample_sprites(objects)
     game_objects = {fields["m_Name"]: (path_id, fields) for path_id, (class_id, fields) in objects.items()
                     if class_id == 1}
     if sorted(game_objects) != sorted(entry[0] for entry in SAMPLE_SCENE):

@@ -1,7 +1,8 @@
 // orvex-player as a process on the sample Data folder: a screenshot of the
 // last frame on a 64 x 64 screen, checked at points computed from the sample
 // scene (clear colour in the corners, the opaque quad at its projected
-// centre, the blend of both quads where they overlap) and compared exactly
+// centre, the blend of both quads where they overlap, the label's glyphs, the
+// kit sprites' atlas texels and tint) and compared exactly
 // with a golden image of the renderer and GL version the player reported.
 // Goldens live in golden/ beside this file as text (run length coded rows);
 // ORVEX_WRITE_GOLDEN=1 writes the one of this machine.
@@ -21,9 +22,11 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 #include "Tools/SampleData/SampleData.h"
+#include "scripts/Sample/SampleSprites.h"
 
 namespace
 {
@@ -210,6 +213,20 @@ void ExpectColor(const Image& image, int x, int y, int r, int g, int b, int tole
     EXPECT_NEAR(b, p[2], tolerance) << what << " at " << x << "," << y;
 }
 
+// The first kit sprite at its centre: white until the sample script tints it
+// (from its third update on), then the tint.
+void ExpectTintedSprite(const Image& image, bool tinted)
+{
+    const SampleSprite& sprite = kSampleSprites[0];
+    const Pixel centre = Project(sprite.position[0], sprite.position[1], sprite.position[2]);
+    const float* tint = kSampleSpriteTint;
+    if (tinted)
+        ExpectColor(image, int(centre.x), int(centre.y), Channel(tint[0]), Channel(tint[1]), Channel(tint[2]), 1,
+                    "tinted sprite");
+    else
+        ExpectColor(image, int(centre.x), int(centre.y), 255, 255, 255, 0, "sprite before its tint");
+}
+
 TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer)
 {
     TemporaryFolder home;
@@ -280,6 +297,32 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
         ExpectColor(shot, ringRight, y, clear[0], clear[1], clear[2], 0, "right of the label");
     }
 
+    // The kit sprites: the tinted one in its tint over the white cell, the
+    // other with the checker's colours in its quarters, and clear colour
+    // beside and above both.
+    ExpectTintedSprite(shot, true);
+    const SampleSprite& checker = kSampleSprites[1];
+    const double q = 0.5 * kSampleSpriteHalfSize;
+    for (const auto& [dx, dy, index] : {std::tuple{-q, -q, 0}, {q, -q, 1}, {-q, q, 1}, {q, q, 0}})
+    {
+        const Pixel p = Project(checker.position[0] + dx, checker.position[1] + dy, checker.position[2]);
+        const uint8_t* c = kSampleCheckerColors[index];
+        ExpectColor(shot, int(p.x), int(p.y), c[0], c[1], c[2], 0, "checker sprite");
+    }
+    for (const SampleSprite& sprite : kSampleSprites)
+    {
+        const double s = kSampleSpriteHalfSize;
+        const Pixel min = Project(sprite.position[0] - s, sprite.position[1] + s, sprite.position[2]);
+        const Pixel max = Project(sprite.position[0] + s, sprite.position[1] - s, sprite.position[2]);
+        for (int y = int(min.y) - 1; y <= int(max.y); ++y)
+        {
+            ExpectColor(shot, int(min.x) - 1, y, clear[0], clear[1], clear[2], 0, "left of a sprite");
+            ExpectColor(shot, int(max.x) + 1, y, clear[0], clear[1], clear[2], 0, "right of a sprite");
+        }
+        for (int x = int(min.x) - 1; x <= int(max.x) + 1; ++x)
+            ExpectColor(shot, x, int(min.y) - 1, clear[0], clear[1], clear[2], 0, "above a sprite");
+    }
+
     const fs::path golden = GoldenPath(key);
     if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
         std::ofstream(golden) << ImageText(shot);
@@ -313,9 +356,15 @@ TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"frame-000002.png", "frame-000004.png"}), names) << out;
-    Image shot;
+    // The script tints the sprite at its third update: after the second
+    // frame's shot, before the fourth's.
+    Image before, shot;
+    ASSERT_TRUE(ReadPng(documents / "frame-000002.png", before));
     ASSERT_TRUE(ReadPng(documents / "frame-000004.png", shot));
-    EXPECT_EQ(kScreenSize, shot.width);
+    ASSERT_EQ(kScreenSize, before.width);
+    ASSERT_EQ(kScreenSize, shot.width);
+    ExpectTintedSprite(before, false);
+    ExpectTintedSprite(shot, true);
 }
 
 TEST(PlayerScreenshot, MalformedScreenOptionsAreRefused)

@@ -88,6 +88,7 @@ public:
                          int32_t& steps) const;
 
     void RebuildProbeSetTable();
+    const dynamic_array<ProbeSetEntry>& GetProbeSets() const { return m_ProbeSets; }
     // The first probe of the set with this hash, or -1.
     int32_t FindProbeSetOffset(const Hash128& hash) const;
     // Attaches an output with one record per probe; null detaches. Returns

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/LifetimeModules.h"
 
 namespace
 {
@@ -33,7 +35,18 @@ ParticleArrays::ParticleArrays()
 {
 }
 
-ParticleArrays::~ParticleArrays() = default;
+ParticleArrays::~ParticleArrays()
+{
+    ParticleRenderModuleSet& m = m_AdoptedModules;
+    ORVEX_DELETE(m.initial, kMemParticles);
+    ORVEX_DELETE(m.color, kMemParticles);
+    ORVEX_DELETE(m.colorBySpeed, kMemParticles);
+    ORVEX_DELETE(m.rotation, kMemParticles);
+    ORVEX_DELETE(m.rotationBySpeed, kMemParticles);
+    ORVEX_DELETE(m.size, kMemParticles);
+    ORVEX_DELETE(m.sizeBySpeed, kMemParticles);
+    ORVEX_DELETE(m.uv, kMemParticles);
+}
 
 ParticleArrays* ParticleArrays::Create()
 {

@@ -18,6 +18,29 @@ struct ParticleCollisionEvent
     int32_t rigidbodyInstanceID;
 };
 
+class ColorBySpeedModule;
+class ColorModule;
+class InitialModule;
+class RotationBySpeedModule;
+class RotationModule;
+class SizeBySpeedModule;
+class SizeModule;
+class UVModule;
+
+// The modules geometry jobs read, handed to the storage when their system
+// goes away while a job may still read them.
+struct ParticleRenderModuleSet
+{
+    InitialModule* initial = nullptr;
+    ColorModule* color = nullptr;
+    ColorBySpeedModule* colorBySpeed = nullptr;
+    RotationModule* rotation = nullptr;
+    RotationBySpeedModule* rotationBySpeed = nullptr;
+    SizeModule* size = nullptr;
+    SizeBySpeedModule* sizeBySpeed = nullptr;
+    UVModule* uv = nullptr;
+};
+
 // The living particles of one system as a structure of arrays: all present
 // arrays have the particle count as their size; optional arrays exist once
 // their flag is set. Killing a particle moves the last one into its slot.
@@ -68,6 +91,9 @@ public:
     // 0 to 2; raising the count zero-fills the newly used arrays.
     void SetEmitAccumulatorCount(int count);
     void SetUsesCollisionEvents(bool uses);
+    // The storage owns the modules from now on and frees them with itself
+    // (after the last geometry job that holds it).
+    void AdoptRenderModules(const ParticleRenderModuleSet& modules) { m_AdoptedModules = modules; }
     bool GetUsesCollisionEvents() const { return m_UsesCollisionEvents != 0; }
 
     dynamic_array<Vector3f> m_Position;
@@ -98,6 +124,8 @@ public:
     int32_t m_EmitAccumulatorCount;
 
 private:
+    ParticleRenderModuleSet m_AdoptedModules;
+
     // Runs f on every present array.
     template <class Function>
     void ForEachArray(Function&& f);

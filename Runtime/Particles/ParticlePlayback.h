@@ -60,7 +60,30 @@ struct ParticleSystemEmitRequest
     int64_t rateCount;
 };
 
+// The renderer settings the simulation step reads (bounds, optional arrays).
+struct ParticleRendererSnapshot
+{
+    // -1 without a renderer.
+    int32_t mode = -1;
+    float velocityScale = 0.0f;
+    float lengthScale = 0.0f;
+    float maxMeshExtent = 0.0f;
+    Vector3f pivot = Vector3f(0.0f, 0.0f, 0.0f);
+};
+
 // The run-time playback record of one system (not serialized).
+// One force zone prepared for a system update: world position, direction
+// (the zone's z axis, scale included), mode (0 directional, 1 spherical,
+// others ignored), radius and strength with the pulse applied.
+struct alignas(16) ForceZoneRecord
+{
+    Vector3f position;
+    Vector3f direction;
+    int32_t mode;
+    float radius;
+    float strength;
+};
+
 struct ParticlePlaybackState
 {
     // Scaled time not yet simulated.
@@ -80,6 +103,9 @@ struct ParticlePlaybackState
     // The transform is told of a change in the post-update.
     bool m_TransformChanged = false;
     bool m_Culled = false;
+    // What the step needs of the renderer, taken on the main thread by the
+    // preparation: an update job does not look at the game object.
+    ParticleRendererSnapshot m_Renderer;
     // The next update re-bases the emitter position and re-takes the start delay.
     bool m_RestartPending = true;
     double m_CullTime = 0.0;
@@ -94,6 +120,9 @@ struct ParticlePlaybackState
     // Bounding box in simulation space.
     Vector3f m_BoundsMin = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_BoundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+    // The force zones of this update, filled on the main thread before the
+    // update job and released after it; the job only reads them.
+    dynamic_array<ForceZoneRecord> m_ForceZones = dynamic_array<ForceZoneRecord>(kMemTempJobAlloc);
     // Playback time within the cycle, in [0, lengthInSec].
     float m_CycleTime = 0.0f;
     dynamic_array<ParticleSystemEmitRequest> m_EmitRequests;

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Particles/ParticleRandom.h"
+#include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -32,25 +33,6 @@ struct ParticleSystemClassRegistration
 
 // Awake mode that suppresses play-on-awake.
 constexpr int kAwakeWithoutPlay = 16;
-
-// The systems with something to simulate. Created when the class
-// initialises; systems listed before that (tests without the class
-// callbacks) get it on first use.
-struct ParticleSystemManager
-{
-    dynamic_array<ParticleSystem*> m_Systems;
-
-    ParticleSystemManager() : m_Systems(kMemDynamicArray) { m_Systems.reserve(32); }
-};
-
-ParticleSystemManager* s_Manager = nullptr;
-
-ParticleSystemManager& GetManager()
-{
-    if (s_Manager == nullptr)
-        s_Manager = ORVEX_NEW_ALIGNED(ParticleSystemManager, kMemParticles, 16)();
-    return *s_Manager;
-}
 
 ParticleSystem* SystemOn(GameObject* gameObject)
 {
@@ -108,6 +90,9 @@ ParticleSystem::ParticleSystem(MemoryLabel label, CreationMode mode)
 
 ParticleSystem::~ParticleSystem()
 {
+    // An update job may still be advancing this system.
+    if (m_ManagerIndex >= 0)
+        CompleteParticleUpdateJobs();
     RemoveFromManager(*this);
     ORVEX_DELETE(m_State, kMemParticles);
     ORVEX_DELETE(m_ReadOnlyState, kMemParticles);
@@ -118,16 +103,18 @@ ParticleSystem::~ParticleSystem()
     DeleteModule(m_ClampVelocityModule);
     DeleteModule(m_CollisionModule);
     DeleteModule(m_SubModule);
-    // No render job reads the storage or the render-side modules yet, so
-    // this reference is the last one.
-    DeleteModule(m_InitialModule);
-    DeleteModule(m_SizeModule);
-    DeleteModule(m_RotationModule);
-    DeleteModule(m_ColorModule);
-    DeleteModule(m_UVModule);
-    DeleteModule(m_SizeBySpeedModule);
-    DeleteModule(m_RotationBySpeedModule);
-    DeleteModule(m_ColorBySpeedModule);
+    // Geometry jobs still queued read the render-side modules: the storage
+    // frees them with itself, after the last job releases it.
+    ParticleRenderModuleSet renderModules;
+    renderModules.initial = m_InitialModule;
+    renderModules.color = m_ColorModule;
+    renderModules.colorBySpeed = m_ColorBySpeedModule;
+    renderModules.rotation = m_RotationModule;
+    renderModules.rotationBySpeed = m_RotationBySpeedModule;
+    renderModules.size = m_SizeModule;
+    renderModules.sizeBySpeed = m_SizeBySpeedModule;
+    renderModules.uv = m_UVModule;
+    m_Particles->AdoptRenderModules(renderModules);
     m_Particles->Release();
 }
 
@@ -144,18 +131,10 @@ void ParticleSystem::InitializeClass()
     RegisterMessageHandler(kClassID, kOnDidModifyMesh, &HandleMeshChanged, kOnDidModifyMesh.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshChanged,
                            kOnDidModifyMeshDelete.parameterKind);
-    GetManager();
+    CreateParticleSystemManager();
 }
 
-void ParticleSystem::CleanupClass()
-{
-    if (s_Manager == nullptr)
-        return;
-    for (ParticleSystem* system : s_Manager->m_Systems)
-        system->m_ManagerIndex = -1;
-    ORVEX_DELETE(s_Manager, kMemParticles);
-    s_Manager = nullptr;
-}
+void ParticleSystem::CleanupClass() { DestroyParticleSystemManager(); }
 
 // --- Serialized form
 
@@ -362,6 +341,13 @@ void ParticleSystem::Deactivate(int deactivateMode)
 
 // --- Playback
 
+void ParticleSystem::WaitForOwnUpdate()
+{
+    // Playback changes what this system's update job reads.
+    if (m_ManagerIndex >= 0)
+        CompleteParticleUpdateJobs();
+}
+
 void ParticleSystem::TakeStartDelay()
 {
     m_State->m_StartDelayRemaining = m_ReadOnlyState->startDelay.Evaluate(0.0f, Random01(m_ReadOnlyState->randomSeed));
@@ -369,6 +355,7 @@ void ParticleSystem::TakeStartDelay()
 
 void ParticleSystem::Play(bool prewarmAllowed)
 {
+    WaitForOwnUpdate();
     if (!IsActive())
         return;
     ParticlePlaybackState& state = *m_State;
@@ -408,18 +395,21 @@ void ParticleSystem::Play(bool prewarmAllowed)
 
 void ParticleSystem::Stop()
 {
+    WaitForOwnUpdate();
     m_State->m_Stopped = true;
     m_State->m_StopEmitting = true;
 }
 
 void ParticleSystem::Pause()
 {
+    WaitForOwnUpdate();
     m_State->m_Playing = false;
     RemoveFromManager(*this);
 }
 
 void ParticleSystem::Clear(bool recalculateBounds, bool keepPlaying)
 {
+    WaitForOwnUpdate();
     m_Particles->Resize(0);
     m_SideParticles.Resize(0);
     m_State->m_EmitRequests.clear();
@@ -492,6 +482,7 @@ void ParticleSystem::ReseedModules()
 
 void ParticleSystem::Simulate(bool restart, float t)
 {
+    WaitForOwnUpdate();
     ParticlePlaybackState& state = *m_State;
     if (!restart)
     {
@@ -526,6 +517,8 @@ void ParticleSystem::Simulate(bool restart, float t)
         }
         SimulateNow(true, CanBeCulled(), 0, span);
     }
+    if (m_CollisionModule->collisionMessages)
+        SendCollisionMessages();
     state.m_Playing = false;
     state.m_Stopped = false;
     RemoveFromManager(*this);
@@ -624,35 +617,3 @@ void ParticleSystem::GetUVTiles(int32_t& tilesX, int32_t& tilesY) const
     tilesX = m_UVModule->GetEnabled() ? m_UVModule->tilesX : 1;
     tilesY = m_UVModule->GetEnabled() ? m_UVModule->tilesY : 1;
 }
-
-// --- Manager
-
-void ParticleSystem::AddToManager(ParticleSystem& system)
-{
-    if (system.m_ManagerIndex >= 0)
-        return;
-    ParticleSystemManager& manager = GetManager();
-    system.m_ManagerIndex = static_cast<int32_t>(manager.m_Systems.size());
-    manager.m_Systems.push_back(&system);
-}
-
-void ParticleSystem::RemoveFromManager(ParticleSystem& system)
-{
-    if (system.m_ManagerIndex < 0 || s_Manager == nullptr)
-        return;
-    dynamic_array<ParticleSystem*>& systems = s_Manager->m_Systems;
-    const size_t index = static_cast<size_t>(system.m_ManagerIndex);
-    ParticleSystem* last = systems.back();
-    systems[index] = last;
-    last->m_ManagerIndex = static_cast<int32_t>(index);
-    systems.pop_back();
-    system.m_ManagerIndex = -1;
-}
-
-void ParticleSystem::SyncJobs()
-{
-    // Systems are only advanced on the calling thread (SimulateNow) until
-    // the manager schedules update jobs: nothing is ever in flight here.
-}
-
-const dynamic_array<ParticleSystem*>& ParticleSystem::GetManagedSystems() { return GetManager().m_Systems; }

@@ -14,6 +14,8 @@
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticlePlayback.h"
 
+class BaseRenderer;
+class Camera;
 class ParticleSystemRenderer;
 
 // One particle effect (class 198): its playback settings, its seventeen
@@ -72,14 +74,44 @@ public:
     // The renderer on the game object, found by exact class.
     ParticleSystemRenderer* GetRenderer() const;
 
-    // --- The manager's list
+    // --- The manager (ParticleSystemManager.cpp)
+    // Lists the system and reserves storage for its estimated particles.
     static void AddToManager(ParticleSystem& system);
     static void RemoveFromManager(ParticleSystem& system);
-    // Completes the update jobs in flight; nothing when none were scheduled.
+    // The particles the system can hold at once at most: the rate's maximum
+    // times the longest lifetime, plus the largest run of bursts within one
+    // lifetime.
+    size_t EstimateMaxParticles() const;
+    // The particle update hook: prepares every listed system on the main
+    // thread and starts one update job per system; the collision systems
+    // run first and to completion.
+    static void BeginUpdateAll();
+    // The end-of-simulation hook: completes the jobs, sends the collision
+    // messages and drops the finished systems.
+    static void EndUpdateAll();
+    // Completes the update jobs in flight and runs the post-updates, then
+    // waits for the render jobs.
     static void SyncJobs();
+    static void UpdateJob(void* system);
+    // Render jobs that read particle storages; no system changes its
+    // particles while one is pending.
+    static void BeginRenderJob();
+    static void EndRenderJob();
+    static void WaitForRenderJobs();
+    static int32_t GetPendingRenderJobs();
+    // Shares the current quality level's raycast budget among the listed
+    // world-collision systems.
+    static void DistributeRaycastBudget();
+    bool UsesRaycastBudget() const;
+    int32_t GetRaycastBudget() const { return m_RaycastBudget; }
+    // The camera-render callback of renderer type 8.
+    static void OnCameraRender(BaseRenderer* const* renderers, size_t count, Camera& camera);
     // The listed systems in list order (empty before the class initialises).
     static const dynamic_array<ParticleSystem*>& GetManagedSystems();
     bool IsInManager() const { return m_ManagerIndex >= 0; }
+    // Swaps in the storage's collision events and sends "OnParticleCollision"
+    // for every distinct collider of the previous list.
+    void SendCollisionMessages();
 
     // --- Simulation step
     void PrepareForUpdate(float deltaTime, bool fixedTimeStep);
@@ -91,7 +123,7 @@ public:
     // would be alive or the step would vanish against the times (logged).
     bool CalculateFastForwardTime(float t, float& span);
     void ConsumeStartDelay();
-    // Recomputes the box of the particles in simulation space.
+    // Recomputes the box of the particles in simulation space (main thread).
     void UpdateBounds();
 
     // --- Accessors
@@ -126,6 +158,11 @@ public:
     SubModule& GetSubModule() { return *m_SubModule; }
 
 private:
+    friend void DestroyParticleSystemManager();
+
+    // Completes the update jobs in flight when this system is listed.
+    void WaitForOwnUpdate();
+
     template <class TransferFunction>
     void TransferModules(TransferFunction& transfer);
     void AfterRead(int32_t scalingModeBefore);
@@ -147,6 +184,11 @@ private:
     void QueueEmitRequest(int32_t rateCount, int32_t count, float time, float step);
     void EmitQueuedRequests();
     void PrepareOptionalArrays();
+    // The renderer's mode for the update, read on the main thread.
+    void CaptureRenderMode();
+    bool CanBeCulledInUpdate() const;
+    // The box from the renderer settings the preparation took.
+    void ComputeBounds();
     void MergeSideBuffer();
 
     ParticleArrays* m_Particles;

@@ -1,8 +1,18 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
+#include <cmath>
+
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Objects/Geometry/TriangleStrips.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
@@ -16,8 +26,8 @@ struct ParticleSystemRendererClassRegistration
 {
     ParticleSystemRendererClassRegistration()
     {
-        InstallPlayerClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass, nullptr,
-                                    nullptr, nullptr);
+        InstallPlayerClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass,
+                                    &ParticleSystemRenderer::InitializeClass, nullptr, nullptr);
     }
 } s_ParticleSystemRendererClassRegistration;
 
@@ -28,11 +38,35 @@ ParticleSystem* SystemOf(const ParticleSystemRenderer& renderer)
         return nullptr;
     return static_cast<ParticleSystem*>(gameObject->FindComponentByExactClassID(ParticleSystem::kClassID));
 }
+
+void HandleMeshDeleted(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<ParticleSystemRenderer*>(receiver)->OnMeshDeleted(reinterpret_cast<const Mesh*>(data.value));
+}
+
+// The box [boxMin, boxMax] carried by an affine matrix: centre moved, extent
+// through the absolute 3x3 part.
+void TransformBox(const Matrix4x4f& matrix, Vector3f& boxMin, Vector3f& boxMax)
+{
+    const Vector3f centre = matrix.MultiplyPoint3((boxMin + boxMax) * 0.5f);
+    const Vector3f extent = (boxMax - boxMin) * 0.5f;
+    Vector3f reach(0.0f, 0.0f, 0.0f);
+    for (int row = 0; row < 3; ++row)
+        reach[row] = std::fabs(matrix.Get(row, 0)) * extent.x + std::fabs(matrix.Get(row, 1)) * extent.y +
+                     std::fabs(matrix.Get(row, 2)) * extent.z;
+    boxMin = centre - reach;
+    boxMax = centre + reach;
+}
 } // namespace
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, CreationMode mode)
     : Renderer(label, mode, kRendererType)
 {
+    for (int i = 0; i < kMaxMeshes; ++i)
+    {
+        m_CachedMeshes[i] = nullptr;
+        m_MeshUserNodes[i].SetData(this);
+    }
     SetDefaults();
 }
 
@@ -89,6 +123,111 @@ void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
 
 ORVEX_IMPLEMENT_OBJECT_TRANSFERS(ParticleSystemRenderer)
 
+void ParticleSystemRenderer::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted, kOnDidModifyMeshDelete.parameterKind);
+}
+
+void ParticleSystemRenderer::AwakeAfterLoad(int awakeMode)
+{
+    Renderer::AwakeAfterLoad(awakeMode);
+    CacheMeshes();
+}
+
+void ParticleSystemRenderer::CacheMeshes()
+{
+    m_MaxMeshExtent = 0.0f;
+    for (int j = 0; j < kMaxMeshes; ++j)
+    {
+        m_MeshUserNodes[j].RemoveFromList();
+        m_CachedMeshes[j] = nullptr;
+        m_MeshTriangles[j].clear();
+    }
+    int k = 0;
+    for (int j = 0; j < kMaxMeshes; ++j)
+    {
+        Mesh* mesh = m_Meshes[j];
+        if (mesh == nullptr || mesh->GetSubMeshCount() != 1)
+            continue;
+        const SubMesh& subMesh = mesh->GetSubMesh(0);
+        const uint16_t* indices = mesh->GetSubMeshIndices16(0);
+        const int count = indices != nullptr ? static_cast<int>(subMesh.indexCount) : 0;
+        dynamic_array<uint16_t>& triangles = m_MeshTriangles[k];
+        if (subMesh.topology == kPrimitiveTriangles)
+            triangles.assign(indices, indices + count);
+        else if (subMesh.topology == kPrimitiveTriangleStrip && count > 0)
+        {
+            triangles.resize_uninitialized(3 * static_cast<size_t>(CountStripTriangles(indices, count)));
+            ConvertStripToTriangleList(indices, count, triangles.data());
+        }
+        bool listening = false;
+        for (int earlier = 0; earlier < k; ++earlier)
+            listening |= m_CachedMeshes[earlier] == mesh;
+        if (!listening)
+            mesh->AddObjectUser(m_MeshUserNodes[k]);
+        m_CachedMeshes[k] = mesh;
+        m_MaxMeshExtent = std::fmax(m_MaxMeshExtent, Magnitude(mesh->GetBounds().GetExtent()));
+        ++k;
+    }
+}
+
+void ParticleSystemRenderer::OnMeshDeleted(const Mesh* mesh)
+{
+    for (int i = 0; i < kMaxMeshes; ++i)
+    {
+        if (m_CachedMeshes[i] != nullptr && m_CachedMeshes[i] == mesh)
+        {
+            m_CachedMeshes[i] = nullptr;
+            m_MeshUserNodes[i].RemoveFromList();
+        }
+    }
+}
+
+void ParticleSystemRenderer::ComputeBounds(const ParticleSystem& system, Vector3f& boxMin, Vector3f& boxMax,
+                                           bool first) const
+{
+    if (!first && system.GetRenderer() != nullptr)
+        return;
+    const ParticlePlaybackState& state = system.GetState();
+    Vector3f lo = state.m_BoundsMin;
+    Vector3f hi = state.m_BoundsMax;
+    // A box outside this renderer's space (world-space particles, or a
+    // child's own simulation space) is carried into it: position and
+    // rotation of this renderer's transform, without scale.
+    const bool worldSpace = !system.GetSettings().moveWithTransform;
+    if (worldSpace || !first)
+    {
+        const GameObject* own = GetGameObjectPtr();
+        const Transform* reference = own != nullptr ? own->GetTransformPtr() : nullptr;
+        Matrix4x4f toReference = reference != nullptr ? reference->GetWorldToLocalMatrixNoScale() : Matrix4x4f();
+        if (!worldSpace)
+            toReference *= system.GetLocalToWorldMatrix();
+        TransformBox(toReference, lo, hi);
+    }
+    if (first)
+    {
+        boxMin = lo;
+        boxMax = hi;
+    }
+    else
+    {
+        boxMin = Vector3f(std::fmin(boxMin.x, lo.x), std::fmin(boxMin.y, lo.y), std::fmin(boxMin.z, lo.z));
+        boxMax = Vector3f(std::fmax(boxMax.x, hi.x), std::fmax(boxMax.y, hi.y), std::fmax(boxMax.z, hi.z));
+    }
+    const GameObject* gameObject = system.GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        const GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+        if (child == nullptr)
+            continue;
+        if (const Component* found = child->FindComponentByExactClassID(ParticleSystem::kClassID))
+            ComputeBounds(*static_cast<const ParticleSystem*>(found), boxMin, boxMax, false);
+    }
+}
+
 void ParticleSystemRenderer::CheckConsistency()
 {
     Renderer::CheckConsistency();
@@ -116,6 +255,54 @@ void ParticleSystemRenderer::OnBecameInvisible()
     Renderer::OnBecameInvisible();
     if (ParticleSystem* system = SystemOf(*this))
         system->RendererBecameInvisible();
+}
+
+void ParticleSystemRenderer::Render(int, const VertexChannelBindings& pass) { RenderImmediate(pass); }
+
+void ParticleSystemRenderer::RenderImmediate(const VertexChannelBindings& pass)
+{
+    CameraRenderRegistry* registry = GetCameraRenderRegistryPtr();
+    Camera* camera = registry != nullptr ? registry->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return;
+    BaseRenderer* self[1] = {this};
+    const GlobalCallbacks::RendererTypeList& prepare = GetGlobalCallbacks().rendererType[kRendererType];
+    for (size_t i = 0; i < prepare.size(); ++i)
+        prepare[i](self, 1, *camera);
+    RenderNodeQueue queue(kMemTempAlloc);
+    DrawItem item;
+    item.nodeIndex = AddAsRenderNode(queue, 0, 0, 0);
+    DrawRun run;
+    run.items = &item;
+    run.count = 1;
+    DrawParticleNodes(queue, run, pass);
+    queue.Clear();
+}
+
+int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sourceListIndex, int32_t sourceIndex,
+                                            int32_t replacementTagID)
+{
+    const int index = Renderer::AddAsRenderNode(queue, sourceListIndex, sourceIndex, replacementTagID);
+    if (index >= 0)
+        queue.nodes[static_cast<size_t>(index)].renderMultipleCallback = &DrawParticleNodes;
+    return index;
+}
+
+void ParticleSystemRenderer::UpdateTransformInfo()
+{
+    Renderer::UpdateTransformInfo();
+    if (GetGameObjectPtr() != nullptr)
+        m_TransformInfo.worldAABB = GetWorldBounds();
+}
+
+AABB ParticleSystemRenderer::GetWorldBounds() const
+{
+    if (GetGameObjectPtr() == nullptr)
+        return m_LocalBounds;
+    const Transform& transform = GetTransformForRendering();
+    AABB world;
+    TransformAABBByTR(m_LocalBounds, transform.GetPosition(), transform.GetRotation(), world);
+    return world;
 }
 
 void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds)

@@ -67,7 +67,36 @@ void ParticleSystem::PrepareForUpdate(float, bool)
             state.m_ShapeScale = lossy;
             break;
     }
+    CaptureRenderMode();
     MergeSideBuffer();
+    // The zones are read here, on the main thread; the update job only
+    // reads the records.
+    if (m_ExternalForcesModule->GetEnabled())
+    {
+        ExternalForcesModule::PrepareZones(*m_ReadOnlyState, state);
+        ExternalForcesModule::FillZones(*m_ReadOnlyState, state);
+    }
+}
+
+void ParticleSystem::CaptureRenderMode()
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    ParticleRendererSnapshot& snapshot = m_State->m_Renderer;
+    snapshot = ParticleRendererSnapshot();
+    if (renderer == nullptr)
+        return;
+    snapshot.mode = renderer->GetRenderMode();
+    snapshot.velocityScale = renderer->m_VelocityScale;
+    snapshot.lengthScale = renderer->m_LengthScale;
+    snapshot.maxMeshExtent = renderer->GetMaxMeshExtent();
+    snapshot.pivot = renderer->GetPivot();
+}
+
+bool ParticleSystem::CanBeCulledInUpdate() const
+{
+    if (m_State->m_Renderer.mode == ParticleSystemRenderer::kRenderStretch3D)
+        return false;
+    return m_State->m_SupportsProcedural && !m_State->m_ProceduralInvalid;
 }
 
 void ParticleSystem::PrepareOptionalArrays()
@@ -79,8 +108,7 @@ void ParticleSystem::PrepareOptionalArrays()
     const int16_t inheritState = m_InheritVelocityModule->m_Curve.minMaxState;
     const bool initialEmitterVelocity = m_InheritVelocityModule->GetEnabled() && m_InheritVelocityModule->m_Mode == 0 &&
                                         (inheritState == kMinMaxCurveCurve || inheritState == kMinMaxCurveTwoCurves);
-    const ParticleSystemRenderer* renderer = GetRenderer();
-    const bool axes = renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kRenderMesh;
+    const bool axes = m_State->m_Renderer.mode == ParticleSystemRenderer::kRenderMesh;
     for (ParticleArrays* particles : {m_Particles, &m_SideParticles})
     {
         if (axes && !particles->m_UsesAxisOfRotation)
@@ -134,7 +162,7 @@ void ParticleSystem::Update(bool fixedTimeStep, bool fastForward, int64_t raycas
         if (fastForward)
             EmitQueuedRequests();
     }
-    UpdateBounds();
+    ComputeBounds();
 }
 
 float ParticleSystem::GetStepSize(bool fixedTimeStep, float t)
@@ -197,7 +225,7 @@ void ParticleSystem::StepTime(float step, size_t from, bool fastForward)
         state.m_AccumulatedTime -= s;
         MergeSideBuffer();
         if (!fastForward && state.m_AccumulatedTime >= s && m_ExternalForcesModule->GetEnabled())
-            UpdateBounds();
+            ComputeBounds();
     }
 }
 
@@ -321,12 +349,28 @@ void ParticleSystem::ApplyStartSpeed(size_t first, size_t end, float time)
 
 void ParticleSystem::UpdateModulesPerParticle(size_t from, size_t to, float step)
 {
-    // The initial module runs whatever its flag says. The modules after it
-    // (rotation, velocity, inherited velocity, forces, external forces,
-    // velocity limit, rotation by speed) act here in that order once their
-    // per-particle work exists; until then they keep only their settings.
+    // The initial module runs whatever its flag says; the others in this
+    // fixed order while enabled.
+    const ParticlePlaybackSettings& settings = *m_ReadOnlyState;
+    ParticlePlaybackState& state = *m_State;
+    ParticleArrays& particles = *m_Particles;
     const bool rotationModules = m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled();
-    m_InitialModule->Update(*m_ReadOnlyState, *m_State, *m_Particles, from, to, rotationModules, step);
+    m_InitialModule->Update(settings, state, particles, from, to, rotationModules, step);
+    const float rotationDirection = m_InitialModule->randomizeRotationDirection;
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(settings, state, particles, from, to, rotationDirection);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(settings, state, particles, from, to);
+    if (m_InheritVelocityModule->GetEnabled())
+        m_InheritVelocityModule->Update(settings, state, particles, from, to);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(settings, state, particles, from, to, step);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(settings, state, particles, from, to, step);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(settings, state, particles, from, to, step);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(settings, state, particles, from, to, rotationDirection);
 }
 
 void ParticleSystem::UpdateParticles(size_t from, float step)
@@ -444,6 +488,13 @@ void ParticleSystem::EmitQueuedRequests()
         }
     }
     state.m_EmitRequests.clear();
+    // The modules' effect over each particle's age, in closed form.
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->IntegrateRotation(state, particles, m_InitialModule->randomizeRotationDirection);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Integrate(settings, state, particles);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->ApplyIntegrated(settings, state, particles);
 }
 
 bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
@@ -508,6 +559,12 @@ bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
 
 void ParticleSystem::UpdateBounds()
 {
+    CaptureRenderMode();
+    ComputeBounds();
+}
+
+void ParticleSystem::ComputeBounds()
+{
     ParticlePlaybackState& state = *m_State;
     const ParticleArrays& particles = *m_Particles;
     const size_t count = particles.array_size();
@@ -518,14 +575,13 @@ void ParticleSystem::UpdateBounds()
         state.m_BoundsMax = zero;
         return;
     }
-    const ParticleSystemRenderer* renderer = GetRenderer();
     Vector3f boxMin = particles.m_Position[0];
     Vector3f boxMax = boxMin;
-    if (!CanBeCulled())
+    if (!CanBeCulledInUpdate())
     {
         for (size_t i = 0; i < count; ++i)
             Widen(boxMin, boxMax, particles.m_Position[i]);
-        if (renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kRenderStretch3D)
+        if (state.m_Renderer.mode == ParticleSystemRenderer::kRenderStretch3D)
             for (size_t i = 0; i < count; ++i)
             {
                 const Vector3f v = particles.m_Velocity[i] + particles.m_AnimatedVelocity[i];
@@ -533,7 +589,8 @@ void ParticleSystem::UpdateBounds()
                 if (!(squared > 0.00001f))
                     continue;
                 const float inverseLength = 1.0019569f / std::sqrt(squared);
-                const float tail = renderer->m_VelocityScale + renderer->m_LengthScale * particles.m_Size[i] * inverseLength;
+                const float tail =
+                    state.m_Renderer.velocityScale + state.m_Renderer.lengthScale * particles.m_Size[i] * inverseLength;
                 Widen(boxMin, boxMax, particles.m_Position[i] - v * tail);
             }
     }
@@ -562,6 +619,20 @@ void ParticleSystem::UpdateBounds()
             else
                 lo[axis] += g[axis];
         }
+        Vector3f reachMin;
+        Vector3f reachMax;
+        if (m_VelocityModule->GetEnabled())
+        {
+            m_VelocityModule->ComputeBounds(reachMin, reachMax, state.m_WorldToLocal, lifetime);
+            boxMin = boxMin + reachMin;
+            boxMax = boxMax + reachMax;
+        }
+        if (m_ForceModule->GetEnabled())
+        {
+            m_ForceModule->GetPositionBounds(reachMin, reachMax, state.m_WorldToLocal, lifetime);
+            boxMin = boxMin + reachMin;
+            boxMax = boxMax + reachMax;
+        }
     }
     float margin = m_InitialModule->startSize.FindMinMax().y * 0.71f;
     if (m_SizeModule->GetEnabled())
@@ -569,11 +640,12 @@ void ParticleSystem::UpdateBounds()
     if (m_SizeBySpeedModule->GetEnabled())
         margin *= m_SizeBySpeedModule->curve.FindMinMax().y;
     margin = std::fmax(margin, 0.0f);
-    if (renderer != nullptr)
+    const ParticleRendererSnapshot& renderer = state.m_Renderer;
+    if (renderer.mode >= 0)
     {
-        if (renderer->GetRenderMode() == ParticleSystemRenderer::kRenderMesh && renderer->GetMaxMeshExtent() != 0.0f)
-            margin *= renderer->GetMaxMeshExtent();
-        const Vector3f& pivot = renderer->GetPivot();
+        if (renderer.mode == ParticleSystemRenderer::kRenderMesh && renderer.maxMeshExtent != 0.0f)
+            margin *= renderer.maxMeshExtent;
+        const Vector3f& pivot = renderer.pivot;
         margin += std::fmax(std::fabs(pivot.x), std::fmax(std::fabs(pivot.y), std::fabs(pivot.z)));
     }
     const Vector3f grow(margin, margin, margin);
@@ -585,9 +657,14 @@ void ParticleSystem::PostUpdate()
 {
     MergeSideBuffer();
     ParticlePlaybackState& state = *m_State;
+    ExternalForcesModule::ReleaseZones(state);
     if (ParticleSystemRenderer* renderer = GetRenderer())
-        renderer->SetLocalBounds(
-            AABB((state.m_BoundsMin + state.m_BoundsMax) * 0.5f, (state.m_BoundsMax - state.m_BoundsMin) * 0.5f));
+    {
+        Vector3f boxMin;
+        Vector3f boxMax;
+        renderer->ComputeBounds(*this, boxMin, boxMax, true);
+        renderer->SetLocalBounds(AABB((boxMin + boxMax) * 0.5f, (boxMax - boxMin) * 0.5f));
+    }
     if (state.m_TransformChanged)
     {
         state.m_TransformChanged = false;

@@ -30,6 +30,7 @@
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/SerializedFileWriter.h"
 #include "Testing/ShaderFixtureWriter.h"
+#include "scripts/Sample/SampleSprites.h"
 
 #include <filesystem>
 #include <fstream>
@@ -198,16 +199,17 @@ ShaderFixture MakeSampleShader()
     return shader;
 }
 
-// The built-in font's shader: one blended pass drawing the vertex colours
-// with the alpha of "_MainTex" (the font's glyph texture) at the first
-// texture coordinates, in GLSL ES 3 and GLSL ES 1.00.
-ShaderFixture MakeFontTextShader()
+// A blended pass drawing the vertex colours with "_MainTex" at the first
+// texture coordinates, in GLSL ES 3 and GLSL ES 1.00: with its alpha only
+// (the font's glyph texture), else multiplied texel by texel (the sprites'
+// atlas).
+ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnly)
 {
-    const auto program = [](bool es3) {
+    const auto program = [alphaOnly](bool es3) {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
-        const std::string sample = es3 ? "texture(_MainTex, xlv_TEXCOORD0).a" : "texture2D(_MainTex, xlv_TEXCOORD0).a";
+        const std::string texel = es3 ? "texture(_MainTex, xlv_TEXCOORD0)" : "texture2D(_MainTex, xlv_TEXCOORD0)";
         const std::string target = es3 ? "color" : "gl_FragColor";
         return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
                " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
@@ -216,8 +218,9 @@ ShaderFixture MakeFontTextShader()
                "xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
                "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n" +
                varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
-               (es3 ? "out vec4 color;\n" : "") + "void main() { " + target + " = vec4(xlv_COLOR.rgb, xlv_COLOR.a * " +
-               sample + "); }\n#endif\n";
+               (es3 ? "out vec4 color;\n" : "") + "void main() { " + target +
+               (alphaOnly ? " = vec4(xlv_COLOR.rgb, xlv_COLOR.a * " + texel + ".a); }\n#endif\n"
+                          : " = xlv_COLOR * " + texel + "; }\n#endif\n");
     };
     std::vector<std::vector<uint8_t>> entries;
     for (bool es3 : {true, false})
@@ -230,10 +233,10 @@ ShaderFixture MakeFontTextShader()
         entries.push_back(GpuProgramBlobWriter::Write(description));
     }
     ShaderFixture shader;
-    shader.pathID = kBuiltinFontShaderPathID;
-    shader.name = kBuiltinFontShaderName;
-    shader.script = std::string("Shader \"") + kBuiltinFontShaderName +
-                    "\" {\nProperties { _MainTex (\"Font Texture\", 2D) = \"white\" {} }\nSubShader {\n Pass {\n"
+    shader.pathID = pathID;
+    shader.name = name;
+    shader.script = std::string("Shader \"") + name +
+                    "\" {\nProperties { _MainTex (\"" + (alphaOnly ? "Font Texture" : "Atlas") + "\", 2D) = \"white\" {} }\nSubShader {\n Pass {\n"
                     "  Cull Off\n  ZWrite Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
                     "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
                     "GpuProgramIndex 2 } }\n"
@@ -259,6 +262,28 @@ Mesh& MakeQuadMesh(OwnedObjects& owned, const SampleQuad& quad)
     mesh.RecalculateBounds();
     mesh.SetName(quad.name);
     return mesh;
+}
+
+// The sprites' atlas: its cells side by side, the white one and the checker,
+// sampled at the nearest texel.
+Texture2D& MakeSpriteAtlas(OwnedObjects& owned)
+{
+    Texture2D& atlas = static_cast<Texture2D&>(*owned.Produce(Texture2D::kClassID));
+    atlas.SetName(kSampleAtlasName);
+    atlas.InitTexture(kSampleAtlasWidth, kSampleAtlasHeight, kTexFormatRGBA32, 0, 1, -1, nullptr);
+    std::vector<ColorRGBA32> texels;
+    for (int y = 0; y < kSampleAtlasHeight; ++y)
+        for (int x = 0; x < kSampleAtlasWidth; ++x)
+        {
+            const int cellX = x % kSampleAtlasCellTexels;
+            const uint8_t* c = x < kSampleAtlasCellTexels ? kSampleAtlasWhite
+                                                          : kSampleCheckerColors[(cellX / 2 + y / 2) % 2];
+            texels.emplace_back(c[0], c[1], c[2], c[3]);
+        }
+    atlas.SetPixels32(0, texels.data(), static_cast<int>(texels.size()));
+    // Point sampling (filter mode 0); set as stored, with no device to tell.
+    atlas.GetSettings().m_FilterMode = 0;
+    return atlas;
 }
 
 std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
@@ -328,6 +353,35 @@ std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
         writer.Add(material);
     }
 
+    // The sprites' atlas and material, and an object per sprite that the
+    // sample script makes a kit sprite at Start.
+    Texture2D& atlas = MakeSpriteAtlas(owned);
+    Shader& spriteShader = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+    writer.MapExternalReference(spriteShader.GetInstanceID(), 0, kSampleSpriteShaderPathID);
+    AddShaderRecord(writer.GetDescription(),
+                    MakeTexturedShader(kSampleSpriteShaderPathID, kSampleSpriteShaderName, false));
+    Material& spriteMaterial = static_cast<Material&>(*owned.Produce(Material::kClassID));
+    spriteMaterial.SetName(kSampleSpriteMaterialName);
+    spriteMaterial.SetShader(&spriteShader);
+    FastPropertyName mainTexture;
+    mainTexture.index = FastPropertyName::LookupOrRegister("_MainTex");
+    spriteMaterial.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Texture>(&atlas);
+    spriteMaterial.SetCustomRenderQueue(3000);
+    for (const SampleSprite& sprite : kSampleSprites)
+    {
+        GameObject& object = CreateGameObject(sprite.objectName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        owned.AdoptHierarchy(object);
+        object.GetTransform().SetLocalPosition(Vector3f(sprite.position[0], sprite.position[1], sprite.position[2]));
+        MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(spriteMaterial.GetInstanceID(), 0);
+        writer.AddHierarchy(object);
+    }
+    // Awoken after the shader record it draws with, so that the shader's
+    // properties are there to take the saved atlas.
+    writer.Add(atlas);
+    writer.Add(spriteMaterial, kSampleSpriteMaterialPathID);
+
     // The label: the text mesh finds its font and material when it wakes.
     GameObject& label = CreateGameObject(kSampleLabelName, "Transform", "MeshRenderer", "TextMesh", nullptr);
     owned.AdoptHierarchy(label);
@@ -383,7 +437,8 @@ bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
     // its own; its stand-in object only gives the material something to refer to.
     Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
     writer.MapExternalReference(shaderReference.GetInstanceID(), 0, kBuiltinFontShaderPathID);
-    AddShaderRecord(writer.GetDescription(), MakeFontTextShader());
+    AddShaderRecord(writer.GetDescription(),
+                    MakeTexturedShader(kBuiltinFontShaderPathID, kBuiltinFontShaderName, true));
     Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
     material.SetName("Font Material");
     material.SetShader(&shaderReference);

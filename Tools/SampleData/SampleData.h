@@ -13,7 +13,9 @@
 //                                (the root carries the sample behaviour), a
 //                                camera and two quads drawn with an unlit
 //                                vertex-colour material: an opaque one and a
-//                                transparent one in front of it, overlapping
+//                                transparent one in front of it, overlapping;
+//                                a label; the sprites' atlas, material and
+//                                objects (scripts/Sample/SampleSprites.h)
 //   sharedassets0.assets         the first scene's PreloadData
 //   Managed/Metadata/global-metadata.dat
 //                                the managed runtime's manifest of images
@@ -113,6 +115,11 @@ constexpr float kSampleLabelCharacterSize = 0.1f;
 // The unlit vertex-colour shader of the quads, kept in "level0".
 constexpr const char* kSampleShaderName = "Sample/UnlitVertexColor";
 constexpr int64_t kSampleShaderPathID = 1000;
+
+// The sprites' shader, kept in "level0": the vertex colours times the atlas texels.
+constexpr const char* kSampleSpriteShaderName = "Sample/Sprite";
+constexpr int64_t kSampleSpriteShaderPathID = 1001;
+constexpr int64_t kSampleSpriteMaterialPathID = 1002;
 
 // Writes every file into dataFolder (created when missing). False with the
 // reason in `error` when a file cannot be written.

@@ -13,8 +13,6 @@ using zembla::String;
 Ref<Event> Event::s_Current;
 Ref<Event> Event::s_MasterEvent;
 
-namespace
-{
 const char* EventTypeName(int32_t type)
 {
     static const char* const kNames[] = {"MouseDown",   "MouseUp",      "MouseMove", "MouseDrag",      "KeyDown",
@@ -24,6 +22,8 @@ const char* EventTypeName(int32_t type)
     return type >= 0 && type < static_cast<int32_t>(std::size(kNames)) ? kNames[type] : "Unknown";
 }
 
+namespace
+{
 Ref<zembla::Object> Boxed(int32_t value)
 {
     return Ref<zembla::Object>::FromObjectUnchecked(zembla::BoxResult<int32_t>(value));

@@ -44,6 +44,9 @@ enum FocusType : int32_t
 };
 ZEMBLA_ENUM(FocusType);
 
+// The name of an event type ("Repaint"), "Unknown" outside the numbering.
+const char* EventTypeName(int32_t type);
+
 // The modifier bit that event equality ignores.
 constexpr int32_t kEventModifierIgnoredInEquality = 32;
 

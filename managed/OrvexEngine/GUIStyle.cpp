@@ -8,6 +8,10 @@
 
 #include <cmath>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace OrvexEngine
 {
 using zembla::BindingSlot;
@@ -262,8 +266,20 @@ void GUIStyle::SetDefaultFont(Ref<Font> font)
 Ref<GUIStyle> GUIStyle::get_none()
 {
     if (s_None.IsNull())
-        s_None = zembla::New<GUIStyle>();
+        s_None = NewKeptForProcess();
     return s_None;
+}
+
+// Only the collector's heap, which the leak checker does not scan, points at
+// the record of a style a static keeps: the checker is told so.
+Ref<GUIStyle> GUIStyle::NewKeptForProcess()
+{
+    Ref<GUIStyle> style = zembla::New<GUIStyle>();
+#if defined(__SANITIZE_ADDRESS__)
+    if (style->nativeStyle != nullptr)
+        __lsan_ignore_object(style->nativeStyle);
+#endif
+    return style;
 }
 
 Ref<zembla::String> GUIStyle::ToString()

@@ -10,6 +10,7 @@
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Math/Color.h"
+#include "managed/OrvexEngine/Math/Geometry.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 #include "managed/OrvexEngine/RectOffset.h"
 
@@ -19,6 +20,7 @@
 namespace OrvexEngine
 {
 class Font;
+class GUIContent;
 class GUIStyle;
 class GUIStyleState;
 class Texture2D;
@@ -45,6 +47,29 @@ ORVEX_NATIVE_BINDING(GUIStyle_SetDefaultFont, void (*)(Font*));
 ORVEX_NATIVE_BINDING(GUIStyle_GetLineHeight, float (*)(void*));
 ORVEX_NATIVE_BINDING(GUIStyle_GetPart, void* (*)(GUIStyle*, int32_t));
 ORVEX_NATIVE_BINDING(GUIStyle_AssignPart, void (*)(GUIStyle*, int32_t, void*));
+
+// What the flag form of a style draw hands to the native side.
+struct Internal_DrawArguments
+{
+    ZEMBLA_VALUE_TYPE(Internal_DrawArguments)
+
+    void* target;
+    Rect position;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t isOn;
+    int32_t hasFocus;
+};
+static_assert(offsetof(Internal_DrawArguments, position) == sizeof(void*) &&
+                  offsetof(Internal_DrawArguments, isHover) == sizeof(void*) + 16 &&
+                  sizeof(Internal_DrawArguments) == sizeof(void*) + 32,
+              "the native side reads the record in this layout");
+
+ORVEX_NATIVE_BINDING(GUIStyle_Draw, void (*)(GUIContent*, Internal_DrawArguments*));
+ORVEX_NATIVE_BINDING(GUIStyle_Draw2, void (*)(void*, Rect*, GUIContent*, int32_t, bool));
+ORVEX_NATIVE_BINDING(GUIStyle_CalcSizeWithConstraints, void (*)(void*, GUIContent*, Vector2*, Vector2*));
+ORVEX_NATIVE_BINDING(GUIStyle_CalcHeight, float (*)(void*, GUIContent*, float));
+ORVEX_NATIVE_BINDING(GUIStyle_CalcMinMaxWidth, void (*)(void*, GUIContent*, float*, float*));
 
 class GUIStyleState : public zembla::Object
 {
@@ -175,10 +200,26 @@ public:
     // otherwise the content side plus the padding, rounded up.
     Vector2 CalcPaddedSize(Vector2 contentSize);
 
+    // Draws the content in the state the flags choose.
+    void Draw(Rect position, zembla::Ref<GUIContent> content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+    // Draws the content for the control; a null content logs an error and draws nothing.
+    void Draw(Rect position, zembla::Ref<GUIContent> content, int32_t controlID, bool on);
+    static void Internal_Draw(void* target, Rect position, zembla::Ref<GUIContent> content, bool isHover, bool isActive,
+                              bool on, bool hasFocus);
+    static void Internal_Draw2(void* target, Rect position, zembla::Ref<GUIContent> content, int32_t controlID, bool on);
+
+    // The content's size under the constraints (0: none).
+    Vector2 CalcSizeWithConstraints(zembla::Ref<GUIContent> content, Vector2 constraints);
+    // The content's height at that width.
+    float CalcHeight(zembla::Ref<GUIContent> content, float width);
+    void CalcMinMaxWidth(zembla::Ref<GUIContent> content, float* outMinWidth, float* outMaxWidth);
+
     // The default font of every style; null clears it.
     static void SetDefaultFont(zembla::Ref<Font> font);
     // The empty style, made with the native defaults on first use.
     static zembla::Ref<GUIStyle> get_none();
+    // A new style for a static that keeps it for the life of the process.
+    static zembla::Ref<GUIStyle> NewKeptForProcess();
 
     zembla::Ref<zembla::String> ToString() override;
 

@@ -5,7 +5,10 @@
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/Reflection.h"
+#include "managed/OrvexEngine/GUI.h"
 #include "managed/OrvexEngine/GUIContent.h"
+#include "managed/OrvexEngine/GUILayoutUtility.h"
+#include "managed/OrvexEngine/GUISkin.h"
 
 namespace OrvexEngine
 {
@@ -89,18 +92,29 @@ void GUIClip::Pop()
 
 void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t layoutType)
 {
-    // The skin and the automatic layout join in here once the GUI class and
-    // the layout state exist; with layout type 0 no layout state is touched.
-    (void)layoutType;
+    // The default skin joins in here once the built-in skin exists.
     s_SkinMode = skinMode;
     s_PassInstanceID = instanceID;
+    if (layoutType != 0)
+    {
+        GUILayoutUtility::SelectState(instanceID, false);
+        GUILayoutUtility::BeginLayout(instanceID);
+    }
+    GUI::set_changed(false);
 }
 
 void GUIUtility::EndGUI(int32_t layoutType)
 {
-    (void)layoutType;
     try
     {
+        if (layoutType != 0 && Event::get_current()->get_type() == kEventLayout)
+        {
+            if (layoutType == 1)
+                GUILayoutUtility::RunLayout();
+            else if (layoutType == 2)
+                GUILayoutUtility::RunLayoutUnclamped();
+        }
+        GUILayoutUtility::SelectState(s_PassInstanceID, false);
         GUIContent::ClearTemporaries();
     }
     catch (...)
@@ -195,6 +209,15 @@ void GUIUtility::set_systemCopyBuffer(Ref<String> value)
     static constinit BindingSlot<GUIUtility_SetString::Function> s_Binding{
         "OrvexEngine.GUIUtility::set_systemCopyBuffer(System.String)"};
     s_Binding(value.Get());
+}
+
+Ref<GUISkin> GUIUtility::GetDefaultSkin() { return Internal_GetDefaultSkin(s_SkinMode); }
+
+Ref<GUISkin> GUIUtility::Internal_GetDefaultSkin(int32_t skinMode)
+{
+    static constinit BindingSlot<GUIUtility_GetSkin::Function> s_Binding{
+        "OrvexEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)"};
+    return Ref<GUISkin>(s_Binding(skinMode));
 }
 
 void GUIUtility::ExitGUI()

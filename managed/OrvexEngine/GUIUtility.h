@@ -18,6 +18,9 @@
 
 namespace OrvexEngine
 {
+class GUISkin;
+
+ORVEX_NATIVE_BINDING(GUIUtility_GetSkin, GUISkin* (*)(int32_t));
 ORVEX_NATIVE_BINDING(GUIUtility_GetInt, int32_t (*)());
 ORVEX_NATIVE_BINDING(GUIUtility_SetInt, void (*)(int32_t));
 ORVEX_NATIVE_BINDING(GUIUtility_SetBool, void (*)(bool));
@@ -116,6 +119,9 @@ public:
     static float get_pixelsPerPoint();
     static zembla::Ref<zembla::String> get_systemCopyBuffer();
     static void set_systemCopyBuffer(zembla::Ref<zembla::String> value);
+    // The built-in default skin; the skin mode makes no difference here.
+    static zembla::Ref<GUISkin> GetDefaultSkin();
+    static zembla::Ref<GUISkin> Internal_GetDefaultSkin(int32_t skinMode);
     // Tells the native side that the pass ends.
     static void ExitGUI();
     // The object kept for the control, when it is of exactly that class;

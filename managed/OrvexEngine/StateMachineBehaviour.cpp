@@ -26,4 +26,12 @@ void ZemblaDescribe(zembla::ClassBuilder<StateMachineBehaviour>& c)
 #undef ORVEX_STATE_CALLBACK
 }
 ZEMBLA_REGISTER(StateMachineBehaviour);
+
+void ZemblaDescribe(zembla::ClassBuilder<SharedBetweenAnimatorsAttribute>& c)
+{
+    c.Name("OrvexEngine", "SharedBetweenAnimatorsAttribute")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+}
+ZEMBLA_REGISTER(SharedBetweenAnimatorsAttribute);
 } // namespace OrvexEngine

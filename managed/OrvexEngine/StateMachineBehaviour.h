@@ -33,4 +33,10 @@ public:
     virtual void OnStateMachineExit(zembla::Ref<Object> /*animator*/, int32_t /*stateMachinePathHash*/,
                                     zembla::Ref<Object> /*controller*/) {}
 };
+// Marks a state-machine behaviour class whose one instance serves every
+// animator that uses the controller, instead of a copy per animator.
+class SharedBetweenAnimatorsAttribute final : public zembla::Attribute
+{
+    ZEMBLA_CLASS(SharedBetweenAnimatorsAttribute, zembla::Attribute)
+};
 } // namespace OrvexEngine

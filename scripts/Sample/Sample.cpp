@@ -9,6 +9,10 @@
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/Lines/LineObject.h"
+#include "scripts/Sample/SampleSprites.h"
+#include "scripts/SpriteKit/KitCamera.h"
+#include "scripts/SpriteKit/Sprite.h"
+#include "scripts/SpriteKit/SpriteCollectionData.h"
 
 namespace app_scripts
 {
@@ -58,6 +62,100 @@ void StartPathLine()
     line->DrawEveryFrame();
 }
 
+// The kit camera on the scene's camera, driving its perspective projection
+// as the scene sets it (and flushing the kit's queued labels before it culls).
+void StartKitCamera()
+{
+    using OrvexEngine::GameObject;
+    GameObject* cameraObject = GameObject::Find(String::FromUtf8("Main Camera").Get());
+    if (cameraObject == nullptr)
+    {
+        Debug::Log(String::FromUtf8("Sample: no camera, so no kit camera"));
+        return;
+    }
+    sprite_kit::zorpCamera* kitCamera = cameraObject->AddComponent<sprite_kit::zorpCamera>();
+    OrvexEngine::Camera* camera = cameraObject->GetComponent<OrvexEngine::Camera>();
+    kitCamera->settings->projection = sprite_kit::zorpProjectionKind::PerspectiveProjection;
+    if (camera != nullptr)
+        kitCamera->settings->fieldOfView = camera->get_fieldOfView();
+    kitCamera->RefreshProjection();
+}
+
+// A square entry over one atlas cell, centred on its object.
+Ref<sprite_kit::zorpSpriteEntry> MakeCellEntry(const SampleSprite& sprite, Ref<OrvexEngine::Material> material)
+{
+    using OrvexEngine::Vector2;
+    Ref<sprite_kit::zorpSpriteEntry> entry = zembla::New<sprite_kit::zorpSpriteEntry>();
+    const float h = kSampleSpriteHalfSize;
+    const float u0 = static_cast<float>(sprite.cell) * 0.5f;
+    entry->spriteName = String::FromUtf8(sprite.entryName);
+    entry->unitsPerTexel = Vector2(kSampleSpriteUnitsPerTexel, kSampleSpriteUnitsPerTexel);
+    for (sprite_kit::ArrayRef<Vector3>* box : {&entry->fullBox, &entry->trimmedBox})
+    {
+        *box = zembla::Array<Vector3>::New(2);
+        (**box)[0] = Vector3(0.0f, 0.0f, 0.0f);
+        (**box)[1] = Vector3(2.0f * h, 2.0f * h, 0.0f);
+    }
+    entry->meshPositions = zembla::Array<Vector3>::New(4);
+    entry->meshUVs = zembla::Array<Vector2>::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const float right = static_cast<float>(i % 2), top = static_cast<float>(i / 2);
+        (*entry->meshPositions)[i] = Vector3((2.0f * right - 1.0f) * h, (2.0f * top - 1.0f) * h, 0.0f);
+        (*entry->meshUVs)[i] = Vector2(u0 + 0.5f * right, top);
+    }
+    entry->meshNormals = zembla::Array<Vector3>::New(0);
+    entry->meshTangents = zembla::Array<OrvexEngine::Vector4>::New(0);
+    entry->atlasMaterial = material;
+    entry->colliderKind = sprite.boxCollider ? sprite_kit::zorpColliderKind::BoxShape
+                                             : sprite_kit::zorpColliderKind::Unset;
+    if (sprite.boxCollider)
+    {
+        entry->colliderVertices = zembla::Array<Vector3>::New(2);
+        (*entry->colliderVertices)[0] = Vector3(0.0f, 0.0f, 0.0f);
+        (*entry->colliderVertices)[1] = Vector3(h, h, kSampleSpriteColliderHalfDepth);
+    }
+    return entry;
+}
+
+// The scene's sprite objects become kit sprites over a collection of the
+// atlas cells, drawn with the material the scene gave their renderers. The
+// first is returned (the one the script tints), or null.
+Ref<sprite_kit::zorpSprite> StartSprites()
+{
+    using OrvexEngine::GameObject;
+    GameObject* first = GameObject::Find(String::FromUtf8(kSampleSprites[0].objectName).Get());
+    OrvexEngine::Renderer* renderer = first != nullptr ? first->GetComponent<OrvexEngine::Renderer>() : nullptr;
+    Ref<OrvexEngine::Material> material = renderer != nullptr ? renderer->get_sharedMaterial() : nullptr;
+    if (!OrvexEngine::Object::op_Implicit(material.Get()))
+    {
+        Debug::Log(String::FromUtf8("Sample: no sprite material, so no sprites"));
+        return nullptr;
+    }
+    GameObject* holder = GameObject::New("SampleSpriteCollection");
+    sprite_kit::zorpSpriteCollectionData* collection = holder->AddComponent<sprite_kit::zorpSpriteCollectionData>();
+    collection->collectionName = String::FromUtf8("SampleSpriteCollection");
+    collection->materials = zembla::Array<Ref<OrvexEngine::Material>>::New(1);
+    (*collection->materials)[0] = material;
+    collection->mainMaterial = material;
+    collection->entries =
+        zembla::Array<Ref<sprite_kit::zorpSpriteEntry>>::New(static_cast<int32_t>(kSampleSpriteCount));
+    for (size_t i = 0; i < kSampleSpriteCount; ++i)
+        (*collection->entries)[static_cast<int32_t>(i)] = MakeCellEntry(kSampleSprites[i], material);
+    Ref<sprite_kit::zorpSprite> tinted;
+    for (size_t i = 0; i < kSampleSpriteCount; ++i)
+    {
+        GameObject* object = GameObject::Find(String::FromUtf8(kSampleSprites[i].objectName).Get());
+        if (object == nullptr)
+            continue;
+        Ref<sprite_kit::zorpSprite> sprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSprite>(
+            object, Ref<sprite_kit::zorpSpriteCollectionData>(collection), static_cast<int32_t>(i));
+        if (i == 0)
+            tinted = sprite;
+    }
+    return tinted;
+}
+
 void Sample::Awake()
 {
     Debug::Log(String::FromUtf8("Sample: Awake"));
@@ -69,6 +167,8 @@ void Sample::Start()
     StartCoroutine(CountSeconds());
     InvokeRepeating(String::FromUtf8("Tick"), 2.0f, 2.0f);
     StartPathLine();
+    StartKitCamera();
+    tintedSprite = StartSprites();
     Ref<String> url = PlayerPrefs::GetString(String::FromUtf8("SampleURL"), String::FromUtf8(""));
     if (!String::IsNullOrEmpty(url))
         StartCoroutine(Fetch(url));
@@ -104,6 +204,9 @@ zembla::Ref<zembla::IEnumerator> Sample::CountSeconds()
 void Sample::Update()
 {
     Debug::Log(String::FromUtf8("Sample: Update"));
+    if (++updates == kSampleSpriteTintUpdate && OrvexEngine::Object::op_Implicit(tintedSprite.Get()))
+        tintedSprite->set_TintColor(
+            OrvexEngine::Color(kSampleSpriteTint[0], kSampleSpriteTint[1], kSampleSpriteTint[2], kSampleSpriteTint[3]));
     EngineRef<Transform> transform = get_transform();
     transform->Translate(Vector3(kDriftPerSecond * Time::get_deltaTime(), 0.0f, 0.0f));
 }
@@ -111,6 +214,8 @@ void Sample::Update()
 void ZemblaDescribe(zembla::ClassBuilder<Sample>& c)
 {
     c.Name("", "Sample").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, Sample, tintedSprite, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, Sample, updates, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.Method<&Sample::Awake>("Awake", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Start>("Start", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Update>("Update", zembla::kMethodAttrPrivate);

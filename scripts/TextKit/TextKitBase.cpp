@@ -2,7 +2,9 @@
 
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Serialization.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
+#include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/TextKitTextInput.h"
 
@@ -62,7 +64,10 @@ void TextKitBase::Ctor()
     m_cachedPreferredWidth = kSizeNotComputed;
     m_cachedPreferredHeight = kSizeNotComputed;
     m_tagChars = Array<char16_t>::New(64);
-    m_tagAttributes = Array<Ref<zembla::Object>>::New(8);
+    m_tagAttributes = Array<TextKitTagAttribute>::New(8);
+    m_expandingCount = 0;
+    m_tagCharsUsed = 0;
+    m_tagAttributeCount = 0;
     m_linkInProgress = TextKitLinkRecord{};
     m_formattedChars = Array<char16_t>::New(TextKitTextInput::kFormattedCapacity);
     m_elementList = zembla::New<zembla::List<char16_t>>();

@@ -24,6 +24,7 @@
 #include "managed/UI/Graphics/MaskableGraphic.h"
 #include "scripts/TextKit/TextKitFontAsset.h"
 #include "scripts/TextKit/TextKitLayoutRecords.h"
+#include "scripts/TextKit/TextKitTagAttribute.h"
 #include "scripts/TextKit/TextKitValueStack.h"
 
 #include <cstdint>
@@ -31,6 +32,10 @@
 namespace text_kit
 {
 class TextKitTextInfo;
+class TextKitSettings;
+class TextKitSpriteAsset;
+class TextKitInlineGraphicManager;
+class TextKitTextStyle;
 
 // The input a text lays out.
 enum TextKitInputKind : int32_t
@@ -141,6 +146,24 @@ public:
     // past the saved count, the link count and the line record too); returns
     // the buffer index at which the layout goes on.
     int32_t RestoreLayoutState(const TextKitLayoutState& state);
+
+    // ---- rich-text tags ----
+    // Reads the tag whose '<' is just before start. An accepted tag changes
+    // the working state, end is its '>' and the result is true; a rejected
+    // one returns false (its '<' is laid out as a character), keeps what it
+    // already changed and logs nothing.
+    bool ParseRichTextTag(zembla::Ref<zembla::Array<int32_t>> codes, int32_t start, int32_t* end);
+    // The value of length characters from start (decimalPoint the index of
+    // its '.', or 0): four integer and three decimal digits count, -9999
+    // for anything not a number, 0 for a start of 0.
+    static float ParseTagNumber(zembla::Ref<zembla::Array<char16_t>> chars, int32_t start, int32_t length,
+                                int32_t decimalPoint);
+    // #RRGGBB (7), #RRGGBBAA (9), or the same after "color=" (13, 15); white
+    // for any other length.
+    static Color32 ParseHexColor(zembla::Ref<zembla::Array<char16_t>> tag, int32_t length);
+    // #RRGGBB (7) or #RRGGBBAA (9) from start; white for any other length.
+    static Color32 ParseHexColorAt(zembla::Ref<zembla::Array<char16_t>> chars, int32_t start, int32_t length);
+    static int32_t HexDigitValue(char16_t c);
 
     // ---- font and materials ----
     zembla::Ref<TextKitFontAsset> get_font() { return m_typeface; }
@@ -375,9 +398,7 @@ public:
     float m_lastValue2;
     float m_sizeScale;
     zembla::Ref<zembla::Array<char16_t>> m_tagChars;
-    // The tag parser's attribute records; the rich-text parser gives them
-    // their type.
-    zembla::Ref<zembla::Array<zembla::Ref<zembla::Object>>> m_tagAttributes;
+    zembla::Ref<zembla::Array<TextKitTagAttribute>> m_tagAttributes;
     float m_lineIndentFromTag;
     float m_indentFromTag;
     TextKitValueStack<float> m_indentHistory;
@@ -389,7 +410,7 @@ public:
     zembla::Ref<zembla::Array<char16_t>> m_formattedChars;
     int32_t m_formattedLength;
     zembla::Ref<zembla::List<char16_t>> m_elementList;
-    zembla::Ref<zembla::Object> m_settings;
+    zembla::Ref<TextKitSettings> m_settings;
     bool m_firstAllocation;
     bool m_quietMissingGlyphs;
     int32_t m_laidCharacterCount;
@@ -418,15 +439,33 @@ public:
     float m_penX;
     int32_t m_elementKind;
     zembla::Ref<TextKitGlyph> m_currentGlyph;
-    zembla::Ref<zembla::Object> m_spriteSet;
+    zembla::Ref<TextKitSpriteAsset> m_spriteSet;
     int32_t m_inlineSpriteCount;
     int32_t m_inlineSpriteIndex;
     // Found or added on the first inline sprite.
-    zembla::Ref<OrvexEngine::Component> m_inlineSprites;
+    zembla::Ref<TextKitInlineGraphicManager> m_inlineSprites;
     zembla::Ref<zembla::Array<float>> m_roundingAddends;
     Vector2 m_largeExtent;
 
 private:
+    // The styles whose definitions are being walked, innermost last.
+    static constexpr int32_t kStyleNesting = 16;
+    int32_t m_expandingStyles[kStyleNesting];
+    int32_t m_expandingCount;
+    // How many leading tag characters the last tag wrote (the rest are 0),
+    // and how many attribute records it filled.
+    int32_t m_tagCharsUsed;
+    int32_t m_tagAttributeCount;
+    // The record k of the tag just read; past its attributes, unnamed and empty.
+    TextKitTagAttribute TagAttribute(int32_t k) const;
+
+    bool DispatchTag(int32_t start, int32_t length, int32_t unit);
+    bool ApplyFontTag();
+    bool ApplyStyleTag(bool closing);
+    bool ApplySpriteTag();
+    // Walks a style's definition, parsing every tag in it.
+    void ExpandStyle(zembla::Ref<TextKitTextStyle> style, bool closing);
+    void RecomputeSizeScale();
     // Raises the input, rebuild and size flags, then marks vertices and layout.
     void MarkInputChanged();
     Color32 ReadMaterialColor(int32_t nameID, Color32& kept);

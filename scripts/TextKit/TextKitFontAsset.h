@@ -16,14 +16,12 @@
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Resources.h"
 #include "managed/OrvexEngine/Texture.h"
+#include "scripts/TextKit/TextKitResourceNames.h"
 
 #include <cstdint>
 
 namespace text_kit
 {
-// Resource names of the two line-breaking character sets (text assets).
-constexpr const char* kNoBreakAfterResource = "TextKit/LineBreaking Leading Characters";
-constexpr const char* kNoBreakBeforeResource = "TextKit/LineBreaking Following Characters";
 
 // Font-wide metrics, in font units at pointSize.
 class TextKitFaceInfo : public zembla::Object

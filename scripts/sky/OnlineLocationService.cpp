@@ -11,6 +11,7 @@
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/SkyTextParsing.h"
 #include "scripts/sky/SkyServices.h"
 
 #include <initializer_list>
@@ -56,11 +57,6 @@ float ParseNumber(Ref<String> text)
                                 zembla::CurrentNumberFormat(), value))
         return 0.0f;
     return value;
-}
-
-Ref<StringArray> SplitAtFirstChar(Ref<String> text, std::u16string_view separator)
-{
-    return text->Split(separator.front());
 }
 
 bool StartsWithText(Ref<String> text, std::u16string_view start)

@@ -103,6 +103,12 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, reminderModeText, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, fingerTargets, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, touchPositions, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, detailPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, topPanels, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, bottomPanels, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listRoot, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, viewMode, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, compassMode, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);

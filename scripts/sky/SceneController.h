@@ -10,6 +10,7 @@
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
+#include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 
 namespace app_scripts
@@ -56,5 +57,14 @@ public:
     zembla::Ref<OrvexEngine::Component> reminderModeText;
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> fingerTargets;
     zembla::Ref<zembla::Array<OrvexEngine::Vector2>> touchPositions;
+    // The entry's detail panel, the panel groups above and below the list,
+    // the list's root (set by the entry list), the view mode (1 the list) and
+    // the compass mode.
+    zembla::Ref<FadeTweenEffect> detailPanel;
+    zembla::Ref<FadeGroup> topPanels;
+    zembla::Ref<FadeGroup> bottomPanels;
+    zembla::Ref<OrvexEngine::Transform> listRoot;
+    int32_t viewMode;
+    int32_t compassMode;
 };
 } // namespace app_scripts

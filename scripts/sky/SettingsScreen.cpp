@@ -10,6 +10,7 @@
 #include "scripts/sky/PluginBindings.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/SkyTextParsing.h"
 
 #include <cmath>
 #include <string>
@@ -35,27 +36,12 @@ Ref<String> Text(std::u16string_view text)
     return String::FromUtf16(text);
 }
 
-[[noreturn]] void RaiseFormat()
-{
-    zembla::Raise(zembla::New<zembla::FormatException>(String::FromUtf8("Input string was not in a correct format.")));
-}
-
-// Int32.Parse and Single.Parse of the current culture.
+// Int32.Parse of the current culture.
 int32_t ParseInt(const Ref<String>& text)
 {
     return zembla::ParseInt32(text);
 }
 
-float ParseFloat(const Ref<String>& text)
-{
-    float value = 0.0f;
-    if (text.IsNull())
-        zembla::RaiseArgumentNullException("s");
-    if (!zembla::TryParseSingle(text->View(), zembla::kNumberStyleFloat | zembla::kNumberStyleAllowThousands,
-                                zembla::CurrentNumberFormat(), value))
-        RaiseFormat();
-    return value;
-}
 
 // The fields of the settings record in record order; index 7 (showAll) is
 // written but never read back.
@@ -190,8 +176,8 @@ Ref<IEnumerator> SettingsScreen::LoadSettings()
         switch (field.kind)
         {
         case FieldKind::Int: this->*field.intField = ParseInt(text); break;
-        case FieldKind::Float: this->*field.floatField = ParseFloat(text); break;
-        case FieldKind::FloatAsInt: this->*field.intField = static_cast<int32_t>(ParseFloat(text)); break;
+        case FieldKind::Float: this->*field.floatField = ParseSingleText(text); break;
+        case FieldKind::FloatAsInt: this->*field.intField = static_cast<int32_t>(ParseSingleText(text)); break;
         case FieldKind::Skipped: break;
         }
     }

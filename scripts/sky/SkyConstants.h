@@ -134,4 +134,50 @@ inline constexpr std::u16string_view kLogXmlAddress6 = u"Address part 6: ";
 inline constexpr std::u16string_view kLogPlaceResultPrefix = u"Place: ";
 inline constexpr std::u16string_view kLogPlaceResultMiddle = u" / ";
 inline constexpr std::u16string_view kLogProbeFailed = u"Location probe failed: ";
+// The path line view: its two downloads (paths under the service root), the
+// separators of their fields, the names of what it makes and its log lines.
+// A path record's fields are joined by kPathFieldSeparator, a label record's
+// time and text by kLabelFieldSeparator; a label text's two lines are joined
+// by kPathFieldSeparator too.
+inline constexpr std::u16string_view kPathDataUrl = u"/sky/path.txt";
+inline constexpr std::u16string_view kLabelDataUrl = u"/sky/labels.txt";
+inline constexpr std::u16string_view kDownloadErrorLogPrefix = u"Download failed: ";
+inline constexpr std::u16string_view kLabelStrippedText = u"\n";
+inline constexpr std::u16string_view kPathFieldSeparator = u";";
+inline constexpr std::u16string_view kLabelFieldSeparator = u"=";
+inline constexpr std::u16string_view kDebugMarkerRootName = u"PathDebugMarkers";
+inline constexpr std::u16string_view kLineAName = u"PathLine";
+inline constexpr std::u16string_view kLineBName = u"NearLine";
+inline constexpr std::u16string_view kRefreshLogText = u"Path data refresh";
+inline constexpr std::u16string_view kMethodCheckRefresh = u"CheckRefresh";
+inline constexpr std::u16string_view kMethodRebuildLines = u"RebuildLines";
+
+// The entry list: its requests (paths under the service root), the method
+// names of its repeating invocations, its labels, names and log lines.
+inline constexpr std::u16string_view kCheckRefreshMethod = u"CheckRefresh";
+inline constexpr std::u16string_view kCountdownMethod = u"UpdateCountdown";
+inline constexpr std::u16string_view kFixedSourceAddress = u"/sky/events/fixed?id=";
+inline constexpr std::u16string_view kEntriesAddressStart = u"/sky/events?lat=";
+inline constexpr std::u16string_view kEntriesAddressMiddle = u"&lon=";
+inline constexpr std::u16string_view kEntriesAddressEnd = u"&days=";
+inline constexpr std::u16string_view kDirectionLabel0 = u"N";
+inline constexpr std::u16string_view kDirectionLabel1 = u"NE";
+inline constexpr std::u16string_view kDirectionLabel2 = u"E";
+inline constexpr std::u16string_view kDirectionLabel3 = u"SE";
+inline constexpr std::u16string_view kDirectionLabel4 = u"S";
+inline constexpr std::u16string_view kDirectionLabel5 = u"SW";
+inline constexpr std::u16string_view kDirectionLabel6 = u"W";
+inline constexpr std::u16string_view kDirectionLabel7 = u"NW";
+inline constexpr std::u16string_view kListRootName = u"EntryList";
+inline constexpr std::u16string_view kRowNamePrefix = u"EntryRow";
+inline constexpr std::u16string_view kNoEntriesMessage = u"No coming events to list";
+inline constexpr std::u16string_view kSaveRemindersLog = u"Saving the reminders";
+inline constexpr std::u16string_view kReminderNotificationText = u"An event you asked to be reminded of is about to start";
+// The meridiem designator (formatted with kMeridiemFormat) of the times that
+// the automatic reminders of modes 1 and 0 tell apart.
+inline constexpr std::u16string_view kAutoReminderDesignator = u"PM";
+inline constexpr std::u16string_view kNumberFormat = u"0.0";
+inline constexpr std::u16string_view kStartedLabel = u"Started";
+inline constexpr std::u16string_view kEndedLabel = u"Ended";
+inline constexpr std::u16string_view kGlowLineName = u"EntryGlowLine";
 } // namespace app_scripts

@@ -17,6 +17,9 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -26,6 +29,7 @@
 #include "Runtime/Text/Font/Font.h"
 #include "Testing/LogCapture.h"
 #include "Tools/SampleData/SampleData.h"
+#include "scripts/Sample/SampleSprites.h"
 
 namespace
 {
@@ -142,6 +146,36 @@ void CheckFirstScene()
     }
 }
 
+// The sample script made the sprite objects kit sprites: each shows its own
+// four-vertex mesh, and the checker's box collider entry gave it a box of the
+// sprite's size and the entry's depth; the other has no collider.
+void CheckKitSprites()
+{
+    for (const SampleSprite& sprite : kSampleSprites)
+    {
+        SCOPED_TRACE(sprite.objectName);
+        Transform* transform = FindGameObjectByPath((std::string("/") + sprite.objectName).c_str());
+        ASSERT_NE(transform, nullptr);
+        GameObject& object = transform->GetGameObject();
+        auto* filter = static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID));
+        ASSERT_NE(filter, nullptr);
+        ASSERT_NE(filter->GetMesh(), nullptr);
+        EXPECT_EQ(4u, filter->GetMesh()->GetVertexCount());
+        auto* box = static_cast<BoxCollider*>(object.FindComponentByExactClassID(BoxCollider::kClassID));
+        if (!sprite.boxCollider)
+        {
+            EXPECT_EQ(box, nullptr);
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        const float side = 2.0f * kSampleSpriteHalfSize;
+        EXPECT_FLOAT_EQ(side, box->GetSize().x);
+        EXPECT_FLOAT_EQ(side, box->GetSize().y);
+        EXPECT_FLOAT_EQ(2.0f * kSampleSpriteColliderHalfDepth, box->GetSize().z);
+        EXPECT_FLOAT_EQ(0.0f, box->GetCenter().x);
+    }
+}
+
 // The renderer classes are in the player: the mesh filter and mesh renderer
 // can be made (scenes and scripts add them), the renderer base is abstract.
 void CheckRendererClassesLinked()
@@ -179,6 +213,7 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         CheckPreloadData("globalgamemanagers.assets");
         CheckPreloadData("sharedassets0.assets");
         CheckFirstScene();
+        CheckKitSprites();
         CheckBuiltinFont();
         // A quit request (scripts make it through the input manager) ends the run after the next frame.
         GetInputManager().SetShouldQuit(true);

@@ -157,6 +157,8 @@ void DateTime::UseRealClock()
     g_ClockTicks.store(kRealTime, std::memory_order_relaxed);
 }
 
+bool DateTime::IsClockSet() { return g_ClockTicks.load(std::memory_order_relaxed) != kRealTime; }
+
 DateTime DateTime::AddSeconds(double seconds) const
 {
     const double milliseconds = seconds * 1000.0 + (seconds >= 0 ? 0.5 : -0.5);

@@ -73,6 +73,8 @@ struct DateTime
     static void SetClock(int64_t utcTicks);
     static void AdvanceClock(int64_t ticks);
     static void UseRealClock();
+    // Whether a fixed instant stands in for real time.
+    static bool IsClockSet();
 
     // Rounded to whole milliseconds, as the class library does; the kind stays.
     DateTime AddSeconds(double seconds) const;

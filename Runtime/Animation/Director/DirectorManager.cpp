@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Director/DirectorManager.h"
 
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Director/DirectorPlayer.h"
@@ -167,6 +168,10 @@ struct DirectorPlayerClassRegistration
         InstallPlayerClassCallbacks(AnimationClip::kClassID, &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr, nullptr);
         InstallPlayerClassCallbacks(Avatar::kClassID, &Avatar::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(RuntimeAnimatorController::kClassID, &RuntimeAnimatorController::RegisterClass,
+                                    nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(AnimatorController::kClassID, &AnimatorController::RegisterClass,
+                                    &AnimatorController::InitializeClass, nullptr, nullptr);
     }
 } s_DirectorPlayerClassRegistration;
 } // namespace

@@ -42,6 +42,8 @@ void RecordingMotionUser::InitializeClass()
     RegisterMessageHandler(kClassID, kOnDidModifyMotion, &RecordMotionMessage, kOnDidModifyMotion.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &RecordMotionMessage, kOnDidDeleteMotion.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidModifyAvatar, &RecordMotionMessage, kOnDidModifyAvatar.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyAnimatorController, &RecordMotionMessage,
+                           kOnDidModifyAnimatorController.parameterKind);
 }
 
 void AnimatedProbe::RegisterClass()

@@ -67,6 +67,13 @@ EngineString GetGIDataFileName(const Hash128& hash, const char* extension)
     return AppendPathNameExtension(name.c_str(), extension);
 }
 
+EngineString MakeSceneGIDataFolder(std::string_view scenePath)
+{
+    EngineString sceneFolder = DeleteLastPathNameComponent(scenePath);
+    EngineString sceneName = DeletePathNameExtension(GetLastPathNameComponent(scenePath));
+    return AppendPathName(AppendPathName(sceneFolder, "GI"), sceneName);
+}
+
 EngineString MakeGIDataPath(const char* folder, const char* fileName)
 {
     EngineString path = AppendPathName(folder, fileName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "Runtime/Foundation/Hashing/Hash128.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Platform/GIKit/GIKitObjects.h"
@@ -16,6 +18,11 @@ class GeoRGBXTexture;
 // A file is named by the owner's hash: folder "<first two digits>", file
 // "<32 digits>.<kind>" (".<kind>.<platform>" for the kinds built for one
 // processor family), below the scene's GI folder.
+
+// The GI folder of a scene at `scenePath`: the scene's folder, then "GI",
+// then the scene's name without its extension ("Levels/Forest.scene" gives
+// "Levels/GI/Forest").
+EngineString MakeSceneGIDataFolder(std::string_view scenePath);
 
 // The platform table: index 0 to 5, -1 for the running platform ("neo"),
 // "nil" above 5.

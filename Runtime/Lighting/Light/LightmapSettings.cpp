@@ -418,7 +418,7 @@ void LightmapSettingsOnSceneUnloaded(int sceneHandle)
     {
         systemShift = mapping.RemoveScene(range);
         if (IEnlighten* enlighten = GetIEnlighten())
-            enlighten->UnloadSceneGIData(sceneHandle);
+            enlighten->SyncSceneGIData("");
     }
     const IndexShift lightmapShift = settings->RemoveSceneLightmaps(sceneHandle);
     if (systemShift.delta == 0 && lightmapShift.delta == 0)

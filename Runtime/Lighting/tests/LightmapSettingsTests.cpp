@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Camera/MeshRenderer.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
@@ -638,6 +640,37 @@ TEST_F(LightmapSceneTest, UnloadingTheLastSceneRenumbersNothing)
     EXPECT_EQ(7, other->m_LightmapIndex);
     EXPECT_EQ(5, other->m_DynamicLightmapIndex);
     EXPECT_EQ(0u, m_Settings->GetEnlightenSceneMapping().GetSystemCount());
+}
+
+// Records what the scene hooks ask of the GI runtime.
+class RecordingEnlighten final : public IEnlighten
+{
+public:
+    bool UpdateRendererAlbedoColor(Object*, const ColorRGBAf&) override { return false; }
+    bool QueueRendererAlbedoUpdate(int32_t) override { return false; }
+    void LoadSceneGIData(int32_t sceneHandle) override { loaded.push_back(sceneHandle); }
+    void SyncSceneGIData(const char* folder) override { synced.push_back(folder); }
+    void QueueAllAlbedoUpdates() override {}
+    std::vector<int32_t> loaded;
+    std::vector<std::string> synced;
+};
+static_assert(!std::is_destructible_v<IEnlighten>, "the GI runtime is never deleted through its interface");
+
+TEST_F(LightmapSceneTest, LoadsAskForTheScenesGIDataAndUnloadingASceneWithSystemsSyncsWithNoFolder)
+{
+    RecordingEnlighten enlighten;
+    SetIEnlighten(&enlighten);
+    RuntimeScene* a = NewScene();
+    AwakeAfterLoadQueue first(kMemTempAlloc);
+    Integrate(a, first, 0);
+    RuntimeScene* b = LoadAdditive(1, 2, {});
+    RuntimeScene* c = LoadAdditive(1, 0, {});
+    EXPECT_EQ((std::vector<int32_t>{a->GetHandle(), b->GetHandle(), c->GetHandle()}), enlighten.loaded);
+    ASSERT_TRUE(GetRuntimeSceneManager()->UnloadScene(c));
+    EXPECT_TRUE(enlighten.synced.empty());
+    ASSERT_TRUE(GetRuntimeSceneManager()->UnloadScene(b));
+    EXPECT_EQ(std::vector<std::string>{""}, enlighten.synced);
+    SetIEnlighten(nullptr);
 }
 
 TEST_F(LightmapSceneTest, SceneWithoutLightmapsStillHandsOverItsProbes)

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
@@ -150,15 +151,27 @@ public:
     virtual void ReapplySettings(int loadMode) = 0;
 };
 
+// The realtime GI runtime. Its owner destroys it through its own type: the
+// interface is never deleted through.
 class IEnlighten
 {
 public:
-    virtual ~IEnlighten() = default;
-    virtual bool HasLightingData() = 0;
-    virtual int GetLightingDataVersion() = 0;
+    // The colour (gamma space) becomes the material colour of the renderer's
+    // instance in its system's albedo, and the system is queued for an albedo
+    // update; false when the renderer is not mapped or its data not loaded.
+    virtual bool UpdateRendererAlbedoColor(Object* renderer, const ColorRGBAf& colour) = 0;
+    // Queues the renderer's system for a full albedo recomputation; false
+    // when the renderer is not mapped.
+    virtual bool QueueRendererAlbedoUpdate(int32_t rendererInstanceID) = 0;
+    // Loads the GI data of the scene's folder and syncs the kit with it.
     virtual void LoadSceneGIData(int32_t sceneHandle) = 0;
-    virtual void UnloadSceneGIData(int32_t sceneHandle) = 0;
-    virtual void ForEachSystem(void (*visit)(void* system, void* userData), void* userData) = 0;
+    // Brings the kit's systems and probe sets in line with the loaded scenes
+    // ("" when no folder is loaded from).
+    virtual void SyncSceneGIData(const char* dataFolder) = 0;
+    virtual void QueueAllAlbedoUpdates() = 0;
+
+protected:
+    ~IEnlighten() = default;
 };
 
 // A segment of a batched segment cast: 32 bytes; the first and last four

@@ -68,3 +68,26 @@ public:
     static RuntimeStaticListNode* GetHead();
     static RuntimeStaticList& GetRecord();
 };
+
+class Component;
+
+// The link a force zone component keeps in the force zone list, with the
+// zone settings its readers take: the component (its game object's
+// transform places and turns the zone), mode (0 directional, 1 spherical),
+// radius, main strength, turbulence, pulse magnitude and pulse frequency.
+struct ForceZoneListNode : RuntimeStaticListNode
+{
+    Component* zone = nullptr;
+    int32_t mode = 0;
+    float radius = 0.0f;
+    float windMain = 0.0f;
+    float windTurbulence = 0.0f;
+    float windPulseMagnitude = 0.0f;
+    float windPulseFrequency = 0.0f;
+};
+
+// The zone of one list entry (every entry of the list is a ForceZoneListNode).
+inline const ForceZoneListNode& GetForceZone(const RuntimeStaticListNode& entry)
+{
+    return static_cast<const ForceZoneListNode&>(entry);
+}

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "Runtime/Foundation/Math/Random.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Serialize/MathTransfers.h"
+
+class Matrix4x4f;
+class ParticleArrays;
+struct ColorRGBA32;
+struct ParticlePlaybackSettings;
+struct ParticlePlaybackState;
 
 // The settings of the modules that act on particles over their lives. Each
 // module keeps its whole stored form, so a system reads and writes back
@@ -29,6 +37,10 @@ public:
     void Transfer(TransferFunction& transfer);
     // "dampen" to [0, 1]; the four limits at least 0 with their fast forms rebuilt.
     void Validate();
+    // Limits the total velocity of the particles in [first, end); the excess
+    // left over is braked the same whatever the step size.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float deltaTime) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -48,6 +60,10 @@ public:
     static const char* GetTypeString() { return "InheritVelocityModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Adds the inherited velocity of the step to the animated velocities;
+    // nothing when the particles live in the emitter's space.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end) const;
 
     int32_t m_Mode;
     MinMaxCurve m_Curve;
@@ -61,6 +77,17 @@ public:
     static const char* GetTypeString() { return "VelocityModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Adds the curves' velocity at each particle's age to its animated velocity.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end) const;
+    // The closed form over every particle's age so far: the integrated
+    // displacement onto the positions, the current value onto the animated
+    // velocities.
+    void Integrate(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                   ParticleArrays& particles) const;
+    // The box of displacements the curves can add over `time` seconds;
+    // world-space curves carried by `matrix` without its translation.
+    void ComputeBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& matrix, float time) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -76,6 +103,17 @@ public:
     static const char* GetTypeString() { return "ForceModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Accelerates the particles in [first, end) over deltaTime.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float deltaTime);
+    // Adds to every particle the velocity and displacement the force caused
+    // over its age so far (curves that fit the integrable forms, without
+    // randomizePerFrame).
+    void ApplyIntegrated(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                         ParticleArrays& particles) const;
+    // The box of displacements the force can cause over a life of `lifetime`
+    // seconds; world-space forces carried by worldToLocal without translation.
+    void GetPositionBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& worldToLocal, float lifetime) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -86,6 +124,10 @@ public:
     Rand m_Random;
 };
 
+// A zone's strength factor at a time since the scene was loaded:
+// 1 + magnitude × (cos a + cos 0.375a + cos 0.05a) × 0.333, a = T × pi × frequency.
+float ForceZonePulse(float magnitude, float frequency, float timeSinceSceneLoad);
+
 // The scene's force zones, scaled by one factor.
 class ExternalForcesModule : public ParticleSystemModule
 {
@@ -94,6 +136,17 @@ public:
     static const char* GetTypeString() { return "ExternalForcesModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Main thread, before the update job: sizes the state's zone records to
+    // the scene's zones, then fills them from the zones' transforms and the
+    // time since the scene was loaded.
+    static void PrepareZones(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state);
+    static void FillZones(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state);
+    // Main thread, after the update job.
+    static void ReleaseZones(ParticlePlaybackState& state);
+    // Applies the prepared zones to the particles in [first, end); reads
+    // only the state.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float deltaTime) const;
 
     float multiplier;
 };
@@ -106,6 +159,8 @@ public:
     static const char* GetTypeString() { return "ColorModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Multiplies the output colours of the particles in [first, end).
+    void Update(const ParticleArrays& particles, ColorRGBA32* colors, size_t first, size_t end) const;
 
     MinMaxGradient gradient;
 };
@@ -120,6 +175,8 @@ public:
     void Transfer(TransferFunction& transfer);
     // range.x at most range.y - 0.001.
     void Validate();
+    // Multiplies the output colours of the particles in [first, end).
+    void Update(const ParticleArrays& particles, ColorRGBA32* colors, size_t first, size_t end) const;
 
     MinMaxGradient gradient;
     Vector2f range;
@@ -133,6 +190,8 @@ public:
     static const char* GetTypeString() { return "SizeModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Multiplies the render sizes of the particles in [first, end); never below 0.
+    void Apply(const ParticleArrays& particles, float* sizes, size_t first, size_t end) const;
 
     MinMaxCurve curve;
 };
@@ -147,6 +206,7 @@ public:
     void Transfer(TransferFunction& transfer);
     // range.x lowered to range.y - 0.001 when larger.
     void CheckConsistency();
+    void Apply(const ParticleArrays& particles, float* sizes, size_t first, size_t end) const;
 
     MinMaxCurve curve;
     Vector2f range;
@@ -161,6 +221,13 @@ public:
     static const char* GetTypeString() { return "RotationModule"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Adds to the rotational speeds of the particles in [first, end), turned
+    // the way each particle started; nothing without rotational speeds.
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float randomizeRotationDirection) const;
+    // Adds the rotation turned over every particle's age so far.
+    void IntegrateRotation(const ParticlePlaybackState& state, ParticleArrays& particles,
+                           float randomizeRotationDirection) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -178,6 +245,8 @@ public:
     void Transfer(TransferFunction& transfer);
     // range.y raised to range.x + 0.001 when not larger.
     void CheckConsistency();
+    void Update(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                ParticleArrays& particles, size_t first, size_t end, float randomizeRotationDirection) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -197,6 +266,8 @@ public:
     // The frame scalar to [0, 1]; tiles and cycles below 2 become 1 (cycles
     // truncated); the animation type to [0, 1]; the row to the sheet.
     void CheckConsistency();
+    // Writes each particle's place in the sheet, a fraction in [0, 1).
+    void Apply(const ParticleArrays& particles, float* frames, size_t first, size_t end) const;
 
     MinMaxCurve frameOverTime;
     int32_t tilesX;

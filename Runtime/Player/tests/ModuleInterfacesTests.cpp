@@ -7,7 +7,8 @@
 
 // The test program starts the modules the generated list links (the 2D
 // and 3D physics modules, the 3D physics world with its raycast module, the
-// text module, the immediate-mode GUI module and the audio module); every other slot stays empty.
+// text module, the immediate-mode GUI module, the audio module and the
+// particle module); every other slot stays empty.
 TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
 {
     EXPECT_NE(nullptr, GetIPhysics2D());
@@ -18,7 +19,7 @@ TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
     EXPECT_NE(nullptr, GetITextRendering());
     EXPECT_NE(nullptr, GetIRaycast());
     EXPECT_NE(nullptr, GetIAudio());
-    EXPECT_EQ(nullptr, GetIParticleSystem());
+    EXPECT_NE(nullptr, GetIParticleSystem());
 }
 
 TEST(ModuleInterfaces, SegmentBatchBoundsWidenByBothEnds)

@@ -304,6 +304,12 @@ void Material::UnshareMaterialData()
 
 void Material::BuildProperties()
 {
+    // A shader that is referenced but not there yet (a record of the file
+    // being loaded after this material) leaves the sheet unbuilt: built now
+    // it would hold the error shader's properties and drop the saved
+    // textures; the first use builds it against the real shader.
+    if (m_Shader.GetInstanceID() != 0 && ResolveShader() == nullptr)
+        return;
     Shader* shader = GetShader();
     Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     if (runtime == nullptr)

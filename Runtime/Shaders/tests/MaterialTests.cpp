@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
+#include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
 #include "Runtime/Objects/GarbageCollection/GenericSlowGarbageCollector.h"
@@ -21,6 +25,7 @@
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/SerializedFileWriter.h"
+#include "Testing/ShaderFixtureWriter.h"
 
 // A material as an older writer stored it: no tag map and no colours, texture
 // entries without a scale, and float keys without their "name" field.
@@ -572,4 +577,37 @@ TEST_F(MaterialTest, CollectorMarksTheShaderAndEverySavedTexture)
     EXPECT_TRUE(state.objects[1].IsReachable());
     EXPECT_TRUE(state.objects[2].IsReachable());
     EXPECT_FALSE(state.objects[3].IsReachable());
+}
+
+// A material awoken before the shader it refers to (a record of the same file
+// read after it) keeps its saved values: the sheet is built at the first use,
+// against the shader that has arrived by then.
+TEST_F(MaterialTest, SavedValuesReachTheSheetWhenTheShaderArrivesAfterTheMaterial)
+{
+    // The error shader is there, as in a player, to stand in meanwhile.
+    SetCurrentDirectory(m_Folder.c_str());
+    mkdir(PathOf("Library").c_str(), 0755);
+    WriteFile("Library/orvex default resources",
+              WriteShaderFile({MakeErrorShaderFixture(17), MakeClearShaderFixture(68)}));
+    InitializeBuiltinResources();
+    ASSERT_NE(nullptr, Shader::GetErrorShader());
+    Shader& shader = MakeShader(LitShader());
+    Material* written = Material::CreateMaterial(shader, 0);
+    written->SetFloat(ID("_Glow"), 0.25f);
+    LiveObjectFileWriter writer(15, false);
+    writer.Add(*written, 1);
+    writer.MapExternalReference(shader.GetInstanceID(), 0, 99);
+    WriteFile("early.assets", writer.Write());
+    ASSERT_EQ(0, GetPersistentManager().LoadFileCompletely(PathOf("early.assets").c_str()));
+    const int32_t instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(PathOf("early.assets").c_str(), 1);
+    auto* loaded = dynamic_cast<Material*>(GetInstanceIDMap()->Find(instanceID));
+    ASSERT_NE(nullptr, loaded);
+    // The shader comes into being under the identifier the material refers to.
+    auto* arrived = static_cast<Shader*>(
+        ProduceObject(Shader::kClassID, loaded->GetShaderInstanceID(), kMemBaseObject, kCreationModeRegister));
+    ASSERT_NE(nullptr, arrived);
+    arrived->SetScript(EngineString(LitShader("Late").c_str()));
+    EXPECT_EQ(arrived, loaded->GetShader());
+    EXPECT_FLOAT_EQ(0.25f, loaded->GetFloat(ID("_Glow")));
+    EXPECT_FLOAT_EQ(1.0f, loaded->GetColor(ID("_Tint")).r) << "the shader's defaults fill the rest";
 }

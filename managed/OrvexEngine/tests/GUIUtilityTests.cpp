@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Event.h"
 #include "managed/OrvexEngine/GUIContent.h"
 #include "managed/OrvexEngine/GUIUtility.h"
+#include "managed/OrvexEngine/tests/GUILayoutTestSupport.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/corlib/Exception.h"
@@ -88,6 +91,9 @@ protected:
     }
     void TearDown() override
     {
+        // A pass's end selects the behaviour's layout state.
+        testing::ReleaseLayoutStates();
+        m_SharedStyles.reset();
         // Finalizers run on demand only, so the events are still there to
         // free their records.
         for (Event* event : MadeEvents())
@@ -125,6 +131,7 @@ protected:
     static Ref<zembla::SystemType> TypeOf(zembla::Class* klass) { return Ref<zembla::SystemType>(zembla::GetSystemType(klass)); }
 
     bool m_StartedStates = false;
+    std::optional<testing::SharedStylesGuard> m_SharedStyles{std::in_place};
 };
 
 TEST_F(GUIUtilityTest, KeyEventsIgnoreOnlyModifierBitFive)

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Shaders/Material/CurrentMaterialPass.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -524,4 +525,13 @@ TEST(QualitySettingsTest, ActiveColorSpaceComesFromThePlayerSettings)
     EXPECT_EQ(OrvexEngine::QualitySettings::get_activeColorSpace(), OrvexEngine::kColorSpaceLinear);
     SetPlayerColorSpaceQuery(nullptr);
 }
+TEST(ScreenBindingTest, WithoutAScreenTheScreenIsEmpty)
+{
+    // Replacing a screen would delete it: this program opens none.
+    if (GetScreenManagerPtr() != nullptr)
+        GTEST_SKIP() << "a screen is open";
+    EXPECT_EQ(0, OrvexEngine::Screen::get_width());
+    EXPECT_EQ(0, OrvexEngine::Screen::get_height());
+}
+
 } // namespace

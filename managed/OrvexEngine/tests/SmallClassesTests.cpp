@@ -206,6 +206,14 @@ TEST(SmallEngineClasses, StateMachineBehaviourSubclassIgnoresEveryMessage)
     EXPECT_EQ(sent, 14);
 }
 
+TEST(SmallEngineClasses, TheSharedBehaviourMarkIsAnEngineAttribute)
+{
+    zembla::Class* found = zembla::FindClassInAnyImage("OrvexEngine", "SharedBetweenAnimatorsAttribute");
+    ASSERT_EQ(found, zembla::ClassOf<SharedBetweenAnimatorsAttribute>());
+    EXPECT_TRUE(zembla::ClassIsSubclassOf(found, zembla::ClassOf<zembla::Attribute>(), false));
+    EXPECT_EQ(zembla::ClassFullName(found), "OrvexEngine.SharedBetweenAnimatorsAttribute");
+}
+
 TEST(SmallEngineClasses, DrivenTransformTrackerWithNullsDoesNothing)
 {
     DrivenTransformTracker tracker{};

@@ -147,10 +147,9 @@ void ZemblaDescribe(zembla::ClassBuilder<UIRaycastResult>& c)
     using R = UIRaycastResult;
     c.Name("OrvexEngine.EventSystems", "UIRaycastResult").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, R, gameObject, zembla::kFieldAttrPrivate);
-    // Declared by its base class, as the event record's event system is:
-    // the raycaster's description reaches the pointer record, whose layout
-    // needs this record complete, so describing the raycaster from here
-    // would check the pointer record against half of this one.
+    // Declared by its base class: the raycaster's description reaches the
+    // pointer record, whose fields hold this record, so this record's fields
+    // must be complete first. The member still names the raycaster.
     c.template Field<Ref<UIBehaviour>>("module", offsetof(R, module), zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, R, distance, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, R, index, zembla::kFieldAttrPublic);

@@ -1,26 +1,11 @@
 // A screen-space line drawn through the line camera on the software
-// rasteriser: the kit's built-in line shader from its GLSL ES 3 program blob,
-// the line camera rendering into a 64 x 64 texture, the pixels read back.
+// rasteriser, and world-space lines through the scene camera, rendered into
+// a 64 x 64 texture and read back.
 
-#include "scripts/Lines/tests/LineTestSupport.h"
+#include "scripts/Lines/tests/LinePixelRig.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraCulling.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
-#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Mono/Scripting/ScriptingWrappers.h"
-#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
-#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
-#include "scripts/Lines/LineConstants.h"
 
 #include <vector>
 
@@ -31,128 +16,22 @@ namespace
 {
 constexpr int kFrameSize = 64;
 
-// The OpenGL ES device of the test context, driven outside the framework's
-// own fixture of it.
-class DeviceOwner : public GfxDeviceGLESTest
+// The rows of the column that show the white line; every other pixel
+// must be the background.
+std::vector<int> CoveredRows(const std::vector<uint8_t>& pixels, int x)
 {
-public:
-    void TestBody() override {}
-    void Start() { SetUp(); }
-    void Stop() { TearDown(); }
-    GfxDeviceGLES* Device() const { return m_Device; }
-    bool ES3() const { return m_ES3; }
-};
-
-class LinePixelTest : public LineKitTest
-{
-protected:
-    void SetUp() override
+    std::vector<int> covered;
+    for (int y = 0; y < kFrameSize; ++y)
     {
-        LineKitTest::SetUp();
-        m_Owner.Start();
-        if (m_Owner.Device() == nullptr)
-            return;
-        SetGfxDevice(m_Owner.Device());
-        RenderTexture::InitializeSurfaceMap();
-        InitializeRenderBufferManager();
-        m_Owner.Device()->BeginFrame();
+        const uint8_t* p = &pixels[(size_t(y) * kFrameSize + x) * 4];
+        if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+            covered.push_back(y);
+        else
+            EXPECT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 128)
+                << x << " " << y << " is neither line nor background";
     }
-    void TearDown() override
-    {
-        if (m_Owner.Device() != nullptr)
-        {
-            m_Owner.Device()->EndFrame();
-            RenderTexture::SetActive(nullptr);
-            // The meshes release their buffers while the device is there.
-            DestroyLines();
-            if (m_Target != nullptr)
-                DestroyObjectImmediate(m_Target, 0);
-            CleanupRenderBufferManager();
-            if (m_Material != nullptr)
-                DestroyObjectImmediate(m_Material, 0);
-            if (m_Shader != nullptr)
-                DestroyObjectImmediate(m_Shader, 0);
-            ProcessPendingShaderChanges();
-            CleanupShaderGlobals();
-            RenderTexture::CleanupSurfaceMap();
-            SetGfxDevice(nullptr);
-        }
-        m_Owner.Stop();
-        LineKitTest::TearDown();
-    }
-
-    // The kit's line shader with its program blob, as a data file holds it.
-    OrvexEngine::Material* LineMaterial()
-    {
-        ShaderFixture fixture;
-        fixture.pathID = 1;
-        fixture.name = line_kit::kLineShaderName;
-        fixture.script = line_kit::kLineShaderText;
-        fixture.entries = {WriteGlslEs3ProgramBlob(line_kit::kLineProgramCode),
-                           WriteGlslEs3ProgramBlob(line_kit::kLineProgramCode)};
-        fixture.baked = true;
-        m_Shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
-        m_Material = Material::CreateMaterial(*m_Shader, 0);
-        return reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(m_Material));
-    }
-    RenderTexture& Target()
-    {
-        m_Target = static_cast<RenderTexture*>(
-            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        m_Target->Reset();
-        m_Target->AwakeAfterLoad(4);
-        m_Target->SetWidth(kFrameSize);
-        m_Target->SetHeight(kFrameSize);
-        m_Target->SetDepthFormat(kDepthFormat24);
-        EXPECT_TRUE(m_Target->Create());
-        return *m_Target;
-    }
-    // Culls with the camera and runs its forward render loop into the
-    // target; the number of renderers it saw.
-    size_t Render(::Camera& camera, RenderTexture& target)
-    {
-        CullResults results;
-        CameraCull(camera, CameraCullingParameters(camera, kCullFlagExplicit), results);
-        camera.SetCurrentRenderTarget(&target);
-        RenderTexture::SetActive(&target);
-        camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
-        camera.SetCurrentRenderTarget(&target);
-        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
-                     &camera.GetShadowMapCache(), 0);
-        return results.visibleNodes.size();
-    }
-    std::vector<uint8_t> ReadBack(RenderTexture& target)
-    {
-        RenderTexture::SetActive(&target);
-        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
-        return pixels;
-    }
-    // The rows of the column that show the white line; every other pixel
-    // must be the background.
-    static std::vector<int> CoveredRows(const std::vector<uint8_t>& pixels, int x)
-    {
-        std::vector<int> covered;
-        for (int y = 0; y < kFrameSize; ++y)
-        {
-            const uint8_t* p = &pixels[(size_t(y) * kFrameSize + x) * 4];
-            if (p[0] > 200 && p[1] > 200 && p[2] > 200)
-                covered.push_back(y);
-            else
-                EXPECT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 128)
-                    << x << " " << y << " is neither line nor background";
-        }
-        return covered;
-    }
-    bool ES3() const { return m_Owner.ES3(); }
-    GfxDeviceGLES& Device() { return *m_Owner.Device(); }
-
-private:
-    DeviceOwner m_Owner;
-    Shader* m_Shader = nullptr;
-    Material* m_Material = nullptr;
-    RenderTexture* m_Target = nullptr;
-};
+    return covered;
+}
 } // namespace
 
 TEST_F(LinePixelTest, A2DStripOfWidthFourCoversExactlyFourPixelRowsAcrossItsMiddle)
@@ -164,7 +43,7 @@ TEST_F(LinePixelTest, A2DStripOfWidthFourCoversExactlyFourPixelRowsAcrossItsMidd
     OrvexEngine::Camera* scene = NewCamera("Scene");
     scene->set_backgroundColor(Color(0, 0, 0.5f, 1));
     LineObject::SetUpLineCamera(scene, OrvexEngine::kCameraClearSolidColor, false);
-    RenderTexture& target = Target();
+    RenderTexture& target = Target(kFrameSize);
     ::Camera& lineCamera = *static_cast<::Camera*>(LineObject::lineCamera->GetCachedPtr());
     lineCamera.SetTargetTexture(&target);
 
@@ -196,7 +75,7 @@ TEST_F(LinePixelTest, WorldSpaceStripsOfWidthFourAreFourPixelsWideAtAnyDistance)
     OrvexEngine::Camera* scene = NewCamera("Scene");
     scene->set_backgroundColor(Color(0, 0, 0.5f, 1));
     scene->set_clearFlags(OrvexEngine::kCameraClearSolidColor);
-    RenderTexture& target = Target();
+    RenderTexture& target = Target(kFrameSize);
     ::Camera& sceneCamera = *static_cast<::Camera*>(scene->GetCachedPtr());
     sceneCamera.SetTargetTexture(&target);
     LineObject::SelectCamera3D(scene);

@@ -4,3 +4,7 @@
 add_test(NAME skyThreadedScaler COMMAND ${program} --gtest_filter=ThreadedTextureScalerTest.*:ScreenshotSaverTest.*)
 set_tests_properties(skyThreadedScaler PROPERTIES LABELS SkyThreads)
 set_property(GLOBAL APPEND PROPERTY ORVEX_TEST_PROGRAMS_SkyThreads ${program})
+
+# The line kit's test fixture serves the path scripts' tests too.
+target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/scripts/Lines/tests/LineTestSupport.cpp)
+target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/scripts/Lines/tests/LinePixelRig.cpp)

@@ -1,6 +1,9 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include "scripts/sky/ColourHelper.h"
+#include "scripts/sky/EntryListPresenter.h"
+#include "scripts/sky/NotificationScheduler.h"
+#include "scripts/sky/TimeKeeper.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/OrientationCameraControl.h"
 #include "scripts/sky/PathLineView.h"
@@ -29,6 +32,9 @@ void ForgetInstances()
     app_scripts::TintColourHolder::instance = nullptr;
     app_scripts::SnapshotCaption::instance = nullptr;
     app_scripts::ScreenshotSaver::instance = nullptr;
+    app_scripts::TimeKeeper::instance = nullptr;
+    app_scripts::EntryListPresenter::instance = nullptr;
+    app_scripts::NotificationScheduler::instance = nullptr;
 }
 
 namespace

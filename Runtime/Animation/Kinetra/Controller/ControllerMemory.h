@@ -47,6 +47,9 @@ struct StateMachineMemory
     bool m_InDynamicTransition = false;
     bool m_ActiveGotoState = false;
     bool m_FixedTransition = false;
+    // Not stored: a transition completed and the motion-set mixers still
+    // have to move its destination to their first input.
+    bool m_PendingInputSwap = false;
 };
 
 struct ControllerMemory

@@ -89,6 +89,23 @@ TEST(GIDataFileNames, NameIsTheFolderOfTwoDigitsThenTheDigitsAndTheExtension)
 
 using GIDataFilesTest = GIFileTest;
 
+TEST(GIDataFileNames, ASceneKeepsItsGIDataInAGIFolderBesideItNamedAfterTheScene)
+{
+    struct Case
+    {
+        const char* scene;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"Levels/Forest.scene", "Levels/GI/Forest"},
+        {"Forest.scene", "GI/Forest"},
+        {"Assets/Old.levels/Cave.v2.scene", "Assets/Old.levels/GI/Cave.v2"},
+        {"/data/Levels/Plain", "/data/Levels/GI/Plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.folder, MakeSceneGIDataFolder(c.scene).c_str()) << c.scene;
+}
+
 TEST_F(GIDataFilesTest, RelativeFolderIsMadeAbsolute)
 {
     EXPECT_STREQ("/data/GI/Scene/ab/cd", MakeGIDataPath("/data/GI/Scene", "ab/cd").c_str());

@@ -253,14 +253,17 @@ void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int32_t index, ComputeB
 
 // ---- Screen -----------------------------------------------------------------------
 
+// Without a screen (a program that never opened one) the screen is empty.
 int32_t Screen_Get_Custom_PropWidth()
 {
-    return GetScreenManager().GetWidth();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetWidth() : 0;
 }
 
 int32_t Screen_Get_Custom_PropHeight()
 {
-    return GetScreenManager().GetHeight();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetHeight() : 0;
 }
 
 float Screen_Get_Custom_PropDpi()

@@ -2,6 +2,7 @@
 // in the build's module order.
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Physics/Navigation/NavigationManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -20,6 +21,7 @@ void InitModuleRegistrations()
     RegisterIMGUIModule();
     RegisterAudioModule();
     RegisterUIModule();
+    RegisterParticlesModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name

@@ -161,7 +161,9 @@ PlayerClass s_PlayerClasses[] = {
     {84, nullptr, nullptr, nullptr, nullptr},
     {89, nullptr, nullptr, nullptr, nullptr},
     {90, nullptr, nullptr, nullptr, nullptr},
+    {91, nullptr, nullptr, nullptr, nullptr},
     {92, nullptr, nullptr, nullptr, nullptr},
+    {93, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
     {102, nullptr, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr},
@@ -306,7 +308,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<134>();
     RegisterPlayerClassCallbacks<62>();
     RegisterPlayerClassCallbacks<212>();
-    RegisterClassCallbacks(93, &RegisterClassFromRow<93>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<93>();
     RegisterClassCallbacks(150, &RegisterClassFromRow<150>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<89>();
     RegisterClassCallbacks(3, &LevelGameManager::RegisterClass, nullptr, nullptr, nullptr);
@@ -320,7 +322,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<207>();
     RegisterClassCallbacks(78, &TagManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<90>();
-    RegisterClassCallbacks(91, &RegisterClassFromRow<91>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<91>();
     RegisterPlayerClassCallbacks<94>();
     RegisterClassCallbacks(98, &DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<104>();

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/DirectorGraph.h"
+#include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
+#include "Runtime/Animation/tests/AnimationGraphTestSupport.h"
+#include "Runtime/Animation/tests/ControllerTestSupport.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
+
+using namespace animation_testing;
+
+namespace
+{
+constexpr uint32_t kSpeed = 0x77;
+constexpr uint32_t kJump = 0x78;
+constexpr uint32_t kCount = 0x79;
+
+// Two layers on two state machines: layer 0 a walk (name 10) and a run
+// (name 20) that a trigger leads to, layer 1 one idle state (name 30).
+kinetra_testing::ControllerBuilder TwoLayers(uint32_t secondMotionSet = 0, uint32_t secondMachine = 1)
+{
+    kinetra_testing::ControllerBuilder builder;
+    builder.parameters = {{kSpeed, kinetra::kFloatType, 0.5f}, {kJump, kinetra::kTriggerType, 0},
+                          {kCount, kinetra::kIntType, 3}};
+    kinetra_testing::LayerSpec second;
+    second.machine = secondMachine;
+    second.motionSet = secondMotionSet;
+    second.weight = 0.5f;
+    kinetra_testing::LayerSpec first;
+    first.weight = 0.25f;
+    builder.layers = {first, second};
+    kinetra_testing::MachineSpec walking;
+    kinetra_testing::StateSpec walk;
+    walk.nameID = 10;
+    walk.trees = {{kinetra_testing::Leaf(0)}};
+    kinetra_testing::TransitionSpec toRun;
+    toRun.destination = 1;
+    toRun.duration = 0;
+    toRun.conditions = {{kinetra::kConditionIf, kJump, 0}};
+    walk.transitions = {toRun};
+    kinetra_testing::StateSpec run;
+    run.nameID = 20;
+    run.trees = {{kinetra_testing::Leaf(0)}};
+    walking.states = {walk, run};
+    walking.motionSets = secondMotionSet != 0 ? 2 : 1;
+    kinetra_testing::MachineSpec idling;
+    kinetra_testing::StateSpec idle;
+    idle.nameID = 30;
+    idle.trees = {{kinetra_testing::Leaf(0)}};
+    idling.states = {idle};
+    builder.machines = {walking, idling};
+    return builder;
+}
+
+class AnimatorControllerPlayableTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Playable != nullptr)
+        {
+            m_Playable->SetAnimatorController(nullptr);
+            m_Playable->DestroyTree(m_Heap);
+        }
+        for (Object* object : m_Objects)
+            DestroyAndFreeObject(object);
+    }
+    AnimatorController* Controller(const kinetra_testing::ControllerBuilder& builder)
+    {
+        auto* controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Objects.push_back(controller);
+        const std::vector<uint8_t> bytes = StoredController(0, {}, {}, {}, builder);
+        EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
+        controller->AwakeAfterLoad(0);
+        return controller;
+    }
+    AnimatorControllerPlayable& Playable()
+    {
+        if (m_Playable == nullptr)
+            m_Playable = NewAnimationPlayable<AnimatorControllerPlayable>(m_Heap);
+        return *m_Playable;
+    }
+    void Frame(double dt)
+    {
+        FrameData frame;
+        frame.updateId = ++m_Update;
+        frame.lastTime = m_Time;
+        m_Time += dt;
+        frame.time = m_Time;
+        Playable().PrepareFrame(frame);
+    }
+
+    kinetra::memory::KinetraAllocator m_Heap{kMemAnimation};
+    AnimatorControllerPlayable* m_Playable = nullptr;
+    std::vector<Object*> m_Objects;
+    int32_t m_Update = 0;
+    double m_Time = 0;
+};
+} // namespace
+
+TEST_F(AnimatorControllerPlayableTest, TwoLayersOnTwoMachinesBuildALayerMixerOfTwoMixers)
+{
+    AnimatorController* controller = Controller(TwoLayers());
+    Playable().SetAnimatorController(controller);
+    ASSERT_TRUE(Playable().IsValid());
+    AnimationLayerMixerPlayable* layers = Playable().GetLayerMixer();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->GetInputCount(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        AnimationPlayable* mixer = layers->GetAnimationInput(i);
+        ASSERT_NE(dynamic_cast<AnimationMixerPlayable*>(mixer), nullptr);
+        EXPECT_EQ(mixer->GetInputCount(), 2);
+        EXPECT_EQ(mixer->GetAnimationInput(0), nullptr);
+        EXPECT_EQ(mixer->GetAnimationInput(1), nullptr);
+    }
+    const kinetra::ControllerMemory* memory = Playable().GetMemory().m_ControllerMemory;
+    Playable().SetAnimatorController(controller);
+    EXPECT_EQ(Playable().GetMemory().m_ControllerMemory, memory) << "the same controller does not rebuild";
+    EXPECT_EQ(Playable().GetLayerMixer(), layers);
+}
+
+TEST_F(AnimatorControllerPlayableTest, ParametersAnswerWithTheirResultCodes)
+{
+    float value = 7;
+    EXPECT_EQ(Playable().SetTrigger(kJump), kParameterNotValid);
+    EXPECT_EQ(Playable().GetFloat(kSpeed, value), kParameterNotValid);
+    EXPECT_EQ(value, 0.0f);
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    EXPECT_EQ(Playable().SetTrigger(kSpeed), kParameterOtherType);
+    EXPECT_EQ(Playable().SetTrigger(0x1234), kParameterMissing);
+    EXPECT_EQ(Playable().GetFloat(kSpeed, value), kParameterDone);
+    EXPECT_EQ(value, 0.5f);
+    const float faster = 2.0f;
+    EXPECT_EQ(Playable().SetFloat(kSpeed, &faster), kParameterDone);
+    EXPECT_EQ(Playable().GetFloat(kSpeed, value), kParameterDone);
+    EXPECT_EQ(value, 2.0f);
+    int32_t count = 0;
+    EXPECT_EQ(Playable().GetInteger(kCount, count), kParameterDone);
+    EXPECT_EQ(count, 3);
+    bool flag = true;
+    EXPECT_EQ(Playable().GetBool(kJump, flag), kParameterDone) << "bool access takes triggers";
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(Playable().GetInteger(kSpeed, count), kParameterOtherType);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(AnimatorControllerPlayableTest, OneFrameAdvancesTheStatesAndTheTriggerIsConsumedAfterAllLayers)
+{
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    Frame(0.1);
+    const kinetra::StateMachineMemory* walking = Playable().GetLayerStateMachineMemory(0);
+    const kinetra::StateMachineMemory* idling = Playable().GetLayerStateMachineMemory(1);
+    ASSERT_NE(walking, nullptr);
+    EXPECT_FLOAT_EQ(walking->m_CurrentStatePreviousTime, 0.1f);
+    EXPECT_FLOAT_EQ(idling->m_CurrentStatePreviousTime, 0.1f);
+    EXPECT_EQ(Playable().GetMemory().m_ControllerMemory->m_FirstEval, 1);
+
+    FrameData same;
+    same.updateId = m_Update;
+    same.lastTime = 0;
+    same.time = 5;
+    Playable().PrepareFrame(same);
+    EXPECT_FLOAT_EQ(walking->m_CurrentStatePreviousTime, 0.1f) << "reached twice in a frame, advanced once";
+
+    Playable().AdvanceFirstEval();
+    EXPECT_EQ(Playable().GetMemory().m_ControllerMemory->m_FirstEval, 2);
+    EXPECT_EQ(Playable().SetTrigger(kJump), kParameterDone);
+    Frame(0.1);
+    EXPECT_EQ(walking->m_CurrentStateIndex, 1u) << "a zero-length transition completes at once";
+    bool jump = true;
+    Playable().GetBool(kJump, jump);
+    EXPECT_FALSE(jump) << "cleared after the update";
+
+    // Layer 0 weighs 1 whatever its weight; layer 1 its weight times its motion.
+    AnimationLayerMixerPlayable* layers = Playable().GetLayerMixer();
+    EXPECT_FLOAT_EQ(Playable::GetInputWeight(layers, 0), 1.0f);
+    EXPECT_FLOAT_EQ(Playable::GetInputWeight(layers, 1), 0.5f);
+}
+
+TEST_F(AnimatorControllerPlayableTest, GotoStateChecksItsLayerAndState)
+{
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    Frame(0.1);
+    EXPECT_TRUE(Playable().GotoState(0, 10, -std::numeric_limits<float>::infinity(), 0, 0))
+        << "the current state at minus infinity";
+    EXPECT_FALSE(Playable().GetLayerStateMachineMemory(0)->m_ActiveGotoState);
+
+    {
+        LogCapture log;
+        log.Expect("Animator.GotoState: State could not be found");
+        log.Expect("Invalid Layer Index '-1'");
+        EXPECT_FALSE(Playable().GotoState(-1, 999, 0, 0, 0));
+    }
+    EXPECT_TRUE(Playable().GotoState(-1, 30, 0.5f, 0.25f, 0)) << "found in layer 1";
+    EXPECT_TRUE(Playable().GetLayerStateMachineMemory(1)->m_ActiveGotoState);
+    Frame(0.1);
+    EXPECT_EQ(Playable().GetLayerStateMachineMemory(1)->m_NextStateIndex, 0u);
+    EXPECT_TRUE(Playable().IsInTransition(1));
+
+    ClipStateInformation info;
+    ASSERT_TRUE(Playable().GetAnimatorStateInfo(0, 0, info));
+    EXPECT_EQ(info.m_NameID, 10u);
+    EXPECT_FALSE(Playable().GetAnimatorStateInfo(0, 1, info)) << "no transition on layer 0";
+}
+
+TEST_F(AnimatorControllerPlayableTest, GotoStateRefusesASynchronisedLayer)
+{
+    Playable().SetAnimatorController(Controller(TwoLayers(1, 0)));
+    {
+        LogCapture log;
+        log.Expect("Calling Animator.GotoState on Synchronize layer");
+        EXPECT_FALSE(Playable().GotoState(1, 10, 0, 0, 0));
+    }
+}
+
+TEST_F(AnimatorControllerPlayableTest, ARestoredMemoryPlaysBackAndStandsStill)
+{
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    Frame(0.1);
+    Frame(0.1);
+    ASSERT_TRUE(Playable().PackMemory(m_Heap));
+    const kinetra::ControllerMemory* packed = Playable().GetMemory().m_ControllerMemory;
+    ASSERT_TRUE(Playable().PackMemory(m_Heap));
+    EXPECT_EQ(Playable().GetMemory().m_ControllerMemory, packed) << "repacked in place";
+    EXPECT_NEAR(Playable().GetLayerStateMachineMemory(0)->m_CurrentStatePreviousTime, 0.2f, 1e-6f);
+
+    kinetra::memory::KinetraAllocator recorder(kMemAnimation);
+    size_t size = 0;
+    kinetra::ControllerMemory* recorded = kinetra::PackControllerMemory(*packed, recorder, size);
+    ASSERT_NE(recorded, nullptr);
+    Frame(0.1);
+    ASSERT_TRUE(Playable().RestoreMemory(*recorded, m_Heap));
+    recorder.Deallocate(recorded);
+    EXPECT_TRUE(Playable().GetMemory().m_ControllerMemory->m_InPlayback);
+    AnimationPlayable* mixer = Playable().GetLayerMixer()->GetAnimationInput(0);
+    EXPECT_EQ(mixer->GetAnimationInput(0), nullptr) << "the state playables went";
+    EXPECT_EQ(mixer->GetAnimationInput(1), nullptr);
+    Frame(0.1);
+    EXPECT_NEAR(Playable().GetLayerStateMachineMemory(0)->m_CurrentStatePreviousTime, 0.2f, 1e-6f)
+        << "a playing-back memory stands still";
+}
+
+TEST_F(AnimatorControllerPlayableTest, PackingKeepsAFinishedTransitionsMixerSwap)
+{
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    Frame(0.1);
+    Playable().SetTrigger(kJump);
+    Frame(0.1);
+    ASSERT_TRUE(Playable().GetLayerStateMachineMemory(0)->m_PendingInputSwap);
+    ASSERT_TRUE(Playable().PackMemory(m_Heap));
+    EXPECT_TRUE(Playable().GetLayerStateMachineMemory(0)->m_PendingInputSwap);
+    ASSERT_TRUE(Playable().PackMemory(m_Heap));
+    EXPECT_TRUE(Playable().GetLayerStateMachineMemory(0)->m_PendingInputSwap) << "and when repacked";
+    AnimationPlayable* mixer = Playable().GetLayerMixer()->GetAnimationInput(0);
+    AnimationPlayable* destination = mixer->GetAnimationInput(1);
+    ASSERT_NE(destination, nullptr);
+    Frame(0.1);
+    EXPECT_EQ(mixer->GetAnimationInput(0), destination) << "the run state moved to the first input";
+}
+
+TEST_F(AnimatorControllerPlayableTest, PreparingTheEvaluationGivesEachLayerItsBodyMask)
+{
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    Frame(0.1);
+    AnimationPlayableConstant constant;
+    Playable().PrepareEvaluation(constant, nullptr);
+    AnimationLayerMixerPlayable* layers = Playable().GetLayerMixer();
+    const kinetra::ControllerConstant* controller = Playable().GetMemory().m_Constant;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(layers->GetLayer(i), nullptr);
+        EXPECT_EQ(layers->GetLayer(i)->m_HumanPoseMask, &controller->m_LayerArray[static_cast<uint32_t>(i)]->m_BodyMask);
+    }
+    EXPECT_FALSE(Playable().IsTopologyDirty());
+    EXPECT_FALSE(layers->IsTopologyDirty());
+}
+
+TEST_F(AnimatorControllerPlayableTest, TheControllersClipsAreCollectedUnresolvedOnesAsNull)
+{
+    dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+    Playable().CollectAnimationClips(clips);
+    EXPECT_TRUE(clips.empty()) << "no controller";
+    AnimatorController* controller = Controller(TwoLayers());
+    AnimationClip* clip = animation_testing::FloatClip({1}, {0.5f});
+    m_Objects.push_back(clip);
+    controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+    controller->m_AnimationClips.push_back(PPtr<AnimationClip>());
+    Playable().SetAnimatorController(controller);
+    Playable().CollectAnimationClips(clips);
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0], clip);
+    EXPECT_EQ(clips[1], nullptr);
+}

@@ -1,0 +1,276 @@
+#include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
+
+#include <new>
+
+#include "Platform/GIKit/GeoMemory.h"
+#include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/GI/GIDataFiles.h"
+#include "Runtime/Lighting/GI/GIRealtimeLightmaps.h"
+#include "Runtime/Lighting/GI/HLRTThreadGroup.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Objects/Scene/RuntimeScene.h"
+#include "Runtime/Player/Scene/RuntimeSceneManager.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+
+namespace
+{
+constexpr int32_t kMaxQueuedUpdates = 2;
+constexpr float kDefaultRuntimeCPUUsage = 25.0f;
+const gikit::Guid kEnvironmentGuid{{0, 8}};
+
+LightProbes* CurrentLightProbes()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
+} // namespace
+
+EnlightenRuntimeManager::EnlightenRuntimeManager(unsigned processorCount) : m_ProcessorCount(processorCount)
+{
+    m_Sync.SetEnvironmentGuid(kEnvironmentGuid);
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    if (LightProbes* probes = CurrentLightProbes())
+    {
+        if (probes->GetRealtimeOutput() == &m_Sync.GetProbeOutput())
+            probes->SetRealtimeOutput(nullptr);
+    }
+    ClearAll();
+    DestroyUpdateManager();
+}
+
+int EnlightenRuntimeManager::GetWorkerThreadCount(unsigned processorCount) const
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const float usage = settings != nullptr ? static_cast<float>(settings->m_RuntimeCPUUsage) : kDefaultRuntimeCPUUsage;
+    return ComputeGIWorkerThreadCount(processorCount, usage);
+}
+
+void EnlightenRuntimeManager::DestroyUpdateManager()
+{
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->FlushCommands();
+        m_UpdateManager->ShutdownWorker();
+        m_UpdateManager->~HLRTManager();
+        gikit::Geo::GeoAlignedFree(m_UpdateManager);
+        m_UpdateManager = nullptr;
+    }
+    m_Sync.SetUpdateManager(nullptr);
+    if (m_ThreadGroup != nullptr)
+    {
+        m_ThreadGroup->Release();
+        m_ThreadGroup = nullptr;
+    }
+}
+
+void EnlightenRuntimeManager::RecreateUpdateManager()
+{
+    m_Sync.RemoveAllSystemsAndProbeSets(false);
+    DestroyUpdateManager();
+    m_EnvironmentState[0] = m_EnvironmentState[1] = 0;
+
+    m_WorkerThreadCount = GetWorkerThreadCount(m_ProcessorCount);
+    m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
+    gikit::Enlighten::UpdateManagerProperties properties;
+    properties.m_GpuTextureAllocator = &m_TextureAllocator;
+    properties.m_ThreadGroup = m_ThreadGroup;
+    void* memory = gikit::Geo::GeoAlignedMalloc(sizeof(HLRTManager), 16, "HLRTManager (properties)");
+    m_UpdateManager = memory != nullptr ? new (memory) HLRTManager(properties, this) : nullptr;
+    m_Sync.SetUpdateManager(m_UpdateManager);
+    if (m_UpdateManager == nullptr)
+        return;
+    SyncWorkerProperties(true);
+    ResyncWithLoadedData(MakeProbeSetTable());
+}
+
+void EnlightenRuntimeManager::ResyncWithLoadedData(const std::map<Hash128, int32_t, GIHashLess>& firstProbe)
+{
+    if (m_UpdateManager == nullptr)
+    {
+        RecreateUpdateManager();
+        return;
+    }
+    m_Sync.UpdateSystems(m_DataStore.GetCommittedSystems(), true);
+    m_Sync.UpdateProbeSets(m_DataStore.GetCommittedProbeSets(), true, firstProbe);
+}
+
+std::map<Hash128, int32_t, GIHashLess> EnlightenRuntimeManager::MakeProbeSetTable()
+{
+    std::map<Hash128, int32_t, GIHashLess> table;
+    if (LightProbes* probes = CurrentLightProbes())
+    {
+        for (const ProbeSetEntry& entry : probes->GetProbeSets())
+            table[entry.hash] = probes->FindProbeSetOffset(entry.hash);
+    }
+    return table;
+}
+
+void EnlightenRuntimeManager::SyncWorkerProperties(bool force)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const float bounce = settings != nullptr ? settings->GetGISettings().m_BounceScale : 1.0f;
+    const float indirect = settings != nullptr ? settings->GetGISettings().m_IndirectOutputScale : 1.0f;
+    const float coherence = settings != nullptr ? settings->GetGISettings().m_TemporalCoherenceThreshold : 1.0f;
+    gikit::Enlighten::UpdateManagerWorkerProperties& record = m_WorkerProperties;
+    if (!force && record.m_ForceResend == 0 && record.m_BounceScale == bounce &&
+        record.m_IndirectOutputScale == indirect && record.m_TemporalCoherenceThreshold == coherence &&
+        record.m_MaxQueuedUpdates == kMaxQueuedUpdates)
+        return;
+    record.m_ConvergenceThreshold = 0.2f;
+    record.m_ForceResend = 0;
+    record.m_BounceScale = bounce;
+    record.m_IndirectOutputScale = indirect;
+    record.m_TemporalCoherenceThreshold = coherence;
+    record.m_MaxQueuedUpdates = kMaxQueuedUpdates;
+    if (m_UpdateManager == nullptr)
+        return;
+    m_UpdateManager->EnqueueSetWorkerProperties(record);
+    m_UpdateManager->EnqueueSetUpdateCount(-1);
+    ++m_WorkerPropertiesSends;
+}
+
+void EnlightenRuntimeManager::UpdateFrame()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    if (GetWorkerThreadCount(m_ProcessorCount) != m_WorkerThreadCount)
+        RecreateUpdateManager();
+    if (m_UpdateManager == nullptr || (m_UpdateManager->IsBusy() && !m_SynchronousUpdate))
+        return;
+    SyncWorkerProperties(false);
+    if (m_SynchronousUpdate)
+    {
+        m_Sync.SetRequestedUpdateCounts(1);
+        for (;;)
+        {
+            m_UpdateManager->EnqueueUpdate();
+            ++m_UpdateCount;
+            if (!m_Sync.AnySystemHasRequestedUpdates())
+                break;
+            // Let the worker catch up rather than spinning on a full queue.
+            m_UpdateManager->FlushCommands();
+            if (!m_Sync.AnySystemHasRequestedUpdates())
+                break;
+        }
+    }
+    else
+    {
+        m_UpdateManager->EnqueueUpdate();
+        ++m_UpdateCount;
+    }
+    if (m_UploadOutputTextures && m_Atlases.UploadDirtyTextures())
+        ++m_OutputTextureCounter;
+    m_Atlases.ReleaseUnusedSets();
+}
+
+void EnlightenRuntimeManager::ClearAll()
+{
+    m_Sync.RemoveAllSystemsAndProbeSets(true);
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->EnqueueUpdate();
+        // The systems go on the worker; their sets only after that.
+        m_UpdateManager->FlushCommands();
+    }
+    m_Sync.GetAlbedoRequests().clear();
+    m_Atlases.ReleaseAll();
+    m_EnvironmentState[0] = m_EnvironmentState[1] = 0;
+}
+
+void EnlightenRuntimeManager::LoadSceneGIData(int32_t sceneHandle)
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    RuntimeScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(sceneHandle) : nullptr;
+    if (scene == nullptr)
+        return;
+    const int32_t buildIndex = scene->GetBuildIndex();
+    BuildSettings* build = GetBuildSettingsPtr();
+    EngineString path = buildIndex == -1 || build == nullptr ? scene->GetPath() : build->GetScenePath(buildIndex);
+    SyncSceneGIData(MakeSceneGIDataFolder(path).c_str());
+}
+
+void EnlightenRuntimeManager::SyncSceneGIData(const char* dataFolder)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    GIHashSet wantedSystems;
+    if (settings != nullptr)
+    {
+        dynamic_array<Hash128> hashes(kMemDynamicArray);
+        settings->GetEnlightenSceneMapping().GetRadiositySystemHashes(hashes);
+        for (const Hash128& hash : hashes)
+            wantedSystems.Insert(hash);
+    }
+    GIHashSet wantedProbeSets;
+    if (probes != nullptr)
+    {
+        for (const ProbeSetEntry& entry : probes->GetProbeSets())
+            wantedProbeSets.Insert(entry.hash);
+        probes->RebuildProbeSetTable();
+    }
+    m_Sync.LoadMissingSystemData(dataFolder, wantedSystems);
+    m_Sync.LoadMissingProbeSetData(dataFolder, wantedProbeSets);
+    const size_t probeCount = probes != nullptr ? probes->GetProbePositionCount() : 0;
+    if (probeCount != m_Sync.GetProbeOutput().size() ||
+        wantedProbeSets.GetCombinedHash() != m_DataStore.GetCommittedProbeSets().GetCombinedHash())
+        m_Sync.ResizeProbeOutput(probeCount);
+    const std::map<Hash128, int32_t, GIHashLess> table = MakeProbeSetTable();
+    if (m_UpdateManager == nullptr)
+        RecreateUpdateManager();
+    m_Sync.UpdateSystems(wantedSystems, true);
+    m_Sync.UpdateProbeSets(wantedProbeSets, true, table);
+    m_DataStore.CommitPending();
+    m_DataStore.RemoveSystemsNotIn(wantedSystems);
+    m_DataStore.RemoveProbeSetsNotIn(wantedProbeSets);
+    ResyncWithLoadedData(table);
+    if (probes != nullptr)
+        probes->SetRealtimeOutput(&m_Sync.GetProbeOutput());
+    if (m_RealtimeLightingOverride || (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps))
+    {
+        QueueAllAlbedoUpdates();
+        m_EnvironmentState[0] = m_EnvironmentState[1] = ~0ull;
+    }
+    if (settings != nullptr)
+        BindRealtimeLightmaps(*settings, m_Sync);
+}
+
+bool EnlightenRuntimeManager::QueueRendererAlbedoUpdate(int32_t rendererInstanceID)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr || settings->GetEnlightenSceneMapping().GetRendererInformation(rendererInstanceID) == nullptr)
+        return false;
+    m_Sync.QueueAlbedoRequest(settings->GetEnlightenSceneMapping().GetRendererInputSystemHash(rendererInstanceID));
+    return true;
+}
+
+void EnlightenRuntimeManager::QueueAllAlbedoUpdates()
+{
+    m_Sync.QueueAllAlbedoRequests();
+}
+
+uint8_t* EnlightenRuntimeManager::GetAtlasTexturePixels(const Hash128& systemGuid, int outputIndex,
+                                                        AtlasTextureSet** set)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+    {
+        if (set != nullptr)
+            *set = nullptr;
+        return nullptr;
+    }
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenSystemInformation* system = mapping.GetSystemInformation(systemGuid);
+    RadiosityData* data = system != nullptr ? m_DataStore.FindSystem(system->radiositySystemHash) : nullptr;
+    return m_Atlases.GetAtlasTexturePixels(mapping, systemGuid, outputIndex,
+                                           data != nullptr ? data->m_RGBXTexture : nullptr, set);
+}
+
+int EnlightenRuntimeManager::GetAtlasRowBytes(const Hash128& systemGuid)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? m_Atlases.GetAtlasRowBytes(settings->GetEnlightenSceneMapping(), systemGuid) : 0;
+}

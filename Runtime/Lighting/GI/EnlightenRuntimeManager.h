@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/GIKit/GIUpdateManager.h"
+#include "Runtime/Lighting/GI/AtlasTextureSet.h"
+#include "Runtime/Lighting/GI/AtlasedSystem.h"
+#include "Runtime/Lighting/GI/GIDataStore.h"
+#include "Runtime/Lighting/GI/GISystemSync.h"
+#include "Runtime/Lighting/GI/GISystemTextures.h"
+
+class HLRTThreadGroup;
+
+// Drives the realtime GI over the kit: owns the update manager and its thread
+// group, the loaded GI data, the live systems and probe sets and the atlas
+// textures, and runs the per-frame update. Main thread; the kit's threads
+// are reached only through the update manager's queued commands.
+class EnlightenRuntimeManager final : public IGIAtlasPixelSource
+{
+public:
+    explicit EnlightenRuntimeManager(unsigned processorCount);
+    ~EnlightenRuntimeManager();
+    EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
+    EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
+
+    // The GI folder of the scene (its own path at build index -1, else its
+    // build index's path) and a sync with it.
+    void LoadSceneGIData(int32_t sceneHandle);
+    void SyncSceneGIData(const char* dataFolder);
+    bool QueueRendererAlbedoUpdate(int32_t rendererInstanceID);
+    void QueueAllAlbedoUpdates();
+
+    void UpdateFrame();
+    // The CPU share of the current lightmap settings (25 without) of the
+    // processors, at least one.
+    int GetWorkerThreadCount(unsigned processorCount) const;
+    void RecreateUpdateManager();
+    void SyncWorkerProperties(bool force);
+    void ClearAll();
+
+    // IGIAtlasPixelSource, for the atlased systems.
+    uint8_t* GetAtlasTexturePixels(const Hash128& systemGuid, int outputIndex, AtlasTextureSet** set) override;
+    int GetAtlasRowBytes(const Hash128& systemGuid) override;
+
+    void SetSynchronousUpdate(bool synchronous) { m_SynchronousUpdate = synchronous; }
+    HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
+    int GetWorkerThreadCountInUse() const { return m_WorkerThreadCount; }
+    uint64_t GetUpdateCount() const { return m_UpdateCount; }
+    uint32_t GetOutputTextureCounter() const { return m_OutputTextureCounter; }
+    const gikit::Enlighten::UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
+    // How many times the worker properties were sent.
+    uint32_t GetWorkerPropertiesSendCount() const { return m_WorkerPropertiesSends; }
+    GIDataStore& GetDataStore() { return m_DataStore; }
+    GISystemSync& GetSystemSync() { return m_Sync; }
+    GIAtlasTextures& GetAtlasTextures() { return m_Atlases; }
+
+private:
+    void DestroyUpdateManager();
+    void ResyncWithLoadedData(const std::map<Hash128, int32_t, GIHashLess>& firstProbe);
+    static std::map<Hash128, int32_t, GIHashLess> MakeProbeSetTable();
+
+    bool m_SynchronousUpdate = false;
+    uint32_t m_AlbedoUpdateCounter = 0;
+    uint32_t m_OutputTextureCounter = 0;
+    GIDataStore m_DataStore;
+    int m_WorkerThreadCount = 1;
+    HLRTManager* m_UpdateManager = nullptr;
+    HLRTThreadGroup* m_ThreadGroup = nullptr;
+    gikit::Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;
+    OrvexGPUTextureAllocator m_TextureAllocator;
+    GISystemSync m_Sync{m_DataStore};
+    GIAtlasTextures m_Atlases;
+    uint64_t m_EnvironmentState[2] = {0, 0};
+    bool m_RealtimeLightingOverride = false;
+    bool m_UploadOutputTextures = true;
+    uint64_t m_UpdateCount = 0;
+    unsigned m_ProcessorCount;
+    uint32_t m_WorkerPropertiesSends = 0;
+};

@@ -1,0 +1,207 @@
+#include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
+
+#include <future>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/GI/tests/GITestSupport.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Scene/RuntimeScene.h"
+#include "Runtime/Player/Scene/RuntimeSceneManager.h"
+#include "Testing/ConsoleCapture.h"
+#include "Testing/RecordingGfxDevice.h"
+
+using namespace gikit::Enlighten;
+
+namespace
+{
+const uint8_t kSystem[16] = {0xe1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Lightmap settings of the test in their slot, one system in one atlas.
+class EnlightenRuntimeManagerTest : public GIFileTest
+{
+protected:
+    void SetUp() override
+    {
+        GIFileTest::SetUp();
+        m_Previous = GetGameManagerPtrFromSlot(kLightmapSettingsSlot);
+        m_Settings = static_cast<LightmapSettings*>(
+            ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        ASSERT_NE(nullptr, m_Settings);
+        m_Settings->Reset();
+        SetGameManagerInSlot(kLightmapSettingsSlot, m_Settings);
+        EnlightenSystemInformation system;
+        system.inputSystemHash = Hash128{{0x100, 0}};
+        system.radiositySystemHash = ToHash(kSystem);
+        m_Settings->m_EnlightenSceneMapping.m_Systems.push_back(system);
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = 8;
+        atlas.atlasHash = Hash128{{0xA7, 0}};
+        m_Settings->m_EnlightenSceneMapping.m_SystemAtlases.push_back(atlas);
+    }
+    void TearDown() override
+    {
+        SetGameManagerInSlot(kLightmapSettingsSlot, m_Previous);
+        DestroyObjectImmediate(m_Settings, 0);
+        GIFileTest::TearDown();
+    }
+    void WriteSystem(const std::string& folder)
+    {
+        gitest::SystemFiles files = gitest::MakeSystemFiles(2, 2);
+        const std::pair<const char*, gitest::Bytes> kinds[] = {
+            {"iws.neo", files.inputWorkspace},
+            {"vis", files.visibility},
+            {"caw", files.albedoMaterial},
+            {"rsc.neo", gitest::BlockFile(gitest::kSystemCoreKind, gitest::Head(0x100, 0, 48, 0x7),
+                                          {{20, 5, gitest::SystemCoreHeader(2, 2, 4)},
+                                           {22, 5, gitest::Pattern(40, 6)},
+                                           {21, 5, gitest::Pattern(32, 7)},
+                                           {23, 5, gitest::Pattern(8, 8)}})},
+            {"rgb", files.texture},
+            {"ecm", files.chartMap},
+        };
+        for (const auto& kind : kinds)
+            ASSERT_TRUE(gitest::WriteFile(folder, gitest::FileName(kSystem, kind.first), kind.second));
+    }
+    static void Frame(EnlightenRuntimeManager& manager)
+    {
+        manager.GetUpdateManager()->FlushCommands();
+        manager.UpdateFrame();
+    }
+    size_t LiveKitSystems(EnlightenRuntimeManager& manager)
+    {
+        manager.GetUpdateManager()->FlushCommands();
+        return manager.GetUpdateManager()->GetWorker().GetSystemCount();
+    }
+
+    RecordingGfxDevice m_Device;
+    ScopedGfxDevice m_Scope{&m_Device};
+    ConsoleCapture m_Console;
+    LightmapSettings* m_Settings = nullptr;
+    GameManager* m_Previous = nullptr;
+};
+
+TEST_F(EnlightenRuntimeManagerTest, WorkersAreTheSettingsShareOfTheProcessors)
+{
+    EnlightenRuntimeManager manager(8);
+    struct Case
+    {
+        int32_t usage;
+        unsigned processors;
+        int workers;
+    };
+    const Case cases[] = {{25, 8, 2}, {25, 2, 1}, {100, 6, 6}, {0, 8, 1}, {250, 4, 4}, {150, 8, 8}};
+    for (const Case& c : cases)
+    {
+        m_Settings->m_RuntimeCPUUsage = c.usage;
+        EXPECT_EQ(c.workers, manager.GetWorkerThreadCount(c.processors)) << c.usage << " of " << c.processors;
+    }
+    SetGameManagerInSlot(kLightmapSettingsSlot, nullptr);
+    EXPECT_EQ(2, manager.GetWorkerThreadCount(8));
+    SetGameManagerInSlot(kLightmapSettingsSlot, m_Settings);
+}
+
+TEST_F(EnlightenRuntimeManagerTest, WorkerPropertiesGoOnceAndAgainOnlyWhenASettingChanges)
+{
+    EnlightenRuntimeManager manager(4);
+    manager.UpdateFrame();
+    EXPECT_EQ(nullptr, manager.GetUpdateManager());
+    manager.RecreateUpdateManager();
+    ASSERT_NE(nullptr, manager.GetUpdateManager());
+    EXPECT_EQ(1u, manager.GetWorkerPropertiesSendCount());
+    // Each frame after the worker caught up, so none is skipped as busy.
+    Frame(manager);
+    Frame(manager);
+    EXPECT_EQ(1u, manager.GetWorkerPropertiesSendCount());
+    m_Settings->m_GISettings.m_BounceScale = 2.5f;
+    Frame(manager);
+    EXPECT_EQ(2u, manager.GetWorkerPropertiesSendCount());
+    Frame(manager);
+    EXPECT_EQ(2u, manager.GetWorkerPropertiesSendCount());
+    manager.GetUpdateManager()->FlushCommands();
+    EXPECT_EQ(2.5f, manager.GetUpdateManager()->GetWorker().GetWorkerProperties().m_BounceScale);
+    EXPECT_EQ(2, manager.GetUpdateManager()->GetWorker().GetWorkerProperties().m_MaxQueuedUpdates);
+}
+
+void WaitFor(CpuWorker&, std::shared_future<void>* const& open)
+{
+    open->wait();
+}
+
+TEST_F(EnlightenRuntimeManagerTest, AFrameDoesNothingWhileTwoUpdatesAreQueued)
+{
+    EnlightenRuntimeManager manager(4);
+    manager.RecreateUpdateManager();
+    manager.GetUpdateManager()->FlushCommands();
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    manager.GetUpdateManager()->EnqueueCommand(
+        std::make_unique<WorkerFunctionParameterCommand<std::shared_future<void>*>>(&WaitFor, &open));
+    manager.GetUpdateManager()->EnqueueUpdate();
+    manager.GetUpdateManager()->EnqueueUpdate();
+    ASSERT_TRUE(manager.GetUpdateManager()->IsBusy());
+    const uint64_t updates = manager.GetUpdateCount();
+    m_Settings->m_GISettings.m_BounceScale = 3.0f;
+    manager.UpdateFrame();
+    EXPECT_EQ(updates, manager.GetUpdateCount());
+    EXPECT_EQ(1u, manager.GetWorkerPropertiesSendCount());
+    gate.set_value();
+    manager.GetUpdateManager()->FlushCommands();
+    manager.UpdateFrame();
+    EXPECT_EQ(updates + 1, manager.GetUpdateCount());
+    EXPECT_EQ(2u, manager.GetWorkerPropertiesSendCount());
+}
+
+TEST_F(EnlightenRuntimeManagerTest, ASynchronousFrameWithoutSystemsEnqueuesOneUpdate)
+{
+    m_Settings->m_EnlightenSceneMapping.m_Systems.clear();
+    m_Settings->m_EnlightenSceneMapping.m_SystemAtlases.clear();
+    EnlightenRuntimeManager manager(4);
+    manager.RecreateUpdateManager();
+    manager.SetSynchronousUpdate(true);
+    const uint64_t updates = manager.GetUpdateCount();
+    manager.UpdateFrame();
+    EXPECT_EQ(updates + 1, manager.GetUpdateCount());
+}
+
+TEST_F(EnlightenRuntimeManagerTest, ASceneFromItsPathLoadsItsSystemsAndAnotherCPUShareReaddsThem)
+{
+    bool ownsScenes = GetRuntimeSceneManager() == nullptr;
+    if (ownsScenes)
+        CreateRuntimeSceneManager();
+    const std::string scenePath = m_Folder + "/Levels/Forest.scene";
+    WriteSystem(m_Folder + "/Levels/GI/Forest");
+    RuntimeScene* scene =
+        GetRuntimeSceneManager()->CreateScene(scenePath.c_str(), "", RuntimeScene::Identifier{}, -1);
+    {
+        EnlightenRuntimeManager manager(8);
+        manager.LoadSceneGIData(scene->GetHandle());
+        ASSERT_NE(nullptr, manager.GetUpdateManager());
+        EXPECT_EQ(2, manager.GetWorkerThreadCountInUse());
+        EXPECT_EQ(1u, LiveKitSystems(manager));
+        EXPECT_NE(nullptr, manager.GetAtlasTextures().FindSet(Hash128{{0xA7, 0}}));
+        EXPECT_EQ(1u, m_Settings->GetRealtimeLightmapTextureCount());
+
+        m_Settings->m_RuntimeCPUUsage = 50;
+        manager.UpdateFrame();
+        EXPECT_EQ(4, manager.GetWorkerThreadCountInUse());
+        EXPECT_EQ(1u, LiveKitSystems(manager));
+
+        // Nothing wanted any more: the kit and the store let the system go.
+        m_Settings->m_EnlightenSceneMapping.m_Systems.clear();
+        manager.SyncSceneGIData("");
+        EXPECT_EQ(0u, LiveKitSystems(manager));
+        EXPECT_EQ(nullptr, manager.GetDataStore().FindSystem(ToHash(kSystem)));
+        manager.UpdateFrame();
+        EXPECT_EQ(nullptr, manager.GetAtlasTextures().FindSet(Hash128{{0xA7, 0}}));
+    }
+    GetRuntimeSceneManager()->DestroyScene(scene);
+    if (ownsScenes)
+        DestroyRuntimeSceneManager();
+}
+} // namespace

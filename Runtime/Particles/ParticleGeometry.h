@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
+#include "Runtime/Particles/ParticleBillboards.h"
+
+class BaseRenderer;
+class Camera;
+class GfxDevice;
+class MeshVertexFormat;
+class VertexDeclaration;
+struct DrawRun;
+struct RenderNodeQueue;
+struct VertexChannelBindings;
+
+// A vertex layout fixed in code: one stream, the channels of the mask in
+// channel order at running offsets (for particles: position, normal,
+// colour, texcoord 0 and tangent, 52 bytes).
+class StaticVertexFormat
+{
+public:
+    explicit StaticVertexFormat(uint32_t channelMask);
+    uint32_t GetChannelMask() const { return m_ChannelMask; }
+    // The device's declaration of the layout, made once per device.
+    VertexDeclaration* GetVertexDeclaration(GfxDevice& device);
+
+private:
+    uint32_t m_ChannelMask;
+    MeshVertexFormat* m_Format;
+};
+
+StaticVertexFormat& GetParticleVertexFormat();
+
+// One renderer's quads for one camera, or (without particles) the shared
+// quad index list. The device fills the output record before the job runs;
+// the job frees itself.
+struct ParticleGeometryJob
+{
+    // First: the device hands the job function this record's address.
+    GeometryJobOutput m_Output;
+    ParticleRenderData m_RenderData;
+    ParticleRenderSettings m_Settings;
+    ParticleRenderModules m_Modules;
+    ParticleRenderArrays* m_RenderArrays = nullptr;
+    // One reference to the system's storage; null for the index job.
+    ParticleArrays* m_Particles = nullptr;
+};
+
+// Quads drawn from one index list at most (16-bit indices).
+constexpr uint32_t kMaxQuadsPerDraw = 16384;
+
+// Main thread, for each camera: a geometry job per particle renderer whose
+// geometry is stale (another frame or another camera), all quads in one
+// shared chunk; the jobs have finished when it returns on a direct device.
+void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camera& camera);
+// Any thread: the job function.
+void ParticleGeometryJobFunc(void* output);
+// Draws the particle renderers of a run of render nodes from their chunks,
+// in pieces of at most 16384 quads.
+void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels);

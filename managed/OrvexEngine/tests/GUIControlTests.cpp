@@ -1,0 +1,579 @@
+// The immediate-mode GUI's controls with explicit rectangles, run in GUI
+// passes of the native GUI state: boxes, repeat buttons, groups and scroll
+// views, the slider's geometry, drags and paging, the scroller's arrows and
+// the steady clock of their repeat timing.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/DateTime.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
+#include "Runtime/Objects/GUI/GUIEvent.h"
+#include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/GUI.h"
+#include "managed/OrvexEngine/GUISkin.h"
+#include "managed/OrvexEngine/GUIUtility.h"
+#include "managed/OrvexEngine/WallClock.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+using OrvexEngine::Event;
+using OrvexEngine::GUI;
+using OrvexEngine::GUIContent;
+using OrvexEngine::GUIScrollViewState;
+using OrvexEngine::GUISkin;
+using OrvexEngine::GUIStyle;
+using OrvexEngine::GUIUtility;
+using OrvexEngine::Rect;
+using OrvexEngine::SliderInteraction;
+using OrvexEngine::Vector2;
+using zembla::Ref;
+
+// What the style draws asked the native side for.
+struct DrawCall
+{
+    void* style;
+    Rect position;
+    int32_t controlID;
+    bool on;
+};
+
+std::vector<DrawCall>& Draws()
+{
+    static std::vector<DrawCall> s_Draws;
+    return s_Draws;
+}
+
+void RecordDraw2(void* style, Rect* position, GUIContent*, int32_t controlID, bool on)
+{
+    Draws().push_back({style, *position, controlID, on});
+}
+
+void RecordDraw(GUIContent*, OrvexEngine::Internal_DrawArguments* arguments)
+{
+    Draws().push_back({arguments->target, arguments->position, -1, arguments->isOn != 0});
+}
+
+constexpr const char* kDraw2Name =
+    "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)";
+constexpr const char* kDrawName = "OrvexEngine.GUIStyle::Internal_Draw(OrvexEngine.GUIContent,OrvexEngine.Internal_DrawArguments&)";
+
+constexpr int64_t kMillisecond = 10000;
+// 2026-03-29 00:59:59.9 UTC, just before a daylight-saving change in much of Europe.
+constexpr int64_t kStartTicks = 639103103999000000;
+
+::GUIStyle& Record(const Ref<GUIStyle>& style) { return *static_cast<::GUIStyle*>(style->nativeStyle); }
+
+class GUIControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_StartedStates = !AreGUIStatesInitialized();
+        if (m_StartedStates)
+            InitGUIStates();
+        Event::Internal_MakeMasterEventCurrent(0);
+        m_HadNone = !GUIStyle::s_None.IsNull();
+        m_PreviousHot = State().GetHotControl();
+        State().SetHotControl(0);
+        m_RealDraw2 = zembla_resolve_internal_call(kDraw2Name);
+        m_RealDraw = zembla_resolve_internal_call(kDrawName);
+        zembla_add_internal_call(kDraw2Name, reinterpret_cast<const void*>(&RecordDraw2));
+        zembla_add_internal_call(kDrawName, reinterpret_cast<const void*>(&RecordDraw));
+        zembla::DateTime::SetClock(kStartTicks);
+        GUI::s_ScrollControlId = 0;
+        GUI::s_ScrollTroughSide = 0;
+        Draws().clear();
+    }
+
+    void TearDown() override
+    {
+        zembla::DateTime::UseRealClock();
+        zembla_add_internal_call(kDraw2Name, m_RealDraw2);
+        zembla_add_internal_call(kDrawName, m_RealDraw);
+        Draws().clear();
+        State().SetHotControl(m_PreviousHot);
+        State().m_ClipState.Clear();
+        GUI::s_ScrollControlId = 0;
+        GUI::s_ScrollTroughSide = 0;
+        GUI::s_Skin = nullptr;
+        if (!m_Skin.IsNull())
+            OrvexEngine::Object::DestroyImmediate(m_Skin.Get());
+        GUISkin::current = nullptr;
+        for (GUIStyle* style : m_Styles)
+            style->Cleanup();
+        if (!m_HadNone && !GUIStyle::s_None.IsNull())
+        {
+            GUIStyle::s_None->Cleanup();
+            GUIStyle::s_None = nullptr;
+        }
+        if (!m_StartedStates)
+            return;
+        CleanupGUIStates();
+        if (!Event::s_MasterEvent.IsNull())
+            Event::s_MasterEvent->Cleanup();
+        Event::s_MasterEvent = nullptr;
+        Event::s_Current = nullptr;
+    }
+
+    static GUIState& State() { return GetCurrentGUIState(); }
+    static GUIEvent& Current() { return *static_cast<GUIEvent*>(Event::get_current()->m_NativeEvent); }
+
+    // One GUI pass of the event: the pass's IDs repeat from pass to pass.
+    void Pass(int32_t type, Vector2 mouse, const std::function<void()>& body, Vector2 delta = Vector2(0.0f, 0.0f))
+    {
+        GUIEvent& event = Current();
+        event.m_Type = type;
+        event.m_MousePosition = Vector2f(mouse.x, mouse.y);
+        event.m_Delta = Vector2f(delta.x, delta.y);
+        State().BeginOnGUI(m_ObjectState);
+        State().m_ClipState.BeginOnGUI(event);
+        body();
+        State().m_ClipState.EndOnGUI(event);
+        State().EndOnGUI();
+    }
+
+    Ref<GUIStyle> NewStyle(const char* name = "", float fixedWidth = 0.0f, float fixedHeight = 0.0f)
+    {
+        Ref<GUIStyle> style = zembla::New<GUIStyle>();
+        m_Styles.push_back(style.Get());
+        style->set_name(zembla::String::FromUtf8(name));
+        Record(style).m_FixedWidth = fixedWidth;
+        Record(style).m_FixedHeight = fixedHeight;
+        return style;
+    }
+
+    // A skin holding the thumb and arrow parts of the two bar styles, made current.
+    void InstallSkinFor(const char* horizontalBar, const char* verticalBar)
+    {
+        m_Skin = Ref<GUISkin>::FromObject(
+            OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(OrvexEngine::TypeOf<GUISkin>())).AsObject());
+        ASSERT_FALSE(m_Skin.IsNull());
+        const std::string h = horizontalBar;
+        const std::string v = verticalBar;
+        const std::string names[] = {h + "thumb", h + "leftbutton", h + "rightbutton", v + "thumb", v + "upbutton", v + "downbutton"};
+        auto styles = GUISkin::StyleArray::New(6);
+        for (int32_t i = 0; i < 6; ++i)
+            styles->Data()[i] = NewStyle(names[i].c_str());
+        m_Skin->set_customStyles(styles);
+        GUI::s_Skin = m_Skin;
+    }
+
+    static int32_t DrawsOf(const Ref<GUIStyle>& style)
+    {
+        int32_t count = 0;
+        for (const DrawCall& draw : Draws())
+            count += draw.style == style->nativeStyle ? 1 : 0;
+        return count;
+    }
+
+    static const DrawCall* FirstDrawOf(const Ref<GUIStyle>& style)
+    {
+        for (const DrawCall& draw : Draws())
+            if (draw.style == style->nativeStyle)
+                return &draw;
+        return nullptr;
+    }
+
+    ObjectGUIState m_ObjectState;
+    std::vector<GUIStyle*> m_Styles;
+    Ref<GUISkin> m_Skin;
+    const void* m_RealDraw2 = nullptr;
+    const void* m_RealDraw = nullptr;
+    int32_t m_PreviousHot = 0;
+    bool m_StartedStates = false;
+    bool m_HadNone = false;
+};
+
+void ExpectRect(const Rect& expected, const Rect& actual)
+{
+    EXPECT_EQ(expected.x, actual.x);
+    EXPECT_EQ(expected.y, actual.y);
+    EXPECT_EQ(expected.width, actual.width);
+    EXPECT_EQ(expected.height, actual.height);
+}
+
+TEST_F(GUIControlTest, ABoxTakesAnIDOnEveryEventAndDrawsOnlyOnRepaint)
+{
+    Ref<GUIStyle> style = NewStyle("box");
+    const Rect position(1, 2, 30, 40);
+    int32_t afterLayout = 0;
+    int32_t afterRepaint = 0;
+    Pass(OrvexEngine::kEventLayout, Vector2(0, 0), [&] {
+        GUI::Box(position, GUIContent::get_none(), style);
+        afterLayout = GUIUtility::GetControlID(77, OrvexEngine::kFocusPassive);
+    });
+    EXPECT_TRUE(Draws().empty());
+    Pass(OrvexEngine::kEventRepaint, Vector2(0, 0), [&] {
+        GUI::Box(position, GUIContent::get_none(), style);
+        afterRepaint = GUIUtility::GetControlID(77, OrvexEngine::kFocusPassive);
+    });
+    EXPECT_EQ(afterLayout, afterRepaint);
+    ASSERT_EQ(1u, Draws().size());
+    ExpectRect(position, Draws()[0].position);
+    EXPECT_NE(afterRepaint, Draws()[0].controlID);
+    EXPECT_FALSE(Draws()[0].on);
+}
+
+TEST_F(GUIControlTest, ARepeatButtonReleasedOutsideUsesTheEventAndReportsNothing)
+{
+    Ref<GUIStyle> style = NewStyle("button");
+    const Rect position(10, 10, 50, 20);
+    bool result = true;
+    const auto button = [&] { result = GUI::DoRepeatButton(position, GUIContent::get_none(), style, OrvexEngine::kFocusPassive); };
+
+    Pass(OrvexEngine::kEventMouseDown, Vector2(20, 15), button);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(OrvexEngine::kEventUsed, Current().m_Type);
+    const int32_t id = State().GetHotControl();
+    EXPECT_NE(0, id);
+    Pass(OrvexEngine::kEventRepaint, Vector2(20, 15), button);
+    EXPECT_TRUE(result);
+    Pass(OrvexEngine::kEventMouseUp, Vector2(200, 15), button);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(OrvexEngine::kEventUsed, Current().m_Type);
+    EXPECT_EQ(0, State().GetHotControl());
+
+    // Another control is hot: the repaint draws but reports nothing.
+    State().SetHotControl(id + 1000);
+    Pass(OrvexEngine::kEventRepaint, Vector2(20, 15), button);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(2, DrawsOf(style));
+    // A release inside after a press inside is a click.
+    State().SetHotControl(0);
+    Pass(OrvexEngine::kEventMouseDown, Vector2(20, 15), button);
+    Pass(OrvexEngine::kEventMouseUp, Vector2(21, 16), button);
+    EXPECT_TRUE(result);
+}
+
+TEST_F(GUIControlTest, AnEmptyGroupPushesItsClipWithoutDrawingOrUsingTheMouse)
+{
+    const Rect position(10, 20, 100, 50);
+    int32_t nextID = 0;
+    int32_t depth = 0;
+    for (int32_t type : {OrvexEngine::kEventMouseMove, OrvexEngine::kEventRepaint})
+    {
+        Pass(type, Vector2(15, 25), [&] {
+            GUI::BeginGroup(position, GUIContent::get_none(), GUIStyle::get_none());
+            depth = State().m_ClipState.GetCount();
+            GUI::EndGroup();
+            nextID = GUIUtility::GetControlID(5, OrvexEngine::kFocusPassive);
+        });
+        EXPECT_EQ(2, depth);
+        EXPECT_FALSE(State().m_MouseUsed);
+    }
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_EQ(2, static_cast<int32_t>(m_ObjectState.m_IDList.m_IDs.size()));
+
+    // With a style the group draws, and other events over it use the mouse.
+    Ref<GUIStyle> style = NewStyle("group");
+    Pass(OrvexEngine::kEventRepaint, Vector2(15, 25), [&] {
+        GUI::BeginGroup(position, GUIContent::get_none(), style);
+        GUI::EndGroup();
+    });
+    EXPECT_EQ(1, DrawsOf(style));
+    EXPECT_FALSE(State().m_MouseUsed);
+    Pass(OrvexEngine::kEventMouseMove, Vector2(15, 25), [&] {
+        GUI::BeginGroup(position, GUIContent::get_none(), style);
+        GUI::EndGroup();
+    });
+    EXPECT_TRUE(State().m_MouseUsed);
+    State().m_MouseUsed = false;
+}
+
+TEST_F(GUIControlTest, AScrollViewTooWideForItsBarsShowsBothAndAddsTheTopMargin)
+{
+    struct Case
+    {
+        int32_t marginTop;
+        float visibleHeight;
+        float screenHeight;
+    };
+    for (const Case& c : {Case{0, 185.0f, 185.0f}, Case{2, 187.0f, 183.0f}})
+    {
+        Ref<GUIStyle> horizontal = NewStyle("hbar", 0.0f, 15.0f);
+        Ref<GUIStyle> vertical = NewStyle("vbar", 15.0f, 0.0f);
+        Record(horizontal).m_Margin.m_Top = c.marginTop;
+        InstallSkinFor("hbar", "vbar");
+        Rect clip;
+        Pass(OrvexEngine::kEventRepaint, Vector2(0, 0), [&] {
+            GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(0, 0), Rect(0, 0, 300, 200), false, false, horizontal,
+                                 vertical, GUIStyle::get_none());
+            clip = Rect(State().m_ClipState.GetTopClip()->screenRect.x, State().m_ClipState.GetTopClip()->screenRect.y,
+                        State().m_ClipState.GetTopClip()->screenRect.width, State().m_ClipState.GetTopClip()->screenRect.height);
+            GUI::EndScrollView(true);
+        });
+        ExpectRect(Rect(0, 0, 185, c.screenHeight), clip);
+        const DrawCall* hbar = FirstDrawOf(horizontal);
+        const DrawCall* vbar = FirstDrawOf(vertical);
+        ASSERT_NE(nullptr, hbar);
+        ASSERT_NE(nullptr, vbar);
+        ExpectRect(Rect(0, 185, 185, 15), hbar->position);
+        ExpectRect(Rect(185, 0, 15, c.screenHeight), vbar->position);
+        auto state = Ref<GUIScrollViewState>::FromObject(
+            GUIUtility::GetStateObject(Ref<zembla::SystemType>(OrvexEngine::TypeOf<GUIScrollViewState>()),
+                                       m_ObjectState.m_IDList.m_IDs[0].id)
+                .AsObject());
+        EXPECT_EQ(c.visibleHeight, state->visibleRect.height);
+        EXPECT_EQ(185.0f, state->visibleRect.width);
+        OrvexEngine::Object::DestroyImmediate(m_Skin.Get());
+        m_Skin = nullptr;
+        Draws().clear();
+    }
+}
+
+TEST_F(GUIControlTest, AFittingScrollViewResetsItsPositionExceptOnLayoutAndUsed)
+{
+    Ref<GUIStyle> horizontal = NewStyle("hbar", 0.0f, 15.0f);
+    Ref<GUIStyle> vertical = NewStyle("vbar", 15.0f, 0.0f);
+    for (int32_t type : {OrvexEngine::kEventLayout, OrvexEngine::kEventUsed, OrvexEngine::kEventRepaint,
+                         OrvexEngine::kEventMouseMove, OrvexEngine::kEventMouseDown})
+    {
+        Vector2 result;
+        Pass(type, Vector2(500, 500), [&] {
+            result = GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(5, 7), Rect(0, 0, 100, 100), false, false,
+                                          horizontal, vertical, GUIStyle::get_none());
+            GUI::EndScrollView(true);
+        });
+        const bool keeps = type == OrvexEngine::kEventLayout || type == OrvexEngine::kEventUsed;
+        EXPECT_EQ(keeps ? 5.0f : 0.0f, result.x) << type;
+        EXPECT_EQ(keeps ? 7.0f : 0.0f, result.y) << type;
+        // Layout takes the six IDs of the two bars after the view's own.
+        if (type == OrvexEngine::kEventLayout)
+        {
+            EXPECT_EQ(7, static_cast<int32_t>(m_ObjectState.m_IDList.m_IDs.size()));
+        }
+    }
+}
+
+TEST_F(GUIControlTest, TheWheelMovesTheNextBeginAndClipOffsetsRoundToEven)
+{
+    const auto view = [&](Vector2 scroll) {
+        return GUI::BeginScrollView(Rect(0, 0, 200, 200), scroll, Rect(0, 0, 200, 300), false, false,
+                                    GUIStyle::get_none(), GUIStyle::get_none(), GUIStyle::get_none());
+    };
+    Pass(OrvexEngine::kEventScrollWheel, Vector2(50, 50), [&] {
+        view(Vector2(0, 10));
+        GUI::EndScrollView(true);
+    }, Vector2(0, 3));
+    EXPECT_EQ(OrvexEngine::kEventUsed, Current().m_Type);
+    Vector2 next;
+    Pass(OrvexEngine::kEventLayout, Vector2(50, 50), [&] {
+        next = view(Vector2(0, 10));
+        GUI::EndScrollView(true);
+    });
+    EXPECT_EQ(70.0f, next.y);
+
+    Vector2f offset;
+    Pass(OrvexEngine::kEventLayout, Vector2(50, 50), [&] {
+        GUI::BeginScrollView(Rect(0, 0, 200, 200), Vector2(2.5f, 3.5f), Rect(0, 0, 400, 400), false, false,
+                             GUIStyle::get_none(), GUIStyle::get_none(), GUIStyle::get_none());
+        offset = State().m_ClipState.GetTopClip()->scrollOffset;
+        GUI::EndScrollView(false);
+    });
+    EXPECT_EQ(-2.0f, offset.x);
+    EXPECT_EQ(-4.0f, offset.y);
+}
+
+TEST_F(GUIControlTest, ControlsRefuseToRunOutsideAPass)
+{
+    Ref<GUIStyle> style = NewStyle("box");
+    ASSERT_EQ(0, State().m_OnGUIDepth);
+    const std::function<void()> calls[] = {
+        [&] { GUI::Box(Rect(0, 0, 1, 1), GUIContent::get_none(), style); },
+        [&] { GUI::BeginGroup(Rect(0, 0, 1, 1), GUIContent::get_none(), style); },
+        [&] { GUI::Slider(Rect(0, 0, 1, 1), 0, 0, 0, 1, style, style, true, 1); },
+        [&] { GUI::get_skin(); },
+    };
+    for (const auto& call : calls)
+        EXPECT_EQ("System.ArgumentException", OrvexEngine::testing::RaisedException(call).first);
+    EXPECT_EQ(0, State().m_ClipState.GetCount());
+}
+
+TEST_F(GUIControlTest, ASkinFindsStylesIgnoringCaseAndWarnsOfMissingOnes)
+{
+    InstallSkinFor("HBar", "vbar");
+    EXPECT_EQ(m_Skin->get_customStyles()->Data()[0].Get(), m_Skin->FindStyle(zembla::String::FromUtf8("hbarTHUMB")).Get());
+    EXPECT_TRUE(m_Skin->FindStyle(zembla::String::FromUtf8("hbarthumbs")).IsNull());
+    Current().m_Type = OrvexEngine::kEventRepaint;
+    {
+        LogCapture log;
+        log.Expect("Unable to find style 'knob' in skin");
+        EXPECT_EQ(GUISkin::get_error().Get(), m_Skin->GetStyle(zembla::String::FromUtf8("knob")).Get());
+    }
+    // A destroyed skin finds nothing and says so.
+    OrvexEngine::Object::DestroyImmediate(m_Skin.Get());
+    {
+        LogCapture log;
+        log.Expect("You are using a GUISkin that has been destroyed.");
+        EXPECT_TRUE(m_Skin->FindStyle(zembla::String::FromUtf8("hbarthumb")).IsNull());
+    }
+    m_Skin = nullptr;
+    if (!GUISkin::ms_Error.IsNull())
+    {
+        GUISkin::ms_Error->Cleanup();
+        GUISkin::ms_Error = nullptr;
+    }
+}
+
+// ---- sliders ---------------------------------------------------------------
+
+TEST_F(GUIControlTest, TheThumbCoversItsSizeInPixelsPerUnit)
+{
+    Ref<GUIStyle> track = NewStyle("track");
+    Ref<GUIStyle> thumb = NewStyle("thumb", 10.0f, 0.0f);
+    SliderInteraction slider{Rect(0, 0, 100, 20), 50.0f, 10.0f, 0.0f, 100.0f, track, thumb, true, 1};
+    EXPECT_FLOAT_EQ(0.9f, slider.PixelsPerUnit());
+    const Rect thumbRect = slider.ThumbRect();
+    EXPECT_FLOAT_EQ(45.0f, thumbRect.x);
+    EXPECT_FLOAT_EQ(19.0f, thumbRect.width);
+    EXPECT_EQ(90.0f, slider.ClampValue(95.0f));
+    EXPECT_EQ(0.0f, slider.ClampValue(-5.0f));
+
+    // Reversed: a horizontal thumb drops the track's vertical padding, a vertical one keeps it.
+    Record(track).m_Padding = {2, 2, 3, 3};
+    SliderInteraction reversed{Rect(0, 0, 104, 26), 50.0f, 10.0f, 100.0f, 0.0f, track, thumb, true, 1};
+    Rect rect = reversed.ThumbRect();
+    EXPECT_EQ(0.0f, rect.y);
+    EXPECT_EQ(26.0f, rect.height);
+    EXPECT_FLOAT_EQ(2.0f + (50.0f + 10.0f - 100.0f) * -0.9f, rect.x);
+    EXPECT_FLOAT_EQ(19.0f, rect.width);
+    Record(thumb).m_FixedHeight = 10.0f;
+    SliderInteraction vertical{Rect(0, 0, 26, 106), 50.0f, 10.0f, 100.0f, 0.0f, track, thumb, false, 1};
+    rect = vertical.ThumbRect();
+    EXPECT_EQ(2.0f, rect.x);
+    EXPECT_EQ(22.0f, rect.width);
+}
+
+TEST_F(GUIControlTest, ANarrowThumbIsHitAcrossTwelvePixels)
+{
+    Ref<GUIStyle> track = NewStyle("track");
+    Ref<GUIStyle> thumb = NewStyle("thumb", 4.0f, 0.0f);
+    SliderInteraction slider{Rect(0, 0, 100, 6), 50.0f, 0.0f, 0.0f, 100.0f, track, thumb, true, 1};
+    const Rect thumbRect = slider.ThumbRect();
+    EXPECT_FLOAT_EQ(48.0f, thumbRect.x);
+    const Rect hit = slider.ThumbHitRect();
+    EXPECT_FLOAT_EQ(44.0f, hit.x);
+    EXPECT_EQ(12.0f, hit.width);
+    EXPECT_EQ(-3.0f, hit.y);
+    EXPECT_EQ(12.0f, hit.height);
+}
+
+TEST_F(GUIControlTest, DraggingTheThumbFollowsThePointer)
+{
+    Ref<GUIStyle> track = NewStyle("track");
+    Ref<GUIStyle> thumb = NewStyle("thumb", 10.0f, 0.0f);
+    constexpr int32_t kID = 4242;
+    float value = 50.0f;
+    const auto slide = [&] { value = GUI::Slider(Rect(0, 0, 100, 20), value, 10, 0, 100, track, thumb, true, kID); };
+    Pass(OrvexEngine::kEventMouseDown, Vector2(50, 10), slide);
+    EXPECT_EQ(kID, State().GetHotControl());
+    EXPECT_EQ(50.0f, value);
+    Pass(OrvexEngine::kEventMouseDrag, Vector2(59, 10), slide);
+    EXPECT_FLOAT_EQ(60.0f, value);
+    EXPECT_TRUE(State().m_Changed);
+    Pass(OrvexEngine::kEventMouseDrag, Vector2(200, 10), slide);
+    EXPECT_EQ(90.0f, value);
+    Pass(OrvexEngine::kEventMouseUp, Vector2(200, 10), slide);
+    EXPECT_EQ(0, State().GetHotControl());
+    // Null styles make the slider inert.
+    Pass(OrvexEngine::kEventMouseDown, Vector2(50, 10), [&] {
+        EXPECT_EQ(33.0f, GUI::Slider(Rect(0, 0, 100, 20), 33, 10, 0, 100, nullptr, thumb, true, kID));
+    });
+    EXPECT_EQ(0, State().GetHotControl());
+}
+
+TEST_F(GUIControlTest, PagingStepsAtThePressThenAfter250MsThenEvery30Ms)
+{
+    Ref<GUIStyle> track = NewStyle("track");
+    Ref<GUIStyle> thumb = NewStyle("thumb", 10.0f, 0.0f);
+    constexpr int32_t kID = 4243;
+    float value = 0.0f;
+    const Vector2 pointer(80, 10);
+    const auto slide = [&] { value = GUI::Slider(Rect(0, 0, 100, 20), value, 10, 0, 100, track, thumb, true, kID); };
+    Pass(OrvexEngine::kEventMouseDown, pointer, slide);
+    EXPECT_FLOAT_EQ(9.0f, value);
+    EXPECT_EQ(1, GUI::s_ScrollTroughSide);
+
+    // (milliseconds since the press, value after the repaint)
+    const std::pair<int64_t, float> repaints[] = {{100, 9.0f}, {250, 18.0f}, {270, 18.0f}, {280, 27.0f}, {310, 36.0f}};
+    int64_t elapsed = 0;
+    for (const auto& [at, expected] : repaints)
+    {
+        zembla::DateTime::AdvanceClock((at - elapsed) * kMillisecond);
+        elapsed = at;
+        Pass(OrvexEngine::kEventRepaint, pointer, slide);
+        EXPECT_FLOAT_EQ(expected, value) << at;
+    }
+    EXPECT_EQ(kID, State().GetHotControl());
+    // Once the thumb covers the pointer the paging lets go.
+    value = 72.0f;
+    Pass(OrvexEngine::kEventRepaint, pointer, slide);
+    EXPECT_EQ(0, State().GetHotControl());
+}
+
+TEST_F(GUIControlTest, TheRepeatTimingIgnoresLocalTimeChanges)
+{
+    // The clock the timing reads is UTC ticks: one hour of local daylight
+    // saving never shows, and a set clock moves only when stepped.
+    const zembla::DateTime before = OrvexEngine::WallClock::get_now();
+    EXPECT_EQ(zembla::DateTimeKind::Utc, before.get_Kind());
+    zembla::DateTime::AdvanceClock(250 * kMillisecond);
+    EXPECT_EQ(250 * kMillisecond, OrvexEngine::WallClock::get_now().get_Ticks() - before.get_Ticks());
+    // On the real clock it never goes back.
+    zembla::DateTime::UseRealClock();
+    const int64_t first = OrvexEngine::WallClock::get_now().get_Ticks();
+    EXPECT_LE(first, OrvexEngine::WallClock::get_now().get_Ticks());
+}
+
+TEST_F(GUIControlTest, AReversedScrollerStepsBackwardsAndAReleaseResetsTheRepeat)
+{
+    Ref<GUIStyle> track = NewStyle("track");
+    Ref<GUIStyle> thumb = NewStyle("thumb", 10.0f, 0.0f);
+    Ref<GUIStyle> left = NewStyle("left", 10.0f, 0.0f);
+    Ref<GUIStyle> right = NewStyle("right", 10.0f, 0.0f);
+    float value = 50.0f;
+    const auto scroll = [&] {
+        value = GUI::Scroller(Rect(0, 0, 120, 20), value, 10, 100, 0, track, thumb, left, right, true);
+    };
+    const Vector2 onLeftArrow(5, 10);
+    Pass(OrvexEngine::kEventMouseDown, onLeftArrow, scroll);
+    EXPECT_EQ(50.0f, value);
+    Pass(OrvexEngine::kEventRepaint, onLeftArrow, scroll);
+    EXPECT_EQ(60.0f, value);
+    zembla::DateTime::AdvanceClock(100 * kMillisecond);
+    Pass(OrvexEngine::kEventRepaint, onLeftArrow, scroll);
+    EXPECT_EQ(60.0f, value);
+    zembla::DateTime::AdvanceClock(150 * kMillisecond);
+    Pass(OrvexEngine::kEventRepaint, onLeftArrow, scroll);
+    EXPECT_EQ(70.0f, value);
+    ASSERT_NE(0, GUI::s_ScrollControlId);
+
+    // Released over the arrow: the repeat starts over at the next press.
+    Pass(OrvexEngine::kEventMouseUp, onLeftArrow, scroll);
+    EXPECT_EQ(0, GUI::s_ScrollControlId);
+    const float released = value;
+    Pass(OrvexEngine::kEventMouseDown, onLeftArrow, scroll);
+    Pass(OrvexEngine::kEventRepaint, onLeftArrow, scroll);
+    EXPECT_EQ(released + 10.0f, value);
+    zembla::DateTime::AdvanceClock(249 * kMillisecond);
+    Pass(OrvexEngine::kEventRepaint, onLeftArrow, scroll);
+    EXPECT_EQ(released + 10.0f, value);
+    zembla::DateTime::AdvanceClock(1 * kMillisecond);
+    Pass(OrvexEngine::kEventRepaint, onLeftArrow, scroll);
+    EXPECT_EQ(released + 20.0f, value);
+
+    // The right arrow steps down, and the value stays within [right, left - size].
+    float high = 95.0f;
+    Pass(OrvexEngine::kEventRepaint, Vector2(500, 500), [&] {
+        high = GUI::Scroller(Rect(0, 0, 120, 20), high, 10, 100, 0, track, thumb, left, right, true);
+    });
+    EXPECT_EQ(90.0f, high);
+}
+} // namespace

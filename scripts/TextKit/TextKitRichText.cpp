@@ -1,0 +1,749 @@
+// The rich-text tag parser of the text base: the scanner that splits a tag
+// into its attribute records, the dispatch by the tag name's hash, and the
+// number and colour readers.
+
+#include "scripts/TextKit/TextKitBase.h"
+
+#include "managed/OrvexEngine/Resources.h"
+#include "scripts/TextKit/TextKitArrays.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
+#include "scripts/TextKit/TextKitResourceNames.h"
+#include "scripts/TextKit/TextKitStyles.h"
+#include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/TextKitUtilities.h"
+
+#include <algorithm>
+#include <string>
+
+namespace text_kit
+{
+using OrvexEngine::Color32;
+using zembla::Array;
+using zembla::Ref;
+using zembla::String;
+
+namespace
+{
+constexpr int32_t kTagCapacity = 64;
+constexpr int32_t kAttributeCapacity = 8;
+constexpr float kNotANumber = -9999.0f;
+
+enum class ScanState
+{
+    Name,
+    ValueStart,
+    InValue,
+    AfterValue,
+};
+enum class ValueKind
+{
+    None,
+    Number,
+    Text,
+    Colour,
+};
+enum class Unit
+{
+    Pixels,
+    Em,
+    Percent,
+};
+
+constexpr int32_t H(std::u16string_view name)
+{
+    return TagNameHash(name);
+}
+constexpr int32_t V(std::u16string_view value)
+{
+    return TagValueHash(value);
+}
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+int32_t HexByte(Array<char16_t>& chars, int32_t at)
+{
+    return 16 * TextKitUtilities::HexDigitValue(chars[at]) + TextKitUtilities::HexDigitValue(chars[at + 1]);
+}
+
+// R, G, B from the six digits at the position, with A from the next two or 255.
+Color32 HexColorFrom(Array<char16_t>& chars, int32_t at, bool withAlpha)
+{
+    return Color32(static_cast<uint8_t>(HexByte(chars, at)), static_cast<uint8_t>(HexByte(chars, at + 2)),
+                   static_cast<uint8_t>(HexByte(chars, at + 4)),
+                   static_cast<uint8_t>(withAlpha ? HexByte(chars, at + 6) : 255));
+}
+
+
+// The resource under the font folder followed by the value characters, when
+// it is of class T.
+template <class T> Ref<T> LoadFromFontFolder(Array<char16_t>& tag, const TextKitTagAttribute& attribute)
+{
+    std::u16string path;
+    for (const char* p = kTextKitFontFolder; *p != 0; ++p)
+        path += static_cast<char16_t>(*p);
+    for (int32_t i = 0; i < attribute.valueLength && attribute.valueStart + i < tag.Length(); ++i)
+        path += tag[attribute.valueStart + i];
+    Ref<OrvexEngine::Object> loaded =
+        OrvexEngine::Resources::Load(
+        String::FromUtf16(path), Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
+    if (loaded == nullptr || !zembla::ClassIsSubclassOf(loaded->GetManagedClass(), zembla::ClassOf<T>(), true))
+        return nullptr;
+    return Ref<T>::FromObjectUnchecked(loaded.AsObject());
+}
+} // namespace
+
+// ---- numbers and colours ---------------------------------------------------------
+
+int32_t TextKitBase::HexDigitValue(char16_t c)
+{
+    return TextKitUtilities::HexDigitValue(c);
+}
+
+float TextKitBase::ParseTagNumber(Ref<Array<char16_t>> chars, int32_t start, int32_t length, int32_t decimalPoint)
+{
+    if (start == 0 || chars == nullptr)
+        return 0.0f;
+    const int32_t stop = std::min(start + length, chars->Length());
+    int32_t at = start;
+    float sign = 1.0f;
+    if (at < stop && (*chars)[at] == u'-')
+    {
+        sign = -1.0f;
+        ++at;
+    }
+    if (at < stop && ((*chars)[at] == u'+' || (*chars)[at] == u'%'))
+        ++at;
+    static constexpr float kIntegerPlaces[] = {1.0f, 10.0f, 100.0f, 1000.0f};
+    static constexpr float kDecimalPlaces[] = {0.1f, 0.01f, 0.001f};
+    const int32_t point = decimalPoint > 0 ? decimalPoint : start + length;
+    float sum = 0.0f;
+    for (; at < stop; ++at)
+    {
+        const char16_t c = (*chars)[at];
+        if (c == u'.' && at == point)
+            continue;
+        if (!IsDigit(c))
+            return kNotANumber;
+        const float digit = static_cast<float>(c - u'0');
+        if (at < point && point - at <= 4)
+            sum += digit * kIntegerPlaces[point - at - 1];
+        else if (at > point && at - point <= 3)
+            sum += digit * kDecimalPlaces[at - point - 1];
+    }
+    return sum * sign;
+}
+
+Color32 TextKitBase::ParseHexColor(Ref<Array<char16_t>> tag, int32_t length)
+{
+    if (tag == nullptr || tag->Length() < length)
+        return Color32(255, 255, 255, 255);
+    switch (length)
+    {
+    case 7: return HexColorFrom(*tag, 1, false);
+    case 9: return HexColorFrom(*tag, 1, true);
+    case 13: return HexColorFrom(*tag, 7, false);
+    case 15: return HexColorFrom(*tag, 7, true);
+    default: return Color32(255, 255, 255, 255);
+    }
+}
+
+Color32 TextKitBase::ParseHexColorAt(Ref<Array<char16_t>> chars, int32_t start, int32_t length)
+{
+    if (chars == nullptr || start < 0 || start + length > chars->Length())
+        return Color32(255, 255, 255, 255);
+    if (length == 7)
+        return HexColorFrom(*chars, start + 1, false);
+    if (length == 9)
+        return HexColorFrom(*chars, start + 1, true);
+    return Color32(255, 255, 255, 255);
+}
+
+// ---- scanning --------------------------------------------------------------------
+
+bool TextKitBase::ParseRichTextTag(Ref<Array<int32_t>> codes, int32_t start, int32_t* end)
+{
+    // Both arrays are made with their fixed lengths; raw pointers keep the
+    // scan free of per-character checks.
+    char16_t* tag = m_tagChars->Data();
+    TextKitTagAttribute* attributes = m_tagAttributes->Data();
+    // Only what the last tag wrote is cleared: the rest is still 0.
+    std::fill_n(tag, std::clamp(m_tagCharsUsed, 0, kTagCapacity), u'\0');
+    m_tagCharsUsed = 0;
+    m_tagAttributeCount = 1;
+    attributes[0] = TextKitTagAttribute{};
+    *end = start;
+    if (codes == nullptr || start < 0)
+        return false;
+    const int32_t* code = codes->Data();
+    const int32_t codeCount = codes->Length();
+
+    int32_t index = 0;
+    ScanState state = ScanState::Name;
+    ValueKind kind = ValueKind::None;
+    Unit unit = Unit::Pixels;
+    // The attribute ends: the next record starts empty. More attributes than
+    // the records hold reject the tag when the ninth would be written.
+    auto endAttribute = [&]() {
+        ++index;
+        if (index < kAttributeCapacity)
+            attributes[index] = TextKitTagAttribute{};
+        kind = ValueKind::None;
+    };
+
+    for (int32_t i = 0;; ++i)
+    {
+        const int32_t at = start + i;
+        if (at >= codeCount || code[at] == 0)
+            return false;
+        if (i >= kTagCapacity)
+            return false;
+        const char16_t c = static_cast<char16_t>(code[at]);
+        if (c == u'<')
+            return false;
+        if (c == u'>')
+        {
+            *end = at;
+            tag[i] = 0;
+            m_tagAttributeCount = std::min(index + 1, kAttributeCapacity);
+            return DispatchTag(start, i, static_cast<int32_t>(unit));
+        }
+        tag[i] = c;
+        m_tagCharsUsed = i + 1;
+        const bool writes = (state == ScanState::Name && c != u'=') ||
+                            (state == ScanState::ValueStart && c != u'"') || state == ScanState::InValue;
+        if (writes && index >= kAttributeCapacity)
+            return false;
+        TextKitTagAttribute* attribute = index < kAttributeCapacity ? &attributes[index] : nullptr;
+
+        switch (state)
+        {
+        case ScanState::Name:
+            if (c == u'=')
+                state = ScanState::ValueStart;
+            else
+                attribute->nameHash = TagNameHashStep(attribute->nameHash, c);
+            break;
+        case ScanState::ValueStart:
+            if (c == u'"')
+                break;
+            attribute->valueStart = i;
+            attribute->valueLength = 1;
+            if (c == u'+' || c == u'-' || IsDigit(c))
+                kind = ValueKind::Number;
+            else if (c == u'#')
+                kind = ValueKind::Colour;
+            else
+            {
+                kind = ValueKind::Text;
+                attribute->valueHash = TagValueHashStep(attribute->valueHash, c);
+            }
+            state = ScanState::InValue;
+            break;
+        case ScanState::InValue:
+            if (kind == ValueKind::Number)
+            {
+                if (c == u'p' || c == u'e' || c == u'%' || c == u' ')
+                {
+                    if (c == u'e')
+                        unit = Unit::Em;
+                    else if (c == u'%')
+                        unit = Unit::Percent;
+                    endAttribute();
+                    state = c == u' ' ? ScanState::Name : ScanState::AfterValue;
+                }
+                else
+                {
+                    if (c == u'.')
+                        attribute->decimalPoint = i;
+                    ++attribute->valueLength;
+                }
+            }
+            else if (kind == ValueKind::Text)
+            {
+                if (c == u'"')
+                {
+                    endAttribute();
+                    state = ScanState::AfterValue;
+                }
+                else
+                {
+                    attribute->valueHash = TagValueHashStep(attribute->valueHash, c);
+                    ++attribute->valueLength;
+                }
+            }
+            else if (c == u' ')
+            {
+                endAttribute();
+                state = ScanState::Name;
+            }
+            else
+                ++attribute->valueLength;
+            break;
+        case ScanState::AfterValue:
+            if (c == u' ')
+                state = ScanState::Name;
+            else if (c == u'=')
+                state = ScanState::ValueStart;
+            break;
+        }
+    }
+}
+
+// ---- dispatch --------------------------------------------------------------------
+
+void TextKitBase::RecomputeSizeScale()
+{
+    TextKitFaceInfo* face = m_activeTypeface != nullptr ? m_activeTypeface->m_faceInfo.Get() : nullptr;
+    if (face == nullptr || face->pointSize == 0.0f)
+        return;
+    const float s = m_orthographicScale ? 1.0f : 0.1f;
+    m_sizeScale = s * (m_activeTextSize / face->pointSize * face->scale);
+}
+
+bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
+{
+    Array<char16_t>& tag = *m_tagChars;
+    const TextKitTagAttribute& first = (*m_tagAttributes)[0];
+    const int32_t name = first.nameHash;
+    if (m_inNoParse && name != H(u"/noparse"))
+        return false;
+    if (name == H(u"/noparse"))
+    {
+        m_inNoParse = false;
+        return true;
+    }
+    if ((length == 7 || length == 9) && tag[0] == u'#')
+    {
+        m_tagColor = ParseHexColor(m_tagChars, length);
+        m_colorHistory.Add(m_tagColor);
+        return true;
+    }
+
+    const Unit unit = static_cast<Unit>(unitValue);
+    // The value of attribute 0 and the units a tag takes; 0 and non-numbers
+    // reject every tag that reads it.
+    // Only tags with a number read it (a tag without a value reads 0).
+    const float value = first.valueStart == 0 || first.valueHash != 0
+                            ? 0.0f
+                            : ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
+    const bool valueUsable = value != kNotANumber && value != 0.0f;
+    TextKitFaceInfo* ownFace = m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr;
+    TextKitFaceInfo* activeFace = m_activeTypeface != nullptr ? m_activeTypeface->m_faceInfo.Get() : nullptr;
+    const bool emKnown = ownFace != nullptr && m_typeface->tabSpaceCount != 0;
+    // The em unit, worked out only for tags written in em.
+    auto em = [&]() { return m_sizeScale * ownFace->tabWidth / static_cast<float>(m_typeface->tabSpaceCount); };
+    // The amount in pixels, em (of the text's font) or percent of a width;
+    // false for a unit the tag does not take.
+    auto amount = [&](bool takesEm, bool takesPercent, float percentOf, float* out) {
+        if (!valueUsable)
+            return false;
+        switch (unit)
+        {
+        case Unit::Pixels: *out = value; return true;
+        case Unit::Em:
+            if (!takesEm || !emKnown)
+                return false;
+            *out = value * em();
+            return true;
+        case Unit::Percent:
+            if (!takesPercent)
+                return false;
+            *out = value * percentOf / 100.0f;
+            return true;
+        }
+        return false;
+    };
+    const float scaleTerm = m_orthographicScale ? 1.0f : 0.1f;
+    float result = 0.0f;
+
+    switch (name)
+    {
+    case H(u"b"): m_activeStyleFlags |= kTextKitStyleBold; return true;
+    case H(u"i"): m_activeStyleFlags |= kTextKitStyleItalic; return true;
+    case H(u"u"): m_activeStyleFlags |= kTextKitStyleUnderline; return true;
+    case H(u"s"): m_activeStyleFlags |= kTextKitStyleStrikethrough; return true;
+    case H(u"/b"):
+        if ((m_styleFlags & kTextKitStyleBold) == 0)
+            m_activeStyleFlags &= ~kTextKitStyleBold;
+        return true;
+    case H(u"/i"): m_activeStyleFlags &= ~kTextKitStyleItalic; return true;
+    case H(u"/u"):
+        if ((m_styleFlags & kTextKitStyleUnderline) == 0)
+            m_activeStyleFlags &= ~kTextKitStyleUnderline;
+        return true;
+    case H(u"/s"):
+        if ((m_styleFlags & kTextKitStyleStrikethrough) == 0)
+            m_activeStyleFlags &= ~kTextKitStyleStrikethrough;
+        return true;
+    case H(u"lowercase"): m_activeStyleFlags |= kTextKitStyleLowercase; return true;
+    case H(u"/lowercase"): m_activeStyleFlags &= ~kTextKitStyleLowercase; return true;
+    case H(u"uppercase"):
+    case H(u"allcaps"): m_activeStyleFlags |= kTextKitStyleUppercase; return true;
+    case H(u"/uppercase"):
+    case H(u"/allcaps"): m_activeStyleFlags &= ~kTextKitStyleUppercase; return true;
+    case H(u"smallcaps"): m_activeStyleFlags |= kTextKitStyleSmallCaps; return true;
+    case H(u"/smallcaps"): m_activeStyleFlags &= ~kTextKitStyleSmallCaps; return true;
+    case H(u"sup"):
+    case H(u"sub"):
+    {
+        const bool super = name == H(u"sup");
+        if (activeFace != nullptr && activeFace->pointSize != 0.0f)
+        {
+            const float shrink = activeFace->subscriptScale > 0.0f ? activeFace->subscriptScale : 1.0f;
+            m_sizeScale = scaleTerm * (m_activeTextSize * shrink / activeFace->pointSize * activeFace->scale);
+            m_baselineShift =
+                m_sizeScale * (super ? activeFace->superscriptOffset : activeFace->subscriptOffset);
+        }
+        m_activeStyleFlags |= super ? kTextKitStyleSuperscript : kTextKitStyleSubscript;
+        return true;
+    }
+    case H(u"/sup"):
+    case H(u"/sub"):
+        m_baselineShift = 0.0f;
+        RecomputeSizeScale();
+        m_activeStyleFlags &= name == H(u"/sup") ? ~kTextKitStyleSuperscript : ~kTextKitStyleSubscript;
+        return true;
+    case H(u"size"):
+    {
+        if (!valueUsable)
+            return false;
+        float size = value;
+        if (unit == Unit::Percent)
+            size = value * m_textSize / 100.0f;
+        else if (unit == Unit::Em)
+            size = value * m_textSize;
+        else if (tag[5] == u'+' || tag[5] == u'-')
+            size = m_textSize + value;
+        m_activeTextSize = size;
+        m_textSizeStack.Add(m_activeTextSize);
+        RecomputeSizeScale();
+        return true;
+    }
+    case H(u"/size"):
+        m_activeTextSize = m_textSizeStack.Remove();
+        RecomputeSizeScale();
+        return true;
+    case H(u"pos"):
+        if (!amount(true, true, m_areaWidth, &result))
+            return false;
+        m_penX = result;
+        return true;
+    case H(u"space"):
+        if (!amount(true, false, 0.0f, &result))
+            return false;
+        m_penX += result;
+        return true;
+    case H(u"width"):
+        if (!amount(false, true, m_areaWidth, &result))
+            return false;
+        m_tagWidthLimit = result;
+        return true;
+    case H(u"/width"): m_tagWidthLimit = -1.0f; return true;
+    case H(u"cspace"):
+        if (!amount(true, false, 0.0f, &result))
+            return false;
+        m_tagLetterSpacing = result;
+        return true;
+    case H(u"/cspace"): m_tagLetterSpacing = 0.0f; return true;
+    case H(u"mspace"):
+        if (!amount(true, false, 0.0f, &result))
+            return false;
+        m_tagFixedAdvance = result;
+        return true;
+    case H(u"/mspace"): m_tagFixedAdvance = 0.0f; return true;
+    case H(u"indent"):
+        if (!amount(true, true, m_areaWidth, &result))
+            return false;
+        m_indentFromTag = result;
+        m_indentHistory.Add(m_indentFromTag);
+        m_penX = m_indentFromTag;
+        return true;
+    case H(u"/indent"): m_indentFromTag = m_indentHistory.Remove(); return true;
+    case H(u"line-indent"):
+        if (!amount(true, true, m_areaWidth, &result))
+            return false;
+        m_lineIndentFromTag = result;
+        m_penX += result;
+        return true;
+    case H(u"/line-indent"): m_lineIndentFromTag = 0.0f; return true;
+    case H(u"margin"):
+    case H(u"margin-left"):
+    case H(u"margin-right"):
+    {
+        const float width = m_areaWidth - (m_tagWidthLimit == -1.0f ? 0.0f : m_tagWidthLimit);
+        if (!amount(true, true, width, &result))
+            return false;
+        result = std::max(result, 0.0f);
+        if (name != H(u"margin-right"))
+            m_tagMarginLeft = result;
+        if (name != H(u"margin-left"))
+            m_tagMarginRight = result;
+        return true;
+    }
+    case H(u"/margin"): m_tagMarginLeft = m_tagMarginRight = 0.0f; return true;
+    case H(u"line-height"):
+    {
+        if (!valueUsable)
+            return false;
+        if (unit == Unit::Pixels)
+            m_tagLineHeight = value;
+        else if (ownFace == nullptr)
+            return false;
+        else if (unit == Unit::Em)
+            m_tagLineHeight = value * ownFace->lineHeight * m_sizeScale;
+        else
+            m_tagLineHeight = m_sizeScale * value * ownFace->lineHeight / 100.0f;
+        return true;
+    }
+    case H(u"/line-height"): m_tagLineHeight = 0.0f; return true;
+    case H(u"voffset"):
+        if (!valueUsable || unit == Unit::Percent || (unit == Unit::Em && ownFace == nullptr))
+            return false;
+        m_baselineShift = unit == Unit::Pixels ? value : value * m_sizeScale * ownFace->ascender;
+        return true;
+    case H(u"/voffset"): m_baselineShift = 0.0f; return true;
+    case H(u"align"):
+        switch (first.valueHash)
+        {
+        case V(u"left"): m_lineAlignment = 4; return true;
+        case V(u"center"): m_lineAlignment = 5; return true;
+        case V(u"right"): m_lineAlignment = 6; return true;
+        case V(u"justified"): m_lineAlignment = 7; return true;
+        default: return false;
+        }
+    case H(u"/align"): m_lineAlignment = m_alignment; return true;
+    case H(u"color"):
+    {
+        if ((length == 13 || length == 15) && tag[6] == u'#')
+            m_tagColor = ParseHexColor(m_tagChars, length);
+        else
+        {
+            switch (first.valueHash)
+            {
+            case V(u"red"): m_tagColor = Color32(255, 0, 0, 255); break;
+            case V(u"blue"): m_tagColor = Color32(0, 0, 255, 255); break;
+            case V(u"orange"): m_tagColor = Color32(255, 128, 0, 255); break;
+            case V(u"black"): m_tagColor = Color32(0, 0, 0, 255); break;
+            case V(u"green"): m_tagColor = Color32(0, 255, 0, 255); break;
+            case V(u"white"): m_tagColor = Color32(255, 255, 255, 255); break;
+            case V(u"yellow"): m_tagColor = Color32(255, 235, 4, 255); break;
+            case V(u"purple"): m_tagColor = Color32(160, 32, 240, 255); break;
+            default: return false;
+            }
+        }
+        m_colorHistory.Add(m_tagColor);
+        return true;
+    }
+    case H(u"/color"): m_tagColor = m_colorHistory.Remove(); return true;
+    case H(u"alpha"):
+        if (first.valueLength != 3)
+            return false;
+        m_tagColor.a = static_cast<uint8_t>(16 * HexDigitValue(tag[7]) + HexDigitValue(tag[8]));
+        return true;
+    case H(u"font"): return ApplyFontTag();
+    case H(u"link"):
+        if (m_scanningText)
+        {
+            m_linkInProgress.ownerText = Ref<TextKitBase>(this);
+            m_linkInProgress.idHash = first.valueHash;
+            m_linkInProgress.idStart = start + first.valueStart;
+            m_linkInProgress.idLength = first.valueLength;
+            m_linkInProgress.textStart = m_laidCharacterCount;
+        }
+        return true;
+    case H(u"/link"):
+        if (m_scanningText && m_layoutInfo != nullptr)
+        {
+            m_linkInProgress.textLength = m_laidCharacterCount - m_linkInProgress.textStart;
+            TextKitTextInfo& info = *m_layoutInfo;
+            if (info.links == nullptr || info.linkCount >= info.links->Length())
+                TextKitArrays::ResizeArray(info.links, info.linkCount + 1);
+            (*info.links)[info.linkCount] = m_linkInProgress;
+            ++info.linkCount;
+        }
+        return true;
+    case H(u"/pos"):
+    case H(u"/a"):
+    case H(u"a name"):
+    case H(u"action"):
+    case H(u"/action"): return true;
+    case H(u"nobr"): m_inNoBreak = true; return true;
+    case H(u"/nobr"): m_inNoBreak = false; return true;
+    case H(u"page"):
+        if (m_overflow == 5)
+        {
+            m_penX = m_lineIndentFromTag + m_indentFromTag;
+            m_lineDrop = 0.0f;
+            ++m_currentPage;
+            m_pageBreakPending = true;
+        }
+        return true;
+    case H(u"noparse"): m_inNoParse = true; return true;
+    case H(u"style"): return ApplyStyleTag(false);
+    case H(u"/style"): return ApplyStyleTag(true);
+    case H(u"sprite"): return ApplySpriteTag();
+    default: return false;
+    }
+}
+
+// ---- fonts -----------------------------------------------------------------------
+
+bool TextKitBase::ApplyFontTag()
+{
+    const TextKitTagAttribute& first = (*m_tagAttributes)[0];
+    const TextKitTagAttribute second = TagAttribute(1);
+    Ref<TextKitFontAsset> font;
+    if (!m_typefaceCache->TryGetValue(first.valueHash, &font))
+    {
+        font = LoadFromFontFolder<TextKitFontAsset>(*m_tagChars, first);
+        if (font == nullptr)
+            return false;
+        m_typefaceCache->Add(first.valueHash, font);
+    }
+    m_activeTypeface = font;
+
+    Ref<Material> material;
+    if (second.valueHash == 0)
+    {
+        if (!m_materialCache->ContainsKey(font->materialNameHash))
+            m_materialCache->Add(font->materialNameHash, font->m_material);
+        m_activeMaterial = font->m_material;
+        return true;
+    }
+    if (!m_materialCache->TryGetValue(second.valueHash, &material))
+    {
+        material = LoadFromFontFolder<Material>(*m_tagChars, second);
+        if (material == nullptr)
+            return false;
+        m_materialCache->Add(second.valueHash, material);
+    }
+    m_activeMaterial = material;
+    return true;
+}
+
+// ---- sprites ---------------------------------------------------------------------
+
+TextKitTagAttribute TextKitBase::TagAttribute(int32_t k) const
+{
+    return k < m_tagAttributeCount ? m_tagAttributes->Data()[k] : TextKitTagAttribute{};
+}
+
+bool TextKitBase::ApplySpriteTag()
+{
+    if (m_inlineSprites == nullptr)
+    {
+        m_inlineSprites = Ref<TextKitInlineGraphicManager>(GetComponent<TextKitInlineGraphicManager>());
+        if (m_inlineSprites == nullptr)
+            m_inlineSprites =
+                Ref<TextKitInlineGraphicManager>(get_gameObject()->AddComponent<TextKitInlineGraphicManager>());
+        if (m_inlineSprites == nullptr)
+            return false;
+    }
+    const TextKitTagAttribute& first = (*m_tagAttributes)[0];
+    if (IsDigit((*m_tagChars)[7]))
+    {
+        const float id = ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
+        m_inlineSpriteIndex = m_inlineSprites->SpriteIndexForId(static_cast<int32_t>(id));
+    }
+    else
+        m_inlineSpriteIndex = m_inlineSprites->SpriteIndexForHash(first.valueHash);
+    if (m_inlineSpriteIndex == -1)
+        return false;
+    m_inlineSpriteColor = s_defaultSpriteColor;
+    m_tintThisSprite = false;
+    for (int32_t k = 1; k <= 2; ++k)
+    {
+        const TextKitTagAttribute attribute = TagAttribute(k);
+        if (attribute.nameHash == H(u"tint"))
+        {
+            m_tintThisSprite = ParseTagNumber(m_tagChars, attribute.valueStart, attribute.valueLength,
+                                              attribute.decimalPoint) != 0.0f;
+            break;
+        }
+    }
+    for (int32_t k = 1; k <= 2; ++k)
+    {
+        const TextKitTagAttribute attribute = TagAttribute(k);
+        if (attribute.nameHash == H(u"color"))
+        {
+            m_inlineSpriteColor = ParseHexColorAt(m_tagChars, attribute.valueStart, attribute.valueLength);
+            break;
+        }
+    }
+    m_elementKind = 1;
+    return true;
+}
+
+// ---- styles ----------------------------------------------------------------------
+
+bool TextKitBase::ApplyStyleTag(bool closing)
+{
+    Ref<TextKitStyleSheet> sheet = TextKitStyleSheet::LoadStylesAsset();
+    if (sheet == nullptr)
+        return false;
+    const int32_t hash = (*m_tagAttributes)[0].valueHash;
+    auto expanding = [this](int32_t code) {
+        return std::find(m_expandingStyles, m_expandingStyles + m_expandingCount, code) !=
+               m_expandingStyles + m_expandingCount;
+    };
+    Ref<TextKitTextStyle> style = sheet->FindStyle(hash);
+    if (!closing)
+    {
+        // A style that opens itself, directly or through another, and
+        // nesting past the style history, show as text.
+        if (style == nullptr || expanding(style->m_hashCode) || m_expandingCount >= kStyleNesting)
+            return false;
+        m_styleHistory.Add(style->m_hashCode);
+        ExpandStyle(style, false);
+        return true;
+    }
+    if (style == nullptr)
+    {
+        const int32_t top = (*m_styleHistory.items)[std::max(m_styleHistory.index - 1, 0)];
+        if (expanding(top))
+            return false;
+        m_styleHistory.Remove();
+        style = sheet->FindStyle(top);
+        if (style == nullptr)
+            return false;
+    }
+    if (expanding(style->m_hashCode) || m_expandingCount >= kStyleNesting)
+        return false;
+    ExpandStyle(style, true);
+    return true;
+}
+
+void TextKitBase::ExpandStyle(Ref<TextKitTextStyle> style, bool closing)
+{
+    Ref<Array<int32_t>> definition = closing ? style->m_closeCodes : style->m_openCodes;
+    if (definition == nullptr)
+        return;
+    m_expandingStyles[m_expandingCount++] = style->m_hashCode;
+    for (int32_t i = 0; i < definition->Length(); ++i)
+    {
+        if ((*definition)[i] != u'<')
+            continue;
+        int32_t end = i;
+        if (ParseRichTextTag(definition, i + 1, &end))
+            i = end;
+    }
+    --m_expandingCount;
+}
+// ---- description -----------------------------------------------------------------
+
+void ZemblaDescribe(zembla::ClassBuilder<TextKitTagAttribute>& c)
+{
+    using A = TextKitTagAttribute;
+    constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
+    c.Name("", "TextKitTagAttribute").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, A, nameHash, kPublic);
+    ZEMBLA_FIELD(c, A, valueStart, kPublic);
+    ZEMBLA_FIELD(c, A, decimalPoint, kPublic);
+    ZEMBLA_FIELD(c, A, valueLength, kPublic);
+    ZEMBLA_FIELD(c, A, valueHash, kPublic);
+}
+ZEMBLA_REGISTER(TextKitTagAttribute);
+} // namespace text_kit

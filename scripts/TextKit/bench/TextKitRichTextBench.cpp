@@ -1,0 +1,237 @@
+// Rich-text tags: a text of 1,000 tags covering every tag the parser knows
+// (fonts from the text's cache, styles from a sheet), parsed tag by tag as a
+// layout does, against a scan of the same characters that only finds each
+// '>' (goal: at most 4x, no managed allocation; "gcBytesPerPass" counts the
+// collector's growth over 100 passes outside the timing). And the rebuild
+// queue: a flush of 200 queued texts, against calling their rebuilds
+// directly (goal: within 1.2x).
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/ScriptWorld/EngineScriptingStart.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "Testing/TextKitFixtures.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/RectTransform.h"
+#include "scripts/TextKit/TextKitBase.h"
+#include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitStyles.h"
+
+#include <benchmark/benchmark.h>
+#include <gc/gc.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using text_kit::TextKitBase;
+using zembla::Array;
+using zembla::Ref;
+using zembla::String;
+
+int32_t s_Rebuilds = 0;
+
+class BenchText final : public TextKitBase
+{
+    ZEMBLA_CLASS(BenchText, TextKitBase)
+public:
+    void Ctor() { TextKitBase::Ctor(); }
+    void MarkGeometryDirty() override {}
+    void MarkLayoutDirty() override {}
+    void RebuildForStage(OrvexEngine::CanvasUpdateStage stage) override { s_Rebuilds += 1 + static_cast<int32_t>(stage); }
+
+    void ResetWorkingState()
+    {
+        m_activeStyleFlags = m_styleFlags;
+        m_activeTextSize = m_textSize;
+        m_textSizeStack.SetDefault(m_textSize);
+        m_colorHistory.SetDefault(Color32(255, 255, 255, 255));
+        m_styleHistory.SetDefault(0);
+        m_indentHistory.SetDefault(0.0f);
+        m_inNoParse = false;
+        m_areaWidth = 200.0f;
+        m_tagWidthLimit = -1.0f;
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<BenchText>& c)
+{
+    c.Name("", "TextKitRichTextBenchText").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&BenchText::Ctor>(".ctor", zembla::kMethodAttrPublic);
+}
+
+// One of each tag, openers before their closers.
+const char16_t* const kTags[] = {
+    u"<b>", u"</b>", u"<i>", u"</i>", u"<u>", u"</u>", u"<s>", u"</s>", u"<lowercase>", u"</lowercase>",
+    u"<uppercase>", u"</uppercase>", u"<allcaps>", u"</allcaps>", u"<smallcaps>", u"</smallcaps>", u"<sup>",
+    u"</sup>", u"<sub>", u"</sub>", u"<size=+10>", u"</size>", u"<size=150%>", u"</size>", u"<pos=50%>",
+    u"<space=2.5>", u"<width=100>", u"</width>", u"<cspace=1.5em>", u"</cspace>", u"<mspace=12>", u"</mspace>",
+    u"<indent=10%>", u"</indent>", u"<line-indent=4>", u"</line-indent>", u"<margin=10%>", u"<margin-left=5>",
+    u"<margin-right=6>", u"</margin>", u"<line-height=120%>", u"</line-height>", u"<voffset=1em>", u"</voffset>",
+    u"<align=center>", u"</align>", u"<color=#FF000080>", u"</color>", u"<color=orange>", u"</color>",
+    u"<#00ff00>", u"</color>", u"<alpha=#80>", u"<font=\"Bench\">", u"<link=\"id\">", u"</link>", u"</pos>",
+    u"<a name=\"x\">", u"</a>", u"<action>", u"</action>", u"<nobr>", u"</nobr>", u"<page>",
+    u"<noparse>", u"</noparse>", u"<style=\"Bold\">", u"</style>", u"x",
+};
+
+BenchText* s_Text = nullptr;
+Array<int32_t>* s_Codes = nullptr;
+int32_t s_TagCount = 0;
+
+int32_t ParseAll()
+{
+    s_Text->ResetWorkingState();
+    Ref<Array<int32_t>> codes(s_Codes);
+    int32_t accepted = 0;
+    for (int32_t i = 0; (*codes)[i] != 0; ++i)
+    {
+        int32_t end = i;
+        if ((*codes)[i] == u'<' && s_Text->ParseRichTextTag(codes, i + 1, &end))
+        {
+            i = end;
+            ++accepted;
+        }
+    }
+    return accepted;
+}
+
+int32_t ScanAll()
+{
+    Array<int32_t>& codes = *s_Codes;
+    int32_t found = 0;
+    for (int32_t i = 0; codes[i] != 0; ++i)
+    {
+        if (codes[i] != u'<')
+            continue;
+        int32_t j = i + 1;
+        while (codes[j] != 0 && codes[j] != u'>')
+            ++j;
+        if (codes[j] == u'>')
+        {
+            i = j;
+            ++found;
+        }
+    }
+    return found;
+}
+
+void BM_ParseRichTextTags(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ParseAll());
+    const size_t before = GC_get_total_bytes();
+    for (int pass = 0; pass < 100; ++pass)
+        ParseAll();
+    state.counters["gcBytesPerPass"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+    state.counters["tags"] = s_TagCount;
+}
+BENCHMARK(BM_ParseRichTextTags);
+
+void BM_ScanTagEnds(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScanAll());
+}
+BENCHMARK(BM_ScanTagEnds);
+
+std::vector<Ref<TextKitBase>>* s_Queued = nullptr;
+
+void BM_FlushQueuedTexts(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (Ref<TextKitBase>& text : *s_Queued)
+            text_kit::TextKitRebuildQueue::RegisterForLayout(text);
+        state.ResumeTiming();
+        text_kit::TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    }
+    benchmark::DoNotOptimize(s_Rebuilds);
+}
+BENCHMARK(BM_FlushQueuedTexts);
+
+void BM_RebuildTextsDirectly(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        // Paused and resumed as the flush is, so both carry the same cost.
+        state.PauseTiming();
+        state.ResumeTiming();
+        for (Ref<TextKitBase>& text : *s_Queued)
+            text->RebuildForStage(OrvexEngine::kCanvasUpdateBeforeLayout);
+    }
+    benchmark::DoNotOptimize(s_Rebuilds);
+}
+BENCHMARK(BM_RebuildTextsDirectly);
+} // namespace
+
+ZEMBLA_REGISTER(BenchText);
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    if (!StartEngineScriptingRuntime("text-kit-rich-text-bench"))
+        return 1;
+    {
+        auto world = std::make_unique<script_world::ScriptWorld>();
+        OrvexEngine::GameObject* canvas = world->NewObject("Canvas");
+        canvas->AddComponent<OrvexEngine::RectTransform>();
+        canvas->AddComponent<OrvexEngine::Canvas>();
+        std::vector<Ref<TextKitBase>> texts;
+        for (int i = 0; i < 201; ++i)
+        {
+            OrvexEngine::GameObject* object = world->NewObject("Text", canvas);
+            object->AddComponent<OrvexEngine::RectTransform>();
+            texts.push_back(Ref<TextKitBase>(world->AddScript<BenchText>(object)));
+        }
+        s_Text = static_cast<BenchText*>(texts.back().Get());
+        texts.pop_back();
+        s_Queued = &texts;
+
+        Ref<text_kit::TextKitFontAsset> font =
+            text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions({'A'}));
+        s_Text->m_typeface = s_Text->m_activeTypeface = font;
+        s_Text->m_typefaceCache->Add(text_kit::TagValueHash(u"Bench"), font);
+        Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
+            Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitStyleSheet>())));
+        Ref<text_kit::TextKitStyleSheet> sheet = Ref<text_kit::TextKitStyleSheet>::FromObject(created.AsObject());
+        Ref<text_kit::TextKitTextStyle> style = zembla::New<text_kit::TextKitTextStyle>();
+        style->set_name(String::FromUtf8("Bold"));
+        style->SetMarkup(String::FromUtf8("<b>"), String::FromUtf8("</b>"));
+        sheet->get_styles()->Add(style);
+        sheet->BuildStyleLookup();
+        text_kit::TextKitStyleSheet::s_instance = sheet;
+
+        std::u16string text;
+        const size_t kinds = sizeof(kTags) / sizeof(kTags[0]);
+        for (size_t i = 0; s_TagCount < 1000; ++i)
+        {
+            const std::u16string tag = kTags[i % kinds];
+            text += tag;
+            if (tag[0] == u'<')
+                ++s_TagCount;
+        }
+        Ref<Array<int32_t>> codes = Array<int32_t>::New(static_cast<int32_t>(text.size()) + 1);
+        for (size_t i = 0; i < text.size(); ++i)
+            (*codes)[static_cast<int32_t>(i)] = text[i];
+        s_Codes = codes.Get();
+        if (ParseAll() != ScanAll())
+            std::fprintf(stderr, "not every tag was accepted: %d of %d\n", ParseAll(), ScanAll());
+
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        s_Text = nullptr;
+        s_Codes = nullptr;
+        s_Queued = nullptr;
+        text_kit::TextKitStyleSheet::s_instance = nullptr;
+        texts.clear();
+        text_kit::testing::DestroyGridFont(font);
+        world.reset();
+    }
+    return 0;
+}
