@@ -1,4 +1,6 @@
 #include "managed/UI/Controls/TransitionRecords.h"
+#include "managed/UI/Controls/Button.h"
+#include "managed/UI/Controls/Toggle.h"
 
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/UI/PropertyChangeHelpers.h"
@@ -90,6 +92,13 @@ TEST_F(TransitionRecordTest, FieldsAcceptTheirEarlierKeys)
         {zembla::ClassOf<SpriteState>(), "m_HighlightedSprite", {"m_SelectedSprite", "highlightedSprite"}},
         {zembla::ClassOf<AnimationTriggers>(), "m_HighlightedTrigger", {"highlightedTrigger", "m_SelectedTrigger"}},
         {zembla::ClassOf<AnimationTriggers>(), "m_DisabledTrigger", {"disabledTrigger"}},
+        {zembla::ClassOf<Navigation>(), "m_Mode", {"mode"}},
+        {zembla::ClassOf<Navigation>(), "m_SelectOnRight", {"selectOnRight"}},
+        {zembla::ClassOf<Selectable>(), "m_Colors", {"colors"}},
+        {zembla::ClassOf<Selectable>(), "m_HighlightGraphic", {"highlightGraphic", "m_HighlightGraphic"}},
+        {zembla::ClassOf<Selectable>(), "m_Interactable", {}},
+        {zembla::ClassOf<Button>(), "m_OnClick", {"onClick"}},
+        {zembla::ClassOf<Toggle>(), "m_IsOn", {"m_IsActive"}},
     };
     for (const Case& c : cases)
     {

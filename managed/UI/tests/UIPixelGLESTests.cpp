@@ -2,6 +2,9 @@
 // cleared to black under an overlay canvas of one unit per pixel, the frame's
 // canvas steps run as the player loop runs them, probes read back from the
 // screen (bottom row first, as the canvas counts).
+#include "managed/UI/Controls/Button.h"
+#include "managed/UI/Events/Raycasters.h"
+#include "managed/UI/Events/StandaloneInputModules.h"
 #include "managed/UI/Graphics/Image.h"
 #include "managed/UI/Graphics/MeshEffects.h"
 #include "managed/UI/Masking/Mask.h"
@@ -10,6 +13,7 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -270,4 +274,53 @@ TEST_P(UIMaskPixelGLESTest, AMaskedGraphicDrawsOnlyInsideTheMaskRect)
 INSTANTIATE_TEST_SUITE_P(Masks, UIMaskPixelGLESTest,
                          ::testing::Values(MaskCase{"Stencil", true}, MaskCase{"Rect", false}),
                          [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+// A tap on a tinted button in the middle of the screen with the mouse
+// standing in for a finger: down over it, released, and moved off in the
+// next frame, as a lifted finger leaves. The press shows the pressed tint at
+// the centre once its 0.1 s fade has run; the release shows the highlighted
+// tint while the pointer is still over it, and 0.1 s after the pointer has
+// left the normal tint is back.
+TEST_F(UIPixelGLESTest, ATapOnATintedButtonShowsThePressedTintThenTheNormalOne)
+{
+    constexpr int kMouseLeft = 323;
+    EventSystem* events = AddScript<EventSystem>(NewObject("Events"));
+    AddScript<StandaloneInputModule>(events->get_gameObject())->set_forceModuleActive(true);
+    AddScript<GraphicRaycaster>(m_Canvas);
+    Ref<Texture2D> white = NewTexture(4, 4, [](int, int) { return Rgb{255, 255, 255}; });
+    Image* image = NewImage("Button", NewSprite(white), 0, 0, 32, 32);
+    Button* button = AddScript<Button>(image->get_gameObject());
+    ColorBlock colors = ColorBlock::Defaults();
+    colors.m_NormalColor = Color(0.2f, 0.4f, 0.8f, 1.0f);
+    colors.m_HighlightedColor = Color(0.2f, 0.8f, 0.2f, 1.0f);
+    colors.m_PressedColor = Color(0.9f, 0.1f, 0.1f, 1.0f);
+    button->set_colors(colors);
+    // Not selectable: a selected button would keep its highlighted look.
+    Navigation navigation = Navigation::Defaults();
+    navigation.set_mode(kNavigationModeNone);
+    button->set_navigation(navigation);
+    const Rgb normal{51, 102, 204};
+    const Rgb pressed{230, 26, 26};
+    InputManager& input = GetInputManager();
+    input.SetMousePosition(Vector2f(1.0f, 1.0f));
+    World().StepSeconds(0.12);
+    ExpectPixel(DrawFrame(), 32, 32, normal);
+
+    input.SetMousePosition(Vector2f(32.0f, 32.0f));
+    World().Step();
+    input.SetKeyState(kMouseLeft, true);
+    World().StepSeconds(0.12);
+    ExpectPixel(DrawFrame(), 32, 32, pressed);
+
+    input.SetKeyState(kMouseLeft, false);
+    World().Step();
+    EXPECT_EQ(kInteractionStateHighlighted, button->get_currentState());
+    input.SetMousePosition(Vector2f(1.0f, 1.0f));
+    World().Step();
+    EXPECT_EQ(kInteractionStateNormal, button->get_currentState());
+    World().StepSeconds(0.1);
+    ExpectPixel(DrawFrame(), 32, 32, normal);
+    ExpectPixel(DrawFrame(), 12, 32, {0, 0, 0});
+    events->SetSelected(nullptr);
+    EventSystem::set_current(nullptr);
+}
 } // namespace

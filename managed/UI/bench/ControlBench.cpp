@@ -1,0 +1,162 @@
+// The selectable controls in the headless script world:
+// - pointer enter and exit over 200 tinted buttons in one frame (the state
+//   derivation and the start of each tint), against setting the same 400
+//   colours directly on their canvas renderers;
+// - the automatic neighbour search among 500 selectables, against a plain
+//   loop of the same dot products over their centres.
+// The counter "gcBytesPerCall" is the growth of the collector's byte counter
+// per call, over 100 calls made outside the timing.
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/ScriptWorld/EngineScriptingStart.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
+#include "managed/UI/Controls/Button.h"
+#include "managed/UI/Graphics/Image.h"
+
+#include <benchmark/benchmark.h>
+#include <gc/gc.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace OrvexEngine;
+using zembla::Ref;
+
+constexpr int32_t kButtons = 200;
+constexpr int32_t kSelectables = 500;
+
+struct Scene
+{
+    std::vector<Button*> buttons;
+    std::vector<CanvasRenderer*> renderers;
+    Ref<PointerEventData> pointer;
+    Selectable* origin = nullptr;
+    // The centres of the other selectables and the origin's edge point.
+    std::vector<Vector3> centres;
+    Vector3 edge;
+};
+Scene s_Scene;
+
+void EnterAndExitAll()
+{
+    for (Button* button : s_Scene.buttons)
+        button->OnPointerEnter(s_Scene.pointer);
+    for (Button* button : s_Scene.buttons)
+        button->OnPointerExit(s_Scene.pointer);
+}
+
+void BM_PointerEnterExit200Buttons(benchmark::State& state)
+{
+    for (auto _ : state)
+        EnterAndExitAll();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        EnterAndExitAll();
+    state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+}
+BENCHMARK(BM_PointerEnterExit200Buttons)->Unit(benchmark::kMicrosecond);
+
+void BM_SetColours200Renderers(benchmark::State& state)
+{
+    const Color highlighted = ColorBlock::Defaults().m_HighlightedColor;
+    const Color normal = ColorBlock::Defaults().m_NormalColor;
+    for (auto _ : state)
+    {
+        for (CanvasRenderer* renderer : s_Scene.renderers)
+            renderer->SetColor(highlighted);
+        for (CanvasRenderer* renderer : s_Scene.renderers)
+            renderer->SetColor(normal);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SetColours200Renderers)->Unit(benchmark::kMicrosecond);
+
+void BM_FindNeighbour500(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s_Scene.origin->FindNeighbourInDirection(Vector3(1.0f, 0.0f, 0.0f)).Get());
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        s_Scene.origin->FindNeighbourInDirection(Vector3(1.0f, 0.0f, 0.0f));
+    state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+}
+BENCHMARK(BM_FindNeighbour500)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainDotProducts500(benchmark::State& state)
+{
+    const Vector3 d(1.0f, 0.0f, 0.0f);
+    for (auto _ : state)
+    {
+        int32_t best = -1;
+        float bestScore = -std::numeric_limits<float>::infinity();
+        for (int32_t i = 0; i < static_cast<int32_t>(s_Scene.centres.size()); ++i)
+        {
+            const Vector3 v = s_Scene.centres[i] - s_Scene.edge;
+            const float dot = Vector3::Dot(d, v);
+            if (dot <= 0.0f)
+                continue;
+            const float score = dot / v.get_sqrMagnitude();
+            if (score > bestScore)
+            {
+                best = i;
+                bestScore = score;
+            }
+        }
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_PlainDotProducts500)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    if (!StartEngineScriptingRuntime("control-bench"))
+        return 1;
+    {
+        auto world = std::make_unique<script_world::ScriptWorld>();
+        auto newControl = [&](auto* kind, float x, float y) {
+            using T = std::remove_pointer_t<decltype(kind)>;
+            OrvexEngine::GameObject* object = world->NewObject("Control");
+            OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
+            rect->set_anchoredPosition(Vector2{x, y});
+            rect->set_sizeDelta(Vector2{20, 20});
+            object->AddComponent<OrvexEngine::CanvasRenderer>();
+            world->AddScript<Image>(object);
+            return world->AddScript<T>(object);
+        };
+        for (int32_t i = 0; i < kButtons; ++i)
+        {
+            Button* button = newControl(static_cast<Button*>(nullptr), (i % 20) * 30.0f, (i / 20) * 30.0f);
+            s_Scene.buttons.push_back(button);
+            s_Scene.renderers.push_back(button->get_highlightGraphic()->get_canvasRenderer().Get());
+        }
+        // 500 selectables in all: the buttons and 300 more, on a grid to the
+        // origin's right.
+        for (int32_t i = kButtons; i < kSelectables; ++i)
+            newControl(static_cast<Selectable*>(nullptr), 700.0f + (i % 20) * 30.0f, (i / 20) * 30.0f - 200.0f);
+        s_Scene.origin = newControl(static_cast<Selectable*>(nullptr), -100.0f, 10.0f);
+        s_Scene.edge = s_Scene.origin->get_transform()->TransformPoint(Vector3(10.0f, 0.0f, 0.0f));
+        Ref<zembla::List<Ref<Selectable>>> all = Selectable::get_allSelectables();
+        for (int32_t i = 0; i < all->get_Count(); ++i)
+            if (all->get_Item(i).Get() != s_Scene.origin)
+                s_Scene.centres.push_back(all->get_Item(i)->get_transform()->get_position());
+        s_Scene.pointer = zembla::New<PointerEventData>(Ref<EventSystem>());
+
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        s_Scene = Scene();
+        world.reset();
+        if (OrvexEngine::Object::op_Implicit(Graphic::s_SharedWorkMesh.Get()))
+            OrvexEngine::Object::DestroyImmediate(Graphic::s_SharedWorkMesh.Get());
+        Graphic::s_SharedWorkMesh = zembla::Ref<OrvexEngine::Mesh>();
+    }
+    return 0;
+}

@@ -1,0 +1,347 @@
+#include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "managed/UI/Events/EventSystemTypes.h"
+#include "managed/UI/tests/ControlTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace OrvexEngine;
+using namespace ui_test;
+using GameObject = OrvexEngine::GameObject;
+using zembla::Ref;
+using Strings = std::vector<std::string>;
+
+// Notes the state it is asked to show and the trigger names it would fire.
+class StateProbe : public Selectable
+{
+    ZEMBLA_CLASS(StateProbe, Selectable)
+public:
+    void ApplyState(InteractionState state, bool instant) override
+    {
+        Calls().push_back(NameOf(this) + " state " + std::to_string(state) + (instant ? " instant" : ""));
+        Selectable::ApplyState(state, instant);
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<StateProbe>& c)
+{
+    c.Name("", "UITestStateProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&StateProbe::ApplyState>("ApplyState", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(StateProbe);
+
+::UI::CanvasGroup* Native(CanvasGroup* group)
+{
+    return static_cast<::UI::CanvasGroup*>(group->GetCachedPtr());
+}
+
+const char* kWhite = "(1.000, 1.000, 1.000, 1.000)";
+const char* kHighlighted = "(0.961, 0.961, 0.961, 1.000)";
+const char* kPressed = "(0.784, 0.784, 0.784, 1.000)";
+const char* kDisabled = "(0.784, 0.784, 0.784, 0.502)";
+
+class SelectableTest : public ControlTest
+{
+protected:
+    void TearDown() override
+    {
+        ControlTest::TearDown();
+        EXPECT_EQ(0, Selectable::get_allSelectables()->get_Count()) << "the world's end disables every control";
+    }
+};
+
+TEST_F(SelectableTest, RecordDefaultsAndAnUnclampedMultiplier)
+{
+    const ColorBlock defaults = ColorBlock::Defaults();
+    EXPECT_EQ(kWhite, Text(defaults.m_NormalColor));
+    EXPECT_EQ(kHighlighted, Text(defaults.m_HighlightedColor));
+    EXPECT_EQ(kPressed, Text(defaults.m_PressedColor));
+    EXPECT_EQ(kDisabled, Text(defaults.m_DisabledColor)) << "the only default below full alpha";
+
+    Selectable* control = NewControl<Selectable>("A");
+    ColorBlock colors = control->get_colors();
+    colors.m_HighlightedColor = Color(0.6f, 0.6f, 0.6f, 1.0f);
+    colors.set_tintMultiplier(2.0f);
+    control->set_colors(colors);
+    control->OnPointerEnter(Pointer());
+    Settle();
+    EXPECT_EQ("(1.200, 1.200, 1.200, 2.000)", Text(Shown(control)));
+
+    const Navigation navigation = Navigation::Defaults();
+    EXPECT_EQ(kNavigationModeAutomatic, navigation.m_Mode);
+    EXPECT_TRUE(navigation.m_SelectOnUp.IsNull() && navigation.m_SelectOnRight.IsNull());
+}
+
+TEST_F(SelectableTest, TwoControlsSharingTriggerNamesSeeEachOthersChanges)
+{
+    Selectable* a = NewControl<Selectable>("A");
+    Selectable* b = NewControl<Selectable>("B");
+    b->set_animationTriggers(a->get_animationTriggers());
+    a->get_animationTriggers()->set_pressedTrigger(zembla::String::FromUtf8("Squash"));
+    EXPECT_EQ("Squash", b->get_animationTriggers()->get_pressedTrigger()->ToUtf8());
+    EXPECT_EQ("Normal", b->get_animationTriggers()->get_normalTrigger()->ToUtf8());
+}
+
+struct StateRow
+{
+    const char* name;
+    bool inside;
+    bool down;
+    bool selected;
+    bool interactable;
+    // 0 no group; 1 a refusing group above; 2 a group ignoring its parents on
+    // the control's own level under a refusing one; 3 as 2, the control's
+    // own group refusing too (an object holds one group at most).
+    int groups;
+    InteractionState state;
+    const char* tint;
+};
+
+TEST_F(SelectableTest, TheFlagsInteractableAndGroupsGiveTheShownState)
+{
+    const StateRow rows[] = {
+        {"nothing", false, false, false, true, 0, kInteractionStateNormal, kWhite},
+        {"inside", true, false, false, true, 0, kInteractionStateHighlighted, kHighlighted},
+        {"pressed", true, true, false, true, 0, kInteractionStatePressed, kPressed},
+        {"down, left the control", false, true, false, true, 0, kInteractionStateNormal, kWhite},
+        {"selected", false, false, true, true, 0, kInteractionStateHighlighted, kHighlighted},
+        {"pressed, not interactable", true, true, false, false, 0, kInteractionStatePressed, kDisabled},
+        {"selected, not interactable", false, false, true, false, 0, kInteractionStateHighlighted, kDisabled},
+        {"refusing group above", true, false, false, true, 1, kInteractionStateHighlighted, kDisabled},
+        {"own group stops the walk", true, false, false, true, 2, kInteractionStateHighlighted, kHighlighted},
+        {"own group ignoring parents but refusing", true, false, false, true, 3, kInteractionStateHighlighted, kDisabled},
+    };
+    for (const StateRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* parent = NewRectObject("Parent", nullptr, 0, 0, 100, 100);
+        Selectable* control = NewControl<Selectable>("A", parent);
+        if (row.groups > 0)
+        {
+            Native(parent->AddComponent<CanvasGroup>())->SetInteractable(false);
+            if (row.groups >= 2)
+            {
+                ::UI::CanvasGroup* own = Native(control->get_gameObject()->AddComponent<CanvasGroup>());
+                own->SetIgnoreParentGroups(true);
+                own->SetInteractable(row.groups == 2);
+            }
+            control->OnCanvasGroupChanged();
+        }
+        control->set_interactable(row.interactable);
+        if (row.inside)
+            control->OnPointerEnter(Pointer());
+        if (row.down)
+            control->OnPointerDown(Pointer());
+        if (row.inside && row.down && !row.selected)
+            control->OnDeselect(Plain());
+        if (!row.inside && row.down)
+            control->OnPointerExit(Pointer());
+        if (row.selected)
+            control->OnSelect(Plain());
+        Settle();
+        EXPECT_EQ(row.state, control->get_currentState());
+        EXPECT_EQ(row.tint, Text(Shown(control)));
+        OrvexEngine::Object::DestroyImmediate(parent);
+    }
+}
+
+TEST_F(SelectableTest, InteractableBackFadesToTheDerivedState)
+{
+    Selectable* control = NewControl<Selectable>("A");
+    control->OnPointerEnter(Pointer());
+    control->set_interactable(false);
+    Settle();
+    ASSERT_EQ(kDisabled, Text(Shown(control)));
+    control->set_interactable(true);
+    // The fade's first step is taken at once: half of 0.1 s in a 0.05 s frame.
+    const Color midway = Shown(control);
+    EXPECT_GT(midway.a, 0.51f) << "under way";
+    EXPECT_LT(midway.a, 0.99f) << "a fade, not a jump";
+    Settle();
+    EXPECT_EQ(kHighlighted, Text(Shown(control)));
+}
+
+TEST_F(SelectableTest, DisablingASelectedControlShowsWhiteAtOnceAndClearsTheFlags)
+{
+    Selectable* control = NewControl<Selectable>("A");
+    ColorBlock colors = control->get_colors();
+    colors.m_NormalColor = Color(0.2f, 0.4f, 0.6f, 1.0f);
+    control->set_colors(colors);
+    control->OnSelect(Plain());
+    control->OnPointerEnter(Pointer());
+    Settle();
+    control->set_enabled(false);
+    EXPECT_EQ(kWhite, Text(Shown(control))) << "white itself, not the normal colour";
+    EXPECT_FALSE(control->m_Selected || control->m_PointerInside || control->m_PointerDown);
+    EXPECT_EQ(0, Selectable::get_allSelectables()->get_Count());
+    control->set_enabled(true);
+    EXPECT_EQ("(0.200, 0.400, 0.600, 1.000)", Text(Shown(control))) << "enabling shows the state at once";
+}
+
+TEST_F(SelectableTest, AnOutOfRangeStateTintsBlackTimesTheMultiplier)
+{
+    Selectable* control = NewControl<Selectable>("A");
+    ColorBlock colors = control->get_colors();
+    colors.set_tintMultiplier(2.0f);
+    control->set_colors(colors);
+    control->ApplyState(static_cast<InteractionState>(7), true);
+    EXPECT_EQ("(0.000, 0.000, 0.000, 2.000)", Text(Shown(control)));
+}
+
+TEST_F(SelectableTest, SettersReapplyOnlyOnAChangeAndTheImageSetterNever)
+{
+    StateProbe* control = NewControl<StateProbe>("A");
+    Calls().clear();
+    control->set_colors(ColorBlock::Defaults());
+    control->set_interactable(true);
+    control->set_navigation(Navigation::Defaults());
+    control->set_animationTriggers(control->get_animationTriggers());
+    EXPECT_TRUE(Calls().empty());
+    control->set_transition(kTransitionNone);
+    control->set_image(Ref<Image>());
+    EXPECT_EQ((Strings{"A state 0"}), Calls());
+    EXPECT_TRUE(control->get_highlightGraphic().IsNull());
+}
+
+TEST_F(SelectableTest, SpriteSwapSetsAndClearsTheImagesSwapSprite)
+{
+    Texture2D* texture = Texture2D::get_whiteTexture().Get();
+    Ref<Sprite> pressed = NewTestSprite(texture, Rect(0, 0, 4, 4), Vector4(0, 0, 0, 0), 100.0f);
+    Selectable* control = NewControl<Selectable>("A");
+    SpriteState sprites{};
+    sprites.m_PressedSprite = pressed;
+    control->set_spriteState(sprites);
+    control->set_transition(kTransitionSpriteSwap);
+    control->OnPointerEnter(Pointer());
+    control->OnPointerDown(Pointer());
+    Image* image = control->get_image().Get();
+    EXPECT_EQ(pressed.Get(), image->get_swapSprite().Get());
+    control->OnPointerUp(Pointer());
+    EXPECT_TRUE(image->m_SwapSprite.IsNull()) << "highlighted has no sprite of its own here";
+    control->set_enabled(false);
+    EXPECT_TRUE(image->m_SwapSprite.IsNull());
+    DestroyTestSprite(pressed.Get());
+}
+
+TEST_F(SelectableTest, OnlyTheLeftButtonPressesAndANoneModeControlIsPressedWithoutBeingSelected)
+{
+    EventSystem* system = World().AddScript<EventSystem>(World().NewObject("Events"));
+    Selectable* control = NewControl<Selectable>("A");
+    control->OnPointerEnter(Pointer());
+    for (PointerButton button : {kPointerButtonRight, kPointerButtonMiddle})
+    {
+        control->OnPointerDown(Pointer(button));
+        EXPECT_FALSE(control->m_PointerDown);
+        EXPECT_EQ(kInteractionStateHighlighted, control->get_currentState());
+        EXPECT_TRUE(system->get_currentSelected().IsNull());
+    }
+    control->OnPointerDown(Pointer());
+    EXPECT_EQ(control->get_gameObject(), system->get_currentSelected().Get());
+    EXPECT_EQ(kInteractionStatePressed, control->get_currentState());
+
+    Selectable* unselectable = NewControl<Selectable>("B");
+    Navigation none = Navigation::Defaults();
+    none.set_mode(kNavigationModeNone);
+    unselectable->set_navigation(none);
+    unselectable->OnPointerEnter(Pointer());
+    unselectable->OnPointerDown(Pointer());
+    EXPECT_EQ(kInteractionStatePressed, unselectable->get_currentState());
+    EXPECT_EQ(control->get_gameObject(), system->get_currentSelected().Get()) << "not selected";
+    system->SetSelected(nullptr);
+}
+
+// A row of controls along x; the origin control is at x = 0.
+class NavigationTest : public ControlTest
+{
+protected:
+    Ref<Selectable> Move(Selectable* from, MoveDirection direction)
+    {
+        Ref<AxisEventData> data = zembla::New<AxisEventData>(Ref<EventSystem>(EventSystem::get_current()));
+        data->moveDir = direction;
+        from->OnMove(data);
+        GameObject* selected = EventSystem::get_current()->get_currentSelected().Get();
+        return Ref<Selectable>(selected == nullptr ? nullptr : selected->GetComponent<Selectable>());
+    }
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        m_System = World().AddScript<EventSystem>(World().NewObject("Events"));
+    }
+    void TearDown() override
+    {
+        m_System->SetSelected(nullptr);
+        ControlTest::TearDown();
+    }
+    EventSystem* m_System;
+};
+
+TEST_F(NavigationTest, EqualScoresPickTheOneEnabledFirst)
+{
+    Selectable* origin = NewControl<Selectable>("O");
+    Selectable* up = NewControl<Selectable>("Up", nullptr, 40, 60);
+    Selectable* down = NewControl<Selectable>("Down", nullptr, 40, -60);
+    NewControl<Selectable>("FarRight", nullptr, 300, 0);
+    EXPECT_EQ(up, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get())
+        << "up and down score the same; up was enabled first";
+    up->set_enabled(false);
+    up->set_enabled(true);
+    EXPECT_EQ(down, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get());
+    EXPECT_EQ(origin, Move(down, kMoveDirectionUp).Get()) << "nearer than up, though less in line";
+}
+
+TEST_F(NavigationTest, NothingBesideOrBehindAndNoNoneModeCandidateIsChosen)
+{
+    Selectable* origin = NewControl<Selectable>("O");
+    NewControl<Selectable>("Beside", nullptr, 10, 50);   // right edge at x = 10: dot 0
+    NewControl<Selectable>("Behind", nullptr, -50, 0);
+    EXPECT_TRUE(origin->FindNeighbourInDirection(Vector3(1, 0, 0)).IsNull());
+
+    Selectable* alone = NewControl<Selectable>("NoneMode", nullptr, 60, 0);
+    Navigation none = Navigation::Defaults();
+    none.set_mode(kNavigationModeNone);
+    alone->set_navigation(none);
+    EXPECT_TRUE(origin->FindNeighbourInDirection(Vector3(1, 0, 0)).IsNull()) << "even as the only one ahead";
+    alone->set_navigation(Navigation::Defaults());
+    alone->set_interactable(false);
+    EXPECT_TRUE(origin->FindNeighbourInDirection(Vector3(1, 0, 0)).IsNull());
+    alone->set_interactable(true);
+    EXPECT_EQ(alone, Move(origin, kMoveDirectionRight).Get());
+}
+
+TEST_F(NavigationTest, ExplicitModeUsesItsNeighboursAndNeverSearches)
+{
+    Selectable* origin = NewControl<Selectable>("O");
+    Selectable* right = NewControl<Selectable>("Right", nullptr, 60, 0);
+    Selectable* far = NewControl<Selectable>("Far", nullptr, -300, 0);
+    Navigation explicitOnly = Navigation::Defaults();
+    explicitOnly.set_mode(kNavigationModeExplicit);
+    origin->set_navigation(explicitOnly);
+    m_System->SetSelected(origin->get_gameObject());
+    for (MoveDirection direction : {kMoveDirectionLeft, kMoveDirectionUp, kMoveDirectionRight, kMoveDirectionDown})
+        EXPECT_EQ(origin, Move(origin, direction).Get()) << "four empty neighbours: only a direct selection leaves";
+    explicitOnly.set_selectOnUp(far);
+    origin->set_navigation(explicitOnly);
+    EXPECT_EQ(far, Move(origin, kMoveDirectionUp).Get()) << "wherever the neighbour is";
+    EXPECT_EQ(origin, Move(far, kMoveDirectionRight).Get()) << "automatic mode searches";
+
+    Navigation horizontal = Navigation::Defaults();
+    horizontal.set_mode(kNavigationModeHorizontal);
+    right->set_navigation(horizontal);
+    EXPECT_TRUE(right->FindNeighbourUp().IsNull());
+    EXPECT_EQ(origin, right->FindNeighbourLeft().Get());
+}
+
+TEST(SelectableEdgePoint, ReachesTheEdgeOrTheCorner)
+{
+    script_world::ScriptWorld world;
+    RectTransform* rect = world.NewObject("R")->AddComponent<RectTransform>();
+    rect->set_sizeDelta(Vector2{40, 20});
+    auto text = [](Vector3 v) { return std::to_string(int(v.x)) + " " + std::to_string(int(v.y)); };
+    EXPECT_EQ("20 0", text(Selectable::EdgePointInDirection(rect, Vector2(0.5f, 0))));
+    EXPECT_EQ("20 10", text(Selectable::EdgePointInDirection(rect, Vector2(0.7f, 0.7f))));
+    EXPECT_EQ("0 0", text(Selectable::EdgePointInDirection(rect, Vector2(0, 0))));
+    EXPECT_EQ("0 0", text(Selectable::EdgePointInDirection(Ref<RectTransform>(), Vector2(1, 0))));
+}
+} // namespace
