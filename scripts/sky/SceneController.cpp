@@ -88,6 +88,13 @@ void SceneController::UpdateClockText()
     (void)text;
 }
 
+zembla::Ref<zembla::IEnumerator> SceneController::LockInput(float seconds)
+{
+    inputLocked = true;
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(seconds);
+    inputLocked = false;
+}
+
 zembla::Ref<zembla::IEnumerator> SceneController::FlashAlert()
 {
     co_return;
@@ -115,6 +122,7 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, listRoot, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, viewMode, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, compassMode, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, inputLocked, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listActive, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listPosition, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listVelocity, zembla::kFieldAttrPublic);
@@ -138,6 +146,7 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::FlashAlert>("FlashAlert", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::ResetSliders>("ResetSliders", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::ToggleAltFlag>("ToggleAltFlag", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::LockInput>("LockInput", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::RunDragScroll>("RunDragScroll", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::RunListFollow>("RunListFollow", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Coast>("Coast", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);

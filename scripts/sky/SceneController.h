@@ -46,6 +46,10 @@ public:
     // altToggle flips between 0 and 1.
     virtual void ToggleAltFlag();
 
+    // inputLocked for the given seconds (the touch targets ignore releases,
+    // and presses unless marked otherwise, meanwhile).
+    virtual zembla::Ref<zembla::IEnumerator> LockInput(float seconds);
+
     // Scrolling of the open entry list, positions in rows. The drag moves
     // the target position by the vertical swipe delta every frame while the
     // list is active (unless paused) and runs the follower; a second after
@@ -90,6 +94,7 @@ public:
     int32_t viewMode;
     int32_t compassMode;
 
+    bool inputLocked;
     // The entry list's scrolling state; swipeDelta is the last touch delta
     // the touch loop saw, in pixels.
     bool listActive;
