@@ -11,6 +11,12 @@ namespace app_scripts
 {
 zembla::Ref<SceneController> SceneController::instance;
 
+void SceneController::Ctor()
+{
+    listSmoothTime = 0.1f;
+    listEdgeMargin = 2.0f;
+}
+
 void SceneController::Awake()
 {
     instance = this;
@@ -82,6 +88,13 @@ void SceneController::UpdateClockText()
     (void)text;
 }
 
+zembla::Ref<zembla::IEnumerator> SceneController::LockInput(float seconds)
+{
+    inputLocked = true;
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(seconds);
+    inputLocked = false;
+}
+
 zembla::Ref<zembla::IEnumerator> SceneController::FlashAlert()
 {
     co_return;
@@ -109,6 +122,21 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, listRoot, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, viewMode, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, compassMode, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, inputLocked, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listActive, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listPosition, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listVelocity, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listSmoothTime, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listEdgeMargin, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, dragScrollActive, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listFollowActive, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, dragScrollPaused, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, coastTime, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, fingerDown, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, coastVelocity, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, edgeHit, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, scrollIndicator, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, swipeDelta, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
@@ -118,6 +146,14 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::FlashAlert>("FlashAlert", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::ResetSliders>("ResetSliders", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::ToggleAltFlag>("ToggleAltFlag", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::LockInput>("LockInput", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::RunDragScroll>("RunDragScroll", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::RunListFollow>("RunListFollow", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::Coast>("Coast", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::ClampListPosition>("ClampListPosition",
+                                                  zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::BounceListPosition>("BounceListPosition",
+                                                   zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(SceneController);
 } // namespace app_scripts

@@ -4,8 +4,10 @@
 // animation curves, the busy flag of its sequences, the overlay fader, the
 // clock label and the automatic-reminder label, its start-up (the finger and
 // pending-id tables, the global tint colours), the pending ids and its small
-// operations, and the alert flash. The views, pages and touch dispatch come
-// with their own scripts.
+// operations, the alert flash and the entry list's scrolling (the drag, the
+// follower that smooths the list root towards the target position, the coast
+// after a fling and the clamps at the ends). The views, pages and touch
+// dispatch come with their own scripts.
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
@@ -19,6 +21,8 @@ class SceneController : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(SceneController, OrvexEngine::MonoBehaviour)
 public:
+    // The list's smooth time (0.1 s) and edge margin (2 rows).
+    void Ctor();
     virtual void Awake();
     // Waits 0.1 s, builds the ten-slot finger and pending-id tables and
     // clears the three global tint colours.
@@ -41,6 +45,29 @@ public:
     virtual void ResetSliders();
     // altToggle flips between 0 and 1.
     virtual void ToggleAltFlag();
+
+    // inputLocked for the given seconds (the touch targets ignore releases,
+    // and presses unless marked otherwise, meanwhile).
+    virtual zembla::Ref<zembla::IEnumerator> LockInput(float seconds);
+
+    // Scrolling of the open entry list, positions in rows. The drag moves
+    // the target position by the vertical swipe delta every frame while the
+    // list is active (unless paused) and runs the follower; a second after
+    // the list closes the follower ends, unless a new drag began meanwhile.
+    virtual zembla::Ref<zembla::IEnumerator> RunDragScroll();
+    // Smooths the list root's local y towards listPosition every frame while
+    // listFollowActive is set; ends at once when a follower already runs.
+    virtual zembla::Ref<zembla::IEnumerator> RunListFollow();
+    // The glide after a finger lifts from the list (view mode 1 only): one
+    // second of the last vertical delta, fading with the time left, until a
+    // finger comes down or the rows lock; the ends bounce it once.
+    virtual zembla::Ref<zembla::IEnumerator> Coast(float dx, float dy);
+    // While the list is active: listPosition into [margin, rows - margin],
+    // the upper bound winning when the list is too short.
+    virtual void ClampListPosition();
+    // While the list is active, once per coast: past the lower end the coast
+    // stops, past the upper end it turns back at a tenth of its speed.
+    virtual void BounceListPosition();
 
     static zembla::Ref<SceneController> instance;
 
@@ -66,5 +93,23 @@ public:
     zembla::Ref<OrvexEngine::Transform> listRoot;
     int32_t viewMode;
     int32_t compassMode;
+
+    bool inputLocked;
+    // The entry list's scrolling state; swipeDelta is the last touch delta
+    // the touch loop saw, in pixels.
+    bool listActive;
+    float listPosition;
+    float listVelocity;
+    float listSmoothTime;
+    float listEdgeMargin;
+    bool dragScrollActive;
+    bool listFollowActive;
+    bool dragScrollPaused;
+    float coastTime;
+    bool fingerDown;
+    float coastVelocity;
+    bool edgeHit;
+    zembla::Ref<FadeTweenEffect> scrollIndicator;
+    OrvexEngine::Vector2 swipeDelta;
 };
 } // namespace app_scripts

@@ -101,3 +101,15 @@ TEST_F(SceneControllerTest, TheSmallOperationsResetFlipAndLog)
                1);
     controller->LogVector2(1.5f, -2.0f);
 }
+
+TEST_F(SceneControllerTest, LockInputHoldsTheLockForTheGivenSeconds)
+{
+    SceneController* controller = NewController(World());
+    World().Step();
+    controller->StartCoroutine(controller->LockInput(0.5f));
+    EXPECT_TRUE(controller->inputLocked);
+    World().StepSeconds(0.45);
+    EXPECT_TRUE(controller->inputLocked);
+    World().StepSeconds(0.1);
+    EXPECT_FALSE(controller->inputLocked);
+}
