@@ -5,6 +5,9 @@
 // property with its change flags, the working state of a layout pass and
 // the virtual operations the two text components implement.
 //
+// A size, scale, spacing or margin that is not a finite number is refused:
+// the setter keeps the stored value, raises nothing and logs one warning.
+//
 // Setters never rebuild: they store, raise change flags and mark the
 // graphic's vertices (V) and, where sizes change, its layout (L) dirty; the
 // components rebuild once per frame from the flags:
