@@ -322,7 +322,11 @@ public:
     virtual void UpdateMeshNow() {}
     virtual int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>>) { return 0; }
     virtual void BuildTextMesh() {}
-    virtual void ShiftCharactersVertically(int32_t, int32_t, float) {}
+    // Moves the records first .. last (nothing when first > last; indices
+    // outside the records are left out) down by offset: corners, ascender,
+    // baseline and descender, and the vertex positions of visible records.
+    // The same for both components.
+    virtual void ShiftCharactersVertically(int32_t first, int32_t last, float offset);
     virtual void UpdateTextArea() {}
 
     // ---- fields, in declaration order ----

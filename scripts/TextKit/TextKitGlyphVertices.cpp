@@ -1,7 +1,7 @@
 // The per-character work of a layout pass that both text components share:
 // a record's four vertices, their copy into the mesh buffers, the packed
 // second texture coordinate, line-record growth, a layout for the text info
-// only and the tag-free characters of a text.
+// only, the tag-free characters of a text and a vertical shift of records.
 
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
@@ -158,6 +158,32 @@ Ref<Array<TextKitLineRecord>> TextKitBase::GrowLineRecords(int32_t size)
     if (m_layoutInfo != nullptr)
         m_layoutInfo->lines = grown;
     return grown;
+}
+
+void TextKitBase::ShiftCharactersVertically(int32_t first, int32_t last, float offset)
+{
+    if (m_layoutInfo == nullptr || m_layoutInfo->characters == nullptr)
+        return;
+    const int32_t from = std::max(first, 0);
+    const int32_t to = std::min(last, m_layoutInfo->characters->Length() - 1);
+    const Vector3 down(0.0f, -offset, 0.0f);
+    for (int32_t i = from; i <= to; ++i)
+    {
+        TextKitCharacterRecord& record = (*m_layoutInfo->characters)[i];
+        record.topLeft = record.topLeft + down;
+        record.bottomLeft = record.bottomLeft + down;
+        record.topRight = record.topRight + down;
+        record.bottomRight = record.bottomRight + down;
+        record.ascender -= offset;
+        record.baseline -= offset;
+        record.descender -= offset;
+        if (!record.visible)
+            continue;
+        record.vertexTopLeft.position = record.vertexTopLeft.position + down;
+        record.vertexBottomLeft.position = record.vertexBottomLeft.position + down;
+        record.vertexTopRight.position = record.vertexTopRight.position + down;
+        record.vertexBottomRight.position = record.vertexBottomRight.position + down;
+    }
 }
 
 Ref<TextKitTextInfo> TextKitBase::LayoutTextInfo(Ref<String> text)

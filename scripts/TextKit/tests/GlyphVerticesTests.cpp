@@ -257,6 +257,44 @@ TEST_F(GlyphVerticesTest, CopiedVerticesGoInTheMeshOrderAndKeepIndicesPastSixtee
     EXPECT_EQ(first, record.firstVertex);
 }
 
+TEST_F(GlyphVerticesTest, AShiftMovesTheRecordsDownAndTheVerticesOfVisibleOnes)
+{
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        TextKitCharacterRecord& record = Record(i);
+        record = TextKitCharacterRecord{};
+        record.topLeft = Vector3(0, 8, 0);
+        record.bottomRight = Vector3(6, -2, 0);
+        record.ascender = 8.0f;
+        record.baseline = 0.0f;
+        record.descender = -2.0f;
+        record.vertexTopLeft.position = Vector3(0, 8, 0);
+        record.visible = i != 2;
+    }
+
+    m_Text->ShiftCharactersVertically(1, 2, 5.0f);
+
+    EXPECT_EQ(8.0f, Record(0).topLeft.y) << "before the range";
+    EXPECT_EQ(8.0f, Record(3).topLeft.y) << "after the range";
+    for (int32_t i : {1, 2})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(3.0f, Record(i).topLeft.y);
+        EXPECT_EQ(-7.0f, Record(i).bottomRight.y);
+        EXPECT_EQ(6.0f, Record(i).bottomRight.x);
+        EXPECT_EQ(3.0f, Record(i).ascender);
+        EXPECT_EQ(-5.0f, Record(i).baseline);
+        EXPECT_EQ(-7.0f, Record(i).descender);
+    }
+    EXPECT_EQ(3.0f, Record(1).vertexTopLeft.position.y);
+    EXPECT_EQ(8.0f, Record(2).vertexTopLeft.position.y) << "an invisible record's vertices stay";
+
+    m_Text->ShiftCharactersVertically(3, 2, 5.0f);
+    m_Text->ShiftCharactersVertically(3, 99, 1.0f);
+    EXPECT_EQ(8.0f, Record(0).topLeft.y);
+    EXPECT_EQ(7.0f, Record(3).topLeft.y) << "a range past the records stops at the last";
+}
+
 TEST(TextKitPackTexCoord, RemaindersOfFiveInStepsOf4096WithHalvesToEven)
 {
     struct Case
