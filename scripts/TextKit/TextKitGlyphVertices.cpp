@@ -55,9 +55,9 @@ void TextKitBase::RecordGlyphVertices(Color32 vertexColor, float padding, float 
 
     const uint8_t alpha = std::min(m_textColorBytes.a, vertexColor.a);
     const Color32 plain = WithAlpha(vertexColor, alpha);
-    const bool colorTagInForce = !m_ignoreColorTags &&
-                                 (m_tagColor.r != m_textColorBytes.r || m_tagColor.g != m_textColorBytes.g ||
-                                  m_tagColor.b != m_textColorBytes.b);
+    const bool colorTagInForce =
+        !m_ignoreColorTags && (m_tagColor.r != m_textColorBytes.r || m_tagColor.g != m_textColorBytes.g ||
+                               m_tagColor.b != m_textColorBytes.b);
     if (!m_useCornerColors || colorTagInForce)
     {
         record.vertexTopLeft.color = plain;
@@ -103,11 +103,10 @@ void TextKitBase::CopyCharacterVertices(int32_t characterIndex, int32_t firstVer
     }
     TextKitMeshBuffers& buffers = (*m_layoutInfo->meshes)[0];
     const bool recordInRange = characterIndex >= 0 && characterIndex < m_layoutInfo->characters->Length();
-    const auto holds = [firstVertex](const auto& array) {
-        return array != nullptr && firstVertex >= 0 && firstVertex <= array->Length() - 4;
-    };
-    if (!recordInRange || !holds(buffers.vertices) || !holds(buffers.texCoords0) || !holds(buffers.texCoords1) ||
-        !holds(buffers.colors))
+    const auto holds = [firstVertex](const auto& array)
+    { return array != nullptr && firstVertex >= 0 && firstVertex <= array->Length() - 4; };
+    if (!recordInRange || !holds(buffers.vertices) || !holds(buffers.texCoords0) ||
+        !holds(buffers.texCoords1) || !holds(buffers.colors))
     {
         ReportError("Text: a character's vertices lie outside the mesh buffers.", this);
         return;
@@ -116,8 +115,8 @@ void TextKitBase::CopyCharacterVertices(int32_t characterIndex, int32_t firstVer
     // The full index is kept: a text of more than 8,192 characters has vertex
     // indices past what 16 bits hold.
     record.firstVertex = firstVertex;
-    const TextKitQuadVertex* corners[4] = {&record.vertexBottomLeft, &record.vertexTopLeft, &record.vertexTopRight,
-                                           &record.vertexBottomRight};
+    const TextKitQuadVertex* corners[4] = {&record.vertexBottomLeft, &record.vertexTopLeft,
+                                           &record.vertexTopRight, &record.vertexBottomRight};
     for (int32_t k = 0; k < 4; ++k)
     {
         const int32_t v = firstVertex + k;

@@ -151,8 +151,8 @@ TEST_F(GlyphVerticesTest, AColourTagInForceOverridesTheGradientUnlessTagsAreIgno
 {
     m_Text->m_textColorBytes = Color32(255, 255, 255, 255);
     m_Text->m_useCornerColors = true;
-    m_Text->m_cornerColors = text_kit::TextKitCornerColors(Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1),
-                                                           Color(0.5f, 0.5f, 0.5f, 1));
+    m_Text->m_cornerColors = text_kit::TextKitCornerColors(Color(1, 0, 0, 1), Color(0, 1, 0, 1),
+                                                           Color(0, 0, 1, 1), Color(0.5f, 0.5f, 0.5f, 1));
     const Color32 red(255, 0, 0, 255);
     m_Text->m_tagColor = red;
     TextKitCharacterRecord& record = Record(0);
@@ -169,7 +169,8 @@ TEST_F(GlyphVerticesTest, AColourTagInForceOverridesTheGradientUnlessTagsAreIgno
     EXPECT_TRUE(SameColor(Color32(255, 0, 0, 255), record.vertexTopLeft.color));
     EXPECT_TRUE(SameColor(Color32(0, 255, 0, 255), record.vertexTopRight.color));
     EXPECT_TRUE(SameColor(Color32(0, 0, 255, 255), record.vertexBottomLeft.color));
-    EXPECT_TRUE(SameColor(Color32(127, 127, 127, 255), record.vertexBottomRight.color)) << "0.5 of 255, truncated";
+    EXPECT_TRUE(SameColor(Color32(127, 127, 127, 255), record.vertexBottomRight.color))
+        << "0.5 of 255, truncated";
 
     m_Text->m_ignoreColorTags = false;
     m_Text->m_tagColor = white;
@@ -306,7 +307,7 @@ TEST(TextKitPackTexCoord, RemaindersOfFiveInStepsOf4096WithHalvesToEven)
     };
     const Case cases[] = {
         {7.0f, 3.0f, 1.0f, Vector2(1638.6f, 1.0f)},
-        {-7.0f, -3.0f, 2.0f, Vector2(-1638.6f, 2.0f)}, // the remainder keeps the sign
+        {-7.0f, -3.0f, 2.0f, Vector2(-1638.6f, 2.0f)},     // the remainder keeps the sign
         {2.5f / 4096.0f, 0.0f, 0.5f, Vector2(0.0f, 0.5f)}, // 0.5 rounds to 0
         {7.5f / 4096.0f, 0.0f, 0.5f, Vector2(2.0f, 0.5f)}, // 1.5 rounds to 2
         {5.0f, 10.0f, 3.0f, Vector2(0.0f, 3.0f)},
