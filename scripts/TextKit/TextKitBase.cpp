@@ -1,12 +1,16 @@
 #include "scripts/TextKit/TextKitBase.h"
 
 #include "managed/OrvexEngine/Attributes.h"
+#include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Serialization.h"
 #include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/TextKitTextInput.h"
+
+#include <cmath>
+#include <string>
 
 namespace text_kit
 {
@@ -29,6 +33,33 @@ TextKitValueStack<T> NewStack()
 bool SameObject(Object* a, Object* b)
 {
     return Object::op_Equality(a, b);
+}
+
+// Sizes, scales and spacings feed float-to-integer conversions and loop
+// bounds of the layout: a value that is not a finite number is refused, the
+// stored one kept, with one warning.
+bool RefuseNonFinite(float value, const char* property, Object* context)
+{
+    if (std::isfinite(value))
+        return false;
+    const std::string message = std::string("Text: ") + property + " must be a finite number; the value is kept.";
+    OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message.c_str()).AsObject()),
+                                   Ref<Object>(context));
+    return true;
+}
+
+bool RefuseNonFinite(OrvexEngine::Vector4 value, const char* property, Object* context)
+{
+    const bool finite = std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) &&
+                        std::isfinite(value.w);
+    return !finite && RefuseNonFinite(NAN, property, context);
+}
+
+// Every other value type is always taken.
+template<class T>
+bool RefuseNonFinite(T, const char*, Object*)
+{
+    return false;
 }
 } // namespace
 
@@ -299,6 +330,8 @@ void TextKitBase::set_alpha(float value)
 #define TEXT_KIT_VERTEX_SETTER(name, field, type)                                                                     \
     void TextKitBase::set_##name(type value)                                                                          \
     {                                                                                                                 \
+        if (RefuseNonFinite(value, #name, this))                                                                      \
+            return;                                                                                                   \
         field = value;                                                                                                \
         m_needsRebuild = true;                                                                                        \
         MarkGeometryDirty();                                                                                          \
@@ -384,6 +417,8 @@ void TextKitBase::set_materialOutlineWidth(float value)
 
 void TextKitBase::set_textSize(float value)
 {
+    if (RefuseNonFinite(value, "textSize", this))
+        return;
     m_needsRebuild = true;
     m_sizeDirty = true;
     MarkGeometryDirty();
@@ -397,6 +432,8 @@ void TextKitBase::set_textSize(float value)
 #define TEXT_KIT_FIT_SETTER(name, field, type)                                                                        \
     void TextKitBase::set_##name(type value)                                                                          \
     {                                                                                                                 \
+        if (RefuseNonFinite(value, #name, this))                                                                      \
+            return;                                                                                                   \
         field = value;                                                                                                \
         MarkGeometryDirty();                                                                                          \
         MarkLayoutDirty();                                                                                            \
@@ -421,7 +458,7 @@ void TextKitBase::set_styleFlags(int32_t value)
 #define TEXT_KIT_EQUAL_SIZE_SETTER(name, field, type)                                                                 \
     void TextKitBase::set_##name(type value)                                                                          \
     {                                                                                                                 \
-        if (value == field)                                                                                           \
+        if (value == field || RefuseNonFinite(value, #name, this))                                                    \
             return;                                                                                                   \
         m_needsRebuild = true;                                                                                        \
         m_sizeDirty = true;                                                                                           \
@@ -452,6 +489,8 @@ void TextKitBase::set_wrapWords(bool value)
 #define TEXT_KIT_SIZE_SETTER(name, field, type)                                                                       \
     void TextKitBase::set_##name(type value)                                                                          \
     {                                                                                                                 \
+        if (RefuseNonFinite(value, #name, this))                                                                      \
+            return;                                                                                                   \
         field = value;                                                                                                \
         m_needsRebuild = true;                                                                                        \
         m_sizeDirty = true;                                                                                           \

@@ -5,6 +5,9 @@
 // property with its change flags, the working state of a layout pass and
 // the virtual operations the two text components implement.
 //
+// A size, scale, spacing or margin that is not a finite number is refused:
+// the setter keeps the stored value, raises nothing and logs one warning.
+//
 // Setters never rebuild: they store, raise change flags and mark the
 // graphic's vertices (V) and, where sizes change, its layout (L) dirty; the
 // components rebuild once per frame from the flags:
@@ -146,6 +149,33 @@ public:
     // past the saved count, the link count and the line record too); returns
     // the buffer index at which the layout goes on.
     int32_t RestoreLayoutState(const TextKitLayoutState& state);
+
+    // ---- glyph vertices and text-info operations ----
+    // Fills the four vertices of the record at the laid character count:
+    // positions from its corners, colours from vertexColor (alpha no more
+    // than the text colour's; the corner colours multiplied in unless a
+    // colour tag is in force) and atlas coordinates of the current glyph,
+    // widened by padding (and stylePadding when the material has a weight).
+    void RecordGlyphVertices(Color32 vertexColor, float padding, float stylePadding);
+    // The record's vertices into the first mesh buffers at firstVertex ..
+    // firstVertex + 3 (bottom-left, top-left, top-right, bottom-right); the
+    // record keeps firstVertex. Out-of-range indices log an error and write
+    // nothing.
+    void CopyCharacterVertices(int32_t characterIndex, int32_t firstVertex);
+    // (x mod 5) / 5 in 4096 steps, rounded half to even, plus (y mod 5) / 5;
+    // the scale as the second coordinate.
+    static Vector2 PackTexCoord(float x, float y, float scale);
+    // The line records grown for size lines (the kit's growth rule on
+    // size + 1), old records kept and new ones with empty extents; stored in
+    // the layout info and returned.
+    zembla::Ref<zembla::Array<TextKitLineRecord>> GrowLineRecords(int32_t size);
+    // Lays the text out for its text info only (output mode 1 during the
+    // pass); the code buffer keeps the text until the input is converted
+    // again, and no change flag is raised.
+    zembla::Ref<TextKitTextInfo> LayoutTextInfo(zembla::Ref<zembla::String> text);
+    // The codes up to the first 0 without their accepted tags into the
+    // element list; notes whether a tag turned bold on. Returns the count.
+    int32_t CollectCharacters(zembla::Ref<zembla::Array<int32_t>> codes);
 
     // ---- rich-text tags ----
     // Reads the tag whose '<' is just before start. An accepted tag changes
@@ -292,7 +322,11 @@ public:
     virtual void UpdateMeshNow() {}
     virtual int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>>) { return 0; }
     virtual void BuildTextMesh() {}
-    virtual void ShiftCharactersVertically(int32_t, int32_t, float) {}
+    // Moves the records first .. last (nothing when first > last; indices
+    // outside the records are left out) down by offset: corners, ascender,
+    // baseline and descender, and the vertex positions of visible records.
+    // The same for both components.
+    virtual void ShiftCharactersVertically(int32_t first, int32_t last, float offset);
     virtual void UpdateTextArea() {}
 
     // ---- fields, in declaration order ----

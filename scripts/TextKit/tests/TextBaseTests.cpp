@@ -3,6 +3,7 @@
 // formatted input, and the text-info records.
 
 #include "Platform/Zembla/Heap.h"
+#include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +198,45 @@ TEST_F(TextBaseTest, EachSetterRaisesItsFlagsAndMarksInItsOrder)
         c.set(*m_Text);
         EXPECT_EQ(c.flags, m_Text->Flags()) << c.name;
         EXPECT_EQ(c.calls, Notes().calls) << c.name;
+    }
+}
+
+TEST_F(TextBaseTest, ANonFiniteSizeOrSpacingIsRefusedAndTheValueKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(float)> set;
+        std::function<float()> get;
+    };
+    TextBaseProbe* t = m_Text;
+    const Case cases[] = {
+        {"textSize", [t](float v) { t->set_textSize(v); }, [t] { return t->get_textSize(); }},
+        {"fitMinSize", [t](float v) { t->set_fitMinSize(v); }, [t] { return t->get_fitMinSize(); }},
+        {"fitMaxSize", [t](float v) { t->set_fitMaxSize(v); }, [t] { return t->get_fitMaxSize(); }},
+        {"letterSpacing", [t](float v) { t->set_letterSpacing(v); }, [t] { return t->get_letterSpacing(); }},
+        {"lineGap", [t](float v) { t->set_lineGap(v); }, [t] { return t->get_lineGap(); }},
+        {"paragraphGap", [t](float v) { t->set_paragraphGap(v); }, [t] { return t->get_paragraphGap(); }},
+        {"maxWidthAdjust", [t](float v) { t->set_maxWidthAdjust(v); }, [t] { return t->get_maxWidthAdjust(); }},
+        {"wrapBalance", [t](float v) { t->set_wrapBalance(v); }, [t] { return t->get_wrapBalance(); }},
+        {"margin", [t](float v) { t->set_margin(OrvexEngine::Vector4(1.0f, v, 1.0f, 1.0f)); },
+         [t] { return t->get_margin().y; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.set(3.0f);
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()})
+        {
+            m_Text->ClearNotes();
+            LogCapture log;
+            log.Expect((std::string(c.name) + " must be a finite number").c_str());
+            c.set(bad);
+            EXPECT_EQ(3.0f, c.get());
+            EXPECT_EQ("", m_Text->Flags());
+            EXPECT_EQ("", Notes().calls);
+        }
     }
 }
 
