@@ -268,6 +268,54 @@ void CpuWorker::SetLight(const SolverLight& light)
     m_Lights.push_back(light);
 }
 
+bool CpuWorker::UpdateLight(const Guid& guid, const BaseLight& light, int32_t value0, int32_t value1, uint8_t flag0,
+                            uint8_t flag1)
+{
+    (void)value0;
+    (void)value1;
+    (void)flag0;
+    (void)flag1;
+    // The solver lights along a direction: towards a directional light or
+    // a spot light; a point light has none and adds no direct term.
+    SolverLight solver{guid, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    const float* direction = nullptr;
+    const float* colour = nullptr;
+    switch (light.m_Type)
+    {
+        case kDirectionalLightType:
+            direction = static_cast<const DirectionalLight&>(light).m_Direction;
+            colour = static_cast<const DirectionalLight&>(light).m_Colour;
+            break;
+        case kSpotLightType:
+            direction = static_cast<const Spotlight&>(light).m_Direction;
+            colour = static_cast<const Spotlight&>(light).m_Colour;
+            break;
+        case kPointLightType:
+            colour = static_cast<const PointLight&>(light).m_Colour;
+            break;
+        default:
+            return false;
+    }
+    for (int c = 0; c < 3; ++c)
+    {
+        solver.m_Direction[c] = direction != nullptr ? -direction[c] : 0.0f;
+        solver.m_Colour[c] = colour[c];
+    }
+    SetLight(solver);
+    ++m_LightUpdates;
+    return true;
+}
+
+const SolverLight* CpuWorker::FindLight(const Guid& guid) const
+{
+    for (const SolverLight& light : m_Lights)
+    {
+        if (SameGuid(light.m_Guid, guid))
+            return &light;
+    }
+    return nullptr;
+}
+
 void CpuWorker::RemoveLight(const Guid& guid)
 {
     for (size_t i = 0; i < m_Lights.size(); ++i)
@@ -346,6 +394,31 @@ void SetEnvironmentOnWorker(CpuWorker& worker, const EnvironmentAverage& environ
 void RemoveEnvironmentOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveEnvironment(guid); }
 void SetLightOnWorker(CpuWorker& worker, const SolverLight& light) { worker.SetLight(light); }
 void RemoveLightOnWorker(CpuWorker& worker, const Guid& guid) { worker.RemoveLight(guid); }
+
+// A light command copied into its slot; run, it calls the light-update entry.
+class LightCommandSlot final : public Command
+{
+public:
+    LightCommandSlot(const void* command, size_t size) { std::memcpy(m_Bytes, command, size); }
+    void Execute(CpuWorker& worker) override
+    {
+        const auto& header = *reinterpret_cast<const CommandHeader*>(m_Bytes);
+        if (header.m_Size == UpdateLightCommandGeneric<Spotlight>::kCommandSize)
+            Run(worker, *reinterpret_cast<const UpdateLightCommandGeneric<Spotlight>*>(m_Bytes));
+        else
+            Run(worker, *reinterpret_cast<const UpdateLightCommandGeneric<PointLight>*>(m_Bytes));
+    }
+
+private:
+    template <class Kind>
+    static void Run(CpuWorker& worker, const UpdateLightCommandGeneric<Kind>& command)
+    {
+        worker.UpdateLight(command.m_Guid, command.m_Light, command.m_Values[0], command.m_Values[1],
+                           command.m_Flags[0], command.m_Flags[1]);
+    }
+
+    alignas(16) unsigned char m_Bytes[sizeof(UpdateLightCommandGeneric<Spotlight>)] = {};
+};
 } // namespace
 
 MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
@@ -461,6 +534,29 @@ void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const Guid& guid)
 void MultithreadCpuUpdateManager::EnqueueUpdateLight(const SolverLight& light)
 {
     EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<SolverLight>>(&SetLightOnWorker, light));
+}
+
+bool MultithreadCpuUpdateManager::EnqueueLightCommand(const void* command, size_t size)
+{
+    if (command == nullptr || size < sizeof(CommandHeader))
+        return false;
+    CommandHeader header;
+    std::memcpy(&header, command, sizeof(header));
+    bool known = header.m_Size == size && header.m_CommandId == kUpdateLightCommandId &&
+                 (size == UpdateLightCommandGeneric<PointLight>::kCommandSize ||
+                  size == UpdateLightCommandGeneric<Spotlight>::kCommandSize);
+    if (!known)
+        return false;
+    EnqueueCommand(std::make_unique<LightCommandSlot>(command, size));
+    return true;
+}
+
+bool MultithreadCpuUpdateManager::RunLightUpdate(const Guid& guid, const BaseLight& light, int32_t value0,
+                                                 int32_t value1, uint8_t flag0, uint8_t flag1)
+{
+    if (TakesBufferedCommands())
+        return false;
+    return m_Worker.UpdateLight(guid, light, value0, value1, flag0, flag1);
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveLight(const Guid& guid)

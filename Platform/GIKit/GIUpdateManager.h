@@ -12,6 +12,7 @@
 
 #include "Platform/GIKit/GICpuProbeSet.h"
 #include "Platform/GIKit/GICpuSystem.h"
+#include "Platform/GIKit/GILightCommands.h"
 #include "Platform/GIKit/GIThreadGroup.h"
 
 class Thread;
@@ -105,8 +106,15 @@ public:
     void SetEnvironment(const Guid& guid, const float averageColour[3]);
     void RemoveEnvironment(const Guid& guid);
     void SetLight(const SolverLight& light);
+    // The light-update entry: the light of the record kind (its type field)
+    // becomes the solver's light under the GUID, replacing one of that GUID;
+    // false for an unknown kind. The ints and flags are the command's.
+    bool UpdateLight(const Guid& guid, const BaseLight& light, int32_t value0, int32_t value1, uint8_t flag0,
+                     uint8_t flag1);
     void RemoveLight(const Guid& guid);
     size_t GetLightCount() const { return m_Lights.size(); }
+    const SolverLight* FindLight(const Guid& guid) const;
+    uint64_t GetLightUpdateCount() const { return m_LightUpdates; }
     void ReleaseAllSystems();
 
     // Readable from any thread.
@@ -136,6 +144,7 @@ private:
     std::vector<CpuSystem*> m_Systems;
     std::vector<CpuProbeSet*> m_ProbeSets;
     std::vector<SolverLight> m_Lights;
+    uint64_t m_LightUpdates = 0;
     std::map<Guid, EnvironmentColour, GuidLess> m_Environments;
     int32_t m_RequestedUpdateCount = 0;
     uint64_t m_MarkAllDirtyCount = 0;
@@ -228,6 +237,16 @@ public:
     void EnqueueRemoveEnvironment(const Guid& guid);
     void EnqueueUpdateLight(const SolverLight& light);
     void EnqueueRemoveLight(const Guid& guid);
+    // The worker query: true while light commands go through the worker's
+    // command queue; otherwise they run at once with RunLightUpdate.
+    bool TakesBufferedCommands() const { return IsThreaded(); }
+    // Copies a light command (`size` bytes, at most a 144-byte slot, starting
+    // with its header) into the queue; false for a malformed command.
+    bool EnqueueLightCommand(const void* command, size_t size);
+    // Runs the worker's light-update entry on this thread; only when the
+    // worker takes no buffered commands.
+    bool RunLightUpdate(const Guid& guid, const BaseLight& light, int32_t value0, int32_t value1, uint8_t flag0,
+                        uint8_t flag1);
 
     // Requests the kit refuses, for the engine's error paths.
     enum Refusal : uint32_t

@@ -196,3 +196,21 @@ TEST(GIUpdateManager, ParallelWorkWithoutAThreadGroupRunsEveryItemOnceOnTheWorke
     EXPECT_FALSE(ExecuteNextTask(nullptr, 0));
 }
 } // namespace
+
+TEST(GILightCommands, MalformedCommandsAreRefused)
+{
+    MultithreadCpuUpdateManager manager{UpdateManagerProperties()};
+    UpdateLightCommandGeneric<PointLight> command;
+    command.m_Header.m_CommandId = kUpdateLightCommandId;
+    command.m_Header.m_Size = 100;
+    EXPECT_FALSE(manager.EnqueueLightCommand(&command, 100));
+    EXPECT_FALSE(manager.EnqueueLightCommand(nullptr, 108));
+    command.m_Header.m_Size = 108;
+    command.m_Header.m_CommandId = 7;
+    EXPECT_FALSE(manager.EnqueueLightCommand(&command, 108));
+    command.m_Header.m_CommandId = kUpdateLightCommandId;
+    command.m_Light.m_Type = kPointLightType;
+    EXPECT_TRUE(manager.EnqueueLightCommand(&command, 108));
+    manager.FlushCommands();
+    EXPECT_EQ(1u, manager.GetWorker().GetLightCount());
+}

@@ -5,8 +5,10 @@
 #include "Platform/GIKit/GeoMemory.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/GI/GIDataFiles.h"
+#include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GIRealtimeLightmaps.h"
 #include "Runtime/Lighting/GI/HLRTThreadGroup.h"
+#include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
@@ -72,6 +74,8 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
     m_Sync.RemoveAllSystemsAndProbeSets(false);
     DestroyUpdateManager();
     m_EnvironmentState[0] = m_EnvironmentState[1] = 0;
+    m_LightSet.Clear();
+    m_LightIDs.clear();
 
     m_WorkerThreadCount = GetWorkerThreadCount(m_ProcessorCount);
     m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
@@ -141,6 +145,7 @@ void EnlightenRuntimeManager::UpdateFrame()
         RecreateUpdateManager();
     if (m_UpdateManager == nullptr || (m_UpdateManager->IsBusy() && !m_SynchronousUpdate))
         return;
+    UpdateLights();
     SyncWorkerProperties(false);
     if (m_SynchronousUpdate)
     {
@@ -165,6 +170,52 @@ void EnlightenRuntimeManager::UpdateFrame()
     if (m_UploadOutputTextures && m_Atlases.UploadDirtyTextures())
         ++m_OutputTextureCounter;
     m_Atlases.ReleaseUnusedSets();
+}
+
+void EnlightenRuntimeManager::UpdateLights()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    bool realtime = m_RealtimeLightingOverride || (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps);
+    dynamic_array<Light*> lights;
+    CollectGILights(lights, realtime ? kGIRealtimeLightMode : 0u);
+    GIHashSet current;
+    std::map<Hash128, int32_t, GIHashLess> currentIDs;
+    for (Light* light : lights)
+    {
+        Hash128 hash = ComputeGILightHash(*light);
+        current.Insert(hash);
+        currentIDs.emplace(hash, light->GetInstanceID());
+    }
+    dynamic_array<Hash128> added;
+    dynamic_array<Hash128> removed;
+    if (m_LightSet.Difference(current, added, removed) == 0)
+        return;
+    for (const Hash128& hash : removed)
+    {
+        m_UpdateManager->EnqueueRemoveLight(ToGuid(hash));
+        m_LightSet.Remove(hash);
+        m_LightIDs.erase(hash);
+    }
+    for (const Hash128& hash : added)
+    {
+        int32_t instanceID = currentIDs[hash];
+        m_LightSet.Insert(hash);
+        m_LightIDs[hash] = instanceID;
+        if (Light* light = FindGILightByID(instanceID))
+            SendGILightToKit(hash, *light, m_UpdateManager, GetLightFalloffTable());
+    }
+}
+
+const gikit::Enlighten::LightFalloffTable* EnlightenRuntimeManager::GetLightFalloffTable()
+{
+    if (m_LightFalloffTable == nullptr)
+    {
+        m_LightFalloffTable = std::make_unique<gikit::Enlighten::LightFalloffTable>();
+        InitLightFalloffTable(*m_LightFalloffTable);
+    }
+    return m_LightFalloffTable.get();
 }
 
 void EnlightenRuntimeManager::ClearAll()

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "Platform/GIKit/GIUpdateManager.h"
 #include "Runtime/Lighting/GI/AtlasTextureSet.h"
 #include "Runtime/Lighting/GI/AtlasedSystem.h"
 #include "Runtime/Lighting/GI/GIDataStore.h"
+#include "Runtime/Lighting/GI/GIHashSet.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
 #include "Runtime/Lighting/GI/GISystemTextures.h"
 
@@ -32,6 +35,12 @@ public:
     void QueueAllAlbedoUpdates();
 
     void UpdateFrame();
+    // The frame's realtime lights against the last frame's: lights whose
+    // state hash disappeared are removed from the kit, new ones sent.
+    void UpdateLights();
+    // Made on first use; the same table for every light command.
+    const gikit::Enlighten::LightFalloffTable* GetLightFalloffTable();
+    size_t GetLightSetSize() const { return m_LightSet.Size(); }
     // The CPU share of the current lightmap settings (25 without) of the
     // processors, at least one.
     int GetWorkerThreadCount(unsigned processorCount) const;
@@ -72,6 +81,10 @@ private:
     GISystemSync m_Sync{m_DataStore};
     GIAtlasTextures m_Atlases;
     uint64_t m_EnvironmentState[2] = {0, 0};
+    // The lights given to the kit: their state hashes and instance IDs.
+    GIHashSet m_LightSet;
+    std::map<Hash128, int32_t, GIHashLess> m_LightIDs;
+    std::unique_ptr<gikit::Enlighten::LightFalloffTable> m_LightFalloffTable;
     bool m_RealtimeLightingOverride = false;
     bool m_UploadOutputTextures = true;
     uint64_t m_UpdateCount = 0;

@@ -25,13 +25,6 @@ Hash128 ToHash(const gikit::Guid& guid)
     return hash;
 }
 
-gikit::Guid ToGuid(const Hash128& hash)
-{
-    gikit::Guid guid;
-    std::memcpy(guid.m_Words, hash.u64, sizeof(guid.m_Words));
-    return guid;
-}
-
 void InsertSorted(std::vector<Hash128>& queue, const Hash128& hash)
 {
     auto at = std::lower_bound(queue.begin(), queue.end(), hash, GIHashLess());
@@ -39,6 +32,14 @@ void InsertSorted(std::vector<Hash128>& queue, const Hash128& hash)
         queue.insert(at, hash);
 }
 } // namespace
+
+gikit::Guid ToGuid(const Hash128& hash)
+{
+    gikit::Guid guid;
+    std::memcpy(guid.m_Words, hash.u64, sizeof(guid.m_Words));
+    return guid;
+}
+
 
 void GISystemSync::Flush()
 {

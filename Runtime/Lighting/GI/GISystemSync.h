@@ -11,6 +11,9 @@
 #include "Runtime/Lighting/GI/GIHashSet.h"
 #include "Runtime/Lighting/LightProbes.h"
 
+// The kit GUID of the same 16 bytes.
+gikit::Guid ToGuid(const Hash128& hash);
+
 class GIDataStore;
 namespace gikit::Enlighten
 {

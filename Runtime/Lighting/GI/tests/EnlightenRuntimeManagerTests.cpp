@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/GI/GILightInputs.h"
+#include "Runtime/Lighting/GI/GISystemSync.h"
+#include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/GI/tests/GITestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -205,3 +210,49 @@ TEST_F(EnlightenRuntimeManagerTest, ASceneFromItsPathLoadsItsSystemsAndAnotherCP
         DestroyRuntimeSceneManager();
 }
 } // namespace
+
+TEST_F(EnlightenRuntimeManagerTest, ALightChangeIsOneRemovalAndOneAdditionAndDroppedLightsLeaveTheKit)
+{
+    m_Settings->m_EnlightenSceneMapping.m_Systems.clear();
+    m_Settings->m_EnlightenSceneMapping.m_SystemAtlases.clear();
+    GameObject& object = CreateGameObject("GI Frame Light", "Transform", "Light", nullptr);
+    Light& light = *static_cast<Light*>(object.FindComponentDerivedFrom(Light::kClassID));
+    light.GetWritableLightData().m_Type = kLightPoint;
+    light.GetWritableLightData().m_Lightmapping = static_cast<int>(kGIRealtimeLightMode);
+    light.Precalc();
+    EnlightenRuntimeManager manager(4);
+    manager.RecreateUpdateManager();
+    auto kitLights = [&]() {
+        Frame(manager);
+        manager.GetUpdateManager()->FlushCommands();
+        return manager.GetUpdateManager()->GetWorker().GetLightCount();
+    };
+    EXPECT_EQ(1u, kitLights());
+    const Hash128 first = ComputeGILightHash(light);
+    const uint64_t sends = manager.GetUpdateManager()->GetWorker().GetLightUpdateCount();
+    EXPECT_EQ(1u, kitLights());
+    EXPECT_EQ(sends, manager.GetUpdateManager()->GetWorker().GetLightUpdateCount());
+
+    object.GetTransform().SetPosition(Vector3f(0, 5, 0));
+    light.OnTransformChanged();
+    EXPECT_EQ(1u, kitLights());
+    const auto& worker = manager.GetUpdateManager()->GetWorker();
+    EXPECT_EQ(nullptr, worker.FindLight(ToGuid(first)));
+    EXPECT_NE(nullptr, worker.FindLight(ToGuid(ComputeGILightHash(light))));
+    EXPECT_EQ(sends + 1, worker.GetLightUpdateCount());
+
+    light.SetEnabled(false);
+    EXPECT_EQ(0u, kitLights());
+    light.SetEnabled(true);
+    EXPECT_EQ(1u, kitLights());
+    // Realtime lightmaps off: the mask is 0 and the light leaves the kit.
+    m_Settings->m_GISettings.m_EnableRealtimeLightmaps = false;
+    EXPECT_EQ(0u, kitLights());
+    EXPECT_EQ(0u, manager.GetLightSetSize());
+    m_Settings->m_GISettings.m_EnableRealtimeLightmaps = true;
+    // A new update manager is given the lights again.
+    EXPECT_EQ(1u, kitLights());
+    manager.RecreateUpdateManager();
+    EXPECT_EQ(1u, kitLights());
+    DestroyObjectImmediate(&object, 0);
+}
