@@ -1,5 +1,7 @@
 #include "managed/UI/Controls/Slider.h"
 
+#include "managed/UI/Controls/AxisControl.h"
+
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
@@ -107,12 +109,12 @@ float Slider::get_keyStep()
 
 int32_t Slider::get_axis()
 {
-    return m_Direction == kSliderDirectionBottomToTop || m_Direction == kSliderDirectionTopToBottom ? 1 : 0;
+    return AxisControl::AxisOf(m_Direction);
 }
 
 bool Slider::get_reversed()
 {
-    return m_Direction == kSliderDirectionRightToLeft || m_Direction == kSliderDirectionTopToBottom;
+    return AxisControl::IsReversed(m_Direction);
 }
 
 float Slider::Constrain(float v)
@@ -249,11 +251,6 @@ void Slider::DragTo(PointerEventData* eventData, Ref<Camera> camera)
     set_fraction(get_reversed() ? 1.0f - t : t);
 }
 
-void Slider::Step(float sign)
-{
-    SetValue(get_value() + sign * get_keyStep(), true);
-}
-
 void Slider::OnMove(Ref<AxisEventData> eventData)
 {
     if (!IsActive() || !IsInteractable())
@@ -261,79 +258,41 @@ void Slider::OnMove(Ref<AxisEventData> eventData)
         Selectable::OnMove(eventData);
         return;
     }
-    const bool horizontal = get_axis() == 0;
-    const float sense = get_reversed() ? -1.0f : 1.0f;
-    switch (eventData->moveDir)
-    {
-    case kMoveDirectionLeft:
-        if (horizontal && FindNeighbourLeft().IsNull())
-            Step(-sense);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case kMoveDirectionRight:
-        if (horizontal && FindNeighbourRight().IsNull())
-            Step(sense);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case kMoveDirectionUp:
-        if (!horizontal && FindNeighbourUp().IsNull())
-            Step(sense);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case kMoveDirectionDown:
-        if (!horizontal && FindNeighbourDown().IsNull())
-            Step(-sense);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    default:
-        break;
-    }
+    if (eventData->moveDir == kMoveDirectionNone)
+        return;
+    const float sign = AxisControl::MoveStepSign(this, eventData->moveDir, get_axis(), get_reversed());
+    if (sign != 0.0f)
+        SetValue(get_value() + sign * get_keyStep(), true);
+    else
+        Selectable::OnMove(eventData);
 }
 
 Ref<Selectable> Slider::FindNeighbourLeft()
 {
-    if (m_Navigation.get_mode() == kNavigationModeAutomatic && get_axis() == 0)
-        return Ref<Selectable>();
-    return Selectable::FindNeighbourLeft();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>() : Selectable::FindNeighbourLeft();
 }
 
 Ref<Selectable> Slider::FindNeighbourRight()
 {
-    if (m_Navigation.get_mode() == kNavigationModeAutomatic && get_axis() == 0)
-        return Ref<Selectable>();
-    return Selectable::FindNeighbourRight();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 0) ? Ref<Selectable>() : Selectable::FindNeighbourRight();
 }
 
 Ref<Selectable> Slider::FindNeighbourUp()
 {
-    if (m_Navigation.get_mode() == kNavigationModeAutomatic && get_axis() == 1)
-        return Ref<Selectable>();
-    return Selectable::FindNeighbourUp();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>() : Selectable::FindNeighbourUp();
 }
 
 Ref<Selectable> Slider::FindNeighbourDown()
 {
-    if (m_Navigation.get_mode() == kNavigationModeAutomatic && get_axis() == 1)
-        return Ref<Selectable>();
-    return Selectable::FindNeighbourDown();
+    return AxisControl::SearchesNoNeighbour(this, get_axis(), 1) ? Ref<Selectable>() : Selectable::FindNeighbourDown();
 }
 
 void Slider::ChangeDirection(SliderDirection direction, bool flipLayout)
 {
-    const int32_t oldAxis = get_axis();
-    const bool oldReversed = get_reversed();
+    const SliderDirection old = m_Direction;
     set_direction(direction);
-    if (!flipLayout)
-        return;
-    Ref<RectTransform> rect(dynamic_cast<RectTransform*>(get_transform()));
-    if (get_axis() != oldAxis)
-        RectTransformUtility::SwapAxes(rect, true, true);
-    if (get_reversed() != oldReversed)
-        RectTransformUtility::FlipOnAxis(rect, get_axis(), true, true);
+    if (flipLayout)
+        AxisControl::FlipLayout(this, old, m_Direction);
 }
 
 void Slider::OnEnable()

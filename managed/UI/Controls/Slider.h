@@ -115,7 +115,6 @@ private:
     void LayoutParts();
     bool CanDrag(PointerEventData* eventData);
     void DragTo(PointerEventData* eventData, zembla::Ref<Camera> camera);
-    void Step(float sign);
     bool FillIsFilledImage();
 };
 } // namespace OrvexEngine
