@@ -125,6 +125,71 @@ bool RectTransformUtility::ScreenToLocalInRect(Ref<RectTransform> rect, Vector2 
     return true;
 }
 
+namespace
+{
+Vector2 Swapped(Vector2 v)
+{
+    return Vector2(v.y, v.x);
+}
+
+Vector2 Mirrored(Vector2 v, int32_t axis)
+{
+    v.set_Item(axis, 1.0f - v.get_Item(axis));
+    return v;
+}
+
+// The rect-transform children of the rect, each handed to the visitor.
+template<class Visit>
+void ForEachRectChild(RectTransform* rect, Visit visit)
+{
+    const int32_t count = rect->get_childCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RectTransform* child = dynamic_cast<RectTransform*>(rect->GetChild(i));
+        if (child != nullptr)
+            visit(child);
+    }
+}
+} // namespace
+
+void RectTransformUtility::SwapAxes(Ref<RectTransform> rect, bool keepPositioning, bool recursive)
+{
+    if (!OrvexEngine::Object::op_Implicit(rect.Get()))
+        return;
+    if (recursive)
+        ForEachRectChild(rect.Get(), [](RectTransform* child) { SwapAxes(Ref<RectTransform>(child), false, true); });
+    rect->set_pivot(Swapped(rect->get_pivot()));
+    rect->set_sizeDelta(Swapped(rect->get_sizeDelta()));
+    if (keepPositioning)
+        return;
+    rect->set_anchoredPosition(Swapped(rect->get_anchoredPosition()));
+    rect->set_anchorMin(Swapped(rect->get_anchorMin()));
+    rect->set_anchorMax(Swapped(rect->get_anchorMax()));
+}
+
+void RectTransformUtility::FlipOnAxis(Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive)
+{
+    if (!OrvexEngine::Object::op_Implicit(rect.Get()) || axis < 0 || axis > 1)
+        return;
+    if (recursive)
+        ForEachRectChild(rect.Get(),
+                         [axis](RectTransform* child) { FlipOnAxis(Ref<RectTransform>(child), axis, false, true); });
+    rect->set_pivot(Mirrored(rect->get_pivot(), axis));
+    if (keepPositioning)
+        return;
+    Vector2 position = rect->get_anchoredPosition();
+    position.set_Item(axis, -position.get_Item(axis));
+    rect->set_anchoredPosition(position);
+    const Vector2 min = rect->get_anchorMin();
+    const Vector2 max = rect->get_anchorMax();
+    Vector2 newMin = min;
+    Vector2 newMax = max;
+    newMin.set_Item(axis, 1.0f - max.get_Item(axis));
+    newMax.set_Item(axis, 1.0f - min.get_Item(axis));
+    rect->set_anchorMin(newMin);
+    rect->set_anchorMax(newMax);
+}
+
 Ref<WillRenderCanvases> Canvas::willRenderCanvases;
 
 void Canvas::add_willRenderCanvases(Ref<WillRenderCanvases> handler)

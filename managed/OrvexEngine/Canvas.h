@@ -119,5 +119,13 @@ struct RectTransformUtility
     // The same hit in the rect's local space; (0, 0) and false on a miss.
     static bool ScreenToLocalInRect(zembla::Ref<RectTransform> rect, Vector2 screenPoint, zembla::Ref<Camera> camera,
                                     Vector2& localPoint);
+    // Exchanges x and y of the pivot and the size offset and, unless
+    // keepPositioning, of the anchored position and both anchors. Recursive
+    // first swaps every rect-transform child (not keeping their positioning).
+    static void SwapAxes(zembla::Ref<RectTransform> rect, bool keepPositioning, bool recursive);
+    // Mirrors the pivot along the axis (0 horizontal, 1 vertical) and, unless
+    // keepPositioning, negates the anchored position along it and mirrors the
+    // anchors. Recursive first flips every rect-transform child likewise.
+    static void FlipOnAxis(zembla::Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive);
 };
 } // namespace OrvexEngine

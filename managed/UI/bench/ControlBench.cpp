@@ -4,6 +4,9 @@
 //   colours directly on their canvas renderers;
 // - the automatic neighbour search among 500 selectables, against a plain
 //   loop of the same dot products over their centres.
+// - 1,000 value sets of a slider with a fill and a handle and one listener,
+//   against the same clamping, anchor arithmetic and listener calls in plain
+//   C++.
 // The counter "gcBytesPerCall" is the growth of the collector's byte counter
 // per call, over 100 calls made outside the timing.
 
@@ -13,6 +16,8 @@
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/UI/Controls/Button.h"
+#include "managed/UI/Controls/Slider.h"
+#include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/UI/Graphics/Image.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +34,23 @@ using zembla::Ref;
 
 constexpr int32_t kButtons = 200;
 constexpr int32_t kSelectables = 500;
+constexpr int32_t kSliderSets = 1000;
+
+// Counts the values it hears.
+class SliderBenchListener final : public zembla::Object
+{
+    ZEMBLA_CLASS(SliderBenchListener, zembla::Object)
+public:
+    void Changed(float value) { sum += value; }
+    float sum;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<SliderBenchListener>& c)
+{
+    c.Name("", "BenchSliderListener").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&SliderBenchListener::Changed>("Changed", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(SliderBenchListener);
 
 struct Scene
 {
@@ -39,6 +61,8 @@ struct Scene
     // The centres of the other selectables and the origin's edge point.
     std::vector<Vector3> centres;
     Vector3 edge;
+    Slider* slider = nullptr;
+    Ref<SliderBenchListener> listener;
 };
 Scene s_Scene;
 
@@ -111,6 +135,68 @@ void BM_PlainDotProducts500(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainDotProducts500)->Unit(benchmark::kMicrosecond);
+
+// Values that all differ from their predecessor, so every set stores, lays
+// out and notifies.
+float SliderInput(int32_t i)
+{
+    return static_cast<float>(i % 100) * 0.01f + 0.005f;
+}
+
+void SetSlider1000()
+{
+    for (int32_t i = 0; i < kSliderSets; ++i)
+        s_Scene.slider->set_value(SliderInput(i));
+}
+
+void BM_SliderValueSets1000(benchmark::State& state)
+{
+    for (auto _ : state)
+        SetSlider1000();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        SetSlider1000();
+    state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+}
+BENCHMARK(BM_SliderValueSets1000)->Unit(benchmark::kMicrosecond);
+
+struct PlainSlider
+{
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    float stored = 0.0f;
+    Vector2 fillMax{1.0f, 1.0f};
+    Vector2 handleMin{0.0f, 0.0f};
+    Vector2 handleMax{1.0f, 1.0f};
+    void (*listener)(void*, float) = nullptr;
+    void* listenerTarget = nullptr;
+};
+
+void BM_PlainSliderSets1000(benchmark::State& state)
+{
+    PlainSlider plain;
+    float sum = 0.0f;
+    plain.listenerTarget = &sum;
+    plain.listener = [](void* target, float value) { *static_cast<float*>(target) += value; };
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kSliderSets; ++i)
+        {
+            const float v = Mathf::Clamp(SliderInput(i), plain.minValue, plain.maxValue);
+            if (v == plain.stored)
+                continue;
+            plain.stored = v;
+            const float n = Mathf::Clamp01((v - plain.minValue) / (plain.maxValue - plain.minValue));
+            plain.fillMax.x = n;
+            plain.handleMin.x = n;
+            plain.handleMax.x = n;
+            plain.listener(plain.listenerTarget, v);
+        }
+        benchmark::DoNotOptimize(plain);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainSliderSets1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +234,24 @@ int main(int argc, char** argv)
             if (all->get_Item(i).Get() != s_Scene.origin)
                 s_Scene.centres.push_back(all->get_Item(i)->get_transform()->get_position());
         s_Scene.pointer = zembla::New<PointerEventData>(Ref<EventSystem>());
+
+        // A 100-wide slider with a fill and a handle in their areas.
+        s_Scene.slider = newControl(static_cast<Slider*>(nullptr), -400.0f, -400.0f);
+        auto newPart = [&](const char* name, OrvexEngine::GameObject* parent) {
+            OrvexEngine::GameObject* object = world->NewObject(name, parent);
+            OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
+            rect->set_anchorMin(Vector2{0, 0});
+            rect->set_anchorMax(Vector2{1, 1});
+            rect->set_sizeDelta(Vector2{0, 0});
+            return rect;
+        };
+        OrvexEngine::GameObject* sliderObject = s_Scene.slider->get_gameObject();
+        s_Scene.slider->set_fillRect(Ref<RectTransform>(newPart("Fill", newPart("Fill Area", sliderObject)->get_gameObject())));
+        s_Scene.slider->set_handleRect(
+            Ref<RectTransform>(newPart("Handle", newPart("Handle Area", sliderObject)->get_gameObject())));
+        s_Scene.listener = zembla::New<SliderBenchListener>();
+        s_Scene.slider->get_valueChanged()->AddListener(zembla::NewDelegate<ScriptAction<float>>(
+            s_Scene.listener, zembla::FindMethod(zembla::ClassOf<SliderBenchListener>(), "Changed", 1, 1)));
 
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
