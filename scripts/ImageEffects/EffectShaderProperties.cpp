@@ -19,7 +19,8 @@ const EffectPropertyIDs& GetEffectPropertyIDs()
                                          ID(kPropStretchWidth), ID(kPropColorA),     ID(kPropColorB),
                                          ID(kPropColorC),      ID(kPropColorD),      ID(kPropExposure),
                                          ID(kPropCurve),       ID(kPropRangeScale),  ID(kPropAdaptionSpeed),
-                                         ID(kPropHdrParams),   ID(kPropSmallTex)};
+                                         ID(kPropHdrParams),   ID(kPropSmallTex),
+                                         ID(kPropParameter)};
     return s_IDs;
 }
 

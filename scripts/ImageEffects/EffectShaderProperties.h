@@ -32,6 +32,8 @@ inline constexpr char kMotionBlurShaderName[] = "Hidden/Effects/MotionBlurAccumu
 inline constexpr char kNoiseRgbShaderName[] = "Hidden/Effects/NoiseAndScratchesRGB";
 inline constexpr char kNoiseYuvShaderName[] = "Hidden/Effects/NoiseAndScratchesYUV";
 inline constexpr char kOcclusionShaderName[] = "Hidden/Effects/ScreenSpaceAmbientOcclusion";
+// The blur-family effects' shaders.
+inline constexpr char kBlurOptimizedShaderName[] = "Hidden/Effects/BlurOptimized";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -64,6 +66,7 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kNoiseRgbShaderName, "NoiseAndScratchesRGB.glsl", 1},
     {kNoiseYuvShaderName, "NoiseAndScratchesYUV.glsl", 1},
     {kOcclusionShaderName, "ScreenSpaceAmbientOcclusion.glsl", 5},
+    {kBlurOptimizedShaderName, "BlurOptimized.glsl", 5},
 };
 
 // Property names.
@@ -85,6 +88,7 @@ inline constexpr char kPropRangeScale[] = "_RangeScale";
 inline constexpr char kPropAdaptionSpeed[] = "_AdaptionSpeed";
 inline constexpr char kPropHdrParams[] = "_HdrParams";
 inline constexpr char kPropSmallTex[] = "_SmallTex";
+inline constexpr char kPropParameter[] = "_Parameter";
 // The older effects' properties.
 inline constexpr char kPropColor[] = "_Color";
 inline constexpr char kPropRampTex[] = "_RampTex";
@@ -128,6 +132,7 @@ struct EffectPropertyIDs
     int32_t adaptionSpeed;
     int32_t hdrParams;
     int32_t smallTex;
+    int32_t parameter;
 };
 const EffectPropertyIDs& GetEffectPropertyIDs();
 

@@ -17,7 +17,7 @@ void EffectTest::SetUp()
         kPropCenterRadius, kPropAngle, kPropCurrentLuminance, kPropAdaptParams, kPropAdaptedLuminance,
         kPropAccumulation, kPropGrainTex, kPropScratchTex, kPropGrainOffsetScale, kPropScratchOffsetScale,
         kPropNoiseStrength, kPropFarCorner, kPropNoiseScale, kPropOcclusionParams, kPropBlurOffset,
-        kPropOcclusionTex, kPropRandomTex},
+        kPropOcclusionTex, kPropRandomTex, kPropParameter},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
                                  kPropRandomTex});
