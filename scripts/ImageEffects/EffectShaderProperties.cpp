@@ -20,7 +20,7 @@ const EffectPropertyIDs& GetEffectPropertyIDs()
                                          ID(kPropColorC),      ID(kPropColorD),      ID(kPropExposure),
                                          ID(kPropCurve),       ID(kPropRangeScale),  ID(kPropAdaptionSpeed),
                                          ID(kPropHdrParams),   ID(kPropSmallTex),
-                                         ID(kPropParameter)};
+                                         ID(kPropParameter),   ID(kPropBlurredTex)};
     return s_IDs;
 }
 

@@ -34,6 +34,8 @@ inline constexpr char kNoiseYuvShaderName[] = "Hidden/Effects/NoiseAndScratchesY
 inline constexpr char kOcclusionShaderName[] = "Hidden/Effects/ScreenSpaceAmbientOcclusion";
 // The blur-family effects' shaders.
 inline constexpr char kBlurOptimizedShaderName[] = "Hidden/Effects/BlurOptimized";
+inline constexpr char kContrastEnhanceBlurShaderName[] = "Hidden/Effects/ContrastEnhanceBlur";
+inline constexpr char kContrastEnhanceCompositeShaderName[] = "Hidden/Effects/ContrastEnhanceComposite";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -67,6 +69,8 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kNoiseYuvShaderName, "NoiseAndScratchesYUV.glsl", 1},
     {kOcclusionShaderName, "ScreenSpaceAmbientOcclusion.glsl", 5},
     {kBlurOptimizedShaderName, "BlurOptimized.glsl", 5},
+    {kContrastEnhanceBlurShaderName, "ContrastEnhanceBlur.glsl", 1},
+    {kContrastEnhanceCompositeShaderName, "ContrastEnhanceComposite.glsl", 1},
 };
 
 // Property names.
@@ -89,6 +93,7 @@ inline constexpr char kPropAdaptionSpeed[] = "_AdaptionSpeed";
 inline constexpr char kPropHdrParams[] = "_HdrParams";
 inline constexpr char kPropSmallTex[] = "_SmallTex";
 inline constexpr char kPropParameter[] = "_Parameter";
+inline constexpr char kPropBlurredTex[] = "_MainTexBlurred";
 // The older effects' properties.
 inline constexpr char kPropColor[] = "_Color";
 inline constexpr char kPropRampTex[] = "_RampTex";
@@ -133,6 +138,7 @@ struct EffectPropertyIDs
     int32_t hdrParams;
     int32_t smallTex;
     int32_t parameter;
+    int32_t blurredTex;
 };
 const EffectPropertyIDs& GetEffectPropertyIDs();
 

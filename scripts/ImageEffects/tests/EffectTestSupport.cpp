@@ -17,10 +17,10 @@ void EffectTest::SetUp()
         kPropCenterRadius, kPropAngle, kPropCurrentLuminance, kPropAdaptParams, kPropAdaptedLuminance,
         kPropAccumulation, kPropGrainTex, kPropScratchTex, kPropGrainOffsetScale, kPropScratchOffsetScale,
         kPropNoiseStrength, kPropFarCorner, kPropNoiseScale, kPropOcclusionParams, kPropBlurOffset,
-        kPropOcclusionTex, kPropRandomTex, kPropParameter},
+        kPropOcclusionTex, kPropRandomTex, kPropParameter, kPropBlurredTex},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
-                                 kPropRandomTex});
+                                 kPropRandomTex, kPropBlurredTex});
     m_Camera = m_Bench->NewCamera();
 }
 
