@@ -6,6 +6,7 @@
 #include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/SeparableIterations.h"
 
 #include <algorithm>
 
@@ -24,13 +25,6 @@ constexpr int32_t kVerticalPass = 1;
 constexpr int32_t kHorizontalPass = 2;
 // The second kind's passes follow the first kind's.
 constexpr int32_t kSecondKindOffset = 2;
-
-Ref<RenderTexture> BilinearTemporary(int32_t width, int32_t height, RenderTextureFormat format)
-{
-    Ref<RenderTexture> texture = RenderTexture::GetTemporary(width, height, 0, format);
-    texture->set_filterMode(OrvexEngine::FilterMode::Bilinear);
-    return texture;
-}
 } // namespace
 
 int32_t ShiftedWorkSize(int32_t sourceSize, int32_t downsampleShift)
@@ -83,17 +77,8 @@ void BlurOptimized::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> 
     Graphics::Blit(source, rt, blurMaterial, kReductionPass);
 
     const int32_t passOffset = blurKind == 0 ? 0 : kSecondKindOffset;
-    for (int32_t i = 0; i < blurIterations; ++i)
-    {
-        const float spacing = blurSize * f + static_cast<float>(i);
-        blurMaterial->SetVector(parameter, Vector4(spacing, -spacing, 0.0f, 0.0f));
-        Ref<RenderTexture> t = BilinearTemporary(width, height, format);
-        Graphics::Blit(rt, t, blurMaterial, kVerticalPass + passOffset);
-        RenderTexture::ReleaseTemporary(rt);
-        rt = BilinearTemporary(width, height, format);
-        Graphics::Blit(t, rt, blurMaterial, kHorizontalPass + passOffset);
-        RenderTexture::ReleaseTemporary(t);
-    }
+    rt = SeparableIterations(blurMaterial.Get(), parameter, {blurSize * f, 0.0f, 0.0f, 0.0f, true}, rt, format,
+                             blurIterations, kVerticalPass + passOffset, kHorizontalPass + passOffset);
 
     Graphics::Blit(rt, destination);
     RenderTexture::ReleaseTemporary(rt);

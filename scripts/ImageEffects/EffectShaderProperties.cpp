@@ -20,7 +20,8 @@ const EffectPropertyIDs& GetEffectPropertyIDs()
                                          ID(kPropColorC),      ID(kPropColorD),      ID(kPropExposure),
                                          ID(kPropCurve),       ID(kPropRangeScale),  ID(kPropAdaptionSpeed),
                                          ID(kPropHdrParams),   ID(kPropSmallTex),
-                                         ID(kPropParameter),   ID(kPropBlurredTex)};
+                                         ID(kPropParameter),   ID(kPropBlurredTex),
+                                         ID(kPropBloom)};
     return s_IDs;
 }
 

@@ -34,6 +34,7 @@ inline constexpr char kNoiseYuvShaderName[] = "Hidden/Effects/NoiseAndScratchesY
 inline constexpr char kOcclusionShaderName[] = "Hidden/Effects/ScreenSpaceAmbientOcclusion";
 // The blur-family effects' shaders.
 inline constexpr char kBlurOptimizedShaderName[] = "Hidden/Effects/BlurOptimized";
+inline constexpr char kOptimizedBloomShaderName[] = "Hidden/Effects/OptimizedBloom";
 inline constexpr char kContrastEnhanceBlurShaderName[] = "Hidden/Effects/ContrastEnhanceBlur";
 inline constexpr char kContrastEnhanceCompositeShaderName[] = "Hidden/Effects/ContrastEnhanceComposite";
 
@@ -69,6 +70,7 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kNoiseYuvShaderName, "NoiseAndScratchesYUV.glsl", 1},
     {kOcclusionShaderName, "ScreenSpaceAmbientOcclusion.glsl", 5},
     {kBlurOptimizedShaderName, "BlurOptimized.glsl", 5},
+    {kOptimizedBloomShaderName, "OptimizedBloom.glsl", 6},
     {kContrastEnhanceBlurShaderName, "ContrastEnhanceBlur.glsl", 1},
     {kContrastEnhanceCompositeShaderName, "ContrastEnhanceComposite.glsl", 1},
 };
@@ -94,6 +96,7 @@ inline constexpr char kPropHdrParams[] = "_HdrParams";
 inline constexpr char kPropSmallTex[] = "_SmallTex";
 inline constexpr char kPropParameter[] = "_Parameter";
 inline constexpr char kPropBlurredTex[] = "_MainTexBlurred";
+inline constexpr char kPropBloom[] = "_Bloom";
 // The older effects' properties.
 inline constexpr char kPropColor[] = "_Color";
 inline constexpr char kPropRampTex[] = "_RampTex";
@@ -139,6 +142,7 @@ struct EffectPropertyIDs
     int32_t smallTex;
     int32_t parameter;
     int32_t blurredTex;
+    int32_t bloom;
 };
 const EffectPropertyIDs& GetEffectPropertyIDs();
 
