@@ -1,4 +1,5 @@
-// The script side of one frame of the optimized blur and of the unsharp mask
+// The script side of one frame of the optimized blur, the fast bloom and the
+// unsharp mask
 // (default settings, 128 x 96) on the recording device against the same list
 // of temporaries, property sets and blits issued directly from C++ with the
 // effect's own materials, each reporting the managed bytes it allocates per
@@ -14,6 +15,7 @@
 #include "scripts/ImageEffects/BlurOptimized.h"
 #include "scripts/ImageEffects/ContrastEnhance.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/OptimizedBloom.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 
 #include <benchmark/benchmark.h>
@@ -73,6 +75,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
     ContrastEnhance* enhance = s_Bench->World().AddScript<ContrastEnhance>(camera->get_gameObject());
     enhance->separableBlurShader = s_Bench->AddShader(kContrastEnhanceBlurShaderName, 1);
     enhance->compositeShader = s_Bench->AddShader(kContrastEnhanceCompositeShaderName, 1);
+    OptimizedBloom* bloom = s_Bench->World().AddScript<OptimizedBloom>(camera->get_gameObject());
+    bloom->bloomShader = s_Bench->AddShader(kOptimizedBloomShaderName, 6);
     s_Bench->World().Step();
 
     struct Pair
@@ -102,6 +106,25 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
                  RenderTexture::ReleaseTemporary(t);
              }
              Graphics::Blit(rt, d);
+             RenderTexture::ReleaseTemporary(rt);
+         }},
+        {"OptimizedBloom", [=](auto& s, auto& d) { bloom->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             OrvexEngine::Material* m = bloom->bloomMaterial.Get();
+             m->SetVector(ids.parameter, Vector4(0.5f, 0.0f, 0.25f, 0.75f));
+             s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
+             const auto format = s->get_format();
+             Ref<RenderTexture> rt = Bilinear(kWidth / 4, kHeight / 4, format);
+             Graphics::Blit(s, rt, m, 1);
+             m->SetVector(ids.parameter, Vector4(0.5f, 0.0f, 0.25f, 0.75f));
+             Ref<RenderTexture> t = Bilinear(kWidth / 4, kHeight / 4, format);
+             Graphics::Blit(rt, t, m, 2);
+             RenderTexture::ReleaseTemporary(rt);
+             rt = Bilinear(kWidth / 4, kHeight / 4, format);
+             Graphics::Blit(t, rt, m, 3);
+             RenderTexture::ReleaseTemporary(t);
+             m->SetTexture(ids.bloom, rt);
+             Graphics::Blit(s, d, m, 0);
              RenderTexture::ReleaseTemporary(rt);
          }},
         {"ContrastEnhance", [=](auto& s, auto& d) { enhance->OnRenderImage(s, d); },
