@@ -19,7 +19,9 @@ const EffectPropertyIDs& GetEffectPropertyIDs()
                                          ID(kPropStretchWidth), ID(kPropColorA),     ID(kPropColorB),
                                          ID(kPropColorC),      ID(kPropColorD),      ID(kPropExposure),
                                          ID(kPropCurve),       ID(kPropRangeScale),  ID(kPropAdaptionSpeed),
-                                         ID(kPropHdrParams),   ID(kPropSmallTex)};
+                                         ID(kPropHdrParams),   ID(kPropSmallTex),
+                                         ID(kPropParameter),   ID(kPropBlurredTex),
+                                         ID(kPropBloom)};
     return s_IDs;
 }
 

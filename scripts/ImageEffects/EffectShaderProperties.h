@@ -32,6 +32,11 @@ inline constexpr char kMotionBlurShaderName[] = "Hidden/Effects/MotionBlurAccumu
 inline constexpr char kNoiseRgbShaderName[] = "Hidden/Effects/NoiseAndScratchesRGB";
 inline constexpr char kNoiseYuvShaderName[] = "Hidden/Effects/NoiseAndScratchesYUV";
 inline constexpr char kOcclusionShaderName[] = "Hidden/Effects/ScreenSpaceAmbientOcclusion";
+// The blur-family effects' shaders.
+inline constexpr char kBlurOptimizedShaderName[] = "Hidden/Effects/BlurOptimized";
+inline constexpr char kOptimizedBloomShaderName[] = "Hidden/Effects/OptimizedBloom";
+inline constexpr char kContrastEnhanceBlurShaderName[] = "Hidden/Effects/ContrastEnhanceBlur";
+inline constexpr char kContrastEnhanceCompositeShaderName[] = "Hidden/Effects/ContrastEnhanceComposite";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -64,6 +69,10 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kNoiseRgbShaderName, "NoiseAndScratchesRGB.glsl", 1},
     {kNoiseYuvShaderName, "NoiseAndScratchesYUV.glsl", 1},
     {kOcclusionShaderName, "ScreenSpaceAmbientOcclusion.glsl", 5},
+    {kBlurOptimizedShaderName, "BlurOptimized.glsl", 5},
+    {kOptimizedBloomShaderName, "OptimizedBloom.glsl", 6},
+    {kContrastEnhanceBlurShaderName, "ContrastEnhanceBlur.glsl", 1},
+    {kContrastEnhanceCompositeShaderName, "ContrastEnhanceComposite.glsl", 1},
 };
 
 // Property names.
@@ -85,6 +94,9 @@ inline constexpr char kPropRangeScale[] = "_RangeScale";
 inline constexpr char kPropAdaptionSpeed[] = "_AdaptionSpeed";
 inline constexpr char kPropHdrParams[] = "_HdrParams";
 inline constexpr char kPropSmallTex[] = "_SmallTex";
+inline constexpr char kPropParameter[] = "_Parameter";
+inline constexpr char kPropBlurredTex[] = "_MainTexBlurred";
+inline constexpr char kPropBloom[] = "_Bloom";
 // The older effects' properties.
 inline constexpr char kPropColor[] = "_Color";
 inline constexpr char kPropRampTex[] = "_RampTex";
@@ -128,6 +140,9 @@ struct EffectPropertyIDs
     int32_t adaptionSpeed;
     int32_t hdrParams;
     int32_t smallTex;
+    int32_t parameter;
+    int32_t blurredTex;
+    int32_t bloom;
 };
 const EffectPropertyIDs& GetEffectPropertyIDs();
 

@@ -17,10 +17,10 @@ void EffectTest::SetUp()
         kPropCenterRadius, kPropAngle, kPropCurrentLuminance, kPropAdaptParams, kPropAdaptedLuminance,
         kPropAccumulation, kPropGrainTex, kPropScratchTex, kPropGrainOffsetScale, kPropScratchOffsetScale,
         kPropNoiseStrength, kPropFarCorner, kPropNoiseScale, kPropOcclusionParams, kPropBlurOffset,
-        kPropOcclusionTex, kPropRandomTex},
+        kPropOcclusionTex, kPropRandomTex, kPropParameter, kPropBlurredTex, kPropBloom},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
-                                 kPropRandomTex});
+                                 kPropRandomTex, kPropBlurredTex, kPropBloom});
     m_Camera = m_Bench->NewCamera();
 }
 

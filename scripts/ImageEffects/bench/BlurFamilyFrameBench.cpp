@@ -1,0 +1,290 @@
+// The script side of one frame of the optimized blur, the fast bloom and the
+// unsharp mask
+// (default settings, 128 x 96) on the recording device against the same list
+// of temporaries, property sets and blits issued directly from C++ with the
+// effect's own materials, each reporting the managed bytes it allocates per
+// frame; and the optimized blur's passes drawn on the software rasteriser at
+// 128 x 96 against one plain copy there, in the same program.
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/EffectBench/EffectTestBench.h"
+#include "Testing/GLESTestContext.h"
+#include "Testing/ScriptWorld/EngineScriptingStart.h"
+#include "managed/OrvexEngine/Graphics.h"
+#include "scripts/ImageEffects/BlurOptimized.h"
+#include "scripts/ImageEffects/ContrastEnhance.h"
+#include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/OptimizedBloom.h"
+#include "scripts/ImageEffects/tests/EffectShaderSource.h"
+
+#include <benchmark/benchmark.h>
+#include <gc/gc.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace image_effects;
+using OrvexEngine::Graphics;
+using OrvexEngine::RenderTexture;
+using OrvexEngine::Vector4;
+using zembla::Ref;
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
+
+effect_bench::EffectTestBench* s_Bench = nullptr;
+RenderTexture* s_Source = nullptr;
+RenderTexture* s_Destination = nullptr;
+
+using Frame = std::function<void(const Ref<RenderTexture>&, const Ref<RenderTexture>&)>;
+
+// Runs one frame function per iteration after a first frame outside the
+// timing, and reports the managed bytes allocated per frame.
+void RunFrames(benchmark::State& state, const Frame& frame)
+{
+    Ref<RenderTexture> source(s_Source), destination(s_Destination);
+    frame(source, destination);
+    s_Bench->ClearRecords();
+    const size_t gcBefore = GC_get_total_bytes();
+    for (auto _ : state)
+    {
+        frame(source, destination);
+        s_Bench->ClearRecords();
+    }
+    state.counters["gc_bytes_per_frame"] =
+        static_cast<double>(GC_get_total_bytes() - gcBefore) / static_cast<double>(state.iterations());
+}
+
+Ref<RenderTexture> Bilinear(int width, int height, OrvexEngine::RenderTextureFormat format)
+{
+    Ref<RenderTexture> texture = RenderTexture::GetTemporary(width, height, 0, format);
+    texture->set_filterMode(OrvexEngine::FilterMode::Bilinear);
+    return texture;
+}
+
+void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
+{
+    const EffectPropertyIDs& ids = GetEffectPropertyIDs();
+    BlurOptimized* blur = s_Bench->World().AddScript<BlurOptimized>(camera->get_gameObject());
+    blur->blurShader = s_Bench->AddShader(kBlurOptimizedShaderName, 5);
+    ContrastEnhance* enhance = s_Bench->World().AddScript<ContrastEnhance>(camera->get_gameObject());
+    enhance->separableBlurShader = s_Bench->AddShader(kContrastEnhanceBlurShaderName, 1);
+    enhance->compositeShader = s_Bench->AddShader(kContrastEnhanceCompositeShaderName, 1);
+    OptimizedBloom* bloom = s_Bench->World().AddScript<OptimizedBloom>(camera->get_gameObject());
+    bloom->bloomShader = s_Bench->AddShader(kOptimizedBloomShaderName, 6);
+    s_Bench->World().Step();
+
+    struct Pair
+    {
+        const char* name;
+        Frame script;
+        Frame direct;
+    };
+    const Pair pairs[] = {
+        {"BlurOptimized", [=](auto& s, auto& d) { blur->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             OrvexEngine::Material* m = blur->blurMaterial.Get();
+             m->SetVector(ids.parameter, Vector4(1.5f, -1.5f, 0.0f, 0.0f));
+             s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
+             const auto format = s->get_format();
+             Ref<RenderTexture> rt = Bilinear(kWidth / 2, kHeight / 2, format);
+             Graphics::Blit(s, rt, m, 0);
+             for (int i = 0; i < 2; ++i)
+             {
+                 const float spacing = 1.5f + static_cast<float>(i);
+                 m->SetVector(ids.parameter, Vector4(spacing, -spacing, 0.0f, 0.0f));
+                 Ref<RenderTexture> t = Bilinear(kWidth / 2, kHeight / 2, format);
+                 Graphics::Blit(rt, t, m, 1);
+                 RenderTexture::ReleaseTemporary(rt);
+                 rt = Bilinear(kWidth / 2, kHeight / 2, format);
+                 Graphics::Blit(t, rt, m, 2);
+                 RenderTexture::ReleaseTemporary(t);
+             }
+             Graphics::Blit(rt, d);
+             RenderTexture::ReleaseTemporary(rt);
+         }},
+        {"OptimizedBloom", [=](auto& s, auto& d) { bloom->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             OrvexEngine::Material* m = bloom->bloomMaterial.Get();
+             m->SetVector(ids.parameter, Vector4(0.5f, 0.0f, 0.25f, 0.75f));
+             s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
+             const auto format = s->get_format();
+             Ref<RenderTexture> rt = Bilinear(kWidth / 4, kHeight / 4, format);
+             Graphics::Blit(s, rt, m, 1);
+             m->SetVector(ids.parameter, Vector4(0.5f, 0.0f, 0.25f, 0.75f));
+             Ref<RenderTexture> t = Bilinear(kWidth / 4, kHeight / 4, format);
+             Graphics::Blit(rt, t, m, 2);
+             RenderTexture::ReleaseTemporary(rt);
+             rt = Bilinear(kWidth / 4, kHeight / 4, format);
+             Graphics::Blit(t, rt, m, 3);
+             RenderTexture::ReleaseTemporary(t);
+             m->SetTexture(ids.bloom, rt);
+             Graphics::Blit(s, d, m, 0);
+             RenderTexture::ReleaseTemporary(rt);
+         }},
+        {"ContrastEnhance", [=](auto& s, auto& d) { enhance->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Ref<RenderTexture> half = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0);
+             Graphics::Blit(s, half);
+             Ref<RenderTexture> quarter = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0);
+             Graphics::Blit(half, quarter);
+             RenderTexture::ReleaseTemporary(half);
+             enhance->blurMaterial->SetVector(ids.offsets, Vector4(0.0f, 4.0f / kHeight, 0.0f, 0.0f));
+             Ref<RenderTexture> second = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0);
+             Graphics::Blit(quarter, second, enhance->blurMaterial, -1);
+             RenderTexture::ReleaseTemporary(quarter);
+             enhance->blurMaterial->SetVector(ids.offsets, Vector4(4.0f / kWidth, 0.0f, 0.0f, 0.0f));
+             quarter = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0);
+             Graphics::Blit(second, quarter, enhance->blurMaterial, -1);
+             RenderTexture::ReleaseTemporary(second);
+             enhance->compositeMaterial->SetTexture(ids.blurredTex, quarter);
+             enhance->compositeMaterial->SetFloat(ids.intensity, 0.5f);
+             enhance->compositeMaterial->SetFloat(ids.threshold, 0.0f);
+             Graphics::Blit(s, d, enhance->compositeMaterial, -1);
+             RenderTexture::ReleaseTemporary(quarter);
+         }},
+    };
+    for (const Pair& pair : pairs)
+    {
+        benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "ScriptFrame").c_str(),
+                                     [frame = pair.script](benchmark::State& state) { RunFrames(state, frame); });
+        benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "DirectList").c_str(),
+                                     [frame = pair.direct](benchmark::State& state) { RunFrames(state, frame); });
+    }
+}
+
+// ---- the optimized blur's passes on the software rasteriser ----
+
+struct GLTarget
+{
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+GLTarget MakeTarget(int width, int height)
+{
+    GLTarget target{0, 0, width, height};
+    glGenTextures(1, &target.texture);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+    return target;
+}
+
+using effect_test::EffectPassProgram;
+
+struct BlurOnGL
+{
+    std::unique_ptr<EffectPassProgram> passes[3];
+    std::unique_ptr<EffectPassProgram> copy;
+    GLTarget source, destination, a, b;
+};
+BlurOnGL* s_GL = nullptr;
+
+void Draw(const EffectPassProgram& pass, const GLTarget& into, const GLTarget& from, float spacing)
+{
+    pass.Use();
+    glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
+    glViewport(0, 0, into.width, into.height);
+    pass.Texture(kPropMainTex, 0, from.texture);
+    glUniform4f(pass.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
+                1.0f / static_cast<float>(from.height), static_cast<float>(from.width), static_cast<float>(from.height));
+    glUniform4f(pass.Uniform(kPropParameter), spacing, -spacing, 0.0f, 0.0f);
+    pass.Draw();
+}
+
+void BlurFrame(BlurOnGL& gl)
+{
+    Draw(*gl.passes[0], gl.a, gl.source, 1.5f);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float spacing = 1.5f + static_cast<float>(i);
+        Draw(*gl.passes[1], gl.b, gl.a, spacing);
+        Draw(*gl.passes[2], gl.a, gl.b, spacing);
+    }
+    Draw(*gl.copy, gl.destination, gl.a, 0.0f);
+    glFinish();
+}
+
+void CopyFrame(BlurOnGL& gl)
+{
+    Draw(*gl.copy, gl.destination, gl.source, 0.0f);
+    glFinish();
+}
+
+// The rasteriser compiles each program on its first draw: one frame before
+// the timing.
+void BM_BlurOptimizedOnSoftwareRasteriser(benchmark::State& state)
+{
+    BlurFrame(*s_GL);
+    for (auto _ : state)
+        BlurFrame(*s_GL);
+}
+
+void BM_PlainCopyOnSoftwareRasteriser(benchmark::State& state)
+{
+    CopyFrame(*s_GL);
+    for (auto _ : state)
+        CopyFrame(*s_GL);
+}
+
+bool PrepareSoftwareRasteriser(BlurOnGL& gl)
+{
+    if (GetGLESTestContext() == nullptr || GetGLESTestContextMajorVersion() < 3)
+        return false;
+    for (int pass = 0; pass < 3; ++pass)
+        gl.passes[pass] = std::make_unique<EffectPassProgram>("BlurOptimized.glsl", pass);
+    // The plain copy: the accumulation pass without blending fetches one texel
+    // and writes it.
+    gl.copy = std::make_unique<EffectPassProgram>("MotionBlurAccumulation.glsl");
+    gl.source = MakeTarget(kWidth, kHeight);
+    gl.destination = MakeTarget(kWidth, kHeight);
+    gl.a = MakeTarget(kWidth / 2, kHeight / 2);
+    gl.b = MakeTarget(kWidth / 2, kHeight / 2);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    if (!StartEngineScriptingRuntime("blur-family-frame-bench"))
+        return 1;
+    BlurOnGL gl{};
+    {
+        auto bench = std::make_unique<effect_bench::EffectTestBench>(std::vector<std::string>{},
+                                                                     std::vector<std::string>{}, false);
+        s_Bench = bench.get();
+        OrvexEngine::Camera* camera = bench->NewCamera();
+        Ref<RenderTexture> source = bench->SourceImage(kWidth, kHeight);
+        Ref<RenderTexture> destination = bench->SourceImage(kWidth, kHeight);
+        s_Source = source.Get();
+        s_Destination = destination.Get();
+        RegisterRecordingBenchmarks(camera);
+        if (PrepareSoftwareRasteriser(gl))
+        {
+            s_GL = &gl;
+            benchmark::RegisterBenchmark("BM_BlurOptimizedOnSoftwareRasteriser", BM_BlurOptimizedOnSoftwareRasteriser);
+            benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser", BM_PlainCopyOnSoftwareRasteriser);
+        }
+
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    return 0;
+}
