@@ -29,6 +29,20 @@ protected:
         m_Controller->listActive = true;
         World().Step();
     }
+    // The list closed and the followers ended, so that no coroutine is still
+    // waiting when the world goes.
+    void TearDown() override
+    {
+        if (m_Controller != nullptr)
+        {
+            m_Controller->listActive = false;
+            m_Controller->fingerDown = true;
+            World().StepSeconds(1.5);
+            m_Controller->listFollowActive = false;
+            World().Step(2);
+        }
+        sky_test::SkyWorldTest::TearDown();
+    }
     float RootY() const { return m_Controller->listRoot->get_localPosition().y; }
     float Dt() { return static_cast<float>(World().FrameSeconds()); }
 
