@@ -3,7 +3,7 @@
 
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
-#include "managed/UI/tests/ManagedUITestSupport.h"
+#include "managed/UI/tests/LayoutTestSupport.h"
 
 #include <gc/gc.h>
 
@@ -115,24 +115,9 @@ void ZemblaDescribe(zembla::ClassBuilder<FitterProbe>& c)
 }
 ZEMBLA_REGISTER(FitterProbe);
 
-class LayoutTest : public ui_test::ManagedUITest
+class LayoutTest : public ui_test::LayoutFixture
 {
 protected:
-    void SetUp() override
-    {
-        ManagedUITest::SetUp();
-        CanvasUpdateRegistry::get_instance();
-    }
-    // After the world is gone: taking its objects down marks layouts too.
-    void TearDown() override
-    {
-        ManagedUITest::TearDown();
-        Ref<CanvasUpdateRegistry> registry = CanvasUpdateRegistry::get_instance();
-        for (int32_t i = 0; i < registry->layoutQueue->get_Count(); ++i)
-            registry->layoutQueue->get_Item(i)->OnLayoutPassDone();
-        registry->layoutQueue->Clear();
-        registry->graphicQueue->Clear();
-    }
     RectTransform* NewRect(const char* name, RectTransform* parent = nullptr)
     {
         GameObject* object = NewObject(name, parent == nullptr ? nullptr : parent->get_gameObject());
@@ -151,11 +136,6 @@ protected:
         element->preferredWidth = preferredWidth;
         element->priority = priority;
         return element;
-    }
-    static int32_t Queued() { return CanvasUpdateRegistry::get_instance()->layoutQueue->get_Count(); }
-    static Transform* QueuedRoot(int32_t index)
-    {
-        return CanvasUpdateRegistry::get_instance()->layoutQueue->get_Item(index)->get_elementTransform().Get();
     }
 };
 
