@@ -151,9 +151,7 @@ void LinearLayoutGroup::Ctor()
 
 LinearLayoutGroup::ChildSizes LinearLayoutGroup::SizesOf(RectTransform* child, int32_t axis)
 {
-    Ref<RectTransform> rect(child);
-    ChildSizes sizes{LayoutUtility::GetMinSize(rect, axis), LayoutUtility::GetPreferredSize(rect, axis),
-                     LayoutUtility::GetFlexibleSize(rect, axis)};
+    ChildSizes sizes = LayoutUtility::GetAxisSizes(child, axis);
     if ((axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight) && sizes.flexible < 1.0f)
         sizes.flexible = 1.0f;
     return sizes;

@@ -15,6 +15,7 @@
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/TextMesh.h"
 #include "managed/UI/Layout/LayoutInterfaces.h"
+#include "managed/UI/Layout/LayoutUtility.h"
 #include "managed/UI/PropertyChangeHelpers.h"
 #include "managed/UI/UIBehaviour.h"
 
@@ -129,12 +130,7 @@ public:
     bool m_ChildForceExpandHeight;
 
 private:
-    struct ChildSizes
-    {
-        float min;
-        float preferred;
-        float flexible;
-    };
+    using ChildSizes = LayoutUtility::AxisSizes;
     ChildSizes SizesOf(RectTransform* child, int32_t axis);
 };
 

@@ -38,6 +38,16 @@ public:
     static float GetPreferredSize(zembla::Ref<RectTransform> rect, int32_t axis);
     static float GetFlexibleSize(zembla::Ref<RectTransform> rect, int32_t axis);
 
+    // The three sizes of one axis, each as GetMinSize, GetPreferredSize and
+    // GetFlexibleSize give it, from one pass over the rect's elements.
+    struct AxisSizes
+    {
+        float min;
+        float preferred;
+        float flexible;
+    };
+    static AxisSizes GetAxisSizes(RectTransform* rect, int32_t axis);
+
     // The selectors of the read properties.
     static float MinWidthOf(ILayoutElement* element) { return element->get_minWidth(); }
     static float PreferredWidthOf(ILayoutElement* element) { return element->get_preferredWidth(); }

@@ -222,6 +222,17 @@ TEST_F(LayoutGroupTest, SettingAGroupPropertyToItsValueQueuesNothing)
         group->set_constraintCount(given);
         EXPECT_EQ(1, group->get_constraintCount()) << given;
     }
+    Frame();
+
+    // A new child, a disabled group and a resized root group each queue a rebuild.
+    NewRect("New", group->get_gameObject(), 0, 0, 10, 10);
+    EXPECT_EQ(1, Queued());
+    Frame();
+    RectOf(group)->set_sizeDelta(Vector2(320, 100));
+    EXPECT_EQ(1, Queued());
+    Frame();
+    group->set_enabled(false);
+    EXPECT_EQ(0, Queued()) << "nothing above it and no controller left";
 }
 
 class GridTest : public LayoutGroupTest

@@ -153,6 +153,11 @@ TEST_F(LayoutTest, TheHighestPriorityWinsPropertyByPropertyAndEqualPrioritiesTak
         Add<GroupReport>(rect);
         AddElement(rect, c.elementMin, -1.0f, c.priority);
         EXPECT_FLOAT_EQ(c.expected, LayoutUtility::GetMinWidth(rect)) << c.priority << " " << c.elementMin;
+        // The one-pass read of an axis agrees with the property reads.
+        const LayoutUtility::AxisSizes sizes = LayoutUtility::GetAxisSizes(rect, 0);
+        EXPECT_FLOAT_EQ(c.expected, sizes.min);
+        EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(rect), sizes.preferred);
+        EXPECT_FLOAT_EQ(LayoutUtility::GetFlexibleWidth(rect), sizes.flexible);
         Ref<ILayoutElement> source;
         LayoutUtility::GetLayoutProperty(rect, &LayoutUtility::MinWidthOf, 0.0f, &source);
         EXPECT_EQ(c.expected == 80.0f ? "UITestGroupReport" : "UITestElementReport",
