@@ -34,6 +34,7 @@ TEST_F(LayoutFitterTest, ALayoutElementOverridesTheGroupWhereverItSetsASize)
 {
     RectTransform* rect = NewRect("Rect", m_Canvas, 0, 0, 100, 100);
     auto* group = AddScript<HorizontalLayoutGroup>(rect->get_gameObject());
+    KeepOffset(group->get_padding());
     group->get_padding()->set_left(30);
     auto* element = AddScript<LayoutElement>(rect->get_gameObject());
     LayoutRebuilder::RebuildImmediately(rect);
@@ -58,6 +59,7 @@ TEST_F(LayoutFitterTest, IgnoringLayoutTakesTheChildOutAndTheSameValueQueuesNoth
 {
     RectTransform* groupRect = NewRect("Group", m_Canvas, 0, 0, 300, 100);
     auto* group = AddScript<HorizontalLayoutGroup>(groupRect->get_gameObject());
+    KeepOffset(group->get_padding());
     RectTransform* child = NewRect("Child", groupRect->get_gameObject(), 0, 0, 10, 10);
     auto* element = AddScript<LayoutElement>(child->get_gameObject());
     Frame();
@@ -283,6 +285,18 @@ TEST_F(AspectRatioFitterTest, FittingInsideOrCoveringTheParent)
         EXPECT_FLOAT_EQ(0, m_Rect->get_anchorMin().x);
         EXPECT_FLOAT_EQ(1, m_Rect->get_anchorMax().y);
     }
+}
+
+TEST_F(AspectRatioFitterTest, WithoutAParentRectTheFitterStretchesToNothing)
+{
+    RectTransform* loose = NewRect("Loose", nullptr, 5, 5, 300, 100);
+    auto* fitter = AddScript<AspectRatioFitter>(loose->get_gameObject());
+    fitter->set_aspectRatio(2.0f);
+    fitter->set_fitMode(AspectFitMode::CoverParent);
+    EXPECT_FLOAT_EQ(0, loose->get_sizeDelta().x);
+    EXPECT_FLOAT_EQ(0, loose->get_sizeDelta().y);
+    EXPECT_FLOAT_EQ(0, loose->get_anchoredPosition().x);
+    EXPECT_FLOAT_EQ(1, loose->get_anchorMax().x);
 }
 
 TEST_F(AspectRatioFitterTest, ARatioOfZeroOrBelowLeavesTheRectAsItIs)

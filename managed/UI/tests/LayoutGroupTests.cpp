@@ -31,7 +31,9 @@ protected:
     template<class G>
     G* Group(float width, float height)
     {
-        return AddScript<G>(GroupRect(width, height)->get_gameObject());
+        G* group = AddScript<G>(GroupRect(width, height)->get_gameObject());
+        KeepOffset(group->get_padding());
+        return group;
     }
     LayoutElement* Child(LayoutGroup* group, const char* name, float minWidth, float preferredWidth,
                          float minHeight = -1.0f, float preferredHeight = -1.0f)
@@ -187,7 +189,7 @@ TEST_F(LayoutGroupTest, AGroupWithoutChildrenReportsItsPadding)
     auto* grid = Group<GridLayoutGroup>(300, 100);
     for (LayoutGroup* group : {static_cast<LayoutGroup*>(horizontal), static_cast<LayoutGroup*>(grid)})
     {
-        group->set_padding(zembla::New<RectOffset>(3, 4, 5, 6));
+        group->set_padding(KeepOffset(zembla::New<RectOffset>(3, 4, 5, 6)));
     }
     Frame();
     RectTransform* rect = RectOf(horizontal);

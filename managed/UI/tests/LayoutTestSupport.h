@@ -2,11 +2,16 @@
 
 // The fixture of the layout tests: the update registry exists before the
 // test, and whatever is still queued for layout when the world has gone
-// (taking objects down marks layouts too) is handed back and dropped.
+// (taking objects down marks layouts too) is handed back and dropped. The
+// native insets of the offsets the test keeps are freed at the end, which
+// their finaliser would do when collected.
 
+#include "managed/OrvexEngine/RectOffset.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
+
+#include <vector>
 
 namespace ui_test
 {
@@ -26,6 +31,14 @@ protected:
             registry->layoutQueue->get_Item(i)->OnLayoutPassDone();
         registry->layoutQueue->Clear();
         registry->graphicQueue->Clear();
+        for (const zembla::Ref<OrvexEngine::RectOffset>& offset : m_Offsets)
+            offset->Cleanup();
+        m_Offsets.clear();
+    }
+    zembla::Ref<OrvexEngine::RectOffset> KeepOffset(zembla::Ref<OrvexEngine::RectOffset> offset)
+    {
+        m_Offsets.push_back(offset);
+        return offset;
     }
     static int32_t Queued() { return OrvexEngine::CanvasUpdateRegistry::get_instance()->layoutQueue->get_Count(); }
     static OrvexEngine::Transform* QueuedRoot(int32_t index)
@@ -35,6 +48,9 @@ protected:
             ->get_elementTransform()
             .Get();
     }
+
+private:
+    std::vector<zembla::Ref<OrvexEngine::RectOffset>> m_Offsets;
 };
 
 // Where a child that a group placed from its parent's left and top edges
