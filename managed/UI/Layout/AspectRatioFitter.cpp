@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/Serialization.h"
 #include "managed/UI/Layout/LayoutGroup.h"
 #include "managed/UI/Layout/LayoutRebuilder.h"
+#include "managed/UI/Layout/LayoutUtility.h"
 #include "managed/UI/PropertyChangeHelpers.h"
 
 namespace OrvexEngine
@@ -52,7 +53,7 @@ void AspectRatioFitter::SetDirty()
 
 Vector2 AspectRatioFitter::ParentSize()
 {
-    auto* parent = dynamic_cast<RectTransform*>(get_rectTransform()->get_parent());
+    auto* parent = LayoutUtility::AsRectTransform(get_rectTransform()->get_parent());
     if (!OrvexEngine::Object::op_Implicit(parent))
         return Vector2(0.0f, 0.0f);
     const Rect rect = parent->get_rect();

@@ -38,7 +38,7 @@ void LayoutElement::SetDirty()
     if (!IsActive())
         return;
     // A transform that is not a rect transform marks nothing.
-    if (auto* rect = dynamic_cast<RectTransform*>(get_transform()))
+    if (auto* rect = LayoutUtility::AsRectTransform(get_transform()))
         LayoutRebuilder::MarkForRebuild(Ref<RectTransform>(rect));
 }
 

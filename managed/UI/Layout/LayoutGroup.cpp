@@ -72,7 +72,7 @@ void LayoutGroup::CalculateHorizontalInput()
     const int32_t children = rect->get_childCount();
     for (int32_t i = 0; i < children; ++i)
     {
-        auto* child = dynamic_cast<RectTransform*>(rect->GetChild(i));
+        auto* child = LayoutUtility::AsRectTransform(rect->GetChild(i));
         if (child == nullptr || !child->get_gameObject()->get_activeInHierarchy())
             continue;
         if (TakesPart(child, ignorers.Get()))

@@ -11,13 +11,6 @@ using ComponentListPool = UIListPool<Ref<Component>>;
 
 namespace
 {
-// A behaviour counts only while active and enabled; other components always.
-bool IsCounted(Component* component)
-{
-    auto* behaviour = dynamic_cast<Behaviour*>(component);
-    return behaviour == nullptr || behaviour->get_isActiveAndEnabled();
-}
-
 // One property's resolution as GetLayoutProperty makes it, fed one element at a time.
 struct PropertyResolution
 {
@@ -58,7 +51,7 @@ void ForEachCountedElement(RectTransform* rect, Visit visit)
     for (int32_t i = 0; i < count; ++i)
     {
         Component* component = components->get_Item(i).Get();
-        if (!IsCounted(component))
+        if (!LayoutUtility::IsCounted(component))
             continue;
         if (auto* element = dynamic_cast<ILayoutElement*>(component))
             visit(component, element);
@@ -84,6 +77,21 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, Selector selector, f
             *source = Ref<ILayoutElement>::FromObject(component);
     });
     return resolution.result;
+}
+
+bool LayoutUtility::IsCounted(Component* component)
+{
+    // The class test of the runtime: cheaper than the C++ cast on these deep hierarchies.
+    if (!zembla::ClassIsSubclassOf(component->GetManagedClass(), zembla::ClassOf<Behaviour>(), false))
+        return true;
+    return static_cast<Behaviour*>(component)->get_isActiveAndEnabled();
+}
+
+RectTransform* LayoutUtility::AsRectTransform(Transform* transform)
+{
+    if (transform == nullptr || !zembla::ClassIsSubclassOf(transform->GetManagedClass(), zembla::ClassOf<RectTransform>(), false))
+        return nullptr;
+    return static_cast<RectTransform*>(transform);
 }
 
 LayoutUtility::AxisSizes LayoutUtility::GetAxisSizes(RectTransform* rect, int32_t axis)

@@ -48,6 +48,11 @@ public:
     };
     static AxisSizes GetAxisSizes(RectTransform* rect, int32_t axis);
 
+    // A behaviour counts only while active and enabled; other components always.
+    static bool IsCounted(Component* component);
+    // The transform as a rect transform; null when it is null or not one.
+    static RectTransform* AsRectTransform(Transform* transform);
+
     // The selectors of the read properties.
     static float MinWidthOf(ILayoutElement* element) { return element->get_minWidth(); }
     static float PreferredWidthOf(ILayoutElement* element) { return element->get_preferredWidth(); }
