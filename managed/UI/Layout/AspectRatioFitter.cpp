@@ -127,7 +127,6 @@ void ZemblaDescribe(zembla::ClassBuilder<AspectRatioFitter>& c)
     c.Implements<ILayoutController>();
     c.Attribute<ComponentMenuAttribute>("Layout/Aspect Ratio Fitter");
     c.Attribute<RequiresComponentsAttribute>(&layout_attributes::RequiresRectTransform);
-    c.Attribute<RunInEditModeAttribute>();
     ZEMBLA_FIELD(c, F, m_AspectMode, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, F, m_AspectRatio, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, F, m_Rect, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);

@@ -192,7 +192,6 @@ void ZemblaDescribe(zembla::ClassBuilder<CanvasScaler>& c)
     c.Name("OrvexEngine.UI", "CanvasScaler").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     c.Attribute<ComponentMenuAttribute>("Layout/Canvas Scaler");
     c.Attribute<RequiresComponentsAttribute>(&RequiresCanvas);
-    c.Attribute<RunInEditModeAttribute>();
     ZEMBLA_FIELD(c, S, m_ScaleMode, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, S, m_ReferencePixelsPerUnit, zembla::kFieldAttrFamily).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, S, m_ScaleFactor, zembla::kFieldAttrFamily).Attribute<SerializeField>();

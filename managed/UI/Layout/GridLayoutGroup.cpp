@@ -1,6 +1,5 @@
 #include "managed/UI/Layout/GridLayoutGroup.h"
 
-#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Serialization.h"
 
 #include <algorithm>
@@ -213,7 +212,6 @@ void ZemblaDescribe(zembla::ClassBuilder<GridLayoutGroup>& c)
 {
     using G = GridLayoutGroup;
     c.Name("OrvexEngine.UI", "GridLayoutGroup").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("Layout/Grid Layout Group");
     ZEMBLA_FIELD(c, G, m_StartCorner, zembla::kFieldAttrFamily).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, G, m_StartAxis, zembla::kFieldAttrFamily).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, G, m_CellSize, zembla::kFieldAttrFamily).Attribute<SerializeField>();

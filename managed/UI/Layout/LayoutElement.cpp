@@ -1,7 +1,6 @@
 #include "managed/UI/Layout/LayoutElement.h"
 
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
-#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Serialization.h"
 #include "managed/UI/Layout/LayoutGroup.h"
 #include "managed/UI/Layout/LayoutRebuilder.h"
@@ -107,9 +106,7 @@ void ZemblaDescribe(zembla::ClassBuilder<LayoutElement>& c)
     c.Name("OrvexEngine.UI", "LayoutElement").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     c.Implements<ILayoutElement>();
     c.Implements<ILayoutIgnorer>();
-    c.Attribute<ComponentMenuAttribute>("Layout/Layout Element");
     c.Attribute<RequiresComponentsAttribute>(&layout_attributes::RequiresRectTransform);
-    c.Attribute<RunInEditModeAttribute>();
     ZEMBLA_FIELD(c, E, m_IgnoreLayout, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, E, m_MinWidth, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, E, m_MinHeight, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
@@ -159,9 +156,7 @@ void ZemblaDescribe(zembla::ClassBuilder<ContentSizeFitter>& c)
     c.Name("OrvexEngine.UI", "ContentSizeFitter").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
     c.Implements<ILayoutSelfController>();
     c.Implements<ILayoutController>();
-    c.Attribute<ComponentMenuAttribute>("Layout/Content Size Fitter");
     c.Attribute<RequiresComponentsAttribute>(&layout_attributes::RequiresRectTransform);
-    c.Attribute<RunInEditModeAttribute>();
     ZEMBLA_FIELD(c, F, m_HorizontalFit, zembla::kFieldAttrFamily).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, F, m_VerticalFit, zembla::kFieldAttrFamily).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, F, m_Rect, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);

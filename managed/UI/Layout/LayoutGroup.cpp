@@ -1,7 +1,6 @@
 #include "managed/UI/Layout/LayoutGroup.h"
 
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
-#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Serialization.h"
 #include "managed/UI/Layout/LayoutRebuilder.h"
 #include "managed/UI/Layout/LayoutUtility.h"
@@ -265,7 +264,6 @@ void ZemblaDescribe(zembla::ClassBuilder<LayoutGroup>& c)
     c.Implements<ILayoutGroup>();
     c.Implements<ILayoutController>();
     c.Attribute<RequiresComponentsAttribute>(&layout_attributes::RequiresRectTransform);
-    c.Attribute<RunInEditModeAttribute>();
     ZEMBLA_FIELD(c, G, m_Padding, zembla::kFieldAttrFamily).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, G, m_ChildAlignment, zembla::kFieldAttrFamily).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, G, m_Rect, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
@@ -333,10 +331,9 @@ void ZemblaDescribe(zembla::ClassBuilder<LinearLayoutGroup>& c)
 ZEMBLA_REGISTER(LinearLayoutGroup);
 
 template<class G>
-void DescribeLinearGroup(zembla::ClassBuilder<G>& c, const char* name, const char* menu)
+void DescribeLinearGroup(zembla::ClassBuilder<G>& c, const char* name)
 {
     c.Name("OrvexEngine.UI", name).Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.template Attribute<ComponentMenuAttribute>(menu);
     c.template Method<&G::Ctor>(".ctor", zembla::kMethodAttrFamily);
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.template Method<&G::CalculateHorizontalInput>("CalculateHorizontalInput", kVirtual);
@@ -347,13 +344,13 @@ void DescribeLinearGroup(zembla::ClassBuilder<G>& c, const char* name, const cha
 
 void ZemblaDescribe(zembla::ClassBuilder<HorizontalLayoutGroup>& c)
 {
-    DescribeLinearGroup(c, "HorizontalLayoutGroup", "Layout/Horizontal Layout Group");
+    DescribeLinearGroup(c, "HorizontalLayoutGroup");
 }
 ZEMBLA_REGISTER(HorizontalLayoutGroup);
 
 void ZemblaDescribe(zembla::ClassBuilder<VerticalLayoutGroup>& c)
 {
-    DescribeLinearGroup(c, "VerticalLayoutGroup", "Layout/Vertical Layout Group");
+    DescribeLinearGroup(c, "VerticalLayoutGroup");
 }
 ZEMBLA_REGISTER(VerticalLayoutGroup);
 } // namespace OrvexEngine
