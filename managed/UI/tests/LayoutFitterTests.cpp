@@ -90,6 +90,18 @@ TEST_F(LayoutFitterTest, AFitterSizesItsRectToTheMinimumForItsAnchors)
     fitter->set_horizontalFit(FitMode::MinSize);
     EXPECT_EQ(0, Queued());
 
+    // Disabled, it still has the tree above it laid out again.
+    auto* group = AddScript<VerticalLayoutGroup>(parent->get_gameObject());
+    KeepOffset(group->get_padding());
+    Frame();
+    fitter->set_enabled(false);
+    ASSERT_EQ(1, Queued());
+    EXPECT_EQ(static_cast<Transform*>(parent), QueuedRoot(0));
+    Frame();
+    group->set_enabled(false);
+    fitter->set_enabled(true);
+    Frame();
+
     // Preferred height: the larger of min and preferred.
     auto* element = rect->get_gameObject()->GetComponent<LayoutElement>();
     element->set_preferredHeight(40);
