@@ -178,6 +178,21 @@ constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
 constexpr uint32_t kSerializable = zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable;
 } // namespace
 
+ZEMBLA_ENUM(TileLayout)
+{
+    c.Name("", "TileLayout").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+}
+
+ZEMBLA_ENUM(TileSortOrder)
+{
+    c.Name("", "TileSortOrder").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+}
+
+ZEMBLA_ENUM(TileMapBuildOptions)
+{
+    c.Name("", "TileMapBuildOptions").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<LayerSettings>& c)
 {
     using S = LayerSettings;
