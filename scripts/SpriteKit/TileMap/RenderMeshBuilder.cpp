@@ -13,6 +13,32 @@ using zembla::Array;
 using zembla::List;
 using zembla::Ref;
 
+namespace
+{
+// Forgets the list's items without rewriting them: the lists hold plain values.
+template <class E> void ResetCount(List<E>& list)
+{
+    list._size = 0;
+    ++list._version;
+}
+
+// Room for `extra` more items at the list's end, counted in, to be written
+// through the returned pointer.
+template <class E> E* Extend(List<E>& list, int32_t extra)
+{
+    const int32_t size = list._size;
+    if (list.get_Capacity() < size + extra)
+    {
+        while (list.get_Capacity() < size + extra)
+            list.Add(E());
+        list._size = size;
+    }
+    list._size = size + extra;
+    ++list._version;
+    return list._items->Data() + size;
+}
+} // namespace
+
 RenderMeshBuilder::Buffers::Buffers()
     : positions(zembla::New<List<Vector3>>()), colors(zembla::New<List<Color32>>()), uvs(zembla::New<List<Vector2>>())
 {
@@ -20,13 +46,13 @@ RenderMeshBuilder::Buffers::Buffers()
 
 void RenderMeshBuilder::Buffers::Reset(int32_t materialCount)
 {
-    positions->Clear();
-    colors->Clear();
-    uvs->Clear();
+    ResetCount(*positions);
+    ResetCount(*colors);
+    ResetCount(*uvs);
     while (static_cast<int32_t>(indices.size()) < materialCount)
         indices.push_back(zembla::New<List<int32_t>>());
     for (Ref<List<int32_t>>& list : indices)
-        list->Clear();
+        ResetCount(*list);
 }
 
 void RenderMeshBuilder::BuildRenderMeshes(TileMap* map, bool editMode, bool rebuildAll)
@@ -155,9 +181,12 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
             const Vector2* sourceUVs = entry.meshUVs->Data();
             if (LengthOf(entry.meshUVs) < vertexCount)
                 zembla::RaiseIndexOutOfRangeException();
+            Vector3* outPositions = Extend(positions, vertexCount);
+            Color32* outColors = Extend(colors, vertexCount);
+            Vector2* outUVs = Extend(uvs, vertexCount);
             for (int32_t i = 0; i < vertexCount; ++i)
             {
-                const Vector3 p = FlipRotateVertex(tileCentre, flags, source[i]);
+                const Vector3 p = flags == 0 ? source[i] : FlipRotateVertex(tileCentre, flags, source[i]);
                 Color32 color = tint;
                 if (useColor)
                 {
@@ -165,19 +194,20 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
                     const float v = OrvexEngine::Mathf::Clamp01((p.y - boxCentre.y + tileSize.y * 0.5f) / tileSize.y);
                     color = Color32::op_Implicit(Color::Lerp(Color::Lerp(bl, br, u), Color::Lerp(tl, tr, u), v));
                 }
-                positions.Add(Vector3(offset.x + p.x, offset.y + p.y, offset.z + p.z));
-                colors.Add(color);
-                uvs.Add(sourceUVs[i]);
+                outPositions[i] = Vector3(offset.x + p.x, offset.y + p.y, offset.z + p.z);
+                outColors[i] = color;
+                outUVs[i] = sourceUVs[i];
             }
             List<int32_t>& target = *buffers.indices.at(static_cast<size_t>(entry.materialSlot));
             const int32_t* triangles = entry.meshTriangles->Data();
             const int32_t indexCount = entry.meshTriangles->Length();
+            int32_t* outIndices = Extend(target, indexCount);
             if (IsMirroredTile(flags))
-                for (int32_t i = indexCount - 1; i >= 0; --i)
-                    target.Add(triangles[i] + base);
+                for (int32_t i = 0; i < indexCount; ++i)
+                    outIndices[i] = triangles[indexCount - 1 - i] + base;
             else
                 for (int32_t i = 0; i < indexCount; ++i)
-                    target.Add(triangles[i] + base);
+                    outIndices[i] = triangles[i] + base;
         }
 
     if (chunk.renderMesh == nullptr)

@@ -189,7 +189,15 @@ void TileLayer::SetRawTileValue(int32_t x, int32_t y, int32_t raw)
 
 void TileLayer::SetTile(int32_t x, int32_t y, int32_t id)
 {
-    SetRawTileValue(x, y, id == kEmptyTile ? kEmptyTile : (id | GetTileFlags(x, y)));
+    // One look-up for the old flags and the store.
+    int32_t local = 0;
+    Ref<TileChunk> chunk = GetChunkAndLocalIndex(x, y, local);
+    if (chunk == nullptr)
+        return;
+    const int32_t flags = chunk->IsEmpty() ? 0 : TileFlagsFromRaw((*chunk->tiles)[local]);
+    CreateChunk(*chunk);
+    (*chunk->tiles)[local] = id == kEmptyTile ? kEmptyTile : (id | flags);
+    chunk->dirty = true;
 }
 
 void TileLayer::SetTileFlags(int32_t x, int32_t y, int32_t flags)
