@@ -73,6 +73,8 @@ void RenderMeshBuilder::BuildRenderMeshes(TileMap* map, bool editMode, bool rebu
             for (int32_t k = 0; k < layer->chunkColumns; ++k)
             {
                 Ref<TileChunk> chunk = layer->GetChunk(k, j);
+                if (chunk == nullptr)
+                    continue; // an empty slot holds nothing to draw
                 Ref<VertexColorChunk> colorChunk = grid == nullptr ? nullptr : grid->FindChunk(k, j);
                 if (!rebuildAll && !chunk->dirty && !(colorChunk != nullptr && colorChunk->dirty))
                     continue;
@@ -198,7 +200,9 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
                 outColors[i] = color;
                 outUVs[i] = sourceUVs[i];
             }
-            List<int32_t>& target = *buffers.indices.at(static_cast<size_t>(entry.materialSlot));
+            if (entry.materialSlot < 0 || entry.materialSlot >= materialCount)
+                zembla::RaiseIndexOutOfRangeException();
+            List<int32_t>& target = *buffers.indices[static_cast<size_t>(entry.materialSlot)];
             const int32_t* triangles = entry.meshTriangles->Data();
             const int32_t indexCount = entry.meshTriangles->Length();
             int32_t* outIndices = Extend(target, indexCount);

@@ -406,12 +406,13 @@ void TileMap::CreateRenderData(TileMap* map, bool editMode, const ActiveStates& 
             for (int32_t x = xs.start; x != xs.end; x += xs.step)
             {
                 Ref<TileChunk> chunk = layer->GetChunk(x, y);
-                if (chunk->IsEmpty() && !editMode)
+                // An empty slot (a layer made with Create) holds nothing to build.
+                if (chunk != nullptr && chunk->IsEmpty() && !editMode)
                 {
                     if (chunk->HasGameData())
                         chunk->DestroyGameData(map);
                 }
-                else
+                else if (chunk != nullptr)
                 {
                     if (!IsLive(chunk->chunkObject.Get()))
                     {

@@ -376,3 +376,17 @@ TEST_F(TileMapBuildTest, TilesWithPrefabsAreDrawnOnlyInEditMode)
     EXPECT_EQ(MeshOf(map, 0, 0, 0)->get_vertices()->Length(), 8);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TileMapBuildTest, ALayerOfEmptySlotsStoresNothingAndBuildsNothing)
+{
+    TileMap* map = FilledMap(1);
+    Layer(map, 0).Create();
+    map->SetTile(0, 0, 0, 1);
+    EXPECT_EQ(map->GetTile(0, 0, 0), -1);
+    map->ForceBuild();
+    EXPECT_TRUE(Layer(map, 0).GetChunk(0, 0).IsNull());
+    EXPECT_EQ(Layer(map, 0).NumActiveChunks(), 0);
+}
+} // namespace
