@@ -138,7 +138,9 @@ ArrayRef<int32_t> TileLayer::GetChunkTiles(int32_t column, int32_t row)
 
 bool TileLayer::IsInChunkGrid(int32_t x, int32_t y)
 {
-    return x >= 0 && y >= 0 && x < chunkColumns * chunkWidth && y < chunkRows * chunkHeight && !IsEmpty();
+    // The sizes may come from stored data: checked before any division.
+    return chunkWidth >= 1 && chunkHeight >= 1 && x >= 0 && y >= 0 && int64_t(x) < int64_t(chunkColumns) * chunkWidth &&
+           int64_t(y) < int64_t(chunkRows) * chunkHeight && !IsEmpty();
 }
 
 Ref<TileChunk> TileLayer::GetChunkAndLocalIndex(int32_t x, int32_t y, int32_t& local)
@@ -379,8 +381,8 @@ Ref<VertexColorChunk> VertexColorGrid::GetChunkAndOffset(int32_t x, int32_t y, i
 
 bool VertexColorGrid::IsInCornerGrid(int32_t x, int32_t y)
 {
-    return chunkWidth >= 1 && chunkHeight >= 1 && x >= 0 && y >= 0 && x <= chunkColumns * chunkWidth &&
-           y <= chunkRows * chunkHeight;
+    return chunkWidth >= 1 && chunkHeight >= 1 && x >= 0 && y >= 0 && int64_t(x) <= int64_t(chunkColumns) * chunkWidth &&
+           int64_t(y) <= int64_t(chunkRows) * chunkHeight;
 }
 
 Color VertexColorGrid::GetColor(int32_t x, int32_t y)

@@ -189,6 +189,8 @@ void TileMap::SetColor(int32_t x, int32_t y, Color color)
 
 void TileMap::Awake()
 {
+    if (RefuseUnstorableSizes())
+        return;
     Ref<zorpSpriteCollectionData> data = get_EffectiveSpriteCollection();
     const bool upToDate = data == nullptr || (data->buildStamp == spriteCollectionKey && !data->usesPngTextures);
     if (!IsEditorPlatform(OrvexEngine::Application::get_platform()))
@@ -299,16 +301,20 @@ void TileMap::TouchMesh(Ref<OrvexEngine::Mesh>)
 {
 }
 
+bool TileMap::RefuseUnstorableSizes()
+{
+    if (TileGridSizesValid(width, height, chunkWidth, chunkHeight))
+        return false;
+    LogMapError(this, kSizesRefused + std::to_string(width) + " x " + std::to_string(height) + " in chunks of " +
+                          std::to_string(chunkWidth) + " x " + std::to_string(chunkHeight) + ")");
+    layers = nullptr;
+    return true;
+}
+
 bool TileMap::SyncLayers(TileMap* map)
 {
-    if (!TileGridSizesValid(map->width, map->height, map->chunkWidth, map->chunkHeight))
-    {
-        LogMapError(map, kSizesRefused + std::to_string(map->width) + " x " + std::to_string(map->height) +
-                             " in chunks of " + std::to_string(map->chunkWidth) + " x " +
-                             std::to_string(map->chunkHeight) + ")");
-        map->layers = nullptr;
+    if (map->RefuseUnstorableSizes())
         return false;
-    }
     const int32_t count = map->mapAsset->get_LayerCount();
     ArrayRef<Ref<LayerSettings>> settings = map->mapAsset->get_LayerSettingsArray();
     ArrayRef<Ref<TileLayer>> old = map->layers;

@@ -109,6 +109,8 @@ private:
     // The layer when the cell lies in the map's chunk grid; else an error.
     TileLayer* LayerForCell(int32_t x, int32_t y, int32_t layer);
     bool CornerInMap(int32_t x, int32_t y);
+    // Sizes the map cannot store: an error, and the map drops its layers.
+    bool RefuseUnstorableSizes();
 };
 
 // The collider and prefab stages of a build.

@@ -323,3 +323,66 @@ TEST_F(TileMapTest, ChunkSizesBelowOneOrAnOversizedGridAreRefusedAndTheMapKeepsN
     EXPECT_EQ(grid.GetColor(0, 0), Color::get_white());
 }
 } // namespace
+
+#include "scripts/SpriteKit/tests/StoredFields.h"
+
+namespace
+{
+TEST_F(TileMapTest, AStoredMapKeepsItsSizesTilesAndColoursAndAStoredAssetItsLayerSettings)
+{
+    zembla::Ref<sprite_kit::TileMapAsset> asset = NewAsset({0.1f, 0.25f});
+    (*asset->get_LayerSettingsArray())[1]->dataOnly = true;
+    asset->layout = sprite_kit::TileLayout::Staggered;
+    asset->ResizeTileProperties(2);
+    asset->GetTilePropertiesForSprite(1)->propertyText = zembla::String::FromUtf8("water");
+    TileMap* map = NewMap(40, 20, 16, 8, asset);
+    map->SetTile(39, 19, 1, 3 | sprite_kit::kTileRotate90);
+    map->SetColor(16, 8, Color(0.0f, 1.0f, 0.0f, 1.0f));
+
+    TileMap* copy = m_World->AddScript<TileMap>(m_World->NewObject("Copy"));
+    sprite_kit_test::CopyStoredFields(map, copy, zembla::ClassOf<TileMap>());
+    EXPECT_EQ(copy->width, 40);
+    EXPECT_EQ(copy->chunkHeight, 8);
+    EXPECT_EQ(copy->GetTile(39, 19, 1), 3);
+    EXPECT_EQ(copy->GetTileFlags(39, 19, 1), sprite_kit::kTileRotate90);
+    EXPECT_EQ(copy->GetTile(39, 19, 0), -1);
+    EXPECT_EQ(Layer(copy, 1).layerKey, 101);
+    EXPECT_EQ(copy->GetColor(16, 8), Color(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(copy->vertexColors->NumActiveChunks(), 4);
+    EXPECT_EQ(copy->mapAsset.Get(), asset.Get());
+
+    zembla::Ref<sprite_kit::TileMapAsset> assetCopy = m_Table->Made<sprite_kit::TileMapAsset>();
+    sprite_kit_test::CopyStoredFields(asset.Get(), assetCopy.Get(), zembla::ClassOf<sprite_kit::TileMapAsset>());
+    ASSERT_EQ(assetCopy->get_LayerCount(), 2);
+    EXPECT_TRUE((*assetCopy->get_LayerSettingsArray())[1]->dataOnly);
+    EXPECT_EQ((*assetCopy->get_LayerSettingsArray())[1]->depthStep, 0.25f);
+    EXPECT_EQ(assetCopy->layout, sprite_kit::TileLayout::Staggered);
+    EXPECT_EQ(assetCopy->GetTilePropertiesForSprite(1)->propertyText->ToUtf8(), "water");
+}
+} // namespace
+
+namespace
+{
+TEST_F(TileMapTest, AMapLoadedWithAChunkSizeOfZeroIsRefusedAndKeepsNoLayers)
+{
+    TileMap* stored = NewMap(64, 64, 32, 32);
+    stored->SetTile(3, 3, 0, 1);
+    stored->chunkWidth = 0;
+    (*stored->layers)[0]->chunkWidth = 0; // as a damaged file may hold it
+    {
+        LogCapture log;
+        EXPECT_EQ(stored->GetTile(3, 3, 0), -1) << "no division by the stored size";
+        log.Expect("tile outside the map");
+    }
+
+    OrvexEngine::GameObject* object = m_World->NewObject("Loaded map");
+    object->SetActive(false);
+    TileMap* loaded = m_World->AddScript<TileMap>(object);
+    sprite_kit_test::CopyStoredFields(stored, loaded, zembla::ClassOf<TileMap>());
+    ASSERT_FALSE(loaded->layers.IsNull());
+    LogCapture log;
+    object->SetActive(true); // awakes now
+    log.Expect("refused");
+    EXPECT_TRUE(loaded->layers.IsNull());
+}
+} // namespace
