@@ -390,3 +390,39 @@ TEST_F(TileMapBuildTest, ALayerOfEmptySlotsStoresNothingAndBuildsNothing)
     EXPECT_EQ(Layer(map, 0).NumActiveChunks(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TileMapBuildTest, AMapWakesIntoABuildWhenItHasNoRenderDataOrItsCollectionChanged)
+{
+    struct Case
+    {
+        bool editor;
+        bool stampChanged;
+        bool hasRoot;
+        bool built;
+    };
+    const Case cases[] = {
+        {false, false, false, true}, {false, false, true, false}, {false, true, true, true},
+        {true, false, false, true},  {true, false, true, false},  {true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_World->SetEditor(c.editor);
+        sprite_kit::zorpSpriteCollectionData* collection = NewTileCollection();
+        collection->buildStamp = 5;
+        OrvexEngine::GameObject* object = m_World->NewObject("Loaded map");
+        object->SetActive(false);
+        TileMap* map = m_World->AddScript<TileMap>(object);
+        map->mapAsset = NewAsset();
+        map->spriteCollection = collection;
+        map->spriteCollectionKey = c.stampChanged ? 4 : 5;
+        if (c.hasRoot)
+            map->renderRoot = Ref<OrvexEngine::GameObject>(m_World->NewObject("Saved root"));
+        object->SetActive(true);
+        EXPECT_EQ(map->layers != nullptr, c.built) << c.editor << c.stampChanged << c.hasRoot;
+        EXPECT_EQ(map->spriteCollectionKey, 5) << c.editor << c.stampChanged << c.hasRoot;
+    }
+    m_World->SetEditor(false);
+}
+} // namespace
