@@ -139,32 +139,65 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
     const int32_t prefabCount = LengthOf(asset->tilePrefabs);
     const int32_t* tiles = chunk.tiles->Data();
     const int32_t tileCount = chunk.tiles->Length();
+    Ref<zorpSpriteEntry>* entries = data->entries->Data();
+    Ref<OrvexEngine::GameObject>* prefabs = prefabCount > 0 ? asset->tilePrefabs->Data() : nullptr;
 
     TileLoop xs{};
     TileLoop ys{};
     GetLoopOrder(asset->sortOrder, chunkWidth, map->chunkHeight, xs, ys);
+    // The entry the cell draws, null for none.
+    auto drawnEntry = [&](int32_t cell) -> zorpSpriteEntry* {
+        if (cell < 0 || cell >= tileCount)
+            return nullptr; // stored chunk data of another size
+        const int32_t id = TileFromRaw(tiles[cell]);
+        if (id < 0 || id >= entryCount)
+            return nullptr;
+        if (skipPrefabTiles)
+        {
+            if (id >= prefabCount)
+                zembla::RaiseIndexOutOfRangeException();
+            if (prefabs[id] != nullptr)
+                return nullptr;
+        }
+        return entries[id].operator->();
+    };
+
+    // First the sizes, so that each list grows once and is then written in place.
+    std::vector<int32_t>& indexCounts = buffers.indexCounts;
+    indexCounts.assign(static_cast<size_t>(materialCount), 0);
+    int32_t vertexTotal = 0;
+    for (int32_t y = ys.start; y != ys.end; y += ys.step)
+        for (int32_t x = xs.start; x != xs.end; x += xs.step)
+        {
+            zorpSpriteEntry* entry = drawnEntry(x + chunkWidth * y);
+            if (entry == nullptr)
+                continue;
+            const int32_t vertexCount = entry->meshPositions->Length();
+            if (LengthOf(entry->meshUVs) < vertexCount || entry->materialSlot < 0 || entry->materialSlot >= materialCount)
+                zembla::RaiseIndexOutOfRangeException();
+            vertexTotal += vertexCount;
+            indexCounts[static_cast<size_t>(entry->materialSlot)] += entry->meshTriangles->Length();
+        }
+    Vector3* outPositions = Extend(positions, vertexTotal);
+    Color32* outColors = Extend(colors, vertexTotal);
+    Vector2* outUVs = Extend(uvs, vertexTotal);
+    std::vector<int32_t*>& indexCursors = buffers.indexCursors;
+    indexCursors.resize(static_cast<size_t>(materialCount));
+    for (int32_t m = 0; m < materialCount; ++m)
+        indexCursors[static_cast<size_t>(m)] = Extend(*buffers.indices[static_cast<size_t>(m)], indexCounts[static_cast<size_t>(m)]);
+
+    int32_t base = 0;
     for (int32_t y = ys.start; y != ys.end; y += ys.step)
         for (int32_t x = xs.start; x != xs.end; x += xs.step)
         {
             const int32_t cell = x + chunkWidth * y;
-            if (cell < 0 || cell >= tileCount)
-                continue; // stored chunk data of another size
-            const int32_t raw = tiles[cell];
-            const int32_t id = TileFromRaw(raw);
-            if (id < 0 || id >= entryCount)
+            zorpSpriteEntry* drawn = drawnEntry(cell);
+            if (drawn == nullptr)
                 continue;
-            if (skipPrefabTiles)
-            {
-                if (id >= prefabCount)
-                    zembla::RaiseIndexOutOfRangeException();
-                if ((*asset->tilePrefabs)[id] != nullptr)
-                    continue;
-            }
-            const int32_t flags = TileFlagsFromRaw(raw);
+            zorpSpriteEntry& entry = *drawn;
+            const int32_t flags = TileFlagsFromRaw(tiles[cell]);
             const Vector3 offset(tileSize.x * (static_cast<float>(x) + rowShift * static_cast<float>((baseY + y) & 1)),
                                  tileSize.y * static_cast<float>(y), 0.0f);
-            zorpSpriteEntry& entry = *(*data->entries)[id];
-            const int32_t base = positions.get_Count();
             Color bl, br, tl, tr;
             Vector2 boxCentre(0.0f, 0.0f);
             if (useColor)
@@ -181,11 +214,6 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
             const Vector3* source = entry.meshPositions->Data();
             const int32_t vertexCount = entry.meshPositions->Length();
             const Vector2* sourceUVs = entry.meshUVs->Data();
-            if (LengthOf(entry.meshUVs) < vertexCount)
-                zembla::RaiseIndexOutOfRangeException();
-            Vector3* outPositions = Extend(positions, vertexCount);
-            Color32* outColors = Extend(colors, vertexCount);
-            Vector2* outUVs = Extend(uvs, vertexCount);
             for (int32_t i = 0; i < vertexCount; ++i)
             {
                 const Vector3 p = flags == 0 ? source[i] : FlipRotateVertex(tileCentre, flags, source[i]);
@@ -200,18 +228,20 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
                 outColors[i] = color;
                 outUVs[i] = sourceUVs[i];
             }
-            if (entry.materialSlot < 0 || entry.materialSlot >= materialCount)
-                zembla::RaiseIndexOutOfRangeException();
-            List<int32_t>& target = *buffers.indices[static_cast<size_t>(entry.materialSlot)];
+            outPositions += vertexCount;
+            outColors += vertexCount;
+            outUVs += vertexCount;
             const int32_t* triangles = entry.meshTriangles->Data();
             const int32_t indexCount = entry.meshTriangles->Length();
-            int32_t* outIndices = Extend(target, indexCount);
+            int32_t*& outIndices = indexCursors[static_cast<size_t>(entry.materialSlot)];
             if (IsMirroredTile(flags))
                 for (int32_t i = 0; i < indexCount; ++i)
                     outIndices[i] = triangles[indexCount - 1 - i] + base;
             else
                 for (int32_t i = 0; i < indexCount; ++i)
                     outIndices[i] = triangles[i] + base;
+            outIndices += indexCount;
+            base += vertexCount;
         }
 
     if (chunk.renderMesh == nullptr)

@@ -28,6 +28,8 @@ public:
         zembla::Ref<zembla::List<OrvexEngine::Color32>> colors;
         zembla::Ref<zembla::List<Vector2>> uvs;
         std::vector<zembla::Ref<zembla::List<int32_t>>> indices; // per collection material
+        std::vector<int32_t> indexCounts;
+        std::vector<int32_t*> indexCursors;
     };
 
     static void BuildRenderMeshes(TileMap* map, bool editMode, bool rebuildAll);
