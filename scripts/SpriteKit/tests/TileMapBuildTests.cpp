@@ -426,3 +426,40 @@ TEST_F(TileMapBuildTest, AMapWakesIntoABuildWhenItHasNoRenderDataOrItsCollection
     m_World->SetEditor(false);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TileMapBuildTest, LayerSettingsGiveTheObjectsTheirEngineLayerAndTheRenderersTheirSortingOrder)
+{
+    TileMap* map = FilledMap(1);
+    Ref<sprite_kit::LayerSettings> settings = (*map->mapAsset->get_LayerSettingsArray())[0];
+    settings->objectLayer = 9;
+    settings->sortingOrder = 7;
+    map->Build();
+    TileChunk& chunk = *Layer(map, 0).GetChunk(0, 0);
+    OrvexEngine::MeshRenderer* renderer = chunk.chunkObject->GetComponent<OrvexEngine::MeshRenderer>();
+    EXPECT_EQ(Layer(map, 0).layerObject->get_layer(), 9);
+    EXPECT_EQ(chunk.chunkObject->get_layer(), 9);
+    EXPECT_EQ(renderer->get_sortingOrder(), 0) << "sorting settings apply only when the asset asks";
+
+    map->mapAsset->applySortingLayers = true;
+    map->ForceBuild();
+    EXPECT_EQ(renderer->get_sortingOrder(), 7);
+}
+
+TEST_F(TileMapBuildTest, TheMapNamesItsCollectionAndItsPrefabRecords)
+{
+    sprite_kit::zorpSpriteCollectionData* collection = NewTileCollection();
+    TileMap* map = NewMap(2, 2, 2, 2, NewAsset(), collection);
+    EXPECT_TRUE(map->UsesSpriteCollection(Ref<sprite_kit::zorpSpriteCollectionData>(collection)));
+    EXPECT_FALSE(map->UsesSpriteCollection(Ref<sprite_kit::zorpSpriteCollectionData>(NewTileCollection())));
+    Ref<OrvexEngine::GameObject> instance(m_World->NewObject("Instance"));
+    map->SetPrefabInstances({3}, {4}, {0}, {instance});
+    ASSERT_EQ(map->GetPrefabInstanceCount(), 1);
+    int32_t x = 0, y = 0, layer = -1;
+    Ref<OrvexEngine::GameObject> found;
+    map->GetPrefabInstance(0, x, y, layer, found);
+    EXPECT_EQ(std::vector<int32_t>({x, y, layer}), std::vector<int32_t>({3, 4, 0}));
+    EXPECT_EQ(found.Get(), instance.Get());
+}
+} // namespace
