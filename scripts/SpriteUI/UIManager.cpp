@@ -54,6 +54,17 @@ Vector2 MousePosition()
 }
 } // namespace
 
+void zorpUIManager::MouseState::Read()
+{
+    if (read)
+        return;
+    read = true;
+    pressed = Input::GetMouseButtonDown(kLeftButton);
+    released = Input::GetMouseButtonUp(kLeftButton);
+    held = Input::GetMouseButton(kLeftButton);
+    position = MousePosition();
+}
+
 void zorpUIScrollHandler::Invoke(float value)
 {
     void* arguments[] = {zembla::DelegateArgument(value)};
@@ -342,6 +353,7 @@ void zorpUIManager::ProcessSingleTouchInput()
     hitItem = nullptr;
     bool hadInput = false;
     bool pressBegan = false;
+    MouseState mouse;
     if (m_inputEnabled)
     {
         const int32_t engineTouches = Input::get_touchCount();
@@ -370,23 +382,24 @@ void zorpUIManager::ProcessSingleTouchInput()
                 frameTouch = continuingTouch;
             hadInput = pressBegan || continued;
         }
-        else if (Input::GetMouseButtonDown(kLeftButton))
-        {
-            newTouch = zorpUITouchRecord::Make(kUIPhaseBegan, zorpUITouchRecord::kMouseFingerId, MousePosition(),
-                                               Vector2(0.0f, 0.0f), 0.0f);
-            frameTouch = newTouch;
-            pressBegan = true;
-            hadInput = true;
-        }
         else
         {
-            const bool released = Input::GetMouseButtonUp(kLeftButton);
-            if (released || Input::GetMouseButton(kLeftButton))
+            // The mouse is read once a frame; hover uses the same reading.
+            mouse.Read();
+            if (mouse.pressed)
             {
-                const Vector2 mouse = MousePosition();
-                const Vector2 delta = IsLive(pressedItem.Get()) ? Vector2::op_Subtraction(pressTouch.position, mouse)
-                                                                : Vector2(0.0f, 0.0f);
-                continuingTouch = zorpUITouchRecord::FromHeldMouse(mouse, delta, released);
+                newTouch = zorpUITouchRecord::Make(kUIPhaseBegan, zorpUITouchRecord::kMouseFingerId, mouse.position,
+                                                   Vector2(0.0f, 0.0f), 0.0f);
+                frameTouch = newTouch;
+                pressBegan = true;
+                hadInput = true;
+            }
+            else if (mouse.released || mouse.held)
+            {
+                const Vector2 delta = IsLive(pressedItem.Get())
+                                          ? Vector2::op_Subtraction(pressTouch.position, mouse.position)
+                                          : Vector2(0.0f, 0.0f);
+                continuingTouch = zorpUITouchRecord::FromHeldMouse(mouse.position, delta, mouse.released);
                 frameTouch = continuingTouch;
                 hadInput = true;
             }
@@ -448,22 +461,22 @@ void zorpUIManager::ProcessSingleTouchInput()
         }
     }
 
-    TrackHover(hadInput);
+    TrackHover(hadInput, mouse);
     if (pressBegan)
         if (Ref<zembla::Action> handlers = anyPressBegan; handlers != nullptr)
             handlers->Invoke();
 }
 
-void zorpUIManager::TrackHover(bool hadInput)
+void zorpUIManager::TrackHover(bool hadInput, MouseState& mouse)
 {
     if (!hoverActive)
         return;
     if (m_inputEnabled)
     {
-        const bool held = Input::GetMouseButton(kLeftButton);
-        if (!hadInput && hitItem == nullptr && !held)
-            hitItem = HitTest(MousePosition());
-        else if (held)
+        mouse.Read();
+        if (!hadInput && hitItem == nullptr && !mouse.held)
+            hitItem = HitTest(mouse.position);
+        else if (mouse.held)
             hitItem = nullptr;
     }
     if (IsLive(hitItem.Get()) && hitItem->m_hoverEnabled)

@@ -127,6 +127,16 @@ private:
     void ProcessMultiTouchInput();
     void ProcessInput();
     void AddCameraComponent(zembla::Ref<OrvexEngine::Camera> camera);
-    void TrackHover(bool hadInput);
+    // The left button and the position, read on first use in a frame.
+    struct MouseState
+    {
+        bool read = false;
+        bool pressed = false;
+        bool released = false;
+        bool held = false;
+        OrvexEngine::Vector2 position;
+        void Read();
+    };
+    void TrackHover(bool hadInput, MouseState& mouse);
 };
 } // namespace sprite_ui
