@@ -18,6 +18,9 @@ constexpr const char* kManagerNoCamera = "zorpUIManager: no zorpUICamera exists;
 constexpr const char* kManagerNoCameraForObject = "zorpUIManager: no zorpUICamera sees the layer of ";
 constexpr const char* kScrollWheelAxis = "Mouse ScrollWheel";
 
+// UI audio manager.
+constexpr const char* kAudioManagerObjectName = "zorpUIAudioManager";
+
 // UI camera.
 constexpr const char* kCameraWithoutCamera = "zorpUICamera: its object has no Camera; the UI camera is off: ";
 constexpr const char* kCameraPoint2DNeedsOrtho =

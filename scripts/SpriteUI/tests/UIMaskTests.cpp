@@ -1,5 +1,8 @@
-// The UI mask's quad, collider and reshapes, on the script world.
+// The UI mask's quad, collider and reshapes, and the UI audio manager, on the
+// script world.
 
+#include "Runtime/Audio/AudioSource.h"
+#include "scripts/SpriteUI/UIAudioManager.h"
 #include "scripts/SpriteUI/UIMask.h"
 #include "scripts/SpriteUI/tests/UITestWorld.h"
 
@@ -114,6 +117,37 @@ TEST_F(UIMaskTest, TurningTheColliderOffRemovesItAndDestroyingTheMaskDestroysIts
     OrvexEngine::Object::Destroy(mask);
     World().Step();
     EXPECT_FALSE(sprite_kit::IsLive(mesh.Get()));
+}
+} // namespace
+} // namespace sprite_ui_test
+
+namespace sprite_ui_test
+{
+namespace
+{
+using sprite_ui::zorpUIAudioManager;
+
+class UIAudioManagerTest : public UITest
+{
+protected:
+    void TearDown() override
+    {
+        UITest::TearDown();
+        zorpUIAudioManager::instance = nullptr;
+    }
+};
+
+TEST_F(UIAudioManagerTest, TheFirstManagerKeepsASilentSourceAndASecondDestroysItself)
+{
+    zorpUIAudioManager* first = World().AddScript<zorpUIAudioManager>(World().NewObject("Sounds"));
+    ASSERT_TRUE(sprite_kit::IsLive(first->m_audioSource.Get()));
+    EXPECT_EQ(first->GetComponent<OrvexEngine::AudioSource>(), first->m_audioSource.Get());
+    EXPECT_FALSE(static_cast<::AudioSource*>(first->m_audioSource->GetCachedPtr())->GetPlayOnAwake());
+    zorpUIAudioManager* second = World().AddScript<zorpUIAudioManager>(World().NewObject("More"));
+    World().Step();
+    EXPECT_FALSE(sprite_kit::IsLive(second));
+    EXPECT_EQ(zorpUIAudioManager::get_Instance().Get(), first);
+    first->Play(nullptr); // a missing clip plays nothing
 }
 } // namespace
 } // namespace sprite_ui_test
