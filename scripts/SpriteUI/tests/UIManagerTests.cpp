@@ -304,6 +304,46 @@ TEST_F(UIManagerTest, ASecondManagerDiscardsItselfAndInstanceKeepsTheFirst)
     EXPECT_EQ(zorpUIManager::get_Instance().Get(), first);
 }
 
+TEST_F(UIManagerTest, ALegacyCameraIsGivenAUICameraWithTheLegacyMaskAtStart)
+{
+    GameObject* object = World().NewObject("Old");
+    OrvexEngine::Camera* camera = object->AddComponent<OrvexEngine::Camera>();
+    zorpUIManager* manager = NewManager();
+    manager->m_legacyCamera = camera;
+    manager->m_legacyCameraMask = OrvexEngine::LayerMask::op_Implicit(1 << 3);
+    LogCapture capture;
+    capture.Expect("no longer needs to be hooked to the manager");
+    World().Step();
+    zorpUICamera* added = object->GetComponent<zorpUICamera>();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->m_raycastMask.m_Mask, 1 << 3);
+    EXPECT_TRUE(manager->get_LegacyCamera().IsNull());
+    EXPECT_EQ(zorpUIManager::RegisteredCameras()->get_Count(), 1);
+}
+
+TEST_F(UIManagerTest, NoUICameraAtStartIsReported)
+{
+    NewManager();
+    LogCapture capture;
+    capture.Expect("no zorpUICamera exists");
+    World().Step();
+}
+
+TEST_F(UIManagerTest, CancelPressesBelowCancelsTheAttachedPressWithoutAClick)
+{
+    NewCamera("Camera", 0);
+    zorpUIItem* area = NewItem("Area", 0.0f, 0.0f, 8.0f);
+    zorpUIItem* button = NewItem("Button", 0.0f, 0.0f, 5.0f, area->get_gameObject(), true);
+    Record(button, "Button");
+    zorpUIManager* manager = NewManager();
+    Down(1, 0.0f);
+    World().Step();
+    manager->CancelPressesBelow(Ref<zorpUIItem>(area));
+    Up(1);
+    World().Step();
+    EXPECT_EQ(EventLog(), (Log{"Button.PressBegan", "Button.PressEnded", "Button.TouchReleased"}));
+}
+
 TEST_F(UIManagerTest, InputUpdatedFollowsEveryInputPass)
 {
     NewCamera("Camera", 0);
