@@ -7,8 +7,19 @@
 
 namespace sprite_ui
 {
+using sprite_kit::IsLive;
 using zembla::Ref;
 using zembla::String;
+
+namespace
+{
+// The item's parent item, or null when it has none or it was destroyed.
+zorpUIItem* LiveParent(zorpUIItem* item)
+{
+    zorpUIItem* parent = item->parentItem.Get();
+    return IsLive(parent) ? parent : nullptr;
+}
+} // namespace
 
 void zorpUIItemHandler::Invoke(Ref<zorpUIItem> item)
 {
@@ -34,10 +45,10 @@ void zorpUIItem::Awake()
 
 void zorpUIItem::Start()
 {
-    if (zorpUIManager::get_Instance() == nullptr)
+    if (!IsLive(zorpUIManager::get_Instance().Get()))
         OrvexEngine::Debug::LogError(String::FromUtf8(std::string(kItemWithoutManager) + sprite_kit::NameOf(this)),
                                      Ref<OrvexEngine::Object>(this));
-    if (m_attachToParentItem && parentItem == nullptr)
+    if (m_attachToParentItem && !IsLive(parentItem.Get()))
         RefreshParent();
 }
 
@@ -46,7 +57,7 @@ Ref<zorpUIItem> zorpUIItem::FindParentItem()
     for (OrvexEngine::Transform* t = get_transform()->get_parent(); t != nullptr; t = t->get_parent())
     {
         Ref<zorpUIItem> item(t->GetComponent<zorpUIItem>());
-        if (sprite_kit::IsLive(item.Get()))
+        if (IsLive(item.Get()))
             return item;
     }
     return nullptr;
@@ -62,14 +73,14 @@ bool zorpUIItem::Press(zorpUITouchRecord touch, Ref<zorpUIItem> child)
         isPressed = true;
         NotifyPressBegan();
     }
-    if (parentItem != nullptr)
-        parentItem->Press(touch, Ref<zorpUIItem>(this));
+    if (zorpUIItem* parent = LiveParent(this))
+        parent->Press(touch, Ref<zorpUIItem>(this));
     return true;
 }
 
 void zorpUIItem::UpdateTouch(zorpUITouchRecord touch)
 {
-    for (zorpUIItem* item = this; item != nullptr; item = item->parentItem.Get())
+    for (zorpUIItem* item = this; item != nullptr; item = LiveParent(item))
         item->currentTouch = touch;
 }
 
@@ -77,7 +88,7 @@ void zorpUIItem::Release()
 {
     // Each item's handlers may change the chain; the next link is read after
     // them, as the chain stands then.
-    for (Ref<zorpUIItem> item(this); item != nullptr; item = item->parentItem)
+    for (Ref<zorpUIItem> item(this); item != nullptr; item = LiveParent(item.Get()))
     {
         if (item->isPressed)
         {
@@ -109,7 +120,7 @@ void zorpUIItem::TouchMovedOnto(Ref<zorpUIItem> other)
                 return;
             p->CancelPress();
         }
-        p = p->parentItem;
+        p = LiveParent(p.Get());
         if (p == other)
             return;
     }
@@ -117,9 +128,9 @@ void zorpUIItem::TouchMovedOnto(Ref<zorpUIItem> other)
 
 bool zorpUIItem::IsAncestorOf(Ref<zorpUIItem> item)
 {
-    if (item == nullptr)
+    if (!IsLive(item.Get()))
         return false;
-    for (zorpUIItem* p = item->parentItem.Get(); p != nullptr; p = p->parentItem.Get())
+    for (zorpUIItem* p = LiveParent(item.Get()); p != nullptr; p = LiveParent(p))
         if (p == this)
             return true;
     return false;
@@ -133,8 +144,8 @@ bool zorpUIItem::HoverEnter(Ref<zorpUIItem> previous)
         isHovered = true;
     }
     bool result = previous.Get() == this;
-    if (parentItem != nullptr && parentItem->m_hoverEnabled)
-        result = parentItem->HoverEnter(previous) || result;
+    if (zorpUIItem* parent = LiveParent(this); parent != nullptr && parent->m_hoverEnabled)
+        result = parent->HoverEnter(previous) || result;
     return result;
 }
 
@@ -147,10 +158,10 @@ void zorpUIItem::HoverExit(Ref<zorpUIItem> current)
             item->Notify(item->hoverExited, item->hoverExitedWithItem, nullptr);
             item->isHovered = false;
         }
-        Ref<zorpUIItem> parent = item->parentItem;
+        Ref<zorpUIItem> parent(LiveParent(item.Get()));
         if (parent == nullptr || !parent->m_hoverEnabled)
             return;
-        if (current != nullptr && (parent->IsAncestorOf(current) || parent == current))
+        if (IsLive(current.Get()) && (parent->IsAncestorOf(current) || parent == current))
             return;
         item = parent;
     }
@@ -177,7 +188,7 @@ void zorpUIItem::Notify(const Ref<zembla::Action>& plain, const Ref<zorpUIItemHa
 
 void zorpUIItem::SendItemMessage(const Ref<String>& methodName)
 {
-    if (m_messageTarget == nullptr || String::IsNullOrEmpty(methodName))
+    if (!IsLive(m_messageTarget.Get()) || String::IsNullOrEmpty(methodName))
         return;
     m_messageTarget->SendMessage(methodName.Get(), this, OrvexEngine::kSendMessageRequireReceiver);
 }

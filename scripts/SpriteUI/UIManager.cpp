@@ -174,14 +174,14 @@ void zorpUIManager::CancelPressesBelow(Ref<zorpUIItem> item)
 {
     if (!m_multiTouch)
     {
-        if (pressedItem != nullptr && item->IsAncestorOf(pressedItem))
+        if (IsLive(pressedItem.Get()) && item->IsAncestorOf(pressedItem))
             pressedItem->TouchMovedOnto(item);
         return;
     }
     for (int32_t i = 0; i < kMaxTouches; ++i)
     {
         Ref<zorpUIItem> slot = (*hitItems)[i];
-        if (slot != nullptr && item->IsAncestorOf(slot))
+        if (IsLive(slot.Get()) && item->IsAncestorOf(slot))
             slot->TouchMovedOnto(item);
     }
 }
@@ -408,7 +408,7 @@ void zorpUIManager::ProcessSingleTouchInput()
 
     if (!hadInput)
     {
-        if (pressedItem != nullptr)
+        if (IsLive(pressedItem.Get()))
         {
             Ref<zorpUIItem> ending = pressedItem;
             pressedItem = nullptr;
@@ -422,7 +422,7 @@ void zorpUIManager::ProcessSingleTouchInput()
         switch (frameTouch.phase)
         {
         case kUIPhaseBegan:
-            if (pressedItem != nullptr)
+            if (IsLive(pressedItem.Get()))
             {
                 pressedItem->TouchMovedOnto(hitItem);
                 if (pressedItem != hitItem)
@@ -434,13 +434,13 @@ void zorpUIManager::ProcessSingleTouchInput()
                 else
                     pressTouch = frameTouch;
             }
-            if (hitItem != nullptr)
+            if (IsLive(hitItem.Get()))
                 hitItem->Press(frameTouch, nullptr);
             pressedItem = hitItem;
             pressTouch = frameTouch;
             break;
         case kUIPhaseEnded:
-            if (pressedItem != nullptr)
+            if (IsLive(pressedItem.Get()))
             {
                 Ref<zorpUIItem> ending = pressedItem;
                 pressedItem = nullptr;
@@ -452,7 +452,7 @@ void zorpUIManager::ProcessSingleTouchInput()
         default:
             // A cancelled touch is not released here; its press ends on the
             // first frame without its finger.
-            if (pressedItem != nullptr)
+            if (IsLive(pressedItem.Get()))
             {
                 pressedItem->TouchMovedOnto(hitItem);
                 pressedItem->UpdateTouch(frameTouch);
@@ -474,18 +474,18 @@ void zorpUIManager::TrackHover(bool hadInput, MouseState& mouse)
     if (m_inputEnabled)
     {
         mouse.Read();
-        if (!hadInput && hitItem == nullptr && !mouse.held)
+        if (!hadInput && !IsLive(hitItem.Get()) && !mouse.held)
             hitItem = HitTest(mouse.position);
         else if (mouse.held)
             hitItem = nullptr;
     }
     if (IsLive(hitItem.Get()) && hitItem->m_hoverEnabled)
     {
-        if (!hitItem->HoverEnter(hoverItem) && hoverItem != nullptr)
+        if (!hitItem->HoverEnter(hoverItem) && IsLive(hoverItem.Get()))
             hoverItem->HoverExit(hitItem);
         hoverItem = hitItem;
     }
-    else if (hoverItem != nullptr)
+    else if (IsLive(hoverItem.Get()))
         hoverItem->HoverExit(nullptr);
 }
 
@@ -526,9 +526,11 @@ void zorpUIManager::ProcessMultiTouchInput()
     for (int32_t j = 0; j < pressedItems->get_Count();)
     {
         Ref<zorpUIItem> entry = pressedItems->get_Item(j);
-        if (entry == nullptr)
+        // An item destroyed while pressed leaves the list (kept, such entries
+        // would pile up for the manager's life).
+        if (!IsLive(entry.Get()))
         {
-            ++j;
+            pressedItems->RemoveAt(j);
             continue;
         }
         int32_t match = -1;
@@ -572,7 +574,7 @@ void zorpUIManager::ProcessMultiTouchInput()
         pressBegan = true;
         Ref<zorpUIItem> over = (*hitItems)[i];
         latestPressItem = over;
-        if (over != nullptr && over->Press(records[i], nullptr))
+        if (IsLive(over.Get()) && over->Press(records[i], nullptr))
             pressedItems->Add(over);
     }
     if (pressBegan)

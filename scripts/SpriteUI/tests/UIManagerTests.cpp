@@ -344,6 +344,35 @@ TEST_F(UIManagerTest, CancelPressesBelowCancelsTheAttachedPressWithoutAClick)
     EXPECT_EQ(EventLog(), (Log{"Button.PressBegan", "Button.PressEnded", "Button.TouchReleased"}));
 }
 
+TEST_F(UIManagerTest, ADestroyedPressedItemCountsAsGone)
+{
+    for (bool multiTouch : {false, true})
+    {
+        SCOPED_TRACE(multiTouch ? "multi" : "single");
+        TearDown();
+        SetUp();
+        NewCamera("Camera", 0);
+        zorpUIItem* a = NewItem("A", 0.0f);
+        zorpUIItem* b = NewItem("B", 2.0f);
+        Record(a, "A");
+        Record(b, "B");
+        zorpUIManager* manager = NewManager(multiTouch);
+        Down(1, 0.0f);
+        World().Step();
+        OrvexEngine::Object::Destroy(a->get_gameObject());
+        World().Step();
+        Up(1);
+        Down(2, 2.0f);
+        World().Step();
+        EXPECT_EQ(EventLog(), (Log{"A.PressBegan", "B.PressBegan"}));
+        EXPECT_EQ(manager->get_PressedItem().Get(), b);
+        if (multiTouch)
+        {
+            EXPECT_EQ(manager->pressedItems->get_Count(), 1) << "the destroyed item left the list";
+        }
+    }
+}
+
 TEST_F(UIManagerTest, InputUpdatedFollowsEveryInputPass)
 {
     NewCamera("Camera", 0);
