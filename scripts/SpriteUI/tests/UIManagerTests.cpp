@@ -373,6 +373,22 @@ TEST_F(UIManagerTest, ADestroyedPressedItemCountsAsGone)
     }
 }
 
+TEST_F(UIManagerTest, ScrollWheelMovedCarriesTheWheelAxisOnlyWhenItMoved)
+{
+    NewCamera("Camera", 0);
+    zorpUIManager* manager = NewManager();
+    Ref<EventProbe> probe = zembla::New<EventProbe>();
+    probe->tag = zembla::String::FromUtf8("Wheel");
+    manager->add_ScrollWheelMoved(zembla::NewDelegate<sprite_ui::zorpUIScrollHandler>(
+        probe, zembla::FindMethod(zembla::ClassOf<EventProbe>(), "WithValue", 1, 1)));
+    World().Step();
+    GetInputManager().SetScrollDelta(Vector2f(0.0f, 3.0f));
+    World().Step();
+    World().Step();
+    ASSERT_EQ(EventLog().size(), 1u);
+    EXPECT_EQ(EventLog()[0].rfind("Wheel(0.3", 0), 0u) << EventLog()[0];
+}
+
 TEST_F(UIManagerTest, InputUpdatedFollowsEveryInputPass)
 {
     NewCamera("Camera", 0);

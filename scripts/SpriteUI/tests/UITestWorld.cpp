@@ -39,6 +39,7 @@ void ZemblaDescribe(zembla::ClassBuilder<EventProbe>& c)
     ZEMBLA_FIELD(c, EventProbe, tag, zembla::kFieldAttrPublic);
     c.Method<&EventProbe::Plain>("Plain", zembla::kMethodAttrPublic);
     c.Method<&EventProbe::WithItem>("WithItem", zembla::kMethodAttrPublic);
+    c.Method<&EventProbe::WithValue>("WithValue", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(EventProbe);
 

@@ -46,6 +46,7 @@ class EventProbe final : public zembla::Object
 public:
     void Plain() { EventLog().push_back(tag->ToUtf8()); }
     void WithItem(Ref<zorpUIItem> item);
+    void WithValue(float value) { EventLog().push_back(tag->ToUtf8() + "(" + std::to_string(value) + ")"); }
     Ref<zembla::String> tag;
 };
 
