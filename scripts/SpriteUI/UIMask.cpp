@@ -1,6 +1,7 @@
 #include "scripts/SpriteUI/UIMask.h"
 
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
+#include "managed/OrvexEngine/Gizmos.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/SpriteKit/KitObjects.h"
@@ -44,6 +45,27 @@ void zorpUIMask::OnDestroy()
     Ref<Mesh> mesh = filter->get_sharedMesh();
     if (IsLive(mesh.Get()))
         OrvexEngine::Object::Destroy(mesh.Get());
+}
+
+void zorpUIMask::OnDrawGizmos()
+{
+    OrvexEngine::MeshFilter* filter = sprite_kit::CachedComponent(*this, meshFilterCache).Get();
+    if (filter == nullptr)
+        return;
+    Ref<Mesh> mesh = filter->get_sharedMesh();
+    if (!IsLive(mesh.Get()))
+        return;
+    const auto byteColor = [](float r, float g, float b, float a) {
+        return OrvexEngine::Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    };
+    const Bounds bounds = mesh->get_bounds();
+    const Vector3 center(bounds.get_center().x, bounds.get_center().y, -1.001f * m_depth * 0.5f);
+    const Vector3 size(2.0f * bounds.get_extents().x, 2.0f * bounds.get_extents().y, 1.001f * m_depth);
+    OrvexEngine::Gizmos::set_matrix(get_transform()->get_localToWorldMatrix());
+    OrvexEngine::Gizmos::set_color(byteColor(56.0f, 146.0f, 227.0f, 96.0f));
+    OrvexEngine::Gizmos::DrawCube(center, size);
+    OrvexEngine::Gizmos::set_color(byteColor(22.0f, 145.0f, 255.0f, 255.0f));
+    OrvexEngine::Gizmos::DrawWireCube(center, size);
 }
 
 void zorpUIMask::Build()
@@ -168,6 +190,7 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpUIMask>& c)
     c.StaticField("quadTriangles", &K::quadTriangles, kCache);
     c.Method<&K::Awake>("Awake", kMessage);
     c.Method<&K::OnDestroy>("OnDestroy", kMessage);
+    c.Method<&K::OnDrawGizmos>("OnDrawGizmos", kMessage);
 }
 
 ZEMBLA_REGISTER(zorpUIMask);

@@ -49,6 +49,8 @@ public:
     // ---- engine entry points ----
     void Awake();
     void OnDestroy();
+    // The quad's box, solid and then wired, in the object's space.
+    void OnDrawGizmos();
 
     // ---- serialized ----
     zorpUIMaskAnchor m_anchor;

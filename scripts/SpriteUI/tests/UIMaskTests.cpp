@@ -61,6 +61,7 @@ TEST_F(UIMaskTest, TheDefaultMaskIsAUnitQuadOneUnitDeepWithAThinCollider)
     ASSERT_NE(box, nullptr);
     ExpectNear(box->get_center(), Vector3(0.0f, 0.0f, -1.0f), "collider centre at the quad's depth");
     ExpectNear(box->get_size(), Vector3(1.0f, 1.0f, 0.0002f), "collider size");
+    mask->OnDrawGizmos(); // the player takes the gizmo calls and draws nothing
 }
 
 TEST_F(UIMaskTest, AnAnchorPutsItsPointOfTheRectangleAtTheOrigin)
