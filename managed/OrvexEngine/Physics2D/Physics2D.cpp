@@ -27,6 +27,13 @@ zembla::Ref<zembla::Array<RaycastHit2D>> Physics2D::RaycastAll(Vector2 origin, V
         s_Binding(&origin, &direction, distance, layerMask, minDepth, maxDepth));
 }
 
+zembla::Ref<Component> Physics2D::OverlapPoint(Vector2 point, int32_t layerMask, float minDepth, float maxDepth)
+{
+    static constinit zembla::BindingSlot<Physics2D_INTERNAL_CALL_OverlapPoint::Function> s_Binding{
+        "OrvexEngine.Physics2D::INTERNAL_CALL_OverlapPoint"};
+    return zembla::Ref<Component>(s_Binding(&point, layerMask, minDepth, maxDepth));
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<Physics2D>& c)
 {
     c.Name("OrvexEngine", "Physics2D")
@@ -34,6 +41,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Physics2D>& c)
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&Physics2D::Raycast>("Raycast", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
     c.Method<&Physics2D::RaycastAll>("RaycastAll", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
+    c.Method<&Physics2D::OverlapPoint>("OverlapPoint", zembla::kMethodAttrPublic | zembla::kMethodAttrStatic);
 }
 ZEMBLA_REGISTER(Physics2D);
 } // namespace OrvexEngine

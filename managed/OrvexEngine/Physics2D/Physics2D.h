@@ -14,6 +14,7 @@ ORVEX_NATIVE_BINDING(Physics2D_INTERNAL_CALL_Internal_Raycast,
                      int32_t (*)(Vector2*, Vector2*, float, int32_t, float, float, RaycastHit2D*));
 ORVEX_NATIVE_BINDING(Physics2D_INTERNAL_CALL_RaycastAll,
                      zembla::Array<RaycastHit2D>* (*)(Vector2*, Vector2*, float, int32_t, float, float));
+ORVEX_NATIVE_BINDING(Physics2D_INTERNAL_CALL_OverlapPoint, Component* (*)(Vector2*, int32_t, float, float));
 
 class Physics2D final : public zembla::Object
 {
@@ -32,5 +33,10 @@ public:
     RaycastAll(Vector2 origin, Vector2 direction, float distance, int32_t layerMask = kDefaultRaycastLayers,
                float minDepth = -std::numeric_limits<float>::infinity(),
                float maxDepth = std::numeric_limits<float>::infinity());
+    // A collider on the layers, between the depths, that holds the point;
+    // null when none does.
+    static zembla::Ref<Component> OverlapPoint(Vector2 point, int32_t layerMask = kDefaultRaycastLayers,
+                                               float minDepth = -std::numeric_limits<float>::infinity(),
+                                               float maxDepth = std::numeric_limits<float>::infinity());
 };
 } // namespace OrvexEngine

@@ -1,0 +1,28 @@
+#pragma once
+
+// Every text the sprite UI logs, names or reads.
+
+namespace sprite_ui
+{
+// UI item.
+constexpr const char* kItemWithoutManager = "zorpUIItem: no zorpUIManager could be found or made: ";
+
+// UI manager.
+constexpr const char* kManagerObjectName = "zorpUIManager";
+constexpr const char* kManagerHasChildren =
+    "zorpUIManager: the manager's object has children; keep the manager on an object of its own";
+constexpr const char* kManagerDuplicate = "zorpUIManager: a manager exists already; discarding the one on ";
+constexpr const char* kManagerLegacyCamera =
+    "zorpUIManager: a camera no longer needs to be hooked to the manager; gave it a zorpUICamera: ";
+constexpr const char* kManagerNoCamera = "zorpUIManager: no zorpUICamera exists; nothing can be touched";
+constexpr const char* kManagerNoCameraForObject = "zorpUIManager: no zorpUICamera sees the layer of ";
+constexpr const char* kScrollWheelAxis = "Mouse ScrollWheel";
+
+// UI audio manager.
+constexpr const char* kAudioManagerObjectName = "zorpUIAudioManager";
+
+// UI camera.
+constexpr const char* kCameraWithoutCamera = "zorpUICamera: its object has no Camera; the UI camera is off: ";
+constexpr const char* kCameraPoint2DNeedsOrtho =
+    "zorpUICamera: 2D hit tests need an orthographic camera; the UI camera is off: ";
+} // namespace sprite_ui
