@@ -6,8 +6,6 @@
 #include "managed/OrvexEngine/Time.h"
 #include "scripts/SpriteKit/KitObjects.h"
 
-#include <cmath>
-#include <limits>
 #include <string>
 
 namespace sprite_kit
@@ -34,6 +32,9 @@ int32_t Sign(int32_t value)
 {
     return value < 0 ? -1 : 1;
 }
+
+// No frame index: the next advance maps its position.
+constexpr int32_t kNoStillFrame = -2;
 } // namespace
 
 zorpAnimatorState zorpSpriteAnimator::sharedState = zorpAnimatorState::Idle;
@@ -54,6 +55,7 @@ void zorpSpriteAnimator::Ctor()
 {
     playRate = -1.0f;
     shownFrame = -1;
+    stillFrame = kNoStillFrame;
 }
 
 // ---- replaceable operations ----
@@ -90,16 +92,6 @@ void zorpSpriteAnimator::set_PlayRate(float value)
 float zorpSpriteAnimator::get_ClipTimeSeconds()
 {
     return clipPosition / (playRate > 0.0f ? playRate : activeClip->framesPerSecond);
-}
-
-int32_t zorpSpriteAnimator::WholePosition() const
-{
-    // Truncated toward zero; a position beyond the integers keeps the
-    // nearest one.
-    constexpr float kLimit = 2147483520.0f;
-    if (!(std::fabs(clipPosition) < kLimit))
-        return clipPosition < 0.0f ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(clipPosition);
 }
 
 int32_t zorpSpriteAnimator::get_CurrentFrame()
@@ -281,6 +273,7 @@ void zorpSpriteAnimator::SetFrame(int32_t frame, bool fireEvent)
 
 void zorpSpriteAnimator::ShowFrameAt(zorpClip& clip, float position)
 {
+    stillFrame = kNoStillFrame;
     clipPosition = position;
     const int32_t index = Mod(WholePosition(), clip.FrameCount());
     Ref<zorpClipFrame> frame = clip.FrameAt(index);
@@ -321,11 +314,8 @@ void zorpSpriteAnimator::FinishClip()
         Completed->Invoke(Ref<zorpSpriteAnimator>(this), activeClip);
 }
 
-void zorpSpriteAnimator::Advance(float deltaSeconds)
+void zorpSpriteAnimator::AdvanceFrames()
 {
-    if ((static_cast<int32_t>(playState) | static_cast<int32_t>(sharedState)) != static_cast<int32_t>(zorpAnimatorState::Playing))
-        return;
-    clipPosition += playRate * deltaSeconds;
     zorpClip& clip = *activeClip;
     const zorpClipWrap wrap = clip.wrap;
     if (wrap == zorpClipWrap::RandomStill || static_cast<int32_t>(wrap) > static_cast<int32_t>(zorpClipWrap::RandomStartRepeat))
@@ -396,6 +386,14 @@ void zorpSpriteAnimator::Advance(float deltaSeconds)
     }
     default:
         break;
+    }
+    // Only whole positions from 0 on: truncation toward zero makes the span
+    // of a negative one (t - 1, t], and those fail before they get here.
+    if (t >= 0 && t < INT32_MAX)
+    {
+        stillFrom = static_cast<float>(t);
+        stillTo = static_cast<float>(t) + 1.0f;
+        stillFrame = shownFrame;
     }
 }
 

@@ -12,6 +12,8 @@
 #include "scripts/SpriteKit/BaseSprite.h"
 #include "scripts/SpriteKit/SpriteAnimation.h"
 
+#include <cstdint>
+
 namespace sprite_kit
 {
 class zorpSpriteAnimator;
@@ -102,8 +104,19 @@ public:
     void SetFrame(int32_t frame) { SetFrame(frame, true); }
     void SetFrame(int32_t frame, bool fireEvent);
     // Moves the position on by the rate times the seconds and shows, reports
-    // and completes what that passes.
-    void Advance(float deltaSeconds);
+    // and completes what that passes. Inline up to the common case of a
+    // position that stays within the whole frame position of the previous
+    // advance, which changes nothing.
+    void Advance(float deltaSeconds)
+    {
+        if ((static_cast<int32_t>(playState) | static_cast<int32_t>(sharedState)) !=
+            static_cast<int32_t>(zorpAnimatorState::Playing))
+            return;
+        clipPosition += playRate * deltaSeconds;
+        if (clipPosition >= stillFrom && clipPosition < stillTo && shownFrame == stillFrame)
+            return;
+        AdvanceFrames();
+    }
 
     static zembla::Ref<zorpSpriteAnimator> AddAnimator(OrvexEngine::GameObject* gameObject,
                                                        zembla::Ref<zorpSpriteAnimation> library, int32_t clipIndex);
@@ -119,12 +132,22 @@ public:
     bool autoPlay;
     static zorpAnimatorState sharedState;
     zembla::Ref<zorpClip> activeClip;
+    // Stored next to the position (the managed field order is that of the
+    // class description).
+    zorpAnimatorState playState;
     float clipPosition;
     float playRate;
     int32_t shownFrame;
+    // The positions [stillFrom, stillTo) of the whole position of the last
+    // advance that mapped its position to a frame, and that frame: another
+    // advance within them changes nothing as long as the frame shown is still
+    // the same. Showing a frame by position forgets them. Kept beside the
+    // position, which every advance reads.
+    float stillFrom;
+    float stillTo;
+    int32_t stillFrame;
     zembla::Ref<zorpAnimatorCompletedHandler> Completed;
     zembla::Ref<zorpAnimatorFrameEventHandler> FrameEvent;
-    zorpAnimatorState playState;
     zembla::Ref<zorpBaseSprite> spriteCache;
 
 protected:
@@ -143,7 +166,16 @@ private:
     void ShowFrame(int32_t index);
     void FireEvents(int32_t last, int32_t next, int32_t direction);
     void FinishClip();
-    // The position truncated toward zero.
-    int32_t WholePosition() const;
+    // The frames shown, reported and completed for the new position.
+    void AdvanceFrames();
+    // The position truncated toward zero; beyond the integers the nearest one.
+    int32_t WholePosition() const
+    {
+        constexpr float kLimit = 2147483520.0f;
+        if (!(clipPosition < kLimit && clipPosition > -kLimit))
+            return clipPosition < 0.0f ? INT32_MIN : INT32_MAX;
+        return static_cast<int32_t>(clipPosition);
+    }
+
 };
 } // namespace sprite_kit

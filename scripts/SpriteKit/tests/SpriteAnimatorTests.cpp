@@ -364,6 +364,22 @@ TEST_F(AnimatorTest, SetFrameShowsTheFrameAndFiresItsEventAlone)
     EXPECT_EQ(animator->shownFrame, 2) << "the first frame is shown without becoming the shown frame";
 }
 
+TEST_F(AnimatorTest, AnAdvanceWithinTheSameWholePositionShowsItsFrameAgainAfterSetFrame)
+{
+    zorpSpriteAnimator* animator = NewAnimator();
+    animator->Play(NewClip("run", 4, zorpClipWrap::Repeat, 1.0f));
+    animator->Advance(0.25f);
+    animator->Advance(0.25f);
+    EXPECT_EQ(AnimationRecord(), Record{"e0"});
+    animator->SetFrame(2, false);
+    EXPECT_EQ(m_Sprite->get_SpriteIndex(), 2);
+    animator->Advance(0.25f);
+    EXPECT_EQ(m_Sprite->get_SpriteIndex(), 0) << "position 0.75 maps to frame 0";
+    EXPECT_EQ(AnimationRecord(), (Record{"e0", "e3", "e0"}));
+    animator->Advance(0.5f);
+    EXPECT_EQ(m_Sprite->get_SpriteIndex(), 1);
+}
+
 TEST_F(AnimatorTest, MissingLibrariesAndClipsAreLoggedAndFinishThePreviousClip)
 {
     zorpSpriteAnimator* animator = NewAnimator();
