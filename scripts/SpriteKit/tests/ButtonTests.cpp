@@ -6,6 +6,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -252,5 +253,32 @@ TEST_F(ButtonTest, ThePressScaleTweensInRealTimeAndOneFiresInThePressFrame)
     m_World->StepSeconds(0.15);
     EXPECT_NEAR(scaled->get_transform()->get_localScale().x, 1.0f, 1e-5f);
     EXPECT_EQ(Events(), (Record{"Down", "message", "Up", "Pressed"}));
+}
+TEST_F(ButtonTest, TheMouseButtonPressesAsFingerMinusOne)
+{
+    zorpButton* button = NewButton();
+    InputManager& input = GetInputManager();
+    constexpr int kMouseButton0 = 323;
+    input.SetMousePosition(Vector2f(kCentreX, kCentreY));
+    input.SetKeyState(kMouseButton0, true);
+    m_World->Step(1);
+    EXPECT_TRUE(button->isDown);
+    m_World->Step(1);
+    input.SetKeyState(kMouseButton0, false);
+    m_World->Step(1);
+    EXPECT_EQ(Events(), (Record{"Down", "message", "Up", "Pressed"}));
+    EXPECT_GT(m_Probe->held, 0);
+}
+
+TEST_F(ButtonTest, AButtonWithoutAColliderGetsAThinBox)
+{
+    GameObject* object = m_World->NewObject("Bare");
+    sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSprite>(object, NewCollection({QuadSprite("idle")}), 0);
+    auto* button = m_World->AddScript<zorpButton>(object);
+    m_World->Step(1);
+    OrvexEngine::BoxCollider* box = object->GetComponent<OrvexEngine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->get_size().z, 0.2f, 1e-6f);
+    EXPECT_EQ(button->downSpriteId, 0) << "a name the collection lacks gives index 0";
 }
 } // namespace

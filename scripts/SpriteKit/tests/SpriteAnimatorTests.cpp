@@ -7,6 +7,7 @@
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/SpriteKit/tests/SpriteAnimationFixture.h"
+#include "scripts/SpriteKit/tests/StoredFields.h"
 
 namespace sprite_kit_test
 {
@@ -167,6 +168,44 @@ TEST_F(ClipTest, CopyingAFirstFrameOnlyClipKeepsOneFrameAndNamesTheClip)
     EXPECT_EQ(copy->FrameCount(), 1);
     EXPECT_EQ(copy->FrameAt(0)->frameSpriteIndex, 0);
     EXPECT_EQ(source->FrameCount(), 3);
+}
+
+TEST_F(ClipTest, StoredLibrariesAndAnimatorsKeepTheirClipsAndSettingsOnly)
+{
+    Ref<zorpClip> clip = NewClip("walk", 2, zorpClipWrap::RepeatTail, 12.0f);
+    clip->loopFromFrame = 1;
+    clip->FrameAt(1)->eventText = String::FromUtf8("step");
+    clip->FrameAt(1)->eventNumber = 4;
+    zorpSpriteAnimation* library = NewLibrary({clip});
+    zorpSpriteAnimation* libraryCopy = NewLibrary({});
+    sprite_kit_test::CopyStoredFields(library, libraryCopy, zembla::ClassOf<zorpSpriteAnimation>());
+    ASSERT_EQ(libraryCopy->clips->Length(), 1);
+    Ref<zorpClip> stored = (*libraryCopy->clips)[0];
+    EXPECT_EQ(stored->clipName->ToUtf8(), "walk");
+    EXPECT_EQ(stored->framesPerSecond, 12.0f);
+    EXPECT_EQ(stored->loopFromFrame, 1);
+    EXPECT_EQ(stored->wrap, zorpClipWrap::RepeatTail);
+    ASSERT_EQ(stored->FrameCount(), 2);
+    EXPECT_EQ(stored->FrameAt(1)->frameSpriteIndex, 1);
+    EXPECT_EQ(stored->FrameAt(1)->frameCollection.Get(), Atlas());
+    EXPECT_EQ(stored->FrameAt(1)->eventText->ToUtf8(), "step");
+    EXPECT_EQ(stored->FrameAt(1)->eventNumber, 4);
+    EXPECT_TRUE(stored->FrameAt(1)->firesEvent);
+
+    LogCapture noSprite;
+    noSprite.Expect("needs a sprite", 2);
+    auto* animator = m_World->AddScript<zorpSpriteAnimator>(m_World->NewObject("Stored"));
+    animator->clipLibrary = library;
+    animator->startClipIndex = 3;
+    animator->autoPlay = true;
+    animator->clipPosition = 5.0f;
+    auto* animatorCopy = m_World->AddScript<zorpSpriteAnimator>(m_World->NewObject("Copy"));
+    sprite_kit_test::CopyStoredFields(animator, animatorCopy, zembla::ClassOf<zorpSpriteAnimator>());
+    EXPECT_EQ(animatorCopy->clipLibrary.Get(), library);
+    EXPECT_EQ(animatorCopy->startClipIndex, 3);
+    EXPECT_TRUE(animatorCopy->autoPlay);
+    EXPECT_EQ(animatorCopy->clipPosition, 0.0f) << "play state is not stored";
+    EXPECT_EQ(animatorCopy->playRate, -1.0f);
 }
 
 class AnimatorTest : public sprite_kit_test::SpriteAnimationTest
