@@ -378,4 +378,19 @@ TEST_F(AttachPointTest, TwoListTransformsOfOneNameAreBothPlacedAndDestroyedOnesS
     ExpectNear(points->pointTransforms->get_Item(0)->get_localPosition(), Vector3(2, 0, 0), "the first hand");
     EXPECT_EQ(points->pointTransforms->get_Count(), 4);
 }
+TEST_F(AttachPointTest, AnUpdateWithoutDeactivationLeavesNoMarksForTheNextComponent)
+{
+    Ref<sprite_kit::zorpSprite> keeping;
+    NewFollower(keeping); // places its two points and deactivates nothing
+    GameObject* object = m_World->NewObject("Other");
+    sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSprite>(object, Atlas(), 1);
+    auto* points = m_World->AddScript<zorpSpriteAttachPoint>(object);
+    points->disableUnusedPoints = true;
+    GameObject* stray = m_World->NewObject("tail", object);
+    points->pointTransforms->Add(stray->get_transform());
+    m_World->Step(1);
+    ASSERT_EQ(points->pointTransforms->get_Count(), 2);
+    EXPECT_FALSE(stray->get_activeSelf()) << "list position 0 is unused by this sprite";
+    EXPECT_TRUE(points->pointTransforms->get_Item(1)->get_gameObject()->get_activeSelf());
+}
 } // namespace
