@@ -79,6 +79,7 @@ TEST_F(AnimatedSpriteTest, TheSpriteForwardsToAnAnimatorItAddsWithItsSettings)
     zorpSpriteAnimation* library = NewLibrary({NewClip("idle", 2, zorpClipWrap::Repeat), NewClip("walk", 5, zorpClipWrap::Repeat, 12.0f)});
     GameObject* object = m_World->NewObject("Settings");
     auto* sprite = object->AddComponent<zorpAnimatedSprite>();
+    EXPECT_NE(sprite->spriteMesh, nullptr) << "woken as a regular sprite";
     sprite->SelectSprite(Atlas(), 0);
     // The animator was made when the sprite was enabled; one found later is
     // used as it is.
