@@ -218,6 +218,26 @@ ShaderFixture MakeClearShaderFixture(int64_t pathID)
     return BuiltinShaderFixture(pathID, "Hidden/InternalClear", 8);
 }
 
+namespace
+{
+// The vertex and fragment entries of one pass whose program the maker writes
+// in GLSL ES 3 (true) and GLSL ES 1.00 (false), feeding position, colour and
+// the first texture coordinates: entries 0 and 1 for the first level, 2 and 3
+// for the second.
+template <class ProgramMaker> void AddTwoLevelEntries(ShaderFixture& shader, const ProgramMaker& program)
+{
+    for (bool es3 : {true, false})
+    {
+        GpuProgramBlobDescription description;
+        description.programType = es3 ? 4 : 5;
+        description.code = program(es3);
+        description.bindings = {{0, 0}, {2, 1}, {3, 4}};
+        shader.entries.push_back(GpuProgramBlobWriter::Write(description));
+        shader.entries.push_back(GpuProgramBlobWriter::Write(description));
+    }
+}
+} // namespace
+
 ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
 {
     const auto program = [](bool es3) {
@@ -242,15 +262,7 @@ ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
                " = c;\n}\n#endif\n";
     };
     ShaderFixture shader;
-    for (bool es3 : {true, false})
-    {
-        GpuProgramBlobDescription description;
-        description.programType = es3 ? 4 : 5;
-        description.code = program(es3);
-        description.bindings = {{0, 0}, {2, 1}, {3, 4}};
-        shader.entries.push_back(GpuProgramBlobWriter::Write(description));
-        shader.entries.push_back(GpuProgramBlobWriter::Write(description));
-    }
+    AddTwoLevelEntries(shader, program);
     shader.pathID = pathID;
     shader.name = "UI/Default";
     shader.script =
@@ -269,6 +281,43 @@ ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
         "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { GpuProgramIndex 2 } }\n"
         "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { GpuProgramIndex 3 } }\n"
         " }\n}\n}\n";
+    shader.baked = true;
+    return shader;
+}
+
+ShaderFixture MakeGUITextureClipShaderFixture(int64_t pathID, bool text)
+{
+    const auto program = [text](bool es3) {
+        const std::string in = es3 ? "in" : "attribute";
+        const std::string out = es3 ? "out" : "varying";
+        const std::string varyingIn = es3 ? "in" : "varying";
+        const std::string sample = es3 ? "texture" : "texture2D";
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+               "uniform highp mat4 glstate_matrix_modelview0;\nuniform highp mat4 _GUIClipTextureMatrix;\n" + out +
+               " lowp vec4 xlv_COLOR;\n" + out + " highp vec2 xlv_TEXCOORD0;\n" + out + " highp vec2 xlv_TEXCOORD1;\n"
+               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
+               "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; "
+               "xlv_TEXCOORD1 = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy; }\n#endif\n"
+               "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\nuniform sampler2D _GUIClipTexture;\n" +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" + varyingIn +
+               " highp vec2 xlv_TEXCOORD1;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() {\n  vec4 c = " +
+               (text ? "vec4(xlv_COLOR.rgb, xlv_COLOR.a * " + sample + "(_MainTex, xlv_TEXCOORD0).a);\n"
+                     : sample + "(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;\n") +
+               "  c.a *= " + sample + "(_GUIClipTexture, xlv_TEXCOORD1).a;\n  " + (es3 ? "color" : "gl_FragColor") +
+               " = c;\n}\n#endif\n";
+    };
+    ShaderFixture shader;
+    AddTwoLevelEntries(shader, program);
+    shader.pathID = pathID;
+    shader.name = text ? "Hidden/Internal-GUITextureClipText" : "Hidden/Internal-GUITextureClip";
+    shader.script = "Shader \"" + shader.name + "\" {\nProperties {\n _MainTex (\"" +
+                    (text ? "Font Texture" : "Texture") + "\", 2D) = \"white\" {}\n}\n"
+                    "SubShader {\n Pass {\n  Cull Off\n  Lighting Off\n  ZWrite Off\n  ZTest Always\n"
+                    "  Blend SrcAlpha OneMinusSrcAlpha\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { GpuProgramIndex 2 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { GpuProgramIndex 3 } }\n"
+                    " }\n}\n}\n";
     shader.baked = true;
     return shader;
 }

@@ -62,6 +62,14 @@ ShaderFixture MakeClearShaderFixture(int64_t pathID);
 // vertex colour and "_Color", cut to "_ClipRect" (min x, min y, max x, max y)
 // while "_UseClipRect" is set, discarding clear pixels while "_AlphaClip" is set.
 ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID);
+// The immediate-mode GUI's clip shaders, one pass each blending by source
+// alpha with no depth test or write and no culling, in GLSL ES 3 and the same
+// in GLSL ES 1.00: the vertex's model-view position goes through
+// "_GUIClipTextureMatrix" onto the global "_GUIClipTexture", whose alpha
+// cuts what lies outside the clip. "Hidden/Internal-GUITextureClip" draws
+// "_MainTex" times the vertex colour; "Hidden/Internal-GUITextureClipText"
+// (text) the vertex colour with the alpha of the glyph texture "_MainTex".
+ShaderFixture MakeGUITextureClipShaderFixture(int64_t pathID, bool text);
 // The reflection-probe filters' shaders, one pass each drawing a full-face
 // quad whose texture coordinate is the cube direction (no depth test or
 // write, no culling), in GLSL ES 3 and the same in GLSL ES 1.00:

@@ -400,7 +400,8 @@ std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
     return writer.Write();
 }
 
-// The built-in resources: the error and clear shaders, and the dynamic font
+// The built-in resources: the error and clear shaders, the GUI's clip
+// shaders, and the dynamic font
 // "Arial.ttf" the glyph cache falls back on (the bytes of the build machine's
 // DejaVu Sans under the family "Arial", 16 pixels) with its glyph texture.
 bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
@@ -454,6 +455,8 @@ bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
     writer.Add(material, kBuiltinFontMaterialPathID);
     AddShaderRecord(writer.GetDescription(), MakeErrorShaderFixture(kErrorShaderPathID));
     AddShaderRecord(writer.GetDescription(), MakeClearShaderFixture(kClearShaderPathID));
+    AddShaderRecord(writer.GetDescription(), MakeGUITextureClipShaderFixture(kGUITextureClipShaderPathID, false));
+    AddShaderRecord(writer.GetDescription(), MakeGUITextureClipShaderFixture(kGUITextureClipTextShaderPathID, true));
     bytes = writer.Write();
     return true;
 }

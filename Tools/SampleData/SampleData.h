@@ -51,6 +51,9 @@ constexpr int64_t kCubeBlendShaderPathID = 6;
 constexpr const char* kBuiltinResourcesFile = "orvex default resources";
 constexpr int64_t kErrorShaderPathID = 17;
 constexpr int64_t kClearShaderPathID = 68;
+// The immediate-mode GUI's clip shaders, under the table's identifiers too.
+constexpr int64_t kGUITextureClipShaderPathID = 9000;
+constexpr int64_t kGUITextureClipTextShaderPathID = 9001;
 // The built-in dynamic font and its glyph texture, as the built-in resource table names them.
 constexpr const char* kBuiltinFontName = "Arial.ttf";
 constexpr int64_t kBuiltinFontPathID = 10102;

@@ -219,7 +219,9 @@ void ZemblaDescribe(zembla::ClassBuilder<Sample>& c)
     c.Method<&Sample::Awake>("Awake", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Start>("Start", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Update>("Update", zembla::kMethodAttrPrivate);
+    ZEMBLA_FIELD(c, Sample, buttonTexture, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.Method<&Sample::Tick>("Tick", zembla::kMethodAttrPrivate);
+    c.Method<&Sample::OnGUI>("OnGUI", zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(Sample);
 } // namespace app_scripts

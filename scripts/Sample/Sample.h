@@ -9,10 +9,12 @@
 // Strip of width 4) to the line kit's manager, which draws it every frame. Also
 // at Start it puts a kit camera on the scene's camera and makes the scene's
 // sprite objects kit sprites (SampleSprites.h); at its third Update it tints
-// the first. Class "Sample" (no namespace) of the assembly "AppScripts.dll".
+// the first. Each GUI pass it lays out a label and a button in the top left
+// corner (SampleGUI.cpp); a press of the button is logged. Class "Sample" (no namespace) of the assembly "AppScripts.dll".
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Texture2D.h"
 #include "scripts/SpriteKit/Sprite.h"
 
 namespace app_scripts
@@ -25,10 +27,14 @@ public:
     void Start();
     void Update();
     void Tick();
+    void OnGUI();
     zembla::Ref<zembla::IEnumerator> CountSeconds();
     zembla::Ref<zembla::IEnumerator> Fetch(zembla::Ref<zembla::String> url);
 
     zembla::Ref<sprite_kit::zorpSprite> tintedSprite;
     int32_t updates;
+    // The button's frame texture, made at the first GUI pass (the styles are
+    // the process's, SampleGUI.cpp).
+    zembla::Ref<OrvexEngine::Texture2D> buttonTexture;
 };
 } // namespace app_scripts

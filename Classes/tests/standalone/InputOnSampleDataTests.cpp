@@ -1,10 +1,11 @@
-// Touches, sensors, controllers and location through the whole shell on the
+// Touches (also on the sample's GUI button), sensors, controllers and location through the whole shell on the
 // sample Data folder, in a process of its own: a scenario on the virtual
 // clock feeds the platform stand-ins between display-link frames, and a
 // watcher notes what scripts would read after each frame.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/GameController/GameController.h"
 #include "Platform/iOS/UIKit/Application.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Settings/InputManager.h"
@@ -94,6 +96,13 @@ void Watch(double until)
         ios::ScheduleMainTimer(0.004, [until] { Watch(until); });
 }
 
+// The sample's log lines for a press of its GUI button.
+int s_ButtonPresses = 0;
+void CountButtonPresses(const char* message, const char*, int, bool)
+{
+    s_ButtonPresses += std::strstr(message, "Sample: button pressed") != nullptr ? 1 : 0;
+}
+
 void Check(std::string& failures, bool ok, const char* what)
 {
     if (!ok)
@@ -119,6 +128,18 @@ void RunScenario()
         if (view == nullptr)
             return;
         std::vector<ios::UITouchRef> touches{ios::MakeTouch(view, 160.0, 240.0, 0.5)};
+        ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
+        touches[0]->phase = ios::UITouchPhaseEnded;
+        ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
+    });
+
+    // A tap on the sample's GUI button (laid out below its label in the top
+    // left corner, 120 x 32 pixels from about y = 31 on the 2x screen).
+    ios::ScheduleMainTimer(0.55, [&] {
+        OrvexView* view = GetMainOrvexView();
+        if (view == nullptr)
+            return;
+        std::vector<ios::UITouchRef> touches{ios::MakeTouch(view, 32.0, 24.0, 0.55)};
         ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
         touches[0]->phase = ios::UITouchPhaseEnded;
         ios::SendTouchEvent(*view, touches, ios::UIEvent{touches});
@@ -159,7 +180,9 @@ void RunScenario()
     terminate.event = ios::ApplicationEvent::kTerminate;
     terminate.atTime = 0.8;
     scenario.steps.push_back(terminate);
+    GetGlobalCallbacks().logMessage.Register(&CountButtonPresses);
     ios::UIApplicationMain(controller, scenario);
+    Check(failures, s_ButtonPresses == 1, "the GUI button's press not logged once");
 
     // Frames after the tap: began at the finger (mouse button down), ended
     // (button up), then no touch.

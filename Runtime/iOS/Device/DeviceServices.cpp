@@ -114,12 +114,22 @@ int QueryDeviceGeneration()
     return s_Generation;
 }
 
+namespace
+{
+// Negative until the table has been read (or after a test override ends).
+float s_ScreenDpi = -1.0f;
+}
+
 float GetScreenDpi()
 {
-    static float s_Dpi = -1.0f;
-    if (s_Dpi < 0.0f)
-        s_Dpi = DeviceDPIForGeneration(QueryDeviceGeneration());
-    return s_Dpi;
+    if (s_ScreenDpi < 0.0f)
+        s_ScreenDpi = DeviceDPIForGeneration(QueryDeviceGeneration());
+    return s_ScreenDpi;
+}
+
+void SetScreenDpiForTests(float dpi)
+{
+    s_ScreenDpi = dpi;
 }
 
 int ReachabilityForFlags(bool flagsRead, uint32_t flags)

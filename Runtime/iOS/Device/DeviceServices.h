@@ -17,6 +17,9 @@ int QueryDeviceGeneration();
 // The screen's dots per inch, looked up once from the device generation and
 // cached; 0 for a device whose generation is not recognised.
 float GetScreenDpi();
+// Tests only: the dots per inch GetScreenDpi answers from now on; a negative
+// value makes it read the device table again at the next call.
+void SetScreenDpiForTests(float dpi);
 
 // Reachability of the internet: 0 not reachable, 1 over the cellular
 // network, 2 over a local network.

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Platform/Zembla/Zembla.h"
@@ -19,7 +25,18 @@
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "managed/OrvexEngine/WallClock.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Player/Modules/IMGUIModuleRegistration.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Text/TextMesh/GUIStyleDeviceDrawing.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/UI/tests/PixelScreenGLES.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ShaderFixtureWriter.h"
 
 namespace
 {
@@ -575,5 +592,139 @@ TEST_F(GUIControlTest, AReversedScrollerStepsBackwardsAndAReleaseResetsTheRepeat
         high = GUI::Scroller(Rect(0, 0, 120, 20), high, 10, 100, 0, track, thumb, left, right, true);
     });
     EXPECT_EQ(90.0f, high);
+}
+
+// The controls drawn on the software rasteriser through the GUI's clip
+// materials: a 64 x 64 screen cleared to black, solid-colour backgrounds.
+class GUIPixelTest : public GUIControlTest
+{
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override
+    {
+        SetScreenManager(new FixedScreen(kSize, kSize));
+        m_Screen = PixelScreenGLES::Create(kSize);
+        ASSERT_NE(nullptr, m_Screen) << "no OpenGL ES device on the test context";
+        m_Screen->Clear();
+        // The module's GUI states and its clip hooks on the device.
+        InitializeIMGUIModuleForPlayer();
+        GUIControlTest::SetUp();
+        zembla_add_internal_call(kDraw2Name, m_RealDraw2);
+        zembla_add_internal_call(kDrawName, m_RealDraw);
+        for (bool text : {false, true})
+        {
+            ::Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text)));
+            ASSERT_NE(nullptr, shader);
+            m_Shaders.push_back(shader);
+            m_Materials.push_back(::Material::CreateMaterial(*shader, 0));
+        }
+        SetGUIClipMaterials(m_Materials[0], m_Materials[1]);
+        InstallGUIStyleDeviceDrawing();
+    }
+    void TearDown() override
+    {
+        if (m_Screen != nullptr)
+        {
+            RemoveGUIStyleDeviceDrawing();
+            SetGUIClipMaterials(nullptr, nullptr);
+            GUIControlTest::TearDown();
+            CleanupIMGUIModuleForPlayer();
+            if (!Event::s_MasterEvent.IsNull())
+                Event::s_MasterEvent->Cleanup();
+            Event::s_MasterEvent = nullptr;
+            Event::s_Current = nullptr;
+        }
+        for (::Material* material : m_Materials)
+            DestroyObjectImmediate(material, 0);
+        for (::Shader* shader : m_Shaders)
+            DestroyObjectImmediate(shader, 0);
+        for (Texture2D* texture : m_Textures)
+            DestroyObjectImmediate(texture, 0);
+        m_Screen.reset();
+        SetScreenManager(nullptr);
+    }
+
+    // A style of the name drawn as a solid colour.
+    Ref<GUIStyle> SolidStyle(const char* name, ColorRGBA32 color, float fixedWidth = 0.0f, float fixedHeight = 0.0f)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(
+            ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Textures.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1, nullptr));
+        const ColorRGBA32 texels[4] = {color, color, color, color};
+        texture->SetPixels32(0, texels, 4);
+        texture->SetFilterMode(0);
+        texture->Apply(false, false);
+        Ref<GUIStyle> style = NewStyle(name, fixedWidth, fixedHeight);
+        Record(style).m_States[::GUIStyle::kNormal].m_Background = PPtr<::Object>(texture->GetInstanceID());
+        return style;
+    }
+
+    // The screen as text, a row per line (top first), "rrggbb" per pixel.
+    std::string ScreenImage()
+    {
+        const std::vector<uint8_t> pixels = m_Screen->Pixels();
+        std::string image;
+        char hex[8];
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const uint8_t* p = &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4];
+                std::snprintf(hex, sizeof(hex), "%02x%02x%02x", p[0], p[1], p[2]);
+                image += hex;
+                image += x + 1 < kSize ? " " : "\n";
+            }
+        return image;
+    }
+
+    std::unique_ptr<PixelScreenGLES> m_Screen;
+    std::vector<::Shader*> m_Shaders;
+    std::vector<::Material*> m_Materials;
+    std::vector<Texture2D*> m_Textures;
+};
+
+TEST_F(GUIPixelTest, AScrollViewWithBothBarsAndASliderAtFiftyMatchTheGolden)
+{
+    // 6-pixel bars (grey, light thumbs) around a view twice the visible size;
+    // a 56 x 8 slider track (blue) with an 8-wide thumb (yellow) at 50 of 0..100.
+    Ref<GUIStyle> horizontal = SolidStyle("hbar", ColorRGBA32(80, 80, 80, 255), 0.0f, 6.0f);
+    Ref<GUIStyle> vertical = SolidStyle("vbar", ColorRGBA32(80, 80, 80, 255), 6.0f, 0.0f);
+    InstallSkinFor("hbar", "vbar");
+    Ref<GUIStyle> thumbs[2] = {SolidStyle("hbarthumb", ColorRGBA32(220, 220, 220, 255)),
+                               SolidStyle("vbarthumb", ColorRGBA32(220, 220, 220, 255))};
+    for (int i = 0; i < 2; ++i)
+        m_Skin->get_customStyles()->Data()[i == 0 ? 0 : 3] = thumbs[i];
+    Ref<GUIStyle> track = SolidStyle("track", ColorRGBA32(40, 60, 200, 255));
+    Ref<GUIStyle> thumb = SolidStyle("thumb", ColorRGBA32(250, 220, 0, 255), 8.0f, 0.0f);
+    Pass(OrvexEngine::kEventRepaint, Vector2(-100, -100), [&] {
+        GUI::BeginScrollView(Rect(4, 4, 40, 40), Vector2(0, 0), Rect(0, 0, 80, 80), false, false, horizontal,
+                             vertical, GUIStyle::get_none());
+        GUI::EndScrollView(true);
+        GUI::Slider(Rect(4, 50, 56, 8), 50.0f, 0.0f, 0.0f, 100.0f, track, thumb, true,
+                    GUIUtility::GetControlID(1, OrvexEngine::kFocusPassive));
+    });
+    const std::string image = ScreenImage();
+    const std::vector<uint8_t> pixels = m_Screen->Pixels();
+    const auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4]; };
+    // The bars: the horizontal one along the view's bottom, the vertical one at its right.
+    EXPECT_GT(at(10, 41)[0], 60);
+    EXPECT_GT(at(41, 10)[0], 60);
+    // The corner between the bars and everything right of them stay black.
+    EXPECT_EQ(0, at(42, 42)[0]);
+    EXPECT_EQ(0, at(50, 20)[0]);
+    // The slider's thumb in the middle of the track, the track either side.
+    EXPECT_EQ(250, at(32, 54)[0]);
+    EXPECT_EQ(200, at(8, 54)[2]);
+    EXPECT_EQ(200, at(56, 54)[2]);
+
+    const std::string path = std::string(ORVEX_MANAGED_GOLDEN_DIR) + "/GUIScrollViewAndSlider.txt";
+    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
+        std::ofstream(path) << image;
+    std::ifstream file(path);
+    ASSERT_TRUE(file.good()) << "no golden image " << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(golden.str(), image);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/corlib/String.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
+#include "managed/UI/Layout/LayoutUtility.h"
 
 namespace OrvexEngine
 {
@@ -21,7 +22,7 @@ void ClearRecord(Ref<LayoutRebuilder> record)
 RectTransform* RectParent(Transform* transform)
 {
     Transform* parent = transform->get_parent();
-    return dynamic_cast<RectTransform*>(parent);
+    return LayoutUtility::AsRectTransform(parent);
 }
 
 template<class I>
@@ -45,7 +46,7 @@ void CalculateTree(RectTransform* rect, void (ILayoutElement::*action)())
     {
         const int32_t children = rect->get_childCount();
         for (int32_t i = 0; i < children; ++i)
-            CalculateTree(dynamic_cast<RectTransform*>(rect->GetChild(i)), action);
+            CalculateTree(LayoutUtility::AsRectTransform(rect->GetChild(i)), action);
         const int32_t count = components->get_Count();
         for (int32_t i = 0; i < count; ++i)
         {
@@ -80,7 +81,7 @@ void ControlTree(RectTransform* rect, void (ILayoutController::*action)())
         }
         const int32_t children = rect->get_childCount();
         for (int32_t i = 0; i < children; ++i)
-            ControlTree(dynamic_cast<RectTransform*>(rect->GetChild(i)), action);
+            ControlTree(LayoutUtility::AsRectTransform(rect->GetChild(i)), action);
     }
     ComponentListPool::Release(components);
 }
@@ -114,8 +115,7 @@ void LayoutRebuilder::RemoveDisabledBehaviours(Ref<ComponentList> list)
 {
     for (int32_t i = list->get_Count() - 1; i >= 0; --i)
     {
-        auto* behaviour = dynamic_cast<Behaviour*>(list->get_Item(i).Get());
-        if (behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
+        if (!LayoutUtility::IsCounted(list->get_Item(i).Get()))
             list->RemoveAt(i);
     }
 }

@@ -11,11 +11,52 @@ using ComponentListPool = UIListPool<Ref<Component>>;
 
 namespace
 {
-// A behaviour counts only while active and enabled; other components always.
-bool IsCounted(Component* component)
+// One property's resolution as GetLayoutProperty makes it, fed one element at a time.
+struct PropertyResolution
 {
-    auto* behaviour = dynamic_cast<Behaviour*>(component);
-    return behaviour == nullptr || behaviour->get_isActiveAndEnabled();
+    explicit PropertyResolution(float defaultValue = 0.0f) : result(defaultValue) {}
+
+    // A higher priority wins outright, an equal one only with a larger value;
+    // a negative value is no report. True when the element now holds the result.
+    bool Offer(int32_t priority, float value)
+    {
+        if (priority < bestPriority || value < 0.0f)
+            return false;
+        if (priority > bestPriority)
+        {
+            result = value;
+            bestPriority = priority;
+            return true;
+        }
+        if (value > result)
+        {
+            result = value;
+            return true;
+        }
+        return false;
+    }
+
+    float result;
+    int32_t bestPriority = std::numeric_limits<int32_t>::min();
+};
+
+// Calls visit(component, element) for every counted layout element of the
+// rect, in the engine's component order, on a pooled list.
+template<class Visit>
+void ForEachCountedElement(RectTransform* rect, Visit visit)
+{
+    Ref<ManagedList<Component>> components = ComponentListPool::Get();
+    rect->GetComponents(TypeOf<ILayoutElement>(), components.Get());
+    const int32_t count = components->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Component* component = components->get_Item(i).Get();
+        if (!LayoutUtility::IsCounted(component))
+            continue;
+        if (auto* element = dynamic_cast<ILayoutElement*>(component))
+            visit(component, element);
+    }
+    ComponentListPool::Release(components);
 }
 } // namespace
 
@@ -26,41 +67,57 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, Selector selector, f
         *source = Ref<ILayoutElement>();
     if (!OrvexEngine::Object::op_Implicit(rect))
         return 0.0f;
-    Ref<ManagedList<Component>> components = ComponentListPool::Get();
-    rect->GetComponents(TypeOf<ILayoutElement>(), components.Get());
-    float result = defaultValue;
-    int32_t bestPriority = std::numeric_limits<int32_t>::min();
-    const int32_t count = components->get_Count();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        Component* component = components->get_Item(i).Get();
-        if (!IsCounted(component))
-            continue;
-        auto* element = dynamic_cast<ILayoutElement*>(component);
-        if (element == nullptr)
-            continue;
+    PropertyResolution resolution(defaultValue);
+    ForEachCountedElement(rect, [&](Component* component, ILayoutElement* element) {
+        // The priority is read first: an element below the best is not asked for its value.
         const int32_t priority = element->get_layoutPriority();
-        if (priority < bestPriority)
-            continue;
-        const float value = selector(element);
-        if (value < 0.0f)
-            continue;
-        if (priority > bestPriority)
+        if (priority < resolution.bestPriority)
+            return;
+        if (resolution.Offer(priority, selector(element)) && source != nullptr)
+            *source = Ref<ILayoutElement>::FromObject(component);
+    });
+    return resolution.result;
+}
+
+bool LayoutUtility::IsCounted(Component* component)
+{
+    // The class test of the runtime: cheaper than the C++ cast on these deep hierarchies.
+    if (!zembla::ClassIsSubclassOf(component->GetManagedClass(), zembla::ClassOf<Behaviour>(), false))
+        return true;
+    return static_cast<Behaviour*>(component)->get_isActiveAndEnabled();
+}
+
+RectTransform* LayoutUtility::AsRectTransform(Transform* transform)
+{
+    if (transform == nullptr || !zembla::ClassIsSubclassOf(transform->GetManagedClass(), zembla::ClassOf<RectTransform>(), false))
+        return nullptr;
+    return static_cast<RectTransform*>(transform);
+}
+
+LayoutUtility::AxisSizes LayoutUtility::GetAxisSizes(RectTransform* rect, int32_t axis)
+{
+    if (!OrvexEngine::Object::op_Implicit(rect))
+        return AxisSizes{0.0f, 0.0f, 0.0f};
+    PropertyResolution minimum;
+    PropertyResolution preferred;
+    PropertyResolution flexible;
+    ForEachCountedElement(rect, [&](Component*, ILayoutElement* element) {
+        const int32_t priority = element->get_layoutPriority();
+        if (axis == 0)
         {
-            result = value;
-            bestPriority = priority;
-            if (source != nullptr)
-                *source = Ref<ILayoutElement>::FromObject(component);
+            minimum.Offer(priority, element->get_minWidth());
+            preferred.Offer(priority, element->get_preferredWidth());
+            flexible.Offer(priority, element->get_flexibleWidth());
         }
-        else if (value > result)
+        else
         {
-            result = value;
-            if (source != nullptr)
-                *source = Ref<ILayoutElement>::FromObject(component);
+            minimum.Offer(priority, element->get_minHeight());
+            preferred.Offer(priority, element->get_preferredHeight());
+            flexible.Offer(priority, element->get_flexibleHeight());
         }
-    }
-    ComponentListPool::Release(components);
-    return result;
+    });
+    return AxisSizes{minimum.result, minimum.result > preferred.result ? minimum.result : preferred.result,
+                     flexible.result};
 }
 
 float LayoutUtility::GetMinWidth(Ref<RectTransform> rect)

@@ -38,6 +38,21 @@ public:
     static float GetPreferredSize(zembla::Ref<RectTransform> rect, int32_t axis);
     static float GetFlexibleSize(zembla::Ref<RectTransform> rect, int32_t axis);
 
+    // The three sizes of one axis, each as GetMinSize, GetPreferredSize and
+    // GetFlexibleSize give it, from one pass over the rect's elements.
+    struct AxisSizes
+    {
+        float min;
+        float preferred;
+        float flexible;
+    };
+    static AxisSizes GetAxisSizes(RectTransform* rect, int32_t axis);
+
+    // A behaviour counts only while active and enabled; other components always.
+    static bool IsCounted(Component* component);
+    // The transform as a rect transform; null when it is null or not one.
+    static RectTransform* AsRectTransform(Transform* transform);
+
     // The selectors of the read properties.
     static float MinWidthOf(ILayoutElement* element) { return element->get_minWidth(); }
     static float PreferredWidthOf(ILayoutElement* element) { return element->get_preferredWidth(); }

@@ -3,7 +3,7 @@
 
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
-#include "managed/UI/tests/ManagedUITestSupport.h"
+#include "managed/UI/tests/LayoutTestSupport.h"
 
 #include <gc/gc.h>
 
@@ -115,24 +115,9 @@ void ZemblaDescribe(zembla::ClassBuilder<FitterProbe>& c)
 }
 ZEMBLA_REGISTER(FitterProbe);
 
-class LayoutTest : public ui_test::ManagedUITest
+class LayoutTest : public ui_test::LayoutFixture
 {
 protected:
-    void SetUp() override
-    {
-        ManagedUITest::SetUp();
-        CanvasUpdateRegistry::get_instance();
-    }
-    // After the world is gone: taking its objects down marks layouts too.
-    void TearDown() override
-    {
-        ManagedUITest::TearDown();
-        Ref<CanvasUpdateRegistry> registry = CanvasUpdateRegistry::get_instance();
-        for (int32_t i = 0; i < registry->layoutQueue->get_Count(); ++i)
-            registry->layoutQueue->get_Item(i)->OnLayoutPassDone();
-        registry->layoutQueue->Clear();
-        registry->graphicQueue->Clear();
-    }
     RectTransform* NewRect(const char* name, RectTransform* parent = nullptr)
     {
         GameObject* object = NewObject(name, parent == nullptr ? nullptr : parent->get_gameObject());
@@ -152,11 +137,6 @@ protected:
         element->priority = priority;
         return element;
     }
-    static int32_t Queued() { return CanvasUpdateRegistry::get_instance()->layoutQueue->get_Count(); }
-    static Transform* QueuedRoot(int32_t index)
-    {
-        return CanvasUpdateRegistry::get_instance()->layoutQueue->get_Item(index)->get_elementTransform().Get();
-    }
 };
 
 TEST_F(LayoutTest, TheHighestPriorityWinsPropertyByPropertyAndEqualPrioritiesTakeTheLargest)
@@ -173,6 +153,11 @@ TEST_F(LayoutTest, TheHighestPriorityWinsPropertyByPropertyAndEqualPrioritiesTak
         Add<GroupReport>(rect);
         AddElement(rect, c.elementMin, -1.0f, c.priority);
         EXPECT_FLOAT_EQ(c.expected, LayoutUtility::GetMinWidth(rect)) << c.priority << " " << c.elementMin;
+        // The one-pass read of an axis agrees with the property reads.
+        const LayoutUtility::AxisSizes sizes = LayoutUtility::GetAxisSizes(rect, 0);
+        EXPECT_FLOAT_EQ(c.expected, sizes.min);
+        EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(rect), sizes.preferred);
+        EXPECT_FLOAT_EQ(LayoutUtility::GetFlexibleWidth(rect), sizes.flexible);
         Ref<ILayoutElement> source;
         LayoutUtility::GetLayoutProperty(rect, &LayoutUtility::MinWidthOf, 0.0f, &source);
         EXPECT_EQ(c.expected == 80.0f ? "UITestGroupReport" : "UITestElementReport",

@@ -2,26 +2,11 @@
 // camera on the software rasteriser: the camera's pre-cull flush commits it,
 // so the frame's pixels show the new text.
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraCulling.h"
-#include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
-#include "Runtime/Mono/Scripting/ScriptingWrappers.h"
-#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Shader/Shader.h"
-#include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Testing/GpuProgramBlobWriter.h"
-#include "Testing/ShaderFixtureWriter.h"
-#include "scripts/Lines/LineConstants.h"
+#include "scripts/SpriteKit/tests/KitPixelFixture.h"
 #include "scripts/SpriteKit/KitCamera.h"
 #include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/SpriteKit/tests/TestFonts.h"
 
-#include <memory>
 #include <vector>
 
 namespace
@@ -33,115 +18,16 @@ using sprite_kit::zorpTextUpdateQueue;
 using zembla::Ref;
 using zembla::String;
 
-constexpr int kFrameSize = 64;
-
-// The OpenGL ES device of the test context, driven outside its own fixture.
-class DeviceOwner : public GfxDeviceGLESTest
-{
-public:
-    void TestBody() override {}
-    void Start() { SetUp(); }
-    void Stop() { TearDown(); }
-    GfxDeviceGLES* Device() const { return m_Device; }
-    bool ES3() const { return m_ES3; }
-};
-
-class TextMeshPixelTest : public ::testing::Test
+class TextMeshPixelTest : public sprite_kit_test::KitPixelTest
 {
 protected:
-    void SetUp() override
-    {
-        m_PreviousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        m_World = std::make_unique<script_world::ScriptWorld>();
-        m_Owner.Start();
-        if (m_Owner.Device() == nullptr)
-            return;
-        SetGfxDevice(m_Owner.Device());
-        RenderTexture::InitializeSurfaceMap();
-        InitializeRenderBufferManager();
-        m_Owner.Device()->BeginFrame();
-    }
     void TearDown() override
     {
         if (OrvexEngine::Object::op_Implicit(zorpTextUpdateQueue::instance.Get()))
             OrvexEngine::Object::DestroyImmediate(zorpTextUpdateQueue::instance->get_gameObject());
         zorpTextUpdateQueue::instance = nullptr;
-        if (m_Owner.Device() != nullptr)
-        {
-            m_Owner.Device()->EndFrame();
-            RenderTexture::SetActive(nullptr);
-            // The meshes release their buffers while the device is there.
-            m_World.reset();
-            if (m_Target != nullptr)
-                DestroyObjectImmediate(m_Target, 0);
-            CleanupRenderBufferManager();
-            if (m_Material != nullptr)
-                DestroyObjectImmediate(m_Material, 0);
-            if (m_Shader != nullptr)
-                DestroyObjectImmediate(m_Shader, 0);
-            ProcessPendingShaderChanges();
-            CleanupShaderGlobals();
-            RenderTexture::CleanupSurfaceMap();
-        }
-        m_World.reset();
-        m_Owner.Stop();
-        SetGfxDevice(m_PreviousDevice);
+        KitPixelTest::TearDown();
     }
-    // A shader that draws the vertex colours (the line kit's built-in one).
-    OrvexEngine::Material* VertexColorMaterial()
-    {
-        ShaderFixture fixture;
-        fixture.pathID = 1;
-        fixture.name = line_kit::kLineShaderName;
-        fixture.script = line_kit::kLineShaderText;
-        fixture.entries = {WriteGlslEs3ProgramBlob(line_kit::kLineProgramCode),
-                           WriteGlslEs3ProgramBlob(line_kit::kLineProgramCode)};
-        fixture.baked = true;
-        m_Shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
-        m_Material = Material::CreateMaterial(*m_Shader, 0);
-        return reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(m_Material));
-    }
-    RenderTexture& Target()
-    {
-        m_Target = static_cast<RenderTexture*>(
-            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        m_Target->Reset();
-        m_Target->AwakeAfterLoad(4);
-        m_Target->SetWidth(kFrameSize);
-        m_Target->SetHeight(kFrameSize);
-        m_Target->SetDepthFormat(kDepthFormat24);
-        EXPECT_TRUE(m_Target->Create());
-        return *m_Target;
-    }
-    // The camera's cull (which sends its pre-cull message) and forward loop.
-    size_t Render(::Camera& camera, RenderTexture& target)
-    {
-        CullResults results;
-        CameraCull(camera, CameraCullingParameters(camera, kCullFlagExplicit), results);
-        camera.SetCurrentRenderTarget(&target);
-        RenderTexture::SetActive(&target);
-        camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
-        camera.SetCurrentRenderTarget(&target);
-        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
-                     &camera.GetShadowMapCache(), 0);
-        return results.visibleNodes.size();
-    }
-    // The pixel at the middle of the target.
-    std::vector<uint8_t> Middle(RenderTexture& target)
-    {
-        RenderTexture::SetActive(&target);
-        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-        EXPECT_TRUE(m_Owner.Device()->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
-        const size_t middle = (size_t(kFrameSize / 2) * kFrameSize + kFrameSize / 2) * 4;
-        return {pixels[middle], pixels[middle + 1], pixels[middle + 2]};
-    }
-
-    GfxDevice* m_PreviousDevice = nullptr;
-    std::unique_ptr<script_world::ScriptWorld> m_World;
-    DeviceOwner m_Owner;
-    Shader* m_Shader = nullptr;
-    Material* m_Material = nullptr;
-    RenderTexture* m_Target = nullptr;
 };
 
 TEST_F(TextMeshPixelTest, ALabelSetBeforeTheKitCameraCullsShowsItsNewTextInThatFrame)

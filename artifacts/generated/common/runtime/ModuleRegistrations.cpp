@@ -7,6 +7,7 @@
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/Modules/IMGUIModuleRegistration.h"
+#include "Runtime/Text/TextMesh/GUIStyleDeviceDrawing.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/UI/UIModule.h"
 
@@ -19,6 +20,7 @@ void InitModuleRegistrations()
     RegisterNavigationModule();
     RegisterTextRenderingModule();
     RegisterIMGUIModule();
+    RegisterGUIStyleDeviceDrawing();
     RegisterAudioModule();
     RegisterUIModule();
     RegisterParticlesModule();
