@@ -449,6 +449,8 @@ TEST_F(AnimatorTest, MissingLibrariesAndClipsAreLoggedAndFinishThePreviousClip)
 TEST_F(AnimatorTest, RandomWrapsStartAtADrawnFrame)
 {
     zorpSpriteAnimator* animator = NewAnimator();
+    // The scripts' one random state, put back afterwards.
+    const Rand saved = GetScriptRandomState();
     GetScriptRandomState().SetSeed(7);
     animator->Play(NewClip("still", 5, zorpClipWrap::RandomStill, 1.0f, false));
     const int32_t still = m_Sprite->get_SpriteIndex();
@@ -463,6 +465,7 @@ TEST_F(AnimatorTest, RandomWrapsStartAtADrawnFrame)
     GetScriptRandomState().SetSeed(7);
     animator->Play(NewClip("again", 5, zorpClipWrap::RandomStill, 1.0f, false));
     EXPECT_EQ(m_Sprite->get_SpriteIndex(), still) << "the managed random state decides";
+    GetScriptRandomState() = saved;
 }
 
 TEST_F(AnimatorTest, AnAnimatorWithoutASpriteDisablesItselfAndAutoPlayStartsTheStartClip)
