@@ -43,10 +43,25 @@ void Collider::set_enabled(bool value)
     s_Binding(this, value ? 1 : 0);
 }
 
+bool Collider::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
+{
+    return INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider>(this), ray, hitInfo, maxDistance);
+}
+
+bool Collider::INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider> self, Ray& ray, RaycastHit& hitInfo, float maxDistance)
+{
+    static constinit zembla::BindingSlot<Collider_INTERNAL_CALL_Internal_Raycast::Function> s_Binding{
+        "OrvexEngine.Collider::INTERNAL_CALL_Internal_Raycast(OrvexEngine.Collider,OrvexEngine.Ray&,"
+        "OrvexEngine.RaycastHit&,System.Single)"};
+    hitInfo = RaycastHit{};
+    return s_Binding(self.Get(), &ray, &hitInfo, maxDistance) != 0;
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<Collider>& c)
 {
     c.Name("OrvexEngine", "Collider").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     c.Method<&Collider::set_enabled>("set_enabled", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&Collider::INTERNAL_CALL_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast", zembla::kMethodAttrPrivate);
 }
 ZEMBLA_REGISTER(Collider);
 

@@ -1,5 +1,6 @@
 #include "scripts/SpriteKit/KitCamera.h"
 #include "scripts/SpriteKit/KitObjects.h"
+#include "scripts/SpriteKit/PixelPerfectHelper.h"
 #include "scripts/SpriteKit/TextMesh.h"
 
 #include "managed/OrvexEngine/Application.h"
@@ -588,7 +589,7 @@ float zorpCamera::PixelFitScale(OrvexEngine::Component& object, float inverseOrt
     else
     {
         const float distance = z - main->get_transform()->get_position().z;
-        scale = std::fabs(std::tan(main->get_fieldOfView() * 0.017453292f * 0.5f) * distance);
+        scale = zorpPixelPerfectHelper::PerspectiveScale(main->get_fieldOfView(), distance);
     }
     return scale * inverseOrthoSize;
 }
