@@ -1,0 +1,353 @@
+#include "Runtime/Animation/Animator/Animator.h"
+
+#include <cstdio>
+
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Kinetra/Clip/HumanCurveNames.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
+
+namespace
+{
+constexpr uint32_t kHiddenBoolFlags = 0x800000;
+} // namespace
+
+Animator::Animator(MemoryLabel label, CreationMode mode)
+    : DirectorPlayer(label, mode), m_AssetLinks(this), m_AvatarLinks(this)
+{
+}
+
+Animator::~Animator()
+{
+    if (m_OwnedControllerPlayable != nullptr)
+        DestroyOwnedControllerPlayable();
+}
+
+template <class TransferFunction> void Animator::TransferFields(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kHiddenBoolFlags);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kHiddenBoolFlags);
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kHiddenBoolFlags);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization",
+                      kHiddenBoolFlags);
+    transfer.Align();
+}
+
+template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)
+{
+    DirectorPlayer::Transfer(transfer);
+    transfer.SetVersion(3);
+    TransferFields(transfer);
+    if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
+    {
+        // Older data said whether the animator steps with physics.
+        if (transfer.IsVersionSmallerOrEqual(2))
+        {
+            bool animatePhysics = false;
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+            m_UpdateMode = animatePhysics ? kUpdateAnimatePhysics : kUpdateNormal;
+        }
+    }
+}
+
+ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Animator)
+
+void Animator::Reset()
+{
+    DirectorPlayer::Reset();
+    m_CullingMode = kCullingAlwaysAnimate;
+    m_UpdateMode = kUpdateNormal;
+    m_ApplyRootMotion = false;
+    m_HasTransformHierarchy = true;
+}
+
+void Animator::RegisterClass()
+{
+    RegisterBaseClassIfNeeded(DirectorPlayer::kClassID);
+    RegisterObjectClass(kClassID, DirectorPlayer::kClassID, "Animator", sizeof(Animator),
+                        &ProduceObjectOfClass<Animator>, false);
+}
+
+void Animator::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kOnDidModifyAnimatorController, &OnAssetChanged,
+                           kOnDidModifyAnimatorController.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyMotion, &OnAssetChanged, kOnDidModifyMotion.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &OnAssetChanged, kOnDidDeleteMotion.parameterKind);
+    RegisterMessageHandler(kClassID, kOnDidModifyAvatar, &OnAssetChanged, kOnDidModifyAvatar.parameterKind);
+    RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterFieldRename("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
+    RegisterFieldRename("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+    RegisterFieldRename("StateConstant", "m_ID", "m_PathID");
+    BuildCrc32Table();
+    kinetra::BuildHumanCurveNames();
+}
+
+void Animator::OnAssetChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ReleaseBindings();
+}
+
+Avatar* Animator::GetAvatar() const { return m_Avatar; }
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const { return m_Controller; }
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    if (controller == static_cast<RuntimeAnimatorController*>(m_Controller))
+        return;
+    m_Controller = controller;
+    BuildBindings();
+}
+
+const kinetra::AvatarConstant* Animator::GetAvatarConstant() const
+{
+    const Avatar* avatar = GetAvatar();
+    return avatar != nullptr ? avatar->GetAsset() : nullptr;
+}
+
+void Animator::AwakeAfterLoad(int awakeMode)
+{
+    DirectorPlayer::AwakeAfterLoad(awakeMode);
+    if (m_BoundPlayable != m_OwnedControllerPlayable || m_OwnedControllerPlayable == nullptr)
+        m_BoundPlayable = nullptr;
+    BuildBindings();
+}
+
+void Animator::CleanupBeforeDestroy()
+{
+    UnlinkAssets();
+    ReleaseBindings();
+    if (m_OwnedControllerPlayable != nullptr)
+        DestroyOwnedControllerPlayable();
+    DirectorPlayer::CleanupBeforeDestroy();
+}
+
+void Animator::Deactivate(int deactivateMode)
+{
+    DirectorPlayer::Deactivate(deactivateMode);
+    ReleaseBindings();
+}
+
+void Animator::GetFrameCallbacks(dynamic_array<DirectorFrameCallbackRequest>& callbacks)
+{
+    const bool physics = m_UpdateMode == kUpdateAnimatePhysics;
+    callbacks.push_back(DirectorFrameCallbackRequest{&Animator::UpdatePass, physics ? 0 : 3});
+    callbacks.push_back(DirectorFrameCallbackRequest{&Animator::WritePass, physics ? 1 : 4});
+}
+
+DirectorTimeMode Animator::GetTimeMode() const
+{
+    return m_UpdateMode == kUpdateUnscaledTime ? kDirectorTimeModeUnscaled : kDirectorTimeModeGameTime;
+}
+
+void Animator::ApplyPrepareStage()
+{
+    if (DirectorGraph* graph = GetGraph())
+        graph->SetPrepareStage(m_UpdateMode == kUpdateAnimatePhysics ? 0 : 3);
+}
+
+void Animator::AddToManager()
+{
+    if (m_OwnedControllerPlayable != nullptr)
+        DirectorPlayer::Play(m_OwnedControllerPlayable, nullptr);
+}
+
+void Animator::RemoveFromManager() { DirectorPlayer::Stop(); }
+
+void Animator::OnGraphTopologyChanged(FrameData&, Playable* root, int32_t)
+{
+    if (m_OwnedControllerPlayable != nullptr && m_OwnedControllerPlayable->GetAnimatorController() == nullptr)
+        return;
+    if (m_BoundPlayable == nullptr && root != nullptr)
+        m_BoundPlayable = root;
+    if (m_BoundPlayable == nullptr)
+        return;
+    // The graph under the root changed: its controller playables are found again.
+    m_ControllerPlayables.clear();
+}
+
+void Animator::BuildBindings()
+{
+    if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive())
+        return;
+    ReleaseBindings();
+    if (Avatar* avatar = GetAvatar())
+        avatar->AddObjectUser(m_AvatarLinks);
+    SetupControllerPlayable();
+}
+
+void Animator::SetupControllerPlayable()
+{
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    if (controller == nullptr)
+        return;
+    if (m_OwnedControllerPlayable == nullptr)
+    {
+        m_OwnedControllerPlayable = NewAnimationPlayable<AnimatorControllerPlayable>(m_Allocator);
+        if (m_OwnedControllerPlayable == nullptr)
+        {
+            ErrorStringObject("The animator could not create its controller playable.", GetInstanceID());
+            return;
+        }
+    }
+    m_OwnedControllerPlayable->SetAnimatorController(controller);
+    m_OwnedControllerPlayable->AddObjectLinks(m_AssetLinks);
+    if (IsAddedToManager() && (GetGraph() == nullptr || m_BoundPlayable != m_OwnedControllerPlayable))
+        DirectorPlayer::Play(m_OwnedControllerPlayable, nullptr);
+    m_BoundPlayable = m_OwnedControllerPlayable;
+    m_ControllerPlayables.clear();
+}
+
+void Animator::ReleaseBindings()
+{
+    InvokeEventCallbacks(kObjectEventAnimator);
+    SyncFence(m_JobFence.fence);
+    ReleaseControllerPlayables();
+    if (!IsAddedToManager())
+        DirectorPlayer::Stop();
+    UnlinkAssets();
+}
+
+void Animator::ReleaseControllerPlayables()
+{
+    m_ControllerPlayables.clear();
+    if (m_OwnedControllerPlayable != nullptr)
+    {
+        ReleaseAnimationPlayableTree(m_OwnedControllerPlayable);
+        m_OwnedControllerPlayable->SetAnimatorController(nullptr);
+    }
+}
+
+void Animator::DestroyOwnedControllerPlayable()
+{
+    AnimatorControllerPlayable* owned = m_OwnedControllerPlayable;
+    m_OwnedControllerPlayable = nullptr;
+    if (m_BoundPlayable == owned)
+        m_BoundPlayable = nullptr;
+    if (GetGraph() != nullptr && GetGraph()->HasRoot(owned))
+        DirectorPlayer::Stop();
+    ReleaseAnimationPlayableTree(owned);
+    owned->SetAnimatorController(nullptr);
+    owned->DestroyTree(m_Allocator);
+}
+
+void Animator::UnlinkAssets()
+{
+    m_AssetLinks.Clear();
+    m_AvatarLinks.Clear();
+}
+
+void Animator::SyncBoundPlayable(Playable* root)
+{
+    if (root == m_BoundPlayable)
+        return;
+    if (m_BoundPlayable != nullptr && m_BoundPlayable == m_OwnedControllerPlayable)
+    {
+        // Another graph took the animator over: its own controller goes.
+        m_Controller = nullptr;
+        ReleaseBindings();
+        DestroyOwnedControllerPlayable();
+    }
+    m_BoundPlayable = root;
+    m_ControllerPlayables.clear();
+}
+
+void Animator::CollectControllerPlayables()
+{
+    if (!m_ControllerPlayables.empty() || m_BoundPlayable == nullptr)
+        return;
+    if (AnimationPlayable* animation = m_BoundPlayable->AsAnimationPlayable())
+        animation->CollectControllerPlayables(m_ControllerPlayables);
+}
+
+// ---- parameters and states ---------------------------------------------------
+
+int32_t Animator::StringToHash(const char* utf8, size_t length)
+{
+    if (utf8 == nullptr || length == 0)
+        return 0;
+    return static_cast<int32_t>(CRC32End(CRC32Update(CRC32Begin(), utf8, length)));
+}
+
+int32_t Animator::SetTrigger(int32_t id)
+{
+    if (m_BoundPlayable == nullptr)
+        return kNoControllerPlayable;
+    CollectControllerPlayables();
+    if (m_ControllerPlayables.empty())
+        return kNoControllerPlayable;
+    return m_ControllerPlayables[0]->SetTrigger(static_cast<uint32_t>(id));
+}
+
+int32_t Animator::ResetTrigger(int32_t id)
+{
+    if (m_BoundPlayable == nullptr)
+        return kNoControllerPlayable;
+    CollectControllerPlayables();
+    if (m_ControllerPlayables.empty())
+        return kNoControllerPlayable;
+    return m_ControllerPlayables[0]->ResetTrigger(static_cast<uint32_t>(id));
+}
+
+void Animator::Play(int32_t layer, int32_t stateNameHash, float normalizedTime)
+{
+    if (GetRuntimeAnimatorController() == nullptr || m_OwnedControllerPlayable == nullptr)
+        return;
+    CollectControllerPlayables();
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        playable->GotoState(layer, static_cast<uint32_t>(stateNameHash), normalizedTime, 0, 0);
+}
+
+void Animator::ReportParameterError(int32_t code, const char* name) const
+{
+    const char* format = nullptr;
+    switch (code)
+    {
+    case kParameterOtherType:
+        format = "Parameter type '%s' does not match.";
+        break;
+    case kParameterMissing:
+        format = "Parameter '%s' does not exist.";
+        break;
+    case kParameterCurveDriven:
+        format = "Parameter '%s' is controlled by a curve.";
+        break;
+    default:
+        return;
+    }
+    char text[512];
+    std::snprintf(text, sizeof(text), format, name != nullptr ? name : "");
+    WarningStringObject(text, GetInstanceID());
+}
+
+// ---- the director's passes ---------------------------------------------------
+
+void Animator::UpdatePass(DirectorRecordList* records)
+{
+    for (PrepareEntry& record : *records)
+        if (Animator* animator = dynamic_cast<Animator*>(record.player))
+            animator->SyncBoundPlayable(record.root);
+}
+
+void Animator::WritePass(DirectorRecordList* records)
+{
+    for (PrepareEntry& record : *records)
+        if (Animator* animator = dynamic_cast<Animator*>(record.player))
+            animator->CollectControllerPlayables();
+}

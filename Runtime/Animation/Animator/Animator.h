@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Animation/Director/DirectorPlayer.h"
+#include "Runtime/Animation/Kinetra/Memory/Allocator.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Objects/BaseClasses/PPtr.h"
+#include "Runtime/Player/Objects/ObjectLinkList.h"
+
+class Avatar;
+class AnimationPlayable;
+class AnimatorControllerPlayable;
+class RuntimeAnimatorController;
+struct MessageData;
+
+namespace kinetra
+{
+struct AvatarConstant;
+}
+
+// The component that animates a game object: it plays its controller
+// through the director as an owned AnimatorControllerPlayable, and lets
+// scripts drive that controller's parameters and states by name.
+//
+// Main thread only.
+class Animator : public DirectorPlayer
+{
+public:
+    static constexpr int kClassID = 95;
+
+    // Results of the trigger operations (the controller playable's codes,
+    // and 64 when no controller playable is bound).
+    static constexpr int32_t kNoControllerPlayable = 64;
+
+    enum CullingMode : int32_t
+    {
+        kCullingAlwaysAnimate = 0,
+        kCullingUpdateTransforms = 1,
+        kCullingCompletely = 2,
+    };
+    enum UpdateMode : int32_t
+    {
+        kUpdateNormal = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledTime = 2,
+    };
+
+    Animator(MemoryLabel label, CreationMode mode);
+    ~Animator() override;
+
+    int GetClassID() const override { return kClassID; }
+    ORVEX_DECLARE_OBJECT_TRANSFERS;
+    void Reset() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+    void Deactivate(int deactivateMode) override;
+
+    void GetFrameCallbacks(dynamic_array<DirectorFrameCallbackRequest>& callbacks) override;
+    void OnGraphTopologyChanged(FrameData& frameData, Playable* root, int32_t outputIndex) override;
+    DirectorTimeMode GetTimeMode() const override;
+    void ApplyPrepareStage() override;
+
+    static void RegisterClass();
+    static void InitializeClass();
+
+    // Serialized state.
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
+    // The "m_Controller" object, loaded on demand, or null.
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode) { m_CullingMode = mode; }
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool value) { m_HasTransformHierarchy = value; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+
+    // The avatar constant in use: the avatar asset's, or null.
+    const kinetra::AvatarConstant* GetAvatarConstant() const;
+
+    // Rebuilds the controller playable of the assigned controller.
+    void BuildBindings();
+    // Lets bound listeners go, frees the playable state and the links.
+    void ReleaseBindings();
+    // Another graph's root replaces the owned controller playable.
+    void SyncBoundPlayable(Playable* root);
+
+    // Parameters and states for scripts.
+    static int32_t StringToHash(const char* utf8, size_t length);
+    int32_t SetTrigger(int32_t id);
+    int32_t ResetTrigger(int32_t id);
+    void Play(int32_t layer, int32_t stateNameHash, float normalizedTime);
+    // Logs the text of codes 2, 4 and 16 as a warning on this animator.
+    void ReportParameterError(int32_t code, const char* name) const;
+
+    AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_OwnedControllerPlayable; }
+    Playable* GetBoundPlayable() const { return m_BoundPlayable; }
+    const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
+    // The record skinning jobs chain behind; its fence is empty while nothing runs.
+    JobFenceListSlot& GetJobFence() { return m_JobFence; }
+    float GetSpeed() const { return m_Speed; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    bool IsVisible() const { return m_Visible; }
+
+    // The director's stage callbacks.
+    static void UpdatePass(DirectorRecordList* records);
+    static void WritePass(DirectorRecordList* records);
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    template <class TransferFunction> void TransferFields(TransferFunction& transfer);
+    void SetupControllerPlayable();
+    void ReleaseControllerPlayables();
+    void DestroyOwnedControllerPlayable();
+    void CollectControllerPlayables();
+    void UnlinkAssets();
+    static void OnAssetChanged(Object* receiver, int32_t messageID, MessageData& data);
+
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kCullingAlwaysAnimate;
+    int32_t m_UpdateMode = kUpdateNormal;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+
+    bool m_Visible = false;
+    float m_Speed = 1.0f;
+    bool m_FireEvents = true;
+    JobFenceListSlot m_JobFence;
+    kinetra::memory::KinetraAllocator m_Allocator{kMemAnimation};
+    ObjectLinkList m_AssetLinks;
+    ObjectLinkList m_AvatarLinks;
+    dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables{kMemTempJobAlloc};
+    AnimatorControllerPlayable* m_OwnedControllerPlayable = nullptr;
+    Playable* m_BoundPlayable = nullptr;
+};
