@@ -105,6 +105,8 @@ void Animator::OnAssetChanged(Object* receiver, int32_t, MessageData&)
 
 Avatar* Animator::GetAvatar() const { return m_Avatar; }
 
+void Animator::SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
+
 RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const { return m_Controller; }
 
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)

@@ -67,7 +67,7 @@ public:
 
     // Serialized state.
     Avatar* GetAvatar() const;
-    void SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
+    void SetAvatar(Avatar* avatar);
     // The "m_Controller" object, loaded on demand, or null.
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
