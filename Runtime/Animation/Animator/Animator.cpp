@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "Runtime/Animation/Animator/AvatarRoot.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Kinetra/Clip/HumanCurveNames.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -19,6 +23,8 @@
 namespace
 {
 constexpr uint32_t kHiddenBoolFlags = 0x800000;
+
+kinetra::float4 ToFloat4(const Vector3f& v, float w) { return kinetra::float4{v.x, v.y, v.z, w}; }
 } // namespace
 
 Animator::Animator(MemoryLabel label, CreationMode mode)
@@ -30,6 +36,7 @@ Animator::~Animator()
 {
     if (m_OwnedControllerPlayable != nullptr)
         DestroyOwnedControllerPlayable();
+    ReleaseAvatar();
 }
 
 template <class TransferFunction> void Animator::TransferFields(TransferFunction& transfer)
@@ -89,6 +96,7 @@ void Animator::InitializeClass()
     RegisterMessageHandler(kClassID, kOnDidModifyMotion, &OnAssetChanged, kOnDidModifyMotion.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &OnAssetChanged, kOnDidDeleteMotion.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidModifyAvatar, &OnAssetChanged, kOnDidModifyAvatar.parameterKind);
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kMessageParameterInt);
     RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
     RegisterFieldRename("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
@@ -101,6 +109,28 @@ void Animator::InitializeClass()
 void Animator::OnAssetChanged(Object* receiver, int32_t, MessageData&)
 {
     static_cast<Animator*>(receiver)->ReleaseBindings();
+}
+
+void Animator::OnTransformChangedMessage(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<Animator*>(receiver)->OnTransformChanged(static_cast<int32_t>(data.value));
+}
+
+void Animator::OnTransformChanged(int32_t changeFlags)
+{
+    if (!m_AvatarSet.m_Ready || GetGameObjectPtr() == nullptr)
+        return;
+    const Transform& transform = GetGameObject().GetTransform();
+    kinetra::xform& root = m_AvatarSet.m_Memory->m_AvatarX;
+    if ((changeFlags & 1) != 0)
+        root.t = ToFloat4(transform.GetPosition(), 0);
+    if ((changeFlags & 2) != 0)
+    {
+        const Quaternionf q = transform.GetRotation();
+        root.q = kinetra::float4{q.x, q.y, q.z, q.w};
+    }
+    if ((changeFlags & 8) != 0)
+        root.s = ToFloat4(transform.GetLossyScale(), 1);
 }
 
 Avatar* Animator::GetAvatar() const { return m_Avatar; }
@@ -189,9 +219,79 @@ void Animator::BuildBindings()
     if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive())
         return;
     ReleaseBindings();
+    const kinetra::AvatarConstant* constant = nullptr;
     if (Avatar* avatar = GetAvatar())
+    {
+        constant = avatar->GetAsset();
         avatar->AddObjectUser(m_AvatarLinks);
+    }
+    SetupAvatar(constant);
     SetupControllerPlayable();
+}
+
+const AnimatorAvatarSet& Animator::GetAvatarSet()
+{
+    if (!m_AvatarSet.m_Ready)
+        BuildBindings();
+    return m_AvatarSet;
+}
+
+void Animator::SetupAvatar(const kinetra::AvatarConstant* constant)
+{
+    AnimatorAvatarSet& set = m_AvatarSet;
+    if (constant == nullptr)
+    {
+        set.m_OwnedConstant = kinetra::CreateDefaultAvatarConstant(m_Allocator);
+        constant = set.m_OwnedConstant;
+    }
+    if (constant == nullptr)
+        return;
+    set.m_Constant = constant;
+    set.m_Memory = kinetra::CreateAvatarMemory(*constant, m_Allocator);
+    set.m_EvalInput = kinetra::CreateAvatarEvalInput(*constant, m_Allocator);
+    set.m_Workspace = kinetra::CreateAvatarWorkspace(*constant, m_Allocator);
+    set.m_EvalOutput =
+        kinetra::CreateAvatarEvalOutput(*constant, m_HasTransformHierarchy, m_ApplyRootMotion, m_Allocator);
+    if (set.m_Memory == nullptr || set.m_EvalInput == nullptr || set.m_Workspace == nullptr ||
+        set.m_EvalOutput == nullptr)
+    {
+        ErrorStringObject("The animator could not allocate its avatar records.", GetInstanceID());
+        ReleaseAvatar();
+        return;
+    }
+    Transform& transform = GetGameObject().GetTransform();
+    Transform* root = nullptr;
+    const kinetra::Skeleton* skeleton = constant->m_AvatarSkeleton.Get();
+    if (set.m_OwnedConstant == nullptr && skeleton != nullptr && skeleton->m_Count > 0)
+        root = FindAvatarRoot(*skeleton, constant->m_SkeletonNameIDArray.Get(), constant->m_SkeletonNameIDCount,
+                              transform, m_HasTransformHierarchy);
+    set.m_AvatarRoot = root != nullptr ? root : &transform;
+    set.m_SkeletonBindings = m_HasTransformHierarchy
+                                 ? BindAvatarTransforms(*set.m_AvatarRoot, constant, m_Allocator)
+                                 : BindExposedTransforms(*set.m_AvatarRoot, constant, m_Allocator);
+    kinetra::xform& x = set.m_Memory->m_AvatarX;
+    x.t = ToFloat4(transform.GetPosition(), 0);
+    const Quaternionf q = transform.GetRotation();
+    x.q = kinetra::float4{q.x, q.y, q.z, q.w};
+    x.s = ToFloat4(transform.GetLossyScale(), 1);
+    set.m_Memory->m_FirstEval = true;
+    set.m_Ready = true;
+}
+
+void Animator::ReleaseAvatar()
+{
+    AnimatorAvatarSet& set = m_AvatarSet;
+    DestroyAvatarTransformBindings(set.m_SkeletonBindings);
+    kinetra::DestroyAvatarEvalOutput(set.m_EvalOutput, m_Allocator);
+    if (set.m_Workspace != nullptr)
+        kinetra::DestroyAvatarWorkspace(set.m_Workspace, m_Allocator);
+    if (set.m_EvalInput != nullptr)
+        kinetra::DestroyAvatarEvalInput(set.m_EvalInput, m_Allocator);
+    if (set.m_Memory != nullptr)
+        kinetra::DestroyAvatarMemory(set.m_Memory, m_Allocator);
+    if (set.m_OwnedConstant != nullptr)
+        kinetra::DestroyAvatarConstant(set.m_OwnedConstant, m_Allocator);
+    set = AnimatorAvatarSet{};
 }
 
 void Animator::SetupControllerPlayable()
@@ -220,6 +320,7 @@ void Animator::ReleaseBindings()
 {
     InvokeEventCallbacks(kObjectEventAnimator);
     SyncFence(m_JobFence.fence);
+    ReleaseAvatar();
     ReleaseControllerPlayables();
     if (!IsAddedToManager())
         DirectorPlayer::Stop();

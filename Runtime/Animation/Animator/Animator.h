@@ -18,7 +18,29 @@ struct MessageData;
 namespace kinetra
 {
 struct AvatarConstant;
-}
+struct AvatarEvalInput;
+struct AvatarEvalOutput;
+struct AvatarMemory;
+struct AvatarWorkspace;
+} // namespace kinetra
+struct AvatarTransformBindings;
+class Transform;
+
+// What an animator keeps around its avatar constant (the asset's, or a
+// default generic one it owns when it has no avatar).
+struct AnimatorAvatarSet
+{
+    const kinetra::AvatarConstant* m_Constant = nullptr;
+    kinetra::AvatarConstant* m_OwnedConstant = nullptr;
+    kinetra::AvatarEvalInput* m_EvalInput = nullptr;
+    kinetra::AvatarEvalOutput* m_EvalOutput = nullptr;
+    kinetra::AvatarMemory* m_Memory = nullptr;
+    kinetra::AvatarWorkspace* m_Workspace = nullptr;
+    // The skeleton's nodes on transforms under the avatar root.
+    AvatarTransformBindings* m_SkeletonBindings = nullptr;
+    Transform* m_AvatarRoot = nullptr;
+    bool m_Ready = false;
+};
 
 // The component that animates a game object: it plays its controller
 // through the director as an owned AnimatorControllerPlayable, and lets
@@ -81,8 +103,15 @@ public:
     void SetHasTransformHierarchy(bool value) { m_HasTransformHierarchy = value; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
 
-    // The avatar constant in use: the avatar asset's, or null.
+    // The avatar asset's constant, or null.
     const kinetra::AvatarConstant* GetAvatarConstant() const;
+    // Built on demand; not ready while the game object is inactive.
+    const AnimatorAvatarSet& GetAvatarSet();
+    // As it stands, without building (the skinning job's read).
+    const AnimatorAvatarSet& PeekAvatarSet() const { return m_AvatarSet; }
+    // Copies the transform's changes (1 position, 2 rotation, 8 scale) into
+    // the avatar memory's root.
+    void OnTransformChanged(int32_t changeFlags);
 
     // Rebuilds the controller playable of the assigned controller.
     void BuildBindings();
@@ -118,12 +147,15 @@ protected:
 
 private:
     template <class TransferFunction> void TransferFields(TransferFunction& transfer);
+    void SetupAvatar(const kinetra::AvatarConstant* constant);
+    void ReleaseAvatar();
     void SetupControllerPlayable();
     void ReleaseControllerPlayables();
     void DestroyOwnedControllerPlayable();
     void CollectControllerPlayables();
     void UnlinkAssets();
     static void OnAssetChanged(Object* receiver, int32_t messageID, MessageData& data);
+    static void OnTransformChangedMessage(Object* receiver, int32_t messageID, MessageData& data);
 
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
@@ -144,4 +176,5 @@ private:
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables{kMemTempJobAlloc};
     AnimatorControllerPlayable* m_OwnedControllerPlayable = nullptr;
     Playable* m_BoundPlayable = nullptr;
+    AnimatorAvatarSet m_AvatarSet;
 };

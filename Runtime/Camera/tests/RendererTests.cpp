@@ -240,7 +240,7 @@ namespace
 class RecordingAnimation : public IAnimation
 {
 public:
-    void GetSkeletonBoneIndices(Object&, const uint32_t*, int32_t*, int) override {}
+    bool GetSkeletonBoneIndices(Object&, const uint32_t*, int, int16_t*) override { return false; }
     void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) override
     {
         EXPECT_EQ(Renderer::kClassID, classID);
