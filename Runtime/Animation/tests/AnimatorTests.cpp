@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "Runtime/Foundation/Hashing/CRC32.h"
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AvatarRoot.h"
+#include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
@@ -12,6 +16,8 @@
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/tests/SceneTestUtilities.h"
+#include "Testing/KinetraSkeletonBuilder.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/CacheCursorWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
@@ -303,4 +309,51 @@ TEST_F(AnimatorTest, ParameterErrorsAreLoggedAsWarningsWithTheName)
     capture.Expect("Parameter 'Jump' does not exist.");
     capture.Expect("Parameter 'Blend' is controlled by a curve.");
     EXPECT_EQ(capture.Count("Quiet"), 0);
+}
+
+TEST_F(AnimatorTest, TheAvatarRootIsTheTransformTheSkeletonMatchesBest)
+{
+    auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
+    GameObject* root = MakeGameObject("Root");
+    Transform* rig = MakeTransform("Rig", root->GetTransformPtr());
+    MakeTransform("Other", rig);
+    Transform* hips = MakeTransform("Hips", rig);
+    MakeTransform("Spine", hips);
+    MakeTransform("Leg", hips);
+    MakeTransform("Hips", root->GetTransformPtr());
+
+    kinetra::memory::KinetraAllocator allocator(kMemAnimation);
+    // The rig's nodes by their paths below the rig.
+    kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton(
+        {-1, 0, 1, 1}, allocator, {0, path("Hips"), path("Hips/Spine"), path("Hips/Leg")});
+    EXPECT_EQ(FindAvatarRoot(*skeleton, nullptr, 0, *root->GetTransformPtr(), true), rig)
+        << "three matches below the rig, one below the root";
+
+    const uint32_t names[2] = {path("Spine"), path("Leg")};
+    EXPECT_EQ(FindAvatarRoot(*skeleton, names, 2, *root->GetTransformPtr(), false), hips)
+        << "two children of the hips carry listed names";
+    const uint32_t unknown[1] = {path("Nothing")};
+    EXPECT_EQ(FindAvatarRoot(*skeleton, unknown, 1, *root->GetTransformPtr(), false), nullptr);
+
+    kinetra::DestroySkeleton(skeleton, allocator);
+    DestroyGameObjectHierarchy(*root);
+}
+
+TEST_F(AnimatorTest, TheAvatarMemoryFollowsTheTransformsChanges)
+{
+    Animator& animator = MakeAnimator();
+    const AnimatorAvatarSet& set = animator.GetAvatarSet();
+    ASSERT_TRUE(set.m_Ready) << "a default generic avatar stands in without an avatar";
+    ASSERT_NE(set.m_OwnedConstant, nullptr);
+    Transform& transform = animator.GetGameObject().GetTransform();
+    transform.SetPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(set.m_Memory->m_AvatarX.t.y, 2.0f) << "the transform's change message reaches the animator";
+    set.m_Memory->m_AvatarX.t = kinetra::float4{0, 0, 0, 0};
+    animator.OnTransformChanged(2);
+    EXPECT_EQ(set.m_Memory->m_AvatarX.t.x, 0.0f) << "a rotation change leaves the position";
+    animator.OnTransformChanged(1);
+    EXPECT_EQ(set.m_Memory->m_AvatarX.t.z, 3.0f);
+    animator.ReleaseBindings();
+    EXPECT_FALSE(animator.PeekAvatarSet().m_Ready);
+    EXPECT_TRUE(animator.GetAvatarSet().m_Ready) << "rebuilt on demand";
 }
