@@ -198,6 +198,9 @@ void Animator::AddToManager()
 {
     if (m_OwnedControllerPlayable != nullptr)
         DirectorPlayer::Play(m_OwnedControllerPlayable, nullptr);
+    if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+        if (m_Context.m_Values != nullptr)
+            HandContextTo(bound);
 }
 
 void Animator::RemoveFromManager() { DirectorPlayer::Stop(); }
@@ -206,12 +209,28 @@ void Animator::OnGraphTopologyChanged(FrameData&, Playable* root, int32_t)
 {
     if (m_OwnedControllerPlayable != nullptr && m_OwnedControllerPlayable->GetAnimatorController() == nullptr)
         return;
-    if (m_BoundPlayable == nullptr && root != nullptr)
-        m_BoundPlayable = root;
-    if (m_BoundPlayable == nullptr)
+    if (m_BoundPlayable == nullptr && root != nullptr && root != m_OwnedControllerPlayable)
+        SyncBoundPlayable(root);
+    AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr;
+    if (bound == nullptr)
         return;
-    // The graph under the root changed: its controller playables are found again.
     m_ControllerPlayables.clear();
+    if (bound->HasTopologyChanged())
+    {
+        // Another animation set: everything bound to the old one goes.
+        ReleaseControllerBindings();
+        ReleaseControllerPlayables();
+        SetupControllerBindings();
+        SetupControllerPlayable();
+    }
+    else if (!m_AvatarSet.m_Ready || m_Bindings == nullptr)
+    {
+        BuildBindings();
+    }
+    // Nodes the graph gained get their memory.
+    if (m_Context.m_Values != nullptr && m_BoundPlayable != nullptr)
+        if (AnimationPlayable* now = m_BoundPlayable->AsAnimationPlayable())
+            HandContextTo(now);
 }
 
 void Animator::BuildBindings()
@@ -226,6 +245,7 @@ void Animator::BuildBindings()
         avatar->AddObjectUser(m_AvatarLinks);
     }
     SetupAvatar(constant);
+    SetupControllerBindings();
     SetupControllerPlayable();
 }
 
@@ -314,6 +334,9 @@ void Animator::SetupControllerPlayable()
         DirectorPlayer::Play(m_OwnedControllerPlayable, nullptr);
     m_BoundPlayable = m_OwnedControllerPlayable;
     m_ControllerPlayables.clear();
+    FillEvaluationContext();
+    if (m_Context.m_Values != nullptr)
+        HandContextTo(m_OwnedControllerPlayable);
 }
 
 void Animator::ReleaseBindings()
@@ -321,6 +344,7 @@ void Animator::ReleaseBindings()
     InvokeEventCallbacks(kObjectEventAnimator);
     SyncFence(m_JobFence.fence);
     ReleaseAvatar();
+    ReleaseControllerBindings();
     ReleaseControllerPlayables();
     if (!IsAddedToManager())
         DirectorPlayer::Stop();
@@ -335,6 +359,8 @@ void Animator::ReleaseControllerPlayables()
         ReleaseAnimationPlayableTree(m_OwnedControllerPlayable);
         m_OwnedControllerPlayable->SetAnimatorController(nullptr);
     }
+    if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+        bound->DeallocateMemory();
 }
 
 void Animator::DestroyOwnedControllerPlayable()
@@ -437,20 +463,4 @@ void Animator::ReportParameterError(int32_t code, const char* name) const
     char text[512];
     std::snprintf(text, sizeof(text), format, name != nullptr ? name : "");
     WarningStringObject(text, GetInstanceID());
-}
-
-// ---- the director's passes ---------------------------------------------------
-
-void Animator::UpdatePass(DirectorRecordList* records)
-{
-    for (PrepareEntry& record : *records)
-        if (Animator* animator = dynamic_cast<Animator*>(record.player))
-            animator->SyncBoundPlayable(record.root);
-}
-
-void Animator::WritePass(DirectorRecordList* records)
-{
-    for (PrepareEntry& record : *records)
-        if (Animator* animator = dynamic_cast<Animator*>(record.player))
-            animator->CollectControllerPlayables();
 }

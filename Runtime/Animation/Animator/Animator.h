@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Director/DirectorPlayer.h"
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
@@ -22,8 +23,10 @@ struct AvatarEvalInput;
 struct AvatarEvalOutput;
 struct AvatarMemory;
 struct AvatarWorkspace;
+struct PlayableEvalOutput;
 } // namespace kinetra
 struct AvatarTransformBindings;
+struct AnimatorGenericBindings;
 class Transform;
 
 // What an animator keeps around its avatar constant (the asset's, or a
@@ -135,11 +138,24 @@ public:
     JobFenceListSlot& GetJobFence() { return m_JobFence; }
     float GetSpeed() const { return m_Speed; }
     bool GetFireEvents() const { return m_FireEvents; }
-    bool IsVisible() const { return m_Visible; }
+    // Culling mode 0 animates whatever its renderers do.
+    bool IsVisible() const { return m_CullingMode == kCullingAlwaysAnimate || m_Visible; }
 
     // The director's stage callbacks.
     static void UpdatePass(DirectorRecordList* records);
     static void WritePass(DirectorRecordList* records);
+    // Both passes over the director's records: the update evaluates the
+    // selected animators' graphs on jobs and fires their clip events; the
+    // write writes the evaluated values to the scene.
+    static void UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite);
+
+    // Ready: the avatar records and the controller's bindings exist (built on demand).
+    bool EnsureReady();
+    // The curve bindings of the controller's animation set, or null.
+    const AnimatorGenericBindings* GetBindings() const { return m_Bindings; }
+    // The values the last evaluation produced, or null.
+    const kinetra::PlayableEvalOutput* GetEvaluationOutput() const { return m_PlayableOutput; }
+    const AnimationPlayableConstant& GetEvaluationContext() const { return m_Context; }
 
 protected:
     void AddToManager() override;
@@ -149,6 +165,14 @@ private:
     template <class TransferFunction> void TransferFields(TransferFunction& transfer);
     void SetupAvatar(const kinetra::AvatarConstant* constant);
     void ReleaseAvatar();
+    void SetupControllerBindings();
+    void ReleaseControllerBindings();
+    void FillEvaluationContext();
+    void HandContextTo(AnimationPlayable* playable);
+    static void EvaluateJob(void* animator);
+    void Evaluate();
+    void FireClipEvents();
+    void WriteValues(float passDelta);
     void SetupControllerPlayable();
     void ReleaseControllerPlayables();
     void DestroyOwnedControllerPlayable();
@@ -177,4 +201,8 @@ private:
     AnimatorControllerPlayable* m_OwnedControllerPlayable = nullptr;
     Playable* m_BoundPlayable = nullptr;
     AnimatorAvatarSet m_AvatarSet;
+    AnimatorGenericBindings* m_Bindings = nullptr;
+    kinetra::PlayableEvalOutput* m_PlayableOutput = nullptr;
+    AnimationPlayableConstant m_Context;
+    dynamic_array<ClipEventRecord> m_ClipEvents{kMemTempJobAlloc};
 };

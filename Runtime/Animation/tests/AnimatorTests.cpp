@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
+#include "Runtime/Animation/tests/AnimationSetTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -86,19 +87,55 @@ protected:
         controller->AwakeAfterLoad(0);
         return controller;
     }
-    // One state-machine advance of the animator's own controller playable.
+    // One frame of the animator's graph: every node of it prepared, as the director's walk does.
     void Advance(Animator& animator, double dt)
     {
-        FrameData frame;
+        FrameData& frame = animator.GetGraph()->GetFrameData();
         frame.updateId = ++m_Update;
         frame.lastTime = m_Time;
         m_Time += dt;
         frame.time = m_Time;
-        animator.GetOwnedControllerPlayable()->PrepareFrame(frame);
+        animator.GetGraph()->ComputeTopologyHash(animator.GetBoundPlayable());
     }
     static uint32_t CurrentState(const Animator& animator)
     {
         return animator.GetOwnedControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex;
+    }
+
+    // "Idle" holds the quad at x = 5; "Slide" moves it from 0 to 2 over 1 s.
+    AnimatorController* SlidingController()
+    {
+        auto clip = [&](float from, float to) {
+            const uint32_t quad = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+            kinetra_testing::ClipBuilder builder;
+            builder.Dense(3, 2, 1, 0, {from, 0, 0, to, 0, 0})
+                .Deltas({{from, to}, {0, 0}, {0, 0}})
+                .Times(0, 1);
+            AnimationClip* made = BuildAnimationClip(builder, {TransformChannel(quad, kBindTransformPosition)});
+            m_Assets.push_back(made);
+            return made;
+        };
+        kinetra_testing::ControllerBuilder builder = IdleAndSlide();
+        builder.machines[0].states[1].trees = {{kinetra_testing::Leaf(1)}};
+        auto* controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        const std::vector<uint8_t> bytes = StoredController(0, {}, {}, {}, builder);
+        EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
+        AnimationClip* idle = clip(5, 5);
+        AnimationClip* slide = clip(0, 2);
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(idle));
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(slide));
+        controller->AwakeAfterLoad(0);
+        m_Assets.insert(m_Assets.begin(), controller);
+        return controller;
+    }
+    // One frame through the director: the animator's graph advances, then
+    // the stages of its prepare walk, update pass and write pass run.
+    void Frame(Animator& animator, float dt)
+    {
+        animator.GetGraph()->AdvanceTime(dt);
+        GetDirectorManager().ExecuteStage(3);
+        GetDirectorManager().ExecuteStage(4);
     }
 
     std::vector<Object*> m_Assets;
@@ -356,4 +393,27 @@ TEST_F(AnimatorTest, TheAvatarMemoryFollowsTheTransformsChanges)
     animator.ReleaseBindings();
     EXPECT_FALSE(animator.PeekAvatarSet().m_Ready);
     EXPECT_TRUE(animator.GetAvatarSet().m_Ready) << "rebuilt on demand";
+}
+
+TEST_F(AnimatorTest, ThePlayedStateWritesItsClipIntoTheScene)
+{
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    animator.SetRuntimeAnimatorController(SlidingController());
+    ASSERT_TRUE(animator.EnsureReady());
+    ASSERT_NE(animator.GetBindings(), nullptr);
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f) << "the entry state";
+
+    animator.Play(0, Hash("Slide"), 0.0f);
+    Frame(animator, 0.25f);
+    EXPECT_EQ(CurrentState(animator), 1u);
+    const float afterJump = quad->GetLocalPosition().x;
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(quad->GetLocalPosition().x - afterJump, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+
+    animator.SetCullingMode(Animator::kCullingUpdateTransforms);
+    const float culled = quad->GetLocalPosition().x;
+    Frame(animator, 0.25f);
+    EXPECT_EQ(quad->GetLocalPosition().x, culled) << "no renderer: never visible, never written";
 }
