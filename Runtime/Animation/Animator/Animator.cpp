@@ -12,10 +12,12 @@
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -97,6 +99,7 @@ void Animator::InitializeClass()
     RegisterMessageHandler(kClassID, kOnDidDeleteMotion, &OnAssetChanged, kOnDidDeleteMotion.parameterKind);
     RegisterMessageHandler(kClassID, kOnDidModifyAvatar, &OnAssetChanged, kOnDidModifyAvatar.parameterKind);
     RegisterMessageHandler(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kMessageParameterInt);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &OnComponentAddedMessage, kOnDidAddComponent.parameterKind);
     RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
     RegisterFieldRename("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
@@ -159,10 +162,12 @@ void Animator::AwakeAfterLoad(int awakeMode)
     if (m_BoundPlayable != m_OwnedControllerPlayable || m_OwnedControllerPlayable == nullptr)
         m_BoundPlayable = nullptr;
     BuildBindings();
+    SetupCulling();
 }
 
 void Animator::CleanupBeforeDestroy()
 {
+    ReleaseCulling();
     UnlinkAssets();
     ReleaseBindings();
     if (m_OwnedControllerPlayable != nullptr)
@@ -174,6 +179,123 @@ void Animator::Deactivate(int deactivateMode)
 {
     DirectorPlayer::Deactivate(deactivateMode);
     ReleaseBindings();
+    ReleaseCulling();
+}
+
+// ---- visibility --------------------------------------------------------------
+
+namespace
+{
+constexpr int kRendererClassID = 25;
+
+void CollectRenderers(Transform& transform, dynamic_array<Object*>& out)
+{
+    GameObject& object = transform.GetGameObject();
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+    {
+        Component& component = object.GetComponentAtIndex(i);
+        if (IsDerivedFrom(component.GetClassID(), kRendererClassID))
+            out.push_back(&component);
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectRenderers(transform.GetChild(i), out);
+}
+} // namespace
+
+void Animator::SetCullingMode(int32_t mode)
+{
+    if (mode == m_CullingMode)
+        return;
+    m_CullingMode = mode;
+    m_Visible = false;
+    SetupCulling();
+}
+
+void Animator::ReleaseCulling()
+{
+    for (const CulledRenderer& entry : m_Renderers)
+        entry.renderer->RemoveEventCallback(&OnRendererEvent, this);
+    m_Renderers.clear();
+}
+
+void Animator::SetupCulling()
+{
+    if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive())
+        return;
+    ReleaseCulling();
+    if (m_CullingMode == kCullingAlwaysAnimate)
+    {
+        m_Visible = true;
+        return;
+    }
+    dynamic_array<Object*> found(kMemTempAlloc);
+    CollectRenderers(GetGameObject().GetTransform(), found);
+    for (Object* renderer : found)
+    {
+        renderer->AddEventCallback(&OnRendererEvent, this);
+        // A renderer reports its visibility as it changes; until then it counts as unseen.
+        m_Renderers.push_back(CulledRenderer{renderer, false});
+    }
+    m_Visible = AnyRendererVisible();
+}
+
+bool Animator::AnyRendererVisible() const
+{
+    for (const CulledRenderer& entry : m_Renderers)
+        if (entry.visible)
+            return true;
+    return false;
+}
+
+void Animator::OnRendererEvent(void* userData, Object* renderer, int eventKind)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    for (size_t i = 0; i < animator.m_Renderers.size(); ++i)
+    {
+        if (animator.m_Renderers[i].renderer != renderer)
+            continue;
+        if (eventKind == kObjectEventBecameVisible || eventKind == kObjectEventBecameInvisible)
+            animator.m_Renderers[i].visible = eventKind == kObjectEventBecameVisible;
+        else if (eventKind == kObjectEventWillDestroy)
+        {
+            animator.m_Renderers[i] = animator.m_Renderers.back();
+            animator.m_Renderers.pop_back();
+        }
+        else
+            return;
+        break;
+    }
+    animator.OnVisibilityChanged(eventKind == kObjectEventBecameVisible || animator.AnyRendererVisible());
+}
+
+void Animator::OnVisibilityChanged(bool visible)
+{
+    const bool was = m_Visible;
+    m_Visible = visible;
+    if (!visible || was || !IsApplicationPlaying())
+        return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    DirectorGraph* graph = GetGraph();
+    if (delta == 0 || graph == nullptr || !EnsureReady())
+        return;
+    const bool update = m_AvatarSet.m_Memory->m_FirstEval || m_CullingMode == kCullingCompletely;
+    m_AvatarSet.m_Memory->m_FirstEval = true;
+    if (m_OwnedControllerPlayable == nullptr)
+        return;
+    // Seen again: one update at once with the frame's delta.
+    graph->AdvanceTime(delta);
+    DirectorRecordList records(kMemTempAlloc);
+    records.push_back(PrepareEntry{graph, this, 0, m_OwnedControllerPlayable, 0});
+    graph->ComputeTopologyHash(m_OwnedControllerPlayable);
+    UpdateAnimators(records, update, true, true);
+}
+
+void Animator::OnComponentAddedMessage(Object* receiver, int32_t, MessageData& data)
+{
+    const Object* added = reinterpret_cast<const Object*>(static_cast<intptr_t>(data.value));
+    if (added != nullptr && IsDerivedFrom(added->GetClassID(), kRendererClassID))
+        static_cast<Animator*>(receiver)->SetupCulling();
 }
 
 void Animator::GetFrameCallbacks(dynamic_array<DirectorFrameCallbackRequest>& callbacks)

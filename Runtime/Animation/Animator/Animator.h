@@ -97,7 +97,8 @@ public:
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
     int32_t GetCullingMode() const { return m_CullingMode; }
-    void SetCullingMode(int32_t mode) { m_CullingMode = mode; }
+    // A changed mode sets the renderers' visibility reports up again.
+    void SetCullingMode(int32_t mode);
     int32_t GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
@@ -140,6 +141,10 @@ public:
     bool GetFireEvents() const { return m_FireEvents; }
     // Culling mode 0 animates whatever its renderers do.
     bool IsVisible() const { return m_CullingMode == kCullingAlwaysAnimate || m_Visible; }
+    // The renderers of the game object and its descendants, told to report
+    // their visibility here (only while active, and not in culling mode 0).
+    void SetupCulling();
+    size_t GetCulledRendererCount() const { return m_Renderers.size(); }
 
     // The director's stage callbacks.
     static void UpdatePass(DirectorRecordList* records);
@@ -147,7 +152,7 @@ public:
     // Both passes over the director's records: the update evaluates the
     // selected animators' graphs on jobs and fires their clip events; the
     // write writes the evaluated values to the scene.
-    static void UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite);
+    static void UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite, bool forced = false);
 
     // Ready: the avatar records and the controller's bindings exist (built on demand).
     bool EnsureReady();
@@ -180,6 +185,18 @@ private:
     void UnlinkAssets();
     static void OnAssetChanged(Object* receiver, int32_t messageID, MessageData& data);
     static void OnTransformChangedMessage(Object* receiver, int32_t messageID, MessageData& data);
+    static void OnComponentAddedMessage(Object* receiver, int32_t messageID, MessageData& data);
+    static void OnRendererEvent(void* animator, Object* renderer, int eventKind);
+    void ReleaseCulling();
+    void OnVisibilityChanged(bool visible);
+    bool AnyRendererVisible() const;
+
+    // A renderer this animator hears, with the visibility it last reported.
+    struct CulledRenderer
+    {
+        Object* renderer;
+        bool visible;
+    };
 
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
@@ -205,4 +222,5 @@ private:
     kinetra::PlayableEvalOutput* m_PlayableOutput = nullptr;
     AnimationPlayableConstant m_Context;
     dynamic_array<ClipEventRecord> m_ClipEvents{kMemTempJobAlloc};
+    dynamic_array<CulledRenderer> m_Renderers{kMemDynamicArray};
 };

@@ -191,7 +191,7 @@ void Animator::WriteValues(float passDelta)
         m_AvatarSet.m_Memory->m_FirstEval = false;
 }
 
-void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite)
+void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite, bool forced)
 {
     const float passDelta = records.empty() ? 0.0f
                                             : static_cast<float>(records[0].graph->GetFrameData().time -
@@ -209,7 +209,7 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
             if (animator == nullptr)
                 continue;
             animator->SyncBoundPlayable(record.root);
-            if (!animator->GetEnabled() || !animator->EnsureReady())
+            if (!(animator->GetEnabled() || forced) || !animator->EnsureReady())
                 continue;
             if (animator->m_CullingMode == kCullingCompletely && !animator->m_AvatarSet.m_Memory->m_FirstEval &&
                 !animator->IsVisible())
@@ -234,7 +234,8 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
         for (PrepareEntry& record : records)
         {
             Animator* animator = AnimatorOf(record);
-            if (animator == nullptr || !animator->GetEnabled() || !animator->EnsureReady() || !animator->IsVisible())
+            if (animator == nullptr || !(animator->GetEnabled() || forced) || !animator->EnsureReady() ||
+                !animator->IsVisible())
                 continue;
             animator->CollectControllerPlayables();
             animator->WriteValues(passDelta);

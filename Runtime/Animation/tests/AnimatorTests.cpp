@@ -417,3 +417,28 @@ TEST_F(AnimatorTest, ThePlayedStateWritesItsClipIntoTheScene)
     Frame(animator, 0.25f);
     EXPECT_EQ(quad->GetLocalPosition().x, culled) << "no renderer: never visible, never written";
 }
+
+TEST_F(AnimatorTest, CulledAnimatorsWriteOnlyWhileARendererIsSeen)
+{
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    animator.SetRuntimeAnimatorController(SlidingController());
+    animator.SetCullingMode(Animator::kCullingCompletely);
+    EXPECT_EQ(animator.GetCulledRendererCount(), 0u);
+    Frame(animator, 0.25f);
+    EXPECT_EQ(quad->GetLocalPosition().x, 0.0f) << "no renderer: never visible";
+
+    Component* renderer = AddComponentByName(animator.GetGameObject(), "MeshRenderer", nullptr);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(animator.GetCulledRendererCount(), 1u) << "adding a renderer sets the culling up again";
+    Frame(animator, 0.25f);
+    EXPECT_EQ(quad->GetLocalPosition().x, 0.0f) << "the renderer has not been seen";
+    renderer->InvokeEventCallbacks(kObjectEventBecameVisible);
+    EXPECT_TRUE(animator.IsVisible());
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f);
+    renderer->InvokeEventCallbacks(kObjectEventBecameInvisible);
+    EXPECT_FALSE(animator.IsVisible());
+    DestroyObjectImmediate(renderer, 0);
+    EXPECT_EQ(animator.GetCulledRendererCount(), 0u) << "a destroyed renderer leaves the list";
+}
