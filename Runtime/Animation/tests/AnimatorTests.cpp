@@ -13,6 +13,7 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/tests/AnimationSetTestSupport.h"
+#include "Runtime/Animation/tests/BindingTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -428,7 +429,7 @@ TEST_F(AnimatorTest, CulledAnimatorsWriteOnlyWhileARendererIsSeen)
     Frame(animator, 0.25f);
     EXPECT_EQ(quad->GetLocalPosition().x, 0.0f) << "no renderer: never visible";
 
-    Component* renderer = AddComponentByName(animator.GetGameObject(), "MeshRenderer", nullptr);
+    Component* renderer = AddComponentByName(animator.GetGameObject(), "CulledProbe", nullptr);
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(animator.GetCulledRendererCount(), 1u) << "adding a renderer sets the culling up again";
     Frame(animator, 0.25f);
