@@ -227,7 +227,14 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
             ScheduleDifferentJobs(fence, jobs, count);
         SyncFence(fence);
         for (uint32_t i = 0; i < count; ++i)
-            static_cast<Animator*>(jobs[i].userData)->FireClipEvents();
+        {
+            Animator* animator = static_cast<Animator*>(jobs[i].userData);
+            animator->FireClipEvents();
+            // Unseen in culling mode 2, the first evaluation is the only one.
+            if (animator->m_CullingMode == kCullingCompletely && !animator->IsVisible() && passDelta != 0 &&
+                animator->m_AvatarSet.m_Ready)
+                animator->m_AvatarSet.m_Memory->m_FirstEval = false;
+        }
     }
     if (runWrite)
     {

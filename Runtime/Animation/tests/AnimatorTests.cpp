@@ -426,8 +426,11 @@ TEST_F(AnimatorTest, CulledAnimatorsWriteOnlyWhileARendererIsSeen)
     animator.SetRuntimeAnimatorController(SlidingController());
     animator.SetCullingMode(Animator::kCullingCompletely);
     EXPECT_EQ(animator.GetCulledRendererCount(), 0u);
+    ASSERT_TRUE(animator.EnsureReady());
+    EXPECT_TRUE(animator.PeekAvatarSet().m_Memory->m_FirstEval);
     Frame(animator, 0.25f);
-    EXPECT_EQ(quad->GetLocalPosition().x, 0.0f) << "no renderer: never visible";
+    EXPECT_EQ(quad->GetLocalPosition().x, 0.0f) << "no renderer: never visible, never written";
+    EXPECT_FALSE(animator.PeekAvatarSet().m_Memory->m_FirstEval) << "unseen, it evaluated once";
 
     Component* renderer = AddComponentByName(animator.GetGameObject(), "CulledProbe", nullptr);
     ASSERT_NE(renderer, nullptr);
