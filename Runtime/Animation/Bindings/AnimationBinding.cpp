@@ -287,6 +287,9 @@ void RegisterCustomBinding(int /*classID*/, int bindingType, IAnimationBinding* 
 {
     if (s_Cache == nullptr)
     {
+        // Clearing a slot of a cache that is gone (a class cleaning up after it) leaves nothing behind.
+        if (binding == nullptr)
+            return;
         ErrorString("A custom animation binding was registered before the animation binding cache exists.");
         return;
     }

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/DirectorManager.h"
 
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -157,7 +158,7 @@ void CleanupDirector(void*) { DestroyDirectorManager(); }
 
 InitAndCleanupRegistration s_DirectorRegistration(&InitializeDirector, &CleanupDirector, 0);
 
-// The player class, the motions and the avatar are installed from here: whatever links
+// The player classes, the motions and the avatar are installed from here: whatever links
 // the director reaches this unit, so the class list gets their code with it.
 struct DirectorPlayerClassRegistration
 {
@@ -172,6 +173,8 @@ struct DirectorPlayerClassRegistration
                                     nullptr, nullptr, nullptr);
         InstallPlayerClassCallbacks(AnimatorController::kClassID, &AnimatorController::RegisterClass,
                                     &AnimatorController::InitializeClass, nullptr, nullptr);
+        InstallPlayerClassCallbacks(Animator::kClassID, &Animator::RegisterClass, &Animator::InitializeClass,
+                                    nullptr, nullptr);
     }
 } s_DirectorPlayerClassRegistration;
 } // namespace

@@ -86,6 +86,8 @@ class AnimationBindingTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // A fresh cache: the program's classes may have filled slots of the one start-up made.
+        CleanupAnimationBindingCache();
         InitializeAnimationBindingCache();
         cache = GetAnimationBindingCache();
         root = MakeGameObject("Root");

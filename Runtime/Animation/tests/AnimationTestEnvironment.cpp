@@ -52,6 +52,12 @@ void AnimatedProbe::RegisterClass()
                         &ProduceObjectOfClass<AnimatedProbe>, false);
 }
 
+void CulledProbe::RegisterClass()
+{
+    RegisterBaseClassIfNeeded(25);
+    RegisterObjectClass(kClassID, 25, "CulledProbe", sizeof(CulledProbe), &ProduceObjectOfClass<CulledProbe>, false);
+}
+
 void AnimatedProbeVariant::RegisterClass()
 {
     RegisterBaseClassIfNeeded(AnimatedProbe::kClassID);
@@ -79,6 +85,7 @@ public:
         RegisterClassCallbacks(RecordingMotionUser::kClassID, &RecordingMotionUser::RegisterClass,
                                &RecordingMotionUser::InitializeClass, nullptr, nullptr);
         RegisterClassCallbacks(AnimatedProbe::kClassID, &AnimatedProbe::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(CulledProbe::kClassID, &CulledProbe::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(AnimatedProbeVariant::kClassID, &AnimatedProbeVariant::RegisterClass, nullptr, nullptr,
                                nullptr);
         InitializeClassRegistry();

@@ -48,6 +48,17 @@ public:
     std::vector<std::string>* wakes = nullptr;
 };
 
+// A component the class registry counts as a renderer (class 25), for the
+// animator's culling: the tests raise its visibility events themselves.
+class CulledProbe : public Component
+{
+public:
+    static constexpr int kClassID = 321;
+    CulledProbe(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+};
+
 // A subclass with a field of its own.
 class AnimatedProbeVariant : public AnimatedProbe
 {

@@ -121,9 +121,8 @@ void SkinnedMeshRenderer::UpdateAnimatorBinding()
         }
         if (hash == 0)
             return;
-        int32_t index = -1;
-        animation->GetSkeletonBoneIndices(*animator, &hash, &index, 1);
-        if (index < 0 || index > 0xFFFF)
+        int16_t index = -1;
+        if (!animation->GetSkeletonBoneIndices(*animator, &hash, 1, &index) || index < 0)
             return;
         root = static_cast<uint16_t>(index);
     }
@@ -131,13 +130,9 @@ void SkinnedMeshRenderer::UpdateAnimatorBinding()
     const int count = static_cast<int>(hashes.size());
     if (count > 0)
     {
-        dynamic_array<int32_t> indices(kMemTempAlloc);
+        dynamic_array<int16_t> indices(kMemTempAlloc);
         indices.resize_fill(count, -1);
-        animation->GetSkeletonBoneIndices(*animator, hashes.data(), indices.data(), count);
-        bool mapped = true;
-        for (int32_t index : indices)
-            mapped &= index >= 0 && index <= 0xFFFF;
-        if (mapped)
+        if (animation->GetSkeletonBoneIndices(*animator, hashes.data(), count, indices.data()))
         {
             m_SkeletonIndices.resize_uninitialized(count);
             for (int i = 0; i < count; ++i)

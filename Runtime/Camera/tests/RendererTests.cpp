@@ -240,7 +240,7 @@ namespace
 class RecordingAnimation : public IAnimation
 {
 public:
-    void GetSkeletonBoneIndices(Object&, const uint32_t*, int32_t*, int) override {}
+    bool GetSkeletonBoneIndices(Object&, const uint32_t*, int, int16_t*) override { return false; }
     void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) override
     {
         EXPECT_EQ(Renderer::kClassID, classID);
@@ -254,20 +254,25 @@ public:
 class RendererBindingTest : public RendererTest
 {
 protected:
-    RendererBindingTest()
+    // The animation module of the program may have taken the bindings at
+    // class initialisation: they go to the recorder here and back after.
+    RendererBindingTest() : m_Previous(GetIAnimation())
     {
+        Renderer::CleanupAnimationBindings();
         SetIAnimation(&m_Animation);
         Renderer::RegisterAnimationBindings();
     }
     ~RendererBindingTest() override
     {
         Renderer::CleanupAnimationBindings();
-        SetIAnimation(nullptr);
+        SetIAnimation(m_Previous);
+        Renderer::RegisterAnimationBindings();
     }
     IAnimationBinding& Slots() { return *m_Animation.bindings.at(kRendererMaterialSlotBinding); }
     IAnimationBinding& Properties() { return *m_Animation.bindings.at(kRendererMaterialPropertyBinding); }
 
 private:
+    IAnimation* m_Previous;
     RecordingAnimation m_Animation;
 };
 } // namespace

@@ -31,7 +31,7 @@ uint32_t BitwiseCRC32(const char* text)
 class FakeAnimation : public IAnimation
 {
 public:
-    void GetSkeletonBoneIndices(Object&, const uint32_t*, int32_t*, int) override {}
+    bool GetSkeletonBoneIndices(Object&, const uint32_t*, int, int16_t*) override { return false; }
     void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) override
     {
         registered.push_back({classID, bindingType, binding});

@@ -109,9 +109,12 @@ public:
 class IAnimation
 {
 public:
-    // Bone name IDs to indices into the skeleton of the animator's avatar (-1 when absent).
-    virtual void GetSkeletonBoneIndices(Object& animator, const uint32_t* boneNameIDs, int32_t* boneIndices,
-                                        int count) = 0;
+    // Bone name IDs to indices into the skeleton of the animator's avatar,
+    // in order up to the first ID the skeleton lacks (stored as -1). False
+    // for that mismatch, and when the animator keeps its bone transforms or
+    // has no avatar; true for a count of 0.
+    virtual bool GetSkeletonBoneIndices(Object& animator, const uint32_t* boneNameIDs, int count,
+                                        int16_t* boneIndices) = 0;
     virtual void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
     // The fence of the animator's pending evaluation job; null when none runs.
     virtual const JobFenceListSlot* GetAnimatorJobWaitHandle(Object& animator) = 0;

@@ -12,7 +12,7 @@
 TEST(ModuleInterfaces, OnlyTheLinkedModulesFillTheirSlots)
 {
     EXPECT_NE(nullptr, GetIPhysics2D());
-    EXPECT_EQ(nullptr, GetIAnimation());
+    EXPECT_NE(nullptr, GetIAnimation());
     EXPECT_EQ(nullptr, GetIEnlighten());
     EXPECT_NE(nullptr, GetIIMGUI());
     EXPECT_NE(nullptr, GetIPhysics());

@@ -393,13 +393,16 @@ public:
 class FakeAnimation : public IAnimation
 {
 public:
-    void GetSkeletonBoneIndices(Object&, const uint32_t* hashes, int32_t* indices, int count) override
+    bool GetSkeletonBoneIndices(Object&, const uint32_t* hashes, int count, int16_t* indices) override
     {
         for (int i = 0; i < count; ++i)
         {
             asked.push_back(hashes[i]);
-            indices[i] = known.count(hashes[i]) != 0 ? known[hashes[i]] : -1;
+            indices[i] = static_cast<int16_t>(known.count(hashes[i]) != 0 ? known[hashes[i]] : -1);
+            if (indices[i] < 0)
+                return false;
         }
+        return true;
     }
     void RegisterAnimationBinding(int, int, IAnimationBinding*) override {}
     const JobFenceListSlot* GetAnimatorJobWaitHandle(Object&) override { return nullptr; }

@@ -1,5 +1,6 @@
 // Generated at build time: the registration of every linked optional module,
 // in the build's module order.
+#include "Runtime/Animation/Module/KinetraAnimation.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
@@ -24,6 +25,7 @@ void InitModuleRegistrations()
     RegisterAudioModule();
     RegisterUIModule();
     RegisterParticlesModule();
+    RegisterAnimationModule();
 }
 
 // The object model runs the list on its first module start-up; it cannot name

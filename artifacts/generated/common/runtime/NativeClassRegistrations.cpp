@@ -61,7 +61,6 @@ const ClassRow kClassRows[] = {
     {81, 180, "AudioListener", false},
     {180, 8, "AudioBehaviour", true},
     {82, 180, "AudioSource", false},
-    {95, 320, "Animator", false},
     {320, 8, "DirectorPlayer", true},
     {102, 2, "TextMesh", false},
     {128, 130, "Font", false},
@@ -165,6 +164,7 @@ PlayerClass s_PlayerClasses[] = {
     {92, nullptr, nullptr, nullptr, nullptr},
     {93, nullptr, nullptr, nullptr, nullptr},
     {94, nullptr, nullptr, nullptr, nullptr},
+    {95, nullptr, nullptr, nullptr, nullptr},
     {102, nullptr, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr},
     {108, nullptr, nullptr, nullptr, nullptr},
@@ -297,7 +297,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<81>();
     RegisterPlayerClassCallbacks<180>();
     RegisterPlayerClassCallbacks<82>();
-    RegisterClassCallbacks(95, &RegisterClassFromRow<95>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<95>();
     RegisterPlayerClassCallbacks<320>();
     RegisterPlayerClassCallbacks<102>();
     RegisterPlayerClassCallbacks<128>();

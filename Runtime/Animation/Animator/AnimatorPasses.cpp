@@ -1,0 +1,255 @@
+// The animator's controller bindings and its two director passes: the update
+// pass evaluates each selected animator's graph on a job and then fires its
+// clip events on the main thread; the write pass writes the evaluated values
+// to the scene.
+
+#include "Runtime/Animation/Animator/Animator.h"
+
+#include "Runtime/Animation/Bindings/AnimationBinding.h"
+#include "Runtime/Animation/Bindings/AnimatorBindings.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/TimeManager.h"
+
+namespace
+{
+// Job arguments of up to this many animators stay on the stack.
+constexpr size_t kStackAnimators = 124;
+
+// The scratch list of a pass: on the stack for a usual count, else from TempAlloc.
+class AnimatorScratch
+{
+public:
+    explicit AnimatorScratch(size_t count)
+        : m_Heap(count > kStackAnimators ? static_cast<JobFunctionAndData*>(ORVEX_MALLOC_ALIGNED(
+                                               kMemTempAlloc, sizeof(JobFunctionAndData) * count, 16))
+                                         : nullptr)
+    {
+    }
+    ~AnimatorScratch()
+    {
+        if (m_Heap != nullptr)
+            ORVEX_FREE(kMemTempAlloc, m_Heap);
+    }
+    AnimatorScratch(const AnimatorScratch&) = delete;
+    AnimatorScratch& operator=(const AnimatorScratch&) = delete;
+    JobFunctionAndData* Data() { return m_Heap != nullptr ? m_Heap : m_Stack; }
+
+private:
+    JobFunctionAndData m_Stack[kStackAnimators];
+    JobFunctionAndData* m_Heap;
+};
+
+Animator* AnimatorOf(const PrepareEntry& record)
+{
+    return record.player != nullptr && record.player->GetClassID() == Animator::kClassID
+               ? static_cast<Animator*>(record.player)
+               : nullptr;
+}
+} // namespace
+
+void Animator::SetupControllerBindings()
+{
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    if (controller == nullptr || !m_AvatarSet.m_Ready || GetGameObjectPtr() == nullptr)
+        return;
+    const MergedClipBindings* merged = controller->GetAnimationSet();
+    if (merged == nullptr || merged->m_SetBindings == nullptr)
+        return;
+    ReleaseControllerBindings();
+    Transform& transform = GetGameObject().GetTransform();
+    const kinetra::AvatarConstant* avatar = GetAvatarConstant();
+    const kinetra::ControllerConstant* constant = controller->GetControllerConstant();
+    if (m_HasTransformHierarchy)
+        m_Bindings = BindAnimatorCurves(*merged, transform, avatar, constant, m_AllowConstantClipSamplingOptimization,
+                                        m_Allocator);
+    else if (m_AvatarSet.m_SkeletonBindings != nullptr)
+        m_Bindings = BindAnimatorCurvesWithoutHierarchy(*merged, transform, avatar, constant,
+                                                        *m_AvatarSet.m_SkeletonBindings,
+                                                        m_AllowConstantClipSamplingOptimization, m_Allocator);
+    if (m_Bindings == nullptr || m_Bindings->m_ValueBindings == nullptr ||
+        m_Bindings->m_ValueBindings->m_Constant == nullptr)
+    {
+        ReleaseControllerBindings();
+        return;
+    }
+    m_PlayableOutput = kinetra::CreatePlayableEvalOutput(*m_Bindings->m_ValueBindings->m_Constant, false, false, true,
+                                                         m_Allocator);
+    if (m_PlayableOutput == nullptr)
+    {
+        ErrorStringObject("The animator could not allocate its evaluation output.", GetInstanceID());
+        ReleaseControllerBindings();
+        return;
+    }
+    kinetra::CopyValueArray(*m_Bindings->m_ValueBindings->m_DefaultValues, *m_PlayableOutput->m_Values);
+    FillEvaluationContext();
+}
+
+void Animator::ReleaseControllerBindings()
+{
+    SyncFence(m_JobFence.fence);
+    kinetra::DestroyPlayableEvalOutput(m_PlayableOutput, m_Allocator);
+    m_PlayableOutput = nullptr;
+    DestroyAnimatorGenericBindings(m_Bindings);
+    m_Bindings = nullptr;
+    m_ClipEvents.clear();
+    m_Context = AnimationPlayableConstant{};
+}
+
+void Animator::FillEvaluationContext()
+{
+    m_Context = AnimationPlayableConstant{};
+    if (m_Bindings == nullptr)
+        return;
+    const AnimatorValueBindings& values = *m_Bindings->m_ValueBindings;
+    m_Context.m_Values = values.m_Constant;
+    m_Context.m_DefaultValues = values.m_DefaultValues;
+    m_Context.m_Avatar = m_AvatarSet.m_Constant;
+    m_Context.m_SkeletonValueMap = values.m_SkeletonValueMap;
+    if (const AnimationSetBindings* set = values.m_SetBindings)
+    {
+        m_Context.m_ClipBindings = set->m_Clips;
+        m_Context.m_ClipCount = set->m_ClipCount;
+        m_Context.m_GravityWeightIndex = set->m_GravityWeightIndex;
+        m_Context.m_IntegerCurveStride = set->m_IntTableStride;
+    }
+    m_Context.m_NoSecondPose = true;
+}
+
+void Animator::HandContextTo(AnimationPlayable* playable) { AllocateAnimationPlayableTree(playable, m_Context); }
+
+bool Animator::EnsureReady()
+{
+    if (!m_AvatarSet.m_Ready || m_Bindings == nullptr)
+        BuildBindings();
+    return m_AvatarSet.m_Ready && m_Bindings != nullptr;
+}
+
+void Animator::EvaluateJob(void* animator) { static_cast<Animator*>(animator)->Evaluate(); }
+
+void Animator::Evaluate()
+{
+    AnimationPlayable* root = m_OwnedControllerPlayable != nullptr ? m_OwnedControllerPlayable
+                              : m_BoundPlayable != nullptr         ? m_BoundPlayable->AsAnimationPlayable()
+                                                                   : nullptr;
+    if (root == nullptr || m_PlayableOutput == nullptr)
+        return;
+    AnimationPlayableInput input;
+    input.m_EvalInput = m_AvatarSet.m_EvalInput;
+    root->PrepareEvaluation(m_Context, m_PlayableOutput);
+    PrepareAnimationOutput(m_Context, input, *m_PlayableOutput);
+    root->Evaluate(m_Context, input, *m_PlayableOutput);
+    FinishAnimationOutput(m_Context, input, *m_PlayableOutput);
+    if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+    {
+        m_ClipEvents.clear();
+        bound->CollectAnimationEvents(m_ClipEvents, 1.0f);
+        m_ControllerPlayables.clear();
+        bound->CollectControllerPlayables(m_ControllerPlayables);
+    }
+}
+
+void Animator::FireClipEvents()
+{
+    if (!m_FireEvents || m_BoundPlayable == nullptr)
+    {
+        m_ClipEvents.clear();
+        return;
+    }
+    for (size_t i = 0; i < m_ClipEvents.size() && m_AvatarSet.m_Ready && m_Bindings != nullptr; ++i)
+    {
+        const ClipEventRecord& entry = m_ClipEvents[i];
+        if (entry.m_Clip == nullptr)
+            continue;
+        AnimatorClipInfo clipInfo{entry.m_ClipInstanceID, entry.m_Weight};
+        entry.m_Clip->FireAnimationEvents(*this, &entry.m_StateInfo, &clipInfo, entry.m_Speed < 0,
+                                          entry.m_PreviousTime, entry.m_Time);
+    }
+    m_ClipEvents.clear();
+}
+
+void Animator::WriteValues(float passDelta)
+{
+    if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive() || m_PlayableOutput == nullptr)
+        return;
+    const kinetra::ValueArray& values = *m_PlayableOutput->m_Values;
+    ApplyFloatValues(m_Bindings->m_FloatCurves, m_Bindings->m_FloatCurveCount, values);
+    if (!m_AvatarSet.m_Ready || m_Bindings == nullptr)
+        return;
+    ApplyPPtrValues(m_Bindings->m_PPtrCurves, m_Bindings->m_PPtrCurveCount, values);
+    Transform& transform = GetGameObject().GetTransform();
+    if (m_HasTransformHierarchy)
+        WriteTransformValues(*m_Bindings, values, &transform);
+    WriteRootTransformValues(*m_Bindings, values, transform, m_ApplyRootMotion);
+    if (passDelta != 0)
+        m_AvatarSet.m_Memory->m_FirstEval = false;
+}
+
+void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite, bool forced)
+{
+    const float passDelta = records.empty() ? 0.0f
+                                            : static_cast<float>(records[0].graph->GetFrameData().time -
+                                                                 records[0].graph->GetFrameData().lastTime);
+    const TimeManager* time = GetTimeManagerPtr();
+    const float unscaledDelta = time != nullptr ? static_cast<float>(time->GetUnscaledDeltaTime()) : 0.0f;
+    AnimatorScratch scratch(records.size());
+    JobFunctionAndData* jobs = scratch.Data();
+    if (runUpdate)
+    {
+        uint32_t count = 0;
+        for (PrepareEntry& record : records)
+        {
+            Animator* animator = AnimatorOf(record);
+            if (animator == nullptr)
+                continue;
+            animator->SyncBoundPlayable(record.root);
+            if (!(animator->GetEnabled() || forced) || !animator->EnsureReady())
+                continue;
+            if (animator->m_CullingMode == kCullingCompletely && !animator->m_AvatarSet.m_Memory->m_FirstEval &&
+                !animator->IsVisible())
+                continue;
+            const float delta =
+                animator->m_UpdateMode == kUpdateUnscaledTime && IsApplicationPlaying() ? unscaledDelta : passDelta;
+            animator->m_AvatarSet.m_EvalInput->m_DeltaTime = delta;
+            animator->m_AvatarSet.m_EvalInput->m_LinearVelocityBlending = animator->m_LinearVelocityBlending;
+            SyncFence(animator->m_JobFence.fence);
+            animator->m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = false;
+            jobs[count++] = JobFunctionAndData{&Animator::EvaluateJob, animator};
+        }
+        JobWaitHandle fence;
+        if (count > 0)
+            ScheduleDifferentJobs(fence, jobs, count);
+        SyncFence(fence);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Animator* animator = static_cast<Animator*>(jobs[i].userData);
+            animator->FireClipEvents();
+            // Unseen in culling mode 2, the first evaluation is the only one.
+            if (animator->m_CullingMode == kCullingCompletely && !animator->IsVisible() && passDelta != 0 &&
+                animator->m_AvatarSet.m_Ready)
+                animator->m_AvatarSet.m_Memory->m_FirstEval = false;
+        }
+    }
+    if (runWrite)
+    {
+        for (PrepareEntry& record : records)
+        {
+            Animator* animator = AnimatorOf(record);
+            if (animator == nullptr || !(animator->GetEnabled() || forced) || !animator->EnsureReady() ||
+                !animator->IsVisible())
+                continue;
+            animator->CollectControllerPlayables();
+            animator->WriteValues(passDelta);
+        }
+    }
+}
+
+void Animator::UpdatePass(DirectorRecordList* records) { UpdateAnimators(*records, true, false); }
+
+void Animator::WritePass(DirectorRecordList* records) { UpdateAnimators(*records, false, true); }

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Bindings/AnimationBinding.h"
+#include "Runtime/Animation/Kinetra/Avatar/AvatarConstant.h"
+#include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
+#include "Runtime/Animation/Module/KinetraAnimation.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/SkinningJobData.h"
+#include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/KinetraBuilders.h"
+#include "Testing/KinetraSkeletonBuilder.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ObjectTransferBytes.h"
+
+namespace
+{
+[[maybe_unused]] testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
+
+// The stream form of an avatar asset.
+struct StoredAvatar
+{
+    EngineString name{"rig"};
+    uint32_t size = 0;
+    kinetra::AvatarConstant* constant = nullptr;
+    std::vector<std::pair<uint32_t, EngineString>> texts;
+
+    static const char* GetTypeString() { return "Avatar"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(size, "m_AvatarSize");
+        transfer.Transfer(*constant, "m_Avatar");
+        transfer.Transfer(texts, "m_TOS");
+    }
+};
+
+constexpr uint32_t kBoneIDs[3] = {500, 501, 502};
+
+class KinetraAnimationTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectImmediate(object, 0);
+        for (Object* object : m_Assets)
+            DestroyAndFreeObject(object);
+    }
+    // A three-node chain (IDs 500, 501, 502) whose default pose moves each
+    // node one unit along x from its parent.
+    Avatar* ChainAvatar()
+    {
+        kinetra::memory::KinetraAllocator blob(kMemTempAlloc);
+        kinetra::Skeleton* skeleton =
+            kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {kBoneIDs[0], kBoneIDs[1], kBoneIDs[2]});
+        kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
+        kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
+        for (uint32_t i = 1; i < 3; ++i)
+            defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
+        StoredAvatar stored;
+        stored.constant = kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1,
+                                                        kinetra::xform(), blob);
+        const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
+        auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Assets.push_back(avatar);
+        EXPECT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
+        avatar->AwakeAfterLoad(0);
+        kinetra::DestroyAvatarConstant(stored.constant, blob);
+        return avatar;
+    }
+    Animator& MakeAnimator(Avatar* avatar, bool hierarchy)
+    {
+        GameObject& object = CreateGameObject("Animated", "Transform", "Animator", nullptr);
+        m_Objects.push_back(&object);
+        auto& animator = *static_cast<Animator*>(object.FindComponentDerivedFrom(Animator::kClassID));
+        animator.SetHasTransformHierarchy(hierarchy);
+        animator.SetAvatar(avatar);
+        animator.BuildBindings();
+        return animator;
+    }
+    IAnimation& Service() { return *GetIAnimation(); }
+
+    std::vector<GameObject*> m_Objects;
+    std::vector<Object*> m_Assets;
+};
+
+Matrix4x4f Translation(float x, float y, float z)
+{
+    Matrix4x4f m = Matrix4x4f::identity;
+    m.Get(0, 3) = x;
+    m.Get(1, 3) = y;
+    m.Get(2, 3) = z;
+    return m;
+}
+
+void ExpectMatrix(const Matrix4x4f& actual, const Matrix4x4f& expected, const char* what)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " element " << i;
+}
+
+kinetra::affine Affine(kinetra::float4 x, kinetra::float4 y, kinetra::float4 z, kinetra::float4 t)
+{
+    kinetra::affine a;
+    a.c[0] = x;
+    a.c[1] = y;
+    a.c[2] = z;
+    a.c[3] = t;
+    return a;
+}
+} // namespace
+
+TEST_F(KinetraAnimationTest, ThePlayersModuleStartPublishesTheServiceTheJobAndTheRendererBindings)
+{
+    ASSERT_NE(dynamic_cast<KinetraAnimation*>(GetIAnimation()), nullptr);
+    EXPECT_EQ(GetAnimationPoseJob(), &ComputeAnimatorBoneMatrices);
+    AnimationBindingCache* cache = GetAnimationBindingCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(cache->customBindings[21], nullptr) << "the renderer's bindings registered at class initialisation";
+    EXPECT_NE(cache->customBindings[22], nullptr);
+
+    CleanupAnimationModule();
+    EXPECT_EQ(GetIAnimation(), nullptr);
+    EXPECT_EQ(GetAnimationPoseJob(), nullptr);
+    InitializeAnimationModule();
+    EXPECT_NE(GetIAnimation(), nullptr);
+}
+
+TEST_F(KinetraAnimationTest, BoneIndicesMapUpToTheFirstMissingBone)
+{
+    Avatar* avatar = ChainAvatar();
+    Animator& animator = MakeAnimator(avatar, false);
+    int16_t out[4] = {7, 7, 7, 7};
+    EXPECT_TRUE(Service().GetSkeletonBoneIndices(animator, kBoneIDs, 0, out));
+    EXPECT_EQ(out[0], 7) << "nothing written for no bones";
+
+    const uint32_t all[3] = {kBoneIDs[2], kBoneIDs[0], kBoneIDs[1]};
+    EXPECT_TRUE(Service().GetSkeletonBoneIndices(animator, all, 3, out));
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2], 1);
+
+    std::fill(std::begin(out), std::end(out), int16_t(7));
+    const uint32_t secondMissing[3] = {kBoneIDs[1], 999, kBoneIDs[2]};
+    {
+        LogCapture capture;
+        EXPECT_FALSE(Service().GetSkeletonBoneIndices(animator, secondMissing, 3, out));
+        capture.Expect("The input bones do not match the skeleton of the Avatar(rig).\nPlease check if the Avatar is "
+                       "generated in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.");
+    }
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], -1);
+    EXPECT_EQ(out[2], 7) << "later slots are left";
+
+    Animator& withoutAvatar = MakeAnimator(nullptr, false);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(Service().GetSkeletonBoneIndices(withoutAvatar, kBoneIDs, 1, out));
+        capture.Expect("skeleton of the Avatar(NULL)");
+    }
+
+    Animator& withHierarchy = MakeAnimator(avatar, true);
+    LogCapture quiet;
+    EXPECT_FALSE(Service().GetSkeletonBoneIndices(withHierarchy, kBoneIDs, 1, out));
+    EXPECT_TRUE(quiet.Messages().empty()) << "bone transforms need no mapping";
+    EXPECT_EQ(Service().GetAnimatorJobWaitHandle(withHierarchy), &withHierarchy.GetJobFence());
+}
+
+TEST_F(KinetraAnimationTest, BoneMatricesAreRelativeToTheRootsRigidFrame)
+{
+    // Root: rotated a quarter turn about z, scaled by 2, at (1, 2, 3).
+    const kinetra::affine pose[2] = {
+        Affine({0, 2, 0, 0}, {-2, 0, 0, 0}, {0, 0, 2, 0}, {1, 2, 3, 0}),
+        Affine({1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 5, 3, 0}),
+    };
+    const uint16_t bones[2] = {1, 0};
+    Matrix4x4f out[2];
+    ComputeBoneMatricesFromPose(pose, bones, 2, 0, false, nullptr, out);
+    // The bone sits 3 up from the root, which is the root's +x after its turn; scale is discarded.
+    Matrix4x4f expected = Matrix4x4f::identity;
+    expected.Get(0, 0) = 0;
+    expected.Get(1, 0) = -1;
+    expected.Get(0, 1) = 1;
+    expected.Get(1, 1) = 0;
+    expected.Get(0, 3) = 3;
+    ExpectMatrix(out[0], expected, "bone relative to the root");
+    Matrix4x4f scaledRoot = Matrix4x4f::identity;
+    scaledRoot.Get(0, 0) = 2;
+    scaledRoot.Get(1, 1) = 2;
+    scaledRoot.Get(2, 2) = 2;
+    ExpectMatrix(out[1], scaledRoot, "the root keeps its own scale");
+
+    const Matrix4x4f bind[2] = {Translation(0, 0, 4), Matrix4x4f::identity};
+    ComputeBoneMatricesFromPose(pose, bones, 2, 0, false, bind, out);
+    Matrix4x4f withBind = expected;
+    withBind.Get(2, 3) = 4;
+    ExpectMatrix(out[0], withBind, "times the bind pose");
+
+    ComputeBoneMatricesFromPose(pose, bones, 2, 0, true, bind, out);
+    ExpectMatrix(out[0], Translation(1, 5, 3), "keep-world ignores the root and bind poses");
+
+    const kinetra::affine degenerate[2] = {
+        Affine({0, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 0}),
+        Affine({1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 5, 3, 0}),
+    };
+    ComputeBoneMatricesFromPose(degenerate, bones, 1, 0, false, nullptr, out);
+    ExpectMatrix(out[0], Translation(0, 3, 0), "a degenerate axis gives the identity rotation");
+}
+
+TEST_F(KinetraAnimationTest, TheJobReadsTheDefaultPoseBeforeTheFirstWriteAndIdentitiesWithoutAPose)
+{
+    Animator& animator = MakeAnimator(ChainAvatar(), false);
+    ASSERT_NE(animator.PeekAvatarSet().m_EvalOutput->m_MatrixPose, nullptr);
+    const uint16_t bones[3] = {0, 1, 2};
+    Matrix4x4f out[3];
+    BoneMatrixJobData job{&animator, bones, 0, 3, nullptr, true, out};
+    ComputeAnimatorBoneMatrices(&job);
+    ExpectMatrix(out[1], Translation(1, 0, 0), "node 1 of the default pose");
+    ExpectMatrix(out[2], Translation(2, 0, 0), "node 2, made global");
+
+    Animator& poseless = MakeAnimator(nullptr, true);
+    out[0] = Translation(9, 9, 9);
+    BoneMatrixJobData none{&poseless, bones, 0, 1, nullptr, false, out};
+    LogCapture capture;
+    ComputeAnimatorBoneMatrices(&none);
+    capture.Expect("no animated pose. thread failure.");
+    ExpectMatrix(out[0], Matrix4x4f::identity, "identities without a pose");
+}

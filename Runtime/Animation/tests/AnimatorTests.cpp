@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Foundation/Hashing/CRC32.h"
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AvatarRoot.h"
+#include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Director/DirectorGraph.h"
+#include "Runtime/Animation/tests/AnimationSetTestSupport.h"
+#include "Runtime/Animation/tests/BindingTestSupport.h"
+#include "Runtime/Animation/tests/ControllerTestSupport.h"
+#include "Runtime/Animation/tests/DirectorTestSupport.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/tests/SceneTestUtilities.h"
+#include "Testing/KinetraSkeletonBuilder.h"
+#include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/Cache/CacheCursorWriter.h"
+#include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
+#include "Runtime/Serialize/Transfer/StreamWrite.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
+
+using namespace animation_testing;
+
+namespace
+{
+int32_t Hash(const char* text) { return Animator::StringToHash(text, text != nullptr ? std::strlen(text) : 0); }
+
+// "Idle" leads to "Slide" on the trigger "Go"; "Speed" is a float.
+kinetra_testing::ControllerBuilder IdleAndSlide()
+{
+    kinetra_testing::ControllerBuilder builder;
+    builder.parameters = {{uint32_t(Hash("Go")), kinetra::kTriggerType, 0},
+                          {uint32_t(Hash("Speed")), kinetra::kFloatType, 1.0f}};
+    builder.layers = {kinetra_testing::LayerSpec{}};
+    kinetra_testing::MachineSpec machine;
+    kinetra_testing::StateSpec idle;
+    idle.nameID = uint32_t(Hash("Idle"));
+    idle.trees = {{kinetra_testing::Leaf(0)}};
+    kinetra_testing::TransitionSpec toSlide;
+    toSlide.destination = 1;
+    toSlide.duration = 0;
+    toSlide.conditions = {{kinetra::kConditionIf, uint32_t(Hash("Go")), 0}};
+    idle.transitions = {toSlide};
+    kinetra_testing::StateSpec slide;
+    slide.nameID = uint32_t(Hash("Slide"));
+    slide.trees = {{kinetra_testing::Leaf(0)}};
+    machine.states = {idle, slide};
+    builder.machines = {machine};
+    return builder;
+}
+
+class AnimatorTest : public DirectorTest
+{
+protected:
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectImmediate(object, 0);
+        m_Objects.clear();
+        for (Object* object : m_Assets)
+            DestroyAndFreeObject(object);
+        DirectorTest::TearDown();
+    }
+    Animator& MakeAnimator(const char* name = "Animated")
+    {
+        GameObject& object = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
+        m_Objects.push_back(&object);
+        return *static_cast<Animator*>(AddComponentByName(object, "Animator", nullptr));
+    }
+    AnimatorController* Controller()
+    {
+        auto* controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Assets.push_back(controller);
+        const std::vector<uint8_t> bytes = StoredController(0, {}, {}, {}, IdleAndSlide());
+        EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
+        controller->AwakeAfterLoad(0);
+        return controller;
+    }
+    // One frame of the animator's graph: every node of it prepared, as the director's walk does.
+    void Advance(Animator& animator, double dt)
+    {
+        FrameData& frame = animator.GetGraph()->GetFrameData();
+        frame.updateId = ++m_Update;
+        frame.lastTime = m_Time;
+        m_Time += dt;
+        frame.time = m_Time;
+        animator.GetGraph()->ComputeTopologyHash(animator.GetBoundPlayable());
+    }
+    static uint32_t CurrentState(const Animator& animator)
+    {
+        return animator.GetOwnedControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex;
+    }
+
+    // "Idle" holds the quad at x = 5; "Slide" moves it from 0 to 2 over 1 s.
+    AnimatorController* SlidingController()
+    {
+        auto clip = [&](float from, float to) {
+            const uint32_t quad = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+            kinetra_testing::ClipBuilder builder;
+            builder.Dense(3, 2, 1, 0, {from, 0, 0, to, 0, 0})
+                .Deltas({{from, to}, {0, 0}, {0, 0}})
+                .Times(0, 1);
+            AnimationClip* made = BuildAnimationClip(builder, {TransformChannel(quad, kBindTransformPosition)});
+            m_Assets.push_back(made);
+            return made;
+        };
+        kinetra_testing::ControllerBuilder builder = IdleAndSlide();
+        builder.machines[0].states[1].trees = {{kinetra_testing::Leaf(1)}};
+        auto* controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        const std::vector<uint8_t> bytes = StoredController(0, {}, {}, {}, builder);
+        EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
+        AnimationClip* idle = clip(5, 5);
+        AnimationClip* slide = clip(0, 2);
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(idle));
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(slide));
+        controller->AwakeAfterLoad(0);
+        m_Assets.insert(m_Assets.begin(), controller);
+        return controller;
+    }
+    // One frame through the director: the animator's graph advances, then
+    // the stages of its prepare walk, update pass and write pass run.
+    void Frame(Animator& animator, float dt)
+    {
+        animator.GetGraph()->AdvanceTime(dt);
+        GetDirectorManager().ExecuteStage(3);
+        GetDirectorManager().ExecuteStage(4);
+    }
+
+    std::vector<Object*> m_Assets;
+    int32_t m_Update = 0;
+    double m_Time = 0;
+};
+
+// An animator as version 2 stored it: the update mode beside the physics flag.
+struct OlderAnimator
+{
+    int32_t updateMode = 2;
+    bool writeAnimatePhysics = false;
+    bool animatePhysics = false;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(updateMode, "m_UpdateMode");
+        if (writeAnimatePhysics)
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+    }
+};
+
+void ConvertingReadInto(OlderAnimator& older, Animator& animator)
+{
+    TypeTree stored;
+    {
+        TypeTreeBuild build(stored, 0);
+        build.BeginTransfer("Base", "Animator", nullptr, 0);
+        older.Transfer(build);
+        build.EndTransfer();
+    }
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    StreamWrite write(0);
+    write.GetCachedWriter().InitWrite(memory);
+    older.Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    const size_t size = static_cast<size_t>(memory.GetFileLength());
+    MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(size), 256);
+    ConvertingRead transfer(stored.Root(), 0, size, 0, kMemBaseObject);
+    transfer.GetCachedReader().InitRead(reader, 0, size);
+    ASSERT_NE(0, transfer.BeginTransfer("Base", "Animator", nullptr, true));
+    animator.TransferConvertingRead(transfer);
+    transfer.EndTransfer();
+    transfer.GetCachedReader().EndRead();
+}
+} // namespace
+
+TEST_F(AnimatorTest, OlderDataTakesTheUpdateModeFromThePhysicsFlag)
+{
+    const struct
+    {
+        bool written;
+        bool value;
+        int32_t mode;
+    } kCases[] = {{true, true, 1}, {true, false, 0}, {false, false, 0}};
+    for (const auto& entry : kCases)
+    {
+        Animator& animator = MakeAnimator();
+        OlderAnimator older;
+        older.writeAnimatePhysics = entry.written;
+        older.animatePhysics = entry.value;
+        ConvertingReadInto(older, animator);
+        EXPECT_EQ(animator.GetUpdateMode(), entry.mode) << entry.written << " " << entry.value;
+    }
+}
+
+TEST_F(AnimatorTest, FieldsSurviveARoundTripAndResetRestoresTheDefaults)
+{
+    Animator& source = MakeAnimator();
+    source.SetCullingMode(2);
+    source.SetUpdateMode(1);
+    source.SetHasTransformHierarchy(false);
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(source);
+    Animator& copy = MakeAnimator();
+    EXPECT_EQ(ReadObjectTransfer(copy, bytes), bytes.size());
+    EXPECT_EQ(copy.GetCullingMode(), 2);
+    EXPECT_EQ(copy.GetUpdateMode(), 1);
+    EXPECT_FALSE(copy.GetHasTransformHierarchy());
+    EXPECT_TRUE(copy.GetAllowConstantClipSamplingOptimization());
+    copy.Reset();
+    EXPECT_EQ(copy.GetCullingMode(), 0);
+    EXPECT_EQ(copy.GetUpdateMode(), 0);
+    EXPECT_TRUE(copy.GetHasTransformHierarchy());
+}
+
+TEST_F(AnimatorTest, TheUpdateModeChoosesTheStagesAndTheClock)
+{
+    const struct
+    {
+        int32_t mode;
+        int32_t update;
+        int32_t write;
+        DirectorTimeMode time;
+        uint32_t prepare;
+    } kCases[] = {{0, 3, 4, kDirectorTimeModeGameTime, 3},
+                  {1, 0, 1, kDirectorTimeModeGameTime, 0},
+                  {2, 3, 4, kDirectorTimeModeUnscaled, 3}};
+    for (const auto& entry : kCases)
+    {
+        Animator& animator = MakeAnimator();
+        animator.SetUpdateMode(entry.mode);
+        dynamic_array<DirectorFrameCallbackRequest> callbacks(kMemTempAlloc);
+        animator.GetFrameCallbacks(callbacks);
+        ASSERT_EQ(callbacks.size(), 2u);
+        EXPECT_EQ(callbacks[0].callback, &Animator::UpdatePass);
+        EXPECT_EQ(callbacks[0].stage, entry.update) << entry.mode;
+        EXPECT_EQ(callbacks[1].callback, &Animator::WritePass);
+        EXPECT_EQ(callbacks[1].stage, entry.write) << entry.mode;
+        EXPECT_EQ(animator.GetTimeMode(), entry.time);
+        animator.SetRuntimeAnimatorController(Controller());
+        ASSERT_NE(animator.GetGraph(), nullptr) << "an enabled animator plays its controller";
+        EXPECT_EQ(animator.GetGraph()->GetPrepareStage(), entry.prepare) << entry.mode;
+    }
+}
+
+TEST_F(AnimatorTest, StringToHashIsTheChecksumOfTheBytes)
+{
+    EXPECT_EQ(Hash(""), 0);
+    EXPECT_EQ(Hash(nullptr), 0);
+    EXPECT_EQ(Hash("Jump"), 125937960);
+    EXPECT_EQ(Hash("Slide"), -1288781466) << "taken as a signed value";
+}
+
+TEST_F(AnimatorTest, WithoutABoundControllerTriggersAnswer64AndPlayDoesNothing)
+{
+    Animator& animator = MakeAnimator();
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), Animator::kNoControllerPlayable);
+    EXPECT_EQ(animator.ResetTrigger(Hash("Go")), Animator::kNoControllerPlayable);
+    animator.Play(0, Hash("Slide"), 0);
+    EXPECT_EQ(animator.GetOwnedControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetGraph(), nullptr);
+}
+
+TEST_F(AnimatorTest, ATriggerLeadsToItsStateAndPlayJumpsThere)
+{
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(Controller());
+    ASSERT_NE(animator.GetOwnedControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetBoundPlayable(), animator.GetOwnedControllerPlayable());
+    ASSERT_NE(animator.GetGraph(), nullptr);
+    EXPECT_TRUE(animator.GetGraph()->HasRoot(animator.GetOwnedControllerPlayable()));
+
+    EXPECT_EQ(animator.SetTrigger(Hash("Speed")), kParameterOtherType);
+    EXPECT_EQ(animator.SetTrigger(Hash("Missing")), kParameterMissing);
+    Advance(animator, 0.1);
+    EXPECT_EQ(CurrentState(animator), 0u);
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), kParameterDone);
+    EXPECT_EQ(animator.ResetTrigger(Hash("Go")), kParameterDone);
+    Advance(animator, 0.1);
+    EXPECT_EQ(CurrentState(animator), 0u) << "a reset trigger leads nowhere";
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), kParameterDone);
+    Advance(animator, 0.1);
+    EXPECT_EQ(CurrentState(animator), 1u);
+
+    Animator& other = MakeAnimator("Other");
+    other.SetRuntimeAnimatorController(Controller());
+    Advance(other, 0.1);
+    other.Play(0, Hash("Slide"), 0.0f);
+    Advance(other, 0.1);
+    EXPECT_EQ(CurrentState(other), 1u);
+    other.Play(0, Hash("NoSuchState"), 0.0f);
+    Advance(other, 0.1);
+    EXPECT_EQ(CurrentState(other), 1u);
+}
+
+TEST_F(AnimatorTest, AnotherGraphsRootDropsTheOwnedControllerAndClearsTheReference)
+{
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(Controller());
+    ASSERT_NE(animator.GetOwnedControllerPlayable(), nullptr);
+    RecordingPlayable* other = Node("Other");
+    animator.SyncBoundPlayable(other);
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
+    EXPECT_EQ(animator.GetOwnedControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetBoundPlayable(), other);
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), Animator::kNoControllerPlayable)
+        << "a root that is no animation playable holds no controller";
+    animator.Play(0, Hash("Slide"), 0);
+    EXPECT_EQ(animator.GetOwnedControllerPlayable(), nullptr) << "play without a controller of its own does nothing";
+}
+
+TEST_F(AnimatorTest, AssetChangesReleaseThePlayableStateUntilTheNextBuild)
+{
+    Animator& animator = MakeAnimator();
+    AnimatorController* controller = Controller();
+    animator.SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator.GetOwnedControllerPlayable()->IsValid());
+    controller->SendMessageToDependents(kOnDidModifyAnimatorController);
+    EXPECT_FALSE(animator.GetOwnedControllerPlayable()->IsValid());
+    EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetAnimatorController(), nullptr);
+    animator.BuildBindings();
+    EXPECT_TRUE(animator.GetOwnedControllerPlayable()->IsValid());
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), kParameterDone);
+}
+
+TEST_F(AnimatorTest, ParameterErrorsAreLoggedAsWarningsWithTheName)
+{
+    Animator& animator = MakeAnimator();
+    LogCapture capture;
+    animator.ReportParameterError(kParameterOtherType, "Speed");
+    animator.ReportParameterError(kParameterMissing, "Jump");
+    animator.ReportParameterError(kParameterCurveDriven, "Blend");
+    animator.ReportParameterError(kParameterDone, "Quiet");
+    animator.ReportParameterError(Animator::kNoControllerPlayable, "Quiet");
+    capture.Expect("Parameter type 'Speed' does not match.");
+    capture.Expect("Parameter 'Jump' does not exist.");
+    capture.Expect("Parameter 'Blend' is controlled by a curve.");
+    EXPECT_EQ(capture.Count("Quiet"), 0);
+}
+
+TEST_F(AnimatorTest, TheAvatarRootIsTheTransformTheSkeletonMatchesBest)
+{
+    auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
+    GameObject* root = MakeGameObject("Root");
+    Transform* rig = MakeTransform("Rig", root->GetTransformPtr());
+    MakeTransform("Other", rig);
+    Transform* hips = MakeTransform("Hips", rig);
+    MakeTransform("Spine", hips);
+    MakeTransform("Leg", hips);
+    MakeTransform("Hips", root->GetTransformPtr());
+
+    kinetra::memory::KinetraAllocator allocator(kMemAnimation);
+    // The rig's nodes by their paths below the rig.
+    kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton(
+        {-1, 0, 1, 1}, allocator, {0, path("Hips"), path("Hips/Spine"), path("Hips/Leg")});
+    EXPECT_EQ(FindAvatarRoot(*skeleton, nullptr, 0, *root->GetTransformPtr(), true), rig)
+        << "three matches below the rig, one below the root";
+
+    const uint32_t names[2] = {path("Spine"), path("Leg")};
+    EXPECT_EQ(FindAvatarRoot(*skeleton, names, 2, *root->GetTransformPtr(), false), hips)
+        << "two children of the hips carry listed names";
+    const uint32_t unknown[1] = {path("Nothing")};
+    EXPECT_EQ(FindAvatarRoot(*skeleton, unknown, 1, *root->GetTransformPtr(), false), nullptr);
+
+    kinetra::DestroySkeleton(skeleton, allocator);
+    DestroyGameObjectHierarchy(*root);
+}
+
+TEST_F(AnimatorTest, TheAvatarMemoryFollowsTheTransformsChanges)
+{
+    Animator& animator = MakeAnimator();
+    const AnimatorAvatarSet& set = animator.GetAvatarSet();
+    ASSERT_TRUE(set.m_Ready) << "a default generic avatar stands in without an avatar";
+    ASSERT_NE(set.m_OwnedConstant, nullptr);
+    Transform& transform = animator.GetGameObject().GetTransform();
+    transform.SetPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(set.m_Memory->m_AvatarX.t.y, 2.0f) << "the transform's change message reaches the animator";
+    set.m_Memory->m_AvatarX.t = kinetra::float4{0, 0, 0, 0};
+    animator.OnTransformChanged(2);
+    EXPECT_EQ(set.m_Memory->m_AvatarX.t.x, 0.0f) << "a rotation change leaves the position";
+    animator.OnTransformChanged(1);
+    EXPECT_EQ(set.m_Memory->m_AvatarX.t.z, 3.0f);
+    animator.ReleaseBindings();
+    EXPECT_FALSE(animator.PeekAvatarSet().m_Ready);
+    EXPECT_TRUE(animator.GetAvatarSet().m_Ready) << "rebuilt on demand";
+}
+
+TEST_F(AnimatorTest, ThePlayedStateWritesItsClipIntoTheScene)
+{
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    animator.SetRuntimeAnimatorController(SlidingController());
+    ASSERT_TRUE(animator.EnsureReady());
+    ASSERT_NE(animator.GetBindings(), nullptr);
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f) << "the entry state";
+
+    animator.Play(0, Hash("Slide"), 0.0f);
+    Frame(animator, 0.25f);
+    EXPECT_EQ(CurrentState(animator), 1u);
+    const float afterJump = quad->GetLocalPosition().x;
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(quad->GetLocalPosition().x - afterJump, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+
+    animator.SetCullingMode(Animator::kCullingUpdateTransforms);
+    const float culled = quad->GetLocalPosition().x;
+    Frame(animator, 0.25f);
+    EXPECT_EQ(quad->GetLocalPosition().x, culled) << "no renderer: never visible, never written";
+}
+
+TEST_F(AnimatorTest, CulledAnimatorsWriteOnlyWhileARendererIsSeen)
+{
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    animator.SetRuntimeAnimatorController(SlidingController());
+    animator.SetCullingMode(Animator::kCullingCompletely);
+    EXPECT_EQ(animator.GetCulledRendererCount(), 0u);
+    ASSERT_TRUE(animator.EnsureReady());
+    EXPECT_TRUE(animator.PeekAvatarSet().m_Memory->m_FirstEval);
+    Frame(animator, 0.25f);
+    EXPECT_EQ(quad->GetLocalPosition().x, 0.0f) << "no renderer: never visible, never written";
+    EXPECT_FALSE(animator.PeekAvatarSet().m_Memory->m_FirstEval) << "unseen, it evaluated once";
+
+    Component* renderer = AddComponentByName(animator.GetGameObject(), "CulledProbe", nullptr);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(animator.GetCulledRendererCount(), 1u) << "adding a renderer sets the culling up again";
+    Frame(animator, 0.25f);
+    EXPECT_EQ(quad->GetLocalPosition().x, 0.0f) << "the renderer has not been seen";
+    renderer->InvokeEventCallbacks(kObjectEventBecameVisible);
+    EXPECT_TRUE(animator.IsVisible());
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f);
+    renderer->InvokeEventCallbacks(kObjectEventBecameInvisible);
+    EXPECT_FALSE(animator.IsVisible());
+    DestroyObjectImmediate(renderer, 0);
+    EXPECT_EQ(animator.GetCulledRendererCount(), 0u) << "a destroyed renderer leaves the list";
+}
