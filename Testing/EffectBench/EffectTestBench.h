@@ -67,10 +67,12 @@ struct BlitRecord
 
 struct DrawRecord
 {
-    std::string op; // "SetPass", "Begin", "End", "TexCoord2", "Vertex3"
+    std::string op; // "SetPass", "Begin", "End", "TexCoord2", "MultiTexCoord2" (unit, u, v), "Vertex3"
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
+    // At "SetPass": the active render texture (null for the screen).
+    const void* target = nullptr;
 };
 
 class EffectTestBench

@@ -36,4 +36,15 @@ const LegacyEffectPropertyIDs& GetLegacyEffectPropertyIDs()
         ID(kPropRandomTex)};
     return s_IDs;
 }
+
+const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs()
+{
+    static const ScreenEffectPropertyIDs s_IDs{
+        ID(kPropFrustumCorners), ID(kPropCameraPosition), ID(kPropStartDistance), ID(kPropFogHeight),
+        ID(kPropFogDensity),     ID(kPropFogColor),       ID(kPropNoiseTex),      ID(kPropNoisePerChannel),
+        ID(kPropNoiseTiling),    ID(kPropMidGrey),        ID(kPropNoiseAmount),   ID(kPropFrameNumber),
+        ID(kPropUvTransform),    ID(kPropOverlay),        ID(kPropVignetteBlur),  ID(kPropVignetteTex),
+        ID(kPropChannelShift),   ID(kPropAxialShift),     ID(kPropBlurDistance),  ID(kPropLuminance)};
+    return s_IDs;
+}
 } // namespace image_effects

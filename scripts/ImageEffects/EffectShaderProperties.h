@@ -37,6 +37,14 @@ inline constexpr char kBlurOptimizedShaderName[] = "Hidden/Effects/BlurOptimized
 inline constexpr char kOptimizedBloomShaderName[] = "Hidden/Effects/OptimizedBloom";
 inline constexpr char kContrastEnhanceBlurShaderName[] = "Hidden/Effects/ContrastEnhanceBlur";
 inline constexpr char kContrastEnhanceCompositeShaderName[] = "Hidden/Effects/ContrastEnhanceComposite";
+// The screen effects' shaders.
+inline constexpr char kGlobalFogShaderName[] = "Hidden/Effects/GlobalFog";
+inline constexpr char kFilmicGrainShaderName[] = "Hidden/Effects/FilmicGrain";
+inline constexpr char kFilmicGrainComputeShaderName[] = "Hidden/Effects/FilmicGrainCompute";
+inline constexpr char kScreenOverlayShaderName[] = "Hidden/Effects/ScreenOverlay";
+inline constexpr char kVignetteDarkenShaderName[] = "Hidden/Effects/VignetteDarken";
+inline constexpr char kSeparableBlurShaderName[] = "Hidden/Effects/SeparableBlur";
+inline constexpr char kChromaticAberrationShaderName[] = "Hidden/Effects/ChromaticAberration";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -73,6 +81,13 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kOptimizedBloomShaderName, "OptimizedBloom.glsl", 6},
     {kContrastEnhanceBlurShaderName, "ContrastEnhanceBlur.glsl", 1},
     {kContrastEnhanceCompositeShaderName, "ContrastEnhanceComposite.glsl", 1},
+    {kGlobalFogShaderName, "GlobalFog.glsl", 3},
+    {kFilmicGrainShaderName, "FilmicGrain.glsl", 3},
+    {kFilmicGrainComputeShaderName, "FilmicGrainCompute.glsl", 5},
+    {kScreenOverlayShaderName, "ScreenOverlay.glsl", 5},
+    {kVignetteDarkenShaderName, "VignetteDarken.glsl", 1},
+    {kSeparableBlurShaderName, "SeparableBlur.glsl", 1},
+    {kChromaticAberrationShaderName, "ChromaticAberration.glsl", 3},
 };
 
 // Property names.
@@ -119,6 +134,28 @@ inline constexpr char kPropOcclusionParams[] = "_OcclusionParams";
 inline constexpr char kPropBlurOffset[] = "_BlurTexelOffset";
 inline constexpr char kPropOcclusionTex[] = "_OcclusionTex";
 inline constexpr char kPropRandomTex[] = "_RandomTex";
+// The screen effects' properties.
+inline constexpr char kPropCameraDepthTex[] = "_CameraDepthTexture";
+inline constexpr char kPropFrustumCorners[] = "_FrustumCornersWS";
+inline constexpr char kPropCameraPosition[] = "_CameraWS";
+inline constexpr char kPropStartDistance[] = "_StartDistance";
+inline constexpr char kPropFogHeight[] = "_Y";
+inline constexpr char kPropFogDensity[] = "_GlobalDensity";
+inline constexpr char kPropFogColor[] = "_FogColor";
+inline constexpr char kPropNoiseTex[] = "_NoiseTex";
+inline constexpr char kPropNoisePerChannel[] = "_NoisePerChannel";
+inline constexpr char kPropNoiseTiling[] = "_NoiseTilingPerChannel";
+inline constexpr char kPropMidGrey[] = "_MidGrey";
+inline constexpr char kPropNoiseAmount[] = "_NoiseAmount";
+inline constexpr char kPropFrameNumber[] = "_FrameNumber";
+inline constexpr char kPropUvTransform[] = "_UV_Transform";
+inline constexpr char kPropOverlay[] = "_Overlay";
+inline constexpr char kPropVignetteBlur[] = "_Blur";
+inline constexpr char kPropVignetteTex[] = "_VignetteTex";
+inline constexpr char kPropChannelShift[] = "_ChromaticAberration";
+inline constexpr char kPropAxialShift[] = "_AxialAberration";
+inline constexpr char kPropBlurDistance[] = "_BlurDistance";
+inline constexpr char kPropLuminance[] = "_Luminance";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -171,4 +208,29 @@ struct LegacyEffectPropertyIDs
     int32_t randomTex;
 };
 const LegacyEffectPropertyIDs& GetLegacyEffectPropertyIDs();
+
+struct ScreenEffectPropertyIDs
+{
+    int32_t frustumCorners;
+    int32_t cameraPosition;
+    int32_t startDistance;
+    int32_t fogHeight;
+    int32_t fogDensity;
+    int32_t fogColor;
+    int32_t noiseTex;
+    int32_t noisePerChannel;
+    int32_t noiseTiling;
+    int32_t midGrey;
+    int32_t noiseAmount;
+    int32_t frameNumber;
+    int32_t uvTransform;
+    int32_t overlay;
+    int32_t vignetteBlur;
+    int32_t vignetteTex;
+    int32_t channelShift;
+    int32_t axialShift;
+    int32_t blurDistance;
+    int32_t luminance;
+};
+const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs();
 } // namespace image_effects

@@ -17,10 +17,15 @@ void EffectTest::SetUp()
         kPropCenterRadius, kPropAngle, kPropCurrentLuminance, kPropAdaptParams, kPropAdaptedLuminance,
         kPropAccumulation, kPropGrainTex, kPropScratchTex, kPropGrainOffsetScale, kPropScratchOffsetScale,
         kPropNoiseStrength, kPropFarCorner, kPropNoiseScale, kPropOcclusionParams, kPropBlurOffset,
-        kPropOcclusionTex, kPropRandomTex, kPropParameter, kPropBlurredTex, kPropBloom},
+        kPropOcclusionTex, kPropRandomTex, kPropParameter, kPropBlurredTex, kPropBloom, kPropFrustumCorners,
+        kPropCameraPosition, kPropStartDistance, kPropFogHeight, kPropFogDensity, kPropFogColor, kPropNoiseTex,
+        kPropNoisePerChannel, kPropNoiseTiling, kPropMidGrey, kPropNoiseAmount, kPropFrameNumber, kPropUvTransform,
+        kPropOverlay, kPropVignetteBlur, kPropVignetteTex, kPropChannelShift, kPropAxialShift, kPropBlurDistance,
+        kPropLuminance, kPropMainTex},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
-                                 kPropRandomTex, kPropBlurredTex, kPropBloom});
+                                 kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
+                                 kPropVignetteTex});
     m_Camera = m_Bench->NewCamera();
 }
 
