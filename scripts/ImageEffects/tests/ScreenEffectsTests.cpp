@@ -4,6 +4,9 @@
 // cells), screen overlay (the blend pass, a pass past the shader's) and the
 // vignette with chromatic aberration (the pre-pass chain and its shortcuts);
 // the owned materials going at disable.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Foundation/Math/ScriptRandom.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
@@ -16,6 +19,7 @@
 #include "managed/OrvexEngine/Time.h"
 #include "scripts/ImageEffects/FilmicNoiseAndGrain.h"
 #include "scripts/ImageEffects/GlobalFog.h"
+#include "scripts/ImageEffects/OptimizedBloom.h"
 #include "scripts/ImageEffects/ScreenOverlay.h"
 #include "scripts/ImageEffects/VignetteAndChromaticAberration.h"
 #include "scripts/ImageEffects/tests/EffectTestSupport.h"
@@ -517,6 +521,68 @@ TEST_F(ScreenEffectTest, AMissingShaderSwitchesEachEffectOffAndCopies)
     RunFrame(overlay, 64, 48);
     ASSERT_EQ(1u, Bench().Blits().size());
     EXPECT_EQ(BlitRecord::kCopy, Bench().Blits()[0].kind);
+}
+TEST_F(ScreenEffectTest, AStackOfFourChainsEachStageIntoTheNextAndTheLastIntoTheTarget)
+{
+    GlobalFog* fog = NewFog();
+    OptimizedBloom* bloom = AddEffect<OptimizedBloom>();
+    bloom->bloomShader = Bench().AddShader(kOptimizedBloomShaderName, 6);
+    Tonemapping* tonemapping = AddEffect<Tonemapping>();
+    tonemapping->toneShader = Bench().AddShader(kTonemapperShaderName, 11);
+    VignetteAndChromaticAberration* vignette = AddEffect<VignetteAndChromaticAberration>();
+    vignette->darkenShader = Bench().AddShader(kVignetteDarkenShaderName, 1);
+    vignette->blurShader = Bench().AddShader(kSeparableBlurShaderName, 1);
+    vignette->aberrationShader = Bench().AddShader(kChromaticAberrationShaderName, 3);
+    Bench().World().Step();
+    ASSERT_EQ((std::vector<const void*>{EffectTestBench::NativeOf(fog), EffectTestBench::NativeOf(bloom),
+                                        EffectTestBench::NativeOf(tonemapping), EffectTestBench::NativeOf(vignette)}),
+              Bench().FinalFilters(EffectCamera()))
+        << "component order";
+
+    auto* camera = static_cast<::Camera*>(const_cast<void*>(EffectTestBench::NativeOf(EffectCamera())));
+    ASSERT_NE(nullptr, camera->GetImageFilters());
+    ImageFilterRecord& record = *camera->GetImageFilters();
+    Ref<OrvexEngine::RenderTexture> target = Bench().SourceImage(64, 48);
+    auto* nativeTarget = static_cast<::RenderTexture*>(const_cast<void*>(EffectTestBench::NativeOf(target.Get())));
+    // The stage's temporaries take the size of the camera being rendered.
+    EffectCamera()->set_targetTexture(target.Get());
+    CameraRenderRegistry& registry = GetCameraRenderRegistry();
+    Camera* previous = registry.GetCurrentCamera();
+    registry.SetCurrentCamera(camera);
+    record.Prepare(false, false, 1);
+    registry.SetCurrentCamera(previous);
+    ASSERT_NE(nullptr, record.GetFirstTemporary());
+    EXPECT_EQ(64, record.GetFirstTemporary()->GetWidth());
+    const void* cameraImage = record.GetStageSource(false, false);
+    Bench().ClearRecords();
+    record.RunStage(nativeTarget, false, kImageFilterStageFinal, false, false);
+
+    // Each stage's input and output.
+    const std::vector<DrawRecord> fogPasses = DrawsOf(Bench().Draws(), "SetPass");
+    ASSERT_EQ(1u, fogPasses.size());
+    const void* fogIn = NativeMaterial(fog->fogPassMaterial).GetTexture(ID(kPropMainTex));
+    const void* fogOut = fogPasses[0].target;
+    const std::vector<BlitRecord> bloomBlits = BlitsWith(kOptimizedBloomShaderName);
+    const std::vector<BlitRecord> toneBlits = BlitsWith(kTonemapperShaderName);
+    std::vector<BlitRecord> vignetteBlits = BlitsWith(kVignetteDarkenShaderName);
+    const std::vector<BlitRecord> aberrationBlits = BlitsWith(kChromaticAberrationShaderName);
+    ASSERT_FALSE(bloomBlits.empty());
+    ASSERT_EQ(1u, toneBlits.size());
+    ASSERT_EQ(1u, vignetteBlits.size());
+    ASSERT_EQ(1u, aberrationBlits.size());
+    EXPECT_EQ(cameraImage, fogIn) << "the first stage reads the camera's image";
+    EXPECT_NE(nullptr, fogOut);
+    EXPECT_EQ(fogOut, bloomBlits.front().source.texture);
+    EXPECT_EQ(0, bloomBlits.back().pass);
+    EXPECT_EQ(fogOut, bloomBlits.back().source.texture);
+    const void* bloomOut = bloomBlits.back().destination.texture;
+    EXPECT_NE(fogOut, bloomOut);
+    EXPECT_EQ(bloomOut, toneBlits[0].source.texture);
+    const void* toneOut = toneBlits[0].destination.texture;
+    EXPECT_NE(bloomOut, toneOut);
+    EXPECT_EQ(toneOut, vignetteBlits[0].source.texture);
+    EXPECT_EQ(nativeTarget, aberrationBlits[0].destination.texture) << "the last stage writes the camera's target";
+    EXPECT_EQ(0u, Bench().TemporariesInUse()) << "the stage gives its temporaries back";
 }
 } // namespace
 } // namespace effect_test
