@@ -120,9 +120,7 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
     vignette->blurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
     vignette->aberrationShader = s_Bench->AddShader(kChromaticAberrationShaderName, 3);
     s_Bench->World().Step();
-    // The effects run one at a time here: off the camera's filter list.
-    for (CameraImageEffect* effect : std::initializer_list<CameraImageEffect*>{fog, grain, overlay, vignette})
-        effect->set_enabled(false);
+    // Frames of the bench render no camera: each effect runs only when called.
 
     const ScreenEffectPropertyIDs& ids = GetScreenEffectPropertyIDs();
     const EffectPropertyIDs& shared = GetEffectPropertyIDs();
