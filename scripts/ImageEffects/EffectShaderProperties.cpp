@@ -44,7 +44,9 @@ const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs()
         ID(kPropFogDensity),     ID(kPropFogColor),       ID(kPropNoiseTex),      ID(kPropNoisePerChannel),
         ID(kPropNoiseTiling),    ID(kPropMidGrey),        ID(kPropNoiseAmount),   ID(kPropFrameNumber),
         ID(kPropUvTransform),    ID(kPropOverlay),        ID(kPropVignetteBlur),  ID(kPropVignetteTex),
-        ID(kPropChannelShift),   ID(kPropAxialShift),     ID(kPropBlurDistance),  ID(kPropLuminance)};
+        ID(kPropChannelShift),   ID(kPropAxialShift),     ID(kPropBlurDistance),  ID(kPropLuminance),
+        ID(kPropDepthTex),       ID(kPropBlurredDepthTex), ID(kPropSensitivity),  ID(kPropBgFade),
+        ID(kPropSampleDistance), ID(kPropBgColor),        ID(kPropExponent)};
     return s_IDs;
 }
 } // namespace image_effects

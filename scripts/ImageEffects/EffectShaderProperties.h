@@ -45,6 +45,11 @@ inline constexpr char kScreenOverlayShaderName[] = "Hidden/Effects/ScreenOverlay
 inline constexpr char kVignetteDarkenShaderName[] = "Hidden/Effects/VignetteDarken";
 inline constexpr char kSeparableBlurShaderName[] = "Hidden/Effects/SeparableBlur";
 inline constexpr char kChromaticAberrationShaderName[] = "Hidden/Effects/ChromaticAberration";
+// The edge and displacement effects' shaders.
+inline constexpr char kFisheyeShaderName[] = "Hidden/Effects/Fisheye";
+inline constexpr char kCreaseDepthCopyShaderName[] = "Hidden/Effects/CreaseDepthCopy";
+inline constexpr char kCreaseCompositeShaderName[] = "Hidden/Effects/CreaseComposite";
+inline constexpr char kEdgeDetectShaderName[] = "Hidden/Effects/EdgeDetect";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -88,6 +93,10 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kVignetteDarkenShaderName, "VignetteDarken.glsl", 1},
     {kSeparableBlurShaderName, "SeparableBlur.glsl", 1},
     {kChromaticAberrationShaderName, "ChromaticAberration.glsl", 3},
+    {kFisheyeShaderName, "Fisheye.glsl", 1},
+    {kCreaseDepthCopyShaderName, "CreaseDepthCopy.glsl", 1},
+    {kCreaseCompositeShaderName, "CreaseComposite.glsl", 1},
+    {kEdgeDetectShaderName, "EdgeDetect.glsl", 5},
 };
 
 // Property names.
@@ -156,6 +165,14 @@ inline constexpr char kPropChannelShift[] = "_ChromaticAberration";
 inline constexpr char kPropAxialShift[] = "_AxialAberration";
 inline constexpr char kPropBlurDistance[] = "_BlurDistance";
 inline constexpr char kPropLuminance[] = "_Luminance";
+// The edge effects' properties.
+inline constexpr char kPropDepthTex[] = "_DepthTex";
+inline constexpr char kPropBlurredDepthTex[] = "_BlurredDepthTex";
+inline constexpr char kPropSensitivity[] = "_Sensitivity";
+inline constexpr char kPropBgFade[] = "_BgFade";
+inline constexpr char kPropSampleDistance[] = "_SampleDistance";
+inline constexpr char kPropBgColor[] = "_BgColor";
+inline constexpr char kPropExponent[] = "_Exponent";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -231,6 +248,13 @@ struct ScreenEffectPropertyIDs
     int32_t axialShift;
     int32_t blurDistance;
     int32_t luminance;
+    int32_t depthTex;
+    int32_t blurredDepthTex;
+    int32_t sensitivity;
+    int32_t bgFade;
+    int32_t sampleDistance;
+    int32_t bgColor;
+    int32_t exponent;
 };
 const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs();
 } // namespace image_effects

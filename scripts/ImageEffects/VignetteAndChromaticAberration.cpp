@@ -6,6 +6,7 @@
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/SeparableIterations.h"
 
 #include <cmath>
 
@@ -93,18 +94,8 @@ void VignetteAndChromaticAberration::OnRenderImage(Ref<RenderTexture> source, Re
         {
             half = RenderTexture::GetTemporary(w / 2, h / 2, 0, format);
             Graphics::Blit(source, half, aberrationMaterial, kDownsamplePass);
-            const float step = edgeBlurStep * kBlurUnit;
-            for (int32_t i = 0; i < kBlurRounds; ++i)
-            {
-                blurMaterial->SetVector(shared.offsets, Vector4(0.0f, step, 0.0f, 0.0f));
-                Ref<RenderTexture> next = RenderTexture::GetTemporary(w / 2, h / 2, 0, format);
-                Graphics::Blit(half, next, blurMaterial);
-                RenderTexture::ReleaseTemporary(half);
-                blurMaterial->SetVector(shared.offsets, Vector4(step / aspect, 0.0f, 0.0f, 0.0f));
-                half = RenderTexture::GetTemporary(w / 2, h / 2, 0, format);
-                Graphics::Blit(next, half, blurMaterial);
-                RenderTexture::ReleaseTemporary(next);
-            }
+            half = AspectBlurRounds(blurMaterial.Get(), shared.offsets, half, format, edgeBlurStep * kBlurUnit, aspect,
+                                    kBlurRounds);
         }
         darkenMaterial->SetFloat(shared.intensity, darkening);
         darkenMaterial->SetFloat(ids.vignetteBlur, edgeBlur);

@@ -21,11 +21,12 @@ void EffectTest::SetUp()
         kPropCameraPosition, kPropStartDistance, kPropFogHeight, kPropFogDensity, kPropFogColor, kPropNoiseTex,
         kPropNoisePerChannel, kPropNoiseTiling, kPropMidGrey, kPropNoiseAmount, kPropFrameNumber, kPropUvTransform,
         kPropOverlay, kPropVignetteBlur, kPropVignetteTex, kPropChannelShift, kPropAxialShift, kPropBlurDistance,
-        kPropLuminance, kPropMainTex},
+        kPropLuminance, kPropMainTex, kPropDepthTex, kPropBlurredDepthTex, kPropSensitivity, kPropBgFade,
+        kPropSampleDistance, kPropBgColor, kPropExponent},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
                                  kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
-                                 kPropVignetteTex});
+                                 kPropVignetteTex, kPropDepthTex, kPropBlurredDepthTex});
     m_Camera = m_Bench->NewCamera();
 }
 
