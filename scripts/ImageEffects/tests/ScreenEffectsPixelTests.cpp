@@ -2,7 +2,9 @@
 // gradient and read back: fog of density 0, an overlay multiplying by white
 // and the vignette without darkening or aberration leave the image as it is;
 // multiplying by 50 % grey halves it; and a stack of fog, overlay, bloom and
-// vignette gives the product of what each does alone to a white image.
+// vignette gives the product of what each does alone to a white image;
+// fisheye without bend is the identity, and edge detection on colour marks
+// the one vertical edge of a two-colour image and nothing else.
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
@@ -248,5 +250,53 @@ TEST_F(ScreenEffectPixels, AStackOfFourIsTheProductOfTheSingleRuns)
         }
     EXPECT_LE(Worst(product, Read(b)), 3) << "within 3/255";
     EXPECT_GT(Worst(m_Gradient, Read(b)), 10) << "the stack does change the image";
+}
+TEST_F(ScreenEffectPixels, FisheyeWithoutBendLeavesTheImage)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target destination = Make(kWidth, kHeight);
+    Pass("Fisheye.glsl", 0, source, destination, [](const effect_test::EffectPassProgram& p) {
+        glUniform4f(p.Uniform(kPropIntensity), 0.0f, 0.0f, 0.0f, 0.0f);
+    });
+    EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
+    Pass("Fisheye.glsl", 0, source, destination, [](const effect_test::EffectPassProgram& p) {
+        glUniform4f(p.Uniform(kPropIntensity), 0.0234375f, 0.0078125f, 0.0234375f, 0.0078125f);
+    });
+    EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a bend moves texels";
+}
+
+TEST_F(ScreenEffectPixels, EdgesOnColourMarkOnlyTheOneVerticalEdge)
+{
+    constexpr int kEdge = kWidth / 2;
+    Pixels halves(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            halves[y * kWidth + x] = x < kEdge ? std::array<uint8_t, 4>{40, 60, 200, 255}
+                                               : std::array<uint8_t, 4>{230, 210, 30, 255};
+    const Target source = Make(kWidth, kHeight, &halves);
+    // Point sampling, as neighbouring texels are compared.
+    glBindTexture(GL_TEXTURE_2D, source.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const Target destination = Make(kWidth, kHeight);
+    Pass("EdgeDetect.glsl", 4, source, destination, [](const effect_test::EffectPassProgram& p) {
+        glUniform4f(p.Uniform(kPropSensitivity), 1.0f, 1.0f, 1.0f, 1.0f);
+        glUniform1f(p.Uniform(kPropBgFade), 0.0f);
+        glUniform1f(p.Uniform(kPropSampleDistance), 1.0f);
+        glUniform4f(p.Uniform(kPropBgColor), 1.0f, 1.0f, 1.0f, 1.0f);
+        glUniform1f(p.Uniform(kPropExponent), 1.0f);
+        glUniform1f(p.Uniform(kPropThreshold), 0.2f);
+    });
+    const Pixels result = Read(destination);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const auto& texel = result[y * kWidth + x];
+            const bool onEdge = x == kEdge - 1 || x == kEdge;
+            if (onEdge)
+                EXPECT_EQ(0, texel[0] + texel[1] + texel[2]) << x << "," << y << " is marked";
+            else
+                EXPECT_LE(Worst({halves[y * kWidth + x]}, {texel}), 1) << x << "," << y << " is left";
+        }
 }
 } // namespace
