@@ -1,6 +1,6 @@
 // The script side of one frame of each screen effect on the recording device
-// (global fog, overlay and vignette at 128 x 96, filmic grain at 1280 x 720,
-// 20 columns of tiles) against the same property sets, blits and
+// (global fog, overlay, vignette, fisheye, crease shading and edge detection
+// at 128 x 96, filmic grain at 1280 x 720, 20 columns of tiles) against the same property sets, blits and
 // immediate-mode quads issued directly from C++ with the effect's own
 // materials, each reporting the managed bytes it allocates per frame; and a
 // stack of fog, overlay, fast bloom and vignette drawn on the software
@@ -15,7 +15,10 @@
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/ImageEffects/CreaseShading.h"
+#include "scripts/ImageEffects/EdgeDetection.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/Fisheye.h"
 #include "scripts/ImageEffects/FilmicNoiseAndGrain.h"
 #include "scripts/ImageEffects/GlobalFog.h"
 #include "scripts/ImageEffects/ScreenOverlay.h"
@@ -119,6 +122,14 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
     vignette->darkenShader = s_Bench->AddShader(kVignetteDarkenShaderName, 1);
     vignette->blurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
     vignette->aberrationShader = s_Bench->AddShader(kChromaticAberrationShaderName, 3);
+    Fisheye* fisheye = s_Bench->World().AddScript<Fisheye>(object);
+    fisheye->lensShader = s_Bench->AddShader(kFisheyeShaderName, 1);
+    CreaseShading* crease = s_Bench->World().AddScript<CreaseShading>(object);
+    crease->depthBlurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
+    crease->depthCopyShader = s_Bench->AddShader(kCreaseDepthCopyShaderName, 1);
+    crease->compositeShader = s_Bench->AddShader(kCreaseCompositeShaderName, 1);
+    EdgeDetection* edges = s_Bench->World().AddScript<EdgeDetection>(object);
+    edges->edgePassShader = s_Bench->AddShader(kEdgeDetectShaderName, 5);
     s_Bench->World().Step();
     // Frames of the bench render no camera: each effect runs only when called.
 
@@ -205,6 +216,50 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
              color->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
              Graphics::Blit(color, d, vignette->aberrationMaterial, 1);
              RenderTexture::ReleaseTemporary(color);
+         },
+         &s_Small},
+        {"Fisheye", [=](auto& s, auto& d) { fisheye->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const float x = 0.05f * (static_cast<float>(kWidth) / static_cast<float>(kHeight)) * 0.15625f;
+             fisheye->lensMaterial->SetVector(shared.intensity, Vector4(x, 0.0078125f, x, 0.0078125f));
+             Graphics::Blit(s, d, fisheye->lensMaterial);
+         },
+         &s_Small},
+        {"CreaseShading", [=](auto& s, auto& d) { crease->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const auto format = OrvexEngine::RenderTextureFormat::Default;
+             Ref<RenderTexture> depth = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
+             Ref<RenderTexture> blurred = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+             Graphics::Blit(s, depth, crease->depthCopyMaterial);
+             Graphics::Blit(depth.Get(), blurred);
+             Material* blur = crease->depthBlurMaterial.Get();
+             blur->SetVector(shared.offsets, Vector4(0.0f, 0.001953125f, 0.0f, 0.0f));
+             Ref<RenderTexture> t = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+             Graphics::Blit(blurred, t, crease->depthBlurMaterial);
+             RenderTexture::ReleaseTemporary(blurred);
+             blur->SetVector(shared.offsets, Vector4(0.001953125f * 0.75f, 0.0f, 0.0f, 0.0f));
+             blurred = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+             Graphics::Blit(t, blurred, crease->depthBlurMaterial);
+             RenderTexture::ReleaseTemporary(t);
+             Material* composite = crease->compositeMaterial.Get();
+             composite->SetTexture(ids.depthTex, depth);
+             composite->SetTexture(ids.blurredDepthTex, blurred);
+             composite->SetFloat(shared.intensity, 0.5f);
+             Graphics::Blit(s, d, crease->compositeMaterial);
+             RenderTexture::ReleaseTemporary(depth);
+             RenderTexture::ReleaseTemporary(blurred);
+         },
+         &s_Small},
+        {"EdgeDetection", [=](auto& s, auto& d) { edges->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Material* m = edges->edgePassMaterial.Get();
+             m->SetVector(ids.sensitivity, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
+             m->SetFloat(ids.bgFade, 0.0f);
+             m->SetFloat(ids.sampleDistance, 1.0f);
+             m->SetVector(ids.bgColor, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
+             m->SetFloat(ids.exponent, 1.0f);
+             m->SetFloat(shared.threshold, 0.2f);
+             Graphics::Blit(s, d, edges->edgePassMaterial, 3);
          },
          &s_Small},
     };
