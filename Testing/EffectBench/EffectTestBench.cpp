@@ -198,8 +198,18 @@ const Wrapped kWrapped[] = {
 std::string ShaderText(const char* name, int passCount, const std::vector<std::string>& textures)
 {
     std::string text = std::string("Shader \"") + name + "\" {\nProperties {\n";
+    // "name:3D" declares a volume texture.
     for (const std::string& texture : textures)
-        text += " " + texture + " (\"" + texture + "\", 2D) = \"white\" {}\n";
+    {
+        const size_t colon = texture.find(':');
+        if (colon != std::string::npos && texture.substr(colon + 1) == "3D")
+        {
+            const std::string name = texture.substr(0, colon);
+            text += " " + name + " (\"" + name + "\", 3D) = \"\" {}\n";
+        }
+        else
+            text += " " + texture + " (\"" + texture + "\", 2D) = \"white\" {}\n";
+    }
     text += "}\nSubShader {\n";
     for (int i = 0; i < passCount; ++i)
         text += " Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } }\n";

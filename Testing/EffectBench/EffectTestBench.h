@@ -79,7 +79,8 @@ class EffectTestBench
 {
 public:
     // Properties whose values each material blit records, and the texture
-    // properties every shader of the bench declares (besides "_MainTex").
+    // properties every shader of the bench declares (besides "_MainTex"; an
+    // entry "name:3D" declares a volume texture).
     // Without recording (benchmarks) the bindings are left as they are.
     explicit EffectTestBench(std::vector<std::string> watchedProperties = {},
                              std::vector<std::string> textureProperties = {}, bool record = true);

@@ -46,7 +46,8 @@ const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs()
         ID(kPropUvTransform),    ID(kPropOverlay),        ID(kPropVignetteBlur),  ID(kPropVignetteTex),
         ID(kPropChannelShift),   ID(kPropAxialShift),     ID(kPropBlurDistance),  ID(kPropLuminance),
         ID(kPropDepthTex),       ID(kPropBlurredDepthTex), ID(kPropSensitivity),  ID(kPropBgFade),
-        ID(kPropSampleDistance), ID(kPropBgColor),        ID(kPropExponent)};
+        ID(kPropSampleDistance), ID(kPropBgColor),        ID(kPropExponent),      ID(kPropLookupScale),
+        ID(kPropLookupOffset),   ID(kPropLookupTex)};
     return s_IDs;
 }
 } // namespace image_effects

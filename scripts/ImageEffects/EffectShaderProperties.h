@@ -50,6 +50,7 @@ inline constexpr char kFisheyeShaderName[] = "Hidden/Effects/Fisheye";
 inline constexpr char kCreaseDepthCopyShaderName[] = "Hidden/Effects/CreaseDepthCopy";
 inline constexpr char kCreaseCompositeShaderName[] = "Hidden/Effects/CreaseComposite";
 inline constexpr char kEdgeDetectShaderName[] = "Hidden/Effects/EdgeDetect";
+inline constexpr char kLookup3DShaderName[] = "Hidden/Effects/ColorCorrection3DLookup";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -97,6 +98,7 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kCreaseDepthCopyShaderName, "CreaseDepthCopy.glsl", 1},
     {kCreaseCompositeShaderName, "CreaseComposite.glsl", 1},
     {kEdgeDetectShaderName, "EdgeDetect.glsl", 5},
+    {kLookup3DShaderName, "ColorCorrection3DLookup.glsl", 2},
 };
 
 // Property names.
@@ -173,6 +175,9 @@ inline constexpr char kPropBgFade[] = "_BgFade";
 inline constexpr char kPropSampleDistance[] = "_SampleDistance";
 inline constexpr char kPropBgColor[] = "_BgColor";
 inline constexpr char kPropExponent[] = "_Exponent";
+inline constexpr char kPropLookupScale[] = "_Scale";
+inline constexpr char kPropLookupOffset[] = "_Offset";
+inline constexpr char kPropLookupTex[] = "_ClutTex";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -255,6 +260,9 @@ struct ScreenEffectPropertyIDs
     int32_t sampleDistance;
     int32_t bgColor;
     int32_t exponent;
+    int32_t lookupScale;
+    int32_t lookupOffset;
+    int32_t lookupTex;
 };
 const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs();
 } // namespace image_effects

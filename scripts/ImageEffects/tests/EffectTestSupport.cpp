@@ -22,11 +22,12 @@ void EffectTest::SetUp()
         kPropNoisePerChannel, kPropNoiseTiling, kPropMidGrey, kPropNoiseAmount, kPropFrameNumber, kPropUvTransform,
         kPropOverlay, kPropVignetteBlur, kPropVignetteTex, kPropChannelShift, kPropAxialShift, kPropBlurDistance,
         kPropLuminance, kPropMainTex, kPropDepthTex, kPropBlurredDepthTex, kPropSensitivity, kPropBgFade,
-        kPropSampleDistance, kPropBgColor, kPropExponent},
+        kPropSampleDistance, kPropBgColor, kPropExponent, kPropLookupScale, kPropLookupOffset, kPropLookupTex},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
                                  kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
-                                 kPropVignetteTex, kPropDepthTex, kPropBlurredDepthTex});
+                                 kPropVignetteTex, kPropDepthTex, kPropBlurredDepthTex,
+                                 std::string(kPropLookupTex) + ":3D"});
     m_Camera = m_Bench->NewCamera();
 }
 
