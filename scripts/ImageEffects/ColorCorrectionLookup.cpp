@@ -106,12 +106,24 @@ void ColorCorrectionLookup::Convert(Ref<Texture2D> strip, Ref<zembla::String> na
         convertedFrom = zembla::String::FromUtf8("");
         return;
     }
+    // Rows are read at the strip's own width: a strip a few columns wider
+    // than N x N still passes the check, and its extra columns are skipped
+    // rather than shifting every row after the first.
+    const int32_t rowLength = strip->get_width();
     Ref<Array<Color>> c = strip->GetPixels();
-    Ref<Array<Color>> table = Array<Color>::New(c->Length());
-    for (int32_t i = 0; i < n; ++i)
+    Ref<Array<Color>> table = Array<Color>::New(n * n * n);
+    const Color* from = c->Data();
+    Color* to = table->Data();
+    // Entry (i, j, k) = strip pixel (i + N k, N - 1 - j); the loops run in
+    // the table's order, red fastest.
+    for (int32_t k = 0; k < n; ++k)
         for (int32_t j = 0; j < n; ++j)
-            for (int32_t k = 0; k < n; ++k)
-                (*table)[i + n * j + n * n * k] = (*c)[i + n * k + n * n * (n - 1 - j)];
+        {
+            const Color* row = from + static_cast<size_t>(rowLength) * (n - 1 - j) + n * k;
+            Color* out = to + n * j + n * n * k;
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = row[i];
+        }
     ReplaceVolume(n, table);
     convertedFrom = name;
 }

@@ -4,17 +4,20 @@
 // immediate-mode quads issued directly from C++ with the effect's own
 // materials, each reporting the managed bytes it allocates per frame; and a
 // stack of fog, overlay, fast bloom and vignette drawn on the software
-// rasteriser at 128 x 96 against four plain copies there, in the same
-// program.
+// rasteriser at 128 x 96 against four plain copies there; and the 3D lookup
+// table's conversion from a 1024 x 32 strip against a plain copy of the same
+// texels into a 32^3 array, in the same program.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/EffectBench/EffectTestBench.h"
 #include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/ImageEffects/ColorCorrectionLookup.h"
 #include "scripts/ImageEffects/CreaseShading.h"
 #include "scripts/ImageEffects/EdgeDetection.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
@@ -60,6 +63,7 @@ struct Images
 };
 Images s_Small;
 Images s_Large;
+OrvexEngine::Texture2D* s_Strip = nullptr;
 
 // Runs one frame function per iteration after a first frame outside the
 // timing, and reports the managed bytes allocated per frame.
@@ -130,6 +134,9 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
     crease->compositeShader = s_Bench->AddShader(kCreaseCompositeShaderName, 1);
     EdgeDetection* edges = s_Bench->World().AddScript<EdgeDetection>(object);
     edges->edgePassShader = s_Bench->AddShader(kEdgeDetectShaderName, 5);
+    s_Bench->Caps().has3DTexture = true;
+    ColorCorrectionLookup* lookup = s_Bench->World().AddScript<ColorCorrectionLookup>(object);
+    lookup->lookupShader = s_Bench->AddShader(kLookup3DShaderName, 2);
     s_Bench->World().Step();
     // Frames of the bench render no camera: each effect runs only when called.
 
@@ -262,7 +269,39 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
              Graphics::Blit(s, d, edges->edgePassMaterial, 3);
          },
          &s_Small},
+        {"ColorCorrectionLookup", [=](auto& s, auto& d) { lookup->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             OrvexEngine::Texture3D* volume = lookup->lookupVolume.Get();
+             volume->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+             Material* m = lookup->lookupMaterial.Get();
+             m->SetFloat(ids.lookupScale, 0.9375f);
+             m->SetFloat(ids.lookupOffset, 0.03125f);
+             m->SetTexture(ids.lookupTex, lookup->lookupVolume);
+             Graphics::Blit(s, d, lookup->lookupMaterial,
+                            OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear ? 1 : 0);
+         },
+         &s_Small},
     };
+    // The conversion of a 32-slice strip, and the plain copy of its texels.
+    Ref<OrvexEngine::Texture2D> strip = zembla::New<OrvexEngine::Texture2D>(1024, 32);
+    s_Strip = strip.Get();
+    benchmark::RegisterBenchmark("BM_LookupConvertStrip1024x32", [lookup](benchmark::State& state) {
+        Ref<OrvexEngine::Texture2D> held(s_Strip);
+        Ref<zembla::String> name = zembla::String::FromUtf8("strip");
+        for (auto _ : state)
+            lookup->Convert(held, name);
+    });
+    benchmark::RegisterBenchmark("BM_PlainCopyInto32Cube", [](benchmark::State& state) {
+        std::vector<OrvexEngine::Color> texels(32 * 32 * 32, OrvexEngine::Color(0.5f, 0.25f, 0.75f, 1.0f));
+        std::vector<OrvexEngine::Color> cube(texels.size());
+        for (auto _ : state)
+        {
+            for (size_t i = 0; i < texels.size(); ++i)
+                cube[i] = texels[i];
+            benchmark::DoNotOptimize(cube.data());
+            benchmark::ClobberMemory();
+        }
+    });
     for (const Pair& pair : pairs)
     {
         const Images* images = pair.images;

@@ -110,6 +110,19 @@ TEST_F(LookupTest, AStripOfNSlicesIsConvertedAndAMalformedOneRefused)
     EXPECT_EQ(table.Get(), lookup->lookupVolume.Get()) << "the table in use stays";
     lookup->Convert(nullptr, zembla::String::FromUtf8("none"));
     EXPECT_EQ(table.Get(), lookup->lookupVolume.Get());
+    // A strip a column wider than 16 x 16 passes the check; its rows are read
+    // at their own width.
+    Ref<OrvexEngine::Texture2D> wide = zembla::New<OrvexEngine::Texture2D>(257, 16);
+    m_Strips.push_back(wide);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 257; ++x)
+            wide->SetPixel(x, y, x < 256 ? Swapped((x % 16) / 15.0f, (15 - y) / 15.0f, (x / 16) / 15.0f)
+                                         : OrvexEngine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    wide->Apply();
+    lookup->Convert(wide, zembla::String::FromUtf8("wide"));
+    EXPECT_EQ("wide", lookup->convertedFrom->ToUtf8());
+    EXPECT_EQ((std::array<int, 4>{51, 136, 255, 255}), Entry(*lookup, 15, 8, 3));
+    table = lookup->lookupVolume;
     EXPECT_FALSE(lookup->ValidDimensions(Strip(4, 3, Swapped)));
     EXPECT_TRUE(lookup->ValidDimensions(Strip(4, 4, Swapped)));
 }
