@@ -47,7 +47,8 @@ const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs()
         ID(kPropChannelShift),   ID(kPropAxialShift),     ID(kPropBlurDistance),  ID(kPropLuminance),
         ID(kPropDepthTex),       ID(kPropBlurredDepthTex), ID(kPropSensitivity),  ID(kPropBgFade),
         ID(kPropSampleDistance), ID(kPropBgColor),        ID(kPropExponent),      ID(kPropLookupScale),
-        ID(kPropLookupOffset),   ID(kPropLookupTex)};
+        ID(kPropLookupOffset),   ID(kPropLookupTex),      ID(kPropRgbRampTex),    ID(kPropZCurveTex),
+        ID(kPropRgbDepthRampTex), ID(kPropSelectiveFrom), ID(kPropSelectiveTo)};
     return s_IDs;
 }
 } // namespace image_effects

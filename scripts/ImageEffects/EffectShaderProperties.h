@@ -51,6 +51,9 @@ inline constexpr char kCreaseDepthCopyShaderName[] = "Hidden/Effects/CreaseDepth
 inline constexpr char kCreaseCompositeShaderName[] = "Hidden/Effects/CreaseComposite";
 inline constexpr char kEdgeDetectShaderName[] = "Hidden/Effects/EdgeDetect";
 inline constexpr char kLookup3DShaderName[] = "Hidden/Effects/ColorCorrection3DLookup";
+inline constexpr char kCurvesShaderName[] = "Hidden/Effects/ColorCorrectionCurves";
+inline constexpr char kCurvesDepthShaderName[] = "Hidden/Effects/ColorCorrectionCurvesDepth";
+inline constexpr char kSelectiveColorShaderName[] = "Hidden/Effects/ColorCorrectionSelective";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -99,6 +102,9 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kCreaseCompositeShaderName, "CreaseComposite.glsl", 1},
     {kEdgeDetectShaderName, "EdgeDetect.glsl", 5},
     {kLookup3DShaderName, "ColorCorrection3DLookup.glsl", 2},
+    {kCurvesShaderName, "ColorCorrectionCurves.glsl", 1},
+    {kCurvesDepthShaderName, "ColorCorrectionCurvesDepth.glsl", 1},
+    {kSelectiveColorShaderName, "ColorCorrectionSelective.glsl", 1},
 };
 
 // Property names.
@@ -178,6 +184,11 @@ inline constexpr char kPropExponent[] = "_Exponent";
 inline constexpr char kPropLookupScale[] = "_Scale";
 inline constexpr char kPropLookupOffset[] = "_Offset";
 inline constexpr char kPropLookupTex[] = "_ClutTex";
+inline constexpr char kPropRgbRampTex[] = "_RgbTex";
+inline constexpr char kPropZCurveTex[] = "_ZCurve";
+inline constexpr char kPropRgbDepthRampTex[] = "_RgbDepthTex";
+inline constexpr char kPropSelectiveFrom[] = "_SelColor";
+inline constexpr char kPropSelectiveTo[] = "_TargetColor";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -263,6 +274,11 @@ struct ScreenEffectPropertyIDs
     int32_t lookupScale;
     int32_t lookupOffset;
     int32_t lookupTex;
+    int32_t rgbRampTex;
+    int32_t zCurveTex;
+    int32_t rgbDepthRampTex;
+    int32_t selectiveFrom;
+    int32_t selectiveTo;
 };
 const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs();
 } // namespace image_effects

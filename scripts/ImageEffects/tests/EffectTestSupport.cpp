@@ -22,12 +22,14 @@ void EffectTest::SetUp()
         kPropNoisePerChannel, kPropNoiseTiling, kPropMidGrey, kPropNoiseAmount, kPropFrameNumber, kPropUvTransform,
         kPropOverlay, kPropVignetteBlur, kPropVignetteTex, kPropChannelShift, kPropAxialShift, kPropBlurDistance,
         kPropLuminance, kPropMainTex, kPropDepthTex, kPropBlurredDepthTex, kPropSensitivity, kPropBgFade,
-        kPropSampleDistance, kPropBgColor, kPropExponent, kPropLookupScale, kPropLookupOffset, kPropLookupTex},
+        kPropSampleDistance, kPropBgColor, kPropExponent, kPropLookupScale, kPropLookupOffset, kPropLookupTex,
+        kPropRgbRampTex, kPropZCurveTex, kPropRgbDepthRampTex, kPropSelectiveFrom, kPropSelectiveTo},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
                                  kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
                                  kPropVignetteTex, kPropDepthTex, kPropBlurredDepthTex,
-                                 std::string(kPropLookupTex) + ":3D"});
+                                 std::string(kPropLookupTex) + ":3D", kPropRgbRampTex, kPropZCurveTex,
+                                 kPropRgbDepthRampTex});
     m_Camera = m_Bench->NewCamera();
 }
 
