@@ -6,7 +6,8 @@
 // stack of fog, overlay, fast bloom and vignette drawn on the software
 // rasteriser at 128 x 96 against four plain copies there; and the 3D lookup
 // table's conversion from a 1024 x 32 strip against a plain copy of the same
-// texels into a 32^3 array, in the same program.
+// texels into a 32^3 array, and the curves' ramp bake against evaluating the
+// three channel curves 256 times, in the same program.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -17,6 +18,7 @@
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/ImageEffects/ColorCorrectionCurves.h"
 #include "scripts/ImageEffects/ColorCorrectionLookup.h"
 #include "scripts/ImageEffects/CreaseShading.h"
 #include "scripts/ImageEffects/EdgeDetection.h"
@@ -137,6 +139,19 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
     s_Bench->Caps().has3DTexture = true;
     ColorCorrectionLookup* lookup = s_Bench->World().AddScript<ColorCorrectionLookup>(object);
     lookup->lookupShader = s_Bench->AddShader(kLookup3DShaderName, 2);
+    ColorCorrectionCurves* curves = s_Bench->World().AddScript<ColorCorrectionCurves>(object);
+    curves->simpleCurvesShader = s_Bench->AddShader(kCurvesShaderName, 1);
+    curves->depthCurvesShader = s_Bench->AddShader(kCurvesDepthShaderName, 1);
+    curves->selectiveShader = s_Bench->AddShader(kSelectiveColorShaderName, 1);
+    {
+        Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(2);
+        (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f);
+        (*keys)[1] = OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
+        for (Ref<OrvexEngine::AnimationCurve>* curve :
+             {&curves->redCurve, &curves->greenCurve, &curves->blueCurve, &curves->depthCurve, &curves->depthRedCurve,
+              &curves->depthGreenCurve, &curves->depthBlueCurve})
+            *curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    }
     s_Bench->World().Step();
     // Frames of the bench render no camera: each effect runs only when called.
 
@@ -269,6 +284,13 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
              Graphics::Blit(s, d, edges->edgePassMaterial, 3);
          },
          &s_Small},
+        {"ColorCorrectionCurves", [=](auto& s, auto& d) { curves->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             curves->simpleMaterial->SetTexture(ids.rgbRampTex, curves->rgbRamp);
+             curves->simpleMaterial->SetFloat(shared.saturation, 1.0f);
+             Graphics::Blit(s, d, curves->simpleMaterial);
+         },
+         &s_Small},
         {"ColorCorrectionLookup", [=](auto& s, auto& d) { lookup->OnRenderImage(s, d); },
          [=](auto& s, auto& d) {
              OrvexEngine::Texture3D* volume = lookup->lookupVolume.Get();
@@ -300,6 +322,23 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
                 cube[i] = texels[i];
             benchmark::DoNotOptimize(cube.data());
             benchmark::ClobberMemory();
+        }
+    });
+    // The ramp bake, and the three channel curves evaluated 256 times.
+    benchmark::RegisterBenchmark("BM_CurvesRampBake", [curves](benchmark::State& state) {
+        for (auto _ : state)
+            curves->UpdateRamps();
+    });
+    benchmark::RegisterBenchmark("BM_EvaluateThreeCurves256", [curves](benchmark::State& state) {
+        for (auto _ : state)
+        {
+            float sum = 0.0f;
+            for (int i = 0; i < 256; ++i)
+            {
+                const float t = static_cast<float>(i) / 255.0f;
+                sum += curves->redCurve->Evaluate(t) + curves->greenCurve->Evaluate(t) + curves->blueCurve->Evaluate(t);
+            }
+            benchmark::DoNotOptimize(sum);
         }
     });
     for (const Pair& pair : pairs)
