@@ -36,6 +36,7 @@ constexpr const char* kSetPass = "OrvexEngine.Material::SetPass(System.Int32)";
 constexpr const char* kBegin = "OrvexEngine.GL::Begin(System.Int32)";
 constexpr const char* kEnd = "OrvexEngine.GL::End()";
 constexpr const char* kTexCoord2 = "OrvexEngine.GL::TexCoord2(System.Single,System.Single)";
+constexpr const char* kMultiTexCoord2 = "OrvexEngine.GL::MultiTexCoord2(System.Int32,System.Single,System.Single)";
 constexpr const char* kVertex3 = "OrvexEngine.GL::Vertex3(System.Single,System.Single,System.Single)";
 
 // What the running bench records into; one bench at a time.
@@ -143,7 +144,7 @@ void MultiTapBlit(OrvexEngine::Texture* source, OrvexEngine::RenderTexture* dest
 
 bool SetPass(OrvexEngine::Material* mat, int32_t pass)
 {
-    s_State->draws.push_back({"SetPass", static_cast<float>(pass), 0.0f, 0.0f});
+    s_State->draws.push_back({"SetPass", static_cast<float>(pass), 0.0f, 0.0f, ::RenderTexture::GetActive()});
     return Original<OrvexEngine::Material_SetPass::Function>(kSetPass)(mat, pass);
 }
 
@@ -165,6 +166,12 @@ void TexCoord2(float x, float y)
     Original<OrvexEngine::GL_TexCoord2::Function>(kTexCoord2)(x, y);
 }
 
+void MultiTexCoord2(int32_t unit, float x, float y)
+{
+    s_State->draws.push_back({"MultiTexCoord2", static_cast<float>(unit), x, y});
+    Original<OrvexEngine::GL_MultiTexCoord2::Function>(kMultiTexCoord2)(unit, x, y);
+}
+
 void Vertex3(float x, float y, float z)
 {
     s_State->draws.push_back({"Vertex3", x, y, z});
@@ -184,14 +191,25 @@ const Wrapped kWrapped[] = {
     {kBegin, reinterpret_cast<const void*>(&Begin)},
     {kEnd, reinterpret_cast<const void*>(&End)},
     {kTexCoord2, reinterpret_cast<const void*>(&TexCoord2)},
+    {kMultiTexCoord2, reinterpret_cast<const void*>(&MultiTexCoord2)},
     {kVertex3, reinterpret_cast<const void*>(&Vertex3)},
 };
 
 std::string ShaderText(const char* name, int passCount, const std::vector<std::string>& textures)
 {
     std::string text = std::string("Shader \"") + name + "\" {\nProperties {\n";
+    // "name:3D" declares a volume texture.
     for (const std::string& texture : textures)
-        text += " " + texture + " (\"" + texture + "\", 2D) = \"white\" {}\n";
+    {
+        const size_t colon = texture.find(':');
+        if (colon != std::string::npos && texture.substr(colon + 1) == "3D")
+        {
+            const std::string name = texture.substr(0, colon);
+            text += " " + name + " (\"" + name + "\", 3D) = \"\" {}\n";
+        }
+        else
+            text += " " + texture + " (\"" + texture + "\", 2D) = \"white\" {}\n";
+    }
     text += "}\nSubShader {\n";
     for (int i = 0; i < passCount; ++i)
         text += " Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } }\n";

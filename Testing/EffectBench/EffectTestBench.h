@@ -67,17 +67,20 @@ struct BlitRecord
 
 struct DrawRecord
 {
-    std::string op; // "SetPass", "Begin", "End", "TexCoord2", "Vertex3"
+    std::string op; // "SetPass", "Begin", "End", "TexCoord2", "MultiTexCoord2" (unit, u, v), "Vertex3"
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
+    // At "SetPass": the active render texture (null for the screen).
+    const void* target = nullptr;
 };
 
 class EffectTestBench
 {
 public:
     // Properties whose values each material blit records, and the texture
-    // properties every shader of the bench declares (besides "_MainTex").
+    // properties every shader of the bench declares (besides "_MainTex"; an
+    // entry "name:3D" declares a volume texture).
     // Without recording (benchmarks) the bindings are left as they are.
     explicit EffectTestBench(std::vector<std::string> watchedProperties = {},
                              std::vector<std::string> textureProperties = {}, bool record = true);

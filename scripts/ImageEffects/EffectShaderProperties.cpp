@@ -36,4 +36,19 @@ const LegacyEffectPropertyIDs& GetLegacyEffectPropertyIDs()
         ID(kPropRandomTex)};
     return s_IDs;
 }
+
+const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs()
+{
+    static const ScreenEffectPropertyIDs s_IDs{
+        ID(kPropFrustumCorners), ID(kPropCameraPosition), ID(kPropStartDistance), ID(kPropFogHeight),
+        ID(kPropFogDensity),     ID(kPropFogColor),       ID(kPropNoiseTex),      ID(kPropNoisePerChannel),
+        ID(kPropNoiseTiling),    ID(kPropMidGrey),        ID(kPropNoiseAmount),   ID(kPropFrameNumber),
+        ID(kPropUvTransform),    ID(kPropOverlay),        ID(kPropVignetteBlur),  ID(kPropVignetteTex),
+        ID(kPropChannelShift),   ID(kPropAxialShift),     ID(kPropBlurDistance),  ID(kPropLuminance),
+        ID(kPropDepthTex),       ID(kPropBlurredDepthTex), ID(kPropSensitivity),  ID(kPropBgFade),
+        ID(kPropSampleDistance), ID(kPropBgColor),        ID(kPropExponent),      ID(kPropLookupScale),
+        ID(kPropLookupOffset),   ID(kPropLookupTex),      ID(kPropRgbRampTex),    ID(kPropZCurveTex),
+        ID(kPropRgbDepthRampTex), ID(kPropSelectiveFrom), ID(kPropSelectiveTo)};
+    return s_IDs;
+}
 } // namespace image_effects

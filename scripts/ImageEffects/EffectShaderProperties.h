@@ -37,6 +37,23 @@ inline constexpr char kBlurOptimizedShaderName[] = "Hidden/Effects/BlurOptimized
 inline constexpr char kOptimizedBloomShaderName[] = "Hidden/Effects/OptimizedBloom";
 inline constexpr char kContrastEnhanceBlurShaderName[] = "Hidden/Effects/ContrastEnhanceBlur";
 inline constexpr char kContrastEnhanceCompositeShaderName[] = "Hidden/Effects/ContrastEnhanceComposite";
+// The screen effects' shaders.
+inline constexpr char kGlobalFogShaderName[] = "Hidden/Effects/GlobalFog";
+inline constexpr char kFilmicGrainShaderName[] = "Hidden/Effects/FilmicGrain";
+inline constexpr char kFilmicGrainComputeShaderName[] = "Hidden/Effects/FilmicGrainCompute";
+inline constexpr char kScreenOverlayShaderName[] = "Hidden/Effects/ScreenOverlay";
+inline constexpr char kVignetteDarkenShaderName[] = "Hidden/Effects/VignetteDarken";
+inline constexpr char kSeparableBlurShaderName[] = "Hidden/Effects/SeparableBlur";
+inline constexpr char kChromaticAberrationShaderName[] = "Hidden/Effects/ChromaticAberration";
+// The edge and displacement effects' shaders.
+inline constexpr char kFisheyeShaderName[] = "Hidden/Effects/Fisheye";
+inline constexpr char kCreaseDepthCopyShaderName[] = "Hidden/Effects/CreaseDepthCopy";
+inline constexpr char kCreaseCompositeShaderName[] = "Hidden/Effects/CreaseComposite";
+inline constexpr char kEdgeDetectShaderName[] = "Hidden/Effects/EdgeDetect";
+inline constexpr char kLookup3DShaderName[] = "Hidden/Effects/ColorCorrection3DLookup";
+inline constexpr char kCurvesShaderName[] = "Hidden/Effects/ColorCorrectionCurves";
+inline constexpr char kCurvesDepthShaderName[] = "Hidden/Effects/ColorCorrectionCurvesDepth";
+inline constexpr char kSelectiveColorShaderName[] = "Hidden/Effects/ColorCorrectionSelective";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -73,6 +90,21 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kOptimizedBloomShaderName, "OptimizedBloom.glsl", 6},
     {kContrastEnhanceBlurShaderName, "ContrastEnhanceBlur.glsl", 1},
     {kContrastEnhanceCompositeShaderName, "ContrastEnhanceComposite.glsl", 1},
+    {kGlobalFogShaderName, "GlobalFog.glsl", 3},
+    {kFilmicGrainShaderName, "FilmicGrain.glsl", 3},
+    {kFilmicGrainComputeShaderName, "FilmicGrainCompute.glsl", 5},
+    {kScreenOverlayShaderName, "ScreenOverlay.glsl", 5},
+    {kVignetteDarkenShaderName, "VignetteDarken.glsl", 1},
+    {kSeparableBlurShaderName, "SeparableBlur.glsl", 1},
+    {kChromaticAberrationShaderName, "ChromaticAberration.glsl", 3},
+    {kFisheyeShaderName, "Fisheye.glsl", 1},
+    {kCreaseDepthCopyShaderName, "CreaseDepthCopy.glsl", 1},
+    {kCreaseCompositeShaderName, "CreaseComposite.glsl", 1},
+    {kEdgeDetectShaderName, "EdgeDetect.glsl", 5},
+    {kLookup3DShaderName, "ColorCorrection3DLookup.glsl", 2},
+    {kCurvesShaderName, "ColorCorrectionCurves.glsl", 1},
+    {kCurvesDepthShaderName, "ColorCorrectionCurvesDepth.glsl", 1},
+    {kSelectiveColorShaderName, "ColorCorrectionSelective.glsl", 1},
 };
 
 // Property names.
@@ -119,6 +151,44 @@ inline constexpr char kPropOcclusionParams[] = "_OcclusionParams";
 inline constexpr char kPropBlurOffset[] = "_BlurTexelOffset";
 inline constexpr char kPropOcclusionTex[] = "_OcclusionTex";
 inline constexpr char kPropRandomTex[] = "_RandomTex";
+// The screen effects' properties.
+inline constexpr char kPropCameraDepthTex[] = "_CameraDepthTexture";
+inline constexpr char kPropFrustumCorners[] = "_FrustumCornersWS";
+inline constexpr char kPropCameraPosition[] = "_CameraWS";
+inline constexpr char kPropStartDistance[] = "_StartDistance";
+inline constexpr char kPropFogHeight[] = "_Y";
+inline constexpr char kPropFogDensity[] = "_GlobalDensity";
+inline constexpr char kPropFogColor[] = "_FogColor";
+inline constexpr char kPropNoiseTex[] = "_NoiseTex";
+inline constexpr char kPropNoisePerChannel[] = "_NoisePerChannel";
+inline constexpr char kPropNoiseTiling[] = "_NoiseTilingPerChannel";
+inline constexpr char kPropMidGrey[] = "_MidGrey";
+inline constexpr char kPropNoiseAmount[] = "_NoiseAmount";
+inline constexpr char kPropFrameNumber[] = "_FrameNumber";
+inline constexpr char kPropUvTransform[] = "_UV_Transform";
+inline constexpr char kPropOverlay[] = "_Overlay";
+inline constexpr char kPropVignetteBlur[] = "_Blur";
+inline constexpr char kPropVignetteTex[] = "_VignetteTex";
+inline constexpr char kPropChannelShift[] = "_ChromaticAberration";
+inline constexpr char kPropAxialShift[] = "_AxialAberration";
+inline constexpr char kPropBlurDistance[] = "_BlurDistance";
+inline constexpr char kPropLuminance[] = "_Luminance";
+// The edge effects' properties.
+inline constexpr char kPropDepthTex[] = "_DepthTex";
+inline constexpr char kPropBlurredDepthTex[] = "_BlurredDepthTex";
+inline constexpr char kPropSensitivity[] = "_Sensitivity";
+inline constexpr char kPropBgFade[] = "_BgFade";
+inline constexpr char kPropSampleDistance[] = "_SampleDistance";
+inline constexpr char kPropBgColor[] = "_BgColor";
+inline constexpr char kPropExponent[] = "_Exponent";
+inline constexpr char kPropLookupScale[] = "_Scale";
+inline constexpr char kPropLookupOffset[] = "_Offset";
+inline constexpr char kPropLookupTex[] = "_ClutTex";
+inline constexpr char kPropRgbRampTex[] = "_RgbTex";
+inline constexpr char kPropZCurveTex[] = "_ZCurve";
+inline constexpr char kPropRgbDepthRampTex[] = "_RgbDepthTex";
+inline constexpr char kPropSelectiveFrom[] = "_SelColor";
+inline constexpr char kPropSelectiveTo[] = "_TargetColor";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -171,4 +241,44 @@ struct LegacyEffectPropertyIDs
     int32_t randomTex;
 };
 const LegacyEffectPropertyIDs& GetLegacyEffectPropertyIDs();
+
+struct ScreenEffectPropertyIDs
+{
+    int32_t frustumCorners;
+    int32_t cameraPosition;
+    int32_t startDistance;
+    int32_t fogHeight;
+    int32_t fogDensity;
+    int32_t fogColor;
+    int32_t noiseTex;
+    int32_t noisePerChannel;
+    int32_t noiseTiling;
+    int32_t midGrey;
+    int32_t noiseAmount;
+    int32_t frameNumber;
+    int32_t uvTransform;
+    int32_t overlay;
+    int32_t vignetteBlur;
+    int32_t vignetteTex;
+    int32_t channelShift;
+    int32_t axialShift;
+    int32_t blurDistance;
+    int32_t luminance;
+    int32_t depthTex;
+    int32_t blurredDepthTex;
+    int32_t sensitivity;
+    int32_t bgFade;
+    int32_t sampleDistance;
+    int32_t bgColor;
+    int32_t exponent;
+    int32_t lookupScale;
+    int32_t lookupOffset;
+    int32_t lookupTex;
+    int32_t rgbRampTex;
+    int32_t zCurveTex;
+    int32_t rgbDepthRampTex;
+    int32_t selectiveFrom;
+    int32_t selectiveTo;
+};
+const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs();
 } // namespace image_effects

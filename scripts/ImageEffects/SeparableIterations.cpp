@@ -38,4 +38,24 @@ Ref<RenderTexture> SeparableIterations(OrvexEngine::Material* material, int32_t 
     }
     return rt;
 }
+
+Ref<RenderTexture> AspectBlurRounds(OrvexEngine::Material* material, int32_t offsetsID, Ref<RenderTexture> rt,
+                                    OrvexEngine::RenderTextureFormat format, float step, float aspect, int32_t rounds)
+{
+    const int32_t width = rt->get_width();
+    const int32_t height = rt->get_height();
+    Ref<OrvexEngine::Material> held(material);
+    for (int32_t i = 0; i < rounds; ++i)
+    {
+        material->SetVector(offsetsID, Vector4(0.0f, step, 0.0f, 0.0f));
+        Ref<RenderTexture> t = RenderTexture::GetTemporary(width, height, 0, format);
+        Graphics::Blit(rt, t, held);
+        RenderTexture::ReleaseTemporary(rt);
+        material->SetVector(offsetsID, Vector4(step / aspect, 0.0f, 0.0f, 0.0f));
+        rt = RenderTexture::GetTemporary(width, height, 0, format);
+        Graphics::Blit(t, rt, held);
+        RenderTexture::ReleaseTemporary(t);
+    }
+    return rt;
+}
 } // namespace image_effects

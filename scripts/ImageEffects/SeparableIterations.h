@@ -34,4 +34,14 @@ zembla::Ref<OrvexEngine::RenderTexture> SeparableIterations(OrvexEngine::Materia
                                                             zembla::Ref<OrvexEngine::RenderTexture> rt,
                                                             OrvexEngine::RenderTextureFormat format, int32_t iterations,
                                                             int32_t firstPass, int32_t secondPass);
+
+// The edge blurs' rounds: each sets the offsets to (0, step) and blits rt
+// through every pass of the material into a new temporary of rt's size (no
+// depth, the given format), giving rt back, then sets them to (step / aspect,
+// 0) and blits that into another. Answers the temporary holding the result
+// (rt itself for no rounds).
+zembla::Ref<OrvexEngine::RenderTexture> AspectBlurRounds(OrvexEngine::Material* material, int32_t offsetsID,
+                                                         zembla::Ref<OrvexEngine::RenderTexture> rt,
+                                                         OrvexEngine::RenderTextureFormat format, float step,
+                                                         float aspect, int32_t rounds);
 } // namespace image_effects

@@ -17,10 +17,19 @@ void EffectTest::SetUp()
         kPropCenterRadius, kPropAngle, kPropCurrentLuminance, kPropAdaptParams, kPropAdaptedLuminance,
         kPropAccumulation, kPropGrainTex, kPropScratchTex, kPropGrainOffsetScale, kPropScratchOffsetScale,
         kPropNoiseStrength, kPropFarCorner, kPropNoiseScale, kPropOcclusionParams, kPropBlurOffset,
-        kPropOcclusionTex, kPropRandomTex, kPropParameter, kPropBlurredTex, kPropBloom},
+        kPropOcclusionTex, kPropRandomTex, kPropParameter, kPropBlurredTex, kPropBloom, kPropFrustumCorners,
+        kPropCameraPosition, kPropStartDistance, kPropFogHeight, kPropFogDensity, kPropFogColor, kPropNoiseTex,
+        kPropNoisePerChannel, kPropNoiseTiling, kPropMidGrey, kPropNoiseAmount, kPropFrameNumber, kPropUvTransform,
+        kPropOverlay, kPropVignetteBlur, kPropVignetteTex, kPropChannelShift, kPropAxialShift, kPropBlurDistance,
+        kPropLuminance, kPropMainTex, kPropDepthTex, kPropBlurredDepthTex, kPropSensitivity, kPropBgFade,
+        kPropSampleDistance, kPropBgColor, kPropExponent, kPropLookupScale, kPropLookupOffset, kPropLookupTex,
+        kPropRgbRampTex, kPropZCurveTex, kPropRgbDepthRampTex, kPropSelectiveFrom, kPropSelectiveTo},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
-                                 kPropRandomTex, kPropBlurredTex, kPropBloom});
+                                 kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
+                                 kPropVignetteTex, kPropDepthTex, kPropBlurredDepthTex,
+                                 std::string(kPropLookupTex) + ":3D", kPropRgbRampTex, kPropZCurveTex,
+                                 kPropRgbDepthRampTex});
     m_Camera = m_Bench->NewCamera();
 }
 

@@ -1,0 +1,521 @@
+// The script side of one frame of each screen effect on the recording device
+// (global fog, overlay, vignette, fisheye, crease shading and edge detection
+// at 128 x 96, filmic grain at 1280 x 720, 20 columns of tiles) against the same property sets, blits and
+// immediate-mode quads issued directly from C++ with the effect's own
+// materials, each reporting the managed bytes it allocates per frame; and a
+// stack of fog, overlay, fast bloom and vignette drawn on the software
+// rasteriser at 128 x 96 against four plain copies there; and the 3D lookup
+// table's conversion from a 1024 x 32 strip against a plain copy of the same
+// texels into a 32^3 array, and the curves' ramp bake against evaluating the
+// three channel curves 256 times, in the same program.
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Testing/EffectBench/EffectTestBench.h"
+#include "Testing/GLESTestContext.h"
+#include "Testing/ScriptWorld/EngineScriptingStart.h"
+#include "managed/OrvexEngine/Graphics.h"
+#include "managed/OrvexEngine/Random.h"
+#include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/ImageEffects/ColorCorrectionCurves.h"
+#include "scripts/ImageEffects/ColorCorrectionLookup.h"
+#include "scripts/ImageEffects/CreaseShading.h"
+#include "scripts/ImageEffects/EdgeDetection.h"
+#include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/Fisheye.h"
+#include "scripts/ImageEffects/FilmicNoiseAndGrain.h"
+#include "scripts/ImageEffects/GlobalFog.h"
+#include "scripts/ImageEffects/ScreenOverlay.h"
+#include "scripts/ImageEffects/VignetteAndChromaticAberration.h"
+#include "scripts/ImageEffects/tests/EffectShaderSource.h"
+
+#include <benchmark/benchmark.h>
+#include <gc/gc.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace image_effects;
+using OrvexEngine::GL;
+using OrvexEngine::Graphics;
+using OrvexEngine::Material;
+using OrvexEngine::RenderTexture;
+using OrvexEngine::Vector4;
+using zembla::Ref;
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
+constexpr int kGrainWidth = 1280;
+constexpr int kGrainHeight = 720;
+
+effect_bench::EffectTestBench* s_Bench = nullptr;
+
+using Frame = std::function<void(const Ref<RenderTexture>&, const Ref<RenderTexture>&)>;
+
+struct Images
+{
+    RenderTexture* source = nullptr;
+    RenderTexture* destination = nullptr;
+};
+Images s_Small;
+Images s_Large;
+OrvexEngine::Texture2D* s_Strip = nullptr;
+
+// Runs one frame function per iteration after a first frame outside the
+// timing, and reports the managed bytes allocated per frame.
+void RunFrames(benchmark::State& state, const Frame& frame, const Images& images)
+{
+    Ref<RenderTexture> source(images.source), destination(images.destination);
+    frame(source, destination);
+    s_Bench->ClearRecords();
+    const size_t gcBefore = GC_get_total_bytes();
+    for (auto _ : state)
+    {
+        frame(source, destination);
+        s_Bench->ClearRecords();
+    }
+    state.counters["gc_bytes_per_frame"] =
+        static_cast<double>(GC_get_total_bytes() - gcBefore) / static_cast<double>(state.iterations());
+}
+
+// The grain tiles as a C++ caller issues them.
+void DirectTiles(Material* m, RenderTexture* source, RenderTexture* destination, OrvexEngine::Texture* noise)
+{
+    RenderTexture::set_active(destination);
+    m->set_mainTexture(source);
+    GL::PushMatrix();
+    GL::LoadOrtho();
+    const float size = static_cast<float>(noise->get_width());
+    const float stepX = 64.0f / static_cast<float>(source->get_width());
+    const float stepY = stepX * static_cast<float>(source->get_width()) / static_cast<float>(source->get_height());
+    const float tile = 1.0f / size;
+    m->SetPass(0);
+    GL::Begin(GL::QUADS);
+    for (float x = 0.0f; x < 1.0f; x += stepX)
+        for (float y = 0.0f; y < 1.0f; y += stepY)
+        {
+            const float u = std::floor(OrvexEngine::Random::Range(0.0f, 1.0f) * size) / size;
+            const float v = std::floor(OrvexEngine::Random::Range(0.0f, 1.0f) * size) / size;
+            const float corners[4][4] = {{0, 0, x, y}, {1, 0, x + stepX, y}, {1, 1, x + stepX, y + stepY}, {0, 1, x, y + stepY}};
+            for (const auto& c : corners)
+            {
+                GL::MultiTexCoord2(0, u + c[0] * tile, v + c[1] * tile);
+                GL::MultiTexCoord2(1, c[0], c[1]);
+                GL::Vertex3(c[2], c[3], 0.1f);
+            }
+        }
+    GL::End();
+    GL::PopMatrix();
+}
+
+void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::Texture2D> noise)
+{
+    OrvexEngine::GameObject* object = camera->get_gameObject();
+    GlobalFog* fog = s_Bench->World().AddScript<GlobalFog>(object);
+    fog->fogPassShader = s_Bench->AddShader(kGlobalFogShaderName, 3);
+    FilmicNoiseAndGrain* grain = s_Bench->World().AddScript<FilmicNoiseAndGrain>(object);
+    grain->grainShader = s_Bench->AddShader(kFilmicGrainShaderName, 3);
+    grain->grainTexture = noise;
+    ScreenOverlay* overlay = s_Bench->World().AddScript<ScreenOverlay>(object);
+    overlay->overlayPassShader = s_Bench->AddShader(kScreenOverlayShaderName, 5);
+    VignetteAndChromaticAberration* vignette = s_Bench->World().AddScript<VignetteAndChromaticAberration>(object);
+    vignette->darkenShader = s_Bench->AddShader(kVignetteDarkenShaderName, 1);
+    vignette->blurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
+    vignette->aberrationShader = s_Bench->AddShader(kChromaticAberrationShaderName, 3);
+    Fisheye* fisheye = s_Bench->World().AddScript<Fisheye>(object);
+    fisheye->lensShader = s_Bench->AddShader(kFisheyeShaderName, 1);
+    CreaseShading* crease = s_Bench->World().AddScript<CreaseShading>(object);
+    crease->depthBlurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
+    crease->depthCopyShader = s_Bench->AddShader(kCreaseDepthCopyShaderName, 1);
+    crease->compositeShader = s_Bench->AddShader(kCreaseCompositeShaderName, 1);
+    EdgeDetection* edges = s_Bench->World().AddScript<EdgeDetection>(object);
+    edges->edgePassShader = s_Bench->AddShader(kEdgeDetectShaderName, 5);
+    s_Bench->Caps().has3DTexture = true;
+    ColorCorrectionLookup* lookup = s_Bench->World().AddScript<ColorCorrectionLookup>(object);
+    lookup->lookupShader = s_Bench->AddShader(kLookup3DShaderName, 2);
+    ColorCorrectionCurves* curves = s_Bench->World().AddScript<ColorCorrectionCurves>(object);
+    curves->simpleCurvesShader = s_Bench->AddShader(kCurvesShaderName, 1);
+    curves->depthCurvesShader = s_Bench->AddShader(kCurvesDepthShaderName, 1);
+    curves->selectiveShader = s_Bench->AddShader(kSelectiveColorShaderName, 1);
+    {
+        Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(2);
+        (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f);
+        (*keys)[1] = OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
+        for (Ref<OrvexEngine::AnimationCurve>* curve :
+             {&curves->redCurve, &curves->greenCurve, &curves->blueCurve, &curves->depthCurve, &curves->depthRedCurve,
+              &curves->depthGreenCurve, &curves->depthBlueCurve})
+            *curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    }
+    s_Bench->World().Step();
+    // Frames of the bench render no camera: each effect runs only when called.
+
+    const ScreenEffectPropertyIDs& ids = GetScreenEffectPropertyIDs();
+    const EffectPropertyIDs& shared = GetEffectPropertyIDs();
+    // The fog's values for this camera, as the script computes them.
+    {
+        Ref<RenderTexture> source(s_Small.source), destination(s_Small.destination);
+        fog->OnRenderImage(source, destination);
+    }
+    struct Pair
+    {
+        const char* name;
+        Frame script;
+        Frame direct;
+        const Images* images;
+    };
+    const Pair pairs[] = {
+        {"GlobalFog", [=](auto& s, auto& d) { fog->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Material* m = fog->fogPassMaterial.Get();
+             OrvexEngine::Matrix4x4 corners = OrvexEngine::Matrix4x4::get_identity();
+             for (int row = 0; row < 4; ++row)
+                 corners.SetRow(row, Vector4(row % 3 == 0 ? -1.0f : 1.0f, row < 2 ? 1.0f : -1.0f, 1.0f, 0.0f));
+             m->SetMatrix(ids.frustumCorners, corners);
+             m->SetVector(ids.cameraPosition, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+             m->SetVector(ids.startDistance, Vector4(0.005f, 100.0f, 0.0f, 0.0f));
+             m->SetVector(ids.fogHeight, Vector4(0.0f, 0.01f, 0.0f, 0.0f));
+             m->SetFloat(ids.fogDensity, 0.01f);
+             m->SetColor(ids.fogColor, OrvexEngine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+             RenderTexture::set_active(d);
+             m->set_mainTexture(s);
+             GL::PushMatrix();
+             GL::LoadOrtho();
+             m->SetPass(0);
+             GL::Begin(GL::QUADS);
+             const float quad[4][3] = {{0, 0, 3}, {1, 0, 2}, {1, 1, 1}, {0, 1, 0}};
+             for (const auto& c : quad)
+             {
+                 GL::MultiTexCoord2(0, c[0], c[1]);
+                 GL::Vertex3(c[0], c[1], c[2]);
+             }
+             GL::End();
+             GL::PopMatrix();
+         },
+         &s_Small},
+        {"FilmicNoiseAndGrain", [=](auto& s, auto& d) { grain->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Material* m = grain->grainMaterial.Get();
+             OrvexEngine::Texture* n = grain->grainTexture.Get();
+             n->set_wrapMode(OrvexEngine::TextureWrapMode::Repeat);
+             n->set_filterMode(OrvexEngine::FilterMode::Bilinear);
+             m->SetTexture(ids.noiseTex, grain->grainTexture);
+             m->SetVector(ids.noisePerChannel, Vector4(1.0f, 1.0f, 1.0f, 0.0f));
+             m->SetVector(ids.noiseTiling, Vector4(64.0f, 64.0f, 64.0f, 0.0f));
+             m->SetVector(ids.midGrey, Vector4(0.2f, 1.25f, -5.0f, 0.0f));
+             m->SetVector(ids.noiseAmount, Vector4(0.125f, 0.25f, 0.25f, 0.0f));
+             DirectTiles(m, s.Get(), d.Get(), n);
+         },
+         &s_Large},
+        {"ScreenOverlay", [=](auto& s, auto& d) { overlay->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Material* m = overlay->overlayPassMaterial.Get();
+             m->SetVector(ids.uvTransform, Vector4(1.0f, 0.0f, 0.0f, 1.0f));
+             m->SetFloat(shared.intensity, 1.0f);
+             m->SetTexture(ids.overlay, nullptr);
+             Graphics::Blit(s, d, overlay->overlayPassMaterial, 3);
+         },
+         &s_Small},
+        {"VignetteAndChromaticAberration", [=](auto& s, auto& d) { vignette->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const auto format = s->get_format();
+             Ref<RenderTexture> color = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
+             Material* darken = vignette->darkenMaterial.Get();
+             darken->SetFloat(shared.intensity, 0.375f);
+             darken->SetFloat(ids.vignetteBlur, 0.0f);
+             darken->SetTexture(ids.vignetteTex, nullptr);
+             Graphics::Blit(s, color, vignette->darkenMaterial, 0);
+             Material* aberration = vignette->aberrationMaterial.Get();
+             aberration->SetFloat(ids.channelShift, 0.2f);
+             aberration->SetFloat(ids.axialShift, 0.5f);
+             aberration->SetVector(ids.blurDistance, Vector4(-2.5f, 2.5f, 0.0f, 0.0f));
+             aberration->SetFloat(ids.luminance, 4.0f);
+             color->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+             Graphics::Blit(color, d, vignette->aberrationMaterial, 1);
+             RenderTexture::ReleaseTemporary(color);
+         },
+         &s_Small},
+        {"Fisheye", [=](auto& s, auto& d) { fisheye->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const float x = 0.05f * (static_cast<float>(kWidth) / static_cast<float>(kHeight)) * 0.15625f;
+             fisheye->lensMaterial->SetVector(shared.intensity, Vector4(x, 0.0078125f, x, 0.0078125f));
+             Graphics::Blit(s, d, fisheye->lensMaterial);
+         },
+         &s_Small},
+        {"CreaseShading", [=](auto& s, auto& d) { crease->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const auto format = OrvexEngine::RenderTextureFormat::Default;
+             Ref<RenderTexture> depth = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
+             Ref<RenderTexture> blurred = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+             Graphics::Blit(s, depth, crease->depthCopyMaterial);
+             Graphics::Blit(depth.Get(), blurred);
+             Material* blur = crease->depthBlurMaterial.Get();
+             blur->SetVector(shared.offsets, Vector4(0.0f, 0.001953125f, 0.0f, 0.0f));
+             Ref<RenderTexture> t = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+             Graphics::Blit(blurred, t, crease->depthBlurMaterial);
+             RenderTexture::ReleaseTemporary(blurred);
+             blur->SetVector(shared.offsets, Vector4(0.001953125f * 0.75f, 0.0f, 0.0f, 0.0f));
+             blurred = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+             Graphics::Blit(t, blurred, crease->depthBlurMaterial);
+             RenderTexture::ReleaseTemporary(t);
+             Material* composite = crease->compositeMaterial.Get();
+             composite->SetTexture(ids.depthTex, depth);
+             composite->SetTexture(ids.blurredDepthTex, blurred);
+             composite->SetFloat(shared.intensity, 0.5f);
+             Graphics::Blit(s, d, crease->compositeMaterial);
+             RenderTexture::ReleaseTemporary(depth);
+             RenderTexture::ReleaseTemporary(blurred);
+         },
+         &s_Small},
+        {"EdgeDetection", [=](auto& s, auto& d) { edges->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Material* m = edges->edgePassMaterial.Get();
+             m->SetVector(ids.sensitivity, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
+             m->SetFloat(ids.bgFade, 0.0f);
+             m->SetFloat(ids.sampleDistance, 1.0f);
+             m->SetVector(ids.bgColor, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
+             m->SetFloat(ids.exponent, 1.0f);
+             m->SetFloat(shared.threshold, 0.2f);
+             Graphics::Blit(s, d, edges->edgePassMaterial, 3);
+         },
+         &s_Small},
+        {"ColorCorrectionCurves", [=](auto& s, auto& d) { curves->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             curves->simpleMaterial->SetTexture(ids.rgbRampTex, curves->rgbRamp);
+             curves->simpleMaterial->SetFloat(shared.saturation, 1.0f);
+             Graphics::Blit(s, d, curves->simpleMaterial);
+         },
+         &s_Small},
+        {"ColorCorrectionLookup", [=](auto& s, auto& d) { lookup->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             OrvexEngine::Texture3D* volume = lookup->lookupVolume.Get();
+             volume->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+             Material* m = lookup->lookupMaterial.Get();
+             m->SetFloat(ids.lookupScale, 0.9375f);
+             m->SetFloat(ids.lookupOffset, 0.03125f);
+             m->SetTexture(ids.lookupTex, lookup->lookupVolume);
+             Graphics::Blit(s, d, lookup->lookupMaterial,
+                            OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear ? 1 : 0);
+         },
+         &s_Small},
+    };
+    // The conversion of a 32-slice strip, and the plain copy of its texels.
+    Ref<OrvexEngine::Texture2D> strip = zembla::New<OrvexEngine::Texture2D>(1024, 32);
+    s_Strip = strip.Get();
+    benchmark::RegisterBenchmark("BM_LookupConvertStrip1024x32", [lookup](benchmark::State& state) {
+        Ref<OrvexEngine::Texture2D> held(s_Strip);
+        Ref<zembla::String> name = zembla::String::FromUtf8("strip");
+        for (auto _ : state)
+            lookup->Convert(held, name);
+    });
+    benchmark::RegisterBenchmark("BM_PlainCopyInto32Cube", [](benchmark::State& state) {
+        std::vector<OrvexEngine::Color> texels(32 * 32 * 32, OrvexEngine::Color(0.5f, 0.25f, 0.75f, 1.0f));
+        std::vector<OrvexEngine::Color> cube(texels.size());
+        for (auto _ : state)
+        {
+            for (size_t i = 0; i < texels.size(); ++i)
+                cube[i] = texels[i];
+            benchmark::DoNotOptimize(cube.data());
+            benchmark::ClobberMemory();
+        }
+    });
+    // The ramp bake, and the three channel curves evaluated 256 times.
+    benchmark::RegisterBenchmark("BM_CurvesRampBake", [curves](benchmark::State& state) {
+        for (auto _ : state)
+            curves->UpdateRamps();
+    });
+    benchmark::RegisterBenchmark("BM_EvaluateThreeCurves256", [curves](benchmark::State& state) {
+        for (auto _ : state)
+        {
+            float sum = 0.0f;
+            for (int i = 0; i < 256; ++i)
+            {
+                const float t = static_cast<float>(i) / 255.0f;
+                sum += curves->redCurve->Evaluate(t) + curves->greenCurve->Evaluate(t) + curves->blueCurve->Evaluate(t);
+            }
+            benchmark::DoNotOptimize(sum);
+        }
+    });
+    for (const Pair& pair : pairs)
+    {
+        const Images* images = pair.images;
+        benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "ScriptFrame").c_str(),
+                                     [frame = pair.script, images](benchmark::State& state) {
+                                         RunFrames(state, frame, *images);
+                                     });
+        benchmark::RegisterBenchmark((std::string("BM_") + pair.name + "DirectList").c_str(),
+                                     [frame = pair.direct, images](benchmark::State& state) {
+                                         RunFrames(state, frame, *images);
+                                     });
+    }
+}
+
+// ---- the four-effect stack on the software rasteriser ----
+
+struct GLTarget
+{
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+GLTarget MakeTarget(int width, int height)
+{
+    GLTarget target{0, 0, width, height};
+    glGenTextures(1, &target.texture);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+    return target;
+}
+
+using effect_test::EffectPassProgram;
+
+struct StackOnGL
+{
+    std::unique_ptr<EffectPassProgram> fog, overlay, bloom[4], darken, aberration, copy;
+    GLTarget source, destination, a, b, quarterA, quarterB, overlayImage;
+};
+StackOnGL* s_GL = nullptr;
+
+void Draw(const EffectPassProgram& pass, const GLTarget& into, const GLTarget& from,
+          const std::function<void(const EffectPassProgram&)>& setup = {})
+{
+    pass.Use();
+    glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
+    glViewport(0, 0, into.width, into.height);
+    pass.Texture(kPropMainTex, 0, from.texture);
+    glUniform4f(pass.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
+                1.0f / static_cast<float>(from.height), static_cast<float>(from.width), static_cast<float>(from.height));
+    if (setup)
+        setup(pass);
+    pass.Draw();
+}
+
+void StackFrame(StackOnGL& gl)
+{
+    Draw(*gl.fog, gl.a, gl.source, [&](const EffectPassProgram& p) {
+        p.Texture(kPropCameraDepthTex, 1, gl.source.texture);
+        glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
+        glUniform1f(p.Uniform(kPropFogDensity), 0.01f);
+    });
+    Draw(*gl.overlay, gl.b, gl.a, [&](const EffectPassProgram& p) {
+        p.Texture(kPropOverlay, 1, gl.overlayImage.texture);
+        glUniform4f(p.Uniform(kPropUvTransform), 1.0f, 0.0f, 0.0f, 1.0f);
+        glUniform1f(p.Uniform(kPropIntensity), 1.0f);
+    });
+    auto bloomValues = [&](const EffectPassProgram& p) {
+        p.Texture(kPropBloom, 1, gl.quarterA.texture);
+        glUniform4f(p.Uniform(kPropParameter), 0.5f, 0.0f, 0.25f, 0.75f);
+    };
+    Draw(*gl.bloom[1], gl.quarterA, gl.b, bloomValues);
+    Draw(*gl.bloom[2], gl.quarterB, gl.quarterA, bloomValues);
+    Draw(*gl.bloom[3], gl.quarterA, gl.quarterB, bloomValues);
+    Draw(*gl.bloom[0], gl.a, gl.b, bloomValues);
+    Draw(*gl.darken, gl.b, gl.a, [&](const EffectPassProgram& p) {
+        glUniform1f(p.Uniform(kPropIntensity), 0.375f);
+        glUniform1f(p.Uniform(kPropVignetteBlur), 0.0f);
+    });
+    Draw(*gl.aberration, gl.destination, gl.b, [&](const EffectPassProgram& p) {
+        glUniform1f(p.Uniform(kPropChannelShift), 0.2f);
+    });
+    glFinish();
+}
+
+void CopiesFrame(StackOnGL& gl)
+{
+    Draw(*gl.copy, gl.a, gl.source);
+    Draw(*gl.copy, gl.b, gl.a);
+    Draw(*gl.copy, gl.a, gl.b);
+    Draw(*gl.copy, gl.destination, gl.a);
+    glFinish();
+}
+
+// The rasteriser compiles each program on its first draw: one frame before
+// the timing.
+void BM_FourEffectStackOnSoftwareRasteriser(benchmark::State& state)
+{
+    StackFrame(*s_GL);
+    for (auto _ : state)
+        StackFrame(*s_GL);
+}
+
+void BM_FourPlainCopiesOnSoftwareRasteriser(benchmark::State& state)
+{
+    CopiesFrame(*s_GL);
+    for (auto _ : state)
+        CopiesFrame(*s_GL);
+}
+
+bool PrepareSoftwareRasteriser(StackOnGL& gl)
+{
+    if (GetGLESTestContext() == nullptr || GetGLESTestContextMajorVersion() < 3)
+        return false;
+    gl.fog = std::make_unique<EffectPassProgram>("GlobalFog.glsl", 0);
+    gl.overlay = std::make_unique<EffectPassProgram>("ScreenOverlay.glsl", 3);
+    for (int pass = 0; pass < 4; ++pass)
+        gl.bloom[pass] = std::make_unique<EffectPassProgram>("OptimizedBloom.glsl", pass);
+    gl.darken = std::make_unique<EffectPassProgram>("VignetteDarken.glsl", 0);
+    gl.aberration = std::make_unique<EffectPassProgram>("ChromaticAberration.glsl", 1);
+    // The plain copy: the accumulation pass without blending fetches one texel
+    // and writes it.
+    gl.copy = std::make_unique<EffectPassProgram>("MotionBlurAccumulation.glsl");
+    gl.source = MakeTarget(kWidth, kHeight);
+    gl.destination = MakeTarget(kWidth, kHeight);
+    gl.a = MakeTarget(kWidth, kHeight);
+    gl.b = MakeTarget(kWidth, kHeight);
+    gl.quarterA = MakeTarget(kWidth / 4, kHeight / 4);
+    gl.quarterB = MakeTarget(kWidth / 4, kHeight / 4);
+    gl.overlayImage = MakeTarget(kWidth, kHeight);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    if (!StartEngineScriptingRuntime("screen-effects-frame-bench"))
+        return 1;
+    StackOnGL gl{};
+    {
+        auto bench = std::make_unique<effect_bench::EffectTestBench>(std::vector<std::string>{},
+                                                                     std::vector<std::string>{}, false);
+        s_Bench = bench.get();
+        OrvexEngine::Camera* camera = bench->NewCamera();
+        Ref<RenderTexture> smallSource = bench->SourceImage(kWidth, kHeight);
+        Ref<RenderTexture> smallDestination = bench->SourceImage(kWidth, kHeight);
+        Ref<RenderTexture> largeSource = bench->SourceImage(kGrainWidth, kGrainHeight);
+        Ref<RenderTexture> largeDestination = bench->SourceImage(kGrainWidth, kGrainHeight);
+        s_Small = {smallSource.Get(), smallDestination.Get()};
+        s_Large = {largeSource.Get(), largeDestination.Get()};
+        Ref<OrvexEngine::Texture2D> noise = zembla::New<OrvexEngine::Texture2D>(64, 64);
+        RegisterRecordingBenchmarks(camera, noise);
+        if (PrepareSoftwareRasteriser(gl))
+        {
+            s_GL = &gl;
+            benchmark::RegisterBenchmark("BM_FourEffectStackOnSoftwareRasteriser",
+                                         BM_FourEffectStackOnSoftwareRasteriser);
+            benchmark::RegisterBenchmark("BM_FourPlainCopiesOnSoftwareRasteriser",
+                                         BM_FourPlainCopiesOnSoftwareRasteriser);
+        }
+
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        OrvexEngine::Object::DestroyImmediate(noise.Get());
+    }
+    return 0;
+}

@@ -1,0 +1,255 @@
+// The curves colour correction on the bench: the baked ramps (identity,
+// clamping, the columns the single-precision steps reach), the ramps handed
+// to each material, the selective pass's temporary, the depth request and
+// the owned materials and ramps; and the curves pass with identity ramps on
+// the software rasteriser leaving a gradient as it is.
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/GLESTestContext.h"
+#include "scripts/ImageEffects/ColorCorrectionCurves.h"
+#include "scripts/ImageEffects/tests/EffectShaderSource.h"
+#include "scripts/ImageEffects/tests/EffectTestSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+
+namespace effect_test
+{
+namespace
+{
+using effect_bench::EffectTestBench;
+using namespace image_effects;
+using OrvexEngine::AnimationCurve;
+using OrvexEngine::Keyframe;
+
+Ref<AnimationCurve> Line(float from, float to)
+{
+    Ref<zembla::Array<Keyframe>> keys = zembla::Array<Keyframe>::New(2);
+    (*keys)[0] = Keyframe(0.0f, from, to - from, to - from);
+    (*keys)[1] = Keyframe(1.0f, to, to - from, to - from);
+    return zembla::New<AnimationCurve>(keys);
+}
+
+class CurvesTest : public EffectTest
+{
+protected:
+    ColorCorrectionCurves* NewCurves(bool withCurves = true)
+    {
+        ColorCorrectionCurves* curves = AddEffect<ColorCorrectionCurves>();
+        curves->simpleCurvesShader = Bench().AddShader(kCurvesShaderName, 1);
+        curves->depthCurvesShader = Bench().AddShader(kCurvesDepthShaderName, 1);
+        curves->selectiveShader = Bench().AddShader(kSelectiveColorShaderName, 1);
+        if (withCurves)
+        {
+            curves->redCurve = Line(0.0f, 1.0f);
+            curves->greenCurve = Line(0.0f, 1.0f);
+            curves->blueCurve = Line(0.0f, 1.0f);
+            curves->depthCurve = Line(0.0f, 1.0f);
+            curves->depthRedCurve = Line(1.0f, 0.0f);
+            curves->depthGreenCurve = Line(1.0f, 0.0f);
+            curves->depthBlueCurve = Line(1.0f, 0.0f);
+        }
+        Bench().World().Step();
+        return curves;
+    }
+    static Ref<zembla::Array<OrvexEngine::Color32>> Pixels(const Ref<OrvexEngine::Texture2D>& ramp)
+    {
+        return ramp->GetPixels32();
+    }
+};
+
+// The columns the bake writes: t from 0 in single-precision steps of 1/255.
+std::set<int> WrittenColumns()
+{
+    std::set<int> columns;
+    for (float t = 0.0f; t <= 1.0f; t += 1.0f / 255.0f)
+        columns.insert(static_cast<int>(std::floor(t * 255.0f)));
+    return columns;
+}
+
+TEST_F(CurvesTest, IdentityCurvesBakeRampsOfXOver255)
+{
+    ColorCorrectionCurves* curves = NewCurves();
+    EXPECT_TRUE(curves->rebuildPending);
+    RunFrame(curves, 64, 48);
+    EXPECT_FALSE(curves->rebuildPending);
+    ASSERT_EQ(256, curves->rgbRamp->get_width());
+    EXPECT_EQ(4, curves->rgbRamp->get_height());
+    EXPECT_EQ(256, curves->depthRamp->get_width());
+    EXPECT_EQ(1, curves->depthRamp->get_height());
+    const auto rgb = Pixels(curves->rgbRamp);
+    const auto far = Pixels(curves->rgbDepthRamp);
+    const auto depth = Pixels(curves->depthRamp);
+    const std::set<int> columns = WrittenColumns();
+    EXPECT_EQ(0, *columns.begin());
+    EXPECT_GE(*columns.rbegin(), 254);
+    for (int x : columns)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            const OrvexEngine::Color32 texel = (*rgb)[x + 256 * row];
+            EXPECT_NEAR(x, texel.r, 1.5) << x << " row " << row;
+            EXPECT_EQ(texel.r, texel.g);
+            EXPECT_EQ(texel.r, texel.b);
+            EXPECT_NEAR(255 - x, (*far)[x + 256 * row].r, 1.5) << x;
+        }
+        EXPECT_NEAR(x, (*depth)[x].r, 1.5);
+    }
+    const ::Texture* native = static_cast<const ::Texture*>(EffectTestBench::NativeOf(curves->rgbRamp.Get()));
+    EXPECT_EQ(1, native->GetWrapMode()) << "clamped";
+    EXPECT_EQ(52, static_cast<int>(curves->rgbRamp->get_hideFlags()));
+}
+
+TEST_F(CurvesTest, ACurveLeavingTheUnitRangeIsClampedPerSample)
+{
+    ColorCorrectionCurves* curves = NewCurves();
+    curves->redCurve = Line(-1.0f, 2.0f);
+    curves->UpdateRamps();
+    const auto rgb = Pixels(curves->rgbRamp);
+    EXPECT_EQ(0, (*rgb)[0].r);
+    EXPECT_EQ(0, (*rgb)[80].r) << "-1 + 3 x 80/255 is below 0";
+    EXPECT_NEAR(255 * (-1.0 + 3.0 * 128 / 255.0), (*rgb)[128].r, 1.5);
+    EXPECT_EQ(255, (*rgb)[200].r) << "above 1";
+}
+
+TEST_F(CurvesTest, MissingCurvesKeepTheRampsAndMissingDepthCurvesTheirs)
+{
+    ColorCorrectionCurves* curves = NewCurves();
+    RunFrame(curves, 64, 48);
+    curves->redCurve = Line(1.0f, 1.0f);
+    curves->greenCurve = nullptr;
+    curves->depthRedCurve = nullptr;
+    curves->UpdateRamps();
+    EXPECT_NEAR(10, (*Pixels(curves->rgbRamp))[10].r, 1.5) << "the bake is skipped";
+    curves->greenCurve = Line(0.0f, 1.0f);
+    curves->UpdateRamps();
+    EXPECT_EQ(255, (*Pixels(curves->rgbRamp))[10].r);
+    EXPECT_NEAR(245, (*Pixels(curves->rgbDepthRamp))[10].r, 1.5) << "the depth set stays";
+}
+
+TEST_F(CurvesTest, EachMaterialGetsItsRampsAndTheSelectivePassItsTemporary)
+{
+    ColorCorrectionCurves* curves = NewCurves();
+    curves->saturation = 0.5f;
+    RunFrame(curves, 64, 48);
+    ASSERT_EQ(1u, Bench().Blits().size());
+    EXPECT_EQ(kCurvesShaderName, Bench().Blits()[0].shader);
+    EXPECT_EQ(-1, Bench().Blits()[0].pass);
+    EXPECT_EQ(0.5f, Bench().Blits()[0].floats.at(kPropSaturation));
+    EXPECT_EQ(EffectTestBench::NativeOf(curves->rgbRamp.Get()), Bench().Blits()[0].textures.at(kPropRgbRampTex));
+
+    curves->useDepthCorrection = true;
+    curves->selectiveCorrection = true;
+    Ref<OrvexEngine::RenderTexture> source = RunFrame(curves, 64, 48);
+    ASSERT_EQ(2u, Bench().Blits().size());
+    const BlitRecord& depth = Bench().Blits()[0];
+    EXPECT_EQ(kCurvesDepthShaderName, depth.shader);
+    EXPECT_EQ(EffectTestBench::NativeOf(curves->rgbRamp.Get()), depth.textures.at(kPropRgbRampTex));
+    EXPECT_EQ(EffectTestBench::NativeOf(curves->depthRamp.Get()), depth.textures.at(kPropZCurveTex));
+    EXPECT_EQ(EffectTestBench::NativeOf(curves->rgbDepthRamp.Get()), depth.textures.at(kPropRgbDepthRampTex));
+    EXPECT_EQ(64, depth.destination.width) << "a temporary of the source's size";
+    EXPECT_NE(EffectTestBench::NativeOf(source.Get()), depth.destination.texture);
+    const BlitRecord& selective = Bench().Blits()[1];
+    EXPECT_EQ(kSelectiveColorShaderName, selective.shader);
+    EXPECT_EQ(depth.destination.texture, selective.source.texture);
+    EXPECT_EQ((std::vector<float>{1, 1, 1, 1}), selective.vectors.at(kPropSelectiveFrom));
+    EXPECT_EQ((std::vector<float>{1, 1, 1, 1}), selective.vectors.at(kPropSelectiveTo));
+}
+
+TEST_F(CurvesTest, DepthCorrectionInSimpleModeStillRequestsTheDepthTexture)
+{
+    ColorCorrectionCurves* curves = NewCurves();
+    EffectCamera()->set_depthTextureMode(OrvexEngine::kDepthTextureNone);
+    curves->useDepthCorrection = true;
+    RunFrame(curves, 64, 48);
+    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode());
+}
+
+TEST_F(CurvesTest, DisablingDestroysTheMaterialsAndRampsAndTheNextFrameBakesAgain)
+{
+    auto owned = [] {
+        size_t live = 0;
+        for (int classID : {::Material::kClassID, ::Texture2D::kClassID})
+        {
+            dynamic_array<::Object*> found(kMemTempAlloc);
+            FindObjectsOfClassID(classID, found, false);
+            live += found.size();
+        }
+        return live;
+    };
+    const size_t before = owned();
+    ColorCorrectionCurves* curves = NewCurves();
+    RunFrame(curves, 64, 48);
+    EXPECT_EQ(before + 6, owned()) << "three materials, three ramps";
+    curves->set_enabled(false);
+    EXPECT_EQ(before, owned());
+    curves->set_enabled(true);
+    RunFrame(curves, 64, 48);
+    EXPECT_EQ(before + 6, owned());
+    EXPECT_NEAR(100, (*Pixels(curves->rgbRamp))[100].r, 1.5) << "baked again";
+    OrvexEngine::Object::DestroyImmediate(curves);
+    EXPECT_EQ(before, owned());
+}
+
+TEST_F(CurvesTest, IdentityRampsLeaveAGradientOnTheRasteriser)
+{
+    ASSERT_NE(nullptr, GetGLESTestContext());
+    if (GetGLESTestContextMajorVersion() < 3)
+        GTEST_SKIP() << "the pass is GLSL ES 3";
+    ColorCorrectionCurves* curves = NewCurves();
+    RunFrame(curves, 64, 48);
+    constexpr int kW = 64, kH = 48;
+    std::vector<std::array<uint8_t, 4>> gradient;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            gradient.push_back({static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5),
+                                static_cast<uint8_t>(255 - x * 2 - y), 255});
+    const auto ramp = Pixels(curves->rgbRamp);
+    std::vector<uint8_t> rampBytes;
+    for (int i = 0; i < ramp->Length(); ++i)
+        rampBytes.insert(rampBytes.end(), {(*ramp)[i].r, (*ramp)[i].g, (*ramp)[i].b, (*ramp)[i].a});
+    auto texture = [](int w, int h, const void* data) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return id;
+    };
+    glActiveTexture(GL_TEXTURE7);
+    const GLuint source = texture(kW, kH, gradient.data());
+    const GLuint rampTexture = texture(256, 4, rampBytes.data());
+    const GLuint destination = texture(kW, kH, nullptr);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, destination, 0);
+    glViewport(0, 0, kW, kH);
+    glDisable(GL_BLEND);
+    EffectPassProgram program("ColorCorrectionCurves.glsl", 0);
+    ASSERT_TRUE(program.Linked());
+    program.Texture(kPropMainTex, 0, source);
+    program.Texture(kPropRgbRampTex, 1, rampTexture);
+    glUniform1f(program.Uniform(kPropSaturation), 1.0f);
+    program.Draw();
+    std::vector<std::array<uint8_t, 4>> result(kW * kH);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, result.data());
+    int worst = 0;
+    for (size_t i = 0; i < result.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(static_cast<int>(gradient[i][c]) - static_cast<int>(result[i][c])));
+    EXPECT_LE(worst, 2) << "within 2/255";
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    for (GLuint id : {source, rampTexture, destination})
+        glDeleteTextures(1, &id);
+    glUseProgram(0);
+}
+} // namespace
+} // namespace effect_test

@@ -1,0 +1,302 @@
+// The screen effects' passes drawn on the software rasteriser on a 64 x 48
+// gradient and read back: fog of density 0, an overlay multiplying by white
+// and the vignette without darkening or aberration leave the image as it is;
+// multiplying by 50 % grey halves it; and a stack of fog, overlay, bloom and
+// vignette gives the product of what each does alone to a white image;
+// fisheye without bend is the identity, and edge detection on colour marks
+// the one vertical edge of a two-colour image and nothing else.
+#include "Testing/GLESTestContext.h"
+#include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/tests/EffectShaderSource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using namespace image_effects;
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+using Pixels = std::vector<std::array<uint8_t, 4>>;
+
+struct Target
+{
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class ScreenEffectPixels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, GetGLESTestContext());
+        if (GetGLESTestContextMajorVersion() < 3)
+            GTEST_SKIP() << "the passes are GLSL ES 3";
+        glDisable(GL_BLEND);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                m_Gradient.push_back({static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5),
+                                      static_cast<uint8_t>(255 - x * 2 - y), 255});
+    }
+    void TearDown() override
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        for (const Target& target : m_Targets)
+        {
+            glDeleteFramebuffers(1, &target.framebuffer);
+            glDeleteTextures(1, &target.texture);
+        }
+        glUseProgram(0);
+    }
+
+    Target Make(int width, int height, const Pixels* pixels = nullptr)
+    {
+        Target target{0, 0, width, height};
+        glGenTextures(1, &target.texture);
+        glActiveTexture(GL_TEXTURE7);
+        glBindTexture(GL_TEXTURE_2D, target.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels != nullptr ? pixels->data() : nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &target.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+        m_Targets.push_back(target);
+        return target;
+    }
+    Target Flat(uint8_t value)
+    {
+        Pixels pixels(kWidth * kHeight, {value, value, value, 255});
+        return Make(kWidth, kHeight, &pixels);
+    }
+
+    // Draws one pass from `from` (as _MainTex, with its texel size) into
+    // `into`; `setup` binds the pass's other textures and values.
+    void Pass(const char* file, int pass, const Target& from, const Target& into,
+              const std::function<void(const effect_test::EffectPassProgram&)>& setup = {})
+    {
+        effect_test::EffectPassProgram program(file, pass);
+        ASSERT_TRUE(program.Linked()) << file << " " << pass;
+        glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
+        glViewport(0, 0, into.width, into.height);
+        program.Texture(kPropMainTex, 0, from.texture);
+        glUniform4f(program.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
+                    1.0f / static_cast<float>(from.height), static_cast<float>(from.width),
+                    static_cast<float>(from.height));
+        if (setup)
+            setup(program);
+        program.Draw();
+    }
+
+    static Pixels Read(const Target& target)
+    {
+        Pixels result(static_cast<size_t>(target.width) * target.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, result.data());
+        return result;
+    }
+    static int Worst(const Pixels& a, const Pixels& b)
+    {
+        int worst = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(static_cast<int>(a[i][c]) - static_cast<int>(b[i][c])));
+        return worst;
+    }
+
+    // Fog by distance only, black, every corner ray 10 long at linear depth 1.
+    void Fog(const Target& from, const Target& into, float density, int pass = 1)
+    {
+        Pass("GlobalFog.glsl", pass, from, into, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropCameraDepthTex, 1, from.texture);
+            glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
+            float corners[16] = {};
+            for (int row = 0; row < 4; ++row)
+                corners[8 + row] = 10.0f;
+            glUniformMatrix4fv(p.Uniform(kPropFrustumCorners), 1, GL_FALSE, corners);
+            glUniform4f(p.Uniform(kPropCameraPosition), 0.0f, 0.0f, 0.0f, 0.0f);
+            glUniform4f(p.Uniform(kPropStartDistance), 0.0f, 10.0f, 0.0f, 0.0f);
+            glUniform4f(p.Uniform(kPropFogHeight), 0.0f, 0.01f, 0.0f, 0.0f);
+            glUniform1f(p.Uniform(kPropFogDensity), density);
+            glUniform4f(p.Uniform(kPropFogColor), 0.0f, 0.0f, 0.0f, 1.0f);
+        });
+    }
+    void Overlay(const Target& from, const Target& into, const Target& overlay, int pass = 2)
+    {
+        Pass("ScreenOverlay.glsl", pass, from, into, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropOverlay, 1, overlay.texture);
+            glUniform4f(p.Uniform(kPropUvTransform), 1.0f, 0.0f, 0.0f, 1.0f);
+            glUniform1f(p.Uniform(kPropIntensity), 1.0f);
+        });
+    }
+    // The fast bloom at quarter size with a threshold above every texel.
+    void Bloom(const Target& from, const Target& into)
+    {
+        const Target a = Make(kWidth / 4, kHeight / 4);
+        const Target b = Make(kWidth / 4, kHeight / 4);
+        auto values = [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropBloom, 1, a.texture);
+            glUniform4f(p.Uniform(kPropParameter), 0.5f, 0.0f, 1.01f, 0.75f);
+        };
+        Pass("OptimizedBloom.glsl", 1, from, a, values);
+        Pass("OptimizedBloom.glsl", 2, a, b, values);
+        Pass("OptimizedBloom.glsl", 3, b, a, values);
+        Pass("OptimizedBloom.glsl", 0, from, into, values);
+    }
+    void Vignette(const Target& from, const Target& into, float darkening, int aberrationPass = 1)
+    {
+        const Target color = Make(kWidth, kHeight);
+        Pass("VignetteDarken.glsl", 0, from, color, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropVignetteTex, 1, from.texture);
+            glUniform1f(p.Uniform(kPropIntensity), darkening);
+            glUniform1f(p.Uniform(kPropVignetteBlur), 0.0f);
+        });
+        Pass("ChromaticAberration.glsl", aberrationPass, color, into, [&](const effect_test::EffectPassProgram& p) {
+            glUniform1f(p.Uniform(kPropChannelShift), 0.0f);
+            glUniform1f(p.Uniform(kPropAxialShift), 0.0f);
+            glUniform4f(p.Uniform(kPropBlurDistance), -2.5f, 2.5f, 0.0f, 0.0f);
+            glUniform1f(p.Uniform(kPropLuminance), 4.0f);
+        });
+    }
+
+    Pixels m_Gradient;
+    std::vector<Target> m_Targets;
+};
+
+TEST_F(ScreenEffectPixels, FogOfDensityZeroLeavesTheImage)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target destination = Make(kWidth, kHeight);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        Fog(source, destination, 0.0f, pass);
+        EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
+    }
+    Fog(source, destination, 0.05f);
+    const Pixels fogged = Read(destination);
+    const int expected = static_cast<int>(std::lround(m_Gradient[50][0] * std::exp(-0.5f)));
+    EXPECT_NEAR(expected, fogged[50][0], 2) << "exp(-density x 10) of black fog";
+}
+
+TEST_F(ScreenEffectPixels, MultiplyingByWhiteKeepsAndByHalfGreyHalves)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target destination = Make(kWidth, kHeight);
+    Overlay(source, destination, Flat(255));
+    EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
+    Overlay(source, destination, Flat(128));
+    Pixels halved = m_Gradient;
+    for (auto& texel : halved)
+        for (int c = 0; c < 3; ++c)
+            texel[c] = static_cast<uint8_t>(std::lround(texel[c] * 128.0 / 255.0));
+    EXPECT_LE(Worst(halved, Read(destination)), 2) << "against the reference";
+}
+
+TEST_F(ScreenEffectPixels, VignetteWithoutDarkeningOrAberrationLeavesTheImage)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target destination = Make(kWidth, kHeight);
+    for (int pass : {1, 2})
+    {
+        Vignette(source, destination, 0.0f, pass);
+        EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
+    }
+}
+
+TEST_F(ScreenEffectPixels, AStackOfFourIsTheProductOfTheSingleRuns)
+{
+    // Each effect alone on a white image gives its factor.
+    const Target white = Flat(255);
+    const Target grey = Flat(160);
+    std::vector<Pixels> factors;
+    const Target single = Make(kWidth, kHeight);
+    Fog(white, single, 0.03f);
+    factors.push_back(Read(single));
+    Overlay(white, single, grey);
+    factors.push_back(Read(single));
+    Bloom(white, single);
+    factors.push_back(Read(single));
+    Vignette(white, single, 0.6f);
+    factors.push_back(Read(single));
+
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target a = Make(kWidth, kHeight);
+    const Target b = Make(kWidth, kHeight);
+    Fog(source, a, 0.03f);
+    Overlay(a, b, grey);
+    Bloom(b, a);
+    Vignette(a, b, 0.6f);
+
+    Pixels product = m_Gradient;
+    for (size_t i = 0; i < product.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            double value = m_Gradient[i][c];
+            for (const Pixels& factor : factors)
+                value *= factor[i][c] / 255.0;
+            product[i][c] = static_cast<uint8_t>(std::lround(value));
+        }
+    EXPECT_LE(Worst(product, Read(b)), 3) << "within 3/255";
+    EXPECT_GT(Worst(m_Gradient, Read(b)), 10) << "the stack does change the image";
+}
+TEST_F(ScreenEffectPixels, FisheyeWithoutBendLeavesTheImage)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target destination = Make(kWidth, kHeight);
+    Pass("Fisheye.glsl", 0, source, destination, [](const effect_test::EffectPassProgram& p) {
+        glUniform4f(p.Uniform(kPropIntensity), 0.0f, 0.0f, 0.0f, 0.0f);
+    });
+    EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
+    Pass("Fisheye.glsl", 0, source, destination, [](const effect_test::EffectPassProgram& p) {
+        glUniform4f(p.Uniform(kPropIntensity), 0.0234375f, 0.0078125f, 0.0234375f, 0.0078125f);
+    });
+    EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a bend moves texels";
+}
+
+TEST_F(ScreenEffectPixels, EdgesOnColourMarkOnlyTheOneVerticalEdge)
+{
+    constexpr int kEdge = kWidth / 2;
+    Pixels halves(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            halves[y * kWidth + x] = x < kEdge ? std::array<uint8_t, 4>{40, 60, 200, 255}
+                                               : std::array<uint8_t, 4>{230, 210, 30, 255};
+    const Target source = Make(kWidth, kHeight, &halves);
+    // Point sampling, as neighbouring texels are compared.
+    glBindTexture(GL_TEXTURE_2D, source.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const Target destination = Make(kWidth, kHeight);
+    Pass("EdgeDetect.glsl", 4, source, destination, [](const effect_test::EffectPassProgram& p) {
+        glUniform4f(p.Uniform(kPropSensitivity), 1.0f, 1.0f, 1.0f, 1.0f);
+        glUniform1f(p.Uniform(kPropBgFade), 0.0f);
+        glUniform1f(p.Uniform(kPropSampleDistance), 1.0f);
+        glUniform4f(p.Uniform(kPropBgColor), 1.0f, 1.0f, 1.0f, 1.0f);
+        glUniform1f(p.Uniform(kPropExponent), 1.0f);
+        glUniform1f(p.Uniform(kPropThreshold), 0.2f);
+    });
+    const Pixels result = Read(destination);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const auto& texel = result[y * kWidth + x];
+            const bool onEdge = x == kEdge - 1 || x == kEdge;
+            if (onEdge)
+                EXPECT_EQ(0, texel[0] + texel[1] + texel[2]) << x << "," << y << " is marked";
+            else
+                EXPECT_LE(Worst({halves[y * kWidth + x]}, {texel}), 1) << x << "," << y << " is left";
+        }
+}
+} // namespace
