@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace effect_test
 {
@@ -25,17 +26,34 @@ using namespace image_effects;
 using OrvexEngine::AnimationCurve;
 using OrvexEngine::Keyframe;
 
+// The curves a test made: their native records are freed at tear-down, as
+// no collection runs their finalizers before the program ends.
+std::vector<Ref<AnimationCurve>>& MadeCurves()
+{
+    static std::vector<Ref<AnimationCurve>> s_Curves;
+    return s_Curves;
+}
+
 Ref<AnimationCurve> Line(float from, float to)
 {
     Ref<zembla::Array<Keyframe>> keys = zembla::Array<Keyframe>::New(2);
     (*keys)[0] = Keyframe(0.0f, from, to - from, to - from);
     (*keys)[1] = Keyframe(1.0f, to, to - from, to - from);
-    return zembla::New<AnimationCurve>(keys);
+    Ref<AnimationCurve> curve = zembla::New<AnimationCurve>(keys);
+    MadeCurves().push_back(curve);
+    return curve;
 }
 
 class CurvesTest : public EffectTest
 {
 protected:
+    void TearDown() override
+    {
+        EffectTest::TearDown();
+        for (const Ref<AnimationCurve>& curve : MadeCurves())
+            curve->Cleanup();
+        MadeCurves().clear();
+    }
     ColorCorrectionCurves* NewCurves(bool withCurves = true)
     {
         ColorCorrectionCurves* curves = AddEffect<ColorCorrectionCurves>();
