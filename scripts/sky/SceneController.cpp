@@ -2,8 +2,11 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/corlib/NumberText.h"
+#include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/CameraRig.h"
+#include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/TimeKeeper.h"
 
@@ -100,6 +103,84 @@ zembla::Ref<zembla::IEnumerator> SceneController::FlashAlert()
     co_return;
 }
 
+zembla::Ref<zembla::IEnumerator> SceneController::OpenPathView()
+{
+    co_return;
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::OpenList()
+{
+    co_return;
+}
+
+void SceneController::SelectEntry(int32_t) {}
+
+zembla::Ref<zembla::IEnumerator> SceneController::OpenEntryDetail(int32_t)
+{
+    co_return;
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::GoBack(bool, float)
+{
+    co_return;
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::SelectTab(int32_t)
+{
+    co_return;
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::TakeSnapshot()
+{
+    co_return;
+}
+
+void SceneController::OpenStarField() {}
+
+void SceneController::CloseStarField() {}
+
+void SceneController::ToggleAltView() {}
+
+namespace
+{
+constexpr int32_t kCompassOnColour = 6;
+constexpr int32_t kCompassOffColour = 8;
+
+void ColourPanels(SceneController& controller, int32_t paletteIndex)
+{
+    const OrvexEngine::Color colour = (*ColourHelper::instance->palette)[paletteIndex];
+    controller.topPanels->panelB->SetColour(colour.r, colour.g, colour.b, colour.a);
+    controller.bottomPanels->panelB->SetColour(colour.r, colour.g, colour.b, colour.a);
+}
+} // namespace
+
+void SceneController::ToggleCompassMode()
+{
+    if (compassMode != 0)
+    {
+        compassMode = 0;
+        OrvexEngine::Input::get_compass()->set_enabled(false);
+        ColourPanels(*this, kCompassOffColour);
+        return;
+    }
+    compassMode = 1;
+    ColourPanels(*this, kCompassOnColour);
+    OrvexEngine::Input::get_compass()->set_enabled(true);
+    StartCoroutine(RunCompassMode());
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::RunCompassMode()
+{
+    while (compassMode == 1)
+    {
+        compassHeading = OrvexEngine::Input::get_compass()->get_magneticHeading();
+        CameraRig::instance->spinTarget = compassHeading;
+        co_yield nullptr;
+    }
+    ColourPanels(*this, kCompassOffColour);
+    CameraRig::instance->spinTarget = 0.0f;
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
 {
     c.Name("", "SceneController").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
@@ -122,6 +203,7 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, listRoot, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, viewMode, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, compassMode, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, compassHeading, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, inputLocked, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listActive, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listPosition, zembla::kFieldAttrPublic);
@@ -154,6 +236,19 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
                                                   zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::BounceListPosition>("BounceListPosition",
                                                    zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
+    c.Method<&SceneController::OpenPathView>("OpenPathView", kVirtual);
+    c.Method<&SceneController::OpenList>("OpenList", kVirtual);
+    c.Method<&SceneController::SelectEntry>("SelectEntry", kVirtual);
+    c.Method<&SceneController::OpenEntryDetail>("OpenEntryDetail", kVirtual);
+    c.Method<&SceneController::GoBack>("GoBack", kVirtual);
+    c.Method<&SceneController::SelectTab>("SelectTab", kVirtual);
+    c.Method<&SceneController::TakeSnapshot>("TakeSnapshot", kVirtual);
+    c.Method<&SceneController::OpenStarField>("OpenStarField", kVirtual);
+    c.Method<&SceneController::CloseStarField>("CloseStarField", kVirtual);
+    c.Method<&SceneController::ToggleAltView>("ToggleAltView", kVirtual);
+    c.Method<&SceneController::ToggleCompassMode>("ToggleCompassMode", kVirtual);
+    c.Method<&SceneController::RunCompassMode>("RunCompassMode", kVirtual);
 }
 ZEMBLA_REGISTER(SceneController);
 } // namespace app_scripts

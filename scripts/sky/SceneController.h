@@ -69,6 +69,30 @@ public:
     // stops, past the upper end it turns back at a tenth of its speed.
     virtual void BounceListPosition();
 
+    // The views and the sky view's features that the touch targets switch.
+    // Their choreographies come with the page carousel and its panels, which
+    // they fade and move; until then these slots change nothing and their
+    // coroutines end at once.
+    virtual zembla::Ref<zembla::IEnumerator> OpenPathView();
+    virtual zembla::Ref<zembla::IEnumerator> OpenList();
+    virtual void SelectEntry(int32_t index);
+    virtual zembla::Ref<zembla::IEnumerator> OpenEntryDetail(int32_t index);
+    virtual zembla::Ref<zembla::IEnumerator> GoBack(bool skipHints, float delay);
+    virtual zembla::Ref<zembla::IEnumerator> SelectTab(int32_t tab);
+    virtual zembla::Ref<zembla::IEnumerator> TakeSnapshot();
+    virtual void OpenStarField();
+    virtual void CloseStarField();
+    virtual void ToggleAltView();
+
+    // Compass mode on: the panels' second parts take palette colour 6, the
+    // device compass is switched on and RunCompassMode starts; off: the
+    // compass is switched off and the panels take palette colour 8.
+    virtual void ToggleCompassMode();
+    // While compassMode is 1, every frame: the camera rig's spin target
+    // follows the compass's magnetic heading. When the mode leaves 1 the
+    // panels take palette colour 8 and the spin target goes back to 0.
+    virtual zembla::Ref<zembla::IEnumerator> RunCompassMode();
+
     static zembla::Ref<SceneController> instance;
 
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>> curves;
@@ -93,6 +117,8 @@ public:
     zembla::Ref<OrvexEngine::Transform> listRoot;
     int32_t viewMode;
     int32_t compassMode;
+    // Degrees, the last heading the compass mode read.
+    float compassHeading;
 
     bool inputLocked;
     // The entry list's scrolling state; swipeDelta is the last touch delta

@@ -180,4 +180,12 @@ inline constexpr std::u16string_view kNumberFormat = u"0.0";
 inline constexpr std::u16string_view kStartedLabel = u"Started";
 inline constexpr std::u16string_view kEndedLabel = u"Ended";
 inline constexpr std::u16string_view kGlowLineName = u"EntryGlowLine";
+
+// The touch targets: the log lines after an object's name and the store's
+// review prompt (the page a tap opens is kTouchWebPageUrl).
+inline constexpr std::u16string_view kTouchPressLogSuffix = u" pressed";
+inline constexpr std::u16string_view kTouchReleaseLogSuffix = u" released";
+inline constexpr std::u16string_view kReviewPromptTitle = u"Enjoying the sky?";
+inline constexpr std::u16string_view kReviewPromptMessage = u"Would you take a moment to rate the application?";
+inline constexpr std::u16string_view kStoreAppId = u"1000000001";
 } // namespace app_scripts

@@ -9,6 +9,7 @@
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SkyAngleMath.h"
 
@@ -35,6 +36,7 @@ void ForgetInstances()
     app_scripts::TimeKeeper::instance = nullptr;
     app_scripts::EntryListPresenter::instance = nullptr;
     app_scripts::NotificationScheduler::instance = nullptr;
+    app_scripts::SwipeTracker::instance = nullptr;
 }
 
 namespace
