@@ -192,6 +192,7 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, pendingIds, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, busy, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, overlayFader, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, pathRefs, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, clockText, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, webRefs, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, reminderModeText, zembla::kFieldAttrPublic);

@@ -102,6 +102,8 @@ public:
     zembla::Ref<zembla::Array<int32_t>> pendingIds;
     bool busy;
     zembla::Ref<FadeTweenEffect> overlayFader;
+    // The object the path view fades in as it opens and out as it closes.
+    zembla::Ref<FadeTweenEffect> pathRefs;
     zembla::Ref<OrvexEngine::Component> clockText;
     // The web information texts: the labelled value and two clock times.
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Component>>> webRefs;

@@ -151,6 +151,14 @@ inline constexpr std::u16string_view kLineBName = u"NearLine";
 inline constexpr std::u16string_view kRefreshLogText = u"Path data refresh";
 inline constexpr std::u16string_view kMethodCheckRefresh = u"CheckRefresh";
 inline constexpr std::u16string_view kMethodRebuildLines = u"RebuildLines";
+inline constexpr std::u16string_view kMethodTrackNearest = u"TrackNearestPoint";
+inline constexpr std::u16string_view kMethodUpdateLabel = u"UpdateLabel";
+inline constexpr std::u16string_view kShowAnimatorState = u"PathShow";
+// The label of a time the path has no name for; a label text is cut before
+// the first kLabelCutA character, then before the first kLabelCutB one.
+inline constexpr std::u16string_view kNoLabelText = u"-";
+inline constexpr std::u16string_view kLabelCutA = u"(";
+inline constexpr std::u16string_view kLabelCutB = u"[";
 
 // The entry list: its requests (paths under the service root), the method
 // names of its repeating invocations, its labels, names and log lines.

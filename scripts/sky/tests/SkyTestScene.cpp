@@ -10,6 +10,7 @@
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SwipeTracker.h"
+#include "scripts/sky/LoadingController.h"
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SkyAngleMath.h"
 
@@ -37,6 +38,7 @@ void ForgetInstances()
     app_scripts::EntryListPresenter::instance = nullptr;
     app_scripts::NotificationScheduler::instance = nullptr;
     app_scripts::SwipeTracker::instance = nullptr;
+    app_scripts::LoadingController::instance = nullptr;
 }
 
 namespace
