@@ -196,4 +196,9 @@ inline constexpr std::u16string_view kTouchReleaseLogSuffix = u" released";
 inline constexpr std::u16string_view kReviewPromptTitle = u"Enjoying the sky?";
 inline constexpr std::u16string_view kReviewPromptMessage = u"Would you take a moment to rate the application?";
 inline constexpr std::u16string_view kStoreAppId = u"1000000001";
+
+// The tip rotator's repeating invocation and the banner's log line when a
+// message is asked for again while it is shown.
+inline constexpr std::u16string_view kMethodNextTip = u"NextTip";
+inline constexpr std::u16string_view kBannerSameTextLog = u"The banner already shows this message";
 } // namespace app_scripts

@@ -58,24 +58,6 @@ void ZemblaDescribe(zembla::ClassBuilder<ColourRecordingEffect>& c)
     c.Method<&ColourRecordingEffect::SetColour>("SetColour", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(ColourRecordingEffect);
-// A text of the kit for the rows: it keeps its text and colour, with no
-// layout behind it.
-class RowText final : public text_kit::TextKitBase
-{
-    ZEMBLA_CLASS(RowText, text_kit::TextKitBase)
-public:
-    void Ctor() { TextKitBase::Ctor(); }
-    void MarkGeometryDirty() override {}
-    void MarkLayoutDirty() override {}
-    int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>>) override { return 0; }
-};
-
-void ZemblaDescribe(zembla::ClassBuilder<RowText>& c)
-{
-    c.Name("", "SkyTestRowText").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    c.Method<&RowText::Ctor>(".ctor", zembla::kMethodAttrPublic);
-}
-ZEMBLA_REGISTER(RowText);
 } // namespace sky_test
 
 namespace
