@@ -272,22 +272,20 @@ int main(int argc, char** argv)
         s_View->BuildLines();
         if (line_kit::LineObject::errorRaised || s_View->lineA.IsNull())
             return 1;
-        // The tracking: the rig's camera as the aim, two labels around now.
+        // The tracking: the rig's camera as the aim.
         auto* rig = world->AddScript<app_scripts::CameraRig>(world->NewObject("Rig"));
         rig->set_enabled(false);
         rig->viewCamera = camera;
         camera->get_transform()->set_position(Vector3(0.3f, 0.5f, 0.9f));
         s_View->nearestMarker = world->NewObject("NearestMarker")->get_transform();
-        const int32_t now = s_Clock->textUnixSeconds;
-        s_View->labelTimes = zembla::Array<int32_t>::New(2);
-        (*s_View->labelTimes)[0] = now - 3600;
-        (*s_View->labelTimes)[1] = now + 3600;
-        s_View->labelTexts = zembla::Array<zembla::Ref<zembla::String>>::New(2);
-        s_View->labelTimeTexts = zembla::Array<zembla::Ref<zembla::String>>::New(2);
-        for (int32_t i = 0; i < 2; ++i)
+        // One label per path record, at the records' times.
+        s_View->labelTimes = s_View->pathTimes;
+        s_View->labelTexts = zembla::Array<zembla::Ref<zembla::String>>::New(kRecords);
+        s_View->labelTimeTexts = zembla::Array<zembla::Ref<zembla::String>>::New(kRecords);
+        for (int32_t i = 0; i < kRecords; ++i)
         {
             (*s_View->labelTexts)[i] = zembla::String::FromUtf8("High (south);Setting [west]");
-            (*s_View->labelTimeTexts)[i] = zembla::String::FromUtf8(RecordTime(kRecords / 2));
+            (*s_View->labelTimeTexts)[i] = zembla::String::FromUtf8(RecordTime(i));
         }
         s_View->TrackNearestPoint();
         if (s_View->nearestLabelTop.IsNull() || s_View->nearestTimeText.IsNull())
