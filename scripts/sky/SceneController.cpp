@@ -98,11 +98,6 @@ zembla::Ref<zembla::IEnumerator> SceneController::LockInput(float seconds)
     inputLocked = false;
 }
 
-zembla::Ref<zembla::IEnumerator> SceneController::FlashAlert()
-{
-    co_return;
-}
-
 zembla::Ref<zembla::IEnumerator> SceneController::OpenPathView()
 {
     co_return;
@@ -126,11 +121,6 @@ zembla::Ref<zembla::IEnumerator> SceneController::GoBack(bool, float)
 }
 
 zembla::Ref<zembla::IEnumerator> SceneController::SelectTab(int32_t)
-{
-    co_return;
-}
-
-zembla::Ref<zembla::IEnumerator> SceneController::TakeSnapshot()
 {
     co_return;
 }
@@ -205,6 +195,22 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, viewMode, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, compassMode, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, compassHeading, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, hintItems, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, hintIndex, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, hintsRunning, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderBack, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderFront, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderTitle1, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderCountdown1, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderLabel1, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderTitle2, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderCountdown2, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderLabel2, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminder1Active, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminder2Active, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, flashOverlay, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, snapshotBackdrop, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, snapshotCard, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, inputLocked, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listActive, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listPosition, zembla::kFieldAttrPublic);
@@ -250,6 +256,21 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::ToggleAltView>("ToggleAltView", kVirtual);
     c.Method<&SceneController::ToggleCompassMode>("ToggleCompassMode", kVirtual);
     c.Method<&SceneController::RunCompassMode>("RunCompassMode", kVirtual);
+    c.Method<&SceneController::FlashStrong>("FlashStrong", kVirtual);
+    c.Method<&SceneController::FlashSoft>("FlashSoft", kVirtual);
+    c.Method<&SceneController::StartHintTimers>("StartHintTimers", kVirtual);
+    c.Method<&SceneController::ShowHints>("ShowHints", kVirtual);
+    c.Method<&SceneController::StopHintTimers>("StopHintTimers", kVirtual);
+    c.Method<&SceneController::NextHint>("NextHint", kVirtual);
+    c.Method<&SceneController::AdvanceHintIndex>("AdvanceHintIndex", kVirtual);
+    c.Method<&SceneController::HideReminderBanner>("HideReminderBanner", kVirtual);
+    c.Method<&SceneController::FadeOutReminderBanner>("FadeOutReminderBanner", kVirtual);
+    c.Method<&SceneController::IsReminderCandidate>("IsReminderCandidate", kVirtual);
+    c.Method<&SceneController::CheckReminder1>("CheckReminder1", kVirtual);
+    c.Method<&SceneController::CheckReminder2>("CheckReminder2", kVirtual);
+    c.Method<&SceneController::ShowReminder>("ShowReminder", kVirtual);
+    c.Method<&SceneController::AlertNearStart>("AlertNearStart", kVirtual);
+    c.Method<&SceneController::AlertStart>("AlertStart", kVirtual);
 }
 ZEMBLA_REGISTER(SceneController);
 } // namespace app_scripts

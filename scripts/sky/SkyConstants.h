@@ -201,4 +201,25 @@ inline constexpr std::u16string_view kStoreAppId = u"1000000001";
 // message is asked for again while it is shown.
 inline constexpr std::u16string_view kMethodNextTip = u"NextTip";
 inline constexpr std::u16string_view kBannerSameTextLog = u"The banner already shows this message";
+
+// The scene controller's hints, reminder banner and snapshot card: the
+// method names of their repeating invocations, the banner's texts, its log
+// line, the card's texture property and the caption around the day word.
+inline constexpr std::u16string_view kReminderCheckMethodA = u"CheckReminder1";
+inline constexpr std::u16string_view kReminderCheckMethodB = u"CheckReminder2";
+inline constexpr std::u16string_view kNextHintMethod = u"NextHint";
+inline constexpr std::u16string_view kReminderText1 = u"Next event";
+inline constexpr std::u16string_view kReminderText2 = u"Looking for events";
+inline constexpr std::u16string_view kReminderText3 = u"Looking for highlights";
+inline constexpr std::u16string_view kNoReminderTitle = u"No highlight coming";
+inline constexpr std::u16string_view kNoReminderCountdown = u"Check again later";
+inline constexpr std::u16string_view kReminderLabel = u"Starts in";
+inline constexpr std::u16string_view kReminderTitleNext = u"Next event";
+inline constexpr std::u16string_view kReminderTitleFlagged = u"Next highlight";
+inline constexpr std::u16string_view kReminderTitleNow = u"Happening now";
+inline constexpr std::u16string_view kReminderCountdownNow = u"Look up!";
+inline constexpr std::u16string_view kLogReminderEnded = u"Reminder entry ended";
+inline constexpr std::u16string_view kSnapshotTextureProperty = u"_MainTex";
+inline constexpr std::u16string_view kSnapshotCaptionPrefix = u"Watching the sky ";
+inline constexpr std::u16string_view kSnapshotCaptionSuffix = u" #sky";
 } // namespace app_scripts
