@@ -138,9 +138,8 @@ constexpr int32_t kCompassOffColour = 8;
 
 void ColourPanels(SceneController& controller, int32_t paletteIndex)
 {
-    const OrvexEngine::Color colour = (*ColourHelper::instance->palette)[paletteIndex];
-    controller.topPanels->panelB->SetColour(colour.r, colour.g, colour.b, colour.a);
-    controller.bottomPanels->panelB->SetColour(colour.r, colour.g, colour.b, colour.a);
+    SetPaletteColour(*controller.topPanels->panelB, paletteIndex);
+    SetPaletteColour(*controller.bottomPanels->panelB, paletteIndex);
 }
 } // namespace
 

@@ -43,12 +43,6 @@ Ref<String> Text(std::u16string_view text)
     return String::FromUtf16(text);
 }
 
-void SetPaletteColour(FadeTweenEffect& effect, int32_t index)
-{
-    const OrvexEngine::Color colour = (*ColourHelper::instance->palette)[index];
-    effect.SetColour(colour.r, colour.g, colour.b, colour.a);
-}
-
 Ref<EntryRecord> Entry(int32_t index)
 {
     return (*EntryListPresenter::instance->entries)[index];

@@ -23,12 +23,6 @@ constexpr int32_t kPulseCurve = 4;
 constexpr float kFlashSeconds = 0.2f;
 constexpr float kBannerFadeIn = 0.4f;
 constexpr float kBannerFadeOut = 2.0f;
-
-void SetPaletteColour(FadeTweenEffect& effect, int32_t index)
-{
-    const OrvexEngine::Color colour = (*ColourHelper::instance->palette)[index];
-    effect.SetColour(colour.r, colour.g, colour.b, colour.a);
-}
 } // namespace
 
 Ref<TipRotator> TipRotator::instance;
