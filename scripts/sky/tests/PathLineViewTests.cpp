@@ -590,13 +590,17 @@ TEST_F(PathPresentationTest, ARestartedTintFadeStopsTheFirstAndStartsAgainAtFull
     EXPECT_LT(faded, 0.8f);
     m_View->StartCoroutine(m_View->FadeOutTint());
     // The first sees the request at its next frame and goes idle; the
-    // second starts at 1 in the frame after that.
+    // second then starts at 1 (in that frame or the next, as the two
+    // coroutines take their turns).
     EXPECT_FALSE(m_View->tintIdle);
-    World().Step();
-    EXPECT_TRUE(m_View->tintIdle || GlobalAlpha(app_scripts::kFadeTintProperty) == 1.0f);
-    World().Step();
+    int frames = 0;
+    do
+    {
+        World().Step();
+        ++frames;
+    } while (frames < 2 && GlobalAlpha(app_scripts::kFadeTintProperty) != 1.0f);
+    EXPECT_EQ(GlobalAlpha(app_scripts::kFadeTintProperty), 1.0f);
     EXPECT_FALSE(m_View->tintIdle);
-    EXPECT_GT(GlobalAlpha(app_scripts::kFadeTintProperty), faded);
     World().StepSeconds(0.6);
     EXPECT_TRUE(m_View->tintIdle);
     EXPECT_LE(GlobalAlpha(app_scripts::kFadeTintProperty), 0.05f);
