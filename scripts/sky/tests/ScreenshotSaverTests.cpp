@@ -185,6 +185,12 @@ const char* const kCardShader = R"(Shader "Card" {
     Properties { _MainTex ("Base", 2D) = "white" {} _Color ("Main Color", Color) = (1, 1, 1, 1) }
     SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
 
+// The saver's scene with the snapshot card's, kept out of the thread label's
+// run of the saver's own tests.
+class SnapshotCardTest : public ScreenshotSaverTest
+{
+};
+
 app_scripts::FadeGroup* NewPanels(script_world::ScriptWorld& world, const char* name)
 {
     app_scripts::FadeGroup* group = world.AddScript<app_scripts::FadeGroup>(world.NewObject(name));
@@ -196,7 +202,7 @@ app_scripts::FadeGroup* NewPanels(script_world::ScriptWorld& world, const char* 
 }
 } // namespace
 
-TEST_F(ScreenshotSaverTest, TheSnapshotCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCannotBeWritten)
+TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCannotBeWritten)
 {
     m_Requester->palette = zembla::Array<OrvexEngine::Color>::New(4);
     app_scripts::TimeKeeper* clock = World().AddScript<app_scripts::TimeKeeper>(World().NewObject("Clock"));
