@@ -1,6 +1,7 @@
 #include "scripts/sky/ColourHelper.h"
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/SkyConstants.h"
 
 #include <cmath>
@@ -38,6 +39,12 @@ zembla::Ref<zembla::String> ColourHelper::HexDigit(int32_t value)
     if (value < 0 || value >= static_cast<int32_t>(kHexDigitChars.size()))
         zembla::RaiseIndexOutOfRangeException();
     return zembla::String::FromUtf16(kHexDigitChars.substr(static_cast<size_t>(value), 1));
+}
+
+void SetPaletteColour(FadeTweenEffect& effect, int32_t index)
+{
+    const OrvexEngine::Color colour = (*ColourHelper::instance->palette)[index];
+    effect.SetColour(colour.r, colour.g, colour.b, colour.a);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<ColourHelper>& c)

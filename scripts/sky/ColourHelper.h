@@ -24,4 +24,8 @@ public:
     zembla::Ref<zembla::Array<OrvexEngine::Color>> palette;
     int32_t lineColourIndex;
 };
+
+class FadeTweenEffect;
+// SetColour on the effect with palette colour `index` of the shared helper.
+void SetPaletteColour(FadeTweenEffect& effect, int32_t index);
 } // namespace app_scripts

@@ -4,9 +4,13 @@
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/Renderer.h"
+#include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
+#include "scripts/sky/LoadingController.h"
+#include "scripts/sky/SceneController.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
@@ -293,21 +297,148 @@ void PathLineView::BuildLines()
     linesBuilt = true;
 }
 
-Ref<zembla::IEnumerator> PathLineView::OpenPathView()
+namespace
 {
-    co_return;
+constexpr float kOpenZoom = 16.0f;
+constexpr float kClosedZoom = 5.0f;
+constexpr float kOpenPitchStep = 20.0f;
+constexpr float kLabelRepeatSeconds = 0.5f;
+constexpr float kTrackRepeatSeconds = 0.01f;
+constexpr float kDragWatchThreshold = 0.5f;
+constexpr float kNearTimeDrop = 0.2f;
+constexpr float kNoNearestDistance = 1000.0f;
+constexpr int32_t kLabelPulseCurve = 25;
+constexpr int32_t kNearestPulseCurve = 14;
+
+bool LineAlive(const Ref<line_kit::LineObject>& line)
+{
+    if (line.IsNull())
+        zembla::RaiseNullReferenceException();
+    const Ref<OrvexEngine::GameObject> object = line->GetLineGameObject();
+    return !object.IsNull() && OrvexEngine::Object::op_Implicit(object.Get());
 }
 
-void PathLineView::ClosePathView() {}
+Ref<zembla::Array<Ref<OrvexEngine::AnimationCurve>>> ControllerCurves()
+{
+    return SceneController::instance->curves;
+}
+
+// Part `part` of a label split at the path field separator; a part the
+// label does not have reads as the empty text.
+Ref<String> LabelPart(const Ref<zembla::Array<Ref<String>>>& parts, int32_t part)
+{
+    return part < parts->Length() ? (*parts)[part] : String::Empty();
+}
+
+// The text before the first occurrence of the character; the whole text
+// when it does not occur.
+Ref<String> CutAt(const Ref<String>& text, char16_t cut)
+{
+    const int32_t length = text->get_Length();
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (text->get_Chars(i) == cut)
+            return text->Substring(0, i);
+    }
+    return text;
+}
+} // namespace
+
+Ref<zembla::IEnumerator> PathLineView::OpenPathView()
+{
+    if (!LineAlive(lineA))
+        co_return;
+    CameraRig* rig = CameraRig::instance.Get();
+    if (rig == nullptr)
+        zembla::RaiseNullReferenceException();
+    rig->SetZoomTarget(kOpenZoom);
+    rig->tracking = false;
+    rig->pitchTarget = rig->pitchTarget >= 0.0f ? rig->pitchTarget - kOpenPitchStep : rig->pitchTarget + kOpenPitchStep;
+    rig->anchored = false;
+    pathViewOpen = true;
+    StartCoroutine(WatchCameraDrag());
+    StartCoroutine(SweepLines());
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(0.05f);
+    OrvexEngine::Shader::SetGlobalColor(Text(kFadeTintProperty), Color(1.0f, 1.0f, 1.0f, 1.0f));
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(0.1f);
+    SceneController::instance->pathRefs->FadeIn(0.2f);
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(1.0f);
+    SceneController::instance->pathRefs->FadeOut(2.0f);
+}
+
+void PathLineView::ClosePathView()
+{
+    if (!pathViewOpen)
+        return;
+    pathViewOpen = false;
+    labelShown = false;
+    CancelInvoke(Text(kMethodRebuildLines));
+    StartCoroutine(FadeOutTint());
+    nearTimeText->set_text(String::Empty());
+    FadeOutNearestLabel(0.0f);
+    if (!LineAlive(lineA))
+        return;
+    CameraRig* rig = CameraRig::instance.Get();
+    if (rig == nullptr)
+        zembla::RaiseNullReferenceException();
+    rig->SetZoomTarget(kClosedZoom);
+    rig->anchored = true;
+    SceneController::instance->pathRefs->FadeOut(0.2f);
+    watchDrag = false;
+    CancelInvoke(Text(kMethodTrackNearest));
+    FadeOutNearestLabel(0.75f);
+}
 
 Ref<zembla::IEnumerator> PathLineView::SweepLines()
 {
-    co_return;
+    float elapsed = 0.0f;
+    for (float& width : *sweepWidths)
+        width = 0.0f;
+    lineA->ApplyWidths(sweepWidths);
+    while (elapsed < 1.0f)
+    {
+        elapsed += OrvexEngine::Time::get_deltaTime();
+        const float shift = OrvexEngine::Mathf::Lerp(-1.0f, 1.0f, elapsed);
+        const int32_t m = sweepWidths->Length();
+        const Ref<ColourHelper> colours = ColourHelper::instance;
+        const Color highlight = (*colours->palette)[colours->lineColourIndex];
+        for (int32_t c = 0; c < m; ++c)
+        {
+            const float f = static_cast<float>(m - c) / static_cast<float>(m);
+            (*sweepWidths)[c] = sweepWidthCurve->Evaluate(f + shift) * 2.0f * (*baseWidths)[c];
+            (*sweepColours)[c] = Color::Lerp((*lineAColours)[c], highlight, sweepColourCurve->Evaluate(f + shift));
+        }
+        lineA->ApplyColors(sweepColours);
+        lineA->ApplyWidths(sweepWidths);
+        lineB->ApplyWidths(sweepWidths);
+        co_yield nullptr;
+    }
 }
 
 Ref<zembla::IEnumerator> PathLineView::FadeOutTint()
 {
-    co_return;
+    tintStopRequest = true;
+    while (!tintIdle)
+        co_yield nullptr;
+    tintIdle = false;
+    tintStopRequest = false;
+    float alpha = 1.0f;
+    while (true)
+    {
+        if (tintStopRequest)
+        {
+            tintIdle = true;
+            co_return;
+        }
+        OrvexEngine::Shader::SetGlobalColor(Text(kFadeTintProperty), Color(1.0f, 1.0f, 1.0f, alpha));
+        alpha -= 2.0f * OrvexEngine::Time::get_deltaTime();
+        co_yield nullptr;
+        if (alpha <= 0.0f)
+        {
+            tintIdle = true;
+            co_return;
+        }
+    }
 }
 
 void PathLineView::RebuildLines()
@@ -323,9 +454,46 @@ void PathLineView::DestroyLines()
         line_kit::LineObject::DestroyLine(lineB);
 }
 
-void PathLineView::UpdateLabel() {}
+void PathLineView::UpdateLabel()
+{
+    StartCoroutine(MoveMarker());
+    markerTransform->LookAt(LoadingController::instance->lookTarget.Get());
+    if (!labelShown && CameraRig::instance->dragging && pathViewOpen)
+    {
+        labelEffect->FadeIn(0.25f);
+        labelShown = true;
+    }
+    const Ref<String> label = LabelAt(TimeKeeper::instance->textUnixSeconds);
+    if (label.IsNull())
+        zembla::RaiseNullReferenceException();
+    const Ref<zembla::Array<Ref<String>>> parts = label->Split(kPathFieldSeparator[0]);
+    if (parts->Length() != 2)
+    {
+        labelTop = String::Empty();
+        labelBottom = String::Empty();
+    }
+    else if (labelShown)
+    {
+        if (!String::op_Equality(labelTop, nearestLabelTop) || !String::op_Equality(labelBottom, nearestLabelBottom))
+            PulseLabel();
+        labelTop = nearestLabelTop;
+        labelBottom = nearestLabelBottom;
+        nearTimeText->set_text(nearestTimeText);
+    }
+    else
+    {
+        labelTop = CleanLabel((*parts)[0]);
+        labelBottom = CleanLabel((*parts)[1]);
+    }
+    ShowLabelTexts();
+}
 
-void PathLineView::PulseLabel() {}
+void PathLineView::PulseLabel()
+{
+    StartCoroutine(labelPulseEffect->SettleScaleTween((*ControllerCurves())[kLabelPulseCurve], 0.0f, 0.3f, 1.0f));
+    labelTextA->set_text(labelTop);
+    labelTextB->set_text(labelBottom);
+}
 
 Ref<zembla::IEnumerator> PathLineView::MoveMarker()
 {
@@ -464,25 +632,109 @@ Ref<String> PathLineView::LabelTimeTextAt(int32_t time)
 
 Ref<String> PathLineView::CleanLabel(Ref<String> text)
 {
-    return text;
+    if (text.IsNull())
+        zembla::RaiseNullReferenceException();
+    if (String::op_Equality(text, Text(kNoLabelText)))
+        return String::Empty();
+    return CutAt(CutAt(text, kLabelCutA[0]), kLabelCutB[0]);
 }
 
-void PathLineView::ShowLabelTexts() {}
+void PathLineView::ShowLabelTexts()
+{
+    labelTextA->set_text(labelTop);
+    labelTextB->set_text(labelBottom);
+    const Ref<OrvexEngine::Transform> near = nearTimeText->get_transform();
+    Vector3 position = near->get_position();
+    position.y = labelTextB->get_transform()->get_position().y;
+    const Ref<String> shown = labelTextB->get_text();
+    if (!shown.IsNull() && shown->get_Length() > 0)
+        position.y -= kNearTimeDrop;
+    near->set_position(position);
+}
 
-void PathLineView::TrackNearestPoint() {}
+void PathLineView::TrackNearestPoint()
+{
+    if (windowAngles.IsNull() || !pathDataReady || trackingBusy)
+        return;
+    trackingBusy = true;
+    // Cleared on every way out, so that one bad step does not stop the
+    // tracking for good.
+    struct BusyGuard
+    {
+        bool& busy;
+        ~BusyGuard() { busy = false; }
+    } guard{trackingBusy};
+    const Vector3 aim = CameraRig::instance->viewCamera->get_transform()->get_position();
+    nearestDistance = kNoNearestDistance;
+    const Vector3* points = windowHorizonPoints->Data();
+    const int32_t count = windowHorizonPoints->Length();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float d = Vector3::Distance(points[i], aim);
+        lastDistance = d;
+        if (d < nearestDistance)
+        {
+            nearestDistance = d;
+            nearestIndex = i;
+        }
+    }
+    nearestPoint = (*windowPoints)[nearestIndex];
+    nearestMarker->set_position(nearestPoint);
+    const int32_t time = (*windowTimes)[nearestIndex];
+    const Ref<String> label = LabelAt(time);
+    if (label.IsNull())
+        zembla::RaiseNullReferenceException();
+    const Ref<zembla::Array<Ref<String>>> parts = label->Split(kPathFieldSeparator[0]);
+    nearestLabelTop = CleanLabel(LabelPart(parts, 0));
+    nearestLabelBottom = CleanLabel(LabelPart(parts, 1));
+    nearestTimeText = TimeKeeper::instance->MinutesUntilText(zembla::DateTime::Parse(LabelTimeTextAt(time)));
+}
 
-void PathLineView::PulseNearestLabel() {}
+void PathLineView::PulseNearestLabel()
+{
+    nearestLabelEffect->FadeIn(0.2f);
+    StartCoroutine(
+        nearestLabelEffect->SettleScaleTween((*ControllerCurves())[kNearestPulseCurve], 0.0f, 0.45f, 1.0f));
+}
 
-void PathLineView::FadeOutNearestLabel(float) {}
+void PathLineView::FadeOutNearestLabel(float duration)
+{
+    nearestLabelEffect->FadeOut(duration);
+}
 
-void PathLineView::ShowPathMarker(bool, bool) {}
+void PathLineView::ShowPathMarker(bool, bool turnCamera)
+{
+    InvokeRepeating(Text(kMethodUpdateLabel), 0.0f, kLabelRepeatSeconds);
+    if (!pathDataReady)
+        return;
+    if (turnCamera)
+        StartCoroutine(CameraRig::instance->Track());
+    showEffect->FadeIn(0.0f);
+    OrvexEngine::Shader::SetGlobalColor(Text(kShowTintProperty), Color(1.0f, 1.0f, 1.0f, 1.0f));
+    // kShowAnimatorState plays on showAnimator once the engine's animator exists.
+}
 
 Ref<zembla::IEnumerator> PathLineView::WatchCameraDrag()
 {
-    co_return;
+    watchDrag = true;
+    while (watchDrag)
+    {
+        if (CameraRig::instance->dragDelta.get_magnitude() > kDragWatchThreshold)
+        {
+            InvokeRepeating(Text(kMethodTrackNearest), 0.0f, kTrackRepeatSeconds);
+            PulseNearestLabel();
+            watchDrag = false;
+        }
+        co_yield nullptr;
+    }
 }
 
-void PathLineView::HidePathMarker() {}
+void PathLineView::HidePathMarker()
+{
+    showEffect->FadeOut(0.0f);
+    labelEffect->FadeOut(0.25f);
+    CancelInvoke(Text(kMethodUpdateLabel));
+}
 
 void ZemblaDescribe(zembla::ClassBuilder<PathMarkerSettings>& c)
 {

@@ -9,11 +9,13 @@
 // near line just inside it. The data refreshes when it is more than 30
 // minutes old.
 //
-// MoveMarker moves the marker to the point of the clock's time (and sets the
-// segment width the lookups use). The rest of the presentation (opening and
-// closing the view, the labels, the sweep and the tints) stands in its slots
-// among these operations and is filled in with the path view's presentation;
-// until then those slots change nothing.
+// The presentation: the path view that opens (a sweep along the lines, the
+// fade tint) and closes, the marker that follows the clock along the path
+// (MoveMarker, which also sets the segment width the lookups use), the
+// two-line label of the marked or the pointed-at part of the path, and a
+// second marker that jumps to the window point nearest the camera's aim once
+// the camera is dragged. The show animation plays nothing until the engine's
+// animator exists.
 //
 // Main thread only: the downloads are coroutines that wait for their request,
 // and the parse that follows a stored reply runs before any other script.
@@ -25,6 +27,7 @@
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Math/Color.h"
 #include "scripts/Lines/LineObject.h"
+#include "scripts/TextKit/TextKitBase.h"
 #include "scripts/sky/FadeTweenEffect.h"
 
 namespace app_scripts
@@ -109,9 +112,9 @@ public:
     // Scene data.
     zembla::Ref<OrvexEngine::Object> logTarget;
     zembla::Ref<PathMarkerSettings> markerSettings;
-    zembla::Ref<OrvexEngine::Component> labelTextA;
-    zembla::Ref<OrvexEngine::Component> labelTextB;
-    zembla::Ref<OrvexEngine::Component> nearTimeText;
+    zembla::Ref<text_kit::TextKitBase> labelTextA;
+    zembla::Ref<text_kit::TextKitBase> labelTextB;
+    zembla::Ref<text_kit::TextKitBase> nearTimeText;
     zembla::Ref<FadeTweenEffect> labelEffect;
     zembla::Ref<OrvexEngine::AnimationCurve> widthCurve;
     zembla::Ref<OrvexEngine::Material> lineAMaterial;

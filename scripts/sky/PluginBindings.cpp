@@ -2,6 +2,7 @@
 
 #include "Platform/Plugins/AdBanner.h"
 #include "Platform/Plugins/LocalNotifications.h"
+#include "Platform/Plugins/WebPageAndReview.h"
 #include "managed/OrvexEngine/Application.h"
 
 #include <optional>
@@ -56,6 +57,23 @@ void AdsPlugin::CreateBanner(bool atBottom, int32_t kind)
         plugins::CreateBanner(atBottom, kind);
 }
 
+void WebReviewPlugin::ShowWebPage(zembla::Ref<zembla::String> url, bool showControls)
+{
+    if (!OnDevice())
+        return;
+    const std::optional<std::string> address = Utf8(url);
+    plugins::ShowWebPage(Chars(address), showControls);
+}
+
+void WebReviewPlugin::AskForReview(zembla::Ref<zembla::String> title, zembla::Ref<zembla::String> message,
+                                   zembla::Ref<zembla::String> storeAppId)
+{
+    if (!OnDevice())
+        return;
+    const std::optional<std::string> titleText = Utf8(title), messageText = Utf8(message), appId = Utf8(storeAppId);
+    plugins::AskForReview(Chars(titleText), Chars(messageText), Chars(appId));
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<LocalNotificationPlugin>& c)
 {
     c.Name("", "LocalNotificationPlugin").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
@@ -70,4 +88,12 @@ void ZemblaDescribe(zembla::ClassBuilder<AdsPlugin>& c)
     c.Method<&AdsPlugin::CreateBanner>("CreateBanner", kStatic);
 }
 ZEMBLA_REGISTER(AdsPlugin);
+
+void ZemblaDescribe(zembla::ClassBuilder<WebReviewPlugin>& c)
+{
+    c.Name("", "WebReviewPlugin").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.Method<&WebReviewPlugin::ShowWebPage>("ShowWebPage", kStatic);
+    c.Method<&WebReviewPlugin::AskForReview>("AskForReview", kStatic);
+}
+ZEMBLA_REGISTER(WebReviewPlugin);
 } // namespace app_scripts

@@ -27,4 +27,15 @@ public:
     // Kind 0 the ordinary banner; atBottom false puts it at the top.
     static void CreateBanner(bool atBottom, int32_t kind);
 };
+
+class WebReviewPlugin final : public zembla::Object
+{
+    ZEMBLA_CLASS(WebReviewPlugin, zembla::Object)
+public:
+    // The page over the application, its controls shown or hidden.
+    static void ShowWebPage(zembla::Ref<zembla::String> url, bool showControls);
+    // The store's review prompt for the application of that identifier.
+    static void AskForReview(zembla::Ref<zembla::String> title, zembla::Ref<zembla::String> message,
+                             zembla::Ref<zembla::String> storeAppId);
+};
 } // namespace app_scripts

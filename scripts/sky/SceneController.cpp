@@ -2,8 +2,11 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/corlib/NumberText.h"
+#include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/CameraRig.h"
+#include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/TimeKeeper.h"
 
@@ -95,9 +98,76 @@ zembla::Ref<zembla::IEnumerator> SceneController::LockInput(float seconds)
     inputLocked = false;
 }
 
-zembla::Ref<zembla::IEnumerator> SceneController::FlashAlert()
+zembla::Ref<zembla::IEnumerator> SceneController::OpenPathView()
 {
     co_return;
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::OpenList()
+{
+    co_return;
+}
+
+void SceneController::SelectEntry(int32_t) {}
+
+zembla::Ref<zembla::IEnumerator> SceneController::OpenEntryDetail(int32_t)
+{
+    co_return;
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::GoBack(bool, float)
+{
+    co_return;
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::SelectTab(int32_t)
+{
+    co_return;
+}
+
+void SceneController::OpenStarField() {}
+
+void SceneController::CloseStarField() {}
+
+void SceneController::ToggleAltView() {}
+
+namespace
+{
+constexpr int32_t kCompassOnColour = 6;
+constexpr int32_t kCompassOffColour = 8;
+
+void ColourPanels(SceneController& controller, int32_t paletteIndex)
+{
+    SetPaletteColour(*controller.topPanels->panelB, paletteIndex);
+    SetPaletteColour(*controller.bottomPanels->panelB, paletteIndex);
+}
+} // namespace
+
+void SceneController::ToggleCompassMode()
+{
+    if (compassMode != 0)
+    {
+        compassMode = 0;
+        OrvexEngine::Input::get_compass()->set_enabled(false);
+        ColourPanels(*this, kCompassOffColour);
+        return;
+    }
+    compassMode = 1;
+    ColourPanels(*this, kCompassOnColour);
+    OrvexEngine::Input::get_compass()->set_enabled(true);
+    StartCoroutine(RunCompassMode());
+}
+
+zembla::Ref<zembla::IEnumerator> SceneController::RunCompassMode()
+{
+    while (compassMode == 1)
+    {
+        compassHeading = OrvexEngine::Input::get_compass()->get_magneticHeading();
+        CameraRig::instance->spinTarget = compassHeading;
+        co_yield nullptr;
+    }
+    ColourPanels(*this, kCompassOffColour);
+    CameraRig::instance->spinTarget = 0.0f;
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
@@ -111,6 +181,7 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, pendingIds, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, busy, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, overlayFader, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, pathRefs, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, clockText, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, webRefs, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, reminderModeText, zembla::kFieldAttrPublic);
@@ -122,6 +193,23 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, listRoot, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, viewMode, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, compassMode, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, compassHeading, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, hintItems, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, hintIndex, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, hintsRunning, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderBack, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderFront, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderTitle1, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderCountdown1, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderLabel1, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderTitle2, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderCountdown2, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminderLabel2, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminder1Active, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, reminder2Active, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, flashOverlay, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, snapshotBackdrop, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, snapshotCard, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, inputLocked, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listActive, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listPosition, zembla::kFieldAttrPublic);
@@ -154,6 +242,34 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
                                                   zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::BounceListPosition>("BounceListPosition",
                                                    zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
+    c.Method<&SceneController::OpenPathView>("OpenPathView", kVirtual);
+    c.Method<&SceneController::OpenList>("OpenList", kVirtual);
+    c.Method<&SceneController::SelectEntry>("SelectEntry", kVirtual);
+    c.Method<&SceneController::OpenEntryDetail>("OpenEntryDetail", kVirtual);
+    c.Method<&SceneController::GoBack>("GoBack", kVirtual);
+    c.Method<&SceneController::SelectTab>("SelectTab", kVirtual);
+    c.Method<&SceneController::TakeSnapshot>("TakeSnapshot", kVirtual);
+    c.Method<&SceneController::OpenStarField>("OpenStarField", kVirtual);
+    c.Method<&SceneController::CloseStarField>("CloseStarField", kVirtual);
+    c.Method<&SceneController::ToggleAltView>("ToggleAltView", kVirtual);
+    c.Method<&SceneController::ToggleCompassMode>("ToggleCompassMode", kVirtual);
+    c.Method<&SceneController::RunCompassMode>("RunCompassMode", kVirtual);
+    c.Method<&SceneController::FlashStrong>("FlashStrong", kVirtual);
+    c.Method<&SceneController::FlashSoft>("FlashSoft", kVirtual);
+    c.Method<&SceneController::StartHintTimers>("StartHintTimers", kVirtual);
+    c.Method<&SceneController::ShowHints>("ShowHints", kVirtual);
+    c.Method<&SceneController::StopHintTimers>("StopHintTimers", kVirtual);
+    c.Method<&SceneController::NextHint>("NextHint", kVirtual);
+    c.Method<&SceneController::AdvanceHintIndex>("AdvanceHintIndex", kVirtual);
+    c.Method<&SceneController::HideReminderBanner>("HideReminderBanner", kVirtual);
+    c.Method<&SceneController::FadeOutReminderBanner>("FadeOutReminderBanner", kVirtual);
+    c.Method<&SceneController::IsReminderCandidate>("IsReminderCandidate", kVirtual);
+    c.Method<&SceneController::CheckReminder1>("CheckReminder1", kVirtual);
+    c.Method<&SceneController::CheckReminder2>("CheckReminder2", kVirtual);
+    c.Method<&SceneController::ShowReminder>("ShowReminder", kVirtual);
+    c.Method<&SceneController::AlertNearStart>("AlertNearStart", kVirtual);
+    c.Method<&SceneController::AlertStart>("AlertStart", kVirtual);
 }
 ZEMBLA_REGISTER(SceneController);
 } // namespace app_scripts

@@ -12,6 +12,7 @@
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
+#include "scripts/TextKit/TextKitBase.h"
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 
@@ -37,9 +38,36 @@ public:
     // The clock label's text: the time keeper's local time of its last
     // refresh as a clock time (written once the label is a text-kit text).
     virtual void UpdateClockText();
-    // The flash of an event's alerts; it comes with the controller's hints
-    // and flashes, until then it ends at once.
+    // Flashes of flashOverlay: palette colour 1 then 3 (strong), or colour 1
+    // at alpha 0.2 (an event's alert) or at the given alpha (soft), fading.
+    virtual zembla::Ref<zembla::IEnumerator> FlashStrong();
     virtual zembla::Ref<zembla::IEnumerator> FlashAlert();
+    virtual zembla::Ref<zembla::IEnumerator> FlashSoft(float alpha);
+
+    // The hint carousel (a new item every 6 s, item 1 skipped while the
+    // second reminder line shows) and the reminder checks (every second).
+    virtual void StartHintTimers();
+    virtual void ShowHints();
+    virtual void StopHintTimers();
+    virtual void NextHint();
+    virtual void AdvanceHintIndex();
+    virtual void HideReminderBanner();
+    virtual void FadeOutReminderBanner();
+    // Not ended (its end no earlier than now) and, when flaggedOnly, flagged.
+    virtual bool IsReminderCandidate(int32_t index, bool flaggedOnly);
+    // Line 1: the first entry not ended; line 2: the first flagged one. A
+    // line keeps its entry until that has ended.
+    virtual void CheckReminder1();
+    virtual void CheckReminder2();
+    // The countdown to the entry's start, the alert 20 s before it and at it,
+    // and the end of the line's binding once the entry has ended.
+    virtual void ShowReminder(int32_t index, zembla::Ref<text_kit::TextKitBase> title,
+                              zembla::Ref<text_kit::TextKitBase> countdown, int32_t kind,
+                              zembla::Ref<text_kit::TextKitBase> label);
+    // Once per entry each: the flash, the banner's pulses and a vibration
+    // (near the start also the entry's activation and the path marker).
+    virtual void AlertNearStart(int32_t index);
+    virtual void AlertStart(int32_t index);
     // resetSlider's local x back to 0 (y and z kept), resetMarker's local
     // scale to zero.
     virtual void ResetSliders();
@@ -69,6 +97,34 @@ public:
     // stops, past the upper end it turns back at a tenth of its speed.
     virtual void BounceListPosition();
 
+    // The views and the sky view's features that the touch targets switch.
+    // Their choreographies come with the page carousel and its panels, which
+    // they fade and move; until then these slots change nothing and their
+    // coroutines end at once.
+    virtual zembla::Ref<zembla::IEnumerator> OpenPathView();
+    virtual zembla::Ref<zembla::IEnumerator> OpenList();
+    virtual void SelectEntry(int32_t index);
+    virtual zembla::Ref<zembla::IEnumerator> OpenEntryDetail(int32_t index);
+    virtual zembla::Ref<zembla::IEnumerator> GoBack(bool skipHints, float delay);
+    virtual zembla::Ref<zembla::IEnumerator> SelectTab(int32_t tab);
+    // The snapshot of the selected entry: the panels hide, the screenshot
+    // saver captures (however long its request takes), the card shows the
+    // capture tilted with a flash, the caption goes to its receiver and the
+    // panels come back.
+    virtual zembla::Ref<zembla::IEnumerator> TakeSnapshot();
+    virtual void OpenStarField();
+    virtual void CloseStarField();
+    virtual void ToggleAltView();
+
+    // Compass mode on: the panels' second parts take palette colour 6, the
+    // device compass is switched on and RunCompassMode starts; off: the
+    // compass is switched off and the panels take palette colour 8.
+    virtual void ToggleCompassMode();
+    // While compassMode is 1, every frame: the camera rig's spin target
+    // follows the compass's magnetic heading. When the mode leaves 1 the
+    // panels take palette colour 8 and the spin target goes back to 0.
+    virtual zembla::Ref<zembla::IEnumerator> RunCompassMode();
+
     static zembla::Ref<SceneController> instance;
 
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>> curves;
@@ -78,6 +134,8 @@ public:
     zembla::Ref<zembla::Array<int32_t>> pendingIds;
     bool busy;
     zembla::Ref<FadeTweenEffect> overlayFader;
+    // The object the path view fades in as it opens and out as it closes.
+    zembla::Ref<FadeTweenEffect> pathRefs;
     zembla::Ref<OrvexEngine::Component> clockText;
     // The web information texts: the labelled value and two clock times.
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Component>>> webRefs;
@@ -92,7 +150,27 @@ public:
     zembla::Ref<FadeGroup> bottomPanels;
     zembla::Ref<OrvexEngine::Transform> listRoot;
     int32_t viewMode;
+    // The hints, the reminder banner with its two lines, the flash overlay
+    // and the snapshot card.
+    zembla::Ref<zembla::Array<zembla::Ref<FadeTweenEffect>>> hintItems;
+    int32_t hintIndex;
+    bool hintsRunning;
+    zembla::Ref<FadeTweenEffect> reminderBack;
+    zembla::Ref<FadeTweenEffect> reminderFront;
+    zembla::Ref<text_kit::TextKitBase> reminderTitle1;
+    zembla::Ref<text_kit::TextKitBase> reminderCountdown1;
+    zembla::Ref<text_kit::TextKitBase> reminderLabel1;
+    zembla::Ref<text_kit::TextKitBase> reminderTitle2;
+    zembla::Ref<text_kit::TextKitBase> reminderCountdown2;
+    zembla::Ref<text_kit::TextKitBase> reminderLabel2;
+    bool reminder1Active;
+    bool reminder2Active;
+    zembla::Ref<FadeTweenEffect> flashOverlay;
+    zembla::Ref<FadeTweenEffect> snapshotBackdrop;
+    zembla::Ref<FadeTweenEffect> snapshotCard;
     int32_t compassMode;
+    // Degrees, the last heading the compass mode read.
+    float compassHeading;
 
     bool inputLocked;
     // The entry list's scrolling state; swipeDelta is the last touch delta

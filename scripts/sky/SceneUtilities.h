@@ -10,6 +10,7 @@
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/TextMesh.h"
 #include "managed/OrvexEngine/Math/Color.h"
 #include "managed/OrvexEngine/Physics.h"
 
@@ -54,7 +55,7 @@ public:
 
     static zembla::Ref<SnapshotCaption> instance;
 
-    zembla::Ref<OrvexEngine::Component> captionText;
+    zembla::Ref<OrvexEngine::TextMesh> captionText;
 };
 
 class SceneLoader : public OrvexEngine::MonoBehaviour

@@ -151,6 +151,14 @@ inline constexpr std::u16string_view kLineBName = u"NearLine";
 inline constexpr std::u16string_view kRefreshLogText = u"Path data refresh";
 inline constexpr std::u16string_view kMethodCheckRefresh = u"CheckRefresh";
 inline constexpr std::u16string_view kMethodRebuildLines = u"RebuildLines";
+inline constexpr std::u16string_view kMethodTrackNearest = u"TrackNearestPoint";
+inline constexpr std::u16string_view kMethodUpdateLabel = u"UpdateLabel";
+inline constexpr std::u16string_view kShowAnimatorState = u"PathShow";
+// The label of a time the path has no name for; a label text is cut before
+// the first kLabelCutA character, then before the first kLabelCutB one.
+inline constexpr std::u16string_view kNoLabelText = u"-";
+inline constexpr std::u16string_view kLabelCutA = u"(";
+inline constexpr std::u16string_view kLabelCutB = u"[";
 
 // The entry list: its requests (paths under the service root), the method
 // names of its repeating invocations, its labels, names and log lines.
@@ -180,4 +188,38 @@ inline constexpr std::u16string_view kNumberFormat = u"0.0";
 inline constexpr std::u16string_view kStartedLabel = u"Started";
 inline constexpr std::u16string_view kEndedLabel = u"Ended";
 inline constexpr std::u16string_view kGlowLineName = u"EntryGlowLine";
+
+// The touch targets: the log lines after an object's name and the store's
+// review prompt (the page a tap opens is kTouchWebPageUrl).
+inline constexpr std::u16string_view kTouchPressLogSuffix = u" pressed";
+inline constexpr std::u16string_view kTouchReleaseLogSuffix = u" released";
+inline constexpr std::u16string_view kReviewPromptTitle = u"Enjoying the sky?";
+inline constexpr std::u16string_view kReviewPromptMessage = u"Would you take a moment to rate the application?";
+inline constexpr std::u16string_view kStoreAppId = u"1000000001";
+
+// The tip rotator's repeating invocation and the banner's log line when a
+// message is asked for again while it is shown.
+inline constexpr std::u16string_view kMethodNextTip = u"NextTip";
+inline constexpr std::u16string_view kBannerSameTextLog = u"The banner already shows this message";
+
+// The scene controller's hints, reminder banner and snapshot card: the
+// method names of their repeating invocations, the banner's texts, its log
+// line, the card's texture property and the caption around the day word.
+inline constexpr std::u16string_view kReminderCheckMethodA = u"CheckReminder1";
+inline constexpr std::u16string_view kReminderCheckMethodB = u"CheckReminder2";
+inline constexpr std::u16string_view kNextHintMethod = u"NextHint";
+inline constexpr std::u16string_view kReminderText1 = u"Next event";
+inline constexpr std::u16string_view kReminderText2 = u"Looking for events";
+inline constexpr std::u16string_view kReminderText3 = u"Looking for highlights";
+inline constexpr std::u16string_view kNoReminderTitle = u"No highlight coming";
+inline constexpr std::u16string_view kNoReminderCountdown = u"Check again later";
+inline constexpr std::u16string_view kReminderLabel = u"Starts in";
+inline constexpr std::u16string_view kReminderTitleNext = u"Next event";
+inline constexpr std::u16string_view kReminderTitleFlagged = u"Next highlight";
+inline constexpr std::u16string_view kReminderTitleNow = u"Happening now";
+inline constexpr std::u16string_view kReminderCountdownNow = u"Look up!";
+inline constexpr std::u16string_view kLogReminderEnded = u"Reminder entry ended";
+inline constexpr std::u16string_view kSnapshotTextureProperty = u"_MainTex";
+inline constexpr std::u16string_view kSnapshotCaptionPrefix = u"Watching the sky ";
+inline constexpr std::u16string_view kSnapshotCaptionSuffix = u" #sky";
 } // namespace app_scripts

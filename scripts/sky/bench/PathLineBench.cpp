@@ -1,8 +1,11 @@
 // The path line view's hot paths against their baselines in the same program:
 // BuildLines with a window of 2 x 150 samples over a path of 2,000 records
 // (seven lookups per sample, both lines rebuilt) against the same 300 sample
-// lookups over std::vectors, and the parse of a 2,000-record path reply
-// against std::from_chars with a fixed-format date parse.
+// lookups over std::vectors, the parse of a 2,000-record path reply
+// against std::from_chars with a fixed-format date parse, and one step of the
+// nearest-point tracking over the 300-point window (the distance loop, the
+// marker, the label split and the time text) against the same distance loop
+// over a std::vector.
 
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"
@@ -14,6 +17,7 @@
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "scripts/Lines/LineObject.h"
+#include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SkyAngleMath.h"
@@ -190,6 +194,39 @@ void BM_ParseWithFromChars(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ParseWithFromChars)->Unit(benchmark::kMillisecond);
+void BM_TrackNearestPoint(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        s_View->TrackNearestPoint();
+        benchmark::DoNotOptimize(s_View->nearestIndex);
+    }
+}
+BENCHMARK(BM_TrackNearestPoint)->Unit(benchmark::kMicrosecond);
+
+void BM_NearestDistanceLoopOverVector(benchmark::State& state)
+{
+    const std::vector<Vector3> points(s_View->windowHorizonPoints->begin(), s_View->windowHorizonPoints->end());
+    // The aim of the tracked step: the rig camera's position.
+    const Vector3 aim(0.3f, 0.5f, 0.9f);
+    for (auto _ : state)
+    {
+        float nearest = 1000.0f;
+        int32_t index = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const float d = Vector3::Distance(points[i], aim);
+            if (d < nearest)
+            {
+                nearest = d;
+                index = static_cast<int32_t>(i);
+            }
+        }
+        benchmark::DoNotOptimize(index);
+        benchmark::DoNotOptimize(nearest);
+    }
+}
+BENCHMARK(BM_NearestDistanceLoopOverVector)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 // The classes a line is made of register themselves from their own units;
@@ -234,6 +271,24 @@ int main(int argc, char** argv)
         world->Step();
         s_View->BuildLines();
         if (line_kit::LineObject::errorRaised || s_View->lineA.IsNull())
+            return 1;
+        // The tracking: the rig's camera as the aim.
+        auto* rig = world->AddScript<app_scripts::CameraRig>(world->NewObject("Rig"));
+        rig->set_enabled(false);
+        rig->viewCamera = camera;
+        camera->get_transform()->set_position(Vector3(0.3f, 0.5f, 0.9f));
+        s_View->nearestMarker = world->NewObject("NearestMarker")->get_transform();
+        // One label per path record, at the records' times.
+        s_View->labelTimes = s_View->pathTimes;
+        s_View->labelTexts = zembla::Array<zembla::Ref<zembla::String>>::New(kRecords);
+        s_View->labelTimeTexts = zembla::Array<zembla::Ref<zembla::String>>::New(kRecords);
+        for (int32_t i = 0; i < kRecords; ++i)
+        {
+            (*s_View->labelTexts)[i] = zembla::String::FromUtf8("High (south);Setting [west]");
+            (*s_View->labelTimeTexts)[i] = zembla::String::FromUtf8(RecordTime(i));
+        }
+        s_View->TrackNearestPoint();
+        if (s_View->nearestLabelTop.IsNull() || s_View->nearestTimeText.IsNull())
             return 1;
 
         benchmark::Initialize(&argc, argv);

@@ -2,7 +2,10 @@
 // SkyAngleMath.AnglesToDirection through the component's virtual slot against
 // the same float arithmetic inlined, and one CameraRig.Update on the script
 // world against its seven bare damping calls. The rig's frame also reports
-// the managed bytes and the heap blocks it allocates per frame.
+// the managed bytes and the heap blocks it allocates per frame. A whole frame
+// of the script world with the scene controller's hint carousel and reminder
+// checks and the tip rotator running, against the same frame with them
+// stopped.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -10,8 +13,17 @@
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
+#include "scripts/TextKit/TextKitBase.h"
 #include "scripts/sky/CameraRig.h"
+#include "scripts/sky/ColourHelper.h"
+#include "scripts/sky/EntryListPresenter.h"
+#include "scripts/sky/PathLineView.h"
+#include "scripts/sky/SceneController.h"
 #include "scripts/sky/SkyAngleMath.h"
+#include "scripts/sky/TimeKeeper.h"
+#include "scripts/sky/TipRotator.h"
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -104,6 +116,107 @@ void BM_SevenSmoothDamps(benchmark::State& state)
 }
 BENCHMARK(BM_SevenSmoothDamps);
 
+// A kit text with no layout behind it.
+class BenchText final : public text_kit::TextKitBase
+{
+    ZEMBLA_CLASS(BenchText, text_kit::TextKitBase)
+public:
+    void Ctor() { TextKitBase::Ctor(); }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<BenchText>& c)
+{
+    c.Name("", "SkyFrameBenchText").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&BenchText::Ctor>(".ctor", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(BenchText);
+
+app_scripts::SceneController* s_Controller = nullptr;
+app_scripts::TipRotator* s_Tips = nullptr;
+
+BenchText* NewText(script_world::ScriptWorld& world, OrvexEngine::GameObject* canvas)
+{
+    OrvexEngine::GameObject* object = world.NewObject("Text", canvas);
+    object->AddComponent<OrvexEngine::RectTransform>();
+    object->AddComponent<OrvexEngine::CanvasRenderer>();
+    return world.AddScript<BenchText>(object);
+}
+
+template <class T> T* NewScript(script_world::ScriptWorld& world, const char* name)
+{
+    return world.AddScript<T>(world.NewObject(name));
+}
+
+// The controller's hints and reminder banner over one entry an hour ahead,
+// and the tip rotator with three tips.
+void BuildHintsScene(script_world::ScriptWorld& world)
+{
+    using Fader = zembla::Ref<app_scripts::FadeTweenEffect>;
+    auto* clock = NewScript<app_scripts::TimeKeeper>(world, "Clock");
+    clock->set_enabled(false);
+    clock->utcNow = zembla::DateTime::get_UtcNow();
+    auto* colours = NewScript<app_scripts::ColourHelper>(world, "Colours");
+    colours->palette = zembla::Array<OrvexEngine::Color>::New(8);
+    auto* presenter = NewScript<app_scripts::EntryListPresenter>(world, "Entries");
+    presenter->set_enabled(false);
+    presenter->entries = zembla::Array<zembla::Ref<app_scripts::EntryRecord>>::New(1);
+    (*presenter->entries)[0] = zembla::New<app_scripts::EntryRecord>();
+    (*presenter->entries)[0]->startTime = clock->utcNow.AddSeconds(3600.0);
+    (*presenter->entries)[0]->endTime = clock->utcNow.AddSeconds(7200.0);
+    (*presenter->entries)[0]->visibleFlag = 1;
+    NewScript<app_scripts::PathLineView>(world, "PathView")->set_enabled(false);
+
+    s_Controller = NewScript<app_scripts::SceneController>(world, "Controller");
+    s_Controller->curves = zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>::New(29);
+    zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(2);
+    (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f);
+    (*keys)[1] = OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
+    for (auto& curve : *s_Controller->curves)
+        curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    OrvexEngine::GameObject* canvas = world.NewObject("Canvas");
+    canvas->AddComponent<OrvexEngine::RectTransform>();
+    canvas->AddComponent<OrvexEngine::Canvas>();
+    s_Controller->reminderTitle1 = NewText(world, canvas);
+    s_Controller->reminderCountdown1 = NewText(world, canvas);
+    s_Controller->reminderLabel1 = NewText(world, canvas);
+    s_Controller->reminderTitle2 = NewText(world, canvas);
+    s_Controller->reminderCountdown2 = NewText(world, canvas);
+    s_Controller->reminderLabel2 = NewText(world, canvas);
+    s_Controller->reminderBack = NewScript<app_scripts::FadeTweenEffect>(world, "Back");
+    s_Controller->reminderFront = NewScript<app_scripts::FadeTweenEffect>(world, "Front");
+    s_Controller->hintItems = zembla::Array<Fader>::New(3);
+    for (Fader& item : *s_Controller->hintItems)
+        item = NewScript<app_scripts::FadeTweenEffect>(world, "Hint");
+
+    s_Tips = NewScript<app_scripts::TipRotator>(world, "Tips");
+    s_Tips->tipTexts = zembla::Array<zembla::Ref<zembla::String>>::New(3);
+    s_Tips->tipEffects = zembla::Array<Fader>::New(3);
+    s_Tips->tipViews = zembla::Array<zembla::Ref<text_kit::TextKitBase>>::New(3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        (*s_Tips->tipTexts)[i] = zembla::String::FromUtf8("Swipe along the bottom to change the page");
+        (*s_Tips->tipEffects)[i] = NewScript<app_scripts::FadeTweenEffect>(world, "TipEffect");
+        (*s_Tips->tipViews)[i] = NewText(world, canvas);
+    }
+    world.Step();
+}
+
+// Whole frames; the argument 1 runs the hints, reminders and tips.
+void BM_SkyFrameWithHints(benchmark::State& state)
+{
+    const bool running = state.range(0) != 0;
+    if (running)
+    {
+        s_Controller->ShowHints();
+        s_Tips->StartTips();
+    }
+    for (auto _ : state)
+        s_World->Step();
+    s_Controller->StopHintTimers();
+    s_Tips->StopTips();
+}
+BENCHMARK(BM_SkyFrameWithHints)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // root > yaw > frame > tilt > spin > look > zoom, as the scene holds them.
 CameraRig* BuildRig(script_world::ScriptWorld& world)
 {
@@ -142,6 +255,7 @@ int main(int argc, char** argv)
         s_Math = math.Get();
         s_Rig = BuildRig(*world);
         s_Rig->StopAutoTurn();
+        BuildHintsScene(*world);
 
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

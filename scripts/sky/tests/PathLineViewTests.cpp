@@ -1,9 +1,14 @@
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/Zembla/tests/ScopedClock.h"
+#include "Platform/Zembla/tests/ZemblaTestSupport.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/SkyServiceReplies.h"
 #include "scripts/Lines/tests/LineTestSupport.h"
+#include "managed/OrvexEngine/Time.h"
+#include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
@@ -468,4 +473,195 @@ TEST_F(PathLineViewTest, TheTimerRefreshesAtOnceAndDebugMarkersStandAtThePathPoi
         ExpectNear(root->GetChild(i)->get_position(), (*m_View->pathPoints)[i], "marker " + std::to_string(i));
     m_View->CancelInvoke(String::FromUtf16(app_scripts::kMethodCheckRefresh));
     OrvexEngine::Object::DestroyImmediate(m_View->debugMarkerRoot.Get());
+}
+
+namespace
+{
+float GlobalAlpha(std::u16string_view name)
+{
+    const int32_t id = OrvexEngine::Shader::PropertyToID(String::FromUtf16(name));
+    return FindVectorValue(&GlobalPassContext().properties, nullptr, id, nullptr)[3];
+}
+
+// The path view's presentation, with the camera rig's camera at (0, 0, 5).
+class PathPresentationTest : public PathLineViewTest
+{
+protected:
+    void SetUp() override
+    {
+        PathLineViewTest::SetUp();
+        m_Rig = Disabled<app_scripts::CameraRig>("Rig");
+        m_Rig->viewCamera = m_Camera;
+        m_Camera->get_transform()->set_position(Vector3(0, 0, 5));
+        m_View->nearestMarker = World().NewObject("NearestMarker")->get_transform();
+        m_View->showEffect = Disabled<app_scripts::FadeTweenEffect>("Show");
+        m_View->labelEffect = Disabled<app_scripts::FadeTweenEffect>("Label");
+    }
+
+    // Two labels 300 s apart from kLabelStart, and the three records.
+    void DownloadLabels(const std::string& reply)
+    {
+        m_Server.ServePrefix(kLabelPath, replies::Ok(reply));
+        m_View->StartCoroutine(m_View->DownloadLabelData());
+        ASSERT_TRUE(RunUntil([&] { return !m_View->labelTimes.IsNull(); }));
+        World().Step(3);
+        SetThreeRecords();
+    }
+
+    // A window of horizon points, each time that of the first label.
+    void SetWindow(std::initializer_list<Vector3> horizon)
+    {
+        m_View->windowHorizonPoints = Vectors(horizon);
+        m_View->windowPoints = Vectors(horizon);
+        const int32_t count = m_View->windowHorizonPoints->Length();
+        m_View->windowAngles = zembla::Array<Vector2>::New(count);
+        m_View->windowTimes = zembla::Array<int32_t>::New(count);
+        for (int32_t i = 0; i < count; ++i)
+            (*m_View->windowTimes)[i] = (*m_View->labelTimes)[0];
+    }
+
+    app_scripts::CameraRig* m_Rig = nullptr;
+};
+} // namespace
+
+TEST_F(PathPresentationTest, CleanLabelEmptiesTheNoLabelTextAndCutsAtTheFirstCutCharacters)
+{
+    const struct
+    {
+        std::u16string text;
+        std::string clean;
+    } cases[] = {
+        {std::u16string(app_scripts::kNoLabelText), ""},
+        {u"Sun high", "Sun high"},
+        {u"Sun (high) [x]", "Sun "},
+        {u"Sun [x] (high)", "Sun "},
+        {u"(all cut", ""},
+        {u"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_View->CleanLabel(String::FromUtf16(c.text))->ToUtf8(), c.clean) << c.clean;
+}
+
+TEST_F(PathPresentationTest, TheNearestWindowPointTakesTheLowerIndexOfEqualDistancesAndItsLabel)
+{
+    DownloadLabels("2016-11-02 10:00:00=Rising (x);low [y]\r\n|2016-11-02 10:05:00=Alone|");
+    // Points 1 and 2 lie at the same distance from the camera.
+    SetWindow({{0, 0, -5}, {1, 0, 5}, {-1, 0, 5}, {0, 3, 5}});
+    m_View->TrackNearestPoint();
+    EXPECT_EQ(m_View->nearestIndex, 1);
+    EXPECT_FLOAT_EQ(m_View->nearestDistance, 1.0f);
+    EXPECT_FLOAT_EQ(m_View->lastDistance, 3.0f);
+    ExpectNear(m_View->nearestMarker->get_position(), Vector3(1, 0, 5), "marker");
+    EXPECT_EQ(m_View->nearestLabelTop->ToUtf8(), "Rising ");
+    EXPECT_EQ(m_View->nearestLabelBottom->ToUtf8(), "low ");
+    EXPECT_FALSE(m_View->nearestTimeText.IsNull());
+    EXPECT_FALSE(m_View->trackingBusy);
+}
+
+TEST_F(PathPresentationTest, ANearestLabelOfOnePartGivesAnEmptyLineAndAFailedStepClearsTheBusyFlag)
+{
+    DownloadLabels("2016-11-02 10:00:00=Rising;low\r\n|2016-11-02 10:05:00=Alone|");
+    SetWindow({{0, 0, 5}});
+    // The window's time falls on the second label, a single part.
+    (*m_View->windowTimes)[0] = (*m_View->labelTimes)[0] + 200;
+    m_View->TrackNearestPoint();
+    EXPECT_EQ(m_View->nearestLabelTop->ToUtf8(), "Alone");
+    EXPECT_EQ(m_View->nearestLabelBottom->ToUtf8(), "");
+
+    // A step that fails (no nearest marker) still clears trackingBusy, so
+    // the next invocation runs.
+    m_View->nearestMarker = nullptr;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { m_View->TrackNearestPoint(); }),
+              "System.NullReferenceException");
+    EXPECT_FALSE(m_View->trackingBusy);
+
+    m_View->trackingBusy = true;
+    m_View->nearestIndex = -5;
+    m_View->TrackNearestPoint();
+    EXPECT_EQ(m_View->nearestIndex, -5);
+}
+
+TEST_F(PathPresentationTest, ARestartedTintFadeStopsTheFirstAndStartsAgainAtFullAlpha)
+{
+    m_View->StartCoroutine(m_View->FadeOutTint());
+    EXPECT_EQ(GlobalAlpha(app_scripts::kFadeTintProperty), 1.0f);
+    World().Step(10);
+    const float faded = GlobalAlpha(app_scripts::kFadeTintProperty);
+    EXPECT_LT(faded, 0.8f);
+    m_View->StartCoroutine(m_View->FadeOutTint());
+    // The first sees the request at its next frame and goes idle; the
+    // second then starts at 1 (in that frame or the next, as the two
+    // coroutines take their turns).
+    EXPECT_FALSE(m_View->tintIdle);
+    int frames = 0;
+    do
+    {
+        World().Step();
+        ++frames;
+    } while (frames < 2 && GlobalAlpha(app_scripts::kFadeTintProperty) != 1.0f);
+    EXPECT_EQ(GlobalAlpha(app_scripts::kFadeTintProperty), 1.0f);
+    EXPECT_FALSE(m_View->tintIdle);
+    World().StepSeconds(0.6);
+    EXPECT_TRUE(m_View->tintIdle);
+    EXPECT_LE(GlobalAlpha(app_scripts::kFadeTintProperty), 0.05f);
+}
+
+TEST_F(PathPresentationTest, EveryShowAddsARepeatingLabelUpdateAndOneHideCancelsThemAll)
+{
+    const Ref<String> update = String::FromUtf16(app_scripts::kMethodUpdateLabel);
+    OrvexEngine::Shader::SetGlobalColor(String::FromUtf16(app_scripts::kShowTintProperty), Color(0, 0, 0, 0));
+    // Before the data is ready only the update is scheduled.
+    m_View->ShowPathMarker(false, true);
+    EXPECT_TRUE(m_View->IsInvoking(update));
+    EXPECT_EQ(GlobalAlpha(app_scripts::kShowTintProperty), 0.0f);
+    EXPECT_FALSE(m_Rig->tracking);
+    m_View->ShowPathMarker(true, false);
+    m_View->HidePathMarker();
+    EXPECT_FALSE(m_View->IsInvoking(update));
+
+    SetThreeRecords();
+    m_View->ShowPathMarker(true, false);
+    EXPECT_EQ(GlobalAlpha(app_scripts::kShowTintProperty), 1.0f);
+    m_View->HidePathMarker();
+    EXPECT_FALSE(m_View->IsInvoking(update));
+}
+
+TEST_F(PathPresentationTest, TheSweepRunsOneSecondAndLeavesTwiceTheBaseWidths)
+{
+    constexpr int32_t kSegments = 60;
+    m_View->lineA = Keep(Line3D("A", line_test::Row3(kSegments + 1)));
+    m_View->lineB = Keep(Line3D("B", line_test::Row3(kSegments + 1)));
+    m_View->sweepWidths = zembla::Array<float>::New(kSegments);
+    m_View->baseWidths = zembla::Array<float>::New(kSegments);
+    m_View->sweepColours = zembla::Array<Color>::New(kSegments);
+    m_View->lineAColours = line_test::Colors(kSegments);
+    for (float& width : *m_View->baseWidths)
+        width = 3.0f;
+    m_View->sweepWidthCurve = sky_test::NewLinearCurve();
+    m_View->sweepColourCurve = sky_test::NewLinearCurve();
+    app_scripts::ColourHelper::instance->lineColourIndex = 4;
+    World().Step();
+    const Ref<zembla::IEnumerator> sweep = m_View->SweepLines();
+    // The first step gives the zero widths and the first wave.
+    ASSERT_TRUE(sweep->MoveNext());
+    int32_t frames = 1;
+    while (sweep->MoveNext())
+        ++frames;
+    // Frames of 0.02 s: 50 of them add up to just under 1 in single
+    // precision, so the wave reaches shift 1 (clamped) in the 51st frame and
+    // ends at the next step.
+    ASSERT_FLOAT_EQ(OrvexEngine::Time::get_deltaTime(), 0.02f);
+    EXPECT_EQ(frames, 51);
+    for (int32_t c = 0; c < kSegments; ++c)
+        EXPECT_FLOAT_EQ((*m_View->sweepWidths)[c], 6.0f) << c;
+    EXPECT_EQ((*m_View->sweepColours)[0], sky_test::PaletteEntry(4));
+}
+
+TEST_F(PathPresentationTest, ClosingAClosedViewDoesNothing)
+{
+    m_View->tintIdle = true;
+    m_View->labelShown = true;
+    m_View->ClosePathView();
+    EXPECT_TRUE(m_View->labelShown);
+    EXPECT_TRUE(m_View->tintIdle);
 }

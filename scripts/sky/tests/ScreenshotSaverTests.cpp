@@ -4,7 +4,15 @@
 #include "Runtime/Textures/Texture2D/ScreenReadAllowed.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Application.h"
+#include "managed/OrvexEngine/Renderer.h"
+#include "managed/OrvexEngine/TextMesh.h"
 #include "scripts/sky/ColourHelper.h"
+#include "scripts/sky/EntryListPresenter.h"
+#include "scripts/sky/EntryRow.h"
+#include "scripts/sky/FadeGroup.h"
+#include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/SettingsScreen.h"
+#include "scripts/sky/TimeKeeper.h"
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SkyConstants.h"
 
@@ -149,4 +157,126 @@ TEST_F(ScreenshotSaverTest, ACaptureThatFailsLogsOneErrorAndStillEndsTheRequest)
         OrvexEngine::Object::DestroyImmediate(m_Saver->shotTexture.Get());
         m_Saver->shotTexture = nullptr;
     }
+}
+
+namespace sky_test
+{
+// Counts the caption messages that reach the caption's object.
+class CaptionReceiver : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(CaptionReceiver, OrvexEngine::MonoBehaviour)
+public:
+    void OnSnapshotCaption() { ++s_Received; }
+    static int s_Received;
+};
+int CaptionReceiver::s_Received = 0;
+
+void ZemblaDescribe(zembla::ClassBuilder<CaptionReceiver>& c)
+{
+    c.Name("", "SkyTestCaptionReceiver").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&CaptionReceiver::OnSnapshotCaption>("OnSnapshotCaption", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(CaptionReceiver);
+} // namespace sky_test
+
+namespace
+{
+const char* const kCardShader = R"(Shader "Card" {
+    Properties { _MainTex ("Base", 2D) = "white" {} _Color ("Main Color", Color) = (1, 1, 1, 1) }
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+
+// The saver's scene with the snapshot card's, kept out of the thread label's
+// run of the saver's own tests.
+class SnapshotCardTest : public ScreenshotSaverTest
+{
+};
+
+app_scripts::FadeGroup* NewPanels(script_world::ScriptWorld& world, const char* name)
+{
+    app_scripts::FadeGroup* group = world.AddScript<app_scripts::FadeGroup>(world.NewObject(name));
+    for (Ref<app_scripts::FadeTweenEffect> app_scripts::FadeGroup::*panel :
+         {&app_scripts::FadeGroup::panelA, &app_scripts::FadeGroup::panelB, &app_scripts::FadeGroup::panelC,
+          &app_scripts::FadeGroup::panelD})
+        group->*panel = world.AddScript<app_scripts::FadeTweenEffect>(world.NewObject("Panel"));
+    return group;
+}
+} // namespace
+
+TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCannotBeWritten)
+{
+    m_Requester->palette = zembla::Array<OrvexEngine::Color>::New(4);
+    app_scripts::TimeKeeper* clock = World().AddScript<app_scripts::TimeKeeper>(World().NewObject("Clock"));
+    clock->set_enabled(false);
+    app_scripts::SettingsScreen* settings = World().AddScript<app_scripts::SettingsScreen>(World().NewObject("Set"));
+    settings->set_enabled(false);
+    settings->suppressBanner = true;
+    app_scripts::EntryListPresenter* presenter =
+        World().AddScript<app_scripts::EntryListPresenter>(World().NewObject("Entries"));
+    presenter->entries = zembla::Array<Ref<app_scripts::EntryRecord>>::New(1);
+    (*presenter->entries)[0] = zembla::New<app_scripts::EntryRecord>();
+    (*presenter->entries)[0]->startTime = clock->UtcFromUnix(1478044800);
+    presenter->rowViews = zembla::Array<Ref<app_scripts::EntryRow>>::New(1);
+    app_scripts::EntryRow* row = World().AddScript<app_scripts::EntryRow>(World().NewObject("Row"));
+    row->snapshotHidden = World().NewObject("RowPart")->get_transform();
+    (*presenter->rowViews)[0] = row;
+
+    app_scripts::SceneController* controller =
+        World().AddScript<app_scripts::SceneController>(World().NewObject("Controller"));
+    controller->curves = zembla::Array<Ref<OrvexEngine::AnimationCurve>>::New(20);
+    for (int32_t i = 0; i < 20; ++i)
+        (*controller->curves)[i] = NewLinearCurve();
+    controller->flashOverlay = World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("Flash"));
+    controller->snapshotBackdrop = World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("Backdrop"));
+    OrvexEngine::GameObject* cardObject = World().NewObject("Card");
+    const Ref<OrvexEngine::Material> cardMaterial =
+        zembla::New<OrvexEngine::Material>(zembla::String::FromUtf8(kCardShader).Get());
+    cardObject->AddComponent<OrvexEngine::MeshRenderer>()->set_sharedMaterial(cardMaterial);
+    controller->snapshotCard = World().AddScript<app_scripts::FadeTweenEffect>(cardObject);
+    controller->topPanels = NewPanels(World(), "Top");
+    controller->bottomPanels = NewPanels(World(), "Bottom");
+
+    OrvexEngine::GameObject* captionObject = World().NewObject("Caption");
+    app_scripts::SnapshotCaption* caption = World().AddScript<app_scripts::SnapshotCaption>(captionObject);
+    caption->captionText = World().NewObject("CaptionText")->AddComponent<OrvexEngine::TextMesh>();
+    World().AddScript<CaptionReceiver>(captionObject);
+    CaptionReceiver::s_Received = 0;
+    World().Step();
+
+    // The file cannot be written: the capture fails and still ends the request.
+    std::filesystem::create_directories(ShotPath());
+    {
+        LogCapture log;
+        log.Expect(Utf8(app_scripts::kScreenshotErrorPrefix).c_str(), 1);
+        controller->StartCoroutine(controller->TakeSnapshot());
+        World().Step(3);
+    }
+    EXPECT_NE(row->snapshotHidden->get_transform()->get_localPosition().y, 0.0f);
+    EXPECT_FALSE(m_Saver->captureRequested);
+    ASSERT_FALSE(m_Saver->shotTexture.IsNull());
+    World().StepSeconds(0.15);
+    OrvexEngine::Renderer* card = cardObject->GetComponent<OrvexEngine::Renderer>();
+    EXPECT_EQ(card->get_material()->GetTexture(zembla::String::FromUtf16(app_scripts::kSnapshotTextureProperty)).Get(),
+              static_cast<OrvexEngine::Texture*>(m_Saver->shotTexture.Get()));
+    const float tilt = cardObject->get_transform()->get_localEulerAngles().z;
+    EXPECT_TRUE(tilt <= 2.5f || tilt >= 357.5f) << tilt;
+
+    World().StepSeconds(1.05);
+    const std::string expected = Utf8(app_scripts::kSnapshotCaptionPrefix) +
+                                 clock->DayWordAndTime((*presenter->entries)[0]->startTime)->ToUtf8() +
+                                 Utf8(app_scripts::kSnapshotCaptionSuffix);
+    EXPECT_EQ(caption->captionText->get_text()->ToUtf8(), expected);
+    EXPECT_EQ(CaptionReceiver::s_Received, 1);
+    World().StepSeconds(0.3);
+    // The row is back.
+    EXPECT_EQ(row->snapshotHidden->get_transform()->get_localPosition().y, 0.0f);
+    std::filesystem::remove_all(ShotPath());
+    // The card's material, the renderer's own copy of it and the shader are
+    // assets: they go with the test.
+    const Ref<OrvexEngine::Material> copy = card->get_material();
+    const Ref<OrvexEngine::Shader> shader = cardMaterial->get_shader();
+    OrvexEngine::Object::DestroyImmediate(copy.Get());
+    OrvexEngine::Object::DestroyImmediate(cardMaterial.Get());
+    OrvexEngine::Object::DestroyImmediate(shader.Get());
+    app_scripts::EntryListPresenter::instance = nullptr;
+    app_scripts::TimeKeeper::instance = nullptr;
 }

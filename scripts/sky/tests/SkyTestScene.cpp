@@ -1,5 +1,9 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
+#include "Platform/Zembla/ClassBuilder.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
+
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/NotificationScheduler.h"
@@ -9,6 +13,9 @@
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/SwipeTracker.h"
+#include "scripts/sky/LoadingController.h"
+#include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SkyAngleMath.h"
 
@@ -35,6 +42,12 @@ void ForgetInstances()
     app_scripts::TimeKeeper::instance = nullptr;
     app_scripts::EntryListPresenter::instance = nullptr;
     app_scripts::NotificationScheduler::instance = nullptr;
+    app_scripts::SwipeTracker::instance = nullptr;
+    app_scripts::LoadingController::instance = nullptr;
+    // The text meshes' queue keeps its object across scene loads; it goes too.
+    if (OrvexEngine::Object::op_Implicit(sprite_kit::zorpTextUpdateQueue::instance.Get()))
+        OrvexEngine::Object::DestroyImmediate(sprite_kit::zorpTextUpdateQueue::instance->get_gameObject());
+    sprite_kit::zorpTextUpdateQueue::instance = nullptr;
 }
 
 namespace
@@ -110,4 +123,22 @@ RigScene BuildRigScene(script_world::ScriptWorld& world)
     scene.rig = rig;
     return scene;
 }
+
+RowText* NewKitText(script_world::ScriptWorld& world, const char* name)
+{
+    OrvexEngine::GameObject* canvas = world.NewObject("Canvas");
+    canvas->AddComponent<OrvexEngine::RectTransform>();
+    canvas->AddComponent<OrvexEngine::Canvas>();
+    OrvexEngine::GameObject* text = world.NewObject(name, canvas);
+    text->AddComponent<OrvexEngine::RectTransform>();
+    text->AddComponent<OrvexEngine::CanvasRenderer>();
+    return world.AddScript<RowText>(text);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<RowText>& c)
+{
+    c.Name("", "SkyTestRowText").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&RowText::Ctor>(".ctor", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(RowText);
 } // namespace sky_test

@@ -4,6 +4,7 @@
 // its pivot hierarchy and the scene controller it reads its curves from.
 
 #include "Testing/ScriptWorld/ScriptWorld.h"
+#include "scripts/TextKit/TextKitBase.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/SceneController.h"
 
@@ -17,13 +18,29 @@ namespace sky_test
 constexpr float kLookSmoothTime = 0.15f;
 constexpr float kOtherSmoothTime = 0.3f;
 
-// Clears the static instances the sky components publish when they awake.
+// Clears the static instances the sky components publish when they awake
+// (and destroys the text meshes' queue object while the world is there).
 void ForgetInstances();
 
 // The straight line from (0, 0) to (1, 1). Its native curve is freed by
 // FinalizeCurves (the end of each world test), as a collection would.
 zembla::Ref<OrvexEngine::AnimationCurve> NewLinearCurve();
 void FinalizeCurves();
+
+// A text of the kit for the scene's labels: it keeps its text and colour,
+// with no layout behind it.
+class RowText final : public text_kit::TextKitBase
+{
+    ZEMBLA_CLASS(RowText, text_kit::TextKitBase)
+public:
+    void Ctor() { TextKitBase::Ctor(); }
+    void MarkGeometryDirty() override {}
+    void MarkLayoutDirty() override {}
+    int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>>) override { return 0; }
+};
+
+// A kit text on its own canvas (the canvas's update passes need both).
+RowText* NewKitText(script_world::ScriptWorld& world, const char* name);
 
 struct RigScene
 {
