@@ -1,0 +1,169 @@
+#include "scripts/TextKit/TextKit3D.h"
+
+#include "managed/OrvexEngine/Attributes.h"
+#include "managed/OrvexEngine/ComponentAttributes.h"
+#include "managed/OrvexEngine/Debug.h"
+#include "scripts/TextKit/TextKitArrays.h"
+#include "scripts/TextKit/TextKitTextInfo.h"
+
+#include <string>
+
+namespace text_kit
+{
+using OrvexEngine::Vector2;
+using OrvexEngine::Vector3;
+using zembla::Array;
+using zembla::Ref;
+
+namespace
+{
+constexpr int32_t kLowLine = 95;
+
+void Warn(const std::string& message, OrvexEngine::Object* context)
+{
+    OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message).AsObject()),
+                                   Ref<OrvexEngine::Object>(context));
+}
+} // namespace
+
+void TextKit3D::Ctor()
+{
+    m_texCoordOffset = Vector2(0.0f, 0.0f);
+    m_texCoordLineOffset = 0.0f;
+    m_rightToLeft = false;
+    m_isFirstBufferAllocation = false;
+    m_charBufferInitialLength = 8;
+    m_meshBoundsTemplate = OrvexEngine::Bounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(1000.0f, 1000.0f, 0.0f));
+    TextKitBase::Ctor();
+}
+
+void TextKit3D::Awake()
+{
+    get_rectTransform();
+    get_transform();
+    OrvexEngine::MeshFilter* filter = GetComponent<OrvexEngine::MeshFilter>();
+    if (OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
+    {
+        m_glyphMesh = zembla::New<OrvexEngine::Mesh>();
+        m_glyphMesh->set_hideFlags(static_cast<OrvexEngine::HideFlags>(61));
+        if (filter != nullptr)
+            filter->set_mesh(m_glyphMesh);
+    }
+    if (filter != nullptr)
+        filter->set_hideFlags(static_cast<OrvexEngine::HideFlags>(2));
+    m_underlineGlyph = nullptr;
+    if (m_typeface != nullptr && m_typeface->get_glyphLookup() != nullptr)
+        m_typeface->get_glyphLookup()->TryGetValue(kLowLine, &m_underlineGlyph);
+    m_codeBuffer = Array<int32_t>::New(m_charBufferInitialLength);
+    m_currentGlyph = zembla::New<TextKitGlyph>();
+    m_isFirstBufferAllocation = true;
+    m_layoutInfo = zembla::New<TextKitTextInfo>(Ref<TextKitBase>(this));
+    if (m_typeface == nullptr)
+    {
+        Ref<zembla::String> name = get_gameObject()->get_name();
+        Warn("Text: no font asset on " + (name != nullptr ? name->ToUtf8() : std::string()) + ".", this);
+        return;
+    }
+    if (m_fitMinSize == 0.0f)
+        m_fitMinSize = m_textSize / 2.0f;
+    if (m_fitMaxSize == 0.0f)
+        m_fitMaxSize = m_textSize * 2.0f;
+    m_inputDirty = true;
+    m_needsRebuild = true;
+    m_sizeDirty = true;
+}
+
+void TextKit3D::OnDestroy()
+{
+    if (!OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
+        OrvexEngine::Object::DestroyImmediate(m_glyphMesh.Get());
+}
+
+int32_t TextKit3D::SizeTextBuffers(Ref<Array<int32_t>> codes)
+{
+    m_activeTypeface = m_typeface;
+    int32_t visible = 0;
+    const int32_t total = ScanCharacters(codes, visible);
+
+    if (m_layoutInfo == nullptr)
+        m_layoutInfo = zembla::New<TextKitTextInfo>(Ref<TextKitBase>(this));
+    if (m_layoutInfo->characters == nullptr || m_layoutInfo->characters->Length() < total)
+        m_layoutInfo->characters = Array<TextKitCharacterRecord>::New(TextKitArrays::GrownLength(total));
+
+    TextKitMeshBuffers& buffers = (*m_layoutInfo->meshes)[0];
+    if (buffers.vertices == nullptr)
+        buffers = TextKitMeshBuffers(m_glyphMesh, visible);
+    if (buffers.vertices->Length() < visible * 4)
+    {
+        if (m_isFirstBufferAllocation)
+        {
+            GrowMeshBuffers(visible);
+            m_isFirstBufferAllocation = false;
+        }
+        else
+        {
+            GrowMeshBuffers(TextKitArrays::GrownLength(visible));
+        }
+    }
+    return total;
+}
+
+void TextKit3D::GrowMeshBuffers(int32_t quadCount)
+{
+    (*m_layoutInfo->meshes)[0].Resize(quadCount);
+    if (!OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
+        m_glyphMesh->set_bounds(m_meshBoundsTemplate);
+}
+
+void TextKit3D::RescaleGlyphScale(float oldScale, float newScale)
+{
+    if (m_layoutInfo == nullptr)
+        return;
+    TextKitMeshBuffers& buffers = (*m_layoutInfo->meshes)[0];
+    if (buffers.texCoords1 == nullptr)
+        return;
+    for (int32_t v = 0; v < buffers.texCoords1->Length(); ++v)
+    {
+        Vector2& uv = (*buffers.texCoords1)[v];
+        uv.y = uv.y / oldScale * newScale;
+    }
+    if (!OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
+        m_glyphMesh->set_uv2(buffers.texCoords1);
+}
+
+void TextKit3D::EmptyMesh()
+{
+    if (m_layoutInfo == nullptr)
+        return;
+    TextKitMeshBuffers& buffers = (*m_layoutInfo->meshes)[0];
+    if (buffers.mesh == nullptr)
+        buffers.mesh = m_glyphMesh;
+    buffers.ClearVertices();
+}
+
+void TextKit3D::BuildTextMesh()
+{
+    GenerateTextMesh();
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
+{
+    using T = TextKit3D;
+    c.Name("", "TextKit3D").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Mesh/Glyphora");
+    constexpr uint32_t kStored = zembla::kFieldAttrFamily;
+    constexpr uint32_t kRunTime = zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized;
+    ZEMBLA_FIELD(c, T, m_texCoordOffset, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_texCoordLineOffset, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_rightToLeft, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_isFirstBufferAllocation, kRunTime);
+    ZEMBLA_FIELD(c, T, m_charBufferInitialLength, kRunTime);
+    ZEMBLA_FIELD(c, T, m_meshBoundsTemplate, kRunTime);
+    c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
+    constexpr uint32_t kMessage = zembla::kMethodAttrPrivate;
+    c.Method<&T::Awake>("Awake", kMessage);
+    c.Method<&T::OnDestroy>("OnDestroy", kMessage);
+    c.Method<&T::get_mesh>("get_mesh", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+}
+ZEMBLA_REGISTER(TextKit3D);
+} // namespace text_kit

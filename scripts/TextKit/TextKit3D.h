@@ -1,0 +1,48 @@
+#pragma once
+
+// TextKit3D ("Mesh/Glyphora"): the kit's text drawn as a mesh in the 3D
+// scene. It hosts the buffer routines of the mesh generation: sizing the
+// character records and vertex buffers before a build (the first vertex
+// growth after Awake exact, later ones by the kit's growth rule), growing the
+// buffers, rescaling the packed glyph scale and emptying the mesh.
+//
+// Main thread only.
+
+#include "managed/OrvexEngine/Math/Geometry.h"
+#include "scripts/TextKit/TextKitBase.h"
+
+namespace text_kit
+{
+class TextKit3D : public TextKitBase
+{
+    ZEMBLA_CLASS(TextKit3D, TextKitBase)
+public:
+    // The fields to their defaults, then the text base's construction.
+    void Ctor();
+    // The mesh (made when missing, on the mesh filter when there is one),
+    // the font's underline glyph, the code buffer, the text info and the
+    // size bounds; a text without a font asset warns and stops there.
+    void Awake();
+    void OnDestroy();
+
+    zembla::Ref<OrvexEngine::Mesh> get_mesh() { return m_glyphMesh; }
+
+    int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>> codes) override;
+    void GrowMeshBuffers(int32_t quadCount) override;
+    // Every packed second coordinate's scale from oldScale to newScale,
+    // uploaded as the mesh's second texture coordinates.
+    void RescaleGlyphScale(float oldScale, float newScale) override;
+    void EmptyMesh() override;
+    void BuildTextMesh() override;
+
+    OrvexEngine::Vector2 m_texCoordOffset;
+    float m_texCoordLineOffset;
+    bool m_rightToLeft;
+    bool m_isFirstBufferAllocation;
+    int32_t m_charBufferInitialLength;
+    OrvexEngine::Bounds m_meshBoundsTemplate;
+
+protected:
+    bool IsRightToLeft() const override { return m_rightToLeft; }
+};
+} // namespace text_kit
