@@ -2,6 +2,7 @@
 
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
+#include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
@@ -139,6 +140,12 @@ void TextKit3D::EmptyMesh()
     if (buffers.mesh == nullptr)
         buffers.mesh = m_glyphMesh;
     buffers.ClearVertices();
+}
+
+float TextKit3D::SecondCoordinateScale()
+{
+    OrvexEngine::Transform* transform = get_transform();
+    return transform != nullptr ? transform->get_lossyScale().z : 1.0f;
 }
 
 void TextKit3D::BuildTextMesh()

@@ -44,5 +44,8 @@ public:
 
 protected:
     bool IsRightToLeft() const override { return m_rightToLeft; }
+    float SecondCoordinateScale() override;
+    OrvexEngine::Vector2 TextureOffset() const override { return m_texCoordOffset; }
+    float TextureLineOffset() const override { return m_texCoordLineOffset; }
 };
 } // namespace text_kit

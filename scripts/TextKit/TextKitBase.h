@@ -344,8 +344,8 @@ public:
     // glyph from start to end, written at vertexIndex, which advances by 12;
     // the buffers grow when the strip does not fit. Without the underline
     // glyph: a warning (unless missing glyphs are quiet) and nothing drawn.
-    void AppendLineDecoration(Vector3 start, Vector3 end, int32_t& vertexIndex, float startScale, float endScale,
-                              float maxScale, Color32 color32);
+    void AppendLineDecoration(Vector3 start, Vector3 end, int32_t& vertexIndex, float startScale,
+                              float endScale, float maxScale, Color32 color32);
 
     // What the layout stage hands to the output stage.
     struct LayoutOutcome
@@ -356,7 +356,12 @@ public:
     // The output stage of a pass: anchoring, alignment, texture mapping and
     // the vertex copy into the mesh buffers, run after the layout stage on
     // the laid-out records.
-    virtual void WriteTextVertices(const LayoutOutcome&) {}
+    virtual void WriteTextVertices(const LayoutOutcome& outcome);
+    // The factor of the packed glyph scale (3D text: the z of the lossy scale).
+    virtual float SecondCoordinateScale() { return 1.0f; }
+    // The texture-coordinate offset and its step per line.
+    virtual Vector2 TextureOffset() const { return Vector2(0.0f, 0.0f); }
+    virtual float TextureLineOffset() const { return 0.0f; }
 
     // Restarts of the pass (auto size, width and line-gap adjustment,
     // ellipsis and truncation) run as a loop, at most this many passes in
@@ -545,6 +550,13 @@ protected:
     virtual bool ContainerHasDefaultSize() { return false; }
 
 private:
+    // A character's second coordinates by the mapping modes, packed.
+    void WriteSecondCoordinates(TextKitCharacterRecord& record, const TextKitLineRecord& line,
+                                Vector3 justification, float scaleFactor, Vector2 texOffset,
+                                float texLineOffset);
+
+protected:
+private:
     // The styles whose definitions are being walked, innermost last.
     static constexpr int32_t kStyleNesting = 16;
     int32_t m_expandingStyles[kStyleNesting];
@@ -566,8 +578,7 @@ private:
     // Raises the input, rebuild and size flags, then marks vertices and layout.
     void MarkInputChanged();
     Color32 ReadMaterialColor(int32_t nameID, Color32& kept);
-    template<class T>
-    void StoreMaterialValue(T& field, T value)
+    template <class T> void StoreMaterialValue(T& field, T value)
     {
         m_needsRebuild = true;
         field = value;

@@ -45,7 +45,11 @@ public:
     }
     void StartMasking() override { ++maskingStarts; }
     void StopMasking() override { ++maskingStops; }
-    void WriteTextVertices(const LayoutOutcome&) override { ++outputs; }
+    void WriteTextVertices(const LayoutOutcome& outcome) override
+    {
+        ++outputs;
+        TextKit3D::WriteTextVertices(outcome);
+    }
 
     int32_t emptied = 0;
     int32_t maskingStarts = 0;
@@ -65,6 +69,8 @@ std::vector<int32_t> GridCodesWith(std::initializer_list<int32_t> extra)
     codes.push_back(' ');
     codes.push_back('<');
     codes.push_back('>');
+    codes.push_back('\'');
+    codes.push_back('-');
     codes.push_back(0x2026);
     codes.push_back('_');
     codes.insert(codes.end(), extra);
@@ -293,8 +299,11 @@ TEST_F(LayoutPassTest, TwoWordsBreakAfterTheSpace)
     EXPECT_EQ(4, Line(1).firstCharacter);
     EXPECT_EQ(1, Record(4).line);
     EXPECT_FLOAT_EQ(0.0f, Record(4).penStart);
-    EXPECT_FLOAT_EQ(-10.0f, Record(4).baseline) << "ascender 8 less descender -2";
-    EXPECT_FLOAT_EQ(-10.0f, Line(1).baseline);
+    // Line 0's baseline is at -8, below the top extent; line 1 lower by
+    // the ascender 8 less the descender -2.
+    EXPECT_FLOAT_EQ(-8.0f, Record(0).baseline);
+    EXPECT_FLOAT_EQ(-18.0f, Record(4).baseline);
+    EXPECT_FLOAT_EQ(-18.0f, Line(1).baseline);
 }
 
 TEST_F(LayoutPassTest, ALongWordSwitchesToCharacterWrapping)
@@ -395,7 +404,7 @@ TEST_F(LayoutPassTest, PageModeStartsTheNextPageAtTheOverflowingLine)
     EXPECT_EQ(0, Record(1).page);
     EXPECT_EQ(1, Record(3).page);
     EXPECT_EQ(1, Record(3).line);
-    EXPECT_FLOAT_EQ(0.0f, Record(3).baseline) << "a new page starts at line offset 0";
+    EXPECT_FLOAT_EQ(Record(0).baseline, Record(3).baseline) << "a new page starts at line offset 0";
     EXPECT_EQ(2, Record(6).page);
     EXPECT_EQ(3, info->pageCount);
     EXPECT_EQ(3, (*info->pages)[1].firstCharacter);
@@ -407,7 +416,7 @@ TEST_F(LayoutPassTest, ACarriageReturnOnlyReturnsThePen)
     EXPECT_EQ(1, info->lineCount);
     EXPECT_EQ(0, Record(3).line);
     EXPECT_FLOAT_EQ(0.0f, Record(3).penStart);
-    EXPECT_FLOAT_EQ(0.0f, Record(3).baseline);
+    EXPECT_FLOAT_EQ(Record(0).baseline, Record(3).baseline);
 }
 
 TEST_F(LayoutPassTest, AutoSizeSettlesOnTheGridNextToTheLargestFit)
@@ -546,6 +555,205 @@ TEST_F(LayoutPassTest, RescalingTheGlyphScaleScalesEverySecondCoordinate)
     m_Text->RescaleGlyphScale(2.0f, 4.0f);
     EXPECT_FLOAT_EQ(4.0f, uv2[0].y);
     EXPECT_FLOAT_EQ(-6.0f, uv2[5].y);
+}
+
+// ---- output ------------------------------------------------------------------------
+
+TEST_F(LayoutPassTest, TopLeftWithMarginsPutsTheFirstBaselineBelowTheTopExtent)
+{
+    m_Text->m_alignment = 0;
+    m_Text->m_areaMargins = OrvexEngine::Vector4(10, 5, 0, 0);
+    Layout(u"ab");
+    // No container: the area's corners are at the origin.
+    EXPECT_FLOAT_EQ(-8.0f - 5.0f, Record(0).baseline);
+    EXPECT_FLOAT_EQ(10.0f, Record(0).penStart);
+    EXPECT_FLOAT_EQ(10.0f, Record(0).vertexBottomLeft.position.x);
+    EXPECT_FLOAT_EQ(-13.0f - 2.0f, Record(0).vertexBottomLeft.position.y);
+    EXPECT_FLOAT_EQ(-13.0f, Line(0).baseline);
+}
+
+// Each record's top-left x after a justified layout of three wrapped lines.
+std::vector<float> JustifiedXs(LayoutProbe* text, int32_t alignment)
+{
+    text->m_alignment = alignment;
+    text->m_wrapWords = true;
+    text->m_areaWidth = 33.0f;
+    text->LayoutTextInfo(String::FromUtf16(u"ab cd\nef gh ij"));
+    std::vector<float> xs;
+    for (int32_t r = 0; r < text->m_laidCharacterCount; ++r)
+        xs.push_back((*text->m_layoutInfo->characters)[r].topLeft.x);
+    return xs;
+}
+
+TEST_F(LayoutPassTest, JustificationSpreadsWrappedLinesOnlyInEveryVerticalGroup)
+{
+    const std::vector<float> left = JustifiedXs(m_Text, 0);
+    const std::vector<float> justified = JustifiedXs(m_Text, 3);
+    ASSERT_EQ(left.size(), justified.size());
+    ASSERT_EQ(3, m_Text->m_layoutInfo->lineCount);
+    // Line 0 ends in a line feed and line 2 is the last: both stay left.
+    for (int32_t r : {0, 1, 3, 4, 12, 13})
+        EXPECT_FLOAT_EQ(left[r], justified[r]) << r;
+    // Line 1, "ef gh ", wrapped: a gap of 3 over three glyph steps.
+    // (The area keeps 0.0001 more than its width.)
+    EXPECT_NEAR(left[7] + 1.0f, justified[7], 1e-3f);
+    EXPECT_NEAR(left[9] + 2.0f, justified[9], 1e-3f);
+    EXPECT_NEAR(left[10] + 3.0f, justified[10], 1e-3f);
+    for (int32_t alignment : {7, 11, 15, 19})
+    {
+        SCOPED_TRACE(alignment);
+        const std::vector<float> xs = JustifiedXs(m_Text, alignment);
+        for (size_t r = 0; r < xs.size(); ++r)
+            EXPECT_FLOAT_EQ(justified[r], xs[r]) << r;
+    }
+}
+
+TEST_F(LayoutPassTest, AJustifiedLineWithZeroDenominatorsGetsNoSpreadAndNoNaN)
+{
+    m_Text->m_alignment = 3;
+    m_Text->m_wrapWords = true;
+    m_Text->m_areaWidth = 20.0f;
+    Layout(u"a bcd"); // line 0 is "a ": one glyph and its trailing separator
+    ASSERT_EQ(1, Line(0).lastCharacter);
+    for (int32_t r = 0; r < m_Text->m_laidCharacterCount; ++r)
+    {
+        const TextKitCharacterRecord& record = Record(r);
+        for (const auto* v : {&record.vertexTopLeft, &record.vertexBottomLeft, &record.vertexTopRight,
+                              &record.vertexBottomRight})
+        {
+            EXPECT_TRUE(std::isfinite(v->position.x) && std::isfinite(v->position.y)) << r;
+            EXPECT_TRUE(std::isfinite(v->texCoord1.x) && std::isfinite(v->texCoord1.y)) << r;
+        }
+    }
+    EXPECT_FLOAT_EQ(0.0f, Record(0).topLeft.x);
+    EXPECT_FLOAT_EQ(6.0f, Record(1).penStart);
+}
+
+TEST_F(LayoutPassTest, CharactersPastTheVisibleLimitsCollapseButTheirRecordsMove)
+{
+    m_Text->m_visibleCharacterLimit = 2;
+    Layout(u"abcd");
+    EXPECT_FLOAT_EQ(12.0f, Record(1).vertexTopRight.position.x);
+    for (const auto* v : {&Record(2).vertexTopLeft, &Record(2).vertexBottomRight})
+        EXPECT_EQ(0.0f, v->position.x + std::fabs(v->position.y));
+    EXPECT_FLOAT_EQ(0.0f, Record(2).topLeft.y) << "8 less the anchor's 8";
+    EXPECT_FLOAT_EQ(12.0f, Record(2).topLeft.x);
+
+    m_Text->m_visibleCharacterLimit = TextKitBase::kNoLimit;
+    m_Text->m_visibleLineLimit = 1;
+    Layout(u"ab\ncd");
+    EXPECT_FLOAT_EQ(12.0f, Record(1).vertexTopRight.position.x);
+    EXPECT_EQ(0.0f, Record(3).vertexTopLeft.position.x + std::fabs(Record(3).vertexTopLeft.position.y));
+    EXPECT_FLOAT_EQ(-10.0f, Record(3).topLeft.y);
+}
+
+TEST_F(LayoutPassTest, PageModeShowsOnlyTheChosenPage)
+{
+    m_Text->m_overflow = 5;
+    m_Text->m_areaHeight = 15.0f;
+    m_Text->m_shownPage = 2;
+    Layout(u"ab\ncd");
+    EXPECT_EQ(0.0f, std::fabs(Record(0).vertexTopLeft.position.y) + Record(0).vertexTopRight.position.x);
+    EXPECT_FLOAT_EQ(6.0f, Record(4).vertexTopLeft.position.x);
+    EXPECT_FLOAT_EQ(0.0f, Record(4).vertexTopLeft.position.y) << "page 1's ascender anchors it";
+}
+
+TEST_F(LayoutPassTest, CharacterMappingSpansTheOffsetToTheOffsetPlusOne)
+{
+    m_Text->m_texCoordOffset = OrvexEngine::Vector2(0.25f, 0.5f);
+    Layout(u"a<b>b</b>");
+    const TextKitCharacterRecord& a = Record(0);
+    const OrvexEngine::Vector2 bottomLeft = TextKitBase::PackTexCoord(0.25f, 0.5f, 1.0f);
+    const OrvexEngine::Vector2 topRight = TextKitBase::PackTexCoord(1.25f, 1.5f, 1.0f);
+    EXPECT_FLOAT_EQ(bottomLeft.x, a.vertexBottomLeft.texCoord1.x);
+    EXPECT_FLOAT_EQ(topRight.x, a.vertexTopRight.texCoord1.x);
+    EXPECT_FLOAT_EQ(TextKitBase::PackTexCoord(0.25f, 1.5f, 1.0f).x, a.vertexTopLeft.texCoord1.x);
+    EXPECT_FLOAT_EQ(1.0f, a.vertexBottomLeft.texCoord1.y);
+    EXPECT_FLOAT_EQ(-1.0f, Record(1).vertexBottomLeft.texCoord1.y) << "bold: a negative scale";
+    EXPECT_FLOAT_EQ(-1.0f, (*Buffers().texCoords1)[4].y) << "copied into the mesh buffers";
+}
+
+TEST_F(LayoutPassTest, WordsKeepApostrophesAndSplitAtHyphens)
+{
+    Ref<text_kit::TextKitTextInfo> info = Layout(u"it's a-b");
+    ASSERT_EQ(3, info->wordCount);
+    EXPECT_EQ(0, (*info->words)[0].firstCharacter);
+    EXPECT_EQ(3, (*info->words)[0].lastCharacter);
+    EXPECT_EQ(5, (*info->words)[1].firstCharacter);
+    EXPECT_EQ(5, (*info->words)[1].lastCharacter);
+    EXPECT_EQ(7, (*info->words)[2].firstCharacter);
+    EXPECT_EQ(3, Line(0).wordCount);
+    Layout(u"it's a-b");
+    EXPECT_EQ(3, Line(0).wordCount) << "line word counts start again each pass";
+}
+
+TEST_F(LayoutPassTest, FirstVerticesStayRightPast8192Characters)
+{
+    const std::u16string text(9000, u'a');
+    m_Text->m_areaWidth = 1e6f;
+    Ref<text_kit::TextKitTextInfo> info = Layout(text);
+    ASSERT_EQ(9000, info->characterCount);
+    EXPECT_EQ(4 * 8999, Record(8999).firstVertex);
+    EXPECT_FLOAT_EQ(Record(8999).vertexBottomLeft.position.x, (*Buffers().vertices)[4 * 8999].x);
+    EXPECT_FLOAT_EQ(6.0f * 8999.0f, (*Buffers().vertices)[4 * 8999].x);
+}
+
+// ---- decorations -------------------------------------------------------------------
+
+class DecorationTest : public LayoutPassTest
+{
+protected:
+    Vector3 Vertex(int32_t visible, int32_t k) { return (*Buffers().vertices)[4 * visible + k]; }
+};
+
+TEST_F(DecorationTest, AnUnderlineEndsAtTheWordsLastLetter)
+{
+    Layout(u"<u>ab</u> c");
+    EXPECT_FLOAT_EQ(0.0f, Vertex(3, 0).x);
+    EXPECT_FLOAT_EQ(12.0f, Vertex(3, 10).x);
+    EXPECT_FLOAT_EQ(-8.0f - 1.0f, Vertex(3, 1).y) << "baseline plus the underline offset";
+    EXPECT_FLOAT_EQ(-8.0f - 1.0f - 10.0f, Vertex(3, 0).y) << "down by the glyph height";
+    EXPECT_EQ(4 * 3 + 12, Buffers().vertices->Length()) << "one strip, in the room the sizing kept";
+}
+
+TEST_F(DecorationTest, AnUnderlineBreaksWithTheLineAndSkipsTrailingSpaces)
+{
+    m_Text->m_wrapWords = true;
+    m_Text->m_areaWidth = 20.0f;
+    Layout(u"<u>ab cd</u>");
+    ASSERT_EQ(2, m_Text->m_layoutInfo->lineCount);
+    EXPECT_FLOAT_EQ(12.0f, Vertex(4, 10).x) << "line 0 ends at b, not at the space";
+    EXPECT_FLOAT_EQ(0.0f, Vertex(4, 12).x);
+    EXPECT_FLOAT_EQ(12.0f, Vertex(4, 22).x);
+    EXPECT_FLOAT_EQ(-18.0f - 1.0f, Vertex(4, 13).y) << "on line 1";
+}
+
+TEST_F(DecorationTest, MixedSizesTakeTheLowestLineAndTheLargestScale)
+{
+    Layout(u"<u>a<size=20>b</size></u>");
+    const float baseline = Record(0).baseline;
+    EXPECT_FLOAT_EQ(baseline - 2.0f, Vertex(2, 1).y) << "offset -1 at scale 2";
+    EXPECT_FLOAT_EQ(baseline - 2.0f - 20.0f, Vertex(2, 0).y) << "the glyph height at scale 2";
+    EXPECT_FLOAT_EQ(Record(1).topRight.x, Vertex(2, 10).x);
+}
+
+TEST_F(DecorationTest, StrikeThroughSplitsAtASizeChange)
+{
+    Layout(u"<s>a<size=20>b</size></s>");
+    const float mid = (8.0f - 2.0f) * 0.5f;
+    EXPECT_FLOAT_EQ(6.0f, Vertex(2, 10).x) << "the first run ends at a";
+    EXPECT_FLOAT_EQ(Record(0).baseline + mid, Vertex(2, 1).y);
+    EXPECT_FLOAT_EQ(6.0f, Vertex(2, 12).x) << "the second starts at b";
+    EXPECT_FLOAT_EQ(Record(1).topRight.x, Vertex(2, 22).x);
+    EXPECT_FLOAT_EQ(Record(1).baseline + 2.0f * mid, Vertex(2, 13).y);
+}
+
+TEST_F(DecorationTest, OneCharacterSpansItsBottomLeftToItsTopRight)
+{
+    m_Font->regularWeight = 0.5f; // the quad is wider than the advance
+    Layout(u"<u>a</u>");
+    EXPECT_FLOAT_EQ(Record(0).bottomLeft.x, Vertex(1, 0).x);
+    EXPECT_FLOAT_EQ(Record(0).topRight.x, Vertex(1, 10).x);
 }
 } // namespace
 ZEMBLA_REGISTER(LayoutProbe);
