@@ -5,8 +5,10 @@
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "scripts/TextKit/TextKitArrays.h"
+#include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 
+#include <algorithm>
 #include <string>
 
 namespace text_kit
@@ -35,6 +37,7 @@ void TextKit3D::Ctor()
     m_isFirstBufferAllocation = false;
     m_charBufferInitialLength = 8;
     m_meshBoundsTemplate = OrvexEngine::Bounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(1000.0f, 1000.0f, 0.0f));
+    m_lastLossyScale = Vector3(0.0f, 0.0f, 0.0f);
     TextKitBase::Ctor();
 }
 
@@ -74,10 +77,104 @@ void TextKit3D::Awake()
     m_sizeDirty = true;
 }
 
+void TextKit3D::OnEnable()
+{
+    OrvexEngine::MeshFilter* filter = GetComponent<OrvexEngine::MeshFilter>();
+    if (filter != nullptr && filter->get_sharedMesh() == nullptr)
+        filter->set_mesh(m_glyphMesh);
+    MarkGeometryDirty();
+}
+
+void TextKit3D::OnDisable()
+{
+    TextKitRebuildQueue::Unregister(Ref<TextKitBase>(this));
+}
+
 void TextKit3D::OnDestroy()
 {
     if (!OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
         OrvexEngine::Object::DestroyImmediate(m_glyphMesh.Get());
+    TextKitRebuildQueue::Unregister(Ref<TextKitBase>(this));
+}
+
+void TextKit3D::LateUpdate()
+{
+    OrvexEngine::Transform* transform = get_transform();
+    if (transform == nullptr || !transform->get_hasChanged())
+        return;
+    const Vector3 scale = transform->get_lossyScale();
+    if (!Vector3::op_Inequality(scale, m_lastLossyScale))
+        return;
+    const bool pending = m_needsRebuild || m_inputDirty || m_layoutDirty;
+    const bool empty = m_sourceText == nullptr || m_sourceText->get_Length() == 0;
+    if (!pending && m_lastLossyScale.z != 0.0f && !empty)
+        RescaleGlyphScale(m_lastLossyScale.z, scale.z);
+    m_lastLossyScale = scale;
+}
+
+OrvexEngine::Bounds TextKit3D::get_bounds()
+{
+    if (OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
+        return OrvexEngine::Bounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+    return m_glyphMesh->get_bounds();
+}
+
+void TextKit3D::UpdateMeshNow()
+{
+    PrepareForRendering();
+}
+
+void TextKit3D::MarkGeometryDirty()
+{
+    if (geometryDirty)
+        return;
+    if (!get_isActiveAndEnabled())
+        return;
+    TextKitRebuildQueue::RegisterForGraphic(Ref<TextKitBase>(this));
+    geometryDirty = true;
+}
+
+void TextKit3D::MarkLayoutDirty()
+{
+    if (m_layoutDirty || !get_isActiveAndEnabled())
+        return;
+    m_layoutDirty = true;
+}
+
+void TextKit3D::RebuildForStage(OrvexEngine::CanvasUpdateStage stage)
+{
+    if (stage != OrvexEngine::kCanvasUpdateBeforeRender)
+        return;
+    PrepareForRendering();
+    geometryDirty = false;
+    m_layoutDirty = false;
+}
+
+void TextKit3D::PrepareForRendering()
+{
+    m_buildPassCount = 0;
+    UpdateTextArea();
+    OrvexEngine::Transform* transform = get_transform();
+    if (transform != nullptr && transform->get_hasChanged())
+        transform->set_hasChanged(false);
+    if (!m_needsRebuild && !m_layoutDirty)
+        return;
+    if (m_inputDirty || m_truncated)
+    {
+        ConvertInputToCodes();
+    }
+    if (m_autoFit)
+        m_textSize = std::clamp(m_textSize, m_fitMinSize, m_fitMaxSize);
+    m_fitUpperBound = m_fitMaxSize;
+    m_fitLowerBound = m_fitMinSize;
+    m_fitLineGapAdjust = 0.0f;
+    m_fitWidthAdjust = 0.0f;
+    m_charWrapRetryCount = 0;
+    m_wrapAnywhere = false;
+    m_truncated = false;
+    m_needsRebuild = false;
+    m_layoutDirty = false;
+    BuildTextMesh();
 }
 
 int32_t TextKit3D::SizeTextBuffers(Ref<Array<int32_t>> codes)
@@ -166,10 +263,16 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
     ZEMBLA_FIELD(c, T, m_isFirstBufferAllocation, kRunTime);
     ZEMBLA_FIELD(c, T, m_charBufferInitialLength, kRunTime);
     ZEMBLA_FIELD(c, T, m_meshBoundsTemplate, kRunTime);
+    ZEMBLA_FIELD(c, T, m_lastLossyScale, kRunTime);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
     constexpr uint32_t kMessage = zembla::kMethodAttrPrivate;
     c.Method<&T::Awake>("Awake", kMessage);
+    c.Method<&T::OnEnable>("OnEnable", kMessage);
+    c.Method<&T::OnDisable>("OnDisable", kMessage);
     c.Method<&T::OnDestroy>("OnDestroy", kMessage);
+    c.Method<&T::LateUpdate>("LateUpdate", kMessage);
+    c.Method<&T::UpdateMeshNow>("UpdateMeshNow", zembla::kMethodAttrPublic);
+    c.Method<&T::get_bounds>("get_bounds", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&T::get_mesh>("get_mesh", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(TextKit3D);

@@ -1,10 +1,13 @@
 #pragma once
 
 // TextKit3D ("Mesh/Glyphora"): the kit's text drawn as a mesh in the 3D
-// scene. It hosts the buffer routines of the mesh generation: sizing the
-// character records and vertex buffers before a build (the first vertex
-// growth after Awake exact, later ones by the kit's growth rule), growing the
-// buffers, rescaling the packed glyph scale and emptying the mesh.
+// scene. Changes never rebuild at once: marking the geometry dirty queues the
+// text once in the kit's rebuild queue, which rebuilds it before a camera
+// renders; any number of changes in one frame cost one build. It hosts the
+// buffer routines of the mesh generation: sizing the character records and
+// vertex buffers before a build (the first vertex growth after Awake exact,
+// later ones by the kit's growth rule), growing the buffers, rescaling the
+// packed glyph scale and emptying the mesh.
 //
 // Main thread only.
 
@@ -23,9 +26,29 @@ public:
     // the font's underline glyph, the code buffer, the text info and the
     // size bounds; a text without a font asset warns and stops there.
     void Awake();
+    // Gives the mesh filter the mesh when it has none and queues a rebuild.
+    void OnEnable();
+    // Leaves the rebuild queues.
+    void OnDisable();
+    // Destroys the mesh and leaves the rebuild queues.
     void OnDestroy();
+    // A change of the lossy scale rescales the packed glyph scale without a
+    // rebuild (not from a z scale of 0, nor with a change pending).
+    void LateUpdate();
 
     zembla::Ref<OrvexEngine::Mesh> get_mesh() { return m_glyphMesh; }
+    // The mesh's local bounds; all zero without a mesh.
+    OrvexEngine::Bounds get_bounds();
+    // Builds at once when a change is pending.
+    void UpdateMeshNow() override;
+    // Queues the text once for the geometry rebuild (while active).
+    void MarkGeometryDirty() override;
+    void MarkLayoutDirty() override;
+    // The queue's rebuild: before rendering (stage 3) the pending build.
+    void RebuildForStage(OrvexEngine::CanvasUpdateStage stage) override;
+    // The size bounds, counters and flags of a rebuild, then the build; only
+    // when a change is pending.
+    void PrepareForRendering();
 
     int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>> codes) override;
     void GrowMeshBuffers(int32_t quadCount) override;
@@ -41,6 +64,7 @@ public:
     bool m_isFirstBufferAllocation;
     int32_t m_charBufferInitialLength;
     OrvexEngine::Bounds m_meshBoundsTemplate;
+    OrvexEngine::Vector3 m_lastLossyScale;
 
 protected:
     bool IsRightToLeft() const override { return m_rightToLeft; }

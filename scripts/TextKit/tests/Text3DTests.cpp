@@ -1,0 +1,149 @@
+// The 3D text as a component on the grid font: changes queue one rebuild,
+// flushed before a camera renders; the lossy-scale check; bounds; and the
+// mesh colours reached through a character's first vertex.
+
+#include "Testing/LogCapture.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "Testing/TextKitFixtures.h"
+#include "scripts/TextKit/TextKit3D.h"
+#include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitTextInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using OrvexEngine::Color32;
+using OrvexEngine::Vector3;
+using text_kit::TextKit3D;
+using text_kit::TextKitRebuildQueue;
+using zembla::Array;
+using zembla::Ref;
+using zembla::String;
+namespace grid = text_kit::testing;
+
+class BuildCountingText final : public TextKit3D
+{
+    ZEMBLA_CLASS(BuildCountingText, TextKit3D)
+public:
+    void Ctor() { TextKit3D::Ctor(); }
+    void BuildTextMesh() override
+    {
+        ++builds;
+        TextKit3D::BuildTextMesh();
+    }
+    int32_t builds = 0;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<BuildCountingText>& c)
+{
+    c.Name("", "TextKitTestBuildCountingText").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&BuildCountingText::Ctor>(".ctor", zembla::kMethodAttrPublic);
+}
+
+class Text3DTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_World = std::make_unique<script_world::ScriptWorld>();
+        m_Object = m_World->NewObject("Label");
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            m_Text = m_World->AddScript<BuildCountingText>(m_Object);
+        }
+        std::vector<int32_t> codes = grid::GridAlphanumerics();
+        codes.push_back(' ');
+        m_Font = grid::MakeGridFont(grid::GridFontOptions(codes));
+        m_Text->m_typeface = m_Font;
+        m_Text->m_orthographicScale = true;
+        m_Text->m_textSize = 10.0f;
+        m_Text->m_areaWidth = 1000.0f;
+        m_Text->m_areaHeight = 1000.0f;
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        m_Text->builds = 0;
+    }
+    void TearDown() override
+    {
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        grid::DestroyGridFont(m_Font);
+        m_Font = nullptr;
+        m_Text = nullptr;
+        m_World.reset();
+    }
+
+    int32_t Queued() { return TextKitRebuildQueue::get_sharedInstance()->graphicQueue->get_Count(); }
+
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+    OrvexEngine::GameObject* m_Object = nullptr;
+    BuildCountingText* m_Text = nullptr;
+    Ref<text_kit::TextKitFontAsset> m_Font;
+};
+
+TEST_F(Text3DTest, TwoChangesInOneFrameGiveOneQueueEntryAndOneBuild)
+{
+    m_Text->set_text(String::FromUtf8("ab"));
+    m_Text->set_text(String::FromUtf8("abc"));
+    EXPECT_EQ(1, Queued());
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_EQ(1, m_Text->builds);
+    EXPECT_EQ(0, Queued());
+    EXPECT_EQ(3, m_Text->get_layoutInfo()->characterCount);
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_EQ(1, m_Text->builds) << "nothing pending: no build";
+    m_Text->UpdateMeshNow();
+    EXPECT_EQ(1, m_Text->builds);
+}
+
+TEST_F(Text3DTest, ALossyScaleChangeRescalesWithoutARebuildButNotFromZeroZ)
+{
+    m_Text->set_text(String::FromUtf8("ab"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    Array<OrvexEngine::Vector2>& uv2 = *(*m_Text->get_layoutInfo()->meshes)[0].texCoords1;
+    ASSERT_FLOAT_EQ(1.0f, uv2[0].y);
+
+    m_Text->get_transform()->set_hasChanged(true);
+    m_Text->LateUpdate(); // from the initial scale of 0: only noted
+    EXPECT_FLOAT_EQ(1.0f, uv2[0].y);
+
+    m_Text->get_transform()->set_localScale(Vector3(2, 2, 2));
+    m_Text->LateUpdate();
+    EXPECT_FLOAT_EQ(2.0f, uv2[0].y);
+    EXPECT_FLOAT_EQ(2.0f, uv2[7].y);
+    EXPECT_EQ(1, m_Text->builds);
+}
+
+TEST_F(Text3DTest, BoundsAfterTheMeshIsDestroyedAreZero)
+{
+    m_Text->set_text(String::FromUtf8("ab"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_FLOAT_EQ(6.0f, m_Text->get_bounds().get_extents().x);
+    OrvexEngine::Object::DestroyImmediate(m_Text->get_mesh().Get());
+    const OrvexEngine::Bounds bounds = m_Text->get_bounds();
+    EXPECT_EQ(0.0f, bounds.get_extents().x);
+    EXPECT_EQ(0.0f, bounds.get_center().x);
+}
+
+TEST_F(Text3DTest, ColoursSetThroughAFirstVertexRecolourExactlyThatGlyph)
+{
+    m_Text->set_text(String::FromUtf8("abc"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    text_kit::TextKitMeshBuffers& buffers = (*m_Text->get_layoutInfo()->meshes)[0];
+    const int32_t first = (*m_Text->get_layoutInfo()->characters)[1].firstVertex;
+    ASSERT_EQ(4, first);
+    for (int32_t v = first; v < first + 4; ++v)
+        (*buffers.colors)[v] = Color32(255, 0, 0, 255);
+    m_Text->get_mesh()->set_colors32(buffers.colors);
+    Ref<Array<Color32>> uploaded = m_Text->get_mesh()->get_colors32();
+    ASSERT_NE(nullptr, uploaded);
+    for (int32_t v = 0; v < 12; ++v)
+    {
+        const bool glyph1 = v >= first && v < first + 4;
+        EXPECT_EQ(glyph1 ? 0 : 255, (*uploaded)[v].g) << v;
+    }
+}
+} // namespace
+ZEMBLA_REGISTER(BuildCountingText);
