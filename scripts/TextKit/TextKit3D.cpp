@@ -4,11 +4,13 @@
 #include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace text_kit
@@ -38,11 +40,16 @@ void TextKit3D::Ctor()
     m_charBufferInitialLength = 8;
     m_meshBoundsTemplate = OrvexEngine::Bounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(1000.0f, 1000.0f, 0.0f));
     m_lastLossyScale = Vector3(0.0f, 0.0f, 0.0f);
+    m_legacyLineLength = 0.0f;
+    m_legacyLineSetting = 0;
+    m_autoFitContainer = false;
+    m_savedAutoSizing = false;
     TextKitBase::Ctor();
 }
 
 void TextKit3D::Awake()
 {
+    m_container = Ref<TextKitContainer>(GetComponent<TextKitContainer>());
     get_rectTransform();
     get_transform();
     OrvexEngine::MeshFilter* filter = GetComponent<OrvexEngine::MeshFilter>();
@@ -143,11 +150,113 @@ void TextKit3D::MarkLayoutDirty()
 
 void TextKit3D::RebuildForStage(OrvexEngine::CanvasUpdateStage stage)
 {
+    if (stage == OrvexEngine::kCanvasUpdateBeforeLayout)
+    {
+        if (!m_autoFitContainer)
+            return;
+        Ref<TextKitContainer> container = get_container();
+        MeasurePreferredWidth();
+        if (container != nullptr && container->get_defaultWidthInUse())
+            container->set_width(m_cachedPreferredWidth);
+        MeasurePreferredHeight();
+        if (container != nullptr && container->get_defaultHeightInUse())
+            container->set_height(m_cachedPreferredHeight);
+        return;
+    }
     if (stage != OrvexEngine::kCanvasUpdateBeforeRender)
         return;
     PrepareForRendering();
     geometryDirty = false;
     m_layoutDirty = false;
+}
+
+Ref<TextKitContainer> TextKit3D::get_container()
+{
+    if (m_container == nullptr)
+        m_container = Ref<TextKitContainer>(GetComponent<TextKitContainer>());
+    return m_container;
+}
+
+void TextKit3D::set_autoFitContainer(bool value)
+{
+    m_autoFitContainer = value;
+    if (!value)
+        return;
+    TextKitRebuildQueue::RegisterForLayout(Ref<TextKitBase>(this));
+    MarkLayoutDirty();
+}
+
+bool TextKit3D::ContainerHasDefaultSize()
+{
+    return m_container != nullptr && m_container->get_defaultWidthInUse() &&
+           m_container->get_defaultHeightInUse();
+}
+
+void TextKit3D::UpdateTextArea()
+{
+    if (m_container == nullptr)
+        return;
+    const OrvexEngine::Vector4 margins = m_container->get_margins();
+    m_areaWidth = m_container->get_width() - margins.z - margins.x;
+    m_areaHeight = m_container->get_height() - margins.y - margins.w;
+}
+
+Ref<Array<Vector3>> TextKit3D::GetTextAreaCorners()
+{
+    Ref<TextKitContainer> container = get_container();
+    return container != nullptr ? container->get_corners() : nullptr;
+}
+
+void TextKit3D::MeasurePreferredWidth()
+{
+    OrvexEngine::GameObject* owner = get_gameObject();
+    if (owner == nullptr || !owner->get_activeInHierarchy())
+        return;
+    m_savedAutoSizing = m_autoFit;
+    Ref<OrvexEngine::RectTransform> rect = get_rectTransform();
+    const bool rectChanged = rect != nullptr && rect->get_hasChanged();
+    if (!m_sizeDirty && !rectChanged)
+        return;
+    m_layoutMinWidth = 0.0f;
+    m_layoutFlexWidth = 0.0f;
+    m_outputMode = 2;
+    if (m_autoFit)
+        m_textSize = m_fitMaxSize;
+    m_areaWidth = std::numeric_limits<float>::infinity();
+    m_areaHeight = std::numeric_limits<float>::infinity();
+    if (m_inputDirty || m_truncated)
+        ConvertInputToCodes();
+    BuildTextMesh();
+    m_outputMode = 0;
+    UpdateTextArea();
+    m_layoutDirty = true;
+}
+
+void TextKit3D::MeasurePreferredHeight()
+{
+    OrvexEngine::GameObject* owner = get_gameObject();
+    if (owner == nullptr || !owner->get_activeInHierarchy())
+        return;
+    Ref<OrvexEngine::RectTransform> rect = get_rectTransform();
+    const bool rectChanged = rect != nullptr && rect->get_hasChanged();
+    if (!m_sizeDirty && !rectChanged)
+    {
+        m_sizeDirty = false;
+        return;
+    }
+    m_layoutMinHeight = 0.0f;
+    m_layoutFlexHeight = 0.0f;
+    m_outputMode = 2;
+    if (m_autoFit)
+        m_savedAutoSizing = true;
+    m_autoFit = false;
+    m_areaHeight = std::numeric_limits<float>::infinity();
+    BuildTextMesh();
+    m_autoFit = m_savedAutoSizing;
+    m_outputMode = 0;
+    UpdateTextArea();
+    m_layoutDirty = true;
+    m_sizeDirty = false;
 }
 
 void TextKit3D::PrepareForRendering()
@@ -156,7 +265,15 @@ void TextKit3D::PrepareForRendering()
     UpdateTextArea();
     OrvexEngine::Transform* transform = get_transform();
     if (transform != nullptr && transform->get_hasChanged())
+    {
         transform->set_hasChanged(false);
+        if (m_container != nullptr && m_container->get_hasChanged())
+        {
+            UpdateTextArea();
+            m_needsRebuild = true;
+            m_container->set_hasChanged(false);
+        }
+    }
     if (!m_needsRebuild && !m_layoutDirty)
         return;
     if (m_inputDirty || m_truncated)
@@ -264,6 +381,11 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
     ZEMBLA_FIELD(c, T, m_charBufferInitialLength, kRunTime);
     ZEMBLA_FIELD(c, T, m_meshBoundsTemplate, kRunTime);
     ZEMBLA_FIELD(c, T, m_lastLossyScale, kRunTime);
+    ZEMBLA_FIELD(c, T, m_container, kRunTime);
+    ZEMBLA_FIELD(c, T, m_legacyLineLength, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_legacyLineSetting, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_autoFitContainer, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_savedAutoSizing, kRunTime);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
     constexpr uint32_t kMessage = zembla::kMethodAttrPrivate;
     c.Method<&T::Awake>("Awake", kMessage);

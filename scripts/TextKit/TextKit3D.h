@@ -13,6 +13,7 @@
 
 #include "managed/OrvexEngine/Math/Geometry.h"
 #include "scripts/TextKit/TextKitBase.h"
+#include "scripts/TextKit/TextKitContainer.h"
 
 namespace text_kit
 {
@@ -49,6 +50,19 @@ public:
     // The size bounds, counters and flags of a rebuild, then the build; only
     // when a change is pending.
     void PrepareForRendering();
+    // The text area from the container's size less its margins.
+    void UpdateTextArea() override;
+    // The container's four local corners.
+    zembla::Ref<zembla::Array<OrvexEngine::Vector3>> GetTextAreaCorners() override;
+    // Layout passes that measure without uploading (only while active in the
+    // hierarchy, and only when the size may have changed).
+    void MeasurePreferredWidth();
+    void MeasurePreferredHeight();
+    zembla::Ref<TextKitContainer> get_container();
+    bool get_autoFitContainer() { return m_autoFitContainer; }
+    // On: queued once for the layout stage, where a default-sized container
+    // takes the preferred size.
+    void set_autoFitContainer(bool value);
 
     int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>> codes) override;
     void GrowMeshBuffers(int32_t quadCount) override;
@@ -65,11 +79,17 @@ public:
     int32_t m_charBufferInitialLength;
     OrvexEngine::Bounds m_meshBoundsTemplate;
     OrvexEngine::Vector3 m_lastLossyScale;
+    zembla::Ref<TextKitContainer> m_container;
+    float m_legacyLineLength;
+    int32_t m_legacyLineSetting;
+    bool m_autoFitContainer;
+    bool m_savedAutoSizing;
 
 protected:
     bool IsRightToLeft() const override { return m_rightToLeft; }
     float SecondCoordinateScale() override;
     OrvexEngine::Vector2 TextureOffset() const override { return m_texCoordOffset; }
     float TextureLineOffset() const override { return m_texCoordLineOffset; }
+    bool ContainerHasDefaultSize() override;
 };
 } // namespace text_kit

@@ -5,7 +5,9 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKit3D.h"
+#include "scripts/TextKit/TextKitContainer.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 
@@ -18,6 +20,7 @@ namespace
 using OrvexEngine::Color32;
 using OrvexEngine::Vector3;
 using text_kit::TextKit3D;
+using text_kit::TextKitBase;
 using text_kit::TextKitRebuildQueue;
 using zembla::Array;
 using zembla::Ref;
@@ -147,3 +150,134 @@ TEST_F(Text3DTest, ColoursSetThroughAFirstVertexRecolourExactlyThatGlyph)
 }
 } // namespace
 ZEMBLA_REGISTER(BuildCountingText);
+
+namespace
+{
+using text_kit::TextKitContainer;
+using text_kit::TextKitContainerAnchor;
+
+class ContainerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_World = std::make_unique<script_world::ScriptWorld>();
+        m_Object = m_World->NewObject("Label");
+        m_Object->AddComponent<OrvexEngine::RectTransform>();
+    }
+    void TearDown() override
+    {
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        m_World.reset();
+    }
+    TextKit3D* AddText()
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        return m_World->AddScript<TextKit3D>(m_Object);
+    }
+    TextKitContainer* AddContainer() { return m_World->AddScript<TextKitContainer>(m_Object); }
+
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+    OrvexEngine::GameObject* m_Object = nullptr;
+};
+
+TEST_F(ContainerTest, PivotsAndAnchorPositionsFollowEachOther)
+{
+    TextKitContainer* container = AddContainer();
+    container->set_pivot(OrvexEngine::Vector2(0.0f, 1.0f));
+    EXPECT_EQ(TextKitContainerAnchor::TopLeft, container->get_anchorPosition());
+    container->set_pivot(OrvexEngine::Vector2(0.5f, 0.5f));
+    EXPECT_EQ(TextKitContainerAnchor::Middle, container->get_anchorPosition());
+    container->set_pivot(OrvexEngine::Vector2(0.3f, 0.7f));
+    EXPECT_EQ(TextKitContainerAnchor::Custom, container->get_anchorPosition());
+    container->set_anchorPosition(TextKitContainerAnchor::BottomRight);
+    EXPECT_FLOAT_EQ(1.0f, container->get_pivot().x);
+    container->set_anchorPosition(TextKitContainerAnchor::Custom);
+    EXPECT_EQ(0.0f, container->get_pivot().x);
+    EXPECT_EQ(0.0f, container->get_pivot().y);
+}
+
+TEST_F(ContainerTest, ANewLabelKeepsTwentyByFiveCentredAndLogsNothing)
+{
+    TextKit3D* text = AddText();
+    TextKitContainer* container = AddContainer();
+    EXPECT_EQ(0.0f, text->m_legacyLineLength);
+    EXPECT_FLOAT_EQ(20.0f, container->get_width());
+    EXPECT_FLOAT_EQ(5.0f, container->get_height());
+    EXPECT_TRUE(container->get_defaultWidthInUse());
+    EXPECT_TRUE(container->get_defaultHeightInUse());
+    Array<Vector3>& corners = *container->get_corners();
+    EXPECT_FLOAT_EQ(-10.0f, corners[0].x);
+    EXPECT_FLOAT_EQ(-2.5f, corners[0].y);
+    EXPECT_FLOAT_EQ(-10.0f, corners[1].x);
+    EXPECT_FLOAT_EQ(2.5f, corners[1].y);
+    EXPECT_FLOAT_EQ(10.0f, corners[2].x);
+    EXPECT_FLOAT_EQ(2.5f, corners[2].y);
+    EXPECT_FLOAT_EQ(10.0f, corners[3].x);
+    EXPECT_FLOAT_EQ(-2.5f, corners[3].y);
+    TextKitRebuildQueue::Unregister(Ref<TextKitBase>(text)); // no font: no build
+}
+
+TEST_F(ContainerTest, AnOlderLineLengthBecomesTheWidthWithAWarning)
+{
+    TextKit3D* text = AddText();
+    text->m_legacyLineLength = 50.0f;
+    text->m_legacyLineSetting = static_cast<int32_t>(TextKitContainerAnchor::TopLeft);
+    LogCapture log;
+    log.Expect("older line length", 1);
+    TextKitContainer* container = AddContainer();
+    EXPECT_FLOAT_EQ(50.0f, container->get_width());
+    EXPECT_FALSE(container->get_defaultWidthInUse());
+    EXPECT_TRUE(container->get_defaultHeightInUse());
+    EXPECT_EQ(TextKitContainerAnchor::TopLeft, container->get_anchorPosition());
+    TextKitRebuildQueue::Unregister(Ref<TextKitBase>(text));
+}
+
+TEST_F(ContainerTest, TheRectTransformsSizeIsTakenUnlessItIsTheDefaultHundred)
+{
+    TextKitContainer* container = AddContainer();
+    Ref<OrvexEngine::RectTransform> rect = container->get_rectTransform();
+    rect->set_sizeDelta(OrvexEngine::Vector2(100.0f, 100.0f));
+    container->OnRectTransformDimensionsChange();
+    EXPECT_FLOAT_EQ(20.0f, container->get_width());
+    EXPECT_TRUE(container->get_defaultWidthInUse());
+    rect->set_sizeDelta(OrvexEngine::Vector2(30.0f, 10.0f));
+    container->OnRectTransformDimensionsChange();
+    EXPECT_FLOAT_EQ(30.0f, container->get_width());
+    EXPECT_FLOAT_EQ(10.0f, container->get_height());
+    EXPECT_FALSE(container->get_defaultWidthInUse());
+    EXPECT_FALSE(container->get_defaultHeightInUse());
+}
+
+TEST_F(ContainerTest, SettingTheWidthToItsValueStillClearsItsDefaultFlag)
+{
+    TextKitContainer* container = AddContainer();
+    container->set_hasChanged(false);
+    container->set_width(container->get_width());
+    EXPECT_FALSE(container->get_defaultWidthInUse());
+    EXPECT_TRUE(container->get_defaultHeightInUse());
+    EXPECT_TRUE(container->get_hasChanged());
+}
+
+TEST_F(ContainerTest, AUserSetContainerKeepsItsSizeWhenTheTextFitsIt)
+{
+    TextKit3D* text = AddText();
+    TextKitContainer* container = AddContainer();
+    std::vector<int32_t> codes = grid::GridAlphanumerics();
+    codes.push_back(' ');
+    Ref<text_kit::TextKitFontAsset> font = grid::MakeGridFont(grid::GridFontOptions(codes));
+    text->m_typeface = font;
+    text->Awake();
+    text->m_orthographicScale = true;
+    text->m_textSize = 10.0f;
+    container->set_width(30.0f); // the user's width; the height stays default
+    text->set_text(String::FromUtf8("abcdefgh"));
+    text->set_autoFitContainer(true);
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_FLOAT_EQ(30.0f, container->get_width());
+    EXPECT_FLOAT_EQ(10.0f, container->get_height()) << "the preferred height of one line";
+    EXPECT_FLOAT_EQ(30.0f, text->m_areaWidth);
+    grid::DestroyGridFont(font);
+}
+} // namespace
