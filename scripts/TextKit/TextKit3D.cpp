@@ -44,6 +44,7 @@ void TextKit3D::Ctor()
     m_legacyLineSetting = 0;
     m_autoFitContainer = false;
     m_savedAutoSizing = false;
+    m_maskMode = 0;
     TextKitBase::Ctor();
 }
 
@@ -386,6 +387,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
     ZEMBLA_FIELD(c, T, m_legacyLineSetting, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_autoFitContainer, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_savedAutoSizing, kRunTime);
+    ZEMBLA_FIELD(c, T, m_maskMode, kStored).Attribute<OrvexEngine::SerializeField>();
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
     constexpr uint32_t kMessage = zembla::kMethodAttrPrivate;
     c.Method<&T::Awake>("Awake", kMessage);

@@ -58,6 +58,41 @@ public:
     // hierarchy, and only when the size may have changed).
     void MeasurePreferredWidth();
     void MeasurePreferredHeight();
+    // ---- materials and masking ----
+    // The padding of the material (the shared one without an argument) for
+    // the extra-padding and bold-tag flags; also notes masking and weight.
+    float ComputeMaterialPadding() override;
+    float ComputeMaterialPadding(zembla::Ref<OrvexEngine::Material> material) override;
+    // The shared material's copy, with its keywords and a marked name, as
+    // the instance material.
+    void CopyMaterial();
+    // Mode 2 soft, 1 hard, 0 none on the shared material's mask keywords;
+    // any other mode changes nothing. The forms with a rectangle write it.
+    void ApplyMaskMode(int32_t mode);
+    void ApplyMaskMode(int32_t mode, OrvexEngine::Vector4 clipRect);
+    void ApplyMaskMode(int32_t mode, OrvexEngine::Vector4 clipRect, float softnessX, float softnessY);
+    void ApplyMaskRect(OrvexEngine::Vector4 clipRect);
+    void ApplyMaskRect(OrvexEngine::Vector4 clipRect, float softnessX, float softnessY);
+    void StartMasking() override;
+    void StopMasking() override;
+    // While masking: the container's rectangle less its margins, with the
+    // material's softness limited by the margins, on the instance material.
+    void RefreshMaskRect();
+    int32_t get_maskMode() { return m_maskMode; }
+    void set_maskMode(int32_t value);
+
+    // The clip rectangle (centre x, y, half width, half height) of a w × h
+    // area at a pivot with margins (left, top, right, bottom), and the
+    // softness the margins leave of the material's.
+    struct MaskArea
+    {
+        OrvexEngine::Vector4 clipRect;
+        float softnessX;
+        float softnessY;
+    };
+    static MaskArea ComputeMaskArea(OrvexEngine::Vector4 margins, float width, float height,
+                                    OrvexEngine::Vector2 pivot, float softnessX, float softnessY);
+
     zembla::Ref<TextKitContainer> get_container();
     bool get_autoFitContainer() { return m_autoFitContainer; }
     // On: queued once for the layout stage, where a default-sized container
@@ -84,6 +119,7 @@ public:
     int32_t m_legacyLineSetting;
     bool m_autoFitContainer;
     bool m_savedAutoSizing;
+    int32_t m_maskMode;
 
 protected:
     bool IsRightToLeft() const override { return m_rightToLeft; }

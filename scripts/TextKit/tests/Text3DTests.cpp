@@ -281,3 +281,33 @@ TEST_F(ContainerTest, AUserSetContainerKeepsItsSizeWhenTheTextFitsIt)
     grid::DestroyGridFont(font);
 }
 } // namespace
+
+namespace
+{
+TEST(TextKit3DMaskArea, MarginsLimitTheSoftnessAndNegativeOnesGiveNone)
+{
+    struct Case
+    {
+        OrvexEngine::Vector4 margins;
+        float softnessX;
+        float centreX;
+        float halfWidth;
+    };
+    // A 20 × 10 area at pivot (0.5, 0.5) with softness 5 and 5.
+    const Case cases[] = {
+        {OrvexEngine::Vector4(2, 0, 2, 0), 2.0f, 0.0f, 2.0f + 8.0f},
+        {OrvexEngine::Vector4(4, 0, 2, 0), 2.0f, 1.0f, 2.0f + 7.0f},
+        {OrvexEngine::Vector4(-3, 0, -3, 0), 0.0f, 0.0f, 10.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const TextKit3D::MaskArea area =
+            TextKit3D::ComputeMaskArea(c.margins, 20.0f, 10.0f, OrvexEngine::Vector2(0.5f, 0.5f), 5.0f, 5.0f);
+        EXPECT_FLOAT_EQ(c.softnessX, area.softnessX);
+        EXPECT_FLOAT_EQ(0.0f, area.softnessY) << "no top or bottom margin";
+        EXPECT_FLOAT_EQ(c.centreX, area.clipRect.x);
+        EXPECT_FLOAT_EQ(c.halfWidth, area.clipRect.z);
+        EXPECT_FLOAT_EQ(5.0f, area.clipRect.w);
+    }
+}
+} // namespace
