@@ -22,8 +22,6 @@ using zembla::Ref;
 
 namespace
 {
-constexpr int32_t kLowLine = 95;
-
 void Warn(const std::string& message, OrvexEngine::Object* context)
 {
     OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message).AsObject()),
@@ -63,9 +61,7 @@ void TextKit3D::Awake()
     }
     if (filter != nullptr)
         filter->set_hideFlags(static_cast<OrvexEngine::HideFlags>(2));
-    m_underlineGlyph = nullptr;
-    if (m_typeface != nullptr && m_typeface->get_glyphLookup() != nullptr)
-        m_typeface->get_glyphLookup()->TryGetValue(kLowLine, &m_underlineGlyph);
+    ResolveFontAsset();
     m_codeBuffer = Array<int32_t>::New(m_charBufferInitialLength);
     m_currentGlyph = zembla::New<TextKitGlyph>();
     m_isFirstBufferAllocation = true;
@@ -73,7 +69,9 @@ void TextKit3D::Awake()
     if (m_typeface == nullptr)
     {
         Ref<zembla::String> name = get_gameObject()->get_name();
-        Warn("Text: no font asset on " + (name != nullptr ? name->ToUtf8() : std::string()) + ".", this);
+        Warn("Text: the text on " + (name != nullptr ? name->ToUtf8() : std::string()) +
+                 " is left without a font.",
+             this);
         return;
     }
     if (m_fitMinSize == 0.0f)

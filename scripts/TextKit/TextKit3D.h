@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include "managed/OrvexEngine/Math/Geometry.h"
+#include "managed/OrvexEngine/Renderer.h"
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/TextKit/TextKitContainer.h"
 
@@ -23,9 +24,9 @@ class TextKit3D : public TextKitBase
 public:
     // The fields to their defaults, then the text base's construction.
     void Ctor();
-    // The mesh (made when missing, on the mesh filter when there is one),
-    // the font's underline glyph, the code buffer, the text info and the
-    // size bounds; a text without a font asset warns and stops there.
+    // The container, the mesh (made when missing, on the mesh filter when
+    // there is one), the font and material, the code buffer, the text info
+    // and the size bounds; a text without a font asset warns and stops there.
     void Awake();
     // Gives the mesh filter the mesh when it has none and queues a rebuild.
     void OnEnable();
@@ -59,6 +60,21 @@ public:
     void MeasurePreferredWidth();
     void MeasurePreferredHeight();
     // ---- materials and masking ----
+    // The font asset (when none: the settings' default, then the fallback
+    // resource; a warning when still none), its material on the renderer
+    // unless the current one draws the font's atlas, the padding, the
+    // underline glyph (a warning when missing, unless the settings silence
+    // it) and the caches.
+    void ResolveFontAsset() override;
+    void ApplySharedMaterial(zembla::Ref<OrvexEngine::Material> material) override;
+    void ApplyInstanceMaterial(zembla::Ref<OrvexEngine::Material> material) override;
+    // Face and outline go to a per-object material; the width clamped to [0, 1].
+    void ApplyFaceColor(OrvexEngine::Color32 color) override;
+    void ApplyOutlineColor(OrvexEngine::Color32 color) override;
+    void ApplyOutlineWidth(float width) override;
+    // Depth test 8 on top (render queue 4000), else 4; cull 2 when culling.
+    void ApplyDepthMode() override;
+    void ApplyCullMode() override;
     // The padding of the material (the shared one without an argument) for
     // the extra-padding and bold-tag flags; also notes masking and weight.
     float ComputeMaterialPadding() override;
@@ -122,6 +138,9 @@ public:
     int32_t m_maskMode;
 
 protected:
+    OrvexEngine::Renderer* FindRenderer();
+    // The renderer's own material, or the instance copy without a renderer.
+    zembla::Ref<OrvexEngine::Material> PerObjectMaterial();
     bool IsRightToLeft() const override { return m_rightToLeft; }
     float SecondCoordinateScale() override;
     OrvexEngine::Vector2 TextureOffset() const override { return m_texCoordOffset; }

@@ -63,7 +63,8 @@ void BM_BuildTextMesh(benchmark::State& state)
     const size_t before = zembla::GetHeapUsedSize();
     for (int i = 0; i < 100; ++i)
         Build();
-    state.counters["heapGrowth"] = static_cast<double>(zembla::GetHeapUsedSize()) - static_cast<double>(before);
+    state.counters["heapGrowth"] =
+        static_cast<double>(zembla::GetHeapUsedSize()) - static_cast<double>(before);
 }
 BENCHMARK(BM_BuildTextMesh)->Arg(32)->Arg(256)->Arg(4096);
 
@@ -141,7 +142,8 @@ int main(int argc, char** argv)
         s_Text = world->AddScript<TextKit3D>(object);
         std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
         codes.push_back(' ');
-        Ref<text_kit::TextKitFontAsset> font = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
+        Ref<text_kit::TextKitFontAsset> font =
+            text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
         s_Font = font.Get();
         s_Text->m_typeface = font;
         s_Text->Awake();

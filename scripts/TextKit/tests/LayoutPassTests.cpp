@@ -87,6 +87,7 @@ protected:
         {
             LogCapture log;
             log.Expect("no font asset");
+            log.Expect("left without a font");
             m_Text = m_World->AddScript<LayoutProbe>(object);
         }
         UseFont(grid::GridFontOptions(GridCodesWith({})));

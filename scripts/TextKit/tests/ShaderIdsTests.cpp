@@ -246,6 +246,7 @@ TEST_F(ShaderIdsTest, AThreeDTextsMaskModesSetTheKeywordsAndOtherModesLeaveThem)
     {
         LogCapture log;
         log.Expect("no font asset");
+        log.Expect("left without a font");
         text = world->AddScript<text_kit::TextKit3D>(object);
     }
     Ref<Material> material = NewMaterial("TextKit Test/Full");

@@ -9,6 +9,7 @@
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitContainer.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ protected:
         {
             LogCapture log;
             log.Expect("no font asset");
+            log.Expect("left without a font");
             m_Text = m_World->AddScript<BuildCountingText>(m_Object);
         }
         std::vector<int32_t> codes = grid::GridAlphanumerics();
@@ -174,6 +176,7 @@ protected:
     {
         LogCapture log;
         log.Expect("no font asset");
+        log.Expect("left without a font");
         return m_World->AddScript<TextKit3D>(m_Object);
     }
     TextKitContainer* AddContainer() { return m_World->AddScript<TextKitContainer>(m_Object); }
@@ -309,5 +312,59 @@ TEST(TextKit3DMaskArea, MarginsLimitTheSoftnessAndNegativeOnesGiveNone)
         EXPECT_FLOAT_EQ(c.halfWidth, area.clipRect.z);
         EXPECT_FLOAT_EQ(5.0f, area.clipRect.w);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(Text3DTest, AFontWithoutTheLowLineWarnsUnlessTheSettingsSilenceIt)
+{
+    Ref<OrvexEngine::ScriptableObject> created =
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(
+            reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSettings>())));
+    Ref<text_kit::TextKitSettings> settings = Ref<text_kit::TextKitSettings>::FromObject(created.AsObject());
+    ASSERT_NE(nullptr, settings);
+    m_Text->m_settings = settings;
+    {
+        LogCapture log;
+        log.Expect("no underline glyph", 1);
+        m_Text->ResolveFontAsset();
+    }
+    EXPECT_EQ(nullptr, m_Text->m_underlineGlyph);
+    settings->m_silenceWarnings = true;
+    m_Text->ResolveFontAsset();
+    m_Text->m_settings = nullptr;
+    m_Text->ResolveFontAsset(); // without settings: no warning either
+    OrvexEngine::Object::DestroyImmediate(settings.Get());
+}
+
+TEST_F(Text3DTest, ResolvingTheFontCachesItUnderItsNameHash)
+{
+    m_Text->m_settings = nullptr;
+    m_Text->ResolveFontAsset();
+    Ref<text_kit::TextKitFontAsset> cached;
+    EXPECT_TRUE(m_Text->m_typefaceCache->TryGetValue(m_Font->fontNameHash, &cached));
+    EXPECT_EQ(m_Font.Get(), cached.Get());
+}
+} // namespace
+
+namespace
+{
+TEST_F(Text3DTest, AnInactiveObjectAnswersPreferredSizePassesWithoutMeasuring)
+{
+    m_Text->set_text(String::FromUtf8("abc"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    m_Text->builds = 0;
+    m_Text->m_sizeDirty = true;
+    m_Object->SetActive(false);
+    m_Text->MeasurePreferredWidth();
+    m_Text->MeasurePreferredHeight();
+    EXPECT_EQ(0, m_Text->builds);
+    m_Object->SetActive(true);
+    m_Text->MeasurePreferredWidth();
+    EXPECT_EQ(1, m_Text->builds);
+    EXPECT_EQ(0, m_Text->m_outputMode) << "back to uploading";
+    EXPECT_FLOAT_EQ(10.0f, m_Text->m_cachedPreferredHeight) << "one line of 8 over -2";
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
 }
 } // namespace
