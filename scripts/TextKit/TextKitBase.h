@@ -578,7 +578,8 @@ private:
     // Raises the input, rebuild and size flags, then marks vertices and layout.
     void MarkInputChanged();
     Color32 ReadMaterialColor(int32_t nameID, Color32& kept);
-    template <class T> void StoreMaterialValue(T& field, T value)
+    template<class T>
+    void StoreMaterialValue(T& field, T value)
     {
         m_needsRebuild = true;
         field = value;
