@@ -7,6 +7,7 @@
 #include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 namespace text_kit
 {
+using OrvexEngine::Color32;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
 using zembla::Array;
@@ -43,11 +45,21 @@ void TextKit3D::Ctor()
     m_autoFitContainer = false;
     m_savedAutoSizing = false;
     m_maskMode = 0;
+    m_maskRectDirty = false;
     TextKitBase::Ctor();
 }
 
 void TextKit3D::Awake()
 {
+    // Texts stored before the float colour kept only the byte colour.
+    const OrvexEngine::Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    const OrvexEngine::Color stored = Color32::op_Implicit(m_textColorBytes);
+    if (OrvexEngine::Color::op_Equality(m_textColor, white) &&
+        !OrvexEngine::Color::op_Equality(stored, white))
+    {
+        Warn("Text: the colour is taken from the stored byte colour.", this);
+        m_textColor = stored;
+    }
     m_container = Ref<TextKitContainer>(GetComponent<TextKitContainer>());
     get_rectTransform();
     get_transform();
@@ -61,6 +73,10 @@ void TextKit3D::Awake()
     }
     if (filter != nullptr)
         filter->set_hideFlags(static_cast<OrvexEngine::HideFlags>(2));
+    if (m_settings == nullptr)
+        m_settings = TextKitSettings::get_instance();
+    if (m_settings != nullptr)
+        m_quietMissingGlyphs = m_settings->m_silenceWarnings;
     ResolveFontAsset();
     m_codeBuffer = Array<int32_t>::New(m_charBufferInitialLength);
     m_currentGlyph = zembla::New<TextKitGlyph>();
@@ -116,6 +132,26 @@ void TextKit3D::LateUpdate()
     if (!pending && m_lastLossyScale.z != 0.0f && !empty)
         RescaleGlyphScale(m_lastLossyScale.z, scale.z);
     m_lastLossyScale = scale;
+}
+
+void TextKit3D::OnDidApplyAnimationProperties()
+{
+    m_needsRebuild = true;
+    m_maskRectDirty = true;
+    MarkGeometryDirty();
+}
+
+void TextKit3D::OnTransformParentChanged()
+{
+    MarkGeometryDirty();
+    MarkLayoutDirty();
+}
+
+void TextKit3D::OnRectTransformDimensionsChange()
+{
+    UpdateTextArea();
+    MarkGeometryDirty();
+    MarkLayoutDirty();
 }
 
 OrvexEngine::Bounds TextKit3D::get_bounds()
@@ -269,12 +305,18 @@ void TextKit3D::PrepareForRendering()
         if (m_container != nullptr && m_container->get_hasChanged())
         {
             UpdateTextArea();
+            m_maskRectDirty = true;
             m_needsRebuild = true;
             m_container->set_hasChanged(false);
         }
     }
     if (!m_needsRebuild && !m_layoutDirty)
         return;
+    if (m_maskRectDirty)
+    {
+        RefreshMaskRect();
+        m_maskRectDirty = false;
+    }
     if (m_inputDirty || m_truncated)
     {
         ConvertInputToCodes();
@@ -386,6 +428,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
     ZEMBLA_FIELD(c, T, m_autoFitContainer, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_savedAutoSizing, kRunTime);
     ZEMBLA_FIELD(c, T, m_maskMode, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_maskRectDirty, kRunTime);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
     constexpr uint32_t kMessage = zembla::kMethodAttrPrivate;
     c.Method<&T::Awake>("Awake", kMessage);
@@ -393,6 +436,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
     c.Method<&T::OnDisable>("OnDisable", kMessage);
     c.Method<&T::OnDestroy>("OnDestroy", kMessage);
     c.Method<&T::LateUpdate>("LateUpdate", kMessage);
+    c.Method<&T::OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties", kMessage);
+    c.Method<&T::OnTransformParentChanged>("OnTransformParentChanged", kMessage);
+    c.Method<&T::OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange", kMessage);
     c.Method<&T::UpdateMeshNow>("UpdateMeshNow", zembla::kMethodAttrPublic);
     c.Method<&T::get_bounds>("get_bounds", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&T::get_mesh>("get_mesh", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);

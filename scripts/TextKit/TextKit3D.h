@@ -37,6 +37,11 @@ public:
     // A change of the lossy scale rescales the packed glyph scale without a
     // rebuild (not from a z scale of 0, nor with a change pending).
     void LateUpdate();
+    // An animated property: rebuild, and the clip rectangle again.
+    void OnDidApplyAnimationProperties() override;
+    void OnTransformParentChanged() override;
+    // The text area again from the container, then a rebuild.
+    void OnRectTransformDimensionsChange() override;
 
     zembla::Ref<OrvexEngine::Mesh> get_mesh() { return m_glyphMesh; }
     // The mesh's local bounds; all zero without a mesh.
@@ -136,6 +141,7 @@ public:
     bool m_autoFitContainer;
     bool m_savedAutoSizing;
     int32_t m_maskMode;
+    bool m_maskRectDirty;
 
 protected:
     OrvexEngine::Renderer* FindRenderer();

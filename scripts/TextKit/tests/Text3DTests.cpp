@@ -368,3 +368,31 @@ TEST_F(Text3DTest, AnInactiveObjectAnswersPreferredSizePassesWithoutMeasuring)
     TextKitRebuildQueue::FlushBeforeRender(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(Text3DTest, AwakeTakesAStoredByteColourUnderAWhiteColour)
+{
+    m_Text->m_textColor = OrvexEngine::Color(1, 1, 1, 1);
+    m_Text->m_textColorBytes = Color32(255, 0, 0, 255);
+    {
+        LogCapture log;
+        log.Expect("taken from the stored byte colour", 1);
+        m_Text->Awake();
+    }
+    EXPECT_EQ(0.0f, m_Text->m_textColor.g);
+    m_Text->Awake(); // no longer white: nothing to take
+}
+
+TEST_F(Text3DTest, AnAnimatedPropertyQueuesARebuild)
+{
+    m_Text->set_text(String::FromUtf8("ab"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    m_Text->builds = 0;
+    m_Text->OnDidApplyAnimationProperties();
+    EXPECT_EQ(1, Queued());
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_EQ(1, m_Text->builds);
+    EXPECT_FALSE(m_Text->m_maskRectDirty);
+}
+} // namespace
