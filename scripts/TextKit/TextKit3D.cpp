@@ -46,6 +46,7 @@ void TextKit3D::Ctor()
     m_savedAutoSizing = false;
     m_maskMode = 0;
     m_maskRectDirty = false;
+    m_environmentMatrix = OrvexEngine::Matrix4x4();
     TextKitBase::Ctor();
 }
 
@@ -429,6 +430,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
     ZEMBLA_FIELD(c, T, m_savedAutoSizing, kRunTime);
     ZEMBLA_FIELD(c, T, m_maskMode, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_maskRectDirty, kRunTime);
+    ZEMBLA_FIELD(c, T, m_environmentMatrix, kRunTime);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
     constexpr uint32_t kMessage = zembla::kMethodAttrPrivate;
     c.Method<&T::Awake>("Awake", kMessage);

@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include "managed/OrvexEngine/Math/Geometry.h"
+#include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/TextKit/TextKitContainer.h"
@@ -80,6 +81,11 @@ public:
     // Depth test 8 on top (render queue 4000), else 4; cull 2 when culling.
     void ApplyDepthMode() override;
     void ApplyCullMode() override;
+    // 0 when orthographic, else 0.875, on the shared material.
+    void ApplyPerspectiveFilter();
+    // With an environment texture on the shared material: its rotation
+    // (Euler degrees) as the environment matrix.
+    void RefreshEnvironmentRotation();
     // The padding of the material (the shared one without an argument) for
     // the extra-padding and bold-tag flags; also notes masking and weight.
     float ComputeMaterialPadding() override;
@@ -142,6 +148,7 @@ public:
     bool m_savedAutoSizing;
     int32_t m_maskMode;
     bool m_maskRectDirty;
+    OrvexEngine::Matrix4x4 m_environmentMatrix;
 
 protected:
     OrvexEngine::Renderer* FindRenderer();

@@ -8,6 +8,7 @@
 #include "scripts/TextKit/TextKit3D.h"
 
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/Math/Quaternion.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/TextKit/TextKitResourceNames.h"
 #include "scripts/TextKit/TextKitResources.h"
@@ -238,6 +239,27 @@ void TextKit3D::ApplyCullMode()
     Ref<Material> material = renderer != nullptr ? renderer->get_material() : m_commonMaterial;
     if (Alive(material))
         material->SetFloat(TextKitShaderIds::CullModeTag, m_cullWhenHidden ? 2.0f : 0.0f);
+}
+
+void TextKit3D::ApplyPerspectiveFilter()
+{
+    TextKitShaderIds::RegisterPropertyIds();
+    if (Alive(m_commonMaterial))
+        m_commonMaterial->SetFloat(TextKitShaderIds::PerspectiveFilterId,
+                                   m_orthographicScale ? 0.0f : 0.875f);
+}
+
+void TextKit3D::RefreshEnvironmentRotation()
+{
+    TextKitShaderIds::RegisterPropertyIds();
+    if (!Alive(m_commonMaterial) || !m_commonMaterial->HasProperty(TextKitShaderIds::EnvTextureId) ||
+        m_commonMaterial->GetTexture(TextKitShaderIds::EnvTextureId) == nullptr)
+        return;
+    const Vector4 euler = m_commonMaterial->GetVector(TextKitShaderIds::EnvRotationId);
+    m_environmentMatrix = OrvexEngine::Matrix4x4::TRS(
+        OrvexEngine::Vector3(0.0f, 0.0f, 0.0f), OrvexEngine::Quaternion::Euler(euler.x, euler.y, euler.z),
+        OrvexEngine::Vector3(1.0f, 1.0f, 1.0f));
+    m_commonMaterial->SetMatrix(TextKitShaderIds::EnvMatrixId, m_environmentMatrix);
 }
 
 float TextKit3D::ComputeMaterialPadding()
