@@ -108,6 +108,11 @@ void TextKitBase::Ctor()
     for (int32_t i = 0; i < 10; ++i)
         (*m_roundingAddends)[i] = TextKitTextInput::kRoundingAddends[i];
     m_largeExtent = Vector2(1000000.0f, 1000000.0f);
+    m_wrapPointState = TextKitLayoutState{};
+    m_lineStartState = TextKitLayoutState{};
+    m_buildPassCount = 0;
+    m_charWrapRetryCount = 0;
+    m_isMaskingActive = false;
     MaskableGraphic::Ctor();
 }
 
@@ -791,6 +796,12 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitBase>& c)
     TEXT_KIT_RUNTIME(m_inlineSprites);
     TEXT_KIT_RUNTIME(m_roundingAddends);
     TEXT_KIT_RUNTIME(m_largeExtent);
+    TEXT_KIT_RUNTIME(m_underlineGlyph);
+    TEXT_KIT_RUNTIME(m_wrapPointState);
+    TEXT_KIT_RUNTIME(m_lineStartState);
+    TEXT_KIT_RUNTIME(m_buildPassCount);
+    TEXT_KIT_RUNTIME(m_charWrapRetryCount);
+    TEXT_KIT_RUNTIME(m_isMaskingActive);
 #undef TEXT_KIT_STORED
 #undef TEXT_KIT_RUNTIME
     c.StaticField("s_defaultSpriteColor", &T::s_defaultSpriteColor, zembla::kFieldAttrPublic);

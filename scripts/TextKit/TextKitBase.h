@@ -176,6 +176,9 @@ public:
     // The codes up to the first 0 without their accepted tags into the
     // element list; notes whether a tag turned bold on. Returns the count.
     int32_t CollectCharacters(zembla::Ref<zembla::Array<int32_t>> codes);
+    // The same, also counting the quads the text will need: one per
+    // character that is not white space, three per underline tag.
+    int32_t ScanCharacters(zembla::Ref<zembla::Array<int32_t>> codes, int32_t& visible);
 
     // ---- rich-text tags ----
     // Reads the tag whose '<' is just before start. An accepted tag changes
@@ -329,6 +332,42 @@ public:
     virtual void ShiftCharactersVertically(int32_t first, int32_t last, float offset);
     virtual void UpdateTextArea() {}
 
+    // ---- routines of the components that the mesh generation calls ----
+    // The first mesh buffers resized to quadCount quads.
+    virtual void GrowMeshBuffers(int32_t) {}
+    virtual void RescaleGlyphScale(float, float) {}
+    // The displayed mesh emptied.
+    virtual void EmptyMesh() {}
+    virtual void StartMasking() {}
+    virtual void StopMasking() {}
+    // One strip of three quads (start cap, middle, end cap) of the underline
+    // glyph from start to end, written at vertexIndex, which advances by 12;
+    // the buffers grow when the strip does not fit. Without the underline
+    // glyph: a warning (unless missing glyphs are quiet) and nothing drawn.
+    void AppendLineDecoration(Vector3 start, Vector3 end, int32_t& vertexIndex, float startScale,
+                              float endScale, float maxScale, Color32 color32);
+
+    // What the layout stage hands to the output stage.
+    struct LayoutOutcome
+    {
+        float visibleDescender;
+        int32_t pageIndex;
+    };
+    // The output stage of a pass: anchoring, alignment, texture mapping and
+    // the vertex copy into the mesh buffers, run after the layout stage on
+    // the laid-out records.
+    virtual void WriteTextVertices(const LayoutOutcome& outcome);
+    // The factor of the packed glyph scale (3D text: the z of the lossy scale).
+    virtual float SecondCoordinateScale() { return 1.0f; }
+    // The texture-coordinate offset and its step per line.
+    virtual Vector2 TextureOffset() const { return Vector2(0.0f, 0.0f); }
+    virtual float TextureLineOffset() const { return 0.0f; }
+
+    // Restarts of the pass (auto size, width and line-gap adjustment,
+    // ellipsis and truncation) run as a loop, at most this many passes in
+    // one build; past it the last pass stays and one warning is logged.
+    static constexpr int32_t kMaxPassesPerBuild = 1000;
+
     // ---- fields, in declaration order ----
     zembla::Ref<zembla::String> m_sourceText;
     zembla::Ref<TextKitFontAsset> m_typeface;
@@ -480,7 +519,43 @@ public:
     zembla::Ref<TextKitInlineGraphicManager> m_inlineSprites;
     zembla::Ref<zembla::Array<float>> m_roundingAddends;
     Vector2 m_largeExtent;
+    // The font's low-line glyph (code 95), drawn for underline and strike-through.
+    zembla::Ref<TextKitGlyph> m_underlineGlyph;
+    // Each component's state of the mesh generation, declared once here for
+    // both: the saved word-wrap and line-start states, the pass and
+    // character-wrap retry counters, and whether masking is on.
+    TextKitLayoutState m_wrapPointState;
+    TextKitLayoutState m_lineStartState;
+    int32_t m_buildPassCount;
+    int32_t m_charWrapRetryCount;
+    bool m_isMaskingActive;
 
+protected:
+    friend class TextKitLayoutPass;
+    enum class PassEnd
+    {
+        Finished,
+        Restart,
+        Abandoned,
+    };
+    // The mesh generation: passes one after another while a pass asks to
+    // run again, within kMaxPassesPerBuild.
+    void GenerateTextMesh();
+    // One pass: the layout stage, the output stage and the upload.
+    PassEnd RunMeshPass();
+    // The component's differences from the 3D text's pass.
+    virtual bool IsCanvasText() const { return false; }
+    virtual bool IsRightToLeft() const { return false; }
+    // The text container has both its default width and height.
+    virtual bool ContainerHasDefaultSize() { return false; }
+
+private:
+    // A character's second coordinates by the mapping modes, packed.
+    void WriteSecondCoordinates(TextKitCharacterRecord& record, const TextKitLineRecord& line,
+                                Vector3 justification, float scaleFactor, Vector2 texOffset,
+                                float texLineOffset);
+
+protected:
 private:
     // The styles whose definitions are being walked, innermost last.
     static constexpr int32_t kStyleNesting = 16;

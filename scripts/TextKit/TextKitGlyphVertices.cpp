@@ -6,6 +6,7 @@
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "scripts/TextKit/TextKitBase.h"
+#include "scripts/TextKit/TextKitCharacterClass.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/TextKitTextInput.h"
 
@@ -198,11 +199,18 @@ Ref<TextKitTextInfo> TextKitBase::LayoutTextInfo(Ref<String> text)
 
 int32_t TextKitBase::CollectCharacters(Ref<Array<int32_t>> codes)
 {
+    int32_t visible = 0;
+    return ScanCharacters(codes, visible);
+}
+
+int32_t TextKitBase::ScanCharacters(Ref<Array<int32_t>> codes, int32_t& visible)
+{
     m_boldFromTag = false;
     m_scanningText = false;
     if (m_elementList == nullptr)
         m_elementList = zembla::New<zembla::List<char16_t>>();
     m_elementList->Clear();
+    visible = 0;
     if (codes == nullptr)
         return 0;
     int32_t count = 0;
@@ -213,12 +221,18 @@ int32_t TextKitBase::CollectCharacters(Ref<Array<int32_t>> codes)
         if (code == u'<' && m_parseTags && ParseRichTextTag(codes, i + 1, &end))
         {
             i = end;
+            // An underline strip takes three quads.
+            if ((m_activeStyleFlags & kTextKitStyleUnderline) != 0)
+                visible += 3;
             if ((m_activeStyleFlags & kTextKitStyleBold) != 0)
                 m_boldFromTag = true;
             continue;
         }
-        m_elementList->Add(static_cast<char16_t>(code & 0xFFFF));
+        const char16_t unit = static_cast<char16_t>(code & 0xFFFF);
+        m_elementList->Add(unit);
         ++count;
+        if (!character_class::IsWhiteSpace(unit))
+            ++visible;
     }
     return count;
 }

@@ -8,6 +8,7 @@
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitResourceNames.h"
+#include "scripts/TextKit/TextKitResources.h"
 #include "scripts/TextKit/TextKitStyles.h"
 
 namespace text_kit
@@ -35,14 +36,7 @@ void Warn(const char* message, OrvexEngine::Object* context)
 
 Ref<TextKitSpriteAsset> LoadSpriteAssetResource()
 {
-    Ref<OrvexEngine::Object> loaded =
-        OrvexEngine::Resources::Load(String::FromUtf8(kTextKitSpriteAssetResource),
-                                     Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(
-                                         OrvexEngine::TypeOf<TextKitSpriteAsset>())));
-    if (loaded == nullptr ||
-        !zembla::ClassIsSubclassOf(loaded->GetManagedClass(), zembla::ClassOf<TextKitSpriteAsset>(), true))
-        return nullptr;
-    return Ref<TextKitSpriteAsset>::FromObjectUnchecked(loaded.AsObject());
+    return LoadKitResource<TextKitSpriteAsset>(kTextKitSpriteAssetResource);
 }
 
 bool Alive(OrvexEngine::Object* object)

@@ -17,6 +17,8 @@ constexpr const char* kTextKitFontFolder = "TextKit/Fonts & Materials/";
 // The sprite asset inline sprites use when neither the manager nor the
 // settings name one.
 constexpr const char* kTextKitSpriteAssetResource = "TextKit/Sprite Assets/Default Sprite Asset";
+// The font asset a text without one falls back to.
+constexpr const char* kTextKitDefaultFontResource = "TextKit/Fonts & Materials/DejaVuSans SDF";
 // The name of the child object that draws a text's inline sprites.
 constexpr const char* kTextKitInlineGraphicName = "Inline Graphic";
 } // namespace text_kit

@@ -5,6 +5,7 @@
 #include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitResourceNames.h"
+#include "scripts/TextKit/TextKitResources.h"
 #include "scripts/TextKit/TextKitUtilities.h"
 
 namespace text_kit
@@ -19,16 +20,6 @@ zembla::Ref<TextKitSettings> TextKitSettings::s_instance;
 
 namespace
 {
-// The resource of the path when it is of class T (or derives from it).
-template <class T> Ref<T> LoadResourceOf(const char* path)
-{
-    Ref<OrvexEngine::Object> loaded = OrvexEngine::Resources::Load(
-        String::FromUtf8(path), Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
-    if (loaded == nullptr || !zembla::ClassIsSubclassOf(loaded->GetManagedClass(), zembla::ClassOf<T>(), true))
-        return nullptr;
-    return Ref<T>::FromObjectUnchecked(loaded.AsObject());
-}
-
 Ref<Array<int32_t>> CodesOf(Ref<String> text)
 {
     const int32_t length = text == nullptr ? 0 : text->get_Length();
@@ -43,7 +34,7 @@ Ref<TextKitStyleSheet> SheetFrom(Ref<TextKitSettings> settings)
 {
     if (settings != nullptr && settings->m_defaultStyles != nullptr)
         return settings->m_defaultStyles;
-    return LoadResourceOf<TextKitStyleSheet>(kTextKitStyleSheetResource);
+    return LoadKitResource<TextKitStyleSheet>(kTextKitStyleSheetResource);
 }
 } // namespace
 
@@ -87,7 +78,7 @@ void TextKitStyleSheet::Ctor()
 Ref<TextKitStyleSheet> TextKitStyleSheet::get_instance()
 {
     if (s_instance == nullptr)
-        s_instance = SheetFrom(LoadResourceOf<TextKitSettings>(kTextKitSettingsResource));
+        s_instance = SheetFrom(LoadKitResource<TextKitSettings>(kTextKitSettingsResource));
     return s_instance;
 }
 
@@ -95,7 +86,7 @@ Ref<TextKitStyleSheet> TextKitStyleSheet::LoadStylesAsset()
 {
     if (s_instance == nullptr)
     {
-        Ref<TextKitSettings> settings = LoadResourceOf<TextKitSettings>(kTextKitSettingsResource);
+        Ref<TextKitSettings> settings = LoadKitResource<TextKitSettings>(kTextKitSettingsResource);
         if (settings != nullptr)
             s_instance = SheetFrom(settings);
     }
@@ -140,7 +131,7 @@ void TextKitStyleSheet::RekeyStyles(int32_t oldHash, int32_t newHash)
 Ref<TextKitSettings> TextKitSettings::get_instance()
 {
     if (s_instance == nullptr)
-        s_instance = LoadResourceOf<TextKitSettings>(kTextKitSettingsResource);
+        s_instance = LoadKitResource<TextKitSettings>(kTextKitSettingsResource);
     return s_instance;
 }
 

@@ -11,7 +11,10 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "scripts/TextKit/TextKit3D.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 
@@ -219,5 +222,42 @@ TEST_F(ShaderIdsTest, ThePaddingOfSeveralMaterialsRunsOnOnePadding)
     (*materials)[0] = NewMaterial("TextKit Test/Bare");
     EXPECT_EQ(4.0f, TextKitShaderIds::ComputePadding(materials, true, false));
     EXPECT_EQ(0.0f, TextKitShaderIds::ComputePadding(zembla::Array<Ref<Material>>::New(0), true, false));
+}
+TEST_F(ShaderIdsTest, AThreeDTextsMaskModesSetTheKeywordsAndOtherModesLeaveThem)
+{
+    auto world = std::make_unique<script_world::ScriptWorld>();
+    OrvexEngine::GameObject* object = world->NewObject("Label");
+    text_kit::TextKit3D* text = nullptr;
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        text = world->AddScript<text_kit::TextKit3D>(object);
+    }
+    Ref<Material> material = NewMaterial("TextKit Test/Full");
+    text->m_commonMaterial = material;
+    const auto keywords = [&material]()
+    {
+        std::string joined;
+        Ref<zembla::Array<Ref<String>>> words = material->get_shaderKeywords();
+        for (int32_t i = 0; words != nullptr && i < words->Length(); ++i)
+            joined += (*words)[i]->ToUtf8() + " ";
+        return joined;
+    };
+    text->set_maskMode(1);
+    const std::string hard = keywords();
+    EXPECT_NE(std::string::npos, hard.find(TextKitShaderIds::HardMaskKeyword->ToUtf8()));
+    for (int32_t mode : {3, -1})
+    {
+        text->set_maskMode(mode);
+        EXPECT_EQ(hard, keywords()) << mode;
+    }
+    text->set_maskMode(2);
+    EXPECT_NE(std::string::npos, keywords().find(TextKitShaderIds::SoftMaskKeyword->ToUtf8()));
+    EXPECT_EQ(std::string::npos, keywords().find(TextKitShaderIds::HardMaskKeyword->ToUtf8()));
+    text->set_maskMode(0);
+    EXPECT_EQ("", keywords());
+    text->m_commonMaterial = nullptr;
+    world.reset();
 }
 } // namespace

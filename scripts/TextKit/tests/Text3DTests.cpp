@@ -1,0 +1,398 @@
+// The 3D text as a component on the grid font: changes queue one rebuild,
+// flushed before a camera renders; the lossy-scale check; bounds; and the
+// mesh colours reached through a character's first vertex.
+
+#include "Testing/LogCapture.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "Testing/TextKitFixtures.h"
+#include "managed/OrvexEngine/RectTransform.h"
+#include "scripts/TextKit/TextKit3D.h"
+#include "scripts/TextKit/TextKitContainer.h"
+#include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitStyles.h"
+#include "scripts/TextKit/TextKitTextInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using OrvexEngine::Color32;
+using OrvexEngine::Vector3;
+using text_kit::TextKit3D;
+using text_kit::TextKitBase;
+using text_kit::TextKitRebuildQueue;
+using zembla::Array;
+using zembla::Ref;
+using zembla::String;
+namespace grid = text_kit::testing;
+
+class BuildCountingText final : public TextKit3D
+{
+    ZEMBLA_CLASS(BuildCountingText, TextKit3D)
+public:
+    void Ctor() { TextKit3D::Ctor(); }
+    void BuildTextMesh() override
+    {
+        ++builds;
+        TextKit3D::BuildTextMesh();
+    }
+    int32_t builds = 0;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<BuildCountingText>& c)
+{
+    c.Name("", "TextKitTestBuildCountingText").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&BuildCountingText::Ctor>(".ctor", zembla::kMethodAttrPublic);
+}
+
+class Text3DTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_World = std::make_unique<script_world::ScriptWorld>();
+        m_Object = m_World->NewObject("Label");
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            m_Text = m_World->AddScript<BuildCountingText>(m_Object);
+        }
+        std::vector<int32_t> codes = grid::GridAlphanumerics();
+        codes.push_back(' ');
+        m_Font = grid::MakeGridFont(grid::GridFontOptions(codes));
+        m_Text->m_typeface = m_Font;
+        m_Text->m_orthographicScale = true;
+        m_Text->m_textSize = 10.0f;
+        m_Text->m_areaWidth = 1000.0f;
+        m_Text->m_areaHeight = 1000.0f;
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        m_Text->builds = 0;
+    }
+    void TearDown() override
+    {
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        grid::DestroyGridFont(m_Font);
+        m_Font = nullptr;
+        m_Text = nullptr;
+        m_World.reset();
+    }
+
+    int32_t Queued() { return TextKitRebuildQueue::get_sharedInstance()->graphicQueue->get_Count(); }
+
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+    OrvexEngine::GameObject* m_Object = nullptr;
+    BuildCountingText* m_Text = nullptr;
+    Ref<text_kit::TextKitFontAsset> m_Font;
+};
+
+TEST_F(Text3DTest, TwoChangesInOneFrameGiveOneQueueEntryAndOneBuild)
+{
+    m_Text->set_text(String::FromUtf8("ab"));
+    m_Text->set_text(String::FromUtf8("abc"));
+    EXPECT_EQ(1, Queued());
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_EQ(1, m_Text->builds);
+    EXPECT_EQ(0, Queued());
+    EXPECT_EQ(3, m_Text->get_layoutInfo()->characterCount);
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_EQ(1, m_Text->builds) << "nothing pending: no build";
+    m_Text->UpdateMeshNow();
+    EXPECT_EQ(1, m_Text->builds);
+}
+
+TEST_F(Text3DTest, ALossyScaleChangeRescalesWithoutARebuildButNotFromZeroZ)
+{
+    m_Text->set_text(String::FromUtf8("ab"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    Array<OrvexEngine::Vector2>& uv2 = *(*m_Text->get_layoutInfo()->meshes)[0].texCoords1;
+    ASSERT_FLOAT_EQ(1.0f, uv2[0].y);
+
+    m_Text->get_transform()->set_hasChanged(true);
+    m_Text->LateUpdate(); // from the initial scale of 0: only noted
+    EXPECT_FLOAT_EQ(1.0f, uv2[0].y);
+
+    m_Text->get_transform()->set_localScale(Vector3(2, 2, 2));
+    m_Text->LateUpdate();
+    EXPECT_FLOAT_EQ(2.0f, uv2[0].y);
+    EXPECT_FLOAT_EQ(2.0f, uv2[7].y);
+    EXPECT_EQ(1, m_Text->builds);
+}
+
+TEST_F(Text3DTest, BoundsAfterTheMeshIsDestroyedAreZero)
+{
+    m_Text->set_text(String::FromUtf8("ab"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_FLOAT_EQ(6.0f, m_Text->get_bounds().get_extents().x);
+    OrvexEngine::Object::DestroyImmediate(m_Text->get_mesh().Get());
+    const OrvexEngine::Bounds bounds = m_Text->get_bounds();
+    EXPECT_EQ(0.0f, bounds.get_extents().x);
+    EXPECT_EQ(0.0f, bounds.get_center().x);
+}
+
+TEST_F(Text3DTest, ColoursSetThroughAFirstVertexRecolourExactlyThatGlyph)
+{
+    m_Text->set_text(String::FromUtf8("abc"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    text_kit::TextKitMeshBuffers& buffers = (*m_Text->get_layoutInfo()->meshes)[0];
+    const int32_t first = (*m_Text->get_layoutInfo()->characters)[1].firstVertex;
+    ASSERT_EQ(4, first);
+    for (int32_t v = first; v < first + 4; ++v)
+        (*buffers.colors)[v] = Color32(255, 0, 0, 255);
+    m_Text->get_mesh()->set_colors32(buffers.colors);
+    Ref<Array<Color32>> uploaded = m_Text->get_mesh()->get_colors32();
+    ASSERT_NE(nullptr, uploaded);
+    for (int32_t v = 0; v < 12; ++v)
+    {
+        const bool glyph1 = v >= first && v < first + 4;
+        EXPECT_EQ(glyph1 ? 0 : 255, (*uploaded)[v].g) << v;
+    }
+}
+} // namespace
+ZEMBLA_REGISTER(BuildCountingText);
+
+namespace
+{
+using text_kit::TextKitContainer;
+using text_kit::TextKitContainerAnchor;
+
+class ContainerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_World = std::make_unique<script_world::ScriptWorld>();
+        m_Object = m_World->NewObject("Label");
+        m_Object->AddComponent<OrvexEngine::RectTransform>();
+    }
+    void TearDown() override
+    {
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        m_World.reset();
+    }
+    TextKit3D* AddText()
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        return m_World->AddScript<TextKit3D>(m_Object);
+    }
+    TextKitContainer* AddContainer() { return m_World->AddScript<TextKitContainer>(m_Object); }
+
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+    OrvexEngine::GameObject* m_Object = nullptr;
+};
+
+TEST_F(ContainerTest, PivotsAndAnchorPositionsFollowEachOther)
+{
+    TextKitContainer* container = AddContainer();
+    container->set_pivot(OrvexEngine::Vector2(0.0f, 1.0f));
+    EXPECT_EQ(TextKitContainerAnchor::TopLeft, container->get_anchorPosition());
+    container->set_pivot(OrvexEngine::Vector2(0.5f, 0.5f));
+    EXPECT_EQ(TextKitContainerAnchor::Middle, container->get_anchorPosition());
+    container->set_pivot(OrvexEngine::Vector2(0.3f, 0.7f));
+    EXPECT_EQ(TextKitContainerAnchor::Custom, container->get_anchorPosition());
+    container->set_anchorPosition(TextKitContainerAnchor::BottomRight);
+    EXPECT_FLOAT_EQ(1.0f, container->get_pivot().x);
+    container->set_anchorPosition(TextKitContainerAnchor::Custom);
+    EXPECT_EQ(0.0f, container->get_pivot().x);
+    EXPECT_EQ(0.0f, container->get_pivot().y);
+}
+
+TEST_F(ContainerTest, ANewLabelKeepsTwentyByFiveCentredAndLogsNothing)
+{
+    TextKit3D* text = AddText();
+    TextKitContainer* container = AddContainer();
+    EXPECT_EQ(0.0f, text->m_legacyLineLength);
+    EXPECT_FLOAT_EQ(20.0f, container->get_width());
+    EXPECT_FLOAT_EQ(5.0f, container->get_height());
+    EXPECT_TRUE(container->get_defaultWidthInUse());
+    EXPECT_TRUE(container->get_defaultHeightInUse());
+    Array<Vector3>& corners = *container->get_corners();
+    EXPECT_FLOAT_EQ(-10.0f, corners[0].x);
+    EXPECT_FLOAT_EQ(-2.5f, corners[0].y);
+    EXPECT_FLOAT_EQ(-10.0f, corners[1].x);
+    EXPECT_FLOAT_EQ(2.5f, corners[1].y);
+    EXPECT_FLOAT_EQ(10.0f, corners[2].x);
+    EXPECT_FLOAT_EQ(2.5f, corners[2].y);
+    EXPECT_FLOAT_EQ(10.0f, corners[3].x);
+    EXPECT_FLOAT_EQ(-2.5f, corners[3].y);
+    TextKitRebuildQueue::Unregister(Ref<TextKitBase>(text)); // no font: no build
+}
+
+TEST_F(ContainerTest, AnOlderLineLengthBecomesTheWidthWithAWarning)
+{
+    TextKit3D* text = AddText();
+    text->m_legacyLineLength = 50.0f;
+    text->m_legacyLineSetting = static_cast<int32_t>(TextKitContainerAnchor::TopLeft);
+    LogCapture log;
+    log.Expect("older line length", 1);
+    TextKitContainer* container = AddContainer();
+    EXPECT_FLOAT_EQ(50.0f, container->get_width());
+    EXPECT_FALSE(container->get_defaultWidthInUse());
+    EXPECT_TRUE(container->get_defaultHeightInUse());
+    EXPECT_EQ(TextKitContainerAnchor::TopLeft, container->get_anchorPosition());
+    TextKitRebuildQueue::Unregister(Ref<TextKitBase>(text));
+}
+
+TEST_F(ContainerTest, TheRectTransformsSizeIsTakenUnlessItIsTheDefaultHundred)
+{
+    TextKitContainer* container = AddContainer();
+    Ref<OrvexEngine::RectTransform> rect = container->get_rectTransform();
+    rect->set_sizeDelta(OrvexEngine::Vector2(100.0f, 100.0f));
+    container->OnRectTransformDimensionsChange();
+    EXPECT_FLOAT_EQ(20.0f, container->get_width());
+    EXPECT_TRUE(container->get_defaultWidthInUse());
+    rect->set_sizeDelta(OrvexEngine::Vector2(30.0f, 10.0f));
+    container->OnRectTransformDimensionsChange();
+    EXPECT_FLOAT_EQ(30.0f, container->get_width());
+    EXPECT_FLOAT_EQ(10.0f, container->get_height());
+    EXPECT_FALSE(container->get_defaultWidthInUse());
+    EXPECT_FALSE(container->get_defaultHeightInUse());
+}
+
+TEST_F(ContainerTest, SettingTheWidthToItsValueStillClearsItsDefaultFlag)
+{
+    TextKitContainer* container = AddContainer();
+    container->set_hasChanged(false);
+    container->set_width(container->get_width());
+    EXPECT_FALSE(container->get_defaultWidthInUse());
+    EXPECT_TRUE(container->get_defaultHeightInUse());
+    EXPECT_TRUE(container->get_hasChanged());
+}
+
+TEST_F(ContainerTest, AUserSetContainerKeepsItsSizeWhenTheTextFitsIt)
+{
+    TextKit3D* text = AddText();
+    TextKitContainer* container = AddContainer();
+    std::vector<int32_t> codes = grid::GridAlphanumerics();
+    codes.push_back(' ');
+    Ref<text_kit::TextKitFontAsset> font = grid::MakeGridFont(grid::GridFontOptions(codes));
+    text->m_typeface = font;
+    text->Awake();
+    text->m_orthographicScale = true;
+    text->m_textSize = 10.0f;
+    container->set_width(30.0f); // the user's width; the height stays default
+    text->set_text(String::FromUtf8("abcdefgh"));
+    text->set_autoFitContainer(true);
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_FLOAT_EQ(30.0f, container->get_width());
+    EXPECT_FLOAT_EQ(10.0f, container->get_height()) << "the preferred height of one line";
+    EXPECT_FLOAT_EQ(30.0f, text->m_areaWidth);
+    grid::DestroyGridFont(font);
+}
+} // namespace
+
+namespace
+{
+TEST(TextKit3DMaskArea, MarginsLimitTheSoftnessAndNegativeOnesGiveNone)
+{
+    struct Case
+    {
+        OrvexEngine::Vector4 margins;
+        float softnessX;
+        float centreX;
+        float halfWidth;
+    };
+    // A 20 × 10 area at pivot (0.5, 0.5) with softness 5 and 5.
+    const Case cases[] = {
+        {OrvexEngine::Vector4(2, 0, 2, 0), 2.0f, 0.0f, 2.0f + 8.0f},
+        {OrvexEngine::Vector4(4, 0, 2, 0), 2.0f, 1.0f, 2.0f + 7.0f},
+        {OrvexEngine::Vector4(-3, 0, -3, 0), 0.0f, 0.0f, 10.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const TextKit3D::MaskArea area =
+            TextKit3D::ComputeMaskArea(c.margins, 20.0f, 10.0f, OrvexEngine::Vector2(0.5f, 0.5f), 5.0f, 5.0f);
+        EXPECT_FLOAT_EQ(c.softnessX, area.softnessX);
+        EXPECT_FLOAT_EQ(0.0f, area.softnessY) << "no top or bottom margin";
+        EXPECT_FLOAT_EQ(c.centreX, area.clipRect.x);
+        EXPECT_FLOAT_EQ(c.halfWidth, area.clipRect.z);
+        EXPECT_FLOAT_EQ(5.0f, area.clipRect.w);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(Text3DTest, AFontWithoutTheLowLineWarnsUnlessTheSettingsSilenceIt)
+{
+    Ref<OrvexEngine::ScriptableObject> created =
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(
+            reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSettings>())));
+    Ref<text_kit::TextKitSettings> settings = Ref<text_kit::TextKitSettings>::FromObject(created.AsObject());
+    ASSERT_NE(nullptr, settings);
+    m_Text->m_settings = settings;
+    {
+        LogCapture log;
+        log.Expect("no underline glyph", 1);
+        m_Text->ResolveFontAsset();
+    }
+    EXPECT_EQ(nullptr, m_Text->m_underlineGlyph);
+    settings->m_silenceWarnings = true;
+    m_Text->ResolveFontAsset();
+    m_Text->m_settings = nullptr;
+    m_Text->ResolveFontAsset(); // without settings: no warning either
+    OrvexEngine::Object::DestroyImmediate(settings.Get());
+}
+
+TEST_F(Text3DTest, ResolvingTheFontCachesItUnderItsNameHash)
+{
+    m_Text->m_settings = nullptr;
+    m_Text->ResolveFontAsset();
+    Ref<text_kit::TextKitFontAsset> cached;
+    EXPECT_TRUE(m_Text->m_typefaceCache->TryGetValue(m_Font->fontNameHash, &cached));
+    EXPECT_EQ(m_Font.Get(), cached.Get());
+}
+} // namespace
+
+namespace
+{
+TEST_F(Text3DTest, AnInactiveObjectAnswersPreferredSizePassesWithoutMeasuring)
+{
+    m_Text->set_text(String::FromUtf8("abc"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    m_Text->builds = 0;
+    m_Text->m_sizeDirty = true;
+    m_Object->SetActive(false);
+    m_Text->MeasurePreferredWidth();
+    m_Text->MeasurePreferredHeight();
+    EXPECT_EQ(0, m_Text->builds);
+    m_Object->SetActive(true);
+    m_Text->MeasurePreferredWidth();
+    EXPECT_EQ(1, m_Text->builds);
+    EXPECT_EQ(0, m_Text->m_outputMode) << "back to uploading";
+    EXPECT_FLOAT_EQ(10.0f, m_Text->m_cachedPreferredHeight) << "one line of 8 over -2";
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Text3DTest, AwakeTakesAStoredByteColourUnderAWhiteColour)
+{
+    m_Text->m_textColor = OrvexEngine::Color(1, 1, 1, 1);
+    m_Text->m_textColorBytes = Color32(255, 0, 0, 255);
+    {
+        LogCapture log;
+        log.Expect("taken from the stored byte colour", 1);
+        m_Text->Awake();
+    }
+    EXPECT_EQ(0.0f, m_Text->m_textColor.g);
+    m_Text->Awake(); // no longer white: nothing to take
+}
+
+TEST_F(Text3DTest, AnAnimatedPropertyQueuesARebuild)
+{
+    m_Text->set_text(String::FromUtf8("ab"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    m_Text->builds = 0;
+    m_Text->OnDidApplyAnimationProperties();
+    EXPECT_EQ(1, Queued());
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    EXPECT_EQ(1, m_Text->builds);
+    EXPECT_FALSE(m_Text->m_maskRectDirty);
+}
+} // namespace
