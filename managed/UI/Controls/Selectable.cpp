@@ -1,5 +1,6 @@
 #include "managed/UI/Controls/Selectable.h"
 
+#include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/RectTransform.h"
@@ -270,11 +271,30 @@ void Selectable::SwapSprite(Ref<Sprite> sprite)
     image->set_swapSprite(sprite);
 }
 
-void Selectable::FireTrigger(Ref<zembla::String>)
+Ref<OrvexEngine::Animator> Selectable::get_animator()
 {
-    // The engine API has no animator component yet: a control on the
-    // trigger transition finds no animator and shows nothing, as one
-    // without an animator does.
+    return Ref<OrvexEngine::Animator>(get_gameObject()->GetComponent<OrvexEngine::Animator>());
+}
+
+// Resets the four state triggers (normal, pressed, highlighted, disabled),
+// then sets the one of the state shown; nothing without an active and enabled
+// animator with a controller, or without a name.
+void Selectable::FireTrigger(Ref<zembla::String> name)
+{
+    Ref<OrvexEngine::Animator> animator = get_animator();
+    if (!OrvexEngine::Object::op_Implicit(animator.Get()) || !animator->get_isActiveAndEnabled() ||
+        !OrvexEngine::Object::op_Implicit(animator->get_runtimeAnimatorController().Get()) ||
+        zembla::String::IsNullOrEmpty(name))
+        return;
+    AnimationTriggers* triggers = m_AnimationTriggers.Get();
+    if (triggers != nullptr)
+    {
+        animator->ResetTriggerString(triggers->m_NormalTrigger);
+        animator->ResetTriggerString(triggers->m_PressedTrigger);
+        animator->ResetTriggerString(triggers->m_HighlightedTrigger);
+        animator->ResetTriggerString(triggers->m_DisabledTrigger);
+    }
+    animator->SetTriggerString(name);
 }
 
 // ---- canvas groups ----
@@ -635,6 +655,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Selectable>& c)
     c.Method<&S::get_interactable>("get_interactable", kAccessor);
     c.Method<&S::set_interactable>("set_interactable", kAccessor);
     c.Method<&S::get_image>("get_image", kAccessor);
+    c.Method<&S::get_animator>("get_animator", kAccessor);
     c.Method<&S::set_image>("set_image", kAccessor);
     c.Method<&S::get_currentState>("get_currentState", zembla::kMethodAttrFamily | zembla::kMethodAttrSpecialName);
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;

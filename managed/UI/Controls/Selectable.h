@@ -20,6 +20,7 @@
 
 namespace OrvexEngine
 {
+class Animator;
 class Graphic;
 class Image;
 class RectTransform;
@@ -79,6 +80,8 @@ public:
     // The highlight graphic when it is an image. The setter stores the
     // graphic without re-applying the state.
     zembla::Ref<Image> get_image();
+    // The first Animator on the control's object, looked up on every use.
+    zembla::Ref<OrvexEngine::Animator> get_animator();
     void set_image(zembla::Ref<Image> value);
     // Derived from the flags, without the disabled override.
     InteractionState get_currentState() { return m_CurrentState; }

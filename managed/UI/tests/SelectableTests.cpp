@@ -1,4 +1,14 @@
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/tests/ControllerTestSupport.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
+#include "managed/OrvexEngine/Animator.h"
 #include "managed/UI/Events/EventSystemTypes.h"
 #include "managed/UI/tests/ControlTestSupport.h"
 
@@ -343,5 +353,78 @@ TEST(SelectableEdgePoint, ReachesTheEdgeOrTheCorner)
     EXPECT_EQ("20 10", text(Selectable::EdgePointInDirection(rect, Vector2(0.7f, 0.7f))));
     EXPECT_EQ("0 0", text(Selectable::EdgePointInDirection(rect, Vector2(0, 0))));
     EXPECT_EQ("0 0", text(Selectable::EdgePointInDirection(Ref<RectTransform>(), Vector2(1, 0))));
+}
+
+// The trigger transition on a real animator: one layer whose "Normal" state
+// goes to "Pressed" on the trigger "Pressed" (checked first) and to
+// "Highlighted" on "Highlighted".
+int32_t Hash(const char* name) { return OrvexEngine::Animator::StringToHash(zembla::String::FromUtf8(name)); }
+
+AnimatorController* StateTriggerController()
+{
+    kinetra_testing::ControllerBuilder builder;
+    for (const char* trigger : {"Normal", "Highlighted", "Pressed", "Disabled"})
+        builder.parameters.push_back({uint32_t(Hash(trigger)), kinetra::kTriggerType, 0});
+    builder.layers = {kinetra_testing::LayerSpec{}};
+    kinetra_testing::MachineSpec machine;
+    const auto transitionOn = [](const char* trigger, uint32_t destination) {
+        kinetra_testing::TransitionSpec transition;
+        transition.destination = destination;
+        transition.duration = 0;
+        transition.conditions = {{kinetra::kConditionIf, uint32_t(Hash(trigger)), 0}};
+        return transition;
+    };
+    for (const char* state : {"Normal", "Pressed", "Highlighted"})
+    {
+        kinetra_testing::StateSpec spec;
+        spec.nameID = uint32_t(Hash(state));
+        spec.trees = {{kinetra_testing::Leaf(0)}};
+        machine.states.push_back(spec);
+    }
+    machine.states[0].transitions = {transitionOn("Pressed", 1), transitionOn("Highlighted", 2)};
+    builder.machines = {machine};
+    auto* controller = static_cast<AnimatorController*>(
+        ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    const std::vector<uint8_t> bytes = animation_testing::StoredController(0, {}, {}, {}, builder);
+    EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
+    controller->AwakeAfterLoad(0);
+    return controller;
+}
+
+TEST_F(SelectableTest, TheTriggerTransitionResetsTheStateTriggersAndSetsTheShownOne)
+{
+    Selectable* control = NewControl<Selectable>("A");
+    control->set_transition(kTransitionAnimatorTrigger);
+    // Without an animator, nothing happens and nothing is logged.
+    control->OnPointerEnter(Pointer());
+    control->OnPointerExit(Pointer());
+
+    OrvexEngine::Animator* managed = control->get_gameObject()->AddComponent<OrvexEngine::Animator>();
+    ASSERT_NE(nullptr, managed);
+    EXPECT_EQ(managed, control->get_animator().Get());
+    ::Animator& animator = *static_cast<::Animator*>(managed->GetCachedPtr());
+    // Without a controller, still nothing.
+    control->OnPointerEnter(Pointer());
+    control->OnPointerExit(Pointer());
+
+    AnimatorController* controller = StateTriggerController();
+    animator.SetRuntimeAnimatorController(controller);
+    FrameData frame;
+    frame.updateId = 1;
+    frame.lastTime = 0.0;
+    frame.time = 0.1;
+    animator.GetOwnedControllerPlayable()->PrepareFrame(frame);
+    // A stale "Pressed" is reset before "Highlighted" is set, so the state
+    // machine, which checks "Pressed" first, goes to "Highlighted".
+    animator.SetTrigger(Hash("Pressed"));
+    control->OnPointerEnter(Pointer());
+    frame.updateId = 2;
+    frame.lastTime = 0.1;
+    frame.time = 0.2;
+    animator.GetOwnedControllerPlayable()->PrepareFrame(frame);
+    EXPECT_EQ(2u, animator.GetOwnedControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex);
+
+    control->OnPointerExit(Pointer());
+    DestroyObjectImmediate(controller, 0);
 }
 } // namespace
