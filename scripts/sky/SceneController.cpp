@@ -9,6 +9,7 @@
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/TimeKeeper.h"
+#include "scripts/sky/TouchTarget.h"
 
 namespace app_scripts
 {
@@ -38,6 +39,7 @@ zembla::Ref<zembla::IEnumerator> SceneController::Start()
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(kStartDelaySeconds);
     fingerTargets = zembla::Array<zembla::Ref<OrvexEngine::GameObject>>::New(kTableSlots);
     touchPositions = zembla::Array<OrvexEngine::Vector2>::New(kTableSlots);
+    fingerHandlers = zembla::Array<zembla::Ref<TouchTarget>>::New(kTableSlots);
     pendingIds = zembla::Array<int32_t>::New(kTableSlots);
     const OrvexEngine::Color clear(0.0f, 0.0f, 0.0f, 0.0f);
     OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kGlobalColourA), clear);
@@ -187,6 +189,13 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, reminderModeText, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, fingerTargets, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, touchPositions, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, fingerHandlers, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, noTargetMarker, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, touchCamera, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, touchLoopEnabled, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, touchCount, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, touchesReleased, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, lastTouchHit, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, detailPanel, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, topPanels, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, bottomPanels, zembla::kFieldAttrPublic);
@@ -235,6 +244,9 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::ResetSliders>("ResetSliders", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::ToggleAltFlag>("ToggleAltFlag", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::LockInput>("LockInput", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::RunTouchLoop>("RunTouchLoop", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SceneController::ReleaseAllFingers>("ReleaseAllFingers",
+                                                  zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::RunDragScroll>("RunDragScroll", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::RunListFollow>("RunListFollow", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Coast>("Coast", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);

@@ -6,18 +6,22 @@
 // pending-id tables, the global tint colours), the pending ids and its small
 // operations, the alert flash and the entry list's scrolling (the drag, the
 // follower that smooths the list root towards the target position, the coast
-// after a fling and the clamps at the ends). The views, pages and touch
-// dispatch come with their own scripts.
+// after a fling and the clamps at the ends), and the touch dispatch
+// (SceneControllerTouch.cpp). The views and pages come with their own scripts.
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
+#include "managed/OrvexEngine/Physics/RaycastHit.h"
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 
 namespace app_scripts
 {
+class TouchTarget;
+
 class SceneController : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(SceneController, OrvexEngine::MonoBehaviour)
@@ -73,6 +77,18 @@ public:
     virtual void ResetSliders();
     // altToggle flips between 0 and 1.
     virtual void ToggleAltFlag();
+
+    // Touch dispatch (SceneControllerTouch.cpp): every frame while
+    // touchLoopEnabled, a ray from touchCamera through each touch (100 units)
+    // picks the object a finger holds; its TouchTarget is told when the
+    // finger presses it, drags on it, slides off it (noTargetMarker then
+    // stands in the finger's slot until it lifts) or lifts from it. The loop
+    // also feeds the list's swipe delta, coast and clamp, locks input for
+    // 0.5 s after a tap, and empties the slots once every finger has lifted.
+    virtual zembla::Ref<zembla::IEnumerator> RunTouchLoop();
+    // Every finger slot, last first, takes noTargetMarker; a live handler
+    // hears Release(false).
+    virtual void ReleaseAllFingers();
 
     // inputLocked for the given seconds (the touch targets ignore releases,
     // and presses unless marked otherwise, meanwhile).
@@ -142,6 +158,13 @@ public:
     zembla::Ref<OrvexEngine::Component> reminderModeText;
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> fingerTargets;
     zembla::Ref<zembla::Array<OrvexEngine::Vector2>> touchPositions;
+    zembla::Ref<zembla::Array<zembla::Ref<TouchTarget>>> fingerHandlers;
+    zembla::Ref<OrvexEngine::GameObject> noTargetMarker;
+    zembla::Ref<OrvexEngine::Camera> touchCamera;
+    bool touchLoopEnabled;
+    int32_t touchCount;
+    bool touchesReleased;
+    OrvexEngine::RaycastHit lastTouchHit;
     // The entry's detail panel, the panel groups above and below the list,
     // the list's root (set by the entry list), the view mode (1 the list) and
     // the compass mode.

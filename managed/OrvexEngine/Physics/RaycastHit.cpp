@@ -1,7 +1,24 @@
 #include "managed/OrvexEngine/Physics/RaycastHit.h"
 
+#include "Platform/Zembla/BindingSlot.h"
+#include "Runtime/Mono/Scripting/NativeBinding.h"
+
 namespace OrvexEngine
 {
+ORVEX_NATIVE_BINDING(RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord,
+                     void (*)(Vector2*, Component*, Vector2*, Vector3*, int32_t, int32_t));
+
+Vector2 RaycastHit::CalculateRaycastTexCoord(Component* collider, Vector2 barycentric, Vector3 point, int32_t face,
+                                             int32_t textureChannel)
+{
+    static constinit zembla::BindingSlot<RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord::Function> s_Binding{
+        "OrvexEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord(OrvexEngine.Vector2&,OrvexEngine.Collider,"
+        "OrvexEngine.Vector2&,OrvexEngine.Vector3&,System.Int32,System.Int32)"};
+    Vector2 result(0.0f, 0.0f);
+    s_Binding(&result, collider, &barycentric, &point, face, textureChannel);
+    return result;
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<RaycastHit>& c)
 {
     c.Name("OrvexEngine", "RaycastHit").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
@@ -17,6 +34,8 @@ void ZemblaDescribe(zembla::ClassBuilder<RaycastHit>& c)
     c.Method<&RaycastHit::get_triangleIndex>("get_triangleIndex", zembla::kMethodAttrPublic);
     c.Method<&RaycastHit::get_barycentricCoordinate>("get_barycentricCoordinate", zembla::kMethodAttrPublic);
     c.Method<&RaycastHit::get_collider>("get_collider", zembla::kMethodAttrPublic);
+    c.Method<&RaycastHit::get_textureCoord>("get_textureCoord", zembla::kMethodAttrPublic);
+    c.Method<&RaycastHit::get_textureCoord2>("get_textureCoord2", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(RaycastHit);
 } // namespace OrvexEngine
