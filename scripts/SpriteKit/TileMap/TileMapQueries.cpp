@@ -22,6 +22,42 @@ float Truncated(float value)
 {
     return std::trunc(value);
 }
+
+// The slope of a staggered tile's diamond edge, rise sy over run hx, and how
+// a direction (run b, rise a) compares with it: the sign of atan2(a, b) minus
+// the edge's angle. With the edge and the direction in the first quadrant the
+// angles compare as the cross product does, which spares the arc tangents of
+// the common case; elsewhere the arc tangents decide.
+class EdgeSlope
+{
+public:
+    EdgeSlope(float sy, float hx) : m_Rise(sy), m_Run(hx), m_FirstQuadrant(sy > 0.0f && hx > 0.0f) {}
+
+    int32_t Compare(float a, float b)
+    {
+        if (m_FirstQuadrant && a >= 0.0f && b >= 0.0f)
+        {
+            if (a == 0.0f && b == 0.0f)
+                return -1; // atan2(0, 0) is 0, below any first-quadrant edge
+            const float cross = a * m_Run - m_Rise * b;
+            return cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+        }
+        if (!m_HasAngle)
+        {
+            m_Angle = Mathf::Atan2(m_Rise, m_Run);
+            m_HasAngle = true;
+        }
+        const float direction = Mathf::Atan2(a, b);
+        return direction > m_Angle ? 1 : (direction < m_Angle ? -1 : 0);
+    }
+
+private:
+    float m_Rise;
+    float m_Run;
+    bool m_FirstQuadrant;
+    bool m_HasAngle = false;
+    float m_Angle = 0.0f;
+};
 } // namespace
 
 bool TileMap::GetTileFracAtPosition(Vector3 position, float& fx, float& fy)
@@ -41,8 +77,7 @@ bool TileMap::GetTileFracAtPosition(Vector3 position, float& fx, float& fy)
     {
         if (size.x == 0.0f)
             return false;
-        // The slope of a diamond's edge.
-        const float angle = Mathf::Atan2(size.y, size.x * 0.5f);
+        EdgeSlope edge(size.y, size.x * 0.5f);
         const float x = (local.x - origin.x) / size.x;
         const float r = (local.y - origin.y) / size.y;
         // The cell of tile (fx, fy) spans a tile width and two rows: its
@@ -50,25 +85,26 @@ bool TileMap::GetTileFracAtPosition(Vector3 position, float& fx, float& fy)
         // four corners belong to the odd rows' tiles.
         const float g = Truncated(r * 0.5f);
         const float fracY = r * 0.5f - g;
-        const float fracX = std::fmod(x, 1.0f);
+        // The remainder of x by 1 with x's sign (exact in floats, as fmod is).
+        const float fracX = x - Truncated(x);
         fx = Truncated(x);
         fy = 2.0f * g;
         if (fracX > 0.5f)
         {
             const float u = (fracX - 0.5f) * 2.0f;
-            if (fracY > 0.5f && angle > Mathf::Atan2(1.0f - fracY, u))
+            if (fracY > 0.5f && edge.Compare(1.0f - fracY, u) < 0)
                 fy += 1.0f;
-            else if (fracY < 0.5f && angle > Mathf::Atan2(fracY, u))
+            else if (fracY < 0.5f && edge.Compare(fracY, u) < 0)
                 fy -= 1.0f;
         }
         else if (fracX < 0.5f)
         {
-            if (fracY > 0.5f && angle < Mathf::Atan2(fracY - 0.5f, fracX * 2.0f))
+            if (fracY > 0.5f && edge.Compare(fracY - 0.5f, fracX * 2.0f) > 0)
             {
                 fy += 1.0f;
                 fx -= 1.0f;
             }
-            else if (fracY < 0.5f && angle > Mathf::Atan2(fracY, (0.5f - fracX) * 2.0f))
+            else if (fracY < 0.5f && edge.Compare(fracY, (0.5f - fracX) * 2.0f) < 0)
             {
                 fy -= 1.0f;
                 fx -= 1.0f;

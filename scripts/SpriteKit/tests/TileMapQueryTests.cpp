@@ -4,6 +4,8 @@
 
 #include "scripts/SpriteKit/tests/TileMapFixture.h"
 
+#include <cmath>
+
 namespace
 {
 using OrvexEngine::Color;
@@ -64,6 +66,50 @@ TEST_F(TileMapQueryTest, PositionsGiveTheirTileAndWhetherItLiesInTheMap)
     EXPECT_TRUE(map->GetTileFracAtPosition(Vector3(3.7f, 2.2f, 0), fx, fy));
     EXPECT_FLOAT_EQ(fx, 3.7f);
     EXPECT_FLOAT_EQ(fy, 2.2f);
+}
+
+// The diamond rule by its arc tangents, for positions all around the map and
+// tile sizes of either sign.
+TEST_F(TileMapQueryTest, StaggeredPicksFollowTheDiamondEdgesAngles)
+{
+    auto reference = [](Vector3 size, float px, float py, int32_t& fx, int32_t& fy) {
+        const float angle = std::atan2(size.y, size.x * 0.5f);
+        const float x = px / size.x;
+        const float r = py / size.y;
+        const float g = std::trunc(r * 0.5f);
+        const float fracY = r * 0.5f - g;
+        const float fracX = std::fmod(x, 1.0f);
+        fx = static_cast<int32_t>(std::trunc(x));
+        fy = static_cast<int32_t>(2.0f * g);
+        if (fracX > 0.5f)
+        {
+            const float u = (fracX - 0.5f) * 2.0f;
+            if (fracY > 0.5f && angle > std::atan2(1.0f - fracY, u))
+                fy += 1;
+            else if (fracY < 0.5f && angle > std::atan2(fracY, u))
+                fy -= 1;
+        }
+        else if (fracX < 0.5f)
+        {
+            if (fracY > 0.5f && angle < std::atan2(fracY - 0.5f, fracX * 2.0f))
+                fy += 1, fx -= 1;
+            else if (fracY < 0.5f && angle > std::atan2(fracY, (0.5f - fracX) * 2.0f))
+                fy -= 1, fx -= 1;
+        }
+    };
+    for (const Vector3 size : {Vector3(2, 0.5f, 0), Vector3(1, 1, 0), Vector3(-2, 0.5f, 0), Vector3(2, -1, 0)})
+    {
+        TileMap* map = QueryMap(TileLayout::Staggered, size);
+        for (float py = -3.013f; py < 3.0f; py += 0.137f)
+            for (float px = -5.007f; px < 5.0f; px += 0.191f)
+            {
+                int32_t x = 0, y = 0, ex = 0, ey = 0;
+                map->GetTileAtPosition(Vector3(px, py, 0), x, y);
+                reference(size, px, py, ex, ey);
+                ASSERT_EQ(x, ex) << size.x << " " << size.y << " at " << px << ", " << py;
+                ASSERT_EQ(y, ey) << size.x << " " << size.y << " at " << px << ", " << py;
+            }
+    }
 }
 
 TEST_F(TileMapQueryTest, QueriesWorkInTheMapTransformsSpace)
