@@ -248,6 +248,9 @@ void EdgeColliderBuilder::BuildColliders2D(TileMap* map, bool rebuildAll)
                     !IsLive(chunk->chunkObject.Get()))
                     continue;
                 BuildChunkColliders2D(map, *chunk, j * layer->chunkHeight);
+                for (int32_t c = 0; c < chunk->edgeColliders->get_Count(); ++c)
+                    if (IsLive(chunk->edgeColliders->get_Item(c).Get()))
+                        chunk->edgeColliders->get_Item(c)->set_sharedMaterial((*allSettings)[i]->colliderMaterial2D);
             }
     }
 }

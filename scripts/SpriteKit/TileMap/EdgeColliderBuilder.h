@@ -7,7 +7,8 @@
 // edges are chained forward into polylines with collinear steps merged.
 // Existing colliders are reused in order. Tiles whose sprite spawns a prefab
 // have no collider; a box with fewer than two collider vertices raises an
-// index error that stops the build. Main thread only.
+// index error that stops the build. Every rebuilt collider gets the layer's
+// collider material. Main thread only.
 
 #include "scripts/SpriteKit/TileMap/TileMap.h"
 

@@ -184,6 +184,8 @@ void MeshColliderBuilder::BuildColliders3D(TileMap* map, bool rebuildAll)
                     !IsLive(chunk->chunkObject.Get()))
                     continue;
                 BuildChunkCollider3D(map, *chunk, j * layer->chunkHeight);
+                if (IsLive(chunk->meshCollider.Get()))
+                    chunk->meshCollider->set_sharedMaterial((*allSettings)[i]->colliderMaterial3D);
             }
     }
 }

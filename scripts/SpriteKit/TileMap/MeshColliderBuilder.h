@@ -7,7 +7,7 @@
 // of solid tiles becomes one hull. Tiles whose sprite spawns a prefab have no
 // collider. A box with fewer than two collider vertices raises an index error
 // that stops the build; the chunks built before it keep their colliders.
-// Main thread only.
+// Every rebuilt collider gets the layer's collider material. Main thread only.
 
 #include "scripts/SpriteKit/TileMap/TileMap.h"
 

@@ -2,6 +2,12 @@
 // meshes, flips, welding and shared faces) and 2D edge colliders (boxes and
 // paths, shared edges, chains and the reuse of existing colliders).
 
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/SpriteKit/KitObjects.h"
 #include "scripts/SpriteKit/TileMap/EdgeColliderBuilder.h"
@@ -60,10 +66,28 @@ protected:
     {
         return *Layer(map, 0).GetChunk(column, row);
     }
+    void TearDown() override
+    {
+        TileMapTest::TearDown();
+        for (::Object* material : m_Materials)
+            DestroyObjectImmediate(material, 0);
+        m_Materials.clear();
+    }
+    // A native physics material of the kind, as the engine API's object.
+    template <class M> Ref<OrvexEngine::Object> NewPhysicsMaterial(int32_t& instanceID)
+    {
+        M* material = static_cast<M*>(ProduceObject(M::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        material->Reset();
+        m_Materials.push_back(material);
+        instanceID = material->GetInstanceID();
+        return Ref<OrvexEngine::Object>(reinterpret_cast<OrvexEngine::Object*>(ScriptingWrapperFor(material)));
+    }
     static int32_t EdgeColliderCount(TileMap* map)
     {
         return Chunk(map).edgeColliders == nullptr ? 0 : Chunk(map).edgeColliders->get_Count();
     }
+
+    std::vector<::Object*> m_Materials;
 };
 
 // ---- 3D ----
@@ -221,6 +245,39 @@ TEST_F(TileMapColliderTest, ABoxWithoutItsSizeStopsTheBuildAndLeavesEarlierChunk
     flat->SetTile(0, 0, 0, 3);
     Entry(flat, 3).colliderVertices = ArrayOf<Vector3>({});
     EXPECT_EQ(RaisedException([&] { flat->ForceBuild(); }).first, "System.IndexOutOfRangeException");
+}
+
+TEST_F(TileMapColliderTest, EveryRebuiltColliderGetsItsLayersMaterial)
+{
+    for (const bool physics2D : {false, true})
+    {
+        SCOPED_TRACE(physics2D ? "2D" : "3D");
+        TileMap* map = ColliderMap(4, 2, 2, 2, physics2D);
+        int32_t id = 0;
+        sprite_kit::LayerSettings& settings = *(*map->mapAsset->get_LayerSettingsArray())[0];
+        if (physics2D)
+            settings.colliderMaterial2D = NewPhysicsMaterial<::PhysicsMaterial2D>(id);
+        else
+            settings.colliderMaterial3D = NewPhysicsMaterial<::PhysicMaterial>(id);
+        map->SetTile(0, 0, 0, 0);
+        map->SetTile(2, 0, 0, 0);
+        map->ForceBuild();
+        for (int32_t column = 0; column < 2; ++column)
+        {
+            TileChunk& chunk = Chunk(map, column);
+            if (physics2D)
+            {
+                ASSERT_EQ(chunk.edgeColliders->get_Count(), 1);
+                auto* native = static_cast<::Collider2D*>(chunk.edgeColliders->get_Item(0)->GetCachedPtr());
+                EXPECT_EQ(native->GetMaterial().GetInstanceID(), id);
+            }
+            else
+            {
+                auto* native = static_cast<::Collider*>(chunk.meshCollider->GetCachedPtr());
+                EXPECT_EQ(native->GetMaterialInstanceID(), id);
+            }
+        }
+    }
 }
 
 // ---- 2D ----
