@@ -317,6 +317,11 @@ TEST_F(TileMapColliderTest, ASingleBoxChainsIntoOneClosedOutline)
     EXPECT_EQ(polylines[0].front().y, polylines[0].back().y);
     map->ForceBuild();
     EXPECT_EQ(EdgeColliderCount(map), 1);
+    // A tile whose sprite spawns a prefab has no edges.
+    (*map->mapAsset->tilePrefabs)[0] = Ref<OrvexEngine::GameObject>(m_World->NewObject("Prefab"));
+    EdgeColliderBuilder::GatherChunkEdges2D(map, Chunk(map), 0, points, edges);
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(edges.empty());
 }
 
 TEST_F(TileMapColliderTest, PathsAddTheirEdgesAndAMirroredTileAddsThemReversed)
