@@ -43,6 +43,13 @@ void Collider::set_enabled(bool value)
     s_Binding(this, value ? 1 : 0);
 }
 
+void Collider::set_sharedMaterial(zembla::Ref<Object> value)
+{
+    static constinit zembla::BindingSlot<Collider_set_sharedMaterial::Function> s_Binding{
+        "OrvexEngine.Collider::set_sharedMaterial(OrvexEngine.PhysicMaterial)"};
+    s_Binding(this, value.Get());
+}
+
 bool Collider::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
 {
     return INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider>(this), ray, hitInfo, maxDistance);

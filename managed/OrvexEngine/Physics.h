@@ -13,6 +13,7 @@
 namespace OrvexEngine
 {
 ORVEX_NATIVE_BINDING(Collider_set_enabled, void (*)(Component*, int32_t));
+ORVEX_NATIVE_BINDING(Collider_set_sharedMaterial, void (*)(Component*, Object*));
 ORVEX_NATIVE_BINDING(Collider_INTERNAL_CALL_Internal_Raycast, int32_t (*)(Component*, Ray*, RaycastHit*, float));
 
 class Collider : public Component
@@ -21,6 +22,8 @@ class Collider : public Component
 public:
     // Switches the collider on or off.
     void set_enabled(bool value);
+    // The collider's physics material (null for the default one).
+    void set_sharedMaterial(zembla::Ref<Object> value);
     // True when the ray hits this collider (and no other) within the
     // distance; the hit record is filled then.
     bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance);

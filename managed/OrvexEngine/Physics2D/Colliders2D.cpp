@@ -15,6 +15,13 @@ void Collider2D::set_offset(Vector2 value)
     s_Binding(this, &value);
 }
 
+void Collider2D::set_sharedMaterial(zembla::Ref<Object> value)
+{
+    static constinit BindingSlot<Collider2D_set_sharedMaterial::Function> s_Binding{
+        "OrvexEngine.Collider2D::set_sharedMaterial(OrvexEngine.PhysicsMaterial2D)"};
+    s_Binding(this, value.Get());
+}
+
 void BoxCollider2D::set_size(Vector2 value)
 {
     static constinit BindingSlot<Collider2DShape_Vector2ByRef::Function> s_Binding{

@@ -13,6 +13,7 @@
 namespace OrvexEngine
 {
 ORVEX_NATIVE_BINDING(Collider2DShape_Vector2ByRef, void (*)(Component*, Vector2*));
+ORVEX_NATIVE_BINDING(Collider2D_set_sharedMaterial, void (*)(Component*, Object*));
 ORVEX_NATIVE_BINDING(Collider2DShape_SetPoints, void (*)(Component*, zembla::Array<Vector2>*));
 
 class Collider2D : public Behaviour
@@ -20,6 +21,8 @@ class Collider2D : public Behaviour
     ZEMBLA_CLASS(Collider2D, Behaviour)
 public:
     void set_offset(Vector2 value);
+    // The collider's 2D physics material (null for the default one).
+    void set_sharedMaterial(zembla::Ref<Object> value);
 };
 
 class BoxCollider2D final : public Collider2D

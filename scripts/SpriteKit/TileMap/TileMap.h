@@ -70,6 +70,20 @@ public:
     OrvexEngine::Color GetColor(int32_t x, int32_t y);
     void SetColor(int32_t x, int32_t y, OrvexEngine::Color color);
 
+    // ---- queries, in the map transform's space with the asset's tile size
+    // and origin (a staggered map picks diamonds) ----
+    // Fractional tile coordinates of a world position; whether they lie in the map.
+    bool GetTileFracAtPosition(Vector3 position, float& fx, float& fy);
+    // The fractional coordinates truncated toward zero; the same flag.
+    bool GetTileAtPosition(Vector3 position, int32_t& x, int32_t& y);
+    // The world position of the tile's origin corner.
+    Vector3 GetTilePosition(int32_t x, int32_t y);
+    // The sprite id under the position in the layer; -1 for none.
+    int32_t GetTileIdAtPosition(Vector3 position, int32_t layer);
+    // The corner colours lerped at the position: white without a colour
+    // grid, the grid's clear colour where no colour is stored.
+    OrvexEngine::Color GetInterpolatedColorAtPosition(Vector3 position);
+
     // ---- building ----
     void Awake();
     void Build() { Build(TileMapBuildOptions::OnlyChanged); }

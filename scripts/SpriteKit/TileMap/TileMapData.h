@@ -122,7 +122,8 @@ public:
     zembla::Ref<zembla::String> sortingLayerName;
     int32_t sortingOrder;
     bool dataOnly;
-    // The engine API has no physics material types yet: held as objects.
+    // The engine API has no physics material types yet: held as objects and
+    // handed to the chunk colliders as they are.
     zembla::Ref<OrvexEngine::Object> colliderMaterial3D;
     zembla::Ref<OrvexEngine::Object> colliderMaterial2D;
 };

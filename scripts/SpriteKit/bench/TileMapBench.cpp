@@ -2,17 +2,22 @@
 // (1,024 quads) against writing the same quads into arrays directly and
 // handing them to the mesh the same way (goal: within 1.5x); and SetTile
 // over 100,000 random cells of a 1024 x 1024 map whose chunks exist (goal:
-// under 50 ns a cell).
+// under 50 ns a cell); welding and duplicate removal of a full chunk of box
+// colliders against pairwise comparison of all vertices and all triangles
+// (goal: 20x faster); and GetTileAtPosition for 100,000 positions on a
+// staggered map (goal: under 100 ns a query).
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
+#include "scripts/SpriteKit/TileMap/MeshColliderBuilder.h"
 #include "scripts/SpriteKit/TileMap/RenderMeshBuilder.h"
 #include "scripts/SpriteKit/TileMap/TileMap.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -22,6 +27,7 @@ namespace
 using OrvexEngine::Color32;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
+using sprite_kit::MeshColliderBuilder;
 using sprite_kit::RenderMeshBuilder;
 using sprite_kit::TileMap;
 using zembla::Array;
@@ -33,6 +39,10 @@ constexpr float kTile = 0.32f;
 
 TileMap* s_ChunkMap = nullptr;
 TileMap* s_LargeMap = nullptr;
+TileMap* s_StaggeredMap = nullptr;
+std::vector<Vector3> s_ColliderVertices;
+std::vector<int32_t> s_ColliderIndices;
+std::vector<Vector3> s_Positions;
 std::vector<int32_t> s_Xs;
 std::vector<int32_t> s_Ys;
 Ref<OrvexEngine::Mesh> s_DirectMesh;
@@ -141,6 +151,84 @@ void BM_SetTileRandomCells(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCells);
 }
 BENCHMARK(BM_SetTileRandomCells);
+
+// The raw shapes of a full chunk of boxes: 8,192 corners, 8,192 side triangles.
+void BM_WeldAndRemoveDuplicateTriangles(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::vector<int32_t> indices = s_ColliderIndices;
+        std::vector<Vector3> welded = MeshColliderBuilder::WeldVertices3D(s_ColliderVertices, indices);
+        std::vector<int32_t> kept = MeshColliderBuilder::RemoveDuplicateTriangles(indices);
+        benchmark::DoNotOptimize(welded.data());
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s_ColliderVertices.size()));
+}
+BENCHMARK(BM_WeldAndRemoveDuplicateTriangles)->Unit(benchmark::kMicrosecond);
+
+// The same result by comparing every vertex with every kept one and every
+// triangle with every other.
+void BM_PairwiseWeldAndRemoveDuplicateTriangles(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::vector<int32_t> indices = s_ColliderIndices;
+        std::vector<Vector3> welded;
+        std::vector<int32_t> remap(s_ColliderVertices.size());
+        for (size_t i = 0; i < s_ColliderVertices.size(); ++i)
+        {
+            size_t found = welded.size();
+            for (size_t k = 0; k < welded.size() && found == welded.size(); ++k)
+                if (MeshColliderBuilder::CompareVertices3D(s_ColliderVertices[i], welded[k]) == 0)
+                    found = k;
+            if (found == welded.size())
+                welded.push_back(s_ColliderVertices[i]);
+            remap[i] = static_cast<int32_t>(found);
+        }
+        for (int32_t& index : indices)
+            index = remap[static_cast<size_t>(index)];
+        const size_t triangles = indices.size() / 3;
+        std::vector<int32_t> sorted = indices;
+        for (size_t t = 0; t < triangles; ++t)
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(3 * t),
+                      sorted.begin() + static_cast<std::ptrdiff_t>(3 * t + 3));
+        std::vector<int32_t> kept;
+        for (size_t t = 0; t < triangles; ++t)
+        {
+            int32_t matches = 0;
+            for (size_t u = 0; u < triangles; ++u)
+                if (u != t && MeshColliderBuilder::CompareTriangles(sorted, static_cast<int32_t>(3 * t),
+                                                                    static_cast<int32_t>(3 * u)) == 0)
+                    ++matches;
+            if (matches == 0)
+                kept.insert(kept.end(), indices.begin() + static_cast<std::ptrdiff_t>(3 * t),
+                            indices.begin() + static_cast<std::ptrdiff_t>(3 * t + 3));
+        }
+        benchmark::DoNotOptimize(welded.data());
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s_ColliderVertices.size()));
+}
+BENCHMARK(BM_PairwiseWeldAndRemoveDuplicateTriangles)->Unit(benchmark::kMillisecond);
+
+void BM_GetTileAtPositionStaggered(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        int32_t sum = 0;
+        for (const Vector3& position : s_Positions)
+        {
+            int32_t x = 0;
+            int32_t y = 0;
+            s_StaggeredMap->GetTileAtPosition(position, x, y);
+            sum += x + y;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s_Positions.size()));
+}
+BENCHMARK(BM_GetTileAtPositionStaggered)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,6 +276,25 @@ int main(int argc, char** argv)
                 s_LargeMap->SetTile(x, y, 0, 0);
         s_DirectMesh = zembla::New<OrvexEngine::Mesh>();
 
+        // The quad sprite with a full-tile box collider for the weld.
+        Ref<sprite_kit::zorpSpriteEntry> box = (*atlas->entries)[0];
+        box->colliderKind = sprite_kit::zorpColliderKind::BoxShape;
+        box->colliderVertices = ArrayOf<Vector3>({Vector3(0.16f, 0.16f, 0), Vector3(0.16f, 0.16f, 0.5f)});
+        MeshColliderBuilder::GatherChunkCollider3D(s_ChunkMap, *(*s_ChunkMap->layers)[0]->GetChunk(0, 0), 0,
+                                                   s_ColliderVertices, s_ColliderIndices);
+
+        Ref<sprite_kit::TileMapAsset> staggeredAsset = NewAsset();
+        staggeredAsset->layout = sprite_kit::TileLayout::Staggered;
+        staggeredAsset->tileSize = Vector3(2.0f, 0.5f, 0);
+        s_StaggeredMap = world->AddScript<TileMap>(world->NewObject("Staggered map"));
+        s_StaggeredMap->width = 1024;
+        s_StaggeredMap->height = 1024;
+        s_StaggeredMap->mapAsset = staggeredAsset;
+        std::uniform_real_distribution<float> along(0.0f, 2048.0f);
+        std::uniform_real_distribution<float> up(0.0f, 512.0f);
+        for (int32_t i = 0; i < kCells; ++i)
+            s_Positions.emplace_back(along(random), up(random), 0.0f);
+
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
@@ -195,6 +302,8 @@ int main(int argc, char** argv)
         s_DirectMesh = nullptr;
         OrvexEngine::Object::DestroyImmediate(chunkAsset.Get());
         OrvexEngine::Object::DestroyImmediate(largeAsset.Get());
+        OrvexEngine::Object::DestroyImmediate(staggeredAsset.Get());
+        s_StaggeredMap = nullptr;
         s_ChunkMap = nullptr;
         s_LargeMap = nullptr;
     }
