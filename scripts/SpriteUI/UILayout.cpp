@@ -120,7 +120,10 @@ void zorpUILayout::Reshape(Vector3 dMin, Vector3 dMax, bool updateEntries)
 
     OrvexEngine::Transform* transform = get_transform();
     const Vector3 offset = MoveCorners(dMin, dMax);
-    transform->set_position(transform->get_position() + transform->get_localToWorldMatrix().MultiplyVector(offset));
+    // The pivot onto the corner: the world position plus the offset through
+    // the local-to-world matrix, which is the image of the offset as a point.
+    if (offset.x != 0.0f || offset.y != 0.0f)
+        transform->set_position(transform->TransformPoint(offset));
 
     if (m_fitCollider)
         if (OrvexEngine::BoxCollider* box = GetComponent<OrvexEngine::BoxCollider>(); IsLive(box))
@@ -129,6 +132,17 @@ void zorpUILayout::Reshape(Vector3 dMin, Vector3 dMax, bool updateEntries)
             box->set_size(box->get_size() + dMax - dMin);
         }
 
+    if (count > 0)
+        ReshapeEntries(dMin, dMax, updateEntries);
+    if (Ref<zorpUILayoutReshapedHandler> handlers = reshaped; handlers != nullptr)
+        handlers->Invoke(dMin, dMax);
+}
+
+void zorpUILayout::ReshapeEntries(Vector3 dMin, Vector3 dMax, bool updateEntries)
+{
+    OrvexEngine::Transform* transform = get_transform();
+    Ref<EntryList> entries = m_entries;
+    const int32_t count = get_EntryCount();
     const Matrix4x4 localToWorld = transform->get_localToWorldMatrix();
     const Matrix4x4 worldToLocal = transform->get_worldToLocalMatrix();
     for (int32_t i = 0; i < count; ++i)
@@ -172,9 +186,6 @@ void zorpUILayout::Reshape(Vector3 dMin, Vector3 dMax, bool updateEntries)
         const float y = entry->followTop && entry->followBottom ? (minD.y + maxD.y) * 0.5f : minD.y;
         entryTransform->set_position(entryTransform->get_position() + Vector3(x, y, minD.z));
     }
-
-    if (Ref<zorpUILayoutReshapedHandler> handlers = reshaped; handlers != nullptr)
-        handlers->Invoke(dMin, dMax);
 }
 
 void zorpUILayout::SetBounds(Vector3 worldMin, Vector3 worldMax)
@@ -237,7 +248,8 @@ void zorpUILayoutContainerBase::Reshape(Vector3 dMin, Vector3 dMax, bool /*updat
 {
     OrvexEngine::Transform* transform = get_transform();
     const Vector3 offset = MoveCorners(dMin, dMax);
-    transform->set_position(transform->get_position() + offset);
+    if (offset.x != 0.0f || offset.y != 0.0f)
+        transform->set_position(transform->get_position() + offset);
     ArrangeContent();
     if (Ref<zembla::Action> handlers = contentChanged; handlers != nullptr)
         handlers->Invoke();

@@ -97,6 +97,10 @@ protected:
     // Moves the corners by the deltas and then the pivot onto the top-left
     // corner; returns the pivot's offset in local space.
     Vector3 MoveCorners(Vector3 dMin, Vector3 dMax);
+
+private:
+    // Moves or reshapes every entry after the layout's own move.
+    void ReshapeEntries(Vector3 dMin, Vector3 dMax, bool updateEntries);
 };
 
 class zorpUILayoutContainerBase : public zorpUILayout
