@@ -9,6 +9,7 @@
 #include "scripts/SpriteUI/UIAudioManager.h"
 #include "scripts/SpriteUI/UIBaseItemControl.h"
 #include "scripts/SpriteUI/UIButtons.h"
+#include "scripts/SpriteUI/UILayout.h"
 #include "scripts/SpriteUI/UIProgress.h"
 #include "scripts/SpriteUI/UIToggles.h"
 #include "scripts/SpriteKit/Sprite.h"
@@ -596,6 +597,24 @@ TEST_F(UISpriteBarTest, ASlicedBarGrowsFromItsEndCapsToItsFullWidth)
     EXPECT_EQ(bar->m_currentSliceSize.y, 40.0f);
     bar->set_Value(1.0f);
     EXPECT_EQ(sliced->get_SizeInTexels(), Vector2(200.0f, 40.0f));
+}
+
+// Layouts reshape their sprite entries through the sprites' own bounds.
+TEST_F(UISpriteBarTest, ALayoutStretchesASlicedSpriteEntryThroughItsBounds)
+{
+    GameObject* object = World().NewObject("Panel");
+    auto* layout = World().AddScript<zorpUILayout>(object);
+    auto* sliced = NewSprite<sprite_kit::zorpSlicedSprite>("Sliced");
+    sliced->get_transform()->SetParent(object->get_transform());
+    sliced->set_SizeInTexels(Vector2(200.0f, 40.0f));
+    Ref<zorpUILayoutEntry> entry = zembla::New<zorpUILayoutEntry>();
+    entry->sprite = sliced;
+    entry->entryObject = sliced->get_gameObject();
+    entry->followLeft = entry->followRight = true;
+    layout->m_entries->Add(entry);
+    layout->Reshape(Vector3(0, 0, 0), Vector3(1, 0, 0), true);
+    EXPECT_NEAR(sliced->get_SizeInTexels().x, 300.0f, 1e-3f) << "one unit at 0.01 units per texel";
+    EXPECT_NEAR(sliced->get_SizeInTexels().y, 40.0f, 1e-3f);
 }
 
 class UITweenTest : public UIControlTest
