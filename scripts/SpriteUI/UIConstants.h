@@ -26,3 +26,12 @@ constexpr const char* kCameraWithoutCamera = "zorpUICamera: its object has no Ca
 constexpr const char* kCameraPoint2DNeedsOrtho =
     "zorpUICamera: 2D hit tests need an orthographic camera; the UI camera is off: ";
 } // namespace sprite_ui
+
+namespace sprite_ui
+{
+// Layouts.
+constexpr const char* kLayoutEntryWithoutObject = "zorpUILayout: an entry names no object and is skipped, in ";
+constexpr const char* kLayoutInsertOutOfRange =
+    "zorpUILayoutContainerBase: a layout inserted beyond the ends of the entries is not added, in ";
+constexpr const char* kSizerEntryWithoutLayout = "zorpUILayoutContainerSizer: an entry has no layout and is skipped, in ";
+} // namespace sprite_ui
