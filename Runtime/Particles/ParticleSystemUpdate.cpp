@@ -76,6 +76,8 @@ void ParticleSystem::PrepareForUpdate(float, bool)
         ExternalForcesModule::PrepareZones(*m_ReadOnlyState, state);
         ExternalForcesModule::FillZones(*m_ReadOnlyState, state);
     }
+    if (m_ShapeModule.GetEnabled() && m_ShapeModule.IsMeshShape())
+        m_ShapeModule.BeginUpdate();
 }
 
 void ParticleSystem::CaptureRenderMode()
@@ -658,6 +660,7 @@ void ParticleSystem::PostUpdate()
     MergeSideBuffer();
     ParticlePlaybackState& state = *m_State;
     ExternalForcesModule::ReleaseZones(state);
+    m_ShapeModule.EndUpdate();
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {
         Vector3f boxMin;
