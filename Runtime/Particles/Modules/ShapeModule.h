@@ -22,6 +22,7 @@ class ParticleArrays;
 class ParticleSystem;
 struct ParticlePlaybackSettings;
 class SharedMeshData;
+struct SkinningJobData;
 
 // One triangle of a mesh shape's table: the colour its particles take (white,
 // or the material colour of its submesh), its area and its corners.
@@ -142,6 +143,8 @@ private:
         Mesh* mesh = nullptr;
         SkinnedMeshRenderer* skinnedRenderer = nullptr;
         SharedMeshData* sharedData = nullptr;
+        // The current pose of a skinned renderer's mesh, held for one update.
+        SkinningJobData* skinning = nullptr;
         dynamic_array<MeshTriangle> triangles;
         // Running sums of the table's areas, for the area pick.
         dynamic_array<float> runningArea;
@@ -156,6 +159,7 @@ private:
         }
         ~MeshState() { Clear(); }
         void ClearTable();
+        void ReleaseUpdateData();
         void Clear();
     };
 
@@ -163,6 +167,8 @@ private:
     // normal, the normal, and the particle's colour multiplied by the mesh's.
     void SampleMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& particleColor);
     void SampleMeshPoint(Vector3f& position, Vector3f& normal, ColorRGBA32& color);
+    // A vertex's position and normal, posed by the skinning data when held.
+    void ReadVertex(uint32_t index, Vector3f& position, Vector3f& normal) const;
     bool CanSampleMesh() const;
 
     MeshState m_MeshState;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/Geometry/TriangleStrips.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
@@ -81,11 +82,19 @@ void ShapeModule::MeshState::ClearTable()
     totalArea = 0.0f;
 }
 
-void ShapeModule::MeshState::Clear()
+void ShapeModule::MeshState::ReleaseUpdateData()
 {
     if (sharedData != nullptr)
         sharedData->Release(kMemVertexData);
     sharedData = nullptr;
+    if (skinning != nullptr)
+        SkinningJobData::Destroy(skinning);
+    skinning = nullptr;
+}
+
+void ShapeModule::MeshState::Clear()
+{
+    ReleaseUpdateData();
     user.RemoveFromList();
     mesh = nullptr;
     skinnedRenderer = nullptr;
@@ -200,9 +209,7 @@ void ShapeModule::RebuildTriangles()
 
 void ShapeModule::ForgetMesh()
 {
-    if (m_MeshState.sharedData != nullptr)
-        m_MeshState.sharedData->Release(kMemVertexData);
-    m_MeshState.sharedData = nullptr;
+    m_MeshState.ReleaseUpdateData();
     m_MeshState.mesh = nullptr;
     m_MeshState.skinnedRenderer = nullptr;
     m_MeshState.user.RemoveFromList();
@@ -214,15 +221,61 @@ void ShapeModule::BeginUpdate()
 {
     if (m_MeshState.mesh == nullptr)
         ResolveMesh();
-    if (m_MeshState.mesh != nullptr && m_MeshState.sharedData == nullptr)
-        m_MeshState.sharedData = m_MeshState.mesh->AcquireSharedMeshData();
+    if (m_MeshState.mesh == nullptr || m_MeshState.sharedData != nullptr)
+        return;
+    m_MeshState.sharedData = m_MeshState.mesh->AcquireSharedMeshData();
+    if (type == kSkinnedMeshRenderer && m_MeshState.skinnedRenderer != nullptr)
+    {
+        // The pose relative to a root whose axes are x, -z and y.
+        Matrix4x4f root;
+        root.SetIdentity();
+        root.Get(1, 1) = 0.0f;
+        root.Get(2, 1) = -1.0f;
+        root.Get(1, 2) = 1.0f;
+        root.Get(2, 2) = 0.0f;
+        m_MeshState.skinning = m_MeshState.skinnedRenderer->PrepareSkinningWithMatrix(root);
+    }
 }
 
-void ShapeModule::EndUpdate()
+void ShapeModule::EndUpdate() { m_MeshState.ReleaseUpdateData(); }
+
+void ShapeModule::ReadVertex(uint32_t index, Vector3f& position, Vector3f& normal) const
 {
-    if (m_MeshState.sharedData != nullptr)
-        m_MeshState.sharedData->Release(kMemVertexData);
-    m_MeshState.sharedData = nullptr;
+    const VertexData& vertices = m_MeshState.sharedData->GetVertexData();
+    position = ReadVector(vertices, kShaderChannelVertex, index);
+    normal = ReadVector(vertices, kShaderChannelNormal, index);
+    const SkinningJobData* skin = m_MeshState.skinning;
+    if (skin == nullptr || skin->boneCount <= 0 || skin->boneWeights == nullptr || index >= skin->vertexCount)
+        return;
+    int32_t bones[4] = {0, 0, 0, 0};
+    float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    int count = 1;
+    if (skin->bonesPerVertex == 4)
+    {
+        const BoneInfluence& b = static_cast<const BoneInfluence*>(skin->boneWeights)[index];
+        count = 4;
+        for (int i = 0; i < 4; ++i)
+            bones[i] = b.boneIndex[i], weights[i] = b.weight[i];
+    }
+    else if (skin->bonesPerVertex == 2)
+    {
+        const BoneInfluence2& b = static_cast<const BoneInfluence2*>(skin->boneWeights)[index];
+        count = 2;
+        for (int i = 0; i < 2; ++i)
+            bones[i] = b.boneIndex[i], weights[i] = b.weight[i];
+    }
+    else
+        bones[0] = static_cast<const int32_t*>(skin->boneWeights)[index];
+    Vector3f p(0.0f, 0.0f, 0.0f);
+    Vector3f n(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        const Matrix4x4f& m = skin->skinMatrices[bones[i]];
+        p = p + m.MultiplyPoint3(position) * weights[i];
+        n = n + m.MultiplyVector3(normal) * weights[i];
+    }
+    position = p;
+    normal = n;
 }
 
 size_t ShapeModule::FindTriangleByArea(float a) const
@@ -257,8 +310,7 @@ void ShapeModule::SampleMeshPoint(Vector3f& position, Vector3f& normal, ColorRGB
         const uint32_t k = o % (3u * static_cast<uint32_t>(triangles.size()));
         const MeshTriangle& triangle = triangles[k / 3];
         const uint16_t v = triangle.indices[k % 3];
-        position = ReadVector(vertices, kShaderChannelVertex, v);
-        normal = ReadVector(vertices, kShaderChannelNormal, v);
+        ReadVertex(v, position, normal);
         color = meshColors ? ColorRGBA32(ReadColor(vertices, v)) : triangle.color;
         return;
     }
@@ -294,12 +346,12 @@ void ShapeModule::SampleMeshPoint(Vector3f& position, Vector3f& normal, ColorRGB
         }
     }
     const uint16_t* c = triangle.indices;
-    position = ReadVector(vertices, kShaderChannelVertex, c[0]) * b1 +
-               ReadVector(vertices, kShaderChannelVertex, c[1]) * b2 +
-               ReadVector(vertices, kShaderChannelVertex, c[2]) * b3;
-    normal = ReadVector(vertices, kShaderChannelNormal, c[0]) * b1 +
-             ReadVector(vertices, kShaderChannelNormal, c[1]) * b2 +
-             ReadVector(vertices, kShaderChannelNormal, c[2]) * b3;
+    Vector3f p[3];
+    Vector3f n[3];
+    for (int k = 0; k < 3; ++k)
+        ReadVertex(c[k], p[k], n[k]);
+    position = p[0] * b1 + p[1] * b2 + p[2] * b3;
+    normal = n[0] * b1 + n[1] * b2 + n[2] * b3;
     if (meshColors)
         color = ColorRGBA32(ReadColor(vertices, c[0]) * b1 + ReadColor(vertices, c[1]) * b2 +
                             ReadColor(vertices, c[2]) * b3);

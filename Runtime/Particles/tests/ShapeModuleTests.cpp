@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticlePlayback.h"
@@ -540,4 +541,41 @@ TEST_F(MeshShapeSystemTest, TheSystemFollowsItsMeshThroughChangesAndDeletion)
     system.Simulate(true, 0.5f);
     for (size_t i = 0; i < particles.array_size(); ++i)
         EXPECT_LT(std::fabs(particles.m_Position[i].x), 4.0f);
+}
+
+TEST_F(MeshShapeTest, ASkinnedMeshEmitsFromItsPosedVertices)
+{
+    Mesh& mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {{0, 1, 2}});
+    SharedMeshData& shared = mesh.GetSharedMeshData();
+    shared.GetBindPoses().push_back(Matrix4x4f());
+    BoneInfluence influence = {{1.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+        shared.GetBoneWeights().push_back(influence);
+
+    GameObject& bone = CreateGameObject("Bone", "Transform", nullptr);
+    m_Objects.push_back(&bone);
+    bone.GetTransform().SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    // A renderer of its own, without a game object: its root is the given one.
+    SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(
+        AllocateInstanceID(ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
+    m_Objects.push_back(renderer);
+    renderer->SetMesh(&mesh);
+    renderer->SetQuality(4);
+    renderer->GetBones().push_back(PPtr<Transform>(bone.GetTransform().GetInstanceID()));
+
+    m_Module.type = ShapeModule::kSkinnedMeshRenderer;
+    m_Module.placementMode = 0;
+    m_Module.m_SkinnedMeshRenderer = PPtr<SkinnedMeshRenderer>(renderer->GetInstanceID());
+    ParticlePlaybackSettings settings;
+    m_Module.Awake(nullptr, settings);
+    m_Module.BeginUpdate();
+    ASSERT_EQ(m_Module.GetResolvedMesh(), &mesh);
+    Emit(30);
+    // The bone lifts the vertices by 5; the root's axes turn (x, y, z) into (x, z, -y).
+    for (size_t i = 0; i < 30; ++i)
+    {
+        const Vector3f p = m_Particles.m_Position[i];
+        EXPECT_NEAR(p.y, 0.0f, 1e-5f);
+        EXPECT_TRUE(std::fabs(p.z + 5.0f) < 1e-4f || std::fabs(p.z + 6.0f) < 1e-4f) << p.z;
+    }
 }
