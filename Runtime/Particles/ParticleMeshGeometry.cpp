@@ -114,6 +114,10 @@ struct ParticleFrame
     float blend;
 };
 
+inline void StoreFloat(uint8_t* out, float value) { std::memcpy(out, &value, sizeof(value)); }
+
+// The output bytes may alias anything, so every value the loop reads is
+// taken into a local first.
 template <uint32_t NormalTangentMask, bool Sheet>
 void WriteMeshVertices(const MeshParticleBatchTable& table, const VertexData& vertices, uint32_t vertexCount,
                        const ParticleFrame& frame, const ParticleRenderData& data, uint8_t* out)
@@ -122,50 +126,89 @@ void WriteMeshVertices(const MeshParticleBatchTable& table, const VertexData& ve
     const InputChannel normal = FloatInput(vertices, kShaderChannelNormal, 3);
     const InputChannel tangent = FloatInput(vertices, kShaderChannelTangent, 4);
     const InputChannel color = ColorInput(vertices);
+    const int texCoords = table.m_TexCoordCount;
     InputChannel uv[4];
-    for (int k = 0; k < table.m_TexCoordCount; ++k)
+    uint32_t uvOffset[4] = {};
+    int uvIn[4] = {};
+    int uvOut[4] = {};
+    for (int k = 0; k < texCoords; ++k)
+    {
         uv[k] = FloatInput(vertices, kShaderChannelTexCoord0 + k, 1);
-    const ChannelInfo* channels = table.m_Channels;
+        uvOffset[k] = table.m_Channels[kShaderChannelTexCoord0 + k].offset;
+        uvOut[k] = table.m_OutTexCoordDims[k];
+        uvIn[k] = std::min(uv[k].dimension, uvOut[k]);
+    }
+    const uint32_t normalOffset = table.m_Channels[kShaderChannelNormal].offset;
+    const uint32_t tangentOffset = table.m_Channels[kShaderChannelTangent].offset;
+    const uint32_t colorOffset = table.m_Channels[kShaderChannelColor].offset;
     const uint32_t stride = table.m_VertexStride;
-    const uint8_t c[4] = {frame.color.r, frame.color.g, frame.color.b, frame.color.a};
+    float m[12];
+    float r[9];
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            m[row * 4 + column] = frame.m.Get(row, column);
+            if (column < 3)
+                r[row * 3 + column] = frame.rotation.Get(row, column);
+        }
+    const float px = frame.pivot.x;
+    const float py = frame.pivot.y;
+    const float pz = frame.pivot.z;
+    const uint32_t c0 = frame.color.r;
+    const uint32_t c1 = frame.color.g;
+    const uint32_t c2 = frame.color.b;
+    const uint32_t c3 = frame.color.a;
+    const float invX = data.m_InvTilesX;
+    const float invY = data.m_InvTilesY;
+    const float column = frame.column;
+    const float vBase = (1.0f - invY) - frame.row * invY;
+    const float blend = frame.blend;
     for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
     {
         const float* p = position.At(v);
-        const Vector3f local(p[0] + frame.pivot.x, p[1] + frame.pivot.y, p[2] + frame.pivot.z);
-        const Vector3f world = frame.m.MultiplyPoint3(local);
-        std::memcpy(out, &world, sizeof(world));
+        const float x = p[0] + px;
+        const float y = p[1] + py;
+        const float z = p[2] + pz;
+        StoreFloat(out, m[0] * x + m[1] * y + m[2] * z + m[3]);
+        StoreFloat(out + 4, m[4] * x + m[5] * y + m[6] * z + m[7]);
+        StoreFloat(out + 8, m[8] * x + m[9] * y + m[10] * z + m[11]);
         if constexpr (NormalTangentMask != 0)
         {
             const float* n = normal.At(v);
-            const Vector3f turned = frame.rotation.MultiplyVector3(Vector3f(n[0], n[1], n[2]));
-            std::memcpy(out + channels[kShaderChannelNormal].offset, &turned, sizeof(turned));
+            StoreFloat(out + normalOffset, r[0] * n[0] + r[1] * n[1] + r[2] * n[2]);
+            StoreFloat(out + normalOffset + 4, r[3] * n[0] + r[4] * n[1] + r[5] * n[2]);
+            StoreFloat(out + normalOffset + 8, r[6] * n[0] + r[7] * n[1] + r[8] * n[2]);
         }
         if constexpr (NormalTangentMask == kNormalsAndTangents)
         {
             const float* t = tangent.At(v);
-            const Vector3f turned = frame.rotation.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
-            const float value[4] = {turned.x, turned.y, turned.z, t[3]};
-            std::memcpy(out + channels[kShaderChannelTangent].offset, value, sizeof(value));
+            StoreFloat(out + tangentOffset, r[0] * t[0] + r[1] * t[1] + r[2] * t[2]);
+            StoreFloat(out + tangentOffset + 4, r[3] * t[0] + r[4] * t[1] + r[5] * t[2]);
+            StoreFloat(out + tangentOffset + 8, r[6] * t[0] + r[7] * t[1] + r[8] * t[2]);
+            StoreFloat(out + tangentOffset + 12, t[3]);
         }
         const uint8_t* meshColor = color.data + static_cast<size_t>(color.stride) * v;
-        uint8_t* outColor = out + channels[kShaderChannelColor].offset;
-        for (int k = 0; k < 4; ++k)
-            outColor[k] = static_cast<uint8_t>((c[k] * (meshColor[k] + 1)) >> 8);
-        for (int k = 0; k < table.m_TexCoordCount; ++k)
+        const uint8_t tinted[4] = {static_cast<uint8_t>((c0 * (meshColor[0] + 1u)) >> 8),
+                                   static_cast<uint8_t>((c1 * (meshColor[1] + 1u)) >> 8),
+                                   static_cast<uint8_t>((c2 * (meshColor[2] + 1u)) >> 8),
+                                   static_cast<uint8_t>((c3 * (meshColor[3] + 1u)) >> 8)};
+        std::memcpy(out + colorOffset, tinted, sizeof(tinted));
+        for (int k = 0; k < texCoords; ++k)
         {
             float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             const float* in = uv[k].At(v);
-            for (int d = 0; d < uv[k].dimension && d < 4; ++d)
+            for (int d = 0; d < uvIn[k]; ++d)
                 value[d] = in[d];
             if constexpr (Sheet)
             {
-                value[0] = (value[0] + frame.column) * data.m_InvTilesX;
-                value[1] = value[1] * data.m_InvTilesY + (1.0f - data.m_InvTilesY) - frame.row * data.m_InvTilesY;
+                value[0] = (value[0] + column) * invX;
+                value[1] = value[1] * invY + vBase;
                 if (uv[k].dimension >= 3)
-                    value[2] = frame.blend;
+                    value[2] = blend;
             }
-            std::memcpy(out + channels[kShaderChannelTexCoord0 + k].offset, value,
-                        sizeof(float) * table.m_OutTexCoordDims[k]);
+            uint8_t* target = out + uvOffset[k];
+            for (int d = 0; d < uvOut[k]; ++d)
+                StoreFloat(target + 4 * d, value[d]);
         }
     }
 }
