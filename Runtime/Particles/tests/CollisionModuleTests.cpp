@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Math/Quaternionf.h"
+#include <algorithm>
+
 #include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticlePlayback.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
@@ -130,4 +133,32 @@ TEST_F(CollisionPlaneSystems, PlanesComeFromTransformsAndFollowALocalSystem)
     const ParticleArrays& particles = system.GetParticles();
     for (size_t i = 0; i < particles.array_size(); ++i)
         EXPECT_GT(particles.m_Position[i].y, -1.0f) << i;
+}
+
+TEST_F(CollisionPlaneSystems, SubEmitterSlotsCountOnlyTheConfiguredSystems)
+{
+    ParticleSystem& parent = MakeSystem("Parent");
+    ParticleSystem& first = MakeSystem("First");
+    ParticleSystem& second = MakeSystem("Second");
+    SubModule& sub = parent.GetSubModule();
+    // Only the second birth field set: it is birth slot 0.
+    sub.m_SubEmitters[1] = PPtr<ParticleSystem>(first.GetInstanceID());
+    sub.m_SubEmitters[2] = PPtr<ParticleSystem>(first.GetInstanceID());
+    sub.m_SubEmitters[4] = PPtr<ParticleSystem>(second.GetInstanceID());
+    sub.m_SubEmitters[5] = PPtr<ParticleSystem>(first.GetInstanceID());
+    ParticleSystem* systems[2] = {nullptr, nullptr};
+    ASSERT_EQ(sub.GetSubEmitters(SubModule::kBirth, systems), 1);
+    EXPECT_EQ(systems[0], &first);
+    EXPECT_EQ(sub.CountSubEmitters(SubModule::kCollision), 1);
+    ASSERT_EQ(sub.GetSubEmitters(SubModule::kDeath, systems), 2);
+    EXPECT_EQ(systems[0], &second);
+    EXPECT_EQ(systems[1], &first);
+    EXPECT_EQ(sub.CountSubEmitters(3), 0);
+    ParticleSystem* all[SubModule::kSlotCount];
+    EXPECT_EQ(sub.GetAllSubEmitters(all), 4);
+    // A destroyed child stops being listed.
+    GameObject* secondObject = &second.GetGameObject();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), secondObject));
+    DestroyObjectImmediate(secondObject, 0);
+    EXPECT_EQ(sub.CountSubEmitters(SubModule::kDeath), 1);
 }

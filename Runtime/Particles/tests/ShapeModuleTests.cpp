@@ -462,6 +462,12 @@ TEST_F(MeshShapeTest, VertexColoursNormalsAndTheNormalOffset)
 TEST_F(MeshShapeTest, MeshColoursWithoutAColourChannelTakeTheMaterialColour)
 {
     Mesh& mesh = MakeTwoTriangles();
+    // Whether the program's start-up registered the class depends on what it links.
+    if (!IsClassRegistered(MeshRenderer::kClassID))
+    {
+        MeshRenderer::RegisterClass();
+        MeshRenderer::InitializeClass();
+    }
     GameObject& object = CreateGameObject("Drawn", "Transform", nullptr);
     m_Objects.push_back(&object);
     EngineString error;
