@@ -116,6 +116,16 @@ struct ParticleFrame
 
 inline void StoreFloat(uint8_t* out, float value) { std::memcpy(out, &value, sizeof(value)); }
 
+// Four floats in one register: a matrix column, or a transformed vector.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Column(const Matrix4x4f& m, int column)
+{
+    return Float4{m.Get(0, column), m.Get(1, column), m.Get(2, column), 0.0f};
+}
+
+inline void StoreFloat3(uint8_t* out, Float4 value) { std::memcpy(out, &value, 3 * sizeof(float)); }
+
 // The output bytes may alias anything, so every value the loop reads is
 // taken into a local first.
 template <uint32_t NormalTangentMask, bool Sheet>
@@ -142,57 +152,57 @@ void WriteMeshVertices(const MeshParticleBatchTable& table, const VertexData& ve
     const uint32_t tangentOffset = table.m_Channels[kShaderChannelTangent].offset;
     const uint32_t colorOffset = table.m_Channels[kShaderChannelColor].offset;
     const uint32_t stride = table.m_VertexStride;
-    float m[12];
-    float r[9];
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 4; ++column)
-        {
-            m[row * 4 + column] = frame.m.Get(row, column);
-            if (column < 3)
-                r[row * 3 + column] = frame.rotation.Get(row, column);
-        }
-    const float px = frame.pivot.x;
-    const float py = frame.pivot.y;
-    const float pz = frame.pivot.z;
+    const Float4 m0 = Column(frame.m, 0);
+    const Float4 m1 = Column(frame.m, 1);
+    const Float4 m2 = Column(frame.m, 2);
+    // The pivot, added to every vertex before the matrix, folds into its translation.
+    const Float4 m3 = Column(frame.m, 3) + m0 * frame.pivot.x + m1 * frame.pivot.y + m2 * frame.pivot.z;
+    const Float4 r0 = Column(frame.rotation, 0);
+    const Float4 r1 = Column(frame.rotation, 1);
+    const Float4 r2 = Column(frame.rotation, 2);
     const uint32_t c0 = frame.color.r;
     const uint32_t c1 = frame.color.g;
     const uint32_t c2 = frame.color.b;
     const uint32_t c3 = frame.color.a;
+    // A mesh without colours is white: (c x 256) >> 8 leaves the particle's colour.
     const float invX = data.m_InvTilesX;
     const float invY = data.m_InvTilesY;
     const float column = frame.column;
     const float vBase = (1.0f - invY) - frame.row * invY;
     const float blend = frame.blend;
+    const bool plainUV = texCoords == 1 && uvIn[0] == 2 && uvOut[0] == 2;
     for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
     {
         const float* p = position.At(v);
-        const float x = p[0] + px;
-        const float y = p[1] + py;
-        const float z = p[2] + pz;
-        StoreFloat(out, m[0] * x + m[1] * y + m[2] * z + m[3]);
-        StoreFloat(out + 4, m[4] * x + m[5] * y + m[6] * z + m[7]);
-        StoreFloat(out + 8, m[8] * x + m[9] * y + m[10] * z + m[11]);
+        StoreFloat3(out, m0 * p[0] + m1 * p[1] + m2 * p[2] + m3);
         if constexpr (NormalTangentMask != 0)
         {
             const float* n = normal.At(v);
-            StoreFloat(out + normalOffset, r[0] * n[0] + r[1] * n[1] + r[2] * n[2]);
-            StoreFloat(out + normalOffset + 4, r[3] * n[0] + r[4] * n[1] + r[5] * n[2]);
-            StoreFloat(out + normalOffset + 8, r[6] * n[0] + r[7] * n[1] + r[8] * n[2]);
+            StoreFloat3(out + normalOffset, r0 * n[0] + r1 * n[1] + r2 * n[2]);
         }
         if constexpr (NormalTangentMask == kNormalsAndTangents)
         {
             const float* t = tangent.At(v);
-            StoreFloat(out + tangentOffset, r[0] * t[0] + r[1] * t[1] + r[2] * t[2]);
-            StoreFloat(out + tangentOffset + 4, r[3] * t[0] + r[4] * t[1] + r[5] * t[2]);
-            StoreFloat(out + tangentOffset + 8, r[6] * t[0] + r[7] * t[1] + r[8] * t[2]);
+            StoreFloat3(out + tangentOffset, r0 * t[0] + r1 * t[1] + r2 * t[2]);
             StoreFloat(out + tangentOffset + 12, t[3]);
         }
-        const uint8_t* meshColor = color.data + static_cast<size_t>(color.stride) * v;
-        const uint8_t tinted[4] = {static_cast<uint8_t>((c0 * (meshColor[0] + 1u)) >> 8),
-                                   static_cast<uint8_t>((c1 * (meshColor[1] + 1u)) >> 8),
-                                   static_cast<uint8_t>((c2 * (meshColor[2] + 1u)) >> 8),
-                                   static_cast<uint8_t>((c3 * (meshColor[3] + 1u)) >> 8)};
-        std::memcpy(out + colorOffset, tinted, sizeof(tinted));
+        if (color.stride == 0)
+            std::memcpy(out + colorOffset, &frame.color, sizeof(frame.color));
+        else
+        {
+            const uint8_t* meshColor = color.data + static_cast<size_t>(color.stride) * v;
+            const uint8_t tinted[4] = {static_cast<uint8_t>((c0 * (meshColor[0] + 1u)) >> 8),
+                                       static_cast<uint8_t>((c1 * (meshColor[1] + 1u)) >> 8),
+                                       static_cast<uint8_t>((c2 * (meshColor[2] + 1u)) >> 8),
+                                       static_cast<uint8_t>((c3 * (meshColor[3] + 1u)) >> 8)};
+            std::memcpy(out + colorOffset, tinted, sizeof(tinted));
+        }
+        if (!Sheet && plainUV)
+        {
+            // The common layout: one channel of two components in and out.
+            std::memcpy(out + uvOffset[0], uv[0].At(v), 2 * sizeof(float));
+            continue;
+        }
         for (int k = 0; k < texCoords; ++k)
         {
             float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
