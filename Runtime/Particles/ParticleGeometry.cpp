@@ -63,8 +63,22 @@ void ParticleGeometryJobFunc(void* output)
 {
     ParticleGeometryJob* job = static_cast<ParticleGeometryJob*>(output);
     const GeometryJobOutput& out = job->m_Output;
+    // The renderer's table is read by the draw only after the fence.
     ParticleArrays* particles = job->m_Particles;
-    if (particles != nullptr && out.vertexMemory != nullptr)
+    if (particles != nullptr && job->m_MeshBatches != nullptr)
+    {
+        MeshParticleBatchTable& table = *job->m_MeshBatches;
+        table.m_BatchCount = 0;
+        if (out.vertexMemory != nullptr && out.indexMemory != nullptr)
+        {
+            CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData, job->m_Settings);
+            WriteMeshParticles(job->m_RenderData, job->m_Settings, *particles, *job->m_RenderArrays, table,
+                               static_cast<uint8_t*>(out.vertexMemory), job->m_VertexCapacity,
+                               static_cast<uint16_t*>(out.indexMemory), job->m_IndexCapacity);
+        }
+        ReleaseMeshBatches(table);
+    }
+    else if (particles != nullptr && out.vertexMemory != nullptr)
     {
         CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData, job->m_Settings);
         GenerateBillboardVertices(job->m_RenderData, job->m_Settings, *particles, *job->m_RenderArrays,
@@ -102,6 +116,77 @@ ParticleGeometryJob* NewGeometryJob()
     void* memory = ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(ParticleGeometryJob), 16);
     return new (memory) ParticleGeometryJob();
 }
+
+// The job that fills the renderer's own chunk; it has finished when the
+// caller syncs `fence`.
+void ScheduleMeshParticles(GfxDevice& device, ParticleSystemRenderer& renderer, ParticleSystem& system, Camera& camera,
+                           float viewWidth, uint32_t fence)
+{
+    MeshParticleBatchTable& table = renderer.m_MeshBatches;
+    ReleaseMeshBatches(table);
+    PrepareMeshBatches(renderer, table, system.GetParticles());
+    if (table.m_MeshCount == 0 || table.m_BatchCount == 0)
+    {
+        ReleaseMeshBatches(table);
+        table.m_BatchCount = 0;
+        return;
+    }
+    const int32_t vertices = table.m_BatchEndVertex[table.m_BatchCount - 1];
+    const int32_t indices = table.m_BatchEndIndex[table.m_BatchCount - 1];
+    if (vertices == 0 || indices == 0)
+    {
+        ReleaseMeshBatches(table);
+        table.m_BatchCount = 0;
+        return;
+    }
+    table.m_VertexDeclaration = GetMeshVertexFormatManager()
+                                    .GetMeshVertexFormat(VertexChannelsLayout(table.m_Channels))
+                                    ->GetVertexDeclaration(device, table.m_ChannelMask, nullptr);
+    ParticleGeometryJob* job = NewGeometryJob();
+    job->m_Particles = &system.GetParticles();
+    job->m_Particles->AddRef();
+    job->m_Settings = ParticleRenderSettings::From(renderer);
+    job->m_Modules = ParticleRenderModules::From(system);
+    job->m_RenderArrays = ParticleRenderArrays::Create(system.GetParticleCount(), system.GetUVModule().GetEnabled());
+    SetupRenderData(job->m_Settings, system, camera, job->m_RenderData, viewWidth);
+    job->m_MeshBatches = &table;
+    job->m_VertexCapacity = vertices;
+    job->m_IndexCapacity = indices;
+    renderer.m_VertexByteOffset = 0;
+    renderer.m_IndexByteOffset = 0;
+    renderer.m_DrawMatrix = job->m_RenderData.m_SystemToWorld;
+    ParticleSystem::BeginRenderJob();
+
+    GeometryJobInstruction instruction;
+    instruction.handle = fence;
+    instruction.output = &job->m_Output;
+    instruction.vertexStride = table.m_VertexStride;
+    instruction.vertexCount = static_cast<uint32_t>(vertices);
+    instruction.indexCount = static_cast<uint32_t>(indices);
+    DynamicVBOChunkHandle chunk;
+    device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, &instruction, 1, kPrimitiveTriangles, chunk);
+    renderer.m_GeometryChunk = chunk;
+}
+
+void DrawMeshParticles(DynamicVBO& vbo, const ParticleSystemRenderer& renderer, const VertexChannelBindings& channels)
+{
+    const MeshParticleBatchTable& table = renderer.m_MeshBatches;
+    int32_t vertexStart = 0;
+    int32_t indexStart = 0;
+    for (int b = 0; b < table.m_BatchCount; ++b)
+    {
+        ChunkDrawRange range;
+        range.stride = table.m_VertexStride;
+        range.firstVertexByte = vertexStart * table.m_VertexStride;
+        range.vertexCount = table.m_BatchEndVertex[b] - vertexStart;
+        range.firstIndexByte = indexStart * static_cast<int32_t>(sizeof(uint16_t));
+        range.indexCount = table.m_BatchEndIndex[b] - indexStart;
+        if (range.vertexCount > 0 && range.indexCount > 0)
+            vbo.DrawChunk(renderer.m_GeometryChunk, channels, table.m_ChannelMask, table.m_VertexDeclaration, &range);
+        vertexStart = table.m_BatchEndVertex[b];
+        indexStart = table.m_BatchEndIndex[b];
+    }
+}
 } // namespace
 
 void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camera& camera)
@@ -129,11 +214,12 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
         const uint32_t particles = system != nullptr ? static_cast<uint32_t>(system->GetParticleCount()) : 0;
         renderer.m_DrawParticleCount = particles;
         renderer.m_LastCameraID = cameraID;
-        // Mesh particles come with their own geometry writer; until then
-        // they draw nothing.
-        if (renderer.GetRenderMode() == ParticleSystemRenderer::kRenderMesh || particles == 0)
+        renderer.m_GeometryChunk = DynamicVBOChunkHandle();
+        if (particles == 0)
+            continue;
+        if (renderer.GetRenderMode() == ParticleSystemRenderer::kRenderMesh)
         {
-            renderer.m_GeometryChunk = DynamicVBOChunkHandle();
+            ScheduleMeshParticles(device, renderer, *system, camera, viewWidth, quadFence);
             continue;
         }
         ParticleGeometryJob* job = NewGeometryJob();
@@ -161,6 +247,7 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
     }
     if (jobs.empty())
     {
+        // The mesh renderers' jobs, if any, share the fence.
         device.SyncGeometryJob(quadFence);
         return;
     }
@@ -204,11 +291,18 @@ void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexC
         if (node.renderer == nullptr)
             continue;
         const ParticleSystemRenderer& renderer = ParticleRendererOf(static_cast<BaseRenderer*>(node.renderer));
-        if (renderer.GetRenderMode() == ParticleSystemRenderer::kRenderMesh || renderer.m_DrawParticleCount == 0 ||
-            !IsValidChunk(vbo, renderer.m_GeometryChunk))
+        if (renderer.m_DrawParticleCount == 0 || !IsValidChunk(vbo, renderer.m_GeometryChunk))
             continue;
         if (node.customProperties != nullptr)
             device.SetShaderPropertiesShared(*node.customProperties);
+        if (renderer.GetRenderMode() == ParticleSystemRenderer::kRenderMesh)
+        {
+            // Mesh copies are written in the system's space.
+            device.SetWorldMatrix(renderer.m_DrawMatrix);
+            DrawMeshParticles(vbo, renderer, channels);
+            device.SetWorldMatrix(Matrix4x4f::identity);
+            continue;
+        }
         uint32_t remaining = renderer.m_DrawParticleCount;
         int32_t offset = renderer.m_VertexByteOffset;
         while (remaining > 0)

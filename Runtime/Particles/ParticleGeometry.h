@@ -5,6 +5,7 @@
 
 #include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
 #include "Runtime/Particles/ParticleBillboards.h"
+#include "Runtime/Particles/ParticleMeshGeometry.h"
 
 class BaseRenderer;
 class Camera;
@@ -46,6 +47,12 @@ struct ParticleGeometryJob
     ParticleRenderArrays* m_RenderArrays = nullptr;
     // One reference to the system's storage; null for the index job.
     ParticleArrays* m_Particles = nullptr;
+    // Mesh particles: the renderer's table (the plan; the job writes the
+    // batch ends it cut and drops the mesh references), null for quads. The
+    // jobs finish before PrepareParticleGeometry returns.
+    MeshParticleBatchTable* m_MeshBatches = nullptr;
+    int32_t m_VertexCapacity = 0;
+    int32_t m_IndexCapacity = 0;
 };
 
 // Quads drawn from one index list at most (16-bit indices).

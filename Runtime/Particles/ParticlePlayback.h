@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
 
 // How the emitter's transform scales a system.
@@ -123,6 +124,10 @@ struct ParticlePlaybackState
     // The force zones of this update, filled on the main thread before the
     // update job and released after it; the job only reads them.
     dynamic_array<ForceZoneRecord> m_ForceZones = dynamic_array<ForceZoneRecord>(kMemTempJobAlloc);
+    // The collision planes of this update (normal x, y, z, distance), in the
+    // simulation space once the update has begun.
+    dynamic_array<Vector4f> m_CollisionPlanes = dynamic_array<Vector4f>(kMemTempJobAlloc);
+    bool m_CollisionPlanesLocal = false;
     // Playback time within the cycle, in [0, lengthInSec].
     float m_CycleTime = 0.0f;
     dynamic_array<ParticleSystemEmitRequest> m_EmitRequests;

@@ -51,10 +51,18 @@ void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
     system.SetPlayOnAwakeRecursive(root->GetSettings().playOnAwake);
 }
 
-// The mesh-shape work (resolving the mesh and its triangle table) comes
-// with the mesh shapes; until then the module holds no resolved mesh, so
-// there is nothing to forget or rebuild.
-void HandleMeshChanged(Object*, int32_t, MessageData&) {}
+// The shape's mesh changed: its triangle table is rebuilt once no update job
+// reads it any more.
+void HandleMeshChanged(Object* receiver, int32_t, MessageData&)
+{
+    CompleteParticleUpdateJobs();
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().RebuildTriangles();
+}
+
+void HandleMeshDeleted(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().ForgetMesh();
+}
 
 template <class T>
 T* NewModule()
@@ -129,7 +137,7 @@ void ParticleSystem::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(kClassID, kOnDidModifyMesh, &HandleMeshChanged, kOnDidModifyMesh.parameterKind);
-    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshChanged,
+    RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted,
                            kOnDidModifyMeshDelete.parameterKind);
     CreateParticleSystemManager();
 }

@@ -70,7 +70,7 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, CreationMode m
     SetDefaults();
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+ParticleSystemRenderer::~ParticleSystemRenderer() { ReleaseMeshBatches(m_MeshBatches); }
 
 void ParticleSystemRenderer::SetDefaults()
 {

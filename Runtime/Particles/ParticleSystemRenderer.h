@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
+#include "Runtime/Particles/ParticleMeshGeometry.h"
 
 class ParticleSystem;
 
@@ -116,6 +117,8 @@ public:
     uint32_t m_DrawParticleCount = 0;
     Matrix4x4f m_DrawMatrix;
     int32_t m_LastCameraID = 0;
+    // Mesh particles: the layout and the batch ends the geometry job wrote.
+    MeshParticleBatchTable m_MeshBatches;
 
 private:
     void SetDefaults();

@@ -76,6 +76,10 @@ void ParticleSystem::PrepareForUpdate(float, bool)
         ExternalForcesModule::PrepareZones(*m_ReadOnlyState, state);
         ExternalForcesModule::FillZones(*m_ReadOnlyState, state);
     }
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->BuildPlanes(state);
+    if (m_ShapeModule.GetEnabled() && m_ShapeModule.IsMeshShape())
+        m_ShapeModule.BeginUpdate();
 }
 
 void ParticleSystem::CaptureRenderMode()
@@ -128,6 +132,8 @@ void ParticleSystem::Update(bool fixedTimeStep, bool fastForward, int64_t raycas
     const ParticlePlaybackSettings& settings = *m_ReadOnlyState;
     state.m_RaycastBudget = raycastBudget;
     InvertMatrix4x4Affine(state.m_LocalToWorld, state.m_WorldToLocal);
+    if (settings.moveWithTransform && m_CollisionModule->GetEnabled())
+        CollisionModule::PlanesToLocal(state);
     const Vector3f position = state.m_LocalToWorld.GetPosition();
     if (state.m_RestartPending)
     {
@@ -377,6 +383,8 @@ void ParticleSystem::UpdateParticles(size_t from, float step)
 {
     UpdateModulesPerParticle(from, m_Particles->array_size(), step);
     AgeAndIntegrate(from, step);
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->Update(*m_ReadOnlyState, *m_State, *m_Particles, from, step);
 }
 
 void ParticleSystem::AgeAndIntegrate(size_t from, float step)
@@ -658,6 +666,8 @@ void ParticleSystem::PostUpdate()
     MergeSideBuffer();
     ParticlePlaybackState& state = *m_State;
     ExternalForcesModule::ReleaseZones(state);
+    m_ShapeModule.EndUpdate();
+    CollisionModule::FreePlanes(state);
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {
         Vector3f boxMin;

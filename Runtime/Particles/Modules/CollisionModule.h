@@ -12,6 +12,9 @@
 #include "Runtime/Serialize/PPtrTransfer.h"
 
 class ConvertingRead;
+class ParticleArrays;
+struct ParticlePlaybackSettings;
+struct ParticlePlaybackState;
 
 // Particle collisions with up to six planes or with the world's colliders.
 // The module keeps its whole stored form; the collision work lives with the
@@ -30,6 +33,20 @@ public:
     void CheckConsistency();
     // From the system's seed, or from the process-wide counter when it is 0.
     void SetRandomSeed(uint32_t randomSeed);
+
+    // Main thread, before an update (plane type): the resolving plane
+    // transforms as world planes (unit normal, distance) in the state.
+    void BuildPlanes(ParticlePlaybackState& state) const;
+    // Local simulation: the planes carried into the system's space.
+    static void PlanesToLocal(ParticlePlaybackState& state);
+    static void FreePlanes(ParticlePlaybackState& state);
+    // After a step has aged and moved the particles from `first` on: each
+    // particle touching or crossing a plane is put back on it with its
+    // velocity reflected, bounced and damped, aged by the energy loss, and
+    // killed when it dies or is slower than "minKillSpeed". World collisions
+    // need a registered query interface; none is, so they do nothing.
+    void Update(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state, ParticleArrays& particles,
+                size_t first, float step);
 
     int32_t type;
     int32_t collisionMode;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/SubModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleRandom.h"
 
 namespace
@@ -131,6 +133,32 @@ void CollisionModule::CheckConsistency()
     ClampScalar(m_Bounce, 0.0f, 2.0f);
     ClampScalar(m_EnergyLossOnCollision, 0.0f, 1.0f);
     radiusScale = ClampedSetting(radiusScale, 0.01f, INFINITY);
+}
+
+int SubModule::GetSubEmitters(int kind, ParticleSystem* out[2]) const
+{
+    if (kind < kBirth || kind > kDeath)
+        return 0;
+    int count = 0;
+    for (int k = 0; k < 2; ++k)
+        if (ParticleSystem* system = m_SubEmitters[2 * kind + k])
+            out[count++] = system;
+    return count;
+}
+
+int SubModule::CountSubEmitters(int kind) const
+{
+    ParticleSystem* systems[2];
+    return GetSubEmitters(kind, systems);
+}
+
+int SubModule::GetAllSubEmitters(ParticleSystem* out[kSlotCount]) const
+{
+    int count = 0;
+    for (const PPtr<ParticleSystem>& reference : m_SubEmitters)
+        if (ParticleSystem* system = reference)
+            out[count++] = system;
+    return count;
 }
 
 void CollisionModule::SetRandomSeed(uint32_t randomSeed)

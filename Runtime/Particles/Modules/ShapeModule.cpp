@@ -90,11 +90,15 @@ void ShapeModule::CheckConsistency()
     boxY = AtLeast(boxY, 0.0f);
     boxZ = AtLeast(boxZ, 0.0f);
     arc = Clamped(arc, 0.0f, 360.0f);
+    if (const Mesh* mesh = m_MeshState.mesh)
+        m_MeshMaterialIndex = Clamped<int32_t>(m_MeshMaterialIndex, 0, std::max(mesh->GetSubMeshCount() - 1, 0));
 }
 
 void ShapeModule::Awake(ParticleSystem* system, const ParticlePlaybackSettings& settings)
 {
+    m_MeshState.user.RemoveFromList();
     m_System = system;
+    ResolveMesh();
     SetRandomSeed(settings);
 }
 
@@ -106,9 +110,9 @@ void ShapeModule::SetRandomSeed(const ParticlePlaybackSettings& settings)
 void ShapeModule::Emit(const Matrix4x4f& matrix, const Vector3f& shapeScale, ParticleArrays& particles, size_t first,
                        size_t count, bool setAxis)
 {
-    // Without a resolved mesh the mesh shapes leave the particles where the
-    // initial module put them.
-    if (IsMeshShape())
+    // Without a resolved mesh (or its vertex data, or triangles) the mesh
+    // shapes leave the particles where the initial module put them.
+    if (IsMeshShape() && !CanSampleMesh())
         return;
     const float a = angle * kDegToRad;
     const float sinAngle = std::sin(a);
@@ -207,6 +211,11 @@ void ShapeModule::Emit(const Matrix4x4f& matrix, const Vector3f& shapeScale, Par
                 direction = position;
                 break;
             }
+            case kMesh:
+            case kMeshRenderer:
+            case kSkinnedMeshRenderer:
+                SampleMesh(position, direction, particles.m_Color[i]);
+                break;
             default: // kSingleSidedEdge
             {
                 const float u = m_Random.GetFloat();
@@ -281,9 +290,17 @@ void ShapeModule::ComputeEmissionBounds(Vector3f& boxMin, Vector3f& boxMax, cons
             boxMax = Vector3f(radius, 0.1f, 0.1f);
             break;
         default:
-            // The mesh shapes: no resolved mesh, no extent.
-            boxMin = Vector3f(0.0f, 0.0f, 0.0f);
-            boxMax = Vector3f(0.0f, 0.0f, 0.0f);
+            // The mesh shapes: the resolved mesh's box; no mesh, no extent.
+            if (const Mesh* mesh = m_MeshState.mesh)
+            {
+                boxMin = mesh->GetBounds().GetMin();
+                boxMax = mesh->GetBounds().GetMax();
+            }
+            else
+            {
+                boxMin = Vector3f(0.0f, 0.0f, 0.0f);
+                boxMax = Vector3f(0.0f, 0.0f, 0.0f);
+            }
             break;
     }
     boxMin = Scale(boxMin, scale);

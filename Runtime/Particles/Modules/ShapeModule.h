@@ -6,10 +6,13 @@
 
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Random.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/Utility/IntrusiveList.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
@@ -18,6 +21,17 @@ class ConvertingRead;
 class ParticleArrays;
 class ParticleSystem;
 struct ParticlePlaybackSettings;
+class SharedMeshData;
+struct SkinningJobData;
+
+// One triangle of a mesh shape's table: the colour its particles take (white,
+// or the material colour of its submesh), its area and its corners.
+struct MeshTriangle
+{
+    ColorRGBA32 color;
+    float area;
+    uint16_t indices[3];
+};
 
 // Where a new particle is born and which way it starts to move: one of
 // fifteen emitter shapes in shape space (z is the emission axis). The
@@ -74,6 +88,28 @@ public:
     void ComputeEmissionBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& scale, float travel[2]) const;
 
     bool IsMeshShape() const { return type == kMesh || type == kMeshRenderer || type == kSkinnedMeshRenderer; }
+
+    // The mesh shapes (main thread). The shape's mesh: "m_Mesh", the mesh a
+    // MeshRenderer draws, or a SkinnedMeshRenderer's mesh; the module joins
+    // the mesh's users (the system gets its messages) and rebuilds the table.
+    void ResolveMesh();
+    // The table of the selected submeshes' triangles, largest first. A
+    // submesh that is neither a triangle list nor a strip, or whose indices
+    // leave the vertices, drops the mesh.
+    void RebuildTriangles();
+    // The mesh went away: nothing is sampled until it resolves again.
+    void ForgetMesh();
+    void Unregister();
+    // Around the system's update: hold the mesh's vertex data for the job.
+    void BeginUpdate();
+    void EndUpdate();
+
+    const Mesh* GetResolvedMesh() const { return m_MeshState.mesh; }
+    float GetTotalArea() const { return m_MeshState.totalArea; }
+    const dynamic_array<MeshTriangle>& GetTriangles() const { return m_MeshState.triangles; }
+    // The triangle the area target `a` falls in: the first whose running
+    // sum of areas reaches it (triangle 0 when none does).
+    size_t FindTriangleByArea(float a) const;
     Rand& GetRandom() { return m_Random; }
     ParticleSystem* GetSystem() const { return m_System; }
 
@@ -99,6 +135,43 @@ public:
     bool randomDirection;
 
 private:
+    // The run-time mesh state. A copied module carries none of it: the copy
+    // resolves its own mesh.
+    struct MeshState
+    {
+        float totalArea = 0.0f;
+        Mesh* mesh = nullptr;
+        SkinnedMeshRenderer* skinnedRenderer = nullptr;
+        SharedMeshData* sharedData = nullptr;
+        // The current pose of a skinned renderer's mesh, held for one update.
+        SkinningJobData* skinning = nullptr;
+        dynamic_array<MeshTriangle> triangles;
+        // Running sums of the table's areas, for the area pick.
+        dynamic_array<float> runningArea;
+        ListNode<Object> user;
+
+        MeshState() = default;
+        MeshState(const MeshState&) {}
+        MeshState& operator=(const MeshState&)
+        {
+            Clear();
+            return *this;
+        }
+        ~MeshState() { Clear(); }
+        void ClearTable();
+        void ReleaseUpdateData();
+        void Clear();
+    };
+
+    // Samples the mesh for one particle: the position moved along the
+    // normal, the normal, and the particle's colour multiplied by the mesh's.
+    void SampleMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& particleColor);
+    void SampleMeshPoint(Vector3f& position, Vector3f& normal, ColorRGBA32& color);
+    // A vertex's position and normal, posed by the skinning data when held.
+    void ReadVertex(uint32_t index, Vector3f& position, Vector3f& normal) const;
+    bool CanSampleMesh() const;
+
+    MeshState m_MeshState;
     ParticleSystem* m_System;
     Rand m_Random;
 };

@@ -4,7 +4,11 @@
 // - SortParticles by distance on 10,000 particles against std::sort of the
 //   float keys;
 // - one frame of 200 systems of 1,000 particles through the update jobs on
-//   8 workers against SimulateNow of each system in turn.
+//   8 workers against SimulateNow of each system in turn;
+// - 100,000 area picks in the 10,000-triangle table of a mesh shape against
+//   a linear walk of the same table;
+// - WriteMeshParticles for 70 particles of a 500-vertex mesh against a
+//   memcpy of the same output bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +21,10 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleBillboards.h"
+#include "Runtime/Particles/ParticleMeshGeometry.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/BenchmarkMain.h"
@@ -212,4 +219,180 @@ void FrameSerial(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSystems);
 }
 BENCHMARK(FrameSerial)->UseRealTime();
+
+constexpr int kTableTriangles = 10000;
+constexpr int kPicks = 100000;
+
+Mesh& MakeBenchMesh(const std::vector<Vector3f>& positions, const std::vector<uint16_t>& indices)
+{
+    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles,
+                     Mesh::kIndices16Bit);
+    return *mesh;
+}
+
+// A triangle-placement mesh shape over 10,000 triangles of spread areas.
+ShapeModule& TableShape()
+{
+    static ShapeModule* shape = [] {
+        std::vector<Vector3f> positions;
+        std::vector<uint16_t> indices;
+        for (int t = 0; t < kTableTriangles; ++t)
+        {
+            const float w = 0.1f + Spread(static_cast<size_t>(t));
+            positions.push_back(Vector3f(0.0f, 0.0f, static_cast<float>(t)));
+            positions.push_back(Vector3f(w, 0.0f, static_cast<float>(t)));
+            positions.push_back(Vector3f(0.0f, 1.0f, static_cast<float>(t)));
+            for (int c = 0; c < 3; ++c)
+                indices.push_back(static_cast<uint16_t>(3 * t + c));
+        }
+        Mesh& mesh = MakeBenchMesh(positions, indices);
+        auto* module = new ShapeModule();
+        module->type = ShapeModule::kMesh;
+        module->placementMode = 2;
+        module->m_Mesh = PPtr<Mesh>(mesh.GetInstanceID());
+        module->Awake(nullptr, ParticlePlaybackSettings());
+        return module;
+    }();
+    return *shape;
+}
+
+std::vector<float> PickTargets(float total)
+{
+    std::vector<float> targets(kPicks);
+    for (int i = 0; i < kPicks; ++i)
+        targets[static_cast<size_t>(i)] = Spread(static_cast<size_t>(i) + 17) * total;
+    return targets;
+}
+
+void PickTriangleByArea(benchmark::State& state)
+{
+    const ShapeModule& shape = TableShape();
+    const std::vector<float> targets = PickTargets(shape.GetTotalArea());
+    for (auto _ : state)
+    {
+        size_t sum = 0;
+        for (float a : targets)
+            sum += shape.FindTriangleByArea(a);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPicks);
+}
+BENCHMARK(PickTriangleByArea);
+
+void PickTriangleByLinearScan(benchmark::State& state)
+{
+    const ShapeModule& shape = TableShape();
+    const dynamic_array<MeshTriangle>& table = shape.GetTriangles();
+    const std::vector<float> targets = PickTargets(shape.GetTotalArea());
+    for (auto _ : state)
+    {
+        size_t sum = 0;
+        for (float a : targets)
+        {
+            float running = 0.0f;
+            size_t found = 0;
+            for (size_t t = 0; t < table.size(); ++t)
+            {
+                running += table[t].area;
+                if (running >= a)
+                {
+                    found = t;
+                    break;
+                }
+            }
+            sum += found;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPicks);
+}
+BENCHMARK(PickTriangleByLinearScan);
+
+constexpr size_t kMeshParticles = 70;
+
+// A mesh renderer of one 500-vertex mesh with normals and texcoords, its
+// plan for 70 particles, and the render values of those particles.
+struct MeshParticleBench
+{
+    ParticleArrays particles;
+    ParticleRenderArrays* arrays = nullptr;
+    MeshParticleBatchTable table;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+
+    MeshParticleBench()
+    {
+        std::vector<Vector3f> positions(500);
+        std::vector<Vector3f> normals(500, Vector3f(0.0f, 0.0f, 1.0f));
+        std::vector<float> uv(1000, 0.5f);
+        std::vector<uint16_t> triangles;
+        for (size_t v = 0; v < 500; ++v)
+            positions[v] = Vector3f(Spread(v), Spread(v + 1), Spread(v + 2));
+        for (uint16_t v = 1; v + 1 < 500; ++v)
+            triangles.insert(triangles.end(), {0, v, static_cast<uint16_t>(v + 1)});
+        Mesh& mesh = MakeBenchMesh(positions, triangles);
+        mesh.SetNormals(normals.data(), 500);
+        mesh.SetUv(0, uv.data(), 2, 500);
+        GameObject& object = CreateGameObject("Meshes", "Transform", nullptr);
+        EngineString error;
+        AddComponent(object, ParticleSystem::kClassID, &error);
+        auto* renderer = static_cast<ParticleSystemRenderer*>(
+            object.FindComponentByExactClassID(ParticleSystemRenderer::kClassID));
+        renderer->SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+        renderer->m_Meshes[0] = &mesh;
+        renderer->CacheMeshes();
+        FillParticles(particles, kMeshParticles);
+        arrays = ParticleRenderArrays::Create(kMeshParticles, false);
+        for (size_t i = 0; i < kMeshParticles; ++i)
+        {
+            arrays->m_Colors[i] = particles.m_Color[i];
+            arrays->m_Sizes[i] = particles.m_Size[i];
+        }
+        PrepareMeshBatches(*renderer, table, particles);
+        vertices.resize(static_cast<size_t>(VertexCount()) * table.m_VertexStride);
+        indices.resize(static_cast<size_t>(table.m_BatchEndIndex[table.m_BatchCount - 1]));
+    }
+    int32_t VertexCount() const { return table.m_BatchEndVertex[table.m_BatchCount - 1]; }
+};
+
+MeshParticleBench& MeshBench()
+{
+    static MeshParticleBench* bench = new MeshParticleBench();
+    return *bench;
+}
+
+void WriteMeshParticles70(benchmark::State& state)
+{
+    MeshParticleBench& b = MeshBench();
+    ParticleRenderData data;
+    ParticleRenderSettings settings;
+    for (auto _ : state)
+    {
+        WriteMeshParticles(data, settings, b.particles, *b.arrays, b.table, b.vertices.data(), b.VertexCount(),
+                           b.indices.data(), static_cast<int32_t>(b.indices.size()));
+        benchmark::DoNotOptimize(b.vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kMeshParticles));
+}
+BENCHMARK(WriteMeshParticles70);
+
+void CopyMeshParticleBytes(benchmark::State& state)
+{
+    MeshParticleBench& b = MeshBench();
+    const std::vector<uint8_t> fromVertices(b.vertices.size(), 1);
+    const std::vector<uint16_t> fromIndices(b.indices.size(), 1);
+    for (auto _ : state)
+    {
+        std::memcpy(b.vertices.data(), fromVertices.data(), b.vertices.size());
+        std::memcpy(b.indices.data(), fromIndices.data(), b.indices.size() * sizeof(uint16_t));
+        benchmark::DoNotOptimize(b.vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kMeshParticles));
+}
+BENCHMARK(CopyMeshParticleBytes);
 } // namespace

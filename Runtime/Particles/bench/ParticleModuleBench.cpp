@@ -3,13 +3,15 @@
 // Gradient from its keys per particle; SizeModule::Apply with a 3-key curve
 // on its fast form against AnimationCurve::Evaluate per particle; and
 // ExternalForcesModule::Update with 8 spherical zones against a plain loop
-// of the same arithmetic.
+// of the same arithmetic; and CollisionModule::Update against 4 planes
+// against a plain loop of the same plane distances.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/LifetimeModules.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticlePlayback.h"
@@ -219,6 +221,58 @@ void PlainZoneLoop(benchmark::State& state)
     Items(state);
 }
 BENCHMARK(PlainZoneLoop);
+// Four planes the particles (in [-10, 10] on every axis) all lie in front
+// of, so every plane's distance is taken for every particle.
+void CollisionPlanes(ParticlePlaybackState& state)
+{
+    state.m_CollisionPlanes.clear();
+    state.m_CollisionPlanes.push_back(Vector4f(0.0f, 1.0f, 0.0f, 20.0f));
+    state.m_CollisionPlanes.push_back(Vector4f(1.0f, 0.0f, 0.0f, 20.0f));
+    state.m_CollisionPlanes.push_back(Vector4f(-1.0f, 0.0f, 0.0f, 20.0f));
+    state.m_CollisionPlanes.push_back(Vector4f(0.0f, 0.0f, 1.0f, 20.0f));
+}
+
+void CollisionFourPlanes(benchmark::State& state)
+{
+    ParticleArrays& particles = Particles();
+    CollisionModule module;
+    module.SetEnabled(true);
+    module.SetRandomSeed(3);
+    ParticlePlaybackSettings settings;
+    ParticlePlaybackState playback;
+    CollisionPlanes(playback);
+    for (auto _ : state)
+    {
+        module.Update(settings, playback, particles, 0, 0.02f);
+        benchmark::DoNotOptimize(particles.m_Position.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(particles.array_size()));
+}
+BENCHMARK(CollisionFourPlanes);
+
+void PlainPlaneDistanceLoop(benchmark::State& state)
+{
+    ParticleArrays& particles = Particles();
+    ParticlePlaybackState playback;
+    CollisionPlanes(playback);
+    const Vector4f* planes = playback.m_CollisionPlanes.data();
+    for (auto _ : state)
+    {
+        size_t touching = 0;
+        for (size_t i = 0; i < particles.array_size(); ++i)
+        {
+            const Vector3f p = particles.m_Position[i];
+            const float r = particles.m_Size[i] * 0.5f;
+            for (int k = 0; k < 4; ++k)
+                touching += planes[k].x * p.x + planes[k].y * p.y + planes[k].z * p.z + planes[k].w <= r ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(touching);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(particles.array_size()));
+}
+BENCHMARK(PlainPlaneDistanceLoop);
 } // namespace
+
 
 BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
@@ -587,7 +588,7 @@ TEST_F(ParticleGeometry, ASecondCameraRebuildsTheSameCameraReuses)
     EXPECT_TRUE(IsValidChunk(m_Device.GetDynamicVBO(), renderer.m_GeometryChunk));
 }
 
-TEST_F(ParticleGeometry, MeshParticlesAndEmptySystemsDrawNothing)
+TEST_F(ParticleGeometry, MeshParticlesWithoutMeshesAndEmptySystemsDrawNothing)
 {
     ParticleSystem& meshes = MakeFilled(5);
     meshes.GetRenderer()->SetRenderMode(ParticleSystemRenderer::kRenderMesh);
@@ -600,6 +601,67 @@ TEST_F(ParticleGeometry, MeshParticlesAndEmptySystemsDrawNothing)
     EXPECT_EQ(0u, empty.GetRenderer()->m_DrawParticleCount);
     EXPECT_TRUE(Draw(*empty.GetRenderer()).empty());
     EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+}
+
+namespace
+{
+// A mesh of `vertices` points with one triangle through its last two.
+Mesh& MakeWideMesh(std::vector<Mesh*>& owned, uint32_t vertices)
+{
+    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    owned.push_back(mesh);
+    std::vector<Vector3f> positions(vertices, Vector3f(0.0f, 0.0f, 0.0f));
+    positions[vertices - 2] = Vector3f(0.1f, 0.0f, 0.0f);
+    positions[vertices - 1] = Vector3f(0.0f, 0.1f, 0.0f);
+    mesh->SetVertices(positions.data(), vertices);
+    mesh->SetSubMeshCount(1, false);
+    const uint16_t triangle[3] = {0, static_cast<uint16_t>(vertices - 2), static_cast<uint16_t>(vertices - 1)};
+    EXPECT_TRUE(mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    return *mesh;
+}
+
+uint32_t SeedChoosing(int mesh)
+{
+    uint32_t seed = 1;
+    while (ChooseMesh(seed, 2) != mesh)
+        ++seed;
+    return seed;
+}
+} // namespace
+
+TEST_F(ParticleGeometry, SortedMeshParticlesAreDrawnFromTheBatchesTheJobWrote)
+{
+    std::vector<Mesh*> meshes;
+    ParticleSystem& system = MakeFilled(5);
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    renderer.SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+    renderer.m_SortMode = kSortByDistance;
+    renderer.m_Meshes[0] = &MakeWideMesh(meshes, 500);
+    renderer.m_Meshes[1] = &MakeWideMesh(meshes, 20000);
+    renderer.CacheMeshes();
+    // Storage order large, small, small, large, small; the sort puts the far small ones first.
+    ParticleArrays& particles = system.GetParticles();
+    const int kinds[5] = {1, 0, 0, 1, 0};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        particles.m_RandomSeed[i] = SeedChoosing(kinds[i]);
+        particles.m_Position[i] = Vector3f(0.0f, 0.0f, kinds[i] == 1 ? 10.0f + i : 30.0f + i);
+    }
+    Prepare(renderer, *m_Camera);
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    const std::vector<MemoryGfxDevice::Draw> draws = Draw(renderer);
+    // The plan in storage order cuts after 21000 vertices; the sorted job after 21500.
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(21500u, draws[0].range.vertexCount);
+    EXPECT_EQ(20000u, draws[1].range.vertexCount);
+    for (const MemoryGfxDevice::Draw& draw : draws)
+    {
+        EXPECT_LE(draw.range.vertexCount, 32767u);
+        for (uint16_t index : m_Device.DrawnIndices(draw))
+            EXPECT_LT(index, draw.range.vertexCount);
+    }
+    for (Mesh* mesh : meshes)
+        DestroyObjectImmediate(mesh, 0);
 }
 
 TEST_F(ParticleGeometry, RenderersFillTheirPartsOfTheChunkOnWorkers)
@@ -832,4 +894,57 @@ TEST_F(ParticleScreenGLES, AGridOfSixtyFourParticlesShowsEveryOne)
     for (float x : {-0.99f, 0.98f})
         for (float y : {-0.99f, 0.98f})
             ExpectColor(ColorRGBA32(0, 0, 0, 255), At(pixels, x, y), "corner");
+}
+
+TEST_F(ParticleScreenGLES, AMeshParticleShowsItsCubeFaceInItsColour)
+{
+    // A cube of side 1 with a colour per face; the face towards the camera (+z) is listed last.
+    Mesh* cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    const Vector3f normals[6] = {Vector3f(0, 0, -1), Vector3f(-1, 0, 0), Vector3f(1, 0, 0),
+                                 Vector3f(0, -1, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    const ColorRGBA32 faceColors[6] = {ColorRGBA32(255, 0, 0, 255),   ColorRGBA32(0, 255, 0, 255),
+                                       ColorRGBA32(0, 0, 255, 255),   ColorRGBA32(255, 255, 0, 255),
+                                       ColorRGBA32(0, 255, 255, 255), ColorRGBA32(255, 128, 0, 255)};
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> vertexNormals;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> indices;
+    for (int f = 0; f < 6; ++f)
+    {
+        const Vector3f n = normals[f];
+        const Vector3f a = std::fabs(n.y) > 0.5f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0);
+        const Vector3f b = Cross(n, a);
+        const uint16_t first = static_cast<uint16_t>(positions.size());
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners)
+        {
+            positions.push_back((n + a * c[0] + b * c[1]) * 0.5f);
+            vertexNormals.push_back(n);
+            colors.push_back(faceColors[f]);
+        }
+        indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2), first,
+                                       static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)});
+    }
+    cube->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+    cube->SetNormals(vertexNormals.data(), static_cast<uint32_t>(vertexNormals.size()));
+    cube->SetColors32(colors.data(), static_cast<uint32_t>(colors.size()));
+    cube->SetSubMeshCount(1, false);
+    EXPECT_TRUE(cube->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles,
+                                 Mesh::kIndices16Bit));
+
+    ParticleSystem& system = MakeParticles({Vector3f(0.25f, -0.25f, -0.5f)}, {ColorRGBA32(255, 255, 255, 255)});
+    system.GetParticles().m_Size[0] = 0.5f;
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    renderer.SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+    renderer.m_Meshes[0] = cube;
+    renderer.CacheMeshes();
+    const std::vector<uint8_t> pixels = Render(renderer);
+    // The front face covers x in [0, 0.5] and y in [-0.5, 0].
+    for (float x : {0.05f, 0.25f, 0.45f})
+        for (float y : {-0.45f, -0.25f, -0.05f})
+            ExpectColor(faceColors[5], At(pixels, x, y), "face");
+    for (const Vector3f& outside : {Vector3f(-0.05f, -0.25f, 0), Vector3f(0.55f, -0.25f, 0),
+                                    Vector3f(0.25f, 0.05f, 0), Vector3f(0.25f, -0.55f, 0)})
+        ExpectColor(ColorRGBA32(0, 0, 0, 255), At(pixels, outside.x, outside.y), "outside");
+    DestroyObjectImmediate(cube, 0);
 }
