@@ -1,6 +1,8 @@
 #include "managed/UI/Graphics/Text.h"
 
-#include "Runtime/Text/tests/FontTestSupport.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "managed/UI/tests/TestFonts.h"
 #include "Runtime/UI/Canvas/Canvas.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
@@ -77,32 +79,9 @@ protected:
         GetGraphicsCaps().maxTextureSize = m_SavedMaxSize;
     }
 
-    ::Object* Produce(int classID)
-    {
-        ::Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreationModeRegister);
-        m_Natives.push_back(object);
-        return object;
-    }
-    NativeFont& NewNativeFont(bool dynamic, int32_t size)
-    {
-        auto& font = *static_cast<NativeFont*>(Produce(NativeFont::kClassID));
-        font.SetName("TestFont");
-        font.SetFontSize(size);
-        if (dynamic)
-        {
-            font.SetConvertCase(NativeFont::kDynamicConvertCase);
-            const std::vector<char> bytes = ReadFontFile(TestFontPath("OrvexTestSans.ttf"));
-            EXPECT_FALSE(bytes.empty());
-            font.GetFontData().assign(bytes.begin(), bytes.end());
-            font.GetFontNames().emplace_back("Orvex Test Sans");
-        }
-        font.SetTexture(PPtr<::Texture>(static_cast<::Texture2D*>(Produce(::Texture2D::kClassID))));
-        font.AwakeAfterLoad(0);
-        return font;
-    }
     Ref<Font> NewFont(bool dynamic = true, int32_t size = 16)
     {
-        return Ref<Font>(reinterpret_cast<Font*>(ScriptingWrapperFor(&NewNativeFont(dynamic, size))));
+        return ui_test::ScriptFont(ui_test::NewTestFont(dynamic, size, m_Natives));
     }
     template<class T = Text>
     T* NewText(const char* content, Ref<Font> font, float x = 0, float width = 100, float height = 40,
@@ -129,6 +108,7 @@ protected:
 
     RecordingGfxDevice device;
     ScopedGfxDevice scope{&device};
+    ui_test::ScopedTestFontConfig fonts;
 
 private:
     std::vector<::Object*> m_Natives;
