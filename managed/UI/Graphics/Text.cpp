@@ -202,11 +202,12 @@ void Text::OnPopulateMesh(Ref<VertexHelper> toFill)
     const int32_t n = verts->get_Count() - 4;
     toFill->Clear();
     UIVertex* quad = quadVertices->Data();
+    const UIVertex* source = n > 0 ? verts->_items->Data() : nullptr;
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t slot = i & 3;
         UIVertex& v = quad[slot];
-        v = verts->get_Item(i);
+        v = source[i];
         v.position.x *= scale;
         v.position.y *= scale;
         v.position.z *= scale;

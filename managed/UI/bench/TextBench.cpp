@@ -1,6 +1,6 @@
 // A Text's rebuild of 1,000 characters (the generator run again and its glyph
 // quads copied into the shared vertex helper) against the same native
-// populate and a plain copy of its vertices into an array, and the whole
+// populate and a plain copy of its vertices into channel arrays, and the whole
 // graphic pass of that text. The counter "gcBytesPerFrame" is the growth of
 // the collector's byte counter over 100 rebuilds made outside the timing.
 
@@ -52,7 +52,7 @@ void BM_TextRebuild1000(benchmark::State& state)
 BENCHMARK(BM_TextRebuild1000)->Unit(benchmark::kMicrosecond);
 
 // The same settings straight into the core's generator, its vertices copied
-// into an array sized once.
+// into the canvas's channel streams in plain arrays.
 void BM_DirectPopulateAndCopy1000(benchmark::State& state)
 {
     ::TextGenerator generator;
@@ -69,15 +69,42 @@ void BM_DirectPopulateAndCopy1000(benchmark::State& state)
     settings.verticalOverflow = managed.verticalOverflow;
     settings.extentsWidth = managed.extents.x;
     settings.extentsHeight = managed.extents.y;
-    std::vector<UIVertex> copy(4 * s_Content.size() + 4);
+    // The canvas takes its vertices as channel streams with two triangles a
+    // quad: the same copy into plain arrays sized once.
+    const size_t slots = 4 * s_Content.size() + 4;
+    std::vector<Vector3f> positions(slots), normals(slots);
+    std::vector<uint32_t> colors(slots);
+    std::vector<Vector2f> uv0s(slots), uv1s(slots);
+    std::vector<Vector4f> tangents(slots);
+    std::vector<int32_t> indices(slots / 4 * 6);
+    const float scale = 1.0f / managed.scaleFactor;
     for (auto _ : state)
     {
         generator.Populate(s_Content.c_str(), settings);
         const int32_t n = generator.GetVertexCount() - 4;
         const UIVertex* source = generator.GetVertices().data();
         for (int32_t i = 0; i < n; ++i)
-            copy[static_cast<size_t>(i)] = source[i];
-        benchmark::DoNotOptimize(copy.data());
+        {
+            const UIVertex& v = source[i];
+            positions[static_cast<size_t>(i)] = v.position * scale;
+            normals[static_cast<size_t>(i)] = v.normal;
+            colors[static_cast<size_t>(i)] = v.color;
+            uv0s[static_cast<size_t>(i)] = v.uv0;
+            uv1s[static_cast<size_t>(i)] = v.uv1;
+            tangents[static_cast<size_t>(i)] = v.tangent;
+        }
+        for (int32_t q = 0; q < n / 4; ++q)
+        {
+            int32_t* t = &indices[static_cast<size_t>(q) * 6];
+            t[0] = 4 * q;
+            t[1] = 4 * q + 1;
+            t[2] = 4 * q + 2;
+            t[3] = 4 * q + 2;
+            t[4] = 4 * q + 3;
+            t[5] = 4 * q;
+        }
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(indices.data());
     }
 }
 BENCHMARK(BM_DirectPopulateAndCopy1000)->Unit(benchmark::kMicrosecond);

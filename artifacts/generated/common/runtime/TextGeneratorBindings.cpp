@@ -70,7 +70,7 @@ bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     TextGenerationSettings settings;
     settings.font = FontOf(font);
     if (settings.font == nullptr)
-        return generator.Populate("", settings);
+        return generator.Populate(static_cast<const uint16_t*>(nullptr), 0, settings);
     settings.color = PackColor(*color);
     settings.fontSize = fontSize;
     settings.scale = scaleFactor;
@@ -90,8 +90,11 @@ bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     settings.pivotY = pivotY;
     settings.generateOutOfBounds = keepOutOfBounds;
     settings.alignByGeometry = alignByGeometry;
-    const EngineString utf8 = ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(text));
-    return generator.Populate(utf8.c_str(), settings);
+    // The string's own UTF-16 units; null is the empty text.
+    if (text == nullptr)
+        return generator.Populate(static_cast<const uint16_t*>(nullptr), 0, settings);
+    return generator.Populate(reinterpret_cast<const uint16_t*>(text->Chars()), static_cast<size_t>(text->Length()),
+                              settings);
 }
 
 void TextGenerator_CUSTOM_INTERNAL_get_rectExtents(TextGenerator* self, Rect* rect)
