@@ -1,6 +1,7 @@
 #include "managed/OrvexEngine/TextMesh.h"
 
 #include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Material.h"
 
 namespace OrvexEngine
 {
@@ -86,9 +87,76 @@ void ZemblaDescribe(zembla::ClassBuilder<TextAnchor>& c)
     c.Name("OrvexEngine", "TextAnchor").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
 }
 
+zembla::Ref<Material> Font::get_material()
+{
+    static constinit BindingSlot<Font_get_material::Function> s_Binding{"OrvexEngine.Font::get_material()"};
+    return zembla::Ref<Material>(s_Binding(this));
+}
+
+bool Font::get_dynamic()
+{
+    static constinit BindingSlot<Font_BoolGetter::Function> s_Binding{"OrvexEngine.Font::get_dynamic()"};
+    return s_Binding(this);
+}
+
+int32_t Font::get_fontSize()
+{
+    static constinit BindingSlot<Font_IntGetter::Function> s_Binding{"OrvexEngine.Font::get_fontSize()"};
+    return s_Binding(this);
+}
+
+bool Font::HasCharacter(uint16_t c)
+{
+    static constinit BindingSlot<Font_HasCharacter::Function> s_Binding{"OrvexEngine.Font::HasCharacter(System.Char)"};
+    return s_Binding(this, c);
+}
+
+zembla::Ref<FontTextureRebuilt> Font::textureRebuilt;
+
+void Font::add_textureRebuilt(zembla::Ref<FontTextureRebuilt> handler)
+{
+    textureRebuilt =
+        zembla::Ref<FontTextureRebuilt>::FromObject(zembla::Delegate::Combine(textureRebuilt, handler).AsObject());
+}
+
+void Font::remove_textureRebuilt(zembla::Ref<FontTextureRebuilt> handler)
+{
+    textureRebuilt =
+        zembla::Ref<FontTextureRebuilt>::FromObject(zembla::Delegate::Remove(textureRebuilt, handler).AsObject());
+}
+
+void Font::InvokeTextureRebuilt_Internal(zembla::Ref<Font> font)
+{
+    // Read once: a handler may change the event while the others run.
+    zembla::Ref<FontTextureRebuilt> handlers = textureRebuilt;
+    if (!handlers.IsNull())
+        handlers->Invoke(font);
+    if (font.IsNull())
+        zembla::RaiseNullReferenceException();
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<FontTextureRebuilt>& c)
+{
+    c.Name("OrvexEngine", "FontTextureRebuilt").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.DeclaringClass<Font>();
+    c.Method<&FontTextureRebuilt::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(FontTextureRebuilt);
+
 void ZemblaDescribe(zembla::ClassBuilder<Font>& c)
 {
+    using F = Font;
     c.Name("OrvexEngine", "Font").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.StaticField("textureRebuilt", &F::textureRebuilt, zembla::kFieldAttrPrivate);
+    constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
+    constexpr auto kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
+    c.Method<&F::get_material>("get_material", kAccessor);
+    c.Method<&F::get_dynamic>("get_dynamic", kAccessor);
+    c.Method<&F::get_fontSize>("get_fontSize", kAccessor);
+    c.Method<&F::HasCharacter>("HasCharacter", zembla::kMethodAttrPublic);
+    c.Method<&F::add_textureRebuilt>("add_textureRebuilt", kStatic | zembla::kMethodAttrSpecialName);
+    c.Method<&F::remove_textureRebuilt>("remove_textureRebuilt", kStatic | zembla::kMethodAttrSpecialName);
+    c.Method<&F::InvokeTextureRebuilt_Internal>("InvokeTextureRebuilt_Internal", zembla::kMethodAttrPrivate | zembla::kMethodAttrStatic);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<TextMesh>& c)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Platform/Zembla/corlib/Delegate.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Color.h"
@@ -29,9 +30,43 @@ enum class TextAnchor : int32_t
 };
 ZEMBLA_ENUM(TextAnchor);
 
+class Font;
+class Material;
+ORVEX_NATIVE_BINDING(Font_get_material, Material* (*)(Font*));
+ORVEX_NATIVE_BINDING(Font_BoolGetter, bool (*)(Font*));
+ORVEX_NATIVE_BINDING(Font_IntGetter, int32_t (*)(Font*));
+ORVEX_NATIVE_BINDING(Font_HasCharacter, bool (*)(Font*, uint16_t));
+
+// The handlers of the font-texture-rebuilt event: they take the font.
+class FontTextureRebuilt final : public zembla::MulticastDelegate
+{
+    ZEMBLA_CLASS(FontTextureRebuilt, zembla::MulticastDelegate)
+public:
+    void Invoke(zembla::Ref<Font> font)
+    {
+        void* arguments[] = {zembla::DelegateArgument(font)};
+        InvokeWithArguments(arguments);
+    }
+};
+
+// A font asset: its material, size, dynamic flag and character test, and the
+// event the core raises after it rebuilt a dynamic font's glyph texture.
 class Font : public Object
 {
     ZEMBLA_CLASS(Font, Object)
+public:
+    zembla::Ref<Material> get_material();
+    bool get_dynamic();
+    // The font's own size setting.
+    int32_t get_fontSize();
+    bool HasCharacter(uint16_t c);
+
+    static void add_textureRebuilt(zembla::Ref<FontTextureRebuilt> handler);
+    static void remove_textureRebuilt(zembla::Ref<FontTextureRebuilt> handler);
+    // Called by the core, by name, after it rebuilt the font's texture.
+    static void InvokeTextureRebuilt_Internal(zembla::Ref<Font> font);
+
+    static zembla::Ref<FontTextureRebuilt> textureRebuilt;
 };
 
 class TextMesh;

@@ -36,6 +36,22 @@ bool TextGenerator::Populate(const char* utf8Text, const TextGenerationSettings&
     size_t unitCount = 0;
     if (byteCount > 0)
         Utf8ToUtf16Lenient(utf8Text, byteCount, m_Text.data(), unitCount);
+    return Generate(unitCount, settings);
+}
+
+bool TextGenerator::Populate(const uint16_t* units, size_t unitCount, const TextGenerationSettings& settings)
+{
+    m_Success = false;
+    if (settings.font == nullptr)
+        return false;
+    m_Text.resize_uninitialized(unitCount + 1);
+    if (unitCount > 0)
+        std::memcpy(m_Text.data(), units, unitCount * sizeof(uint16_t));
+    return Generate(unitCount, settings);
+}
+
+bool TextGenerator::Generate(size_t unitCount, const TextGenerationSettings& settings)
+{
 
     const int32_t anchor = settings.anchor;
     int32_t alignment = 0;
@@ -78,7 +94,7 @@ bool TextGenerator::Populate(const char* utf8Text, const TextGenerationSettings&
     int32_t size = base;
     int32_t low = minSize;
     int32_t high = maxSize;
-    const size_t vertexSlots = std::min<size_t>(4 * byteCount + 4, 0x7FFFFFF0u);
+    const size_t vertexSlots = std::min<size_t>(4 * unitCount + 4, 0x7FFFFFF0u);
     for (;;)
     {
         m_Vertices.resize_fill(vertexSlots, UIVertex());

@@ -41,6 +41,8 @@ public:
 
     // Lays the UTF-8 text out; false (and nothing else done) without a font.
     bool Populate(const char* utf8Text, const TextGenerationSettings& settings);
+    // The same from UTF-16 units (a script string's own).
+    bool Populate(const uint16_t* units, size_t unitCount, const TextGenerationSettings& settings);
 
     const dynamic_array<UIVertex>& GetVertices() const { return m_Vertices; }
     const dynamic_array<UICharInfo>& GetCharacters() const { return m_Characters; }
@@ -53,6 +55,9 @@ public:
     int32_t GetFontSizeUsedForBestFit() const { return m_FontSizeUsedForBestFit; }
 
 private:
+    // Lays out the first unitCount units of m_Text.
+    bool Generate(size_t unitCount, const TextGenerationSettings& settings);
+
     dynamic_array<UIVertex> m_Vertices;
     dynamic_array<UICharInfo> m_Characters;
     dynamic_array<UILineInfo> m_Lines;

@@ -7,6 +7,7 @@
 #include "managed/UI/Events/StandaloneInputModules.h"
 #include "managed/UI/Graphics/Image.h"
 #include "managed/UI/Graphics/MeshEffects.h"
+#include "managed/UI/Graphics/Text.h"
 #include "managed/UI/Masking/Mask.h"
 #include "managed/UI/Masking/RectMask2D.h"
 
@@ -16,6 +17,7 @@
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 #include "Testing/ScopedJobQueue.h"
@@ -23,6 +25,7 @@
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Texture2D.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
+#include "managed/UI/tests/TestFonts.h"
 
 #include <functional>
 #include <memory>
@@ -84,6 +87,9 @@ protected:
             Object::DestroyImmediate(texture.Get());
         m_Textures.clear();
         ManagedUITest::TearDown();
+        for (auto it = m_Natives.rbegin(); it != m_Natives.rend(); ++it)
+            DestroyObjectImmediate(*it, 0);
+        m_Natives.clear();
         if (Object::op_Implicit(Graphic::s_SharedWorkMesh.Get()))
             Object::DestroyImmediate(Graphic::s_SharedWorkMesh.Get());
         Graphic::s_SharedWorkMesh = Ref<OrvexEngine::Mesh>();
@@ -161,6 +167,9 @@ protected:
     GameObject* m_Canvas = nullptr;
     std::vector<Ref<Texture2D>> m_Textures;
     std::vector<Ref<Sprite>> m_Sprites;
+    // Fonts, their textures and materials, destroyed after the world.
+    std::vector<::Object*> m_Natives;
+    ui_test::ScopedTestFontConfig m_Fonts;
 };
 
 // A 16 x 16 sprite with 4-texel borders: every corner texel its own colour,
@@ -200,6 +209,41 @@ TEST_F(UIPixelGLESTest, ASlicedImageKeepsItsCornerTexelsUnscaled)
     ExpectPixel(pixels, 20, 30, centre);
     ExpectPixel(pixels, 7, 30, {0, 0, 0});
     ExpectPixel(pixels, 56, 30, {0, 0, 0});
+}
+
+// "AaBb" in white at size 16 in a 40 x 20 text in the middle of the screen
+// (pixels 12..51 by 22..41): glyph pixels inside the rect, none outside.
+TEST_F(UIPixelGLESTest, AOneWordTextDrawsGlyphPixelsInsideItsRectOnly)
+{
+    TextRenderingPrivate::Font& font = ui_test::NewTestFont(true, 16, m_Natives);
+    ::Material* fontMaterial = ::Material::CreateMaterial(*m_Shader, 0);
+    m_Natives.push_back(fontMaterial);
+    fontMaterial->SetTexture(FastPropertyName::LookupOrRegister("_MainTex"), font.GetTexturePPtr());
+    font.SetDefaultMaterial(PPtr<::Material>(fontMaterial));
+    GameObject* object = NewRect("Text", m_Canvas, 0, 0, 40, 20)->get_gameObject();
+    object->AddComponent<CanvasRenderer>();
+    Text* text = AddScript<Text>(object);
+    text->set_material(Ref<OrvexEngine::Material>(reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(m_Material))));
+    text->set_font(ui_test::ScriptFont(font));
+    text->set_fontSize(16);
+    text->set_text(zembla::String::FromUtf8("AaBb"));
+
+    const std::vector<uint8_t> pixels = DrawFrame();
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kSize + x) * 4];
+            const bool lit = p[0] > 8 || p[1] > 8 || p[2] > 8;
+            const bool inRect = x >= 12 && x < 52 && y >= 22 && y < 42;
+            (inRect ? inside : outside) += lit ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 40) << "the glyphs are drawn";
+    EXPECT_EQ(0, outside) << "nothing is drawn outside the text's rect";
+    text->get_cachedGenerator()->Dispose();
 }
 
 // A red 16 x 16 image with a shadow over a white one filling the screen: the

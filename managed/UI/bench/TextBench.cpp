@@ -1,0 +1,189 @@
+// A Text's rebuild of 1,000 characters (the generator run again and its glyph
+// quads copied into the shared vertex helper) against the same native
+// populate and a plain copy of its vertices into channel arrays, and the whole
+// graphic pass of that text. The counter "gcBytesPerFrame" is the growth of
+// the collector's byte counter over 100 rebuilds made outside the timing.
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Text/Font/Font.h"
+#include "Runtime/Text/Layout/TextGenerator.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ScriptWorld/EngineScriptingStart.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/UI/Graphics/Text.h"
+#include "managed/UI/tests/TestFonts.h"
+
+#include <benchmark/benchmark.h>
+#include <gc/gc.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using NativeFont = TextRenderingPrivate::Font;
+using OrvexEngine::Text;
+
+OrvexEngine::Text* s_Text = nullptr;
+std::string s_Content;
+
+void Rebuild()
+{
+    s_Text->get_cachedGenerator()->Invalidate();
+    s_Text->OnPopulateMesh(OrvexEngine::Graphic::get_sharedVertexHelper());
+}
+
+void BM_TextRebuild1000(benchmark::State& state)
+{
+    for (auto _ : state)
+        Rebuild();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        Rebuild();
+    state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+}
+BENCHMARK(BM_TextRebuild1000)->Unit(benchmark::kMicrosecond);
+
+// The same settings straight into the core's generator, its vertices copied
+// into the canvas's channel streams in plain arrays.
+void BM_DirectPopulateAndCopy1000(benchmark::State& state)
+{
+    ::TextGenerator generator;
+    const OrvexEngine::TextGeneratorSettings managed =
+        s_Text->BuildGenerationSettings(OrvexEngine::Vector2(4000.0f, 100.0f));
+    TextGenerationSettings settings;
+    settings.font = static_cast<NativeFont*>(
+        ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(managed.font.Get())));
+    settings.fontSize = managed.fontSize;
+    settings.scale = managed.scaleFactor;
+    settings.lineSpacing = managed.lineSpacing;
+    settings.richText = managed.richText;
+    settings.horizontalOverflow = managed.horizontalOverflow;
+    settings.verticalOverflow = managed.verticalOverflow;
+    settings.extentsWidth = managed.extents.x;
+    settings.extentsHeight = managed.extents.y;
+    // The canvas takes its vertices as channel streams with two triangles a
+    // quad: the same copy into plain arrays sized once.
+    const size_t slots = 4 * s_Content.size() + 4;
+    std::vector<Vector3f> positions(slots), normals(slots);
+    std::vector<uint32_t> colors(slots);
+    std::vector<Vector2f> uv0s(slots), uv1s(slots);
+    std::vector<Vector4f> tangents(slots);
+    std::vector<int32_t> indices(slots / 4 * 6);
+    const float scale = 1.0f / managed.scaleFactor;
+    for (auto _ : state)
+    {
+        generator.Populate(s_Content.c_str(), settings);
+        const int32_t n = generator.GetVertexCount() - 4;
+        const UIVertex* source = generator.GetVertices().data();
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const UIVertex& v = source[i];
+            positions[static_cast<size_t>(i)] = v.position * scale;
+            normals[static_cast<size_t>(i)] = v.normal;
+            colors[static_cast<size_t>(i)] = v.color;
+            uv0s[static_cast<size_t>(i)] = v.uv0;
+            uv1s[static_cast<size_t>(i)] = v.uv1;
+            tangents[static_cast<size_t>(i)] = v.tangent;
+        }
+        for (int32_t q = 0; q < n / 4; ++q)
+        {
+            int32_t* t = &indices[static_cast<size_t>(q) * 6];
+            t[0] = 4 * q;
+            t[1] = 4 * q + 1;
+            t[2] = 4 * q + 2;
+            t[3] = 4 * q + 2;
+            t[4] = 4 * q + 3;
+            t[5] = 4 * q;
+        }
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+}
+BENCHMARK(BM_DirectPopulateAndCopy1000)->Unit(benchmark::kMicrosecond);
+
+// The managed generator's populate alone, and with the vertex fetch.
+void BM_ManagedPopulate1000(benchmark::State& state)
+{
+    zembla::Ref<OrvexEngine::TextGenerator> generator = s_Text->get_cachedGenerator();
+    const OrvexEngine::TextGeneratorSettings settings =
+        s_Text->BuildGenerationSettings(OrvexEngine::Vector2(4000.0f, 100.0f));
+    zembla::Ref<zembla::String> text = s_Text->get_text();
+    for (auto _ : state)
+    {
+        generator->PopulateAlways(text, settings);
+        if (state.range(0) != 0)
+            benchmark::DoNotOptimize(generator->get_verts().Get());
+    }
+}
+BENCHMARK(BM_ManagedPopulate1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The text marked and rebuilt by the registry's pass, into the renderer.
+void BM_TextGraphicPass1000(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        s_Text->get_cachedGenerator()->Invalidate();
+        s_Text->MarkGeometryDirty();
+        OrvexEngine::Canvas::SendWillRenderCanvases();
+    }
+}
+BENCHMARK(BM_TextGraphicPass1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    if (!StartEngineScriptingRuntime("text-bench"))
+        return 1;
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope(&device);
+    GetGraphicsCaps().maxTextureSize = 4096;
+    ui_test::ScopedTestFontConfig fonts;
+    {
+        std::vector<::Object*> made;
+        NativeFont& font = ui_test::NewTestFont(true, 16, made);
+        if (font.GetFontData().empty())
+            return 1;
+
+        auto world = std::make_unique<script_world::ScriptWorld>();
+        OrvexEngine::GameObject* canvas = world->NewObject("Canvas");
+        canvas->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{4000, 100});
+        canvas->AddComponent<OrvexEngine::Canvas>();
+        OrvexEngine::GameObject* object = world->NewObject("Text", canvas);
+        object->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{4000, 100});
+        object->AddComponent<OrvexEngine::CanvasRenderer>();
+        s_Text = world->AddScript<Text>(object);
+        s_Text->set_font(ui_test::ScriptFont(font));
+        s_Text->set_horizontalWrap(1);
+        s_Text->set_verticalWrap(1);
+        for (int i = 0; i < 1000; ++i)
+            s_Content.push_back("AaBb-i "[i % 7]);
+        s_Text->set_text(zembla::String::FromUtf8(s_Content));
+        // The first rebuild fills the glyph texture and sizes the streams.
+        Rebuild();
+        OrvexEngine::Canvas::SendWillRenderCanvases();
+
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        s_Text->cachedGenerator->Dispose();
+        s_Text = nullptr;
+        world.reset();
+        for (::Object* object : made)
+            DestroyObjectImmediate(object, 0);
+        if (OrvexEngine::Object::op_Implicit(OrvexEngine::Graphic::s_SharedWorkMesh.Get()))
+            OrvexEngine::Object::DestroyImmediate(OrvexEngine::Graphic::s_SharedWorkMesh.Get());
+        OrvexEngine::Graphic::s_SharedWorkMesh = zembla::Ref<OrvexEngine::Mesh>();
+    }
+    return 0;
+}
