@@ -51,4 +51,12 @@ const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs()
         ID(kPropRgbDepthRampTex), ID(kPropSelectiveFrom), ID(kPropSelectiveTo)};
     return s_IDs;
 }
+
+const LensEffectPropertyIDs& GetLensEffectPropertyIDs()
+{
+    static const LensEffectPropertyIDs s_IDs{ID(kPropBlurSize),     ID(kPropBlurArea),  ID(kPropBlurRadius4),
+                                             ID(kPropSunPosition),  ID(kPropNoSkyBoxMask), ID(kPropSunColor),
+                                             ID(kPropSkybox)};
+    return s_IDs;
+}
 } // namespace image_effects

@@ -54,6 +54,10 @@ inline constexpr char kLookup3DShaderName[] = "Hidden/Effects/ColorCorrection3DL
 inline constexpr char kCurvesShaderName[] = "Hidden/Effects/ColorCorrectionCurves";
 inline constexpr char kCurvesDepthShaderName[] = "Hidden/Effects/ColorCorrectionCurvesDepth";
 inline constexpr char kSelectiveColorShaderName[] = "Hidden/Effects/ColorCorrectionSelective";
+// The lens effects' shaders.
+inline constexpr char kTiltShiftShaderName[] = "Hidden/Effects/TiltShift";
+inline constexpr char kSunShaftsShaderName[] = "Hidden/Effects/SunShafts";
+inline constexpr char kBorderClearShaderName[] = "Hidden/Effects/BorderClear";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -105,6 +109,9 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kCurvesShaderName, "ColorCorrectionCurves.glsl", 1},
     {kCurvesDepthShaderName, "ColorCorrectionCurvesDepth.glsl", 1},
     {kSelectiveColorShaderName, "ColorCorrectionSelective.glsl", 1},
+    {kTiltShiftShaderName, "TiltShift.glsl", 7},
+    {kSunShaftsShaderName, "SunShafts.glsl", 5},
+    {kBorderClearShaderName, "BorderClear.glsl", 1},
 };
 
 // Property names.
@@ -189,6 +196,14 @@ inline constexpr char kPropZCurveTex[] = "_ZCurve";
 inline constexpr char kPropRgbDepthRampTex[] = "_RgbDepthTex";
 inline constexpr char kPropSelectiveFrom[] = "_SelColor";
 inline constexpr char kPropSelectiveTo[] = "_TargetColor";
+// The lens effects' properties.
+inline constexpr char kPropBlurSize[] = "_BlurSize";
+inline constexpr char kPropBlurArea[] = "_BlurArea";
+inline constexpr char kPropBlurRadius4[] = "_BlurRadius4";
+inline constexpr char kPropSunPosition[] = "_SunPosition";
+inline constexpr char kPropNoSkyBoxMask[] = "_NoSkyBoxMask";
+inline constexpr char kPropSunColor[] = "_SunColor";
+inline constexpr char kPropSkybox[] = "_Skybox";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -281,4 +296,16 @@ struct ScreenEffectPropertyIDs
     int32_t selectiveTo;
 };
 const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs();
+
+struct LensEffectPropertyIDs
+{
+    int32_t blurSize;
+    int32_t blurArea;
+    int32_t blurRadius4;
+    int32_t sunPosition;
+    int32_t noSkyBoxMask;
+    int32_t sunColor;
+    int32_t skybox;
+};
+const LensEffectPropertyIDs& GetLensEffectPropertyIDs();
 } // namespace image_effects
