@@ -4,7 +4,8 @@
 // multiplying by 50 % grey halves it; and a stack of fog, overlay, bloom and
 // vignette gives the product of what each does alone to a white image;
 // fisheye without bend is the identity, and edge detection on colour marks
-// the one vertical edge of a two-colour image and nothing else.
+// the one vertical edge of a two-colour image and nothing else; tilt shift
+// without a blurred area and sun shafts of zero intensity are the identity.
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
@@ -263,6 +264,52 @@ TEST_F(ScreenEffectPixels, FisheyeWithoutBendLeavesTheImage)
         glUniform4f(p.Uniform(kPropIntensity), 0.0234375f, 0.0078125f, 0.0234375f, 0.0078125f);
     });
     EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a bend moves texels";
+}
+
+TEST_F(ScreenEffectPixels, TiltShiftWithoutABlurredAreaLeavesTheImage)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target destination = Make(kWidth, kHeight);
+    for (int pass : {0, 3, 5})
+    {
+        Pass("TiltShift.glsl", pass, source, destination, [](const effect_test::EffectPassProgram& p) {
+            glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
+            glUniform1f(p.Uniform(kPropBlurArea), 0.0f);
+        });
+        EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
+    }
+    // The composite of a zero area keeps the sharp image whatever the blur holds.
+    const Target black = Flat(0);
+    Pass("TiltShift.glsl", 6, source, destination, [&](const effect_test::EffectPassProgram& p) {
+        glUniform1f(p.Uniform(kPropBlurArea), 0.0f);
+        p.Texture(kPropBlurredTex, 1, black.texture);
+    });
+    EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
+    Pass("TiltShift.glsl", 4, source, destination, [](const effect_test::EffectPassProgram& p) {
+        glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
+        glUniform1f(p.Uniform(kPropBlurArea), 4.0f);
+    });
+    EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a blurred area blurs";
+}
+
+TEST_F(ScreenEffectPixels, SunShaftsOfZeroIntensityLeaveTheImage)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target shafts = Flat(200);
+    const Target destination = Make(kWidth, kHeight);
+    for (int pass : {0, 4})
+    {
+        Pass("SunShafts.glsl", pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropColorBuffer, 1, shafts.texture);
+            glUniform4f(p.Uniform(kPropSunColor), 0.0f, 0.0f, 0.0f, 0.0f);
+        });
+        EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
+        Pass("SunShafts.glsl", pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropColorBuffer, 1, shafts.texture);
+            glUniform4f(p.Uniform(kPropSunColor), 1.15f, 1.15f, 1.15f, 1.15f);
+        });
+        EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "shafts brighten, pass " << pass;
+    }
 }
 
 TEST_F(ScreenEffectPixels, EdgesOnColourMarkOnlyTheOneVerticalEdge)
