@@ -56,7 +56,11 @@ const LensEffectPropertyIDs& GetLensEffectPropertyIDs()
 {
     static const LensEffectPropertyIDs s_IDs{ID(kPropBlurSize),     ID(kPropBlurArea),  ID(kPropBlurRadius4),
                                              ID(kPropSunPosition),  ID(kPropNoSkyBoxMask), ID(kPropSunColor),
-                                             ID(kPropSkybox)};
+                                             ID(kPropSkybox),
+                                             ID(kPropForegroundExtrude), ID(kPropCurveParams),
+                                             ID(kPropInvRenderTargetSize), ID(kPropTapHigh), ID(kPropTapMedium),
+                                             ID(kPropTapLow), ID(kPropTapLowBackground), ID(kPropTapLowForeground),
+                                             ID(kPropBokehThreshold), ID(kPropBokehSource), ID(kPropArScale)};
     return s_IDs;
 }
 } // namespace image_effects

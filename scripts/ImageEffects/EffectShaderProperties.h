@@ -58,6 +58,9 @@ inline constexpr char kSelectiveColorShaderName[] = "Hidden/Effects/ColorCorrect
 inline constexpr char kTiltShiftShaderName[] = "Hidden/Effects/TiltShift";
 inline constexpr char kSunShaftsShaderName[] = "Hidden/Effects/SunShafts";
 inline constexpr char kBorderClearShaderName[] = "Hidden/Effects/BorderClear";
+inline constexpr char kDofFocusShaderName[] = "Hidden/Effects/DepthOfFieldFocus";
+inline constexpr char kDofGatherShaderName[] = "Hidden/Effects/DepthOfFieldGather";
+inline constexpr char kDofBokehShaderName[] = "Hidden/Effects/DepthOfFieldBokeh";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -112,6 +115,9 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kTiltShiftShaderName, "TiltShift.glsl", 7},
     {kSunShaftsShaderName, "SunShafts.glsl", 5},
     {kBorderClearShaderName, "BorderClear.glsl", 1},
+    {kDofFocusShaderName, "DepthOfFieldFocus.glsl", 12},
+    {kDofGatherShaderName, "DepthOfFieldGather.glsl", 5},
+    {kDofBokehShaderName, "DepthOfFieldBokeh.glsl", 1},
 };
 
 // Property names.
@@ -204,6 +210,17 @@ inline constexpr char kPropSunPosition[] = "_SunPosition";
 inline constexpr char kPropNoSkyBoxMask[] = "_NoSkyBoxMask";
 inline constexpr char kPropSunColor[] = "_SunColor";
 inline constexpr char kPropSkybox[] = "_Skybox";
+inline constexpr char kPropForegroundExtrude[] = "_ForegroundBlurExtrude";
+inline constexpr char kPropCurveParams[] = "_CurveParams";
+inline constexpr char kPropInvRenderTargetSize[] = "_InvRenderTargetSize";
+inline constexpr char kPropTapHigh[] = "_TapHigh";
+inline constexpr char kPropTapMedium[] = "_TapMedium";
+inline constexpr char kPropTapLow[] = "_TapLow";
+inline constexpr char kPropTapLowBackground[] = "_TapLowBackground";
+inline constexpr char kPropTapLowForeground[] = "_TapLowForeground";
+inline constexpr char kPropBokehThreshold[] = "_Threshhold";
+inline constexpr char kPropBokehSource[] = "_Source";
+inline constexpr char kPropArScale[] = "_ArScale";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -306,6 +323,17 @@ struct LensEffectPropertyIDs
     int32_t noSkyBoxMask;
     int32_t sunColor;
     int32_t skybox;
+    int32_t foregroundExtrude;
+    int32_t curveParams;
+    int32_t invRenderTargetSize;
+    int32_t tapHigh;
+    int32_t tapMedium;
+    int32_t tapLow;
+    int32_t tapLowBackground;
+    int32_t tapLowForeground;
+    int32_t bokehThreshold;
+    int32_t bokehSource;
+    int32_t arScale;
 };
 const LensEffectPropertyIDs& GetLensEffectPropertyIDs();
 } // namespace image_effects

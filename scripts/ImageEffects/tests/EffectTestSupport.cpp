@@ -24,13 +24,16 @@ void EffectTest::SetUp()
         kPropLuminance, kPropMainTex, kPropDepthTex, kPropBlurredDepthTex, kPropSensitivity, kPropBgFade,
         kPropSampleDistance, kPropBgColor, kPropExponent, kPropLookupScale, kPropLookupOffset, kPropLookupTex,
         kPropRgbRampTex, kPropZCurveTex, kPropRgbDepthRampTex, kPropSelectiveFrom, kPropSelectiveTo, kPropBlurSize,
-        kPropBlurArea, kPropBlurRadius4, kPropSunPosition, kPropNoSkyBoxMask, kPropSunColor, kPropSkybox},
+        kPropBlurArea, kPropBlurRadius4, kPropSunPosition, kPropNoSkyBoxMask, kPropSunColor, kPropSkybox,
+        kPropForegroundExtrude, kPropCurveParams, kPropInvRenderTargetSize, kPropBokehThreshold, kPropArScale,
+        kPropTapHigh, kPropTapMedium, kPropTapLow, kPropTapLowBackground, kPropTapLowForeground, kPropBokehSource},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
                                  kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
                                  kPropVignetteTex, kPropDepthTex, kPropBlurredDepthTex,
                                  std::string(kPropLookupTex) + ":3D", kPropRgbRampTex, kPropZCurveTex,
-                                 kPropRgbDepthRampTex, kPropSkybox});
+                                 kPropRgbDepthRampTex, kPropSkybox, kPropTapHigh, kPropTapMedium,
+                                 kPropTapLow, kPropTapLowBackground, kPropTapLowForeground, kPropBokehSource});
     m_Camera = m_Bench->NewCamera();
 }
 
