@@ -5,7 +5,8 @@
 // vignette gives the product of what each does alone to a white image;
 // fisheye without bend is the identity, and edge detection on colour marks
 // the one vertical edge of a two-colour image and nothing else; tilt shift
-// without a blurred area and sun shafts of zero intensity are the identity.
+// without a blurred area, sun shafts of zero intensity and depth of field
+// with everything in focus are the identity.
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
@@ -310,6 +311,46 @@ TEST_F(ScreenEffectPixels, SunShaftsOfZeroIntensityLeaveTheImage)
         });
         EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "shafts brighten, pass " << pass;
     }
+}
+
+TEST_F(ScreenEffectPixels, DepthOfFieldWithEverythingInFocusLeavesTheImage)
+{
+    // Linear depth 1 everywhere; a focal fraction of 1 puts it all in focus.
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target depth = Flat(255);
+    const Target confusion = Make(kWidth, kHeight);
+    const Target small = Make(kWidth / 4, kHeight / 4);
+    const Target blurred = Make(kWidth / 4, kHeight / 4);
+    const Target defocus = Make(kWidth / 2, kHeight / 2);
+    const Target destination = Make(kWidth, kHeight);
+    auto run = [&](float focus) {
+        Pass("DepthOfFieldFocus.glsl", 3, source, confusion, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture("_CameraDepthTexture", 1, depth.texture);
+            glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
+            glUniform4f(p.Uniform(kPropCurveParams), 2.0f, 2.0f, 0.0f, focus);
+        });
+        Pass("DepthOfFieldFocus.glsl", 6, confusion, small, [&](const effect_test::EffectPassProgram& p) {
+            glUniform4f(p.Uniform(kPropInvRenderTargetSize), 4.0f / kWidth, 4.0f / kHeight, 0.0f, 0.0f);
+        });
+        Pass("DepthOfFieldGather.glsl", 0, small, blurred, [&](const effect_test::EffectPassProgram& p) {
+            glUniform4f(p.Uniform(kPropOffsets), 0.0f, 3.5f / 512.0f, 0.0f, 0.0f);
+        });
+        Pass("DepthOfFieldGather.glsl", 3, small, defocus, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropTapLow, 1, blurred.texture);
+            p.Texture(kPropTapMedium, 2, small.texture);
+        });
+        Pass("DepthOfFieldFocus.glsl", 0, confusion, destination, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropTapLowBackground, 1, defocus.texture);
+        });
+        const Pixels result = Read(destination);
+        int worst = 0;
+        for (size_t i = 0; i < result.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(static_cast<int>(result[i][c]) - static_cast<int>(m_Gradient[i][c])));
+        return worst;
+    };
+    EXPECT_LE(run(1.0f), 2);
+    EXPECT_GT(run(0.25f), 2) << "behind the focal plane blurs";
 }
 
 TEST_F(ScreenEffectPixels, EdgesOnColourMarkOnlyTheOneVerticalEdge)
