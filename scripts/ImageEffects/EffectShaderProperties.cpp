@@ -60,7 +60,10 @@ const LensEffectPropertyIDs& GetLensEffectPropertyIDs()
                                              ID(kPropForegroundExtrude), ID(kPropCurveParams),
                                              ID(kPropInvRenderTargetSize), ID(kPropTapHigh), ID(kPropTapMedium),
                                              ID(kPropTapLow), ID(kPropTapLowBackground), ID(kPropTapLowForeground),
-                                             ID(kPropBokehThreshold), ID(kPropBokehSource), ID(kPropArScale)};
+                                             ID(kPropBokehThreshold), ID(kPropBokehSource), ID(kPropArScale),
+                                             ID(kPropFgOverlap), ID(kPropLowRez), ID(kPropBlurredColor),
+                                             ID(kPropSpawnHeuristic), ID(kPropBokehParams), ID(kPropFgCocMask),
+                                             ID(kPropScreen)};
     return s_IDs;
 }
 } // namespace image_effects

@@ -61,6 +61,8 @@ inline constexpr char kBorderClearShaderName[] = "Hidden/Effects/BorderClear";
 inline constexpr char kDofFocusShaderName[] = "Hidden/Effects/DepthOfFieldFocus";
 inline constexpr char kDofGatherShaderName[] = "Hidden/Effects/DepthOfFieldGather";
 inline constexpr char kDofBokehShaderName[] = "Hidden/Effects/DepthOfFieldBokeh";
+inline constexpr char kScatterDofShaderName[] = "Hidden/Effects/ScatterDepthOfField";
+inline constexpr char kScatterBokehShaderName[] = "Hidden/Effects/ScatterBokeh";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -118,6 +120,7 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kDofFocusShaderName, "DepthOfFieldFocus.glsl", 12},
     {kDofGatherShaderName, "DepthOfFieldGather.glsl", 5},
     {kDofBokehShaderName, "DepthOfFieldBokeh.glsl", 1},
+    {kScatterDofShaderName, "ScatterDepthOfField.glsl", 22},
 };
 
 // Property names.
@@ -221,6 +224,15 @@ inline constexpr char kPropTapLowForeground[] = "_TapLowForeground";
 inline constexpr char kPropBokehThreshold[] = "_Threshhold";
 inline constexpr char kPropBokehSource[] = "_Source";
 inline constexpr char kPropArScale[] = "_ArScale";
+inline constexpr char kPropFgOverlap[] = "_FgOverlap";
+inline constexpr char kPropLowRez[] = "_LowRez";
+inline constexpr char kPropBlurredColor[] = "_BlurredColor";
+inline constexpr char kPropSpawnHeuristic[] = "_SpawnHeuristic";
+inline constexpr char kPropBokehParams[] = "_BokehParams";
+inline constexpr char kPropFgCocMask[] = "_FgCocMask";
+inline constexpr char kPropScreen[] = "_Screen";
+// The scatter bokeh's point buffer (a buffer property, set by name).
+inline constexpr char kPropPointBuffer[] = "pointBuffer";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -334,6 +346,13 @@ struct LensEffectPropertyIDs
     int32_t bokehThreshold;
     int32_t bokehSource;
     int32_t arScale;
+    int32_t fgOverlap;
+    int32_t lowRez;
+    int32_t blurredColor;
+    int32_t spawnHeuristic;
+    int32_t bokehParams;
+    int32_t fgCocMask;
+    int32_t screen;
 };
 const LensEffectPropertyIDs& GetLensEffectPropertyIDs();
 } // namespace image_effects

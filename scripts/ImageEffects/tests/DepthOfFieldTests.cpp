@@ -2,13 +2,20 @@
 // its stored smoothness, bokeh switching itself off for an unsupported
 // shader, the foreground passes only beyond the near plane, the small blur's
 // pass lists by repeat count, the bokeh splatted over the shared quad
-// meshes, and its materials and meshes going at disable.
+// meshes, and its materials and meshes going at disable; the scattering one's
+// disc passes by quality, its full-size and focus shortcuts, and its sprite
+// path through the point buffer on a device with compute-class support.
 #include "Testing/RecordingGfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/ComputeBuffer.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "scripts/ImageEffects/LegacyDepthOfField.h"
+#include "scripts/ImageEffects/ScatterDepthOfField.h"
 #include "scripts/ImageEffects/ScreenMeshes.h"
 #include "scripts/ImageEffects/tests/EffectTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace effect_test
 {
@@ -31,6 +38,17 @@ protected:
         LegacyDepthOfField* dof = AddEffect<LegacyDepthOfField>();
         dof->gatherShader = Bench().AddShader(kDofGatherShaderName, 5);
         dof->focusShader = Bench().AddShader(kDofFocusShaderName, 12);
+        Bench().World().Step();
+        return dof;
+    }
+    ScatterDepthOfField* NewScatter(int blurMethod = 0)
+    {
+        EffectCamera()->set_nearClipPlane(0.5f);
+        EffectCamera()->set_farClipPlane(100.0f);
+        ScatterDepthOfField* dof = AddEffect<ScatterDepthOfField>();
+        dof->blurMethod = blurMethod;
+        dof->focusShader = Bench().AddShader(kScatterDofShaderName, 22);
+        dof->spriteShader = Bench().AddShader(kScatterBokehShaderName, 3);
         Bench().World().Step();
         return dof;
     }
@@ -185,6 +203,142 @@ TEST_F(DepthOfFieldTest, BokehSplatsOverTheQuadMeshesAndEverythingGoesAtDisable)
     EXPECT_TRUE(dof->gatherMaterial.IsNull());
     EXPECT_TRUE(dof->spriteMaterial.IsNull());
     EXPECT_EQ(live - 3, LiveOwnedObjects()) << "the three materials";
+}
+TEST_F(DepthOfFieldTest, ScatterDiscPassesFollowTheSampleQuality)
+{
+    ScatterDepthOfField* dof = NewScatter();
+    struct Case
+    {
+        int quality, blur, composite;
+    };
+    for (const Case& c : {Case{1, 17, 12}, Case{2, 17, 18}, Case{0, 11, 12}, Case{3, 11, 12}})
+    {
+        dof->sampleQuality = c.quality;
+        RunFrame(dof, 64, 48);
+        EXPECT_EQ((std::vector<int>{0, 6, c.blur, c.composite}), PassesWith(kScatterDofShaderName)) << c.quality;
+        const BlitRecord composite = Bench().Blits().back();
+        EXPECT_FLOAT_EQ(2.0f * 2.0f, composite.vectors.at(kPropOffsets)[0]) << "texel ratio times the blur width";
+        EXPECT_EQ(32, Bench().Blits()[2].destination.width);
+    }
+    dof->aperture = -1.0f;
+    dof->blurLimit = 0.0f;
+    dof->sharpZoneSize = 5.0f;
+    RunFrame(dof, 64, 48);
+    EXPECT_EQ(0.0f, dof->aperture);
+    EXPECT_FLOAT_EQ(0.1f, dof->blurLimit);
+    EXPECT_FLOAT_EQ(2.0f, dof->sharpZoneSize);
+    const std::vector<float> curve = Bench().Blits()[0].vectors.at(kPropCurveParams);
+    EXPECT_FLOAT_EQ(1.0f, curve[0]);
+    EXPECT_NEAR(9.5f / 99.5f, curve[3], 1e-5f);
+}
+
+TEST_F(DepthOfFieldTest, ScatterFullSizeAndFocusShortcuts)
+{
+    ScatterDepthOfField* dof = NewScatter();
+    dof->showFocus = true;
+    size_t before = LiveOwnedObjects();
+    RunFrame(dof, 64, 48);
+    EXPECT_EQ((std::vector<int>{0, 16}), PassesWith(kScatterDofShaderName));
+    EXPECT_EQ(before + 2, LiveOwnedObjects()) << "the frame's own images and no temporary";
+
+    dof->showFocus = false;
+    dof->fullResolution = true;
+    before = LiveOwnedObjects();
+    RunFrame(dof, 64, 48);
+    EXPECT_EQ((std::vector<int>{0, 17}), PassesWith(kScatterDofShaderName));
+    EXPECT_EQ(64, Bench().Blits().back().destination.width) << "straight into the destination";
+    EXPECT_FLOAT_EQ(4.0f, dof->frameBlurWidth) << "doubled at full size";
+    EXPECT_EQ(before + 4, LiveOwnedObjects()) << "the frame's images and the two half-size temporaries";
+
+    // With the foreground blurred the confusion is dilated at half size.
+    dof->blurNear = true;
+    RunFrame(dof, 64, 48);
+    EXPECT_EQ((std::vector<int>{4, 2, 2, 13, 17}), PassesWith(kScatterDofShaderName));
+    EXPECT_EQ(nullptr, Bench().Blits()[0].textures.at(kPropFgOverlap)) << "cleared first";
+    EXPECT_NE(nullptr, Bench().Blits()[3].textures.at(kPropFgOverlap));
+}
+
+TEST_F(DepthOfFieldTest, ScatterWithoutComputeSupportTakesTheDiscPath)
+{
+    ScatterDepthOfField* dof = NewScatter(1);
+    RunFrame(dof, 64, 48);
+    EXPECT_TRUE(dof->spriteMaterial.IsNull());
+    EXPECT_TRUE(dof->spritePointBuffer.IsNull());
+    EXPECT_EQ((std::vector<int>{0, 6, 17, 18}), PassesWith(kScatterDofShaderName));
+    EXPECT_TRUE(BlitsWith(kScatterBokehShaderName).empty());
+}
+
+TEST_F(DepthOfFieldTest, ScatterSpritesGoThroughThePointBuffer)
+{
+    Bench().Caps().shaderLevel = 50;
+    Bench().Caps().hasComputeShaders = true;
+    ScatterDepthOfField* dof = NewScatter(1);
+    ASSERT_TRUE(dof->dx11Capable);
+    ASSERT_FALSE(dof->spriteMaterial.IsNull());
+    ASSERT_FALSE(dof->spritePointBuffer.IsNull());
+    const int64_t points = static_cast<::ComputeBuffer*>(dof->spritePointBuffer->m_Ptr)->GetBufferID();
+    const int64_t args = static_cast<::ComputeBuffer*>(dof->indirectArgsBuffer->m_Ptr)->GetBufferID();
+    for (bool full : {false, true})
+    {
+        dof->fullResolution = full;
+        dof->blurNear = full;
+        RunFrame(dof, 64, 48);
+        std::vector<std::string> order;
+        for (const auto& call : Bench().Device().Calls())
+        {
+            if (call.name == "SetRandomWriteTargetBuffer")
+            {
+                EXPECT_EQ(1, call.a);
+                EXPECT_EQ(points, call.b);
+            }
+            else if (call.name == "CopyComputeBufferCount")
+            {
+                EXPECT_EQ(points, call.a);
+                EXPECT_EQ(args, call.b);
+                EXPECT_EQ(0, call.c);
+            }
+            else if (call.name == "DrawNullGeometryIndirect")
+            {
+                EXPECT_EQ(args, call.b);
+                EXPECT_EQ(0, call.c);
+            }
+            else
+            {
+                continue;
+            }
+            order.push_back(call.name);
+        }
+        EXPECT_EQ((std::vector<std::string>{"SetRandomWriteTargetBuffer", "CopyComputeBufferCount",
+                                            "DrawNullGeometryIndirect"}),
+                  order)
+            << full;
+        const std::vector<BlitRecord> append = BlitsWith(kScatterBokehShaderName);
+        ASSERT_EQ(1u, append.size());
+        EXPECT_EQ(0, append[0].pass);
+        EXPECT_EQ(full ? 64 : 32, append[0].destination.width);
+        const std::vector<int> passes = PassesWith(kScatterDofShaderName);
+        const std::vector<int> expected = full ? std::vector<int>{0, 15, 19, 19, 4, 2, 2, 3, 20, 5, 21}
+                                               : std::vector<int>{0, 6, 15, 19, 19, 5, 5, 9};
+        EXPECT_EQ(expected, passes) << full;
+        ::Material& native = *static_cast<::Material*>(const_cast<void*>(
+            effect_bench::EffectTestBench::NativeOf(dof->spriteMaterial.Get())));
+        const ShaderPropertySheet& sheet = native.GetProperties();
+        const int offset = sheet.FindBufferOffset(OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(kPropPointBuffer)));
+        ASSERT_LE(0, offset);
+        int32_t handle = 0;
+        std::memcpy(&handle, sheet.GetValue(offset), sizeof handle);
+        EXPECT_EQ(points, handle) << "the point buffer is on the bokeh material";
+    }
+    const size_t live = LiveOwnedObjects();
+    Bench().ClearRecords();
+    dof->set_enabled(false);
+    int freed = 0;
+    for (const auto& call : Bench().Device().Calls())
+        freed += call.name == "FreeComputeBufferID" ? 1 : 0;
+    EXPECT_EQ(2, freed) << "both buffers released";
+    EXPECT_TRUE(dof->spritePointBuffer.IsNull());
+    EXPECT_TRUE(dof->indirectArgsBuffer.IsNull());
+    EXPECT_EQ(live - 2, LiveOwnedObjects()) << "both materials";
 }
 } // namespace
 } // namespace effect_test
