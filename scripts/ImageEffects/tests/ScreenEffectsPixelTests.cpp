@@ -6,7 +6,8 @@
 // fisheye without bend is the identity, and edge detection on colour marks
 // the one vertical edge of a two-colour image and nothing else; tilt shift
 // without a blurred area, sun shafts of zero intensity and depth of field
-// with everything in focus are the identity.
+// with everything in focus are the identity; bokeh quads draw one sprite per
+// bright texel over a black image.
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -351,6 +354,102 @@ TEST_F(ScreenEffectPixels, DepthOfFieldWithEverythingInFocusLeavesTheImage)
     };
     EXPECT_LE(run(1.0f), 2);
     EXPECT_GT(run(0.25f), 2) << "behind the focal plane blurs";
+}
+
+TEST_F(ScreenEffectPixels, BokehDrawsOneSpritePerBrightTexel)
+{
+    // An 8 x 6 bokeh source with three lit texels, splatted through quads laid
+    // out as the screen quad meshes lay them (four vertices per texel at its
+    // place, corners in the first coordinates, the texel in the second).
+    constexpr int kCols = 8;
+    constexpr int kRows = 6;
+    Pixels bokeh(kCols * kRows, {0, 0, 0, 0});
+    const int lit[3][2] = {{1, 1}, {5, 2}, {3, 4}};
+    for (const auto& t : lit)
+        bokeh[t[1] * kCols + t[0]] = {255, 255, 255, 255};
+    const Target source = Make(kCols, kRows, &bokeh);
+    glBindTexture(GL_TEXTURE_2D, source.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const Target sprite = Flat(255);
+    const Target destination = Flat(0);
+
+    const std::string text = effect_test::EffectShaderFile("DepthOfFieldBokeh.glsl");
+    GLuint program = glCreateProgram();
+    for (auto [kind, stage] : {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
+    {
+        GLuint shader = glCreateShader(kind);
+        const std::string stageText = effect_test::EffectShaderStage(text, stage, 0);
+        const char* data = stageText.c_str();
+        glShaderSource(shader, 1, &data, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "_glesVertex");
+    glBindAttribLocation(program, 1, "_glesMultiTexCoord0");
+    glBindAttribLocation(program, 2, "_glesMultiTexCoord1");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+    glUseProgram(program);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(program, "glstate_matrix_mvp"), 1, GL_FALSE, identity);
+    glUniform4f(glGetUniformLocation(program, kPropArScale), 0.1f, 0.1f * kCols / kRows, 0.5f, 0.5f);
+    glUniform1f(glGetUniformLocation(program, kPropIntensity), 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source.texture);
+    glUniform1i(glGetUniformLocation(program, kPropBokehSource), 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sprite.texture);
+    glUniform1i(glGetUniformLocation(program, kPropMainTex), 1);
+
+    std::vector<float> positions, corners, texels;
+    std::vector<uint16_t> indices;
+    for (int t = 0; t < kCols * kRows; ++t)
+    {
+        const float x = static_cast<float>(t % kCols) / kCols;
+        const float y = static_cast<float>(t / kCols) / kRows;
+        const float corner[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (const auto& c : corner)
+        {
+            positions.insert(positions.end(), {2.0f * x - 1.0f, 2.0f * y - 1.0f, 1.0f, 1.0f});
+            corners.insert(corners.end(), {c[0], c[1]});
+            texels.insert(texels.end(), {x, y});
+        }
+        const uint16_t first = static_cast<uint16_t>(4 * t);
+        indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                                       static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                                       static_cast<uint16_t>(first + 3)});
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, destination.framebuffer);
+    glViewport(0, 0, destination.width, destination.height);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, positions.data());
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, corners.data());
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, texels.data());
+    for (GLuint a = 0; a < 3; ++a)
+        glEnableVertexAttribArray(a);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    glDisableVertexAttribArray(2);
+    glDeleteProgram(program);
+
+    // A probe at every texel's centre: exactly the three lit ones show a sprite.
+    const Pixels result = Read(destination);
+    int sprites = 0;
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col)
+        {
+            const int px = (2 * col + 1) * kWidth / (2 * kCols);
+            const int py = (2 * row + 1) * kHeight / (2 * kRows);
+            const bool shown = result[py * kWidth + px][0] > 128;
+            bool expected = false;
+            for (const auto& t : lit)
+                expected = expected || (t[0] == col && t[1] == row);
+            EXPECT_EQ(expected, shown) << col << ", " << row;
+            sprites += shown ? 1 : 0;
+        }
+    EXPECT_EQ(3, sprites);
 }
 
 TEST_F(ScreenEffectPixels, EdgesOnColourMarkOnlyTheOneVerticalEdge)
