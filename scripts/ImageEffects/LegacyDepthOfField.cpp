@@ -7,6 +7,7 @@
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/LensCamera.h"
 #include "scripts/ImageEffects/ScreenMeshes.h"
 
 #include <algorithm>
@@ -47,14 +48,6 @@ constexpr int32_t kForegroundSmallBlurPass = 1;
 constexpr int32_t kForegroundBlurPass = 2;
 constexpr int32_t kTapCombinePass = 3;
 constexpr int32_t kMediumBlurPass = 4;
-
-Camera* CameraOf(OrvexEngine::Component* component)
-{
-    Camera* camera = component->GetComponent<Camera>();
-    if (camera == nullptr)
-        zembla::RaiseNullReferenceException();
-    return camera;
-}
 
 void Release(Ref<RenderTexture>& texture)
 {
@@ -115,9 +108,7 @@ bool LegacyDepthOfField::PrepareResources()
 
 void LegacyDepthOfField::OnEnable()
 {
-    Camera* camera = CameraOf(this);
-    camera->set_depthTextureMode(
-        static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() | OrvexEngine::kDepthTextureDepth));
+    RequestDepthTexture(EffectCameraOf(this));
 }
 
 void LegacyDepthOfField::OnDisable()
@@ -135,12 +126,7 @@ void LegacyDepthOfField::OnDestroy()
 
 float LegacyDepthOfField::FocusFraction(float worldDistance)
 {
-    Camera* camera = CameraOf(this);
-    OrvexEngine::Transform* transform = camera->get_transform();
-    const float nearClip = camera->get_nearClipPlane();
-    const Vector3 point = Vector3::op_Addition(transform->get_position(),
-                                               Vector3::op_Multiply(transform->get_forward(), worldDistance - nearClip));
-    return camera->WorldToViewportPoint(point).z / (camera->get_farClipPlane() - nearClip);
+    return FocusFractionFor(EffectCameraOf(this), worldDistance);
 }
 
 int32_t LegacyDepthOfField::MidDivider()
@@ -291,7 +277,7 @@ void LegacyDepthOfField::OnRenderImage(Ref<RenderTexture> source, Ref<RenderText
 {
     if (!PrepareOrCopy(source, destination))
         return;
-    Camera* camera = CameraOf(this);
+    Camera* camera = EffectCameraOf(this);
     focusSmoothness = std::max(focusSmoothness, 0.1f);
     if (spritesEnabled)
         spritesEnabled = spritesSupported;

@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/LensCamera.h"
 
 #include <algorithm>
 
@@ -16,7 +17,6 @@ using OrvexEngine::FilterMode;
 using OrvexEngine::Graphics;
 using OrvexEngine::Object;
 using OrvexEngine::RenderTexture;
-using OrvexEngine::Vector3;
 using OrvexEngine::Vector4;
 using zembla::Ref;
 
@@ -43,14 +43,6 @@ constexpr int32_t kBokehMergePass = 21;
 constexpr int32_t kAppendPass = 0;
 constexpr int32_t kSpritesHalfPass = 1;
 constexpr int32_t kSpritesFullPass = 2;
-
-Camera* CameraOf(OrvexEngine::Component* component)
-{
-    Camera* camera = component->GetComponent<Camera>();
-    if (camera == nullptr)
-        zembla::RaiseNullReferenceException();
-    return camera;
-}
 
 Ref<RenderTexture> Temporary(int32_t width, int32_t height, const Ref<RenderTexture>& like)
 {
@@ -98,9 +90,7 @@ bool ScatterDepthOfField::PrepareResources()
 
 void ScatterDepthOfField::OnEnable()
 {
-    Camera* camera = CameraOf(this);
-    camera->set_depthTextureMode(
-        static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() | OrvexEngine::kDepthTextureDepth));
+    RequestDepthTexture(EffectCameraOf(this));
 }
 
 void ScatterDepthOfField::OnDisable()
@@ -141,12 +131,7 @@ void ScatterDepthOfField::CreateComputeBuffers()
 
 float ScatterDepthOfField::FocusFraction(float worldDistance)
 {
-    Camera* camera = CameraOf(this);
-    OrvexEngine::Transform* transform = camera->get_transform();
-    const float nearClip = camera->get_nearClipPlane();
-    const Vector3 point = Vector3::op_Addition(transform->get_position(),
-                                               Vector3::op_Multiply(transform->get_forward(), worldDistance - nearClip));
-    return camera->WorldToViewportPoint(point).z / (camera->get_farClipPlane() - nearClip);
+    return FocusFractionFor(EffectCameraOf(this), worldDistance);
 }
 
 void ScatterDepthOfField::WriteConfusion(Ref<RenderTexture> fromTo, bool foregroundDilate)
@@ -182,7 +167,7 @@ void ScatterDepthOfField::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTex
 {
     if (!PrepareOrCopy(source, destination))
         return;
-    Camera* camera = CameraOf(this);
+    Camera* camera = EffectCameraOf(this);
     aperture = std::max(aperture, 0.0f);
     blurLimit = std::max(blurLimit, 0.1f);
     sharpZoneSize = std::clamp(sharpZoneSize, 0.0f, 2.0f);

@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/LensCamera.h"
 
 #include <algorithm>
 
@@ -69,12 +70,9 @@ void SunShafts::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> dest
 {
     if (!PrepareOrCopy(source, destination))
         return;
-    Camera* camera = GetComponent<Camera>();
-    if (camera == nullptr)
-        zembla::RaiseNullReferenceException();
+    Camera* camera = EffectCameraOf(this);
     if (maskFromDepth)
-        camera->set_depthTextureMode(
-            static_cast<OrvexEngine::DepthTextureMode>(camera->get_depthTextureMode() | OrvexEngine::kDepthTextureDepth));
+        RequestDepthTexture(camera);
 
     const int32_t divider = textureScale == 1 ? 2 : textureScale == 2 ? 1 : 4;
     Vector3 sun(0.5f, 0.5f, 0.0f);
