@@ -29,6 +29,7 @@ constexpr int32_t kNearMergePass = 3;
 constexpr int32_t kNearCocPass = 4;
 constexpr int32_t kBokehBlurPass = 5;
 constexpr int32_t kDownsamplePass = 6;
+constexpr int32_t kBokehCompositePass = 9;
 constexpr int32_t kLowDiscPass = 11;
 constexpr int32_t kUpsamplePass = 12;
 constexpr int32_t kDilatedConfusionPass = 13;
@@ -310,7 +311,7 @@ void ScatterDepthOfField::SpritePathHalf(Ref<RenderTexture> source, Ref<RenderTe
     focusMaterial->SetTexture(ids.fgOverlap, fg);
     const float scale = static_cast<float>(w / low2->get_width()) * frameBlurWidth;
     focusMaterial->SetVector(offsets, Vector4(scale, scale, scale, scale));
-    Graphics::Blit(source.Get(), destination, focusMaterial, 9);
+    Graphics::Blit(source.Get(), destination, focusMaterial, kBokehCompositePass);
     if (!fg.IsNull())
         RenderTexture::ReleaseTemporary(fg);
     RenderTexture::ReleaseTemporary(low);
