@@ -51,4 +51,19 @@ const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs()
         ID(kPropRgbDepthRampTex), ID(kPropSelectiveFrom), ID(kPropSelectiveTo)};
     return s_IDs;
 }
+
+const LensEffectPropertyIDs& GetLensEffectPropertyIDs()
+{
+    static const LensEffectPropertyIDs s_IDs{ID(kPropBlurSize),     ID(kPropBlurArea),  ID(kPropBlurRadius4),
+                                             ID(kPropSunPosition),  ID(kPropNoSkyBoxMask), ID(kPropSunColor),
+                                             ID(kPropSkybox),
+                                             ID(kPropForegroundExtrude), ID(kPropCurveParams),
+                                             ID(kPropInvRenderTargetSize), ID(kPropTapHigh), ID(kPropTapMedium),
+                                             ID(kPropTapLow), ID(kPropTapLowBackground), ID(kPropTapLowForeground),
+                                             ID(kPropBokehThreshold), ID(kPropBokehSource), ID(kPropArScale),
+                                             ID(kPropFgOverlap), ID(kPropLowRez), ID(kPropBlurredColor),
+                                             ID(kPropSpawnHeuristic), ID(kPropBokehParams), ID(kPropFgCocMask),
+                                             ID(kPropScreen)};
+    return s_IDs;
+}
 } // namespace image_effects

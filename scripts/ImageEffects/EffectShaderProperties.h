@@ -54,6 +54,15 @@ inline constexpr char kLookup3DShaderName[] = "Hidden/Effects/ColorCorrection3DL
 inline constexpr char kCurvesShaderName[] = "Hidden/Effects/ColorCorrectionCurves";
 inline constexpr char kCurvesDepthShaderName[] = "Hidden/Effects/ColorCorrectionCurvesDepth";
 inline constexpr char kSelectiveColorShaderName[] = "Hidden/Effects/ColorCorrectionSelective";
+// The lens effects' shaders.
+inline constexpr char kTiltShiftShaderName[] = "Hidden/Effects/TiltShift";
+inline constexpr char kSunShaftsShaderName[] = "Hidden/Effects/SunShafts";
+inline constexpr char kBorderClearShaderName[] = "Hidden/Effects/BorderClear";
+inline constexpr char kDofFocusShaderName[] = "Hidden/Effects/DepthOfFieldFocus";
+inline constexpr char kDofGatherShaderName[] = "Hidden/Effects/DepthOfFieldGather";
+inline constexpr char kDofBokehShaderName[] = "Hidden/Effects/DepthOfFieldBokeh";
+inline constexpr char kScatterDofShaderName[] = "Hidden/Effects/ScatterDepthOfField";
+inline constexpr char kScatterBokehShaderName[] = "Hidden/Effects/ScatterBokeh";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -105,6 +114,13 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kCurvesShaderName, "ColorCorrectionCurves.glsl", 1},
     {kCurvesDepthShaderName, "ColorCorrectionCurvesDepth.glsl", 1},
     {kSelectiveColorShaderName, "ColorCorrectionSelective.glsl", 1},
+    {kTiltShiftShaderName, "TiltShift.glsl", 7},
+    {kSunShaftsShaderName, "SunShafts.glsl", 5},
+    {kBorderClearShaderName, "BorderClear.glsl", 1},
+    {kDofFocusShaderName, "DepthOfFieldFocus.glsl", 12},
+    {kDofGatherShaderName, "DepthOfFieldGather.glsl", 5},
+    {kDofBokehShaderName, "DepthOfFieldBokeh.glsl", 1},
+    {kScatterDofShaderName, "ScatterDepthOfField.glsl", 22},
 };
 
 // Property names.
@@ -189,6 +205,34 @@ inline constexpr char kPropZCurveTex[] = "_ZCurve";
 inline constexpr char kPropRgbDepthRampTex[] = "_RgbDepthTex";
 inline constexpr char kPropSelectiveFrom[] = "_SelColor";
 inline constexpr char kPropSelectiveTo[] = "_TargetColor";
+// The lens effects' properties.
+inline constexpr char kPropBlurSize[] = "_BlurSize";
+inline constexpr char kPropBlurArea[] = "_BlurArea";
+inline constexpr char kPropBlurRadius4[] = "_BlurRadius4";
+inline constexpr char kPropSunPosition[] = "_SunPosition";
+inline constexpr char kPropNoSkyBoxMask[] = "_NoSkyBoxMask";
+inline constexpr char kPropSunColor[] = "_SunColor";
+inline constexpr char kPropSkybox[] = "_Skybox";
+inline constexpr char kPropForegroundExtrude[] = "_ForegroundBlurExtrude";
+inline constexpr char kPropCurveParams[] = "_CurveParams";
+inline constexpr char kPropInvRenderTargetSize[] = "_InvRenderTargetSize";
+inline constexpr char kPropTapHigh[] = "_TapHigh";
+inline constexpr char kPropTapMedium[] = "_TapMedium";
+inline constexpr char kPropTapLow[] = "_TapLow";
+inline constexpr char kPropTapLowBackground[] = "_TapLowBackground";
+inline constexpr char kPropTapLowForeground[] = "_TapLowForeground";
+inline constexpr char kPropBokehThreshold[] = "_Threshhold";
+inline constexpr char kPropBokehSource[] = "_Source";
+inline constexpr char kPropArScale[] = "_ArScale";
+inline constexpr char kPropFgOverlap[] = "_FgOverlap";
+inline constexpr char kPropLowRez[] = "_LowRez";
+inline constexpr char kPropBlurredColor[] = "_BlurredColor";
+inline constexpr char kPropSpawnHeuristic[] = "_SpawnHeuristic";
+inline constexpr char kPropBokehParams[] = "_BokehParams";
+inline constexpr char kPropFgCocMask[] = "_FgCocMask";
+inline constexpr char kPropScreen[] = "_Screen";
+// The scatter bokeh's point buffer (a buffer property, set by name).
+inline constexpr char kPropPointBuffer[] = "pointBuffer";
 
 // Property IDs, looked up on first use.
 struct EffectPropertyIDs
@@ -281,4 +325,34 @@ struct ScreenEffectPropertyIDs
     int32_t selectiveTo;
 };
 const ScreenEffectPropertyIDs& GetScreenEffectPropertyIDs();
+
+struct LensEffectPropertyIDs
+{
+    int32_t blurSize;
+    int32_t blurArea;
+    int32_t blurRadius4;
+    int32_t sunPosition;
+    int32_t noSkyBoxMask;
+    int32_t sunColor;
+    int32_t skybox;
+    int32_t foregroundExtrude;
+    int32_t curveParams;
+    int32_t invRenderTargetSize;
+    int32_t tapHigh;
+    int32_t tapMedium;
+    int32_t tapLow;
+    int32_t tapLowBackground;
+    int32_t tapLowForeground;
+    int32_t bokehThreshold;
+    int32_t bokehSource;
+    int32_t arScale;
+    int32_t fgOverlap;
+    int32_t lowRez;
+    int32_t blurredColor;
+    int32_t spawnHeuristic;
+    int32_t bokehParams;
+    int32_t fgCocMask;
+    int32_t screen;
+};
+const LensEffectPropertyIDs& GetLensEffectPropertyIDs();
 } // namespace image_effects

@@ -23,13 +23,20 @@ void EffectTest::SetUp()
         kPropOverlay, kPropVignetteBlur, kPropVignetteTex, kPropChannelShift, kPropAxialShift, kPropBlurDistance,
         kPropLuminance, kPropMainTex, kPropDepthTex, kPropBlurredDepthTex, kPropSensitivity, kPropBgFade,
         kPropSampleDistance, kPropBgColor, kPropExponent, kPropLookupScale, kPropLookupOffset, kPropLookupTex,
-        kPropRgbRampTex, kPropZCurveTex, kPropRgbDepthRampTex, kPropSelectiveFrom, kPropSelectiveTo},
+        kPropRgbRampTex, kPropZCurveTex, kPropRgbDepthRampTex, kPropSelectiveFrom, kPropSelectiveTo, kPropBlurSize,
+        kPropBlurArea, kPropBlurRadius4, kPropSunPosition, kPropNoSkyBoxMask, kPropSunColor, kPropSkybox,
+        kPropForegroundExtrude, kPropCurveParams, kPropInvRenderTargetSize, kPropBokehThreshold, kPropArScale,
+        kPropTapHigh, kPropTapMedium, kPropTapLow, kPropTapLowBackground, kPropTapLowForeground, kPropBokehSource,
+        kPropFgOverlap, kPropLowRez, kPropBlurredColor, kPropSpawnHeuristic, kPropBokehParams, kPropFgCocMask,
+        kPropScreen},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
                                  kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
                                  kPropVignetteTex, kPropDepthTex, kPropBlurredDepthTex,
                                  std::string(kPropLookupTex) + ":3D", kPropRgbRampTex, kPropZCurveTex,
-                                 kPropRgbDepthRampTex});
+                                 kPropRgbDepthRampTex, kPropSkybox, kPropTapHigh, kPropTapMedium,
+                                 kPropTapLow, kPropTapLowBackground, kPropTapLowForeground, kPropBokehSource,
+                                 kPropFgOverlap, kPropLowRez, kPropBlurredColor, kPropFgCocMask});
     m_Camera = m_Bench->NewCamera();
 }
 

@@ -4,7 +4,10 @@
 // multiplying by 50 % grey halves it; and a stack of fog, overlay, bloom and
 // vignette gives the product of what each does alone to a white image;
 // fisheye without bend is the identity, and edge detection on colour marks
-// the one vertical edge of a two-colour image and nothing else.
+// the one vertical edge of a two-colour image and nothing else; tilt shift
+// without a blurred area, sun shafts of zero intensity and depth of field
+// with everything in focus are the identity; bokeh quads draw one sprite per
+// bright texel over a black image.
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
@@ -16,6 +19,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -263,6 +268,188 @@ TEST_F(ScreenEffectPixels, FisheyeWithoutBendLeavesTheImage)
         glUniform4f(p.Uniform(kPropIntensity), 0.0234375f, 0.0078125f, 0.0234375f, 0.0078125f);
     });
     EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a bend moves texels";
+}
+
+TEST_F(ScreenEffectPixels, TiltShiftWithoutABlurredAreaLeavesTheImage)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target destination = Make(kWidth, kHeight);
+    for (int pass : {0, 3, 5})
+    {
+        Pass("TiltShift.glsl", pass, source, destination, [](const effect_test::EffectPassProgram& p) {
+            glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
+            glUniform1f(p.Uniform(kPropBlurArea), 0.0f);
+        });
+        EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
+    }
+    // The composite of a zero area keeps the sharp image whatever the blur holds.
+    const Target black = Flat(0);
+    Pass("TiltShift.glsl", 6, source, destination, [&](const effect_test::EffectPassProgram& p) {
+        glUniform1f(p.Uniform(kPropBlurArea), 0.0f);
+        p.Texture(kPropBlurredTex, 1, black.texture);
+    });
+    EXPECT_LE(Worst(m_Gradient, Read(destination)), 1);
+    Pass("TiltShift.glsl", 4, source, destination, [](const effect_test::EffectPassProgram& p) {
+        glUniform1f(p.Uniform(kPropBlurSize), 5.0f);
+        glUniform1f(p.Uniform(kPropBlurArea), 4.0f);
+    });
+    EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "a blurred area blurs";
+}
+
+TEST_F(ScreenEffectPixels, SunShaftsOfZeroIntensityLeaveTheImage)
+{
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target shafts = Flat(200);
+    const Target destination = Make(kWidth, kHeight);
+    for (int pass : {0, 4})
+    {
+        Pass("SunShafts.glsl", pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropColorBuffer, 1, shafts.texture);
+            glUniform4f(p.Uniform(kPropSunColor), 0.0f, 0.0f, 0.0f, 0.0f);
+        });
+        EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
+        Pass("SunShafts.glsl", pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropColorBuffer, 1, shafts.texture);
+            glUniform4f(p.Uniform(kPropSunColor), 1.15f, 1.15f, 1.15f, 1.15f);
+        });
+        EXPECT_GT(Worst(m_Gradient, Read(destination)), 1) << "shafts brighten, pass " << pass;
+    }
+}
+
+TEST_F(ScreenEffectPixels, DepthOfFieldWithEverythingInFocusLeavesTheImage)
+{
+    // Linear depth 1 everywhere; a focal fraction of 1 puts it all in focus.
+    const Target source = Make(kWidth, kHeight, &m_Gradient);
+    const Target depth = Flat(255);
+    const Target confusion = Make(kWidth, kHeight);
+    const Target small = Make(kWidth / 4, kHeight / 4);
+    const Target blurred = Make(kWidth / 4, kHeight / 4);
+    const Target defocus = Make(kWidth / 2, kHeight / 2);
+    const Target destination = Make(kWidth, kHeight);
+    auto run = [&](float focus) {
+        Pass("DepthOfFieldFocus.glsl", 3, source, confusion, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture("_CameraDepthTexture", 1, depth.texture);
+            glUniform4f(p.Uniform("_ZBufferParams"), 0.0f, 1.0f, 0.0f, 0.0f);
+            glUniform4f(p.Uniform(kPropCurveParams), 2.0f, 2.0f, 0.0f, focus);
+        });
+        Pass("DepthOfFieldFocus.glsl", 6, confusion, small, [&](const effect_test::EffectPassProgram& p) {
+            glUniform4f(p.Uniform(kPropInvRenderTargetSize), 4.0f / kWidth, 4.0f / kHeight, 0.0f, 0.0f);
+        });
+        Pass("DepthOfFieldGather.glsl", 0, small, blurred, [&](const effect_test::EffectPassProgram& p) {
+            glUniform4f(p.Uniform(kPropOffsets), 0.0f, 3.5f / 512.0f, 0.0f, 0.0f);
+        });
+        Pass("DepthOfFieldGather.glsl", 3, small, defocus, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropTapLow, 1, blurred.texture);
+            p.Texture(kPropTapMedium, 2, small.texture);
+        });
+        Pass("DepthOfFieldFocus.glsl", 0, confusion, destination, [&](const effect_test::EffectPassProgram& p) {
+            p.Texture(kPropTapLowBackground, 1, defocus.texture);
+        });
+        const Pixels result = Read(destination);
+        int worst = 0;
+        for (size_t i = 0; i < result.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(static_cast<int>(result[i][c]) - static_cast<int>(m_Gradient[i][c])));
+        return worst;
+    };
+    EXPECT_LE(run(1.0f), 2);
+    EXPECT_GT(run(0.25f), 2) << "behind the focal plane blurs";
+}
+
+TEST_F(ScreenEffectPixels, BokehDrawsOneSpritePerBrightTexel)
+{
+    // An 8 x 6 bokeh source with three lit texels, splatted through quads laid
+    // out as the screen quad meshes lay them (four vertices per texel at its
+    // place, corners in the first coordinates, the texel in the second).
+    constexpr int kCols = 8;
+    constexpr int kRows = 6;
+    Pixels bokeh(kCols * kRows, {0, 0, 0, 0});
+    const int lit[3][2] = {{1, 1}, {5, 2}, {3, 4}};
+    for (const auto& t : lit)
+        bokeh[t[1] * kCols + t[0]] = {255, 255, 255, 255};
+    const Target source = Make(kCols, kRows, &bokeh);
+    glBindTexture(GL_TEXTURE_2D, source.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const Target sprite = Flat(255);
+    const Target destination = Flat(0);
+
+    const std::string text = effect_test::EffectShaderFile("DepthOfFieldBokeh.glsl");
+    GLuint program = glCreateProgram();
+    for (auto [kind, stage] : {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
+    {
+        GLuint shader = glCreateShader(kind);
+        const std::string stageText = effect_test::EffectShaderStage(text, stage, 0);
+        const char* data = stageText.c_str();
+        glShaderSource(shader, 1, &data, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "_glesVertex");
+    glBindAttribLocation(program, 1, "_glesMultiTexCoord0");
+    glBindAttribLocation(program, 2, "_glesMultiTexCoord1");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+    glUseProgram(program);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(program, "glstate_matrix_mvp"), 1, GL_FALSE, identity);
+    glUniform4f(glGetUniformLocation(program, kPropArScale), 0.1f, 0.1f * kCols / kRows, 0.5f, 0.5f);
+    glUniform1f(glGetUniformLocation(program, kPropIntensity), 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source.texture);
+    glUniform1i(glGetUniformLocation(program, kPropBokehSource), 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sprite.texture);
+    glUniform1i(glGetUniformLocation(program, kPropMainTex), 1);
+
+    std::vector<float> positions, corners, texels;
+    std::vector<uint16_t> indices;
+    for (int t = 0; t < kCols * kRows; ++t)
+    {
+        const float x = static_cast<float>(t % kCols) / kCols;
+        const float y = static_cast<float>(t / kCols) / kRows;
+        const float corner[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (const auto& c : corner)
+        {
+            positions.insert(positions.end(), {2.0f * x - 1.0f, 2.0f * y - 1.0f, 1.0f, 1.0f});
+            corners.insert(corners.end(), {c[0], c[1]});
+            texels.insert(texels.end(), {x, y});
+        }
+        const uint16_t first = static_cast<uint16_t>(4 * t);
+        indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                                       static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                                       static_cast<uint16_t>(first + 3)});
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, destination.framebuffer);
+    glViewport(0, 0, destination.width, destination.height);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, positions.data());
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, corners.data());
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, texels.data());
+    for (GLuint a = 0; a < 3; ++a)
+        glEnableVertexAttribArray(a);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    glDisableVertexAttribArray(2);
+    glDeleteProgram(program);
+
+    // A probe at every texel's centre: exactly the three lit ones show a sprite.
+    const Pixels result = Read(destination);
+    int sprites = 0;
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col)
+        {
+            const int px = (2 * col + 1) * kWidth / (2 * kCols);
+            const int py = (2 * row + 1) * kHeight / (2 * kRows);
+            const bool shown = result[py * kWidth + px][0] > 128;
+            bool expected = false;
+            for (const auto& t : lit)
+                expected = expected || (t[0] == col && t[1] == row);
+            EXPECT_EQ(expected, shown) << col << ", " << row;
+            sprites += shown ? 1 : 0;
+        }
+    EXPECT_EQ(3, sprites);
 }
 
 TEST_F(ScreenEffectPixels, EdgesOnColourMarkOnlyTheOneVerticalEdge)

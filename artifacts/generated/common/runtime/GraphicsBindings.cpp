@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -177,6 +178,11 @@ void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, Co
     GetGfxDevice().Clear(flags, ColorRGBA(color->r, color->g, color->b, color->a), depth, 0);
 }
 
+void GL_CUSTOM_ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+    ClearWithSkybox(clearDepth, *ScriptingSelfUnwrap<::Camera>(reinterpret_cast<ScriptingObjectPtr>(camera)));
+}
+
 // ---- Graphics ---------------------------------------------------------------------
 
 void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(Mesh* mesh, Matrix4x4* matrix, int32_t subMesh)
@@ -308,6 +314,8 @@ void RegisterGraphicsBindings()
     RegisterNativeBinding<GL_Clear>(
         "OrvexEngine.GL::INTERNAL_CALL_Internal_Clear(System.Boolean,System.Boolean,OrvexEngine.Color&,System.Single)",
         &GL_CUSTOM_INTERNAL_CALL_Internal_Clear);
+    RegisterNativeBinding<GL_ClearWithSkybox>("OrvexEngine.GL::ClearWithSkybox(System.Boolean,OrvexEngine.Camera)",
+                                              &GL_CUSTOM_ClearWithSkybox);
 
     RegisterNativeBinding<Graphics_DrawMeshNow>(
         "OrvexEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(OrvexEngine.Mesh,OrvexEngine.Matrix4x4&,System.Int32)",
