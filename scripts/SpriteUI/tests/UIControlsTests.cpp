@@ -11,7 +11,9 @@
 #include "scripts/SpriteUI/UIButtons.h"
 #include "scripts/SpriteUI/UILayout.h"
 #include "scripts/SpriteUI/UIProgress.h"
+#include "scripts/SpriteUI/UISpriteAnimator.h"
 #include "scripts/SpriteUI/UIToggles.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"
 #include "scripts/SpriteKit/tests/KitTestResources.h"
@@ -693,5 +695,53 @@ void ZemblaDescribe(zembla::ClassBuilder<ControlReceiver>& c)
     c.Method<&ControlReceiver::OnControl>("OnControl", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(ControlReceiver);
+
+// A clip of three frames at 10 per second, all showing the atlas's one sprite.
+Ref<sprite_kit::zorpClip> ThreeFrameClip(sprite_kit::zorpSpriteCollectionData* atlas)
+{
+    Ref<sprite_kit::zorpClip> clip = zembla::New<sprite_kit::zorpClip>();
+    clip->clipName = zembla::String::FromUtf8("Blink");
+    clip->framesPerSecond = 10.0f;
+    clip->wrap = sprite_kit::zorpClipWrap::Repeat;
+    clip->clipFrames = zembla::Array<Ref<sprite_kit::zorpClipFrame>>::New(3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Ref<sprite_kit::zorpClipFrame> frame = zembla::New<sprite_kit::zorpClipFrame>();
+        frame->frameCollection = atlas;
+        frame->frameSpriteIndex = 0;
+        (*clip->clipFrames)[i] = frame;
+    }
+    return clip;
+}
+
+TEST_F(UISpriteBarTest, TheUISpriteAnimatorRunsOnTheUIClockWhileTheGameIsPaused)
+{
+    auto* uiSprite = NewSprite<sprite_kit::zorpSprite>("UI");
+    auto* gameSprite = NewSprite<sprite_kit::zorpSprite>("Game");
+    auto* library = World().AddScript<sprite_kit::zorpSpriteAnimation>(World().NewObject("Library"));
+    Ref<sprite_kit::zorpClip> clip = ThreeFrameClip(uiSprite->get_SpriteCollection().Get());
+    library->clips = zembla::Array<Ref<sprite_kit::zorpClip>>::New(1);
+    (*library->clips)[0] = clip;
+    auto* ui = World().AddScript<sprite_ui::zorpUISpriteAnimator>(uiSprite->get_gameObject());
+    auto* game = World().AddScript<sprite_kit::zorpSpriteAnimator>(gameSprite->get_gameObject());
+    for (sprite_kit::zorpSpriteAnimator* animator : {static_cast<sprite_kit::zorpSpriteAnimator*>(ui), game})
+    {
+        animator->set_ClipLibrary(library);
+        animator->Play(clip);
+    }
+    // The manager, which advances the UI clock each frame, stands still, so
+    // the clock's step is the one set here.
+    m_Manager->set_enabled(false);
+    const float savedStep = zorpUIClock::deltaTime;
+    GetTimeManager().SetTimeScale(0.0f);
+    zorpUIClock::deltaTime = 0.1f;
+    World().Step(1);
+    EXPECT_EQ(1, ui->get_CurrentFrame()) << "one UI step of a tenth of a second";
+    EXPECT_EQ(0, game->get_CurrentFrame()) << "the paused game's animator stands still";
+    World().Step(1);
+    EXPECT_EQ(2, ui->get_CurrentFrame());
+    GetTimeManager().SetTimeScale(1.0f);
+    zorpUIClock::deltaTime = savedStep;
+}
 } // namespace
 } // namespace sprite_ui_test
