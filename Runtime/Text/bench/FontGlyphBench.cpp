@@ -10,6 +10,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Text/bench/BenchFont.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -37,25 +38,6 @@ struct GlyphFixture
 {
     GlyphFixture()
     {
-        if (FILE* file = std::fopen(ORVEX_DEJAVU_SANS, "rb"))
-        {
-            char buffer[65536];
-            size_t read;
-            while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-                data.insert(data.end(), buffer, buffer + read);
-            std::fclose(file);
-        }
-        GetGraphicsCaps().maxTextureSize = 4096;
-        texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        font = static_cast<Font*>(ProduceObject(Font::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        font->SetName("DejaVu");
-        font->SetConvertCase(Font::kDynamicConvertCase);
-        font->SetFontSize(kPixelSize);
-        font->GetFontNames().emplace_back("DejaVu Sans");
-        font->GetFontData().assign(data.begin(), data.end());
-        font->SetTexture(PPtr<Texture>(texture));
-        font->AwakeAfterLoad(0);
-
         FT_New_Memory_Face(GetFreeTypeLibrary(), reinterpret_cast<const FT_Byte*>(data.data()),
                            static_cast<FT_Long>(data.size()), 0, &face);
         for (uint32_t code = 33; face != nullptr && codes.size() < kGlyphs && code < 0x3000; ++code)
@@ -68,14 +50,13 @@ struct GlyphFixture
     {
         if (face != nullptr)
             FT_Done_Face(face);
-        DestroyAndFreeObject(font);
-        DestroyAndFreeObject(texture);
     }
 
-    std::vector<char> data;
+    std::vector<char> data = ReadBenchFontFile(ORVEX_DEJAVU_SANS);
     std::vector<uint16_t> codes;
-    Texture2D* texture = nullptr;
-    Font* font = nullptr;
+    BenchFont owned{data, kPixelSize};
+    ::Texture2D* texture = owned.texture;
+    Font* font = owned.font;
     FT_Face face = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "Runtime/Text/Layout/TextGenerator.h"
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Text/bench/BenchFont.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -49,25 +50,6 @@ struct LayoutFixture
 {
     LayoutFixture()
     {
-        std::vector<char> data;
-        if (FILE* file = std::fopen(ORVEX_DEJAVU_SANS, "rb"))
-        {
-            char buffer[65536];
-            size_t read;
-            while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-                data.insert(data.end(), buffer, buffer + read);
-            std::fclose(file);
-        }
-        GetGraphicsCaps().maxTextureSize = 4096;
-        texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        font = static_cast<Font*>(ProduceObject(Font::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        font->SetName("DejaVu");
-        font->SetConvertCase(Font::kDynamicConvertCase);
-        font->SetFontSize(16);
-        font->GetFontNames().emplace_back("DejaVu Sans");
-        font->GetFontData().assign(data.begin(), data.end());
-        font->SetTexture(PPtr<Texture>(texture));
-        font->AwakeAfterLoad(0);
         text = PlainText(1000);
         units.assign(text.begin(), text.end());
         font->RequestCharactersInTexture(units.data(), static_cast<int32_t>(units.size()), 0, 0, nullptr, 1.0f);
@@ -75,14 +57,13 @@ struct LayoutFixture
     ~LayoutFixture()
     {
         ClearTextMeshGeneratorCache();
-        DestroyAndFreeObject(font);
-        DestroyAndFreeObject(texture);
     }
 
     std::string text;
     std::vector<uint16_t> units;
-    Texture2D* texture = nullptr;
-    Font* font = nullptr;
+    BenchFont owned{ReadBenchFontFile(ORVEX_DEJAVU_SANS), 16};
+    ::Texture2D* texture = owned.texture;
+    Font* font = owned.font;
 };
 
 DiscardingDevice* s_Device = nullptr;

@@ -1,10 +1,31 @@
 // Immediate-mode GUI on the scripts' side: 200 labels in 20 columns placed by
 // the automatic layout (a layout event and a repaint), against the same labels
-// with explicit rectangles; and one drag event on a slider. The native label
-// and the measuring of its text are stood in for by bindings that answer at
-// once, so the figures are those of the managed GUI code.
+// with explicit rectangles; and one drag event on a slider.
+//
+// The "Drawn" rows run the path a player runs: the native label binding draws
+// each label's text with a real font through the GUI clip material on the
+// recording device, and the layout measures the text through the style. The
+// other rows stand in for the native label and the measuring with bindings
+// that answer at once, so their figures are those of the managed GUI code.
 
 #include "Platform/Zembla/Heap.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Text/Font/Font.h"
+#include "Runtime/Text/Layout/GUIStyleText.h"
+#include "Runtime/Text/Layout/TextMeshGenerator.h"
+#include "Runtime/Text/TextMesh/GUIStyleDeviceDrawing.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Text/bench/BenchFont.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ShaderFixtureWriter.h"
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -16,9 +37,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -35,6 +58,35 @@ int32_t ScreenWidth() { return 1280; }
 int32_t ScreenHeight() { return 720; }
 void QuietDraw(void*, Rect*, OrvexEngine::GUIContent*, int32_t, bool) {}
 
+constexpr const char* kDoLabelName =
+    "OrvexEngine.GUI::INTERNAL_CALL_DoLabel(OrvexEngine.Rect&,OrvexEngine.GUIContent,System.IntPtr)";
+constexpr const char* kCalcSizeName =
+    "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints(System.IntPtr,OrvexEngine.GUIContent,OrvexEngine.Vector2&,OrvexEngine.Vector2&)";
+constexpr const char* kDraw2Name =
+    "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)";
+
+// The engine's own bindings of the three calls the quiet rows replace.
+struct NativeCalls
+{
+    const void* doLabel = nullptr;
+    const void* calcSize = nullptr;
+    const void* draw2 = nullptr;
+} s_Native;
+
+void InstallQuietCalls()
+{
+    zembla_add_internal_call(kDoLabelName, reinterpret_cast<const void*>(&QuietLabel));
+    zembla_add_internal_call(kCalcSizeName, reinterpret_cast<const void*>(&FixedTextSize));
+    zembla_add_internal_call(kDraw2Name, reinterpret_cast<const void*>(&QuietDraw));
+}
+
+void InstallNativeCalls()
+{
+    zembla_add_internal_call(kDoLabelName, s_Native.doLabel);
+    zembla_add_internal_call(kCalcSizeName, s_Native.calcSize);
+    zembla_add_internal_call(kDraw2Name, s_Native.draw2);
+}
+
 bool StartRuntime()
 {
     const std::string folder =
@@ -48,12 +100,15 @@ bool StartRuntime()
     std::filesystem::remove_all(folder);
     if (!started)
         return false;
-    zembla_add_internal_call("OrvexEngine.GUI::INTERNAL_CALL_DoLabel(OrvexEngine.Rect&,OrvexEngine.GUIContent,System.IntPtr)",
-                             reinterpret_cast<const void*>(&QuietLabel));
-    zembla_add_internal_call("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints(System.IntPtr,OrvexEngine.GUIContent,OrvexEngine.Vector2&,OrvexEngine.Vector2&)",
-                             reinterpret_cast<const void*>(&FixedTextSize));
-    zembla_add_internal_call("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)",
-                             reinterpret_cast<const void*>(&QuietDraw));
+    s_Native.doLabel = zembla_resolve_internal_call(kDoLabelName);
+    s_Native.calcSize = zembla_resolve_internal_call(kCalcSizeName);
+    s_Native.draw2 = zembla_resolve_internal_call(kDraw2Name);
+    if (s_Native.doLabel == nullptr || s_Native.calcSize == nullptr || s_Native.draw2 == nullptr)
+    {
+        std::fprintf(stderr, "GUILayoutBench: the native GUI bindings are not registered\n");
+        return false;
+    }
+    InstallQuietCalls();
     zembla_add_internal_call("OrvexEngine.Screen::get_width()", reinterpret_cast<const void*>(&ScreenWidth));
     zembla_add_internal_call("OrvexEngine.Screen::get_height()", reinterpret_cast<const void*>(&ScreenHeight));
     InitGUIStates();
@@ -68,16 +123,24 @@ struct Labels
     Ref<OrvexEngine::GUIStyle> style = zembla::New<OrvexEngine::GUIStyle>();
     Ref<OrvexEngine::GUIContent> content = zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("Vega"));
     ObjectGUIState objectState;
+    // The explicit rectangles' size: the quiet measure's answer, or what the
+    // style measures for the content, so that neither side clips its text.
+    Vector2 labelSize = Vector2(60.0f, 18.0f);
 
     template<class Body> void Pass(int32_t type, int32_t layoutType, Body&& body)
     {
-        CurrentRecord().m_Type = type;
+        // As the module runs a behaviour's OnGUI: a fresh root clip around
+        // the state's pass.
+        GUIEvent& event = CurrentRecord();
+        event.m_Type = type;
         GUIState& state = GetCurrentGUIState();
+        state.m_ClipState.BeginOnGUI(event);
         state.BeginOnGUI(objectState);
         GUIUtility::BeginGUI(0, kBehaviour, layoutType);
         body();
         GUIUtility::EndGUI(layoutType);
         state.EndOnGUI();
+        state.m_ClipState.EndOnGUI(event);
     }
 
     void AutomaticBody()
@@ -95,7 +158,9 @@ struct Labels
     {
         for (int32_t column = 0; column < kColumns; ++column)
             for (int32_t i = 0; i < kLabelsPerColumn; ++i)
-                GUI::Label(Rect(static_cast<float>(column) * 64.0f, static_cast<float>(i) * 20.0f, 60.0f, 18.0f), content, style);
+                GUI::Label(Rect(static_cast<float>(column) * (labelSize.x + 4.0f),
+                                static_cast<float>(i) * (labelSize.y + 2.0f), labelSize.x, labelSize.y),
+                           content, style);
     }
 };
 
@@ -148,6 +213,101 @@ void BM_ExplicitRectLabels(benchmark::State& state)
 }
 BENCHMARK(BM_ExplicitRectLabels);
 
+// A real font, the GUI clip materials on the recording device and the style's
+// text and device hooks: what a player has when its scripts draw labels. The
+// engine's label, measuring and drawing bindings replace the quiet ones while
+// the fixture lives.
+struct DrawnLabels
+{
+    using Font = TextRenderingPrivate::Font;
+
+    DrawnLabels()
+    {
+        for (bool text : {false, true})
+        {
+            shaders.push_back(ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text))));
+            materials.push_back(::Material::CreateMaterial(*shaders.back(), 0));
+        }
+        SetGUIClipMaterials(materials[0], materials[1]);
+        InstallGUIStyleTextHooks();
+        InstallGUIStyleDeviceDrawing();
+        ::GUIStyle& record = *static_cast<::GUIStyle*>(labels.style->nativeStyle);
+        record.m_Font = PPtr<::Object>(font->GetInstanceID());
+        record.m_States[::GUIStyle::kNormal].m_TextColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+        InstallNativeCalls();
+        labels.labelSize = labels.style->CalcSizeWithConstraints(labels.content, Vector2(0.0f, 0.0f));
+    }
+    ~DrawnLabels()
+    {
+        InstallQuietCalls();
+        RemoveGUIStyleDeviceDrawing();
+        RemoveGUIStyleTextHooks();
+        SetGUIClipMaterials(nullptr, nullptr);
+        ClearTextMeshGeneratorCache();
+        for (::Material* material : materials)
+            DestroyObjectImmediate(material, 0);
+        for (::Shader* shader : shaders)
+            DestroyObjectImmediate(shader, 0);
+    }
+
+    // Both passes of one frame; the recording device's call list is emptied
+    // every few frames so that it does not grow without bound.
+    template<class Body> void Frame(int32_t layoutType, Body&& body)
+    {
+        labels.Pass(kEventLayout, layoutType, body);
+        labels.Pass(kEventRepaint, layoutType, body);
+        if (++framesSinceClear == 8)
+        {
+            device.ClearCalls();
+            framesSinceClear = 0;
+        }
+    }
+
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope{&device};
+    BenchFont owned{ReadBenchFontFile(ORVEX_DEJAVU_SANS), 16};
+    ::Texture2D* texture = owned.texture;
+    Font* font = owned.font;
+    std::vector<::Shader*> shaders;
+    std::vector<::Material*> materials;
+    Labels labels;
+    int framesSinceClear = 0;
+
+    // The mesh draws one frame of the body makes, reported with the row so
+    // that a row whose labels stopped reaching the device shows it.
+    template<class Body> double MeshDrawsPerFrame(int32_t layoutType, Body&& body)
+    {
+        device.ClearCalls();
+        labels.Pass(kEventLayout, layoutType, body);
+        labels.Pass(kEventRepaint, layoutType, body);
+        double draws = 0.0;
+        for (const RecordingGfxDevice::Call& call : device.Calls())
+            draws += call.name == "DrawBuffers" ? 1.0 : 0.0;
+        device.ClearCalls();
+        return draws;
+    }
+};
+
+void BM_AutomaticLayoutLabelsDrawn(benchmark::State& state)
+{
+    DrawnLabels drawn;
+    state.counters["mesh_draws_per_frame"] = drawn.MeshDrawsPerFrame(1, [&] { drawn.labels.AutomaticBody(); });
+    for (auto _ : state)
+        drawn.Frame(1, [&] { drawn.labels.AutomaticBody(); });
+    drawn.labels.style->Cleanup();
+}
+BENCHMARK(BM_AutomaticLayoutLabelsDrawn);
+
+void BM_ExplicitRectLabelsDrawn(benchmark::State& state)
+{
+    DrawnLabels drawn;
+    state.counters["mesh_draws_per_frame"] = drawn.MeshDrawsPerFrame(0, [&] { drawn.labels.ExplicitBody(); });
+    for (auto _ : state)
+        drawn.Frame(0, [&] { drawn.labels.ExplicitBody(); });
+    drawn.labels.style->Cleanup();
+}
+BENCHMARK(BM_ExplicitRectLabelsDrawn);
+
 void BM_SliderDragEvent(benchmark::State& state)
 {
     Ref<OrvexEngine::GUIStyle> track = zembla::New<OrvexEngine::GUIStyle>();
@@ -183,6 +343,9 @@ BENCHMARK(BM_SliderDragEvent);
 
 int main(int argc, char** argv)
 {
+    MemoryManagerThreadInitialize();
+    ExecuteInitializations();
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     benchmark::Initialize(&argc, argv);

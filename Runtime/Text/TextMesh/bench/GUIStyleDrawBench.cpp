@@ -20,6 +20,7 @@
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
 #include "Runtime/Text/TextMesh/GUIStyleDeviceDrawing.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Text/bench/BenchFont.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ShaderFixtureWriter.h"
@@ -32,25 +33,6 @@ struct LabelFixture
 {
     LabelFixture()
     {
-        std::vector<char> data;
-        if (FILE* file = std::fopen(ORVEX_DEJAVU_SANS, "rb"))
-        {
-            char buffer[65536];
-            size_t read;
-            while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-                data.insert(data.end(), buffer, buffer + read);
-            std::fclose(file);
-        }
-        GetGraphicsCaps().maxTextureSize = 4096;
-        texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        font = static_cast<Font*>(ProduceObject(Font::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        font->SetName("DejaVu");
-        font->SetConvertCase(Font::kDynamicConvertCase);
-        font->SetFontSize(16);
-        font->GetFontNames().emplace_back("DejaVu Sans");
-        font->GetFontData().assign(data.begin(), data.end());
-        font->SetTexture(PPtr<Texture>(texture));
-        font->AwakeAfterLoad(0);
         for (bool text : {false, true})
         {
             shaders.push_back(ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text))));
@@ -79,14 +61,13 @@ struct LabelFixture
             DestroyObjectImmediate(material, 0);
         for (Shader* shader : shaders)
             DestroyObjectImmediate(shader, 0);
-        DestroyAndFreeObject(font);
-        DestroyAndFreeObject(texture);
     }
 
     RecordingGfxDevice device;
     ScopedGfxDevice scope{&device};
-    Texture2D* texture = nullptr;
-    Font* font = nullptr;
+    BenchFont owned{ReadBenchFontFile(ORVEX_DEJAVU_SANS), 16};
+    ::Texture2D* texture = owned.texture;
+    Font* font = owned.font;
     std::vector<Shader*> shaders;
     std::vector<Material*> materials;
     GUIStyle style;
