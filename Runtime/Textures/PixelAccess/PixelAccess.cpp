@@ -453,6 +453,54 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
 
 namespace
 {
+// Rows of the four-byte formats, with each channel at its place in the texel,
+// converted with the single-texel arithmetic, without the per-texel format
+// switch.
+template <int R, int G, int B, int A>
+void ReadByteRow(const uint8_t* row, int count, ColorRGBAf* to)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const uint8_t* p = row + i * 4;
+        to[i] = ColorRGBAf(p[R] / 255.0f, p[G] / 255.0f, p[B] / 255.0f, p[A] / 255.0f);
+    }
+}
+
+template <int R, int G, int B, int A>
+void WriteByteRow(uint8_t* row, int count, const ColorRGBAf* from)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        uint8_t* p = row + i * 4;
+        p[R] = ToByte(from[i].r);
+        p[G] = ToByte(from[i].g);
+        p[B] = ToByte(from[i].b);
+        p[A] = ToByte(from[i].a);
+    }
+}
+
+// False for a format without a row converter.
+bool ReadByteRowOf(TextureFormat format, const uint8_t* row, int count, ColorRGBAf* to)
+{
+    switch (format)
+    {
+        case kTexFormatRGBA32: ReadByteRow<0, 1, 2, 3>(row, count, to); return true;
+        case kTexFormatARGB32: ReadByteRow<1, 2, 3, 0>(row, count, to); return true;
+        case kTexFormatBGRA32: ReadByteRow<2, 1, 0, 3>(row, count, to); return true;
+        default: return false;
+    }
+}
+
+bool WriteByteRowOf(TextureFormat format, uint8_t* row, int count, const ColorRGBAf* from)
+{
+    switch (format)
+    {
+        case kTexFormatRGBA32: WriteByteRow<0, 1, 2, 3>(row, count, from); return true;
+        case kTexFormatARGB32: WriteByteRow<1, 2, 3, 0>(row, count, from); return true;
+        default: return false;
+    }
+}
+
 bool CheckBlockRectangle(int width, int height, int x, int y, int blockWidth, int blockHeight)
 {
     if (blockWidth <= 0 || blockHeight <= 0)
@@ -540,8 +588,11 @@ bool GetImageBlock(const uint8_t* data, int width, int height, TextureFormat for
     for (int j = 0; j < blockHeight; ++j)
     {
         const uint8_t* row = data + static_cast<size_t>(y + j) * rowBytes + static_cast<size_t>(x) * bpp;
+        ColorRGBAf* to = out + static_cast<size_t>(j) * blockWidth;
+        if (ReadByteRowOf(format, row, blockWidth, to))
+            continue;
         for (int i = 0; i < blockWidth; ++i)
-            out[j * blockWidth + i] = GetPixelColor(row + i * bpp, format);
+            to[i] = GetPixelColor(row + i * bpp, format);
     }
     return true;
 }
@@ -632,6 +683,8 @@ bool SetImageBlock(uint8_t* data, int width, int height, TextureFormat format, i
     for (int j = 0; j < blockHeight; ++j)
     {
         uint8_t* row = data + static_cast<size_t>(y + j) * rowBytes + static_cast<size_t>(x) * bpp;
+        if (WriteByteRowOf(format, row, blockWidth, colors + static_cast<size_t>(j) * blockWidth))
+            continue;
         for (int i = 0; i < blockWidth; ++i)
         {
             const ColorRGBAf& c = colors[j * blockWidth + i];

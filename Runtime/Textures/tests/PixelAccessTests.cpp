@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -210,4 +211,39 @@ TEST(PixelAccessTests, DecodeValues)
     EXPECT_FLOAT_EQ(out[0], 1.0f);
     GetTextureDecodeValuesForIntensity(0, true, 2.0f, out);
     EXPECT_NEAR(out[0], 4.594794f, 1e-5f);
+}
+
+TEST(PixelAccessTests, BlockRowsOfFourByteFormatsMatchSingleTexels)
+{
+    // Out-of-range, NaN and rounding values, in a sub-rectangle of a 4 x 3
+    // image so that the row stride and offset matter.
+    const std::vector<ColorRGBAf> colors = {
+        ColorRGBAf(-0.5f, 1.5f, 0.5f, 0.25f), ColorRGBAf(std::nanf(""), 0.0f, 1.0f, 0.998f),
+        ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f),   ColorRGBAf(1.0f, 0.00196f, 0.00197f, 0.0f),
+    };
+    for (TextureFormat format : {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatBGRA32})
+    {
+        SCOPED_TRACE(format);
+        std::vector<uint8_t> pixels(4 * 3 * 4);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 37);
+        std::vector<uint8_t> expected = pixels;
+        if (format != kTexFormatBGRA32) // not writable
+        {
+            EXPECT_TRUE(SetImageBlock(pixels.data(), 4, 3, format, 1, 1, 2, 2, 4, colors.data()));
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i)
+                    SetPixelColor(&expected[((1 + j) * 4 + 1 + i) * 4], colors[j * 2 + i], format);
+            EXPECT_EQ(expected, pixels);
+        }
+        ColorRGBAf read[6];
+        EXPECT_TRUE(GetImageBlock(pixels.data(), 4, 3, format, 1, 0, 3, 2, read));
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 3; ++i)
+            {
+                const ColorRGBAf one = GetPixelColor(&pixels[(j * 4 + 1 + i) * 4], format);
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(one[c], read[j * 3 + i][c]);
+            }
+    }
 }
