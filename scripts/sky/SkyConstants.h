@@ -41,6 +41,19 @@ inline constexpr std::u16string_view kInfoKeyFirstTime = u"rise";
 inline constexpr std::u16string_view kInfoKeySecondTime = u"set";
 inline constexpr std::u16string_view kInfoKeyList = u"items";
 
+// The web-fed extras: the remote images' address, the material slots they
+// fill, their log lines, the XML check's failure line and the web probe. The
+// probe's address is a path under the service root; kGaugeErrorLogPrefix is
+// shared with the gauge data view.
+inline constexpr std::u16string_view kDefaultImageUrl = u"https://images.orvex3d.com/sky/tonight.jpg";
+inline constexpr std::u16string_view kImageTextureProperty = u"_BlendTex";
+inline constexpr std::u16string_view kProgressShaderProperty = u"_Progress";
+inline constexpr std::u16string_view kNoInternetLog = u"No internet connection: the image is not loaded";
+inline constexpr std::u16string_view kXmlCheckErrorLog = u"The XML check request failed";
+inline constexpr std::u16string_view kProbeLogPrefix = u"Web probe started on ";
+inline constexpr std::u16string_view kProbeAddress = u"/sky/probe";
+inline constexpr std::u16string_view kGaugeErrorLogPrefix = u"Gauge data request failed: ";
+
 // Global shader colours: one the star field also sets, and the show and fade
 // tints the path view sets again.
 inline constexpr std::u16string_view kGlobalColourA = u"_GlobalColourA";

@@ -1,0 +1,250 @@
+#include "Platform/iOS/Foundation/MainQueue.h"
+#include "Platform/iOS/UIKit/Device.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/Texture/Texture.h"
+#include "Runtime/Textures/tests/ImageFixtures.h"
+#include "Testing/LogCapture.h"
+#include "Testing/LoopbackHttpServer.h"
+#include "Testing/SkyServiceReplies.h"
+#include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Renderer.h"
+#include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/sky/RemoteImages.h"
+#include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/SkyServices.h"
+#include "scripts/sky/WebProbe.h"
+#include "scripts/sky/tests/SkyTestScene.h"
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using zembla::Ref;
+using zembla::String;
+
+std::string Utf8(std::u16string_view text) { return String::FromUtf16(text)->ToUtf8(); }
+Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
+
+const char* const kPlainShader = R"(Shader "Plain" {
+    Properties { _MainTex ("Base", 2D) = "white" {} _BlendTex ("Blend", 2D) = "white" {} _Progress ("Progress", Float) = 0 }
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+
+// A 2 x 2 PNG reply.
+LoopbackHttpResponse PngReply()
+{
+    const std::vector<std::vector<uint8_t>> rows = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}};
+    const std::vector<uint8_t> png = image_fixtures::WritePng(2, 2, rows, image_fixtures::PngOptions());
+    return sky_replies::Ok(std::string(png.begin(), png.end()));
+}
+
+// The textures, materials and shaders that exist now: assets, which outlive
+// the scene, so a test destroys those it made.
+std::set<::Object*> LiveAssets()
+{
+    std::set<::Object*> assets;
+    for (int classID : {::Texture::kClassID, ::Material::kClassID, ::Shader::kClassID})
+    {
+        dynamic_array<::Object*> objects(kMemTempAlloc);
+        FindObjectsOfClassID(classID, objects, false);
+        assets.insert(objects.begin(), objects.end());
+    }
+    return assets;
+}
+
+LoopbackHttpResponse NotFound()
+{
+    LoopbackHttpResponse response;
+    response.status = 404;
+    response.body = "missing";
+    return response;
+}
+
+// The web-fed components on the script world against the loopback server,
+// with the device reachable through Wi-Fi unless a test says otherwise.
+class WebExtrasTest : public sky_test::SkyWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        m_AssetsBefore = LiveAssets();
+        SkyWorldTest::SetUp();
+        ASSERT_TRUE(m_Server.Start());
+        const std::string root = m_Server.Url("");
+        app_scripts::SetSkyServiceRoot(std::u16string(root.begin(), root.end()));
+        ios::SetReachability(ios::Reachability::kWiFi);
+        m_Material = zembla::New<OrvexEngine::Material>(String::FromUtf8(kPlainShader).Get());
+    }
+
+    void TearDown() override
+    {
+        m_Server.Stop();
+        app_scripts::SetSkyServiceRoot(app_scripts::kDefaultSkyServiceRoot);
+        ios::SetReachability(ios::Reachability::kWiFi);
+        m_Material = nullptr;
+        SkyWorldTest::TearDown();
+        for (::Object* asset : LiveAssets())
+            if (m_AssetsBefore.count(asset) == 0)
+                DestroyObjectImmediate(asset, 0);
+    }
+
+    Ref<String> Url(const std::string& path) const
+    {
+        const std::string url = m_Server.Url(path);
+        return String::FromUtf8(url.c_str());
+    }
+
+    // Frames until done answers true; false after 20 s of real time.
+    bool StepUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            World().Step();
+            ios::RunMainLoopOnce(0.001);
+        }
+        return true;
+    }
+
+    LoopbackHttpServer m_Server;
+    Ref<OrvexEngine::Material> m_Material;
+    std::set<::Object*> m_AssetsBefore;
+};
+} // namespace
+
+TEST_F(WebExtrasTest, WithoutANetworkTheBlendLogsOnceAndLeavesTheMaterial)
+{
+    ios::SetReachability(ios::Reachability::kNone);
+    m_Server.Serve("/image.png", PngReply());
+    auto* blend = World().AddScript<app_scripts::RemoteBlendTexture>(World().NewObject("Blend"));
+    blend->material = m_Material;
+    blend->imageUrl = Url("/image.png");
+    LogCapture log;
+    World().StepSeconds(3.0);
+    EXPECT_EQ(1, log.Count(Utf8(app_scripts::kNoInternetLog).c_str()));
+    EXPECT_EQ(0u, m_Server.RequestCount("/image.png"));
+    EXPECT_TRUE(m_Material->GetTexture(Text(app_scripts::kImageTextureProperty)).IsNull() ||
+                m_Material->GetTexture(Text(app_scripts::kImageTextureProperty))->get_width() != 2);
+    EXPECT_EQ(0.0f, m_Material->GetFloat(Text(app_scripts::kProgressShaderProperty)));
+}
+
+TEST_F(WebExtrasTest, TheImageLandsBeforeTheBlendWhichRisesForTwoSeconds)
+{
+    m_Server.Serve("/image.png", PngReply());
+    auto* blend = World().AddScript<app_scripts::RemoteBlendTexture>(World().NewObject("Blend"));
+    blend->material = m_Material;
+    blend->imageUrl = Url("/image.png");
+    const Ref<String> slot = Text(app_scripts::kImageTextureProperty);
+    const Ref<String> progress = Text(app_scripts::kProgressShaderProperty);
+    const auto landed = [&] {
+        const Ref<OrvexEngine::Texture> texture = m_Material->GetTexture(slot);
+        return !texture.IsNull() && texture->get_width() == 2;
+    };
+    ASSERT_TRUE(StepUntil(landed));
+    EXPECT_EQ(0.0f, m_Material->GetFloat(progress)) << "the blend waits half a second after the image";
+
+    // The first frame that sets a value, then one value per frame.
+    ASSERT_TRUE(StepUntil([&] { return m_Material->GetFloat(progress) > 0.0f; }));
+    std::vector<float> values = {m_Material->GetFloat(progress)};
+    for (int frame = 0; frame < 200 && values.back() < 1.0f; ++frame)
+    {
+        World().Step();
+        values.push_back(m_Material->GetFloat(progress));
+    }
+    const float step = static_cast<float>(World().FrameSeconds()) * 0.5f;
+    EXPECT_NEAR(step, values[0], 1e-6f);
+    EXPECT_NEAR(step, values[1] - values[0], 1e-5f);
+    EXPECT_TRUE(values.size() == 120 || values.size() == 121) << values.size() << " frames";
+    EXPECT_GE(values.back(), 1.0f);
+    EXPECT_LT(values.back(), 1.0f + step);
+    World().Step(5);
+    EXPECT_EQ(values.back(), m_Material->GetFloat(progress)) << "the first value at or above 1 is the last";
+}
+
+TEST_F(WebExtrasTest, TheRemoteTextureGoesOnTheRenderersOwnMaterial)
+{
+    m_Server.Serve("/image.png", PngReply());
+    OrvexEngine::GameObject* object = World().NewObject("Poster");
+    OrvexEngine::MeshRenderer* renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
+    renderer->set_sharedMaterial(m_Material);
+    auto* remote = World().AddScript<app_scripts::RemoteTexture>(object);
+    EXPECT_EQ(Utf8(app_scripts::kDefaultImageUrl), remote->imageUrl->ToUtf8());
+    remote->imageUrl = Url("/image.png");
+    const auto landed = [&] {
+        const Ref<OrvexEngine::Texture> texture = renderer->get_sharedMaterial()->get_mainTexture();
+        return !texture.IsNull() && texture->get_width() == 2;
+    };
+    ASSERT_TRUE(StepUntil(landed));
+    EXPECT_NE(m_Material.Get(), renderer->get_sharedMaterial().Get()) << "an instance of its own";
+}
+
+TEST_F(WebExtrasTest, TheXmlCheckRecordsWhetherTheReplyIsADocument)
+{
+    m_Server.Serve("/good.xml", sky_replies::Ok("<sky><star name=\"Vega\"/></sky>"));
+    m_Server.Serve("/bad.xml", sky_replies::Ok("<sky><star></sky>"));
+    m_Server.Serve("/missing.xml", NotFound());
+    auto* check = World().AddScript<app_scripts::XmlCheck>(World().NewObject("Xml"));
+    World().Step();
+    EXPECT_EQ(check, app_scripts::XmlCheck::instance.Get());
+
+    struct Case
+    {
+        const char* path;
+        const char* status; // nullptr: left as it was
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"/bad.xml", "status", nullptr},
+        {"/good.xml", "", "XmlDocument"},
+        {"/missing.xml", nullptr, "The XML check request failed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        check->status = String::FromUtf8("before");
+        LogCapture log;
+        const size_t before = log.Messages().size();
+        check->StartCoroutine(check->CheckXml(Url(c.path)));
+        ASSERT_TRUE(StepUntil([&] { return log.Messages().size() > before; }));
+        World().Step();
+        EXPECT_EQ(c.status != nullptr ? c.status : "before", check->status->ToUtf8());
+        if (c.logged != nullptr)
+            EXPECT_EQ(1, log.Count(c.logged));
+        else
+            EXPECT_EQ(0, log.Count("XmlDocument")) << "the parse error's message, not a document";
+    }
+}
+
+TEST_F(WebExtrasTest, TheProbeLogsItsObjectThenTheReplyOrTheError)
+{
+    for (bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails ? "failing" : "answering");
+        m_Server.Serve(Utf8(app_scripts::kProbeAddress), fails ? NotFound() : sky_replies::Ok("probe ok"));
+        LogCapture log;
+        World().AddScript<app_scripts::WebProbe>(World().NewObject(fails ? "ProbeB" : "ProbeA"));
+        const std::string end = fails ? Utf8(app_scripts::kGaugeErrorLogPrefix) : std::string("probe ok");
+        ASSERT_TRUE(StepUntil([&] { return log.Count(end.c_str()) > 0; }));
+        EXPECT_EQ(1, log.Count((Utf8(app_scripts::kProbeLogPrefix) + (fails ? "ProbeB" : "ProbeA")).c_str()));
+        EXPECT_EQ(1, log.Count(end.c_str()));
+        EXPECT_EQ(fails ? 0 : 1, log.Count("probe ok"));
+    }
+}
+
+TEST_F(WebExtrasTest, ThePlainComponentsAttachAndDoNothing)
+{
+    LogCapture log;
+    OrvexEngine::GameObject* object = World().NewObject("Plain");
+    EXPECT_NE(nullptr, World().AddScript<app_scripts::PlainComponentA>(object));
+    EXPECT_NE(nullptr, World().AddScript<app_scripts::PlainComponentB>(object));
+    World().Step(3);
+    EXPECT_TRUE(log.Messages().empty());
+}
