@@ -42,9 +42,9 @@ inline constexpr std::u16string_view kInfoKeySecondTime = u"set";
 inline constexpr std::u16string_view kInfoKeyList = u"items";
 
 // The web-fed extras: the remote images' address, the material slots they
-// fill, their log lines, the XML check's failure line and the web probe. The
-// probe's address is a path under the service root; kGaugeErrorLogPrefix is
-// shared with the gauge data view.
+// fill, their log lines, the XML check's failure line, the web probe and the
+// gauge data view. The probe's address is a path under the service root;
+// kGaugeErrorLogPrefix is shared by the probe and the gauge.
 inline constexpr std::u16string_view kDefaultImageUrl = u"https://images.orvex3d.com/sky/tonight.jpg";
 inline constexpr std::u16string_view kImageTextureProperty = u"_BlendTex";
 inline constexpr std::u16string_view kProgressShaderProperty = u"_Progress";
@@ -53,6 +53,14 @@ inline constexpr std::u16string_view kXmlCheckErrorLog = u"The XML check request
 inline constexpr std::u16string_view kProbeLogPrefix = u"Web probe started on ";
 inline constexpr std::u16string_view kProbeAddress = u"/sky/probe";
 inline constexpr std::u16string_view kGaugeErrorLogPrefix = u"Gauge data request failed: ";
+// The gauge data view: its table (a path under the service root), its log
+// line before an entry's value and mode, its two mode texts and the suffix of
+// its value text.
+inline constexpr std::u16string_view kGaugeDataUrl = u"/sky/gauge.txt";
+inline constexpr std::u16string_view kGaugeLogPrefix = u"Gauge entry: ";
+inline constexpr std::u16string_view kGaugeModeTextA = u"Rising";
+inline constexpr std::u16string_view kGaugeModeTextB = u"Setting";
+inline constexpr std::u16string_view kGaugeValueSuffix = u"%";
 
 // Global shader colours: one the star field also sets, and the show and fade
 // tints the path view sets again.

@@ -12,13 +12,17 @@
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/sky/GaugeDataView.h"
 #include "scripts/sky/RemoteImages.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
+#include "scripts/sky/TimeKeeper.h"
 #include "scripts/sky/WebProbe.h"
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -247,4 +251,172 @@ TEST_F(WebExtrasTest, ThePlainComponentsAttachAndDoNothing)
     EXPECT_NE(nullptr, World().AddScript<app_scripts::PlainComponentB>(object));
     World().Step(3);
     EXPECT_TRUE(log.Messages().empty());
+}
+
+namespace
+{
+// A record of the gauge table: value, mode and the two tilts.
+struct GaugeRecord
+{
+    float value;
+    int mode;
+    float tiltX;
+    float tiltY;
+};
+
+// The table's text: the records, each ended by the field separator, then the
+// header section (left out when header is false).
+std::string GaugeTable(const std::vector<GaugeRecord>& records, bool header = true)
+{
+    std::string text;
+    for (const GaugeRecord& r : records)
+    {
+        char line[128];
+        std::snprintf(line, sizeof(line), "2016-11-02 10:00:00;%g;%d;%g;%g|\r", r.value, r.mode, r.tiltX, r.tiltY);
+        text += line;
+    }
+    if (header)
+        text += "=north;east;south;west";
+    return text;
+}
+
+// The gauge with its needle, tilted object and two kit texts, and a clock
+// whose own start-up stays off.
+class GaugeDataViewTest : public WebExtrasTest
+{
+protected:
+    void SetUp() override
+    {
+        WebExtrasTest::SetUp();
+        auto* clock = World().AddScript<app_scripts::TimeKeeper>(World().NewObject("Clock"));
+        clock->set_enabled(false);
+        m_Needle = World().NewObject("Needle")->get_transform();
+        m_Tilted = World().NewObject("Tilted")->get_transform();
+        m_Value = sky_test::NewKitText(World(), "Value");
+        m_Mode = sky_test::NewKitText(World(), "Mode");
+        m_Mode->set_text(String::FromUtf8("unset"));
+    }
+
+    // A gauge started on the table; false when neither dataReady nor a log
+    // line with the end text came within 20 s.
+    app_scripts::GaugeDataView* Load(const LoopbackHttpResponse& reply, const LogCapture& log,
+                                     const char* endText)
+    {
+        m_Server.Serve(Utf8(app_scripts::kGaugeDataUrl), reply);
+        auto* gauge = World().AddScript<app_scripts::GaugeDataView>(World().NewObject("Gauge"));
+        gauge->needle = m_Needle;
+        gauge->tiltObject = m_Tilted;
+        gauge->valueText = m_Value;
+        gauge->modeText = m_Mode;
+        const bool ended = StepUntil([&] { return gauge->dataReady || log.Count(endText) > 0; });
+        return ended ? gauge : nullptr;
+    }
+
+    OrvexEngine::Transform* m_Needle = nullptr;
+    OrvexEngine::Transform* m_Tilted = nullptr;
+    sky_test::RowText* m_Value = nullptr;
+    sky_test::RowText* m_Mode = nullptr;
+};
+
+float Degrees(float angle) { return std::fmod(angle + 360.0f, 360.0f); }
+} // namespace
+
+TEST_F(GaugeDataViewTest, RemapClampsAndMapsLinearly)
+{
+    auto* gauge = World().AddScript<app_scripts::GaugeDataView>(World().NewObject("Gauge"));
+    gauge->set_enabled(false);
+    struct Case
+    {
+        float outStart, value, expected;
+    };
+    const Case cases[] = {
+        {0.0f, 50.0f, 90.0f},   {360.0f, 50.0f, 270.0f}, {0.0f, 0.0f, 0.0f},         {360.0f, 0.0f, 360.0f},
+        {0.0f, 100.0f, 180.0f}, {360.0f, 100.0f, 180.0f}, {0.0f, 150.0f, 180.0f},    {360.0f, 150.0f, 180.0f},
+        {0.0f, -5.0f, 0.0f},    {0.0f, std::nanf(""), 0.0f}, {360.0f, std::nanf(""), 360.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, gauge->Remap(c.outStart, 180.0f, 0.0f, 100.0f, c.value)) << c.outStart << " " << c.value;
+}
+
+TEST_F(GaugeDataViewTest, TheMiddleEntryIsShownAfterLoading)
+{
+    struct Case
+    {
+        int records;
+        int shown;
+    };
+    for (const Case& c : {Case{5, 2}, Case{4, 2}, Case{1, 0}})
+    {
+        SCOPED_TRACE(c.records);
+        std::vector<GaugeRecord> records;
+        for (int i = 0; i < c.records; ++i)
+            records.push_back({10.0f * static_cast<float>(i + 1), i % 2 == 0 ? 0 : 2, 0.0f, 0.0f});
+        LogCapture log;
+        app_scripts::GaugeDataView* gauge = Load(sky_replies::Ok(GaugeTable(records)), log, "never");
+        ASSERT_NE(nullptr, gauge);
+        EXPECT_EQ(c.records, gauge->entryLines->Length());
+        EXPECT_EQ(c.shown, gauge->currentIndex);
+        const GaugeRecord& shown = records[static_cast<size_t>(c.shown)];
+        char line[64];
+        std::snprintf(line, sizeof(line), "Gauge entry: %g;%d", shown.value, shown.mode);
+        EXPECT_EQ(1, log.Count(line));
+        EXPECT_EQ(1, log.Count("Gauge entry: "));
+        EXPECT_EQ("west", gauge->headerText3->ToUtf8());
+        EXPECT_EQ(1478080800, (*gauge->entryTimes)[0]) << "2016-11-02 10:00:00 UTC";
+        OrvexEngine::Object::DestroyImmediate(gauge->get_gameObject());
+    }
+}
+
+TEST_F(GaugeDataViewTest, AnEntryTurnsTheNeedleTiltsTheObjectAndWritesBothTexts)
+{
+    LogCapture log;
+    app_scripts::GaugeDataView* gauge =
+        Load(sky_replies::Ok(GaugeTable({{50.0f, 0, 0.5f, -1.0f}, {50.0f, 2, 0.0f, 0.0f}})), log, "never");
+    ASSERT_NE(nullptr, gauge);
+    // The middle of two entries is the second.
+    EXPECT_NEAR(270.0f, Degrees(m_Needle->get_localEulerAngles().y), 1e-3f);
+    EXPECT_EQ("Setting", m_Mode->get_text()->ToUtf8());
+    EXPECT_EQ("50%", m_Value->get_text()->ToUtf8());
+    gauge->ShowEntry(0);
+    EXPECT_NEAR(90.0f, Degrees(m_Needle->get_localEulerAngles().y), 1e-3f);
+    EXPECT_EQ("Rising", m_Mode->get_text()->ToUtf8());
+    EXPECT_NEAR(15.0f, Degrees(m_Tilted->get_localEulerAngles().x), 1e-3f);
+    EXPECT_NEAR(330.0f, Degrees(m_Tilted->get_localEulerAngles().y), 1e-3f);
+    EXPECT_EQ(1, log.Count("Gauge entry: 50;0"));
+
+    gauge->ShowEntry(2);
+    EXPECT_EQ("Rising", m_Mode->get_text()->ToUtf8()) << "past the entries nothing changes";
+    gauge->AddDrag(1.5f);
+    gauge->AddDrag(-0.25f);
+    EXPECT_EQ(1.25f, gauge->dragOffset);
+}
+
+TEST_F(GaugeDataViewTest, ATableThatEndsTheLoadShowsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        LoopbackHttpResponse reply;
+        const char* logged;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"no header", sky_replies::Ok(GaugeTable({{50.0f, 0, 0.0f, 0.0f}}, false)), "IndexOutOfRangeException", false},
+        {"no records", sky_replies::Ok(GaugeTable({})), "never", true},
+        {"failed request", NotFound(), "Gauge data request failed: ", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        if (std::string(c.logged).find("Exception") != std::string::npos)
+            log.Expect(c.logged);
+        app_scripts::GaugeDataView* gauge = Load(c.reply, log, c.logged);
+        ASSERT_NE(nullptr, gauge);
+        World().Step();
+        EXPECT_EQ(c.ready, gauge->dataReady);
+        EXPECT_EQ("unset", m_Mode->get_text()->ToUtf8());
+        EXPECT_EQ(0, log.Count("Gauge entry: "));
+        OrvexEngine::Object::DestroyImmediate(gauge->get_gameObject());
+    }
 }
