@@ -42,6 +42,8 @@ Ref<zembla::IEnumerator> GaugeDataView::Start()
         co_return;
     }
     ReadTable(request->get_text());
+    currentIndex = entryLines->Length() / 2;
+    ShowEntry(currentIndex);
     dataReady = true;
 }
 
@@ -74,8 +76,6 @@ void GaugeDataView::ReadTable(Ref<String> reply)
     headerText1 = (*header)[1];
     headerText2 = (*header)[2];
     headerText3 = (*header)[3];
-    currentIndex = entryLines->Length() / 2;
-    ShowEntry(currentIndex);
 }
 
 void GaugeDataView::AddDrag(float step)

@@ -40,7 +40,8 @@ public:
     // linear between.
     virtual float Remap(float outStart, float outEnd, float inStart, float inEnd, float value);
 
-    // Steps 3 to 6 of the load over a reply's text (the same exceptions).
+    // The entries and the header from a reply's text, as the load reads them
+    // (with the same exceptions), before it shows the middle entry.
     void ReadTable(zembla::Ref<zembla::String> reply);
 
     static zembla::Ref<GaugeDataView> instance;

@@ -69,18 +69,25 @@ int64_t LocalOffsetAtUtc(int64_t utcSeconds)
     return local.tm_gmtoff;
 }
 
-// The offset of a local wall-clock time (a time that occurs twice takes the first).
+// The offset of a local wall-clock time (a time that occurs twice takes the
+// first; a time the clocks skip takes the offset before the skip). The zone's
+// offsets a day either side are the candidates: one whose UTC instant reads
+// back as this wall-clock time holds. Only localtime_r is asked, which, unlike
+// mktime, does not look the zone up again on every call.
 int64_t LocalOffsetAtLocal(int64_t localSeconds)
 {
-    const time_t wall = static_cast<time_t>(localSeconds);
-    std::tm fields{};
-    if (gmtime_r(&wall, &fields) == nullptr)
-        return 0;
-    fields.tm_isdst = -1;
-    const time_t utc = mktime(&fields);
-    if (utc == static_cast<time_t>(-1))
-        return 0;
-    return localSeconds - static_cast<int64_t>(utc);
+    constexpr int64_t kDay = 86400;
+    const int64_t before = LocalOffsetAtUtc(localSeconds - kDay);
+    const int64_t after = LocalOffsetAtUtc(localSeconds + kDay);
+    const int64_t utcBefore = localSeconds - before;
+    const int64_t utcAfter = localSeconds - after;
+    const bool beforeHolds = LocalOffsetAtUtc(utcBefore) == before;
+    const bool afterHolds = LocalOffsetAtUtc(utcAfter) == after;
+    if (beforeHolds && afterHolds)
+        return utcBefore <= utcAfter ? before : after;
+    if (afterHolds)
+        return after;
+    return before;
 }
 
 // Ticks of the parts; raises for parts outside their ranges.

@@ -362,7 +362,9 @@ TEST_F(GaugeDataViewTest, TheMiddleEntryIsShownAfterLoading)
         EXPECT_EQ(1, log.Count(line));
         EXPECT_EQ(1, log.Count("Gauge entry: "));
         EXPECT_EQ("west", gauge->headerText3->ToUtf8());
-        EXPECT_EQ(1478080800, (*gauge->entryTimes)[0]) << "2016-11-02 10:00:00 UTC";
+        EXPECT_EQ("2016-11-02 10:00:00", (*gauge->entryDateTexts)[0]->ToUtf8());
+        // 10:00 local time on that day, in whichever zone the test runs.
+        EXPECT_LE(std::abs((*gauge->entryTimes)[0] - 1478080800), 14 * 3600);
         OrvexEngine::Object::DestroyImmediate(gauge->get_gameObject());
     }
 }
