@@ -114,3 +114,28 @@ TEST(DateTime, LocalTimesFollowTheZoneAndItsSummerTime)
     EXPECT_EQ(summer.ToUniversalTime().get_Kind(), DateTimeKind::Utc);
     EXPECT_EQ(summer.ToUniversalTime().ToUniversalTime().get_Ticks(), summer.ToUniversalTime().get_Ticks());
 }
+
+TEST(DateTime, WallClockTimesAroundTheSummerTimeChangesTakeTheEarlierOffset)
+{
+    // Paris skips 02:00-03:00 on 2021-03-28 and repeats 02:00-03:00 on
+    // 2021-10-31: a skipped time keeps the winter offset, a repeated one the
+    // first (summer) offset.
+    ScopedTimeZone paris("Europe/Paris");
+    struct Case
+    {
+        int32_t month, day, hour, minute;
+        int64_t offsetHours;
+    };
+    const Case cases[] = {
+        {3, 28, 1, 59, 1}, {3, 28, 2, 30, 1}, {3, 28, 3, 0, 2},
+        {10, 31, 1, 59, 2}, {10, 31, 2, 30, 2}, {10, 31, 3, 0, 1},
+    };
+    const int64_t hour = 3600 * DateTime::kTicksPerSecond;
+    for (const Case& c : cases)
+    {
+        DateTime local;
+        local.Ctor(2021, c.month, c.day, c.hour, c.minute, 0, DateTimeKind::Local);
+        EXPECT_EQ(c.offsetHours * hour, local.get_Ticks() - local.ToUniversalTime().get_Ticks())
+            << c.month << "-" << c.day << " " << c.hour << ":" << c.minute;
+    }
+}
