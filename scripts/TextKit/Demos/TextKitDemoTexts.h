@@ -16,5 +16,4 @@ constexpr const char* kDemoCameraTargetName = "Camera Target";
 // count.
 constexpr const char* kDemoSummaryLabels[7] = {"Characters: ", "  Words: ", "  Spaces: ", "  Sprites: ",
                                                "  Links: ",      "  Lines: ", "  Pages: "};
-
 } // namespace text_kit

@@ -206,6 +206,32 @@ TEST_F(OrbitCameraTest, WithTheStartUpTargetDestroyedLateUpdateOnlyReadsInput)
     EXPECT_EQ(before.z, after.z);
 }
 
+TEST_F(OrbitCameraTest, OneFingerTurnsAndTwoFingersPinchWithoutShift)
+{
+    GetInputManager().SetSimulateMouseWithTouches(false);
+    m_Camera->m_orbit = 10.0f;
+    m_Camera->m_elevation = 30.0f;
+    m_World->TouchesBegan({{1, 100.0f, 100.0f}});
+    m_World->Step();
+    m_World->TouchesMoved({{1, 150.0f, 80.0f}});
+    m_World->Step();
+    EXPECT_NEAR(15.0f, m_Camera->m_orbit, 1e-4f) << "0.1 degree per pixel";
+    EXPECT_NEAR(32.0f, m_Camera->m_elevation, 1e-4f) << "a drag down raises the camera";
+    m_World->TouchesEnded({1});
+    m_World->Step();
+
+    // Fingers 100 pixels apart spread to 140: the distance shrinks by a quarter
+    // of the 40.
+    m_Camera->m_followDistance = 30.0f;
+    m_World->TouchesBegan({{2, 100.0f, 200.0f}, {3, 200.0f, 200.0f}});
+    m_World->Step();
+    m_World->TouchesMoved({{2, 80.0f, 200.0f}, {3, 220.0f, 200.0f}});
+    m_World->Step();
+    EXPECT_NEAR(20.0f, m_Camera->m_followDistance, 1e-3f);
+    m_World->TouchesEnded({2, 3});
+    m_World->Step();
+}
+
 TEST_F(OrbitCameraTest, WithoutSmoothingTheCameraSitsOnTheOrbitAndLooksAtTheTarget)
 {
     m_Camera->m_smoothMovement = false;
