@@ -178,6 +178,18 @@ TEST_F(GizmoDebuggerTest, TheCharacterAtTheVisibleLimitHasNoBoxButJoinsItsWordsB
     }
 }
 
+TEST_F(GizmoDebuggerTest, TheLineAtTheVisibleLineLimitKeepsItsLineBoxButNotItsCharacterBoxes)
+{
+    Lay("ab\ncd\nef");
+    ASSERT_EQ(3, m_Text->get_layoutInfo()->lineCount);
+    m_Text->m_visibleLineLimit = 1;
+    Draw(true, false, false, false, false);
+    EXPECT_EQ(3u, Quads(Color::get_yellow()).size() + Quads(Color::get_grey()).size())
+        << "a, b and the line feed of line 0";
+    Draw(false, true, false, true, false);
+    EXPECT_EQ(2u + 2u, Quads(Color::get_green()).size()) << "words and lines 0 and 1; line 2 is past the limit";
+}
+
 TEST_F(GizmoDebuggerTest, AWrappedWordDrawsOneBoxPerLine)
 {
     m_Text->m_areaWidth = 30.0f;

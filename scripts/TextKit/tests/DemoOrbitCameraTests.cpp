@@ -29,6 +29,7 @@ constexpr uint16_t kMainCameraTag = 5;
 constexpr int kLeftShift = 304;
 constexpr int kLeftMouse = 323;
 constexpr int kRightMouse = 324;
+constexpr int kMiddleMouse = 325;
 
 // A screen of the world's size, so that the camera's rays go through it.
 class TestScreen : public ScreenManager
@@ -74,7 +75,7 @@ protected:
     static void ClearInput()
     {
         InputManager& input = GetInputManager();
-        for (int key : {kLeftShift, kLeftMouse, kRightMouse, 105})
+        for (int key : {kLeftShift, kLeftMouse, kRightMouse, kMiddleMouse, 105})
             input.SetKeyState(key, false);
         input.InputEndFrame();
         for (InputAxis& axis : input.GetAxes())
@@ -189,6 +190,32 @@ TEST_F(OrbitCameraTest, ClickingAnObjectOnADemoLayerMakesItTheTargetAndTheCurren
     GetInputManager().SetMousePosition(Vector2f(1.0f, 1.0f));
     m_Camera->ReadInput();
     EXPECT_FLOAT_EQ(45.0f, m_Camera->m_orbit);
+}
+
+TEST_F(OrbitCameraTest, TheMiddleButtonPansAFreeTargetThatTakesOverFromAPickedOne)
+{
+    GameObject* box = m_World->NewObject("Box");
+    box->get_transform()->set_position(Vector3(4, 5, 6));
+    m_Camera->m_target = box->get_transform();
+    m_Camera->get_transform()->set_rotation(OrvexEngine::Quaternion::Euler(0, 90, 0));
+    m_Camera->m_smoothMovement = true;
+    GetInputManager().SetKeyState(kLeftShift, true);
+    GetInputManager().SetKeyState(kMiddleMouse, true);
+    SetAxis(text_kit::kDemoHorizontalAxis, 2.0f);
+    m_Camera->ReadInput();
+    ASSERT_EQ(m_Camera->m_dummyTarget.Get(), m_Camera->m_target.Get());
+    // Facing +x, the camera's right is -z: the target moves the other way.
+    const Vector3 moved = m_Camera->m_target->get_position();
+    EXPECT_NEAR(4.0f, moved.x, 1e-4f);
+    EXPECT_NEAR(5.0f, moved.y, 1e-4f);
+    EXPECT_NEAR(8.0f, moved.z, 1e-4f);
+    EXPECT_FALSE(m_Camera->m_smoothMovement);
+    EXPECT_TRUE(m_Camera->m_savedSmoothMovement);
+    EXPECT_FLOAT_EQ(4.0f, box->get_transform()->get_position().x) << "the picked object stays";
+
+    m_Camera->ReadInput(); // the free target is the target now: it only moves on
+    EXPECT_NEAR(10.0f, m_Camera->m_target->get_position().z, 1e-4f);
+    EXPECT_TRUE(m_Camera->m_savedSmoothMovement);
 }
 
 TEST_F(OrbitCameraTest, WithTheStartUpTargetDestroyedLateUpdateOnlyReadsInput)
