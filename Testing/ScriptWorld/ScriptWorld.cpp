@@ -198,6 +198,7 @@ void ScriptWorld::Restore()
     }
 
     SetApplicationIsEditorForTests(false);
+    SetApplicationPlaying(true);
     ios::SetHardwareModel("");
     s_FedGeneration = kNoGeneration;
     SetHeadingUpdatesEnabled(false);
@@ -355,6 +356,11 @@ void ScriptWorld::SetDeviceGeneration(int generation)
 void ScriptWorld::SetEditor(bool editor)
 {
     SetApplicationIsEditorForTests(editor);
+}
+
+void ScriptWorld::SetPlaying(bool playing)
+{
+    SetApplicationPlaying(playing);
 }
 
 bool ScriptWorld::IsGyroRunning() const

@@ -98,6 +98,8 @@ public:
     void SetDeviceModel(const char* model);
     void SetDeviceGeneration(int generation);
     void SetEditor(bool editor);
+    // Play mode (on at first): off, an editor world is in edit mode.
+    void SetPlaying(bool playing);
 
     // ---- what the engine did ----
     bool IsGyroRunning() const;

@@ -62,6 +62,16 @@ inline constexpr std::u16string_view kGaugeModeTextA = u"Rising";
 inline constexpr std::u16string_view kGaugeModeTextB = u"Setting";
 inline constexpr std::u16string_view kGaugeValueSuffix = u"%";
 
+// The small scene components and the set-up tools: the spawn probe's and the
+// text fixer's log lines, the prefix of the names given to text objects, the
+// editor tools' closing line, and the reset key with its log line.
+inline constexpr std::u16string_view kSpawnTimingMessage = u"Spawn took ";
+inline constexpr std::u16string_view kTextFixLogPrefix = u"Text layout fixed on ";
+inline constexpr std::u16string_view kTextObjectNamePrefix = u"Text_";
+inline constexpr std::u16string_view kEditorHelperDoneMessage = u"Editor helper finished";
+inline constexpr std::u16string_view kPrefsResetKeyName = u"r";
+inline constexpr std::u16string_view kPrefsClearedMessage = u"Preferences cleared";
+
 // Global shader colours: one the star field also sets, and the show and fade
 // tints the path view sets again.
 inline constexpr std::u16string_view kGlobalColourA = u"_GlobalColourA";

@@ -98,3 +98,4 @@ EngineString LoadGlobalGameManagers(const char* path, const char* assetsPath, ui
 void SetPreloadDataAssetListAccessor(PreloadDataAssetListAccessor accessor) { s_PreloadDataAssetListAccessor = accessor; }
 
 bool IsApplicationPlaying() { return s_IsApplicationPlaying; }
+void SetApplicationPlaying(bool playing) { s_IsApplicationPlaying = playing; }

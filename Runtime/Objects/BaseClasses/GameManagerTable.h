@@ -72,4 +72,7 @@ EngineString LoadGlobalGameManagers(const char* path, const char* assetsPath, ui
 typedef void (*PreloadDataAssetListAccessor)(Object& preloadData, dynamic_array<int32_t>& instanceIDs);
 void SetPreloadDataAssetListAccessor(PreloadDataAssetListAccessor accessor);
 
+// True in a player; an editor or a test that stands for one switches it off
+// for edit mode.
 bool IsApplicationPlaying();
+void SetApplicationPlaying(bool playing);
