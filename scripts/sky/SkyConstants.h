@@ -245,8 +245,8 @@ inline constexpr std::u16string_view kSnapshotCaptionPrefix = u"Watching the sky
 inline constexpr std::u16string_view kSnapshotCaptionSuffix = u" #sky";
 
 // The loading screen: its title, the names and status labels of its steps,
-// the error panel's messages, its log lines, the number format of the
-// coordinates and the material property of the progress effect.
+// the error panel's messages, its log lines and the number format of the
+// coordinates (its progress effect's property is kProgressShaderProperty).
 inline constexpr std::u16string_view kLoadingTitleText = u"Preparing the sky";
 inline constexpr std::u16string_view kStepNameConnection = u"Connecting";
 inline constexpr std::u16string_view kStepNameLocation = u"Finding your place";
@@ -267,5 +267,4 @@ inline constexpr std::u16string_view kWebInfoDoneText = u"Updated";
 inline constexpr std::u16string_view kWebInfoFailedText = u"Not available";
 inline constexpr std::u16string_view kLogRestart = u"Restarting the sky";
 inline constexpr std::u16string_view kCoordinateFormat = u"0.00";
-inline constexpr std::u16string_view kProgressShaderProperty = u"_Progress";
 } // namespace app_scripts
