@@ -183,6 +183,8 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, pendingIds, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, busy, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, overlayFader, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, loadingPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, loadingRefs, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, pathRefs, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, clockText, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, webRefs, zembla::kFieldAttrPublic);

@@ -150,6 +150,10 @@ public:
     zembla::Ref<zembla::Array<int32_t>> pendingIds;
     bool busy;
     zembla::Ref<FadeTweenEffect> overlayFader;
+    // The loading screen's reveal fader, and its error fader C, loading
+    // fader B, error fader D, title, step text and error text, in this order.
+    zembla::Ref<FadeTweenEffect> loadingPanel;
+    zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Component>>> loadingRefs;
     // The object the path view fades in as it opens and out as it closes.
     zembla::Ref<FadeTweenEffect> pathRefs;
     zembla::Ref<OrvexEngine::Component> clockText;

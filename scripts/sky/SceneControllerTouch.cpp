@@ -45,10 +45,12 @@ zembla::Ref<zembla::IEnumerator> SceneController::RunTouchLoop()
                 for (int32_t slot = fingerTargets->Length() - 1; slot >= 0; --slot)
                     (*fingerTargets)[slot] = nullptr;
             }
-            Ref<zembla::Array<Touch>> touches = OrvexEngine::Input::get_touches();
-            for (int32_t k = 0; k < touches->Length(); ++k)
+            // The frame's touches one by one, as Input.touches lists them,
+            // without the array it would make every frame.
+            const int32_t frameTouches = touchCount;
+            for (int32_t k = 0; k < frameTouches; ++k)
             {
-                const Touch touch = (*touches)[k];
+                const Touch touch = OrvexEngine::Input::GetTouch(k);
                 const int32_t f = touch.get_fingerId();
                 if (f < 0 || f >= kFingerSlots)
                     continue;

@@ -253,4 +253,28 @@ inline constexpr std::u16string_view kLogReminderEnded = u"Reminder entry ended"
 inline constexpr std::u16string_view kSnapshotTextureProperty = u"_MainTex";
 inline constexpr std::u16string_view kSnapshotCaptionPrefix = u"Watching the sky ";
 inline constexpr std::u16string_view kSnapshotCaptionSuffix = u" #sky";
+
+// The loading screen: its title, the names and status labels of its steps,
+// the error panel's messages, its log lines and the number format of the
+// coordinates (its progress effect's property is kProgressShaderProperty).
+inline constexpr std::u16string_view kLoadingTitleText = u"Preparing the sky";
+inline constexpr std::u16string_view kStepNameConnection = u"Connecting";
+inline constexpr std::u16string_view kStepNameLocation = u"Finding your place";
+inline constexpr std::u16string_view kStepNamePathData = u"Loading the sky paths";
+inline constexpr std::u16string_view kStepNameWebInfo = u"Loading tonight's information";
+inline constexpr std::u16string_view kStepBusyText = u"...";
+inline constexpr std::u16string_view kStepDoneText = u"OK";
+inline constexpr std::u16string_view kStepFailedText = u"Failed";
+inline constexpr std::u16string_view kErrorConnectionText =
+    u"The sky service cannot be reached. Check the internet connection and try again.";
+inline constexpr std::u16string_view kLogLocationTimeout = u"No location within the time limit";
+inline constexpr std::u16string_view kLocationFailedText = u"Not found";
+inline constexpr std::u16string_view kErrorLocationText =
+    u"Your place could not be found. Allow location services and try again.";
+inline constexpr std::u16string_view kPathDataReadyText = u"Ready";
+inline constexpr std::u16string_view kErrorPathDataText = u"The sky paths could not be loaded. Try again later.";
+inline constexpr std::u16string_view kWebInfoDoneText = u"Updated";
+inline constexpr std::u16string_view kWebInfoFailedText = u"Not available";
+inline constexpr std::u16string_view kLogRestart = u"Restarting the sky";
+inline constexpr std::u16string_view kCoordinateFormat = u"0.00";
 } // namespace app_scripts

@@ -5,7 +5,10 @@
 // the managed bytes and the heap blocks it allocates per frame. A whole frame
 // of the script world with the scene controller's hint carousel and reminder
 // checks and the tip rotator running, against the same frame with them
-// stopped.
+// stopped. The idle sky scene's whole frame (the rig's auto-turn, the touch
+// loop with no touches, the hints, reminders and tips) against the same
+// scene with every script component disabled, and one step of the touch
+// loop with no touches, with its managed bytes and heap blocks.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -240,6 +243,75 @@ CameraRig* BuildRig(script_world::ScriptWorld& world)
     world.Step();
     return rig;
 }
+
+// The touch loop as the loading controller starts it, once the controller's
+// start-up has made the finger tables.
+void StartTouchLoop()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    s_Controller->StartCoroutine(s_Controller->RunTouchLoop());
+    s_World->StepSeconds(0.2);
+}
+
+// Whole player loops of the idle sky scene; the argument 0 disables every
+// script component first (their coroutines and repeating invocations
+// stopped), for good: it runs last.
+void BM_IdleSkyFrame(benchmark::State& state)
+{
+    const bool scripts = state.range(0) != 0;
+    StartTouchLoop();
+    if (scripts)
+    {
+        s_Rig->StartAutoTurn();
+        s_Controller->ShowHints();
+        s_Tips->StartTips();
+    }
+    else
+    {
+        zembla::Array<zembla::Ref<OrvexEngine::Object>>* behaviours =
+            OrvexEngine::Object::FindObjectsOfType(OrvexEngine::TypeOf<OrvexEngine::MonoBehaviour>());
+        for (const zembla::Ref<OrvexEngine::Object>& object : *behaviours)
+        {
+            auto* behaviour = static_cast<OrvexEngine::MonoBehaviour*>(object.Get());
+            behaviour->StopAllCoroutines();
+            behaviour->CancelInvoke();
+            behaviour->set_enabled(false);
+        }
+    }
+    s_World->Step();
+    const size_t gcBefore = GC_get_total_bytes();
+    const uint64_t mallocsBefore = CountedMallocs();
+    for (auto _ : state)
+        s_World->Step();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["gc_bytes_per_frame"] = static_cast<double>(GC_get_total_bytes() - gcBefore) / frames;
+    state.counters["mallocs_per_frame"] = static_cast<double>(CountedMallocs() - mallocsBefore) / frames;
+    if (scripts)
+    {
+        s_Controller->StopHintTimers();
+        s_Tips->StopTips();
+        s_Rig->StopAutoTurn();
+    }
+}
+
+// One frame's step of the touch loop with no touches on screen, by itself.
+void BM_TouchLoopNoTouches(benchmark::State& state)
+{
+    StartTouchLoop();
+    zembla::Ref<zembla::IEnumerator> loop = s_Controller->RunTouchLoop();
+    const size_t gcBefore = GC_get_total_bytes();
+    const uint64_t mallocsBefore = CountedMallocs();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loop->MoveNext());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["gc_bytes_per_frame"] = static_cast<double>(GC_get_total_bytes() - gcBefore) / frames;
+    state.counters["mallocs_per_frame"] = static_cast<double>(CountedMallocs() - mallocsBefore) / frames;
+}
+BENCHMARK(BM_TouchLoopNoTouches);
+BENCHMARK(BM_IdleSkyFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -684,6 +684,32 @@ TEST_F(EntryListTest, AGeneratedEventsPathRunsThroughTheEphemerisPositions)
     const double degrees = 180.0 / 3.14159265358979;
     EXPECT_NEAR(angles.x * degrees, altitude, 0.01);
     EXPECT_NEAR(std::remainder(-angles.y * degrees - azimuth, 360.0), 0.0, 0.01);
+
+    // The entry's marker, moved along the path by its own routine, points
+    // where the ephemeris puts the body at the expected times it passes
+    // (path fraction 0.1 to 0.9; a record a minute, 121 segments).
+    const int64_t start = seconds;
+    World().StepSeconds(0.3);
+    ASSERT_TRUE(m_Presenter->markerRunning);
+    const float markerStep = 0.1f * float(World().FrameSeconds());
+    int checked = 0;
+    while (expected >> seconds >> altitude >> azimuth)
+    {
+        const float t = float(double(seconds - start) / (60.0 * 121.0));
+        if (t < 0.1f + markerStep || t > 0.9f)
+            continue;
+        SCOPED_TRACE(seconds);
+        m_Presenter->markerProgress = t - markerStep;
+        World().Step(1);
+        ASSERT_NEAR(m_Presenter->markerProgress, t, 1e-5);
+        const OrvexEngine::Vector2 marker =
+            app_scripts::SkyDirectionToAngles(m_Presenter->pathMarker->get_transform()->get_position());
+        EXPECT_NEAR(marker.x * degrees, altitude, 0.01);
+        EXPECT_NEAR(std::remainder(-marker.y * degrees - azimuth, 360.0), 0.0, 0.01);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2) << "a time between two records and one on a record";
+    m_Presenter->markerRunning = false;
 }
 
 TEST_F(EntryListTest, AnEntryBeyondTheRowObjectsGetsNoRowWhileRowsAreLeft)

@@ -206,3 +206,30 @@ TEST_F(TouchDispatchTest, ReleasingAllFingersSlidesEveryHeldFingerOff)
     Up();
     EXPECT_EQ((Record{"A press 1", "A off", "A off"}), Calls()) << "the lift after sliding off";
 }
+
+TEST_F(TouchDispatchTest, AnObjectWithoutATouchTargetIsHeldAndToldNothing)
+{
+    OrvexEngine::GameObject* bare = World().NewObject("Bare");
+    bare->get_transform()->set_position(Vector3(-1.5f, 0, 5));
+    bare->AddComponent<OrvexEngine::BoxCollider>()->set_size(Vector3(1, 1, 0.2f));
+    Down(ScriptWorld::kScreenWidth - kBX, kAY);
+    EXPECT_EQ(bare, (*m_Controller->fingerTargets)[0].Get());
+    Up();
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(TouchDispatchTest, AFingerBeyondTheTenSlotsIsSkipped)
+{
+    // Ten fingers on nothing take the ids 0 to 9; the eleventh, on A, id 10.
+    std::vector<Finger> fingers;
+    for (int id = 0; id < 10; ++id)
+        fingers.push_back(Finger{id, kMissX + float(id), kMissY});
+    World().TouchesBegan(fingers);
+    World().Step(1);
+    World().TouchesBegan({Finger{10, kAX, kAY}});
+    World().Step(1);
+    ASSERT_EQ(11, m_Controller->touchCount);
+    World().TouchesEnded({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    World().Step(1);
+    EXPECT_TRUE(Calls().empty());
+}
