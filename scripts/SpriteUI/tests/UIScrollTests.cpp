@@ -1,0 +1,266 @@
+// The scrolling and text controls: the scrollbar, driven by touches, held
+// step buttons on the world's clock and the wheel.
+
+#include "Platform/Zembla/ClassBuilder.h"
+#include "managed/OrvexEngine/Time.h"
+
+#include <cmath>
+#include <cstdio>
+#include "scripts/SpriteUI/UIScrollbar.h"
+#include "scripts/SpriteUI/tests/UITestWorld.h"
+
+namespace sprite_ui_test
+{
+namespace
+{
+using namespace sprite_ui;
+using script_world::Finger;
+using Log = std::vector<std::string>;
+
+// Logs "<tag>(<value>)" for a scroll control's event and
+// "message(<value>)" for its named message.
+class ScrollProbe final : public zembla::Object
+{
+    ZEMBLA_CLASS(ScrollProbe, zembla::Object)
+public:
+    void OnBar(Ref<zorpUIScrollbar> bar) { EventLog().push_back(tag->ToUtf8() + "(" + Format(bar->get_Value()) + ")"); }
+    static std::string Format(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", value);
+        return text;
+    }
+    Ref<zembla::String> tag;
+};
+
+class ScrollReceiver final : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(ScrollReceiver, OrvexEngine::MonoBehaviour)
+public:
+    void OnScroll(Ref<zorpUIScrollbar> bar) { EventLog().push_back("message(" + ScrollProbe::Format(bar->get_Value()) + ")"); }
+};
+
+template <class D> Ref<D> Probe(const char* tag, const char* method)
+{
+    Ref<ScrollProbe> probe = zembla::New<ScrollProbe>();
+    probe->tag = zembla::String::FromUtf8(tag);
+    return zembla::NewDelegate<D>(probe, zembla::FindMethod(zembla::ClassOf<ScrollProbe>(), method, 1, 1));
+}
+
+class UIScrollTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        NewCamera("Camera", 0);
+        m_Manager = NewManager();
+    }
+
+    // A bar at (0, 0, 5) along the axis: a track of 4 (its item a unit box
+    // at 1.5 along the axis), a thumb of 1 in front of it at the bar's
+    // origin, and two step buttons with hover items off the track.
+    zorpUIScrollbar* NewBar(zorpUIScrollAxis axis, float trackSpan = 4.0f, float thumbSpan = 1.0f)
+    {
+        GameObject* root = World().NewObject("Bar");
+        root->get_transform()->set_position(Vector3(0.0f, 0.0f, 5.0f));
+        const bool horizontal = axis == zorpUIScrollAxis::Horizontal;
+        m_Track = NewItem("Track", horizontal ? 1.5f : 0.0f, horizontal ? 0.0f : -1.5f, 5.0f, root);
+        m_Thumb = NewItem("Thumb", 0.0f, 0.0f, 4.5f, root);
+        m_Back = NewItem("Back", -4.0f, 3.0f, 5.0f, root);
+        m_Forward = NewItem("Forward", 4.0f, 3.0f, 5.0f, root);
+        for (zorpUIItem* button : {m_Back, m_Forward})
+            World().AddScript<zorpUIHoverItem>(button->get_gameObject())->m_item = button;
+        zorpUIScrollbar* bar = World().AddScript<zorpUIScrollbar>(root);
+        bar->set_enabled(false);
+        bar->m_scrollAxis = axis;
+        bar->m_trackItem = m_Track;
+        bar->m_trackSpan = trackSpan;
+        bar->m_thumbItem = m_Thumb;
+        bar->m_thumbNode = m_Thumb->get_transform();
+        bar->m_thumbSpan = thumbSpan;
+        bar->m_stepBackButton = m_Back;
+        bar->m_stepForwardButton = m_Forward;
+        bar->Awake();
+        bar->set_enabled(true);
+        bar->add_Scrolled(Probe<zorpUIScrollbarHandler>("Scrolled", "OnBar"));
+        GameObject* target = World().NewObject("Target");
+        World().AddScript<ScrollReceiver>(target);
+        bar->set_MessageTarget(target);
+        bar->m_scrollMessage = zembla::String::FromUtf8("OnScroll");
+        World().Step();
+        EventLog().clear();
+        return bar;
+    }
+    void Down(float worldX) { World().TouchesBegan({Finger{1, ScreenX(worldX), kCentreY}}); }
+    void Move(float worldX) { World().TouchesMoved({Finger{1, ScreenX(worldX), kCentreY}}); }
+    void Up() { World().TouchesEnded({1}); }
+    static bool Over(zorpUIItem* button) { return button->get_gameObject()->GetComponent<zorpUIHoverItem>()->get_IsOver(); }
+
+    zorpUIManager* m_Manager = nullptr;
+    zorpUIItem* m_Track = nullptr;
+    zorpUIItem* m_Thumb = nullptr;
+    zorpUIItem* m_Back = nullptr;
+    zorpUIItem* m_Forward = nullptr;
+};
+
+// ---- scrollbar ----
+
+TEST_F(UIScrollTest, SettingTheSameValueStillReportsItAndASilentSetReportsNothing)
+{
+    zorpUIScrollbar* bar = NewBar(zorpUIScrollAxis::Vertical);
+    bar->set_Value(0.5f);
+    bar->set_Value(0.5f);
+    bar->set_Value(7.0f);
+    EXPECT_EQ(EventLog(), (Log{"Scrolled(0.500)", "message(0.500)", "Scrolled(0.500)", "message(0.500)",
+                               "Scrolled(1.000)", "message(1.000)"}));
+    EXPECT_NEAR(m_Thumb->get_transform()->get_localPosition().y, -3.0f, 1e-5f) << "down as the value grows";
+    EventLog().clear();
+    bar->SetFractionSilently(-2.0f);
+    EXPECT_TRUE(EventLog().empty());
+    EXPECT_EQ(bar->get_Value(), 0.0f);
+    EXPECT_NEAR(m_Thumb->get_transform()->get_localPosition().y, 0.0f, 1e-5f);
+}
+
+TEST_F(UIScrollTest, AStepIsATenthOfTheDistanceAndItsSignFollowsTheAxis)
+{
+    struct Case
+    {
+        zorpUIScrollAxis axis;
+        float distance;
+        int32_t direction;
+        float expected;
+    };
+    const Case cases[] = {
+        {zorpUIScrollAxis::Vertical, 1.0f, 1, 0.6f},   {zorpUIScrollAxis::Vertical, 1.0f, -1, 0.4f},
+        {zorpUIScrollAxis::Horizontal, 1.0f, -1, 0.6f}, {zorpUIScrollAxis::Horizontal, 1.0f, 1, 0.4f},
+        {zorpUIScrollAxis::Vertical, 2.5f, 1, 0.75f},
+    };
+    zorpUIScrollbar* bar = NewBar(zorpUIScrollAxis::Vertical);
+    for (const Case& c : cases)
+    {
+        bar->m_scrollAxis = c.axis;
+        bar->m_stepDistance = c.distance;
+        bar->SetFractionSilently(0.5f);
+        bar->StepBy(c.direction);
+        EXPECT_NEAR(bar->get_Value(), c.expected, 1e-6f) << static_cast<int>(c.axis) << " " << c.direction;
+    }
+    // The wheel: a positive notch steps back, a negative one forward, 0 nothing.
+    bar->m_scrollAxis = zorpUIScrollAxis::Vertical;
+    bar->m_stepDistance = 1.0f;
+    bar->SetFractionSilently(0.5f);
+    bar->OnTrackWheel(1.0f);
+    EXPECT_NEAR(bar->get_Value(), 0.4f, 1e-6f);
+    bar->OnTrackWheel(-3.0f);
+    EXPECT_NEAR(bar->get_Value(), 0.5f, 1e-6f);
+    EventLog().clear();
+    bar->OnTrackWheel(0.0f);
+    EXPECT_TRUE(EventLog().empty());
+}
+
+TEST_F(UIScrollTest, AHeldStepButtonStepsAtThePressAfterTheDelayAndThenEveryPass)
+{
+    zorpUIScrollbar* bar = NewBar(zorpUIScrollAxis::Vertical);
+    bar->m_stepDistance = 0.01f;
+    const double pressed = OrvexEngine::Time::get_realtimeSinceStartup();
+    m_Forward->Press(zorpUITouchRecord{});
+    ASSERT_EQ(EventLog().size(), 2u) << "one step at the press";
+    int frames = 0;
+    while (EventLog().size() == 2u && frames < 60)
+    {
+        World().Step();
+        ++frames;
+    }
+    const double firstRepeat = OrvexEngine::Time::get_realtimeSinceStartup() - pressed;
+    EXPECT_GT(firstRepeat, zorpUIScrollbar::kFirstRepeatDelay);
+    EXPECT_LT(firstRepeat, zorpUIScrollbar::kFirstRepeatDelay + 2.0 * World().FrameSeconds());
+    for (int i = 1; i <= 3; ++i)
+    {
+        World().Step();
+        EXPECT_EQ(EventLog().size(), 4u + 2u * i) << "every pass after the first repeat";
+    }
+    EXPECT_NEAR(bar->get_Value(), 0.005f, 1e-5f);
+    m_Forward->CancelPress();
+    EXPECT_EQ(bar->m_stepDirection, 0);
+    EXPECT_TRUE(m_Manager->inputUpdated.IsNull());
+    World().Step(40);
+    EXPECT_NEAR(bar->get_Value(), 0.005f, 1e-5f);
+}
+
+TEST_F(UIScrollTest, ATrackPressPutsTheThumbsOriginAtThePoint)
+{
+    // A track no longer than the thumb has no travel: a press sets 0.
+    const float thumbSpans[] = {1.0f, 4.0f};
+    for (float thumbSpan : thumbSpans)
+    {
+        zorpUIScrollbar* bar = NewBar(zorpUIScrollAxis::Horizontal, 4.0f, thumbSpan);
+        bar->SetFractionSilently(0.9f);
+        Down(1.75f);
+        World().Step();
+        Up();
+        World().Step();
+        const float expected = thumbSpan == 4.0f ? 0.0f : 1.75f / 3.0f;
+        EXPECT_NEAR(bar->get_Value(), expected, 1e-4f) << thumbSpan;
+        EXPECT_TRUE(std::isfinite(m_Thumb->get_transform()->get_localPosition().x));
+        if (thumbSpan == 1.0f)
+        {
+            EXPECT_NEAR(m_Thumb->get_transform()->get_position().x, 1.75f, 1e-4f);
+        }
+        OrvexEngine::Object::DestroyImmediate(bar->get_gameObject());
+    }
+}
+
+TEST_F(UIScrollTest, DraggingTheThumbFollowsTheFingerAndLightsBothStepButtons)
+{
+    zorpUIScrollbar* bar = NewBar(zorpUIScrollAxis::Horizontal);
+    Down(0.25f);
+    World().Step();
+    ASSERT_TRUE(bar->m_isThumbHeld);
+    EXPECT_TRUE(Over(m_Back));
+    EXPECT_TRUE(Over(m_Forward));
+    EXPECT_NEAR(bar->get_Value(), 0.0f, 1e-5f) << "grabbing does not jump";
+    Move(1.25f);
+    World().Step();
+    EXPECT_NEAR(bar->get_Value(), 1.0f / 3.0f, 1e-4f);
+    EXPECT_NEAR(m_Thumb->get_transform()->get_localPosition().x, 1.0f, 1e-4f);
+    Up();
+    World().Step();
+    EXPECT_FALSE(bar->m_isThumbHeld);
+    EXPECT_FALSE(Over(m_Back));
+    EXPECT_FALSE(Over(m_Forward));
+    EXPECT_TRUE(m_Manager->inputUpdated.IsNull());
+}
+
+TEST_F(UIScrollTest, TheWheelListensOnlyWhileTheTrackIsHoveredAndDisableLetsGoOfEverything)
+{
+    zorpUIScrollbar* bar = NewBar(zorpUIScrollAxis::Vertical);
+    m_Track->HoverEnter(nullptr);
+    EXPECT_TRUE(bar->m_isTrackHovered);
+    EXPECT_FALSE(m_Manager->scrollWheelMoved.IsNull());
+    m_Back->Press(zorpUITouchRecord{});
+    m_Thumb->Press(zorpUITouchRecord{});
+    bar->set_enabled(false);
+    EXPECT_TRUE(m_Manager->scrollWheelMoved.IsNull());
+    EXPECT_TRUE(m_Manager->inputUpdated.IsNull());
+    EXPECT_TRUE(m_Track->pressBegan.IsNull());
+    EXPECT_TRUE(m_Thumb->pressBegan.IsNull());
+    EXPECT_EQ(bar->m_stepDirection, 0);
+    EXPECT_FALSE(bar->m_isThumbHeld);
+}
+
+void ZemblaDescribe(zembla::ClassBuilder<ScrollProbe>& c)
+{
+    c.Name("SpriteUITests", "ScrollProbe").Image("AppScripts");
+    ZEMBLA_FIELD(c, ScrollProbe, tag, zembla::kFieldAttrPublic);
+    c.Method<&ScrollProbe::OnBar>("OnBar", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(ScrollProbe);
+
+void ZemblaDescribe(zembla::ClassBuilder<ScrollReceiver>& c)
+{
+    c.Name("SpriteUITests", "ScrollReceiver").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&ScrollReceiver::OnScroll>("OnScroll", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(ScrollReceiver);
+} // namespace
+} // namespace sprite_ui_test
