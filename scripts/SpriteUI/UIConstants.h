@@ -35,3 +35,10 @@ constexpr const char* kLayoutInsertOutOfRange =
     "zorpUILayoutContainerBase: a layout inserted beyond the ends of the entries is not added, in ";
 constexpr const char* kSizerEntryWithoutLayout = "zorpUILayoutContainerSizer: an entry has no layout and is skipped, in ";
 } // namespace sprite_ui
+
+namespace sprite_ui
+{
+// Scrollable area.
+constexpr const char* kAreaNothingToMeasure =
+    "zorpUIScrollableArea: no mesh under the content to measure; taking 0.9 of the visible length, in ";
+} // namespace sprite_ui

@@ -6,6 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/Mesh.h"
+#include "scripts/SpriteUI/UIScrollableArea.h"
 #include "scripts/SpriteUI/UIScrollbar.h"
 #include "scripts/SpriteUI/tests/UITestWorld.h"
 
@@ -24,6 +28,11 @@ class ScrollProbe final : public zembla::Object
     ZEMBLA_CLASS(ScrollProbe, zembla::Object)
 public:
     void OnBar(Ref<zorpUIScrollbar> bar) { EventLog().push_back(tag->ToUtf8() + "(" + Format(bar->get_Value()) + ")"); }
+    // The raw stored value, then what Value reads.
+    void OnArea(Ref<zorpUIScrollableArea> area)
+    {
+        EventLog().push_back(tag->ToUtf8() + "(" + Format(area->m_fraction) + "," + Format(area->get_Value()) + ")");
+    }
     static std::string Format(float value)
     {
         char text[32];
@@ -248,11 +257,258 @@ TEST_F(UIScrollTest, TheWheelListensOnlyWhileTheTrackIsHoveredAndDisableLetsGoOf
     EXPECT_FALSE(bar->m_isThumbHeld);
 }
 
+// ---- scrollable area ----
+
+class UIScrollAreaTest : public UIScrollTest
+{
+protected:
+    void TearDown() override
+    {
+        for (::Mesh* mesh : m_Meshes)
+            DestroyObjectImmediate(mesh, 0);
+        UIScrollTest::TearDown();
+    }
+
+    // An area at (0, 0, 5) along the axis, a content object at its origin
+    // and a 6 x 6 background item over it.
+    zorpUIScrollableArea* NewArea(zorpUIScrollAxis axis, float content, float viewport,
+                                  zorpUIScrollbar* bar = nullptr)
+    {
+        GameObject* root = World().NewObject("Area");
+        root->get_transform()->set_position(Vector3(0.0f, 0.0f, 5.0f));
+        m_Content = World().NewObject("Content", root);
+        m_Surface = NewItem("Surface", 0.0f, 0.0f, 5.0f, root);
+        m_Surface->get_transform()->set_localScale(Vector3(6.0f, 6.0f, 1.0f));
+        zorpUIScrollableArea* area = World().AddScript<zorpUIScrollableArea>(root);
+        area->set_enabled(false);
+        area->m_scrollAxis = axis;
+        area->m_contentSpan = content;
+        area->m_viewportSpan = viewport;
+        area->m_scrolledContent = m_Content;
+        area->m_dragSurfaceItem = m_Surface;
+        area->m_linkedScrollbar = bar;
+        area->set_enabled(true);
+        area->add_Scrolled(Probe<zorpUIScrollableAreaHandler>("Scrolled", "OnArea"));
+        World().Step();
+        EventLog().clear();
+        return area;
+    }
+    float ContentX() const { return m_Content->get_transform()->get_localPosition().x; }
+    bool Swiping() const { return !m_Manager->inputUpdated.IsNull(); }
+    // A mesh spanning the box from low to high, on a new child of the parent.
+    GameObject* MeshObject(GameObject* parent, Vector3 position, Vector3 low, Vector3 high)
+    {
+        GameObject* object = World().NewObject("Mesh", parent);
+        object->get_transform()->set_localPosition(position);
+        Ref<OrvexEngine::Mesh> mesh = zembla::New<OrvexEngine::Mesh>();
+        ::Mesh* native = static_cast<::Mesh*>(mesh->GetCachedPtr());
+        m_Meshes.push_back(native);
+        const Vector3f corners[2] = {Vector3f(low.x, low.y, low.z), Vector3f(high.x, high.y, high.z)};
+        native->SetVertices(corners, 2);
+        object->AddComponent<OrvexEngine::MeshFilter>()->set_sharedMesh(mesh);
+        return object;
+    }
+
+    GameObject* m_Content = nullptr;
+    zorpUIItem* m_Surface = nullptr;
+    std::vector<::Mesh*> m_Meshes;
+};
+
+TEST_F(UIScrollAreaTest, ContentNoLongerThanTheWindowIgnoresPressesAndHidesTheBar)
+{
+    zorpUIScrollbar* bar = NewBar(zorpUIScrollAxis::Horizontal);
+    zorpUIScrollableArea* area = NewArea(zorpUIScrollAxis::Horizontal, 2.0f, 2.0f, bar);
+    EXPECT_FALSE(bar->get_gameObject()->get_activeSelf()) << "hidden at start";
+    Down(0.0f);
+    World().Step();
+    EXPECT_FALSE(area->m_surfacePressed);
+    EXPECT_FALSE(Swiping());
+    Up();
+    World().Step();
+
+    area->set_ContentSpan(6.0f);
+    EXPECT_TRUE(bar->get_gameObject()->get_activeSelf());
+    area->set_Value(0.5f);
+    area->set_ContentSpan(4.0f); // the same offset of 2 is the whole travel now
+    EXPECT_NEAR(area->get_Value(), 1.0f, 1e-6f);
+    area->set_ViewportSpan(4.0f);
+    EXPECT_EQ(area->get_Value(), 0.0f) << "no travel left sets 0";
+    EXPECT_FALSE(bar->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(ContentX(), 0.0f);
+}
+
+TEST_F(UIScrollAreaTest, OverscrollFollowsTheRubberBandReportsRawValuesAndSpringsExactlyToZero)
+{
+    zorpUIScrollableArea* area = NewArea(zorpUIScrollAxis::Horizontal, 4.0f, 2.0f);
+    Down(0.0f);
+    World().Step();
+    ASSERT_TRUE(Swiping());
+    Move(0.01f); // under the swipe threshold
+    World().Step();
+    EXPECT_FALSE(area->m_isDragging);
+    Move(1.0f); // the finger right: toward the start, 1 beyond it
+    World().Step();
+    ASSERT_TRUE(area->m_isDragging);
+    // -1 + (-1 / 2) x -0.5 = -0.75
+    EXPECT_NEAR(ContentX(), 0.75f, 1e-4f);
+    EXPECT_EQ(EventLog(), (Log{"Scrolled(-0.375,0.000)"}));
+    Up();
+    int frames = 0;
+    while (Swiping() && frames < 300)
+    {
+        World().Step();
+        ++frames;
+        ASSERT_TRUE(std::isfinite(ContentX()));
+    }
+    EXPECT_LT(frames, 300) << "the handler goes once the spring has landed";
+    EXPECT_EQ(area->m_fraction, 0.0f) << "exactly 0, not near it";
+    EXPECT_EQ(ContentX(), 0.0f);
+    EXPECT_EQ(area->m_springVelocity, 0.0f);
+    EXPECT_FALSE(area->m_isDragging);
+}
+
+TEST_F(UIScrollAreaTest, AFlickDecaysByTheFrameStepAndStopsWithinATenthOfAPercent)
+{
+    zorpUIScrollableArea* area = NewArea(zorpUIScrollAxis::Horizontal, 10.0f, 2.0f);
+    const float step = 3.0f / kPixelsPerUnit; // 3 pixels a frame, to the left
+    Down(0.0f);
+    World().Step();
+    for (int i = 1; i <= 3; ++i)
+    {
+        Move(-step * static_cast<float>(i));
+        World().Step();
+    }
+    ASSERT_NEAR(area->m_flingVelocity, step, 1e-4f);
+    Up();
+    World().Step();
+    const float dt = zorpUIClock::get_deltaTime();
+    EXPECT_NEAR(area->m_flingVelocity, step * (1.0f - dt * 2.5f), 1e-6f);
+    EXPECT_NEAR(-ContentX(), 3.0f * step + step * dt * 20.0f, 1e-4f);
+    const float threshold = 2.0f * 0.001f;
+    float previous = area->m_flingVelocity;
+    int frames = 0;
+    while (Swiping() && frames < 600)
+    {
+        World().Step();
+        ++frames;
+        const float now = area->m_flingVelocity;
+        if (now == 0.0f && previous != 0.0f)
+        {
+            EXPECT_LE(std::fabs(previous), threshold) << "stops only once within the threshold";
+        }
+        else if (now != 0.0f)
+        {
+            EXPECT_GT(std::fabs(previous), threshold);
+        }
+        previous = now;
+    }
+    EXPECT_LT(frames, 600);
+    EXPECT_EQ(area->m_flingVelocity, 0.0f);
+    EXPECT_GT(area->get_Value(), 0.0f);
+    EXPECT_LT(area->get_Value(), 1.0f);
+}
+
+TEST_F(UIScrollAreaTest, AViewportOrRangeOfZeroMidSwipeEndsItAndKeepsTheLastValue)
+{
+    enum class Change
+    {
+        LayoutToZero,
+        ViewportZero,
+        NoRange
+    };
+    for (Change change : {Change::LayoutToZero, Change::ViewportZero, Change::NoRange})
+    {
+        zorpUIScrollableArea* area = NewArea(zorpUIScrollAxis::Horizontal, 4.0f, 2.0f);
+        area->SetFractionSilently(0.5f);
+        Down(0.0f);
+        World().Step();
+        Move(-0.5f);
+        World().Step();
+        ASSERT_TRUE(area->m_isDragging);
+        const float before = area->get_Value();
+        if (change == Change::LayoutToZero)
+            area->OnLayoutReshaped(Vector3(0.0f, 0.0f, 0.0f), Vector3(-2.0f, 0.0f, 0.0f));
+        else if (change == Change::ViewportZero)
+            area->m_viewportSpan = 0.0f;
+        else
+            area->m_contentSpan = area->m_viewportSpan;
+        Move(-1.5f);
+        World().Step();
+        Up();
+        World().Step(3);
+        EXPECT_FALSE(area->m_isDragging) << static_cast<int>(change);
+        EXPECT_FALSE(Swiping()) << static_cast<int>(change);
+        EXPECT_TRUE(std::isfinite(ContentX()));
+        EXPECT_TRUE(std::isfinite(area->m_fraction));
+        if (change != Change::LayoutToZero)
+        {
+            EXPECT_EQ(area->get_Value(), before) << "the last valid value stays";
+        }
+        OrvexEngine::Object::DestroyImmediate(area->get_gameObject());
+    }
+}
+
+TEST_F(UIScrollAreaTest, AWheelNotchMovesATenthOrTheBarsStep)
+{
+    struct Case
+    {
+        zorpUIScrollAxis axis;
+        bool withBar;
+        float delta;
+        float expected;
+    };
+    const Case cases[] = {
+        {zorpUIScrollAxis::Vertical, false, 1.0f, 0.4f},   {zorpUIScrollAxis::Vertical, false, -1.0f, 0.6f},
+        {zorpUIScrollAxis::Horizontal, false, 1.0f, 0.4f}, {zorpUIScrollAxis::Vertical, true, 1.0f, 0.4f},
+        {zorpUIScrollAxis::Horizontal, true, 1.0f, 0.6f},  {zorpUIScrollAxis::Horizontal, true, -1.0f, 0.4f},
+        {zorpUIScrollAxis::Vertical, false, 0.0f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        zorpUIScrollbar* bar = c.withBar ? NewBar(c.axis) : nullptr;
+        if (bar != nullptr)
+            bar->m_stepDistance = 1.0f;
+        zorpUIScrollableArea* area = NewArea(c.axis, 4.0f, 2.0f, bar);
+        area->set_Value(0.5f);
+        m_Surface->HoverEnter(nullptr);
+        ASSERT_TRUE(area->m_surfaceHovered);
+        m_Manager->scrollWheelMoved->Invoke(c.delta);
+        EXPECT_NEAR(area->get_Value(), c.expected, 1e-6f) << static_cast<int>(c.axis) << c.withBar << c.delta;
+        if (bar != nullptr)
+        {
+            EXPECT_NEAR(bar->get_Value(), c.expected, 1e-6f);
+        }
+        m_Surface->HoverExit(nullptr);
+        EXPECT_TRUE(m_Manager->scrollWheelMoved.IsNull());
+        OrvexEngine::Object::DestroyImmediate(area->get_gameObject());
+        if (bar != nullptr)
+            OrvexEngine::Object::DestroyImmediate(bar->get_gameObject());
+    }
+}
+
+TEST_F(UIScrollAreaTest, MeasuringCountsTheOriginAndWithoutMeshesLogsAndTakesNineTenths)
+{
+    zorpUIScrollableArea* area = NewArea(zorpUIScrollAxis::Vertical, 4.0f, 2.0f);
+    {
+        LogCapture capture;
+        capture.Expect("no mesh under the content");
+        EXPECT_NEAR(area->MeasureContentSpan(), 1.8f, 1e-6f);
+    }
+    GameObject* first = MeshObject(m_Content, Vector3(0.0f, 2.0f, 0.0f), Vector3(-1, 1, 0), Vector3(1, 3, 0));
+    EXPECT_NEAR(area->MeasureContentSpan(), 5.0f, 1e-4f) << "from the origin to 2 + 3";
+    GameObject* hidden = MeshObject(first, Vector3(0.0f, 10.0f, 0.0f), Vector3(0, 0, 0), Vector3(1, 1, 0));
+    hidden->SetActive(false);
+    EXPECT_NEAR(area->MeasureContentSpan(), 5.0f, 1e-4f) << "inactive children are skipped";
+    area->m_scrollAxis = zorpUIScrollAxis::Horizontal;
+    EXPECT_NEAR(area->MeasureContentSpan(), 2.0f, 1e-4f);
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<ScrollProbe>& c)
 {
     c.Name("SpriteUITests", "ScrollProbe").Image("AppScripts");
     ZEMBLA_FIELD(c, ScrollProbe, tag, zembla::kFieldAttrPublic);
     c.Method<&ScrollProbe::OnBar>("OnBar", zembla::kMethodAttrPublic);
+    c.Method<&ScrollProbe::OnArea>("OnArea", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(ScrollProbe);
 
