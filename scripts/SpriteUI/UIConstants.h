@@ -42,3 +42,11 @@ namespace sprite_ui
 constexpr const char* kAreaNothingToMeasure =
     "zorpUIScrollableArea: no mesh under the content to measure; taking 0.9 of the visible length, in ";
 } // namespace sprite_ui
+
+namespace sprite_ui
+{
+// Drop-down menu.
+constexpr const char* kDropDownEntryName = "DropDownEntry";
+constexpr const char* kDropDownCloneWithoutEntry =
+    "zorpUIDropDownMenu: a copy of the template has no zorpUIDropDownItem; no more entries are made, in ";
+} // namespace sprite_ui
