@@ -6,7 +6,10 @@
 #include "scripts/SpriteKit/tests/KitTestResources.h"
 #include "scripts/SpriteKit/tests/SpriteKitSpriteFixture.h"
 #include "scripts/SpriteKit/tests/TestFonts.h"
+#include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "Runtime/Player/Settings/InputManager.h"
 #include "scripts/SpriteUI/UIDropDown.h"
+#include "scripts/SpriteUI/UITextInput.h"
 #include "scripts/SpriteUI/tests/UITestWorld.h"
 
 namespace sprite_ui_test
@@ -22,6 +25,7 @@ class TextControlProbe final : public zembla::Object
     ZEMBLA_CLASS(TextControlProbe, zembla::Object)
 public:
     void Plain() { EventLog().push_back(tag->ToUtf8()); }
+    void OnField(Ref<zorpUITextInput> field) { EventLog().push_back(tag->ToUtf8() + "(" + field->get_FieldText()->ToUtf8() + ")"); }
     Ref<zembla::String> tag;
 };
 
@@ -30,6 +34,7 @@ class TextControlReceiver final : public OrvexEngine::MonoBehaviour
     ZEMBLA_CLASS(TextControlReceiver, OrvexEngine::MonoBehaviour)
 public:
     void OnMenu(Ref<zorpUIDropDownMenu> menu) { EventLog().push_back("message(" + menu->get_SelectedEntry()->ToUtf8() + ")"); }
+    void OnEdited(Ref<zorpUITextInput> field) { EventLog().push_back("message(" + field->get_FieldText()->ToUtf8() + ")"); }
 };
 
 Ref<zembla::Action> PlainProbe(const char* tag)
@@ -251,11 +256,252 @@ TEST_F(UIDropDownTest, OpeningHighlightsTheSelectionThePointerMovesItAndASecondP
     EXPECT_EQ(EventLog(), (Log{"SelectionChanged", "message(a)"}));
 }
 
+
+// ---- text field ----
+
+// The shell's keyboard as a test drives it: shown when the shell shows
+// pending keyboards, done when the test taps return.
+class TestKeyboard final : public KeyboardController
+{
+public:
+    void SetParams(const Params& p) override { text = p.text != nullptr ? p.text : ""; }
+    void Show() override { active = true; }
+    void Hide() override { active = false; }
+    bool IsActive() const override { return active; }
+    bool IsDone() const override { return done; }
+    bool WasCanceled() const override { return false; }
+    void SetInputHidden(bool hidden) override { inputHidden = hidden; }
+    EngineString GetText() const override { return EngineString(text.c_str()); }
+    void SetText(const char* value) override { text = value; }
+
+    std::string text;
+    bool active = false;
+    bool done = false;
+    bool inputHidden = false;
+};
+
+class UITextInputTest : public UITextTest
+{
+protected:
+    void SetUp() override
+    {
+        UITextTest::SetUp();
+        SetKeyboardController(&m_Keyboard);
+    }
+    void TearDown() override
+    {
+        for (const Ref<OrvexEngine::TouchScreenKeyboard>& keyboard : m_Opened)
+            keyboard->Destroy();
+        m_Opened.clear();
+        SetKeyboardController(nullptr);
+        GetInputManager().GetInputString().clear();
+        UITextTest::TearDown();
+    }
+
+    // A field of limit 4 and width 100 at (0, 0, 5); its label at local x
+    // 0.5; built inactive so that it wakes with its settings.
+    zorpUITextInput* NewField(int32_t limit = 4)
+    {
+        GameObject* root = World().NewObject("Field");
+        root->SetActive(false);
+        root->get_transform()->set_position(Vector3(0.0f, 0.0f, 5.0f));
+        m_Focus = NewItem("Focus", 0.0f, 0.0f, 5.0f, root);
+        m_Value = NewLabel("Value", root);
+        m_Value->get_transform()->set_localPosition(Vector3(0.5f, 0.0f, 0.0f));
+        m_Placeholder = NewLabel("Placeholder", root);
+        m_Idle = World().NewObject("Idle", root);
+        m_Focused = World().NewObject("Focused", root);
+        m_Caret = World().NewObject("Caret", root);
+        auto* field = World().AddScript<zorpUITextInput>(root);
+        field->m_focusItem = m_Focus;
+        field->m_valueLabel = m_Value;
+        field->m_placeholderLabel = m_Placeholder;
+        field->m_idleVisual = m_Idle;
+        field->m_focusedVisual = m_Focused;
+        field->m_caret = m_Caret;
+        field->m_fieldWidth = 100.0f;
+        field->m_characterLimit = limit;
+        field->m_placeholderText = Text("name");
+        field->m_textEditedMessage = Text("OnEdited");
+        GameObject* target = World().NewObject("Target");
+        World().AddScript<TextControlReceiver>(target);
+        m_Focus->m_messageTarget = target;
+        Ref<TextControlProbe> probe = zembla::New<TextControlProbe>();
+        probe->tag = Text("TextChanged");
+        field->add_TextChanged(zembla::NewDelegate<zorpUITextInputHandler>(
+            probe, zembla::FindMethod(zembla::ClassOf<TextControlProbe>(), "OnField", 1, 1)));
+        root->SetActive(true);
+        World().Step();
+        return field;
+    }
+    void Focus(zorpUITextInput* field)
+    {
+        field->SetFocus(true);
+        if (field->m_screenKeyboard != nullptr)
+            m_Opened.push_back(field->m_screenKeyboard);
+        // What the shell does before it repaints.
+        ShowPendingKeyboard();
+    }
+    // The frame's typed characters read by the field's input pass (called
+    // here without a frame: on the device the keyboard's own text would be
+    // mirrored over them on the next frame).
+    static void Type(zorpUITextInput* field, const std::string& typed)
+    {
+        GetInputManager().GetInputString() = EngineString(typed.c_str());
+        field->ReadTypedInput();
+        GetInputManager().GetInputString().clear();
+    }
+    static bool Shown(GameObject* object) { return object->get_activeSelf(); }
+    float CaretX() const { return m_Caret->get_transform()->get_localPosition().x; }
+
+    TestKeyboard m_Keyboard;
+    std::vector<Ref<OrvexEngine::TouchScreenKeyboard>> m_Opened;
+    zorpUIItem* m_Focus = nullptr;
+    zorpTextMesh* m_Value = nullptr;
+    zorpTextMesh* m_Placeholder = nullptr;
+    GameObject* m_Idle = nullptr;
+    GameObject* m_Focused = nullptr;
+    GameObject* m_Caret = nullptr;
+};
+
+TEST_F(UITextInputTest, TypedCharactersApplyInOrderWithinTheLimit)
+{
+    struct Case
+    {
+        const char* start;
+        std::string typed;
+        const char* expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"abcd", "ef", "abcd", true},          // a full field cuts the typing back off
+        {"", "\b", "", false},                 // delete on empty does nothing
+        {"ab", "c\bd\b\be", "ae", true},        // in order within one frame
+        {"ab", "\t\x1b\n\r", "ab", false},      // ignored characters
+        {"", std::string(100000, 'x') + "\b\b", "xx", true}, // a huge paste costs at most the limit
+    };
+    zorpUITextInput* field = NewField();
+    Focus(field);
+    ASSERT_FALSE(m_Manager->inputUpdated.IsNull()) << "the focused field reads each input pass";
+    for (const Case& c : cases)
+    {
+        field->set_FieldText(Text(c.start));
+        EventLog().clear();
+        Type(field, c.typed);
+        EXPECT_EQ(field->get_FieldText()->ToUtf8(), c.expected) << c.start;
+        EXPECT_EQ(TextOf(m_Value), c.expected);
+        const Log reported{std::string("TextChanged(") + c.expected + ")", std::string("message(") + c.expected + ")"};
+        EXPECT_EQ(EventLog(), c.reported ? reported : Log{}) << c.start;
+    }
+    EventLog().clear();
+    field->set_FieldText(Text("toolong"));
+    EXPECT_EQ(field->get_FieldText()->ToUtf8(), "tool") << "a set text is cut too";
+    EXPECT_TRUE(EventLog().empty()) << "setting the text reports nothing";
+}
+
+TEST_F(UITextInputTest, APasswordShowsOneMaskPerCharacterAndAsterisksWithoutAMask)
+{
+    zorpUITextInput* field = NewField(30);
+    field->m_maskInput = true;
+    const std::pair<const char*, const char*> masks[] = {{"#", "#####"}, {"", "*****"}};
+    for (const auto& [mask, shown] : masks)
+    {
+        field->m_maskCharacter = Text(mask);
+        field->set_FieldText(Text(""));
+        field->set_FieldText(Text("hello"));
+        EXPECT_EQ(TextOf(m_Value), shown);
+        EXPECT_EQ(field->get_FieldText()->ToUtf8(), "hello");
+    }
+}
+
+TEST_F(UITextInputTest, ThePlaceholderShowsOnlyWhileEmptyAndUnfocused)
+{
+    zorpUITextInput* field = NewField();
+    EXPECT_TRUE(Shown(m_Placeholder->get_gameObject()));
+    EXPECT_FALSE(Shown(m_Value->get_gameObject()));
+    EXPECT_EQ(TextOf(m_Placeholder), "name");
+    EXPECT_TRUE(Shown(m_Idle));
+    EXPECT_FALSE(Shown(m_Caret));
+    m_Focus->SimulateClick();
+    if (field->m_screenKeyboard != nullptr)
+        m_Opened.push_back(field->m_screenKeyboard);
+    EXPECT_TRUE(field->get_HasFocus());
+    EXPECT_FALSE(Shown(m_Placeholder->get_gameObject())) << "focusing an empty field hides it at once";
+    EXPECT_TRUE(Shown(m_Value->get_gameObject()));
+    EXPECT_TRUE(Shown(m_Focused));
+    EXPECT_FALSE(Shown(m_Idle));
+    EXPECT_TRUE(Shown(m_Caret));
+    field->SetFocus(false);
+    EXPECT_TRUE(Shown(m_Placeholder->get_gameObject()));
+    field->set_FieldText(Text("ab"));
+    EXPECT_FALSE(Shown(m_Placeholder->get_gameObject()));
+    EXPECT_TRUE(Shown(m_Value->get_gameObject()));
+}
+
+TEST_F(UITextInputTest, TheCaretFollowsTheAnchorAndRoomForATrailingSpace)
+{
+    struct Case
+    {
+        int32_t anchor;
+        const char* text;
+        float expected;
+    };
+    // Each glyph of the test font is a unit quad: "abc" and "ab " are 3 wide
+    // (e = 1.5) and the space advances 1.
+    const Case cases[] = {
+        {0, "abc", 0.5f + 2.0f * (0.002f + 1.5f)},         {3, "abc", 0.5f + 2.0f * (0.002f + 1.5f)},
+        {6, "abc", 0.5f + 2.0f * (0.002f + 1.5f)},         {6, "ab ", 0.5f + 2.0f * (0.002f + 0.5f + 1.5f)},
+        {4, "abc", 0.5f + (0.002f + 1.5f)},                {2, "abc", 0.5f - 2.0f * (0.012f + 1.5f)},
+    };
+    zorpUITextInput* field = NewField(30);
+    Focus(field);
+    for (const Case& c : cases)
+    {
+        m_Value->set_Anchor(c.anchor);
+        field->set_FieldText(Text(""));
+        field->set_FieldText(Text(c.text));
+        EXPECT_NEAR(CaretX(), c.expected, 1e-4f) << c.anchor << " '" << c.text << "'";
+    }
+}
+
+TEST_F(UITextInputTest, TheKeyboardIsMirroredUntilDoneWhichDropsTheFocusAndAPressElsewhereDropsItToo)
+{
+    zorpUITextInput* field = NewField();
+    Focus(field);
+    ASSERT_NE(field->m_screenKeyboard, nullptr) << "this player is the device";
+    EXPECT_TRUE(m_Keyboard.inputHidden);
+    m_Keyboard.text = "hi";
+    World().Step();
+    EXPECT_TRUE(field->get_HasFocus());
+    EXPECT_EQ(field->get_FieldText()->ToUtf8(), "hi");
+    m_Keyboard.text = "hiyou";
+    m_Keyboard.done = true;
+    World().Step();
+    EXPECT_FALSE(field->get_HasFocus());
+    EXPECT_EQ(field->get_FieldText()->ToUtf8(), "hiyo") << "the keyboard's text passes the limit";
+    EXPECT_EQ(field->m_screenKeyboard, nullptr);
+    EXPECT_TRUE(m_Manager->inputUpdated.IsNull());
+    m_Keyboard.done = false;
+
+    Focus(field);
+    NewItem("Elsewhere", 3.0f);
+    World().TouchesBegan({script_world::Finger{1, ScreenX(3.0f), kCentreY}});
+    World().Step();
+    EXPECT_FALSE(field->get_HasFocus());
+    World().TouchesEnded({1});
+    World().Step();
+    Focus(field);
+    World().TouchesBegan({script_world::Finger{1, ScreenX(0.0f), kCentreY}});
+    World().Step();
+    EXPECT_TRUE(field->get_HasFocus()) << "a press on its own item keeps the focus";
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<TextControlProbe>& c)
 {
     c.Name("SpriteUITests", "TextControlProbe").Image("AppScripts");
     ZEMBLA_FIELD(c, TextControlProbe, tag, zembla::kFieldAttrPublic);
     c.Method<&TextControlProbe::Plain>("Plain", zembla::kMethodAttrPublic);
+    c.Method<&TextControlProbe::OnField>("OnField", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(TextControlProbe);
 
@@ -263,6 +509,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextControlReceiver>& c)
 {
     c.Name("SpriteUITests", "TextControlReceiver").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Method<&TextControlReceiver::OnMenu>("OnMenu", zembla::kMethodAttrPublic);
+    c.Method<&TextControlReceiver::OnEdited>("OnEdited", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(TextControlReceiver);
 } // namespace
