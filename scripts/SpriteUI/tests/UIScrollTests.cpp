@@ -448,6 +448,30 @@ TEST_F(UIScrollAreaTest, AViewportOrRangeOfZeroMidSwipeEndsItAndKeepsTheLastValu
     }
 }
 
+TEST_F(UIScrollAreaTest, TheLinkedBarFollowsTheSwipeAndItsMoveEndsAMomentumEvenAtTheSameValue)
+{
+    zorpUIScrollbar* bar = NewBar(zorpUIScrollAxis::Horizontal);
+    bar->get_transform()->set_position(Vector3(0.0f, 20.0f, 5.0f)); // off the area's surface
+    zorpUIScrollableArea* area = NewArea(zorpUIScrollAxis::Horizontal, 10.0f, 2.0f, bar);
+    Down(0.0f);
+    World().Step();
+    Move(-1.0f);
+    World().Step();
+    EXPECT_NEAR(bar->get_Value(), 1.0f / 8.0f, 1e-4f) << "the bar shows the content's offset";
+    Move(-1.5f);
+    World().Step();
+    Up();
+    World().Step();
+    ASSERT_TRUE(area->m_isDragging) << "a momentum runs";
+    bar->SetFractionSilently(area->m_fraction);
+    area->OnScrollbarMoved(bar);
+    EXPECT_FALSE(area->m_isDragging);
+    EXPECT_FALSE(Swiping()) << "no handler is left behind";
+    bar->set_Value(0.75f);
+    EXPECT_NEAR(area->get_Value(), 0.75f, 1e-6f);
+    EXPECT_NEAR(ContentX(), -6.0f, 1e-4f);
+}
+
 TEST_F(UIScrollAreaTest, AWheelNotchMovesATenthOrTheBarsStep)
 {
     struct Case
