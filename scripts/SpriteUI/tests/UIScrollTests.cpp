@@ -472,6 +472,24 @@ TEST_F(UIScrollAreaTest, TheLinkedBarFollowsTheSwipeAndItsMoveEndsAMomentumEvenA
     EXPECT_NEAR(ContentX(), -6.0f, 1e-4f);
 }
 
+TEST_F(UIScrollAreaTest, LayoutsSetTheVisibleAndTheContentLengthsWhileTheyAreLinked)
+{
+    zorpUIScrollableArea* area = NewArea(zorpUIScrollAxis::Horizontal, 4.0f, 2.0f);
+    auto* window = World().AddScript<zorpUILayout>(World().NewObject("Window"));
+    auto* list = World().AddScript<zorpUILayoutContainerSizer>(World().NewObject("List"));
+    area->set_ViewportLayout(window);
+    area->set_ContentLayout(list);
+    window->Reshape(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 5.0f, 0.0f), true);
+    EXPECT_EQ(area->get_ViewportSpan(), 3.0f) << "the change along the axis";
+    list->Refresh();
+    EXPECT_NE(list->get_ContentSize().x, 4.0f);
+    EXPECT_EQ(area->get_ContentSpan(), list->get_ContentSize().x) << "the container's size along the axis";
+    area->set_ViewportLayout(nullptr);
+    area->set_ContentLayout(nullptr);
+    EXPECT_TRUE(window->reshaped.IsNull());
+    EXPECT_TRUE(list->contentChanged.IsNull());
+}
+
 TEST_F(UIScrollAreaTest, AWheelNotchMovesATenthOrTheBarsStep)
 {
     struct Case

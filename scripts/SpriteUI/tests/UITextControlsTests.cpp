@@ -464,6 +464,25 @@ TEST_F(UITextInputTest, TheCaretFollowsTheAnchorAndRoomForATrailingSpace)
     }
 }
 
+TEST_F(UITextInputTest, ALongTextShowsItsEndAndAWiderLayoutShowsMore)
+{
+    zorpUITextInput* field = NewField(30);
+    field->m_fieldWidth = 2.5f;
+    field->set_FieldText(Text("abcd"));
+    EXPECT_EQ(TextOf(m_Value), "cd");
+    EXPECT_EQ(field->get_FieldText()->ToUtf8(), "abcd");
+    auto* layout = World().AddScript<zorpUILayout>(World().NewObject("Box"));
+    field->set_FieldLayout(layout);
+    layout->Reshape(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), true);
+    EXPECT_EQ(field->m_fieldWidth, 3.5f);
+    EXPECT_EQ(TextOf(m_Value), "bcd");
+    field->m_fieldWidth = 0.5f;
+    field->set_FieldText(Text("xyz"));
+    EXPECT_EQ(TextOf(m_Value), "") << "nothing fits";
+    field->set_FieldLayout(nullptr);
+    EXPECT_TRUE(layout->reshaped.IsNull());
+}
+
 TEST_F(UITextInputTest, TheKeyboardIsMirroredUntilDoneWhichDropsTheFocusAndAPressElsewhereDropsItToo)
 {
     zorpUITextInput* field = NewField();
