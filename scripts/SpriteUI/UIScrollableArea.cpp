@@ -109,18 +109,32 @@ void zorpUIScrollableArea::set_Value(float value)
     PlaceContent();
 }
 
-Vector3 zorpUIScrollableArea::get_ContentOffset()
+OrvexEngine::Transform* zorpUIScrollableArea::ContentTransform()
 {
     if (!IsLive(m_scrolledContent.Get()))
+        return nullptr;
+    // An object keeps its transform: the lookup is made once per object.
+    if (contentTransformOwner != m_scrolledContent)
+    {
+        contentTransformOwner = m_scrolledContent;
+        contentTransform = m_scrolledContent->get_transform();
+    }
+    return contentTransform.Get();
+}
+
+Vector3 zorpUIScrollableArea::get_ContentOffset()
+{
+    OrvexEngine::Transform* content = ContentTransform();
+    if (content == nullptr)
         return Vector3(0.0f, 0.0f, 0.0f);
-    const Vector3 p = m_scrolledContent->get_transform()->get_localPosition();
+    const Vector3 p = content->get_localPosition();
     return Vector3(-p.x, p.y, p.z);
 }
 
 void zorpUIScrollableArea::set_ContentOffset(Vector3 value)
 {
-    if (IsLive(m_scrolledContent.Get()))
-        m_scrolledContent->get_transform()->set_localPosition(Vector3(-value.x, value.y, value.z));
+    if (OrvexEngine::Transform* content = ContentTransform())
+        content->set_localPosition(Vector3(-value.x, value.y, value.z));
 }
 
 // ---- operations ----
@@ -157,7 +171,7 @@ void zorpUIScrollableArea::RefreshScrollbarVisibility()
 
 void zorpUIScrollableArea::PlaceContent()
 {
-    if (!IsLive(m_scrolledContent.Get()))
+    if (ContentTransform() == nullptr)
         return;
     const float offset = std::max(0.0f, (m_contentSpan - m_viewportSpan) * get_Value());
     Vector3 position = get_ContentOffset();
@@ -520,6 +534,8 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpUIScrollableArea>& c)
     ZEMBLA_FIELD(c, K, m_scrollMessage, kPublic);
     ZEMBLA_FIELD(c, K, m_fraction, kPublic);
     ZEMBLA_FIELD(c, K, scrolled, kRuntime);
+    ZEMBLA_FIELD(c, K, contentTransformOwner, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, K, contentTransform, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.Method<&K::OnSurfacePressed>("OnSurfacePressed", kMethod);
     c.Method<&K::OnSurfaceReleased>("OnSurfaceReleased", kMethod);
     c.Method<&K::OnSurfaceHoverEnter>("OnSurfaceHoverEnter", kMethod);

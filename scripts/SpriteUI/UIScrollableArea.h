@@ -123,8 +123,13 @@ public:
     float m_fraction;
 
     zembla::Ref<zorpUIScrollableAreaHandler> scrolled;
+    // The content object's transform, looked up once per content object.
+    zembla::Ref<OrvexEngine::GameObject> contentTransformOwner;
+    zembla::Ref<OrvexEngine::Transform> contentTransform;
 
 private:
+    // Null without a live content object.
+    OrvexEngine::Transform* ContentTransform();
     bool Horizontal() const { return m_scrollAxis == zorpUIScrollAxis::Horizontal; }
     zorpUIItem* LiveSurface();
     void TrackDrag();
