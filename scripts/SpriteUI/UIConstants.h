@@ -35,3 +35,18 @@ constexpr const char* kLayoutInsertOutOfRange =
     "zorpUILayoutContainerBase: a layout inserted beyond the ends of the entries is not added, in ";
 constexpr const char* kSizerEntryWithoutLayout = "zorpUILayoutContainerSizer: an entry has no layout and is skipped, in ";
 } // namespace sprite_ui
+
+namespace sprite_ui
+{
+// Scrollable area.
+constexpr const char* kAreaNothingToMeasure =
+    "zorpUIScrollableArea: no mesh under the content to measure; taking 0.9 of the visible length, in ";
+} // namespace sprite_ui
+
+namespace sprite_ui
+{
+// Drop-down menu.
+constexpr const char* kDropDownEntryName = "DropDownEntry";
+constexpr const char* kDropDownCloneWithoutEntry =
+    "zorpUIDropDownMenu: a copy of the template has no zorpUIDropDownItem; no more entries are made, in ";
+} // namespace sprite_ui
