@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include <vector>
@@ -16,6 +17,11 @@
 #include "Runtime/Animation/tests/BindingTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
+#include "Runtime/Animation/tests/ScriptTestSupport.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "managed/OrvexEngine/Component.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
@@ -31,6 +37,30 @@
 #include "Testing/ObjectTransferBytes.h"
 
 using namespace animation_testing;
+
+namespace animator_move_scripts
+{
+std::vector<std::string>& MoveLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Moves its object itself: the animator's move step calls it instead of its own.
+class MoveScript : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(MoveScript, OrvexEngine::MonoBehaviour)
+public:
+    void OnAnimatorMove() { MoveLog().push_back(IsImmediateDestroyForbidden() ? "move:forbidden" : "move:allowed"); }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<MoveScript>& c)
+{
+    c.Name("AppScripts", "AnimatorMoveScript").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&MoveScript::OnAnimatorMove>("OnAnimatorMove", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(MoveScript);
+} // namespace animator_move_scripts
 
 namespace
 {
@@ -104,10 +134,11 @@ protected:
     }
 
     // "Idle" holds the quad at x = 5; "Slide" moves it from 0 to 2 over 1 s.
-    AnimatorController* SlidingController()
+    // The quad is the child at `path`; "" is the animator's own transform.
+    AnimatorController* SlidingController(const char* path = "Quad")
     {
         auto clip = [&](float from, float to) {
-            const uint32_t quad = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+            const uint32_t quad = CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
             kinetra_testing::ClipBuilder builder;
             builder.Dense(3, 2, 1, 0, {from, 0, 0, to, 0, 0})
                 .Deltas({{from, to}, {0, 0}, {0, 0}})
@@ -412,6 +443,7 @@ TEST_F(AnimatorTest, ThePlayedStateWritesItsClipIntoTheScene)
     const float afterJump = quad->GetLocalPosition().x;
     Frame(animator, 0.25f);
     EXPECT_NEAR(quad->GetLocalPosition().x - afterJump, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+    EXPECT_EQ(quad->GetPendingChangeFlags(), 0) << "the hierarchy has heard of the writes";
 
     animator.SetCullingMode(Animator::kCullingUpdateTransforms);
     const float culled = quad->GetLocalPosition().x;
@@ -445,4 +477,39 @@ TEST_F(AnimatorTest, CulledAnimatorsWriteOnlyWhileARendererIsSeen)
     EXPECT_FALSE(animator.IsVisible());
     DestroyObjectImmediate(renderer, 0);
     EXPECT_EQ(animator.GetCulledRendererCount(), 0u) << "a destroyed renderer leaves the list";
+}
+
+TEST_F(AnimatorTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
+{
+    using animator_move_scripts::MoveLog;
+    StartScriptingOnce();
+    MoveLog().clear();
+    auto* calls = static_cast<DelayedCallManager*>(
+        AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+    GameManager* previousCalls = GetGameManagerPtrFromSlot(kDelayedCallManagerSlot);
+    SetGameManagerInSlot(kDelayedCallManagerSlot, calls);
+
+    // Both play "Idle", whose curve holds the animator's own transform at x = 5.
+    Animator& plain = MakeAnimator("Plain");
+    plain.SetRuntimeAnimatorController(SlidingController(""));
+    Animator& moved = MakeAnimator("Moved");
+    moved.SetRuntimeAnimatorController(SlidingController(""));
+    auto* receiver =
+        static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    receiver->Reset();
+    moved.GetGameObject().AttachComponent(*receiver);
+    receiver->SetScriptFromClass(zembla::ClassOf<animator_move_scripts::MoveScript>(), nullptr);
+    receiver->AwakeAfterLoad(4);
+    ASSERT_TRUE(plain.EnsureReady());
+    ASSERT_TRUE(moved.EnsureReady());
+
+    Frame(moved, 0.25f);
+    EXPECT_NEAR(plain.GetGameObject().GetTransform().GetLocalPosition().x, 5.0f, 1e-4f)
+        << "without a receiver the curves of the root write it";
+    EXPECT_EQ(moved.GetGameObject().GetTransform().GetLocalPosition().x, 0.0f) << "the receiver moves it, or not";
+    EXPECT_EQ(MoveLog(), std::vector<std::string>{"move:forbidden"}) << "once a pass, destruction deferred";
+    EXPECT_FALSE(IsImmediateDestroyForbidden()) << "the setting is restored after the pass";
+
+    SetGameManagerInSlot(kDelayedCallManagerSlot, previousCalls);
+    DestroyAndFreeObject(calls);
 }
