@@ -185,6 +185,9 @@ private:
     // motion applied) and the curves of the animator's own transform.
     void MoveStep();
     void BuiltinMove();
+    // A forced update outside the director's walk: the owned controller's
+    // state machines advance by dt here, and the playable takes the context.
+    void ForcedControllerStep(float dt);
     void SetupControllerPlayable();
     void ReleaseControllerPlayables();
     void DestroyOwnedControllerPlayable();

@@ -253,6 +253,19 @@ void Animator::BuiltinMove()
     transform.SetPositionAndRotation(position, rotation);
 }
 
+void Animator::ForcedControllerStep(float dt)
+{
+    AnimatorControllerPlayable* playable = m_OwnedControllerPlayable;
+    if (playable == nullptr)
+        return;
+    // Marked as the director's frame update marks it.
+    if (kinetra::ControllerMemory* memory = playable->GetMemory().m_ControllerMemory)
+        if (memory->m_FirstEval == 0 && (dt != 0 || !GetEnabled()))
+            memory->m_FirstEval = 1;
+    playable->UpdateStateMachines(dt);
+    HandContextTo(playable);
+}
+
 void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite, bool forced)
 {
     const float passDelta = records.empty() ? 0.0f
@@ -282,6 +295,8 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
             animator->m_AvatarSet.m_EvalInput->m_LinearVelocityBlending = animator->m_LinearVelocityBlending;
             SyncFence(animator->m_JobFence.fence);
             animator->m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = false;
+            if (forced)
+                animator->ForcedControllerStep(delta);
             jobs[count++] = JobFunctionAndData{&Animator::EvaluateJob, animator};
         }
         JobWaitHandle fence;

@@ -21,6 +21,7 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 #include "managed/OrvexEngine/Component.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -512,4 +513,37 @@ TEST_F(AnimatorTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
 
     SetGameManagerInSlot(kDelayedCallManagerSlot, previousCalls);
     DestroyAndFreeObject(calls);
+}
+
+TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFramesDelta)
+{
+    auto* time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    time->Reset();
+    time->ResetTime();
+    GameManager* previousTime = GetGameManagerPtrFromSlot(kTimeManagerSlot);
+    SetGameManagerInSlot(kTimeManagerSlot, time);
+    const float delta = time->GetDeltaTime();
+    ASSERT_GT(delta, 0.0f);
+
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    animator.SetRuntimeAnimatorController(SlidingController());
+    animator.SetCullingMode(Animator::kCullingCompletely);
+    Component* renderer = AddComponentByName(animator.GetGameObject(), "CulledProbe", nullptr);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(animator.EnsureReady());
+    Frame(animator, 0.25f);
+    animator.Play(0, Hash("Slide"), 0.5f);
+    EXPECT_EQ(CurrentState(animator), 0u) << "unseen: the jump waits for the next update";
+
+    // Seen again: the state machines advance at once, outside the director's walk.
+    renderer->InvokeEventCallbacks(kObjectEventBecameVisible);
+    EXPECT_EQ(CurrentState(animator), 1u);
+    EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetMemory().m_ControllerMemory->m_FirstEval, 1);
+    EXPECT_NEAR(quad->GetLocalPosition().x, 1.0f, 2.0f * delta + 1e-4f) << "halfway through the slide, written";
+
+    renderer->InvokeEventCallbacks(kObjectEventBecameInvisible);
+    DestroyObjectImmediate(renderer, 0);
+    SetGameManagerInSlot(kTimeManagerSlot, previousTime);
+    DestroyObjectImmediate(time, 0);
 }
