@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Animator/AvatarRoot.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Bindings/AnimationBinding.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "managed/OrvexEngine/Component.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -148,14 +150,17 @@ protected:
             m_Assets.push_back(made);
             return made;
         };
+        return ControllerOf(clip(5, 5), clip(0, 2));
+    }
+    // "Idle" plays the first clip, "Slide" the second (the clips are the test's).
+    AnimatorController* ControllerOf(AnimationClip* idle, AnimationClip* slide)
+    {
         kinetra_testing::ControllerBuilder builder = IdleAndSlide();
         builder.machines[0].states[1].trees = {{kinetra_testing::Leaf(1)}};
         auto* controller = static_cast<AnimatorController*>(
             ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         const std::vector<uint8_t> bytes = StoredController(0, {}, {}, {}, builder);
         EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
-        AnimationClip* idle = clip(5, 5);
-        AnimationClip* slide = clip(0, 2);
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(idle));
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(slide));
         controller->AwakeAfterLoad(0);
@@ -546,4 +551,29 @@ TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFr
     DestroyObjectImmediate(renderer, 0);
     SetGameManagerInSlot(kTimeManagerSlot, previousTime);
     DestroyObjectImmediate(time, 0);
+}
+
+TEST_F(AnimatorTest, APlayedStateWritesARectTransformFloatAndTellsItsHierarchy)
+{
+    Animator& animator = MakeAnimator();
+    GameObject& panel =
+        *MakeGameObject("Panel", animator.GetGameObject().GetTransformPtr(), true, RectTransform::kClassID);
+    const uint32_t path = CRC32End(CRC32Update(CRC32Begin(), "Panel", 5));
+    auto pivotClip = [&](float from, float to) {
+        kinetra_testing::ClipBuilder builder;
+        builder.Dense(1, 2, 1, 0, {from, to}).Deltas({{from, to}}).Times(0, 1);
+        AnimationClip* made = BuildAnimationClip(
+            builder, {FloatProperty(RectTransform::kClassID, ComputeAttributeHash("m_Pivot.x"), path)});
+        m_Assets.push_back(made);
+        return made;
+    };
+    animator.SetRuntimeAnimatorController(ControllerOf(pivotClip(0.5f, 0.5f), pivotClip(0.0f, 1.0f)));
+    ASSERT_TRUE(animator.EnsureReady());
+    animator.Play(0, Hash("Slide"), 0.25f);
+    panel.GetTransform().SetHasChanged(false);
+    Frame(animator, 0.25f);
+    EXPECT_EQ(CurrentState(animator), 1u);
+    EXPECT_NEAR(static_cast<RectTransform&>(panel.GetTransform()).GetPivot().x, 0.25f, 1e-4f);
+    EXPECT_TRUE(panel.GetTransform().GetHasChanged()) << "the write marks the panel's position changed";
+    EXPECT_EQ(panel.GetTransform().GetPendingChangeFlags(), 0) << "and the hierarchy hears of it in the pass";
 }
