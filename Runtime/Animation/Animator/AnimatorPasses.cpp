@@ -317,7 +317,13 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
                 animator->m_AvatarSet.m_Memory->m_FirstEval = false;
         }
         for (uint32_t i = 0; i < count; ++i)
-            static_cast<Animator*>(jobs[i].userData)->MoveStep();
+        {
+            Animator* animator = static_cast<Animator*>(jobs[i].userData);
+            animator->MoveStep();
+            // The frame is applied: its controllers' first evaluation is over.
+            for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+                playable->AdvanceFirstEval();
+        }
         SetImmediateDestroyForbidden(wasForbidden);
     }
     if (runWrite)

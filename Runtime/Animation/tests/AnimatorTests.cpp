@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -55,12 +56,15 @@ class MoveScript : public OrvexEngine::MonoBehaviour
     ZEMBLA_CLASS(MoveScript, OrvexEngine::MonoBehaviour)
 public:
     void OnAnimatorMove() { MoveLog().push_back(IsImmediateDestroyForbidden() ? "move:forbidden" : "move:allowed"); }
+    // A clip event's method.
+    void Hit() { MoveLog().push_back("hit"); }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<MoveScript>& c)
 {
     c.Name("AppScripts", "AnimatorMoveScript").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Method<&MoveScript::OnAnimatorMove>("OnAnimatorMove", zembla::kMethodAttrPrivate);
+    c.Method<&MoveScript::Hit>("Hit", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(MoveScript);
 } // namespace animator_move_scripts
@@ -485,27 +489,50 @@ TEST_F(AnimatorTest, CulledAnimatorsWriteOnlyWhileARendererIsSeen)
     EXPECT_EQ(animator.GetCulledRendererCount(), 0u) << "a destroyed renderer leaves the list";
 }
 
-TEST_F(AnimatorTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
+// The scripting runtime with a delayed-call manager of the test's own, and
+// the move script on animated objects.
+class AnimatorScriptTest : public AnimatorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        StartScriptingOnce();
+        animator_move_scripts::MoveLog().clear();
+        m_Calls = static_cast<DelayedCallManager*>(
+            AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+        m_PreviousCalls = GetGameManagerPtrFromSlot(kDelayedCallManagerSlot);
+        SetGameManagerInSlot(kDelayedCallManagerSlot, m_Calls);
+    }
+    void TearDown() override
+    {
+        AnimatorTest::TearDown();
+        SetGameManagerInSlot(kDelayedCallManagerSlot, m_PreviousCalls);
+        DestroyAndFreeObject(m_Calls);
+    }
+    static void AddMoveScript(GameObject& gameObject)
+    {
+        auto* script = static_cast<MonoBehaviour*>(
+            ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        script->Reset();
+        gameObject.AttachComponent(*script);
+        script->SetScriptFromClass(zembla::ClassOf<animator_move_scripts::MoveScript>(), nullptr);
+        script->AwakeAfterLoad(4);
+    }
+
+    DelayedCallManager* m_Calls = nullptr;
+    GameManager* m_PreviousCalls = nullptr;
+};
+
+TEST_F(AnimatorScriptTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
 {
     using animator_move_scripts::MoveLog;
-    StartScriptingOnce();
-    MoveLog().clear();
-    auto* calls = static_cast<DelayedCallManager*>(
-        AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
-    GameManager* previousCalls = GetGameManagerPtrFromSlot(kDelayedCallManagerSlot);
-    SetGameManagerInSlot(kDelayedCallManagerSlot, calls);
-
     // Both play "Idle", whose curve holds the animator's own transform at x = 5.
     Animator& plain = MakeAnimator("Plain");
     plain.SetRuntimeAnimatorController(SlidingController(""));
     Animator& moved = MakeAnimator("Moved");
     moved.SetRuntimeAnimatorController(SlidingController(""));
-    auto* receiver =
-        static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    receiver->Reset();
-    moved.GetGameObject().AttachComponent(*receiver);
-    receiver->SetScriptFromClass(zembla::ClassOf<animator_move_scripts::MoveScript>(), nullptr);
-    receiver->AwakeAfterLoad(4);
+    AddMoveScript(moved.GetGameObject());
     ASSERT_TRUE(plain.EnsureReady());
     ASSERT_TRUE(moved.EnsureReady());
 
@@ -515,9 +542,30 @@ TEST_F(AnimatorTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
     EXPECT_EQ(moved.GetGameObject().GetTransform().GetLocalPosition().x, 0.0f) << "the receiver moves it, or not";
     EXPECT_EQ(MoveLog(), std::vector<std::string>{"move:forbidden"}) << "once a pass, destruction deferred";
     EXPECT_FALSE(IsImmediateDestroyForbidden()) << "the setting is restored after the pass";
+}
 
-    SetGameManagerInSlot(kDelayedCallManagerSlot, previousCalls);
-    DestroyAndFreeObject(calls);
+TEST_F(AnimatorScriptTest, AClipEventCallsItsScriptMethodOncePerSweep)
+{
+    using animator_move_scripts::MoveLog;
+    Animator& animator = MakeAnimator();
+    MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    AnimatorController* controller = SlidingController();
+    AnimationClip* slide = controller->m_AnimationClips[1];
+    AnimationEvent hit;
+    hit.functionName = "Hit";
+    hit.time = 0.6f;
+    slide->m_Events.push_back(hit);
+    animator.SetRuntimeAnimatorController(controller);
+    AddMoveScript(animator.GetGameObject());
+    ASSERT_TRUE(animator.EnsureReady());
+    animator.Play(0, Hash("Slide"), 0.0f);
+    int hits = 0;
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        Frame(animator, 0.25f);
+        hits = static_cast<int>(std::count(MoveLog().begin(), MoveLog().end(), "hit"));
+        EXPECT_EQ(hits, frame >= 3 ? 1 : 0) << "frame " << frame << ": the sweep up to " << 0.25f * float(frame);
+    }
 }
 
 TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFramesDelta)
@@ -544,7 +592,8 @@ TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFr
     // Seen again: the state machines advance at once, outside the director's walk.
     renderer->InvokeEventCallbacks(kObjectEventBecameVisible);
     EXPECT_EQ(CurrentState(animator), 1u);
-    EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetMemory().m_ControllerMemory->m_FirstEval, 1);
+    EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetMemory().m_ControllerMemory->m_FirstEval, 2)
+        << "past the first evaluation once a frame is applied";
     EXPECT_NEAR(quad->GetLocalPosition().x, 1.0f, 2.0f * delta + 1e-4f) << "halfway through the slide, written";
 
     renderer->InvokeEventCallbacks(kObjectEventBecameInvisible);
