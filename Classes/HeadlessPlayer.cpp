@@ -2,6 +2,7 @@
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
+#include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/Application.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/Player/Settings/InputManager.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,6 +95,8 @@ const PlayerOption kPlayerOptions[] = {
     {"screenSize", OptionValue::kSize, "<w>x<h>", "the main screen's size in pixels, 1 to 16384 each (scale 1)"},
     {"stackTraceLogType", OptionValue::kStackTraceType, "None|ScriptOnly|Full",
      "the stack traces logged with messages"},
+    {"virtualClock", OptionValue::kNone, "",
+     "run on a virtual clock: each frame one display-link interval after the last, however long it takes (repeatable runs)"},
     {"batchmode", OptionValue::kNone, "", "not an interactive session"},
     {"automated", OptionValue::kNone, "", "not an interactive session (automated run)"},
     {"runNativeTests", OptionValue::kNone, "", "flags the run as a native test run"},
@@ -144,6 +148,8 @@ bool ApplyPlayerOption(const PlayerOption& option, const char* text, HeadlessPla
     switch (option.value)
     {
         case OptionValue::kNone:
+            if (strcasecmp(option.name, "virtualClock") == 0)
+                options.virtualClock = true;
             return true;
         case OptionValue::kCount:
         {
@@ -360,6 +366,13 @@ int RunHeadlessPlayer(int argc, const char** argv)
             break;
     }
     InitPlatformShell();
+    if (options.virtualClock)
+    {
+        // The display link fires on the virtual clock, and the engine's real
+        // time is read from it too, so every frame's delta is the link's interval.
+        ios::UseVirtualClock(true);
+        TimeManager::SetRealtimeSource(&ios::CurrentMediaTime);
+    }
     HeadlessPlayerStartRuntime(argc, argv);
     EnableGyroscope();
     // A closed connection must fail the write, not end the process.

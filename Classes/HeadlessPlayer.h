@@ -24,6 +24,8 @@ struct HeadlessPlayerOptions
     int shotEvery = 0;
     int screenWidth = 0;
     int screenHeight = 0;
+    // Frames on a virtual clock, the display link's interval apart whatever they take.
+    bool virtualClock = false;
 };
 
 // Runtime start, then the command line handed to the core (which keeps the

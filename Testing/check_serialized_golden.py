@@ -307,7 +307,8 @@ SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("SampleChildA", "SampleRoot", (-1.5, 0.5, 4.0), (1.0, 1.0, 1.0)),
                 ("SampleChildB", "SampleRoot", (0.0, 2.25, -0.75), (2.0, 2.0, 2.0)),
                 ("Main Camera", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
-                ("OpaqueQuad", None, (-0.5, 0.0, 4.0), (1.0, 1.0, 1.0)),
+                ("SampleSlider", None, (-0.5, 0.0, 4.0), (1.0, 1.0, 1.0)),
+                ("OpaqueQuad", "SampleSlider", (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
                 ("TransparentQuad", None, (1.0, 0.25, 3.5), (1.0, 1.0, 1.0)),
                 ("SampleLabel", None, (-0.5, 1.5, 3.0), (1.0, 1.0, 1.0)),
                 ("SampleSpriteTinted", None, (-0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0)),
@@ -436,12 +437,34 @@ def check_sample_sprites(objects):
             fail("%s draws with %r" % (name, objects[renderer][1]["m_Materials"]))
 
 
+# The slide: an animator (class 95) on the opaque quad's parent playing a
+# controller (class 91) of the one clip (class 74).
+def check_sample_slide(objects):
+    animators = [fields for class_id, fields in objects.values() if class_id == 95]
+    if len(animators) != 1:
+        fail("the scene holds %d animators" % len(animators))
+    animator = animators[0]
+    owner = objects[local_reference(animator["m_GameObject"], objects, "the animator")][1]
+    if owner["m_Name"] != "SampleSlider":
+        fail("the animator is on %s" % owner["m_Name"])
+    controller_id = local_reference(animator["m_Controller"], objects, "the animator")
+    class_id, controller = objects[controller_id]
+    if class_id != 91 or controller["m_Name"] != "SampleSlideController":
+        fail("the animator plays %r" % controller.get("m_Name"))
+    clips = [local_reference(clip, objects, "the controller") for clip in controller["m_AnimationClips"]]
+    if [objects[c][0] for c in clips] != [74] or objects[clips[0]][1]["m_Name"] != "SampleSlide":
+        fail("the controller's clips %r" % controller["m_AnimationClips"])
+    if sorted(controller["m_TOS"][i]["second"] for i in range(len(controller["m_TOS"]))) != ["Idle", "Slide"]:
+        fail("the controller's names %r" % controller["m_TOS"])
+
+
 def check_sample_scene(path):
     trees = {}
     objects = read_described_file(path, trees)
     check_sample_lightmap_settings(objects, trees)
     check_sample_label(objects, trees)
     check_sample_sprites(objects)
+    check_sample_slide(objects)
     game_objects = {fields["m_Name"]: (path_id, fields) for path_id, (class_id, fields) in objects.items()
                     if class_id == 1}
     if sorted(game_objects) != sorted(entry[0] for entry in SAMPLE_SCENE):

@@ -3,7 +3,9 @@
 // scene (clear colour in the corners, the opaque quad at its projected
 // centre, the blend of both quads where they overlap, the label's glyphs, the
 // kit sprites' atlas texels and tint) and compared exactly
-// with a golden image of the renderer and GL version the player reported.
+// with a golden image of the renderer and GL version the player reported;
+// and the animated quad followed shot by shot. The player runs on its
+// virtual clock, so every run draws the same frames.
 // Goldens live in golden/ beside this file as text (run length coded rows);
 // ORVEX_WRITE_GOLDEN=1 writes the one of this machine.
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "Tools/SampleData/SampleData.h"
+#include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
 
 namespace
@@ -179,9 +182,9 @@ std::string GoldenKey(const std::string& out)
     return renderer + "_" + version;
 }
 
-fs::path GoldenPath(const std::string& key)
+fs::path GoldenPath(const std::string& key, const char* name)
 {
-    return fs::path(__FILE__).parent_path() / "golden" / ("PlayerLastFrame_" + key + ".txt");
+    return fs::path(ORVEX_GOLDEN_DIR) / (std::string(name) + "_" + key + ".txt");
 }
 
 constexpr int kScreenSize = 64;
@@ -196,6 +199,40 @@ Pixel Project(double x, double y, double z)
 {
     const double t = std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0);
     return {(x / (z * t) + 1.0) * 0.5 * kScreenSize, (1.0 - y / (z * t)) * 0.5 * kScreenSize};
+}
+
+// The shot against the golden of the renderer the player's output names
+// (written first with ORVEX_WRITE_GOLDEN set). A renderer without a golden
+// skips the comparison, visibly: CTest lists the test as skipped, and the
+// output names the renderer.
+void CompareWithGolden(const Image& shot, const std::string& out, const char* name)
+{
+    const std::string key = GoldenKey(out);
+    const fs::path golden = GoldenPath(key, name);
+    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
+        std::ofstream(golden) << ImageText(shot);
+    if (!fs::exists(golden))
+        GTEST_SKIP() << "no golden image for the renderer \"" << LineValue(out, "Renderer: ") << "\" (key " << key
+                     << ", " << golden << "); the checks above passed; ORVEX_WRITE_GOLDEN=1 writes it";
+    Image expected;
+    ASSERT_TRUE(ParseImageText(ReadWhole(golden), expected)) << golden;
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    // The software rasteriser is deterministic: every pixel as recorded.
+    EXPECT_EQ(ImageText(expected), ImageText(shot)) << "the shot differs from " << golden;
+}
+
+// On the virtual clock a frame is the display link's interval at the default
+// target frame rate of 30 after the one before.
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+// The opaque quad's world x in the shot of a frame (counted from 1): the
+// script plays "Slide" in its update of frame kSampleSlideUpdate, whose
+// animator pass evaluates it at time 0; each later frame adds its delta.
+double OpaqueQuadX(int frame)
+{
+    const double seconds = (frame - kSampleSlideUpdate) * kFrameSeconds;
+    return kSampleQuads[0].position[0] + SampleSlideX(static_cast<float>(seconds));
 }
 
 const uint8_t* At(const Image& image, int x, int y)
@@ -233,8 +270,10 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     // The documents folder exists on a device; here the test makes it.
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
+    constexpr int kFrames = 4;
     const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
-                                  "4", "-screenSize", "64x64", "-screenshot", "last-frame.png"},
+                                  std::to_string(kFrames), "-screenSize", "64x64", "-screenshot", "last-frame.png",
+                                  "-virtualClock"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     const std::string key = GoldenKey(out);
@@ -249,8 +288,9 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     const int clear[3] = {Channel(kSampleBackground[0]), Channel(kSampleBackground[1]), Channel(kSampleBackground[2])};
     for (const auto& [x, y] : {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1}, {kScreenSize - 1, kScreenSize - 1}})
         ExpectColor(shot, x, y, clear[0], clear[1], clear[2], 0, "clear colour");
-    // The opaque quad at its projected centre.
-    const SampleQuad& opaque = kSampleQuads[0];
+    // The opaque quad at its projected centre, where its slide has taken it.
+    SampleQuad opaque = kSampleQuads[0];
+    opaque.position[0] = static_cast<float>(OpaqueQuadX(kFrames));
     const SampleQuad& transparent = kSampleQuads[1];
     const Pixel centre = Project(opaque.position[0], opaque.position[1], opaque.position[2]);
     ExpectColor(shot, int(centre.x), int(centre.y), Channel(opaque.color[0]), Channel(opaque.color[1]),
@@ -323,20 +363,59 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
             ExpectColor(shot, x, int(min.y) - 1, clear[0], clear[1], clear[2], 0, "above a sprite");
     }
 
-    const fs::path golden = GoldenPath(key);
-    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
-        std::ofstream(golden) << ImageText(shot);
-    // A renderer without a golden skips the comparison, visibly: CTest lists
-    // the test as skipped, and the output names the renderer.
-    if (!fs::exists(golden))
-        GTEST_SKIP() << "no golden image for the renderer \"" << LineValue(out, "Renderer: ") << "\" (key " << key
-                     << ", " << golden << "); the frame's checks above passed; ORVEX_WRITE_GOLDEN=1 writes it";
-    Image expected;
-    ASSERT_TRUE(ParseImageText(ReadWhole(golden), expected)) << golden;
-    ASSERT_EQ(shot.width, expected.width);
-    ASSERT_EQ(shot.height, expected.height);
-    // The software rasteriser is deterministic: every pixel as recorded.
-    EXPECT_EQ(ImageText(expected), ImageText(shot)) << "the frame differs from " << golden;
+    CompareWithGolden(shot, out, "PlayerLastFrame");
+}
+
+TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
+{
+    TemporaryFolder home;
+    fs::create_directories(home.Path() / "orvex3d" / "Documents");
+    constexpr int kFrames = 8;
+    std::string out;
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+                                  std::to_string(kFrames), "-screenSize", "64x64", "-shotEvery", "1", "-virtualClock"},
+                                 home.Path(), out);
+    ASSERT_EQ(status, 0) << out;
+    const std::string key = GoldenKey(out);
+    if (key.empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
+    const SampleQuad& opaque = kSampleQuads[0];
+    const SampleQuad& transparent = kSampleQuads[1];
+    const float alpha = transparent.color[3];
+    int overlap[3];
+    for (int c = 0; c < 3; ++c)
+        overlap[c] = Channel(transparent.color[c] * alpha + opaque.color[c] * (1.0f - alpha));
+    const int row = int(Project(0, opaque.position[1], opaque.position[2]).y);
+    Image shot;
+    for (int frame = 1; frame <= kFrames; ++frame)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+        ASSERT_TRUE(ReadPng(home.Path() / "orvex3d" / "Documents" / name, shot)) << name << "\n" << out;
+        ASSERT_EQ(kScreenSize, shot.width);
+        // Along the row through its centre the quad shows in its own colour
+        // from its left edge, and under the transparent one up to its right
+        // edge: its centre lies halfway between the two.
+        int left = -1, right = -1;
+        for (int x = 0; x < kScreenSize; ++x)
+        {
+            const uint8_t* p = At(shot, x, row);
+            if (left < 0 && p[0] == Channel(opaque.color[0]) && p[1] == Channel(opaque.color[1]) &&
+                p[2] == Channel(opaque.color[2]))
+                left = x;
+            if (std::abs(p[0] - overlap[0]) <= 1 && std::abs(p[1] - overlap[1]) <= 1 && std::abs(p[2] - overlap[2]) <= 1)
+                right = x + 1;
+        }
+        ASSERT_GE(left, 0) << name;
+        ASSERT_GT(right, left) << name;
+        const double expected = Project(OpaqueQuadX(frame), opaque.position[1], opaque.position[2]).x;
+        EXPECT_NEAR(expected, 0.5 * (left + right), 0.75) << name << ": the quad's centre";
+    }
+    // The slide is under way by the last shot: more than two pixels moved.
+    EXPECT_GT(Project(OpaqueQuadX(kFrames), 0, opaque.position[2]).x - Project(OpaqueQuadX(1), 0, opaque.position[2]).x,
+              2.0);
+
+    CompareWithGolden(shot, out, "PlayerSlideFrame8");
 }
 
 TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)

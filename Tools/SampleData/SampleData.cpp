@@ -3,6 +3,10 @@
 #include "Classes/PlayerClassList.h"
 
 #include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/tests/AnimationSetTestSupport.h"
+#include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
@@ -11,6 +15,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
@@ -29,9 +34,12 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/SerializedFileWriter.h"
+#include "Testing/ObjectTransferBytes.h"
 #include "Testing/ShaderFixtureWriter.h"
+#include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -286,6 +294,53 @@ Texture2D& MakeSpriteAtlas(OwnedObjects& owned)
     return atlas;
 }
 
+uint32_t PathHash(const char* path) { return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path))); }
+
+// The slide: a streamed clip of the quad's local position, x moving at a
+// constant speed from kSampleSlideFrom to kSampleSlideTo over its second (a
+// cubic key of slope and start at 0, the end value at its stop), y and z at 0.
+AnimationClip& MakeSlideClip(OwnedObjects& owned, const char* quadName)
+{
+    const float speed = (kSampleSlideTo - kSampleSlideFrom) / kSampleSlideSeconds;
+    kinetra_testing::ClipBuilder builder;
+    builder
+        .Streamed(3, {{0.0f, {{0, 0, 0, speed, kSampleSlideFrom}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}},
+                      {kSampleSlideSeconds, {{0, 0, 0, 0, kSampleSlideTo}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}}})
+        .Deltas({{kSampleSlideFrom, kSampleSlideTo}, {0, 0}, {0, 0}})
+        .Times(0, kSampleSlideSeconds);
+    AnimationClip& clip = static_cast<AnimationClip&>(*owned.Produce(AnimationClip::kClassID));
+    clip.SetName(kSampleSlideClipName);
+    clip.SetMuscleClip(builder.Build(clip.GetClipAllocator()), sizeof(kinetra::ClipMuscleConstant));
+    clip.m_GenericBindings.push_back(animation_testing::TransformChannel(PathHash(quadName), kBindTransformPosition));
+    return clip;
+}
+
+// One layer, "Idle" (the entry state) playing the clip at speed 0 and
+// "Slide" playing it at speed 1, each a one-leaf tree; no parameters.
+AnimatorController& MakeSlideController(OwnedObjects& owned, AnimationClip& clip)
+{
+    kinetra_testing::ControllerBuilder builder;
+    builder.layers = {kinetra_testing::LayerSpec{}};
+    kinetra_testing::MachineSpec machine;
+    kinetra_testing::StateSpec idle;
+    idle.nameID = static_cast<uint32_t>(PathHash(kSampleIdleStateName));
+    idle.trees = {{kinetra_testing::Leaf(0, kSampleSlideSeconds)}};
+    idle.speed = 0.0f;
+    kinetra_testing::StateSpec slide;
+    slide.nameID = static_cast<uint32_t>(PathHash(kSampleSlideStateName));
+    slide.trees = {{kinetra_testing::Leaf(0, kSampleSlideSeconds)}};
+    machine.states = {idle, slide};
+    builder.machines = {machine};
+    AnimatorController& controller = static_cast<AnimatorController&>(*owned.Produce(AnimatorController::kClassID));
+    const std::vector<uint8_t> bytes = animation_testing::StoredController(
+        0, {{idle.nameID, kSampleIdleStateName}, {slide.nameID, kSampleSlideStateName}}, {}, {}, builder);
+    ReadObjectTransfer(controller, bytes);
+    controller.SetName(kSampleSlideControllerName);
+    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(&clip));
+    controller.AwakeAfterLoad(0);
+    return controller;
+}
+
 std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
 {
     OwnedObjects owned;
@@ -342,15 +397,32 @@ std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
         material.SetCustomRenderQueue(quad.renderQueue);
 
         GameObject& object = CreateGameObject(quad.name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        owned.AdoptHierarchy(object);
-        object.GetTransform().SetLocalPosition(Vector3f(quad.position[0], quad.position[1], quad.position[2]));
+        const Vector3f position(quad.position[0], quad.position[1], quad.position[2]);
         static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
         MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material.GetInstanceID(), 0);
-        writer.AddHierarchy(object);
         writer.Add(mesh);
         writer.Add(material);
+        if (&quad != &kSampleQuads[0])
+        {
+            owned.AdoptHierarchy(object);
+            object.GetTransform().SetLocalPosition(position);
+            writer.AddHierarchy(object);
+            continue;
+        }
+        // The opaque quad hangs at the origin of its animated parent.
+        AnimationClip& clip = MakeSlideClip(owned, quad.name);
+        AnimatorController& controller = MakeSlideController(owned, clip);
+        GameObject& parent = CreateGameObject(kSampleSlideParentName, "Transform", "Animator", nullptr);
+        owned.AdoptHierarchy(parent);
+        parent.GetTransform().SetLocalPosition(position);
+        object.GetTransform().SetParent(&parent.GetTransform());
+        object.GetTransform().SetLocalPosition(Vector3f(kSampleSlideFrom, 0, 0));
+        static_cast<Animator&>(parent.GetComponentAtIndex(1)).SetRuntimeAnimatorController(&controller);
+        writer.AddHierarchy(parent);
+        writer.Add(controller);
+        writer.Add(clip);
     }
 
     // The sprites' atlas and material, and an object per sprite that the

@@ -13,9 +13,12 @@
 //                                (the root carries the sample behaviour), a
 //                                camera and two quads drawn with an unlit
 //                                vertex-colour material: an opaque one and a
-//                                transparent one in front of it, overlapping;
-//                                a label; the sprites' atlas, material and
-//                                objects (scripts/Sample/SampleSprites.h)
+//                                transparent one in front of it, overlapping
+//                                (the opaque one under an animated parent,
+//                                with its controller and clip:
+//                                scripts/Sample/SampleSlide.h); a label; the
+//                                sprites' atlas, material and objects
+//                                (scripts/Sample/SampleSprites.h)
 //   sharedassets0.assets         the first scene's PreloadData
 //   Managed/Metadata/global-metadata.dat
 //                                the managed runtime's manifest of images
@@ -85,8 +88,9 @@ constexpr size_t kSampleSceneObjectCount = sizeof(kSampleSceneObjects) / sizeof(
 
 // The drawn part of "level0": a camera at the origin looking along +z that
 // clears to a solid colour (clear flags 2), and two quads of 2 x 2 units, each
-// a root with a MeshFilter and a MeshRenderer: the opaque one (queue 2000)
-// and, nearer, the transparent one (queue 3000), overlapping on screen.
+// with a MeshFilter and a MeshRenderer: the opaque one (queue 2000) at the
+// origin of its animated parent, which stands at its position, and, nearer,
+// the transparent one (queue 3000), a root, overlapping on screen.
 constexpr const char* kSampleCameraName = "Main Camera";
 constexpr float kSampleBackground[4] = {51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f};
 constexpr float kSampleCameraFov = 60.0f;

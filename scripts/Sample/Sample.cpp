@@ -1,5 +1,6 @@
 #include "scripts/Sample/Sample.h"
 
+#include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Material.h"
@@ -9,6 +10,7 @@
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/Lines/LineObject.h"
+#include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
 #include "scripts/SpriteKit/KitCamera.h"
 #include "scripts/SpriteKit/Sprite.h"
@@ -201,10 +203,27 @@ zembla::Ref<zembla::IEnumerator> Sample::CountSeconds()
     }
 }
 
+// The animated quad's parent plays "Slide".
+void StartSlide()
+{
+    using OrvexEngine::GameObject;
+    GameObject* parent = GameObject::Find(String::FromUtf8(kSampleSlideParentName).Get());
+    OrvexEngine::Animator* animator = parent != nullptr ? parent->GetComponent<OrvexEngine::Animator>() : nullptr;
+    if (animator == nullptr)
+    {
+        Debug::Log(String::FromUtf8("Sample: no animator, so no slide"));
+        return;
+    }
+    animator->Play(OrvexEngine::Animator::StringToHash(String::FromUtf8(kSampleSlideStateName)));
+}
+
 void Sample::Update()
 {
     Debug::Log(String::FromUtf8("Sample: Update"));
-    if (++updates == kSampleSpriteTintUpdate && OrvexEngine::Object::op_Implicit(tintedSprite.Get()))
+    ++updates;
+    if (updates == kSampleSlideUpdate)
+        StartSlide();
+    if (updates == kSampleSpriteTintUpdate && OrvexEngine::Object::op_Implicit(tintedSprite.Get()))
         tintedSprite->set_TintColor(
             OrvexEngine::Color(kSampleSpriteTint[0], kSampleSpriteTint[1], kSampleSpriteTint[2], kSampleSpriteTint[3]));
     EngineRef<Transform> transform = get_transform();

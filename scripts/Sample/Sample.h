@@ -9,7 +9,8 @@
 // Strip of width 4) to the line kit's manager, which draws it every frame. Also
 // at Start it puts a kit camera on the scene's camera and makes the scene's
 // sprite objects kit sprites (SampleSprites.h); at its third Update it tints
-// the first. Each GUI pass it lays out a label and a button in the top left
+// the first; at its second it plays "Slide" on the animated quad's parent
+// (SampleSlide.h). Each GUI pass it lays out a label and a button in the top left
 // corner (SampleGUI.cpp); a press of the button is logged. Class "Sample" (no namespace) of the assembly "AppScripts.dll".
 
 #include "Platform/Zembla/Iterator.h"

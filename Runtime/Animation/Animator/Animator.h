@@ -6,6 +6,8 @@
 #include "Runtime/Animation/Kinetra/Memory/Allocator.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Player/Objects/ObjectLinkList.h"
@@ -178,6 +180,14 @@ private:
     void Evaluate();
     void FireClipEvents();
     void WriteValues(float passDelta);
+    // After the evaluation, on the main thread: "OnAnimatorMove" receivers
+    // move the object themselves; otherwise the built-in move (with root
+    // motion applied) and the curves of the animator's own transform.
+    void MoveStep();
+    void BuiltinMove();
+    // A forced update outside the director's walk: the owned controller's
+    // state machines advance by dt here, and the playable takes the context.
+    void ForcedControllerStep(float dt);
     void SetupControllerPlayable();
     void ReleaseControllerPlayables();
     void DestroyOwnedControllerPlayable();
@@ -208,6 +218,11 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
 
     bool m_Visible = false;
+    // Set for the duration of the move step.
+    bool m_Moving = false;
+    // The root motion of the last evaluation.
+    Vector3f m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf m_DeltaRotation = Quaternionf::identity();
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
     JobFenceListSlot m_JobFence;

@@ -1,7 +1,7 @@
 // The animator's controller bindings and its two director passes: the update
-// pass evaluates each selected animator's graph on a job and then fires its
-// clip events on the main thread; the write pass writes the evaluated values
-// to the scene.
+// pass evaluates each selected animator's graph on a job and then, on the
+// main thread, fires its clip events and runs its move step; the write pass
+// writes the evaluated values to the scene.
 
 #include "Runtime/Animation/Animator/Animator.h"
 
@@ -14,6 +14,8 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Objects/BaseClasses/RootMotionData.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 
@@ -138,6 +140,8 @@ void Animator::Evaluate()
     AnimationPlayable* root = m_OwnedControllerPlayable != nullptr ? m_OwnedControllerPlayable
                               : m_BoundPlayable != nullptr         ? m_BoundPlayable->AsAnimationPlayable()
                                                                    : nullptr;
+    m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_DeltaRotation = Quaternionf::identity();
     if (root == nullptr || m_PlayableOutput == nullptr)
         return;
     AnimationPlayableInput input;
@@ -186,9 +190,80 @@ void Animator::WriteValues(float passDelta)
     Transform& transform = GetGameObject().GetTransform();
     if (m_HasTransformHierarchy)
         WriteTransformValues(*m_Bindings, values, &transform);
-    WriteRootTransformValues(*m_Bindings, values, transform, m_ApplyRootMotion);
+    // The hierarchy hears of the deferred writes at once.
+    if (m_HasTransformHierarchy || GetAvatarConstant() != nullptr)
+        transform.FlushPendingChanges();
     if (passDelta != 0)
         m_AvatarSet.m_Memory->m_FirstEval = false;
+}
+
+void Animator::MoveStep()
+{
+    if (GetGameObjectPtr() == nullptr)
+        return;
+    GameObject& gameObject = GetGameObject();
+    m_Moving = true;
+    bool handled = false;
+    if (gameObject.WillHandleMessage(kOnAnimatorMove))
+    {
+        gameObject.DispatchMessage(kOnAnimatorMove);
+        handled = true;
+    }
+    // A receiver may have released the bindings (a changed controller).
+    if (!handled && m_AvatarSet.m_Ready && m_Bindings != nullptr && m_PlayableOutput != nullptr)
+    {
+        if (m_ApplyRootMotion)
+            BuiltinMove();
+        if (HasRootTransformBinding(*m_Bindings, m_ApplyRootMotion))
+            WriteRootTransformValues(*m_Bindings, *m_PlayableOutput->m_Values, gameObject.GetTransform(),
+                                     m_ApplyRootMotion);
+    }
+    OnTransformChanged(1 | 2);
+    m_Moving = false;
+}
+
+void Animator::BuiltinMove()
+{
+    if (!m_Moving || !m_AvatarSet.m_Ready)
+        return;
+    const kinetra::xform& avatar = m_AvatarSet.m_Memory->m_AvatarX;
+    const Quaternionf rotation = Normalize(Quaternionf(avatar.q.x, avatar.q.y, avatar.q.z, avatar.q.w));
+    RootMotionData motion;
+    motion.deltaPosition = m_DeltaPosition;
+    motion.targetRotation = rotation;
+    const kinetra::RootMotionRecord* record =
+        m_AvatarSet.m_EvalOutput != nullptr ? m_AvatarSet.m_EvalOutput->m_RootMotion : nullptr;
+    motion.gravityWeight = record != nullptr ? record->m_GravityWeight : 0.0f;
+    MessageData data;
+    data.kind = kMessageParameterAnimatorMove;
+    data.value = reinterpret_cast<intptr_t>(&motion);
+    GetGameObject().DispatchMessage(kOnAnimatorMoveBuiltin, data);
+    if (motion.didApply)
+        return;
+    // Curves of the root move it themselves (a generic avatar has no body motion).
+    if (m_Bindings != nullptr && (m_Bindings->m_RootPositionIndex != -1 || m_Bindings->m_RootRotationIndex != -1))
+        return;
+    Transform& transform = GetGameObject().GetTransform();
+    const Vector3f position(avatar.t.x, avatar.t.y, avatar.t.z);
+    const Quaternionf current = transform.GetRotation();
+    // Setting what the transform already holds would only notify its hierarchy.
+    if (position == transform.GetPosition() && rotation.x == current.x && rotation.y == current.y &&
+        rotation.z == current.z && rotation.w == current.w)
+        return;
+    transform.SetPositionAndRotation(position, rotation);
+}
+
+void Animator::ForcedControllerStep(float dt)
+{
+    AnimatorControllerPlayable* playable = m_OwnedControllerPlayable;
+    if (playable == nullptr)
+        return;
+    // Marked as the director's frame update marks it.
+    if (kinetra::ControllerMemory* memory = playable->GetMemory().m_ControllerMemory)
+        if (memory->m_FirstEval == 0 && (dt != 0 || !GetEnabled()))
+            memory->m_FirstEval = 1;
+    playable->UpdateStateMachines(dt);
+    HandContextTo(playable);
 }
 
 void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite, bool forced)
@@ -220,12 +295,18 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
             animator->m_AvatarSet.m_EvalInput->m_LinearVelocityBlending = animator->m_LinearVelocityBlending;
             SyncFence(animator->m_JobFence.fence);
             animator->m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = false;
+            if (forced)
+                animator->ForcedControllerStep(delta);
             jobs[count++] = JobFunctionAndData{&Animator::EvaluateJob, animator};
         }
         JobWaitHandle fence;
         if (count > 0)
             ScheduleDifferentJobs(fence, jobs, count);
         SyncFence(fence);
+        // Scripts called from here (clip events, move receivers) destroy
+        // objects only at the end of the frame.
+        const bool wasForbidden = IsImmediateDestroyForbidden();
+        SetImmediateDestroyForbidden(true);
         for (uint32_t i = 0; i < count; ++i)
         {
             Animator* animator = static_cast<Animator*>(jobs[i].userData);
@@ -235,6 +316,15 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
                 animator->m_AvatarSet.m_Ready)
                 animator->m_AvatarSet.m_Memory->m_FirstEval = false;
         }
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Animator* animator = static_cast<Animator*>(jobs[i].userData);
+            animator->MoveStep();
+            // The frame is applied: its controllers' first evaluation is over.
+            for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+                playable->AdvanceFirstEval();
+        }
+        SetImmediateDestroyForbidden(wasForbidden);
     }
     if (runWrite)
     {

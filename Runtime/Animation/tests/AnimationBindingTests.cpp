@@ -96,7 +96,9 @@ protected:
     void TearDown() override
     {
         DestroyGameObjectHierarchy(*root);
+        // The tests after this one bind through a cache too: a fresh one stays.
         CleanupAnimationBindingCache();
+        InitializeAnimationBindingCache();
     }
 
     uint32_t ChildPath() const { return CRC32End(AppendPathHash(CRC32Begin(), "Hips")); }

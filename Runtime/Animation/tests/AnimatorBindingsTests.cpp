@@ -34,8 +34,11 @@ struct AnimatorBindingsTest : testing::Test
     MergedClipBindings* merged = nullptr;
     AnimatorGenericBindings* bound = nullptr;
 
+    bool hadCache = false;
+
     void SetUp() override
     {
+        hadCache = GetAnimationBindingCache() != nullptr;
         InitializeAnimationBindingCache();
         root = MakeGameObject("Root");
         a = MakeTransform("A", root->GetTransformPtr());
@@ -46,7 +49,9 @@ struct AnimatorBindingsTest : testing::Test
         DestroyAnimatorGenericBindings(bound);
         DestroyMergedClipBindings(merged, allocator);
         DestroyGameObjectHierarchy(*root);
-        CleanupAnimationBindingCache();
+        // The program's cache stays for the tests after this one.
+        if (!hadCache)
+            CleanupAnimationBindingCache();
     }
     // One clip of dense curves for the bindings, constants after them.
     void Merge(const std::vector<GenericBinding>& bindings, uint32_t dense, std::vector<float> constants = {})

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Runtime/Animation/Animator/AvatarRoot.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Bindings/AnimationBinding.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
@@ -16,6 +19,13 @@
 #include "Runtime/Animation/tests/BindingTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
+#include "Runtime/Animation/tests/ScriptTestSupport.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Player/Settings/TimeManager.h"
+#include "managed/OrvexEngine/Component.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
@@ -31,6 +41,33 @@
 #include "Testing/ObjectTransferBytes.h"
 
 using namespace animation_testing;
+
+namespace animator_move_scripts
+{
+std::vector<std::string>& MoveLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Moves its object itself: the animator's move step calls it instead of its own.
+class MoveScript : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(MoveScript, OrvexEngine::MonoBehaviour)
+public:
+    void OnAnimatorMove() { MoveLog().push_back(IsImmediateDestroyForbidden() ? "move:forbidden" : "move:allowed"); }
+    // A clip event's method.
+    void Hit() { MoveLog().push_back("hit"); }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<MoveScript>& c)
+{
+    c.Name("AppScripts", "AnimatorMoveScript").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&MoveScript::OnAnimatorMove>("OnAnimatorMove", zembla::kMethodAttrPrivate);
+    c.Method<&MoveScript::Hit>("Hit", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(MoveScript);
+} // namespace animator_move_scripts
 
 namespace
 {
@@ -104,10 +141,11 @@ protected:
     }
 
     // "Idle" holds the quad at x = 5; "Slide" moves it from 0 to 2 over 1 s.
-    AnimatorController* SlidingController()
+    // The quad is the child at `path`; "" is the animator's own transform.
+    AnimatorController* SlidingController(const char* path = "Quad")
     {
         auto clip = [&](float from, float to) {
-            const uint32_t quad = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+            const uint32_t quad = CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
             kinetra_testing::ClipBuilder builder;
             builder.Dense(3, 2, 1, 0, {from, 0, 0, to, 0, 0})
                 .Deltas({{from, to}, {0, 0}, {0, 0}})
@@ -116,14 +154,17 @@ protected:
             m_Assets.push_back(made);
             return made;
         };
+        return ControllerOf(clip(5, 5), clip(0, 2));
+    }
+    // "Idle" plays the first clip, "Slide" the second (the clips are the test's).
+    AnimatorController* ControllerOf(AnimationClip* idle, AnimationClip* slide)
+    {
         kinetra_testing::ControllerBuilder builder = IdleAndSlide();
         builder.machines[0].states[1].trees = {{kinetra_testing::Leaf(1)}};
         auto* controller = static_cast<AnimatorController*>(
             ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         const std::vector<uint8_t> bytes = StoredController(0, {}, {}, {}, builder);
         EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
-        AnimationClip* idle = clip(5, 5);
-        AnimationClip* slide = clip(0, 2);
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(idle));
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(slide));
         controller->AwakeAfterLoad(0);
@@ -412,6 +453,7 @@ TEST_F(AnimatorTest, ThePlayedStateWritesItsClipIntoTheScene)
     const float afterJump = quad->GetLocalPosition().x;
     Frame(animator, 0.25f);
     EXPECT_NEAR(quad->GetLocalPosition().x - afterJump, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+    EXPECT_EQ(quad->GetPendingChangeFlags(), 0) << "the hierarchy has heard of the writes";
 
     animator.SetCullingMode(Animator::kCullingUpdateTransforms);
     const float culled = quad->GetLocalPosition().x;
@@ -445,4 +487,142 @@ TEST_F(AnimatorTest, CulledAnimatorsWriteOnlyWhileARendererIsSeen)
     EXPECT_FALSE(animator.IsVisible());
     DestroyObjectImmediate(renderer, 0);
     EXPECT_EQ(animator.GetCulledRendererCount(), 0u) << "a destroyed renderer leaves the list";
+}
+
+// The scripting runtime with a delayed-call manager of the test's own, and
+// the move script on animated objects.
+class AnimatorScriptTest : public AnimatorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        StartScriptingOnce();
+        animator_move_scripts::MoveLog().clear();
+        m_Calls = static_cast<DelayedCallManager*>(
+            AllocateInstanceID(ProduceObjectOfClass<DelayedCallManager>(kMemBaseObject, kCreationModeRegister)));
+        m_PreviousCalls = GetGameManagerPtrFromSlot(kDelayedCallManagerSlot);
+        SetGameManagerInSlot(kDelayedCallManagerSlot, m_Calls);
+    }
+    void TearDown() override
+    {
+        AnimatorTest::TearDown();
+        SetGameManagerInSlot(kDelayedCallManagerSlot, m_PreviousCalls);
+        DestroyAndFreeObject(m_Calls);
+    }
+    static void AddMoveScript(GameObject& gameObject)
+    {
+        auto* script = static_cast<MonoBehaviour*>(
+            ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        script->Reset();
+        gameObject.AttachComponent(*script);
+        script->SetScriptFromClass(zembla::ClassOf<animator_move_scripts::MoveScript>(), nullptr);
+        script->AwakeAfterLoad(4);
+    }
+
+    DelayedCallManager* m_Calls = nullptr;
+    GameManager* m_PreviousCalls = nullptr;
+};
+
+TEST_F(AnimatorScriptTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
+{
+    using animator_move_scripts::MoveLog;
+    // Both play "Idle", whose curve holds the animator's own transform at x = 5.
+    Animator& plain = MakeAnimator("Plain");
+    plain.SetRuntimeAnimatorController(SlidingController(""));
+    Animator& moved = MakeAnimator("Moved");
+    moved.SetRuntimeAnimatorController(SlidingController(""));
+    AddMoveScript(moved.GetGameObject());
+    ASSERT_TRUE(plain.EnsureReady());
+    ASSERT_TRUE(moved.EnsureReady());
+
+    Frame(moved, 0.25f);
+    EXPECT_NEAR(plain.GetGameObject().GetTransform().GetLocalPosition().x, 5.0f, 1e-4f)
+        << "without a receiver the curves of the root write it";
+    EXPECT_EQ(moved.GetGameObject().GetTransform().GetLocalPosition().x, 0.0f) << "the receiver moves it, or not";
+    EXPECT_EQ(MoveLog(), std::vector<std::string>{"move:forbidden"}) << "once a pass, destruction deferred";
+    EXPECT_FALSE(IsImmediateDestroyForbidden()) << "the setting is restored after the pass";
+}
+
+TEST_F(AnimatorScriptTest, AClipEventCallsItsScriptMethodOncePerSweep)
+{
+    using animator_move_scripts::MoveLog;
+    Animator& animator = MakeAnimator();
+    MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    AnimatorController* controller = SlidingController();
+    AnimationClip* slide = controller->m_AnimationClips[1];
+    AnimationEvent hit;
+    hit.functionName = "Hit";
+    hit.time = 0.6f;
+    slide->m_Events.push_back(hit);
+    animator.SetRuntimeAnimatorController(controller);
+    AddMoveScript(animator.GetGameObject());
+    ASSERT_TRUE(animator.EnsureReady());
+    animator.Play(0, Hash("Slide"), 0.0f);
+    int hits = 0;
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        Frame(animator, 0.25f);
+        hits = static_cast<int>(std::count(MoveLog().begin(), MoveLog().end(), "hit"));
+        EXPECT_EQ(hits, frame >= 3 ? 1 : 0) << "frame " << frame << ": the sweep up to " << 0.25f * float(frame);
+    }
+}
+
+TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFramesDelta)
+{
+    auto* time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    time->Reset();
+    time->ResetTime();
+    GameManager* previousTime = GetGameManagerPtrFromSlot(kTimeManagerSlot);
+    SetGameManagerInSlot(kTimeManagerSlot, time);
+    const float delta = time->GetDeltaTime();
+    ASSERT_GT(delta, 0.0f);
+
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    animator.SetRuntimeAnimatorController(SlidingController());
+    animator.SetCullingMode(Animator::kCullingCompletely);
+    Component* renderer = AddComponentByName(animator.GetGameObject(), "CulledProbe", nullptr);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(animator.EnsureReady());
+    Frame(animator, 0.25f);
+    animator.Play(0, Hash("Slide"), 0.5f);
+    EXPECT_EQ(CurrentState(animator), 0u) << "unseen: the jump waits for the next update";
+
+    // Seen again: the state machines advance at once, outside the director's walk.
+    renderer->InvokeEventCallbacks(kObjectEventBecameVisible);
+    EXPECT_EQ(CurrentState(animator), 1u);
+    EXPECT_EQ(animator.GetOwnedControllerPlayable()->GetMemory().m_ControllerMemory->m_FirstEval, 2)
+        << "past the first evaluation once a frame is applied";
+    EXPECT_NEAR(quad->GetLocalPosition().x, 1.0f, 2.0f * delta + 1e-4f) << "halfway through the slide, written";
+
+    renderer->InvokeEventCallbacks(kObjectEventBecameInvisible);
+    DestroyObjectImmediate(renderer, 0);
+    SetGameManagerInSlot(kTimeManagerSlot, previousTime);
+    DestroyObjectImmediate(time, 0);
+}
+
+TEST_F(AnimatorTest, APlayedStateWritesARectTransformFloatAndTellsItsHierarchy)
+{
+    Animator& animator = MakeAnimator();
+    GameObject& panel =
+        *MakeGameObject("Panel", animator.GetGameObject().GetTransformPtr(), true, RectTransform::kClassID);
+    const uint32_t path = CRC32End(CRC32Update(CRC32Begin(), "Panel", 5));
+    auto pivotClip = [&](float from, float to) {
+        kinetra_testing::ClipBuilder builder;
+        builder.Dense(1, 2, 1, 0, {from, to}).Deltas({{from, to}}).Times(0, 1);
+        AnimationClip* made = BuildAnimationClip(
+            builder, {FloatProperty(RectTransform::kClassID, ComputeAttributeHash("m_Pivot.x"), path)});
+        m_Assets.push_back(made);
+        return made;
+    };
+    animator.SetRuntimeAnimatorController(ControllerOf(pivotClip(0.5f, 0.5f), pivotClip(0.0f, 1.0f)));
+    ASSERT_TRUE(animator.EnsureReady());
+    animator.Play(0, Hash("Slide"), 0.25f);
+    panel.GetTransform().SetHasChanged(false);
+    Frame(animator, 0.25f);
+    EXPECT_EQ(CurrentState(animator), 1u);
+    EXPECT_NEAR(static_cast<RectTransform&>(panel.GetTransform()).GetPivot().x, 0.25f, 1e-4f);
+    EXPECT_TRUE(panel.GetTransform().GetHasChanged()) << "the write marks the panel's position changed";
+    EXPECT_EQ(panel.GetTransform().GetPendingChangeFlags(), 0) << "and the hierarchy hears of it in the pass";
 }

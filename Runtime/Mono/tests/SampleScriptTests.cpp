@@ -35,6 +35,7 @@ TEST_F(SampleScript, LogsAwakeStartAndEachUpdate)
     RunUpdate();
     EXPECT_EQ(capture.Count("Sample: Start"), 1);
     EXPECT_EQ(capture.Count("Sample: Update"), 2);
+    EXPECT_EQ(capture.Count("Sample: no animator, so no slide"), 1) << "its second update looks for the slide";
     DestroyObjectImmediate(script, 0);
 }
 
