@@ -1,7 +1,18 @@
 #include "managed/OrvexEngine/Physics/Collision.h"
 
+#include "managed/OrvexEngine/Physics/ContactSides.h"
+
 namespace OrvexEngine
 {
+zembla::Ref<Transform> Collision::get_transform() const { return TransformOfSide(m_Rigidbody.Get(), m_Collider.Get()); }
+
+zembla::Ref<GameObject> Collision::get_gameObject() const { return GameObjectOfSide(m_Rigidbody.Get(), m_Collider.Get()); }
+
+zembla::Ref<Component> Collision::get_other() const
+{
+    return zembla::Ref<Component>(AliveBodyOrCollider(m_Rigidbody.Get(), m_Collider.Get()));
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<ContactPoint>& c)
 {
     c.Name("OrvexEngine", "ContactPoint").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
@@ -20,6 +31,17 @@ void ZemblaDescribe(zembla::ClassBuilder<Collision>& c)
     ZEMBLA_FIELD(c, Collision, m_Rigidbody, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Collision, m_Collider, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Collision, m_Contacts, zembla::kFieldAttrPrivate);
+    constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
+    c.Method<&Collision::get_impulse>("get_impulse", kAccessor);
+    c.Method<&Collision::get_relativeVelocity>("get_relativeVelocity", kAccessor);
+    c.Method<&Collision::get_rigidbody>("get_rigidbody", kAccessor);
+    c.Method<&Collision::get_collider>("get_collider", kAccessor);
+    c.Method<&Collision::get_contacts>("get_contacts", kAccessor);
+    c.Method<&Collision::get_transform>("get_transform", kAccessor);
+    c.Method<&Collision::get_gameObject>("get_gameObject", kAccessor);
+    c.Method<&Collision::get_impactForceSum>("get_impactForceSum", kAccessor);
+    c.Method<&Collision::get_frictionForceSum>("get_frictionForceSum", kAccessor);
+    c.Method<&Collision::get_other>("get_other", kAccessor);
 }
 ZEMBLA_REGISTER(Collision);
 

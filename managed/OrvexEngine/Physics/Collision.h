@@ -32,6 +32,20 @@ public:
     zembla::Ref<Component> m_Rigidbody;
     zembla::Ref<Component> m_Collider;
     zembla::Ref<zembla::Array<ContactPoint>> m_Contacts;
+
+    Vector3 get_impulse() const { return m_Impulse; }
+    Vector3 get_relativeVelocity() const { return m_RelativeVelocity; }
+    zembla::Ref<Component> get_rigidbody() const { return m_Rigidbody; }
+    zembla::Ref<Component> get_collider() const { return m_Collider; }
+    zembla::Ref<zembla::Array<ContactPoint>> get_contacts() const { return m_Contacts; }
+    // Of the body while it is alive, else of the collider.
+    zembla::Ref<Transform> get_transform() const;
+    zembla::Ref<GameObject> get_gameObject() const;
+    // Obsolete forms: the relative velocity, the zero vector, and the body
+    // while it is alive, else the collider.
+    Vector3 get_impactForceSum() const { return m_RelativeVelocity; }
+    Vector3 get_frictionForceSum() const { return Vector3(0.0f, 0.0f, 0.0f); }
+    zembla::Ref<Component> get_other() const;
 };
 
 // What "OnControllerColliderHit" carries: the controller (filled by the
