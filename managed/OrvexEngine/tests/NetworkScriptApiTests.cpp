@@ -7,6 +7,7 @@
 #include "managed/OrvexEngine/Network/Network.h"
 #include "managed/OrvexEngine/Network/NetworkBindingSignatures.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "managed/OrvexEngine/tests/ReplacedBinding.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,6 @@ namespace OrvexEngine
 {
 namespace
 {
-// Puts a recorder in place of a registered binding for the scope and puts the
-// registered one back afterwards.
-template<class Binding>
-class ReplacedBinding
-{
-public:
-    ReplacedBinding(const char* name, typename Binding::Function replacement)
-        : m_Name(name),
-          m_Original(reinterpret_cast<typename Binding::Function>(zembla_resolve_internal_call(name)))
-    {
-        RegisterNativeBinding<Binding>(m_Name, replacement);
-    }
-    ~ReplacedBinding() { RegisterNativeBinding<Binding>(m_Name, m_Original); }
-
-private:
-    const char* m_Name;
-    typename Binding::Function m_Original;
-};
-
 template<class V>
 zembla::Ref<zembla::Object> Boxed(const V& value)
 {
@@ -86,7 +68,7 @@ TEST(NetworkScriptApi, ABoolCrossesAsOneAndAnyNonZeroReadsTrue)
     handle->m_Ptr = &writer;
     bool value = true;
     {
-        ReplacedBinding<BitStream_Serializeb> recorder("OrvexEngine.BitStream::Serializeb",
+        testing::ReplacedBinding<BitStream_Serializeb> recorder("OrvexEngine.BitStream::Serializeb",
                                                        [](BitStream*, int32_t* crossing) {
                                                            g_Written = *crossing;
                                                            *crossing = 7;
@@ -107,7 +89,7 @@ TEST(NetworkScriptApi, ABoolCrossesAsOneAndAnyNonZeroReadsTrue)
 
 TEST(NetworkScriptApi, DisconnectWithoutATimeoutPasses200)
 {
-    ReplacedBinding<Network_Disconnect> recorder("OrvexEngine.Network::Disconnect",
+    testing::ReplacedBinding<Network_Disconnect> recorder("OrvexEngine.Network::Disconnect",
                                                  [](int32_t timeout) { g_Timeout = timeout; });
     Network::Disconnect();
     EXPECT_EQ(200, g_Timeout);

@@ -7,12 +7,28 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "artifacts/generated/common/runtime/ModuleScriptingClasses.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "managed/OrvexEngine/Animator.h"
 
 namespace OrvexEngine
 {
+void FillAnimationScriptingClasses(AnimationScriptingClasses& classes)
+{
+    constexpr const char* kAssembly = "OrvexEngine.dll";
+    classes.animationEvent = RequireScriptingClass(kAssembly, "OrvexEngine", "AnimationEvent");
+    classes.animationState = LookupScriptingClass(kAssembly, "OrvexEngine", "AnimationState");
+    classes.animator = LookupScriptingClass(kAssembly, "OrvexEngine", "Animator");
+    classes.animatorClipInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "AnimatorClipInfo");
+    classes.animatorStateInfo = RequireScriptingClass(kAssembly, "OrvexEngine", "AnimatorStateInfo");
+    classes.animatorTransitionInfo = RequireScriptingClass(kAssembly, "OrvexEngine", "AnimatorTransitionInfo");
+    classes.animatorControllerPlayable =
+        LookupScriptingClass(kAssembly, "OrvexEngine.Experimental.Director", "AnimatorControllerPlayable");
+    classes.humanBone = RequireScriptingClass(kAssembly, "OrvexEngine", "HumanBone");
+    classes.skeletonBone = RequireScriptingClass(kAssembly, "OrvexEngine", "SkeletonBone");
+}
+
 namespace
 {
 ::Animator& Native(Animator* self)
