@@ -1,5 +1,6 @@
 #include "managed/OrvexEngine/Physics/Collision.h"
 
+#include "managed/OrvexEngine/Physics/Colliders.h"
 #include "managed/OrvexEngine/Physics/ContactSides.h"
 
 namespace OrvexEngine
@@ -11,6 +12,31 @@ zembla::Ref<GameObject> Collision::get_gameObject() const { return GameObjectOfS
 zembla::Ref<Component> Collision::get_other() const
 {
     return zembla::Ref<Component>(AliveBodyOrCollider(m_Rigidbody.Get(), m_Collider.Get()));
+}
+
+namespace
+{
+Collider& HitCollider(const zembla::Ref<Component>& collider)
+{
+    if (collider.IsNull())
+        zembla::RaiseNullReferenceException();
+    return *static_cast<Collider*>(collider.Get());
+}
+} // namespace
+
+zembla::Ref<Component> ControllerColliderHit::get_rigidbody() const
+{
+    return zembla::Ref<Component>(HitCollider(m_Collider).get_attachedRigidbody().Get());
+}
+
+zembla::Ref<GameObject> ControllerColliderHit::get_gameObject() const
+{
+    return zembla::Ref<GameObject>(HitCollider(m_Collider).get_gameObject());
+}
+
+zembla::Ref<Transform> ControllerColliderHit::get_transform() const
+{
+    return zembla::Ref<Transform>(HitCollider(m_Collider).get_transform());
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<ContactPoint>& c)
@@ -55,6 +81,13 @@ void ZemblaDescribe(zembla::ClassBuilder<ControllerColliderHit>& c)
     ZEMBLA_FIELD(c, ControllerColliderHit, m_MoveDirection, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ControllerColliderHit, m_MoveLength, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ControllerColliderHit, m_Push, zembla::kFieldAttrPrivate);
+    constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
+    c.Method<&ControllerColliderHit::get_rigidbody>("get_rigidbody", kAccessor);
+    c.Method<&ControllerColliderHit::get_gameObject>("get_gameObject", kAccessor);
+    c.Method<&ControllerColliderHit::get_transform>("get_transform", kAccessor);
+    c.Method<&ControllerColliderHit::get_collider>("get_collider", kAccessor);
+    c.Method<&ControllerColliderHit::get_push>("get_push", kAccessor);
+    c.Method<&ControllerColliderHit::set_push>("set_push", kAccessor);
 }
 ZEMBLA_REGISTER(ControllerColliderHit);
 } // namespace OrvexEngine

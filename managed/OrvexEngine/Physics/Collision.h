@@ -62,5 +62,18 @@ public:
     Vector3 m_MoveDirection;
     float m_MoveLength;
     int32_t m_Push;
+
+    // Of the collider hit; a null collider raises NullReferenceException.
+    zembla::Ref<Component> get_rigidbody() const;
+    zembla::Ref<GameObject> get_gameObject() const;
+    zembla::Ref<Transform> get_transform() const;
+    zembla::Ref<Component> get_controller() const { return m_Controller; }
+    zembla::Ref<Component> get_collider() const { return m_Collider; }
+    Vector3 get_point() const { return m_Point; }
+    Vector3 get_normal() const { return m_Normal; }
+    Vector3 get_moveDirection() const { return m_MoveDirection; }
+    float get_moveLength() const { return m_MoveLength; }
+    bool get_push() const { return m_Push != 0; }
+    void set_push(bool value) { m_Push = value ? 1 : 0; }
 };
 } // namespace OrvexEngine

@@ -470,6 +470,17 @@ TEST_F(PhysicsBindingTest, AHitsTransformIsTheBodysElseTheCollidersElseNull)
     EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&bodyObject.GetTransform())),
               static_cast<void*>(collision.get_transform().Get()));
     EXPECT_EQ(Wrap(body), collision.get_other().Get());
+
+    zembla::Ref<OrvexEngine::ControllerColliderHit> controllerHit = zembla::New<OrvexEngine::ControllerColliderHit>();
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { controllerHit->get_transform(); }).first);
+    controllerHit->m_Collider = zembla::Ref<Component>(Wrap(child));
+    EXPECT_EQ(Wrap(body), controllerHit->get_rigidbody().Get());
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&child.GetGameObject().GetTransform())),
+              static_cast<void*>(controllerHit->get_transform().Get()))
+        << "the collider's own transform";
+    controllerHit->set_push(true);
+    EXPECT_EQ(1, controllerHit->m_Push);
+
     DestroyObjectImmediate(&body, 0);
     EXPECT_EQ(Wrap(child), collision.get_other().Get()) << "a destroyed body is skipped";
 }
