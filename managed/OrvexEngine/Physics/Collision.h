@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/Interfaces.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Vector.h"
 
@@ -17,6 +18,19 @@ struct ContactPoint
     Vector3 m_Normal;
     int32_t m_ThisColliderInstanceID;
     int32_t m_OtherColliderInstanceID;
+};
+
+// Walks a collision's contacts, each boxed.
+class ContactPointEnumerator final : public zembla::Object, public zembla::IEnumerator
+{
+    ZEMBLA_CLASS(ContactPointEnumerator, zembla::Object)
+public:
+    bool MoveNext() override;
+    zembla::Ref<zembla::Object> get_Current() override;
+    void Reset() override { m_Index = -1; }
+
+    zembla::Ref<zembla::Array<ContactPoint>> m_Contacts;
+    int32_t m_Index;
 };
 
 // The data of "OnCollisionEnter", "OnCollisionStay" and "OnCollisionExit":
@@ -41,6 +55,8 @@ public:
     // Of the body while it is alive, else of the collider.
     zembla::Ref<Transform> get_transform() const;
     zembla::Ref<GameObject> get_gameObject() const;
+    // Walks the contacts; null contacts raise NullReferenceException.
+    zembla::Ref<zembla::IEnumerator> GetEnumerator() const;
     // Obsolete forms: the relative velocity, the zero vector, and the body
     // while it is alive, else the collider.
     Vector3 get_impactForceSum() const { return m_RelativeVelocity; }

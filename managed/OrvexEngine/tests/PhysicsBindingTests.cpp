@@ -471,6 +471,21 @@ TEST_F(PhysicsBindingTest, AHitsTransformIsTheBodysElseTheCollidersElseNull)
               static_cast<void*>(collision.get_transform().Get()));
     EXPECT_EQ(Wrap(body), collision.get_other().Get());
 
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { collision.GetEnumerator(); }).first)
+        << "no contacts";
+    collision.m_Contacts = zembla::Array<OrvexEngine::ContactPoint>::New(2);
+    collision.m_Contacts->Data()[1].m_Point = Vector3(0, 7, 0);
+    zembla::Ref<zembla::IEnumerator> contacts = collision.GetEnumerator();
+    int walked = 0;
+    while (contacts->MoveNext())
+        ++walked;
+    EXPECT_EQ(2, walked);
+    contacts->Reset();
+    contacts->MoveNext();
+    contacts->MoveNext();
+    auto* second = static_cast<zembla::Boxed<OrvexEngine::ContactPoint>*>(contacts->get_Current().AsObject());
+    EXPECT_EQ(7.0f, second->m_Value.m_Point.y);
+
     zembla::Ref<OrvexEngine::ControllerColliderHit> controllerHit = zembla::New<OrvexEngine::ControllerColliderHit>();
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { controllerHit->get_transform(); }).first);
     controllerHit->m_Collider = zembla::Ref<Component>(Wrap(child));
