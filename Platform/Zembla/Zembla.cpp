@@ -12,6 +12,7 @@
 #include "Platform/Zembla/corlib/StringConversion.h"
 #include "Platform/Zembla/corlib/Thread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -292,6 +293,21 @@ const void* zembla_resolve_internal_call(const char* name)
         return nullptr;
     std::lock_guard<std::mutex> lock(InternalCallsMutex());
     return FindInternalCall(name);
+}
+
+void zembla_foreach_internal_call(void (*visit)(const char* name, const void* function, void* userData),
+                                  void* userData)
+{
+    if (visit == nullptr)
+        return;
+    std::vector<std::pair<std::string, const void*>> calls;
+    {
+        std::lock_guard<std::mutex> lock(InternalCallsMutex());
+        calls.assign(InternalCalls().begin(), InternalCalls().end());
+    }
+    std::sort(calls.begin(), calls.end());
+    for (const auto& [name, function] : calls)
+        visit(name.c_str(), function, userData);
 }
 
 // ---- objects and values ----------------------------------------------------

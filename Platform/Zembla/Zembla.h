@@ -65,6 +65,11 @@ void zembla_add_internal_call(const char* name, const void* function);
 // The function registered under the exact name, else under the text before
 // its first "(", else null.
 const void* zembla_resolve_internal_call(const char* name);
+// Visits every registered internal call once, in name order, with its
+// function. The visit runs outside the table's lock and may register calls;
+// those it registers are not visited.
+void zembla_foreach_internal_call(void (*visit)(const char* name, const void* function, void* userData),
+                                  void* userData);
 
 // ---- objects and values ----------------------------------------------------
 // A zeroed object without running a constructor; null for a class that cannot

@@ -15,6 +15,10 @@ namespace OrvexEngine
 ORVEX_NATIVE_BINDING(Collider_set_enabled, void (*)(Component*, int32_t));
 ORVEX_NATIVE_BINDING(Collider_set_sharedMaterial, void (*)(Component*, Object*));
 ORVEX_NATIVE_BINDING(Collider_INTERNAL_CALL_Internal_Raycast, int32_t (*)(Component*, Ray*, RaycastHit*, float));
+ORVEX_NATIVE_BINDING(Collider_get_attachedRigidbody, Component* (*)(Component*));
+ORVEX_NATIVE_BINDING(Collider_INTERNAL_get_bounds, void (*)(Component*, Bounds*));
+
+class Rigidbody;
 
 class Collider : public Component
 {
@@ -24,6 +28,11 @@ public:
     void set_enabled(bool value);
     // The collider's physics material (null for the default one).
     void set_sharedMaterial(zembla::Ref<Object> value);
+    // The body the collider belongs to (null for a static collider).
+    zembla::Ref<Rigidbody> get_attachedRigidbody();
+    // The collider's world-space bounds.
+    Bounds get_bounds();
+    void INTERNAL_get_bounds(Bounds& value);
     // True when the ray hits this collider (and no other) within the
     // distance; the hit record is filled then.
     bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance);
@@ -32,6 +41,7 @@ public:
 
 ORVEX_NATIVE_BINDING(Physics_Internal_Raycast,
                      int32_t (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t, int32_t));
+ORVEX_NATIVE_BINDING(Physics_INTERNAL_CALL_Internal_RaycastTest, int32_t (*)(Vector3*, Vector3*, float, int32_t, int32_t));
 ORVEX_NATIVE_BINDING(Physics_INTERNAL_CALL_RaycastAll,
                      zembla::Array<RaycastHit>* (*)(Vector3*, Vector3*, float, int32_t, int32_t));
 
@@ -50,8 +60,16 @@ public:
     // Every layer but "Ignore Raycast".
     static constexpr int32_t kDefaultRaycastLayers = ~(1 << 2);
 
+    // True when the ray hits a collider within the distance on the layers.
+    static bool Raycast(Ray ray, float distance, int32_t layerMask = kDefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
+    static bool Raycast(Vector3 origin, Vector3 direction, float distance, int32_t layerMask = kDefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
     // True when the ray hits a collider within the distance on the layers;
     // the hit record is filled then.
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
+                        int32_t layerMask = kDefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
     static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
     // Every hit along the ray within the distance on the layers, in no
@@ -60,6 +78,16 @@ public:
                                                              int32_t layerMask = kDefaultRaycastLayers,
                                                              QueryTriggerInteraction triggers =
                                                                  kQueryTriggerInteractionUseGlobal);
+    static zembla::Ref<zembla::Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                                             int32_t layerMask = kDefaultRaycastLayers,
+                                                             QueryTriggerInteraction triggers =
+                                                                 kQueryTriggerInteractionUseGlobal);
+    static bool Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
+                                 int32_t layerMask, QueryTriggerInteraction triggers);
+    static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int32_t layerMask,
+                                     QueryTriggerInteraction triggers);
+    static bool INTERNAL_CALL_Internal_RaycastTest(Vector3& origin, Vector3& direction, float distance,
+                                                   int32_t layerMask, int32_t triggers);
     static zembla::Ref<zembla::Array<RaycastHit>> INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction,
                                                                            float maxDistance, int32_t layerMask,
                                                                            int32_t triggers);

@@ -192,12 +192,6 @@ void CheckRendererClassesLinked()
     EXPECT_TRUE(renderer->isAbstract);
 }
 
-// Exactly the lookups the engine makes that find nothing today.
-const char* const kExpectedLookupErrors[] = {
-    "Unable to find method InvokeOnAudioConfigurationChanged in [OrvexEngine.dll]OrvexEngine.AudioSettings",
-    "Unable to find type [OrvexEngine.dll]OrvexEngine.HostData",
-};
-
 TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
 {
     static const char* argv[] = {"orvex-player"};
@@ -218,13 +212,9 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         GetInputManager().SetShouldQuit(true);
         EXPECT_EQ(HeadlessPlayerRunFrames(5, false), 1);
         HeadlessPlayerShutdown();
-        // The classes and methods of the managed engine API that later work
-        // brings: each absence is reported once when the scripting manager
-        // wakes, and each line goes when its class lands.
-        // Nothing else may be reported: the sample Data carries the built-in
-        // resources (the error shader among them).
-        for (const char* line : kExpectedLookupErrors)
-            log.Expect(line, 1);
+        // Nothing may be reported: every class and method the engine looks
+        // up is there, and the sample Data carries the built-in resources
+        // (the error shader among them).
     }
     RemoveTestLogListener();
 }

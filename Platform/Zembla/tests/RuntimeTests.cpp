@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -125,4 +129,23 @@ TEST(Runtime, InternalCallsResolveByExactNameThenWithoutParameters)
               reinterpret_cast<const void*>(&InternalCallA));
     EXPECT_EQ(zembla_resolve_internal_call("OrvexEngine.Time::get_never()"), nullptr);
     EXPECT_EQ(zembla_resolve_internal_call(nullptr), nullptr);
+}
+
+TEST(Runtime, TheInternalCallListVisitsEachNameOnceInOrder)
+{
+    zembla_add_internal_call("OrvexEngine.ListedB::Call", reinterpret_cast<const void*>(&InternalCallA));
+    zembla_add_internal_call("OrvexEngine.ListedA::Call", reinterpret_cast<const void*>(&InternalCallA));
+    zembla_add_internal_call("OrvexEngine.ListedA::Call", reinterpret_cast<const void*>(&InternalCallB));
+    std::vector<std::pair<std::string, const void*>> listed;
+    zembla_foreach_internal_call(
+        [](const char* name, const void* function, void* userData) {
+            if (std::strncmp(name, "OrvexEngine.Listed", 18) == 0)
+                static_cast<std::vector<std::pair<std::string, const void*>>*>(userData)->emplace_back(name, function);
+        },
+        &listed);
+    const std::vector<std::pair<std::string, const void*>> expected = {
+        {"OrvexEngine.ListedA::Call", reinterpret_cast<const void*>(&InternalCallB)},
+        {"OrvexEngine.ListedB::Call", reinterpret_cast<const void*>(&InternalCallA)}};
+    EXPECT_EQ(expected, listed);
+    zembla_foreach_internal_call(nullptr, nullptr);
 }

@@ -45,6 +45,8 @@ public:
     int32_t GetHandle() const { return m_Handle; }
     const EngineString& GetPath() const { return m_Path; }
     const EngineString& GetName() const { return m_Name; }
+    // A scene loaded by name carries the name exactly as the script gave it.
+    void SetName(const char* name) { m_Name = name; }
     const EngineString& GetAssetPath() const { return m_AssetPath; }
     const Identifier& GetIdentifier() const { return m_Identifier; }
     int32_t GetBuildIndex() const { return m_BuildIndex; }

@@ -2,6 +2,12 @@
 
 #include "managed/OrvexEngine/Director/PlayableBindingSignatures.h"
 
+#include <string>
+
+#include "Platform/Zembla/Heap.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "managed/OrvexEngine/Math/ValueTypeSupport.h"
+
 namespace OrvexEngine::Experimental::Director
 {
 namespace
@@ -9,6 +15,114 @@ namespace
 constexpr uint32_t kPublic = zembla::kMethodAttrPublic;
 constexpr uint32_t kStaticPublic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
 } // namespace
+
+void Playable::Ctor(bool createNativePlayable)
+{
+    m_Ptr = nullptr;
+    m_UniqueId = GenerateUniqueId();
+    if (createNativePlayable)
+        InstantiateEnginePlayable();
+}
+
+void Playable::Release()
+{
+    ReleaseEnginePlayable();
+    m_Ptr = nullptr;
+}
+
+void Playable::Dispose()
+{
+    Release();
+    zembla::SuppressFinalize(this);
+}
+
+void Playable::Finalize() { Release(); }
+
+bool Playable::op_Equality(zembla::Ref<Playable> a, zembla::Ref<Playable> b)
+{
+    const bool aliveA = IsAlive(a.Get());
+    const bool aliveB = IsAlive(b.Get());
+    if (!aliveA || !aliveB)
+        return aliveA == aliveB;
+    return a->GetUniqueIDInternal() == b->GetUniqueIDInternal();
+}
+
+bool Playable::Equals(zembla::Ref<zembla::Object> other)
+{
+    zembla::Object* object = other.AsObject();
+    if (object == nullptr || (object->GetManagedClass() != zembla::ClassOf<Playable>() &&
+                              !zembla::ClassIsSubclassOf(object->GetManagedClass(), zembla::ClassOf<Playable>(), false)))
+        return false;
+    return op_Equality(zembla::Ref<Playable>(this), zembla::Ref<Playable>(static_cast<Playable*>(object)));
+}
+
+bool Playable::CheckPlayableValidity(zembla::Ref<Playable> playable, const char* argumentName)
+{
+    if (!IsAlive(playable.Get()))
+        RaiseNullReferenceExceptionFormat("Playable \"%s\" is null or has been released", argumentName);
+    return true;
+}
+
+bool Playable::CheckInputBounds(int32_t inputIndex, bool acceptAny)
+{
+    if (inputIndex == -1 && acceptAny)
+        return true;
+    if (inputIndex < 0)
+        RaiseIndexOutOfRange("Index must be greater than 0");
+    const int32_t inputCount = GetInputs()->Length();
+    if (inputIndex < inputCount)
+        return true;
+    const std::string message = "inputIndex " + std::to_string(inputIndex) +
+                                " is greater than the number of available inputs (" + std::to_string(inputCount) +
+                                ").";
+    RaiseIndexOutOfRange(message.c_str());
+}
+
+float Playable::GetInputWeight(int32_t inputIndex)
+{
+    CheckInputBounds(inputIndex);
+    return GetInputWeightInternal(inputIndex);
+}
+
+void Playable::SetInputWeight(int32_t inputIndex, float weight)
+{
+    CheckInputBounds(inputIndex);
+    SetInputWeightInternal(inputIndex, weight);
+}
+
+void Playable::GetInputs(zembla::Ref<zembla::List<zembla::Ref<Playable>>> results)
+{
+    if (results.IsNull())
+        zembla::RaiseNullReferenceException();
+    results->Clear();
+    GetInputsInternal(results);
+}
+
+void Playable::GetOutputs(zembla::Ref<zembla::List<zembla::Ref<Playable>>> results)
+{
+    if (results.IsNull())
+        zembla::RaiseNullReferenceException();
+    results->Clear();
+    GetOutputsInternal(results);
+}
+
+bool Playable::Connect(zembla::Ref<Playable> source, zembla::Ref<Playable> target, int32_t sourceOutputPort,
+                       int32_t targetInputPort)
+{
+    CheckPlayableValidity(source, "source");
+    source->CheckInputBounds(sourceOutputPort, true);
+    if (target.IsNull())
+        zembla::RaiseNullReferenceException();
+    target->CheckInputBounds(targetInputPort, true);
+    return ConnectInternal(source, target, sourceOutputPort, targetInputPort);
+}
+
+void Playable::Disconnect(zembla::Ref<Playable> target, int32_t inputPort)
+{
+    CheckPlayableValidity(target, "target");
+    target->CheckInputBounds(inputPort, false);
+    DisconnectInternal(target, inputPort);
+}
 
 #define PLAYABLE_SLOT(Binding, member) \
     static constinit zembla::BindingSlot<Binding::Function> s_Binding { "OrvexEngine.Experimental.Director.Playable::" member }
@@ -161,6 +275,11 @@ void ZemblaDescribe(zembla::ClassBuilder<Playable>& c)
 {
     c.Name("OrvexEngine.Experimental.Director", "Playable").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, Playable, m_Ptr, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, Playable, m_UniqueId, zembla::kFieldAttrPrivate);
+    c.Method<&Playable::Release>("Release", kPublic);
+    c.Method<&Playable::op_Equality>("op_Equality", kStaticPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&Playable::op_Inequality>("op_Inequality", kStaticPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&Playable::op_Implicit>("op_Implicit", kStaticPublic | zembla::kMethodAttrSpecialName);
     c.Method<&Playable::Dispose>("Dispose", kPublic);
     c.Method<&Playable::GenerateUniqueId>("GenerateUniqueId", kStaticPublic);
     c.Method<&Playable::get_time>("get_time", kPublic);

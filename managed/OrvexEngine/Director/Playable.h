@@ -45,8 +45,37 @@ class Playable : public zembla::Object
 {
     ZEMBLA_CLASS(Playable, zembla::Object)
 public:
-    void Ctor() { InstantiateEnginePlayable(); }
-    void Dispose() { ReleaseEnginePlayable(); }
+    // Draws the unique ID and makes the native node (only when asked to, for
+    // the second form).
+    void Ctor() { Ctor(true); }
+    void Ctor(bool createNativePlayable);
+    // Releases the native node; a released playable equals null.
+    void Release();
+    void Dispose();
+    void Finalize();
+    // Alive while the native node exists.
+    static bool IsAlive(const Playable* playable) { return playable != nullptr && playable->m_Ptr != nullptr; }
+    // Both dead (or null) are equal; a dead and a live one are not; two live
+    // ones compare their native unique IDs.
+    static bool op_Equality(zembla::Ref<Playable> a, zembla::Ref<Playable> b);
+    static bool op_Inequality(zembla::Ref<Playable> a, zembla::Ref<Playable> b) { return !op_Equality(a, b); }
+    static bool CompareIntPtr(zembla::Ref<Playable> a, zembla::Ref<Playable> b) { return op_Equality(a, b); }
+    static bool op_Implicit(zembla::Ref<Playable> playable) { return !op_Equality(playable, nullptr); }
+    bool Equals(zembla::Ref<zembla::Object> other) override;
+    int32_t GetHashCode() override { return m_UniqueId; }
+
+    // A null or dead playable raises NullReferenceException naming the
+    // argument.
+    static bool CheckPlayableValidity(zembla::Ref<Playable> playable, const char* argumentName);
+    // -1 passes when any port is accepted; other negative indices and ones
+    // past the inputs raise IndexOutOfRangeException.
+    bool CheckInputBounds(int32_t inputIndex, bool acceptAny);
+    bool CheckInputBounds(int32_t inputIndex) { return CheckInputBounds(inputIndex, false); }
+    float GetInputWeight(int32_t inputIndex);
+    void SetInputWeight(int32_t inputIndex, float weight);
+    // Clears the list (null raises NullReferenceException), then fills it.
+    void GetInputs(zembla::Ref<zembla::List<zembla::Ref<Playable>>> results);
+    void GetOutputs(zembla::Ref<zembla::List<zembla::Ref<Playable>>> results);
 
     void InstantiateEnginePlayable();
     void ReleaseEnginePlayable();
@@ -65,9 +94,12 @@ public:
     static void DisconnectInternal(zembla::Ref<Playable> target, int32_t inputPort);
     static bool Connect(zembla::Ref<Playable> source, zembla::Ref<Playable> target)
     {
-        return ConnectInternal(source, target, -1, -1);
+        return Connect(source, target, -1, -1);
     }
-    static void Disconnect(zembla::Ref<Playable> target, int32_t inputPort) { DisconnectInternal(target, inputPort); }
+    // Checks both sides and their ports before connecting.
+    static bool Connect(zembla::Ref<Playable> source, zembla::Ref<Playable> target, int32_t sourceOutputPort,
+                        int32_t targetInputPort);
+    static void Disconnect(zembla::Ref<Playable> target, int32_t inputPort);
 
     zembla::Ref<Playable> GetInput(int32_t inputPort);
     zembla::Ref<Playable> GetOutput(int32_t outputPort);
@@ -81,6 +113,7 @@ public:
 
     // The native node, null once released.
     void* m_Ptr;
+    int32_t m_UniqueId;
 };
 static_assert(offsetof(Playable, m_Ptr) == zembla::kObjectHeaderSize, "the native-node field comes first");
 } // namespace OrvexEngine::Experimental::Director

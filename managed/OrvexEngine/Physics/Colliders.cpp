@@ -61,6 +61,8 @@ void MeshCollider::set_convex(bool value)
     s_Binding(this, value ? 1 : 0);
 }
 
+void MeshCollider::set_smoothSphereCollisions(bool) {}
+
 void Rigidbody::set_centerOfMass(Vector3 value)
 {
     static constinit BindingSlot<ColliderShape_Vector3ByRef::Function> s_Binding{
@@ -86,6 +88,7 @@ void ZemblaDescribe(zembla::ClassBuilder<MeshCollider>& c)
     c.Method<&MeshCollider::get_sharedMesh>("get_sharedMesh", kAccessor);
     c.Method<&MeshCollider::set_sharedMesh>("set_sharedMesh", kAccessor);
     c.Method<&MeshCollider::set_convex>("set_convex", kAccessor);
+    c.Method<&MeshCollider::set_smoothSphereCollisions>("set_smoothSphereCollisions", kAccessor);
 }
 ZEMBLA_REGISTER(MeshCollider);
 

@@ -34,6 +34,8 @@ public:
     zembla::Ref<Mesh> get_sharedMesh();
     void set_sharedMesh(zembla::Ref<Mesh> value);
     void set_convex(bool value);
+    // Obsolete: the setting has no effect.
+    void set_smoothSphereCollisions(bool value);
 };
 
 class Rigidbody final : public Component

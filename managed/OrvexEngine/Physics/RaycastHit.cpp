@@ -2,6 +2,8 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "managed/OrvexEngine/Physics/Colliders.h"
+#include "managed/OrvexEngine/Physics/ContactSides.h"
 
 namespace OrvexEngine
 {
@@ -19,6 +21,19 @@ Vector2 RaycastHit::CalculateRaycastTexCoord(Component* collider, Vector2 baryce
     return result;
 }
 
+zembla::Ref<Rigidbody> RaycastHit::get_rigidbody() const
+{
+    if (!Object::op_Implicit(m_Collider.Get()))
+        return {};
+    return static_cast<Collider*>(m_Collider.Get())->get_attachedRigidbody();
+}
+
+zembla::Ref<Transform> RaycastHit::get_transform() const
+{
+    zembla::Ref<Rigidbody> body = get_rigidbody();
+    return TransformOfSide(body.Get(), m_Collider.Get());
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<RaycastHit>& c)
 {
     c.Name("OrvexEngine", "RaycastHit").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
@@ -34,6 +49,8 @@ void ZemblaDescribe(zembla::ClassBuilder<RaycastHit>& c)
     c.Method<&RaycastHit::get_triangleIndex>("get_triangleIndex", zembla::kMethodAttrPublic);
     c.Method<&RaycastHit::get_barycentricCoordinate>("get_barycentricCoordinate", zembla::kMethodAttrPublic);
     c.Method<&RaycastHit::get_collider>("get_collider", zembla::kMethodAttrPublic);
+    c.Method<&RaycastHit::get_rigidbody>("get_rigidbody", zembla::kMethodAttrPublic);
+    c.Method<&RaycastHit::get_transform>("get_transform", zembla::kMethodAttrPublic);
     c.Method<&RaycastHit::get_textureCoord>("get_textureCoord", zembla::kMethodAttrPublic);
     c.Method<&RaycastHit::get_textureCoord2>("get_textureCoord2", zembla::kMethodAttrPublic);
 }

@@ -6,6 +6,7 @@
 
 namespace OrvexEngine
 {
+class Rigidbody;
 // A 3D ray hit as scripts see it: the native record's layout with the hit
 // collider's managed object in the last field (null when none).
 struct RaycastHit
@@ -25,6 +26,10 @@ struct RaycastHit
     int32_t get_triangleIndex() const { return m_FaceID; }
     Vector2 get_barycentricCoordinate() const { return m_UV; }
     zembla::Ref<Component> get_collider() const { return m_Collider; }
+    // The hit collider's body while the collider is alive, else null.
+    zembla::Ref<Rigidbody> get_rigidbody() const;
+    // The body's transform, else the collider's, else null.
+    zembla::Ref<Transform> get_transform() const;
     // The hit's coordinate in the first and second texture-coordinate sets of
     // a mesh collider's mesh; (0, 0) for other colliders.
     Vector2 get_textureCoord() const { return CalculateRaycastTexCoord(m_Collider.Get(), m_UV, m_Point, m_FaceID, 0); }

@@ -22,6 +22,13 @@ void Collider2D::set_sharedMaterial(zembla::Ref<Object> value)
     s_Binding(this, value.Get());
 }
 
+Ref<Component> Collider2D::get_attachedRigidbody()
+{
+    static constinit BindingSlot<Collider2D_get_attachedRigidbody::Function> s_Binding{
+        "OrvexEngine.Collider2D::get_attachedRigidbody()"};
+    return Ref<Component>(s_Binding(this));
+}
+
 void BoxCollider2D::set_size(Vector2 value)
 {
     static constinit BindingSlot<Collider2DShape_Vector2ByRef::Function> s_Binding{
@@ -52,6 +59,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Collider2D>& c)
 {
     c.Name("OrvexEngine", "Collider2D").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     c.Method<&Collider2D::set_offset>("set_offset", kAccessor);
+    c.Method<&Collider2D::get_attachedRigidbody>("get_attachedRigidbody", kAccessor);
 }
 ZEMBLA_REGISTER(Collider2D);
 

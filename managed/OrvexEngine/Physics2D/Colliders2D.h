@@ -14,6 +14,7 @@ namespace OrvexEngine
 {
 ORVEX_NATIVE_BINDING(Collider2DShape_Vector2ByRef, void (*)(Component*, Vector2*));
 ORVEX_NATIVE_BINDING(Collider2D_set_sharedMaterial, void (*)(Component*, Object*));
+ORVEX_NATIVE_BINDING(Collider2D_get_attachedRigidbody, Component* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider2DShape_SetPoints, void (*)(Component*, zembla::Array<Vector2>*));
 
 class Collider2D : public Behaviour
@@ -23,6 +24,8 @@ public:
     void set_offset(Vector2 value);
     // The collider's 2D physics material (null for the default one).
     void set_sharedMaterial(zembla::Ref<Object> value);
+    // The 2D body the collider belongs to (null for a static collider).
+    zembla::Ref<Component> get_attachedRigidbody();
 };
 
 class BoxCollider2D final : public Collider2D

@@ -1,7 +1,27 @@
 #include "managed/OrvexEngine/Physics2D/Physics2DTypes.h"
 
+#include "managed/OrvexEngine/Physics/ContactSides.h"
+#include "managed/OrvexEngine/Physics2D/Colliders2D.h"
+
 namespace OrvexEngine
 {
+zembla::Ref<Component> RaycastHit2D::get_rigidbody() const
+{
+    if (!Object::op_Implicit(m_Collider.Get()))
+        return {};
+    return static_cast<Collider2D*>(m_Collider.Get())->get_attachedRigidbody();
+}
+
+zembla::Ref<Transform> RaycastHit2D::get_transform() const
+{
+    zembla::Ref<Component> body = get_rigidbody();
+    return TransformOfSide(body.Get(), m_Collider.Get());
+}
+
+zembla::Ref<Transform> Collision2D::get_transform() const { return TransformOfSide(m_Rigidbody.Get(), m_Collider.Get()); }
+
+zembla::Ref<GameObject> Collision2D::get_gameObject() const { return GameObjectOfSide(m_Rigidbody.Get(), m_Collider.Get()); }
+
 void ZemblaDescribe(zembla::ClassBuilder<RaycastHit2D>& c)
 {
     c.Name("OrvexEngine", "RaycastHit2D").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
@@ -17,6 +37,8 @@ void ZemblaDescribe(zembla::ClassBuilder<RaycastHit2D>& c)
     c.Method<&RaycastHit2D::get_distance>("get_distance", zembla::kMethodAttrPublic);
     c.Method<&RaycastHit2D::get_fraction>("get_fraction", zembla::kMethodAttrPublic);
     c.Method<&RaycastHit2D::get_collider>("get_collider", zembla::kMethodAttrPublic);
+    c.Method<&RaycastHit2D::get_rigidbody>("get_rigidbody", zembla::kMethodAttrPublic);
+    c.Method<&RaycastHit2D::get_transform>("get_transform", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(RaycastHit2D);
 
@@ -47,6 +69,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Collision2D>& c)
     c.Method<&Collision2D::get_contacts>("get_contacts", zembla::kMethodAttrPublic);
     c.Method<&Collision2D::get_relativeVelocity>("get_relativeVelocity", zembla::kMethodAttrPublic);
     c.Method<&Collision2D::get_enabled>("get_enabled", zembla::kMethodAttrPublic);
+    c.Method<&Collision2D::get_transform>("get_transform", zembla::kMethodAttrPublic);
+    c.Method<&Collision2D::get_gameObject>("get_gameObject", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(Collision2D);
 } // namespace OrvexEngine

@@ -30,6 +30,10 @@ struct RaycastHit2D
     float get_distance() const { return m_Distance; }
     float get_fraction() const { return m_Fraction; }
     zembla::Ref<Component> get_collider() const { return m_Collider; }
+    // The hit collider's 2D body while the collider is alive, else null.
+    zembla::Ref<Component> get_rigidbody() const;
+    // The body's transform, else the collider's, else null.
+    zembla::Ref<Transform> get_transform() const;
 };
 
 struct ContactPoint2D
@@ -64,5 +68,8 @@ public:
     zembla::Ref<zembla::Array<ContactPoint2D>> get_contacts() const { return m_Contacts; }
     Vector2 get_relativeVelocity() const { return m_RelativeVelocity; }
     bool get_enabled() const { return m_Enabled != 0; }
+    // Of the body while it is alive, else of the collider.
+    zembla::Ref<Transform> get_transform() const;
+    zembla::Ref<GameObject> get_gameObject() const;
 };
 } // namespace OrvexEngine

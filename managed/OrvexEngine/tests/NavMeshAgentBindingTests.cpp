@@ -2,6 +2,8 @@
 // member resolves it.
 #include <gtest/gtest.h>
 
+#include "managed/OrvexEngine/Physics/NavMeshAgent.h"
+
 #include <cmath>
 
 #include "Platform/Zembla/Zembla.h"
@@ -47,7 +49,8 @@ TEST(NavMeshAgentBindingTest, AnAgentOffTheMeshAnswersInfinityWithTheError)
                        2);
         const float first = remaining(Wrap(*agent));
         EXPECT_TRUE(std::isinf(first) && first > 0.0f);
-        EXPECT_TRUE(std::isinf(remaining(Wrap(*agent))));
+        EXPECT_TRUE(std::isinf(static_cast<OrvexEngine::NavMeshAgent*>(Wrap(*agent))->get_remainingDistance()))
+            << "the managed agent reads the same binding";
     }
     DestroyGameObjectHierarchy(object);
 }

@@ -21,6 +21,7 @@
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Physics2D/Physics2DTypes.h"
+#include "managed/OrvexEngine/Physics2D/Colliders2D.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"
 
@@ -129,9 +130,13 @@ TEST_F(Physics2DBindingTest, OneEdgePointIsRefusedWithAnErrorAndChangesNothing)
     one->Data()[0] = Vector2(5.0f, 5.0f);
     {
         LogCapture capture;
-        capture.Expect("Invalid points assigned to 2D edge collider.", 2);
+        capture.Expect("Invalid points assigned to 2D edge collider.", 3);
         setPoints(Wrap(edge), one.Get());
         setPoints(Wrap(edge), nullptr);
+        EXPECT_TRUE(RaisedException([&] {
+                        static_cast<OrvexEngine::EdgeCollider2D*>(Wrap(edge))->set_points(one);
+                    }).first.empty())
+            << "the managed setter raises nothing";
     }
     ASSERT_EQ(2u, edge.GetPoints().size());
     EXPECT_EQ(-0.5f, edge.GetPoints()[0].x);

@@ -26,7 +26,9 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
+#include "managed/OrvexEngine/Physics.h"
 #include "managed/OrvexEngine/Physics/Collision.h"
+#include "managed/OrvexEngine/Physics/Colliders.h"
 #include "managed/OrvexEngine/Physics/RaycastHit.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "managed/OrvexEngine/tests/ScriptEventTestSupport.h"
@@ -381,3 +383,120 @@ TEST_F(PhysicsBindingTest, MeshColliderConvexAndSharedMeshByName)
     EXPECT_EQ(0, collider.GetSharedMeshInstanceID());
     DestroyObjectImmediate(&mesh, 0);
 }
+
+namespace
+{
+TEST_F(PhysicsBindingTest, OverloadsWithoutAMaskSkipTheIgnoreRaycastLayer)
+{
+    ::BoxCollider& box = AddBox(Vector3f(0, 0, 3));
+    box.GetGameObject().SetLayer(2);
+    using OrvexEngine::Physics;
+    const OrvexEngine::Ray ray(Vector3(0, 0, 0), Vector3(0, 0, 1));
+    RaycastHit hit{};
+    EXPECT_FALSE(Physics::Raycast(ray, kFar));
+    EXPECT_FALSE(Physics::Raycast(ray, hit, kFar));
+    EXPECT_TRUE(hit.m_Collider.IsNull());
+    EXPECT_EQ(0, Physics::RaycastAll(ray, kFar)->Length());
+
+    struct Case
+    {
+        const char* form;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"ray", Physics::Raycast(ray, kFar, -1)},
+        {"ray with hit", Physics::Raycast(ray, hit, kFar, -1)},
+        {"origin and direction", Physics::Raycast(ray.origin, ray.direction, kFar, -1)},
+        {"origin and direction with hit", Physics::Raycast(ray.origin, ray.direction, hit, kFar, -1)},
+        {"all", Physics::RaycastAll(ray, kFar, -1)->Length() == 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.hit) << c.form;
+    EXPECT_EQ(Wrap(box), hit.m_Collider.Get());
+    EXPECT_FLOAT_EQ(2.5f, hit.get_distance());
+}
+
+TEST_F(PhysicsBindingTest, AZeroDirectionHitsNothingThroughEveryForm)
+{
+    ::BoxCollider& box = AddBox(Vector3f(0, 0, 0));
+    using OrvexEngine::Physics;
+    const OrvexEngine::Ray ray(Vector3(0, 0, -3), Vector3(0, 0, 1));
+    Vector3 origin(0, 0, -3);
+    Vector3 zero(0, 0, 0);
+    RaycastHit hit{};
+    hit.m_Collider = zembla::Ref<Component>(Wrap(box));
+    EXPECT_FALSE(Physics::Raycast(origin, zero, hit, kFar, -1));
+    EXPECT_TRUE(hit.m_Collider.IsNull());
+    EXPECT_FALSE(Physics::Raycast(origin, zero, kFar, -1));
+    EXPECT_EQ(0, Physics::RaycastAll(origin, zero, kFar, -1)->Length());
+    EXPECT_TRUE(Physics::Raycast(ray, kFar)) << "the same origin with a direction hits";
+}
+
+TEST_F(PhysicsBindingTest, AHitsTransformIsTheBodysElseTheCollidersElseNull)
+{
+    ::BoxCollider& loose = AddBox(Vector3f(0, 0, 3));
+    GameObject& bodyObject = CreateGameObject("Body", "Transform", nullptr);
+    m_Objects.push_back(&bodyObject);
+    bodyObject.GetTransform().SetPosition(Vector3f(0, 10, 3));
+    ::Rigidbody& body = *static_cast<::Rigidbody*>(AddComponent(bodyObject, ::Rigidbody::kClassID, nullptr));
+    ::BoxCollider& child = AddBox(Vector3f(0, 10, 3), &bodyObject.GetTransform());
+
+    using OrvexEngine::Physics;
+    RaycastHit hit{};
+    EXPECT_TRUE(hit.get_transform().IsNull()) << "an empty record";
+    EXPECT_TRUE(hit.get_rigidbody().IsNull());
+
+    ASSERT_TRUE(Physics::Raycast(OrvexEngine::Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)), hit, kFar));
+    EXPECT_TRUE(hit.get_rigidbody().IsNull());
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&loose.GetGameObject().GetTransform())),
+              static_cast<void*>(hit.get_transform().Get()));
+
+    ASSERT_TRUE(Physics::Raycast(OrvexEngine::Ray(Vector3(0, 10, 0), Vector3(0, 0, 1)), hit, kFar));
+    EXPECT_EQ(Wrap(child), hit.get_collider().Get());
+    EXPECT_EQ(Wrap(body), static_cast<Component*>(hit.get_rigidbody().Get()));
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&bodyObject.GetTransform())),
+              static_cast<void*>(hit.get_transform().Get()));
+    auto* managedChild = static_cast<OrvexEngine::Collider*>(Wrap(child));
+    EXPECT_EQ(Wrap(body), static_cast<Component*>(managedChild->get_attachedRigidbody().Get()));
+    EXPECT_FLOAT_EQ(10.0f, managedChild->get_bounds().m_Center.y);
+
+    zembla::Ref<OrvexEngine::Collision> made = zembla::New<OrvexEngine::Collision>();
+    OrvexEngine::Collision& collision = *made;
+    collision.m_Collider = zembla::Ref<Component>(Wrap(child));
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&child.GetGameObject())),
+              static_cast<void*>(collision.get_gameObject().Get()))
+        << "without a body the collider's side";
+    collision.m_Rigidbody = zembla::Ref<Component>(Wrap(body));
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&bodyObject.GetTransform())),
+              static_cast<void*>(collision.get_transform().Get()));
+    EXPECT_EQ(Wrap(body), collision.get_other().Get());
+
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { collision.GetEnumerator(); }).first)
+        << "no contacts";
+    collision.m_Contacts = zembla::Array<OrvexEngine::ContactPoint>::New(2);
+    collision.m_Contacts->Data()[1].m_Point = Vector3(0, 7, 0);
+    zembla::Ref<zembla::IEnumerator> contacts = collision.GetEnumerator();
+    int walked = 0;
+    while (contacts->MoveNext())
+        ++walked;
+    EXPECT_EQ(2, walked);
+    contacts->Reset();
+    contacts->MoveNext();
+    contacts->MoveNext();
+    auto* second = static_cast<zembla::Boxed<OrvexEngine::ContactPoint>*>(contacts->get_Current().AsObject());
+    EXPECT_EQ(7.0f, second->m_Value.m_Point.y);
+
+    zembla::Ref<OrvexEngine::ControllerColliderHit> controllerHit = zembla::New<OrvexEngine::ControllerColliderHit>();
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { controllerHit->get_transform(); }).first);
+    controllerHit->m_Collider = zembla::Ref<Component>(Wrap(child));
+    EXPECT_EQ(Wrap(body), controllerHit->get_rigidbody().Get());
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&child.GetGameObject().GetTransform())),
+              static_cast<void*>(controllerHit->get_transform().Get()))
+        << "the collider's own transform";
+    controllerHit->set_push(true);
+    EXPECT_EQ(1, controllerHit->m_Push);
+
+    DestroyObjectImmediate(&body, 0);
+    EXPECT_EQ(Wrap(child), collision.get_other().Get()) << "a destroyed body is skipped";
+}
+} // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Zembla/Zembla.h"
+
 #include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Mono/Scripts/TextAsset.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -205,6 +207,28 @@ TEST_F(SceneLoadBindingTest, SceneOutsideTheBuildLoadsNothing)
         EXPECT_TRUE(OrvexEngine::SceneManagement::SceneManager::LoadScene(zembla::String::FromUtf8("Moon")).IsNull());
     }
     EXPECT_EQ(before, GetRuntimeSceneManager()->GetSceneCount());
+}
+
+TEST_F(SceneLoadBindingTest, ASceneLoadedByNameCarriesTheNameAsGiven)
+{
+    RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
+    const size_t before = scenes.GetSceneCount();
+    auto load = reinterpret_cast<OrvexEngine::AsyncOperation* (*)(zembla::String*, int32_t, bool, bool)>(
+        zembla_resolve_internal_call("OrvexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal("
+                                     "System.String,System.Int32,System.Boolean,System.Boolean)"));
+    ASSERT_NE(nullptr, load);
+    {
+        LogCapture capture;
+        capture.Expect("couldn't be loaded");
+        EXPECT_EQ(nullptr, load(zembla::String::FromUtf8("Moon").Get(), -1, true, false));
+    }
+    Ref<OrvexEngine::AsyncOperation> handle(load(zembla::String::FromUtf8("Stars").Get(), -1, true, false));
+    ASSERT_FALSE(handle.IsNull());
+    ASSERT_EQ(before + 1, scenes.GetSceneCount());
+    EXPECT_STREQ("Stars", scenes.GetSceneAt(before)->GetName().c_str());
+    Ref<OrvexEngine::AsyncOperation> byIndex(load(zembla::String::FromUtf8("Ignored").Get(), 0, true, false));
+    ASSERT_FALSE(byIndex.IsNull());
+    EXPECT_STRNE("Ignored", scenes.GetSceneAt(before + 1)->GetName().c_str()) << "a load by index keeps its own name";
 }
 
 #pragma GCC diagnostic push

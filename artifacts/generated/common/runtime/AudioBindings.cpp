@@ -11,11 +11,24 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "artifacts/generated/common/runtime/ModuleScriptingClasses.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 
 namespace OrvexEngine
 {
+void FillAudioScriptingClasses(AudioScriptingClasses& classes)
+{
+    constexpr const char* kAssembly = "OrvexEngine.dll";
+    classes.invokePCMReaderCallback =
+        RequireScriptingMethod(kAssembly, "OrvexEngine", "AudioClip", "InvokePCMReaderCallback_Internal");
+    classes.invokePCMSetPositionCallback =
+        RequireScriptingMethod(kAssembly, "OrvexEngine", "AudioClip", "InvokePCMSetPositionCallback_Internal");
+    classes.invokeOnAudioConfigurationChanged =
+        RequireScriptingMethod(kAssembly, "OrvexEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged");
+    classes.webCamDevice = LookupScriptingClass(kAssembly, "OrvexEngine", "WebCamDevice");
+}
+
 ORVEX_NATIVE_BINDING(AudioListener_get_volume, float (*)());
 ORVEX_NATIVE_BINDING(AudioListener_set_volume, void (*)(float));
 ORVEX_NATIVE_BINDING(AudioSource_SetFloat, void (*)(ScriptingObjectPtr, float));

@@ -6,14 +6,10 @@
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Physics/Navigation/NavMeshAgent.h"
-#include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Physics/NavMeshAgent.h"
 
 namespace OrvexEngine
 {
-// The managed engine API has no agent class of its own yet: the agent
-// travels as its Behaviour base.
-ORVEX_NATIVE_BINDING(NavMeshAgent_get_remainingDistance, float (*)(Behaviour*));
-
 namespace
 {
 float NavMeshAgent_CUSTOM_get_remainingDistance(Behaviour* self)

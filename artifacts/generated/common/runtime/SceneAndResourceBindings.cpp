@@ -30,9 +30,12 @@ AsyncOperation* SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal(zembla::Stri
     SceneLoadInfo info;
     if (!GetSceneLoadInfo(name.c_str(), sceneBuildIndex, info))
         return nullptr;
+    RuntimeScene* scene = nullptr;
     LoadSceneOperation* operation = scenes->LoadSceneAsync(
         info.path.c_str(), info.levelPath.c_str(), info.assetPath.c_str(), RuntimeScene::Identifier{},
-        info.buildIndex, isAdditive ? kSceneLoadAdditive : kSceneLoadSingle, mustCompleteNextFrame, nullptr);
+        info.buildIndex, isAdditive ? kSceneLoadAdditive : kSceneLoadSingle, mustCompleteNextFrame, &scene);
+    if (sceneBuildIndex == -1 && scene != nullptr)
+        scene->SetName(name.c_str());
     // The handle owns the reference the scene manager handed out; its
     // finalizer releases it.
     zembla::Ref<AsyncOperation> handle = zembla::New<AsyncOperation>();

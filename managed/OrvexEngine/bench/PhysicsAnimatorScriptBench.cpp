@@ -1,0 +1,115 @@
+// Physics.Raycast through the managed overloads and binding against the
+// physics module's ray cast called directly, and Animator.StringToHash
+// against the foundation's CRC-32 of the same bytes.
+#include "Platform/Zembla/MetadataManifest.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Testing/BenchmarkMain.h"
+#include "managed/OrvexEngine/Animator.h"
+#include "managed/OrvexEngine/Physics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+constexpr float kFar = 1000.0f;
+const char kStateName[] = "Base Layer.Jump";
+
+bool StartRuntime()
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("physics-animator-bench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder + "/Metadata");
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
+    const char* argv[] = {"PhysicsAnimatorScriptBench"};
+    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
+    std::filesystem::remove_all(folder);
+    return started;
+}
+
+PhysicsManager* s_Manager = nullptr;
+GameObject* s_Box = nullptr;
+
+void BM_ManagedPhysicsRaycast(benchmark::State& state)
+{
+    const OrvexEngine::Ray ray(OrvexEngine::Vector3(0, 0, 0), OrvexEngine::Vector3(0, 0, 1));
+    OrvexEngine::RaycastHit hit{};
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(OrvexEngine::Physics::Raycast(ray, hit, kFar));
+        benchmark::DoNotOptimize(hit.m_Distance);
+    }
+}
+BENCHMARK(BM_ManagedPhysicsRaycast);
+
+void BM_DirectPhysicsRaycast(benchmark::State& state)
+{
+    IRaycast* raycast = GetIRaycast();
+    const ::Ray ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    ::RaycastHit hit;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(raycast->Raycast(ray, ~(1 << 2), 0, hit, kFar));
+        benchmark::DoNotOptimize(hit.distance);
+    }
+}
+BENCHMARK(BM_DirectPhysicsRaycast);
+
+void BM_AnimatorStringToHash(benchmark::State& state)
+{
+    zembla::Ref<zembla::String> name = zembla::String::FromUtf8(kStateName);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrvexEngine::Animator::StringToHash(name));
+}
+BENCHMARK(BM_AnimatorStringToHash);
+
+void BM_DirectCRC32(benchmark::State& state)
+{
+    const size_t length = std::strlen(kStateName);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(kStateName);
+        benchmark::DoNotOptimize(CRC32End(CRC32Update(CRC32Begin(), kStateName, length)));
+    }
+}
+BENCHMARK(BM_DirectCRC32);
+
+
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModelWithMessages();
+    if (!StartRuntime())
+        return false;
+    s_Manager = static_cast<PhysicsManager*>(
+        ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    SetGameManagerInSlot(kPhysicsManagerSlot, s_Manager);
+    s_Manager->AwakeAfterLoad(0);
+    s_Box = &CreateGameObject("Box", "Transform", nullptr);
+    s_Box->GetTransform().SetPosition(Vector3f(0, 0, 3));
+    AddComponent(*s_Box, ::BoxCollider::kClassID, nullptr);
+    return GetIRaycast() != nullptr;
+}
+
+void TearDownBenchmarks()
+{
+    DestroyGameObjectHierarchy(*s_Box);
+    SetGameManagerInSlot(kPhysicsManagerSlot, nullptr);
+    DestroyObjectImmediate(s_Manager, 0);
+}
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);
+} // namespace

@@ -1,0 +1,262 @@
+// The managed audio and animator members over their bindings, the animation
+// event records, and the audio and animation module caches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/LogCapture.h"
+#include "artifacts/generated/common/runtime/ModuleScriptingClasses.h"
+#include "managed/OrvexEngine/AnimationEvent.h"
+#include "managed/OrvexEngine/Animator.h"
+#include "managed/OrvexEngine/AnimatorRecords.h"
+#include "managed/OrvexEngine/Audio.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "managed/OrvexEngine/tests/ReplacedBinding.h"
+
+namespace
+{
+using OrvexEngine::testing::RaisedException;
+using OrvexEngine::testing::ReplacedBinding;
+
+zembla::Ref<zembla::String> Text(const char* text) { return zembla::String::FromUtf8(text); }
+
+struct PlayCall
+{
+    int32_t hash;
+    int32_t layer;
+    float time;
+};
+PlayCall g_Play{};
+uint64_t g_Delay = 0;
+
+std::vector<std::string> s_Heard;
+
+class AudioListenerScript : public zembla::Object
+{
+    ZEMBLA_CLASS(AudioListenerScript, zembla::Object)
+public:
+    static void OnChanged(bool deviceWasChanged) { s_Heard.push_back(deviceWasChanged ? "device" : "settings"); }
+    static void OnPosition(int32_t position) { s_Heard.push_back("position:" + std::to_string(position)); }
+    static void OnRead(zembla::Ref<zembla::Array<float>> data)
+    {
+        s_Heard.push_back("read:" + std::to_string(data->Length()));
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<AudioListenerScript>& c)
+{
+    c.Name("AudioScripts", "AudioListenerScript").Image("AudioScripts");
+    c.Method<&AudioListenerScript::OnChanged>("OnChanged", zembla::kMethodAttrPublic);
+    c.Method<&AudioListenerScript::OnPosition>("OnPosition", zembla::kMethodAttrPublic);
+    c.Method<&AudioListenerScript::OnRead>("OnRead", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(AudioListenerScript);
+
+template<class D>
+zembla::Ref<D> Handler(const char* method)
+{
+    return zembla::NewDelegate<D>(nullptr,
+                                  zembla_class_find_method(zembla::ClassOf<AudioListenerScript>(), method, -1, 0));
+}
+
+template<class Managed, class Native>
+Managed* Wrap(Native& native)
+{
+    return reinterpret_cast<Managed*>(ScriptingWrapperFor(&native));
+}
+
+TEST(AnimatorScriptApi, StringToHashIsTheCrcOfTheBytes)
+{
+    const char* jump = "Jump";
+    const uint32_t crc = CRC32End(CRC32Update(CRC32Begin(), jump, 4));
+    EXPECT_EQ(static_cast<int32_t>(crc), OrvexEngine::Animator::StringToHash(Text(jump)));
+    EXPECT_EQ(0, OrvexEngine::Animator::StringToHash(Text("")));
+    EXPECT_EQ(0, OrvexEngine::Animator::StringToHash(zembla::Ref<zembla::String>()));
+}
+
+TEST(AnimatorScriptApi, PlayPassesHashLayerAndTimeAndTriggersWithoutControllerStayQuiet)
+{
+    GameObject& object = CreateGameObject("Animated", "Transform", "Animator", nullptr);
+    auto& native = *static_cast<::Animator*>(object.FindComponentDerivedFrom(::Animator::kClassID));
+    OrvexEngine::Animator* animator = Wrap<OrvexEngine::Animator>(native);
+    {
+        LogCapture capture;
+        animator->SetTriggerString(Text("Jump"));
+        animator->ResetTriggerString(Text("Jump"));
+        animator->Play(OrvexEngine::Animator::StringToHash(Text("Jump")), -1, 0.5f);
+        EXPECT_TRUE(capture.Messages().empty());
+    }
+    {
+        ReplacedBinding<OrvexEngine::Animator_Play> recorder(
+            "OrvexEngine.Animator::Play", [](OrvexEngine::Animator*, int32_t hash, int32_t layer, float time) {
+                g_Play = PlayCall{hash, layer, time};
+            });
+        animator->Play(77, -1, 0.5f);
+        EXPECT_EQ(77, g_Play.hash);
+        EXPECT_EQ(-1, g_Play.layer);
+        EXPECT_EQ(0.5f, g_Play.time);
+        animator->Play(Text("Jump"));
+        EXPECT_EQ(OrvexEngine::Animator::StringToHash(Text("Jump")), g_Play.hash);
+        EXPECT_EQ(-1, g_Play.layer);
+        EXPECT_EQ(-std::numeric_limits<float>::infinity(), g_Play.time);
+    }
+    DestroyObjectImmediate(&object, 0);
+}
+
+TEST(AnimatorScriptApi, StateAndTransitionInformationCompareHashes)
+{
+    OrvexEngine::AnimatorStateInfo state{};
+    state.m_FullPath = OrvexEngine::Animator::StringToHash(Text("Base.Run"));
+    state.m_Name = OrvexEngine::Animator::StringToHash(Text("Run"));
+    state.m_Tag = OrvexEngine::Animator::StringToHash(Text("Moving"));
+    state.m_Loop = 3;
+    EXPECT_TRUE(state.IsName(Text("Base.Run")));
+    EXPECT_TRUE(state.IsName(Text("Run")));
+    EXPECT_FALSE(state.IsName(Text("Walk")));
+    EXPECT_TRUE(state.IsTag(Text("Moving")));
+    EXPECT_TRUE(state.get_loop());
+
+    OrvexEngine::AnimatorTransitionInfo transition{};
+    transition.m_UserName = OrvexEngine::Animator::StringToHash(Text("Dash"));
+    transition.m_Name = OrvexEngine::Animator::StringToHash(Text("Run -> Jump"));
+    transition.m_TransitionType = OrvexEngine::AnimatorTransitionInfo::kExitTransition;
+    EXPECT_TRUE(transition.IsName(Text("Run -> Jump")));
+    EXPECT_FALSE(transition.IsName(Text("Dash")));
+    EXPECT_TRUE(transition.IsUserName(Text("Dash")));
+    EXPECT_FALSE(transition.get_entry());
+    EXPECT_TRUE(transition.get_exit());
+}
+
+TEST(AnimatorScriptApi, AScriptsEventIsFiredByNeitherAndHashesItsNameAndTime)
+{
+    zembla::Ref<OrvexEngine::AnimationEvent> event = zembla::New<OrvexEngine::AnimationEvent>();
+    EXPECT_FALSE(event->get_isFiredByLegacy());
+    EXPECT_FALSE(event->get_isFiredByAnimator());
+    EXPECT_EQ("", event->get_functionName()->ToUtf8());
+    EXPECT_EQ("", event->get_data()->ToUtf8());
+    EXPECT_EQ(0.0f, event->get_time());
+
+    event->set_functionName(Text("OnStep"));
+    event->set_time(1.5f);
+    uint32_t timeBits = 0;
+    const float time = 1.5f;
+    std::memcpy(&timeBits, &time, sizeof(timeBits));
+    EXPECT_EQ(static_cast<int32_t>(33u * static_cast<uint32_t>(Text("OnStep")->GetHashCode()) + timeBits),
+              event->GetHashCode());
+    {
+        LogCapture capture;
+        capture.Expect("AnimationEvent was not fired by Animator component");
+        event->get_animatorStateInfo();
+    }
+    event->set_functionName(zembla::Ref<zembla::String>());
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { event->GetHashCode(); }).first);
+}
+
+TEST(AudioScriptApi, DelayedPlayWarnsAndPitchRefusesInfinity)
+{
+    GameObject& object = CreateGameObject("Speaker", "Transform", "AudioSource", nullptr);
+    auto& native = *static_cast<::AudioSource*>(object.FindComponentDerivedFrom(::AudioSource::kClassID));
+    OrvexEngine::AudioSource* source = Wrap<OrvexEngine::AudioSource>(native);
+    {
+        LogCapture capture;
+        source->Play();
+        source->PlayOneShot(zembla::Ref<OrvexEngine::AudioClip>());
+        EXPECT_TRUE(capture.Messages().empty()) << "neither plain play nor a null one-shot logs";
+    }
+    {
+        LogCapture capture;
+        capture.Expect("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+        source->Play(uint64_t(44100));
+    }
+    source->Stop();
+    source->set_pitch(1.25f);
+    {
+        LogCapture capture;
+        capture.Expect("Attempt to set pitch to infinite value from script ignored!");
+        source->set_pitch(std::numeric_limits<float>::infinity());
+    }
+    EXPECT_EQ(1.25f, native.GetPitch());
+    {
+        ReplacedBinding<OrvexEngine::AudioSource_INTERNAL_Play> recorder(
+            "OrvexEngine.AudioSource::Play", [](OrvexEngine::AudioSource*, uint64_t delay) { g_Delay = delay; });
+        source->Play(uint64_t(44100));
+        EXPECT_EQ(44100u, g_Delay) << "the delay in samples; the core starts a second late";
+        source->Play();
+        EXPECT_EQ(0u, g_Delay);
+    }
+    DestroyObjectImmediate(&object, 0);
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] { source->Play(); }).first);
+}
+
+TEST(AudioScriptApi, ConfigurationChangesReachTheHandlerOnlyWhenSet)
+{
+    using OrvexEngine::AudioClip;
+    using OrvexEngine::AudioSettings;
+    s_Heard.clear();
+    ASSERT_TRUE(AudioSettings::OnAudioConfigurationChanged.IsNull());
+    AudioSettings::InvokeOnAudioConfigurationChanged(true);
+    zembla::Ref<AudioClip> clip = zembla::New<AudioClip>();
+    clip->InvokePCMSetPositionCallback_Internal(5);
+    clip->InvokePCMReaderCallback_Internal(zembla::Array<float>::New(4));
+    EXPECT_TRUE(s_Heard.empty()) << "nothing set, nothing called";
+
+    AudioSettings::OnAudioConfigurationChanged =
+        Handler<AudioSettings::AudioConfigurationChangeHandler>("OnChanged");
+    clip->m_PCMSetPositionCallback = Handler<AudioClip::PCMSetPositionCallback>("OnPosition");
+    clip->m_PCMReaderCallback = Handler<AudioClip::PCMReaderCallback>("OnRead");
+    AudioSettings::InvokeOnAudioConfigurationChanged(true);
+    clip->InvokePCMSetPositionCallback_Internal(5);
+    clip->InvokePCMReaderCallback_Internal(zembla::Array<float>::New(4));
+    AudioSettings::OnAudioConfigurationChanged = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"device", "position:5", "read:4"}), s_Heard);
+}
+
+template<class Cache>
+void ExpectBuiltOnceAndRebuiltAfterClear()
+{
+    const auto* first = &Cache::Get();
+    EXPECT_TRUE(Cache::IsRegistered());
+    EXPECT_EQ(first, &Cache::Get()) << "a second access returns the same record";
+    Cache::Clear();
+    EXPECT_FALSE(Cache::IsBuilt());
+    Cache::Get();
+    EXPECT_TRUE(Cache::IsBuilt()) << "the next access builds a new record";
+    EXPECT_TRUE(Cache::IsRegistered());
+}
+
+TEST(ModuleScriptingClasses, TheAudioAndAnimationCachesFindTheirClassesWithoutErrors)
+{
+    LogCapture capture;
+    OrvexEngine::AudioScriptingClassCache::Clear();
+    OrvexEngine::AnimationScriptingClassCache::Clear();
+    const OrvexEngine::AudioScriptingClasses& audio = OrvexEngine::GetAudioScriptingClasses();
+    EXPECT_NE(nullptr, audio.invokePCMReaderCallback);
+    EXPECT_NE(nullptr, audio.invokePCMSetPositionCallback);
+    EXPECT_NE(nullptr, audio.invokeOnAudioConfigurationChanged);
+    EXPECT_EQ(nullptr, audio.webCamDevice);
+    const OrvexEngine::AnimationScriptingClasses& animation = OrvexEngine::GetAnimationScriptingClasses();
+    EXPECT_EQ(reinterpret_cast<ScriptingClassPtr>(zembla::ClassOf<OrvexEngine::AnimationEvent>()),
+              animation.animationEvent);
+    EXPECT_NE(nullptr, animation.animatorStateInfo);
+    EXPECT_NE(nullptr, animation.animatorTransitionInfo);
+    EXPECT_NE(nullptr, animation.humanBone);
+    EXPECT_NE(nullptr, animation.skeletonBone);
+    EXPECT_NE(nullptr, animation.animator);
+    EXPECT_TRUE(capture.Messages().empty()) << "every required entry is found";
+
+    ExpectBuiltOnceAndRebuiltAfterClear<OrvexEngine::AudioScriptingClassCache>();
+    ExpectBuiltOnceAndRebuiltAfterClear<OrvexEngine::AnimationScriptingClassCache>();
+    OrvexEngine::AudioScriptingClassCache::Clear();
+    OrvexEngine::AnimationScriptingClassCache::Clear();
+}
+} // namespace
