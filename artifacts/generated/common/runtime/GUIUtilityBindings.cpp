@@ -131,7 +131,7 @@ bool Event_CUSTOM_PopEvent(Event* outEvent) { return GetGUIEventManager().PopEve
 
 // ---- GUIUtility, GUIClip, GUISettings ---------------------------------------
 
-int32_t GUIUtility_CUSTOM_Internal_GetNextControlID(int32_t hint, int32_t focus)
+int32_t GUIUtility_CUSTOM_GetControlID(int32_t hint, int32_t focus)
 {
     return CurrentState().GetControlID(hint, focus);
 }
@@ -143,7 +143,7 @@ int32_t GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int32_t hint,
 
 int32_t GUIUtility_CUSTOM_Internal_GetHotControl() { return CurrentState().GetHotControl(); }
 void GUIUtility_CUSTOM_Internal_SetHotControl(int32_t value) { CurrentState().SetHotControl(value); }
-int32_t GUIUtility_CUSTOM_Internal_GetKeyboardControl() { return CurrentState().m_KeyboardControl; }
+int32_t GUIUtility_Get_Custom_PropKeyboardControl() { return CurrentState().m_KeyboardControl; }
 void GUIUtility_Set_Custom_PropMouseUsed(bool value) { CurrentState().m_MouseUsed = value; }
 
 // No pass runs while the GUI is not running.
@@ -207,8 +207,8 @@ void RegisterGUIUtilityBindings()
     RegisterNativeBinding<Event_PopEvent>("OrvexEngine.Event::PopEvent(OrvexEngine.Event)", &Event_CUSTOM_PopEvent);
 
     RegisterNativeBinding<GUIUtility_GetControlID>(
-        "OrvexEngine.GUIUtility::Internal_GetNextControlID(System.Int32,OrvexEngine.FocusType)",
-        &GUIUtility_CUSTOM_Internal_GetNextControlID);
+        "OrvexEngine.GUIUtility::GetControlID(System.Int32,OrvexEngine.FocusType)",
+        &GUIUtility_CUSTOM_GetControlID);
     RegisterNativeBinding<GUIUtility_GetControlID2>(
         "OrvexEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,OrvexEngine.FocusType,OrvexEngine.Rect&)",
         &GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2);
@@ -216,8 +216,8 @@ void RegisterGUIUtilityBindings()
                                              &GUIUtility_CUSTOM_Internal_GetHotControl);
     RegisterNativeBinding<GUIUtility_SetInt>("OrvexEngine.GUIUtility::Internal_SetHotControl(System.Int32)",
                                              &GUIUtility_CUSTOM_Internal_SetHotControl);
-    RegisterNativeBinding<GUIUtility_GetInt>("OrvexEngine.GUIUtility::Internal_GetKeyboardControl()",
-                                             &GUIUtility_CUSTOM_Internal_GetKeyboardControl);
+    RegisterNativeBinding<GUIUtility_GetInt>("OrvexEngine.GUIUtility::get_keyboardControl()",
+                                             &GUIUtility_Get_Custom_PropKeyboardControl);
     RegisterNativeBinding<GUIUtility_SetBool>("OrvexEngine.GUIUtility::set_mouseUsed(System.Boolean)",
                                               &GUIUtility_Set_Custom_PropMouseUsed);
     RegisterNativeBinding<GUIUtility_GetInt>("OrvexEngine.GUIUtility::Internal_GetGUIDepth()",
