@@ -160,6 +160,11 @@ void CanvasRenderer::CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Ve
              indices.Get());
 }
 
+Color32 UIVertex::s_DefaultColor(255, 255, 255, 255);
+Vector4 UIVertex::s_DefaultTangent(1.0f, 0.0f, 0.0f, -1.0f);
+UIVertex UIVertex::simpleVert{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f), UIVertex::s_DefaultColor,
+                              Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f), UIVertex::s_DefaultTangent};
+
 void ZemblaDescribe(zembla::ClassBuilder<UIVertex>& c)
 {
     c.Name("OrvexEngine", "UIVertex").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
@@ -169,6 +174,9 @@ void ZemblaDescribe(zembla::ClassBuilder<UIVertex>& c)
     ZEMBLA_FIELD(c, UIVertex, uv0, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UIVertex, uv1, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UIVertex, tangent, zembla::kFieldAttrPublic);
+    c.StaticField("s_DefaultColor", &UIVertex::s_DefaultColor, zembla::kFieldAttrPrivate);
+    c.StaticField("s_DefaultTangent", &UIVertex::s_DefaultTangent, zembla::kFieldAttrPrivate);
+    c.StaticField("simpleVert", &UIVertex::simpleVert, zembla::kFieldAttrPublic);
 }
 ZEMBLA_REGISTER(UIVertex);
 

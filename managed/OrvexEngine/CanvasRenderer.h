@@ -29,6 +29,12 @@ struct UIVertex
     Vector2 uv0;
     Vector2 uv1;
     Vector4 tangent;
+
+    // White; tangent (1, 0, 0, -1); and the vertex at the origin facing -z
+    // with those and both texture coordinates (0, 0).
+    static Color32 s_DefaultColor;
+    static Vector4 s_DefaultTangent;
+    static UIVertex simpleVert;
 };
 static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, color) == 24 && offsetof(UIVertex, uv0) == 28 &&
               offsetof(UIVertex, tangent) == 44);
