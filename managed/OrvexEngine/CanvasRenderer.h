@@ -9,6 +9,7 @@
 // bindings: a list whose array is too short gets one of exactly the needed
 // length, otherwise its array is reused.
 
+#include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Component.h"
@@ -85,10 +86,16 @@ public:
     void SetMaterial(zembla::Ref<Material> material, zembla::Ref<Texture> texture);
     // Null outside the material count.
     zembla::Ref<Material> GetMaterial(int32_t index);
+    zembla::Ref<Material> GetMaterial() { return GetMaterial(0); }
     void set_popMaterialCount(int32_t value);
     void SetPopMaterial(zembla::Ref<Material> material, int32_t index);
     void SetTexture(zembla::Ref<Texture> texture);
     void SetMesh(zembla::Ref<Mesh> mesh);
+    // The first size vertices, read in whole quads (a size that is not a
+    // multiple of 4 reads up to the next one), as a mesh of two triangles a
+    // quad handed to SetMesh; the mesh is destroyed at once after. A null or
+    // short array raises before anything is made.
+    void SetVertices(zembla::Ref<zembla::Array<UIVertex>> vertices, int32_t size);
     // No mesh, white, no materials, no texture; pop materials, cull and clip
     // rect stay.
     void Clear();
