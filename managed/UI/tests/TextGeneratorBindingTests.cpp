@@ -10,6 +10,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "artifacts/generated/common/runtime/TextScriptingClasses.h"
 #include "managed/OrvexEngine/TextGenerator.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
@@ -209,6 +210,25 @@ TEST_F(TextGeneratorBindingTest, NullListsRaiseFirstAndDisposeTwiceDoesNothing)
     const std::pair<std::string, std::string> getRef{"System.NullReferenceException", "GetRef"};
     EXPECT_EQ(getRef, RaisedException([&] { generator->GetVertices(zembla::New<zembla::List<UIVertex>>()); }));
     EXPECT_EQ(getRef, RaisedException([&] { generator->get_lineCount(); }));
+}
+
+TEST_F(TextGeneratorBindingTest, TheTextModuleCacheIsBuiltOnceAndGivesTheListsTheirArrays)
+{
+    const TextScriptingClasses& classes = GetTextScriptingClasses();
+    EXPECT_EQ(&classes, &GetTextScriptingClasses());
+    EXPECT_EQ(zembla::ClassOf<UIVertex>(), classes.uiVertex);
+    EXPECT_EQ(zembla::ClassOf<UICharInfo>(), classes.uiCharInfo);
+    EXPECT_EQ(zembla::ClassOf<UILineInfo>(), classes.uiLineInfo);
+    EXPECT_EQ(zembla::ClassOf<TextGenerator>(), classes.textGenerator);
+    ASSERT_NE(nullptr, classes.textureRebuilt);
+    EXPECT_STREQ("InvokeTextureRebuilt_Internal", classes.textureRebuilt->name.c_str());
+
+    TextGenerator* generator = NewGenerator();
+    ASSERT_TRUE(generator->Populate(Text("AB\nab"), Settings()));
+    auto lines = zembla::New<zembla::List<UILineInfo>>(0);
+    generator->GetLines(lines);
+    ASSERT_EQ(2, lines->get_Count());
+    EXPECT_EQ(zembla::ArrayClassOf(classes.uiLineInfo, 1), lines->_items->GetManagedClass());
 }
 
 TEST_F(TextGeneratorBindingTest, TextureRebuiltRunsTheEventThenTheFontsCallback)

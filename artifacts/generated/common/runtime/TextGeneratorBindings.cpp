@@ -8,11 +8,51 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Text/Layout/TextGenerator.h"
+#include "artifacts/generated/common/runtime/TextScriptingClasses.h"
 #include "managed/OrvexEngine/TextGenerator.h"
+
+namespace
+{
+TextScriptingClasses* s_TextClasses = nullptr;
+
+void ClearTextScriptingClasses()
+{
+    ORVEX_DELETE(s_TextClasses, kMemDefault);
+    s_TextClasses = nullptr;
+}
+
+void FillTextScriptingClasses()
+{
+    ClearTextScriptingClasses();
+    s_TextClasses = ORVEX_NEW(TextScriptingClasses, kMemDefault)();
+    constexpr const char* kAssembly = "OrvexEngine.dll";
+    s_TextClasses->characterInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "CharacterInfo");
+    s_TextClasses->textureRebuilt =
+        RequireScriptingMethod(kAssembly, "OrvexEngine", "Font", "InvokeTextureRebuilt_Internal");
+    s_TextClasses->textGenerator = LookupScriptingClass(kAssembly, "OrvexEngine", "TextGenerator");
+    s_TextClasses->uiCharInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UICharInfo");
+    s_TextClasses->uiLineInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UILineInfo");
+    s_TextClasses->uiVertex = LookupScriptingClass(kAssembly, "OrvexEngine", "UIVertex");
+}
+} // namespace
+
+const TextScriptingClasses& GetTextScriptingClasses()
+{
+    if (s_TextClasses == nullptr)
+    {
+        static bool s_Registered = false;
+        if (!s_Registered)
+            RegisterScriptingClassCacheCallbacks(&FillTextScriptingClasses, &ClearTextScriptingClasses);
+        s_Registered = true;
+        FillTextScriptingClasses();
+    }
+    return *s_TextClasses;
+}
 
 namespace OrvexEngine
 {
@@ -118,18 +158,23 @@ int32_t TextGenerator_Get_Custom_PropLineCount(TextGenerator* self)
 // copied and the version moves on. The arrays keep the last successful
 // generation, so a failed one still delivers those.
 template<class Managed, class Native>
-void CopyResults(zembla::Object* list, TextGenerator* self, const Native* (*source)(const ::TextGenerator&, size_t&))
+void CopyResults(zembla::Object* list, TextGenerator* self, ScriptingClassPtr TextScriptingClasses::*elementClass,
+                 const Native* (*source)(const ::TextGenerator&, size_t&))
 {
     static_assert(sizeof(Managed) == sizeof(Native), "the managed and native records share one layout");
     if (list == nullptr)
         RaiseArgumentException("The results list cannot be null");
+    ScriptingClassPtr klass = GetTextScriptingClasses().*elementClass;
     const ::TextGenerator& generator = Ref(self);
     size_t count = 0;
     const Native* elements = source(generator, count);
     auto* results = static_cast<zembla::List<Managed>*>(list);
     const int32_t length = static_cast<int32_t>(count);
     if (results->_items.IsNull() || results->_items->Length() < length)
-        results->_items = zembla::Array<Managed>::New(length);
+        results->_items = klass != nullptr
+                               ? zembla::Ref<zembla::Array<Managed>>(static_cast<zembla::Array<Managed>*>(
+                                     ScriptingArrayNew(klass, static_cast<int32_t>(sizeof(Managed)), length)))
+                               : zembla::Array<Managed>::New(length);
     if (length > 0)
         std::memcpy(static_cast<void*>(results->_items->Data()), elements, sizeof(Managed) * count);
     results->_size = length;
@@ -156,17 +201,17 @@ const ::UILineInfo* GeneratedLines(const ::TextGenerator& generator, size_t& cou
 
 void TextGenerator_CUSTOM_GetVerticesInternal(TextGenerator* self, zembla::Object* list)
 {
-    CopyResults<UIVertex>(list, self, &GeneratedVertices);
+    CopyResults<UIVertex>(list, self, &TextScriptingClasses::uiVertex, &GeneratedVertices);
 }
 
 void TextGenerator_CUSTOM_GetCharactersInternal(TextGenerator* self, zembla::Object* list)
 {
-    CopyResults<UICharInfo>(list, self, &GeneratedCharacters);
+    CopyResults<UICharInfo>(list, self, &TextScriptingClasses::uiCharInfo, &GeneratedCharacters);
 }
 
 void TextGenerator_CUSTOM_GetLinesInternal(TextGenerator* self, zembla::Object* list)
 {
-    CopyResults<UILineInfo>(list, self, &GeneratedLines);
+    CopyResults<UILineInfo>(list, self, &TextScriptingClasses::uiLineInfo, &GeneratedLines);
 }
 
 Material* Font_Get_Custom_PropMaterial(Font* font)
