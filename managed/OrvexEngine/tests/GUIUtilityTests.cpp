@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Runtime/IMGUI/GUIState.h"
+#include "artifacts/generated/common/runtime/IMGUIScriptingClasses.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Event.h"
@@ -305,4 +306,19 @@ TEST_F(GUIUtilityTest, GUITargetMaskIsTheFirstAttributesOrMinusOne)
                                                             zembla::String::FromUtf8("Update")));
 }
 } // namespace
+TEST(IMGUIScriptingClassesTest, TheModuleReadsTheBridgesCacheBuiltOnce)
+{
+    const IMGUIClassCache& classes = GetIMGUIScriptingClasses();
+    EXPECT_EQ(&classes, &GetIMGUIScriptingClasses());
+    EXPECT_EQ(&classes, &GetIMGUIClassCache()) << "the bindings installed it";
+    EXPECT_EQ(zembla::FindMethod(zembla::ClassOf<Event>(), "Internal_MakeMasterEventCurrent", -1, 2),
+              classes.makeMasterEventCurrent);
+    EXPECT_EQ(zembla::FindMethod(zembla::ClassOf<GUIUtility>(), "EndGUI", -1, 2), classes.endGUI);
+    EXPECT_EQ(zembla::ClassOf<GUIStyle>(), classes.guiStyle);
+    EXPECT_NE(nullptr, classes.callWindowDelegate);
+    EXPECT_NE(nullptr, classes.getGUITargetAttrValue);
+    EXPECT_NE(nullptr, classes.sliderState);
+    EXPECT_NE(nullptr, classes.guiSkin);
+}
+
 } // namespace OrvexEngine::guitests

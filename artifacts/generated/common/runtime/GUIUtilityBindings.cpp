@@ -7,13 +7,41 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
+#include "artifacts/generated/common/runtime/IMGUIScriptingClasses.h"
+#include "artifacts/generated/common/runtime/ModuleClassCache.h"
 #include "managed/OrvexEngine/Event.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
+
+namespace
+{
+void LookUpIMGUIScriptingClasses(IMGUIClassCache& classes)
+{
+    constexpr const char* kAssembly = "OrvexEngine.dll";
+    constexpr const char* kNamespace = "OrvexEngine";
+    classes.makeMasterEventCurrent =
+        RequireScriptingMethod(kAssembly, kNamespace, "Event", "Internal_MakeMasterEventCurrent");
+    classes.callWindowDelegate = RequireScriptingMethod(kAssembly, kNamespace, "GUI", "CallWindowDelegate");
+    classes.guiSkin = RequireScriptingClass(kAssembly, kNamespace, "GUISkin");
+    classes.guiStyle = RequireScriptingClass(kAssembly, kNamespace, "GUIStyle");
+    classes.getGUITargetAttrValue =
+        RequireScriptingMethod(kAssembly, kNamespace, "GUITargetAttribute", "GetGUITargetAttrValue");
+    classes.endGUIFromException = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "EndGUIFromException");
+    classes.beginGUI = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "BeginGUI");
+    classes.endGUI = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "EndGUI");
+    classes.sliderState = RequireScriptingClass(kAssembly, kNamespace, "SliderState");
+}
+} // namespace
+
+const IMGUIClassCache& GetIMGUIScriptingClasses()
+{
+    return ModuleClassCache<IMGUIClassCache, &LookUpIMGUIScriptingClasses>::Get();
+}
 
 namespace OrvexEngine
 {
@@ -185,6 +213,8 @@ float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed() { return kPlatformCursor
 
 void RegisterGUIUtilityBindings()
 {
+    // The module reads the bridge's cache from now on.
+    SetIMGUIClassCacheProvider(&GetIMGUIScriptingClasses);
     RegisterNativeBinding<Event_Init>("OrvexEngine.Event::Init(System.Int32)", &Event_CUSTOM_Init);
     RegisterNativeBinding<Event_Cleanup>("OrvexEngine.Event::Cleanup()", &Event_CUSTOM_Cleanup);
     RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_type()", &Event_Get_Custom_PropType);

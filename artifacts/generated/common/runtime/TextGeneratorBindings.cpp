@@ -13,45 +13,27 @@
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Text/Layout/TextGenerator.h"
+#include "artifacts/generated/common/runtime/ModuleClassCache.h"
 #include "artifacts/generated/common/runtime/TextScriptingClasses.h"
 #include "managed/OrvexEngine/TextGenerator.h"
 
 namespace
 {
-TextScriptingClasses* s_TextClasses = nullptr;
-
-void ClearTextScriptingClasses()
+void LookUpTextScriptingClasses(TextScriptingClasses& classes)
 {
-    ORVEX_DELETE(s_TextClasses, kMemDefault);
-    s_TextClasses = nullptr;
-}
-
-void FillTextScriptingClasses()
-{
-    ClearTextScriptingClasses();
-    s_TextClasses = ORVEX_NEW(TextScriptingClasses, kMemDefault)();
     constexpr const char* kAssembly = "OrvexEngine.dll";
-    s_TextClasses->characterInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "CharacterInfo");
-    s_TextClasses->textureRebuilt =
-        RequireScriptingMethod(kAssembly, "OrvexEngine", "Font", "InvokeTextureRebuilt_Internal");
-    s_TextClasses->textGenerator = LookupScriptingClass(kAssembly, "OrvexEngine", "TextGenerator");
-    s_TextClasses->uiCharInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UICharInfo");
-    s_TextClasses->uiLineInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UILineInfo");
-    s_TextClasses->uiVertex = LookupScriptingClass(kAssembly, "OrvexEngine", "UIVertex");
+    classes.characterInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "CharacterInfo");
+    classes.textureRebuilt = RequireScriptingMethod(kAssembly, "OrvexEngine", "Font", "InvokeTextureRebuilt_Internal");
+    classes.textGenerator = LookupScriptingClass(kAssembly, "OrvexEngine", "TextGenerator");
+    classes.uiCharInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UICharInfo");
+    classes.uiLineInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UILineInfo");
+    classes.uiVertex = LookupScriptingClass(kAssembly, "OrvexEngine", "UIVertex");
 }
 } // namespace
 
 const TextScriptingClasses& GetTextScriptingClasses()
 {
-    if (s_TextClasses == nullptr)
-    {
-        static bool s_Registered = false;
-        if (!s_Registered)
-            RegisterScriptingClassCacheCallbacks(&FillTextScriptingClasses, &ClearTextScriptingClasses);
-        s_Registered = true;
-        FillTextScriptingClasses();
-    }
-    return *s_TextClasses;
+    return ModuleClassCache<TextScriptingClasses, &LookUpTextScriptingClasses>::Get();
 }
 
 namespace OrvexEngine
