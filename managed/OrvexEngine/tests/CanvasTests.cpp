@@ -18,6 +18,8 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Testing/LogCapture.h"
+#include "artifacts/generated/common/runtime/UIScriptingClasses.h"
+#include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
@@ -279,6 +281,14 @@ TEST_F(CanvasBindingTest, WillRenderListenersRunInTheOrderAdded)
     Canvas::remove_willRenderCanvases(first);
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ((std::vector<std::string>{"first", "second", "second"}), WillRenderProbe::Notes());
+
+    // The canvas module raises it through the UI module cache, built once.
+    const UIScriptingClasses& classes = GetUIScriptingClasses();
+    EXPECT_EQ(&classes, &GetUIScriptingClasses());
+    EXPECT_EQ(zembla::FindMethod(zembla::ClassOf<Canvas>(), "SendWillRenderCanvases", 0, 2),
+              classes.sendWillRenderCanvases);
+    ::UI::SendWillRenderAndUpdateCanvasBatches();
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "second", "second"}), WillRenderProbe::Notes());
     Canvas::willRenderCanvases = saved;
 }
 
