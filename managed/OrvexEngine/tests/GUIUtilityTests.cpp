@@ -191,8 +191,10 @@ TEST_F(GUIUtilityTest, MasterEventBecomesCurrentAndTheStatesEvent)
     EXPECT_EQ(0, static_cast<GUIEvent*>(master->m_NativeEvent)->m_DisplayIndex);
     EXPECT_EQ(master->m_NativeEvent, &GetGUIState(0).GetEvent());
 
+    static_cast<GUIEvent*>(master->m_NativeEvent)->m_Type = kEventKeyDown;
     master->Use();
-    EXPECT_EQ(kEventUsed, master->get_rawType());
+    EXPECT_EQ(12, master->get_rawType());
+    EXPECT_EQ(12, master->get_type());
 }
 
 TEST_F(GUIUtilityTest, PopEventDrainsTheQueueOldestFirst)
@@ -216,7 +218,10 @@ TEST_F(GUIUtilityTest, PopEventDrainsTheQueueOldestFirst)
     EXPECT_FALSE(event->get_isMouse());
     ASSERT_TRUE(Event::PopEvent(event));
     EXPECT_EQ(66, event->get_keyCode());
+    // An empty queue leaves the event as it was.
     EXPECT_FALSE(Event::PopEvent(event));
+    EXPECT_EQ(66, event->get_keyCode());
+    EXPECT_EQ(kEventKeyDown, event->get_rawType());
 }
 
 TEST_F(GUIUtilityTest, StateObjectsAreKeptByExactClass)
