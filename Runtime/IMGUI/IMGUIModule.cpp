@@ -14,9 +14,12 @@ namespace
 IMGUIModule* s_Module = nullptr;
 IMGUIClassCache s_Cache;
 bool s_CacheLoaded = false;
+IMGUIClassCacheProvider s_CacheProvider = nullptr;
 
 const IMGUIClassCache& Cache()
 {
+    if (s_CacheProvider != nullptr)
+        return s_CacheProvider();
     if (s_CacheLoaded)
         return s_Cache;
     s_CacheLoaded = true;
@@ -169,6 +172,11 @@ int32_t IMGUIModule::GetGUITargetDisplayMask(zembla::Class* scriptClass)
 const IMGUIClassCache& GetIMGUIClassCache()
 {
     return Cache();
+}
+
+void SetIMGUIClassCacheProvider(IMGUIClassCacheProvider provider)
+{
+    s_CacheProvider = provider;
 }
 
 void InitializeIMGUIModule()

@@ -33,6 +33,11 @@ struct IMGUIClassCache
     zembla::Class* sliderState = nullptr;
 };
 const IMGUIClassCache& GetIMGUIClassCache();
+// Where the cache comes from: without a provider the module looks its members
+// up once; the scripting bridge installs its own, which is built again after
+// the managed assemblies are reloaded.
+using IMGUIClassCacheProvider = const IMGUIClassCache& (*)();
+void SetIMGUIClassCacheProvider(IMGUIClassCacheProvider provider);
 
 // Module start: the GUI states, the GUI manager and the published module.
 // Shut-down frees them and publishes null. Both may run again; a start while

@@ -68,7 +68,7 @@ Ref<Material> Canvas::GetDefaultCanvasMaterial()
     return Ref<Material>(s_Binding());
 }
 
-bool CanvasGroup::IsRaycastLocationValid(Vector2, Ref<Camera>) { return get_blocksRaycasts(); }
+bool CanvasGroup::AcceptsRaycast(Vector2, Ref<Camera>) { return get_blocksRaycasts(); }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(Ref<RectTransform> rect, Vector2 screenPoint, Ref<Camera> camera)
 {
@@ -98,13 +98,20 @@ Rect RectTransformUtility::PixelAdjustRect(Ref<RectTransform> rectTransform, Ref
 }
 #undef ORVEX_CANVAS_SLOT
 
-bool RectTransformUtility::ScreenToWorldInRect(Ref<RectTransform> rect, Vector2 screenPoint, Ref<Camera> camera,
-                                               Vector3& worldPoint)
+Ray RectTransformUtility::ScreenPointToRay(Ref<Camera> camera, Vector2 screenPoint)
+{
+    if (OrvexEngine::Object::op_Implicit(camera.Get()))
+        return camera->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0.0f));
+    return Ray(Vector3(screenPoint.x, screenPoint.y, -100.0f), Vector3::get_forward());
+}
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(Ref<RectTransform> rect, Vector2 screenPoint,
+                                                              Ref<Camera> camera, Vector3& worldPoint)
 {
     worldPoint = Vector3(0.0f, 0.0f, 0.0f);
-    const Ray ray = OrvexEngine::Object::op_Implicit(camera.Get())
-                        ? camera->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0.0f))
-                        : Ray(Vector3(screenPoint.x, screenPoint.y, -100.0f), Vector3::get_forward());
+    const Ray ray = ScreenPointToRay(camera, screenPoint);
+    if (rect.IsNull())
+        zembla::RaiseNullReferenceException();
     const Plane plane(rect->get_rotation() * Vector3::get_back(), rect->get_position());
     float distance = 0.0f;
     if (!plane.Raycast(ray, distance))
@@ -113,12 +120,12 @@ bool RectTransformUtility::ScreenToWorldInRect(Ref<RectTransform> rect, Vector2 
     return true;
 }
 
-bool RectTransformUtility::ScreenToLocalInRect(Ref<RectTransform> rect, Vector2 screenPoint, Ref<Camera> camera,
-                                               Vector2& localPoint)
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(Ref<RectTransform> rect, Vector2 screenPoint,
+                                                              Ref<Camera> camera, Vector2& localPoint)
 {
     localPoint = Vector2(0.0f, 0.0f);
     Vector3 world;
-    if (!ScreenToWorldInRect(rect, screenPoint, camera, world))
+    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, camera, world))
         return false;
     const Vector3 local = rect->InverseTransformPoint(world);
     localPoint = Vector2(local.x, local.y);
@@ -127,67 +134,57 @@ bool RectTransformUtility::ScreenToLocalInRect(Ref<RectTransform> rect, Vector2 
 
 namespace
 {
-Vector2 Swapped(Vector2 v)
-{
-    return Vector2(v.y, v.x);
-}
-
-Vector2 Mirrored(Vector2 v, int32_t axis)
-{
-    v.set_Item(axis, 1.0f - v.get_Item(axis));
-    return v;
-}
-
-// The rect-transform children of the rect, each handed to the visitor.
+// The rect-transform children of the rect, each handed to the visitor; the
+// child count is read again on every step.
 template<class Visit>
 void ForEachRectChild(RectTransform* rect, Visit visit)
 {
-    const int32_t count = rect->get_childCount();
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < rect->get_childCount(); ++i)
     {
         RectTransform* child = dynamic_cast<RectTransform*>(rect->GetChild(i));
-        if (child != nullptr)
+        if (OrvexEngine::Object::op_Implicit(child))
             visit(child);
     }
 }
 } // namespace
 
-void RectTransformUtility::SwapAxes(Ref<RectTransform> rect, bool keepPositioning, bool recursive)
+void RectTransformUtility::FlipLayoutAxes(Ref<RectTransform> rect, bool keepPositioning, bool recursive)
 {
     if (!OrvexEngine::Object::op_Implicit(rect.Get()))
         return;
     if (recursive)
-        ForEachRectChild(rect.Get(), [](RectTransform* child) { SwapAxes(Ref<RectTransform>(child), false, true); });
-    rect->set_pivot(Swapped(rect->get_pivot()));
-    rect->set_sizeDelta(Swapped(rect->get_sizeDelta()));
+        ForEachRectChild(rect.Get(), [](RectTransform* child) { FlipLayoutAxes(Ref<RectTransform>(child), false, true); });
+    rect->set_pivot(GetTransposed(rect->get_pivot()));
+    rect->set_sizeDelta(GetTransposed(rect->get_sizeDelta()));
     if (keepPositioning)
         return;
-    rect->set_anchoredPosition(Swapped(rect->get_anchoredPosition()));
-    rect->set_anchorMin(Swapped(rect->get_anchorMin()));
-    rect->set_anchorMax(Swapped(rect->get_anchorMax()));
+    rect->set_anchoredPosition(GetTransposed(rect->get_anchoredPosition()));
+    rect->set_anchorMin(GetTransposed(rect->get_anchorMin()));
+    rect->set_anchorMax(GetTransposed(rect->get_anchorMax()));
 }
 
-void RectTransformUtility::FlipOnAxis(Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive)
+void RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive)
 {
-    if (!OrvexEngine::Object::op_Implicit(rect.Get()) || axis < 0 || axis > 1)
+    if (!OrvexEngine::Object::op_Implicit(rect.Get()))
         return;
     if (recursive)
         ForEachRectChild(rect.Get(),
-                         [axis](RectTransform* child) { FlipOnAxis(Ref<RectTransform>(child), axis, false, true); });
-    rect->set_pivot(Mirrored(rect->get_pivot(), axis));
+                         [axis](RectTransform* child) { FlipLayoutOnAxis(Ref<RectTransform>(child), axis, false, true); });
+    Vector2 pivot = rect->get_pivot();
+    pivot.set_Item(axis, 1.0f - pivot.get_Item(axis));
+    rect->set_pivot(pivot);
     if (keepPositioning)
         return;
     Vector2 position = rect->get_anchoredPosition();
     position.set_Item(axis, -position.get_Item(axis));
     rect->set_anchoredPosition(position);
-    const Vector2 min = rect->get_anchorMin();
-    const Vector2 max = rect->get_anchorMax();
-    Vector2 newMin = min;
-    Vector2 newMax = max;
-    newMin.set_Item(axis, 1.0f - max.get_Item(axis));
-    newMax.set_Item(axis, 1.0f - min.get_Item(axis));
-    rect->set_anchorMin(newMin);
-    rect->set_anchorMax(newMax);
+    Vector2 min = rect->get_anchorMin();
+    Vector2 max = rect->get_anchorMax();
+    const float t = min.get_Item(axis);
+    min.set_Item(axis, 1.0f - max.get_Item(axis));
+    max.set_Item(axis, 1.0f - t);
+    rect->set_anchorMin(min);
+    rect->set_anchorMax(max);
 }
 
 Ref<WillRenderCanvases> Canvas::willRenderCanvases;
@@ -245,7 +242,7 @@ void ZemblaDescribe(zembla::ClassBuilder<CanvasGroup>& c)
     c.Name("OrvexEngine", "CanvasGroup").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     constexpr uint32_t kGetter = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&C::get_alpha>("get_alpha", kGetter);
-    c.Method<&C::IsRaycastLocationValid>("IsRaycastLocationValid", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&C::AcceptsRaycast>("AcceptsRaycast", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(CanvasGroup);
 

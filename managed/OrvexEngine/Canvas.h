@@ -101,8 +101,9 @@ public:
     bool get_interactable();
     bool get_blocksRaycasts();
     bool get_ignoreParentGroups();
-    // A raycast reaches what is below the group only when it blocks raycasts.
-    bool IsRaycastLocationValid(Vector2 screenPoint, zembla::Ref<Camera> eventCamera);
+    // A raycast reaches what is below the group only when it blocks
+    // raycasts; the point and camera are not read.
+    bool AcceptsRaycast(Vector2 screenPoint, zembla::Ref<Camera> eventCamera);
 };
 
 struct RectTransformUtility
@@ -112,20 +113,25 @@ struct RectTransformUtility
                                              zembla::Ref<Camera> camera);
     static Vector2 PixelAdjustPoint(Vector2 point, zembla::Ref<Transform> elementTransform, zembla::Ref<Canvas> canvas);
     static Rect PixelAdjustRect(zembla::Ref<RectTransform> rectTransform, zembla::Ref<Canvas> canvas);
-    // The screen point's ray (from the camera; without one, straight into the
-    // screen) on the rect's plane, as a world point; false when it misses.
-    static bool ScreenToWorldInRect(zembla::Ref<RectTransform> rect, Vector2 screenPoint, zembla::Ref<Camera> camera,
-                                    Vector3& worldPoint);
+    // The camera's ray through the point; without a camera the ray from
+    // (x, y, -100) straight into the screen.
+    static Ray ScreenPointToRay(zembla::Ref<Camera> camera, Vector2 screenPoint);
+    // The screen point's ray on the rect's plane, as a world point; (0, 0, 0)
+    // and false when it misses. A null rect raises.
+    static bool ScreenPointToWorldPointInRectangle(zembla::Ref<RectTransform> rect, Vector2 screenPoint,
+                                                   zembla::Ref<Camera> camera, Vector3& worldPoint);
     // The same hit in the rect's local space; (0, 0) and false on a miss.
-    static bool ScreenToLocalInRect(zembla::Ref<RectTransform> rect, Vector2 screenPoint, zembla::Ref<Camera> camera,
-                                    Vector2& localPoint);
+    static bool ScreenPointToLocalPointInRectangle(zembla::Ref<RectTransform> rect, Vector2 screenPoint,
+                                                   zembla::Ref<Camera> camera, Vector2& localPoint);
+    // Mirrors the pivot along the axis (0 x, 1 y; any other raises) and,
+    // unless keepPositioning, negates the anchored position along it and
+    // mirrors the anchors. Recursive first flips every rect-transform child
+    // fully.
+    static void FlipLayoutOnAxis(zembla::Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive);
     // Exchanges x and y of the pivot and the size offset and, unless
     // keepPositioning, of the anchored position and both anchors. Recursive
-    // first swaps every rect-transform child (not keeping their positioning).
-    static void SwapAxes(zembla::Ref<RectTransform> rect, bool keepPositioning, bool recursive);
-    // Mirrors the pivot along the axis (0 horizontal, 1 vertical) and, unless
-    // keepPositioning, negates the anchored position along it and mirrors the
-    // anchors. Recursive first flips every rect-transform child likewise.
-    static void FlipOnAxis(zembla::Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive);
+    // first swaps every rect-transform child fully.
+    static void FlipLayoutAxes(zembla::Ref<RectTransform> rect, bool keepPositioning, bool recursive);
+    static Vector2 GetTransposed(Vector2 input) { return Vector2(input.y, input.x); }
 };
 } // namespace OrvexEngine

@@ -1,5 +1,7 @@
 #include "managed/OrvexEngine/CanvasRenderer.h"
 
+#include <algorithm>
+
 #include "Platform/Zembla/BindingSlot.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Mesh.h"
@@ -68,7 +70,7 @@ void CanvasRenderer::SetMaterial(Ref<Material> material, int32_t index)
 
 void CanvasRenderer::SetMaterial(Ref<Material> material, Ref<Texture> texture)
 {
-    set_materialCount(1);
+    set_materialCount(std::max(1, get_materialCount()));
     SetMaterial(material, 0);
     SetTexture(texture);
 }
@@ -107,6 +109,50 @@ void CanvasRenderer::Clear()
 {
     ORVEX_RENDERER_SLOT(CanvasRenderer_Action, "Clear()");
     s_Binding(this);
+}
+
+void CanvasRenderer::SetVertices(Ref<zembla::Array<UIVertex>> vertices, int32_t size)
+{
+    // Whole quads; bad input raises before the temporary mesh exists, so
+    // that it is never left behind.
+    const int32_t quads = size > 0 ? (size + 3) / 4 : 0;
+    if (quads > 0 && vertices.IsNull())
+        zembla::RaiseNullReferenceException();
+    if (quads > 0 && vertices->Length() < quads * 4)
+        zembla::RaiseIndexOutOfRangeException();
+    Ref<Mesh> mesh = zembla::New<Mesh>();
+    auto positions = zembla::New<List<Vector3>>(quads * 4);
+    auto colors = zembla::New<List<Color32>>(quads * 4);
+    auto uv0S = zembla::New<List<Vector2>>(quads * 4);
+    auto uv1S = zembla::New<List<Vector2>>(quads * 4);
+    auto normals = zembla::New<List<Vector3>>(quads * 4);
+    auto tangents = zembla::New<List<Vector4>>(quads * 4);
+    Ref<zembla::Array<int32_t>> indices = zembla::Array<int32_t>::New(quads * 6);
+    int32_t* index = indices->Data();
+    for (int32_t quad = 0; quad < quads * 4; quad += 4)
+    {
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            const UIVertex& v = vertices->Data()[quad + k];
+            positions->Add(v.position);
+            colors->Add(v.color);
+            uv0S->Add(v.uv0);
+            uv1S->Add(v.uv1);
+            normals->Add(v.normal);
+            tangents->Add(v.tangent);
+        }
+        for (int32_t offset : {0, 1, 2, 2, 3, 0})
+            *index++ = quad + offset;
+    }
+    mesh->SetVertices(positions);
+    mesh->SetColors(colors);
+    mesh->SetNormals(normals);
+    mesh->SetTangents(tangents);
+    mesh->SetUVs(0, uv0S);
+    mesh->SetUVs(1, uv1S);
+    mesh->SetIndices(indices, kMeshTopologyTriangles, 0);
+    SetMesh(mesh);
+    OrvexEngine::Object::DestroyImmediate(mesh.Get(), false);
 }
 
 bool CanvasRenderer::get_cull()
@@ -160,6 +206,11 @@ void CanvasRenderer::CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Ve
              indices.Get());
 }
 
+Color32 UIVertex::s_DefaultColor(255, 255, 255, 255);
+Vector4 UIVertex::s_DefaultTangent(1.0f, 0.0f, 0.0f, -1.0f);
+UIVertex UIVertex::simpleVert{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f), UIVertex::s_DefaultColor,
+                              Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f), UIVertex::s_DefaultTangent};
+
 void ZemblaDescribe(zembla::ClassBuilder<UIVertex>& c)
 {
     c.Name("OrvexEngine", "UIVertex").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
@@ -169,6 +220,9 @@ void ZemblaDescribe(zembla::ClassBuilder<UIVertex>& c)
     ZEMBLA_FIELD(c, UIVertex, uv0, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UIVertex, uv1, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, UIVertex, tangent, zembla::kFieldAttrPublic);
+    c.StaticField("s_DefaultColor", &UIVertex::s_DefaultColor, zembla::kFieldAttrPrivate);
+    c.StaticField("s_DefaultTangent", &UIVertex::s_DefaultTangent, zembla::kFieldAttrPrivate);
+    c.StaticField("simpleVert", &UIVertex::simpleVert, zembla::kFieldAttrPublic);
 }
 ZEMBLA_REGISTER(UIVertex);
 
@@ -190,11 +244,13 @@ void ZemblaDescribe(zembla::ClassBuilder<CanvasRenderer>& c)
     c.Method<&C::set_materialCount>("set_materialCount", kAccessor);
     c.Method<static_cast<void (C::*)(Ref<Material>, int32_t)>(&C::SetMaterial)>("SetMaterial", kMember);
     c.Method<static_cast<void (C::*)(Ref<Material>, Ref<Texture>)>(&C::SetMaterial)>("SetMaterial", kMember);
-    c.Method<&C::GetMaterial>("GetMaterial", kMember);
+    c.Method<static_cast<Ref<Material> (C::*)(int32_t)>(&C::GetMaterial)>("GetMaterial", kMember);
+    c.Method<static_cast<Ref<Material> (C::*)()>(&C::GetMaterial)>("GetMaterial", kMember);
     c.Method<&C::set_popMaterialCount>("set_popMaterialCount", kAccessor);
     c.Method<&C::SetPopMaterial>("SetPopMaterial", kMember);
     c.Method<&C::SetTexture>("SetTexture", kMember);
     c.Method<&C::SetMesh>("SetMesh", kMember);
+    c.Method<&C::SetVertices>("SetVertices", kMember);
     c.Method<&C::Clear>("Clear", kMember);
     c.Method<&C::get_cull>("get_cull", kAccessor);
     c.Method<&C::set_cull>("set_cull", kAccessor);

@@ -9,6 +9,7 @@
 // bindings: a list whose array is too short gets one of exactly the needed
 // length, otherwise its array is reused.
 
+#include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Component.h"
@@ -29,6 +30,12 @@ struct UIVertex
     Vector2 uv0;
     Vector2 uv1;
     Vector4 tangent;
+
+    // White; tangent (1, 0, 0, -1); and the vertex at the origin facing -z
+    // with those and both texture coordinates (0, 0).
+    static Color32 s_DefaultColor;
+    static Vector4 s_DefaultTangent;
+    static UIVertex simpleVert;
 };
 static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, color) == 24 && offsetof(UIVertex, uv0) == 28 &&
               offsetof(UIVertex, tangent) == 44);
@@ -79,10 +86,16 @@ public:
     void SetMaterial(zembla::Ref<Material> material, zembla::Ref<Texture> texture);
     // Null outside the material count.
     zembla::Ref<Material> GetMaterial(int32_t index);
+    zembla::Ref<Material> GetMaterial() { return GetMaterial(0); }
     void set_popMaterialCount(int32_t value);
     void SetPopMaterial(zembla::Ref<Material> material, int32_t index);
     void SetTexture(zembla::Ref<Texture> texture);
     void SetMesh(zembla::Ref<Mesh> mesh);
+    // The first size vertices, read in whole quads (a size that is not a
+    // multiple of 4 reads up to the next one), as a mesh of two triangles a
+    // quad handed to SetMesh; the mesh is destroyed at once after. A null or
+    // short array raises before anything is made.
+    void SetVertices(zembla::Ref<zembla::Array<UIVertex>> vertices, int32_t size);
     // No mesh, white, no materials, no texture; pop materials, cull and clip
     // rect stay.
     void Clear();

@@ -65,7 +65,37 @@ static_assert(offsetof(Internal_DrawArguments, position) == sizeof(void*) &&
                   sizeof(Internal_DrawArguments) == sizeof(void*) + 32,
               "the native side reads the record in this layout");
 
+// What a draw with a text selection hands to the native side.
+struct Internal_DrawWithTextSelectionArguments
+{
+    ZEMBLA_VALUE_TYPE(Internal_DrawWithTextSelectionArguments)
+
+    void* target;
+    Rect position;
+    int32_t firstPos;
+    int32_t lastPos;
+    Color cursorColor;
+    Color selectionColor;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+    int32_t drawSelectionAsComposition;
+};
+static_assert(offsetof(Internal_DrawWithTextSelectionArguments, firstPos) == sizeof(void*) + 16 &&
+                  offsetof(Internal_DrawWithTextSelectionArguments, cursorColor) == sizeof(void*) + 24 &&
+                  offsetof(Internal_DrawWithTextSelectionArguments, isHover) == sizeof(void*) + 56 &&
+                  offsetof(Internal_DrawWithTextSelectionArguments, drawSelectionAsComposition) == sizeof(void*) + 72,
+              "the native side reads the record in this layout");
+
 ORVEX_NATIVE_BINDING(GUIStyle_Draw, void (*)(GUIContent*, Internal_DrawArguments*));
+ORVEX_NATIVE_BINDING(GUIStyle_DrawWithTextSelection, void (*)(GUIContent*, Internal_DrawWithTextSelectionArguments*));
+ORVEX_NATIVE_BINDING(GUIStyle_DrawCursor, void (*)(void*, Rect*, GUIContent*, int32_t, Color*));
+ORVEX_NATIVE_BINDING(GUIStyle_CursorPixelPosition, void (*)(void*, Rect*, GUIContent*, int32_t, Vector2*));
+ORVEX_NATIVE_BINDING(GUIStyle_CursorStringIndex, int32_t (*)(void*, Rect*, GUIContent*, Vector2*));
+ORVEX_NATIVE_BINDING(GUIStyle_CharactersWithinWidth, int32_t (*)(void*, zembla::String*, float));
+ORVEX_NATIVE_BINDING(GUIStyle_CalcSize, void (*)(void*, GUIContent*, Vector2*));
+ORVEX_NATIVE_BINDING(GUIStyle_CursorFlashOffset, float (*)());
 ORVEX_NATIVE_BINDING(GUIStyle_Draw2, void (*)(void*, Rect*, GUIContent*, int32_t, bool));
 ORVEX_NATIVE_BINDING(GUIStyle_CalcSizeWithConstraints, void (*)(void*, GUIContent*, Vector2*, Vector2*));
 ORVEX_NATIVE_BINDING(GUIStyle_CalcHeight, float (*)(void*, GUIContent*, float));
@@ -207,6 +237,28 @@ public:
     static void Internal_Draw(void* target, Rect position, zembla::Ref<GUIContent> content, bool isHover, bool isActive,
                               bool on, bool hasFocus);
     static void Internal_Draw2(void* target, Rect position, zembla::Ref<GUIContent> content, int32_t controlID, bool on);
+
+    // Cursors and selections, each through the current GUI state
+    // (GUIStyleCursor.cpp).
+    static void Internal_DrawPrefixLabel(void* target, Rect position, zembla::Ref<GUIContent> content,
+                                         int32_t controlID, bool on);
+    static void Internal_DrawCursor(void* target, Rect position, zembla::Ref<GUIContent> content, int32_t pos,
+                                    Color cursorColor);
+    static void Internal_DrawWithTextSelection(zembla::Ref<GUIContent> content, void* target, Rect position,
+                                               bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
+                                               bool drawSelectionAsComposition, int32_t firstPos, int32_t lastPos,
+                                               Color cursorColor, Color selectionColor);
+    // When the last mouse or key press of the current display happened, in
+    // seconds since start-up: where the cursor's blink starts.
+    static float Internal_GetCursorFlashOffset();
+    // Where the cursor before character cursorStringIndex lands.
+    Vector2 GetCursorPixelPosition(Rect position, zembla::Ref<GUIContent> content, int32_t cursorStringIndex);
+    // The character index nearest the pixel position.
+    int32_t GetCursorStringIndex(Rect position, zembla::Ref<GUIContent> content, Vector2 cursorPixelPosition);
+    // How many characters of the text fit the width.
+    int32_t GetNumCharactersThatFitWithinWidth(zembla::Ref<zembla::String> text, float width);
+    // The content's size without constraints.
+    Vector2 CalcSize(zembla::Ref<GUIContent> content);
 
     // The content's size under the constraints (0: none).
     Vector2 CalcSizeWithConstraints(zembla::Ref<GUIContent> content, Vector2 constraints);

@@ -140,7 +140,7 @@ bool GUIUtility::EndGUIFromException(Ref<zembla::Exception> exception)
 int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus)
 {
     static constinit BindingSlot<GUIUtility_GetControlID::Function> s_Binding{
-        "OrvexEngine.GUIUtility::Internal_GetNextControlID(System.Int32,OrvexEngine.FocusType)"};
+        "OrvexEngine.GUIUtility::GetControlID(System.Int32,OrvexEngine.FocusType)"};
     return s_Binding(hint, focus);
 }
 
@@ -167,7 +167,7 @@ void GUIUtility::set_hotControl(int32_t value)
 int32_t GUIUtility::get_keyboardControl()
 {
     static constinit BindingSlot<GUIUtility_GetInt::Function> s_Binding{
-        "OrvexEngine.GUIUtility::Internal_GetKeyboardControl()"};
+        "OrvexEngine.GUIUtility::get_keyboardControl()"};
     return s_Binding();
 }
 

@@ -42,6 +42,8 @@ bool TextGeneratorSettings::Equals(const TextGeneratorSettings& other) const
 void TextGenerator::Ctor(int32_t capacity)
 {
     m_Verts = zembla::New<zembla::List<UIVertex>>((capacity + 1) * 4);
+    m_Characters = zembla::New<zembla::List<UICharInfo>>(capacity + 1);
+    m_Lines = zembla::New<zembla::List<UILineInfo>>(20);
     static constinit BindingSlot<TextGenerator_Lifetime::Function> s_Binding{"OrvexEngine.TextGenerator::Init()"};
     s_Binding(this);
 }
@@ -66,6 +68,8 @@ bool TextGenerator::PopulateAlways(zembla::Ref<zembla::String> text, TextGenerat
     m_LastString = text;
     m_HasGenerated = true;
     m_CachedVerts = false;
+    m_CachedCharacters = false;
+    m_CachedLines = false;
     m_LastSettings = settings;
     TextGeneratorSettings v = ValidatedSettings(settings);
     static constinit BindingSlot<TextGenerator_Populate::Function> s_Binding{
@@ -125,21 +129,62 @@ Rect TextGenerator::get_rectExtents()
     return rect;
 }
 
+namespace
+{
+template<class E>
+Ref<zembla::List<E>> CachedResults(TextGenerator* generator, Ref<zembla::List<E>>& list, bool& cached,
+                                   void (TextGenerator::*fill)(Ref<zembla::List<E>>))
+{
+    if (!cached)
+    {
+        (generator->*fill)(list);
+        cached = true;
+    }
+    return list;
+}
+} // namespace
+
 Ref<zembla::List<UIVertex>> TextGenerator::get_verts()
 {
-    if (!m_CachedVerts)
-    {
-        GetVertices(m_Verts);
-        m_CachedVerts = true;
-    }
-    return m_Verts;
+    return CachedResults(this, m_Verts, m_CachedVerts, &TextGenerator::GetVertices);
+}
+
+Ref<zembla::List<UICharInfo>> TextGenerator::get_characters()
+{
+    return CachedResults(this, m_Characters, m_CachedCharacters, &TextGenerator::GetCharacters);
+}
+
+Ref<zembla::List<UILineInfo>> TextGenerator::get_lines()
+{
+    return CachedResults(this, m_Lines, m_CachedLines, &TextGenerator::GetLines);
 }
 
 void TextGenerator::GetVertices(Ref<zembla::List<UIVertex>> vertices)
 {
-    static constinit BindingSlot<TextGenerator_GetVertices::Function> s_Binding{
+    static constinit BindingSlot<TextGenerator_GetResults::Function> s_Binding{
         "OrvexEngine.TextGenerator::GetVerticesInternal(System.Object)"};
     s_Binding(this, vertices.AsObject());
+}
+
+void TextGenerator::GetCharacters(Ref<zembla::List<UICharInfo>> characters)
+{
+    static constinit BindingSlot<TextGenerator_GetResults::Function> s_Binding{
+        "OrvexEngine.TextGenerator::GetCharactersInternal(System.Object)"};
+    s_Binding(this, characters.AsObject());
+}
+
+void TextGenerator::GetLines(Ref<zembla::List<UILineInfo>> lines)
+{
+    static constinit BindingSlot<TextGenerator_GetResults::Function> s_Binding{
+        "OrvexEngine.TextGenerator::GetLinesInternal(System.Object)"};
+    s_Binding(this, lines.AsObject());
+}
+
+int32_t TextGenerator::get_lineCount()
+{
+    static constinit BindingSlot<TextGenerator_IntGetter::Function> s_Binding{
+        "OrvexEngine.TextGenerator::get_lineCount()"};
+    return s_Binding(this);
 }
 
 int32_t TextGenerator::get_vertexCount()
@@ -156,6 +201,23 @@ int32_t TextGenerator::get_characterCountVisible()
     const int32_t glyphs = (get_vertexCount() - 4) / 4;
     return std::min(m_LastString->Length(), std::max(0, glyphs));
 }
+
+void ZemblaDescribe(zembla::ClassBuilder<UICharInfo>& c)
+{
+    c.Name("OrvexEngine", "UICharInfo").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    ZEMBLA_FIELD(c, UICharInfo, cursorPos, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, UICharInfo, charWidth, zembla::kFieldAttrPublic);
+}
+ZEMBLA_REGISTER(UICharInfo);
+
+void ZemblaDescribe(zembla::ClassBuilder<UILineInfo>& c)
+{
+    c.Name("OrvexEngine", "UILineInfo").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
+    ZEMBLA_FIELD(c, UILineInfo, startCharIdx, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, UILineInfo, height, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, UILineInfo, topY, zembla::kFieldAttrPublic);
+}
+ZEMBLA_REGISTER(UILineInfo);
 
 void ZemblaDescribe(zembla::ClassBuilder<TextGeneratorSettings>& c)
 {
@@ -192,7 +254,11 @@ void ZemblaDescribe(zembla::ClassBuilder<TextGenerator>& c)
     ZEMBLA_FIELD(c, T, m_HasGenerated, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, T, m_LastValid, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, T, m_Verts, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, T, m_Characters, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, T, m_Lines, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, T, m_CachedVerts, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, T, m_CachedCharacters, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, T, m_CachedLines, zembla::kFieldAttrPrivate);
     constexpr uint32_t kCtor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<static_cast<void (T::*)()>(&T::Ctor)>(".ctor", kCtor);
     c.Method<static_cast<void (T::*)(int32_t)>(&T::Ctor)>(".ctor", kCtor);
@@ -205,10 +271,15 @@ void ZemblaDescribe(zembla::ClassBuilder<TextGenerator>& c)
     c.Method<&T::GetPreferredWidth>("GetPreferredWidth", kPublic);
     c.Method<&T::GetPreferredHeight>("GetPreferredHeight", kPublic);
     c.Method<&T::GetVertices>("GetVertices", kPublic);
+    c.Method<&T::GetCharacters>("GetCharacters", kPublic);
+    c.Method<&T::GetLines>("GetLines", kPublic);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&T::get_rectExtents>("get_rectExtents", kAccessor);
     c.Method<&T::get_verts>("get_verts", kAccessor);
+    c.Method<&T::get_characters>("get_characters", kAccessor);
+    c.Method<&T::get_lines>("get_lines", kAccessor);
     c.Method<&T::get_vertexCount>("get_vertexCount", kAccessor);
+    c.Method<&T::get_lineCount>("get_lineCount", kAccessor);
     c.Method<&T::get_characterCountVisible>("get_characterCountVisible", kAccessor);
 }
 ZEMBLA_REGISTER(TextGenerator);

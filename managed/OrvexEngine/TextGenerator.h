@@ -43,11 +43,34 @@ struct TextGeneratorSettings
     bool Equals(const TextGeneratorSettings& other) const;
 };
 
+// A laid-out character: its cursor position (y up) and advance width; the
+// 12-byte layout the core fills.
+struct UICharInfo
+{
+    ZEMBLA_VALUE_TYPE(UICharInfo)
+
+    Vector2 cursorPos;
+    float charWidth;
+};
+static_assert(sizeof(UICharInfo) == 12);
+
+// A laid-out line: its first character, height and top edge.
+struct UILineInfo
+{
+    ZEMBLA_VALUE_TYPE(UILineInfo)
+
+    int32_t startCharIdx;
+    int32_t height;
+    float topY;
+};
+static_assert(sizeof(UILineInfo) == 12);
+
 class TextGenerator;
 ORVEX_NATIVE_BINDING(TextGenerator_Lifetime, void (*)(TextGenerator*));
 ORVEX_NATIVE_BINDING(TextGenerator_IntGetter, int32_t (*)(TextGenerator*));
 ORVEX_NATIVE_BINDING(TextGenerator_RectOut, void (*)(TextGenerator*, Rect*));
-ORVEX_NATIVE_BINDING(TextGenerator_GetVertices, void (*)(TextGenerator*, zembla::Object*));
+// The three result copies: the list is declared System.Object.
+ORVEX_NATIVE_BINDING(TextGenerator_GetResults, void (*)(TextGenerator*, zembla::Object*));
 ORVEX_NATIVE_BINDING(TextGenerator_Populate,
                      bool (*)(TextGenerator*, zembla::String*, Font*, Color*, int32_t, float, float, int32_t, bool,
                               bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float, float, float, float, bool,
@@ -79,10 +102,17 @@ public:
     float GetPreferredHeight(zembla::Ref<zembla::String> text, TextGeneratorSettings settings);
 
     Rect get_rectExtents();
-    // The vertices of the last generation, fetched once per generation.
+    // The vertices, characters and lines of the last generation, each
+    // fetched once per generation into the generator's own list.
     zembla::Ref<zembla::List<UIVertex>> get_verts();
+    zembla::Ref<zembla::List<UICharInfo>> get_characters();
+    zembla::Ref<zembla::List<UILineInfo>> get_lines();
+    // The same into a caller's list: its array is reused when long enough.
     void GetVertices(zembla::Ref<zembla::List<UIVertex>> vertices);
+    void GetCharacters(zembla::Ref<zembla::List<UICharInfo>> characters);
+    void GetLines(zembla::Ref<zembla::List<UILineInfo>> lines);
     int32_t get_vertexCount();
+    int32_t get_lineCount();
     int32_t get_characterCountVisible();
 
     // ---- fields, in order ----
@@ -92,7 +122,11 @@ public:
     bool m_HasGenerated;
     bool m_LastValid;
     zembla::Ref<zembla::List<UIVertex>> m_Verts;
+    zembla::Ref<zembla::List<UICharInfo>> m_Characters;
+    zembla::Ref<zembla::List<UILineInfo>> m_Lines;
     bool m_CachedVerts;
+    bool m_CachedCharacters;
+    bool m_CachedLines;
 };
 static_assert(offsetof(TextGenerator, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

@@ -133,6 +133,9 @@ void Font::InvokeTextureRebuilt_Internal(zembla::Ref<Font> font)
         handlers->Invoke(font);
     if (font.IsNull())
         zembla::RaiseNullReferenceException();
+    zembla::Ref<FontRebuildCallback> callback = font->m_RebuildCallback;
+    if (!callback.IsNull())
+        callback->Invoke();
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<FontTextureRebuilt>& c)
@@ -143,11 +146,20 @@ void ZemblaDescribe(zembla::ClassBuilder<FontTextureRebuilt>& c)
 }
 ZEMBLA_REGISTER(FontTextureRebuilt);
 
+void ZemblaDescribe(zembla::ClassBuilder<FontRebuildCallback>& c)
+{
+    c.Name("OrvexEngine", "RebuildCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+    c.DeclaringClass<Font>();
+    c.Method<&FontRebuildCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(FontRebuildCallback);
+
 void ZemblaDescribe(zembla::ClassBuilder<Font>& c)
 {
     using F = Font;
     c.Name("OrvexEngine", "Font").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.StaticField("textureRebuilt", &F::textureRebuilt, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, F, m_RebuildCallback, zembla::kFieldAttrPrivate);
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     constexpr auto kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;
     c.Method<&F::get_material>("get_material", kAccessor);

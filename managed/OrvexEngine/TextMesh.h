@@ -49,6 +49,14 @@ public:
     }
 };
 
+// A font's own notification after its texture was rebuilt: no arguments.
+class FontRebuildCallback final : public zembla::MulticastDelegate
+{
+    ZEMBLA_CLASS(FontRebuildCallback, zembla::MulticastDelegate)
+public:
+    void Invoke() { InvokeWithArguments(nullptr); }
+};
+
 // A font asset: its material, size, dynamic flag and character test, and the
 // event the core raises after it rebuilt a dynamic font's glyph texture.
 class Font : public Object
@@ -67,6 +75,9 @@ public:
     static void InvokeTextureRebuilt_Internal(zembla::Ref<Font> font);
 
     static zembla::Ref<FontTextureRebuilt> textureRebuilt;
+
+    // Called after the event's handlers, when set.
+    zembla::Ref<FontRebuildCallback> m_RebuildCallback;
 };
 
 class TextMesh;

@@ -50,6 +50,8 @@ public:
     bool Succeeded() const { return m_Success; }
     // The vertices written, 0 unless the last populate succeeded.
     int32_t GetVertexCount() const { return m_Success ? m_VertexCount : 0; }
+    // The vertices of the last successful populate, kept after a failed one.
+    int32_t GetGeneratedVertexCount() const { return m_VertexCount; }
     float GetRectWidth() const { return m_RectWidth; }
     float GetRectHeight() const { return m_RectHeight; }
     int32_t GetFontSizeUsedForBestFit() const { return m_FontSizeUsedForBestFit; }

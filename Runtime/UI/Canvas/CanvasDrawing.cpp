@@ -162,8 +162,16 @@ void ClearWillRenderMethod()
     s_SendWillRenderLookedUp = false;
 }
 
+CanvasWillRenderMethodProvider s_WillRenderProvider = nullptr;
+
 void SendWillRenderCanvases()
 {
+    if (s_WillRenderProvider != nullptr)
+    {
+        if (ScriptingMethodPtr method = s_WillRenderProvider())
+            ScriptingInvokeNoArgsLogged(method, nullptr);
+        return;
+    }
     static bool s_Registered = false;
     if (!s_Registered)
         RegisterScriptingClassCacheCallbacks(&FillWillRenderMethod, &ClearWillRenderMethod);
@@ -239,6 +247,11 @@ void DrawOverlayCanvas(Canvas& canvas)
     }
     while (nextNested < nested.size())
         DrawOverlayCanvas(*nested[nextNested++]);
+}
+
+void SetCanvasWillRenderMethodProvider(CanvasWillRenderMethodProvider provider)
+{
+    s_WillRenderProvider = provider;
 }
 
 void SendWillRenderAndUpdateCanvasBatches()

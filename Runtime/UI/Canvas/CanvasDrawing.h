@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+namespace zembla
+{
+struct Method;
+}
+
 class Camera;
 
 namespace UI
@@ -27,6 +32,12 @@ void SubmitCanvasToCamera(Canvas& canvas, Camera* camera, bool forced, uint16_t&
 // Draws a screen-space overlay canvas (and its nested canvases in place) on
 // the device, in screen pixels.
 void DrawOverlayCanvas(Canvas& canvas);
+
+// Where the managed will-render method comes from: without a provider the
+// module looks it up itself (once per load of the scripting classes); the
+// scripting bridge installs its UI module cache.
+using CanvasWillRenderMethodProvider = zembla::Method* (*)();
+void SetCanvasWillRenderMethodProvider(CanvasWillRenderMethodProvider provider);
 
 // The frame's canvas steps, in the slots of the player loop.
 // Raises the managed will-render event, then updates every sorting root's batches.

@@ -98,6 +98,8 @@ public:
     Canvas* GetCanvas() const { return m_Canvas; }
     const MinMaxAABB& GetLocalBounds() const { return m_LocalBounds; }
     const dynamic_array<SubMesh>& GetSubMeshes() const { return m_SubMeshes; }
+    // The shared geometry taken from the last mesh set; null without one.
+    const SharedMeshData* GetMeshData() const { return m_MeshData; }
     int32_t GetVertexContribution() const { return m_VertexContribution; }
     int32_t GetIndexContribution() const { return m_IndexContribution; }
     const CanvasRenderElementHandle& GetMainHandle() const { return m_MainHandle; }

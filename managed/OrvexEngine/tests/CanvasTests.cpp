@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Testing/LogCapture.h"
+#include "artifacts/generated/common/runtime/UIScriptingClasses.h"
+#include "Runtime/UI/Canvas/CanvasDrawing.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
@@ -44,8 +48,9 @@ protected:
     CanvasBindingTest() { SetScreenManager(new CanvasScreen); }
     ~CanvasBindingTest() override
     {
-        for (::GameObject* gameObject : m_Created)
-            DestroyObjectImmediate(gameObject, 1);
+        // Newest first: a child made after its parent goes before it.
+        for (auto it = m_Created.rbegin(); it != m_Created.rend(); ++it)
+            DestroyObjectImmediate(*it, 1);
         SetScreenManager(nullptr);
     }
 
@@ -118,7 +123,7 @@ TEST_F(CanvasBindingTest, CanvasGroupMembersReachTheNativeGroup)
     EXPECT_FLOAT_EQ(0.25f, group->get_alpha());
     EXPECT_TRUE(group->get_interactable());
     EXPECT_TRUE(group->get_blocksRaycasts());
-    EXPECT_TRUE(group->IsRaycastLocationValid(Vector2(0.0f, 0.0f), Ref<Camera>()));
+    EXPECT_TRUE(group->AcceptsRaycast(Vector2(0.0f, 0.0f), Ref<Camera>()));
     EXPECT_FALSE(group->get_ignoreParentGroups());
 }
 
@@ -174,7 +179,8 @@ TEST_F(CanvasBindingTest, CanvasRendererMembersReachTheNativeRenderer)
     EXPECT_TRUE(native.GetHasPopInstruction());
 
     renderer->SetMaterial(material, Ref<Texture>());
-    EXPECT_EQ(1, renderer->get_materialCount());
+    EXPECT_EQ(3, renderer->get_materialCount()) << "the older form keeps a larger count";
+    EXPECT_EQ(material.Get(), renderer->GetMaterial().Get());
 
     EXPECT_EQ(-1, renderer->get_absoluteDepth()) << "not gathered";
     Ref<Mesh> mesh = zembla::New<Mesh>();
@@ -190,6 +196,8 @@ TEST_F(CanvasBindingTest, CanvasRendererMembersReachTheNativeRenderer)
     EXPECT_EQ(0, renderer->get_materialCount());
     EXPECT_FLOAT_EQ(1.0f, renderer->GetColor().g);
     EXPECT_TRUE(renderer->get_cull()) << "Clear keeps the cull switch";
+    renderer->SetMaterial(material, Ref<Texture>());
+    EXPECT_EQ(1, renderer->get_materialCount()) << "the older form needs one slot";
     DestroyObjectImmediate(nativeMesh, 0);
     Shader* shader = material->get_shader().Get();
     Object::DestroyImmediate(material.Get());
@@ -232,6 +240,236 @@ TEST_F(CanvasBindingTest, UtilityTestsAndSnapsThroughItsBindings)
     const Rect same = RectTransformUtility::PixelAdjustRect(Ref<RectTransform>(managedRect), Ref<Canvas>());
     EXPECT_FLOAT_EQ(100.0f, same.width);
     EXPECT_FLOAT_EQ(-50.0f, same.x);
+}
+// Notes the will-render listeners in the order they run.
+class WillRenderProbe : public zembla::Object
+{
+    ZEMBLA_CLASS(WillRenderProbe, zembla::Object)
+public:
+    void First() { Notes().push_back("first"); }
+    void Second() { Notes().push_back("second"); }
+    static std::vector<std::string>& Notes()
+    {
+        static std::vector<std::string> s_Notes;
+        return s_Notes;
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<WillRenderProbe>& c)
+{
+    c.Name("", "CanvasTestWillRenderProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&WillRenderProbe::First>("First", zembla::kMethodAttrPublic);
+    c.Method<&WillRenderProbe::Second>("Second", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(WillRenderProbe);
+
+TEST_F(CanvasBindingTest, WillRenderListenersRunInTheOrderAdded)
+{
+    const Ref<WillRenderCanvases> saved = Canvas::willRenderCanvases;
+    Canvas::willRenderCanvases = Ref<WillRenderCanvases>();
+    WillRenderProbe::Notes().clear();
+    Canvas::SendWillRenderCanvases();
+    EXPECT_TRUE(WillRenderProbe::Notes().empty());
+
+    Ref<WillRenderProbe> probe = zembla::New<WillRenderProbe>();
+    zembla::Class* probeClass = zembla::ClassOf<WillRenderProbe>();
+    auto first = zembla::NewDelegate<WillRenderCanvases>(probe, zembla::FindMethod(probeClass, "First", 0, 0));
+    auto second = zembla::NewDelegate<WillRenderCanvases>(probe, zembla::FindMethod(probeClass, "Second", 0, 0));
+    Canvas::add_willRenderCanvases(first);
+    Canvas::add_willRenderCanvases(second);
+    Canvas::SendWillRenderCanvases();
+    Canvas::remove_willRenderCanvases(first);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "second"}), WillRenderProbe::Notes());
+
+    // The canvas module raises it through the UI module cache, built once.
+    const UIScriptingClasses& classes = GetUIScriptingClasses();
+    EXPECT_EQ(&classes, &GetUIScriptingClasses());
+    EXPECT_EQ(zembla::FindMethod(zembla::ClassOf<Canvas>(), "SendWillRenderCanvases", 0, 2),
+              classes.sendWillRenderCanvases);
+    ::UI::SendWillRenderAndUpdateCanvasBatches();
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "second", "second"}), WillRenderProbe::Notes());
+    Canvas::willRenderCanvases = saved;
+}
+
+TEST_F(CanvasBindingTest, NestedCanvasesAnswerTheirSortingRoot)
+{
+    ::GameObject& rootObject = NewObject("Root", "RectTransform", "Canvas");
+    ::GameObject& nestedObject = NewObject("Nested", "RectTransform", "Canvas");
+    nestedObject.GetTransformPtr()->SetParent(rootObject.GetTransformPtr());
+    Canvas* root = Wrap<Canvas>(rootObject.FindComponentByExactClassID(::UI::Canvas::kClassID));
+    Canvas* nested = Wrap<Canvas>(nestedObject.FindComponentByExactClassID(::UI::Canvas::kClassID));
+    ASSERT_FALSE(nested->get_isRootCanvas());
+
+    root->set_renderMode(kRenderModeScreenSpaceOverlay);
+    root->set_sortingOrder(40000);
+    EXPECT_EQ(-25536, root->get_sortingOrder()) << "kept in 16 bits";
+    root->set_sortingOrder(5);
+    nested->set_sortingOrder(9);
+    nested->set_sortingLayerID(3);
+    EXPECT_EQ(5, nested->get_sortingOrder());
+    EXPECT_EQ(5, root->get_sortingOrder());
+    EXPECT_EQ(root->get_sortingLayerID(), nested->get_sortingLayerID());
+    // Only top-level canvases are in the render list: the root alone here,
+    // and a canvas outside it answers the list's length.
+    EXPECT_EQ(0, root->get_renderOrder());
+    EXPECT_EQ(1, nested->get_renderOrder());
+    nested->set_overrideSorting(true);
+    nested->set_sortingOrder(9);
+    EXPECT_EQ(9, nested->get_sortingOrder());
+    EXPECT_EQ(1, nested->get_renderOrder()) << "listed after the root's lower order";
+    nested->set_overrideSorting(false);
+    EXPECT_EQ(5, nested->get_sortingOrder());
+
+    // A camera-space root without a camera counts as an overlay.
+    root->set_renderMode(kRenderModeScreenSpaceCamera);
+    EXPECT_EQ(kRenderModeScreenSpaceOverlay, root->get_renderMode());
+}
+
+TEST_F(CanvasBindingTest, StreamsSplitAndRebuildVertices)
+{
+    auto vertices = zembla::New<zembla::List<UIVertex>>();
+    for (int i = 0; i < 6; ++i)
+    {
+        UIVertex v = UIVertex::simpleVert;
+        v.position = Vector3(static_cast<float>(i), 0.0f, 0.0f);
+        v.color = Color32(static_cast<uint8_t>(10 * i), 0, 0, 255);
+        vertices->Add(v);
+    }
+    auto positions = zembla::New<zembla::List<Vector3>>();
+    auto colors = zembla::New<zembla::List<Color32>>();
+    auto uv0S = zembla::New<zembla::List<Vector2>>();
+    auto uv1S = zembla::New<zembla::List<Vector2>>();
+    auto normals = zembla::New<zembla::List<Vector3>>();
+    auto tangents = zembla::New<zembla::List<Vector4>>();
+    auto indices = zembla::New<zembla::List<int32_t>>();
+    CanvasRenderer::SplitUIVertexStreams(vertices, positions, colors, uv0S, uv1S, normals, tangents, indices);
+    ASSERT_EQ(6, indices->get_Count());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(i, indices->get_Item(i));
+    EXPECT_EQ(-1.0f, normals->get_Item(5).z);
+
+    indices->Clear();
+    indices->Add(2);
+    indices->Add(0);
+    auto rebuilt = zembla::New<zembla::List<UIVertex>>();
+    CanvasRenderer::CreateUIVertexStream(rebuilt, positions, colors, uv0S, uv1S, normals, tangents, indices);
+    ASSERT_EQ(2, rebuilt->get_Count());
+    EXPECT_EQ(2.0f, rebuilt->get_Item(0).position.x);
+    EXPECT_EQ(20, rebuilt->get_Item(0).color.r);
+    EXPECT_EQ(0.0f, rebuilt->get_Item(1).position.x);
+    EXPECT_EQ(1.0f, rebuilt->get_Item(1).tangent.x);
+}
+
+TEST_F(CanvasBindingTest, SetVerticesHandsOverTwoTrianglesAQuad)
+{
+    NewCanvas();
+    ::GameObject& element = NewObject("Element", "RectTransform", "CanvasRenderer");
+    ::UI::CanvasRenderer& native = *static_cast<::UI::CanvasRenderer*>(
+        element.FindComponentByExactClassID(::UI::CanvasRenderer::kClassID));
+    CanvasRenderer* renderer = Wrap<CanvasRenderer>(&native);
+    Ref<zembla::Array<UIVertex>> vertices = zembla::Array<UIVertex>::New(8);
+    for (int i = 0; i < 8; ++i)
+    {
+        vertices->Data()[i] = UIVertex::simpleVert;
+        vertices->Data()[i].position = Vector3(static_cast<float>(i), static_cast<float>(i % 2), 0.0f);
+    }
+
+    const struct
+    {
+        int32_t size;
+        std::vector<uint16_t> indices;
+    } cases[] = {{0, {}}, {4, {0, 1, 2, 2, 3, 0}}, {8, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}}, {5, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}}};
+    for (const auto& c : cases)
+    {
+        renderer->SetVertices(vertices, c.size);
+        const SharedMeshData* data = native.GetMeshData();
+        ASSERT_NE(nullptr, data) << c.size;
+        std::vector<uint16_t> indices(data->GetIndexCount());
+        if (!indices.empty())
+            std::memcpy(indices.data(), data->GetIndexBuffer().data(), indices.size() * sizeof(uint16_t));
+        EXPECT_EQ(c.indices, indices) << c.size;
+        EXPECT_EQ((c.size + 3) / 4 * 4, static_cast<int32_t>(data->GetVertexCount())) << c.size;
+    }
+
+    EXPECT_EQ("System.IndexOutOfRangeException", RaisedException([&] { renderer->SetVertices(vertices, 9); }).first);
+    EXPECT_EQ("System.NullReferenceException",
+              RaisedException([&] { renderer->SetVertices(Ref<zembla::Array<UIVertex>>(), 4); }).first);
+}
+
+TEST_F(CanvasBindingTest, ScreenPointsMeetTheRectsPlane)
+{
+    const Ray ray = RectTransformUtility::ScreenPointToRay(Ref<Camera>(), Vector2(10.0f, 20.0f));
+    EXPECT_EQ(10.0f, ray.get_origin().x);
+    EXPECT_EQ(20.0f, ray.get_origin().y);
+    EXPECT_EQ(-100.0f, ray.get_origin().z);
+    EXPECT_EQ(1.0f, ray.get_direction().z);
+
+    ::GameObject& element = NewObject("Element", "RectTransform", nullptr);
+    ::RectTransform& rect = *DynamicCastToRectTransform(element.GetTransformPtr());
+    rect.SetPosition(Vector3f(100.0f, 50.0f, 5.0f));
+    Ref<RectTransform> managedRect(Wrap<RectTransform>(&rect));
+    Vector3 world;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToWorldPointInRectangle(managedRect, Vector2(110.0f, 40.0f),
+                                                                         Ref<Camera>(), world));
+    EXPECT_FLOAT_EQ(5.0f, world.z);
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(managedRect, Vector2(110.0f, 40.0f),
+                                                                         Ref<Camera>(), local));
+    EXPECT_FLOAT_EQ(10.0f, local.x);
+    EXPECT_FLOAT_EQ(-10.0f, local.y);
+    EXPECT_EQ("System.NullReferenceException", RaisedException([&] {
+                  RectTransformUtility::ScreenPointToWorldPointInRectangle(Ref<RectTransform>(), Vector2(0, 0),
+                                                                           Ref<Camera>(), world);
+              }).first);
+}
+
+TEST_F(CanvasBindingTest, LayoutFlipsMirrorAndTranspose)
+{
+    ::GameObject& parentObject = NewObject("Parent", "RectTransform", nullptr);
+    ::GameObject& childObject = NewObject("Child", "RectTransform", nullptr);
+    childObject.GetTransformPtr()->SetParent(parentObject.GetTransformPtr());
+    RectTransform* parent = Wrap<RectTransform>(parentObject.GetTransformPtr());
+    RectTransform* child = Wrap<RectTransform>(childObject.GetTransformPtr());
+    for (RectTransform* rect : {parent, child})
+    {
+        rect->set_anchorMin(Vector2(0.1f, 0.0f));
+        rect->set_anchorMax(Vector2(0.3f, 1.0f));
+        rect->set_pivot(Vector2(0.25f, 0.5f));
+        rect->set_anchoredPosition(Vector2(5.0f, 7.0f));
+    }
+
+    RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform>(parent), 0, false, false);
+    EXPECT_NEAR(0.75f, parent->get_pivot().x, 1e-6f);
+    EXPECT_EQ(0.5f, parent->get_pivot().y);
+    EXPECT_NEAR(0.7f, parent->get_anchorMin().x, 1e-6f);
+    EXPECT_NEAR(0.9f, parent->get_anchorMax().x, 1e-6f);
+    EXPECT_EQ(1.0f, parent->get_anchorMax().y);
+    EXPECT_NEAR(-5.0f, parent->get_anchoredPosition().x, 1e-4f);
+    EXPECT_NEAR(7.0f, parent->get_anchoredPosition().y, 1e-4f);
+
+    // Keeping the positioning flips only the rect's pivot; its children flip fully.
+    RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform>(parent), 0, true, true);
+    EXPECT_NEAR(0.25f, parent->get_pivot().x, 1e-6f);
+    EXPECT_NEAR(0.7f, parent->get_anchorMin().x, 1e-6f);
+    EXPECT_NEAR(0.75f, child->get_pivot().x, 1e-6f);
+    EXPECT_NEAR(0.7f, child->get_anchorMin().x, 1e-6f);
+    EXPECT_NEAR(-5.0f, child->get_anchoredPosition().x, 1e-4f);
+    EXPECT_EQ("System.IndexOutOfRangeException", RaisedException([&] {
+                  RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform>(parent), 2, true, false);
+              }).first);
+
+    parent->set_pivot(Vector2(0.2f, 0.8f));
+    parent->set_sizeDelta(Vector2(100.0f, 30.0f));
+    RectTransformUtility::FlipLayoutAxes(Ref<RectTransform>(parent), true, false);
+    EXPECT_NEAR(0.8f, parent->get_pivot().x, 1e-6f);
+    EXPECT_NEAR(0.2f, parent->get_pivot().y, 1e-6f);
+    EXPECT_NEAR(30.0f, parent->get_sizeDelta().x, 1e-4f);
+    EXPECT_NEAR(100.0f, parent->get_sizeDelta().y, 1e-4f);
+    EXPECT_NEAR(0.7f, parent->get_anchorMin().x, 1e-6f) << "positioning kept";
+    RectTransformUtility::FlipLayoutAxes(Ref<RectTransform>(parent), false, false);
+    EXPECT_NEAR(0.7f, parent->get_anchorMin().y, 1e-6f);
+    EXPECT_EQ(Vector2(0.0f, 0.0f).x, RectTransformUtility::GetTransposed(Vector2(1.0f, 0.0f)).x);
 }
 } // namespace
 } // namespace OrvexEngine::testing

@@ -156,6 +156,12 @@ TEST_F(GUINativeDrawTest, ALabelDrawsItsTextOnRepaintOnly)
     Pass(kEventRepaint, Vector2f(0, 0), [&] { GUI::Label(Rect(10, 10, 100, 20), content, m_Style); });
     ASSERT_EQ(1u, s_Texts.size());
     EXPECT_EQ(Rectf(12, 11, 5 * kGlyph, kLine), s_Texts[0]);
+
+    // A prefix label draws the same way through its own content record.
+    Pass(kEventRepaint, Vector2f(0, 0),
+         [&] { GUIStyle::Internal_DrawPrefixLabel(m_Style->nativeStyle, Rect(10, 40, 100, 20), content, 0, false); });
+    ASSERT_EQ(2u, s_Texts.size());
+    EXPECT_EQ(Rectf(12, 41, 5 * kGlyph, kLine), s_Texts[1]);
 }
 
 TEST_F(GUINativeDrawTest, AButtonClicksAndDrawsThroughItsStyle)
@@ -181,6 +187,9 @@ TEST_F(GUINativeDrawTest, MeasuringFromScriptsAddsPadding)
              const Vector2 size = m_Style->CalcSizeWithConstraints(content, Vector2(0, 0));
              EXPECT_FLOAT_EQ(3 * kGlyph + 4, size.x);
              EXPECT_FLOAT_EQ(kLine + 2, size.y);
+             const Vector2 plain = m_Style->CalcSize(content);
+             EXPECT_FLOAT_EQ(size.x, plain.x);
+             EXPECT_FLOAT_EQ(size.y, plain.y);
              EXPECT_FLOAT_EQ(kLine + 2, m_Style->CalcHeight(content, 100.0f));
              float minWidth = 0.0f, maxWidth = 0.0f;
              m_Style->CalcMinMaxWidth(content, &minWidth, &maxWidth);

@@ -230,6 +230,13 @@ TEST(GUIStyleStateTest, AStateOfItsOwnStartsBlackAndOpaque)
     EXPECT_TRUE(state->get_background().IsNull());
     EXPECT_TRUE(state->GetBackgroundInternal().IsNull());
     EXPECT_TRUE(state->sourceStyle.IsNull());
+
+    // A destroyed texture is stored as no background.
+    Ref<OrvexEngine::Texture2D> texture = zembla::New<OrvexEngine::Texture2D>(2, 2);
+    OrvexEngine::Object::DestroyImmediate(texture.Get());
+    state->SetBackgroundInternal(texture);
+    EXPECT_EQ(0, static_cast<::GUIStyleState*>(state->nativeState)->m_Background.GetInstanceID());
+    EXPECT_TRUE(state->GetBackgroundInternal().IsNull());
     state->Cleanup();
     state->Cleanup();
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Runtime/IMGUI/GUIState.h"
+#include "artifacts/generated/common/runtime/IMGUIScriptingClasses.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Event.h"
@@ -190,8 +191,10 @@ TEST_F(GUIUtilityTest, MasterEventBecomesCurrentAndTheStatesEvent)
     EXPECT_EQ(0, static_cast<GUIEvent*>(master->m_NativeEvent)->m_DisplayIndex);
     EXPECT_EQ(master->m_NativeEvent, &GetGUIState(0).GetEvent());
 
+    static_cast<GUIEvent*>(master->m_NativeEvent)->m_Type = kEventKeyDown;
     master->Use();
-    EXPECT_EQ(kEventUsed, master->get_rawType());
+    EXPECT_EQ(12, master->get_rawType());
+    EXPECT_EQ(12, master->get_type());
 }
 
 TEST_F(GUIUtilityTest, PopEventDrainsTheQueueOldestFirst)
@@ -215,7 +218,10 @@ TEST_F(GUIUtilityTest, PopEventDrainsTheQueueOldestFirst)
     EXPECT_FALSE(event->get_isMouse());
     ASSERT_TRUE(Event::PopEvent(event));
     EXPECT_EQ(66, event->get_keyCode());
+    // An empty queue leaves the event as it was.
     EXPECT_FALSE(Event::PopEvent(event));
+    EXPECT_EQ(66, event->get_keyCode());
+    EXPECT_EQ(kEventKeyDown, event->get_rawType());
 }
 
 TEST_F(GUIUtilityTest, StateObjectsAreKeptByExactClass)
@@ -305,4 +311,19 @@ TEST_F(GUIUtilityTest, GUITargetMaskIsTheFirstAttributesOrMinusOne)
                                                             zembla::String::FromUtf8("Update")));
 }
 } // namespace
+TEST(IMGUIScriptingClassesTest, TheModuleReadsTheBridgesCacheBuiltOnce)
+{
+    const IMGUIClassCache& classes = GetIMGUIScriptingClasses();
+    EXPECT_EQ(&classes, &GetIMGUIScriptingClasses());
+    EXPECT_EQ(&classes, &GetIMGUIClassCache()) << "the bindings installed it";
+    EXPECT_EQ(zembla::FindMethod(zembla::ClassOf<Event>(), "Internal_MakeMasterEventCurrent", -1, 2),
+              classes.makeMasterEventCurrent);
+    EXPECT_EQ(zembla::FindMethod(zembla::ClassOf<GUIUtility>(), "EndGUI", -1, 2), classes.endGUI);
+    EXPECT_EQ(zembla::ClassOf<GUIStyle>(), classes.guiStyle);
+    EXPECT_NE(nullptr, classes.callWindowDelegate);
+    EXPECT_NE(nullptr, classes.getGUITargetAttrValue);
+    EXPECT_NE(nullptr, classes.sliderState);
+    EXPECT_NE(nullptr, classes.guiSkin);
+}
+
 } // namespace OrvexEngine::guitests

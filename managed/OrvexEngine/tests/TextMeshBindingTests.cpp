@@ -50,6 +50,16 @@ TEST(TextMeshBindingTest, PropertiesReachTheComponent)
     EXPECT_EQ(OrvexEngine::TextAnchor::LowerRight, managed->get_anchor());
     EXPECT_NEAR(128.0f / 255.0f, managed->get_color().g, 1e-6f);
 
+    // The anchor is kept in 16 bits; red 0.5 rounds to the byte 128.
+    {
+        LogCapture log;
+        managed->set_anchor(static_cast<OrvexEngine::TextAnchor>(65537));
+        managed->set_color(OrvexEngine::Color(0.5f, 0.0f, 0.0f, 1.0f));
+        log.Expect("Font size and style overrides are only supported for dynamic fonts.", 2);
+    }
+    EXPECT_EQ(1, native.GetAnchor());
+    EXPECT_EQ(128.0f / 255.0f, managed->get_color().r);
+
     DestroyObjectImmediate(fontObject, 0);
     DestroyObjectImmediate(&object, 0);
     const auto raised = OrvexEngine::testing::RaisedException([&] { managed->get_fontSize(); });

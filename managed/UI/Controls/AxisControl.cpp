@@ -27,8 +27,8 @@ void AxisControl::FlipLayout(Selectable* control, int32_t oldDirection, int32_t 
 {
     zembla::Ref<RectTransform> rect(dynamic_cast<RectTransform*>(control->get_transform()));
     if (AxisOf(newDirection) != AxisOf(oldDirection))
-        RectTransformUtility::SwapAxes(rect, true, true);
+        RectTransformUtility::FlipLayoutAxes(rect, true, true);
     if (IsReversed(newDirection) != IsReversed(oldDirection))
-        RectTransformUtility::FlipOnAxis(rect, AxisOf(newDirection), true, true);
+        RectTransformUtility::FlipLayoutOnAxis(rect, AxisOf(newDirection), true, true);
 }
 } // namespace OrvexEngine

@@ -149,7 +149,7 @@ void Scrollbar::OnBeginDrag(Ref<PointerEventData> eventData)
     Vector2 local;
     if (RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData->position,
                                                            eventData->get_enterEventCamera()) &&
-        RectTransformUtility::ScreenToLocalInRect(m_HandleRect, eventData->position, eventData->get_pressEventCamera(),
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position, eventData->get_pressEventCamera(),
                                                   local))
         m_GrabOffset = local - m_HandleRect->get_rect().get_center();
 }
@@ -170,7 +170,7 @@ void Scrollbar::DragTo(PointerEventData* eventData)
     if (eventData->button != kPointerButtonLeft || !Alive(m_Container.Get()))
         return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenToLocalInRect(m_Container, eventData->position, eventData->get_pressEventCamera(),
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(m_Container, eventData->position, eventData->get_pressEventCamera(),
                                                    local))
         return;
     const Rect track = m_Container->get_rect();
@@ -210,7 +210,7 @@ bool Scrollbar::PageTowards(PointerEventData* eventData)
     Vector2 local;
     if (!RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData->position,
                                                             eventData->get_enterEventCamera()) &&
-        RectTransformUtility::ScreenToLocalInRect(m_HandleRect, eventData->position, eventData->get_pressEventCamera(),
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position, eventData->get_pressEventCamera(),
                                                   local))
     {
         // A handle filling the track has nowhere to page to.

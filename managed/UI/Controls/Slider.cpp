@@ -214,7 +214,7 @@ void Slider::OnPointerDown(Ref<PointerEventData> eventData)
                                                            eventData->get_enterEventCamera()))
     {
         Vector2 local;
-        if (RectTransformUtility::ScreenToLocalInRect(m_HandleRect, eventData->position,
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position,
                                                       eventData->get_pressEventCamera(), local))
             m_GrabOffset = local;
         return;
@@ -244,7 +244,7 @@ void Slider::DragTo(PointerEventData* eventData, Ref<Camera> camera)
     if (!(length > 0.0f))
         return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenToLocalInRect(container, eventData->position, camera, local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(container, eventData->position, camera, local))
         return;
     const float along = local.get_Item(axis) - rect.get_position().get_Item(axis) - m_GrabOffset.get_Item(axis);
     const float t = Mathf::Clamp01(along / length);

@@ -387,7 +387,7 @@ bool Graphic::TestRaycast(Vector2 screenPoint, Ref<Camera> eventCamera)
                 if (ignoreParentGroups)
                     continue;
                 ignoreParentGroups = group->get_ignoreParentGroups();
-                accepts = group->IsRaycastLocationValid(screenPoint, eventCamera);
+                accepts = group->AcceptsRaycast(screenPoint, eventCamera);
             }
             else if (auto* filter = dynamic_cast<IRaycastLocationFilter*>(component))
                 accepts = filter->AcceptsRaycastAt(screenPoint, eventCamera);

@@ -713,7 +713,7 @@ bool Image::AcceptsRaycastAt(Vector2 screenPoint, Ref<Camera> eventCamera)
         return true;
     Ref<RectTransform> rectTransform = get_rectTransform();
     Vector2 local;
-    RectTransformUtility::ScreenToLocalInRect(rectTransform, screenPoint, eventCamera, local);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform, screenPoint, eventCamera, local);
     const Rect r = GetPixelSnappedRect();
     const Vector2 pivot = rectTransform->get_pivot();
     local.x += pivot.x * r.width;

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,104 @@ void BM_TextGraphicPass1000(benchmark::State& state)
 }
 BENCHMARK(BM_TextGraphicPass1000)->Unit(benchmark::kMicrosecond);
 
+// The generator's vertices of 1,000 characters fetched into a list that has
+// grown once, against copying the same vertex array directly.
+void BM_GetVerticesIntoReusedList1000(benchmark::State& state)
+{
+    zembla::Ref<OrvexEngine::TextGenerator> generator = s_Text->get_cachedGenerator();
+    generator->PopulateAlways(s_Text->get_text(), s_Text->BuildGenerationSettings(OrvexEngine::Vector2(4000.0f, 100.0f)));
+    auto list = zembla::New<zembla::List<OrvexEngine::UIVertex>>();
+    generator->GetVertices(list);
+    for (auto _ : state)
+    {
+        generator->GetVertices(list);
+        benchmark::DoNotOptimize(list->_items.Get());
+    }
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        generator->GetVertices(list);
+    state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+    state.counters["vertices"] = list->get_Count();
+}
+BENCHMARK(BM_GetVerticesIntoReusedList1000)->Unit(benchmark::kMicrosecond);
+
+void BM_DirectVertexCopy1000(benchmark::State& state)
+{
+    zembla::Ref<OrvexEngine::TextGenerator> generator = s_Text->get_cachedGenerator();
+    generator->PopulateAlways(s_Text->get_text(), s_Text->BuildGenerationSettings(OrvexEngine::Vector2(4000.0f, 100.0f)));
+    const ::TextGenerator& native = *static_cast<const ::TextGenerator*>(generator->m_Ptr);
+    const size_t count = static_cast<size_t>(native.GetVertexCount());
+    std::vector<OrvexEngine::UIVertex> copy(count);
+    for (auto _ : state)
+    {
+        std::memcpy(static_cast<void*>(copy.data()), native.GetVertices().data(), count * sizeof(::UIVertex));
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_DirectVertexCopy1000)->Unit(benchmark::kMicrosecond);
+
+// 100 quads handed to a canvas renderer through a temporary mesh, against
+// copying the same vertices into channel arrays with their indices.
+zembla::Ref<zembla::Array<OrvexEngine::UIVertex>> QuadVertices()
+{
+    auto vertices = zembla::Array<OrvexEngine::UIVertex>::New(400);
+    for (int32_t i = 0; i < 400; ++i)
+    {
+        OrvexEngine::UIVertex& v = vertices->Data()[i];
+        v = OrvexEngine::UIVertex::simpleVert;
+        v.position = OrvexEngine::Vector3(static_cast<float>(i / 4), static_cast<float>(i % 4), 0.0f);
+    }
+    return vertices;
+}
+
+void BM_CanvasRendererSetVertices100Quads(benchmark::State& state)
+{
+    zembla::Ref<zembla::Array<OrvexEngine::UIVertex>> vertices = QuadVertices();
+    OrvexEngine::CanvasRenderer* renderer = s_Text->get_canvasRenderer().Get();
+    for (auto _ : state)
+        renderer->SetVertices(vertices, 400);
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        renderer->SetVertices(vertices, 400);
+    state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+}
+BENCHMARK(BM_CanvasRendererSetVertices100Quads)->Unit(benchmark::kMicrosecond);
+
+void BM_DirectQuadCopy100Quads(benchmark::State& state)
+{
+    zembla::Ref<zembla::Array<OrvexEngine::UIVertex>> vertices = QuadVertices();
+    std::vector<OrvexEngine::Vector3> positions(400), normals(400);
+    std::vector<OrvexEngine::Color32> colors(400);
+    std::vector<OrvexEngine::Vector2> uv0s(400), uv1s(400);
+    std::vector<OrvexEngine::Vector4> tangents(400);
+    std::vector<int32_t> indices(600);
+    for (auto _ : state)
+    {
+        const OrvexEngine::UIVertex* source = vertices->Data();
+        for (size_t i = 0; i < 400; ++i)
+        {
+            positions[i] = source[i].position;
+            normals[i] = source[i].normal;
+            colors[i] = source[i].color;
+            uv0s[i] = source[i].uv0;
+            uv1s[i] = source[i].uv1;
+            tangents[i] = source[i].tangent;
+        }
+        for (int32_t q = 0; q < 100; ++q)
+        {
+            int32_t* t = &indices[static_cast<size_t>(q) * 6];
+            t[0] = 4 * q;
+            t[1] = 4 * q + 1;
+            t[2] = 4 * q + 2;
+            t[3] = 4 * q + 2;
+            t[4] = 4 * q + 3;
+            t[5] = 4 * q;
+        }
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+}
+BENCHMARK(BM_DirectQuadCopy100Quads)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

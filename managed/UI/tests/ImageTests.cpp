@@ -368,12 +368,12 @@ TEST_F(ImageTest, ScreenPointsMeetTheRectsPlaneInItsSpace)
     rect->set_position(Vector3(10, 20, 5));
     rect->set_localScale(Vector3(2, 2, 1));
     Vector2 local(9, 9);
-    EXPECT_TRUE(RectTransformUtility::ScreenToLocalInRect(Ref<RectTransform>(rect), Vector2(15, 25), nullptr, local));
+    EXPECT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(Ref<RectTransform>(rect), Vector2(15, 25), nullptr, local));
     EXPECT_NEAR(2.5f, local.x, 1e-4f);
     EXPECT_NEAR(2.5f, local.y, 1e-4f);
     // A plane behind the ray's start: a miss.
     rect->set_position(Vector3(10, 20, -500));
-    EXPECT_FALSE(RectTransformUtility::ScreenToLocalInRect(Ref<RectTransform>(rect), Vector2(15, 25), nullptr, local));
+    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(Ref<RectTransform>(rect), Vector2(15, 25), nullptr, local));
     EXPECT_EQ(0.0f, local.x);
     EXPECT_EQ(0.0f, local.y);
 }

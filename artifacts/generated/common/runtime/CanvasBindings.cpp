@@ -15,7 +15,10 @@
 #include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
+#include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
+#include "artifacts/generated/common/runtime/ModuleClassCache.h"
+#include "artifacts/generated/common/runtime/UIScriptingClasses.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Material.h"
@@ -23,6 +26,22 @@
 #include "managed/OrvexEngine/Texture.h"
 
 #include <algorithm>
+
+namespace
+{
+void LookUpUIScriptingClasses(UIScriptingClasses& classes)
+{
+    classes.sendWillRenderCanvases =
+        RequireScriptingMethod("OrvexEngine.dll", "OrvexEngine", "Canvas", "SendWillRenderCanvases");
+}
+
+ScriptingMethodPtr WillRenderMethod() { return GetUIScriptingClasses().sendWillRenderCanvases; }
+} // namespace
+
+const UIScriptingClasses& GetUIScriptingClasses()
+{
+    return ModuleClassCache<UIScriptingClasses, &LookUpUIScriptingClasses>::Get();
+}
 
 namespace OrvexEngine
 {
@@ -266,6 +285,8 @@ void CanvasRenderer_CreateUIVertexStreamInternal(zembla::List<UIVertex>* verts, 
 
 void RegisterCanvasBindings()
 {
+    // The canvas module raises the will-render event through the bridge's cache.
+    ::UI::SetCanvasWillRenderMethodProvider(&WillRenderMethod);
 #define ORVEX_REGISTER(Class, Binding, Member) \
     RegisterNativeBinding<Binding>("OrvexEngine." #Class "::" #Member, &Class##_##Member)
     ORVEX_REGISTER(Canvas, Canvas_IntGetter, get_renderMode);

@@ -4,6 +4,7 @@
 // NullReferenceException "GetRef".
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
@@ -42,9 +43,12 @@ constexpr uint32_t kThreadedLoad = 0x800000;
     return *static_cast<::GUIStyleState*>(self->nativeState);
 }
 
+// 0 for a null handle and for one whose object is gone.
 int32_t InstanceIDOf(void* managed)
 {
-    return managed != nullptr ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(managed)) : 0;
+    if (managed == nullptr || ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(managed)) == nullptr)
+        return 0;
+    return ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(managed));
 }
 
 template<class T> T* WrapperFor(PPtr<::Object> object, uint32_t transferFlags)
@@ -285,6 +289,90 @@ void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, GUIContent* content,
     ConvertGUIContent(content, data);
     style.CalcMinMaxWidth(RunningGUIState(), data, *outMin, *outMax);
 }
+// The prefix label's content lives apart from the other draws' shared one:
+// created on first use, kept for the run.
+GUIContentData& PrefixLabelContent()
+{
+    static GUIContentData s_Content;
+    return s_Content;
+}
+
+const GUIContentData& Converted(GUIContent* content)
+{
+    GUIContentData& data = DrawContent();
+    ConvertGUIContent(content, data);
+    return data;
+}
+
+ColorRGBAf ToColor(const Color& color) { return ColorRGBAf(color.r, color.g, color.b, color.a); }
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel(void* target, Rect* position, GUIContent* content,
+                                                             int32_t controlID, bool on)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    GUIContentData& data = PrefixLabelContent();
+    ConvertGUIContent(content, data);
+    style.Draw(RunningGUIState(), ToRectf(*position), data, controlID, on);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(void* target, Rect* position, GUIContent* content,
+                                                        int32_t cursorIndex, Color* cursorColor)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    style.DrawCursor(RunningGUIState(), ToRectf(*position), Converted(content), cursorIndex, ToColor(*cursorColor));
+}
+
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(GUIContent* content,
+                                                    Internal_DrawWithTextSelectionArguments* arguments)
+{
+    const ::GUIStyle& style = StyleRecord(arguments->target);
+    style.DrawWithTextSelection(RunningGUIState(), ToRectf(arguments->position), Converted(content),
+                                arguments->isHover != 0, arguments->isActive != 0, arguments->on != 0,
+                                arguments->hasKeyboardFocus != 0, arguments->drawSelectionAsComposition != 0,
+                                arguments->firstPos, arguments->lastPos, ToColor(arguments->cursorColor),
+                                ToColor(arguments->selectionColor));
+}
+
+// The current display's last press; 0 while the GUI is not running.
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
+{
+    const GUIManager* manager = GetGUIManagerPtr();
+    if (manager == nullptr || !AreGUIStatesInitialized())
+        return 0.0f;
+    return static_cast<float>(manager->GetLastInputTime(GetCurrentDisplay()));
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target, Rect* position, GUIContent* content,
+                                                                    int32_t cursorIndex, Vector2* result)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    const Vector2f pixel =
+        style.GetCursorPixelPosition(RunningGUIState(), ToRectf(*position), Converted(content), cursorIndex);
+    *result = Vector2(pixel.x, pixel.y);
+}
+
+int32_t GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(void* target, Rect* position, GUIContent* content,
+                                                                    Vector2* pixelPosition)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    return style.GetCursorStringIndex(RunningGUIState(), ToRectf(*position), Converted(content),
+                                      Vector2f(pixelPosition->x, pixelPosition->y));
+}
+
+int32_t GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth(void* target, zembla::String* text, float width)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    UTF16String units;
+    AssignManagedString(units, text);
+    return style.GetNumCharactersThatFitWithinWidth(RunningGUIState(), units, width);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcSize(void* target, GUIContent* content, Vector2* result)
+{
+    const ::GUIStyle& style = StyleRecord(target);
+    const Vector2f size = style.CalcSize(RunningGUIState(), Converted(content));
+    *result = Vector2(size.x, size.y);
+}
 } // namespace
 
 void RegisterGUIStyleBindings()
@@ -370,6 +458,32 @@ void RegisterGUIStyleBindings()
                                             &GUIStyle_CUSTOM_GetRectOffsetPtr);
     RegisterNativeBinding<GUIStyle_AssignPart>("OrvexEngine.GUIStyle::AssignStyleState(System.Int32,System.IntPtr)",
                                                &GUIStyle_CUSTOM_AssignStyleState);
+    RegisterNativeBinding<GUIStyle_Draw2>("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,"
+                                          "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,System.Boolean)",
+                                          &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel);
+    RegisterNativeBinding<GUIStyle_DrawCursor>("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,"
+                                               "OrvexEngine.Rect&,OrvexEngine.GUIContent,System.Int32,OrvexEngine.Color&)",
+                                               &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor);
+    RegisterNativeBinding<GUIStyle_DrawWithTextSelection>(
+        "OrvexEngine.GUIStyle::Internal_DrawWithTextSelection(OrvexEngine.GUIContent,"
+        "OrvexEngine.Internal_DrawWithTextSelectionArguments&)",
+        &GUIStyle_CUSTOM_Internal_DrawWithTextSelection);
+    RegisterNativeBinding<GUIStyle_CursorFlashOffset>("OrvexEngine.GUIStyle::Internal_GetCursorFlashOffset()",
+                                                      &GUIStyle_CUSTOM_Internal_GetCursorFlashOffset);
+    RegisterNativeBinding<GUIStyle_CursorPixelPosition>(
+        "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,OrvexEngine.Rect&,"
+        "OrvexEngine.GUIContent,System.Int32,OrvexEngine.Vector2&)",
+        &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition);
+    RegisterNativeBinding<GUIStyle_CursorStringIndex>(
+        "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex(System.IntPtr,OrvexEngine.Rect&,"
+        "OrvexEngine.GUIContent,OrvexEngine.Vector2&)",
+        &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex);
+    RegisterNativeBinding<GUIStyle_CharactersWithinWidth>(
+        "OrvexEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth(System.IntPtr,System.String,System.Single)",
+        &GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth);
+    RegisterNativeBinding<GUIStyle_CalcSize>(
+        "OrvexEngine.GUIStyle::Internal_CalcSize(System.IntPtr,OrvexEngine.GUIContent,OrvexEngine.Vector2&)",
+        &GUIStyle_CUSTOM_Internal_CalcSize);
     RegisterNativeBinding<GUIStyle_AssignPart>("OrvexEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)",
                                                &GUIStyle_CUSTOM_AssignRectOffset);
 }

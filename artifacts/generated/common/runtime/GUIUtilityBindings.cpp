@@ -7,13 +7,41 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Objects/GUI/GUIEventManager.h"
+#include "artifacts/generated/common/runtime/IMGUIScriptingClasses.h"
+#include "artifacts/generated/common/runtime/ModuleClassCache.h"
 #include "managed/OrvexEngine/Event.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
+
+namespace
+{
+void LookUpIMGUIScriptingClasses(IMGUIClassCache& classes)
+{
+    constexpr const char* kAssembly = "OrvexEngine.dll";
+    constexpr const char* kNamespace = "OrvexEngine";
+    classes.makeMasterEventCurrent =
+        RequireScriptingMethod(kAssembly, kNamespace, "Event", "Internal_MakeMasterEventCurrent");
+    classes.callWindowDelegate = RequireScriptingMethod(kAssembly, kNamespace, "GUI", "CallWindowDelegate");
+    classes.guiSkin = RequireScriptingClass(kAssembly, kNamespace, "GUISkin");
+    classes.guiStyle = RequireScriptingClass(kAssembly, kNamespace, "GUIStyle");
+    classes.getGUITargetAttrValue =
+        RequireScriptingMethod(kAssembly, kNamespace, "GUITargetAttribute", "GetGUITargetAttrValue");
+    classes.endGUIFromException = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "EndGUIFromException");
+    classes.beginGUI = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "BeginGUI");
+    classes.endGUI = RequireScriptingMethod(kAssembly, kNamespace, "GUIUtility", "EndGUI");
+    classes.sliderState = RequireScriptingClass(kAssembly, kNamespace, "SliderState");
+}
+} // namespace
+
+const IMGUIClassCache& GetIMGUIScriptingClasses()
+{
+    return ModuleClassCache<IMGUIClassCache, &LookUpIMGUIScriptingClasses>::Get();
+}
 
 namespace OrvexEngine
 {
@@ -131,7 +159,7 @@ bool Event_CUSTOM_PopEvent(Event* outEvent) { return GetGUIEventManager().PopEve
 
 // ---- GUIUtility, GUIClip, GUISettings ---------------------------------------
 
-int32_t GUIUtility_CUSTOM_Internal_GetNextControlID(int32_t hint, int32_t focus)
+int32_t GUIUtility_CUSTOM_GetControlID(int32_t hint, int32_t focus)
 {
     return CurrentState().GetControlID(hint, focus);
 }
@@ -143,7 +171,7 @@ int32_t GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int32_t hint,
 
 int32_t GUIUtility_CUSTOM_Internal_GetHotControl() { return CurrentState().GetHotControl(); }
 void GUIUtility_CUSTOM_Internal_SetHotControl(int32_t value) { CurrentState().SetHotControl(value); }
-int32_t GUIUtility_CUSTOM_Internal_GetKeyboardControl() { return CurrentState().m_KeyboardControl; }
+int32_t GUIUtility_Get_Custom_PropKeyboardControl() { return CurrentState().m_KeyboardControl; }
 void GUIUtility_Set_Custom_PropMouseUsed(bool value) { CurrentState().m_MouseUsed = value; }
 
 // No pass runs while the GUI is not running.
@@ -185,6 +213,8 @@ float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed() { return kPlatformCursor
 
 void RegisterGUIUtilityBindings()
 {
+    // The module reads the bridge's cache from now on.
+    SetIMGUIClassCacheProvider(&GetIMGUIScriptingClasses);
     RegisterNativeBinding<Event_Init>("OrvexEngine.Event::Init(System.Int32)", &Event_CUSTOM_Init);
     RegisterNativeBinding<Event_Cleanup>("OrvexEngine.Event::Cleanup()", &Event_CUSTOM_Cleanup);
     RegisterNativeBinding<Event_GetInt>("OrvexEngine.Event::get_type()", &Event_Get_Custom_PropType);
@@ -207,8 +237,8 @@ void RegisterGUIUtilityBindings()
     RegisterNativeBinding<Event_PopEvent>("OrvexEngine.Event::PopEvent(OrvexEngine.Event)", &Event_CUSTOM_PopEvent);
 
     RegisterNativeBinding<GUIUtility_GetControlID>(
-        "OrvexEngine.GUIUtility::Internal_GetNextControlID(System.Int32,OrvexEngine.FocusType)",
-        &GUIUtility_CUSTOM_Internal_GetNextControlID);
+        "OrvexEngine.GUIUtility::GetControlID(System.Int32,OrvexEngine.FocusType)",
+        &GUIUtility_CUSTOM_GetControlID);
     RegisterNativeBinding<GUIUtility_GetControlID2>(
         "OrvexEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,OrvexEngine.FocusType,OrvexEngine.Rect&)",
         &GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2);
@@ -216,8 +246,8 @@ void RegisterGUIUtilityBindings()
                                              &GUIUtility_CUSTOM_Internal_GetHotControl);
     RegisterNativeBinding<GUIUtility_SetInt>("OrvexEngine.GUIUtility::Internal_SetHotControl(System.Int32)",
                                              &GUIUtility_CUSTOM_Internal_SetHotControl);
-    RegisterNativeBinding<GUIUtility_GetInt>("OrvexEngine.GUIUtility::Internal_GetKeyboardControl()",
-                                             &GUIUtility_CUSTOM_Internal_GetKeyboardControl);
+    RegisterNativeBinding<GUIUtility_GetInt>("OrvexEngine.GUIUtility::get_keyboardControl()",
+                                             &GUIUtility_Get_Custom_PropKeyboardControl);
     RegisterNativeBinding<GUIUtility_SetBool>("OrvexEngine.GUIUtility::set_mouseUsed(System.Boolean)",
                                               &GUIUtility_Set_Custom_PropMouseUsed);
     RegisterNativeBinding<GUIUtility_GetInt>("OrvexEngine.GUIUtility::Internal_GetGUIDepth()",

@@ -2,16 +2,39 @@
 // through the managed object's native-handle field, its populate and results,
 // and the font's material, size, dynamic flag and character test.
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Text/Layout/TextGenerator.h"
+#include "artifacts/generated/common/runtime/ModuleClassCache.h"
+#include "artifacts/generated/common/runtime/TextScriptingClasses.h"
 #include "managed/OrvexEngine/TextGenerator.h"
+
+namespace
+{
+void LookUpTextScriptingClasses(TextScriptingClasses& classes)
+{
+    constexpr const char* kAssembly = "OrvexEngine.dll";
+    classes.characterInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "CharacterInfo");
+    classes.textureRebuilt = RequireScriptingMethod(kAssembly, "OrvexEngine", "Font", "InvokeTextureRebuilt_Internal");
+    classes.textGenerator = LookupScriptingClass(kAssembly, "OrvexEngine", "TextGenerator");
+    classes.uiCharInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UICharInfo");
+    classes.uiLineInfo = LookupScriptingClass(kAssembly, "OrvexEngine", "UILineInfo");
+    classes.uiVertex = LookupScriptingClass(kAssembly, "OrvexEngine", "UIVertex");
+}
+} // namespace
+
+const TextScriptingClasses& GetTextScriptingClasses()
+{
+    return ModuleClassCache<TextScriptingClasses, &LookUpTextScriptingClasses>::Get();
+}
 
 namespace OrvexEngine
 {
@@ -105,22 +128,72 @@ void TextGenerator_CUSTOM_INTERNAL_get_rectExtents(TextGenerator* self, Rect* re
 
 int32_t TextGenerator_Get_Custom_PropVertexCount(TextGenerator* self) { return Ref(self).GetVertexCount(); }
 
-// The list's array is replaced by one of exactly the needed length when it is
-// too short; the list then holds the vertices of the last generation.
-void TextGenerator_CUSTOM_GetVerticesInternal(TextGenerator* self, zembla::Object* list)
+int32_t TextGenerator_Get_Custom_PropLineCount(TextGenerator* self)
 {
     const ::TextGenerator& generator = Ref(self);
+    return generator.Succeeded() ? static_cast<int32_t>(generator.GetLines().size()) : 0;
+}
+
+// Copies the generator's array into the managed list: the list's array is
+// replaced by one of exactly the needed length when it is too short, else
+// kept (elements past the copy untouched); the count becomes the number
+// copied and the version moves on. The arrays keep the last successful
+// generation, so a failed one still delivers those.
+template<class Managed, class Native>
+void CopyResults(zembla::Object* list, TextGenerator* self, ScriptingClassPtr TextScriptingClasses::*elementClass,
+                 const Native* (*source)(const ::TextGenerator&, size_t&))
+{
+    static_assert(sizeof(Managed) == sizeof(Native), "the managed and native records share one layout");
     if (list == nullptr)
         RaiseArgumentException("The results list cannot be null");
-    auto* vertices = static_cast<zembla::List<UIVertex>*>(list);
-    const int32_t count = generator.GetVertexCount();
-    if (vertices->_items.IsNull() || vertices->_items->Length() < count)
-        vertices->_items = zembla::Array<UIVertex>::New(count);
-    static_assert(sizeof(UIVertex) == sizeof(::UIVertex), "the managed and native vertices share one layout");
-    if (count > 0)
-        std::memcpy(vertices->_items->Data(), generator.GetVertices().data(), sizeof(UIVertex) * count);
-    vertices->_size = count;
-    ++vertices->_version;
+    ScriptingClassPtr klass = GetTextScriptingClasses().*elementClass;
+    const ::TextGenerator& generator = Ref(self);
+    size_t count = 0;
+    const Native* elements = source(generator, count);
+    auto* results = static_cast<zembla::List<Managed>*>(list);
+    const int32_t length = static_cast<int32_t>(count);
+    if (results->_items.IsNull() || results->_items->Length() < length)
+        results->_items = klass != nullptr
+                               ? zembla::Ref<zembla::Array<Managed>>(static_cast<zembla::Array<Managed>*>(
+                                     ScriptingArrayNew(klass, static_cast<int32_t>(sizeof(Managed)), length)))
+                               : zembla::Array<Managed>::New(length);
+    if (length > 0)
+        std::memcpy(static_cast<void*>(results->_items->Data()), elements, sizeof(Managed) * count);
+    results->_size = length;
+    ++results->_version;
+}
+
+const ::UIVertex* GeneratedVertices(const ::TextGenerator& generator, size_t& count)
+{
+    count = std::min(generator.GetVertices().size(), static_cast<size_t>(generator.GetGeneratedVertexCount()));
+    return generator.GetVertices().data();
+}
+
+const ::UICharInfo* GeneratedCharacters(const ::TextGenerator& generator, size_t& count)
+{
+    count = generator.GetCharacters().size();
+    return generator.GetCharacters().data();
+}
+
+const ::UILineInfo* GeneratedLines(const ::TextGenerator& generator, size_t& count)
+{
+    count = generator.GetLines().size();
+    return generator.GetLines().data();
+}
+
+void TextGenerator_CUSTOM_GetVerticesInternal(TextGenerator* self, zembla::Object* list)
+{
+    CopyResults<UIVertex>(list, self, &TextScriptingClasses::uiVertex, &GeneratedVertices);
+}
+
+void TextGenerator_CUSTOM_GetCharactersInternal(TextGenerator* self, zembla::Object* list)
+{
+    CopyResults<UICharInfo>(list, self, &TextScriptingClasses::uiCharInfo, &GeneratedCharacters);
+}
+
+void TextGenerator_CUSTOM_GetLinesInternal(TextGenerator* self, zembla::Object* list)
+{
+    CopyResults<UILineInfo>(list, self, &TextScriptingClasses::uiLineInfo, &GeneratedLines);
 }
 
 Material* Font_Get_Custom_PropMaterial(Font* font)
@@ -150,8 +223,14 @@ void RegisterTextGeneratorBindings()
         &TextGenerator_CUSTOM_INTERNAL_get_rectExtents);
     RegisterNativeBinding<TextGenerator_IntGetter>("OrvexEngine.TextGenerator::get_vertexCount()",
                                                    &TextGenerator_Get_Custom_PropVertexCount);
-    RegisterNativeBinding<TextGenerator_GetVertices>("OrvexEngine.TextGenerator::GetVerticesInternal(System.Object)",
-                                                     &TextGenerator_CUSTOM_GetVerticesInternal);
+    RegisterNativeBinding<TextGenerator_IntGetter>("OrvexEngine.TextGenerator::get_lineCount()",
+                                                   &TextGenerator_Get_Custom_PropLineCount);
+    RegisterNativeBinding<TextGenerator_GetResults>("OrvexEngine.TextGenerator::GetVerticesInternal(System.Object)",
+                                                    &TextGenerator_CUSTOM_GetVerticesInternal);
+    RegisterNativeBinding<TextGenerator_GetResults>("OrvexEngine.TextGenerator::GetCharactersInternal(System.Object)",
+                                                    &TextGenerator_CUSTOM_GetCharactersInternal);
+    RegisterNativeBinding<TextGenerator_GetResults>("OrvexEngine.TextGenerator::GetLinesInternal(System.Object)",
+                                                    &TextGenerator_CUSTOM_GetLinesInternal);
     RegisterNativeBinding<Font_get_material>("OrvexEngine.Font::get_material()", &Font_Get_Custom_PropMaterial);
     RegisterNativeBinding<Font_BoolGetter>("OrvexEngine.Font::get_dynamic()", &Font_Get_Custom_PropDynamic);
     RegisterNativeBinding<Font_IntGetter>("OrvexEngine.Font::get_fontSize()", &Font_Get_Custom_PropFontSize);
