@@ -234,6 +234,8 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, edgeHit, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, scrollIndicator, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, swipeDelta, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, skyPanel, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);

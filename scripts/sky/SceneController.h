@@ -212,5 +212,9 @@ public:
     bool edgeHit;
     zembla::Ref<FadeTweenEffect> scrollIndicator;
     OrvexEngine::Vector2 swipeDelta;
+    // The entry list's panel and the plain sky view's panel, which the pages
+    // fade as they are entered and left.
+    zembla::Ref<FadeTweenEffect> listPanel;
+    zembla::Ref<FadeTweenEffect> skyPanel;
 };
 } // namespace app_scripts
