@@ -89,12 +89,17 @@ void TextColourSweep::ApplyColours()
     const Ref<zembla::String> text = sweepText->get_text();
     const Ref<zembla::Array<text_kit::TextKitCharacterRecord>> characters = info->characters;
     const int32_t count = info->characterCount;
+    const int32_t gradientLength = gradient->Length();
     for (int32_t c = 0; c < count; ++c)
     {
         const Ref<zembla::Array<Color32>> colours = (*info->meshes)[0].colors;
-        if (text->get_Chars(c) != kPartSeparator[0])
+        // Two sweeps side by side both take the offset down, and tags make
+        // the text longer than its characters: a character whose entry
+        // falls outside the gradient keeps its colour.
+        const int32_t entry = c + windowOffset;
+        if (text->get_Chars(c) != kPartSeparator[0] && entry >= 0 && entry < gradientLength)
         {
-            const Color32 colour = Color32::op_Implicit((*gradient)[c + windowOffset]);
+            const Color32 colour = Color32::op_Implicit((*gradient)[entry]);
             const int32_t first = (*characters)[c].firstVertex;
             for (int32_t v = 0; v < 4; ++v)
                 (*colours)[first + v] = colour;
