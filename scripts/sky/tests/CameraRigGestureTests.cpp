@@ -52,6 +52,8 @@ protected:
             Vector2(second.x + distance * std::cos(radians), second.y + distance * std::sin(radians));
         m_Controller->touchCount = 2;
     }
+    // A drag step's own step, run without a coroutine of the engine.
+    void Step(float dx, float dy) { m_Rig->DragStep(dx, dy)->MoveNext(); }
     // The pitch target's change in each frame of a coast started now.
     std::vector<float> PitchSteps(Vector2 delta)
     {
@@ -87,7 +89,7 @@ TEST_F(CameraRigGestureTest, ADragStepTurnsByTheStepScaledByTheZoomAndTheAnchor)
         m_Rig->anchored = c.anchored;
         m_Rig->zoom = c.zoom;
         m_Rig->headingTarget = 0.0f;
-        m_Rig->StartCoroutine(m_Rig->DragStep(10.0f, 0.0f));
+        Step(10.0f, 0.0f);
         EXPECT_NEAR(m_Rig->headingTarget, c.heading, 1e-5f) << c.zoom << c.anchored;
         EXPECT_NEAR(m_Rig->dragDelta.x, c.heading, 1e-5f);
         EXPECT_EQ(m_Rig->dragDelta.y, 0.0f);
@@ -125,7 +127,7 @@ TEST_F(CameraRigGestureTest, ThePitchTargetIsHeldWithinThePitchLimit)
     } cases[] = {{100.0f, 60.0f}, {-300.0f, -60.0f}, {30.0f, -30.0f}};
     for (const auto& c : cases)
     {
-        m_Rig->StartCoroutine(m_Rig->DragStep(0.0f, c.dy));
+        Step(0.0f, c.dy);
         EXPECT_FLOAT_EQ(m_Rig->pitchTarget, c.pitch) << c.dy;
     }
 }
