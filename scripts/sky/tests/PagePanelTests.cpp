@@ -4,6 +4,7 @@
 #include "scripts/sky/tests/PageTestScene.h"
 
 #include "scripts/sky/PageConstants.h"
+#include "scripts/sky/tests/ClockTestScene.h"
 #include "scripts/sky/TransformUtilities.h"
 
 #include <algorithm>
@@ -241,4 +242,50 @@ TEST_F(PagePanelTest, TheExtrasWaitOnlyWhenTheHintWasSeenBeforeEntry)
         PageCalls().clear();
         app_scripts::PageCarousel::instance = nullptr;
     }
+}
+
+TEST_F(PagePanelTest, ThePathPageTracksTheMarkerAndItsExitStopsAndHidesIt)
+{
+    PagePanel* panel = Build(2);
+    m_Scene.settings->hintShown2 = 1;
+    RecordingPathView* path = World().AddScript<RecordingPathView>(World().NewObject("Path"));
+    path->set_enabled(false);
+    path->markerTransform = World().NewObject("Marker")->get_transform();
+    path->markerTransform->set_position(OrvexEngine::Vector3(0, 0, 5));
+    path->showEffect = NewEffect(World(), "marker");
+    path->labelEffect = NewEffect(World(), "label");
+    World().Step();
+    app_scripts::CameraRig* rig = m_Scene.rig.rig;
+    EXPECT_TRUE(rig->tracking && rig->anchored);
+    EXPECT_EQ(m_Scene.carousel->pageTag->ToUtf8(), "PathPage");
+    EXPECT_EQ(path->markersShown, 1);
+    EXPECT_FALSE(path->lastIgnored);
+    EXPECT_TRUE(path->lastTurnCamera);
+    panel->Leave();
+    EXPECT_FALSE(rig->tracking || rig->anchored);
+    EXPECT_EQ(Count("marker out 0"), 1);
+    EXPECT_EQ(Count("label out 0.25"), 1);
+    World().Step(2);
+}
+
+TEST_F(PagePanelTest, TheStartWaitsForTheSettingsTakesTheLargeScreenZoomAndRegistersTheFirstPage)
+{
+    Build(kPlainPageKind);
+    World().Step();
+    PagePanel* first = World().AddScript<PagePanel>(World().NewObject("FirstPanel"));
+    first->pageZoom = 10.0f;
+    first->largeScreenZoom = 14.0f;
+    PagePanel* day = World().AddScript<PagePanel>(World().NewObject("DayPanel"));
+    day->pageKind = 3;
+    day->pageZoom = 10.0f;
+    day->largeScreenZoom = 14.0f;
+    World().Step(3);
+    EXPECT_NE(m_Scene.carousel->currentPanel.Get(), first) << "the settings are not loaded yet";
+    m_Scene.settings->isLargeScreen = true;
+    m_Scene.settings->settingsLoaded = true;
+    World().Step();
+    EXPECT_EQ(m_Scene.carousel->currentPanel.Get(), first);
+    EXPECT_FLOAT_EQ(first->pageZoom, 14.0f);
+    EXPECT_FLOAT_EQ(day->pageZoom, 14.0f);
+    EXPECT_TRUE(first->ready);
 }
