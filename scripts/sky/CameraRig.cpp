@@ -5,7 +5,6 @@
 #include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/sky/PageCarousel.h"
-#include "scripts/sky/PageConstants.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SkyConstants.h"

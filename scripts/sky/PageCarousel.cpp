@@ -4,10 +4,10 @@
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
-#include "scripts/sky/PageConstants.h"
 #include "scripts/sky/PagePanel.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SettingsScreen.h"
+#include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SwipeTracker.h"
 
 namespace app_scripts

@@ -8,7 +8,6 @@
 #include "scripts/sky/LoadingController.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PageCarousel.h"
-#include "scripts/sky/PageConstants.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SettingsScreen.h"

@@ -6,7 +6,6 @@
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/sky/ColourHelper.h"
-#include "scripts/sky/PageConstants.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SkyConstants.h"
 

@@ -4,7 +4,7 @@
 // controller's finger slots.
 #include "scripts/sky/tests/PageTestScene.h"
 
-#include "scripts/sky/PageConstants.h"
+#include "scripts/sky/SkyConstants.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "Platform/iOS/UIKit/Device.h"
 #include "Testing/LogCapture.h"
-#include "scripts/sky/PageConstants.h"
+#include "scripts/sky/SkyConstants.h"
 
 #include <algorithm>
 

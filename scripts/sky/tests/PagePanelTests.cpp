@@ -3,7 +3,7 @@
 // changes, and the staged fades.
 #include "scripts/sky/tests/PageTestScene.h"
 
-#include "scripts/sky/PageConstants.h"
+#include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/tests/ClockTestScene.h"
 #include "scripts/sky/TransformUtilities.h"
 
