@@ -71,13 +71,6 @@ bool LoadingInProgress()
     return value;
 }
 
-// The scene controller's location and star-field sequences come with the
-// views; until then a page of the place kind stops where it would call them.
-[[noreturn]] void MissingViewSequence()
-{
-    zembla::RaiseNullReferenceException();
-}
-
 int32_t& HintFlag(SettingsScreen& settings, int32_t kind)
 {
     switch (kind)
@@ -143,7 +136,8 @@ Ref<IEnumerator> PagePanel::Enter()
         OrvexEngine::Shader::SetGlobalColor(Text(kGlobalColourA), Color(1.0f, 1.0f, 1.0f, 1.0f));
         rig->LookAtTransform(OnlineLocationService::instance->focusMarker);
         rig->anchored = true;
-        MissingViewSequence();
+        SceneController::instance->ShowLocationTexts();
+        break;
     case 2:
         hintShown = settings->hintShown2;
         carousel->pageTag = Text(kPageTag2);
@@ -247,7 +241,11 @@ void PagePanel::Leave()
         break;
     case 1:
         OrvexEngine::Shader::SetGlobalColor(Text(kGlobalColourA), Color(0.0f, 0.0f, 0.0f, 0.0f));
-        MissingViewSequence();
+        SceneController::instance->PlayLocationAnimation();
+        CameraRig::instance->anchored = false;
+        SceneController::instance->HideStarField();
+        CameraRig::instance->StopAutoTurn();
+        break;
     case 2:
         CameraRig::instance->tracking = false;
         PathLineView::instance->HidePathMarker();

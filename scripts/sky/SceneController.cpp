@@ -133,6 +133,12 @@ void SceneController::CloseStarField() {}
 
 void SceneController::ToggleAltView() {}
 
+void SceneController::ShowLocationTexts() {}
+
+void SceneController::PlayLocationAnimation() {}
+
+void SceneController::HideStarField() {}
+
 namespace
 {
 constexpr int32_t kCompassOnColour = 6;
@@ -267,6 +273,9 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::OpenStarField>("OpenStarField", kVirtual);
     c.Method<&SceneController::CloseStarField>("CloseStarField", kVirtual);
     c.Method<&SceneController::ToggleAltView>("ToggleAltView", kVirtual);
+    c.Method<&SceneController::ShowLocationTexts>("ShowLocationTexts", kVirtual);
+    c.Method<&SceneController::PlayLocationAnimation>("PlayLocationAnimation", kVirtual);
+    c.Method<&SceneController::HideStarField>("HideStarField", kVirtual);
     c.Method<&SceneController::ToggleCompassMode>("ToggleCompassMode", kVirtual);
     c.Method<&SceneController::RunCompassMode>("RunCompassMode", kVirtual);
     c.Method<&SceneController::FlashStrong>("FlashStrong", kVirtual);

@@ -3,11 +3,16 @@
 // changes, and the staged fades.
 #include "scripts/sky/tests/PageTestScene.h"
 
+#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "managed/OrvexEngine/Material.h"
+#include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/tests/ClockTestScene.h"
 #include "scripts/sky/TransformUtilities.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace sky_test;
 using app_scripts::PagePanel;
@@ -288,4 +293,29 @@ TEST_F(PagePanelTest, TheStartWaitsForTheSettingsTakesTheLargeScreenZoomAndRegis
     EXPECT_FLOAT_EQ(first->pageZoom, 14.0f);
     EXPECT_FLOAT_EQ(day->pageZoom, 14.0f);
     EXPECT_TRUE(first->ready);
+}
+
+TEST_F(PagePanelTest, ThePlacePageLooksAtTheFocusMarkerAndLightsTheGlobeUntilItIsLeft)
+{
+    PagePanel* panel = Build(1);
+    m_Scene.settings->hintShown1 = 1;
+    app_scripts::OnlineLocationService* location =
+        World().AddScript<app_scripts::OnlineLocationService>(World().NewObject("Location"));
+    location->set_enabled(false);
+    location->focusMarker = World().NewObject("Focus")->get_transform();
+    location->focusMarker->set_position(OrvexEngine::Vector3(5, 0, 0));
+    World().Step();
+    app_scripts::CameraRig* rig = m_Scene.rig.rig;
+    const int32_t colour = OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf16(app_scripts::kGlobalColourA));
+    const auto alpha = [colour] { return FindVectorValue(&GlobalPassContext().properties, nullptr, colour, nullptr)[3]; };
+    EXPECT_TRUE(rig->anchored);
+    EXPECT_EQ(m_Scene.carousel->pageTag->ToUtf8(), "PlacePage");
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
+    EXPECT_NEAR(std::fabs(rig->headingTarget), 90.0f, 0.5f) << "turned towards the marker on +x (and one auto-turn step)";
+    EXPECT_EQ(Count("page0 in 0.25"), 1);
+    rig->StartAutoTurn();
+    panel->Leave();
+    EXPECT_FALSE(rig->anchored || rig->autoTurning);
+    EXPECT_FLOAT_EQ(alpha(), 0.0f);
+    app_scripts::OnlineLocationService::instance = nullptr;
 }
