@@ -4,6 +4,7 @@
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SkyConstants.h"
@@ -13,6 +14,7 @@ namespace app_scripts
 using OrvexEngine::AnimationCurve;
 using OrvexEngine::Mathf;
 using OrvexEngine::Transform;
+using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
 using zembla::IEnumerator;
 using zembla::Ref;
@@ -37,6 +39,27 @@ constexpr int32_t kRevealCurve = 6;
 constexpr int32_t kPulseStartCurve = 7;
 constexpr int32_t kPulseEndCurve = 8;
 constexpr int32_t kHideCurve = 23;
+
+// The touch gestures: the look smooth time while a finger drags, the share
+// of a step an anchored view takes, the coasts' start shares, thresholds,
+// decays and heading cap, the largest twist taken as a turn in one frame,
+// the pinch's distance-to-zoom share and its finishing and spin waits.
+constexpr float kDragSmoothTime = 0.15f;
+constexpr float kAnchoredDragShare = 0.05f;
+constexpr float kZoomReference = 20.0f;
+constexpr float kCoastStartShare = 0.5f;
+constexpr float kPitchCoastThreshold = 5.0f;
+constexpr float kHeadingCoastThreshold = 2.0f;
+constexpr float kHeadingCoastCap = 30.0f;
+constexpr float kPitchFastSpeed = 10.0f;
+constexpr float kPitchFastDecay = 4.0f;
+constexpr float kPitchSlowDecay = 0.5f;
+constexpr float kHeadingDecay = 0.1f;
+constexpr float kLargestTwist = 170.0f;
+constexpr float kPinchZoomShare = 0.05f;
+constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kPinchFinishSeconds = 0.25f;
+constexpr float kSpinResetSeconds = 0.2f;
 
 Ref<AnimationCurve> SharedCurve(int32_t index)
 {
@@ -172,33 +195,161 @@ float CameraRig::RandomLook(float range)
 
 Ref<IEnumerator> CameraRig::PinchTwist()
 {
-    co_return;
+    if (pinching)
+        co_return;
+    pinching = true;
+    pinchAbort = false;
+    // Slots 0 and 1 of the touch loop's positions, read afresh each time.
+    const auto first = [] { return (*SceneController::instance->touchPositions)[0]; };
+    const auto second = [] { return (*SceneController::instance->touchPositions)[1]; };
+    const auto distance = [&] { return Vector2::Distance(first(), second()); };
+    const auto angle = [&] {
+        const Vector2 a = first();
+        const Vector2 b = second();
+        return Mathf::Atan2(a.y - b.y, a.x - b.x) * kRadiansToDegrees;
+    };
+    const auto twoFingers = [] { return SceneController::instance->touchCount >= 2; };
+
+    while (second() == Vector2(0.0f, 0.0f) && twoFingers())
+        co_yield nullptr;
+    pinchLastDistance = distance();
+    pinchDistance = pinchLastDistance;
+    twistDelta = 0.0f;
+    twistAngle = angle();
+    twistLastAngle = twistAngle;
+    pinchDistance = distance();
+    pinchLastDistance = pinchDistance;
+    pinchDelta = 0.0f;
+    while (pinching && twoFingers() && !pinchAbort)
+    {
+        pinchDistance = distance();
+        pinchDelta = pinchDistance - pinchLastDistance;
+        twistAngle = angle();
+        const float turn = twistAngle - twistLastAngle;
+        // A line that crosses the half turn reads as a jump: no twist.
+        twistDelta = Mathf::Abs(turn) > kLargestTwist ? 0.0f : turn;
+        PinchZoom(pinchDelta * kPinchZoomShare);
+        TwistSpin(twistDelta);
+        pinchLastDistance = pinchDistance;
+        twistLastAngle = twistAngle;
+        co_yield nullptr;
+    }
+    StartCoroutine(ResetSpin());
+    // Still pinching while it finishes: a second press now starts no pinch.
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(kPinchFinishSeconds);
+    pinching = false;
 }
 
-void CameraRig::EndPinch() {}
+void CameraRig::EndPinch()
+{
+    pinchAbort = true;
+    StartCoroutine(ResetSpin());
+}
 
-void CameraRig::ForgetSavedTargets() {}
+void CameraRig::ForgetSavedTargets()
+{
+    targetsSaved = false;
+    dragging = false;
+}
 
 Ref<IEnumerator> CameraRig::DragBegin()
 {
-    co_return;
+    DragHook();
+    dragging = true;
+    if (!targetsSaved)
+    {
+        savedTargets = Vector2(headingTarget, pitchTarget);
+        targetsSaved = true;
+    }
+    lookSmoothTime = kDragSmoothTime;
+    dragDelta = Vector2(0.0f, 0.0f);
+    headingCoastStop = true;
+    pitchCoastStop = true;
+    while (SceneController::instance->touchCount != 0)
+        co_yield nullptr;
+    if (dragging)
+        DragEnd();
 }
 
-Ref<IEnumerator> CameraRig::DragStep(float, float)
+Ref<IEnumerator> CameraRig::DragStep(float dx, float dy)
 {
-    co_return;
+    float share = anchored ? dragSpeed * kAnchoredDragShare : dragSpeed;
+    if (zembla::String::op_Equality(PageCarousel::instance->pageTag, zembla::String::FromUtf16(kPageTag3)))
+        share = 0.0f;
+    const float step = share * (zoom / kZoomReference);
+    headingTarget += dx * step;
+    pitchTarget += dy * step;
+    ClampPitchTarget();
+    dragDelta = Vector2(dx * step, dy * step);
+    co_yield nullptr;
 }
 
-void CameraRig::DragEnd() {}
+void CameraRig::DragEnd()
+{
+    dragging = false;
+    lookSmoothTime = kDragSmoothTime;
+    if (anchored)
+    {
+        headingTarget = savedTargets.x;
+        pitchTarget = savedTargets.y;
+        targetsSaved = false;
+        return;
+    }
+    StartCoroutine(PitchCoast());
+    StartCoroutine(HeadingCoast());
+}
+
+void CameraRig::ClampPitchTarget()
+{
+    if (pitchTarget > pitchLimit)
+        pitchTarget = pitchLimit;
+    if (pitchTarget < -pitchLimit)
+        pitchTarget = -pitchLimit;
+}
 
 Ref<IEnumerator> CameraRig::PitchCoast()
 {
-    co_return;
+    pitchCoastStop = true;
+    while (!pitchCoastIdle)
+        co_yield nullptr;
+    pitchCoastIdle = false;
+    pitchCoastStop = false;
+    const float sign = Mathf::Sign(dragDelta.y);
+    pitchCoastSpeed = Mathf::Abs(dragDelta.y) * kCoastStartShare;
+    if (pitchCoastSpeed > kPitchCoastThreshold)
+    {
+        while (!(pitchCoastSpeed <= 0.0f) && !pitchCoastStop)
+        {
+            const float speed = pitchCoastSpeed;
+            pitchCoastSpeed = Mathf::Max(speed > kPitchFastSpeed ? speed - kPitchFastDecay : speed - kPitchSlowDecay,
+                                         0.0f);
+            pitchTarget += dragSpeed * pitchCoastSpeed * sign;
+            ClampPitchTarget();
+            co_yield nullptr;
+        }
+    }
+    pitchCoastIdle = true;
 }
 
 Ref<IEnumerator> CameraRig::HeadingCoast()
 {
-    co_return;
+    headingCoastStop = true;
+    while (!headingCoastIdle)
+        co_yield nullptr;
+    headingCoastIdle = false;
+    headingCoastStop = false;
+    const float sign = Mathf::Sign(dragDelta.x);
+    headingCoastSpeed = Mathf::Clamp(Mathf::Abs(dragDelta.x) * kCoastStartShare, 0.0f, kHeadingCoastCap);
+    if (headingCoastSpeed > kHeadingCoastThreshold)
+    {
+        while (!(headingCoastSpeed <= 0.0f) && !headingCoastStop)
+        {
+            headingCoastSpeed = Mathf::Max(headingCoastSpeed - kHeadingDecay, 0.0f);
+            headingTarget += dragSpeed * headingCoastSpeed * sign;
+            co_yield nullptr;
+        }
+    }
+    headingCoastIdle = true;
 }
 
 void CameraRig::StartAutoTurn()
@@ -251,13 +402,21 @@ void CameraRig::LookAtTransform(Ref<Transform> target)
     AimAt(aimHelper->get_localEulerAngles());
 }
 
-void CameraRig::PinchZoom(float) {}
+void CameraRig::PinchZoom(float delta)
+{
+    zoomTarget = Mathf::Clamp(zoomTarget - delta, zoomMin, zoomMax);
+}
 
-void CameraRig::TwistSpin(float) {}
+void CameraRig::TwistSpin(float delta)
+{
+    spinTarget = Mathf::Clamp(spinTarget + delta, spinMin, spinMax);
+}
 
 Ref<IEnumerator> CameraRig::ResetSpin()
 {
-    co_return;
+    spinTarget = 0.0f;
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(kSpinResetSeconds);
+    spinTarget = 0.0f;
 }
 
 Ref<IEnumerator> CameraRig::CurveTween(bool CameraRig::*stop, bool CameraRig::*idle, float Vector3::*axis,

@@ -43,8 +43,12 @@ public:
     virtual zembla::Ref<zembla::IEnumerator> BusyPulse();
     virtual void SetZoomTarget(float value);
     virtual float RandomLook(float range);
-    // The touch gestures (slots 14 to 21 and 29 to 31) take their bodies
-    // from the gesture handling; until then they change nothing.
+    // The touch gestures (slots 14 to 21 and 29 to 31): a one-finger drag
+    // turns the heading and pitch targets, a release coasts them to a stop
+    // (or, anchored, springs them back to where the drag began), two fingers
+    // pinch the zoom and twist the spin. The rig reads no touches itself: a
+    // touch target reports presses, moves and releases, and the scene
+    // controller's touch loop the finger count and positions.
     virtual zembla::Ref<zembla::IEnumerator> PinchTwist();
     virtual void EndPinch();
     virtual void ForgetSavedTargets();
@@ -145,6 +149,8 @@ public:
     bool heightTweenIdle;
 
 private:
+    // The pitch target held within plus and minus pitchLimit.
+    void ClampPitchTarget();
     // One channel of the curve tweens: its stop and idle flags and the
     // local-position axis it writes.
     zembla::Ref<zembla::IEnumerator> CurveTween(bool CameraRig::*stop, bool CameraRig::*idle,

@@ -133,6 +133,12 @@ void SceneController::CloseStarField() {}
 
 void SceneController::ToggleAltView() {}
 
+void SceneController::ShowLocationTexts() {}
+
+void SceneController::PlayLocationAnimation() {}
+
+void SceneController::HideStarField() {}
+
 namespace
 {
 constexpr int32_t kCompassOnColour = 6;
@@ -236,6 +242,8 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, edgeHit, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, scrollIndicator, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, swipeDelta, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, skyPanel, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
@@ -267,6 +275,9 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::OpenStarField>("OpenStarField", kVirtual);
     c.Method<&SceneController::CloseStarField>("CloseStarField", kVirtual);
     c.Method<&SceneController::ToggleAltView>("ToggleAltView", kVirtual);
+    c.Method<&SceneController::ShowLocationTexts>("ShowLocationTexts", kVirtual);
+    c.Method<&SceneController::PlayLocationAnimation>("PlayLocationAnimation", kVirtual);
+    c.Method<&SceneController::HideStarField>("HideStarField", kVirtual);
     c.Method<&SceneController::ToggleCompassMode>("ToggleCompassMode", kVirtual);
     c.Method<&SceneController::RunCompassMode>("RunCompassMode", kVirtual);
     c.Method<&SceneController::FlashStrong>("FlashStrong", kVirtual);

@@ -131,6 +131,11 @@ public:
     virtual void OpenStarField();
     virtual void CloseStarField();
     virtual void ToggleAltView();
+    // The place page's location texts and panel animation, and hiding the
+    // star field, which the pages call as they are entered and left.
+    virtual void ShowLocationTexts();
+    virtual void PlayLocationAnimation();
+    virtual void HideStarField();
 
     // Compass mode on: the panels' second parts take palette colour 6, the
     // device compass is switched on and RunCompassMode starts; off: the
@@ -216,5 +221,9 @@ public:
     bool edgeHit;
     zembla::Ref<FadeTweenEffect> scrollIndicator;
     OrvexEngine::Vector2 swipeDelta;
+    // The entry list's panel and the plain sky view's panel, which the pages
+    // fade as they are entered and left.
+    zembla::Ref<FadeTweenEffect> listPanel;
+    zembla::Ref<FadeTweenEffect> skyPanel;
 };
 } // namespace app_scripts

@@ -95,6 +95,17 @@ inline constexpr std::u16string_view kFieldSeparator = u"|";
 // The tag the touch probe compares its hits with.
 inline constexpr std::u16string_view kProbeTag = u"Probe";
 
+// The page row: the class name the pages' panels are found by, the address
+// the introduction's link opens, the tags the page kinds write into the
+// carousel and the key that replays a title's colour sweep.
+inline constexpr std::u16string_view kPagePanelClassName = u"PagePanel";
+inline constexpr std::u16string_view kIntroLinkUrl = u"https://www.orvex3d.com/sky/about";
+inline constexpr std::u16string_view kPageTag0 = u"SkyPage";
+inline constexpr std::u16string_view kPageTag1 = u"PlacePage";
+inline constexpr std::u16string_view kPageTag2 = u"PathPage";
+inline constexpr std::u16string_view kPageTag3 = u"DayPage";
+inline constexpr std::u16string_view kSweepKey = u"space";
+
 // The user's place: the values of one place record (a history entry, the
 // saved location, a star line) are joined by kValueSeparator, a character
 // neither number texts nor kFieldSeparator use; kPartSeparator joins the
