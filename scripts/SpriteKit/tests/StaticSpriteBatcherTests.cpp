@@ -10,6 +10,7 @@
 #include "scripts/SpriteKit/StaticSpriteBatcher.h"
 #include "scripts/SpriteKit/tests/RuntimeCollectionFixture.h"
 #include "scripts/SpriteKit/tests/SpriteKitSpriteFixture.h"
+#include "scripts/SpriteKit/tests/TestFonts.h"
 
 #include <cmath>
 #include <string>
@@ -176,6 +177,35 @@ TEST_F(BatcherTest, EmptyItemsEndTheDrawnPartAndParentsFollowTheSort)
     EXPECT_EQ(mesh->GetIndices(0)->Length(), 6);
     EXPECT_FLOAT_EQ((*mesh->get_vertices())[0].x, 11.0f) << "the child is placed through its parent";
     EXPECT_FLOAT_EQ((*mesh->get_vertices())[0].y, 2.0f);
+}
+
+TEST_F(BatcherTest, TextItemsAreBuiltByTheTextBuilderAndTinted)
+{
+    sprite_kit::zorpFontData* font = sprite_kit_test::NewTestFont(*m_World);
+    font->sourceMaterial = m_Transparent;
+    Ref<sprite_kit::zorpTextParams> params = zembla::New<sprite_kit::zorpTextParams>();
+    params->font = Ref<sprite_kit::zorpFontData>(font);
+    params->maxChars = 4;
+    params->color = OrvexEngine::Color(1.0f, 0.0f, 0.0f, 1.0f);
+    Ref<zorpBatchItem> text = Item(nullptr, -1, Vector3(0, 5, 0), "T");
+    text->itemKind = zorpBatchItemKind::TextItem;
+    text->textIndex = 0;
+    text->itemText = String::FromUtf8("ab");
+    zorpSpriteCollectionData* atlas = TwoMaterials();
+    zorpStaticSpriteBatcher* batcher = NewBatcher({text, Item(atlas, 0, Vector3(0, 0, 0), "S")});
+    batcher->textItems = ArrayOf<Ref<sprite_kit::zorpTextParams>>({params});
+    batcher->Build();
+
+    EXPECT_EQ(Names(*batcher), "ST");
+    Ref<OrvexEngine::Mesh> mesh = batcher->combinedMesh;
+    ASSERT_EQ(mesh->get_vertices()->Length(), 4 + 16) << "four glyph slots";
+    ASSERT_EQ(Runs(*batcher), 2);
+    EXPECT_EQ(mesh->GetIndices(1)->Length(), 24);
+    const OrvexEngine::Color32 first = (*mesh->get_colors32())[4];
+    EXPECT_EQ(first.r, 255);
+    EXPECT_EQ(first.g, 0) << "tinted by the text's colour";
+    EXPECT_FLOAT_EQ((*mesh->get_uv())[4].x, static_cast<float>('a')) << "the first glyph";
+    EXPECT_GE((*mesh->get_vertices())[4].y, 3.0f) << "moved to the item's place";
 }
 
 TEST_F(BatcherTest, FlattenDepthDropsZFromTheMeshAndTheCollider)
