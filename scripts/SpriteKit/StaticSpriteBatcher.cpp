@@ -251,6 +251,9 @@ void zorpStaticSpriteBatcher::SortItems()
     const int32_t count = batchItems->Length();
     // Group of each item: 0 opaque (or without material), 1 other drawn, 2 empty.
     ArrayRef<int32_t> group = Array<int32_t>::New(count);
+    // Neighbours mostly share a material: its queue is asked for once per run.
+    Ref<Material> lastMaterial;
+    int32_t lastGroup = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         zorpBatchItem& item = *(*batchItems)[i];
@@ -260,7 +263,17 @@ void zorpStaticSpriteBatcher::SortItems()
             continue;
         }
         Ref<Material> material = ItemMaterial(item);
-        (*group)[i] = material == nullptr || material->get_renderQueue() == kOpaqueQueue ? 0 : 1;
+        if (material == nullptr)
+        {
+            (*group)[i] = 0;
+            continue;
+        }
+        if (material != lastMaterial)
+        {
+            lastMaterial = material;
+            lastGroup = material->get_renderQueue() == kOpaqueQueue ? 0 : 1;
+        }
+        (*group)[i] = lastGroup;
     }
     ArrayRef<Ref<zorpBatchItem>> sorted = Array<Ref<zorpBatchItem>>::New(count);
     ArrayRef<int32_t> newIndex = Array<int32_t>::New(count);
@@ -290,7 +303,8 @@ int32_t zorpStaticSpriteBatcher::DrawnCount()
     return count;
 }
 
-void zorpStaticSpriteBatcher::ItemCounts(zorpBatchItem& item, int32_t& vertexCount, int32_t& indexCount)
+void zorpStaticSpriteBatcher::ItemCounts(zorpBatchItem& item, const Ref<zorpSpriteEntry>& entry, int32_t& vertexCount,
+                                         int32_t& indexCount)
 {
     vertexCount = 0;
     indexCount = 0;
@@ -304,7 +318,6 @@ void zorpStaticSpriteBatcher::ItemCounts(zorpBatchItem& item, int32_t& vertexCou
         zorpTextGeometry::BufferSizes(context.Get(), vertexCount, indexCount);
         return;
     }
-    Ref<zorpSpriteEntry> entry = item.GetEntry();
     if (entry == nullptr)
         return;
     switch (item.itemKind)
@@ -329,7 +342,15 @@ void zorpStaticSpriteBatcher::ItemCounts(zorpBatchItem& item, int32_t& vertexCou
 
 Matrix4x4 zorpStaticSpriteBatcher::ItemMatrix(zorpBatchItem& item, bool flattenTranslation)
 {
-    Matrix4x4 m = Matrix4x4::TRS(Vector3(0.0f, 0.0f, 0.0f), Quaternion::get_identity(), batchScale) * item.worldMatrix;
+    Matrix4x4 m = item.worldMatrix;
+    if (batchScale.x != 1.0f || batchScale.y != 1.0f || batchScale.z != 1.0f)
+    {
+        Matrix4x4 scaling = Matrix4x4::get_identity();
+        scaling.e00 = batchScale.x;
+        scaling.e11 = batchScale.y;
+        scaling.e22 = batchScale.z;
+        m = scaling * item.worldMatrix;
+    }
     if (flattenTranslation)
         m.e23 = 0.0f;
     return m;
@@ -362,6 +383,8 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
 
     // Items without a material draw nothing and open no run.
     ArrayRef<Ref<Material>> materials = Array<Ref<Material>>::New(drawn);
+    ArrayRef<Ref<zorpSpriteEntry>> entries = Array<Ref<zorpSpriteEntry>>::New(drawn);
+    ArrayRef<bool> premultiplied = Array<bool>::New(drawn);
     ArrayRef<int32_t> vertexCounts = Array<int32_t>::New(drawn);
     ArrayRef<int32_t> indexCounts = Array<int32_t>::New(drawn);
     int32_t totalVertices = 0;
@@ -369,10 +392,20 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
     for (int32_t i = 0; i < drawn; ++i)
     {
         zorpBatchItem& item = *(*batchItems)[i];
-        (*materials)[i] = ItemMaterial(item);
+        if (item.itemKind == zorpBatchItemKind::TextItem)
+        {
+            (*materials)[i] = ItemMaterial(item);
+        }
+        else if (item.collection != nullptr && item.spriteIndex != -1)
+        {
+            Ref<zorpSpriteCollectionData> data = item.collection->Effective();
+            (*entries)[i] = (*data->entries)[item.spriteIndex];
+            (*materials)[i] = (*entries)[i]->liveMaterial;
+            (*premultiplied)[i] = data->colorsPremultiplied;
+        }
         if ((*materials)[i] == nullptr)
             continue;
-        ItemCounts(item, (*vertexCounts)[i], (*indexCounts)[i]);
+        ItemCounts(item, (*entries)[i], (*vertexCounts)[i], (*indexCounts)[i]);
         totalVertices += (*vertexCounts)[i];
         totalIndices += (*indexCounts)[i];
     }
@@ -407,7 +440,7 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
         Vector3 boxExtents(0.0f, 0.0f, 0.0f);
         const float centerZ = item.colliderDepth.x;
         const float halfDepth = item.colliderDepth.y;
-        Ref<zorpSpriteEntry> entry = item.itemKind == zorpBatchItemKind::TextItem ? nullptr : item.GetEntry();
+        Ref<zorpSpriteEntry> entry = (*entries)[i];
         switch (item.itemKind)
         {
         case zorpBatchItemKind::SpriteItem:
@@ -452,8 +485,7 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
         item.boundsCenter = boxCenter;
         item.boundsExtents = boxExtents;
         if (item.itemKind != zorpBatchItemKind::TextItem)
-            zorpGeometryBuilder::FillColors(colors, vertexOffset, vertexCount,
-                                            item.collection->Effective()->colorsPremultiplied, item.color);
+            zorpGeometryBuilder::FillColors(colors, vertexOffset, vertexCount, (*premultiplied)[i], item.color);
 
         const Matrix4x4 m = ItemMatrix(item, false);
         for (int32_t v = vertexOffset; v < vertexOffset + vertexCount; ++v)
@@ -493,9 +525,13 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
     {
         const int32_t start = runStarts->get_Item(r);
         const int32_t end = r + 1 < runs ? runStarts->get_Item(r + 1) : totalIndices;
-        ArrayRef<int32_t> run = Array<int32_t>::New(end - start);
-        for (int32_t k = start; k < end; ++k)
-            (*run)[k - start] = (*indices)[k];
+        ArrayRef<int32_t> run = indices;
+        if (runs > 1)
+        {
+            run = Array<int32_t>::New(end - start);
+            for (int32_t k = start; k < end; ++k)
+                (*run)[k - start] = (*indices)[k];
+        }
         combinedMesh->SetTriangles(run, r);
         (*shared)[r] = runMaterials->get_Item(r);
     }

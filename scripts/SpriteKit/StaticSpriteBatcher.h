@@ -154,7 +154,8 @@ private:
     void SortItems();
     zembla::Ref<OrvexEngine::Material> ItemMaterial(zorpBatchItem& item);
     zembla::Ref<zorpFontData> ItemFont(zorpBatchItem& item);
-    void ItemCounts(zorpBatchItem& item, int32_t& vertexCount, int32_t& indexCount);
+    void ItemCounts(zorpBatchItem& item, const zembla::Ref<zorpSpriteEntry>& entry, int32_t& vertexCount,
+                    int32_t& indexCount);
     Matrix4x4 ItemMatrix(zorpBatchItem& item, bool flattenTranslation);
     void BuildRenderMesh();
     void SetUpColliders();
