@@ -21,9 +21,11 @@
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/ShaderFixtureWriter.h"
+#include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/Lines/LineConstants.h"
+#include "scripts/SpriteKit/tests/KitArrays.h"
 
 #include <memory>
 #include <vector>
@@ -106,6 +108,21 @@ protected:
         m_Target->SetDepthFormat(kDepthFormat24);
         EXPECT_TRUE(m_Target->Create());
         return *m_Target;
+    }
+    // An orthographic camera of the world at the position, looking along +z
+    // at the target, clearing to dark blue (0, 0, 128).
+    ::Camera& OrthographicCamera(RenderTexture& target, OrvexEngine::Vector3 position, float size)
+    {
+        OrvexEngine::GameObject* cameraObject = m_World->NewObject("Camera");
+        OrvexEngine::Camera* engineCamera = cameraObject->AddComponent<OrvexEngine::Camera>();
+        engineCamera->set_backgroundColor(OrvexEngine::Color(0, 0, 0.5f, 1));
+        engineCamera->set_clearFlags(OrvexEngine::kCameraClearSolidColor);
+        engineCamera->set_orthographic(true);
+        engineCamera->set_orthographicSize(size);
+        cameraObject->get_transform()->set_position(position);
+        ::Camera& camera = *static_cast<::Camera*>(engineCamera->GetCachedPtr());
+        camera.SetTargetTexture(&target);
+        return camera;
     }
     // The camera's cull (which sends its pre-cull message) and forward loop.
     size_t Render(::Camera& camera, RenderTexture& target)

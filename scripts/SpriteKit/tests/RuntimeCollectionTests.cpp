@@ -350,5 +350,12 @@ TEST_F(RuntimeCollections, ATextureSpriteBuildsItsOwnCollectionAndRebuildsIt)
     EXPECT_FALSE(sprite_kit::IsLive(second.Get()));
     EXPECT_EQ(holder->sourceTexture.Get(), static_cast<OrvexEngine::Texture*>(texture.Get()));
     EXPECT_EQ(holder->anchor, AnchorPoint::BottomLeft);
+
+    // Destroying the component destroys what it built.
+    holder->Create();
+    Ref<zorpSpriteCollectionData> last = holder->generatedData;
+    ASSERT_TRUE(sprite_kit::IsLive(last.Get()));
+    OrvexEngine::Object::DestroyImmediate(holder);
+    EXPECT_FALSE(sprite_kit::IsLive(last.Get()));
 }
 } // namespace

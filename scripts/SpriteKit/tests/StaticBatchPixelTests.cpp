@@ -11,20 +11,12 @@
 namespace
 {
 using OrvexEngine::Color;
+using sprite_kit_test::ArrayOf;
 using OrvexEngine::Quaternion;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
 using zembla::Ref;
 using zembla::String;
-
-template <class E> sprite_kit::ArrayRef<E> ArrayOf(std::initializer_list<E> values)
-{
-    sprite_kit::ArrayRef<E> array = zembla::Array<E>::New(static_cast<int32_t>(values.size()));
-    int32_t i = 0;
-    for (const E& value : values)
-        (*array)[i++] = value;
-    return array;
-}
 
 using StaticBatchPixelTest = sprite_kit_test::KitPixelTest;
 
@@ -32,16 +24,8 @@ TEST_F(StaticBatchPixelTest, ABatchDrawsTheSamePixelsAsTheSpritesItReplaces)
 {
     if (m_Owner.Device() == nullptr || !m_Owner.ES3())
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
-    OrvexEngine::GameObject* cameraObject = m_World->NewObject("Camera");
-    OrvexEngine::Camera* engineCamera = cameraObject->AddComponent<OrvexEngine::Camera>();
-    engineCamera->set_backgroundColor(Color(0, 0, 0.5f, 1));
-    engineCamera->set_clearFlags(OrvexEngine::kCameraClearSolidColor);
-    engineCamera->set_orthographic(true);
-    engineCamera->set_orthographicSize(2.0f);
-    cameraObject->get_transform()->set_position(Vector3(2.0f, 2.0f, -10.0f));
     RenderTexture& target = Target();
-    ::Camera& camera = *static_cast<::Camera*>(engineCamera->GetCachedPtr());
-    camera.SetTargetTexture(&target);
+    ::Camera& camera = OrthographicCamera(target, Vector3(2.0f, 2.0f, -10.0f), 2.0f);
 
     sprite_kit::zorpSpriteCollectionData* collection =
         m_World->AddScript<sprite_kit::zorpSpriteCollectionData>(m_World->NewObject("Atlas"));
