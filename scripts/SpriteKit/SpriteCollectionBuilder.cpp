@@ -3,11 +3,13 @@
 
 #include "Platform/Zembla/corlib/List.h"
 #include "Platform/Zembla/corlib/NumberText.h"
+#include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Random.h"
 #include "scripts/SpriteKit/KitObjects.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"
 
 #include <cmath>
+#include <string>
 
 namespace sprite_kit
 {
@@ -25,6 +27,7 @@ namespace
 constexpr const char* kRuntimeShaderName = "Sprite Kit/Unlit Transparent Textured";
 constexpr const char* kRuntimeObjectName = "Runtime Sprite Collection";
 constexpr const char* kSingleSpriteName = "Sprite";
+constexpr const char* kMissingShaderStart = "No sprite collection built: there is no shader \"";
 // Texels the texture coordinates keep clear of a region's edges.
 constexpr float kUvInset = 0.001f;
 
@@ -194,6 +197,12 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(
         (frames != nullptr && frames->Length() < count))
         zembla::RaiseIndexOutOfRangeException();
     const float scale = sizing->Scale();
+    Ref<OrvexEngine::Shader> shader = OrvexEngine::Shader::Find(String::FromUtf8(kRuntimeShaderName));
+    if (shader == nullptr)
+    {
+        OrvexEngine::Debug::LogError(String::FromUtf8(std::string(kMissingShaderStart) + kRuntimeShaderName + "\""));
+        return nullptr;
+    }
 
     if (target == nullptr)
         target = zembla::New<OrvexEngine::GameObject>(String::FromUtf8(kRuntimeObjectName).Get());
@@ -212,7 +221,6 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexture(
     }
     data->colorsPremultiplied = false;
 
-    Ref<OrvexEngine::Shader> shader = OrvexEngine::Shader::Find(String::FromUtf8(kRuntimeShaderName));
     Ref<Material> material = zembla::New<Material>(shader.Get());
     material->set_mainTexture(texture);
     data->mainMaterial = material;

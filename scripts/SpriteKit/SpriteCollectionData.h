@@ -71,7 +71,9 @@ public:
     // anchors are pixel points inside each sprite's frame, y from the top.
     // A null names, regions or anchors array raises NullReferenceException;
     // names, anchors, frames or rotation flags shorter than the regions
-    // raise the index error. Frames and rotation flags may be null.
+    // raise the index error. Frames and rotation flags may be null. Without
+    // the kit's unlit shader nothing is built: an error is logged and the
+    // answer is null.
     static zembla::Ref<zorpSpriteCollectionData> CreateFromTexture(
         zembla::Ref<OrvexEngine::Texture> texture, zembla::Ref<zorpSpriteSizing> sizing,
         ArrayRef<zembla::Ref<zembla::String>> names, ArrayRef<OrvexEngine::Rect> regions, ArrayRef<Vector2> anchors);

@@ -101,6 +101,11 @@ void zorpSpriteFromTexture::Create(Ref<zorpSpriteSizing> spriteSizing, Ref<Orvex
 
     generatedData = zorpSpriteCollectionData::CreateFromTexture(holder, texture, sizing, names, regions, nullptr,
                                                                  anchors, width, height, rotated);
+    if (generatedData == nullptr)
+    {
+        OrvexEngine::Object::DestroyImmediate(holder.Get());
+        return;
+    }
     generatedData->collectionName = Prefixed(kCollectionPrefix, texture.Get());
     Ref<OrvexEngine::Material> material = (*generatedData->entries)[0]->atlasMaterial;
     material->set_name(generatedData->collectionName.Get());

@@ -309,6 +309,22 @@ TEST_F(RuntimeCollections, ShortOrMissingBuilderArraysRaiseTheRuntimesErrors)
     }
 }
 
+TEST_F(RuntimeCollections, WithoutTheUnlitShaderNothingIsBuilt)
+{
+    m_Mapper->AddShader(*m_Shader, "Sprite Kit/Elsewhere"); // the only shader of that name goes
+    Ref<Texture2D> texture = NewTexture(8, 8);
+    LogCapture log;
+    EXPECT_TRUE(zorpSpriteCollectionData::CreateFromTexture(texture, zorpSpriteSizing::DefaultSizing(), Rect(0, 0, 8, 8),
+                                                            Vector2(4, 4))
+                    .IsNull());
+    zorpSpriteFromTexture* holder = TextureSprite();
+    holder->Create(zorpSpriteSizing::DefaultSizing(), texture, AnchorPoint::Center);
+    EXPECT_FALSE(holder->HasGeneratedData());
+    log.Expect("Sprite Kit/Unlit Transparent Textured", 2);
+    EXPECT_EQ(CollectionCount(), 0);
+    EXPECT_EQ(OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length(), 1) << "the holder only";
+}
+
 TEST_F(RuntimeCollections, ATextureSpriteBuildsItsOwnCollectionAndRebuildsIt)
 {
     LogCapture log;
