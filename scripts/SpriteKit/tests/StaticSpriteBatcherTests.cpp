@@ -12,6 +12,7 @@
 #include "scripts/SpriteKit/tests/SpriteKitSpriteFixture.h"
 #include "scripts/SpriteKit/tests/TestFonts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -206,6 +207,45 @@ TEST_F(BatcherTest, TextItemsAreBuiltByTheTextBuilderAndTinted)
     EXPECT_EQ(first.g, 0) << "tinted by the text's colour";
     EXPECT_FLOAT_EQ((*mesh->get_uv())[4].x, static_cast<float>('a')) << "the first glyph";
     EXPECT_GE((*mesh->get_vertices())[4].y, 3.0f) << "moved to the item's place";
+}
+
+TEST_F(BatcherTest, ShapedItemsUseTheirKindsBuildersAndBoxColliders)
+{
+    zorpSpriteCollectionData* atlas = TwoMaterials();
+    const int32_t box = static_cast<int32_t>(sprite_kit::zorpBatchItemFlags::BoxCollider);
+    const int32_t hollow = static_cast<int32_t>(sprite_kit::zorpBatchItemFlags::BorderOnly);
+    Ref<zorpBatchItem> tiled = Item(atlas, 0, Vector3(0, 0, 0), "T");
+    tiled->itemKind = zorpBatchItemKind::TiledItem;
+    tiled->set_TiledSize(Vector2(64, 32)); // two tiles of 32 texels
+    tiled->SetFlag(box, true);
+    Ref<zorpBatchItem> sliced = Item(atlas, 0, Vector3(5, 0, 0), "S");
+    sliced->itemKind = zorpBatchItemKind::SlicedItem;
+    sliced->set_SlicedSize(Vector2(100, 50));
+    sliced->set_BorderBottomLeft(Vector2(0.25f, 0.25f));
+    sliced->set_BorderTopRight(Vector2(0.25f, 0.25f));
+    sliced->SetFlag(box | hollow, true);
+    Ref<zorpBatchItem> clipped = Item(atlas, 0, Vector3(0, 5, 0), "C");
+    clipped->itemKind = zorpBatchItemKind::ClippedItem;
+    clipped->set_ClipBottomLeft(Vector2(0, 0));
+    clipped->set_ClipTopRight(Vector2(0.5f, 1));
+    zorpStaticSpriteBatcher* batcher = NewBatcher({tiled, sliced, clipped});
+    batcher->Build();
+
+    Ref<OrvexEngine::Mesh> mesh = batcher->combinedMesh;
+    EXPECT_EQ(mesh->get_vertices()->Length(), 8 + 16 + 4);
+    EXPECT_EQ(mesh->GetIndices(0)->Length(), 12 + 48 + 6) << "one run; the hollow grid has no centre";
+    EXPECT_GT(tiled->get_BoundsExtents().x, 0.0f) << "the builder's collider box is kept";
+    EXPECT_GT(sliced->get_BoundsExtents().x, 0.0f);
+    ASSERT_FALSE(batcher->colliderMesh.IsNull());
+    EXPECT_EQ(batcher->colliderMesh->get_vertices()->Length(), 16) << "boxes for the two items that want one";
+    float slicedLeft = 1e9f;
+    for (int32_t v = 8; v < 24; ++v)
+        slicedLeft = std::min(slicedLeft, (*mesh->get_vertices())[v].x);
+    EXPECT_NEAR(slicedLeft, 5.0f, 1e-5f) << "the grid's lower-left anchor at the item's place";
+    float clippedRight = -1e9f;
+    for (int32_t v = 24; v < 28; ++v)
+        clippedRight = std::max(clippedRight, (*mesh->get_vertices())[v].x);
+    EXPECT_NEAR(clippedRight, 0.16f, 1e-5f) << "half of the 0.32 quad";
 }
 
 TEST_F(BatcherTest, FlattenDepthDropsZFromTheMeshAndTheCollider)
