@@ -27,20 +27,7 @@ TEST_F(StaticBatchPixelTest, ABatchDrawsTheSamePixelsAsTheSpritesItReplaces)
     RenderTexture& target = Target();
     ::Camera& camera = OrthographicCamera(target, Vector3(2.0f, 2.0f, -10.0f), 2.0f);
 
-    sprite_kit::zorpSpriteCollectionData* collection =
-        m_World->AddScript<sprite_kit::zorpSpriteCollectionData>(m_World->NewObject("Atlas"));
-    Ref<sprite_kit::zorpSpriteEntry> entry = zembla::New<sprite_kit::zorpSpriteEntry>();
-    entry->spriteName = String::FromUtf8("square");
-    entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
-    entry->meshNormals = zembla::Array<Vector3>::New(0);
-    entry->meshTangents = zembla::Array<OrvexEngine::Vector4>::New(0);
-    entry->fullBox = ArrayOf<Vector3>({Vector3(0.5f, 0.5f, 0), Vector3(1, 1, 0)});
-    entry->trimmedBox = ArrayOf<Vector3>({Vector3(0.5f, 0.5f, 0), Vector3(1, 1, 0)});
-    entry->meshPositions = ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0)});
-    Ref<OrvexEngine::Material> material(VertexColorMaterial());
-    entry->atlasMaterial = material;
-    collection->entries = ArrayOf<Ref<sprite_kit::zorpSpriteEntry>>({entry});
-    collection->materials = ArrayOf<Ref<OrvexEngine::Material>>({material});
+    sprite_kit::zorpSpriteCollectionData* collection = UnitSquareAtlas();
     Ref<sprite_kit::zorpSpriteCollectionData> atlas(collection);
 
     struct Placed
