@@ -208,6 +208,28 @@ TEST_F(AuthoringCollection, RecordsWithMissingPartsAreNotValid)
     font->active = false;
     EXPECT_FALSE(font->IsValid());
 
+    Ref<sprite_kit::zorpSheetSource> sheet = zembla::New<sprite_kit::zorpSheetSource>();
+    EXPECT_FALSE(String::IsNullOrEmpty(sheet->get_DisplayName())) << "a fixed text without a texture";
+    Ref<OrvexEngine::Texture2D> texture = zembla::New<OrvexEngine::Texture2D>(4, 4);
+    texture->set_name(String::FromUtf8("Sheet page").Get());
+    sheet->texture = texture;
+    EXPECT_EQ(sheet->get_DisplayName()->ToUtf8(), "Sheet page");
+    Ref<sprite_kit::zorpSheetSource> sheetCopy = zembla::New<sprite_kit::zorpSheetSource>();
+    sheetCopy->CopyFrom(sheet);
+    EXPECT_TRUE(sheetCopy->Matches(sheet));
+    sheetCopy->sheetScale = Vector3(2, 1, 1);
+    EXPECT_FALSE(sheetCopy->Matches(sheet));
+    OrvexEngine::Object::DestroyImmediate(texture.Get());
+
+    Ref<sprite_kit::zorpLinkedAsset> linked = zembla::New<sprite_kit::zorpLinkedAsset>();
+    linked->assetName = String::FromUtf8("shadow");
+    linked->asset = Ref<OrvexEngine::Object>(target);
+    Ref<sprite_kit::zorpLinkedAsset> linkedCopy = zembla::New<sprite_kit::zorpLinkedAsset>();
+    linkedCopy->CopyFrom(linked);
+    EXPECT_TRUE(linkedCopy->Matches(linked));
+    linkedCopy->asset = nullptr;
+    EXPECT_FALSE(linkedCopy->Matches(linked)) << "references by identity";
+
     target->platformSources->Add(platform);
     target->platformSources->Add(platform);
     EXPECT_TRUE(target->HasSeveralPlatforms());
