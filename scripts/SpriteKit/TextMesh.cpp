@@ -347,20 +347,23 @@ void zorpTextMesh::RecalculateBounds()
 
 void zorpTextMesh::TintColors()
 {
-    zorpTextParams& p = Params();
-    const Color32 tintA = Color32::op_Implicit(p.color);
-    const Color32 tintB = Color32::op_Implicit(p.useGradient ? p.color2 : p.color);
-    const bool premultiplied = effectiveFont->alphaPremultiplied;
     // A channel-packed font hands the untinted colours to the mesh as they
     // are; once the font is another, the tint needs an array of its own, or
     // each pass would tint the tinted colours again.
     if (colors == nullptr || colors.Get() == baseColors.Get())
         colors = Array<Color32>::New(baseColors->Length());
-    const int32_t count = colors->Length();
-    for (int32_t i = 0; i < count; ++i)
+    TintInto(colors, baseColors, 0, baseColors->Length(), Params(), effectiveFont->alphaPremultiplied);
+}
+
+void zorpTextMesh::TintInto(const ArrayRef<Color32>& tinted, const ArrayRef<Color32>& untinted, int32_t start,
+                            int32_t count, zorpTextParams& p, bool premultiplied)
+{
+    const Color32 tintA = Color32::op_Implicit(p.color);
+    const Color32 tintB = Color32::op_Implicit(p.useGradient ? p.color2 : p.color);
+    for (int32_t i = start; i < start + count; ++i)
     {
-        const Color32 t = i % 4 < 2 ? tintA : tintB;
-        const Color32 s = (*baseColors)[i];
+        const Color32 t = (i - start) % 4 < 2 ? tintA : tintB;
+        const Color32 s = (*untinted)[i];
         uint8_t r = Tinted(s.r, t.r);
         uint8_t g = Tinted(s.g, t.g);
         uint8_t b = Tinted(s.b, t.b);
@@ -371,7 +374,7 @@ void zorpTextMesh::TintColors()
             g = Tinted(g, a);
             b = Tinted(b, a);
         }
-        (*colors)[i] = Color32(r, g, b, a);
+        (*tinted)[i] = Color32(r, g, b, a);
     }
 }
 

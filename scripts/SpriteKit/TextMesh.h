@@ -141,6 +141,17 @@ private:
     void ApplyMaterial();
     // Tints the untinted colours into `colors`.
     void TintColors();
+
+public:
+    // The text colour pass over [start, start + count), quads from start:
+    // the untinted glyph colours tinted by the settings' colours (the lower
+    // two corners of each quad by the first, the upper two by the second with
+    // a gradient) into `tinted` (which may be `untinted`); premultiplied by
+    // alpha on request.
+    static void TintInto(const ArrayRef<Color32>& tinted, const ArrayRef<Color32>& untinted, int32_t start,
+                         int32_t count, zorpTextParams& p, bool premultiplied);
+
+private:
     void RecalculateBounds();
     // The wrap of the source with the resolved font.
     zembla::Ref<zembla::String> Wrap(zembla::Ref<zembla::String> source);

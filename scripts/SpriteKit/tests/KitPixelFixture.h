@@ -21,9 +21,12 @@
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/ShaderFixtureWriter.h"
+#include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/Lines/LineConstants.h"
+#include "scripts/SpriteKit/SpriteCollectionData.h"
+#include "scripts/SpriteKit/tests/KitArrays.h"
 
 #include <memory>
 #include <vector>
@@ -95,6 +98,29 @@ protected:
         m_Material = Material::CreateMaterial(*m_Shader, 0);
         return reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(m_Material));
     }
+    // A collection of one sprite, a unit square with its corner at the
+    // origin, on the vertex-colour material.
+    sprite_kit::zorpSpriteCollectionData* UnitSquareAtlas()
+    {
+        using OrvexEngine::Vector2;
+        using OrvexEngine::Vector3;
+        sprite_kit::zorpSpriteCollectionData* collection =
+            m_World->AddScript<sprite_kit::zorpSpriteCollectionData>(m_World->NewObject("Atlas"));
+        zembla::Ref<sprite_kit::zorpSpriteEntry> entry = zembla::New<sprite_kit::zorpSpriteEntry>();
+        entry->spriteName = zembla::String::FromUtf8("square");
+        entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
+        entry->meshNormals = zembla::Array<Vector3>::New(0);
+        entry->meshTangents = zembla::Array<OrvexEngine::Vector4>::New(0);
+        entry->fullBox = ArrayOf<Vector3>({Vector3(0.5f, 0.5f, 0), Vector3(1, 1, 0)});
+        entry->trimmedBox = ArrayOf<Vector3>({Vector3(0.5f, 0.5f, 0), Vector3(1, 1, 0)});
+        entry->meshPositions =
+            ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0)});
+        zembla::Ref<OrvexEngine::Material> material(VertexColorMaterial());
+        entry->atlasMaterial = material;
+        collection->entries = ArrayOf<zembla::Ref<sprite_kit::zorpSpriteEntry>>({entry});
+        collection->materials = ArrayOf<zembla::Ref<OrvexEngine::Material>>({material});
+        return collection;
+    }
     RenderTexture& Target()
     {
         m_Target = static_cast<RenderTexture*>(
@@ -106,6 +132,21 @@ protected:
         m_Target->SetDepthFormat(kDepthFormat24);
         EXPECT_TRUE(m_Target->Create());
         return *m_Target;
+    }
+    // An orthographic camera of the world at the position, looking along +z
+    // at the target, clearing to dark blue (0, 0, 128).
+    ::Camera& OrthographicCamera(RenderTexture& target, OrvexEngine::Vector3 position, float size)
+    {
+        OrvexEngine::GameObject* cameraObject = m_World->NewObject("Camera");
+        OrvexEngine::Camera* engineCamera = cameraObject->AddComponent<OrvexEngine::Camera>();
+        engineCamera->set_backgroundColor(OrvexEngine::Color(0, 0, 0.5f, 1));
+        engineCamera->set_clearFlags(OrvexEngine::kCameraClearSolidColor);
+        engineCamera->set_orthographic(true);
+        engineCamera->set_orthographicSize(size);
+        cameraObject->get_transform()->set_position(position);
+        ::Camera& camera = *static_cast<::Camera*>(engineCamera->GetCachedPtr());
+        camera.SetTargetTexture(&target);
+        return camera;
     }
     // The camera's cull (which sends its pre-cull message) and forward loop.
     size_t Render(::Camera& camera, RenderTexture& target)

@@ -7,6 +7,7 @@
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"
+#include "scripts/SpriteKit/tests/KitArrays.h"
 #include "scripts/SpriteKit/tests/KitTestResources.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@ namespace sprite_kit_test
 {
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
-
-template <class E>
-sprite_kit::ArrayRef<E> ArrayOf(std::initializer_list<E> values)
-{
-    sprite_kit::ArrayRef<E> array = zembla::Array<E>::New(static_cast<int32_t>(values.size()));
-    int32_t i = 0;
-    for (const E& value : values)
-        (*array)[i++] = value;
-    return array;
-}
 
 // A quad with its corner at the origin over the UV rectangle (u0, 0) to (u0 + 0.5, 1).
 inline zembla::Ref<sprite_kit::zorpSpriteEntry> QuadSprite(const char* name, float u0 = 0.0f)

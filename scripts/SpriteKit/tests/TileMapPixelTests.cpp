@@ -11,19 +11,11 @@
 namespace
 {
 using OrvexEngine::Color;
+using sprite_kit_test::ArrayOf;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
 using zembla::Ref;
 using zembla::String;
-
-template <class E> sprite_kit::ArrayRef<E> ArrayOf(std::initializer_list<E> values)
-{
-    sprite_kit::ArrayRef<E> array = zembla::Array<E>::New(static_cast<int32_t>(values.size()));
-    int32_t i = 0;
-    for (const E& value : values)
-        (*array)[i++] = value;
-    return array;
-}
 
 using TileMapPixelTest = sprite_kit_test::KitPixelTest;
 
@@ -31,31 +23,11 @@ TEST_F(TileMapPixelTest, ABuiltMapShowsItsTilesWhereTheMapPutsThem)
 {
     if (m_Owner.Device() == nullptr || !m_Owner.ES3())
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
-    OrvexEngine::GameObject* cameraObject = m_World->NewObject("Camera");
-    OrvexEngine::Camera* engineCamera = cameraObject->AddComponent<OrvexEngine::Camera>();
-    engineCamera->set_backgroundColor(Color(0, 0, 0.5f, 1));
-    engineCamera->set_clearFlags(OrvexEngine::kCameraClearSolidColor);
-    engineCamera->set_orthographic(true);
-    engineCamera->set_orthographicSize(2.0f);
-    cameraObject->get_transform()->set_position(Vector3(2.0f, 2.0f, -10.0f));
     RenderTexture& target = Target();
-    ::Camera& camera = *static_cast<::Camera*>(engineCamera->GetCachedPtr());
-    camera.SetTargetTexture(&target);
+    ::Camera& camera = OrthographicCamera(target, Vector3(2.0f, 2.0f, -10.0f), 2.0f);
 
     // One sprite of one unit on the vertex-colour material.
-    sprite_kit::zorpSpriteCollectionData* collection =
-        m_World->AddScript<sprite_kit::zorpSpriteCollectionData>(m_World->NewObject("Atlas"));
-    Ref<sprite_kit::zorpSpriteEntry> entry = zembla::New<sprite_kit::zorpSpriteEntry>();
-    entry->spriteName = String::FromUtf8("tile");
-    entry->meshUVs = ArrayOf<Vector2>({Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1)});
-    entry->meshNormals = zembla::Array<Vector3>::New(0);
-    entry->fullBox = ArrayOf<Vector3>({Vector3(0.5f, 0.5f, 0), Vector3(1, 1, 0)});
-    entry->meshPositions =
-        ArrayOf<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0)});
-    Ref<OrvexEngine::Material> material(VertexColorMaterial());
-    entry->atlasMaterial = material;
-    collection->entries = ArrayOf<Ref<sprite_kit::zorpSpriteEntry>>({entry});
-    collection->materials = ArrayOf<Ref<OrvexEngine::Material>>({material});
+    sprite_kit::zorpSpriteCollectionData* collection = UnitSquareAtlas();
 
     Ref<sprite_kit::TileMapAsset> asset = Ref<sprite_kit::TileMapAsset>::FromObject(
         OrvexEngine::ScriptableObject::CreateInstanceFromType(
