@@ -1,5 +1,7 @@
 #include "scripts/sky/LoadingController.h"
 
+#include "scripts/sky/PageCarousel.h"
+
 #include "Platform/Zembla/ClassBuilder.h"
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Graphics.h"
@@ -10,6 +12,7 @@
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
@@ -78,40 +81,10 @@ Ref<FadeTweenEffect> LoadingFaderA() { return SceneController::instance->overlay
 bool IsEmptyText(const Ref<String>& text) { return !text.IsNull() && text->Length() == 0; }
 
 // The page carousel runs the introduction pages and holds the page effects
-// the reveal fades in; it is reached through its published instance by its
-// class name, so that the loading screen runs in scenes without one. A
-// missing carousel (class or instance) raises the null-reference error.
-Ref<zembla::Object> PageCarouselInstance()
-{
-    zembla::Class* carousel = zembla::FindClassInAnyImage("", "PageCarousel");
-    zembla::Field* field = carousel != nullptr ? zembla::FindField(carousel, "instance") : nullptr;
-    zembla::Object* live = field != nullptr && field->staticAddress != nullptr
-                               ? static_cast<Ref<zembla::Object>*>(field->staticAddress)->AsObject()
-                               : nullptr;
-    if (live == nullptr)
-        zembla::RaiseNullReferenceException();
-    return Ref<zembla::Object>::FromObjectUnchecked(live);
-}
+// the reveal fades in; a scene without one raises the null-reference error.
+Ref<IEnumerator> CarouselIntro() { return PageCarousel::instance->Intro(); }
 
-Ref<IEnumerator> CarouselIntro()
-{
-    const Ref<zembla::Object> carousel = PageCarouselInstance();
-    zembla::Method* intro = zembla::FindMethod(carousel->GetManagedClass(), "Intro", 0, 0);
-    if (intro == nullptr || intro->invoker == nullptr)
-        zembla::RaiseNullReferenceException();
-    return Ref<IEnumerator>::FromObject(intro->invoker(carousel.AsObject(), nullptr));
-}
-
-Ref<FadeTweenEffect> FirstPageEffect()
-{
-    const Ref<zembla::Object> carousel = PageCarouselInstance();
-    zembla::Field* field = zembla::FindField(carousel->GetManagedClass(), "pageEffects");
-    if (field == nullptr)
-        zembla::RaiseNullReferenceException();
-    auto* effects = reinterpret_cast<Ref<zembla::Array<Ref<FadeTweenEffect>>>*>(
-        reinterpret_cast<char*>(carousel.AsObject()) + field->offset);
-    return (**effects)[0];
-}
+Ref<FadeTweenEffect> FirstPageEffect() { return (*PageCarousel::instance->pageEffects)[0]; }
 } // namespace
 
 Ref<LoadingController> LoadingController::instance;

@@ -51,25 +51,8 @@ Ref<OrvexEngine::WaitForSeconds> Seconds(float seconds)
     return zembla::New<OrvexEngine::WaitForSeconds>(seconds);
 }
 
-// True while the loading controller reports its start-up as running. The
-// controller's flag is looked up by name: a controller without one (its
-// start-up sequence not in the scene) never holds the pages back.
-bool LoadingInProgress()
-{
-    const Ref<LoadingController> loading = LoadingController::instance;
-    if (loading.IsNull())
-        zembla::RaiseNullReferenceException();
-    static const zembla::Field* const flag = [] {
-        const zembla::Field* field = zembla::FindField(zembla::ClassOf<LoadingController>(), "isLoading");
-        return field != nullptr && field->type != nullptr && field->type->kind == zembla::kTypeBoolean ? field
-                                                                                                      : nullptr;
-    }();
-    if (flag == nullptr)
-        return false;
-    bool value = false;
-    std::memcpy(&value, reinterpret_cast<const char*>(loading.AsObject()) + flag->offset, sizeof(value));
-    return value;
-}
+// True while the loading controller reports its start-up as running.
+bool LoadingInProgress() { return LoadingController::instance->isLoading; }
 
 int32_t& HintFlag(SettingsScreen& settings, int32_t kind)
 {
