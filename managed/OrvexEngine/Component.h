@@ -146,6 +146,8 @@ public:
     bool IsInvoking(zembla::Ref<zembla::String> methodName);
     bool IsInvoking();
     zembla::Ref<Coroutine> StartCoroutine(zembla::Ref<zembla::IEnumerator> routine);
+    // The name compiled scripts call for StartCoroutine(IEnumerator): the same start.
+    zembla::Ref<Coroutine> StartCoroutine_Auto(zembla::Ref<zembla::IEnumerator> routine) { return StartCoroutine(routine); }
     zembla::Ref<Coroutine> StartCoroutine(zembla::Ref<zembla::String> methodName, zembla::Ref<zembla::Object> value);
     zembla::Ref<Coroutine> StartCoroutine(zembla::Ref<zembla::String> methodName);
     void StopCoroutine(zembla::Ref<zembla::String> methodName);

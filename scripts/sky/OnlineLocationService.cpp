@@ -47,18 +47,6 @@ Ref<String> Join(std::initializer_list<Ref<String>> parts)
 
 Ref<String> NumberText(float value) { return zembla::SingleToString(value); }
 
-// The class library's single-precision parse (float style with thousands
-// separators, current culture); a text that does not parse reads as 0.
-float ParseNumber(Ref<String> text)
-{
-    float value = 0.0f;
-    if (text.IsNull() ||
-        !zembla::TryParseSingle(text->View(), zembla::kNumberStyleFloat | zembla::kNumberStyleAllowThousands,
-                                zembla::CurrentNumberFormat(), value))
-        return 0.0f;
-    return value;
-}
-
 bool StartsWithText(Ref<String> text, std::u16string_view start)
 {
     return !text.IsNull() && text->View().substr(0, start.size()) == start;
@@ -245,7 +233,7 @@ Ref<zembla::IEnumerator> OnlineLocationService::LoadStarPositions()
             continue;
         float axes[kStarFields];
         for (int32_t axis = 0; axis < kStarFields; ++axis)
-            axes[axis] = ParseNumber(fields->Data()[axis]->Replace(Text(kValueSeparator), Ref<String>()));
+            axes[axis] = ParseSingleOrZero(fields->Data()[axis]->Replace(Text(kValueSeparator), Ref<String>()));
         starPositions->Data()[i] = OrvexEngine::Vector3(axes[0], axes[1], axes[2]);
     }
     starsLoaded = true;
@@ -269,11 +257,11 @@ void OnlineLocationService::RestoreSavedLocation()
             Ref<SettingsScreen> settings = SettingsScreen::instance;
             placeName = fields[0];
             placeDetail = fields[1];
-            longitude = ParseNumber(fields[2]);
-            latitude = ParseNumber(fields[3]);
-            settings->savedLocationX = ParseNumber(fields[4]);
-            settings->savedLocationY = ParseNumber(fields[5]);
-            settings->savedLocationZ = ParseNumber(fields[6]);
+            longitude = ParseSingleOrZero(fields[2]);
+            latitude = ParseSingleOrZero(fields[3]);
+            settings->savedLocationX = ParseSingleOrZero(fields[4]);
+            settings->savedLocationY = ParseSingleOrZero(fields[5]);
+            settings->savedLocationZ = ParseSingleOrZero(fields[6]);
             savedLocationText = prefsText;
             SetLocationSourceText(kLocationSourceSaved);
         }
@@ -402,8 +390,8 @@ Ref<zembla::IEnumerator> OnlineLocationService::LocateByNetwork()
         // cannot supply a place.
         if (fields->Length() < kHistoryRecordFields || !String::op_Equality(fields->Data()[0], lookupKey))
             continue;
-        longitude = ParseNumber(fields->Data()[1]);
-        latitude = ParseNumber(fields->Data()[2]);
+        longitude = ParseSingleOrZero(fields->Data()[1]);
+        latitude = ParseSingleOrZero(fields->Data()[2]);
         placeName = fields->Data()[3];
         placeDetail = fields->Data()[4];
         SetLocationSourceText(kLocationSourceHistory);
@@ -426,8 +414,8 @@ Ref<zembla::IEnumerator> OnlineLocationService::LocateByNetwork()
             {
                 placeName = root->GetChild(Text(kPlaceKey))->GetText();
                 placeDetail = root->GetChild(Text(kJsonKeyPlaceDetail))->GetText();
-                latitude = ParseNumber(root->GetChild(Text(kJsonKeyLatitude))->GetText());
-                longitude = ParseNumber(root->GetChild(Text(kJsonKeyLongitude))->GetText());
+                latitude = ParseSingleOrZero(root->GetChild(Text(kJsonKeyLatitude))->GetText());
+                longitude = ParseSingleOrZero(root->GetChild(Text(kJsonKeyLongitude))->GetText());
                 SetLocationSourceText(kLocationSourceNetwork);
                 locatedByNetwork = true;
                 hasLocation = true;

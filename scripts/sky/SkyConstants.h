@@ -61,6 +61,27 @@ inline constexpr std::u16string_view kGaugeLogPrefix = u"Gauge entry: ";
 inline constexpr std::u16string_view kGaugeModeTextA = u"Rising";
 inline constexpr std::u16string_view kGaugeModeTextB = u"Setting";
 inline constexpr std::u16string_view kGaugeValueSuffix = u"%";
+// The IP location and weather lookup: the peer the network layer connects to
+// for the device's external address, the three requests (paths under the
+// service root), the reply keys and the log lines.
+inline constexpr std::u16string_view kNetworkGuid = u"4611686018427387904";
+inline constexpr std::u16string_view kIpLocationUrlPrefix = u"/geo/ip/";
+inline constexpr std::u16string_view kWeatherUrl = u"/sky/weather.json";
+inline constexpr std::u16string_view kImageUrlPrefix = u"/sky/images/";
+inline constexpr std::u16string_view kImageUrlSuffix = u".png";
+inline constexpr std::u16string_view kIpLocationKeyFirst = u"city";
+inline constexpr std::u16string_view kIpLocationKeySecond = u"country";
+inline constexpr std::u16string_view kWeatherKeyGroup = u"sys";
+inline constexpr std::u16string_view kWeatherKeyGroupText2 = u"sunrise";
+inline constexpr std::u16string_view kWeatherKeyGroupText3 = u"sunset";
+inline constexpr std::u16string_view kWeatherKeyMain = u"main";
+inline constexpr std::u16string_view kWeatherKeyTemperature = u"temp";
+inline constexpr std::u16string_view kWeatherKeyConditions = u"weather";
+inline constexpr std::u16string_view kWeatherKeyConditionCode = u"id";
+inline constexpr std::u16string_view kWeatherKeyConditionText = u"description";
+inline constexpr std::u16string_view kLogRequestError = u"Request failed: ";
+inline constexpr std::u16string_view kLogWeatherGroupText2 = u"Sunrise: ";
+inline constexpr std::u16string_view kLogWeatherGroupText3 = u"Sunset: ";
 
 // The small scene components and the set-up tools: the spawn probe's and the
 // text fixer's log lines, the prefix of the names given to text objects, the
@@ -71,6 +92,8 @@ inline constexpr std::u16string_view kTextObjectNamePrefix = u"Text_";
 inline constexpr std::u16string_view kEditorHelperDoneMessage = u"Editor helper finished";
 inline constexpr std::u16string_view kPrefsResetKeyName = u"r";
 inline constexpr std::u16string_view kPrefsClearedMessage = u"Preferences cleared";
+// The touch button pair's line when the last finger leaves the screen.
+inline constexpr std::u16string_view kLogButtonsReleased = u"Both buttons released";
 
 // Global shader colours: one the star field also sets, and the show and fade
 // tints the path view sets again.

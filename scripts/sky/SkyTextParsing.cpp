@@ -50,6 +50,25 @@ float ParseSingleText(const Ref<String>& text)
     return value;
 }
 
+float ParseSingleOrZero(const Ref<String>& text)
+{
+    float value = 0.0f;
+    if (text.IsNull() ||
+        !zembla::TryParseSingle(text->View(), zembla::kNumberStyleFloat | zembla::kNumberStyleAllowThousands,
+                                zembla::CurrentNumberFormat(), value))
+        return 0.0f;
+    return value;
+}
+
+int32_t ParseInt32OrZero(const Ref<String>& text)
+{
+    int32_t value = 0;
+    if (text.IsNull() ||
+        !zembla::TryParseInt32(text->View(), zembla::kNumberStyleInteger, zembla::CurrentNumberFormat(), value))
+        return 0;
+    return value;
+}
+
 bool ParseBooleanText(const Ref<String>& text)
 {
     if (text.IsNull())

@@ -14,6 +14,10 @@ namespace app_scripts
 // ArgumentNullException for null, FormatException for a text that is not a
 // number in the single-precision range.
 float ParseSingleText(const zembla::Ref<zembla::String>& text);
+// Single.TryParse and Int32.TryParse of the same styles: 0 for null or for a
+// text that does not parse.
+float ParseSingleOrZero(const zembla::Ref<zembla::String>& text);
+int32_t ParseInt32OrZero(const zembla::Ref<zembla::String>& text);
 // Boolean.Parse: "true" or "false" in any letter case, white space around it
 // ignored; ArgumentNullException for null, FormatException otherwise.
 bool ParseBooleanText(const zembla::Ref<zembla::String>& text);
