@@ -235,7 +235,9 @@ protected:
         m_Settings = World().AddScript<SettingsStandIn>(services);
         m_Settings->locationSource = zembla::New<app_scripts::LocationSourceInfo>();
         m_Settings->locationSource->text = String::FromUtf16(app_scripts::kLocationSourceDevice);
+        // The tracker's own touch loop stays off: only its suspended flag serves.
         m_Swipe = World().AddScript<app_scripts::SwipeTracker>(services);
+        m_Swipe->set_enabled(false);
         m_Swipe->suspended = true;
 
         m_Loading = World().AddScript<LoadingController>(World().NewObject("Loading"));

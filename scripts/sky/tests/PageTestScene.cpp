@@ -68,7 +68,9 @@ PageScene BuildPageScene(script_world::ScriptWorld& world, int pageCount, bool w
     scene.settings->hintShown0 = 1;
     scene.swipe = world.AddScript<app_scripts::SwipeTracker>(world.NewObject("SwipeTracker"));
     scene.swipe->set_enabled(false);
-    world.AddScript<app_scripts::LoadingController>(world.NewObject("Loading"));
+    // Only its published instance and its loading flag serve here: its own
+    // start-up sequence stays off.
+    world.AddScript<app_scripts::LoadingController>(world.NewObject("Loading"))->set_enabled(false);
 
     scene.strip = world.NewObject("Strip");
     for (int i = 0; i < pageCount; ++i)
