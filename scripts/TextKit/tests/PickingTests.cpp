@@ -2,15 +2,13 @@
 // word and link boxes from hand-made records (and from a real layout), the
 // edge and stale-count cases, and the geometry helpers underneath.
 
-#include "Testing/LogCapture.h"
-#include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Component.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/TextKitUtilities.h"
+#include "scripts/TextKit/tests/GridText3D.h"
 
 #include <gtest/gtest.h>
 
@@ -30,42 +28,10 @@ using text_kit::TextKitTextInfo;
 using text_kit::TextKitUtilities;
 using zembla::Ref;
 using zembla::String;
-namespace grid = text_kit::testing;
 
-class PickingTest : public ::testing::Test
+class PickingTest : public GridText3DTest
 {
 protected:
-    void SetUp() override
-    {
-        m_World = std::make_unique<script_world::ScriptWorld>();
-        OrvexEngine::GameObject* object = m_World->NewObject("Label");
-        {
-            LogCapture log;
-            log.Expect("no font asset");
-            log.Expect("left without a font");
-            m_Text = m_World->AddScript<TextKit3D>(object);
-        }
-        std::vector<int32_t> codes = grid::GridAlphanumerics();
-        codes.push_back(' ');
-        m_Font = grid::MakeGridFont(grid::GridFontOptions(codes));
-        m_Text->m_typeface = m_Font;
-        m_Text->m_orthographicScale = true;
-        m_Text->m_textSize = 10.0f;
-        m_Text->m_areaWidth = 1000.0f;
-        m_Text->m_areaHeight = 1000.0f;
-        m_Text->set_text(String::FromUtf8("ab cd"));
-        TextKitRebuildQueue::FlushBeforeRender(nullptr);
-        ASSERT_NE(nullptr, m_Text->get_layoutInfo());
-    }
-    void TearDown() override
-    {
-        TextKitRebuildQueue::FlushBeforeRender(nullptr);
-        grid::DestroyGridFont(m_Font);
-        m_Font = nullptr;
-        m_Text = nullptr;
-        m_World.reset();
-    }
-
     TextKitTextInfo& Info() { return *m_Text->get_layoutInfo(); }
 
     // Character i from x0 to x1 on line (line 0 from -2 to 8, each further
@@ -129,10 +95,6 @@ protected:
     {
         return TextKitUtilities::NearestLink(Ref<TextKit3D>(m_Text), Vector3(x, y, 0.0f), nullptr);
     }
-
-    std::unique_ptr<script_world::ScriptWorld> m_World;
-    TextKit3D* m_Text = nullptr;
-    Ref<text_kit::TextKitFontAsset> m_Font;
 };
 
 TEST_F(PickingTest, ALaidOutTextIsPickedAtTheCentreOfEachQuad)
