@@ -4,6 +4,7 @@
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
+#include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 
@@ -146,7 +147,8 @@ class Pick
 {
 public:
     Pick(TextKitBase& text, Vector3 position, Ref<Camera> camera)
-        : m_Text(text), m_Info(*text.get_layoutInfo()), m_Transform(text.get_transform())
+        : m_Text(text), m_Info(*text.get_layoutInfo()), m_Transform(text.get_transform()),
+          m_LocalToWorld(m_Transform->get_localToWorldMatrix())
     {
         // The point is used whether or not the ray met the plane.
         TextKitUtilities::ScreenToPlanePoint(Ref<Transform>(m_Transform), position, camera, m_Point);
@@ -154,8 +156,9 @@ public:
                                    m_Info.characters == nullptr ? 0 : m_Info.characters->Length());
     }
 
-    Vector3 World(float x, float y) { return m_Transform->TransformPoint(Vector3(x, y, 0.0f)); }
-    Vector3 World(Vector3 local) { return m_Transform->TransformPoint(local); }
+    // The transform's local-to-world matrix, read once per pick.
+    Vector3 World(float x, float y) const { return m_LocalToWorld.MultiplyPoint3x4(Vector3(x, y, 0.0f)); }
+    Vector3 World(Vector3 local) const { return m_LocalToWorld.MultiplyPoint3x4(local); }
     bool Holds(Vector3 bl, Vector3 tl, Vector3 tr) const
     {
         return TextKitUtilities::PointInQuad(m_Point, bl, tl, tr);
@@ -313,6 +316,7 @@ private:
     TextKitBase& m_Text;
     TextKitTextInfo& m_Info;
     Transform* m_Transform;
+    OrvexEngine::Matrix4x4 m_LocalToWorld;
     Vector3 m_Point;
     int32_t m_CharacterCount = 0;
 };
