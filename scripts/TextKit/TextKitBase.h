@@ -574,6 +574,17 @@ protected:
     PassEnd RunMeshPass();
     float PreferredFontSize() const;
     void ConvertInputIfNeeded();
+    // The code in the case the style asks for (upper, lower, or small caps,
+    // which also sets the size scale from scaleFactor); the code itself
+    // otherwise.
+    int32_t ApplyCaseStyle(int32_t c, float scaleFactor);
+    // The pen, the tag offsets and margins, the line counters and extents
+    // and the text's extents to where a layout pass starts them.
+    void ResetPenAndLines();
+    // The current font's glyph for the code.
+    bool LookUpGlyph(int32_t c, zembla::Ref<TextKitGlyph>& glyph);
+    // The same, else for the code in its other case (c becomes that code).
+    bool LookUpGlyphAnyCase(int32_t& c, zembla::Ref<TextKitGlyph>& glyph);
     // The component's differences from the 3D text's pass.
     virtual bool IsCanvasText() const { return false; }
     virtual bool IsRightToLeft() const { return false; }

@@ -165,24 +165,7 @@ Vector2 TextKitBase::MeasureLayout(float textSize, Vector2 area)
     m_activeStyleFlags = m_styleFlags;
     m_baselineShift = 0.0f;
     m_styleHistory.Clear();
-    m_lineDrop = 0.0f;
-    m_tagLetterSpacing = 0.0f;
-    m_tagFixedAdvance = 0.0f;
-    m_penX = 0.0f;
-    m_lineIndentFromTag = 0.0f;
-    m_indentFromTag = 0.0f;
-    m_indentHistory.SetDefault(0.0f);
-    m_inNoParse = false;
-    m_laidCharacterCount = 0;
-    m_lineFirstIndex = 0;
-    m_currentLine = 0;
-    m_lineTopExtent = -kInfinity;
-    m_lineBottomExtent = kInfinity;
-    m_tagMarginLeft = 0.0f;
-    m_tagMarginRight = 0.0f;
-    m_tagWidthLimit = -1.0f;
-    m_topExtent = 0.0f;
-    m_bottomExtent = 0.0f;
+    ResetPenAndLines();
     m_lineStartState = TextKitLayoutState{};
     m_wrapPointState = TextKitLayoutState{};
     SaveLayoutState(m_lineStartState, 0, 0);
@@ -228,33 +211,7 @@ Vector2 TextKitBase::MeasureLayout(float textSize, Vector2 area)
         // Case styles.
         const Ref<TextKitFaceInfo> face = m_activeTypeface->get_faceInfo();
         if (m_elementKind == 0)
-        {
-            if ((m_activeStyleFlags & kTextKitStyleUppercase) != 0)
-            {
-                if (cc::IsLower(c & 0xFFFF))
-                    c = cc::ToUpper(c & 0xFFFF);
-            }
-            else if ((m_activeStyleFlags & kTextKitStyleLowercase) != 0)
-            {
-                if (cc::IsUpper(c & 0xFFFF))
-                    c = cc::ToLower(c & 0xFFFF);
-            }
-            else if (((m_activeStyleFlags | m_styleFlags) & kTextKitStyleSmallCaps) != 0)
-            {
-                float size = m_activeTextSize;
-                if ((m_activeStyleFlags & (kTextKitStyleSuperscript | kTextKitStyleSubscript)) != 0)
-                    size *= face->subscriptScale > 0.0f ? face->subscriptScale : 1.0f;
-                if (cc::IsLower(c & 0xFFFF))
-                {
-                    c = cc::ToUpper(c & 0xFFFF);
-                    m_sizeScale = scaleFactor * face->scale * size * 0.8f / face->pointSize;
-                }
-                else
-                {
-                    m_sizeScale = scaleFactor * face->scale * size / face->pointSize;
-                }
-            }
-        }
+            c = ApplyCaseStyle(c, scaleFactor);
 
         // The element: a glyph (its other case, else the fallback) or a sprite.
         float s = m_sizeScale;
@@ -274,26 +231,15 @@ Vector2 TextKitBase::MeasureLayout(float textSize, Vector2 area)
         else
         {
             Ref<TextKitGlyph> glyph;
-            const Ref<TextKitFontAsset::GlyphLookup> lookup = m_activeTypeface->get_glyphLookup();
-            const auto find = [&lookup, &glyph](int32_t code)
-            { return lookup != nullptr && lookup->TryGetValue(code, &glyph); };
-            if (!find(c))
+            if (!LookUpGlyphAnyCase(c, glyph))
             {
-                const int32_t other = cc::IsLower(c) ? cc::ToUpper(c) : cc::IsUpper(c) ? cc::ToLower(c) : c;
-                if (other != c && find(other))
-                {
-                    c = other;
-                }
-                else
-                {
-                    if (!m_quietMissingGlyphs)
-                        Warn("Text: the font has no glyph for character " + std::to_string(c) +
-                                 "; it is measured as 'X' where the font has one.",
-                             this);
-                    if (!find(kFallbackGlyph))
-                        continue;
-                    c = kFallbackGlyph;
-                }
+                if (!m_quietMissingGlyphs)
+                    Warn("Text: the font has no glyph for character " + std::to_string(c) +
+                             "; it is measured as 'X' where the font has one.",
+                         this);
+                if (!LookUpGlyph(kFallbackGlyph, glyph))
+                    continue;
+                c = kFallbackGlyph;
             }
             m_currentGlyph = glyph;
         }

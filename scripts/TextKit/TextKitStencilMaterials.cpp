@@ -116,12 +116,7 @@ Ref<Material> TextKitStencilMaterials::AcquireStencilVariant(Ref<Material> baseM
     variant->set_shaderKeywords(baseMaterial->get_shaderKeywords());
     variant->SetFloat(TextKitShaderIds::StencilRefId, static_cast<float>(stencilId));
     variant->SetFloat(TextKitShaderIds::StencilCompareId, kCompareGreaterEqual);
-    TextKitStencilEntry entry;
-    entry.baseMaterial = baseMaterial;
-    entry.stencilMaterial = variant;
-    entry.count = 1;
-    entry.stencilId = stencilId;
-    Records().Add(entry);
+    AddVariantRecord(baseMaterial, variant, stencilId);
     return variant;
 }
 
