@@ -9,6 +9,7 @@
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/TextKit/TextKitCharacterClass.h"
+#include "scripts/TextKit/TextKitPassCommon.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
@@ -24,33 +25,19 @@ using zembla::Array;
 using zembla::Ref;
 namespace cc = character_class;
 
+using namespace pass_common;
+
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr int32_t kTab = 9;
-constexpr int32_t kLineFeed = 10;
-constexpr int32_t kCarriageReturn = 13;
-constexpr int32_t kSpace = 32;
 constexpr int32_t kEllipsis = 0x2026;
 constexpr int32_t kMaxPages = 16;
 constexpr int32_t kMaxWrapRetries = 20;
 constexpr int32_t kMaxSizePasses = 20;
 
-void Warn(const std::string& message, OrvexEngine::Object* context)
-{
-    OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message).AsObject()),
-                                   Ref<OrvexEngine::Object>(context));
-}
-
 // Two line ascenders count as equal within 0.00001.
 bool NearlyEqual(float a, float b)
 {
     return a > b - 0.00001f && a < b + 0.00001f;
-}
-
-bool InSet(const Ref<TextKitCharacterSet>& set, int32_t c)
-{
-    return set != nullptr && set->ContainsKey(c);
 }
 
 // The character list cut to its first `length` entries.

@@ -9,6 +9,7 @@
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/TextKit/TextKitCharacterClass.h"
+#include "scripts/TextKit/TextKitPassCommon.h"
 #include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/TextKitTextInput.h"
@@ -25,28 +26,14 @@ using zembla::Array;
 using zembla::Ref;
 namespace cc = character_class;
 
+using namespace pass_common;
+
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr int32_t kTab = 9;
-constexpr int32_t kLineFeed = 10;
-constexpr int32_t kCarriageReturn = 13;
-constexpr int32_t kSpace = 32;
 constexpr int32_t kFallbackGlyph = 'X';
 // A wrap that lands on the same break point this often lays the character
 // where it is instead.
 constexpr int32_t kMaxWrapsAtOnePoint = 20;
-
-void Warn(const std::string& message, OrvexEngine::Object* context)
-{
-    OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message).AsObject()),
-                                   Ref<OrvexEngine::Object>(context));
-}
-
-bool InSet(const Ref<TextKitCharacterSet>& set, int32_t c)
-{
-    return set != nullptr && set->ContainsKey(c);
-}
 } // namespace
 
 float TextKitBase::PreferredFontSize() const
