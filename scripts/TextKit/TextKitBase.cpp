@@ -814,6 +814,16 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitBase>& c)
     c.Method<&T::get_alignment>("get_alignment", kAccessor);
     c.Method<&T::set_alignment>("set_alignment", kAccessor);
     c.Method<&T::get_layoutInfo>("get_layoutInfo", kAccessor);
+    c.Method<&T::get_preferredWidth>("get_preferredWidth", kAccessor);
+    c.Method<&T::get_preferredHeight>("get_preferredHeight", kAccessor);
+    constexpr uint32_t kMethod = zembla::kMethodAttrPublic;
+    using Size = T::Vector2;
+    c.Method<static_cast<Size (T::*)()>(&T::GetPreferredSize)>("GetPreferredSize", kMethod);
+    c.Method<static_cast<Size (T::*)(float, float)>(&T::GetPreferredSize)>("GetPreferredSize", kMethod);
+    c.Method<static_cast<Size (T::*)(Ref<zembla::String>)>(&T::GetPreferredSize)>("GetPreferredSize", kMethod);
+    c.Method<static_cast<Size (T::*)(Ref<zembla::String>, float, float)>(&T::GetPreferredSize)>("GetPreferredSize",
+                                                                                                 kMethod);
+    c.Method<&T::MeasureLayout>("MeasureLayout", kMethod | zembla::kMethodAttrVirtual);
 }
 ZEMBLA_REGISTER(TextKitBase);
 } // namespace text_kit

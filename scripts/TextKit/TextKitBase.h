@@ -309,6 +309,35 @@ public:
     float get_minWidth() { return m_layoutMinWidth; }
     int32_t get_layoutPriority() { return m_layoutRank; }
 
+    // ---- preferred size ----
+    // Measuring passes at the preferred font size (the fit maximum while
+    // auto size is on, else the text size); the input is converted first
+    // where it changed (not by the overloads taking an area). Only the
+    // area's width is used; an infinite width never wraps.
+    Vector2 GetPreferredSize();
+    // The width of a pass at (width, height), the height of a second one.
+    Vector2 GetPreferredSize(float width, float height);
+    // The text goes into the code buffer, which keeps it until the input is
+    // converted again; no change flag is raised.
+    Vector2 GetPreferredSize(zembla::Ref<zembla::String> text);
+    Vector2 GetPreferredSize(zembla::Ref<zembla::String> text, float width, float height);
+    // Unbounded.
+    float QueryPreferredWidth();
+    // Within the text area's width (unbounded when it is 0).
+    float QueryPreferredHeight();
+    float QueryPreferredWidth(Vector2 area);
+    float QueryPreferredHeight(Vector2 area);
+    // The value of the last layout pass; measured on every read while it is
+    // kSizeNotComputed.
+    float get_preferredWidth();
+    float get_preferredHeight();
+    // The pen advanced, lines broken and their heights tracked over the code
+    // buffer without vertices: (the widest paragraph as if unwrapped, the
+    // first line's top to the lowest descender), plus the positive margins.
+    // Without a font asset with built lookups: a warning and (0, 0). A
+    // character neither the font nor its 'X' has is skipped.
+    virtual Vector2 MeasureLayout(float textSize, Vector2 area);
+
     // ---- virtual operations the components implement ----
     virtual void ResolveFontAsset() {}
     virtual void ApplySharedMaterial(zembla::Ref<Material>) {}
@@ -543,6 +572,19 @@ protected:
     void GenerateTextMesh();
     // One pass: the layout stage, the output stage and the upload.
     PassEnd RunMeshPass();
+    float PreferredFontSize() const;
+    void ConvertInputIfNeeded();
+    // The code in the case the style asks for (upper, lower, or small caps,
+    // which also sets the size scale from scaleFactor); the code itself
+    // otherwise.
+    int32_t ApplyCaseStyle(int32_t c, float scaleFactor);
+    // The pen, the tag offsets and margins, the line counters and extents
+    // and the text's extents to where a layout pass starts them.
+    void ResetPenAndLines();
+    // The current font's glyph for the code.
+    bool LookUpGlyph(int32_t c, zembla::Ref<TextKitGlyph>& glyph);
+    // The same, else for the code in its other case (c becomes that code).
+    bool LookUpGlyphAnyCase(int32_t& c, zembla::Ref<TextKitGlyph>& glyph);
     // The component's differences from the 3D text's pass.
     virtual bool IsCanvasText() const { return false; }
     virtual bool IsRightToLeft() const { return false; }

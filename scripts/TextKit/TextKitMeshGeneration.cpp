@@ -9,6 +9,7 @@
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/TextKit/TextKitCharacterClass.h"
+#include "scripts/TextKit/TextKitPassCommon.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
@@ -24,33 +25,19 @@ using zembla::Array;
 using zembla::Ref;
 namespace cc = character_class;
 
+using namespace pass_common;
+
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr int32_t kTab = 9;
-constexpr int32_t kLineFeed = 10;
-constexpr int32_t kCarriageReturn = 13;
-constexpr int32_t kSpace = 32;
 constexpr int32_t kEllipsis = 0x2026;
 constexpr int32_t kMaxPages = 16;
 constexpr int32_t kMaxWrapRetries = 20;
 constexpr int32_t kMaxSizePasses = 20;
 
-void Warn(const std::string& message, OrvexEngine::Object* context)
-{
-    OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message).AsObject()),
-                                   Ref<OrvexEngine::Object>(context));
-}
-
 // Two line ascenders count as equal within 0.00001.
 bool NearlyEqual(float a, float b)
 {
     return a > b - 0.00001f && a < b + 0.00001f;
-}
-
-bool InSet(const Ref<TextKitCharacterSet>& set, int32_t c)
-{
-    return set != nullptr && set->ContainsKey(c);
 }
 
 // The character list cut to its first `length` entries.
@@ -499,6 +486,67 @@ public:
     }
 };
 
+void TextKitBase::ResetPenAndLines()
+{
+    m_lineDrop = 0.0f;
+    m_tagLetterSpacing = 0.0f;
+    m_tagFixedAdvance = 0.0f;
+    m_penX = 0.0f;
+    m_lineIndentFromTag = 0.0f;
+    m_indentFromTag = 0.0f;
+    m_indentHistory.SetDefault(0.0f);
+    m_inNoParse = false;
+    m_laidCharacterCount = 0;
+    m_lineFirstIndex = 0;
+    m_currentLine = 0;
+    m_lineTopExtent = -kInfinity;
+    m_lineBottomExtent = kInfinity;
+    m_tagMarginLeft = 0.0f;
+    m_tagMarginRight = 0.0f;
+    m_tagWidthLimit = -1.0f;
+    m_topExtent = 0.0f;
+    m_bottomExtent = 0.0f;
+}
+
+int32_t TextKitBase::ApplyCaseStyle(int32_t c, float scaleFactor)
+{
+    const int32_t style = m_activeStyleFlags;
+    if ((style & kTextKitStyleUppercase) != 0)
+        return cc::IsLower(c) ? cc::ToUpper(c) : c;
+    if ((style & kTextKitStyleLowercase) != 0)
+        return cc::IsUpper(c) ? cc::ToLower(c) : c;
+    if (((style | m_styleFlags) & kTextKitStyleSmallCaps) == 0)
+        return c;
+    const Ref<TextKitFaceInfo> face = m_activeTypeface->get_faceInfo();
+    float size = m_activeTextSize;
+    if ((style & (kTextKitStyleSuperscript | kTextKitStyleSubscript)) != 0 && face->subscriptScale > 0.0f)
+        size *= face->subscriptScale;
+    if (cc::IsLower(c))
+    {
+        m_sizeScale = scaleFactor * face->scale * size * 0.8f / face->pointSize;
+        return cc::ToUpper(c);
+    }
+    m_sizeScale = scaleFactor * face->scale * size / face->pointSize;
+    return c;
+}
+
+bool TextKitBase::LookUpGlyph(int32_t c, Ref<TextKitGlyph>& glyph)
+{
+    const Ref<TextKitFontAsset::GlyphLookup> lookup = m_activeTypeface->get_glyphLookup();
+    return lookup != nullptr && lookup->TryGetValue(c, &glyph);
+}
+
+bool TextKitBase::LookUpGlyphAnyCase(int32_t& c, Ref<TextKitGlyph>& glyph)
+{
+    if (LookUpGlyph(c, glyph))
+        return true;
+    const int32_t other = cc::IsLower(c) ? cc::ToUpper(c) : cc::IsUpper(c) ? cc::ToLower(c) : c;
+    if (other == c || !LookUpGlyph(other, glyph))
+        return false;
+    c = other;
+    return true;
+}
+
 void TextKitBase::GenerateTextMesh()
 {
     for (int32_t passes = 1;; ++passes)
@@ -562,36 +610,19 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
     m_tagColor = m_textColorBytes;
     m_colorHistory.SetDefault(m_tagColor);
     m_styleHistory.Clear();
-    m_lineDrop = 0.0f;
+    ResetPenAndLines();
     m_tagLineHeight = 0.0f;
-    m_tagLetterSpacing = 0.0f;
-    m_tagFixedAdvance = 0.0f;
-    m_penX = 0.0f;
-    m_lineIndentFromTag = 0.0f;
-    m_indentFromTag = 0.0f;
-    m_indentHistory.SetDefault(0.0f);
-    m_inNoParse = false;
-    m_laidCharacterCount = 0;
     m_laidVisibleCount = 0;
     m_laidSpriteCount = 0;
-    m_lineFirstIndex = 0;
     m_lineFirstVisibleIndex = 0;
     m_lineLastIndex = 0;
     m_lineLastVisibleIndex = 0;
-    m_currentLine = 0;
     m_currentPage = 0;
-    m_lineTopExtent = -kInfinity;
-    m_lineBottomExtent = kInfinity;
-    m_tagMarginLeft = 0.0f;
-    m_tagMarginRight = 0.0f;
-    m_tagWidthLimit = -1.0f;
     m_laidExtents.min = m_largeExtent;
     m_laidExtents.max = Vector2(-m_largeExtent.x, -m_largeExtent.y);
     m_layoutInfo->ResetLines();
     for (int32_t k = 0; k < m_layoutInfo->pages->Length(); ++k)
         (*m_layoutInfo->pages)[k] = TextKitPageRecord{};
-    m_topExtent = 0.0f;
-    m_bottomExtent = 0.0f;
     m_pageBreakPending = false;
     m_lineStartState = TextKitLayoutState{};
     SaveLayoutState(m_lineStartState, 0, 0);
@@ -624,65 +655,21 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
 
         // Case styles.
         const Ref<TextKitFaceInfo> face = m_activeTypeface->get_faceInfo();
-        const int32_t style = m_activeStyleFlags;
-        if ((style & kTextKitStyleUppercase) != 0)
-        {
-            if (cc::IsLower(c))
-                c = cc::ToUpper(c);
-        }
-        else if ((style & kTextKitStyleLowercase) != 0)
-        {
-            if (cc::IsUpper(c))
-                c = cc::ToLower(c);
-        }
-        else if (((style | m_styleFlags) & kTextKitStyleSmallCaps) != 0)
-        {
-            float size = m_activeTextSize;
-            if ((style & (kTextKitStyleSuperscript | kTextKitStyleSubscript)) != 0 &&
-                face->subscriptScale > 0.0f)
-                size *= face->subscriptScale;
-            const float f = canvasText || m_orthographicScale ? 1.0f : 0.1f;
-            if (cc::IsLower(c))
-            {
-                m_sizeScale = f * face->scale * size * 0.8f / face->pointSize;
-                c = cc::ToUpper(c);
-            }
-            else
-            {
-                m_sizeScale = f * face->scale * size / face->pointSize;
-            }
-        }
+        c = ApplyCaseStyle(c, canvasText || m_orthographicScale ? 1.0f : 0.1f);
 
         // Glyph lookup, then the other case, then the replacement.
         Ref<TextKitGlyph> glyph;
-        const Ref<TextKitFontAsset::GlyphLookup> lookup = m_activeTypeface->get_glyphLookup();
-        const auto find = [&lookup, &glyph](int32_t code)
-        { return lookup != nullptr && lookup->TryGetValue(code, &glyph); };
         bool replaced = false;
-        if (!find(c))
+        if (!LookUpGlyphAnyCase(c, glyph))
         {
-            int32_t other = c;
-            if (cc::IsLower(c))
-                other = cc::ToUpper(c);
-            else if (cc::IsUpper(c))
-                other = cc::ToLower(c);
-            if (other != c && find(other))
-            {
-                c = other;
-            }
-            else
-            {
-                // Canvas text: a red "X" in place of an invisible space.
-                const int32_t replacement = canvasText ? 'X' : kSpace;
-                if (!m_quietMissingGlyphs)
-                    Warn("Text: the font has no glyph for character " + std::to_string(c) +
-                             "; it is replaced.",
-                         this);
-                if (!find(replacement))
-                    continue;
-                c = replacement;
-                replaced = true;
-            }
+            // Canvas text: a red "X" in place of an invisible space.
+            const int32_t replacement = canvasText ? 'X' : kSpace;
+            if (!m_quietMissingGlyphs)
+                Warn("Text: the font has no glyph for character " + std::to_string(c) + "; it is replaced.", this);
+            if (!LookUpGlyph(replacement, glyph))
+                continue;
+            c = replacement;
+            replaced = true;
         }
         m_currentGlyph = glyph;
         const TextKitGlyph& g = *glyph;

@@ -4,6 +4,10 @@
 // uploads the same four arrays. The goal: within 8x of the naive loop, and
 // no heap growth once the buffers have grown ("heapGrowth", the collector's
 // used size over 100 builds after the timing).
+//
+// Also on a 1,000-character text: the measuring pass of the preferred size
+// against the build (goal: at most half its time), and picking the
+// character under a point (goal: under 50 us, no heap growth).
 
 #include "Platform/Zembla/Heap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -13,6 +17,7 @@
 #include "Testing/TextKitFixtures.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/TextKitUtilities.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +71,36 @@ void BM_BuildTextMesh(benchmark::State& state)
     state.counters["heapGrowth"] =
         static_cast<double>(zembla::GetHeapUsedSize()) - static_cast<double>(before);
 }
-BENCHMARK(BM_BuildTextMesh)->Arg(32)->Arg(256)->Arg(4096);
+BENCHMARK(BM_BuildTextMesh)->Arg(32)->Arg(256)->Arg(1000)->Arg(4096);
+
+void BM_MeasureLayout(benchmark::State& state)
+{
+    FillCodes(static_cast<int32_t>(state.range(0)));
+    Build();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s_Text->MeasureLayout(10.0f, Vector2(240.0f, 1e6f)));
+}
+BENCHMARK(BM_MeasureLayout)->Arg(1000);
+
+// The point over the text's last character: every quad is tested.
+void BM_CharacterAt(benchmark::State& state)
+{
+    FillCodes(static_cast<int32_t>(state.range(0)));
+    Build();
+    const text_kit::TextKitTextInfo& info = *s_Text->m_layoutInfo;
+    const text_kit::TextKitCharacterRecord& last = (*info.characters)[info.characterCount - 1];
+    const Vector3 point((last.bottomLeft.x + last.topRight.x) * 0.5f, (last.bottomLeft.y + last.topRight.y) * 0.5f,
+                        0.0f);
+    Ref<TextKit3D> text(s_Text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text_kit::TextKitUtilities::CharacterAt(text, point, nullptr, false));
+    const size_t before = zembla::GetHeapUsedSize();
+    for (int i = 0; i < 100; ++i)
+        benchmark::DoNotOptimize(text_kit::TextKitUtilities::CharacterAt(text, point, nullptr, false));
+    state.counters["heapGrowth"] =
+        static_cast<double>(zembla::GetHeapUsedSize()) - static_cast<double>(before);
+}
+BENCHMARK(BM_CharacterAt)->Arg(1000);
 
 void NaiveBuild()
 {

@@ -17,6 +17,8 @@
 #include "scripts/TextKit/TextKit3D.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
+#include "scripts/TextKit/TextKitStencilMaterials.h"
+#include "managed/UI/Masking/Mask.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,11 @@ const char* const kFullShader = R"(Shader "TextKit Test/Full" {
     }
     SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
 
+// The stencil state of masked canvas text.
+const char* const kStencilShader = R"(Shader "TextKit Test/Stencil" {
+    Properties { _StencilRef ("Ref", Float) = 0 _StencilComp ("Compare", Float) = 8 }
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+
 // No spread and no clip rectangle.
 const char* const kBareShader = R"(Shader "TextKit Test/Bare" {
     Properties { _FaceDilate ("Dilate", Float) = 0 }
@@ -77,9 +84,12 @@ protected:
         SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
         AddShader(kFullShader, "TextKit Test/Full");
         AddShader(kBareShader, "TextKit Test/Bare");
+        AddShader(kStencilShader, "TextKit Test/Stencil");
     }
     void TearDown() override
     {
+        if (text_kit::TextKitStencilMaterials::RecordCount() > 0)
+            text_kit::TextKitStencilMaterials::ReleaseAllVariants();
         for (auto it = m_Created.rbegin(); it != m_Created.rend(); ++it)
             DestroyObjectImmediate(*it, 0);
         for (::Shader* shader : m_Shaders)
@@ -259,5 +269,104 @@ TEST_F(ShaderIdsTest, AThreeDTextsMaskModesSetTheKeywordsAndOtherModesLeaveThem)
     EXPECT_EQ("", keywords());
     text->m_commonMaterial = nullptr;
     world.reset();
+}
+} // namespace
+
+namespace
+{
+using text_kit::TextKitStencilMaterials;
+
+float Get(Ref<Material> material, int32_t id)
+{
+    return material->GetFloat(id);
+}
+
+using StencilTest = ShaderIdsTest;
+
+TEST_F(StencilTest, TextsShareAVariantPerBaseAndIdUntilTheLastRelease)
+{
+    Ref<Material> base = NewMaterial("TextKit Test/Stencil", {"OUTLINE_ON"});
+    base->set_name(Text("Face").Get());
+    Ref<Material> first = TextKitStencilMaterials::AcquireStencilVariant(base, 1);
+    Ref<Material> second = TextKitStencilMaterials::AcquireStencilVariant(base, 1);
+    ASSERT_NE(base.Get(), first.Get());
+    EXPECT_EQ(first.Get(), second.Get());
+    ASSERT_EQ(1, TextKitStencilMaterials::RecordCount());
+    EXPECT_EQ(2, TextKitStencilMaterials::RecordAt(0).count);
+    EXPECT_EQ(1.0f, Get(first, TextKitShaderIds::StencilRefId));
+    EXPECT_EQ(4.0f, Get(first, TextKitShaderIds::StencilCompareId));
+    EXPECT_EQ(0.0f, Get(base, TextKitShaderIds::StencilRefId)) << "the base is untouched";
+    EXPECT_EQ(61, static_cast<int32_t>(first->get_hideFlags()));
+    EXPECT_NE(std::string::npos, first->get_name()->ToUtf8().find("Face"));
+    ASSERT_EQ(1, first->get_shaderKeywords()->Length());
+    EXPECT_EQ(base.Get(), TextKitStencilMaterials::SourceOf(first).Get());
+
+    Ref<Material> other = TextKitStencilMaterials::AcquireStencilVariant(base, 3);
+    EXPECT_NE(first.Get(), other.Get());
+    EXPECT_EQ(2, TextKitStencilMaterials::RecordCount());
+
+    TextKitStencilMaterials::ReleaseVariant(first);
+    EXPECT_TRUE(OrvexEngine::Object::op_Implicit(first.Get()));
+    EXPECT_EQ(1, TextKitStencilMaterials::RecordAt(0).count);
+    TextKitStencilMaterials::ReleaseVariant(first);
+    EXPECT_FALSE(OrvexEngine::Object::op_Implicit(first.Get())) << "destroyed with its last user";
+    EXPECT_EQ(1, TextKitStencilMaterials::RecordCount());
+    EXPECT_EQ(nullptr, TextKitStencilMaterials::SourceOf(first));
+    TextKitStencilMaterials::ReleaseVariant(first); // no record: nothing
+    TextKitStencilMaterials::ReleaseSource(base);
+    EXPECT_FALSE(OrvexEngine::Object::op_Implicit(other.Get()));
+    EXPECT_EQ(0, TextKitStencilMaterials::RecordCount());
+}
+
+TEST_F(StencilTest, ABaseWithoutTheStencilPropertyIsUsedUnchanged)
+{
+    Ref<Material> bare = NewMaterial("TextKit Test/Bare");
+    LogCapture log;
+    log.Expect("has no stencil reference property");
+    EXPECT_EQ(bare.Get(), TextKitStencilMaterials::AcquireStencilVariant(bare, 1).Get());
+    EXPECT_EQ(0, TextKitStencilMaterials::RecordCount());
+}
+
+TEST_F(StencilTest, ApplyStencilComparesAlwaysOnlyForIdZero)
+{
+    Ref<Material> material = NewMaterial("TextKit Test/Stencil");
+    for (int32_t id : {0, 1, 3, 255})
+    {
+        TextKitStencilMaterials::ApplyStencil(material, id);
+        EXPECT_EQ(static_cast<float>(id), Get(material, TextKitShaderIds::StencilRefId));
+        EXPECT_EQ(id == 0 ? 8.0f : 4.0f, Get(material, TextKitShaderIds::StencilCompareId)) << id;
+    }
+}
+
+TEST_F(StencilTest, ReleasingEverythingDestroysEveryVariant)
+{
+    Ref<Material> base = NewMaterial("TextKit Test/Stencil");
+    Ref<Material> variants[] = {TextKitStencilMaterials::AcquireStencilVariant(base, 1),
+                                TextKitStencilMaterials::AcquireStencilVariant(base, 3),
+                                TextKitStencilMaterials::AcquireStencilVariant(base, 7)};
+    ASSERT_EQ(3, TextKitStencilMaterials::RecordCount());
+    TextKitStencilMaterials::ReleaseAllVariants();
+    EXPECT_EQ(0, TextKitStencilMaterials::RecordCount());
+    for (const Ref<Material>& variant : variants)
+        EXPECT_FALSE(OrvexEngine::Object::op_Implicit(variant.Get()));
+    TextKitStencilMaterials::ReleaseAllVariants(); // nothing left: a log line only
+}
+
+TEST(StencilValue, ActiveMasksOnTheObjectAndItsAncestorsCount)
+{
+    script_world::ScriptWorld world;
+    OrvexEngine::GameObject* outer = world.NewObject("Outer");
+    OrvexEngine::GameObject* inner = world.NewObject("Inner");
+    OrvexEngine::GameObject* label = world.NewObject("Label");
+    inner->get_transform()->SetParent(outer->get_transform());
+    label->get_transform()->SetParent(inner->get_transform());
+    EXPECT_EQ(0, TextKitStencilMaterials::StencilValueFor(label));
+    world.AddScript<OrvexEngine::Mask>(outer);
+    EXPECT_EQ(1, TextKitStencilMaterials::StencilValueFor(label));
+    OrvexEngine::Mask* innerMask = world.AddScript<OrvexEngine::Mask>(inner);
+    EXPECT_EQ(3, TextKitStencilMaterials::StencilValueFor(label));
+    innerMask->set_enabled(false);
+    EXPECT_EQ(1, TextKitStencilMaterials::StencilValueFor(label)) << "an inactive mask does not count";
+    EXPECT_EQ(0, TextKitStencilMaterials::StencilValueFor(nullptr));
 }
 } // namespace
