@@ -2,14 +2,20 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/corlib/XmlDocument.h"
+#include "Platform/Zembla/corlib/DateTime.h"
 #include "managed/OrvexEngine/Application.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/Texture2D.h"
 #include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/SpriteKit/TextMesh.h"
+#include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/SkyTextParsing.h"
 
 namespace app_scripts
 {
@@ -28,6 +34,22 @@ constexpr float kBlendRate = 0.5f;
 Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
 
 bool HasText(const Ref<String>& text) { return !text.IsNull() && text->get_Length() > 0; }
+
+// One frame of a blend: the value rises by half the frame time and goes into
+// the material; false once it has reached 1 (the last value written is the
+// first at or above 1).
+bool RaiseBlend(OrvexEngine::Material& material, const Ref<String>& property, float& blend)
+{
+    blend += OrvexEngine::Time::get_deltaTime() * kBlendRate;
+    material.SetFloat(property, blend);
+    return blend < 1.0f;
+}
+
+constexpr float kOverlayFadeIn = 0.2f;
+constexpr float kOverlayFadeOut = 1.5f;
+constexpr float kPressFadeOut = 0.5f;
+constexpr float kAnchorDepth = 1.0f;
+constexpr float kVisibleProgress = 0.01f;
 } // namespace
 
 void RemoteTexture::Ctor()
@@ -73,12 +95,96 @@ Ref<zembla::IEnumerator> RemoteBlendTexture::LoadAndBlend()
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(kBlendAfterTexture);
     blend = 0.0f;
     const Ref<String> property = Text(kProgressShaderProperty);
-    while (blend < 1.0f)
+    OrvexEngine::Material& target = *material;
+    bool rising = true;
+    while (rising)
     {
-        blend += OrvexEngine::Time::get_deltaTime() * kBlendRate;
-        material->SetFloat(property, blend);
+        rising = RaiseBlend(target, property, blend);
         co_yield nullptr;
     }
+}
+
+void RemoteImagePanel::Ctor()
+{
+    imageAddress = Text(kDefaultImageUrl);
+}
+
+void RemoteImagePanel::Idle() {}
+
+void RemoteImagePanel::IdleAgain() {}
+
+void RemoteImagePanel::LogPanelObject()
+{
+    print(String::Concat(Text(kLogPanelObject), get_gameObject()->ToString()));
+}
+
+void RemoteImagePanel::Start()
+{
+    StartCoroutine(LoadImage());
+}
+
+Ref<zembla::IEnumerator> RemoteImagePanel::LoadImage()
+{
+    overlay->FadeIn(kOverlayFadeIn);
+    Ref<WWW> request = zembla::New<WWW>(imageAddress);
+    while (!request->get_isDone())
+    {
+        const float progress = request->get_progress();
+        if (progress >= kVisibleProgress)
+        {
+            statusText->set_Text(Text(kImageLoadingText));
+            percentText->set_Text(
+                String::Concat(FormatSingleFixed(progress * 100.0f, kNumberFormat), Text(kPercentSuffix)));
+        }
+        else
+        {
+            statusText->set_Text(Text(kImageWaitingText));
+        }
+        co_yield nullptr;
+    }
+    imageMaterial->SetTexture(Text(kImageTextureProperty), request->get_texture());
+    co_yield zembla::New<OrvexEngine::WaitForSeconds>(kBlendAfterTexture);
+    overlay->FadeOut(kOverlayFadeOut);
+    float blend = 0.0f;
+    const Ref<String> property = Text(kProgressShaderProperty);
+    OrvexEngine::Material& target = *imageMaterial;
+    bool rising = true;
+    while (rising)
+    {
+        rising = RaiseBlend(target, property, blend);
+        co_yield nullptr;
+    }
+}
+
+void RemoteImagePanel::PlaceAnchors()
+{
+    const Ref<OrvexEngine::Camera> camera = layoutCamera;
+    const float width = static_cast<float>(camera->get_pixelWidth());
+    const float height = static_cast<float>(camera->get_pixelHeight());
+    topLeftAnchor->set_position(camera->ScreenToWorldPoint(OrvexEngine::Vector3(0.0f, height, kAnchorDepth)));
+    bottomRightAnchor->set_position(camera->ScreenToWorldPoint(OrvexEngine::Vector3(width, 0.0f, kAnchorDepth)));
+    overlay->get_transform()->set_position(camera->ScreenToWorldPoint(OrvexEngine::Vector3(0.0f, 0.0f, kAnchorDepth)));
+}
+
+void RemoteImagePanel::Update()
+{
+    if (OrvexEngine::Application::get_isEditor() && !OrvexEngine::Application::get_isPlaying())
+    {
+        PlaceAnchors();
+        return;
+    }
+    if (OrvexEngine::Input::GetMouseButtonDown(0))
+        pressFade->FadeOut(kPressFadeOut);
+    if (logTimeOnce)
+    {
+        logTimeOnce = false;
+        print(zembla::DateTime::get_Now().ToString());
+    }
+}
+
+void RemoteImagePanel::ResetBlend()
+{
+    imageMaterial->SetFloat(Text(kProgressShaderProperty), 0.0f);
 }
 
 void XmlCheck::Awake()
@@ -141,6 +247,31 @@ void ZemblaDescribe(zembla::ClassBuilder<RemoteBlendTexture>& c)
     c.Method<&RemoteBlendTexture::LoadAndBlend>("LoadAndBlend", kVirtual);
 }
 ZEMBLA_REGISTER(RemoteBlendTexture);
+
+void ZemblaDescribe(zembla::ClassBuilder<RemoteImagePanel>& c)
+{
+    using P = RemoteImagePanel;
+    c.Name("", "RemoteImagePanel").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, P, layoutCamera, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, topLeftAnchor, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, bottomRightAnchor, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, pressFade, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, overlay, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, percentText, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, statusText, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, imageMaterial, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, logTimeOnce, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, P, imageAddress, zembla::kFieldAttrPublic);
+    c.Method<&P::Idle>("Idle", kVirtual);
+    c.Method<&P::IdleAgain>("IdleAgain", kVirtual);
+    c.Method<&P::LogPanelObject>("LogPanelObject", kVirtual);
+    c.Method<&P::LoadImage>("LoadImage", kVirtual);
+    c.Method<&P::PlaceAnchors>("PlaceAnchors", kVirtual);
+    c.Method<&P::Update>("Update", kVirtual);
+    c.Method<&P::ResetBlend>("ResetBlend", kVirtual);
+    c.Method<&P::Start>("Start", kVirtual);
+}
+ZEMBLA_REGISTER(RemoteImagePanel);
 
 void ZemblaDescribe(zembla::ClassBuilder<XmlCheck>& c)
 {

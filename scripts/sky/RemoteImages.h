@@ -9,7 +9,13 @@
 
 namespace OrvexEngine
 {
+class Camera;
 class Material;
+}
+
+namespace sprite_kit
+{
+class zorpTextMesh;
 }
 
 namespace app_scripts
@@ -43,6 +49,42 @@ public:
     zembla::Ref<OrvexEngine::Material> material;
     zembla::Ref<zembla::String> imageUrl;
     float blend;
+};
+
+class FadeTweenEffect;
+
+// Downloads imageAddress at start, showing the progress on two text meshes
+// (kImageWaitingText below 1 %, else kImageLoadingText and the percentage),
+// puts the image in imageMaterial's kImageTextureProperty whatever the
+// download reported, fades the overlay out and blends the image in through
+// kProgressShaderProperty. Each press of mouse button 0 fades pressFade out;
+// in the editor outside play mode the frame only places the three anchors at
+// the camera's corners.
+class RemoteImagePanel : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(RemoteImagePanel, OrvexEngine::MonoBehaviour)
+public:
+    void Ctor();
+    virtual void Idle();
+    virtual void IdleAgain();
+    virtual void LogPanelObject();
+    virtual zembla::Ref<zembla::IEnumerator> LoadImage();
+    virtual void PlaceAnchors();
+    virtual void Update();
+    virtual void ResetBlend();
+    // Runs LoadImage.
+    virtual void Start();
+
+    zembla::Ref<OrvexEngine::Camera> layoutCamera;
+    zembla::Ref<OrvexEngine::Transform> topLeftAnchor;
+    zembla::Ref<OrvexEngine::Transform> bottomRightAnchor;
+    zembla::Ref<FadeTweenEffect> pressFade;
+    zembla::Ref<FadeTweenEffect> overlay;
+    zembla::Ref<sprite_kit::zorpTextMesh> percentText;
+    zembla::Ref<sprite_kit::zorpTextMesh> statusText;
+    zembla::Ref<OrvexEngine::Material> imageMaterial;
+    bool logTimeOnce;
+    zembla::Ref<zembla::String> imageAddress;
 };
 
 // CheckXml(url): a failed request logs kXmlCheckErrorLog; a reply that is not

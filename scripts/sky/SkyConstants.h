@@ -50,6 +50,12 @@ inline constexpr std::u16string_view kImageTextureProperty = u"_BlendTex";
 inline constexpr std::u16string_view kProgressShaderProperty = u"_Progress";
 inline constexpr std::u16string_view kNoInternetLog = u"No internet connection: the image is not loaded";
 inline constexpr std::u16string_view kXmlCheckErrorLog = u"The XML check request failed";
+// The remote image panel's status lines, the percentage's suffix (after the
+// value in kNumberFormat) and its object's log line.
+inline constexpr std::u16string_view kImageLoadingText = u"Loading the image";
+inline constexpr std::u16string_view kImageWaitingText = u"Waiting for the image";
+inline constexpr std::u16string_view kPercentSuffix = u"%";
+inline constexpr std::u16string_view kLogPanelObject = u"Image panel on ";
 inline constexpr std::u16string_view kProbeLogPrefix = u"Web probe started on ";
 inline constexpr std::u16string_view kProbeAddress = u"/sky/probe";
 inline constexpr std::u16string_view kGaugeErrorLogPrefix = u"Gauge data request failed: ";

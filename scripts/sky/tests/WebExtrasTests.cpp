@@ -1,5 +1,6 @@
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/UIKit/Device.h"
+#include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -9,15 +10,19 @@
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/SkyServiceReplies.h"
+#include "Runtime/Player/Settings/InputManager.h"
+#include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/sky/GaugeDataView.h"
 #include "scripts/sky/RemoteImages.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
 #include "scripts/sky/TimeKeeper.h"
 #include "scripts/sky/WebProbe.h"
+#include "scripts/sky/tests/PageTestScene.h"
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include <chrono>
@@ -30,6 +35,7 @@
 
 namespace
 {
+using OrvexEngine::Vector3;
 using zembla::Ref;
 using zembla::String;
 
@@ -421,4 +427,130 @@ TEST_F(GaugeDataViewTest, ATableThatEndsTheLoadShowsNothing)
         EXPECT_EQ(0, log.Count("Gauge entry: "));
         OrvexEngine::Object::DestroyImmediate(gauge->get_gameObject());
     }
+}
+
+namespace
+{
+// The panel with recording faders, two text meshes and the plain material.
+class RemoteImagePanelTest : public WebExtrasTest
+{
+protected:
+    void SetUp() override
+    {
+        SetScreenManager(new FixedScreen(320, 480));
+        WebExtrasTest::SetUp();
+        sky_test::PageCalls().clear();
+        m_Panel = World().AddScript<app_scripts::RemoteImagePanel>(World().NewObject("Panel"));
+        EXPECT_EQ(Utf8(app_scripts::kDefaultImageUrl), m_Panel->imageAddress->ToUtf8());
+        m_Panel->overlay = World().AddScript<sky_test::EffectProbe>(World().NewObject("overlay"));
+        m_Panel->pressFade = World().AddScript<sky_test::EffectProbe>(World().NewObject("press"));
+        m_Panel->statusText = World().AddScript<sprite_kit::zorpTextMesh>(World().NewObject("Status"));
+        m_Panel->percentText = World().AddScript<sprite_kit::zorpTextMesh>(World().NewObject("Percent"));
+        m_Panel->percentText->set_Text(String::FromUtf8("before"));
+        m_Panel->imageMaterial = m_Material;
+    }
+    void TearDown() override
+    {
+        GetInputManager().SetKeyState(kMouseButton0, false);
+        sky_test::PageCalls().clear();
+        WebExtrasTest::TearDown();
+        SetScreenManager(nullptr);
+    }
+    static constexpr int kMouseButton0 = 323;
+    app_scripts::RemoteImagePanel* m_Panel = nullptr;
+};
+} // namespace
+
+TEST_F(RemoteImagePanelTest, TheProgressShowsWaitingBelowOnePercentThenThePercentage)
+{
+    // 100 bytes in pieces of 42, and 10,000 bytes in pieces of 50: the first
+    // piece of each gives 42 % and 0.5 %.
+    LoopbackHttpResponse quick = sky_replies::Ok(std::string(100, 'x'));
+    quick.chunkSize = 42;
+    quick.chunkDelaySeconds = 0.3;
+    m_Server.Serve("/quick.png", quick);
+    LoopbackHttpResponse slow = sky_replies::Ok(std::string(10000, 'x'));
+    slow.chunkSize = 50;
+    slow.chunkDelaySeconds = 0.5;
+    m_Server.Serve("/slow.png", slow);
+
+    m_Panel->imageAddress = Url("/quick.png");
+    ASSERT_TRUE(StepUntil([&] { return m_Panel->percentText->get_Text()->ToUtf8() == "42.0%"; }));
+    EXPECT_EQ(Utf8(app_scripts::kImageLoadingText), m_Panel->statusText->get_Text()->ToUtf8());
+    EXPECT_EQ("overlay in 0.2", sky_test::PageCalls().front());
+
+    m_Panel->StopAllCoroutines();
+    m_Panel->imageAddress = Url("/slow.png");
+    m_Panel->StartCoroutine(m_Panel->LoadImage());
+    const std::string waiting = Utf8(app_scripts::kImageWaitingText);
+    ASSERT_TRUE(StepUntil([&] { return m_Panel->statusText->get_Text()->ToUtf8() == waiting; }));
+    const std::string shown = m_Panel->percentText->get_Text()->ToUtf8();
+    World().Step(3);
+    EXPECT_EQ(waiting, m_Panel->statusText->get_Text()->ToUtf8());
+    EXPECT_EQ(shown, m_Panel->percentText->get_Text()->ToUtf8()) << "below 1 % the percentage stays as it was";
+    m_Panel->StopAllCoroutines();
+}
+
+TEST_F(RemoteImagePanelTest, TheImageLandsTheOverlayFadesAndTheBlendEndsAtOne)
+{
+    m_Server.Serve("/image.png", PngReply());
+    m_Panel->imageAddress = Url("/image.png");
+    const Ref<String> slot = Text(app_scripts::kImageTextureProperty);
+    const Ref<String> progress = Text(app_scripts::kProgressShaderProperty);
+    ASSERT_TRUE(StepUntil([&] {
+        const Ref<OrvexEngine::Texture> texture = m_Material->GetTexture(slot);
+        return !texture.IsNull() && texture->get_width() == 2;
+    }));
+    ASSERT_TRUE(StepUntil([&] { return m_Material->GetFloat(progress) >= 1.0f; }));
+    EXPECT_EQ((std::vector<std::string>{"overlay in 0.2", "overlay out 1.5"}), sky_test::PageCalls());
+    const float last = m_Material->GetFloat(progress);
+    EXPECT_LT(last, 1.0f + static_cast<float>(World().FrameSeconds()) * 0.5f);
+    World().Step(5);
+    EXPECT_EQ(last, m_Material->GetFloat(progress));
+    m_Panel->ResetBlend();
+    EXPECT_EQ(0.0f, m_Material->GetFloat(progress));
+}
+
+TEST_F(RemoteImagePanelTest, EveryPressFadesThePressPanelAndTheEditorOnlyPlacesTheAnchors)
+{
+    m_Panel->imageAddress = Url("/missing.png");
+    World().Step();
+    for (int press = 0; press < 2; ++press)
+    {
+        GetInputManager().SetKeyState(kMouseButton0, true);
+        World().Step();
+        GetInputManager().SetKeyState(kMouseButton0, false);
+        World().Step();
+    }
+    std::vector<std::string> presses;
+    for (const std::string& call : sky_test::PageCalls())
+        if (call.rfind("press", 0) == 0)
+            presses.push_back(call);
+    EXPECT_EQ((std::vector<std::string>{"press out 0.5", "press out 0.5"}), presses);
+
+    // In the editor outside play mode the frame places the anchors and
+    // nothing else (on the world's screen).
+    Ref<OrvexEngine::Camera> camera = World().NewObject("Eye")->AddComponent<OrvexEngine::Camera>();
+    m_Panel->layoutCamera = camera;
+    m_Panel->topLeftAnchor = World().NewObject("TopLeft")->get_transform();
+    m_Panel->bottomRightAnchor = World().NewObject("BottomRight")->get_transform();
+    World().SetEditor(true);
+    World().SetPlaying(false);
+    GetInputManager().SetKeyState(kMouseButton0, true);
+    World().Step();
+    World().SetPlaying(true);
+    World().SetEditor(false);
+    const float width = static_cast<float>(camera->get_pixelWidth());
+    const float height = static_cast<float>(camera->get_pixelHeight());
+    ASSERT_GT(width, 0.0f);
+    const Vector3 topLeft = camera->ScreenToWorldPoint(Vector3(0.0f, height, 1.0f));
+    EXPECT_NEAR(topLeft.y, m_Panel->topLeftAnchor->get_position().y, 1e-4f);
+    EXPECT_NEAR(camera->ScreenToWorldPoint(Vector3(width, 0.0f, 1.0f)).x, m_Panel->bottomRightAnchor->get_position().x,
+                1e-4f);
+    EXPECT_NEAR(camera->ScreenToWorldPoint(Vector3(0.0f, 0.0f, 1.0f)).x,
+                m_Panel->overlay->get_transform()->get_position().x, 1e-4f);
+    size_t pressesAfter = 0;
+    for (const std::string& call : sky_test::PageCalls())
+        pressesAfter += call.rfind("press", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(2u, pressesAfter) << "no fade in the editor";
 }
