@@ -1,5 +1,7 @@
 #include "Testing/SkyServiceReplies.h"
 
+#include <cstdio>
+
 namespace sky_replies
 {
 namespace
@@ -69,6 +71,43 @@ LoopbackHttpResponse Ok(const std::string& body)
     LoopbackHttpResponse response;
     response.body = body;
     response.headers.push_back({"Content-Type", "text/plain; charset=utf-8"});
+    return response;
+}
+
+std::string GaugeTableReply(const std::vector<GaugeRecord>& records, bool withHeader)
+{
+    std::string text;
+    for (const GaugeRecord& r : records)
+    {
+        char line[128];
+        std::snprintf(line, sizeof(line), "2016-11-02 10:00:00;%g;%d;%g;%g|\r", r.value, r.mode, r.tiltX, r.tiltY);
+        text += line;
+    }
+    if (withHeader)
+        text += "=north;east;south;west";
+    return text;
+}
+
+std::string IpLocationReply(const std::string& city, const std::string& country)
+{
+    std::string text = "{\"city\":\"" + city + "\"";
+    if (!country.empty())
+        text += ",\"country\":\"" + country + "\"";
+    return text + "}";
+}
+
+std::string WeatherReply(const std::string& temperature, bool withConditionCode)
+{
+    return std::string(R"({"sys":{"locality":"Zurich","sunrise":"06:12","sunset":"17:40"},"adminName1":"clear",)") +
+           R"("main":{"temp":")" + temperature + R"("},"weather":[{)" + (withConditionCode ? R"("id":"800",)" : "") +
+           R"("description":"clear sky"}]})";
+}
+
+LoopbackHttpResponse Trickling(size_t size, size_t pieceSize, double pauseSeconds)
+{
+    LoopbackHttpResponse response = Ok(std::string(size, 'x'));
+    response.chunkSize = pieceSize;
+    response.chunkDelaySeconds = pauseSeconds;
     return response;
 }
 

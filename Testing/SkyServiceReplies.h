@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sky_replies
 {
@@ -66,6 +67,29 @@ struct WebInfo
 };
 std::string WebInfoReply(const WebInfo& info);
 
+// The gauge table: one record line per (value, mode, tilt x, tilt y), each
+// dated 2016-11-02 10:00:00 and ended by the field separator and a carriage
+// return, then the header section of four fields (left out when asked).
+struct GaugeRecord
+{
+    float value;
+    int mode;
+    float tiltX;
+    float tiltY;
+};
+std::string GaugeTableReply(const std::vector<GaugeRecord>& records, bool withHeader = true);
+
+// The IP location service's JSON: the city and the country.
+std::string IpLocationReply(const std::string& city, const std::string& country);
+
+// The weather service's JSON: the place group with sunrise and sunset, the
+// detail, the temperature text (kelvin) under "main", and the first
+// condition with its code (left out when asked) and description.
+std::string WeatherReply(const std::string& temperature, bool withConditionCode = true);
+
 LoopbackHttpResponse Ok(const std::string& body);
+// A reply of the given size sent in pieces, with a pause before each: its
+// first piece sets the download's progress for a while.
+LoopbackHttpResponse Trickling(size_t size, size_t pieceSize, double pauseSeconds);
 LoopbackHttpResponse Failing(int status = 500);
 } // namespace sky_replies

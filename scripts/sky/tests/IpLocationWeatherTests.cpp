@@ -45,20 +45,7 @@ zembla::String* AnswerExternalIP()
     return String::FromUtf8("203.0.113.7").Get();
 }
 
-LoopbackHttpResponse NotFound()
-{
-    LoopbackHttpResponse response;
-    response.status = 404;
-    response.body = "missing";
-    return response;
-}
 
-std::string WeatherReply(const std::string& temperature, bool withCode = true)
-{
-    return std::string(R"({"sys":{"locality":"Zurich","sunrise":"06:12","sunset":"17:40"},"adminName1":"clear",)") +
-           R"("main":{"temp":")" + temperature + R"("},"weather":[{)" + (withCode ? R"("id":"800",)" : "") +
-           R"("description":"clear sky"}]})";
-}
 
 // The lookup against the loopback server, with the network layer's calls
 // recorded and the device's external address answered by the test.
@@ -105,7 +92,7 @@ protected:
         m_Server.Serve(Utf8(app_scripts::kIpLocationUrlPrefix) + "203.0.113.7", reply);
     }
     void ServeWeather(const LoopbackHttpResponse& reply) { m_Server.Serve(Utf8(app_scripts::kWeatherUrl), reply); }
-    void ServeImage() { m_Server.Serve(Utf8(app_scripts::kImageUrlPrefix) + "tonight.png", NotFound()); }
+    void ServeImage() { m_Server.Serve(Utf8(app_scripts::kImageUrlPrefix) + "tonight.png", sky_replies::Failing(404)); }
 
     LoopbackHttpServer m_Server;
     ReplacedBinding<OrvexEngine::Network_Internal_ConnectToGuid> m_Connect{"OrvexEngine.Network::Internal_ConnectToGuid",
@@ -132,8 +119,8 @@ TEST(IpLocationWeather, CelsiusRoundsTheTenthsHalfToEven)
 
 TEST_F(IpLocationWeatherTest, TheAddressLocationAndWeatherAreReadInTurn)
 {
-    ServeLocation(sky_replies::Ok(R"({"city":"Zurich","country":"CH"})"));
-    ServeWeather(sky_replies::Ok(WeatherReply("300")));
+    ServeLocation(sky_replies::Ok(sky_replies::IpLocationReply("Zurich", "CH")));
+    ServeWeather(sky_replies::Ok(sky_replies::WeatherReply("300")));
     ServeImage();
     LogCapture log;
     IpLocationWeatherLookup* lookup = Run(log, 1);
@@ -161,7 +148,7 @@ TEST_F(IpLocationWeatherTest, FailuresAndUnreadableRepliesLogAndTheSequenceGoesO
     // The location fails, the weather is not JSON: both log, and the image is
     // still asked for. A missing condition code and an unparsable
     // temperature read 0.
-    ServeLocation(NotFound());
+    ServeLocation(sky_replies::Failing(404));
     ServeWeather(sky_replies::Ok("no brackets here"));
     ServeImage();
     LogCapture log;
@@ -177,8 +164,8 @@ TEST_F(IpLocationWeatherTest, FailuresAndUnreadableRepliesLogAndTheSequenceGoesO
     ASSERT_TRUE(m_Server.Start());
     const std::string root = m_Server.Url("");
     app_scripts::SetSkyServiceRoot(std::u16string(root.begin(), root.end()));
-    ServeLocation(sky_replies::Ok(R"({"city":"Zurich"})"));
-    ServeWeather(sky_replies::Ok(WeatherReply("warm", false)));
+    ServeLocation(sky_replies::Ok(sky_replies::IpLocationReply("Zurich", "")));
+    ServeWeather(sky_replies::Ok(sky_replies::WeatherReply("warm", false)));
     ServeImage();
     LogCapture second;
     IpLocationWeatherLookup* again = Run(second, 1);

@@ -68,13 +68,6 @@ std::set<::Object*> LiveAssets()
     return assets;
 }
 
-LoopbackHttpResponse NotFound()
-{
-    LoopbackHttpResponse response;
-    response.status = 404;
-    response.body = "missing";
-    return response;
-}
 
 // The web-fed components on the script world against the loopback server,
 // with the device reachable through Wi-Fi unless a test says otherwise.
@@ -200,7 +193,7 @@ TEST_F(WebExtrasTest, TheXmlCheckRecordsWhetherTheReplyIsADocument)
 {
     m_Server.Serve("/good.xml", sky_replies::Ok("<sky><star name=\"Vega\"/></sky>"));
     m_Server.Serve("/bad.xml", sky_replies::Ok("<sky><star></sky>"));
-    m_Server.Serve("/missing.xml", NotFound());
+    m_Server.Serve("/missing.xml", sky_replies::Failing(404));
     auto* check = World().AddScript<app_scripts::XmlCheck>(World().NewObject("Xml"));
     World().Step();
     EXPECT_EQ(check, app_scripts::XmlCheck::instance.Get());
@@ -238,7 +231,7 @@ TEST_F(WebExtrasTest, TheProbeLogsItsObjectThenTheReplyOrTheError)
     for (bool fails : {false, true})
     {
         SCOPED_TRACE(fails ? "failing" : "answering");
-        m_Server.Serve(Utf8(app_scripts::kProbeAddress), fails ? NotFound() : sky_replies::Ok("probe ok"));
+        m_Server.Serve(Utf8(app_scripts::kProbeAddress), fails ? sky_replies::Failing(404) : sky_replies::Ok("probe ok"));
         LogCapture log;
         World().AddScript<app_scripts::WebProbe>(World().NewObject(fails ? "ProbeB" : "ProbeA"));
         const std::string end = fails ? Utf8(app_scripts::kGaugeErrorLogPrefix) : std::string("probe ok");
@@ -261,29 +254,11 @@ TEST_F(WebExtrasTest, ThePlainComponentsAttachAndDoNothing)
 
 namespace
 {
-// A record of the gauge table: value, mode and the two tilts.
-struct GaugeRecord
-{
-    float value;
-    int mode;
-    float tiltX;
-    float tiltY;
-};
+using sky_replies::GaugeRecord;
 
-// The table's text: the records, each ended by the field separator, then the
-// header section (left out when header is false).
 std::string GaugeTable(const std::vector<GaugeRecord>& records, bool header = true)
 {
-    std::string text;
-    for (const GaugeRecord& r : records)
-    {
-        char line[128];
-        std::snprintf(line, sizeof(line), "2016-11-02 10:00:00;%g;%d;%g;%g|\r", r.value, r.mode, r.tiltX, r.tiltY);
-        text += line;
-    }
-    if (header)
-        text += "=north;east;south;west";
-    return text;
+    return sky_replies::GaugeTableReply(records, header);
 }
 
 // The gauge with its needle, tilted object and two kit texts, and a clock
@@ -411,7 +386,7 @@ TEST_F(GaugeDataViewTest, ATableThatEndsTheLoadShowsNothing)
     const Case cases[] = {
         {"no header", sky_replies::Ok(GaugeTable({{50.0f, 0, 0.0f, 0.0f}}, false)), "IndexOutOfRangeException", false},
         {"no records", sky_replies::Ok(GaugeTable({})), "never", true},
-        {"failed request", NotFound(), "Gauge data request failed: ", false},
+        {"failed request", sky_replies::Failing(404), "Gauge data request failed: ", false},
     };
     for (const Case& c : cases)
     {
@@ -465,14 +440,8 @@ TEST_F(RemoteImagePanelTest, TheProgressShowsWaitingBelowOnePercentThenThePercen
 {
     // 100 bytes in pieces of 42, and 10,000 bytes in pieces of 50: the first
     // piece of each gives 42 % and 0.5 %.
-    LoopbackHttpResponse quick = sky_replies::Ok(std::string(100, 'x'));
-    quick.chunkSize = 42;
-    quick.chunkDelaySeconds = 0.3;
-    m_Server.Serve("/quick.png", quick);
-    LoopbackHttpResponse slow = sky_replies::Ok(std::string(10000, 'x'));
-    slow.chunkSize = 50;
-    slow.chunkDelaySeconds = 0.5;
-    m_Server.Serve("/slow.png", slow);
+    m_Server.Serve("/quick.png", sky_replies::Trickling(100, 42, 0.3));
+    m_Server.Serve("/slow.png", sky_replies::Trickling(10000, 50, 0.5));
 
     m_Panel->imageAddress = Url("/quick.png");
     ASSERT_TRUE(StepUntil([&] { return m_Panel->percentText->get_Text()->ToUtf8() == "42.0%"; }));
