@@ -85,9 +85,9 @@ Material* GetGUITextureMaterial()
     // A missing built-in shader is no error here: nothing can be drawn with
     // the built-in material, which the caller may not need.
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    if (s_GUITextureShaderMissing || resources.GetResourceInstanceID(kShaderClassID, kGUITextureShaderName) == 0)
+    if (s_GUITextureShaderMissing)
         return nullptr;
-    Shader* shader = static_cast<Shader*>(resources.GetResource(kShaderClassID, kGUITextureShaderName));
+    Shader* shader = static_cast<Shader*>(resources.FindResource(kShaderClassID, kGUITextureShaderName));
     if (shader == nullptr)
     {
         s_GUITextureShaderMissing = true;

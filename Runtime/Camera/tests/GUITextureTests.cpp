@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Camera/tests/ChunkCaptureDevice.h"
+#include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
@@ -158,6 +159,22 @@ TEST_F(GUITextureTest, NullTextureIsAnErrorAndDrawsNothing)
     DrawGUITexture(Rectf(0.0f, 0.0f, 10.0f, 10.0f), nullptr, ColorRGBA32(255, 255, 255, 255), m_Material);
     EXPECT_TRUE(m_Device.chunks.empty());
     EXPECT_TRUE(m_Device.draws.empty());
+}
+
+TEST_F(GUITextureTest, ABuiltinShaderTheResourceFileLacksDrawsNothingWithoutAnError)
+{
+    // The filled table names the shader, but no file holds it (as in a player
+    // whose built-in resources leave it out): nothing is drawn, and a missing
+    // built-in shader is no error here.
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    resources.InitializeResources();
+    {
+        LogCapture capture;
+        DrawGUITexture(Rectf(0.0f, 0.0f, 10.0f, 10.0f), m_Texture, ColorRGBA32(255, 255, 255, 255));
+        EXPECT_TRUE(capture.Messages().empty());
+    }
+    EXPECT_TRUE(m_Device.draws.empty());
+    resources.DestroyAllResources();
 }
 
 TEST_F(GUITextureTest, NoChunkDrawsNothing)

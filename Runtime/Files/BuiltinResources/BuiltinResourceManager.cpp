@@ -156,21 +156,31 @@ int32_t BuiltinResourceManager::GetResourceInstanceID(int classID, const char* n
     return 0;
 }
 
-Object* BuiltinResourceManager::GetResource(int classID, const char* name)
+namespace
 {
-    if (name == nullptr)
+bool IsEarlyName(const char* name)
+{
+    for (const char* earlyName : kEarlyNames)
+        if (std::strcmp(earlyName, name) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+Object* BuiltinResourceManager::FindResource(int classID, const char* name)
+{
+    if (name == nullptr || (!m_Complete && !IsEarlyName(name)))
         return nullptr;
-    if (!m_Complete)
-    {
-        bool early = false;
-        for (const char* earlyName : kEarlyNames)
-            early = early || std::strcmp(earlyName, name) == 0;
-        if (!early)
-            return nullptr;
-    }
     const int32_t instanceID = GetResourceInstanceID(classID, name);
     Object* object = instanceID != 0 ? DereferenceInstanceID(instanceID) : nullptr;
-    if (object != nullptr && IsDerivedFrom(object->GetClassID(), classID))
+    return object != nullptr && IsDerivedFrom(object->GetClassID(), classID) ? object : nullptr;
+}
+
+Object* BuiltinResourceManager::GetResource(int classID, const char* name)
+{
+    if (name == nullptr || (!m_Complete && !IsEarlyName(name)))
+        return nullptr;
+    if (Object* object = FindResource(classID, name))
         return object;
     ErrorString((std::string("The resource ") + name + " could not be loaded from the resource file!").c_str());
     return nullptr;

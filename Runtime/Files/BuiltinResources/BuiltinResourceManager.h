@@ -32,6 +32,9 @@ public:
     // derives from classID; null with an error otherwise. Before the table is
     // filled only a few early names are looked up, others give null silently.
     Object* GetResource(int classID, const char* name);
+    // The same look-up without the error: null for a resource the file does
+    // not hold, for callers to whom a missing resource is no fault.
+    Object* FindResource(int classID, const char* name);
     // The entry's instance ID; 0 when there is none. Loads nothing.
     int32_t GetResourceInstanceID(int classID, const char* name) const;
     // Deletes every entry's live object (none is loaded for this) and
