@@ -8,6 +8,8 @@
 #include "managed/OrvexEngine/Time.h"
 #include "scripts/sky/SkyConstants.h"
 
+#include <type_traits>
+
 namespace app_scripts
 {
 using OrvexEngine::Collider;
@@ -25,9 +27,18 @@ namespace
 // The alpha every item takes while dimmed.
 constexpr float kDimAlpha = 0.3f;
 
+using sprite_kit::zorpTextMesh;
+using text_kit::TextKitBase;
+
 Ref<Renderer> RendererOf(const Ref<GameObject>& item)
 {
     return Ref<Renderer>(item->GetComponent<Renderer>());
+}
+
+// A kit text's renderer is the one on its object.
+Ref<Renderer> RendererOf(const Ref<TextKitBase>& item)
+{
+    return RendererOf(Ref<GameObject>(item->get_gameObject()));
 }
 
 Color ItemColour(const Ref<GameObject>& item)
@@ -40,14 +51,6 @@ void SetItemColour(const Ref<GameObject>& item, Color colour)
     RendererOf(item)->get_material()->set_color(colour);
 }
 
-void SetItemAlpha(const Ref<GameObject>& item, float alpha)
-{
-    Ref<OrvexEngine::Material> material = RendererOf(item)->get_material();
-    Color colour = material->get_color();
-    colour.a = alpha;
-    material->set_color(colour);
-}
-
 Color ItemColour(const Ref<zorpBaseSprite>& item)
 {
     return item->get_TintColor();
@@ -58,12 +61,38 @@ void SetItemColour(const Ref<zorpBaseSprite>& item, Color colour)
     item->set_TintColor(colour);
 }
 
-void SetItemAlpha(const Ref<zorpBaseSprite>& item, float alpha)
+Color ItemColour(const Ref<zorpTextMesh>& item)
 {
-    Color colour = item->get_TintColor();
-    colour.a = alpha;
-    item->set_TintColor(colour);
+    return item->get_Color();
 }
+
+void SetItemColour(const Ref<zorpTextMesh>& item, Color colour)
+{
+    item->set_Color(colour);
+}
+
+Color ItemColour(const Ref<TextKitBase>& item)
+{
+    return item->get_color();
+}
+
+void SetItemColour(const Ref<TextKitBase>& item, Color colour)
+{
+    item->set_color(colour);
+}
+
+template<class T>
+void SetItemAlpha(const Ref<T>& item, float alpha)
+{
+    Color colour = ItemColour(item);
+    colour.a = alpha;
+    SetItemColour(item, colour);
+}
+
+// The text and renderer-object fades switch the items' renderers; the sprite
+// and text-mesh fades leave them alone.
+template<class T>
+constexpr bool kFadeSwitchesRenderers = std::is_same_v<T, GameObject> || std::is_same_v<T, TextKitBase>;
 
 // Every item of the list, last to first, gets this colour.
 template<class T>
@@ -71,6 +100,14 @@ void SetListColour(const Ref<zembla::Array<Ref<T>>>& items, Color colour)
 {
     for (int32_t i = items->Length() - 1; i >= 0; --i)
         SetItemColour((*items)[i], colour);
+}
+
+// Every item of the list, last to first, gets its own colour with this alpha.
+template<class T>
+void SetListAlpha(const Ref<zembla::Array<Ref<T>>>& items, float alpha)
+{
+    for (int32_t i = items->Length() - 1; i >= 0; --i)
+        SetItemAlpha((*items)[i], alpha);
 }
 
 // Every item of the list, last to first, gets these red, green and blue: one
@@ -92,14 +129,29 @@ void SetListRGB(const Ref<zembla::Array<Ref<T>>>& items, float red, float green,
         SetItemColour(item, colour);
     }
 }
+
+// The colour of the list's last item, when it has one.
+template<class T>
+bool LastColour(const Ref<zembla::Array<Ref<T>>>& items, Color& colour)
+{
+    const int32_t count = items->Length();
+    if (count == 0)
+        return false;
+    colour = ItemColour((*items)[count - 1]);
+    return true;
+}
 } // namespace
 
 void FadeTweenEffect::Ctor()
 {
-    // The scene data fills the list; one the object does not use is empty.
+    // The scene data fills the lists; one the object does not use is empty.
     sprites = zembla::Array<Ref<zorpBaseSprite>>::New(0);
+    textMeshes = zembla::Array<Ref<zorpTextMesh>>::New(0);
     rendererObjects = zembla::Array<Ref<GameObject>>::New(0);
+    texts = zembla::Array<Ref<TextKitBase>>::New(0);
     startHidden = true;
+    textFadeIdle = true;
+    textMeshFadeIdle = true;
     rendererFadeIdle = true;
     spriteFadeIdle = true;
     scaleIdle = true;
@@ -116,16 +168,21 @@ void FadeTweenEffect::Awake()
 
 void FadeTweenEffect::Init()
 {
+    textMeshStartAlpha = zembla::Array<float>::New(textMeshes->Length());
     rendererStartAlpha = zembla::Array<float>::New(rendererObjects->Length());
     spriteStartAlpha = zembla::Array<float>::New(sprites->Length());
+    textStartAlpha = zembla::Array<float>::New(texts->Length());
     if (startHidden)
         HideNow();
 }
 
 void FadeTweenEffect::HideNow()
 {
-    SetRendererObjectsAlpha(0.0f);
-    SetSpritesAlpha(0.0f);
+    SetListAlpha(rendererObjects, 0.0f);
+    if (textMeshes->Length() > 0)
+        SetTextMeshAlpha(0.0f);
+    SetListAlpha(sprites, 0.0f);
+    SetListAlpha(texts, 0.0f);
     SetRenderersAndColliders(false);
 }
 
@@ -161,8 +218,10 @@ void FadeTweenEffect::HideUnlessShown()
 
 void FadeTweenEffect::SetAlpha(float alpha)
 {
-    SetSpritesAlpha(alpha);
-    SetRendererObjectsAlpha(alpha);
+    SetListAlpha(sprites, alpha);
+    SetListAlpha(textMeshes, alpha);
+    SetListAlpha(rendererObjects, alpha);
+    SetListAlpha(texts, alpha);
 }
 
 void FadeTweenEffect::SetVisible(bool on)
@@ -190,6 +249,8 @@ void FadeTweenEffect::SetColour(float red, float green, float blue, float alpha)
         print(zembla::String::FromUtf16(kFadeDebugMessage));
     const Color colour(red, green, blue, alpha);
     SetListColour(sprites, colour);
+    SetListColour(texts, colour);
+    SetListColour(textMeshes, colour);
     SetListColour(rendererObjects, colour);
 }
 
@@ -198,29 +259,46 @@ void FadeTweenEffect::SetRGB(float red, float green, float blue)
     if (debugLog)
         print(zembla::String::FromUtf16(kFadeDebugMessage));
     SetListRGB(sprites, red, green, blue);
+    SetListRGB(texts, red, green, blue);
+    SetListRGB(textMeshes, red, green, blue);
     SetListRGB(rendererObjects, red, green, blue);
 }
 
 Color FadeTweenEffect::GetColour()
 {
-    if (const int32_t count = sprites->Length(); count > 0)
-        return ItemColour((*sprites)[count - 1]);
-    if (const int32_t count = rendererObjects->Length(); count > 0)
-        return ItemColour((*rendererObjects)[count - 1]);
-    return Color(0.0f, 0.0f, 0.0f, 0.0f);
+    Color colour(0.0f, 0.0f, 0.0f, 0.0f);
+    if (!LastColour(sprites, colour) && !LastColour(texts, colour) && !LastColour(textMeshes, colour))
+        LastColour(rendererObjects, colour);
+    return colour;
+}
+
+Ref<IEnumerator> FadeTweenEffect::TintTextMeshes(float red, float green, float blue, float alpha)
+{
+    SetListColour(textMeshes, Color(red, green, blue, alpha));
+    co_yield nullptr;
 }
 
 Ref<IEnumerator> FadeTweenEffect::Dim()
 {
-    SetSpritesAlpha(kDimAlpha);
-    SetRendererObjectsAlpha(kDimAlpha);
+    SetListAlpha(sprites, kDimAlpha);
+    SetListAlpha(texts, kDimAlpha);
+    SetListAlpha(textMeshes, kDimAlpha);
+    SetListAlpha(rendererObjects, kDimAlpha);
     co_yield nullptr;
 }
 
 void FadeTweenEffect::ApplyAlpha(float alpha)
 {
-    SetRendererObjectsAlpha(alpha);
-    SetSpritesAlpha(alpha);
+    SetListAlpha(rendererObjects, alpha);
+    if (textMeshes->Length() > 0)
+        SetTextMeshAlpha(alpha);
+    SetListAlpha(sprites, alpha);
+    SetListAlpha(texts, alpha);
+}
+
+void FadeTweenEffect::SetTextMeshAlpha(float alpha)
+{
+    SetListAlpha(textMeshes, alpha);
 }
 
 void FadeTweenEffect::StartFade(float duration, float alpha)
@@ -229,6 +307,10 @@ void FadeTweenEffect::StartFade(float duration, float alpha)
         StartCoroutine(FadeRenderers(duration, alpha));
     if (sprites->Length() > 0)
         StartCoroutine(FadeSprites(duration, alpha));
+    if (textMeshes->Length() > 0)
+        StartCoroutine(FadeTextMeshes(duration, alpha));
+    if (texts->Length() > 0)
+        StartCoroutine(FadeTexts(duration, alpha));
 }
 
 bool FadeTweenEffect::ChannelFree(bool& idle, const ChannelRun& run)
@@ -259,65 +341,75 @@ bool FadeTweenEffect::StillHolds(ChannelRun& run, int32_t token)
     return true;
 }
 
-Ref<IEnumerator> FadeTweenEffect::FadeRenderers(float duration, float alpha)
+template<class T>
+Ref<IEnumerator> FadeTweenEffect::FadeList(Ref<zembla::Array<Ref<T>>> FadeTweenEffect::*list,
+                                           Ref<zembla::Array<float>> FadeTweenEffect::*startAlpha,
+                                           bool FadeTweenEffect::*stop, bool FadeTweenEffect::*idle,
+                                           ChannelRun FadeTweenEffect::*run, float duration, float alpha)
 {
-    rendererFadeStop = true;
-    while (!ChannelFree(rendererFadeIdle, m_RendererFadeRun))
+    this->*stop = true;
+    while (!ChannelFree(this->*idle, this->*run))
         co_yield nullptr;
-    const int32_t token = TakeChannel(rendererFadeStop, rendererFadeIdle, m_RendererFadeRun);
-    for (int32_t i = rendererObjects->Length() - 1; i >= 0; --i)
+    const int32_t token = TakeChannel(this->*stop, this->*idle, this->*run);
+    for (int32_t i = (this->*list)->Length() - 1; i >= 0; --i)
     {
-        const Ref<GameObject>& item = (*rendererObjects)[i];
-        (*rendererStartAlpha)[i] = ItemColour(item).a;
-        RendererOf(item)->set_enabled(true);
+        const Ref<T>& item = (*(this->*list))[i];
+        (*(this->*startAlpha))[i] = ItemColour(item).a;
+        if constexpr (kFadeSwitchesRenderers<T>)
+            RendererOf(item)->set_enabled(true);
     }
     float remaining = duration;
-    while (remaining > 0.0f && !rendererFadeStop)
+    while (remaining > 0.0f && !(this->*stop))
     {
         const float blend = remaining / duration;
-        for (int32_t i = rendererObjects->Length() - 1; i >= 0; --i)
-            SetItemAlpha((*rendererObjects)[i], Mathf::Lerp(alpha, (*rendererStartAlpha)[i], blend));
+        for (int32_t i = (this->*list)->Length() - 1; i >= 0; --i)
+            SetItemAlpha((*(this->*list))[i], Mathf::Lerp(alpha, (*(this->*startAlpha))[i], blend));
         remaining -= OrvexEngine::Time::get_deltaTime();
         co_yield nullptr;
-        if (!StillHolds(m_RendererFadeRun, token))
+        if (!StillHolds(this->*run, token))
             co_return;
     }
-    if (!rendererFadeStop)
+    // Sprites and text meshes faded out stay enabled at alpha 0.
+    if (!(this->*stop))
     {
-        for (int32_t i = rendererObjects->Length() - 1; i >= 0; --i)
+        for (int32_t i = (this->*list)->Length() - 1; i >= 0; --i)
         {
-            const Ref<GameObject>& item = (*rendererObjects)[i];
+            const Ref<T>& item = (*(this->*list))[i];
             SetItemAlpha(item, alpha);
-            if (alpha == 0.0f)
-                RendererOf(item)->set_enabled(false);
+            if constexpr (kFadeSwitchesRenderers<T>)
+            {
+                if (alpha == 0.0f)
+                    RendererOf(item)->set_enabled(false);
+            }
         }
     }
-    rendererFadeIdle = true;
+    this->*idle = true;
+}
+
+Ref<IEnumerator> FadeTweenEffect::FadeTexts(float duration, float alpha)
+{
+    return FadeList(&FadeTweenEffect::texts, &FadeTweenEffect::textStartAlpha, &FadeTweenEffect::textFadeStop,
+                    &FadeTweenEffect::textFadeIdle, &FadeTweenEffect::m_TextFadeRun, duration, alpha);
+}
+
+Ref<IEnumerator> FadeTweenEffect::FadeTextMeshes(float duration, float alpha)
+{
+    return FadeList(&FadeTweenEffect::textMeshes, &FadeTweenEffect::textMeshStartAlpha,
+                    &FadeTweenEffect::textMeshFadeStop, &FadeTweenEffect::textMeshFadeIdle,
+                    &FadeTweenEffect::m_TextMeshFadeRun, duration, alpha);
+}
+
+Ref<IEnumerator> FadeTweenEffect::FadeRenderers(float duration, float alpha)
+{
+    return FadeList(&FadeTweenEffect::rendererObjects, &FadeTweenEffect::rendererStartAlpha,
+                    &FadeTweenEffect::rendererFadeStop, &FadeTweenEffect::rendererFadeIdle,
+                    &FadeTweenEffect::m_RendererFadeRun, duration, alpha);
 }
 
 Ref<IEnumerator> FadeTweenEffect::FadeSprites(float duration, float alpha)
 {
-    spriteFadeStop = true;
-    while (!ChannelFree(spriteFadeIdle, m_SpriteFadeRun))
-        co_yield nullptr;
-    const int32_t token = TakeChannel(spriteFadeStop, spriteFadeIdle, m_SpriteFadeRun);
-    for (int32_t i = sprites->Length() - 1; i >= 0; --i)
-        (*spriteStartAlpha)[i] = ItemColour((*sprites)[i]).a;
-    float remaining = duration;
-    while (remaining > 0.0f && !spriteFadeStop)
-    {
-        const float blend = remaining / duration;
-        for (int32_t i = sprites->Length() - 1; i >= 0; --i)
-            SetItemAlpha((*sprites)[i], Mathf::Lerp(alpha, (*spriteStartAlpha)[i], blend));
-        remaining -= OrvexEngine::Time::get_deltaTime();
-        co_yield nullptr;
-        if (!StillHolds(m_SpriteFadeRun, token))
-            co_return;
-    }
-    // A sprite faded out stays enabled at alpha 0.
-    if (!spriteFadeStop)
-        SetSpritesAlpha(alpha);
-    spriteFadeIdle = true;
+    return FadeList(&FadeTweenEffect::sprites, &FadeTweenEffect::spriteStartAlpha, &FadeTweenEffect::spriteFadeStop,
+                    &FadeTweenEffect::spriteFadeIdle, &FadeTweenEffect::m_SpriteFadeRun, duration, alpha);
 }
 
 Ref<IEnumerator> FadeTweenEffect::ScaleTween(Curve curve, float offset, float duration, float amplitude)
@@ -424,18 +516,6 @@ Ref<IEnumerator> FadeTweenEffect::Tween(TweenKind kind, Curve curve, float offse
     idle = true;
 }
 
-void FadeTweenEffect::SetRendererObjectsAlpha(float alpha)
-{
-    for (int32_t i = rendererObjects->Length() - 1; i >= 0; --i)
-        SetItemAlpha((*rendererObjects)[i], alpha);
-}
-
-void FadeTweenEffect::SetSpritesAlpha(float alpha)
-{
-    for (int32_t i = sprites->Length() - 1; i >= 0; --i)
-        SetItemAlpha((*sprites)[i], alpha);
-}
-
 void FadeTweenEffect::SetRenderersAndColliders(bool on)
 {
     // The object's own renderer and collider, then every renderer and every
@@ -460,9 +540,17 @@ void ZemblaDescribe(zembla::ClassBuilder<FadeTweenEffect>& c)
     FADE_FIELD(isShown);
     FADE_FIELD(autoHidden);
     FADE_FIELD(sprites);
+    FADE_FIELD(textMeshes);
+    FADE_FIELD(textMeshStartAlpha);
     FADE_FIELD(rendererStartAlpha);
     FADE_FIELD(spriteStartAlpha);
     FADE_FIELD(rendererObjects);
+    FADE_FIELD(texts);
+    FADE_FIELD(textStartAlpha);
+    FADE_FIELD(textFadeStop);
+    FADE_FIELD(textFadeIdle);
+    FADE_FIELD(textMeshFadeStop);
+    FADE_FIELD(textMeshFadeIdle);
     FADE_FIELD(rendererFadeStop);
     FADE_FIELD(rendererFadeIdle);
     FADE_FIELD(spriteFadeStop);
@@ -493,9 +581,13 @@ void ZemblaDescribe(zembla::ClassBuilder<FadeTweenEffect>& c)
     FADE_METHOD(SetColour);
     FADE_METHOD(SetRGB);
     FADE_METHOD(GetColour);
+    FADE_METHOD(TintTextMeshes);
     FADE_METHOD(Dim);
     FADE_METHOD(ApplyAlpha);
+    FADE_METHOD(SetTextMeshAlpha);
     FADE_METHOD(StartFade);
+    FADE_METHOD(FadeTexts);
+    FADE_METHOD(FadeTextMeshes);
     FADE_METHOD(FadeRenderers);
     FADE_METHOD(FadeSprites);
     FADE_METHOD(ScaleTween);

@@ -14,12 +14,14 @@
 // over instead of waiting for it for ever. A run whose token was taken that
 // way leaves the channel alone.
 //
-// The items are sprite-kit sprites (their tint) and the objects whose renderer
-// material carries a colour; the kits' text meshes and texts join them with
-// their colour members.
+// The items are sprite-kit sprites (their tint), sprite-kit text meshes and
+// kit texts (their colour), and the objects whose renderer material carries a
+// colour.
 
 #include "Platform/Zembla/Iterator.h"
 #include "scripts/SpriteKit/BaseSprite.h"
+#include "scripts/SpriteKit/TextMesh.h"
+#include "scripts/TextKit/TextKitBase.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Math/Color.h"
@@ -49,9 +51,13 @@ public:
     virtual void SetColour(float red, float green, float blue, float alpha);
     virtual void SetRGB(float red, float green, float blue);
     virtual OrvexEngine::Color GetColour();
+    virtual zembla::Ref<zembla::IEnumerator> TintTextMeshes(float red, float green, float blue, float alpha);
     virtual zembla::Ref<zembla::IEnumerator> Dim();
     virtual void ApplyAlpha(float alpha);
+    virtual void SetTextMeshAlpha(float alpha);
     virtual void StartFade(float duration, float alpha);
+    virtual zembla::Ref<zembla::IEnumerator> FadeTexts(float duration, float alpha);
+    virtual zembla::Ref<zembla::IEnumerator> FadeTextMeshes(float duration, float alpha);
     virtual zembla::Ref<zembla::IEnumerator> FadeRenderers(float duration, float alpha);
     virtual zembla::Ref<zembla::IEnumerator> FadeSprites(float duration, float alpha);
     virtual zembla::Ref<zembla::IEnumerator> ScaleTween(Curve curve, float offset, float duration, float amplitude);
@@ -66,9 +72,17 @@ public:
     bool isShown;
     bool autoHidden;
     zembla::Ref<zembla::Array<zembla::Ref<sprite_kit::zorpBaseSprite>>> sprites;
+    zembla::Ref<zembla::Array<zembla::Ref<sprite_kit::zorpTextMesh>>> textMeshes;
+    zembla::Ref<zembla::Array<float>> textMeshStartAlpha;
     zembla::Ref<zembla::Array<float>> rendererStartAlpha;
     zembla::Ref<zembla::Array<float>> spriteStartAlpha;
     zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> rendererObjects;
+    zembla::Ref<zembla::Array<zembla::Ref<text_kit::TextKitBase>>> texts;
+    zembla::Ref<zembla::Array<float>> textStartAlpha;
+    bool textFadeStop;
+    bool textFadeIdle;
+    bool textMeshFadeStop;
+    bool textMeshFadeIdle;
     bool rendererFadeStop;
     bool rendererFadeIdle;
     bool spriteFadeStop;
@@ -115,10 +129,17 @@ private:
     zembla::Ref<zembla::IEnumerator> Tween(TweenKind kind, Curve curve, float offset, float duration,
                                            float amplitude, OrvexEngine::Vector3 axis);
     void ApplyTween(TweenKind kind, float value, OrvexEngine::Vector3 axis);
-    void SetRendererObjectsAlpha(float alpha);
-    void SetSpritesAlpha(float alpha);
+    // The fade of one channel over one list and its start alphas (member
+    // pointers: the lists are read as each step runs).
+    template<class T>
+    zembla::Ref<zembla::IEnumerator> FadeList(zembla::Ref<zembla::Array<zembla::Ref<T>>> FadeTweenEffect::*list,
+                                              zembla::Ref<zembla::Array<float>> FadeTweenEffect::*startAlpha,
+                                              bool FadeTweenEffect::*stop, bool FadeTweenEffect::*idle,
+                                              ChannelRun FadeTweenEffect::*run, float duration, float alpha);
     void SetRenderersAndColliders(bool on);
 
+    ChannelRun m_TextFadeRun;
+    ChannelRun m_TextMeshFadeRun;
     ChannelRun m_RendererFadeRun;
     ChannelRun m_SpriteFadeRun;
     ChannelRun m_TweenRuns[kTweenKinds];

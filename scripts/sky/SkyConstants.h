@@ -317,4 +317,12 @@ inline constexpr std::u16string_view kWebInfoDoneText = u"Updated";
 inline constexpr std::u16string_view kWebInfoFailedText = u"Not available";
 inline constexpr std::u16string_view kLogRestart = u"Restarting the sky";
 inline constexpr std::u16string_view kCoordinateFormat = u"0.00";
+// The information panel: its reply's address (under the service root), the
+// log prefix of a failed download, the years text and the method the years
+// refresh is invoked under.
+inline constexpr std::u16string_view kInfoPanelUrl = u"/sky/panel.txt";
+inline constexpr std::u16string_view kInfoErrorLog = u"Info panel download failed: ";
+inline constexpr std::u16string_view kYearsFormat = u"0.0000";
+inline constexpr std::u16string_view kYearsSuffix = u" years";
+inline constexpr std::u16string_view kInfoYearsMethod = u"UpdateYears";
 } // namespace app_scripts

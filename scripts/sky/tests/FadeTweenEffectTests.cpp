@@ -8,10 +8,14 @@
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/Physics.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/SpriteKit/Sprite.h"
+#include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/SkyConstants.h"
@@ -40,6 +44,8 @@ struct FadeScene
     OrvexEngine::GameObject* child = nullptr;
     std::vector<OrvexEngine::GameObject*> items;
     std::vector<sprite_kit::zorpSprite*> sprites;
+    std::vector<sprite_kit::zorpTextMesh*> meshes;
+    std::vector<RowText*> texts;
 };
 
 template<class T>
@@ -95,7 +101,8 @@ protected:
         DestroyObjectImmediate(m_Physics, 0);
     }
 
-    FadeScene Build(int items, bool withCollider = false, int sprites = 0)
+    // Text meshes and kit texts, each on an object of its own with a renderer.
+    FadeScene Build(int items, bool withCollider = false, int sprites = 0, int meshes = 0, int texts = 0)
     {
         FadeScene scene;
         OrvexEngine::GameObject* root = World().NewObject("Faded");
@@ -122,6 +129,35 @@ protected:
             sprite->set_TintColor(Color(0.1f, 0.2f, 0.3f, 1.0f));
             (*scene.effect->sprites)[i] = sprite;
             scene.sprites.push_back(sprite);
+        }
+        scene.effect->textMeshes = zembla::Array<Ref<sprite_kit::zorpTextMesh>>::New(meshes);
+        for (int i = 0; i < meshes; ++i)
+        {
+            OrvexEngine::GameObject* object = World().NewObject("Mesh", root);
+            object->AddComponent<OrvexEngine::MeshRenderer>();
+            auto* mesh = World().AddScript<sprite_kit::zorpTextMesh>(object);
+            mesh->set_Color(Color(0.4f, 0.5f, 0.6f, 1.0f));
+            (*scene.effect->textMeshes)[i] = mesh;
+            scene.meshes.push_back(mesh);
+        }
+        scene.effect->texts = zembla::Array<Ref<text_kit::TextKitBase>>::New(texts);
+        // Kit texts on a canvas below the root (its update passes need one).
+        OrvexEngine::GameObject* canvas = texts > 0 ? World().NewObject("Canvas", root) : nullptr;
+        if (canvas != nullptr)
+        {
+            canvas->AddComponent<OrvexEngine::RectTransform>();
+            canvas->AddComponent<OrvexEngine::Canvas>();
+        }
+        for (int i = 0; i < texts; ++i)
+        {
+            OrvexEngine::GameObject* object = World().NewObject("Text", canvas);
+            object->AddComponent<OrvexEngine::RectTransform>();
+            object->AddComponent<OrvexEngine::CanvasRenderer>();
+            object->AddComponent<OrvexEngine::MeshRenderer>();
+            auto* text = World().AddScript<RowText>(object);
+            text->set_color(Color(0.7f, 0.8f, 0.9f, 1.0f));
+            (*scene.effect->texts)[i] = text;
+            scene.texts.push_back(text);
         }
         scene.effect->Init();
         return scene;
@@ -466,4 +502,103 @@ TEST_F(FadeTweenEffectTest, TheColourOperationsReachTheSpritesAndGetColourReadsT
     scene.effect->ApplyAlpha(0.6f);
     EXPECT_FLOAT_EQ(scene.sprites[1]->get_TintColor().a, 0.6f);
     EXPECT_FLOAT_EQ(ItemAlpha(scene, 0), 0.6f);
+}
+
+TEST_F(FadeTweenEffectTest, TextMeshesAndTextsFadeOnTheirOwnChannelsAndOnlyTextRenderersGoOffAtZero)
+{
+    FadeScene scene = Build(0, false, 0, 2, 2);
+    EXPECT_EQ(scene.effect->textMeshStartAlpha->Length(), 2);
+    EXPECT_EQ(scene.effect->textStartAlpha->Length(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        // Init hid them through their colour alone.
+        EXPECT_EQ(scene.meshes[i]->get_Color().a, 0.0f);
+        EXPECT_FLOAT_EQ(scene.meshes[i]->get_Color().g, 0.5f);
+        EXPECT_EQ(scene.texts[i]->get_color().a, 0.0f);
+        EXPECT_FLOAT_EQ(scene.texts[i]->get_color().g, 0.8f);
+    }
+    // A fade in switches the texts' renderers on at its start.
+    scene.effect->FadeInAlphaOnly(1.0f);
+    EXPECT_FALSE(scene.effect->textFadeIdle);
+    EXPECT_FALSE(scene.effect->textMeshFadeIdle);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(RendererEnabled(scene.texts[i]->get_gameObject()));
+        EXPECT_FALSE(RendererEnabled(scene.meshes[i]->get_gameObject()));
+    }
+    World().StepSeconds(0.5);
+    const float reached = scene.texts[1]->get_color().a;
+    EXPECT_NEAR(reached, 0.5f, 0.04f);
+    EXPECT_NEAR(scene.meshes[0]->get_Color().a, reached, 1e-6f);
+
+    // A second fade stops the first short and starts from the alpha reached.
+    scene.effect->SetVisible(true);
+    scene.effect->StartFade(1.0f, 0.0f);
+    EXPECT_TRUE(scene.effect->textFadeStop);
+    EXPECT_TRUE(scene.effect->textMeshFadeStop);
+    World().Step(2);
+    EXPECT_NEAR(scene.effect->textStartAlpha->Data()[1], reached, 0.02f);
+    EXPECT_NEAR(scene.effect->textMeshStartAlpha->Data()[0], reached, 0.02f);
+    World().StepSeconds(1.1);
+    for (int i = 0; i < 2; ++i)
+    {
+        // The kit keeps a colour within its equality tolerance of the new one.
+        EXPECT_NEAR(scene.texts[i]->get_color().a, 0.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(scene.texts[i]->get_color().b, 0.9f);
+        EXPECT_FALSE(RendererEnabled(scene.texts[i]->get_gameObject()));
+        EXPECT_EQ(scene.meshes[i]->get_Color().a, 0.0f);
+        EXPECT_TRUE(RendererEnabled(scene.meshes[i]->get_gameObject()));
+    }
+    EXPECT_TRUE(scene.effect->textFadeIdle);
+    EXPECT_TRUE(scene.effect->textMeshFadeIdle);
+}
+
+TEST_F(FadeTweenEffectTest, TheColourOperationsReachTextMeshesAndTextsAndGetColourReadsTextsBeforeMeshes)
+{
+    struct Case
+    {
+        int sprites;
+        int texts;
+        float expectedRed;
+    };
+    // The last item of the first non-empty list of sprites, texts, text
+    // meshes, renderer objects.
+    for (const Case& c : {Case{0, 2, 0.9f}, Case{0, 0, 0.8f}, Case{1, 2, 0.1f}})
+    {
+        FadeScene scene = Build(1, false, c.sprites, 2, c.texts);
+        scene.effect->SetColour(0.1f, 0.2f, 0.3f, 0.8f);
+        scene.effect->SetRGB(0.5f, 0.6f, 0.7f);
+        for (sprite_kit::zorpTextMesh* mesh : scene.meshes)
+            EXPECT_EQ(mesh->get_Color(), Color(0.5f, 0.6f, 0.7f, 0.8f));
+        for (RowText* text : scene.texts)
+            EXPECT_EQ(text->get_color(), Color(0.5f, 0.6f, 0.7f, 0.8f));
+        if (c.sprites > 0)
+            scene.sprites[0]->set_TintColor(Color(0.1f, 0.1f, 0.1f, 1.0f));
+        if (c.texts > 0)
+            scene.texts[1]->set_color(Color(0.9f, 0.0f, 0.0f, 1.0f));
+        scene.meshes[1]->set_Color(Color(0.8f, 0.0f, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(scene.effect->GetColour().r, c.expectedRed) << c.sprites << " " << c.texts;
+
+        scene.effect->StartCoroutine(scene.effect->Dim());
+        EXPECT_FLOAT_EQ(scene.meshes[0]->get_Color().a, 0.3f);
+        EXPECT_FLOAT_EQ(scene.meshes[0]->get_Color().r, 0.5f);
+        scene.effect->StartCoroutine(scene.effect->TintTextMeshes(0.2f, 0.2f, 0.2f, 0.9f));
+        EXPECT_EQ(scene.meshes[0]->get_Color(), Color(0.2f, 0.2f, 0.2f, 0.9f));
+        scene.effect->SetTextMeshAlpha(0.4f);
+        EXPECT_FLOAT_EQ(scene.meshes[1]->get_Color().a, 0.4f);
+        EXPECT_FLOAT_EQ(scene.meshes[1]->get_Color().g, 0.2f);
+        for (RowText* text : scene.texts)
+            EXPECT_FLOAT_EQ(text->get_color().a, 0.3f) << "tinting and the text-mesh alpha leave the texts alone";
+        for (float alpha : {0.6f, 0.25f})
+        {
+            if (alpha == 0.6f)
+                scene.effect->ApplyAlpha(alpha);
+            else
+                scene.effect->SetAlpha(alpha);
+            for (RowText* text : scene.texts)
+                EXPECT_FLOAT_EQ(text->get_color().a, alpha);
+            EXPECT_FLOAT_EQ(scene.meshes[0]->get_Color().a, alpha);
+            EXPECT_FLOAT_EQ(ItemAlpha(scene, 0), alpha);
+        }
+    }
 }

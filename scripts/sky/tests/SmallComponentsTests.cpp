@@ -6,6 +6,7 @@
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/TextMesh.h"
+#include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SetupTools.h"
@@ -206,6 +207,82 @@ TEST_F(SmallComponentsTest, TheEditorToolsActOnlyInEditMode)
         EXPECT_EQ(c.acts ? 2 : 0, log.Count(Utf8(app_scripts::kEditorHelperDoneMessage).c_str()));
         EXPECT_EQ(c.acts, root->GetComponent<app_scripts::TextObjectNamer>() == nullptr);
         EXPECT_EQ(c.acts, root->GetComponent<app_scripts::TextScanProbe>() == nullptr);
+        World().SetPlaying(true);
+        World().SetEditor(false);
+        OrvexEngine::Object::DestroyImmediate(root);
+    }
+}
+
+TEST_F(SmallComponentsTest, TheFadeListCollectorFillsTheListsWithExactlyThePlainRenderers)
+{
+    // Root (effect) > Sprite, Mesh, Text, Plain, Group (effect) > Deep: the
+    // text sits on its own object, or on the sprite's.
+    struct Case
+    {
+        bool editor;
+        bool playing;
+        bool textOnSprite;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{true, false, true}, Case{false, false, false},
+                          Case{true, true, false}})
+    {
+        SCOPED_TRACE(std::string(c.editor ? "editor" : "player") + (c.playing ? ", playing" : ", editing") +
+                     (c.textOnSprite ? ", text on the sprite" : ""));
+        World().SetEditor(c.editor);
+        World().SetPlaying(c.playing);
+        OrvexEngine::GameObject* root = World().NewObject("Root");
+        auto* effect = World().AddScript<app_scripts::FadeTweenEffect>(root);
+        auto* collector = World().AddScript<app_scripts::FadeListCollector>(root);
+        collector->set_enabled(false);
+        auto withRenderer = [&](const char* name, OrvexEngine::GameObject* parent) {
+            OrvexEngine::GameObject* object = World().NewObject(name, parent);
+            object->AddComponent<OrvexEngine::MeshRenderer>();
+            return object;
+        };
+        OrvexEngine::GameObject* spriteObject = withRenderer("Sprite", root);
+        auto* sprite = World().AddScript<sprite_kit::zorpSprite>(spriteObject);
+        auto* mesh = World().AddScript<sprite_kit::zorpTextMesh>(withRenderer("Mesh", root));
+        auto* text = World().AddScript<sky_test::RowText>(c.textOnSprite ? spriteObject : withRenderer("Text", root));
+        OrvexEngine::GameObject* plain = withRenderer("Plain", root);
+        OrvexEngine::GameObject* group = World().NewObject("Group", root);
+        auto* inner = World().AddScript<app_scripts::FadeTweenEffect>(group);
+        OrvexEngine::GameObject* deep = withRenderer("Deep", group);
+
+        LogCapture log;
+        collector->CollectAll();
+        const bool acts = c.editor && !c.playing;
+        EXPECT_EQ(acts ? 1 : 0, log.Count(Utf8(app_scripts::kEditorHelperDoneMessage).c_str()));
+        EXPECT_EQ(acts, root->GetComponent<app_scripts::FadeListCollector>() == nullptr);
+        if (!acts)
+        {
+            EXPECT_EQ(0, effect->sprites->Length());
+            EXPECT_EQ(0, effect->rendererObjects->Length());
+            EXPECT_EQ(0, inner->rendererObjects->Length());
+        }
+        else
+        {
+            ASSERT_EQ(1, effect->sprites->Length());
+            EXPECT_EQ(sprite, (*effect->sprites)[0].Get());
+            ASSERT_EQ(1, effect->textMeshes->Length());
+            EXPECT_EQ(mesh, (*effect->textMeshes)[0].Get());
+            ASSERT_EQ(1, effect->texts->Length());
+            EXPECT_EQ(text, (*effect->texts)[0].Get());
+            ASSERT_EQ(2, effect->rendererObjects->Length());
+            EXPECT_EQ(plain, (*effect->rendererObjects)[0].Get());
+            EXPECT_EQ(deep, (*effect->rendererObjects)[1].Get());
+            // The inner effect's lists come from its own object down.
+            EXPECT_EQ(0, inner->sprites->Length());
+            ASSERT_EQ(1, inner->rendererObjects->Length());
+            EXPECT_EQ(deep, (*inner->rendererObjects)[0].Get());
+        }
+        // The counters are those of the last effect collected.
+        auto* counter = World().AddScript<app_scripts::FadeListCollector>(root);
+        counter->set_enabled(false);
+        counter->CollectFor(root, effect);
+        EXPECT_EQ(1, counter->spriteCount);
+        EXPECT_EQ(1, counter->textMeshCount);
+        EXPECT_EQ(1, counter->textCount);
+        EXPECT_EQ(2, effect->rendererObjects->Length());
         World().SetPlaying(true);
         World().SetEditor(false);
         OrvexEngine::Object::DestroyImmediate(root);
