@@ -125,6 +125,8 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kDofGatherShaderName, "DepthOfFieldGather.glsl", 5},
     {kDofBokehShaderName, "DepthOfFieldBokeh.glsl", 1},
     {kScatterDofShaderName, "ScatterDepthOfField.glsl", 22},
+    {kCameraMotionBlurShaderName, "CameraMotionBlur.glsl", 8},
+    {kVelocityClearShaderName, "VelocityClear.glsl", 1},
 };
 
 // Property names.
