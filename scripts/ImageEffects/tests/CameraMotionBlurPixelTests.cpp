@@ -227,4 +227,31 @@ TEST_F(CameraMotionBlurPixels, BlursWithoutMotionLeaveTheImage)
         EXPECT_LE(worst, 2) << "pass " << pass;
     }
 }
+
+TEST_F(CameraMotionBlurPixels, AHorizontalMotionSmearsOnlyAcrossTheVerticalEdge)
+{
+    std::vector<float> halves;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            halves.insert(halves.end(), {x < 32 ? 0.0f : 1.0f, 0.0f, 0.0f, 1.0f});
+    const Target source = Make(64, 48, halves, false, true);
+    const Target noise = Filled(4, 4, {0.5f, 0.5f, 0.5f, 1.0f}, false);
+    const Target destination = Filled(64, 48, {0, 0, 0, 0}, false);
+    Pass(6, source, destination, [&](const effect_test::EffectPassProgram& p) {
+        p.Texture(kPropNoiseTex, 4, noise.texture);
+        glUniform4f(p.Uniform(kPropBlurDirection), 0.0f, 8.0f, 0.0f, 0.0f);
+        glUniform1f(p.Uniform(kPropJitter), 0.0f);
+    });
+    const std::vector<uint8_t> result = ReadBytes(destination);
+    for (int x = 0; x < 64; ++x)
+    {
+        const int red = result[(20 * 64 + x) * 4];
+        const bool farLeft = x < 27;
+        const bool farRight = x > 36;
+        const bool atEdge = x >= 30 && x <= 33;
+        EXPECT_TRUE((farLeft && red == 0) || (farRight && red == 255) || (atEdge && red > 0 && red < 255) ||
+                    (!farLeft && !farRight && !atEdge))
+            << x << ": " << red;
+    }
+}
 } // namespace
