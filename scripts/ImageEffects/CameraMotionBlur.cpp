@@ -40,6 +40,7 @@ constexpr int kComputePassNeighbourMax = 1;
 constexpr int kComputePassReconstruct = 2;
 constexpr float kSmallestSoftDepth = 0.00025f;
 constexpr float kStoredPositionEase = 0.75f;
+constexpr int32_t kLargestTile = 1 << 16;
 
 Camera* RequireCamera(OrvexEngine::Component* component)
 {
@@ -212,15 +213,20 @@ void CameraMotionBlur::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTextur
 
     const int32_t format =
         OrvexEngine::SystemInfo::SupportsRenderTextureFormat(kFormatHalf2) ? kFormatHalf2 : kFormatHalf4;
-    Ref<RenderTexture> velocity = Temporary(DivideRoundingUp(source->get_width(), velocityDivisor),
-                                            DivideRoundingUp(source->get_height(), velocityDivisor), format);
+    // A divisor below 1 would give an empty buffer and no tiles: it sizes
+    // the buffer as 1 does.
+    const int32_t divisor = std::max(1, velocityDivisor);
+    Ref<RenderTexture> velocity = Temporary(DivideRoundingUp(source->get_width(), divisor),
+                                            DivideRoundingUp(source->get_height(), divisor), format);
 
     velocityLimit = std::max(2.0f, velocityLimit);
     const bool fallback = blurFilter == 3 && !OrvexEngine::Object::op_Implicit(computeMotionMaterial.Get());
     if (blurFilter == 2 || blurFilter == 4 || fallback)
         velocityLimit = std::min(velocityLimit, static_cast<float>(reconstructionRadiusLimit));
-    const int32_t tilesWide = DivideRoundingUp(velocity->get_width(), static_cast<int32_t>(velocityLimit));
-    const int32_t tilesHigh = DivideRoundingUp(velocity->get_height(), static_cast<int32_t>(velocityLimit));
+    // Tiles wider than the buffer are one tile.
+    const int32_t tileLimit = static_cast<int32_t>(std::min(velocityLimit, static_cast<float>(kLargestTile)));
+    const int32_t tilesWide = DivideRoundingUp(velocity->get_width(), tileLimit);
+    const int32_t tilesHigh = DivideRoundingUp(velocity->get_height(), tileLimit);
     const int32_t tileSize = velocity->get_width() / tilesWide;
     Ref<RenderTexture> tileMax = Temporary(tilesWide, tilesHigh, format);
     Ref<RenderTexture> neighbourMax = Temporary(tilesWide, tilesHigh, format);

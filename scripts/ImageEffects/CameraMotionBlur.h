@@ -58,6 +58,8 @@ public:
     float velocityFloor;
     float velocityWeight;
     float depthSoftness;
+    // The velocity buffer is the source size divided by this, rounded up; a
+    // divisor below 1 counts as 1.
     int32_t velocityDivisor;
     int32_t excludedLayers;
     zembla::Ref<OrvexEngine::GameObject> maskCameraObject;

@@ -8,6 +8,7 @@
 #include "scripts/ImageEffects/CameraMotionBlur.h"
 #include "scripts/ImageEffects/tests/EffectTestSupport.h"
 
+#include <cmath>
 #include <utility>
 
 namespace effect_test
@@ -54,9 +55,12 @@ TEST_F(CameraMotionBlurTest, TheVelocityLimitIsStoredWithinItsRange)
         float stored;
     };
     const Case cases[] = {{2, 1.0f, 2.0f}, {2, 30.0f, 10.0f}, {4, 30.0f, 10.0f}, {3, 30.0f, 10.0f},
-                          {1, 30.0f, 30.0f}, {0, 1.0f, 2.0f},   {1, 6.5f, 6.5f}};
+                          {1, 30.0f, 30.0f}, {0, 1.0f, 2.0f},   {1, 6.5f, 6.5f},
+                          {1, 1e9f, 1e9f}, {1, std::nanf(""), 2.0f}};
     CameraMotionBlur* blur = NewBlur();
     EXPECT_EQ(10, CameraMotionBlur::reconstructionRadiusLimit);
+    EXPECT_EQ(0, CameraMotionBlur::DivideRoundingUp(7, 0));
+    EXPECT_EQ(334, CameraMotionBlur::DivideRoundingUp(1000, 3));
     for (const Case& c : cases)
     {
         blur->blurFilter = c.filter;
@@ -76,7 +80,9 @@ TEST_F(CameraMotionBlurTest, TheVelocityBufferAndTilesFollowTheDivisorAndTheLimi
     };
     const Case cases[] = {{1920, 1080, 1, 8.0f, 1920, 1080, 240, 135, 8},
                           {1000, 40, 3, 8.0f, 334, 14, 42, 2, 7},
-                          {64, 48, 1, 5.5f, 64, 48, 13, 10, 4}};
+                          {64, 48, 1, 5.5f, 64, 48, 13, 10, 4},
+                          {64, 48, 0, 8.0f, 64, 48, 8, 6, 8},
+                          {64, 48, -2, 8.0f, 64, 48, 8, 6, 8}};
     CameraMotionBlur* blur = NewBlur();
     Bench().Caps().supportsRenderTextureFormat[kFormatHalf2] = true;
     for (const Case& c : cases)
