@@ -208,6 +208,27 @@ TEST_F(CameraMotionBlurTest, MovingCameraBlursByTheTranslationWeight)
     EXPECT_NEAR(0.0f, moved[1], 1e-3f);
 }
 
+TEST_F(CameraMotionBlurTest, PreviewModeBlursByThePreviewVectorAndStoresNoFrame)
+{
+    CameraMotionBlur* blur = NewBlur(0);
+    blur->previewMode = true;
+    blur->previewVector = Vector3(1.0f, 2.0f, 3.0f);
+    RunFrame(blur, 64, 48);
+    const float scale = 0.5f * EffectCamera()->get_fieldOfView();
+    EXPECT_EQ((std::vector<float>{2.0f * scale, 1.0f * scale, 0.0f, 3.0f * scale}),
+              Bench().Blits()[0].vectors.at(kPropBlurDirection));
+    const OrvexEngine::Matrix4x4 previous = blur->previousViewProjection;
+    EXPECT_NE(blur->viewProjection.e03, previous.e03) << "the previous matrix is the shifted one";
+    const std::vector<float> stored(previous.Data(), previous.Data() + 16);
+    EXPECT_EQ(stored, Bench().Blits()[0].matrices.at(kPropPreviousViewProjection));
+
+    Bench().World().Step();
+    blur->blurFilter = 2;
+    RunFrame(blur, 64, 48);
+    const std::vector<float> again(blur->previousViewProjection.Data(), blur->previousViewProjection.Data() + 16);
+    EXPECT_EQ(stored, again) << "preview frames store no frame state";
+}
+
 TEST_F(CameraMotionBlurTest, EnablingAddsTheDepthBitAndKeepsAnUnsupportedEffectOff)
 {
     CameraMotionBlur* blur = NewBlur();
