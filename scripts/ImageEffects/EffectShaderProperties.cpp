@@ -66,4 +66,14 @@ const LensEffectPropertyIDs& GetLensEffectPropertyIDs()
                                              ID(kPropScreen)};
     return s_IDs;
 }
+const MotionBlurPropertyIDs& GetMotionBlurPropertyIDs()
+{
+    static const MotionBlurPropertyIDs s_IDs{
+        ID(kPropInverseViewProjection), ID(kPropPreviousViewProjection), ID(kPropToPreviousViewProjection),
+        ID(kPropMaxVelocity),           ID(kPropMaxRadius),              ID(kPropVelocityFloor),
+        ID(kPropVelocityWeight),        ID(kPropJitter),                 ID(kPropNoiseTex),
+        ID(kPropVelocityTex),           ID(kPropNeighbourMaxTex),        ID(kPropTileTex),
+        ID(kPropSoftDepth),             ID(kPropBlurDirection),          ID(kPropVelocityViewScale)};
+    return s_IDs;
+}
 } // namespace image_effects

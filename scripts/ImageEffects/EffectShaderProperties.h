@@ -63,6 +63,10 @@ inline constexpr char kDofGatherShaderName[] = "Hidden/Effects/DepthOfFieldGathe
 inline constexpr char kDofBokehShaderName[] = "Hidden/Effects/DepthOfFieldBokeh";
 inline constexpr char kScatterDofShaderName[] = "Hidden/Effects/ScatterDepthOfField";
 inline constexpr char kScatterBokehShaderName[] = "Hidden/Effects/ScatterBokeh";
+// The camera motion blur's shaders.
+inline constexpr char kCameraMotionBlurShaderName[] = "Hidden/Effects/CameraMotionBlur";
+inline constexpr char kCameraMotionBlurComputeShaderName[] = "Hidden/Effects/CameraMotionBlurCompute";
+inline constexpr char kVelocityClearShaderName[] = "Hidden/Effects/VelocityClear";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -121,6 +125,8 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kDofGatherShaderName, "DepthOfFieldGather.glsl", 5},
     {kDofBokehShaderName, "DepthOfFieldBokeh.glsl", 1},
     {kScatterDofShaderName, "ScatterDepthOfField.glsl", 22},
+    {kCameraMotionBlurShaderName, "CameraMotionBlur.glsl", 8},
+    {kVelocityClearShaderName, "VelocityClear.glsl", 1},
 };
 
 // Property names.
@@ -231,6 +237,21 @@ inline constexpr char kPropSpawnHeuristic[] = "_SpawnHeuristic";
 inline constexpr char kPropBokehParams[] = "_BokehParams";
 inline constexpr char kPropFgCocMask[] = "_FgCocMask";
 inline constexpr char kPropScreen[] = "_Screen";
+// The camera motion blur's properties.
+inline constexpr char kPropInverseViewProjection[] = "_InvViewProj";
+inline constexpr char kPropPreviousViewProjection[] = "_PrevViewProj";
+inline constexpr char kPropToPreviousViewProjection[] = "_ToPrevViewProj";
+inline constexpr char kPropMaxVelocity[] = "_MaxVelocity";
+inline constexpr char kPropMaxRadius[] = "_MaxRadius";
+inline constexpr char kPropVelocityFloor[] = "_MinVelocity";
+inline constexpr char kPropVelocityWeight[] = "_VelocityScale";
+inline constexpr char kPropJitter[] = "_Jitter";
+inline constexpr char kPropVelocityTex[] = "_VelTex";
+inline constexpr char kPropNeighbourMaxTex[] = "_NeighbourMaxTex";
+inline constexpr char kPropTileTex[] = "_TileTex";
+inline constexpr char kPropSoftDepth[] = "_SoftZDistance";
+inline constexpr char kPropBlurDirection[] = "_BlurDirection";
+inline constexpr char kPropVelocityViewScale[] = "_DisplayVelocityScale";
 // The scatter bokeh's point buffer (a buffer property, set by name).
 inline constexpr char kPropPointBuffer[] = "pointBuffer";
 
@@ -355,4 +376,24 @@ struct LensEffectPropertyIDs
     int32_t screen;
 };
 const LensEffectPropertyIDs& GetLensEffectPropertyIDs();
+
+struct MotionBlurPropertyIDs
+{
+    int32_t inverseViewProjection;
+    int32_t previousViewProjection;
+    int32_t toPreviousViewProjection;
+    int32_t maxVelocity;
+    int32_t maxRadius;
+    int32_t velocityFloor;
+    int32_t velocityWeight;
+    int32_t jitter;
+    int32_t noiseTex;
+    int32_t velocityTex;
+    int32_t neighbourMaxTex;
+    int32_t tileTex;
+    int32_t softDepth;
+    int32_t blurDirection;
+    int32_t velocityViewScale;
+};
+const MotionBlurPropertyIDs& GetMotionBlurPropertyIDs();
 } // namespace image_effects

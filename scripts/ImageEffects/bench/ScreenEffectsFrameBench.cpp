@@ -1,6 +1,6 @@
 // The script side of one frame of each screen effect on the recording device
-// (global fog, overlay, vignette, fisheye, crease shading and edge detection
-// at 128 x 96, filmic grain at 1280 x 720, 20 columns of tiles) against the same property sets, blits and
+// (global fog, overlay, vignette, fisheye, crease shading, edge detection
+// and camera motion blur at 128 x 96, filmic grain at 1280 x 720, 20 columns of tiles) against the same property sets, blits and
 // immediate-mode quads issued directly from C++ with the effect's own
 // materials, each reporting the managed bytes it allocates per frame; and a
 // stack of fog, overlay, fast bloom and vignette drawn on the software
@@ -17,7 +17,10 @@
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Random.h"
+#include "managed/OrvexEngine/SystemInfo.h"
+#include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/ImageEffects/CameraMotionBlur.h"
 #include "scripts/ImageEffects/ColorCorrectionCurves.h"
 #include "scripts/ImageEffects/ColorCorrectionLookup.h"
 #include "scripts/ImageEffects/CreaseShading.h"
@@ -136,6 +139,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
     crease->compositeShader = s_Bench->AddShader(kCreaseCompositeShaderName, 1);
     EdgeDetection* edges = s_Bench->World().AddScript<EdgeDetection>(object);
     edges->edgePassShader = s_Bench->AddShader(kEdgeDetectShaderName, 5);
+    CameraMotionBlur* motion = s_Bench->World().AddScript<CameraMotionBlur>(object);
+    motion->motionShader = s_Bench->AddShader(kCameraMotionBlurShaderName, 8);
     s_Bench->Caps().has3DTexture = true;
     ColorCorrectionLookup* lookup = s_Bench->World().AddScript<ColorCorrectionLookup>(object);
     lookup->lookupShader = s_Bench->AddShader(kLookup3DShaderName, 2);
@@ -301,6 +306,50 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
              m->SetTexture(ids.lookupTex, lookup->lookupVolume);
              Graphics::Blit(s, d, lookup->lookupMaterial,
                             OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear ? 1 : 0);
+         },
+         &s_Small},
+        {"CameraMotionBlur", [=](auto& s, auto& d) { motion->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const MotionBlurPropertyIDs& mb = GetMotionBlurPropertyIDs();
+             const auto half2 = static_cast<OrvexEngine::RenderTextureFormat>(
+                 OrvexEngine::SystemInfo::SupportsRenderTextureFormat(kFormatHalf2) ? kFormatHalf2 : kFormatHalf4);
+             Ref<RenderTexture> velocity = RenderTexture::GetTemporary(kWidth, kHeight, 0, half2);
+             Ref<RenderTexture> tiles = RenderTexture::GetTemporary(kWidth / 8, kHeight / 8, 0, half2);
+             Ref<RenderTexture> neighbours = RenderTexture::GetTemporary(kWidth / 8, kHeight / 8, 0, half2);
+             for (RenderTexture* t : {velocity.Get(), tiles.Get(), neighbours.Get()})
+             {
+                 t->set_filterMode(OrvexEngine::FilterMode::Point);
+                 t->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+             }
+             s->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+             const OrvexEngine::Matrix4x4 viewProjection =
+                 GL::GetGPUProjectionMatrix(camera->get_projectionMatrix(), true) * camera->get_worldToCameraMatrix();
+             const bool active = camera->get_gameObject()->get_activeInHierarchy();
+             benchmark::DoNotOptimize(active);
+             const OrvexEngine::Matrix4x4 inverse = OrvexEngine::Matrix4x4::Inverse(viewProjection);
+             Material* m = motion->motionMaterial.Get();
+             m->SetMatrix(mb.inverseViewProjection, inverse);
+             m->SetMatrix(mb.previousViewProjection, viewProjection);
+             m->SetMatrix(mb.toPreviousViewProjection, viewProjection * inverse);
+             m->SetFloat(mb.maxVelocity, 8.0f);
+             m->SetFloat(mb.maxRadius, 8.0f);
+             m->SetFloat(mb.velocityFloor, 0.1f);
+             m->SetFloat(mb.velocityWeight, 0.375f);
+             m->SetFloat(mb.jitter, 0.05f);
+             m->SetTexture(mb.noiseTex, nullptr);
+             m->SetTexture(mb.velocityTex, velocity.Get());
+             m->SetTexture(mb.neighbourMaxTex, neighbours.Get());
+             m->SetTexture(mb.tileTex, tiles.Get());
+             Graphics::Blit(s, velocity, motion->motionMaterial, 0);
+             benchmark::DoNotOptimize(OrvexEngine::Time::get_frameCount());
+             s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
+             m->SetFloat(mb.softDepth, 0.005f);
+             Graphics::Blit(velocity, tiles, motion->motionMaterial, 2);
+             Graphics::Blit(tiles, neighbours, motion->motionMaterial, 3);
+             Graphics::Blit(s, d, motion->motionMaterial, 4);
+             RenderTexture::ReleaseTemporary(velocity);
+             RenderTexture::ReleaseTemporary(tiles);
+             RenderTexture::ReleaseTemporary(neighbours);
          },
          &s_Small},
     };

@@ -28,7 +28,9 @@ void EffectTest::SetUp()
         kPropForegroundExtrude, kPropCurveParams, kPropInvRenderTargetSize, kPropBokehThreshold, kPropArScale,
         kPropTapHigh, kPropTapMedium, kPropTapLow, kPropTapLowBackground, kPropTapLowForeground, kPropBokehSource,
         kPropFgOverlap, kPropLowRez, kPropBlurredColor, kPropSpawnHeuristic, kPropBokehParams, kPropFgCocMask,
-        kPropScreen},
+        kPropScreen, kPropInverseViewProjection, kPropPreviousViewProjection, kPropToPreviousViewProjection,
+        kPropMaxVelocity, kPropMaxRadius, kPropVelocityFloor, kPropVelocityWeight, kPropJitter, kPropVelocityTex,
+        kPropNeighbourMaxTex, kPropTileTex, kPropSoftDepth, kPropBlurDirection, kPropVelocityViewScale},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
                                  kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
@@ -36,7 +38,8 @@ void EffectTest::SetUp()
                                  std::string(kPropLookupTex) + ":3D", kPropRgbRampTex, kPropZCurveTex,
                                  kPropRgbDepthRampTex, kPropSkybox, kPropTapHigh, kPropTapMedium,
                                  kPropTapLow, kPropTapLowBackground, kPropTapLowForeground, kPropBokehSource,
-                                 kPropFgOverlap, kPropLowRez, kPropBlurredColor, kPropFgCocMask});
+                                 kPropFgOverlap, kPropLowRez, kPropBlurredColor, kPropFgCocMask,
+                                 kPropVelocityTex, kPropNeighbourMaxTex, kPropTileTex});
     m_Camera = m_Bench->NewCamera();
 }
 
