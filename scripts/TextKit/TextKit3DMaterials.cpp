@@ -34,12 +34,6 @@ bool Alive(const Ref<Material>& material)
     return !OrvexEngine::Object::op_Equality(material.Get(), nullptr);
 }
 
-void Warn(const std::string& message, OrvexEngine::Object* context)
-{
-    OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message).AsObject()),
-                                   Ref<OrvexEngine::Object>(context));
-}
-
 void SetDepthAndCull(const Ref<Material>& material, float depth, float cull)
 {
     if (!Alive(material))
@@ -77,19 +71,8 @@ void TextKit3D::ResolveFontAsset()
     OrvexEngine::Renderer* renderer = FindRenderer();
     if (m_typeface == nullptr)
     {
-        if (m_settings != nullptr && m_settings->m_defaultTypeface != nullptr)
-            m_typeface = m_settings->m_defaultTypeface;
-        else
-            m_typeface = LoadKitResource<TextKitFontAsset>(kTextKitDefaultFontResource);
-        if (m_typeface == nullptr)
-        {
-            zembla::String* name = get_gameObject()->get_name();
-            Warn("Text: no font asset found for the text on " +
-                     (name != nullptr ? name->ToUtf8() : std::string()) +
-                     "; set one on the text or in the settings.",
-                 this);
+        if (!FindFallbackTypeface())
             return;
-        }
         if (m_typeface->get_glyphLookup() == nullptr)
             OrvexEngine::Debug::Log(Ref<zembla::Object>(
                 zembla::String::FromUtf8("Text: the fallback font's glyph lookup is not built yet.")
@@ -129,11 +112,7 @@ void TextKit3D::ResolveFontAsset()
         }
     }
     ComputeMaterialPadding();
-    m_underlineGlyph = nullptr;
-    if (m_typeface->get_glyphLookup() != nullptr)
-        m_typeface->get_glyphLookup()->TryGetValue(95, &m_underlineGlyph);
-    if (m_underlineGlyph == nullptr && m_settings != nullptr && !m_settings->m_silenceWarnings)
-        Warn("Text: the font has no underline glyph (95); underline and strike-through are not drawn.", this);
+    LookUpUnderlineGlyph();
     if (!m_typefaceCache->ContainsKey(m_typeface->fontNameHash))
         m_typefaceCache->Add(m_typeface->fontNameHash, m_typeface);
     if (Alive(m_commonMaterial))
@@ -260,20 +239,6 @@ void TextKit3D::RefreshEnvironmentRotation()
         OrvexEngine::Vector3(0.0f, 0.0f, 0.0f), OrvexEngine::Quaternion::Euler(euler.x, euler.y, euler.z),
         OrvexEngine::Vector3(1.0f, 1.0f, 1.0f));
     m_commonMaterial->SetMatrix(TextKitShaderIds::EnvMatrixId, m_environmentMatrix);
-}
-
-float TextKit3D::ComputeMaterialPadding()
-{
-    return ComputeMaterialPadding(m_commonMaterial);
-}
-
-float TextKit3D::ComputeMaterialPadding(Ref<Material> material)
-{
-    TextKitShaderIds::RegisterPropertyIds();
-    m_materialPadding = TextKitShaderIds::ComputePadding(material, m_addExtraPadding, m_boldFromTag);
-    m_isMaskingActive = TextKitShaderIds::UsesMasking(m_commonMaterial);
-    m_materialHasWeight = Alive(material) && material->HasProperty(TextKitShaderIds::WeightRegularId);
-    return m_materialPadding;
 }
 
 void TextKit3D::CopyMaterial()
