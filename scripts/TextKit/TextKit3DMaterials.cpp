@@ -43,19 +43,6 @@ void SetDepthAndCull(const Ref<Material>& material, float depth, float cull)
         material->SetFloat(TextKitShaderIds::CullModeTag, cull);
 }
 
-void SetMaskKeywords(const Ref<Material>& material, bool soft, bool hard)
-{
-    const auto set = [&material](const Ref<zembla::String>& keyword, bool on)
-    {
-        if (on)
-            material->EnableKeyword(keyword);
-        else
-            material->DisableKeyword(keyword);
-    };
-    set(TextKitShaderIds::SoftMaskKeyword, soft);
-    set(TextKitShaderIds::HardMaskKeyword, hard);
-    set(TextKitShaderIds::SpareMaskKeyword, false);
-}
 } // namespace
 
 OrvexEngine::Renderer* TextKit3D::FindRenderer()
@@ -263,13 +250,13 @@ void TextKit3D::ApplyMaskMode(int32_t mode)
     switch (mode)
     {
     case 2:
-        SetMaskKeywords(m_commonMaterial, true, false);
+        TextKitShaderIds::SetMaskKeywords(m_commonMaterial, true, false);
         break;
     case 1:
-        SetMaskKeywords(m_commonMaterial, false, true);
+        TextKitShaderIds::SetMaskKeywords(m_commonMaterial, false, true);
         break;
     case 0:
-        SetMaskKeywords(m_commonMaterial, false, false);
+        TextKitShaderIds::SetMaskKeywords(m_commonMaterial, false, false);
         break;
     default:
         break;
@@ -315,7 +302,7 @@ void TextKit3D::StartMasking()
     TextKitShaderIds::RegisterPropertyIds();
     if (!Alive(m_commonMaterial) || !m_commonMaterial->HasProperty(TextKitShaderIds::ClipRectId))
         return;
-    SetMaskKeywords(m_commonMaterial, true, false);
+    TextKitShaderIds::SetMaskKeywords(m_commonMaterial, true, false);
     m_isMaskingActive = true;
     RefreshMaskRect();
 }
@@ -325,7 +312,7 @@ void TextKit3D::StopMasking()
     TextKitShaderIds::RegisterPropertyIds();
     if (!Alive(m_commonMaterial) || !m_commonMaterial->HasProperty(TextKitShaderIds::ClipRectId))
         return;
-    SetMaskKeywords(m_commonMaterial, false, false);
+    TextKitShaderIds::SetMaskKeywords(m_commonMaterial, false, false);
     m_isMaskingActive = false;
     RefreshMaskRect();
 }

@@ -392,6 +392,7 @@ OrvexEngine::Bounds TextKitUI::get_bounds()
 void TextKitUI::set_maskInset(Vector4 value)
 {
     m_maskInset = value;
+    RefreshMaskRect();
     m_needsRebuild = true;
 }
 

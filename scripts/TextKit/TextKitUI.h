@@ -110,6 +110,29 @@ public:
     void ApplyBaseMaterial(zembla::Ref<Material> material) override;
     // 0 on a screen-overlay canvas or for an overlay text, else 4.
     void ApplyDepthMode() override;
+    // The stencil variant released; a copy of the material (kept while it
+    // is that material) with the stencil setting for the id as the common one.
+    void ApplyInstanceMaterial(zembla::Ref<Material> material) override;
+    // Face and outline go to the per-object instance, made once from the
+    // common material; the width clamped to [0, 1].
+    void ApplyFaceColor(OrvexEngine::Color32 color) override;
+    void ApplyOutlineColor(OrvexEngine::Color32 color) override;
+    void ApplyOutlineWidth(float width) override;
+    // 2 when culling, else 0, on the canvas renderer's first material.
+    void ApplyCullMode() override;
+    // 0 when orthographic, else 0.875.
+    void ApplyPerspectiveFilter();
+    // A copy with the keywords and a marked name, never saved.
+    zembla::Ref<Material> CopyMaterial(zembla::Ref<Material> source);
+    // The mask keywords on a per-object instance (masking noted even when the
+    // material has no clip rectangle), and off again with the instance dropped.
+    void StartMasking() override;
+    void StopMasking() override;
+    // The rect's area less the margins, offset by the local position, as the
+    // common material's clip rectangle.
+    void RefreshMaskRect();
+    // The padding of the canvas renderer's first material.
+    void RefreshPadding();
 
     // ---- buffers ----
     int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>> codes) override;
@@ -145,5 +168,7 @@ private:
     zembla::Ref<Material> StencilMaterialFor(zembla::Ref<Material> base, int32_t stencilId);
     // The common material on the canvas renderer with its main texture.
     void ShowCommonMaterial();
+    // The instance material made current (made from the common one when none).
+    void UseInstanceMaterial();
 };
 } // namespace text_kit

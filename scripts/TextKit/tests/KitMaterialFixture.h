@@ -58,7 +58,7 @@ inline const char* const kFullShader = R"(Shader "TextKit Test/Full" {
 
 // The stencil state of masked canvas text.
 inline const char* const kStencilShader = R"(Shader "TextKit Test/Stencil" {
-    Properties { _StencilRef ("Ref", Float) = 0 _StencilComp ("Compare", Float) = 8 }
+    Properties { _StencilRef ("Ref", Float) = 0 _StencilComp ("Compare", Float) = 8 _DepthTestMode ("Depth", Float) = 4 }
     SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
 
 // No spread and no clip rectangle.

@@ -238,4 +238,34 @@ TEST_F(UITextTest, ANewBaseMaterialUnderTheSameMaskStillReplacesTheVariant)
     label->RefreshMasking();
     EXPECT_EQ(kept.Get(), label->m_stencilMaterial.Get()) << "same id, same base: kept";
 }
+
+TEST_F(UITextTest, FaceValuesGoToOneInstanceAndTheDepthModeFollowsTheCanvas)
+{
+    TextKitUI* label = NewText();
+    label->ApplyFaceColor(OrvexEngine::Color32(255, 0, 0, 255));
+    const Ref<OrvexEngine::Material> instance = label->m_instanceMaterial;
+    ASSERT_NE(nullptr, instance);
+    EXPECT_NE(m_Base.Get(), instance.Get());
+    label->ApplyFaceColor(OrvexEngine::Color32(0, 255, 0, 255));
+    label->ApplyOutlineWidth(3.0f);
+    EXPECT_EQ(instance.Get(), label->m_instanceMaterial.Get()) << "made once";
+    EXPECT_EQ(instance.Get(), label->get_uiRenderer()->GetMaterial().Get());
+    EXPECT_EQ(52, static_cast<int32_t>(instance->get_hideFlags()));
+
+    struct Case
+    {
+        OrvexEngine::RenderMode mode;
+        bool onTop;
+        float depth;
+    };
+    for (const Case& c : {Case{OrvexEngine::kRenderModeScreenSpaceOverlay, false, 0.0f},
+                          Case{OrvexEngine::kRenderModeWorldSpace, false, 4.0f},
+                          Case{OrvexEngine::kRenderModeWorldSpace, true, 0.0f}})
+    {
+        m_Canvas->GetComponent<OrvexEngine::Canvas>()->set_renderMode(c.mode);
+        label->m_drawOnTop = c.onTop;
+        label->ApplyDepthMode();
+        EXPECT_EQ(c.depth, label->m_commonMaterial->GetFloat(Text("_DepthTestMode"))) << c.mode << c.onTop;
+    }
+}
 } // namespace
