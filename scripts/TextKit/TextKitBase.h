@@ -178,7 +178,9 @@ public:
     int32_t CollectCharacters(zembla::Ref<zembla::Array<int32_t>> codes);
     // The same, also counting the quads the text will need: one per
     // character that is not white space, three per underline tag.
-    int32_t ScanCharacters(zembla::Ref<zembla::Array<int32_t>> codes, int32_t& visible);
+    // With a sprite counter (canvas text), a sprite tag adds its character
+    // (0xE000 + the sprite's index) and one sprite, and no visible quad.
+    int32_t ScanCharacters(zembla::Ref<zembla::Array<int32_t>> codes, int32_t& visible, int32_t* sprites = nullptr);
 
     // ---- rich-text tags ----
     // Reads the tag whose '<' is just before start. An accepted tag changes
@@ -597,7 +599,8 @@ protected:
     // The character records and the first mesh's buffers for the codes;
     // the first vertex growth after Awake is exact, later ones by the
     // growth rule. Returns the character count.
-    int32_t SizeSingleMeshBuffers(zembla::Ref<zembla::Array<int32_t>> codes, bool& firstAllocation);
+    int32_t SizeSingleMeshBuffers(zembla::Ref<zembla::Array<int32_t>> codes, bool& firstAllocation,
+                                  int32_t* sprites = nullptr);
     virtual bool IsCanvasText() const { return false; }
     virtual bool IsRightToLeft() const { return false; }
     // The text container has both its default width and height.

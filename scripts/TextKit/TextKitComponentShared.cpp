@@ -68,11 +68,11 @@ void TextKitBase::LookUpUnderlineGlyph()
         Warn("Text: the font has no underline glyph (95); underline and strike-through are not drawn.", this);
 }
 
-int32_t TextKitBase::SizeSingleMeshBuffers(Ref<Array<int32_t>> codes, bool& firstAllocation)
+int32_t TextKitBase::SizeSingleMeshBuffers(Ref<Array<int32_t>> codes, bool& firstAllocation, int32_t* sprites)
 {
     m_activeTypeface = m_typeface;
     int32_t visible = 0;
-    const int32_t total = ScanCharacters(codes, visible);
+    const int32_t total = ScanCharacters(codes, visible, sprites);
 
     if (m_layoutInfo == nullptr)
         m_layoutInfo = zembla::New<TextKitTextInfo>(Ref<TextKitBase>(this));

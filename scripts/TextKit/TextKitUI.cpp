@@ -7,6 +7,7 @@
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
 #include "managed/UI/Graphics/GraphicRegistry.h"
 #include "managed/UI/Layout/LayoutRebuilder.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitMeshBuffers.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitStencilMaterials.h"
@@ -486,7 +487,24 @@ void TextKitUI::ApplyDepthMode()
 
 int32_t TextKitUI::SizeTextBuffers(Ref<Array<int32_t>> codes)
 {
-    return SizeSingleMeshBuffers(codes, m_isFirstBufferAllocation);
+    int32_t sprites = 0;
+    const int32_t total = SizeSingleMeshBuffers(codes, m_isFirstBufferAllocation, &sprites);
+    if (sprites > 0)
+    {
+        if (m_inlineSprites == nullptr)
+            m_inlineSprites = Ref<TextKitInlineGraphicManager>(GetComponent<TextKitInlineGraphicManager>());
+        if (m_inlineSprites == nullptr)
+            m_inlineSprites =
+                Ref<TextKitInlineGraphicManager>(get_gameObject()->AddComponent<TextKitInlineGraphicManager>());
+        if (m_inlineSprites != nullptr)
+            m_inlineSprites->ReserveQuads(sprites);
+    }
+    else if (m_inlineSprites != nullptr)
+    {
+        m_inlineSprites->ClearQuads();
+    }
+    m_inlineSpriteCount = sprites;
+    return total;
 }
 
 void TextKitUI::GrowMeshBuffers(int32_t quadCount)

@@ -7,6 +7,7 @@
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/UI/Masking/Mask.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitStencilMaterials.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
@@ -267,5 +268,35 @@ TEST_F(UITextTest, FaceValuesGoToOneInstanceAndTheDepthModeFollowsTheCanvas)
         label->ApplyDepthMode();
         EXPECT_EQ(c.depth, label->m_commonMaterial->GetFloat(Text("_DepthTestMode"))) << c.mode << c.onTop;
     }
+}
+
+TEST_F(UITextTest, ASpriteTagAddsItsCharacterAndOneSpriteButNoTextQuad)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
+        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSpriteAsset>())));
+    Ref<text_kit::TextKitSpriteAsset> asset = Ref<text_kit::TextKitSpriteAsset>::FromObject(created.AsObject());
+    for (int32_t id = 0; id < 4; ++id)
+    {
+        Ref<text_kit::TextKitSprite> sprite = zembla::New<text_kit::TextKitSprite>();
+        sprite->id = id;
+        asset->spriteRecords->Add(sprite);
+    }
+    text_kit::TextKitInlineGraphicManager* manager =
+        m_World->AddScript<text_kit::TextKitInlineGraphicManager>(label->get_gameObject());
+    manager->LoadSpriteSet(asset);
+
+    label->set_text(Text("a<sprite=3>b"));
+    label->ConvertInputToCodes();
+    ASSERT_EQ(3, label->m_elementList->get_Count());
+    EXPECT_EQ(0xE003, static_cast<int32_t>(label->m_elementList->get_Item(1)));
+    EXPECT_EQ(1, label->m_inlineSpriteCount);
+    EXPECT_EQ(manager, label->m_inlineSprites.Get());
+    EXPECT_EQ(8, (*label->get_layoutInfo()->meshes)[0].vertices->Length()) << "two letters, exactly";
+
+    label->set_text(Text("ab"));
+    label->ConvertInputToCodes();
+    EXPECT_EQ(0, label->m_inlineSpriteCount);
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
 }
 } // namespace
