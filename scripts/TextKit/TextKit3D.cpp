@@ -338,31 +338,7 @@ void TextKit3D::PrepareForRendering()
 
 int32_t TextKit3D::SizeTextBuffers(Ref<Array<int32_t>> codes)
 {
-    m_activeTypeface = m_typeface;
-    int32_t visible = 0;
-    const int32_t total = ScanCharacters(codes, visible);
-
-    if (m_layoutInfo == nullptr)
-        m_layoutInfo = zembla::New<TextKitTextInfo>(Ref<TextKitBase>(this));
-    if (m_layoutInfo->characters == nullptr || m_layoutInfo->characters->Length() < total)
-        m_layoutInfo->characters = Array<TextKitCharacterRecord>::New(TextKitArrays::GrownLength(total));
-
-    TextKitMeshBuffers& buffers = (*m_layoutInfo->meshes)[0];
-    if (buffers.vertices == nullptr)
-        buffers = TextKitMeshBuffers(m_glyphMesh, visible);
-    if (buffers.vertices->Length() < visible * 4)
-    {
-        if (m_isFirstBufferAllocation)
-        {
-            GrowMeshBuffers(visible);
-            m_isFirstBufferAllocation = false;
-        }
-        else
-        {
-            GrowMeshBuffers(TextKitArrays::GrownLength(visible));
-        }
-    }
-    return total;
+    return SizeSingleMeshBuffers(codes, m_isFirstBufferAllocation);
 }
 
 void TextKit3D::GrowMeshBuffers(int32_t quadCount)

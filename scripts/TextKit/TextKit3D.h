@@ -86,10 +86,6 @@ public:
     // With an environment texture on the shared material: its rotation
     // (Euler degrees) as the environment matrix.
     void RefreshEnvironmentRotation();
-    // The padding of the material (the shared one without an argument) for
-    // the extra-padding and bold-tag flags; also notes masking and weight.
-    float ComputeMaterialPadding() override;
-    float ComputeMaterialPadding(zembla::Ref<OrvexEngine::Material> material) override;
     // The shared material's copy, with its keywords and a marked name, as
     // the instance material.
     void CopyMaterial();

@@ -34,12 +34,6 @@ bool Alive(const Ref<Material>& material)
     return !OrvexEngine::Object::op_Equality(material.Get(), nullptr);
 }
 
-void Warn(const std::string& message, OrvexEngine::Object* context)
-{
-    OrvexEngine::Debug::LogWarning(Ref<zembla::Object>(zembla::String::FromUtf8(message).AsObject()),
-                                   Ref<OrvexEngine::Object>(context));
-}
-
 void SetDepthAndCull(const Ref<Material>& material, float depth, float cull)
 {
     if (!Alive(material))
@@ -49,19 +43,6 @@ void SetDepthAndCull(const Ref<Material>& material, float depth, float cull)
         material->SetFloat(TextKitShaderIds::CullModeTag, cull);
 }
 
-void SetMaskKeywords(const Ref<Material>& material, bool soft, bool hard)
-{
-    const auto set = [&material](const Ref<zembla::String>& keyword, bool on)
-    {
-        if (on)
-            material->EnableKeyword(keyword);
-        else
-            material->DisableKeyword(keyword);
-    };
-    set(TextKitShaderIds::SoftMaskKeyword, soft);
-    set(TextKitShaderIds::HardMaskKeyword, hard);
-    set(TextKitShaderIds::SpareMaskKeyword, false);
-}
 } // namespace
 
 OrvexEngine::Renderer* TextKit3D::FindRenderer()
@@ -77,19 +58,8 @@ void TextKit3D::ResolveFontAsset()
     OrvexEngine::Renderer* renderer = FindRenderer();
     if (m_typeface == nullptr)
     {
-        if (m_settings != nullptr && m_settings->m_defaultTypeface != nullptr)
-            m_typeface = m_settings->m_defaultTypeface;
-        else
-            m_typeface = LoadKitResource<TextKitFontAsset>(kTextKitDefaultFontResource);
-        if (m_typeface == nullptr)
-        {
-            zembla::String* name = get_gameObject()->get_name();
-            Warn("Text: no font asset found for the text on " +
-                     (name != nullptr ? name->ToUtf8() : std::string()) +
-                     "; set one on the text or in the settings.",
-                 this);
+        if (!FindFallbackTypeface())
             return;
-        }
         if (m_typeface->get_glyphLookup() == nullptr)
             OrvexEngine::Debug::Log(Ref<zembla::Object>(
                 zembla::String::FromUtf8("Text: the fallback font's glyph lookup is not built yet.")
@@ -129,11 +99,7 @@ void TextKit3D::ResolveFontAsset()
         }
     }
     ComputeMaterialPadding();
-    m_underlineGlyph = nullptr;
-    if (m_typeface->get_glyphLookup() != nullptr)
-        m_typeface->get_glyphLookup()->TryGetValue(95, &m_underlineGlyph);
-    if (m_underlineGlyph == nullptr && m_settings != nullptr && !m_settings->m_silenceWarnings)
-        Warn("Text: the font has no underline glyph (95); underline and strike-through are not drawn.", this);
+    LookUpUnderlineGlyph();
     if (!m_typefaceCache->ContainsKey(m_typeface->fontNameHash))
         m_typefaceCache->Add(m_typeface->fontNameHash, m_typeface);
     if (Alive(m_commonMaterial))
@@ -262,20 +228,6 @@ void TextKit3D::RefreshEnvironmentRotation()
     m_commonMaterial->SetMatrix(TextKitShaderIds::EnvMatrixId, m_environmentMatrix);
 }
 
-float TextKit3D::ComputeMaterialPadding()
-{
-    return ComputeMaterialPadding(m_commonMaterial);
-}
-
-float TextKit3D::ComputeMaterialPadding(Ref<Material> material)
-{
-    TextKitShaderIds::RegisterPropertyIds();
-    m_materialPadding = TextKitShaderIds::ComputePadding(material, m_addExtraPadding, m_boldFromTag);
-    m_isMaskingActive = TextKitShaderIds::UsesMasking(m_commonMaterial);
-    m_materialHasWeight = Alive(material) && material->HasProperty(TextKitShaderIds::WeightRegularId);
-    return m_materialPadding;
-}
-
 void TextKit3D::CopyMaterial()
 {
     if (!Alive(m_commonMaterial))
@@ -298,13 +250,13 @@ void TextKit3D::ApplyMaskMode(int32_t mode)
     switch (mode)
     {
     case 2:
-        SetMaskKeywords(m_commonMaterial, true, false);
+        TextKitShaderIds::SetMaskKeywords(m_commonMaterial, true, false);
         break;
     case 1:
-        SetMaskKeywords(m_commonMaterial, false, true);
+        TextKitShaderIds::SetMaskKeywords(m_commonMaterial, false, true);
         break;
     case 0:
-        SetMaskKeywords(m_commonMaterial, false, false);
+        TextKitShaderIds::SetMaskKeywords(m_commonMaterial, false, false);
         break;
     default:
         break;
@@ -350,7 +302,7 @@ void TextKit3D::StartMasking()
     TextKitShaderIds::RegisterPropertyIds();
     if (!Alive(m_commonMaterial) || !m_commonMaterial->HasProperty(TextKitShaderIds::ClipRectId))
         return;
-    SetMaskKeywords(m_commonMaterial, true, false);
+    TextKitShaderIds::SetMaskKeywords(m_commonMaterial, true, false);
     m_isMaskingActive = true;
     RefreshMaskRect();
 }
@@ -360,7 +312,7 @@ void TextKit3D::StopMasking()
     TextKitShaderIds::RegisterPropertyIds();
     if (!Alive(m_commonMaterial) || !m_commonMaterial->HasProperty(TextKitShaderIds::ClipRectId))
         return;
-    SetMaskKeywords(m_commonMaterial, false, false);
+    TextKitShaderIds::SetMaskKeywords(m_commonMaterial, false, false);
     m_isMaskingActive = false;
     RefreshMaskRect();
 }

@@ -178,7 +178,9 @@ public:
     int32_t CollectCharacters(zembla::Ref<zembla::Array<int32_t>> codes);
     // The same, also counting the quads the text will need: one per
     // character that is not white space, three per underline tag.
-    int32_t ScanCharacters(zembla::Ref<zembla::Array<int32_t>> codes, int32_t& visible);
+    // With a sprite counter (canvas text), a sprite tag adds its character
+    // (0xE000 + the sprite's index) and one sprite, and no visible quad.
+    int32_t ScanCharacters(zembla::Ref<zembla::Array<int32_t>> codes, int32_t& visible, int32_t* sprites = nullptr);
 
     // ---- rich-text tags ----
     // Reads the tag whose '<' is just before start. An accepted tag changes
@@ -348,8 +350,10 @@ public:
     virtual void ApplyOutlineWidth(float) {}
     virtual void ApplyDepthMode() {}
     virtual void ApplyCullMode() {}
-    virtual float ComputeMaterialPadding() { return 0.0f; }
-    virtual float ComputeMaterialPadding(zembla::Ref<Material>) { return 0.0f; }
+    // The padding of the material (the common one without an argument) for
+    // the extra-padding and bold-tag flags; also notes masking and weight.
+    virtual float ComputeMaterialPadding();
+    virtual float ComputeMaterialPadding(zembla::Ref<Material> material);
     virtual zembla::Ref<zembla::Array<Vector3>> GetTextAreaCorners() { return {}; }
     virtual void UpdateMeshNow() {}
     virtual int32_t SizeTextBuffers(zembla::Ref<zembla::Array<int32_t>>) { return 0; }
@@ -586,6 +590,17 @@ protected:
     // The same, else for the code in its other case (c becomes that code).
     bool LookUpGlyphAnyCase(int32_t& c, zembla::Ref<TextKitGlyph>& glyph);
     // The component's differences from the 3D text's pass.
+    // Without a font asset: the settings' default, else the fallback
+    // resource; false (with a warning) when still none.
+    bool FindFallbackTypeface();
+    // The font's low line (95) for decorations; a warning when it is missing
+    // unless the settings silence it.
+    void LookUpUnderlineGlyph();
+    // The character records and the first mesh's buffers for the codes;
+    // the first vertex growth after Awake is exact, later ones by the
+    // growth rule. Returns the character count.
+    int32_t SizeSingleMeshBuffers(zembla::Ref<zembla::Array<int32_t>> codes, bool& firstAllocation,
+                                  int32_t* sprites = nullptr);
     virtual bool IsCanvasText() const { return false; }
     virtual bool IsRightToLeft() const { return false; }
     // The text container has both its default width and height.

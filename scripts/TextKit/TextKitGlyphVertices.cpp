@@ -203,10 +203,15 @@ int32_t TextKitBase::CollectCharacters(Ref<Array<int32_t>> codes)
     return ScanCharacters(codes, visible);
 }
 
-int32_t TextKitBase::ScanCharacters(Ref<Array<int32_t>> codes, int32_t& visible)
+int32_t TextKitBase::ScanCharacters(Ref<Array<int32_t>> codes, int32_t& visible, int32_t* sprites)
 {
     m_boldFromTag = false;
     m_scanningText = false;
+    if (sprites != nullptr)
+    {
+        m_elementKind = 0;
+        *sprites = 0;
+    }
     if (m_elementList == nullptr)
         m_elementList = zembla::New<zembla::List<char16_t>>();
     m_elementList->Clear();
@@ -226,6 +231,13 @@ int32_t TextKitBase::ScanCharacters(Ref<Array<int32_t>> codes, int32_t& visible)
                 visible += 3;
             if ((m_activeStyleFlags & kTextKitStyleBold) != 0)
                 m_boldFromTag = true;
+            if (sprites != nullptr && m_elementKind == 1)
+            {
+                m_elementList->Add(static_cast<char16_t>((0xE000 + m_inlineSpriteIndex) & 0xFFFF));
+                m_elementKind = 0;
+                ++count;
+                ++*sprites;
+            }
             continue;
         }
         const char16_t unit = static_cast<char16_t>(code & 0xFFFF);

@@ -249,6 +249,22 @@ bool TextKitShaderIds::UsesMasking(Ref<Material> material)
            HasKeyword(keywords, SpareMaskKeyword);
 }
 
+void TextKitShaderIds::SetMaskKeywords(zembla::Ref<OrvexEngine::Material> material, bool soft, bool hard)
+{
+    if (OrvexEngine::Object::op_Equality(material.Get(), nullptr))
+        return;
+    const auto set = [&material](const Ref<zembla::String>& keyword, bool on)
+    {
+        if (on)
+            material->EnableKeyword(keyword);
+        else
+            material->DisableKeyword(keyword);
+    };
+    set(TextKitShaderIds::SoftMaskKeyword, soft);
+    set(TextKitShaderIds::HardMaskKeyword, hard);
+    set(TextKitShaderIds::SpareMaskKeyword, false);
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<TextKitShaderIds>& c)
 {
     c.Name("", "TextKitShaderIds").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract |

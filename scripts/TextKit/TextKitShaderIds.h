@@ -32,6 +32,8 @@ public:
                                 bool enableExtraPadding, bool isBold);
     // Whether the material clips: it has the clip rectangle and a mask keyword.
     static bool UsesMasking(zembla::Ref<OrvexEngine::Material> material);
+    // The soft or hard mask keyword on (or neither), the other two off.
+    static void SetMaskKeywords(zembla::Ref<OrvexEngine::Material> material, bool soft, bool hard);
 
     static int32_t MainTextureId;
     static int32_t FaceColorId;

@@ -1,0 +1,302 @@
+// The canvas text: its added components, the canvas registries, the build
+// before rendering, the layout answers and its stencil variants under masks.
+
+#include "Testing/LogCapture.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "Testing/TextKitFixtures.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/RectTransform.h"
+#include "managed/UI/Masking/Mask.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
+#include "scripts/TextKit/TextKitShaderIds.h"
+#include "scripts/TextKit/TextKitStencilMaterials.h"
+#include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/TextKitUI.h"
+#include "scripts/TextKit/tests/KitMaterialFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace text_kit_test
+{
+// A canvas text that raises a change from inside every build.
+class ChangingUIText : public text_kit::TextKitUI
+{
+    ZEMBLA_CLASS(ChangingUIText, text_kit::TextKitUI)
+public:
+    void BuildTextMesh() override
+    {
+        ++builds;
+        TextKitUI::BuildTextMesh();
+        m_needsRebuild = true;
+    }
+    int32_t builds = 0;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<ChangingUIText>& c)
+{
+    c.Name("", "TextKitTestChangingUIText").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+}
+ZEMBLA_REGISTER(ChangingUIText);
+} // namespace text_kit_test
+
+namespace
+{
+using OrvexEngine::GameObject;
+using text_kit::TextKitShaderIds;
+using text_kit::TextKitStencilMaterials;
+using text_kit::TextKitUI;
+using text_kit_test::Text;
+using zembla::Ref;
+
+class UITextTest : public text_kit_test::KitMaterialTest
+{
+protected:
+    void SetUp() override
+    {
+        KitMaterialTest::SetUp();
+        m_World = std::make_unique<script_world::ScriptWorld>();
+        m_Canvas = NewRect("Canvas", nullptr);
+        m_Canvas->AddComponent<OrvexEngine::Canvas>();
+        std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
+        codes.push_back(' ');
+        m_Font = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
+        m_Base = NewMaterial("TextKit Test/Stencil");
+    }
+    void TearDown() override
+    {
+        m_World.reset();
+        text_kit::testing::DestroyGridFont(m_Font);
+        m_Font = nullptr;
+        KitMaterialTest::TearDown();
+    }
+    GameObject* NewRect(const char* name, GameObject* parent)
+    {
+        GameObject* object = m_World->NewObject(name, parent);
+        OrvexEngine::RectTransform* rect = object->AddComponent<OrvexEngine::RectTransform>();
+        rect->set_sizeDelta(OrvexEngine::Vector2{200.0f, 100.0f});
+        return object;
+    }
+    // A text with the grid font and the stencil material as its base,
+    // under the parent (the canvas by default), built once.
+    template <class T = TextKitUI> T* NewText(GameObject* parent = nullptr, const char* text = "ab cd")
+    {
+        GameObject* object = m_World->NewObject("Label", parent != nullptr ? parent : m_Canvas);
+        T* label = nullptr;
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            label = m_World->AddScript<T>(object);
+        }
+        label->m_typeface = m_Font;
+        label->m_textSize = 10.0f;
+        label->m_unmaskedMaterial = m_Base;
+        label->RefreshMasking();
+        label->set_text(Text(text));
+        OrvexEngine::Canvas::SendWillRenderCanvases();
+        return label;
+    }
+
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+    GameObject* m_Canvas = nullptr;
+    Ref<text_kit::TextKitFontAsset> m_Font;
+    Ref<OrvexEngine::Material> m_Base;
+};
+
+TEST_F(UITextTest, AwakeAddsTheRectTransformAndCanvasRendererAndAHiddenMesh)
+{
+    GameObject* object = m_World->NewObject("Bare", m_Canvas);
+    LogCapture log;
+    log.Expect("no font asset");
+    log.Expect("left without a font");
+    TextKitUI* label = m_World->AddScript<TextKitUI>(object);
+    EXPECT_TRUE(label->m_hasAwoken);
+    EXPECT_NE(nullptr, object->GetComponent<OrvexEngine::RectTransform>());
+    ASSERT_NE(nullptr, label->get_uiRenderer());
+    EXPECT_EQ(object->GetComponent<OrvexEngine::CanvasRenderer>(), label->get_uiRenderer().Get());
+    ASSERT_NE(nullptr, label->get_mesh());
+    EXPECT_EQ(61, static_cast<int32_t>(label->get_mesh()->get_hideFlags()));
+    EXPECT_EQ(m_Canvas->GetComponent<OrvexEngine::Canvas>(), label->m_parentCanvas.Get());
+    ASSERT_NE(nullptr, label->m_codeBuffer);
+    EXPECT_EQ(8, label->m_codeBuffer->Length());
+    EXPECT_TRUE(label->m_isFirstBufferAllocation);
+}
+
+TEST_F(UITextTest, TheCanvasBuildsOnceBeforeRenderingAndAgainAfterReEnabling)
+{
+    TextKitUI* label = NewText();
+    EXPECT_EQ(5, label->get_layoutInfo()->characterCount);
+    EXPECT_FALSE(label->IsGeometryDirty());
+    EXPECT_FALSE(label->m_needsRebuild);
+    EXPECT_EQ(m_Base.Get(), label->get_uiRenderer()->GetMaterial().Get());
+
+    label->set_text(Text("abc"));
+    EXPECT_TRUE(label->IsGeometryDirty()) << "queued with the update registry";
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(3, label->get_layoutInfo()->characterCount);
+    EXPECT_FALSE(label->IsGeometryDirty());
+
+    label->set_enabled(false);
+    EXPECT_FALSE(label->IsGeometryDirty());
+    label->set_enabled(true);
+    EXPECT_TRUE(label->IsGeometryDirty()) << "registered again";
+    label->set_text(Text("abcd"));
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(4, label->get_layoutInfo()->characterCount);
+    EXPECT_FALSE(label->IsGeometryDirty());
+}
+
+TEST_F(UITextTest, AChangeRaisedDuringTheBuildIsDropped)
+{
+    auto* label = NewText<text_kit_test::ChangingUIText>();
+    const int32_t builds = label->builds;
+    EXPECT_GE(builds, 1);
+    EXPECT_FALSE(label->m_needsRebuild) << "cleared after the build";
+    label->m_layoutDirty = false;
+    label->PrepareForRendering();
+    EXPECT_EQ(builds, label->builds) << "nothing pending: no build";
+}
+
+TEST_F(UITextTest, OnlyAnActiveTextAnswersTheMeasuringCalls)
+{
+    TextKitUI* label = NewText();
+    const float width = label->QueryPreferredWidth();
+    ASSERT_GT(width, 0.0f);
+    label->m_sizeDirty = true;
+    label->m_cachedPreferredWidth = -7.0f;
+    label->m_cachedPreferredHeight = -7.0f;
+    label->get_gameObject()->SetActive(false);
+    label->CalculateHorizontalInput();
+    label->CalculateVerticalInput();
+    EXPECT_EQ(-7.0f, label->m_cachedPreferredWidth);
+    EXPECT_EQ(-7.0f, label->m_cachedPreferredHeight);
+    EXPECT_TRUE(label->m_sizeDirty);
+
+    label->get_gameObject()->SetActive(true);
+    label->CalculateHorizontalInput();
+    label->CalculateVerticalInput();
+    EXPECT_EQ(width, label->get_preferredWidth());
+    EXPECT_GT(label->get_preferredHeight(), 0.0f);
+    EXPECT_FALSE(label->m_sizeDirty);
+    EXPECT_EQ(0.0f, label->get_minWidth());
+    EXPECT_EQ(-1.0f, label->get_flexibleWidth());
+    EXPECT_EQ(0.0f, label->get_minHeight());
+    EXPECT_EQ(-1.0f, label->get_flexibleHeight());
+    EXPECT_EQ(0, label->get_layoutPriority());
+}
+
+TEST_F(UITextTest, UnderTwoNestedMasksItDrawsWithASharedVariantReleasedOnLeaving)
+{
+    GameObject* outer = NewRect("Outer", m_Canvas);
+    GameObject* inner = NewRect("Inner", outer);
+    m_World->AddScript<OrvexEngine::Mask>(outer);
+    m_World->AddScript<OrvexEngine::Mask>(inner);
+    TextKitUI* first = NewText(inner);
+    TextKitUI* second = NewText(inner);
+    EXPECT_EQ(3, first->m_stencilDepth);
+    Ref<OrvexEngine::Material> variant = first->get_uiRenderer()->GetMaterial();
+    ASSERT_NE(m_Base.Get(), variant.Get());
+    EXPECT_EQ(variant.Get(), second->get_uiRenderer()->GetMaterial().Get());
+    EXPECT_EQ(3.0f, variant->GetFloat(TextKitShaderIds::StencilRefId));
+    EXPECT_EQ(4.0f, variant->GetFloat(TextKitShaderIds::StencilCompareId));
+    ASSERT_EQ(1, TextKitStencilMaterials::RecordCount());
+    EXPECT_EQ(2, TextKitStencilMaterials::RecordAt(0).count);
+
+    first->get_transform()->SetParent(m_Canvas->get_transform());
+    EXPECT_EQ(0, first->m_stencilDepth);
+    EXPECT_EQ(m_Base.Get(), first->get_uiRenderer()->GetMaterial().Get());
+    EXPECT_EQ(nullptr, first->m_stencilMaterial);
+    ASSERT_EQ(1, TextKitStencilMaterials::RecordCount());
+    EXPECT_EQ(1, TextKitStencilMaterials::RecordAt(0).count);
+
+    OrvexEngine::Object::DestroyImmediate(second->get_gameObject());
+    EXPECT_EQ(0, TextKitStencilMaterials::RecordCount()) << "released with the last user";
+    EXPECT_FALSE(OrvexEngine::Object::op_Implicit(variant.Get()));
+}
+
+TEST_F(UITextTest, ANewBaseMaterialUnderTheSameMaskStillReplacesTheVariant)
+{
+    GameObject* masked = NewRect("Masked", m_Canvas);
+    m_World->AddScript<OrvexEngine::Mask>(masked);
+    TextKitUI* label = NewText(masked);
+    Ref<OrvexEngine::Material> oldVariant = label->m_stencilMaterial;
+    ASSERT_NE(nullptr, oldVariant);
+
+    Ref<OrvexEngine::Material> other = NewMaterial("TextKit Test/Stencil");
+    label->m_unmaskedMaterial = other;
+    label->m_materialChanged = true;
+    label->RefreshMasking();
+    EXPECT_NE(oldVariant.Get(), label->m_stencilMaterial.Get());
+    EXPECT_EQ(other.Get(), TextKitStencilMaterials::SourceOf(label->m_stencilMaterial).Get());
+    EXPECT_EQ(label->m_stencilMaterial.Get(), label->get_uiRenderer()->GetMaterial().Get());
+    EXPECT_EQ(1, TextKitStencilMaterials::RecordCount());
+    EXPECT_FALSE(OrvexEngine::Object::op_Implicit(oldVariant.Get()));
+
+    const Ref<OrvexEngine::Material> kept = label->m_stencilMaterial;
+    label->RefreshMasking();
+    EXPECT_EQ(kept.Get(), label->m_stencilMaterial.Get()) << "same id, same base: kept";
+}
+
+TEST_F(UITextTest, FaceValuesGoToOneInstanceAndTheDepthModeFollowsTheCanvas)
+{
+    TextKitUI* label = NewText();
+    label->ApplyFaceColor(OrvexEngine::Color32(255, 0, 0, 255));
+    const Ref<OrvexEngine::Material> instance = label->m_instanceMaterial;
+    ASSERT_NE(nullptr, instance);
+    EXPECT_NE(m_Base.Get(), instance.Get());
+    label->ApplyFaceColor(OrvexEngine::Color32(0, 255, 0, 255));
+    label->ApplyOutlineWidth(3.0f);
+    EXPECT_EQ(instance.Get(), label->m_instanceMaterial.Get()) << "made once";
+    EXPECT_EQ(instance.Get(), label->get_uiRenderer()->GetMaterial().Get());
+    EXPECT_EQ(52, static_cast<int32_t>(instance->get_hideFlags()));
+
+    struct Case
+    {
+        OrvexEngine::RenderMode mode;
+        bool onTop;
+        float depth;
+    };
+    for (const Case& c : {Case{OrvexEngine::kRenderModeScreenSpaceOverlay, false, 0.0f},
+                          Case{OrvexEngine::kRenderModeWorldSpace, false, 4.0f},
+                          Case{OrvexEngine::kRenderModeWorldSpace, true, 0.0f}})
+    {
+        m_Canvas->GetComponent<OrvexEngine::Canvas>()->set_renderMode(c.mode);
+        label->m_drawOnTop = c.onTop;
+        label->ApplyDepthMode();
+        EXPECT_EQ(c.depth, label->m_commonMaterial->GetFloat(Text("_DepthTestMode"))) << c.mode << c.onTop;
+    }
+}
+
+TEST_F(UITextTest, ASpriteTagAddsItsCharacterAndOneSpriteButNoTextQuad)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
+        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSpriteAsset>())));
+    Ref<text_kit::TextKitSpriteAsset> asset = Ref<text_kit::TextKitSpriteAsset>::FromObject(created.AsObject());
+    for (int32_t id = 0; id < 4; ++id)
+    {
+        Ref<text_kit::TextKitSprite> sprite = zembla::New<text_kit::TextKitSprite>();
+        sprite->id = id;
+        asset->spriteRecords->Add(sprite);
+    }
+    text_kit::TextKitInlineGraphicManager* manager =
+        m_World->AddScript<text_kit::TextKitInlineGraphicManager>(label->get_gameObject());
+    manager->LoadSpriteSet(asset);
+
+    label->set_text(Text("a<sprite=3>b"));
+    label->ConvertInputToCodes();
+    ASSERT_EQ(3, label->m_elementList->get_Count());
+    EXPECT_EQ(0xE003, static_cast<int32_t>(label->m_elementList->get_Item(1)));
+    EXPECT_EQ(1, label->m_inlineSpriteCount);
+    EXPECT_EQ(manager, label->m_inlineSprites.Get());
+    EXPECT_EQ(8, (*label->get_layoutInfo()->meshes)[0].vertices->Length()) << "two letters, exactly";
+
+    label->set_text(Text("ab"));
+    label->ConvertInputToCodes();
+    EXPECT_EQ(0, label->m_inlineSpriteCount);
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+}
+} // namespace
