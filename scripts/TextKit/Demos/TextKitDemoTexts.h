@@ -17,3 +17,21 @@ constexpr const char* kDemoCameraTargetName = "Camera Target";
 constexpr const char* kDemoSummaryLabels[7] = {"Characters: ", "  Words: ", "  Spaces: ", "  Sprites: ",
                                                "  Links: ",      "  Lines: ", "  Pages: "};
 } // namespace text_kit
+
+namespace text_kit
+{
+// The label scripts: the agent label's name suffix and the built-in font of
+// its engine text; the number formats (the kit's formatted-value operation
+// reads {0:d} as value 0 with d decimals; the engine text takes a printf
+// format).
+constexpr const char* kDemoAgentLabelSuffix = " Label";
+constexpr const char* kDemoBuiltinFontName = "Arial.ttf";
+constexpr const char* kDemoDistanceFormat = "{0:2}";
+constexpr const char* kDemoEngineDistanceFormat = "%.2f";
+constexpr const char* kDemoTimerFormat = "{0:2}";
+constexpr const char* kDemoFrameCountFormat = "{0:0}";
+constexpr const char* kDemoSelfSizingText = "Sample Text";
+// The font asset and material the demo texts load from the resources.
+constexpr const char* kDemoFontResource = "TextKit/Fonts & Materials/DejaVuSans SDF";
+constexpr const char* kDemoMaterialResource = "TextKit/Fonts & Materials/DejaVuSans SDF Material";
+} // namespace text_kit
