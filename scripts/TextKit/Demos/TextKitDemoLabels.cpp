@@ -51,6 +51,20 @@ uint8_t RandomChannel()
 }
 } // namespace
 
+void ApplyDemoFontAndMaterial(TextKitBase& text, OrvexEngine::Object* context)
+{
+    Ref<TextKitFontAsset> font = LoadKitResource<TextKitFontAsset>(kDemoFontResource);
+    if (font != nullptr)
+        text.set_font(font);
+    else
+        Warn(std::string("The demo text found no font asset at ") + kDemoFontResource + ".", context);
+    Ref<OrvexEngine::Material> material = LoadKitResource<OrvexEngine::Material>(kDemoMaterialResource);
+    if (material != nullptr)
+        text.set_commonMaterial(material);
+    else
+        Warn(std::string("The demo text found no material at ") + kDemoMaterialResource + ".", context);
+}
+
 // ---- agent distance label ------------------------------------------------------
 
 void TextKitAgentDistanceLabel::Ctor()
@@ -188,16 +202,7 @@ void TextKitSelfSizingLabel::Awake()
     m_sourceText = GetComponent<TextKit3D>();
     if (m_sourceText == nullptr)
         m_sourceText = self->AddComponent<TextKit3D>();
-    Ref<TextKitFontAsset> font = LoadKitResource<TextKitFontAsset>(kDemoFontResource);
-    if (font != nullptr)
-        m_sourceText->set_font(font);
-    else
-        Warn(std::string("The self-sizing label found no font asset at ") + kDemoFontResource + ".", self);
-    Ref<OrvexEngine::Material> material = LoadKitResource<OrvexEngine::Material>(kDemoMaterialResource);
-    if (material != nullptr)
-        m_sourceText->set_commonMaterial(material);
-    else
-        Warn(std::string("The self-sizing label found no material at ") + kDemoMaterialResource + ".", self);
+    ApplyDemoFontAndMaterial(*m_sourceText, self);
     m_sourceText->set_textSize(120.0f);
     m_sourceText->set_text(String::FromUtf8(kDemoSelfSizingText));
     const Vector2 size = m_sourceText->GetPreferredSize(INFINITY, INFINITY);

@@ -19,6 +19,10 @@
 
 namespace text_kit
 {
+// Gives the text the demos' font asset and material from the resources,
+// warning (with the context) for each that is missing.
+void ApplyDemoFontAndMaterial(TextKitBase& text, OrvexEngine::Object* context);
+
 class TextKitAgentDistanceLabel : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(TextKitAgentDistanceLabel, OrvexEngine::MonoBehaviour)

@@ -35,3 +35,16 @@ constexpr const char* kDemoSelfSizingText = "Sample Text";
 constexpr const char* kDemoFontResource = "TextKit/Fonts & Materials/DejaVuSans SDF";
 constexpr const char* kDemoMaterialResource = "TextKit/Fonts & Materials/DejaVuSans SDF Material";
 } // namespace text_kit
+
+namespace text_kit
+{
+// The frame-rate counters and the corner label: the object name, the colour
+// tags of a low (under 10), medium (under 30) and normal frame rate, the
+// reading (frames per second, milliseconds per frame) and the label's text.
+constexpr const char* kDemoCounterName = "Frame Rate Counter";
+constexpr const char* kDemoLowRateTag = "<color=#FF0000>";
+constexpr const char* kDemoMediumRateTag = "<color=#FFFF00>";
+constexpr const char* kDemoNormalRateTag = "<color=#00FF00>";
+constexpr const char* kDemoRateFormat = "{0:2} FPS \n{1:2} MS";
+constexpr const char* kDemoCornerLabelText = "Glyphora Text";
+} // namespace text_kit
