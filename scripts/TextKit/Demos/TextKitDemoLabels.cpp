@@ -65,6 +65,18 @@ void ApplyDemoFontAndMaterial(TextKitBase& text, OrvexEngine::Object* context)
         Warn(std::string("The demo text found no material at ") + kDemoMaterialResource + ".", context);
 }
 
+bool CameraMovedSince(Transform& camera, Vector3& seenPosition, Quaternion& seenRotation)
+{
+    const Vector3 position = camera.get_position();
+    const Quaternion rotation = camera.get_rotation();
+    if (TextKitValues::SameVector3(position, seenPosition, kCameraAccuracy) &&
+        TextKitValues::SameRotation(rotation, seenRotation, kCameraAccuracy))
+        return false;
+    seenPosition = position;
+    seenRotation = rotation;
+    return true;
+}
+
 // ---- agent distance label ------------------------------------------------------
 
 void TextKitAgentDistanceLabel::Ctor()
@@ -133,14 +145,8 @@ void TextKitAgentDistanceLabel::FaceCamera()
 {
     if (!Alive(m_cameraTransform.Get()) || !Alive(m_labelTransform.Get()))
         return;
-    const Vector3 position = m_cameraTransform->get_position();
-    const Quaternion rotation = m_cameraTransform->get_rotation();
-    if (TextKitValues::SameVector3(position, m_lastCameraPosition, kCameraAccuracy) &&
-        TextKitValues::SameRotation(rotation, m_lastCameraRotation, kCameraAccuracy))
-        return;
-    m_lastCameraPosition = position;
-    m_lastCameraRotation = rotation;
-    m_labelTransform->set_rotation(rotation);
+    if (CameraMovedSince(*m_cameraTransform, m_lastCameraPosition, m_lastCameraRotation))
+        m_labelTransform->set_rotation(m_lastCameraRotation);
 }
 
 Ref<zembla::IEnumerator> TextKitAgentDistanceLabel::RunKitLabel()

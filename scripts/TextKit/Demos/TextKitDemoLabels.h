@@ -23,6 +23,11 @@ namespace text_kit
 // warning (with the context) for each that is missing.
 void ApplyDemoFontAndMaterial(TextKitBase& text, OrvexEngine::Object* context);
 
+// Whether the camera moved or turned since the pose seen last, compared in
+// thousandths (moves inside one are none); a move is stored as the new pose.
+bool CameraMovedSince(OrvexEngine::Transform& camera, OrvexEngine::Vector3& seenPosition,
+                      OrvexEngine::Quaternion& seenRotation);
+
 class TextKitAgentDistanceLabel : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(TextKitAgentDistanceLabel, OrvexEngine::MonoBehaviour)

@@ -48,3 +48,13 @@ constexpr const char* kDemoNormalRateTag = "<color=#00FF00>";
 constexpr const char* kDemoRateFormat = "{0:2} FPS \n{1:2} MS";
 constexpr const char* kDemoCornerLabelText = "Glyphora Text";
 } // namespace text_kit
+
+namespace text_kit
+{
+// The load benchmark: the spawned objects' label, the counting object's name
+// suffix, the kit count's format and the engine text's font.
+constexpr const char* kDemoSpawnLabelText = "A";
+constexpr const char* kDemoCounterSuffix = " Counter";
+constexpr const char* kDemoCountFormat = "{0:0}";
+constexpr const char* kDemoEngineFontResource = "Fonts/Arial";
+} // namespace text_kit
