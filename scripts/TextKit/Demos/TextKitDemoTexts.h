@@ -58,3 +58,17 @@ constexpr const char* kDemoCounterSuffix = " Counter";
 constexpr const char* kDemoCountFormat = "{0:0}";
 constexpr const char* kDemoEngineFontResource = "Fonts/Arial";
 } // namespace text_kit
+
+namespace text_kit
+{
+// The benchmark counters and label spawners: the other material the counter
+// swaps to, its number format and the engine text's prefix, the field and
+// stack labels, and the size ladder's object name prefix and size suffix.
+constexpr const char* kDemoAltMaterialResource = "TextKit/Fonts & Materials/DejaVuSans SDF - Outline";
+constexpr const char* kDemoBenchmarkFormat = "{0:0}";
+constexpr const char* kDemoEngineCountPrefix = "";
+constexpr const char* kDemoFieldLabelText = "A";
+constexpr const char* kDemoStackLabelText = "A";
+constexpr const char* kDemoLadderNamePrefix = "Size ";
+constexpr const char* kDemoLadderSizeSuffix = " pt";
+} // namespace text_kit

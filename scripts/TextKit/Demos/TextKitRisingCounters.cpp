@@ -50,16 +50,15 @@ Color RandomOpaqueColor()
     const uint8_t b = static_cast<uint8_t>(OrvexEngine::Random::Range(0, 255));
     return Color32::op_Implicit(Color32(r, g, b, 255));
 }
+} // namespace
 
-// The engine text's renderer draws with the font's material.
-void UseFont(GameObject& object, OrvexEngine::TextMesh& text, OrvexEngine::Font* font)
+void UseEngineFont(GameObject& object, OrvexEngine::TextMesh& text, OrvexEngine::Font* font)
 {
     text.set_font(font);
     OrvexEngine::Renderer* renderer = object.GetComponent<OrvexEngine::Renderer>();
     if (renderer != nullptr)
         renderer->set_sharedMaterial(font->get_material());
 }
-} // namespace
 
 // ---- rising counter ----------------------------------------------------------------
 
@@ -103,7 +102,7 @@ void TextKitRisingCounter::Start()
         m_engineTextMesh = m_counterObject->AddComponent<OrvexEngine::TextMesh>();
         Ref<OrvexEngine::Font> font = LoadKitResource<OrvexEngine::Font>(kDemoEngineFontResource);
         if (font != nullptr)
-            UseFont(*m_counterObject, *m_engineTextMesh, font.Get());
+            UseEngineFont(*m_counterObject, *m_engineTextMesh, font.Get());
         else
             Warn(std::string("The rising counter found no font at ") + kDemoEngineFontResource + ".",
                  m_counterObject.Get());
@@ -192,7 +191,7 @@ void TextKitLoadSpawner::Start()
         {
             OrvexEngine::TextMesh* text = object->AddComponent<OrvexEngine::TextMesh>();
             if (Alive(m_engineFont.Get()))
-                UseFont(*object, *text, m_engineFont.Get());
+                UseEngineFont(*object, *text, m_engineFont.Get());
             else
                 Warn("The load spawner has no engine font for its text meshes.", get_gameObject());
             text->set_anchor(OrvexEngine::TextAnchor::LowerCenter);

@@ -18,6 +18,9 @@
 
 namespace text_kit
 {
+// The engine text draws in the font, its renderer with the font's material.
+void UseEngineFont(OrvexEngine::GameObject& object, OrvexEngine::TextMesh& text, OrvexEngine::Font* font);
+
 class TextKitRisingCounter : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(TextKitRisingCounter, OrvexEngine::MonoBehaviour)
