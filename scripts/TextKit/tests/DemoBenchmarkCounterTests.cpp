@@ -4,6 +4,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -64,6 +65,57 @@ protected:
     std::vector<GameObject*> m_Made;
     zembla::Ref<text_kit::TextKitFontAsset> m_Font;
 };
+
+TEST_F(BenchmarkCounterTest, TheKitCounterSwapsItsMaterialAtEveryThousandthFrame)
+{
+    GfxDevice* previousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    RecordingGfxDevice device(kGfxRendererUnsupported);
+    SetGfxDevice(&device);
+    const char* const shader = R"(Shader "TextKit Demo Plain" {
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+    zembla::Ref<OrvexEngine::Material> first = zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get());
+    zembla::Ref<OrvexEngine::Material> second = zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get());
+    GameObject* object = m_World->NewObject("Counter");
+    text_kit::TextKitCounterBenchmark3D* counter = m_World->AddScript<text_kit::TextKitCounterBenchmark3D>(object);
+    counter->m_typeface = m_Font;
+    {
+        LogCapture log;
+        // The text is made before the font is given to it.
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        log.Expect("found no material at");
+        m_World->Step();
+    }
+    ASSERT_NE(nullptr, counter->m_kitText);
+    EXPECT_EQ(48.0f, counter->m_kitText->get_textSize());
+    EXPECT_FALSE(counter->m_kitText->get_wrapWords());
+    counter->m_fontMaterial = first;
+    counter->m_altMaterial = second;
+    counter->m_kitText->set_commonMaterial(first);
+    // Frame k runs the count k - 1; the swaps come with counts 999, 1999 and
+    // 2999.
+    std::vector<int> swaps;
+    OrvexEngine::Material* shown = first.Get();
+    for (int frame = 2; frame <= 3000; ++frame)
+    {
+        m_World->Step();
+        if (counter->m_kitText->get_commonMaterial().Get() != shown)
+        {
+            swaps.push_back(frame - 1);
+            shown = counter->m_kitText->get_commonMaterial().Get();
+        }
+    }
+    EXPECT_EQ((std::vector<int>{999, 1999, 2999}), swaps);
+    EXPECT_EQ(second.Get(), shown);
+    m_World.reset();
+    for (const zembla::Ref<OrvexEngine::Material>& material : {first, second})
+    {
+        zembla::Ref<OrvexEngine::Shader> made = material->get_shader();
+        OrvexEngine::Object::DestroyImmediate(material.Get());
+        OrvexEngine::Object::DestroyImmediate(made.Get());
+    }
+    SetGfxDevice(previousDevice);
+}
 
 TEST_F(BenchmarkCounterTest, TheEngineCounterShowsTheFrameNumberModuloAThousand)
 {
