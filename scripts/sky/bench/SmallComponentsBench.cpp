@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
