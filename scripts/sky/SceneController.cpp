@@ -100,28 +100,6 @@ zembla::Ref<zembla::IEnumerator> SceneController::LockInput(float seconds)
     inputLocked = false;
 }
 
-zembla::Ref<zembla::IEnumerator> SceneController::OpenPathView()
-{
-    co_return;
-}
-
-zembla::Ref<zembla::IEnumerator> SceneController::OpenList()
-{
-    co_return;
-}
-
-void SceneController::SelectEntry(int32_t) {}
-
-zembla::Ref<zembla::IEnumerator> SceneController::OpenEntryDetail(int32_t)
-{
-    co_return;
-}
-
-zembla::Ref<zembla::IEnumerator> SceneController::GoBack(bool, float)
-{
-    co_return;
-}
-
 zembla::Ref<zembla::IEnumerator> SceneController::SelectTab(int32_t)
 {
     co_return;
@@ -244,6 +222,11 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, swipeDelta, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listPanel, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, skyPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, backBusy, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, savedListPosition, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listLoadingIndicator, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, detailCollider, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, selectedRowParent, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
@@ -270,6 +253,8 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::SelectEntry>("SelectEntry", kVirtual);
     c.Method<&SceneController::OpenEntryDetail>("OpenEntryDetail", kVirtual);
     c.Method<&SceneController::GoBack>("GoBack", kVirtual);
+    c.Method<&SceneController::CloseEntryDetail>("CloseEntryDetail", kVirtual);
+    c.Method<&SceneController::FadeOutOtherRows>("FadeOutOtherRows", kVirtual);
     c.Method<&SceneController::SelectTab>("SelectTab", kVirtual);
     c.Method<&SceneController::TakeSnapshot>("TakeSnapshot", kVirtual);
     c.Method<&SceneController::OpenStarField>("OpenStarField", kVirtual);

@@ -25,6 +25,7 @@ inline constexpr std::u16string_view kScreenshotFileName = u"/snapshot.png";
 inline constexpr std::u16string_view kScreenshotErrorPrefix = u"The snapshot could not be saved: ";
 inline constexpr std::u16string_view kLogPendingSlot = u" pending slot taken";
 inline constexpr std::u16string_view kLogVector2Prefix = u"Vector: ";
+inline constexpr std::u16string_view kLogNoEntry = u"No entry under the marker";
 
 // The web information service: its request (a path under the service root),
 // its reply's keys, the label, the cache entry and the log lines.
