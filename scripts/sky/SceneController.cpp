@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/SpriteKit/BaseSprite.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/SkyConstants.h"
@@ -105,17 +106,9 @@ zembla::Ref<zembla::IEnumerator> SceneController::SelectTab(int32_t)
     co_return;
 }
 
-void SceneController::OpenStarField() {}
-
-void SceneController::CloseStarField() {}
-
-void SceneController::ToggleAltView() {}
-
 void SceneController::ShowLocationTexts() {}
 
 void SceneController::PlayLocationAnimation() {}
-
-void SceneController::HideStarField() {}
 
 namespace
 {
@@ -227,6 +220,15 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, listLoadingIndicator, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, detailCollider, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, selectedRowParent, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starPrefab, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starMarkers, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starContainer, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starOverlay, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starSpriteA, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starSpriteB, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, altViewOn, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, altViewPanel, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
@@ -260,6 +262,7 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::OpenStarField>("OpenStarField", kVirtual);
     c.Method<&SceneController::CloseStarField>("CloseStarField", kVirtual);
     c.Method<&SceneController::ToggleAltView>("ToggleAltView", kVirtual);
+    c.Method<&SceneController::TwinkleStars>("TwinkleStars", kVirtual);
     c.Method<&SceneController::ShowLocationTexts>("ShowLocationTexts", kVirtual);
     c.Method<&SceneController::PlayLocationAnimation>("PlayLocationAnimation", kVirtual);
     c.Method<&SceneController::HideStarField>("HideStarField", kVirtual);

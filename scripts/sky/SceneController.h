@@ -18,6 +18,11 @@
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 
+namespace sprite_kit
+{
+class zorpBaseSprite;
+}
+
 namespace app_scripts
 {
 class TouchTarget;
@@ -138,11 +143,19 @@ public:
     // capture tilted with a flash, the caption goes to its receiver and the
     // panels come back.
     virtual zembla::Ref<zembla::IEnumerator> TakeSnapshot();
-    virtual void OpenStarField();
-    virtual void CloseStarField();
     virtual void ToggleAltView();
-    // The place page's location texts and panel animation, and hiding the
-    // star field, which the pages call as they are entered and left.
+    // The star field (SceneControllerFeatures.cpp): a marker at each of the
+    // location service's star positions, made once under a container and
+    // twinkling (a new random scale each every 0.05 s) until HideStarField
+    // destroys the container; closing also re-enters the current page.
+    virtual void OpenStarField();
+    virtual void TwinkleStars();
+    virtual void CloseStarField();
+    // The alternative view: the current panel's extras give way to
+    // altViewPanel, and come back with the camera tracking the marker.
+    // The place page's location texts and panel animation, which the pages
+    // call as they are entered (these change nothing yet), and hiding the
+    // star field, which they call as they are left.
     virtual void ShowLocationTexts();
     virtual void PlayLocationAnimation();
     virtual void HideStarField();
@@ -243,5 +256,17 @@ public:
     zembla::Ref<FadeTweenEffect> listLoadingIndicator;
     zembla::Ref<FadeTweenEffect> detailCollider;
     zembla::Ref<OrvexEngine::Transform> selectedRowParent;
+    // The star field: the marker prefab, the markers and their container,
+    // the field's panel and overlay, and the two sprites it recolours; the
+    // alternative view's state and panel.
+    zembla::Ref<OrvexEngine::GameObject> starPrefab;
+    zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> starMarkers;
+    zembla::Ref<OrvexEngine::GameObject> starContainer;
+    zembla::Ref<FadeTweenEffect> starPanel;
+    zembla::Ref<FadeTweenEffect> starOverlay;
+    zembla::Ref<sprite_kit::zorpBaseSprite> starSpriteA;
+    zembla::Ref<sprite_kit::zorpBaseSprite> starSpriteB;
+    bool altViewOn;
+    zembla::Ref<FadeTweenEffect> altViewPanel;
 };
 } // namespace app_scripts

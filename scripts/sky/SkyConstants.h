@@ -99,6 +99,8 @@ inline constexpr std::u16string_view kLogButtonsReleased = u"Both buttons releas
 // Global shader colours: one the star field also sets, and the show and fade
 // tints the path view sets again.
 inline constexpr std::u16string_view kGlobalColourA = u"_GlobalColourA";
+inline constexpr std::u16string_view kStarContainerName = u"Star field";
+inline constexpr std::u16string_view kTwinkleMethod = u"TwinkleStars";
 inline constexpr std::u16string_view kShowTintProperty = u"_ShowTint";
 inline constexpr std::u16string_view kFadeTintProperty = u"_FadeTint";
 

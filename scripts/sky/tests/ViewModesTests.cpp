@@ -1,6 +1,8 @@
 #include "scripts/sky/tests/PageTestScene.h"
 
 #include "Testing/LogCapture.h"
+#include "scripts/SpriteKit/Sprite.h"
+#include "scripts/sky/ColourHelper.h"
 
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/EntryRow.h"
@@ -319,5 +321,96 @@ TEST_F(ViewModesTest, LeavingTheSkyDetailShowsTheHintsUnlessSkipped)
         EXPECT_TRUE(rotator->followClock);
         c->StopHintTimers();
     }
+}
+} // namespace
+
+namespace
+{
+// The view fixture with the star field's parts: a palette of 22 greys (entry
+// i of value i / 100), the two star sprites, the field's panel and overlay,
+// the marker prefab and the alternative view's panel.
+class StarFieldTest : public ViewModesTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewModesTest::SetUp();
+        script_world::ScriptWorld& w = World();
+        app_scripts::ColourHelper* colours = w.AddScript<app_scripts::ColourHelper>(w.NewObject("Colours"));
+        colours->set_enabled(false);
+        colours->palette = zembla::Array<OrvexEngine::Color>::New(22);
+        for (int i = 0; i < 22; ++i)
+        {
+            const float v = static_cast<float>(i) / 100.0f;
+            (*colours->palette)[i] = OrvexEngine::Color(v, v, v, 1.0f);
+        }
+        c->starSpriteA = w.AddScript<sprite_kit::zorpSprite>(w.NewObject("StarA"));
+        c->starSpriteB = w.AddScript<sprite_kit::zorpSprite>(w.NewObject("StarB"));
+        c->starPanel = sky_test::NewEffect(w, "starPanel");
+        c->starOverlay = sky_test::NewEffect(w, "starOverlay");
+        c->starPrefab = w.NewObject("StarPrefab");
+        c->altViewPanel = sky_test::NewEffect(w, "alt");
+        m_Scene.pages[0]->GetComponent<app_scripts::PagePanel>()->extraFaderB = sky_test::NewEffect(w, "extraB");
+        location = app_scripts::OnlineLocationService::instance.Get();
+    }
+    void TearDown() override
+    {
+        c->CancelInvoke();
+        ViewModesTest::TearDown();
+    }
+    void Positions(int count)
+    {
+        location->starPositions = zembla::Array<OrvexEngine::Vector3>::New(count);
+        for (int i = 0; i < count; ++i)
+            (*location->starPositions)[i] = OrvexEngine::Vector3(static_cast<float>(i), 2.0f, 3.0f);
+    }
+    app_scripts::OnlineLocationService* location = nullptr;
+};
+
+TEST_F(StarFieldTest, TheFieldMakesAMarkerPerPositionThatTwinklesUntilItIsHidden)
+{
+    for (const int count : {0, 2})
+    {
+        SCOPED_TRACE(count);
+        Positions(count);
+        c->OpenStarField();
+        ASSERT_TRUE(OrvexEngine::Object::op_Implicit(c->starContainer.Get()));
+        ASSERT_EQ(c->starMarkers->Length(), count);
+        EXPECT_FLOAT_EQ(rig->zoomTarget, 16.0f);
+        EXPECT_FLOAT_EQ(c->starSpriteA->get_TintColor().r, 0.02f);
+        EXPECT_FLOAT_EQ(c->starSpriteB->get_TintColor().r, 0.0f);
+        World().StepSeconds(0.3);
+        for (int i = 0; i < count; ++i)
+        {
+            OrvexEngine::Transform* marker = (*c->starMarkers)[i]->get_transform();
+            EXPECT_EQ(marker->get_parent(), c->starContainer->get_transform());
+            EXPECT_FLOAT_EQ(marker->get_position().x, static_cast<float>(i));
+            const float scale = marker->get_localScale().x;
+            EXPECT_GE(scale, 1.85f);
+            EXPECT_LE(scale, 2.25f);
+        }
+        EXPECT_TRUE(c->IsInvoking(zembla::String::FromUtf16(app_scripts::kTwinkleMethod)));
+        c->CloseStarField();
+        World().Step();
+        EXPECT_FALSE(OrvexEngine::Object::op_Implicit(c->starContainer.Get()));
+        EXPECT_FALSE(c->IsInvoking(zembla::String::FromUtf16(app_scripts::kTwinkleMethod)));
+        EXPECT_FLOAT_EQ(c->starSpriteA->get_TintColor().r, 0.0f);
+        EXPECT_FLOAT_EQ(c->starSpriteB->get_TintColor().r, 0.02f);
+        PageCalls().clear();
+        c->HideStarField();
+        World().Step();
+        EXPECT_TRUE(Called("starPanel out 0.2"));
+    }
+}
+
+TEST_F(StarFieldTest, TheAlternativeViewSwapsThePanelsBackAndForth)
+{
+    c->ToggleAltView();
+    EXPECT_TRUE(c->altViewOn);
+    EXPECT_TRUE(Called("alt in 0"));
+    c->ToggleAltView();
+    EXPECT_FALSE(c->altViewOn);
+    EXPECT_TRUE(Called("alt out 0"));
+    EXPECT_TRUE(rig->tracking);
 }
 } // namespace
