@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/SpriteKit/BaseSprite.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/SkyConstants.h"
@@ -100,44 +101,14 @@ zembla::Ref<zembla::IEnumerator> SceneController::LockInput(float seconds)
     inputLocked = false;
 }
 
-zembla::Ref<zembla::IEnumerator> SceneController::OpenPathView()
-{
-    co_return;
-}
-
-zembla::Ref<zembla::IEnumerator> SceneController::OpenList()
-{
-    co_return;
-}
-
-void SceneController::SelectEntry(int32_t) {}
-
-zembla::Ref<zembla::IEnumerator> SceneController::OpenEntryDetail(int32_t)
-{
-    co_return;
-}
-
-zembla::Ref<zembla::IEnumerator> SceneController::GoBack(bool, float)
-{
-    co_return;
-}
-
 zembla::Ref<zembla::IEnumerator> SceneController::SelectTab(int32_t)
 {
     co_return;
 }
 
-void SceneController::OpenStarField() {}
-
-void SceneController::CloseStarField() {}
-
-void SceneController::ToggleAltView() {}
-
 void SceneController::ShowLocationTexts() {}
 
 void SceneController::PlayLocationAnimation() {}
-
-void SceneController::HideStarField() {}
 
 namespace
 {
@@ -244,6 +215,20 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, swipeDelta, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, listPanel, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, skyPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, backBusy, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, savedListPosition, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, listLoadingIndicator, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, detailCollider, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, selectedRowParent, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starPrefab, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starMarkers, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starContainer, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starOverlay, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starSpriteA, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, starSpriteB, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, altViewOn, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, altViewPanel, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
@@ -270,11 +255,14 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     c.Method<&SceneController::SelectEntry>("SelectEntry", kVirtual);
     c.Method<&SceneController::OpenEntryDetail>("OpenEntryDetail", kVirtual);
     c.Method<&SceneController::GoBack>("GoBack", kVirtual);
+    c.Method<&SceneController::CloseEntryDetail>("CloseEntryDetail", kVirtual);
+    c.Method<&SceneController::FadeOutOtherRows>("FadeOutOtherRows", kVirtual);
     c.Method<&SceneController::SelectTab>("SelectTab", kVirtual);
     c.Method<&SceneController::TakeSnapshot>("TakeSnapshot", kVirtual);
     c.Method<&SceneController::OpenStarField>("OpenStarField", kVirtual);
     c.Method<&SceneController::CloseStarField>("CloseStarField", kVirtual);
     c.Method<&SceneController::ToggleAltView>("ToggleAltView", kVirtual);
+    c.Method<&SceneController::TwinkleStars>("TwinkleStars", kVirtual);
     c.Method<&SceneController::ShowLocationTexts>("ShowLocationTexts", kVirtual);
     c.Method<&SceneController::PlayLocationAnimation>("PlayLocationAnimation", kVirtual);
     c.Method<&SceneController::HideStarField>("HideStarField", kVirtual);

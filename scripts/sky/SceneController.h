@@ -18,6 +18,11 @@
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 
+namespace sprite_kit
+{
+class zorpBaseSprite;
+}
+
 namespace app_scripts
 {
 class TouchTarget;
@@ -113,26 +118,44 @@ public:
     // stops, past the upper end it turns back at a tenth of its speed.
     virtual void BounceListPosition();
 
-    // The views and the sky view's features that the touch targets switch.
-    // Their choreographies come with the page carousel and its panels, which
-    // they fade and move; until then these slots change nothing and their
-    // coroutines end at once.
+    // The views (SceneControllerViews.cpp), viewMode: the sky (0), the
+    // entry list (1), an entry's detail from the list (2), the path view (3)
+    // and an entry's detail from the sky (4). Each choreography fades the
+    // panels, gives the camera rig its targets and opens or closes the
+    // list's rows; GoBack leaves any view (the sky: nothing happens) and
+    // does nothing while another GoBack runs. SelectEntry(-1) only logs.
     virtual zembla::Ref<zembla::IEnumerator> OpenPathView();
     virtual zembla::Ref<zembla::IEnumerator> OpenList();
     virtual void SelectEntry(int32_t index);
     virtual zembla::Ref<zembla::IEnumerator> OpenEntryDetail(int32_t index);
     virtual zembla::Ref<zembla::IEnumerator> GoBack(bool skipHints, float delay);
+    // Back from the detail to the list at the position saved as it opened;
+    // the list's smooth time returns to 0.1 s at its end.
+    virtual zembla::Ref<zembla::IEnumerator> CloseEntryDetail();
+    // Ends the list's scrolling and fades every row's body but the kept
+    // one's, and every row's path.
+    virtual void FadeOutOtherRows(int32_t keepIndex);
+    // The other sky view features the touch targets switch; these slots
+    // change nothing yet.
     virtual zembla::Ref<zembla::IEnumerator> SelectTab(int32_t tab);
     // The snapshot of the selected entry: the panels hide, the screenshot
     // saver captures (however long its request takes), the card shows the
     // capture tilted with a flash, the caption goes to its receiver and the
     // panels come back.
     virtual zembla::Ref<zembla::IEnumerator> TakeSnapshot();
-    virtual void OpenStarField();
-    virtual void CloseStarField();
     virtual void ToggleAltView();
-    // The place page's location texts and panel animation, and hiding the
-    // star field, which the pages call as they are entered and left.
+    // The star field (SceneControllerFeatures.cpp): a marker at each of the
+    // location service's star positions, made once under a container and
+    // twinkling (a new random scale each every 0.05 s) until HideStarField
+    // destroys the container; closing also re-enters the current page.
+    virtual void OpenStarField();
+    virtual void TwinkleStars();
+    virtual void CloseStarField();
+    // The alternative view: the current panel's extras give way to
+    // altViewPanel, and come back with the camera tracking the marker.
+    // The place page's location texts and panel animation, which the pages
+    // call as they are entered (these change nothing yet), and hiding the
+    // star field, which they call as they are left.
     virtual void ShowLocationTexts();
     virtual void PlayLocationAnimation();
     virtual void HideStarField();
@@ -225,5 +248,25 @@ public:
     // fade as they are entered and left.
     zembla::Ref<FadeTweenEffect> listPanel;
     zembla::Ref<FadeTweenEffect> skyPanel;
+    // Set while GoBack runs; the list position saved as a detail opened;
+    // the list's loading indicator; the colliders off while a detail shows;
+    // the parent of the selected entry's row in view mode 4.
+    bool backBusy;
+    float savedListPosition;
+    zembla::Ref<FadeTweenEffect> listLoadingIndicator;
+    zembla::Ref<FadeTweenEffect> detailCollider;
+    zembla::Ref<OrvexEngine::Transform> selectedRowParent;
+    // The star field: the marker prefab, the markers and their container,
+    // the field's panel and overlay, and the two sprites it recolours; the
+    // alternative view's state and panel.
+    zembla::Ref<OrvexEngine::GameObject> starPrefab;
+    zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::GameObject>>> starMarkers;
+    zembla::Ref<OrvexEngine::GameObject> starContainer;
+    zembla::Ref<FadeTweenEffect> starPanel;
+    zembla::Ref<FadeTweenEffect> starOverlay;
+    zembla::Ref<sprite_kit::zorpBaseSprite> starSpriteA;
+    zembla::Ref<sprite_kit::zorpBaseSprite> starSpriteB;
+    bool altViewOn;
+    zembla::Ref<FadeTweenEffect> altViewPanel;
 };
 } // namespace app_scripts

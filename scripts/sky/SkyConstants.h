@@ -25,6 +25,7 @@ inline constexpr std::u16string_view kScreenshotFileName = u"/snapshot.png";
 inline constexpr std::u16string_view kScreenshotErrorPrefix = u"The snapshot could not be saved: ";
 inline constexpr std::u16string_view kLogPendingSlot = u" pending slot taken";
 inline constexpr std::u16string_view kLogVector2Prefix = u"Vector: ";
+inline constexpr std::u16string_view kLogNoEntry = u"No entry under the marker";
 
 // The web information service: its request (a path under the service root),
 // its reply's keys, the label, the cache entry and the log lines.
@@ -104,6 +105,8 @@ inline constexpr std::u16string_view kLogButtonsReleased = u"Both buttons releas
 // Global shader colours: one the star field also sets, and the show and fade
 // tints the path view sets again.
 inline constexpr std::u16string_view kGlobalColourA = u"_GlobalColourA";
+inline constexpr std::u16string_view kStarContainerName = u"Star field";
+inline constexpr std::u16string_view kTwinkleMethod = u"TwinkleStars";
 inline constexpr std::u16string_view kShowTintProperty = u"_ShowTint";
 inline constexpr std::u16string_view kFadeTintProperty = u"_FadeTint";
 

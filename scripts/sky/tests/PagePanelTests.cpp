@@ -3,6 +3,9 @@
 // changes, and the staged fades.
 #include "scripts/sky/tests/PageTestScene.h"
 
+#include "scripts/SpriteKit/Sprite.h"
+#include "scripts/sky/ColourHelper.h"
+
 #include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "managed/OrvexEngine/Material.h"
@@ -313,8 +316,17 @@ TEST_F(PagePanelTest, ThePlacePageLooksAtTheFocusMarkerAndLightsTheGlobeUntilItI
     EXPECT_FLOAT_EQ(alpha(), 1.0f);
     EXPECT_NEAR(std::fabs(rig->headingTarget), 90.0f, 0.5f) << "turned towards the marker on +x (and one auto-turn step)";
     EXPECT_EQ(Count("page0 in 0.25"), 1);
+    // Leaving hides the star field: its sprites and panel are there.
+    app_scripts::ColourHelper* colours = World().AddScript<app_scripts::ColourHelper>(World().NewObject("Colours"));
+    colours->set_enabled(false);
+    colours->palette = zembla::Array<OrvexEngine::Color>::New(3);
+    app_scripts::SceneController* controller = m_Scene.rig.controller;
+    controller->starSpriteA = World().AddScript<sprite_kit::zorpSprite>(World().NewObject("StarA"));
+    controller->starSpriteB = World().AddScript<sprite_kit::zorpSprite>(World().NewObject("StarB"));
+    controller->starPanel = sky_test::NewEffect(World(), "starPanel");
     rig->StartAutoTurn();
     panel->Leave();
+    EXPECT_EQ(Count("starPanel out 0.2"), 1);
     EXPECT_FALSE(rig->anchored || rig->autoTurning);
     EXPECT_FLOAT_EQ(alpha(), 0.0f);
     app_scripts::OnlineLocationService::instance = nullptr;
