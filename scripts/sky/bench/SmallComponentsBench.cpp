@@ -1,7 +1,8 @@
 // Two small sky components against their baselines in the same program: one
 // step of the touch button pair with ten touches (each touch's ray tested
 // against both buttons' colliders) against the same twenty ray-box tests done
-// directly on the same rays; and the text layout fixer's search over 1,000
+// directly on the same rays, once through the native colliders' own ray test
+// and once as bare slab tests; and the text layout fixer's search over 1,000
 // scene objects against the scene search alone.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -9,6 +10,8 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -40,6 +43,7 @@ public:
 app_scripts::TouchButtonPair* s_Pair = nullptr;
 app_scripts::TextLayoutFixer* s_Fixer = nullptr;
 std::vector<OrvexEngine::Ray> s_Rays;
+const ::Collider* s_NativeColliders[2] = {nullptr, nullptr};
 
 struct Box
 {
@@ -95,6 +99,25 @@ void BM_TwentyRayBoxTests(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TwentyRayBoxTests);
+
+void BM_TwentyNativeColliderRaycasts(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        int hits = 0;
+        for (const OrvexEngine::Ray& ray : s_Rays)
+            for (const ::Collider* collider : s_NativeColliders)
+            {
+                ::RaycastHit hit;
+                hits += collider->Raycast(Vector3f(ray.origin.x, ray.origin.y, ray.origin.z),
+                                          Vector3f(ray.direction.x, ray.direction.y, ray.direction.z), hit, 100.0f)
+                            ? 1
+                            : 0;
+            }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_TwentyNativeColliderRaycasts);
 
 void BM_TextLayoutFixerThousandObjects(benchmark::State& state)
 {
@@ -155,6 +178,12 @@ int main(int argc, char** argv)
         world->Step(2);
         for (const Finger& finger : fingers)
             s_Rays.push_back(camera->ScreenPointToRay(Vector3(finger.x, finger.y, 0.0f)));
+        for (int i = 0; i < 2; ++i)
+        {
+            OrvexEngine::GameObject* button = i == 0 ? s_Pair->buttonObjectA.Get() : s_Pair->buttonObjectB.Get();
+            s_NativeColliders[i] = ScriptingSelfUnwrap<::Collider>(
+                reinterpret_cast<ScriptingObjectPtr>(button->GetComponent<OrvexEngine::Collider>()));
+        }
 
         s_Fixer = world->AddScript<app_scripts::TextLayoutFixer>(world->NewObject("Fixer"));
         s_Fixer->set_enabled(false);
