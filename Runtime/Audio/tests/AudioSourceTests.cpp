@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -83,6 +84,10 @@ protected:
             DestroyObjectImmediate(clip, 0);
         m_Clips.clear();
         AudioManagerTest::TearDown();
+        // The banks go once nothing reads them.
+        for (const std::string& path : m_BankPaths)
+            std::remove(path.c_str());
+        m_BankPaths.clear();
     }
 
     // An active source that does not play on awake.
@@ -102,6 +107,7 @@ protected:
             static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Clips.push_back(clip);
         clip->m_Resource = WriteToneBank("source_tone_" + std::to_string(m_Clips.size()) + ".fsb", frames, ramp);
+        m_BankPaths.emplace_back(clip->m_Resource.m_Source.c_str());
         clip->m_Channels = 1;
         clip->m_Length = static_cast<float>(frames) / 48000.0f;
         clip->m_Frequency = 48000;
@@ -123,6 +129,7 @@ protected:
 
     std::vector<GameObject*> m_Objects;
     std::vector<AudioClip*> m_Clips;
+    std::vector<std::string> m_BankPaths;
 };
 
 TEST_F(AudioSourceTest, ConstructedAndResetSourcesHaveTheirDefaults)
