@@ -147,8 +147,20 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& table)
         read.GetCachedReader().InitRead(reader, 0, length);
         clone->TransferRead(read);
         read.GetCachedReader().EndRead();
-
-        clone->TransferRemap(remap);
+    }
+    // The references move to the clones once every clone holds its data: a
+    // script field that refers to another clone takes that clone's script
+    // instance, which exists only after the clone has been read.
+    for (const TempRemapTable::Pair& pair : table)
+    {
+        Object* source = DereferenceInstanceID(pair.first);
+        if (source == nullptr)
+            continue;
+        const int classID = source->GetClassID();
+        if (classID == GameObject::kClassID || classID == Transform::kClassID)
+            continue;
+        if (Object* clone = DereferenceInstanceID(pair.second))
+            clone->TransferRemap(remap);
     }
 
     TempRemapTable::const_iterator it = table.Find(sourceID);

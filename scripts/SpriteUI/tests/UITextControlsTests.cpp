@@ -138,16 +138,17 @@ protected:
         return menu;
     }
     zorpUIDropDownItem* Entry(zorpUIDropDownMenu* menu, int32_t i) { return menu->items->get_Item(i).Get(); }
-    // A clone made in this world loses the item references its controls
-    // inherit; the hidden entries get them back before they first enable.
-    void RebindEntryItems(zorpUIDropDownMenu* menu)
+    // Each cloned entry and its hover button refer to the item on the entry's
+    // own object, not to the template's.
+    void ExpectEntriesHoldTheirOwnItems(zorpUIDropDownMenu* menu)
     {
         for (int32_t i = 0; i < menu->items->get_Count(); ++i)
         {
             zorpUIDropDownItem* entry = Entry(menu, i);
-            ASSERT_FALSE(entry->get_gameObject()->get_activeSelf());
-            entry->m_item = entry->get_gameObject()->GetComponent<zorpUIItem>();
-            entry->hoverButton->m_item = entry->m_item;
+            zorpUIItem* own = entry->get_gameObject()->GetComponent<zorpUIItem>();
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(entry->m_item.Get(), own);
+            EXPECT_EQ(entry->hoverButton->m_item.Get(), own);
         }
     }
     static bool Shown(zorpUIDropDownItem* entry) { return entry->get_gameObject()->get_activeSelf(); }
@@ -228,7 +229,7 @@ TEST_F(UIDropDownTest, ShrinkingTheListHidesTheSurplusAndKeepsItForReuse)
 TEST_F(UIDropDownTest, OpeningHighlightsTheSelectionThePointerMovesItAndASecondPressCloses)
 {
     zorpUIDropDownMenu* menu = NewMenu({"a", "b", "c"}, 2);
-    RebindEntryItems(menu);
+    ExpectEntriesHoldTheirOwnItems(menu);
     EventLog().clear();
     m_OpenButton->Press(zorpUITouchRecord{});
     m_OpenButton->CancelPress();
