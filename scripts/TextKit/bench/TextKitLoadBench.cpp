@@ -15,7 +15,6 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
-#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
 #include "Runtime/Text/bench/BenchFont.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -29,6 +28,7 @@
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/tests/DemoFixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -61,25 +61,19 @@ std::unique_ptr<script_world::ScriptWorld> NewWorld()
     return world;
 }
 
-// One frame as the player draws it; the device forgets what it recorded.
+// One frame as the player draws it (with the sweep of the engine texts'
+// layouts unused for a few frames, which the player's loop runs and this
+// world's does not); the device forgets what it recorded.
 void Frame(script_world::ScriptWorld& world)
 {
     world.Step();
+    SweepTextMeshGenerators();
     text_kit::TextKitRebuildQueue::FlushBeforeRender(nullptr);
     s_Device->ClearCalls();
     s_Device->ClearUploads();
     s_Device->ClearTextureUploads();
 }
 
-template <class T> std::vector<T*> AllOf()
-{
-    std::vector<T*> found;
-    zembla::Array<Ref<OrvexEngine::Object>>* objects =
-        OrvexEngine::Object::FindObjectsOfType(OrvexEngine::TypeOf<T>());
-    for (int32_t i = 0; objects != nullptr && i < objects->Length(); ++i)
-        found.push_back(static_cast<T*>((*objects)[i].Get()));
-    return found;
-}
 
 void BM_RisingCountersFrame(benchmark::State& state)
 {
@@ -94,7 +88,7 @@ void BM_RisingCountersFrame(benchmark::State& state)
     Frame(*world);
     // The scene's engine font is not among the resources here: the counters'
     // engine texts take the spawner's.
-    for (TextKitRisingCounter* counter : AllOf<TextKitRisingCounter>())
+    for (TextKitRisingCounter* counter : text_kit::testing::AllOf<TextKitRisingCounter>())
         if (counter->m_engineTextMesh != nullptr)
             text_kit::UseEngineFont(*counter->m_counterObject, *counter->m_engineTextMesh, s_EngineFont);
     // Past the first runs' start, into the steady count, fade and pause.
@@ -104,7 +98,7 @@ void BM_RisingCountersFrame(benchmark::State& state)
         Frame(*world);
     // How many counters show a number now (a check that both kinds draw).
     int shown = 0;
-    for (TextKitRisingCounter* counter : AllOf<TextKitRisingCounter>())
+    for (TextKitRisingCounter* counter : text_kit::testing::AllOf<TextKitRisingCounter>())
     {
         if (counter->m_text3D != nullptr)
             shown += counter->m_text3D->get_layoutInfo()->characterCount > 0 ? 1 : 0;
@@ -113,11 +107,7 @@ void BM_RisingCountersFrame(benchmark::State& state)
     }
     state.counters["shown"] = shown;
     state.counters["engineGenerators"] = static_cast<double>(GetTextMeshGeneratorCount());
-    for (TextKitRisingCounter* counter : AllOf<TextKitRisingCounter>())
-    {
-        OrvexEngine::Object::DestroyImmediate(counter->m_counterObject.Get());
-        OrvexEngine::Object::DestroyImmediate(counter->get_gameObject());
-    }
+    text_kit::testing::DestroyRisingCounters();
     world.reset();
 }
 BENCHMARK(BM_RisingCountersFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -194,12 +184,6 @@ int main(int argc, char** argv)
     RecordingGfxDevice device(kGfxRendererUnsupported);
     SetGfxDevice(&device);
     s_Device = &device;
-    // The player's loop sweeps the engine texts' unused layouts, as the
-    // player's text module has it do.
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    const PlayerLoopHooks savedHooks = hooks;
-    if (hooks.TextGeneratorCleanup == nullptr)
-        hooks.TextGeneratorCleanup = &SweepTextMeshGenerators;
     {
         // Every new kit text takes the grid font from the settings; the
         // engine texts draw in a dynamic font.
@@ -207,10 +191,7 @@ int main(int argc, char** argv)
         codes.push_back(' ');
         Ref<text_kit::TextKitFontAsset> font =
             text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
-        Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-            Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSettings>())));
-        Ref<text_kit::TextKitSettings> settings = Ref<text_kit::TextKitSettings>::FromObject(created.AsObject());
-        settings->m_defaultTypeface = font;
+        Ref<text_kit::TextKitSettings> settings = text_kit::testing::SettingsWithFont(font);
         settings->m_silenceWarnings = true;
         text_kit::TextKitSettings::s_instance = settings;
         BenchFont engineFont{ReadBenchFontFile(ORVEX_DEJAVU_SANS), 24};
@@ -227,7 +208,6 @@ int main(int argc, char** argv)
         OrvexEngine::Object::DestroyImmediate(settings.Get());
         text_kit::testing::DestroyGridFont(font);
     }
-    hooks = savedHooks;
     SetGfxDevice(nullptr);
     return 0;
 }
