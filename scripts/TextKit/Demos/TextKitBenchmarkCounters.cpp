@@ -2,9 +2,11 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Random.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/TextKitFontAsset.h"
 #include "scripts/TextKit/TextKitResources.h"
@@ -61,6 +63,28 @@ void AddEngineLabel(GameObject& object, OrvexEngine::Font* font, OrvexEngine::Te
     mesh->set_text(String::FromUtf8(text).Get());
 }
 
+// At count 999 the text swaps between the font's material and the other one.
+void SwapMaterialAt999(int32_t n, TextKitBase& text, OrvexEngine::Material* fontMaterial,
+                       OrvexEngine::Material* altMaterial)
+{
+    if (n != 999)
+        return;
+    const bool onFontMaterial = text.get_commonMaterial().Get() == fontMaterial;
+    text.set_commonMaterial(onFontMaterial ? altMaterial : fontMaterial);
+}
+
+// The font's own material, and the other one from the resources (a warning
+// when it is not there).
+void LoadCounterMaterials(TextKitBase& text, Ref<OrvexEngine::Material>& fontMaterial,
+                          Ref<OrvexEngine::Material>& altMaterial, OrvexEngine::Object* context)
+{
+    Ref<TextKitFontAsset> font = text.get_font();
+    fontMaterial = font != nullptr ? font->m_material : nullptr;
+    altMaterial = LoadKitResource<OrvexEngine::Material>(kDemoAltMaterialResource);
+    if (altMaterial == nullptr)
+        Warn(std::string("The counter benchmark found no material at ") + kDemoAltMaterialResource + ".", context);
+}
+
 Vector3 FieldPoint(float height)
 {
     const float x = OrvexEngine::Random::Range(-95.0f, 95.0f);
@@ -100,11 +124,7 @@ Ref<zembla::IEnumerator> TextKitCounterBenchmark3D::RunCounter()
         m_kitText->set_alignment(5);
         m_kitText->set_addExtraPadding(true);
         m_kitText->set_wrapWords(false);
-        Ref<TextKitFontAsset> font = m_kitText->get_font();
-        m_fontMaterial = font != nullptr ? font->m_material : nullptr;
-        m_altMaterial = LoadKitResource<OrvexEngine::Material>(kDemoAltMaterialResource);
-        if (m_altMaterial == nullptr)
-            Warn(std::string("The counter benchmark found no material at ") + kDemoAltMaterialResource + ".", self);
+        LoadCounterMaterials(*m_kitText, m_fontMaterial, m_altMaterial, self);
     }
     const Ref<String> format = String::FromUtf8(kDemoBenchmarkFormat);
     for (int32_t i = 0; i <= kLastCount; ++i)
@@ -113,15 +133,57 @@ Ref<zembla::IEnumerator> TextKitCounterBenchmark3D::RunCounter()
         if (m_benchmarkType == 0 && Alive(m_kitText.Get()))
         {
             m_kitText->SetText(format, static_cast<float>(n));
-            if (n == 999)
-            {
-                const bool onFontMaterial = m_kitText->get_commonMaterial().Get() == m_fontMaterial.Get();
-                m_kitText->set_commonMaterial(onFontMaterial ? m_altMaterial : m_fontMaterial);
-            }
+            SwapMaterialAt999(n, *m_kitText, m_fontMaterial.Get(), m_altMaterial.Get());
         }
         else if (m_benchmarkType == 1 && Alive(m_engineText.Get()))
         {
             m_engineText->set_text(String::FromUtf8(kDemoEngineCountPrefix + std::to_string(n)).Get());
+        }
+        co_yield nullptr;
+    }
+    co_yield nullptr;
+}
+
+// ---- UI counter benchmark ----------------------------------------------------------------
+
+void TextKitCounterBenchmarkUI::Start()
+{
+    StartCoroutine_Auto(RunCounter());
+}
+
+Ref<zembla::IEnumerator> TextKitCounterBenchmarkUI::RunCounter()
+{
+    GameObject* self = get_gameObject();
+    if (m_benchmarkType == 1)
+    {
+        m_engineText = self->AddComponent<OrvexEngine::Text>();
+        Ref<OrvexEngine::Font> font = EngineFontOr(m_engineFont, self);
+        if (font != nullptr)
+            m_engineText->set_font(font);
+        m_engineText->set_fontSize(48);
+        m_engineText->set_alignment(static_cast<int32_t>(OrvexEngine::TextAnchor::MiddleCenter));
+    }
+    else if (m_benchmarkType == 0)
+    {
+        m_kitText = self->AddComponent<TextKitUI>();
+        if (m_typeface != nullptr)
+            m_kitText->set_font(m_typeface);
+        m_kitText->set_textSize(48.0f);
+        m_kitText->set_alignment(5);
+        m_kitText->set_addExtraPadding(true);
+        LoadCounterMaterials(*m_kitText, m_fontMaterial, m_altMaterial, self);
+    }
+    for (int32_t i = 0; i <= kLastCount; ++i)
+    {
+        const int32_t n = i % 1000;
+        if (m_benchmarkType == 0 && Alive(m_kitText.Get()))
+        {
+            m_kitText->set_text(String::FromUtf8(kDemoUICountPrefix + std::to_string(n)));
+            SwapMaterialAt999(n, *m_kitText, m_fontMaterial.Get(), m_altMaterial.Get());
+        }
+        else if (m_benchmarkType == 1 && Alive(m_engineText.Get()))
+        {
+            m_engineText->set_text(String::FromUtf8(kDemoEngineCountPrefix + std::to_string(n)));
         }
         co_yield nullptr;
     }
@@ -164,10 +226,25 @@ void TextKitFieldSpawner::Start()
             AddEngineLabel(*object, engineFont.Get(), OrvexEngine::TextAnchor::LowerCenter, kDemoFieldLabelText);
             kind = TextKitRisingCounter::kEngineText;
         }
+        else if (m_spawnType == 2)
+        {
+            object = GameObject::New(static_cast<String*>(nullptr));
+            object->AddComponent<OrvexEngine::RectTransform>();
+            OrvexEngine::Canvas* canvas = object->AddComponent<OrvexEngine::Canvas>();
+            canvas->set_worldCamera(OrvexEngine::Camera::get_main());
+            Ref<OrvexEngine::Transform> holder = object->get_transform();
+            holder->set_localScale(Vector3(0.1f, 0.1f, 0.1f));
+            holder->set_position(FieldPoint(5.0f));
+            GameObject* labelObject = GameObject::New(static_cast<String*>(nullptr));
+            TextKitUI* text = labelObject->AddComponent<TextKitUI>();
+            text->get_rectTransform()->SetParent(holder.Get(), false);
+            text->set_color(Yellow());
+            text->set_alignment(9);
+            text->set_textSize(96.0f);
+            text->set_text(String::FromUtf8(kDemoFieldLabelText));
+        }
         else
         {
-            if (m_spawnType == 2 && i == 0)
-                Warn("The field spawner cannot place canvas texts yet.", get_gameObject());
             continue;
         }
         m_lastCounter = object->AddComponent<TextKitRisingCounter>();
@@ -278,6 +355,23 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitCounterBenchmark3D>& c)
     c.Method<&T::RunCounter>("RunCounter", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(TextKitCounterBenchmark3D);
+
+void ZemblaDescribe(zembla::ClassBuilder<TextKitCounterBenchmarkUI>& c)
+{
+    using T = TextKitCounterBenchmarkUI;
+    c.Name("", "TextKitCounterBenchmarkUI").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, T, m_benchmarkType, kStored);
+    ZEMBLA_FIELD(c, T, m_typeface, kStored);
+    ZEMBLA_FIELD(c, T, m_engineFont, kStored);
+    ZEMBLA_FIELD(c, T, m_kitText, kRunTime);
+    ZEMBLA_FIELD(c, T, m_engineText, kRunTime);
+    ZEMBLA_FIELD(c, T, m_fontMaterial, kRunTime);
+    ZEMBLA_FIELD(c, T, m_altMaterial, kRunTime);
+    c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
+    c.Method<&T::Start>("Start", zembla::kMethodAttrPrivate);
+    c.Method<&T::RunCounter>("RunCounter", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(TextKitCounterBenchmarkUI);
 
 void ZemblaDescribe(zembla::ClassBuilder<TextKitFieldSpawner>& c)
 {

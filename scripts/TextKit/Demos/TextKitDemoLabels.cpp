@@ -11,6 +11,7 @@
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/TextKitResources.h"
+#include "scripts/TextKit/TextKitUI.h"
 #include "scripts/TextKit/TextKitValues.h"
 
 #include <cmath>
@@ -199,15 +200,18 @@ void TextKitTimerLabel::Update()
 void TextKitSelfSizingLabel::Awake()
 {
     GameObject* self = get_gameObject();
-    if (m_textKind != 0)
+    if (m_textKind == 0)
     {
-        // Only the 3D text is built into the kit so far.
-        Warn("The self-sizing label can only size a 3D text.", self);
-        return;
+        m_sourceText = GetComponent<TextKit3D>();
+        if (m_sourceText == nullptr)
+            m_sourceText = self->AddComponent<TextKit3D>();
     }
-    m_sourceText = GetComponent<TextKit3D>();
-    if (m_sourceText == nullptr)
-        m_sourceText = self->AddComponent<TextKit3D>();
+    else
+    {
+        m_sourceText = GetComponent<TextKitUI>();
+        if (m_sourceText == nullptr)
+            m_sourceText = self->AddComponent<TextKitUI>();
+    }
     ApplyDemoFontAndMaterial(*m_sourceText, self);
     m_sourceText->set_textSize(120.0f);
     m_sourceText->set_text(String::FromUtf8(kDemoSelfSizingText));

@@ -6,7 +6,8 @@
 // it draws with a kit 3D text or, by its setting, with an engine text mesh.
 // TextKitTimerLabel shows the seconds since it woke, wrapping at 1000.
 // TextKitSelfSizingLabel gives its rectangle the text's own preferred size and
-// then counts frames, wrapping at 1000.
+// then counts frames, wrapping at 1000; it sizes a 3D text (kind 0) or a canvas
+// text (other kinds).
 //
 // Main thread only.
 

@@ -62,11 +62,12 @@ constexpr const char* kDemoEngineFontResource = "Fonts/Arial";
 namespace text_kit
 {
 // The benchmark counters and label spawners: the other material the counter
-// swaps to, its number format and the engine text's prefix, the field and
+// swaps to, its number format, the canvas and engine texts' prefixes, the field and
 // stack labels, and the size ladder's object name prefix and size suffix.
 constexpr const char* kDemoAltMaterialResource = "TextKit/Fonts & Materials/DejaVuSans SDF - Outline";
 constexpr const char* kDemoBenchmarkFormat = "{0:0}";
 constexpr const char* kDemoEngineCountPrefix = "";
+constexpr const char* kDemoUICountPrefix = "";
 constexpr const char* kDemoFieldLabelText = "A";
 constexpr const char* kDemoStackLabelText = "A";
 constexpr const char* kDemoLadderNamePrefix = "Size ";

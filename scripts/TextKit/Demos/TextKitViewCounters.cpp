@@ -94,6 +94,22 @@ const char* FrameRateTag(float framesPerSecond)
     return kDemoNormalRateTag;
 }
 
+void CountFrameForReading(float period, float& periodStart, int32_t& frames, Ref<String>& tag, TextKitBase* text)
+{
+    frames += 1;
+    const float now = OrvexEngine::Time::get_realtimeSinceStartup();
+    if (now <= periodStart + period)
+        return;
+    const float fps = static_cast<float>(frames) / (now - periodStart);
+    const float ms = 1000.0f / std::max(fps, 0.00001f);
+    const char* rateTag = FrameRateTag(fps);
+    tag = String::FromUtf8(rateTag);
+    if (text != nullptr)
+        text->SetText(String::FromUtf8(std::string(rateTag) + kDemoRateFormat), fps, ms, 255.0f);
+    frames = 0;
+    periodStart = now;
+}
+
 // ---- 3D frame-rate counter -----------------------------------------------------------
 
 void TextKitFrameRateCounter::Ctor()
@@ -140,18 +156,8 @@ void TextKitFrameRateCounter::Update()
     if (m_corner != m_lastCorner)
         ApplyCorner(m_corner);
     m_lastCorner = m_corner;
-    m_frames += 1;
-    const float now = OrvexEngine::Time::get_realtimeSinceStartup();
-    if (now <= m_lastReading + m_updateInterval)
-        return;
-    const float fps = static_cast<float>(m_frames) / (now - m_lastReading);
-    const float ms = 1000.0f / std::max(fps, 0.00001f);
-    const char* tag = FrameRateTag(fps);
-    m_colorTag = String::FromUtf8(tag);
-    if (Alive(m_sourceText.Get()))
-        m_sourceText->SetText(String::FromUtf8(std::string(tag) + kDemoRateFormat), fps, ms, 255.0f);
-    m_frames = 0;
-    m_lastReading = now;
+    CountFrameForReading(m_updateInterval, m_lastReading, m_frames, m_colorTag,
+                         Alive(m_sourceText.Get()) ? m_sourceText.Get() : nullptr);
 }
 
 // ---- corner label -------------------------------------------------------------------
@@ -181,6 +187,62 @@ void TextKitCornerLabel::SetCorner(int32_t corner)
 {
     if (Alive(m_textContainer.Get()) && Alive(m_labelTransform.Get()) && Alive(m_viewCamera.Get()))
         PlaceInCorner(corner, *m_textContainer, *m_labelTransform, *m_viewCamera);
+}
+
+// ---- UI rate meter ----------------------------------------------------------------------
+
+void TextKitUIRateMeter::Ctor()
+{
+    m_displayPeriod = 5.0f;
+    m_corner = 2;
+}
+
+void TextKitUIRateMeter::Awake()
+{
+    if (!get_enabled())
+        return;
+    OrvexEngine::Application::set_targetFrameRate(-1);
+    GameObject* object = GameObject::New(kDemoCounterName);
+    m_meterRect = object->AddComponent<OrvexEngine::RectTransform>();
+    m_meterRect->SetParent(get_transform(), false);
+    m_textUI = object->AddComponent<TextKitUI>();
+    ApplyDemoFontAndMaterial(*m_textUI, object);
+    m_textUI->set_wrapWords(false);
+    m_textUI->set_textSize(36.0f);
+    m_textUI->set_drawOnTop(true);
+    SetCorner(m_corner);
+    m_appliedCorner = m_corner;
+}
+
+void TextKitUIRateMeter::Start()
+{
+    m_periodStart = OrvexEngine::Time::get_realtimeSinceStartup();
+    m_frameCount = 0;
+}
+
+void TextKitUIRateMeter::Update()
+{
+    if (m_corner != m_appliedCorner)
+        SetCorner(m_corner);
+    m_appliedCorner = m_corner;
+    CountFrameForReading(m_displayPeriod, m_periodStart, m_frameCount, m_rateTag,
+                         Alive(m_textUI.Get()) ? m_textUI.Get() : nullptr);
+}
+
+void TextKitUIRateMeter::SetCorner(int32_t corner)
+{
+    const ViewCorner* place = CornerOf(corner);
+    if (place == nullptr || !Alive(m_textUI.Get()) || !Alive(m_meterRect.Get()))
+        return;
+    // The corner of the view is the corner of the rectangle, its anchor a
+    // hundredth inside it.
+    const OrvexEngine::Vector2 corner2(place->viewport.x, place->viewport.y);
+    const OrvexEngine::Vector2 anchor(0.01f + 0.98f * corner2.x, 0.01f + 0.98f * corner2.y);
+    m_textUI->set_alignment(place->alignment);
+    m_meterRect->set_pivot(corner2);
+    m_meterRect->set_anchorMin(anchor);
+    m_meterRect->set_anchorMax(anchor);
+    m_meterRect->set_anchoredPosition(corner2);
 }
 
 // ---- descriptions ---------------------------------------------------------------------
@@ -226,4 +288,24 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitCornerLabel>& c)
     c.Method<&T::SetCorner>("SetCorner", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(TextKitCornerLabel);
+
+void ZemblaDescribe(zembla::ClassBuilder<TextKitUIRateMeter>& c)
+{
+    using T = TextKitUIRateMeter;
+    c.Name("", "TextKitUIRateMeter").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, T, m_displayPeriod, kStored);
+    ZEMBLA_FIELD(c, T, m_periodStart, kRunTime);
+    ZEMBLA_FIELD(c, T, m_frameCount, kRunTime);
+    ZEMBLA_FIELD(c, T, m_corner, kStored);
+    ZEMBLA_FIELD(c, T, m_rateTag, kRunTime);
+    ZEMBLA_FIELD(c, T, m_textUI, kRunTime);
+    ZEMBLA_FIELD(c, T, m_meterRect, kRunTime);
+    ZEMBLA_FIELD(c, T, m_appliedCorner, kRunTime);
+    c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
+    c.Method<&T::Awake>("Awake", zembla::kMethodAttrPrivate);
+    c.Method<&T::Start>("Start", zembla::kMethodAttrPrivate);
+    c.Method<&T::Update>("Update", zembla::kMethodAttrPrivate);
+    c.Method<&T::SetCorner>("SetCorner", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(TextKitUIRateMeter);
 } // namespace text_kit

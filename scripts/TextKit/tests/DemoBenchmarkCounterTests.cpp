@@ -1,5 +1,5 @@
-// The benchmark counter's numbers, the field spawner's kinds and the size
-// ladder's labels.
+// The benchmark counters' numbers (3D and canvas), the field spawner's kinds
+// and the size ladder's labels.
 
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
@@ -8,6 +8,8 @@
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/TextMesh.h"
 #include "scripts/TextKit/Demos/TextKitBenchmarkCounters.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
@@ -60,13 +62,62 @@ protected:
         m_Font = nullptr;
     }
 
+    GameObject* NewCanvas()
+    {
+        GameObject* canvas = m_World->NewObject("Canvas");
+        canvas->AddComponent<OrvexEngine::RectTransform>();
+        canvas->AddComponent<OrvexEngine::Canvas>();
+        return canvas;
+    }
+
+    // The frames (as counts) at which a type 0 counter under the parent
+    // changed its material, over 3000 frames, starting on the first.
+    template <class Counter>
+    std::vector<int> Swaps(GameObject* parent, zembla::Ref<OrvexEngine::Material> first,
+                           zembla::Ref<OrvexEngine::Material> second)
+    {
+        Counter* counter = m_World->AddScript<Counter>(m_World->NewObject("Counter", parent));
+        counter->m_typeface = m_Font;
+        {
+            LogCapture log;
+            // The text is made before the font is given to it.
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            log.Expect("found no material at");
+            m_World->Step();
+        }
+        EXPECT_NE(nullptr, counter->m_kitText);
+        if (counter->m_kitText == nullptr)
+            return {};
+        EXPECT_EQ(48.0f, counter->m_kitText->get_textSize());
+        EXPECT_EQ(5, counter->m_kitText->get_alignment());
+        counter->m_fontMaterial = first;
+        counter->m_altMaterial = second;
+        counter->m_kitText->set_commonMaterial(first);
+        // Frame k runs the count k - 1.
+        std::vector<int> swaps;
+        OrvexEngine::Material* shown = first.Get();
+        for (int frame = 2; frame <= 3000; ++frame)
+        {
+            m_World->Step();
+            if (counter->m_kitText->get_commonMaterial().Get() != shown)
+            {
+                swaps.push_back(frame - 1);
+                shown = counter->m_kitText->get_commonMaterial().Get();
+            }
+        }
+        EXPECT_EQ(second.Get(), shown);
+        OrvexEngine::Object::DestroyImmediate(counter->get_gameObject());
+        return swaps;
+    }
+
     std::unique_ptr<script_world::ScriptWorld> m_World;
     zembla::Ref<OrvexEngine::Camera> m_Camera;
     std::vector<GameObject*> m_Made;
     zembla::Ref<text_kit::TextKitFontAsset> m_Font;
 };
 
-TEST_F(BenchmarkCounterTest, TheKitCounterSwapsItsMaterialAtEveryThousandthFrame)
+TEST_F(BenchmarkCounterTest, TheKitCountersSwapTheirMaterialAtEveryThousandthFrame)
 {
     GfxDevice* previousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     RecordingGfxDevice device(kGfxRendererUnsupported);
@@ -75,38 +126,10 @@ TEST_F(BenchmarkCounterTest, TheKitCounterSwapsItsMaterialAtEveryThousandthFrame
     SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
     zembla::Ref<OrvexEngine::Material> first = zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get());
     zembla::Ref<OrvexEngine::Material> second = zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get());
-    GameObject* object = m_World->NewObject("Counter");
-    text_kit::TextKitCounterBenchmark3D* counter = m_World->AddScript<text_kit::TextKitCounterBenchmark3D>(object);
-    counter->m_typeface = m_Font;
-    {
-        LogCapture log;
-        // The text is made before the font is given to it.
-        log.Expect("no font asset");
-        log.Expect("left without a font");
-        log.Expect("found no material at");
-        m_World->Step();
-    }
-    ASSERT_NE(nullptr, counter->m_kitText);
-    EXPECT_EQ(48.0f, counter->m_kitText->get_textSize());
-    EXPECT_FALSE(counter->m_kitText->get_wrapWords());
-    counter->m_fontMaterial = first;
-    counter->m_altMaterial = second;
-    counter->m_kitText->set_commonMaterial(first);
-    // Frame k runs the count k - 1; the swaps come with counts 999, 1999 and
-    // 2999.
-    std::vector<int> swaps;
-    OrvexEngine::Material* shown = first.Get();
-    for (int frame = 2; frame <= 3000; ++frame)
-    {
-        m_World->Step();
-        if (counter->m_kitText->get_commonMaterial().Get() != shown)
-        {
-            swaps.push_back(frame - 1);
-            shown = counter->m_kitText->get_commonMaterial().Get();
-        }
-    }
-    EXPECT_EQ((std::vector<int>{999, 1999, 2999}), swaps);
-    EXPECT_EQ(second.Get(), shown);
+    // The 3D counter, then the canvas one.
+    EXPECT_EQ((std::vector<int>{999, 1999, 2999}), Swaps<text_kit::TextKitCounterBenchmark3D>(nullptr, first, second));
+    EXPECT_EQ((std::vector<int>{999, 1999, 2999}),
+              Swaps<text_kit::TextKitCounterBenchmarkUI>(NewCanvas(), first, second));
     m_World.reset();
     for (const zembla::Ref<OrvexEngine::Material>& material : {first, second})
     {
@@ -117,37 +140,43 @@ TEST_F(BenchmarkCounterTest, TheKitCounterSwapsItsMaterialAtEveryThousandthFrame
     SetGfxDevice(previousDevice);
 }
 
-TEST_F(BenchmarkCounterTest, TheEngineCounterShowsTheFrameNumberModuloAThousand)
+TEST_F(BenchmarkCounterTest, TheEngineCountersShowTheFrameNumberModuloAThousand)
 {
-    GameObject* object = m_World->NewObject("Counter");
     text_kit::TextKitCounterBenchmark3D* counter = nullptr;
+    text_kit::TextKitCounterBenchmarkUI* canvasCounter = nullptr;
     {
         LogCapture log;
-        log.Expect("no engine font named");
-        counter = m_World->AddScript<text_kit::TextKitCounterBenchmark3D>(object);
+        log.Expect("no engine font named", 2);
+        counter = m_World->AddScript<text_kit::TextKitCounterBenchmark3D>(m_World->NewObject("Counter"));
         counter->m_benchmarkType = 1;
+        canvasCounter = m_World->AddScript<text_kit::TextKitCounterBenchmarkUI>(m_World->NewObject("Counter", NewCanvas()));
+        canvasCounter->m_benchmarkType = 1;
         m_World->Step();
     }
     ASSERT_NE(nullptr, counter->m_engineText);
     EXPECT_EQ(48, counter->m_engineText->get_fontSize());
     EXPECT_EQ(OrvexEngine::TextAnchor::MiddleCenter, counter->m_engineText->get_anchor());
+    ASSERT_NE(nullptr, canvasCounter->m_engineText);
+    EXPECT_EQ(48, canvasCounter->m_engineText->get_fontSize());
+    EXPECT_EQ(static_cast<int32_t>(OrvexEngine::TextAnchor::MiddleCenter), canvasCounter->m_engineText->get_alignment());
     const int first = std::stoi(counter->m_engineText->get_text()->ToUtf8());
+    const int canvasFirst = std::stoi(canvasCounter->m_engineText->get_text()->ToUtf8());
     m_World->Step(3);
     EXPECT_EQ(std::to_string((first + 3) % 1000), counter->m_engineText->get_text()->ToUtf8());
+    EXPECT_EQ(std::to_string((canvasFirst + 3) % 1000), canvasCounter->m_engineText->get_text()->ToUtf8());
     EXPECT_EQ(nullptr, counter->m_kitText);
+    EXPECT_EQ(nullptr, canvasCounter->m_kitText);
 }
 
-TEST_F(BenchmarkCounterTest, TheFieldSpawnerMakesItsKindAndNothingForNoCountOrCanvasTexts)
+TEST_F(BenchmarkCounterTest, TheFieldSpawnerMakesItsKindAndNothingForNoCount)
 {
     struct Case
     {
         int32_t type;
         int32_t count;
-        const char* warning;
         bool makes;
     };
-    for (const Case& c : {Case{1, 0, nullptr, false}, Case{2, 3, "cannot place canvas texts", false},
-                          Case{1, 1, "no engine font named", true}})
+    for (const Case& c : {Case{1, 0, false}, Case{3, 2, false}, Case{1, 1, true}, Case{2, 1, true}})
     {
         SCOPED_TRACE(c.type);
         text_kit::TextKitFieldSpawner* spawner =
@@ -156,9 +185,15 @@ TEST_F(BenchmarkCounterTest, TheFieldSpawnerMakesItsKindAndNothingForNoCountOrCa
         spawner->m_count = c.count;
         {
             LogCapture log;
-            if (c.warning != nullptr)
-                log.Expect(c.warning);
-            if (c.makes)
+            if (c.makes && c.type == 1)
+                log.Expect("no engine font named");
+            if (c.makes && c.type == 2)
+            {
+                // The canvas text and the counter's 3D text come without a font.
+                log.Expect("no font asset", 3);
+                log.Expect("left without a font", 2);
+            }
+            if (c.makes && c.type == 1)
                 log.Expect("found no font at");
             m_World->Step();
         }
@@ -168,12 +203,33 @@ TEST_F(BenchmarkCounterTest, TheFieldSpawnerMakesItsKindAndNothingForNoCountOrCa
         GameObject* made = spawner->m_lastCounter->get_gameObject();
         m_Made.push_back(spawner->m_lastCounter->m_counterObject.Get());
         m_Made.push_back(made);
-        EXPECT_EQ(text_kit::TextKitRisingCounter::kEngineText, spawner->m_lastCounter->m_textSource);
-        OrvexEngine::TextMesh* label = made->GetComponent<OrvexEngine::TextMesh>();
+        if (c.type == 1)
+        {
+            EXPECT_EQ(text_kit::TextKitRisingCounter::kEngineText, spawner->m_lastCounter->m_textSource);
+            OrvexEngine::TextMesh* label = made->GetComponent<OrvexEngine::TextMesh>();
+            ASSERT_NE(nullptr, label);
+            EXPECT_EQ(OrvexEngine::TextAnchor::LowerCenter, label->get_anchor());
+            EXPECT_EQ(96, label->get_fontSize());
+            EXPECT_EQ(0.25f, made->get_transform()->get_position().y);
+            continue;
+        }
+        // A canvas for the main camera, a tenth in scale, 5 up, with the
+        // label's rectangle under it.
+        EXPECT_EQ(text_kit::TextKitRisingCounter::kKitText, spawner->m_lastCounter->m_textSource);
+        OrvexEngine::Canvas* canvas = made->GetComponent<OrvexEngine::Canvas>();
+        ASSERT_NE(nullptr, canvas);
+        EXPECT_EQ(m_Camera.Get(), canvas->get_worldCamera().Get());
+        EXPECT_EQ(OrvexEngine::Vector3(0.1f, 0.1f, 0.1f), made->get_transform()->get_localScale());
+        EXPECT_EQ(5.0f, made->get_transform()->get_position().y);
+        ASSERT_EQ(1, made->get_transform()->get_childCount());
+        text_kit::TextKitUI* label = made->get_transform()->GetChild(0)->GetComponent<text_kit::TextKitUI>();
         ASSERT_NE(nullptr, label);
-        EXPECT_EQ(OrvexEngine::TextAnchor::LowerCenter, label->get_anchor());
-        EXPECT_EQ(96, label->get_fontSize());
-        EXPECT_EQ(0.25f, made->get_transform()->get_position().y);
+        EXPECT_EQ(9, label->get_alignment());
+        EXPECT_EQ(96.0f, label->get_textSize());
+        EXPECT_EQ(text_kit::kDemoFieldLabelText, label->get_text()->ToUtf8());
+        EXPECT_EQ(canvas, label->m_parentCanvas.Get());
+        label->m_typeface = m_Font;
+        spawner->m_lastCounter->m_text3D->m_typeface = m_Font;
     }
 }
 

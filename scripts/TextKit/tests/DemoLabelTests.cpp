@@ -1,6 +1,6 @@
 // The demo label scripts: the agent label's text each frame and its turning
 // with the camera (kit or engine text), the timer's wrap and the self-sizing
-// label's size and frame count.
+// label's size and frame count, in 3D or canvas text.
 
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Math/ScriptRandom.h"
@@ -9,6 +9,7 @@
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/TextMesh.h"
@@ -16,6 +17,7 @@
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitUI.h"
 
 #include <gtest/gtest.h>
 
@@ -223,39 +225,79 @@ TEST_F(DemoLabelTest, TheTimerShowsSecondsAndWrapsAtAThousand)
 
 TEST_F(DemoLabelTest, TheSelfSizingLabelTakesItsPreferredSizeAndCountsFrames)
 {
-    GameObject* object = m_World->NewObject("Sized");
-    object->AddComponent<OrvexEngine::RectTransform>();
-    TextKit3D* text = nullptr;
+    // Kind 0 sizes the object's 3D text, any other kind its canvas text.
+    GameObject* canvas = m_World->NewObject("Canvas");
+    canvas->AddComponent<OrvexEngine::RectTransform>();
+    canvas->AddComponent<OrvexEngine::Canvas>();
+    for (int32_t kind : {0, 1})
     {
-        LogCapture log;
-        log.Expect("no font asset");
-        log.Expect("left without a font");
-        text = m_World->AddScript<TextKit3D>(object);
-    }
-    text->m_typeface = m_Font;
-    text_kit::TextKitSelfSizingLabel* label = nullptr;
-    {
-        // The demo's own font and material are not in the test's resources:
-        // the label says so and keeps the text's own.
-        LogCapture log;
-        log.Expect("found no font asset");
-        log.Expect("found no material");
-        label = m_World->AddScript<text_kit::TextKitSelfSizingLabel>(object);
-    }
-    EXPECT_EQ(static_cast<text_kit::TextKitBase*>(text), label->m_sourceText.Get());
-    EXPECT_EQ(120.0f, text->get_textSize());
-    const OrvexEngine::Vector2 preferred = text->GetPreferredSize(INFINITY, INFINITY);
-    EXPECT_GT(preferred.x, 0.0f);
-    EXPECT_EQ(preferred.x, text->get_rectTransform()->get_sizeDelta().x);
-    EXPECT_EQ(preferred.y, text->get_rectTransform()->get_sizeDelta().y);
+        SCOPED_TRACE(kind);
+        GameObject* object = m_World->NewObject("Sized", kind == 0 ? nullptr : canvas);
+        object->AddComponent<OrvexEngine::RectTransform>();
+        text_kit::TextKitBase* text = nullptr;
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            if (kind == 0)
+                text = m_World->AddScript<TextKit3D>(object);
+            else
+                text = m_World->AddScript<text_kit::TextKitUI>(object);
+        }
+        text->m_typeface = m_Font;
+        object->SetActive(false);
+        text_kit::TextKitSelfSizingLabel* label = m_World->AddScript<text_kit::TextKitSelfSizingLabel>(object);
+        label->m_textKind = kind;
+        {
+            // The demo's own font and material are not in the test's resources:
+            // the label says so and keeps the text's own.
+            LogCapture log;
+            log.Expect("found no font asset");
+            log.Expect("found no material");
+            object->SetActive(true);
+        }
+        EXPECT_EQ(text, label->m_sourceText.Get());
+        EXPECT_EQ(120.0f, text->get_textSize());
+        const OrvexEngine::Vector2 preferred = text->GetPreferredSize(INFINITY, INFINITY);
+        EXPECT_GT(preferred.x, 0.0f);
+        EXPECT_EQ(preferred.x, text->get_rectTransform()->get_sizeDelta().x);
+        EXPECT_EQ(preferred.y, text->get_rectTransform()->get_sizeDelta().y);
 
-    label->m_frame = 999;
-    m_World->Step();
-    EXPECT_EQ("999", Shown(text));
-    m_World->Step();
-    EXPECT_EQ("0", Shown(text)) << "the count wraps at a thousand";
-    label->m_paused = true;
-    m_World->Step();
-    EXPECT_EQ(1001, label->m_frame) << "a paused label counts no more";
+        label->m_frame = 999;
+        m_World->Step();
+        EXPECT_EQ("999", Shown(text));
+        m_World->Step();
+        EXPECT_EQ("0", Shown(text)) << "the count wraps at a thousand";
+        label->m_paused = true;
+        m_World->Step();
+        EXPECT_EQ(1001, label->m_frame) << "a paused label counts no more";
+        OrvexEngine::Object::DestroyImmediate(object);
+    }
+}
+
+TEST_F(DemoLabelTest, TheSelfSizingLabelAddsTheTextOfItsKindWhenThereIsNone)
+{
+    GameObject* canvas = m_World->NewObject("Canvas");
+    canvas->AddComponent<OrvexEngine::RectTransform>();
+    canvas->AddComponent<OrvexEngine::Canvas>();
+    GameObject* object = m_World->NewObject("Sized", canvas);
+    object->SetActive(false);
+    text_kit::TextKitSelfSizingLabel* label = m_World->AddScript<text_kit::TextKitSelfSizingLabel>(object);
+    label->m_textKind = 2;
+    {
+        LogCapture log;
+        // The new text has no font, nor are the demo's in the resources: it
+        // cannot measure itself.
+        log.Expect("no font asset", 2);
+        log.Expect("left without a font");
+        log.Expect("found no material");
+        log.Expect("cannot measure without a font asset", 2);
+        object->SetActive(true);
+    }
+    text_kit::TextKitUI* text = object->GetComponent<text_kit::TextKitUI>();
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(static_cast<text_kit::TextKitBase*>(text), label->m_sourceText.Get());
+    EXPECT_EQ(text_kit::kDemoSelfSizingText, text->get_text()->ToUtf8());
+    EXPECT_EQ(nullptr, object->GetComponent<TextKit3D>());
 }
 } // namespace

@@ -24,6 +24,8 @@ using OrvexEngine::Vector3;
 using text_kit::TextKitContainerAnchor;
 using text_kit::TextKitCornerLabel;
 using text_kit::TextKitFrameRateCounter;
+using text_kit::TextKitUIRateMeter;
+using OrvexEngine::Vector2;
 using zembla::String;
 namespace grid = text_kit::testing;
 
@@ -196,8 +198,64 @@ TEST_F(ViewCounterTest, DisabledAtAwakeNeitherMakesAnything)
 {
     TextKitFrameRateCounter* counter = Add<TextKitFrameRateCounter>(false);
     TextKitCornerLabel* label = Add<TextKitCornerLabel>(false);
+    TextKitUIRateMeter* meter = Add<TextKitUIRateMeter>(false);
     EXPECT_EQ(nullptr, counter->m_sourceText);
     EXPECT_EQ(nullptr, label->m_text3D);
+    EXPECT_EQ(nullptr, meter->m_textUI);
     EXPECT_EQ(nullptr, GameObject::Find(String::FromUtf8(text_kit::kDemoCounterName).Get()));
+}
+
+TEST_F(ViewCounterTest, TheMeterTextSitsUnderItsObjectAndReadsOnlyAfterFiveSeconds)
+{
+    TextKitUIRateMeter* meter = Add<TextKitUIRateMeter>();
+    ASSERT_NE(nullptr, meter->m_textUI);
+    meter->m_textUI->m_typeface = m_Font;
+    EXPECT_EQ(text_kit::kDemoCounterName, meter->m_textUI->get_gameObject()->get_name()->ToUtf8());
+    EXPECT_EQ(meter->get_transform(), meter->m_meterRect->get_parent());
+    EXPECT_EQ(meter->m_meterRect.Get(), meter->m_textUI->get_rectTransform().Get());
+    EXPECT_EQ(36.0f, meter->m_textUI->get_textSize());
+    EXPECT_FALSE(meter->m_textUI->get_wrapWords());
+    EXPECT_TRUE(meter->m_textUI->get_drawOnTop());
+    EXPECT_EQ(2, meter->m_appliedCorner);
+
+    // As the 3D counter: 101 frames make 5 s, the next one reads.
+    m_World->Step(101);
+    EXPECT_EQ(nullptr, meter->m_rateTag);
+    m_World->Step(1);
+    ASSERT_NE(nullptr, meter->m_rateTag);
+    EXPECT_EQ(std::string(text_kit::kDemoMediumRateTag) + "20.20 FPS \n49.51 MS", Shown(meter->m_textUI.Get()));
+    EXPECT_EQ(0, meter->m_frameCount);
+}
+
+TEST_F(ViewCounterTest, TheMeterTakesACornerChangeOnTheNextFrameAndFourLeavesIt)
+{
+    TextKitUIRateMeter* meter = Add<TextKitUIRateMeter>();
+    meter->m_textUI->m_typeface = m_Font;
+    struct Case
+    {
+        int32_t corner;
+        int32_t alignment;
+        Vector2 pivot;
+        Vector2 anchor;
+    };
+    // Corner 2 is where it starts; 4 keeps what corner 3 set.
+    for (const Case& c : {Case{2, 2, Vector2(1.0f, 1.0f), Vector2(0.99f, 0.99f)},
+                          Case{0, 0, Vector2(0.0f, 1.0f), Vector2(0.01f, 0.99f)},
+                          Case{1, 8, Vector2(0.0f, 0.0f), Vector2(0.01f, 0.01f)},
+                          Case{3, 10, Vector2(1.0f, 0.0f), Vector2(0.99f, 0.01f)},
+                          Case{4, 10, Vector2(1.0f, 0.0f), Vector2(0.99f, 0.01f)}})
+    {
+        SCOPED_TRACE(c.corner);
+        meter->m_corner = c.corner;
+        m_World->Step();
+        EXPECT_EQ(c.corner, meter->m_appliedCorner);
+        EXPECT_EQ(c.alignment, meter->m_textUI->get_alignment());
+        OrvexEngine::RectTransform* rect = meter->m_meterRect.Get();
+        EXPECT_EQ(c.pivot, rect->get_pivot());
+        EXPECT_NEAR(c.anchor.x, rect->get_anchorMin().x, 1e-6f);
+        EXPECT_NEAR(c.anchor.y, rect->get_anchorMin().y, 1e-6f);
+        EXPECT_EQ(rect->get_anchorMin(), rect->get_anchorMax());
+        EXPECT_EQ(c.pivot, rect->get_anchoredPosition());
+    }
 }
 } // namespace

@@ -1,0 +1,178 @@
+// The demo scene built in code as its Data describes it (a ground, a main
+// camera with far clip 300, the demos' kit font and materials among the
+// resources, a canvas) with the demo scripts on it: ten frames, each built as
+// before rendering, leave nothing in the log.
+
+#include "Runtime/Files/ResourceManager/ResourceManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "Testing/TextKitFixtures.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/RectTransform.h"
+#include "scripts/TextKit/Demos/TextKitBenchmarkCounters.h"
+#include "scripts/TextKit/Demos/TextKitDemoLabels.h"
+#include "scripts/TextKit/Demos/TextKitDemoTexts.h"
+#include "scripts/TextKit/Demos/TextKitRisingCounters.h"
+#include "scripts/TextKit/Demos/TextKitViewCounters.h"
+#include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitStyles.h"
+#include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/tests/DemoFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using OrvexEngine::GameObject;
+using zembla::Ref;
+using zembla::String;
+
+constexpr uint16_t kMainCameraTag = 5;
+
+std::string Lowered(const char* path)
+{
+    std::string lowered(path);
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
+::Object* NativeOf(OrvexEngine::Object* object)
+{
+    return ScriptingObjectGetCachedPtr(FromManagedObject(object));
+}
+
+class DemoSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_PreviousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&m_Device);
+        m_SavedSettings = text_kit::TextKitSettings::s_instance;
+        text_kit::TextKitSettings::s_instance = nullptr;
+        std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
+        // With the low line a text's settings look for.
+        for (char c : std::string(" .\n_"))
+            codes.push_back(c);
+        m_Font = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
+        const char* const shader = R"(Shader "TextKit Demo Scene" {
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+        for (int i = 0; i < 2; ++i)
+            m_Materials.push_back(zembla::New<OrvexEngine::Material>(String::FromUtf8(shader).Get()));
+        m_Font->m_material = m_Materials[0];
+
+        // The demos' resources.
+        m_Resources = static_cast<ResourceManager*>(
+            ProduceObjectOfClass<ResourceManager>(kMemBaseObject, kCreationModeRegister));
+        AllocateInstanceID(m_Resources);
+        m_PreviousResources = GetGameManagerTable().managers[kResourceManagerSlot];
+        SetGameManagerInSlot(kResourceManagerSlot, m_Resources);
+        ResourceContainer& table = m_Resources->GetContainer();
+        table.emplace(EngineString(Lowered(text_kit::kDemoFontResource).c_str()), PPtr<Object>(NativeOf(m_Font.Get())));
+        table.emplace(EngineString(Lowered(text_kit::kDemoMaterialResource).c_str()),
+                      PPtr<Object>(NativeOf(m_Materials[0].Get())));
+        table.emplace(EngineString(Lowered(text_kit::kDemoAltMaterialResource).c_str()),
+                      PPtr<Object>(NativeOf(m_Materials[1].Get())));
+
+        // New texts take the demos' font from the settings, as in the Data.
+        m_Settings = text_kit::testing::SettingsWithFont(m_Font);
+        ASSERT_NE(nullptr, m_Settings);
+        text_kit::TextKitSettings::s_instance = m_Settings;
+        m_World = std::make_unique<script_world::ScriptWorld>();
+    }
+    void TearDown() override
+    {
+        text_kit::TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        text_kit::testing::DestroyRisingCounters();
+        m_World.reset();
+        SetGameManagerInSlot(kResourceManagerSlot, m_PreviousResources);
+        DestroyObjectImmediate(m_Resources, 0);
+        text_kit::TextKitSettings::s_instance = m_SavedSettings;
+        OrvexEngine::Object::DestroyImmediate(m_Settings.Get());
+        text_kit::testing::DestroyGridFont(m_Font);
+        for (const Ref<OrvexEngine::Material>& material : m_Materials)
+        {
+            Ref<OrvexEngine::Shader> made = material->get_shader();
+            OrvexEngine::Object::DestroyImmediate(material.Get());
+            OrvexEngine::Object::DestroyImmediate(made.Get());
+        }
+        SetGfxDevice(m_PreviousDevice);
+    }
+
+
+    RecordingGfxDevice m_Device{kGfxRendererUnsupported};
+    GfxDevice* m_PreviousDevice = nullptr;
+    Ref<text_kit::TextKitSettings> m_SavedSettings;
+    Ref<text_kit::TextKitSettings> m_Settings;
+    Ref<text_kit::TextKitFontAsset> m_Font;
+    std::vector<Ref<OrvexEngine::Material>> m_Materials;
+    ResourceManager* m_Resources = nullptr;
+    GameManager* m_PreviousResources = nullptr;
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+};
+
+TEST_F(DemoSceneTest, TheDemoSceneRunsTenFramesWithNothingLogged)
+{
+    LogCapture log;
+    m_World->NewObject("Ground");
+    GameObject* cameraObject = m_World->NewObject("Main Camera");
+    static_cast<::GameObject*>(cameraObject->GetCachedPtr())->SetTag(kMainCameraTag);
+    OrvexEngine::Camera* camera = cameraObject->AddComponent<OrvexEngine::Camera>();
+    camera->set_farClipPlane(300.0f);
+    cameraObject->get_transform()->set_position(OrvexEngine::Vector3(0.0f, 20.0f, -120.0f));
+    GameObject* canvas = m_World->NewObject("Canvas");
+    canvas->AddComponent<OrvexEngine::RectTransform>();
+    canvas->AddComponent<OrvexEngine::Canvas>();
+
+    auto* corner = m_World->AddScript<text_kit::TextKitCornerLabel>(m_World->NewObject("Corner Label"));
+    m_World->AddScript<text_kit::TextKitFrameRateCounter>(m_World->NewObject("Frame Rate"));
+    GameObject* meterObject = m_World->NewObject("Rate Meter", canvas);
+    meterObject->AddComponent<OrvexEngine::RectTransform>();
+    auto* meter = m_World->AddScript<text_kit::TextKitUIRateMeter>(meterObject);
+    auto* uiCounter = m_World->AddScript<text_kit::TextKitCounterBenchmarkUI>(m_World->NewObject("Counter", canvas));
+    auto* counter3D = m_World->AddScript<text_kit::TextKitCounterBenchmark3D>(m_World->NewObject("Counter 3D"));
+    GameObject* sizedObject = m_World->NewObject("Sized", canvas);
+    sizedObject->SetActive(false);
+    m_World->AddScript<text_kit::TextKitSelfSizingLabel>(sizedObject)->m_textKind = 1;
+    sizedObject->SetActive(true);
+    GameObject* spawners = m_World->NewObject("Spawners");
+    spawners->SetActive(false);
+    m_World->AddScript<text_kit::TextKitLoadSpawner>(spawners)->m_objectCount = 20;
+    auto* field = m_World->AddScript<text_kit::TextKitFieldSpawner>(spawners);
+    field->m_spawnType = 2;
+    field->m_count = 3;
+    spawners->SetActive(true);
+
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        m_World->Step();
+        OrvexEngine::Canvas::SendWillRenderCanvases();
+        text_kit::TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    }
+    // The demos found their font and materials.
+    EXPECT_EQ(m_Font.Get(), corner->m_text3D->get_font().Get());
+    EXPECT_EQ(m_Materials[0].Get(), corner->m_text3D->get_commonMaterial().Get());
+    EXPECT_EQ(m_Materials[1].Get(), counter3D->m_altMaterial.Get());
+    EXPECT_EQ(m_Font.Get(), meter->m_textUI->get_font().Get());
+    // The corner label and the counters are laid out.
+    EXPECT_EQ(static_cast<int32_t>(std::string(text_kit::kDemoCornerLabelText).size()),
+              corner->m_text3D->get_layoutInfo()->characterCount);
+    EXPECT_GT(uiCounter->m_kitText->get_layoutInfo()->characterCount, 0);
+    EXPECT_GT(counter3D->m_kitText->get_layoutInfo()->characterCount, 0);
+    EXPECT_EQ(23u, text_kit::testing::AllOf<text_kit::TextKitRisingCounter>().size());
+}
+} // namespace
