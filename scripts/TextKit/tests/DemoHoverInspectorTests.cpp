@@ -3,22 +3,14 @@
 
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Player/Settings/InputManager.h"
-#include "Testing/LogCapture.h"
-#include "Testing/ScriptWorld/ScriptWorld.h"
-#include "Testing/TextKitFixtures.h"
-#include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Input.h"
-#include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/Demos/TextKitHoverInspector.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/TextKitUI.h"
-#include "scripts/TextKit/tests/KitMaterialFixture.h"
+#include "scripts/TextKit/tests/DemoCanvasFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 namespace
 {
@@ -33,19 +25,12 @@ using zembla::Ref;
 constexpr int kLeftShift = 304;
 constexpr int kRightShift = 303;
 
-class HoverInspectorTest : public text_kit_test::KitMaterialTest
+class HoverInspectorTest : public text_kit_test::DemoCanvasTest
 {
 protected:
     void SetUp() override
     {
-        KitMaterialTest::SetUp();
-        m_World = std::make_unique<script_world::ScriptWorld>();
-        m_Canvas = NewRect("Canvas", nullptr);
-        m_Canvas->AddComponent<OrvexEngine::Canvas>();
-        std::vector<int32_t> codes = text_kit::testing::GridAlphanumerics();
-        codes.push_back(' ');
-        m_Font = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
-        m_Base = NewMaterial("TextKit Test/Stencil");
+        DemoCanvasTest::SetUp();
         // The pop-up's clone finds its text through the script's asset.
         m_Script = CreateMonoScriptForClass(zembla::ClassOf<TextKitUI>());
         ClearInput();
@@ -53,11 +38,8 @@ protected:
     void TearDown() override
     {
         ClearInput();
-        m_World.reset();
+        DemoCanvasTest::TearDown();
         DestroyObjectImmediate(m_Script, 0);
-        text_kit::testing::DestroyGridFont(m_Font);
-        m_Font = nullptr;
-        KitMaterialTest::TearDown();
     }
     static void ClearInput()
     {
@@ -66,28 +48,6 @@ protected:
         input.SetKeyState(kRightShift, false);
         input.SetMousePosition(Vector2f(-1000.0f, -1000.0f));
         input.InputEndFrame();
-    }
-    GameObject* NewRect(const char* name, GameObject* parent)
-    {
-        GameObject* object = m_World->NewObject(name, parent);
-        object->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{200.0f, 100.0f});
-        return object;
-    }
-    TextKitUI* NewText(GameObject* object, const char* text)
-    {
-        TextKitUI* label = nullptr;
-        {
-            LogCapture log;
-            log.Expect("no font asset");
-            log.Expect("left without a font");
-            label = m_World->AddScript<TextKitUI>(object);
-        }
-        label->m_typeface = m_Font;
-        label->m_textSize = 10.0f;
-        label->m_unmaskedMaterial = m_Base;
-        label->RefreshMasking();
-        label->set_text(Text(text));
-        return label;
     }
     // A built text under the canvas with the inspector (and a pop-up
     // template beside it, unless without one).
@@ -134,13 +94,9 @@ protected:
     }
     void HoverNothing(TextKitHoverInspector* inspector, bool shift = false) { Hover(inspector, -1000.0f, -1000.0f, shift); }
 
-    std::unique_ptr<script_world::ScriptWorld> m_World;
     ::MonoScript* m_Script = nullptr;
-    GameObject* m_Canvas = nullptr;
     TextKitUI* m_Text = nullptr;
     zembla::Ref<OrvexEngine::RectTransform> m_Template;
-    zembla::Ref<text_kit::TextKitFontAsset> m_Font;
-    zembla::Ref<OrvexEngine::Material> m_Base;
 };
 
 bool Same(Color32 a, Color32 b)
