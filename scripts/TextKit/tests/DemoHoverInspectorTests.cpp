@@ -185,6 +185,21 @@ TEST_F(HoverInspectorTest, PaintingNeedsShiftAndTheSameCharacterIsPaintedOnce)
     EXPECT_EQ(255, VertexColor(1).a);
 }
 
+TEST_F(HoverInspectorTest, APaintedSpriteChangesTheBufferButUploadsNothing)
+{
+    TextKitHoverInspector* inspector = NewInspector("ab");
+    inspector->m_pointerInside = true;
+    (*Info().characters)[0].kind = text_kit::TextKitElementKind::Sprite;
+    HoverCharacter(inspector, 0, true);
+    EXPECT_EQ(0, inspector->m_lastPaintedCharacter);
+    Ref<zembla::Array<Color32>> uploaded = m_Text->get_mesh()->get_colors32();
+    ASSERT_NE(nullptr, uploaded);
+    const int32_t v = (*Info().characters)[0].firstVertex;
+    EXPECT_TRUE(Same(Color32(255, 255, 255, 255), (*uploaded)[v])) << "the mesh keeps its colours";
+    EXPECT_EQ(255, VertexColor(0).a);
+    EXPECT_FALSE(Same(Color32(255, 255, 255, 255), VertexColor(0))) << "the buffer is painted";
+}
+
 TEST_F(HoverInspectorTest, HighlightThenRestoreDarkensAWordByOneStepPerCycle)
 {
     TextKitHoverInspector* inspector = NewInspector("ab cd");
