@@ -4,6 +4,8 @@
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "managed/OrvexEngine/Input.h"
+#include "managed/UI/Events/EventDispatch.h"
+#include "managed/UI/Events/EventSystemTypes.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/Demos/TextKitHoverInspector.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
@@ -124,11 +126,16 @@ TEST_F(HoverInspectorTest, SetUpHidesAPopUpCloneUnderTheCanvasAndPicksWithoutACa
     EXPECT_FALSE(inspector->m_pointerInside);
     HoverCharacter(inspector, 0);
     EXPECT_EQ(-1, inspector->m_highlightedWord);
-    inspector->OnPointerEnter(nullptr);
+    // The event system's enter and exit events set and clear the flag.
+    Ref<OrvexEngine::PointerEventData> pointer =
+        zembla::New<OrvexEngine::PointerEventData>(Ref<OrvexEngine::EventSystem>());
+    EXPECT_TRUE(OrvexEngine::EventDispatch::Send(m_Text->get_gameObject(), pointer,
+                                                 OrvexEngine::EventDispatch::pointerEnterHandler));
     EXPECT_TRUE(inspector->m_pointerInside);
     HoverCharacter(inspector, 0);
     EXPECT_EQ(0, inspector->m_highlightedWord);
-    inspector->OnPointerExit(nullptr);
+    EXPECT_TRUE(OrvexEngine::EventDispatch::Send(m_Text->get_gameObject(), pointer,
+                                                 OrvexEngine::EventDispatch::pointerExitHandler));
     EXPECT_FALSE(inspector->m_pointerInside);
     HoverNothing(inspector);
     EXPECT_EQ(0, inspector->m_highlightedWord) << "leaving the text freezes the state";
