@@ -73,3 +73,15 @@ constexpr const char* kDemoStackLabelText = "A";
 constexpr const char* kDemoLadderNamePrefix = "Size ";
 constexpr const char* kDemoLadderSizeSuffix = " pt";
 } // namespace text_kit
+
+namespace text_kit
+{
+// The hover inspector: the two link ids it knows and the pop-up message of
+// each; the label cycler: its two default labels and the name of the canvas
+// object it makes when it has none.
+constexpr const char16_t* kDemoLinkIds[2] = {u"link_1", u"link_2"};
+constexpr const char* kDemoLinkMessages[2] = {"The first link", "The second link"};
+constexpr const char* kDemoFirstCycleLabel = "Glyphora reveals this label a character at a time";
+constexpr const char* kDemoSecondCycleLabel = "Then swaps it for its second label";
+constexpr const char* kDemoCyclerCanvasName = "Label Canvas";
+} // namespace text_kit

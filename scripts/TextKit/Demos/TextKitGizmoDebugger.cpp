@@ -37,16 +37,19 @@ Color Orange()
 void TextKitGizmoDebugger::OnEnable()
 {
     m_text3D = GetComponent<TextKit3D>();
-    m_textKind = m_text3D != nullptr ? 1 : 0;
+    m_textUI = GetComponent<TextKitUI>();
+    m_textKind = m_text3D != nullptr ? k3DText : m_textUI != nullptr ? kUIText : kNoText;
     if (m_ownTransform == nullptr)
         m_ownTransform = get_transform();
 }
 
 void TextKitGizmoDebugger::OnDrawGizmos()
 {
-    if (m_textKind != 1)
+    if (m_textKind != k3DText && m_textKind != kUIText)
         return;
-    const TextKitTextInfo& info = *m_text3D->get_layoutInfo();
+    const Ref<TextKitBase> text =
+        m_textKind == k3DText ? Ref<TextKitBase>(m_text3D) : Ref<TextKitBase>(m_textUI);
+    const TextKitTextInfo& info = *text->get_layoutInfo();
     const int32_t counts[7] = {info.characterCount, info.wordCount, info.spaceCount, info.spriteCount,
                                info.linkCount,      info.lineCount, info.pageCount};
     std::string summary;
@@ -54,15 +57,15 @@ void TextKitGizmoDebugger::OnDrawGizmos()
         summary += kDemoSummaryLabels[i] + std::to_string(counts[i]);
     m_countsSummary = zembla::String::FromUtf8(summary);
     if (m_drawCharacterBoxes)
-        DrawCharacterBoxes(m_text3D);
+        DrawCharacterBoxes(text);
     if (m_drawWordBoxes)
-        DrawWordBoxes(m_text3D);
+        DrawWordBoxes(text);
     if (m_drawLinkBoxes)
-        DrawLinkBoxes(m_text3D);
+        DrawLinkBoxes(text);
     if (m_drawLineBoxes)
-        DrawLineBoxes(m_text3D);
+        m_textKind == k3DText ? DrawLineBoxes(m_text3D) : DrawLineBoxes(m_textUI);
     if (m_drawMeshBounds)
-        DrawMeshBounds(m_text3D);
+        m_textKind == k3DText ? DrawMeshBounds(m_text3D) : DrawMeshBounds(m_textUI);
 }
 
 Vector3 TextKitGizmoDebugger::ToWorld(float x, float y)
@@ -85,7 +88,7 @@ void TextKitGizmoDebugger::OutlineRect(Vector3 bottomLeft, Vector3 topRight, Col
                 Vector3(topRight.x, topRight.y, 0.0f), Vector3(topRight.x, bottomLeft.y, 0.0f), color);
 }
 
-void TextKitGizmoDebugger::DrawCharacterBoxes(Ref<TextKit3D> text)
+void TextKitGizmoDebugger::DrawCharacterBoxes(Ref<TextKitBase> text)
 {
     const TextKitTextInfo& info = *text->get_layoutInfo();
     for (int32_t i = 0; i < info.characterCount; ++i)
@@ -106,7 +109,7 @@ void TextKitGizmoDebugger::DrawCharacterBoxes(Ref<TextKit3D> text)
     }
 }
 
-void TextKitGizmoDebugger::DrawSpanBoxes(TextKit3D& text, int32_t first, int32_t count, Color color)
+void TextKitGizmoDebugger::DrawSpanBoxes(TextKitBase& text, int32_t first, int32_t count, Color color)
 {
     const TextKitTextInfo& info = *text.get_layoutInfo();
     float topExtent = -std::numeric_limits<float>::infinity();
@@ -158,7 +161,7 @@ void TextKitGizmoDebugger::DrawSpanBoxes(TextKit3D& text, int32_t first, int32_t
     }
 }
 
-void TextKitGizmoDebugger::DrawWordBoxes(Ref<TextKit3D> text)
+void TextKitGizmoDebugger::DrawWordBoxes(Ref<TextKitBase> text)
 {
     const TextKitTextInfo& info = *text->get_layoutInfo();
     for (int32_t w = 0; w < info.wordCount; ++w)
@@ -168,7 +171,7 @@ void TextKitGizmoDebugger::DrawWordBoxes(Ref<TextKit3D> text)
     }
 }
 
-void TextKitGizmoDebugger::DrawLinkBoxes(Ref<TextKit3D> text)
+void TextKitGizmoDebugger::DrawLinkBoxes(Ref<TextKitBase> text)
 {
     const TextKitTextInfo& info = *text->get_layoutInfo();
     for (int32_t l = 0; l < info.linkCount; ++l)
@@ -178,25 +181,61 @@ void TextKitGizmoDebugger::DrawLinkBoxes(Ref<TextKit3D> text)
     }
 }
 
+const TextKitLineRecord* TextKitGizmoDebugger::DrawnLine(TextKitBase& text, int32_t l)
+{
+    const TextKitTextInfo& info = *text.get_layoutInfo();
+    const TextKitLineRecord& line = (*info.lines)[l];
+    if (line.firstCharacter < 0 || line.firstCharacter >= info.characterCount || line.lastCharacter < 0 ||
+        line.lastCharacter >= info.characterCount)
+        return nullptr;
+    const TextKitCharacterRecord& first = (*info.characters)[line.firstCharacter];
+    if ((line.characterCount == 1 && first.character == kLineFeed) || l > text.m_visibleLineLimit ||
+        HiddenByPage(text, first))
+        return nullptr;
+    return &line;
+}
+
 void TextKitGizmoDebugger::DrawLineBoxes(Ref<TextKit3D> text)
 {
     const TextKitTextInfo& info = *text->get_layoutInfo();
     for (int32_t l = 0; l < info.lineCount; ++l)
     {
-        const TextKitLineRecord& line = (*info.lines)[l];
-        if (line.firstCharacter < 0 || line.firstCharacter >= info.characterCount || line.lastCharacter < 0 ||
-            line.lastCharacter >= info.characterCount)
+        const TextKitLineRecord* line = DrawnLine(*text, l);
+        if (line == nullptr)
             continue;
-        const TextKitCharacterRecord& first = (*info.characters)[line.firstCharacter];
-        if ((line.characterCount == 1 && first.character == kLineFeed) || l > text->m_visibleLineLimit ||
-            HiddenByPage(*text, first))
-            continue;
-        const float left = first.bottomLeft.x;
-        const float right = (*info.characters)[line.lastCharacter].topRight.x;
-        OutlineQuad(ToWorld(left, line.descender), ToWorld(left, line.ascender), ToWorld(right, line.ascender),
-                    ToWorld(right, line.descender), Color::get_green());
+        const float left = (*info.characters)[line->firstCharacter].bottomLeft.x;
+        const float right = (*info.characters)[line->lastCharacter].topRight.x;
+        OutlineQuad(ToWorld(left, line->descender), ToWorld(left, line->ascender), ToWorld(right, line->ascender),
+                    ToWorld(right, line->descender), Color::get_green());
         Gizmos::set_color(Color::get_cyan());
-        Gizmos::DrawLine(ToWorld(left, line.baseline), ToWorld(right, line.baseline));
+        Gizmos::DrawLine(ToWorld(left, line->baseline), ToWorld(right, line->baseline));
+    }
+}
+
+void TextKitGizmoDebugger::DrawLineBoxes(Ref<TextKitUI> text)
+{
+    const TextKitTextInfo& info = *text->get_layoutInfo();
+    const Color green = OrvexEngine::Color32::op_Implicit(OrvexEngine::Color32(0, 255, 0, 255));
+    for (int32_t l = 0; l < info.lineCount; ++l)
+    {
+        const TextKitLineRecord* line = DrawnLine(*text, l);
+        if (line == nullptr)
+            continue;
+        const TextKitCharacterRecord& first = (*info.characters)[line->firstCharacter];
+        const float baseline = first.baseline;
+        Gizmos::set_color(Color::get_cyan());
+        Gizmos::DrawLine(ToWorld(first.bottomLeft.x, baseline),
+                         ToWorld((*info.characters)[line->lastCharacter].topRight.x, baseline));
+        // A line with no visible character (or stale visible indices) has no box.
+        const int32_t firstVisible = line->firstVisibleCharacter;
+        const int32_t lastVisible = line->lastVisibleCharacter;
+        if (firstVisible < 0 || firstVisible >= info.characterCount || lastVisible < 0 ||
+            lastVisible >= info.characterCount)
+            continue;
+        const float left = (*info.characters)[firstVisible].bottomLeft.x;
+        const float right = (*info.characters)[lastVisible].topRight.x;
+        OutlineQuad(ToWorld(left, line->descender), ToWorld(left, line->ascender), ToWorld(right, line->ascender),
+                    ToWorld(right, line->descender), green);
     }
 }
 
@@ -207,6 +246,14 @@ void TextKitGizmoDebugger::DrawMeshBounds(Ref<TextKit3D> text)
         return;
     const OrvexEngine::Bounds bounds = renderer->get_bounds();
     OutlineRect(bounds.get_center() - bounds.get_extents(), bounds.get_center() + bounds.get_extents(), Orange());
+}
+
+void TextKitGizmoDebugger::DrawMeshBounds(Ref<TextKitUI> text)
+{
+    const OrvexEngine::Bounds bounds = text->get_bounds();
+    const Vector3 position = text->get_transform()->get_position();
+    OutlineRect(position + bounds.get_center() - bounds.get_extents(),
+                position + bounds.get_center() + bounds.get_extents(), Orange());
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<TextKitGizmoDebugger>& c)
@@ -223,6 +270,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitGizmoDebugger>& c)
     ZEMBLA_FIELD(c, T, m_drawMeshBounds, kStored);
     ZEMBLA_FIELD(c, T, m_countsSummary, kStored);
     ZEMBLA_FIELD(c, T, m_text3D, kRunTime);
+    ZEMBLA_FIELD(c, T, m_textUI, kRunTime);
     ZEMBLA_FIELD(c, T, m_ownTransform, kRunTime);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
     c.Method<&T::OnEnable>("OnEnable", zembla::kMethodAttrPrivate);

@@ -4,6 +4,7 @@
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/TextKitUI.h"
 
 namespace text_kit
 {
@@ -13,12 +14,17 @@ using zembla::Ref;
 void TextKitRevealDemo::Awake()
 {
     m_targetText = GetComponent<TextKit3D>();
-    m_textKind = m_targetText != nullptr ? k3DText : kNoText;
+    m_textKind = k3DText;
+    if (m_targetText == nullptr)
+    {
+        m_targetText = GetComponent<TextKitUI>();
+        m_textKind = m_targetText != nullptr ? kUIText : kNoText;
+    }
 }
 
 void TextKitRevealDemo::Start()
 {
-    if (m_textKind == k3DText)
+    if (m_textKind == k3DText || m_textKind == kUIText)
         StartCoroutine(ShowCharactersStepwise(m_targetText));
 }
 

@@ -18,12 +18,13 @@ class TextKitRevealDemo : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(TextKitRevealDemo, OrvexEngine::MonoBehaviour)
 public:
-    // Which text this object has: 0 none, 1 a 3D text.
+    // Which text this object has: 0 none, 1 a 3D text, 2 a canvas text.
     static constexpr int32_t kNoText = 0;
     static constexpr int32_t k3DText = 1;
+    static constexpr int32_t kUIText = 2;
 
     void Ctor() {}
-    // The 3D text on the object, and its kind.
+    // The 3D text on the object (else its canvas text), and its kind.
     void Awake();
     // Starts the character reveal on the text found (nothing without one).
     void Start();

@@ -7,12 +7,14 @@
 #include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Gizmos.h"
 #include "managed/OrvexEngine/Mesh.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/Demos/TextKitGizmoDebugger.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/TextKitUI.h"
 
 #include <gtest/gtest.h>
 
@@ -280,5 +282,74 @@ TEST_F(GizmoDebuggerTest, LinkBoxesInCyanAndTheMeshBoundsInOrange)
     const std::vector<Quad> bounds = Quads(Color(1.0f, 0.5f, 0.0f, 1.0f));
     ASSERT_EQ(1u, bounds.size());
     EXPECT_LT(bounds[0].left, bounds[0].right);
+}
+// A canvas text: its kind, its summary, its line boxes over the visible
+// characters with the baseline over all of them, and its mesh bounds at its
+// position.
+TEST_F(GizmoDebuggerTest, ACanvasTextsLineBoxSpansItsVisibleCharactersAndItsBoundsSitAtItsPosition)
+{
+    OrvexEngine::GameObject* object = m_World->NewObject("Canvas text");
+    text_kit::TextKitUI* text = nullptr;
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        text = m_World->AddScript<text_kit::TextKitUI>(object);
+    }
+    text->m_typeface = m_Font;
+    text->m_textSize = 10.0f;
+    text->set_text(String::FromUtf8("  ab"));
+    text->UpdateMeshNow();
+    TextKitGizmoDebugger* debugger = m_World->AddScript<TextKitGizmoDebugger>(object);
+    EXPECT_EQ(TextKitGizmoDebugger::kUIText, debugger->m_textKind);
+    EXPECT_EQ(text, debugger->m_textUI.Get());
+    m_Debugger = debugger;
+
+    Draw(false, false, false, true, false);
+    const text_kit::TextKitTextInfo& info = *text->get_layoutInfo();
+    ASSERT_EQ(1, info.lineCount);
+    const text_kit::TextKitCharacterRecord& space = (*info.characters)[0];
+    const text_kit::TextKitCharacterRecord& a = (*info.characters)[2];
+    const text_kit::TextKitCharacterRecord& b = (*info.characters)[3];
+    ASSERT_EQ(5u, m_Shapes.size()) << "the baseline, then the box";
+    const OrvexEngine::Vector3 origin = object->get_transform()->get_position();
+    EXPECT_TRUE(Same(Color::get_cyan(), m_Shapes[0].color));
+    EXPECT_FLOAT_EQ(origin.x + space.bottomLeft.x, m_Shapes[0].a.x) << "the baseline from the first character";
+    EXPECT_FLOAT_EQ(origin.y + space.baseline, m_Shapes[0].a.y);
+    EXPECT_FLOAT_EQ(origin.x + b.topRight.x, m_Shapes[0].b.x);
+    const std::vector<Quad> lines = Quads(Color::get_green());
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_FLOAT_EQ(origin.x + a.bottomLeft.x, lines[0].left) << "the box from the first visible character";
+    EXPECT_FLOAT_EQ(origin.x + b.topRight.x, lines[0].right);
+
+    // Moved and scaled: the bounds move with the object but do not scale.
+    object->get_transform()->set_position(OrvexEngine::Vector3(100.0f, 50.0f, 0.0f));
+    object->get_transform()->set_localScale(OrvexEngine::Vector3(3.0f, 3.0f, 3.0f));
+    Draw(false, false, false, false, true);
+    const std::vector<Quad> bounds = Quads(Color(1.0f, 0.5f, 0.0f, 1.0f));
+    ASSERT_EQ(1u, bounds.size());
+    const OrvexEngine::Bounds local = text->get_bounds();
+    EXPECT_FLOAT_EQ(100.0f + local.get_center().x - local.get_extents().x, bounds[0].left);
+    EXPECT_FLOAT_EQ(100.0f + local.get_center().x + local.get_extents().x, bounds[0].right);
+    EXPECT_FLOAT_EQ(50.0f + local.get_center().y - local.get_extents().y, bounds[0].bottom);
+
+    ASSERT_NE(nullptr, debugger->m_countsSummary);
+    EXPECT_EQ(0u, debugger->m_countsSummary->ToUtf8().find(text_kit::kDemoSummaryLabels[0] + std::string("4")))
+        << "the canvas text's counts";
+
+    // With both texts on one object (the rect first), the 3D text is drawn.
+    OrvexEngine::GameObject* both = m_World->NewObject("Both");
+    both->AddComponent<OrvexEngine::RectTransform>();
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        m_World->AddScript<text_kit::TextKitUI>(both);
+    }
+    TextKit3D* text3D = NewText(both);
+    m_Debugger = m_World->AddScript<TextKitGizmoDebugger>(both);
+    EXPECT_EQ(TextKitGizmoDebugger::k3DText, m_Debugger->m_textKind);
+    EXPECT_EQ(text3D, m_Debugger->m_text3D.Get());
+    OrvexEngine::Object::DestroyImmediate(both);
 }
 } // namespace

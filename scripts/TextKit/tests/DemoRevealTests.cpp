@@ -4,10 +4,12 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/TextKit/Demos/TextKitRevealDemo.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitUI.h"
 
 #include <gtest/gtest.h>
 
@@ -115,5 +117,43 @@ TEST_F(RevealTest, TheDemoRevealsTheObjectsTextFrameByFrameAndWithoutOneDoesNoth
     EXPECT_EQ(TextKitRevealDemo::kNoText, idle->m_textKind);
     EXPECT_EQ(nullptr, idle->m_targetText);
     m_World->Step();
+}
+TEST_F(RevealTest, ACanvasTextIsRevealedAndBesideA3DTextThe3DTextIs)
+{
+    OrvexEngine::GameObject* object = m_World->NewObject("Canvas text");
+    text_kit::TextKitUI* text = nullptr;
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        text = m_World->AddScript<text_kit::TextKitUI>(object);
+    }
+    text->m_typeface = m_Font;
+    text->m_textSize = 10.0f;
+    text->set_text(String::FromUtf8("abcdef"));
+    TextKitRevealDemo* demo = m_World->AddScript<TextKitRevealDemo>(object);
+    EXPECT_EQ(TextKitRevealDemo::kUIText, demo->m_textKind);
+    EXPECT_EQ(static_cast<text_kit::TextKitBase*>(text), demo->m_targetText.Get());
+    m_World->Step();
+    const int32_t first = text->get_visibleCharacterLimit();
+    m_World->Step(2);
+    EXPECT_EQ(first + 2, text->get_visibleCharacterLimit());
+
+    // Both texts on one object (the rect first, so that neither text's
+    // transform changes): the 3D text is the target.
+    OrvexEngine::GameObject* both = m_World->NewObject("Both");
+    both->AddComponent<OrvexEngine::RectTransform>();
+    TextKit3D* text3D = nullptr;
+    {
+        LogCapture log;
+        log.Expect("no font asset", 2);
+        log.Expect("left without a font", 2);
+        m_World->AddScript<text_kit::TextKitUI>(both);
+        text3D = m_World->AddScript<TextKit3D>(both);
+    }
+    TextKitRevealDemo* revealBoth = m_World->AddScript<TextKitRevealDemo>(both);
+    EXPECT_EQ(TextKitRevealDemo::k3DText, revealBoth->m_textKind);
+    EXPECT_EQ(static_cast<text_kit::TextKitBase*>(text3D), revealBoth->m_targetText.Get());
+    OrvexEngine::Object::DestroyImmediate(both);
 }
 } // namespace
