@@ -6,7 +6,11 @@
 //   loop of the same dot products over their centres.
 // - 1,000 value sets of a slider with a fill and a handle and one listener,
 //   against the same clamping, anchor arithmetic and listener calls in plain
-//   C++.
+//   C++;
+// - one frame of a scroll rect being dragged (a drag step and its late
+//   update) over content of 200 children with one position listener,
+//   against the same bounds, overflow, rubber-band, velocity and fraction
+//   arithmetic and listener call in plain C++.
 // The counter "gcBytesPerCall" is the growth of the collector's byte counter
 // per call, over 100 calls made outside the timing.
 
@@ -16,6 +20,7 @@
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/UI/Controls/Button.h"
+#include "managed/UI/Controls/ScrollRect.h"
 #include "managed/UI/Controls/Slider.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/UI/Graphics/Image.h"
@@ -23,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -52,6 +58,22 @@ void ZemblaDescribe(zembla::ClassBuilder<SliderBenchListener>& c)
 }
 ZEMBLA_REGISTER(SliderBenchListener);
 
+// Counts the positions it hears.
+class ScrollBenchListener final : public zembla::Object
+{
+    ZEMBLA_CLASS(ScrollBenchListener, zembla::Object)
+public:
+    void Changed(Vector2 position) { sum += position.x; }
+    float sum;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<ScrollBenchListener>& c)
+{
+    c.Name("", "BenchScrollListener").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&ScrollBenchListener::Changed>("Changed", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(ScrollBenchListener);
+
 struct Scene
 {
     std::vector<Button*> buttons;
@@ -63,6 +85,10 @@ struct Scene
     Vector3 edge;
     Slider* slider = nullptr;
     Ref<SliderBenchListener> listener;
+    ScrollRect* scroll = nullptr;
+    Ref<ScrollBenchListener> scrollListener;
+    Ref<PointerEventData> dragPointer;
+    int32_t dragStep = 0;
 };
 Scene s_Scene;
 
@@ -197,6 +223,103 @@ void BM_PlainSliderSets1000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainSliderSets1000)->Unit(benchmark::kMicrosecond);
+
+// The pointer swings between 40 and 160 units right of where the drag
+// began, so every frame moves the content, half of them past the edge.
+float DragPointerX(int32_t step) { return 40.0f + static_cast<float>(step % 4) * 40.0f; }
+
+void DragFrame()
+{
+    s_Scene.dragPointer->position = Vector2(DragPointerX(s_Scene.dragStep++), 0.0f);
+    s_Scene.scroll->OnDrag(s_Scene.dragPointer);
+    s_Scene.scroll->LateUpdate();
+}
+
+void BM_ScrollRectDragFrame200Children(benchmark::State& state)
+{
+    for (auto _ : state)
+        DragFrame();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        DragFrame();
+    state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+}
+BENCHMARK(BM_ScrollRectDragFrame200Children)->Unit(benchmark::kMicrosecond);
+
+// The scroll rect's frame as plain arithmetic: the content's corners
+// through the view's matrix (five times, as often as the frame takes the
+// bounds), the overflow and rubber band of the drag, the move, the
+// velocity, the fractions and the listener.
+struct PlainScroll
+{
+    Matrix4x4 toView;
+    Vector3 corners[4];
+    Vector2 position{0.0f, 0.0f};
+    Vector2 previous{0.0f, 0.0f};
+    Vector2 velocity{0.0f, 0.0f};
+    float viewMin = -250.0f;
+    float viewMax = 250.0f;
+    float contentWidth = 1000.0f;
+    void (*listener)(void*, Vector2) = nullptr;
+    void* listenerTarget = nullptr;
+};
+
+void PlainBounds(PlainScroll& plain, float& lo, float& hi)
+{
+    lo = std::numeric_limits<float>::max();
+    hi = -lo;
+    for (const Vector3& corner : plain.corners)
+    {
+        const Vector3 v = plain.toView.MultiplyPoint3x4(corner + Vector3(plain.position.x, 0.0f, 0.0f));
+        lo = std::min(lo, v.x);
+        hi = std::max(hi, v.x);
+    }
+}
+
+void BM_PlainScrollDragFrame(benchmark::State& state)
+{
+    PlainScroll plain;
+    plain.toView = Matrix4x4::get_identity();
+    const float left = plain.viewMin;
+    const float right = left + plain.contentWidth;
+    plain.corners[0] = Vector3(left, -150.0f, 0.0f);
+    plain.corners[1] = Vector3(left, 150.0f, 0.0f);
+    plain.corners[2] = Vector3(right, 150.0f, 0.0f);
+    plain.corners[3] = Vector3(right, -150.0f, 0.0f);
+    float sum = 0.0f;
+    plain.listenerTarget = &sum;
+    plain.listener = [](void* target, Vector2 value) { *static_cast<float*>(target) += value.x; };
+    int32_t step = 0;
+    const float dt = 1.0f / 60.0f;
+    for (auto _ : state)
+    {
+        float lo, hi;
+        PlainBounds(plain, lo, hi);
+        float target = DragPointerX(step++);
+        const float delta = target - plain.position.x;
+        float offset = 0.0f;
+        if (lo + delta > plain.viewMin)
+            offset = plain.viewMin - (lo + delta);
+        else if (hi + delta < plain.viewMax)
+            offset = plain.viewMax - (hi + delta);
+        target += offset;
+        if (offset != 0.0f)
+            target -= ScrollRect::RubberBand(offset, plain.viewMax - plain.viewMin);
+        plain.position.x = target;
+        // The bounds again after the move, at the late update and for each
+        // of the two fractions, as the scroll rect takes them.
+        for (int32_t pass = 0; pass < 4; ++pass)
+            PlainBounds(plain, lo, hi);
+        const float measured = (plain.position.x - plain.previous.x) / dt;
+        plain.velocity.x += (measured - plain.velocity.x) * Mathf::Clamp01(dt * 10.0f);
+        const float fraction = (plain.viewMin - lo) / ((hi - lo) - (plain.viewMax - plain.viewMin));
+        plain.listener(plain.listenerTarget, Vector2(fraction, 0.0f));
+        plain.previous = plain.position;
+        benchmark::DoNotOptimize(plain);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainScrollDragFrame)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,6 +375,36 @@ int main(int argc, char** argv)
         s_Scene.listener = zembla::New<SliderBenchListener>();
         s_Scene.slider->get_valueChanged()->AddListener(zembla::NewDelegate<ScriptAction<float>>(
             s_Scene.listener, zembla::FindMethod(zembla::ClassOf<SliderBenchListener>(), "Changed", 1, 1)));
+
+        // A 500 x 300 scroll rect whose 1000-wide content holds 200
+        // children, dragged from its centre with one position listener.
+        OrvexEngine::GameObject* scrollObject = world->NewObject("Scroll");
+        scrollObject->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(Vector2{500, 300});
+        scrollObject->SetActive(false);
+        s_Scene.scroll = world->AddScript<ScrollRect>(scrollObject);
+        OrvexEngine::GameObject* content = world->NewObject("Content", scrollObject);
+        OrvexEngine::RectTransform* contentRect = content->AddComponent<OrvexEngine::RectTransform>();
+        contentRect->set_sizeDelta(Vector2{1000, 300});
+        contentRect->set_pivot(Vector2{0.0f, 0.5f});
+        contentRect->set_anchorMin(Vector2{0.0f, 0.5f});
+        contentRect->set_anchorMax(Vector2{0.0f, 0.5f});
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            OrvexEngine::GameObject* child = world->NewObject("Child", content);
+            OrvexEngine::RectTransform* rect = child->AddComponent<OrvexEngine::RectTransform>();
+            rect->set_anchoredPosition(Vector2{(i % 20) * 50.0f, (i / 20) * 30.0f});
+            rect->set_sizeDelta(Vector2{40, 20});
+        }
+        s_Scene.scroll->set_content(Ref<RectTransform>(contentRect));
+        s_Scene.scroll->set_vertical(false);
+        scrollObject->SetActive(true);
+        s_Scene.scrollListener = zembla::New<ScrollBenchListener>();
+        s_Scene.scroll->get_positionChanged()->AddListener(zembla::NewDelegate<ScriptAction<Vector2>>(
+            s_Scene.scrollListener, zembla::FindMethod(zembla::ClassOf<ScrollBenchListener>(), "Changed", 1, 1)));
+        world->Step(2);
+        s_Scene.dragPointer = zembla::New<PointerEventData>(Ref<EventSystem>());
+        s_Scene.dragPointer->position = Vector2{0.0f, 0.0f};
+        s_Scene.scroll->OnBeginDrag(s_Scene.dragPointer);
 
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
