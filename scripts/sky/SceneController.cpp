@@ -39,6 +39,8 @@ namespace
 constexpr int32_t kTableSlots = 10;
 constexpr float kStartDelaySeconds = 0.1f;
 constexpr int32_t kFreeSlot = -1;
+// The tab the scene opens on.
+constexpr int32_t kStartTab = 2;
 } // namespace
 
 zembla::Ref<zembla::IEnumerator> SceneController::Start()
@@ -52,6 +54,7 @@ zembla::Ref<zembla::IEnumerator> SceneController::Start()
     OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kGlobalColourA), clear);
     OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kShowTintProperty), clear);
     OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kFadeTintProperty), clear);
+    StartCoroutine(SelectTab(kStartTab));
 }
 
 void SceneController::AddPendingId(int32_t id)

@@ -35,8 +35,8 @@ public:
     // The list's smooth time (0.1 s) and edge margin (2 rows).
     void Ctor();
     virtual void Awake();
-    // Waits 0.1 s, builds the ten-slot finger and pending-id tables and
-    // clears the three global tint colours.
+    // Waits 0.1 s, builds the ten-slot finger and pending-id tables, clears
+    // the three global tint colours and selects tab 2.
     virtual zembla::Ref<zembla::IEnumerator> Start();
     // Stores the id in the first free (-1) slot of pendingIds and logs the
     // slot; nothing when no slot is free (a fresh table holds zeros).

@@ -628,6 +628,18 @@ TEST_F(TabBarTest, TheCurrentTabDoesNothing)
     EXPECT_EQ(c->currentTab, 2);
 }
 
+TEST_F(TabBarTest, TheStartSelectsTabTwoAfterATenthOfASecond)
+{
+    c->currentTab = 1;
+    c->StartCoroutine(c->Start());
+    World().StepSeconds(0.05);
+    EXPECT_EQ(c->currentTab, 1);
+    World().StepSeconds(0.1);
+    EXPECT_EQ(c->currentTab, 2);
+    EXPECT_TRUE(Called("marker2 colour 20"));
+    EXPECT_TRUE(Called("button2 pop 0.55"));
+}
+
 TEST_F(TabBarTest, TabZeroMovesTheContentAwayAndStaysBusyUntilAnotherTab)
 {
     Run(c->SelectTab(0), 0.5);
