@@ -31,7 +31,6 @@ template <class T> T* Shared(const zembla::Ref<T>& instance)
         zembla::RaiseNullReferenceException();
     return instance.Get();
 }
-
 } // namespace
 
 bool TouchTarget::HighlightAlive() const
