@@ -711,7 +711,7 @@ void PathLineView::ShowPathMarker(bool, bool turnCamera)
         StartCoroutine(CameraRig::instance->Track());
     showEffect->FadeIn(0.0f);
     OrvexEngine::Shader::SetGlobalColor(Text(kShowTintProperty), Color(1.0f, 1.0f, 1.0f, 1.0f));
-    // kShowAnimatorState plays on showAnimator once the engine's animator exists.
+    showAnimator->Play(Text(kShowAnimatorState));
 }
 
 Ref<zembla::IEnumerator> PathLineView::WatchCameraDrag()

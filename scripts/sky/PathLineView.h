@@ -14,14 +14,15 @@
 // (MoveMarker, which also sets the segment width the lookups use), the
 // two-line label of the marked or the pointed-at part of the path, and a
 // second marker that jumps to the window point nearest the camera's aim once
-// the camera is dragged. The show animation plays nothing until the engine's
-// animator exists.
+// the camera is dragged. Showing the marker plays kShowAnimatorState on
+// showAnimator.
 //
 // Main thread only: the downloads are coroutines that wait for their request,
 // and the parse that follows a stored reply runs before any other script.
 
 #include "Platform/Zembla/Iterator.h"
 #include "Platform/Zembla/corlib/DateTime.h"
+#include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
@@ -129,7 +130,7 @@ public:
     zembla::Ref<FadeTweenEffect> showEffect;
     zembla::Ref<FadeTweenEffect> labelPulseEffect;
     zembla::Ref<FadeTweenEffect> nearestLabelEffect;
-    zembla::Ref<OrvexEngine::Component> showAnimator;
+    zembla::Ref<OrvexEngine::Animator> showAnimator;
     zembla::Ref<OrvexEngine::AnimationCurve> sweepWidthCurve;
     zembla::Ref<OrvexEngine::AnimationCurve> sweepColourCurve;
     zembla::Ref<OrvexEngine::Transform> nearestMarker;

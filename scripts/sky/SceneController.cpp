@@ -2,15 +2,20 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/corlib/NumberText.h"
+#include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/SpriteKit/BaseSprite.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
+#include "scripts/sky/InfoPanel.h"
+#include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/TimeKeeper.h"
 #include "scripts/sky/TouchTarget.h"
+
+#include <limits>
 
 namespace app_scripts
 {
@@ -20,6 +25,7 @@ void SceneController::Ctor()
 {
     listSmoothTime = 0.1f;
     listEdgeMargin = 2.0f;
+    currentTab = 1;
 }
 
 void SceneController::Awake()
@@ -33,6 +39,8 @@ namespace
 constexpr int32_t kTableSlots = 10;
 constexpr float kStartDelaySeconds = 0.1f;
 constexpr int32_t kFreeSlot = -1;
+// The tab the scene opens on.
+constexpr int32_t kStartTab = 2;
 } // namespace
 
 zembla::Ref<zembla::IEnumerator> SceneController::Start()
@@ -46,6 +54,7 @@ zembla::Ref<zembla::IEnumerator> SceneController::Start()
     OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kGlobalColourA), clear);
     OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kShowTintProperty), clear);
     OrvexEngine::Shader::SetGlobalColor(zembla::String::FromUtf16(kFadeTintProperty), clear);
+    StartCoroutine(SelectTab(kStartTab));
 }
 
 void SceneController::AddPendingId(int32_t id)
@@ -101,14 +110,48 @@ zembla::Ref<zembla::IEnumerator> SceneController::LockInput(float seconds)
     inputLocked = false;
 }
 
-zembla::Ref<zembla::IEnumerator> SceneController::SelectTab(int32_t)
+namespace
 {
-    co_return;
+// The place panel's animator of the location service: a missing one raises
+// the null-reference error, another kind of component the invalid-cast one.
+OrvexEngine::Animator* PlacePanelAnimator(OnlineLocationService& location)
+{
+    if (location.placePanelAnimator.IsNull())
+        zembla::RaiseNullReferenceException();
+    return zembla::Ref<OrvexEngine::Animator>::FromObject(location.placePanelAnimator.AsObject()).Get();
 }
 
-void SceneController::ShowLocationTexts() {}
+bool IsEmptyText(const zembla::Ref<zembla::String>& text)
+{
+    return zembla::String::op_Equality(text, zembla::String::Empty());
+}
+} // namespace
 
-void SceneController::PlayLocationAnimation() {}
+void SceneController::ShowLocationTexts()
+{
+    OnlineLocationService* location = OnlineLocationService::instance.Get();
+    if (location == nullptr)
+        zembla::RaiseNullReferenceException();
+    PlacePanelAnimator(*location)->Play(zembla::String::FromUtf16(kLocationAnimStateA), -1,
+                                        -std::numeric_limits<float>::infinity());
+    locationTitle->set_text(location->placeName);
+    locationSubtitle->set_text(location->placeDetail);
+    if (IsEmptyText(location->placeName))
+    {
+        locationTitle->set_text(zembla::String::FromUtf16(kNoLocationTitle));
+        locationSubtitle->set_text(zembla::String::FromUtf16(kStepNameLocation));
+    }
+    if (IsEmptyText(location->placeDetail))
+        locationSubtitle->set_text(zembla::String::Empty());
+}
+
+void SceneController::PlayLocationAnimation()
+{
+    OnlineLocationService* location = OnlineLocationService::instance.Get();
+    if (location == nullptr)
+        zembla::RaiseNullReferenceException();
+    PlacePanelAnimator(*location)->Play(zembla::String::FromUtf16(kLocationAnimStateB));
+}
 
 namespace
 {
@@ -229,6 +272,15 @@ void ZemblaDescribe(zembla::ClassBuilder<SceneController>& c)
     ZEMBLA_FIELD(c, SceneController, starSpriteB, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, altViewOn, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, SceneController, altViewPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, tabContentRoot, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, tabFade, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, locationTitle, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, locationSubtitle, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, currentTab, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, tabButtons, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, tabMarkers, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, infoPanel, zembla::kFieldAttrPublic);
+    ZEMBLA_FIELD(c, SceneController, savedTabContentY, zembla::kFieldAttrPublic);
     c.Method<&SceneController::Awake>("Awake", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::Start>("Start", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
     c.Method<&SceneController::AddPendingId>("AddPendingId", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);

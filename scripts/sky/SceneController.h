@@ -25,6 +25,7 @@ class zorpBaseSprite;
 
 namespace app_scripts
 {
+class InfoPanel;
 class TouchTarget;
 
 class SceneController : public OrvexEngine::MonoBehaviour
@@ -34,8 +35,8 @@ public:
     // The list's smooth time (0.1 s) and edge margin (2 rows).
     void Ctor();
     virtual void Awake();
-    // Waits 0.1 s, builds the ten-slot finger and pending-id tables and
-    // clears the three global tint colours.
+    // Waits 0.1 s, builds the ten-slot finger and pending-id tables, clears
+    // the three global tint colours and selects tab 2.
     virtual zembla::Ref<zembla::IEnumerator> Start();
     // Stores the id in the first free (-1) slot of pendingIds and logs the
     // slot; nothing when no slot is free (a fresh table holds zeros).
@@ -135,8 +136,12 @@ public:
     // Ends the list's scrolling and fades every row's body but the kept
     // one's, and every row's path.
     virtual void FadeOutOtherRows(int32_t keepIndex);
-    // The other sky view features the touch targets switch; these slots
-    // change nothing yet.
+    // The tab bar (SceneControllerFeatures.cpp): nothing for the current
+    // tab; tab 1 shows the place's names; entering tab 0 starts the tips,
+    // suspends the swipes, raises busy and moves the tab content up to
+    // local y 100 behind tabFade; leaving it undoes that. Every button fades
+    // and settles, the selected one pops in with its marker highlighted.
+    // Start selects tab 2.
     virtual zembla::Ref<zembla::IEnumerator> SelectTab(int32_t tab);
     // The snapshot of the selected entry: the panels hide, the screenshot
     // saver captures (however long its request takes), the card shows the
@@ -153,8 +158,10 @@ public:
     virtual void CloseStarField();
     // The alternative view: the current panel's extras give way to
     // altViewPanel, and come back with the camera tracking the marker.
-    // The place page's location texts and panel animation, which the pages
-    // call as they are entered (these change nothing yet), and hiding the
+    // The place page's location texts (the location service's place names,
+    // kNoLocationTitle and kStepNameLocation when no place is known) with
+    // the first state of the place panel's animator, and that animator's
+    // second state, which the pages call as they are entered; hiding the
     // star field, which they call as they are left.
     virtual void ShowLocationTexts();
     virtual void PlayLocationAnimation();
@@ -268,5 +275,19 @@ public:
     zembla::Ref<sprite_kit::zorpBaseSprite> starSpriteB;
     bool altViewOn;
     zembla::Ref<FadeTweenEffect> altViewPanel;
+    // The tab bar: the content that tab 0 moves away and its fade, the
+    // selected tab (1 at construction), a button and a highlight per tab,
+    // and the content's local y before tab 0 moved it.
+    zembla::Ref<OrvexEngine::Transform> tabContentRoot;
+    zembla::Ref<FadeTweenEffect> tabFade;
+    // The place page's two location texts.
+    zembla::Ref<text_kit::TextKitBase> locationTitle;
+    zembla::Ref<text_kit::TextKitBase> locationSubtitle;
+    int32_t currentTab;
+    zembla::Ref<zembla::Array<zembla::Ref<FadeTweenEffect>>> tabButtons;
+    zembla::Ref<zembla::Array<zembla::Ref<FadeTweenEffect>>> tabMarkers;
+    // The path view's information panel.
+    zembla::Ref<InfoPanel> infoPanel;
+    float savedTabContentY;
 };
 } // namespace app_scripts

@@ -8,11 +8,13 @@
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/EntryRow.h"
+#include "scripts/sky/InfoPanel.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PagePanel.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
+#include "scripts/sky/SceneControllerParts.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SwipeTracker.h"
@@ -45,23 +47,9 @@ constexpr float kDetailSmoothTime = 0.25f;
 constexpr float kListSmoothTime = 0.1f;
 constexpr float kClosedListPosition = -10.0f;
 
-template <class T> T* Need(const Ref<T>& part)
-{
-    if (part.IsNull())
-        zembla::RaiseNullReferenceException();
-    return part.Get();
-}
-
-FadeTweenEffect* CurrentPageEffect()
-{
-    PageCarousel* carousel = Need(PageCarousel::instance);
-    return Need((*Need(carousel->pageEffects))[carousel->pageIndex]);
-}
-
-PagePanel* CurrentPanel()
-{
-    return Need(Need(PageCarousel::instance)->currentPanel);
-}
+using scene_parts::CurrentPageEffect;
+using scene_parts::CurrentPanel;
+using scene_parts::Need;
 
 EntryRow* RowOf(EntryListPresenter* presenter, int32_t index)
 {
@@ -241,7 +229,12 @@ Ref<zembla::IEnumerator> SceneController::OpenPathView()
     FrameCamera(rig, kPathZoom, kPathTilt, kPathPitch);
     StartCoroutine(rig->Track());
     StartCoroutine(CurrentPanel()->FadeOutParts());
+    OrvexEngine::Transform* info = Need(infoPanel)->get_transform();
+    Vector3 infoPosition = info->get_localPosition();
+    infoPosition.y = 0.0f;
+    info->set_localPosition(infoPosition);
     co_yield zembla::New<Wait>(0.25f);
+    StartCoroutine(Need(infoPanel)->RevealRoutine());
     Need(detailPanel)->FadeIn(0.5f);
     co_yield zembla::New<Wait>(1.5f);
     Need(Need(bottomPanels)->panelA)->FadeIn(0.2f);
@@ -313,6 +306,7 @@ Ref<zembla::IEnumerator> SceneController::GoBack(bool skipHints, float delay)
     {
         Need(PathLineView::instance)->HidePathMarker();
         Need(Need(bottomPanels)->panelA)->FadeOut(0.2f);
+        Need(infoPanel)->HideParts();
         presenter->StopCountdown();
         Need(detailPanel)->FadeOut(0.5f);
         co_yield zembla::New<Wait>(0.3f);

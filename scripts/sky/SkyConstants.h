@@ -328,4 +328,9 @@ inline constexpr std::u16string_view kInfoErrorLog = u"Info panel download faile
 inline constexpr std::u16string_view kYearsFormat = u"0.0000";
 inline constexpr std::u16string_view kYearsSuffix = u" years";
 inline constexpr std::u16string_view kInfoYearsMethod = u"UpdateYears";
+// The place panel's two animator states (the place found, the panel's
+// second move) and the title shown while no place is known.
+inline constexpr std::u16string_view kLocationAnimStateA = u"PlaceFound";
+inline constexpr std::u16string_view kLocationAnimStateB = u"PlaceSettle";
+inline constexpr std::u16string_view kNoLocationTitle = u"Somewhere on Earth";
 } // namespace app_scripts

@@ -3,7 +3,11 @@
 #include "Platform/Zembla/ClassBuilder.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/EntryListPresenter.h"
+#include "scripts/sky/GaugeDataView.h"
+#include "scripts/sky/LoadingController.h"
 #include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/PageCarousel.h"
+#include "scripts/sky/PagePanel.h"
 #include "scripts/sky/PluginBindings.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SettingsScreen.h"
@@ -26,13 +30,6 @@ template <class T> T* Shared(const zembla::Ref<T>& instance)
     if (instance.IsNull())
         zembla::RaiseNullReferenceException();
     return instance.Get();
-}
-
-// The switches of the page carousel, the page panel, the loading controller
-// and the gauge: their components are not part of the scene yet.
-[[noreturn]] void MissingComponent()
-{
-    zembla::RaiseNullReferenceException();
 }
 } // namespace
 
@@ -57,7 +54,7 @@ void TouchTarget::Press(zembla::Ref<OrvexEngine::GameObject>, int32_t touchCount
         return;
     pressed = true;
     if (pressRestarts)
-        MissingComponent();
+        StartCoroutine(Shared(LoadingController::instance)->Restart());
     if (drivesCamera)
     {
         CameraRig* rig = Shared(CameraRig::instance);
@@ -82,7 +79,7 @@ void TouchTarget::Press(zembla::Ref<OrvexEngine::GameObject>, int32_t touchCount
         highlight->get_transform()->set_position(get_transform()->get_position());
     }
     if (marksCarouselTouched)
-        MissingComponent();
+        Shared(PageCarousel::instance)->introTouched = true;
     if (pressBounces)
     {
         const zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>> curves = controller->curves;
@@ -106,7 +103,7 @@ void TouchTarget::Drag(int32_t touchCount, OrvexEngine::Vector2 delta, OrvexEngi
             StartCoroutine(location->ClosePlacePanel());
     }
     if (dragTurnsGauge)
-        MissingComponent();
+        Shared(GaugeDataView::instance)->AddDrag(delta.x);
     if (HighlightAlive() && SwipeInProgress())
         highlight->FadeOut(kHighlightFadeOut);
 }
@@ -156,7 +153,7 @@ void TouchTarget::Tap()
     if (tapSelectsShortcutB)
         controller->SelectEntry(Shared(EntryListPresenter::instance)->shortcutIndexB);
     if (tapShowsHint)
-        MissingComponent();
+        StartCoroutine(Shared(Shared(PageCarousel::instance)->currentPanel)->ShowHint(false));
     if (tapAsksReview)
         WebReviewPlugin::AskForReview(String::FromUtf16(kReviewPromptTitle), String::FromUtf16(kReviewPromptMessage),
                                       String::FromUtf16(kStoreAppId));
@@ -189,8 +186,11 @@ void TouchTarget::AfterRelease()
     }
     if (releaseTakesSnapshot)
         StartCoroutine(SceneController::instance->TakeSnapshot());
-    if (releaseStopsCarousel || marksCarouselTouched)
-        MissingComponent();
+    // The introduction card's two ways out: its link, or its close.
+    if (releaseStopsCarousel)
+        Shared(PageCarousel::instance)->RequestLink();
+    if (marksCarouselTouched)
+        Shared(PageCarousel::instance)->introOpen = false;
 }
 
 void TouchTarget::ClearPressed()

@@ -8,9 +8,10 @@
 // it is pressed. Every coroutine it starts runs on the target itself.
 //
 // The sound switches play nothing until the application's audio player
-// exists; the page switches (the hint, the carousel's flags and stop), the
-// restart and the gauge drag raise NullReferenceException while their shared
-// component is missing, as every switch does when its component is absent.
+// exists. A switch whose shared component is absent raises
+// NullReferenceException and ends the operation there. The introduction
+// card's switches: marksCarouselTouched marks the card touched at a press and
+// closes it at a release; releaseStopsCarousel asks for its link.
 
 #include "managed/OrvexEngine/Component.h"
 #include "scripts/sky/EntryRow.h"

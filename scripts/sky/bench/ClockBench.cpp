@@ -88,6 +88,8 @@ int main(int argc, char** argv)
         auto* settings = world->AddScript<app_scripts::SettingsScreen>(world->NewObject("Settings"));
         settings->set_enabled(false);
         auto* controller = world->AddScript<app_scripts::SceneController>(world->NewObject("Controller"));
+        // Already on the tab its start selects: the bench scene has no tab bar.
+        controller->currentTab = 2;
         controller->clockText = root->get_transform();
         auto* colours = world->AddScript<app_scripts::ColourHelper>(world->NewObject("Colours"));
         colours->palette = zembla::Array<OrvexEngine::Color>::New(2);

@@ -170,6 +170,8 @@ void BuildHintsScene(script_world::ScriptWorld& world)
     NewScript<app_scripts::PathLineView>(world, "PathView")->set_enabled(false);
 
     s_Controller = NewScript<app_scripts::SceneController>(world, "Controller");
+    // Already on the tab its start selects: the bench scene has no tab bar.
+    s_Controller->currentTab = 2;
     s_Controller->curves = zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>::New(29);
     zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(2);
     (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f);

@@ -69,7 +69,7 @@ ClockScene BuildClockScene(script_world::ScriptWorld& world)
     scene.settings->set_enabled(false);
 
     GameObject* controllerObject = world.NewObject("SceneController");
-    scene.controller = world.AddScript<RecordingController>(controllerObject);
+    scene.controller = AddController<RecordingController>(world, controllerObject);
     scene.controller->curves = zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>::New(5);
     for (zembla::Ref<OrvexEngine::AnimationCurve>& curve : *scene.controller->curves)
         curve = NewLinearCurve();

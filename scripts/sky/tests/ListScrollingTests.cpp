@@ -21,7 +21,7 @@ class ListScrollingTest : public sky_test::SkyWorldTest
 protected:
     void Open(int32_t rows)
     {
-        m_Controller = World().AddScript<SceneController>(World().NewObject("SceneController"));
+        m_Controller = sky_test::AddController(World(), World().NewObject("SceneController"));
         m_Presenter = World().AddScript<EntryListPresenter>(World().NewObject("Entries"));
         m_Presenter->entries = zembla::Array<zembla::Ref<app_scripts::EntryRecord>>::New(rows);
         m_Controller->listRoot = World().NewObject("ListRoot")->get_transform();

@@ -11,6 +11,7 @@
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/tests/AnimatorTestSupport.h"
 #include "scripts/sky/tests/ClockTestScene.h"
 #include "scripts/sky/TransformUtilities.h"
 
@@ -307,7 +308,16 @@ TEST_F(PagePanelTest, ThePlacePageLooksAtTheFocusMarkerAndLightsTheGlobeUntilItI
     location->set_enabled(false);
     location->focusMarker = World().NewObject("Focus")->get_transform();
     location->focusMarker->set_position(OrvexEngine::Vector3(5, 0, 0));
+    // Entering shows the place's texts and plays the place panel's states.
+    location->placePanelAnimator = sky_test::NewAnimator(World(), "PlacePanel");
+    location->placeName = zembla::String::FromUtf8("Berlin");
+    location->placeDetail = zembla::String::FromUtf8("Brandenburg");
+    m_Scene.rig.controller->locationTitle = sky_test::NewKitText(World(), "LocationTitle");
+    m_Scene.rig.controller->locationSubtitle = sky_test::NewKitText(World(), "LocationSubtitle");
+    sky_test::PlayRecorder recorder;
     World().Step();
+    EXPECT_EQ(m_Scene.rig.controller->locationTitle->get_text()->ToUtf8(), "Berlin");
+    EXPECT_FALSE(recorder.Played().empty());
     app_scripts::CameraRig* rig = m_Scene.rig.rig;
     const int32_t colour = OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf16(app_scripts::kGlobalColourA));
     const auto alpha = [colour] { return FindVectorValue(&GlobalPassContext().properties, nullptr, colour, nullptr)[3]; };

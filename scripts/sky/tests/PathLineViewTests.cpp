@@ -17,6 +17,7 @@
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
 #include "scripts/sky/TimeKeeper.h"
+#include "scripts/sky/tests/AnimatorTestSupport.h"
 #include "scripts/sky/tests/PathSceneSupport.h"
 #include "scripts/sky/tests/SkyTestScene.h"
 
@@ -619,9 +620,16 @@ TEST_F(PathPresentationTest, EveryShowAddsARepeatingLabelUpdateAndOneHideCancels
     m_View->HidePathMarker();
     EXPECT_FALSE(m_View->IsInvoking(update));
 
+    // Once it is ready the marker's show state plays too.
+    sky_test::PlayRecorder recorder;
+    m_View->showAnimator = sky_test::NewAnimator(World(), "MarkerShow");
     SetThreeRecords();
     m_View->ShowPathMarker(true, false);
     EXPECT_EQ(GlobalAlpha(app_scripts::kShowTintProperty), 1.0f);
+    ASSERT_EQ(recorder.Played().size(), 1u);
+    EXPECT_EQ(recorder.Played()[0].animator, "MarkerShow");
+    EXPECT_EQ(recorder.Played()[0].hash, sky_test::PlayRecorder::Hash(app_scripts::kShowAnimatorState));
+    EXPECT_EQ(recorder.Played()[0].layer, -1);
     m_View->HidePathMarker();
     EXPECT_FALSE(m_View->IsInvoking(update));
 }

@@ -29,7 +29,7 @@ float GlobalAlpha(std::u16string_view name)
 
 SceneController* NewController(script_world::ScriptWorld& world)
 {
-    return world.AddScript<SceneController>(world.NewObject("SceneController"));
+    return sky_test::AddController(world, world.NewObject("SceneController"));
 }
 
 std::string Utf8(std::u16string_view text)

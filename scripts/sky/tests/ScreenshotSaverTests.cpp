@@ -220,8 +220,7 @@ TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCann
     row->snapshotHidden = World().NewObject("RowPart")->get_transform();
     (*presenter->rowViews)[0] = row;
 
-    app_scripts::SceneController* controller =
-        World().AddScript<app_scripts::SceneController>(World().NewObject("Controller"));
+    app_scripts::SceneController* controller = sky_test::AddController(World(), World().NewObject("Controller"));
     controller->curves = zembla::Array<Ref<OrvexEngine::AnimationCurve>>::New(20);
     for (int32_t i = 0; i < 20; ++i)
         (*controller->curves)[i] = NewLinearCurve();

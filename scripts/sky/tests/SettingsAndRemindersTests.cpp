@@ -60,7 +60,7 @@ void Store(const char* key, const char* text)
 CountingSettings* AddSettings(script_world::ScriptWorld& world)
 {
     OrvexEngine::GameObject* controllerObject = world.NewObject("SceneController");
-    app_scripts::SceneController* controller = world.AddScript<app_scripts::SceneController>(controllerObject);
+    app_scripts::SceneController* controller = sky_test::AddController(world, controllerObject);
     controller->reminderModeText = controllerObject->get_transform();
     world.AddScript<app_scripts::EntryListPresenter>(world.NewObject("Entries"));
     CountingSettings* settings = world.AddScript<CountingSettings>(world.NewObject("Settings"));

@@ -98,7 +98,7 @@ RigScene BuildRigScene(script_world::ScriptWorld& world)
     scene.tweened = world.NewObject("Tweened", scene.root);
 
     GameObject* controllerObject = world.NewObject("SceneController");
-    scene.controller = world.AddScript<app_scripts::SceneController>(controllerObject);
+    scene.controller = AddController(world, controllerObject);
     scene.controller->curves = zembla::Array<zembla::Ref<AnimationCurve>>::New(24);
     for (zembla::Ref<AnimationCurve>& curve : *scene.controller->curves)
         curve = NewLinearCurve();

@@ -42,6 +42,20 @@ public:
 // A kit text on its own canvas (the canvas's update passes need both).
 RowText* NewKitText(script_world::ScriptWorld& world, const char* name);
 
+// The tab a scene controller's start selects.
+constexpr int32_t kStartTab = 2;
+
+// A scene controller of class T (the controller or a probe of it) on the
+// object, already on the tab its start selects: the test scenes have no
+// tab bar for it to switch.
+template <class T = app_scripts::SceneController>
+T* AddController(script_world::ScriptWorld& world, OrvexEngine::GameObject* object)
+{
+    T* controller = world.AddScript<T>(object);
+    controller->currentTab = kStartTab;
+    return controller;
+}
+
 struct RigScene
 {
     app_scripts::CameraRig* rig = nullptr;
@@ -52,8 +66,8 @@ struct RigScene
 
 // root > yaw > frame > tilt > spin > look > zoom, with the aim proxy and the
 // aim helper at the root and the tweened object beside them; a scene
-// controller with 24 straight curves and an overlay fader. Nothing has
-// started yet.
+// controller (AddController) with 24 straight curves and an overlay fader.
+// Nothing has started yet.
 RigScene BuildRigScene(script_world::ScriptWorld& world);
 
 class SkyWorldTest : public ::testing::Test

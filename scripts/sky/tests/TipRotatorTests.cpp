@@ -42,7 +42,7 @@ protected:
         SkyWorldTest::SetUp();
         colours = World().AddScript<app_scripts::ColourHelper>(World().NewObject("Colours"));
         colours->palette = zembla::Array<OrvexEngine::Color>::New(8);
-        controller = World().AddScript<app_scripts::SceneController>(World().NewObject("Controller"));
+        controller = sky_test::AddController(World(), World().NewObject("Controller"));
         controller->curves = zembla::Array<Ref<OrvexEngine::AnimationCurve>>::New(5);
         for (int32_t i = 0; i < 5; ++i)
             (*controller->curves)[i] = NewLinearCurve();

@@ -92,7 +92,7 @@ protected:
         OrvexEngine::Camera* camera = view->AddComponent<OrvexEngine::Camera>();
         Target("A", Vector3(0, 0, 5));
         Target("B", Vector3(1.5f, 0, 5));
-        m_Controller = World().AddScript<SceneController>(World().NewObject("SceneController"));
+        m_Controller = sky_test::AddController(World(), World().NewObject("SceneController"));
         m_Controller->touchCamera = camera;
         m_Controller->noTargetMarker = World().NewObject("NoTarget");
         World().StepSeconds(0.2);

@@ -2,6 +2,10 @@
 #include "Platform/Zembla/tests/ZemblaTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "scripts/sky/ColourHelper.h"
+#include "scripts/sky/GaugeDataView.h"
+#include "scripts/sky/LoadingController.h"
+#include "scripts/sky/PageCarousel.h"
+#include "scripts/sky/PagePanel.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/TouchTarget.h"
@@ -68,6 +72,56 @@ public:
         g_Colours.push_back(get_name()->ToUtf8() + ":" + std::to_string(red).substr(0, 3));
     }
 };
+
+// The loading controller's restart, the gauge's drag and a page's hint,
+// noted; none of them starts.
+class RestartProbe final : public app_scripts::LoadingController
+{
+    ZEMBLA_CLASS(RestartProbe, app_scripts::LoadingController)
+public:
+    zembla::Ref<zembla::IEnumerator> Start() override { co_return; }
+    zembla::Ref<zembla::IEnumerator> Restart() override
+    {
+        g_Calls.push_back("restart");
+        co_return;
+    }
+};
+
+class GaugeProbe final : public app_scripts::GaugeDataView
+{
+    ZEMBLA_CLASS(GaugeProbe, app_scripts::GaugeDataView)
+public:
+    zembla::Ref<zembla::IEnumerator> Start() override { co_return; }
+    void AddDrag(float step) override { g_Calls.push_back("gauge" + std::to_string(static_cast<int>(step))); }
+};
+
+class HintProbe final : public app_scripts::PagePanel
+{
+    ZEMBLA_CLASS(HintProbe, app_scripts::PagePanel)
+public:
+    zembla::Ref<zembla::IEnumerator> Start() override { co_return; }
+    zembla::Ref<zembla::IEnumerator> ShowHint(bool delayed) override
+    {
+        g_Calls.push_back(delayed ? "hint delayed" : "hint");
+        co_return;
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<RestartProbe>& c)
+{
+    c.Name("SkyTests", "RestartProbe").Image("AppScripts");
+}
+ZEMBLA_REGISTER(RestartProbe);
+void ZemblaDescribe(zembla::ClassBuilder<GaugeProbe>& c)
+{
+    c.Name("SkyTests", "GaugeProbe").Image("AppScripts");
+}
+ZEMBLA_REGISTER(GaugeProbe);
+void ZemblaDescribe(zembla::ClassBuilder<HintProbe>& c)
+{
+    c.Name("SkyTests", "HintProbe").Image("AppScripts");
+}
+ZEMBLA_REGISTER(HintProbe);
 
 void ZemblaDescribe(zembla::ClassBuilder<TouchRecordingController>& c)
 {
@@ -342,3 +396,87 @@ TEST_F(TouchTargetTest, TheCompassModeFollowsTheHeadingAndPutsThePanelsBackTwice
                              {"Top:0.6", "Bottom:0.6", "Top:0.8", "Bottom:0.8", "Top:0.8", "Bottom:0.8"}));
     EXPECT_EQ(rig.rig->spinTarget, 0.0f);
 }
+
+namespace
+{
+// The page carousel (not started) with a hint probe as its current panel,
+// the loading controller and the gauge, for the switches that reach them.
+class TouchTargetPageSwitchTest : public TouchTargetTest
+{
+protected:
+    void SetUp() override
+    {
+        TouchTargetTest::SetUp();
+        script_world::ScriptWorld& w = World();
+        carousel = w.AddScript<app_scripts::PageCarousel>(w.NewObject("Carousel"));
+        carousel->set_enabled(false);
+        carousel->currentPanel = w.AddScript<HintProbe>(w.NewObject("Page"));
+        w.AddScript<RestartProbe>(w.NewObject("Loading"));
+        w.AddScript<GaugeProbe>(w.NewObject("Gauge"));
+    }
+    void TearDown() override
+    {
+        app_scripts::PageCarousel::instance = nullptr;
+        app_scripts::GaugeDataView::instance = nullptr;
+        TouchTargetTest::TearDown();
+    }
+    app_scripts::PageCarousel* carousel = nullptr;
+};
+
+TEST_F(TouchTargetPageSwitchTest, ThePageSwitchesReachTheirComponents)
+{
+    enum class Touch { Press, Drag, Tap };
+    struct Case
+    {
+        bool TouchTarget::*toggle;
+        Touch touch;
+        const char* call;
+    };
+    const Case cases[] = {
+        {&TouchTarget::pressRestarts, Touch::Press, "restart"},
+        {&TouchTarget::dragTurnsGauge, Touch::Drag, "gauge7"},
+        {&TouchTarget::tapShowsHint, Touch::Tap, "hint"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        g_Calls.clear();
+        target->*c.toggle = true;
+        switch (c.touch)
+        {
+        case Touch::Press: target->Press(nullptr, 1); break;
+        case Touch::Drag: target->Drag(1, Vector2(7, 3), Vector2(0, 0)); break;
+        case Touch::Tap: target->Release(true); break;
+        }
+        EXPECT_EQ(g_Calls, std::vector<std::string>({c.call}));
+        // A release that is no tap runs none of them.
+        target->Release(false);
+        EXPECT_EQ(g_Calls.size(), 1u);
+        target->*c.toggle = false;
+    }
+    // Without its component a switch stops the operation.
+    app_scripts::GaugeDataView::instance = nullptr;
+    target->dragTurnsGauge = true;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Drag(1, Vector2(7, 3), Vector2(0, 0)); }),
+              "System.NullReferenceException");
+}
+
+TEST_F(TouchTargetPageSwitchTest, TheIntroductionCardIsMarkedAtAPressAndClosedOrLinkedAtARelease)
+{
+    target->marksCarouselTouched = true;
+    carousel->introOpen = true;
+    target->Press(nullptr, 1);
+    EXPECT_TRUE(carousel->introTouched);
+    EXPECT_TRUE(carousel->introOpen);
+    target->Release(false);
+    EXPECT_FALSE(carousel->introOpen);
+    EXPECT_FALSE(carousel->linkRequested);
+
+    target->marksCarouselTouched = false;
+    target->releaseStopsCarousel = true;
+    carousel->introOpen = true;
+    target->Release(false);
+    EXPECT_FALSE(carousel->introOpen);
+    EXPECT_TRUE(carousel->linkRequested);
+}
+} // namespace

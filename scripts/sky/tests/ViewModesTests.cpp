@@ -1,18 +1,25 @@
 #include "scripts/sky/tests/PageTestScene.h"
 
+#include "Platform/Zembla/tests/ZemblaTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/sky/ColourHelper.h"
 
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/EntryRow.h"
+#include "scripts/sky/InfoPanel.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/TimeKeeper.h"
+#include "scripts/sky/TipRotator.h"
 #include "scripts/sky/TransformUtilities.h"
+#include "scripts/sky/tests/AnimatorTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 
 using app_scripts::SceneController;
 using sky_test::PageCalls;
@@ -52,6 +59,76 @@ public:
     }
     void HidePathMarker() override { PageCalls().push_back("path Hide"); }
 };
+
+class InfoProbe final : public app_scripts::InfoPanel
+{
+    ZEMBLA_CLASS(InfoProbe, app_scripts::InfoPanel)
+public:
+    void Start() override {}
+    Ref<zembla::IEnumerator> RevealRoutine() override
+    {
+        PageCalls().push_back("info Reveal");
+        co_return;
+    }
+    void HideParts() override { PageCalls().push_back("info Hide"); }
+};
+
+// The tips' start and stop, noted.
+class TipsProbe final : public app_scripts::TipRotator
+{
+    ZEMBLA_CLASS(TipsProbe, app_scripts::TipRotator)
+public:
+    void StartTips() override { PageCalls().push_back("tips Start"); }
+    void StopTips() override { PageCalls().push_back("tips Stop"); }
+};
+
+// A tab button or marker: its fades, colliders, colours (the red channel
+// in hundredths) and settles (the duration) under its object's name.
+class TabProbe final : public app_scripts::FadeTweenEffect
+{
+    ZEMBLA_CLASS(TabProbe, app_scripts::FadeTweenEffect)
+public:
+    void FadeIn(float duration) override { Note("in", duration); }
+    void FadeOut(float duration) override { Note("out", duration); }
+    void SetCollidersEnabled(bool on) override { Note(on ? "colliders on" : "colliders off"); }
+    void SetColour(float red, float, float, float) override
+    {
+        Note(("colour " + std::to_string(static_cast<int>(red * 100.0f + 0.5f))).c_str());
+    }
+    Ref<zembla::IEnumerator> SettleScaleTween(Curve curve, float, float duration, float) override
+    {
+        lastCurve = curve;
+        Note("pop", duration);
+        co_return;
+    }
+    Curve lastCurve;
+
+private:
+    void Note(const char* what, float value)
+    {
+        char number[32];
+        std::snprintf(number, sizeof(number), " %g", value);
+        Note((std::string(what) + number).c_str());
+    }
+    void Note(const char* what) { PageCalls().push_back(get_gameObject()->get_name()->ToUtf8() + " " + what); }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<InfoProbe>& c)
+{
+    c.Name("SkyTests", "InfoProbe").Image("AppScripts");
+}
+ZEMBLA_REGISTER(InfoProbe);
+void ZemblaDescribe(zembla::ClassBuilder<TipsProbe>& c)
+{
+    c.Name("SkyTests", "TipsProbe").Image("AppScripts");
+}
+ZEMBLA_REGISTER(TipsProbe);
+void ZemblaDescribe(zembla::ClassBuilder<TabProbe>& c)
+{
+    c.Name("SkyTests", "TabProbe").Image("AppScripts");
+    ZEMBLA_FIELD(c, TabProbe, lastCurve, zembla::kFieldAttrPublic);
+}
+ZEMBLA_REGISTER(TabProbe);
 
 void ZemblaDescribe(zembla::ClassBuilder<PresenterProbe>& c)
 {
@@ -101,6 +178,8 @@ protected:
         c->reminderCountdown2 = sky_test::NewKitText(w, "countdown2");
         c->reminderLabel2 = sky_test::NewKitText(w, "label2");
         c->selectedRowParent = w.NewObject("Selected")->get_transform();
+        c->infoPanel = w.AddScript<sky_test::InfoProbe>(w.NewObject("Info"));
+        c->infoPanel->get_transform()->set_localPosition(OrvexEngine::Vector3(1.0f, -30.0f, 2.0f));
 
         presenter = w.AddScript<sky_test::PresenterProbe>(w.NewObject("Entries"));
         presenter->set_enabled(false);
@@ -283,6 +362,77 @@ TEST_F(ViewModesTest, SelectingNoEntryOnlyLogs)
     EXPECT_TRUE(PageCalls().empty());
 }
 
+TEST_F(ViewModesTest, ThePathViewRaisesAndRevealsTheInfoPanelAndGoingBackHidesItsParts)
+{
+    c->StartCoroutine(c->OpenPathView());
+    const OrvexEngine::Vector3 at = c->infoPanel->get_transform()->get_localPosition();
+    EXPECT_EQ(at.x, 1.0f);
+    EXPECT_EQ(at.y, 0.0f);
+    EXPECT_EQ(at.z, 2.0f);
+    World().StepSeconds(0.2);
+    EXPECT_FALSE(Called("info Reveal"));
+    World().StepSeconds(0.1);
+    EXPECT_TRUE(Called("info Reveal"));
+    EXPECT_TRUE(Called("detail in 0.5"));
+    World().StepSeconds(2.0);
+    EXPECT_FALSE(Called("info Hide"));
+    Run(c->GoBack(true, 0.0f), 1.0);
+    EXPECT_EQ(std::count(PageCalls().begin(), PageCalls().end(), "info Hide"), 1);
+    EXPECT_EQ(c->viewMode, 0);
+}
+
+TEST_F(ViewModesTest, TheLocationTextsShowThePlaceOrTheSearchAndPlayThePanelsStates)
+{
+    script_world::ScriptWorld& w = World();
+    c->locationTitle = sky_test::NewKitText(w, "LocationTitle");
+    c->locationSubtitle = sky_test::NewKitText(w, "LocationSubtitle");
+    app_scripts::OnlineLocationService* location = app_scripts::OnlineLocationService::instance.Get();
+    location->placePanelAnimator = sky_test::NewAnimator(w, "PlacePanel");
+    const std::string noPlace = zembla::String::FromUtf16(app_scripts::kNoLocationTitle)->ToUtf8();
+    const std::string searching = zembla::String::FromUtf16(app_scripts::kStepNameLocation)->ToUtf8();
+    struct Case
+    {
+        const char* name;
+        const char* detail;
+        std::string title;
+        std::string subtitle;
+    };
+    const Case cases[] = {
+        {"Berlin", "Brandenburg", "Berlin", "Brandenburg"},
+        {"Berlin", "", "Berlin", ""},
+        {"", "Brandenburg", noPlace, searching},
+        {"", "", noPlace, ""},
+    };
+    sky_test::PlayRecorder recorder;
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.name + std::string("/") + t.detail);
+        location->placeName = zembla::String::FromUtf8(t.name);
+        location->placeDetail = zembla::String::FromUtf8(t.detail);
+        c->ShowLocationTexts();
+        EXPECT_EQ(c->locationTitle->get_text()->ToUtf8(), t.title);
+        EXPECT_EQ(c->locationSubtitle->get_text()->ToUtf8(), t.subtitle);
+    }
+    ASSERT_EQ(recorder.Played().size(), 4u);
+    const sky_test::PlayedState& first = recorder.Played()[0];
+    EXPECT_EQ(first.animator, "PlacePanel");
+    EXPECT_EQ(first.hash, sky_test::PlayRecorder::Hash(app_scripts::kLocationAnimStateA));
+    EXPECT_EQ(first.layer, -1);
+    EXPECT_EQ(first.normalizedTime, -std::numeric_limits<float>::infinity());
+
+    c->PlayLocationAnimation();
+    ASSERT_EQ(recorder.Played().size(), 5u);
+    EXPECT_EQ(recorder.Played()[4].hash, sky_test::PlayRecorder::Hash(app_scripts::kLocationAnimStateB));
+    EXPECT_EQ(recorder.Played()[4].layer, -1);
+
+    // Another kind of component where the animator belongs is refused.
+    location->placePanelAnimator = location;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { c->PlayLocationAnimation(); }), "System.InvalidCastException");
+    location->placePanelAnimator = nullptr;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { c->ShowLocationTexts(); }), "System.NullReferenceException");
+    EXPECT_EQ(recorder.Played().size(), 5u);
+}
+
 TEST_F(ViewModesTest, OpeningTheListWhileLoadingWaitsAndRevealsOnlyAnActiveList)
 {
     for (const bool stillActive : {true, false})
@@ -412,5 +562,131 @@ TEST_F(StarFieldTest, TheAlternativeViewSwapsThePanelsBackAndForth)
     EXPECT_FALSE(c->altViewOn);
     EXPECT_TRUE(Called("alt out 0"));
     EXPECT_TRUE(rig->tracking);
+}
+} // namespace
+
+namespace
+{
+constexpr int kTabs = 3;
+
+// The star field's fixture (for its palette) with the tab bar: three tab
+// buttons and markers, the tab content at local y 7 and its fade, the tips,
+// the place's names and the two kit texts of tab 1.
+class TabBarTest : public StarFieldTest
+{
+protected:
+    void SetUp() override
+    {
+        StarFieldTest::SetUp();
+        script_world::ScriptWorld& w = World();
+        c->tabButtons = zembla::Array<Ref<app_scripts::FadeTweenEffect>>::New(kTabs);
+        c->tabMarkers = zembla::Array<Ref<app_scripts::FadeTweenEffect>>::New(kTabs);
+        for (int i = 0; i < kTabs; ++i)
+        {
+            const std::string n = std::to_string(i);
+            (*c->tabButtons)[i] = w.AddScript<sky_test::TabProbe>(w.NewObject(("button" + n).c_str()));
+            (*c->tabButtons)[i]->get_transform()->set_localPosition(OrvexEngine::Vector3(5.0f, 5.0f, 5.0f));
+            (*c->tabMarkers)[i] = w.AddScript<sky_test::TabProbe>(w.NewObject(("marker" + n).c_str()));
+        }
+        c->tabContentRoot = w.NewObject("TabContent")->get_transform();
+        c->tabContentRoot->set_localPosition(OrvexEngine::Vector3(1.0f, 7.0f, 2.0f));
+        c->tabFade = w.AddScript<sky_test::TabProbe>(w.NewObject("tabFade"));
+        c->currentTab = 2;
+        w.AddScript<sky_test::TipsProbe>(w.NewObject("Tips"));
+        texts = w.AddScript<app_scripts::UiTextRefs>(w.NewObject("Texts"));
+        texts->placeText = sky_test::NewKitText(w, "Place");
+        texts->regionText = sky_test::NewKitText(w, "Region");
+        location->placeName = zembla::String::FromUtf8("Berlin");
+        location->placeDetail = zembla::String::FromUtf8("Brandenburg");
+        w.Step();
+        PageCalls().clear();
+    }
+    void TearDown() override
+    {
+        c->busy = false;
+        app_scripts::TipRotator::instance = nullptr;
+        StarFieldTest::TearDown();
+    }
+    float ContentY() const { return c->tabContentRoot->get_localPosition().y; }
+    std::vector<std::string> CallsOf(const std::string& prefix) const
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : PageCalls())
+        {
+            if (call.rfind(prefix, 0) == 0)
+                calls.push_back(call);
+        }
+        return calls;
+    }
+    app_scripts::UiTextRefs* texts = nullptr;
+};
+
+TEST_F(TabBarTest, TheCurrentTabDoesNothing)
+{
+    Run(c->SelectTab(2), 0.5);
+    EXPECT_TRUE(PageCalls().empty());
+    EXPECT_EQ(c->currentTab, 2);
+}
+
+TEST_F(TabBarTest, TheStartSelectsTabTwoAfterATenthOfASecond)
+{
+    c->currentTab = 1;
+    c->StartCoroutine(c->Start());
+    World().StepSeconds(0.05);
+    EXPECT_EQ(c->currentTab, 1);
+    World().StepSeconds(0.1);
+    EXPECT_EQ(c->currentTab, 2);
+    EXPECT_TRUE(Called("marker2 colour 20"));
+    EXPECT_TRUE(Called("button2 pop 0.55"));
+}
+
+TEST_F(TabBarTest, TabZeroMovesTheContentAwayAndStaysBusyUntilAnotherTab)
+{
+    Run(c->SelectTab(0), 0.5);
+    EXPECT_EQ(c->currentTab, 0);
+    EXPECT_TRUE(c->busy);
+    EXPECT_TRUE(m_Scene.swipe->suspended);
+    EXPECT_FLOAT_EQ(ContentY(), 100.0f);
+    EXPECT_FLOAT_EQ(c->savedTabContentY, 7.0f);
+    EXPECT_TRUE(Called("tips Start"));
+    EXPECT_TRUE(Called("pageFx out 0.2"));
+    EXPECT_EQ(CallsOf("tabFade"), std::vector<std::string>({"tabFade in 0.2", "tabFade colliders on"}));
+    // Every button fades and settles, last first; the selected one pops in
+    // with the tenth curve and its marker highlighted.
+    EXPECT_EQ(CallsOf("button2"), std::vector<std::string>({"button2 out 0.15", "button2 colliders off",
+                                                            "button2 pop 0.15"}));
+    EXPECT_EQ(CallsOf("button0"), std::vector<std::string>({"button0 out 0.15", "button0 colliders off",
+                                                            "button0 pop 0.15", "button0 pop 0.4",
+                                                            "button0 in 0.3"}));
+    auto* selected = static_cast<sky_test::TabProbe*>((*c->tabButtons)[0].Get());
+    EXPECT_EQ(selected->lastCurve.Get(), (*c->curves)[9].Get());
+    EXPECT_EQ(selected->get_transform()->get_localPosition().x, 0.0f);
+    EXPECT_EQ(CallsOf("marker"), std::vector<std::string>({"marker2 colour 21", "marker1 colour 21",
+                                                           "marker0 colour 20"}));
+    World().StepSeconds(1.0);
+    EXPECT_TRUE(c->busy);
+
+    // Tab 1: the place's names; leaving tab 0 puts everything back, the
+    // content only after the buttons.
+    PageCalls().clear();
+    c->StartCoroutine(c->SelectTab(1));
+    EXPECT_EQ(Ref<text_kit::TextKitBase>::FromObject(texts->placeText.AsObject())->get_text()->ToUtf8(), "Berlin");
+    EXPECT_EQ(Ref<text_kit::TextKitBase>::FromObject(texts->regionText.AsObject())->get_text()->ToUtf8(),
+              "Brandenburg");
+    EXPECT_FALSE(c->busy);
+    EXPECT_FALSE(m_Scene.swipe->suspended);
+    EXPECT_TRUE(Called("tips Stop"));
+    EXPECT_EQ(CallsOf("tabFade"), std::vector<std::string>({"tabFade out 0.2", "tabFade colliders off"}));
+    World().StepSeconds(0.3);
+    EXPECT_TRUE(Called("list in 0.2"));
+    EXPECT_FLOAT_EQ(ContentY(), 100.0f);
+    auto* one = static_cast<sky_test::TabProbe*>((*c->tabButtons)[1].Get());
+    EXPECT_EQ(one->lastCurve.Get(), (*c->curves)[1].Get());
+    EXPECT_TRUE(Called("button1 pop 0.55"));
+    World().StepSeconds(0.3);
+    EXPECT_FLOAT_EQ(ContentY(), 7.0f);
+    EXPECT_EQ(c->currentTab, 1);
+    EXPECT_TRUE(Called("button1 in 0.3"));
+    EXPECT_TRUE(Called("marker1 colour 20"));
 }
 } // namespace
