@@ -58,6 +58,8 @@ inline constexpr char kSelectiveColorShaderName[] = "Hidden/Effects/ColorCorrect
 inline constexpr char kTiltShiftShaderName[] = "Hidden/Effects/TiltShift";
 inline constexpr char kSunShaftsShaderName[] = "Hidden/Effects/SunShafts";
 inline constexpr char kBorderClearShaderName[] = "Hidden/Effects/BorderClear";
+// The ambient obscurance's five-pass shader.
+inline constexpr char kObscuranceShaderName[] = "Hidden/Effects/AmbientObscurance";
 inline constexpr char kDofFocusShaderName[] = "Hidden/Effects/DepthOfFieldFocus";
 inline constexpr char kDofGatherShaderName[] = "Hidden/Effects/DepthOfFieldGather";
 inline constexpr char kDofBokehShaderName[] = "Hidden/Effects/DepthOfFieldBokeh";
@@ -252,6 +254,14 @@ inline constexpr char kPropTileTex[] = "_TileTex";
 inline constexpr char kPropSoftDepth[] = "_SoftZDistance";
 inline constexpr char kPropBlurDirection[] = "_BlurDirection";
 inline constexpr char kPropVelocityViewScale[] = "_DisplayVelocityScale";
+// The ambient obscurance's properties.
+inline constexpr char kPropProjectionInfo[] = "_ProjInfo";
+inline constexpr char kPropInverseProjection[] = "_ProjectionInverse";
+inline constexpr char kPropRadius[] = "_Radius";
+inline constexpr char kPropRadiusSquared[] = "_RadiusSquared";
+inline constexpr char kPropBlurFilterDistance[] = "_BlurFilterDistance";
+inline constexpr char kPropAxis[] = "_Axis";
+inline constexpr char kPropObscuranceTex[] = "_ObscuranceTex";
 // The scatter bokeh's point buffer (a buffer property, set by name).
 inline constexpr char kPropPointBuffer[] = "pointBuffer";
 

@@ -92,6 +92,10 @@ float Tonemapping::BakeCurveRamp()
     const int32_t keyCount = userCurve->get_length();
     if (keyCount > 0)
         range = userCurve->get_Item(keyCount - 1).time;
+    // A curve that ends at or before time 0 has no range to scale by: it is
+    // baked over the unit range, as a curve without keys would be.
+    if (!(range > 0.0f))
+        range = 1.0f;
     for (float t = 0.0f; t <= 1.0f; t += kRampStep)
     {
         const float c = userCurve->Evaluate(t * range);

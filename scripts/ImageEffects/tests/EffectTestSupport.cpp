@@ -30,7 +30,8 @@ void EffectTest::SetUp()
         kPropFgOverlap, kPropLowRez, kPropBlurredColor, kPropSpawnHeuristic, kPropBokehParams, kPropFgCocMask,
         kPropScreen, kPropInverseViewProjection, kPropPreviousViewProjection, kPropToPreviousViewProjection,
         kPropMaxVelocity, kPropMaxRadius, kPropVelocityFloor, kPropVelocityWeight, kPropJitter, kPropVelocityTex,
-        kPropNeighbourMaxTex, kPropTileTex, kPropSoftDepth, kPropBlurDirection, kPropVelocityViewScale},
+        kPropNeighbourMaxTex, kPropTileTex, kPropSoftDepth, kPropBlurDirection, kPropVelocityViewScale, kPropProjectionInfo,
+        kPropInverseProjection, kPropRadius, kPropRadiusSquared, kPropBlurFilterDistance, kPropAxis, kPropObscuranceTex},
         std::vector<std::string>{kPropColorBuffer, kPropCurve, kPropSmallTex, kPropRampTex, kPropCurrentLuminance,
                                  kPropAdaptedLuminance, kPropGrainTex, kPropScratchTex, kPropOcclusionTex,
                                  kPropRandomTex, kPropBlurredTex, kPropBloom, kPropNoiseTex, kPropOverlay,
@@ -39,7 +40,7 @@ void EffectTest::SetUp()
                                  kPropRgbDepthRampTex, kPropSkybox, kPropTapHigh, kPropTapMedium,
                                  kPropTapLow, kPropTapLowBackground, kPropTapLowForeground, kPropBokehSource,
                                  kPropFgOverlap, kPropLowRez, kPropBlurredColor, kPropFgCocMask,
-                                 kPropVelocityTex, kPropNeighbourMaxTex, kPropTileTex});
+                                 kPropVelocityTex, kPropNeighbourMaxTex, kPropTileTex, kPropObscuranceTex});
     m_Camera = m_Bench->NewCamera();
 }
 
