@@ -328,4 +328,6 @@ inline constexpr std::u16string_view kInfoErrorLog = u"Info panel download faile
 inline constexpr std::u16string_view kYearsFormat = u"0.0000";
 inline constexpr std::u16string_view kYearsSuffix = u" years";
 inline constexpr std::u16string_view kInfoYearsMethod = u"UpdateYears";
+// The audio player's pooled sound objects: this prefix and the index.
+inline constexpr std::u16string_view kAudioSourceObjectPrefix = u"SoundSource";
 } // namespace app_scripts
