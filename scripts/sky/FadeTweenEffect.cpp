@@ -89,6 +89,16 @@ void SetItemAlpha(const Ref<T>& item, float alpha)
     SetItemColour(item, colour);
 }
 
+// A renderer object's alpha: its renderer and material looked up once for the
+// read and the write.
+void SetItemAlpha(const Ref<GameObject>& item, float alpha)
+{
+    const Ref<OrvexEngine::Material> material = RendererOf(item)->get_material();
+    Color colour = material->get_color();
+    colour.a = alpha;
+    material->set_color(colour);
+}
+
 // The text and renderer-object fades switch the items' renderers; the sprite
 // and text-mesh fades leave them alone.
 template<class T>

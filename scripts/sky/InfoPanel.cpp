@@ -3,6 +3,7 @@
 #include "Platform/Zembla/ClassBuilder.h"
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/AudioPlayer.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
@@ -84,8 +85,7 @@ void InfoPanel::HideParts()
 
 Ref<zembla::IEnumerator> InfoPanel::RevealPart(Part part, float delay)
 {
-    // The click of a revealed part is not played until the audio player
-    // exists.
+    AudioPlayer::instance->PlayClip4();
     part->FadeIn(kRevealFade);
     StartCoroutine(part->SettleScaleTween((*SceneController::instance->curves)[kRevealCurve], 0.0f, kRevealPop, 1.0f));
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(delay);

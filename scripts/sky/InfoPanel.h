@@ -3,8 +3,9 @@
 // The information panel of the path view: at start it downloads a short text
 // reply and shows its first six lines (line 0 in the title, lines 1 to 5 in
 // the line texts); every 120 s it refreshes the years elapsed since the
-// reference date; it reveals its eight parts one after another with a scale
-// pop, or hides them together.
+// reference date; it reveals its eight parts one after another, each with the
+// audio player's click and a scale pop, or hides them together. A reveal
+// without the audio player raises the null-reference exception.
 
 #include "Platform/Zembla/Iterator.h"
 #include "Platform/Zembla/corlib/DateTime.h"

@@ -333,4 +333,6 @@ inline constexpr std::u16string_view kInfoYearsMethod = u"UpdateYears";
 inline constexpr std::u16string_view kLocationAnimStateA = u"PlaceFound";
 inline constexpr std::u16string_view kLocationAnimStateB = u"PlaceSettle";
 inline constexpr std::u16string_view kNoLocationTitle = u"Somewhere on Earth";
+// The audio player's pooled sound objects: this prefix and the index.
+inline constexpr std::u16string_view kAudioSourceObjectPrefix = u"SoundSource";
 } // namespace app_scripts

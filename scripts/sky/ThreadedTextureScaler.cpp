@@ -162,6 +162,23 @@ void ThreadedTextureScaler::PointScale(Ref<ThreadData> part)
 
 namespace
 {
+// LerpColor32 on the four channels at once: the same single-precision steps
+// per channel (from + (to - from) x t, truncated), so the results are the
+// same to the bit.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+Float4 Channels(const Color32& colour)
+{
+    const Int4 channels = {colour.r, colour.g, colour.b, colour.a};
+    return __builtin_convertvector(channels, Float4);
+}
+
+Int4 LerpTruncated(Float4 from, Float4 to, float t)
+{
+    return __builtin_convertvector(from + (to - from) * t, Int4);
+}
+
 // One result row of the bilinear filter. Unchecked reads run where the row's
 // lowest and highest source indices (the sampled indices grow with x) are
 // known to lie in the source; any other row reads through the arrays' checks.
@@ -169,24 +186,29 @@ template<bool Checked>
 void BilinearRow(ThreadedTextureScaler::Pixels& source, Color32* out, float fy, float width)
 {
     const Color32* pixels = source.Data();
-    const auto at = [&](float index) -> const Color32& {
+    const auto at = [&](float index) -> Float4 {
         if constexpr (Checked)
-            return source[Truncate(index)];
+            return Channels(source[Truncate(index)]);
         else
-            return pixels[Truncate(index)];
+            return Channels(pixels[Truncate(index)]);
     };
     const float yFloor = std::floor(fy);
     const float row0 = yFloor * width;
     const float row1 = (yFloor + 1.0f) * width;
     const float ty = fy - yFloor;
-    for (int32_t x = 0; x < ThreadedTextureScaler::resultWidth; ++x)
+    // The call's fields read once: the byte stores below may alias them.
+    const int32_t resultWidth = ThreadedTextureScaler::resultWidth;
+    const float ratioX = ThreadedTextureScaler::ratioX;
+    for (int32_t x = 0; x < resultWidth; ++x)
     {
-        const float fx = static_cast<float>(x) * ThreadedTextureScaler::ratioX;
+        const float fx = static_cast<float>(x) * ratioX;
         const float xFloor = std::floor(fx);
         const float tx = fx - xFloor;
-        const Color32 c0 = ThreadedTextureScaler::LerpColor32(at(row0 + xFloor), at(row0 + xFloor + 1.0f), tx);
-        const Color32 c1 = ThreadedTextureScaler::LerpColor32(at(row1 + xFloor), at(row1 + xFloor + 1.0f), tx);
-        out[x] = ThreadedTextureScaler::LerpColor32(c0, c1, ty);
+        const Int4 c0 = LerpTruncated(at(row0 + xFloor), at(row0 + xFloor + 1.0f), tx);
+        const Int4 c1 = LerpTruncated(at(row1 + xFloor), at(row1 + xFloor + 1.0f), tx);
+        const Int4 c = LerpTruncated(__builtin_convertvector(c0, Float4), __builtin_convertvector(c1, Float4), ty);
+        out[x] = Color32(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]),
+                         static_cast<uint8_t>(c[3]));
     }
 }
 } // namespace

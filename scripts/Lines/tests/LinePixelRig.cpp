@@ -21,6 +21,29 @@
 
 namespace line_test
 {
+void DeviceOwner::ResizeScreen(int width, int height)
+{
+    CallLayerGLES& gl = m_Device->callLayer();
+    gl.DeleteRenderbuffer(m_Color.renderbuffer);
+    gl.DeleteRenderbuffer(m_Depth.renderbuffer);
+    m_Color = RenderSurfaceGLES{};
+    m_Color.width = width;
+    m_Color.height = height;
+    m_Color.samples = 1;
+    m_Color.colorSurface = 1;
+    CreateColorSurfaceStorage(gl, m_Color, 3);
+    m_Depth = RenderSurfaceGLES{};
+    m_Depth.width = width;
+    m_Depth.height = height;
+    m_Depth.samples = 1;
+    CreateDepthSurfaceStorage(gl, m_Depth, gl.translate()->depthFormatRow(1));
+    gl.BindFramebuffer(0, m_Screen);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Color.renderbuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth.renderbuffer);
+    m_Device->UseBackBufferFramebuffer(m_Color, m_Depth, m_Screen);
+    m_Device->SetViewport(RectInt{0, 0, width, height});
+}
+
 void LinePixelTest::SetUp()
 {
     LineKitTest::SetUp();
@@ -71,15 +94,16 @@ OrvexEngine::Material* LinePixelTest::LineMaterial()
     return reinterpret_cast<OrvexEngine::Material*>(ScriptingWrapperFor(m_Material));
 }
 
-RenderTexture& LinePixelTest::Target(int size)
+RenderTexture& LinePixelTest::Target(int width, int height)
 {
-    m_TargetSize = size;
+    m_TargetWidth = width;
+    m_TargetHeight = height;
     m_Target = static_cast<RenderTexture*>(
         ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     m_Target->Reset();
     m_Target->AwakeAfterLoad(4);
-    m_Target->SetWidth(size);
-    m_Target->SetHeight(size);
+    m_Target->SetWidth(width);
+    m_Target->SetHeight(height);
     m_Target->SetDepthFormat(kDepthFormat24);
     EXPECT_TRUE(m_Target->Create());
     return *m_Target;
@@ -100,8 +124,8 @@ size_t LinePixelTest::Render(::Camera& camera, RenderTexture& target)
 std::vector<uint8_t> LinePixelTest::ReadBack(RenderTexture& target)
 {
     RenderTexture::SetActive(&target);
-    std::vector<uint8_t> pixels(size_t(m_TargetSize) * m_TargetSize * 4);
-    EXPECT_TRUE(Device().CaptureScreenshot(0, 0, m_TargetSize, m_TargetSize, pixels.data()));
+    std::vector<uint8_t> pixels(size_t(m_TargetWidth) * m_TargetHeight * 4);
+    EXPECT_TRUE(Device().CaptureScreenshot(0, 0, m_TargetWidth, m_TargetHeight, pixels.data()));
     return pixels;
 }
 } // namespace line_test

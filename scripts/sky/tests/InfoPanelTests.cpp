@@ -8,6 +8,7 @@
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
 #include "scripts/sky/tests/SkyTestScene.h"
+#include "scripts/sky/tests/SoundRecorder.h"
 
 #include <chrono>
 #include <string>
@@ -132,18 +133,37 @@ TEST_F(InfoPanelTest, TheRevealShowsThePartsOneAfterAnotherWithTheirPopAndHidePa
                                 &m_Panel->partE, &m_Panel->partF, &m_Panel->partG, &m_Panel->partH};
     for (InfoPanel::Part* part : parts)
         *part = World().AddScript<app_scripts::FadeTweenEffect>(World().NewObject("Part", m_Panel->get_gameObject()));
+    // Without the audio player a part's reveal stops at its click.
+    {
+        LogCapture log;
+        log.Expect("NullReferenceException", 1);
+        m_Panel->StartCoroutine(m_Panel->RevealPart(m_Panel->partA, 0.1f));
+    }
+    EXPECT_FALSE(m_Panel->partA->isShown);
+    sky_test::SoundRecorder sounds;
+    app_scripts::AudioPlayer* player = sky_test::NewAudioPlayer(World());
+    World().Step();
+    const auto clicks = [&] {
+        int count = 0;
+        for (const sky_test::SoundCall& call : sky_test::SoundRecorder::Calls())
+            count += call.call == "play" && call.source == (*player->sources)[0].Get() ? 1 : 0;
+        return count;
+    };
 
     m_Panel->StartCoroutine(m_Panel->RevealRoutine());
+    EXPECT_EQ(clicks(), 1);
     EXPECT_TRUE(m_Panel->partA->isShown);
     EXPECT_FALSE(m_Panel->partB->isShown);
     // The pop starts from the curve's start.
     EXPECT_FLOAT_EQ(m_Panel->partA->get_transform()->get_localScale().x, 0.0f);
     World().StepSeconds(0.2);
     EXPECT_FALSE(m_Panel->partB->isShown) << "the first part is followed by a 0.2 s pause";
+    EXPECT_EQ(clicks(), 1);
     World().StepSeconds(0.2);
     EXPECT_TRUE(m_Panel->partB->isShown);
     EXPECT_FALSE(m_Panel->partH->isShown);
     World().StepSeconds(1.0);
+    EXPECT_EQ(clicks(), 8) << "one click on source 0 for each part";
     for (InfoPanel::Part* part : parts)
     {
         EXPECT_TRUE((*part)->isShown);

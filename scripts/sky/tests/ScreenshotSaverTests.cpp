@@ -1,6 +1,5 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
-#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Textures/Texture2D/ScreenReadAllowed.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Application.h"
@@ -46,14 +45,6 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path)
     };
     return {word(16), word(20)};
 }
-
-// A portrait screen of 750 x 1334 pixels.
-class PortraitScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 750; }
-    int GetHeight() const override { return 1334; }
-};
 
 // A saver and the behaviour a requester enables before a capture. The world's
 // persistent data path is a folder of its own, gone with the world.

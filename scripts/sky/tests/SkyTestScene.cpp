@@ -18,6 +18,7 @@
 #include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SkyAngleMath.h"
+#include "scripts/sky/AudioPlayer.h"
 
 namespace sky_test
 {
@@ -44,6 +45,7 @@ void ForgetInstances()
     app_scripts::NotificationScheduler::instance = nullptr;
     app_scripts::SwipeTracker::instance = nullptr;
     app_scripts::LoadingController::instance = nullptr;
+    app_scripts::AudioPlayer::instance = nullptr;
     // The text meshes' queue keeps its object across scene loads; it goes too.
     if (OrvexEngine::Object::op_Implicit(sprite_kit::zorpTextUpdateQueue::instance.Get()))
         OrvexEngine::Object::DestroyImmediate(sprite_kit::zorpTextUpdateQueue::instance->get_gameObject());

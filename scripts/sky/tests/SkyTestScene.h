@@ -3,6 +3,7 @@
 // Scenes of the sky scripts built on the script world: the camera rig with
 // its pivot hierarchy and the scene controller it reads its curves from.
 
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/sky/CameraRig.h"
@@ -69,6 +70,14 @@ struct RigScene
 // controller (AddController) with 24 straight curves and an overlay fader.
 // Nothing has started yet.
 RigScene BuildRigScene(script_world::ScriptWorld& world);
+
+// A portrait screen of 750 x 1334 pixels.
+class PortraitScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 750; }
+    int GetHeight() const override { return 1334; }
+};
 
 class SkyWorldTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using app_scripts::ThreadData;
@@ -165,6 +166,37 @@ TEST_F(ThreadedTextureScalerTest, ResultsAreTheSameForOneAndSixteenProcessors)
         EXPECT_EQ(results[0], results[1]) << bilinear;
         EXPECT_EQ(results[0].size(), 64u * 51u);
     }
+}
+
+TEST_F(ThreadedTextureScalerTest, EachBilinearPixelIsThreeLerpColor32OfItsFourSourcePixels)
+{
+    SetProcessors(3);
+    Ref<Texture2D> texture = Pattern(150, 97);
+    const Ref<ThreadedTextureScaler::Pixels> source = texture->GetPixels32(0);
+    ThreadedTextureScaler::Bilinear(texture, 64, 51);
+    const Ref<ThreadedTextureScaler::Pixels> result = texture->GetPixels32(0);
+    const float ratioX = 1.0f / (64.0f / 149.0f);
+    const float ratioY = 1.0f / (51.0f / 96.0f);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 51; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+        {
+            const float fy = static_cast<float>(y) * ratioY, fx = static_cast<float>(x) * ratioX;
+            const float yFloor = std::floor(fy), xFloor = std::floor(fx);
+            const auto at = [&](float row, float column) {
+                return (*source)[static_cast<int32_t>(row * 150.0f + column)];
+            };
+            const Color32 c0 = ThreadedTextureScaler::LerpColor32(at(yFloor, xFloor), at(yFloor, xFloor + 1.0f),
+                                                                  fx - xFloor);
+            const Color32 c1 = ThreadedTextureScaler::LerpColor32(at(yFloor + 1.0f, xFloor),
+                                                                  at(yFloor + 1.0f, xFloor + 1.0f), fx - xFloor);
+            const Color32 expected = ThreadedTextureScaler::LerpColor32(c0, c1, fy - yFloor);
+            const Color32 got = (*result)[y * 64 + x];
+            differing += got.r == expected.r && got.g == expected.g && got.b == expected.b && got.a == expected.a
+                             ? 0
+                             : 1;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ThreadedTextureScalerTest, APartThatOverflowsOnAWorkerIsMarkedDoneAndItsErrorKept)
