@@ -74,10 +74,7 @@ void TextKit3D::Awake()
     }
     if (filter != nullptr)
         filter->set_hideFlags(static_cast<OrvexEngine::HideFlags>(2));
-    if (m_settings == nullptr)
-        m_settings = TextKitSettings::get_instance();
-    if (m_settings != nullptr)
-        m_quietMissingGlyphs = m_settings->m_silenceWarnings;
+    TakeSettingsDefaults();
     ResolveFontAsset();
     m_codeBuffer = Array<int32_t>::New(m_charBufferInitialLength);
     m_currentGlyph = zembla::New<TextKitGlyph>();

@@ -217,15 +217,7 @@ void TextKit3D::ApplyPerspectiveFilter()
 
 void TextKit3D::RefreshEnvironmentRotation()
 {
-    TextKitShaderIds::RegisterPropertyIds();
-    if (!Alive(m_commonMaterial) || !m_commonMaterial->HasProperty(TextKitShaderIds::EnvTextureId) ||
-        m_commonMaterial->GetTexture(TextKitShaderIds::EnvTextureId) == nullptr)
-        return;
-    const Vector4 euler = m_commonMaterial->GetVector(TextKitShaderIds::EnvRotationId);
-    m_environmentMatrix = OrvexEngine::Matrix4x4::TRS(
-        OrvexEngine::Vector3(0.0f, 0.0f, 0.0f), OrvexEngine::Quaternion::Euler(euler.x, euler.y, euler.z),
-        OrvexEngine::Vector3(1.0f, 1.0f, 1.0f));
-    m_commonMaterial->SetMatrix(TextKitShaderIds::EnvMatrixId, m_environmentMatrix);
+    WriteEnvironmentRotation(m_environmentMatrix);
 }
 
 void TextKit3D::CopyMaterial()

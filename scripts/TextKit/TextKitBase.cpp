@@ -762,7 +762,9 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitBase>& c)
     TEXT_KIT_RUNTIME(m_formattedLength);
     TEXT_KIT_RUNTIME(m_elementList);
     TEXT_KIT_RUNTIME(m_settings);
-    TEXT_KIT_RUNTIME(m_firstAllocation);
+    // Stored, so a saved text keeps its own switches once it has taken the
+    // settings' defaults.
+    TEXT_KIT_STORED(m_firstAllocation);
     TEXT_KIT_STORED(m_quietMissingGlyphs);
     TEXT_KIT_RUNTIME(m_laidCharacterCount);
     TEXT_KIT_RUNTIME(m_laidVisibleCount);

@@ -23,6 +23,7 @@
 #include "Platform/Zembla/corlib/Dictionary.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "managed/OrvexEngine/Mesh.h"
 #include "managed/UI/Graphics/MaskableGraphic.h"
 #include "scripts/TextKit/TextKitFontAsset.h"
@@ -590,6 +591,15 @@ protected:
     // The same, else for the code in its other case (c becomes that code).
     bool LookUpGlyphAnyCase(int32_t& c, zembla::Ref<TextKitGlyph>& glyph);
     // The component's differences from the 3D text's pass.
+    // On waking: the project settings when the text holds none; with them,
+    // while the apply-settings-defaults flag is set, word wrapping, kerning
+    // and extra padding take the settings' defaults and the flag is cleared,
+    // and on every wake the missing-glyph warnings follow the settings.
+    void TakeSettingsDefaults();
+    // With the environment texture set on the common material: the matrix
+    // of its environment rotation (Euler degrees; no translation, unit
+    // scale) into matrix and onto the material; else nothing changes.
+    void WriteEnvironmentRotation(OrvexEngine::Matrix4x4& matrix);
     // Without a font asset: the settings' default, else the fallback
     // resource; false (with a warning) when still none.
     bool FindFallbackTypeface();

@@ -1,6 +1,6 @@
-// The parts the two text components share: the material padding, the
-// fallback font, the underline glyph and the sizing of the first mesh's
-// buffers.
+// The parts the two text components share: the settings' defaults, the
+// material padding, the fallback font, the underline glyph and the sizing
+// of the first mesh's buffers.
 
 #include "scripts/TextKit/TextKitBase.h"
 
@@ -42,6 +42,37 @@ float TextKitBase::ComputeMaterialPadding(Ref<Material> material)
     m_materialHasWeight = !OrvexEngine::Object::op_Equality(material.Get(), nullptr) &&
                           material->HasProperty(TextKitShaderIds::WeightRegularId);
     return m_materialPadding;
+}
+
+void TextKitBase::TakeSettingsDefaults()
+{
+    if (m_settings == nullptr)
+        m_settings = TextKitSettings::get_instance();
+    if (m_settings == nullptr)
+        return;
+    if (m_firstAllocation)
+    {
+        m_wrapWords = m_settings->m_wrapWords;
+        m_useKerning = m_settings->m_useKerning;
+        m_addExtraPadding = m_settings->m_addExtraPadding;
+        m_firstAllocation = false;
+    }
+    m_quietMissingGlyphs = m_settings->m_silenceWarnings;
+}
+
+void TextKitBase::WriteEnvironmentRotation(OrvexEngine::Matrix4x4& matrix)
+{
+    TextKitShaderIds::RegisterPropertyIds();
+    if (OrvexEngine::Object::op_Equality(m_commonMaterial.Get(), nullptr) ||
+        !m_commonMaterial->HasProperty(TextKitShaderIds::EnvTextureId) ||
+        OrvexEngine::Object::op_Equality(m_commonMaterial->GetTexture(TextKitShaderIds::EnvTextureId).Get(),
+                                         nullptr))
+        return;
+    const OrvexEngine::Vector4 euler = m_commonMaterial->GetVector(TextKitShaderIds::EnvRotationId);
+    matrix = OrvexEngine::Matrix4x4::TRS(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f),
+                                         OrvexEngine::Quaternion::Euler(euler.x, euler.y, euler.z),
+                                         OrvexEngine::Vector3(1.0f, 1.0f, 1.0f));
+    m_commonMaterial->SetMatrix(TextKitShaderIds::EnvMatrixId, matrix);
 }
 
 bool TextKitBase::FindFallbackTypeface()

@@ -80,10 +80,7 @@ void TextKitUI::Awake()
         m_glyphMesh = zembla::New<OrvexEngine::Mesh>();
         m_glyphMesh->set_hideFlags(static_cast<OrvexEngine::HideFlags>(61));
     }
-    if (m_settings == nullptr)
-        m_settings = TextKitSettings::get_instance();
-    if (m_settings != nullptr)
-        m_quietMissingGlyphs = m_settings->m_silenceWarnings;
+    TakeSettingsDefaults();
     ResolveFontAsset();
     TextKitStyleSheet::get_instance();
 
@@ -595,6 +592,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitUI>& c)
     c.Method<&T::RefreshMasking>("RefreshMasking", kVirtual);
     c.Method<&T::RefreshClipping>("RefreshClipping", kVirtual);
     c.Method<&T::UpdateMeshNow>("UpdateMeshNow", zembla::kMethodAttrPublic);
+    c.Method<&T::RefreshEnvironmentRotation>("RefreshEnvironmentRotation", zembla::kMethodAttrPublic);
     c.Method<&T::get_bounds>("get_bounds", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&T::get_mesh>("get_mesh", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&T::get_maskInset>("get_maskInset", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);

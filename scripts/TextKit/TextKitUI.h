@@ -122,6 +122,9 @@ public:
     void ApplyCullMode() override;
     // 0 when orthographic, else 0.875.
     void ApplyPerspectiveFilter();
+    // With the environment texture set on the common material, its rotation
+    // as the environment matrix (kept in m_environmentMatrix).
+    void RefreshEnvironmentRotation() { WriteEnvironmentRotation(m_environmentMatrix); }
     // A copy with the keywords and a marked name, never saved.
     zembla::Ref<Material> CopyMaterial(zembla::Ref<Material> source);
     // The mask keywords on a per-object instance (masking noted even when the

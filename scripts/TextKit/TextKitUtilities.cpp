@@ -7,6 +7,7 @@
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/TextKitUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,8 +147,8 @@ int32_t Bounded(int32_t count, const void* array, int32_t length)
 class Pick
 {
 public:
-    Pick(TextKitBase& text, Vector3 position, Ref<Camera> camera)
-        : m_Text(text), m_Info(*text.get_layoutInfo()), m_Transform(text.get_transform()),
+    Pick(TextKitBase& text, Transform* transform, Vector3 position, Ref<Camera> camera)
+        : m_Text(text), m_Info(*text.get_layoutInfo()), m_Transform(transform),
           m_LocalToWorld(m_Transform->get_localToWorldMatrix())
     {
         // The point is used whether or not the ray met the plane.
@@ -320,12 +321,10 @@ private:
     Vector3 m_Point;
     int32_t m_CharacterCount = 0;
 };
-} // namespace
 
-int32_t TextKitUtilities::CharacterAt(Ref<TextKit3D> text, Vector3 position, CameraRef camera,
-                                      bool visibleOnly)
+// The picks on a pick, shared by both texts' overloads.
+int32_t FirstCharacter(Pick& pick, bool visibleOnly)
 {
-    Pick pick(*text, position, camera);
     for (int32_t i = 0; i < pick.CharacterCount(); ++i)
     {
         const TextKitCharacterRecord& c = pick.Character(i);
@@ -338,10 +337,8 @@ int32_t TextKitUtilities::CharacterAt(Ref<TextKit3D> text, Vector3 position, Cam
     return -1;
 }
 
-int32_t TextKitUtilities::NearestCharacter(Ref<TextKit3D> text, Vector3 position, CameraRef camera,
-                                           bool visibleOnly)
+int32_t NearestCharacterOf(Pick& pick, bool visibleOnly)
 {
-    Pick pick(*text, position, camera);
     float best = kInfinity;
     int32_t nearest = 0;
     for (int32_t i = 0; i < pick.CharacterCount(); ++i)
@@ -365,32 +362,116 @@ int32_t TextKitUtilities::NearestCharacter(Ref<TextKit3D> text, Vector3 position
     return nearest;
 }
 
-int32_t TextKitUtilities::WordAt(Ref<TextKit3D> text, Vector3 position, CameraRef camera)
+int32_t FirstWord(Pick& pick)
 {
-    Pick pick(*text, position, camera);
     return pick.RunAt(pick.WordCount(), true, true,
                       [&](int32_t w, int32_t& first, int32_t& count) { pick.WordRun(w, first, count); });
 }
 
-int32_t TextKitUtilities::NearestWord(Ref<TextKit3D> text, Vector3 position, CameraRef camera)
+int32_t NearestWordOf(Pick& pick)
 {
-    Pick pick(*text, position, camera);
     return pick.NearestRun(pick.WordCount(), true,
                            [&](int32_t w, int32_t& first, int32_t& count) { pick.WordRun(w, first, count); });
 }
 
-int32_t TextKitUtilities::LinkAt(Ref<TextKit3D> text, Vector3 position, CameraRef camera)
+int32_t FirstLink(Pick& pick)
 {
-    Pick pick(*text, position, camera);
     return pick.RunAt(pick.LinkCount(), false, false,
                       [&](int32_t l, int32_t& first, int32_t& count) { pick.LinkRun(l, first, count); });
 }
 
-int32_t TextKitUtilities::NearestLink(Ref<TextKit3D> text, Vector3 position, CameraRef camera)
+int32_t NearestLinkOf(Pick& pick)
 {
-    Pick pick(*text, position, camera);
     return pick.NearestRun(pick.LinkCount(), false,
                            [&](int32_t l, int32_t& first, int32_t& count) { pick.LinkRun(l, first, count); });
+}
+
+// A 3D text picks in the space of its transform, a UI text in that of its
+// rect transform.
+Pick PickOn(TextKit3D& text, Vector3 position, Ref<Camera> camera)
+{
+    return Pick(text, text.get_transform(), position, camera);
+}
+Pick PickOn(TextKitUI& text, Vector3 position, Ref<Camera> camera)
+{
+    return Pick(text, text.get_rectTransform().Get(), position, camera);
+}
+} // namespace
+
+int32_t TextKitUtilities::CharacterAt(Ref<TextKit3D> text, Vector3 position, CameraRef camera,
+                                      bool visibleOnly)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return FirstCharacter(pick, visibleOnly);
+}
+
+int32_t TextKitUtilities::NearestCharacter(Ref<TextKit3D> text, Vector3 position, CameraRef camera,
+                                           bool visibleOnly)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return NearestCharacterOf(pick, visibleOnly);
+}
+
+int32_t TextKitUtilities::WordAt(Ref<TextKit3D> text, Vector3 position, CameraRef camera)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return FirstWord(pick);
+}
+
+int32_t TextKitUtilities::NearestWord(Ref<TextKit3D> text, Vector3 position, CameraRef camera)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return NearestWordOf(pick);
+}
+
+int32_t TextKitUtilities::LinkAt(Ref<TextKit3D> text, Vector3 position, CameraRef camera)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return FirstLink(pick);
+}
+
+int32_t TextKitUtilities::NearestLink(Ref<TextKit3D> text, Vector3 position, CameraRef camera)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return NearestLinkOf(pick);
+}
+
+int32_t TextKitUtilities::CharacterAt(Ref<TextKitUI> text, Vector3 position, CameraRef camera,
+                                      bool visibleOnly)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return FirstCharacter(pick, visibleOnly);
+}
+
+int32_t TextKitUtilities::NearestCharacter(Ref<TextKitUI> text, Vector3 position, CameraRef camera,
+                                           bool visibleOnly)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return NearestCharacterOf(pick, visibleOnly);
+}
+
+int32_t TextKitUtilities::WordAt(Ref<TextKitUI> text, Vector3 position, CameraRef camera)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return FirstWord(pick);
+}
+
+int32_t TextKitUtilities::NearestWord(Ref<TextKitUI> text, Vector3 position, CameraRef camera)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return NearestWordOf(pick);
+}
+
+int32_t TextKitUtilities::LinkAt(Ref<TextKitUI> text, Vector3 position, CameraRef camera)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return FirstLink(pick);
+}
+
+int32_t TextKitUtilities::NearestLink(Ref<TextKitUI> text, Vector3 position, CameraRef camera)
+{
+    Pick pick = PickOn(*text, position, camera);
+    return NearestLinkOf(pick);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<TextKitUtilities>& c)
@@ -404,12 +485,29 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitUtilities>& c)
     c.Method<&TextKitUtilities::LookupCharA>("LookupCharA", kStatic);
     c.Method<&TextKitUtilities::LookupCharB>("LookupCharB", kStatic);
     c.Method<&TextKitUtilities::HexDigitValue>("HexDigitValue", kStatic);
-    c.Method<&TextKitUtilities::CharacterAt>("CharacterAt", kStatic);
-    c.Method<&TextKitUtilities::NearestCharacter>("NearestCharacter", kStatic);
-    c.Method<&TextKitUtilities::WordAt>("WordAt", kStatic);
-    c.Method<&TextKitUtilities::NearestWord>("NearestWord", kStatic);
-    c.Method<&TextKitUtilities::LinkAt>("LinkAt", kStatic);
-    c.Method<&TextKitUtilities::NearestLink>("NearestLink", kStatic);
+    using U = TextKitUtilities;
+    using Camera3 = U::CameraRef;
+    // Both texts' picks, by their own overloads.
+    c.Method<static_cast<int32_t (*)(Ref<TextKit3D>, Vector3, Camera3, bool)>(&U::CharacterAt)>("CharacterAt",
+                                                                                                kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKitUI>, Vector3, Camera3, bool)>(&U::CharacterAt)>("CharacterAt",
+                                                                                                kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKit3D>, Vector3, Camera3, bool)>(&U::NearestCharacter)>(
+        "NearestCharacter", kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKitUI>, Vector3, Camera3, bool)>(&U::NearestCharacter)>(
+        "NearestCharacter", kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKit3D>, Vector3, Camera3)>(&U::WordAt)>("WordAt", kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKitUI>, Vector3, Camera3)>(&U::WordAt)>("WordAt", kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKit3D>, Vector3, Camera3)>(&U::NearestWord)>("NearestWord",
+                                                                                          kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKitUI>, Vector3, Camera3)>(&U::NearestWord)>("NearestWord",
+                                                                                          kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKit3D>, Vector3, Camera3)>(&U::LinkAt)>("LinkAt", kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKitUI>, Vector3, Camera3)>(&U::LinkAt)>("LinkAt", kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKit3D>, Vector3, Camera3)>(&U::NearestLink)>("NearestLink",
+                                                                                          kStatic);
+    c.Method<static_cast<int32_t (*)(Ref<TextKitUI>, Vector3, Camera3)>(&U::NearestLink)>("NearestLink",
+                                                                                          kStatic);
     c.Method<&TextKitUtilities::ScreenToPlanePoint>("ScreenToPlanePoint", kStatic);
     c.Method<&TextKitUtilities::PointInQuad>("PointInQuad", kStatic);
     c.Method<&TextKitUtilities::SquaredDistanceToSegment>("SquaredDistanceToSegment", kStatic);

@@ -29,6 +29,7 @@ class Transform;
 namespace text_kit
 {
 class TextKit3D;
+class TextKitUI;
 
 class TextKitUtilities : public zembla::Object
 {
@@ -50,6 +51,8 @@ public:
     static int32_t HexDigitValue(char16_t c);
 
     // ---- picking ----
+    // Each pick exists for the 3D text (in the space of its transform) and
+    // for the UI text (in the space of its rect transform), alike otherwise.
     // The first character whose quad holds the point (with visibleOnly, of
     // the visible ones); -1 when none.
     static int32_t CharacterAt(zembla::Ref<TextKit3D> text, Vector3 position, CameraRef camera,
@@ -68,6 +71,14 @@ public:
     static int32_t LinkAt(zembla::Ref<TextKit3D> text, Vector3 position, CameraRef camera);
     // The same, else the nearest link; 0 when there is none.
     static int32_t NearestLink(zembla::Ref<TextKit3D> text, Vector3 position, CameraRef camera);
+    static int32_t CharacterAt(zembla::Ref<TextKitUI> text, Vector3 position, CameraRef camera,
+                               bool visibleOnly);
+    static int32_t NearestCharacter(zembla::Ref<TextKitUI> text, Vector3 position, CameraRef camera,
+                                    bool visibleOnly);
+    static int32_t WordAt(zembla::Ref<TextKitUI> text, Vector3 position, CameraRef camera);
+    static int32_t NearestWord(zembla::Ref<TextKitUI> text, Vector3 position, CameraRef camera);
+    static int32_t LinkAt(zembla::Ref<TextKitUI> text, Vector3 position, CameraRef camera);
+    static int32_t NearestLink(zembla::Ref<TextKitUI> text, Vector3 position, CameraRef camera);
 
     // ---- geometry ----
     // The screen point's ray on the plane of the transform (its rotated -z

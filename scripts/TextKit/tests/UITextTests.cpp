@@ -1,17 +1,22 @@
-// The canvas text: its added components, the canvas registries, the build
-// before rendering, the layout answers and its stencil variants under masks.
+// The canvas text: its added components and the settings' defaults, the
+// canvas registries, the build before rendering, the layout answers (sprites
+// measured too), its stencil variants under masks, the environment rotation
+// and picking in the space of its rect transform.
 
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
+#include "managed/OrvexEngine/Texture2D.h"
 #include "managed/UI/Masking/Mask.h"
 #include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitStencilMaterials.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitUI.h"
+#include "scripts/TextKit/TextKitUtilities.h"
 #include "scripts/TextKit/tests/KitMaterialFixture.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +69,7 @@ protected:
         codes.push_back(' ');
         m_Font = text_kit::testing::MakeGridFont(text_kit::testing::GridFontOptions(codes));
         m_Base = NewMaterial("TextKit Test/Stencil");
+        AddShader(kEnvironmentShader, "TextKit Test/Environment");
     }
     void TearDown() override
     {
@@ -99,6 +105,38 @@ protected:
         OrvexEngine::Canvas::SendWillRenderCanvases();
         return label;
     }
+
+    // A sprite set of the sprites (id = index) given to the text's
+    // inline-graphics manager; the caller destroys the set.
+    struct SpriteSize
+    {
+        float xAdvance, height, scale;
+    };
+    Ref<text_kit::TextKitSpriteAsset> LoadSprites(TextKitUI* label, std::vector<SpriteSize> sizes)
+    {
+        Ref<OrvexEngine::ScriptableObject> created =
+            OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(
+                reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSpriteAsset>())));
+        Ref<text_kit::TextKitSpriteAsset> asset =
+            Ref<text_kit::TextKitSpriteAsset>::FromObject(created.AsObject());
+        for (size_t id = 0; id < sizes.size(); ++id)
+        {
+            Ref<text_kit::TextKitSprite> sprite = zembla::New<text_kit::TextKitSprite>();
+            sprite->id = static_cast<int32_t>(id);
+            sprite->xAdvance = sizes[id].xAdvance;
+            sprite->height = sizes[id].height;
+            sprite->scale = sizes[id].scale;
+            asset->spriteRecords->Add(sprite);
+        }
+        text_kit::TextKitInlineGraphicManager* manager =
+            m_World->AddScript<text_kit::TextKitInlineGraphicManager>(label->get_gameObject());
+        manager->LoadSpriteSet(asset);
+        return asset;
+    }
+
+    static constexpr const char* kEnvironmentShader = R"(Shader "TextKit Test/Environment" {
+    Properties { _EnvTex ("Environment", 2D) = "white" {} _EnvRotation ("Rotation", Vector) = (0, 0, 0, 0) }
+    SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
 
     std::unique_ptr<script_world::ScriptWorld> m_World;
     GameObject* m_Canvas = nullptr;
@@ -273,19 +311,10 @@ TEST_F(UITextTest, FaceValuesGoToOneInstanceAndTheDepthModeFollowsTheCanvas)
 TEST_F(UITextTest, ASpriteTagAddsItsCharacterAndOneSpriteButNoTextQuad)
 {
     TextKitUI* label = NewText(nullptr, "");
-    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSpriteAsset>())));
-    Ref<text_kit::TextKitSpriteAsset> asset = Ref<text_kit::TextKitSpriteAsset>::FromObject(created.AsObject());
-    for (int32_t id = 0; id < 4; ++id)
-    {
-        Ref<text_kit::TextKitSprite> sprite = zembla::New<text_kit::TextKitSprite>();
-        sprite->id = id;
-        asset->spriteRecords->Add(sprite);
-    }
+    Ref<text_kit::TextKitSpriteAsset> asset =
+        LoadSprites(label, std::vector<SpriteSize>(4, SpriteSize{1, 1, 1}));
     text_kit::TextKitInlineGraphicManager* manager =
-        m_World->AddScript<text_kit::TextKitInlineGraphicManager>(label->get_gameObject());
-    manager->LoadSpriteSet(asset);
-
+        label->GetComponent<text_kit::TextKitInlineGraphicManager>();
     label->set_text(Text("a<sprite=3>b"));
     label->ConvertInputToCodes();
     ASSERT_EQ(3, label->m_elementList->get_Count());
@@ -298,5 +327,141 @@ TEST_F(UITextTest, ASpriteTagAddsItsCharacterAndOneSpriteButNoTextQuad)
     label->ConvertInputToCodes();
     EXPECT_EQ(0, label->m_inlineSpriteCount);
     OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+}
+
+// A sprite is measured as an element of its own: with s = the text's base
+// scale x its scale x the font's ascender / its height, it advances
+// s x its advance. Sized as the letter a (or twice as large and drawn at
+// half scale) it measures as an a; at scale 2 as two.
+TEST_F(UITextTest, ASpriteIsMeasuredByItsAdvanceAtItsOwnScale)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    label->m_useKerning = false;
+    Ref<text_kit::TextKitGlyph> a;
+    ASSERT_TRUE(m_Font->get_glyphLookup()->TryGetValue('a', &a));
+    const float ascender = m_Font->get_faceInfo()->ascender;
+    Ref<text_kit::TextKitSpriteAsset> asset = LoadSprites(label, {{a->xAdvance, ascender, 1.0f},
+                                                                  {2.0f * a->xAdvance, 2.0f * ascender, 1.0f},
+                                                                  {a->xAdvance, ascender, 2.0f}});
+    const OrvexEngine::Vector2 one = label->GetPreferredSize(Text("aab"));
+    const OrvexEngine::Vector2 two = label->GetPreferredSize(Text("aaab"));
+    ASSERT_GT(two.x, one.x);
+    struct Case
+    {
+        const char* text;
+        OrvexEngine::Vector2 size;
+    };
+    for (const Case& c : {Case{"a<sprite=0>b", one}, Case{"a<sprite=1>b", one}, Case{"a<sprite=2>b", two}})
+    {
+        const OrvexEngine::Vector2 size = label->GetPreferredSize(Text(c.text));
+        EXPECT_NEAR(c.size.x, size.x, 1e-3f) << c.text;
+        EXPECT_NEAR(c.size.y, size.y, 1e-3f) << c.text << ": a sprite's line height is the font's";
+    }
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+}
+
+// While the apply-settings-defaults flag is set, a waking text takes the
+// settings' wrapping, kerning and extra padding and clears the flag; the
+// missing-glyph warnings follow the settings on every wake.
+TEST_F(UITextTest, AWakingTextTakesTheSettingsDefaultsOnce)
+{
+    Ref<OrvexEngine::ScriptableObject> created =
+        OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(
+            reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSettings>())));
+    Ref<text_kit::TextKitSettings> settings = Ref<text_kit::TextKitSettings>::FromObject(created.AsObject());
+    ASSERT_NE(nullptr, settings);
+    settings->m_wrapWords = false;
+    settings->m_useKerning = false;
+    settings->m_addExtraPadding = true;
+    settings->m_silenceWarnings = true;
+    const Ref<text_kit::TextKitSettings> saved = text_kit::TextKitSettings::s_instance;
+    text_kit::TextKitSettings::s_instance = settings;
+
+    TextKitUI* label = nullptr;
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        label = m_World->AddScript<TextKitUI>(m_World->NewObject("Label", m_Canvas));
+    }
+    EXPECT_EQ(settings.Get(), label->m_settings.Get());
+    EXPECT_FALSE(label->m_firstAllocation);
+    EXPECT_FALSE(label->m_wrapWords);
+    EXPECT_FALSE(label->m_useKerning);
+    EXPECT_TRUE(label->m_addExtraPadding);
+    EXPECT_TRUE(label->m_quietMissingGlyphs);
+
+    label->m_wrapWords = true;
+    settings->m_silenceWarnings = false;
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        label->Awake(); // a second wake
+    }
+    EXPECT_TRUE(label->m_wrapWords) << "the text's own switch is kept once the flag is clear";
+    EXPECT_FALSE(label->m_quietMissingGlyphs);
+
+    text_kit::TextKitSettings::s_instance = saved;
+    OrvexEngine::Object::DestroyImmediate(settings.Get());
+}
+
+// The rotation is written only while the environment texture is set: the
+// matrix of the Euler angles (degrees), no translation and unit scale.
+TEST_F(UITextTest, TheEnvironmentRotationIsWrittenOnlyWithAnEnvironmentTexture)
+{
+    TextKitUI* label = NewText();
+    Ref<OrvexEngine::Material> material = NewMaterial("TextKit Test/Environment");
+    label->m_commonMaterial = material;
+    material->SetVector(Text("_EnvRotation"), OrvexEngine::Vector4(0.0f, 90.0f, 0.0f, 0.0f));
+    const OrvexEngine::Matrix4x4 before = label->m_environmentMatrix;
+    material->SetTexture(Text("_EnvTex"), nullptr);
+    label->RefreshEnvironmentRotation();
+    EXPECT_EQ(before, label->m_environmentMatrix) << "no texture: nothing written";
+
+    Ref<OrvexEngine::Texture2D> texture = zembla::New<OrvexEngine::Texture2D>(4, 4);
+    material->SetTexture(Text("_EnvTex"), Ref<OrvexEngine::Texture>(texture.Get()));
+    label->RefreshEnvironmentRotation();
+    const OrvexEngine::Vector3 x =
+        label->m_environmentMatrix.MultiplyVector(OrvexEngine::Vector3(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(0.0f, x.x, 1e-5f);
+    EXPECT_NEAR(-1.0f, x.z, 1e-5f) << "a quarter turn about y";
+    const OrvexEngine::Vector3 origin =
+        label->m_environmentMatrix.MultiplyPoint3x4(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(0.0f, origin.get_magnitude());
+    OrvexEngine::Object::DestroyImmediate(texture.Get());
+}
+
+// The UI text picks in the space of its rect transform: moved far off, its
+// quads are hit where the moved rect puts them and not where they were laid.
+TEST_F(UITextTest, TheUIPicksWorkInTheSpaceOfTheRectTransform)
+{
+    using OrvexEngine::Vector3;
+    using text_kit::TextKitUtilities;
+    TextKitUI* label = NewText(nullptr, "<link=\"x\">ab</link> cd");
+    label->get_rectTransform()->set_localPosition(Vector3(300.0f, 40.0f, 0.0f));
+    const Ref<TextKitUI> ui(label);
+    const text_kit::TextKitTextInfo& info = *label->get_layoutInfo();
+    ASSERT_EQ(5, info.characterCount);
+    ASSERT_EQ(2, info.wordCount);
+    ASSERT_EQ(1, info.linkCount);
+    auto centre = [&](int32_t i)
+    {
+        const text_kit::TextKitCharacterRecord& c = (*info.characters)[i];
+        return (c.bottomLeft + c.topRight) * 0.5f;
+    };
+    auto world = [&](Vector3 local) { return label->get_rectTransform()->TransformPoint(local); };
+    for (int32_t i : {0, 1, 3, 4})
+    {
+        EXPECT_EQ(i, TextKitUtilities::CharacterAt(ui, world(centre(i)), nullptr, false)) << i;
+        EXPECT_EQ(i, TextKitUtilities::NearestCharacter(ui, world(centre(i)), nullptr, true)) << i;
+        EXPECT_EQ(-1, TextKitUtilities::CharacterAt(ui, centre(i), nullptr, false)) << "where it was laid";
+    }
+    EXPECT_EQ(0, TextKitUtilities::WordAt(ui, world(centre(1)), nullptr));
+    EXPECT_EQ(1, TextKitUtilities::WordAt(ui, world(centre(3)), nullptr));
+    EXPECT_EQ(1, TextKitUtilities::NearestWord(ui, world(centre(4) + Vector3(40.0f, 0.0f, 0.0f)), nullptr));
+    EXPECT_EQ(0, TextKitUtilities::LinkAt(ui, world(centre(0)), nullptr));
+    EXPECT_EQ(-1, TextKitUtilities::LinkAt(ui, world(centre(3)), nullptr));
+    EXPECT_EQ(0, TextKitUtilities::NearestLink(ui, world(centre(4)), nullptr));
 }
 } // namespace
