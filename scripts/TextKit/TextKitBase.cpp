@@ -587,14 +587,16 @@ void TextKitBase::set_needsRebuild(bool value)
 
 OrvexEngine::Transform* TextKitBase::get_transform()
 {
-    if (m_cachedTransform == nullptr)
-        m_cachedTransform = MaskableGraphic::get_transform();
-    return m_cachedTransform;
+    // Looked up again once the cached one is gone (a rect transform added
+    // later replaces the plain transform).
+    if (!OrvexEngine::Object::op_Implicit(m_cachedTransform.Get()))
+        m_cachedTransform = Ref<OrvexEngine::Transform>(MaskableGraphic::get_transform());
+    return m_cachedTransform.Get();
 }
 
 Ref<OrvexEngine::RectTransform> TextKitBase::get_rectTransform()
 {
-    if (m_cachedRectTransform.IsNull())
+    if (!OrvexEngine::Object::op_Implicit(m_cachedRectTransform.Get()))
         m_cachedRectTransform = Ref<OrvexEngine::RectTransform>(GetComponent<OrvexEngine::RectTransform>());
     return m_cachedRectTransform;
 }
@@ -728,6 +730,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitBase>& c)
     TEXT_KIT_RUNTIME(m_tagWidthLimit);
     TEXT_KIT_RUNTIME(m_layoutInfo);
     TEXT_KIT_STORED(m_needsRebuild);
+    TEXT_KIT_RUNTIME(m_cachedTransform);
     TEXT_KIT_RUNTIME(m_cachedRectTransform);
     TEXT_KIT_RUNTIME(m_glyphMesh);
     TEXT_KIT_RUNTIME(m_layoutFlexHeight);

@@ -483,7 +483,7 @@ public:
     float m_tagWidthLimit;
     zembla::Ref<TextKitTextInfo> m_layoutInfo;
     bool m_needsRebuild;
-    OrvexEngine::Transform* m_cachedTransform;
+    zembla::Ref<OrvexEngine::Transform> m_cachedTransform;
     zembla::Ref<OrvexEngine::RectTransform> m_cachedRectTransform;
     zembla::Ref<OrvexEngine::Mesh> m_glyphMesh;
     float m_layoutFlexHeight;

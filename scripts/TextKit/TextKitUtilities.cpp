@@ -322,7 +322,7 @@ private:
     int32_t m_CharacterCount = 0;
 };
 
-// The picks on a pick, shared by both texts' overloads.
+// The six picks over a prepared pick, shared by both texts' overloads.
 int32_t FirstCharacter(Pick& pick, bool visibleOnly)
 {
     for (int32_t i = 0; i < pick.CharacterCount(); ++i)

@@ -6,15 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/UI/Canvas/CanvasBatching.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
+#include "Runtime/UI/tests/CanvasFrameGLES.h"
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 #include "Runtime/UI/tests/UITestSupport.h"
 #include "Testing/ScopedJobQueue.h"
@@ -101,19 +100,7 @@ protected:
     }
 
     // One frame of the canvas steps of the player loop, then the screen.
-    std::vector<uint8_t> DrawFrame()
-    {
-        GfxDevice& device = GetGfxDevice();
-        device.BeginFrame();
-        screen->Clear();
-        const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-        hooks.CanvasUpdateAll();
-        hooks.CanvasWillRender();
-        hooks.CanvasOverlayRender(0);
-        std::vector<uint8_t> pixels = screen->Pixels();
-        device.EndFrame();
-        return pixels;
-    }
+    std::vector<uint8_t> DrawFrame() { return DrawCanvasFrame(*screen); }
     static void ExpectPixel(const std::vector<uint8_t>& pixels, int x, int y, Rgb expected)
     {
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * kSize + x) * 4];

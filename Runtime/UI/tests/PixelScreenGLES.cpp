@@ -2,6 +2,13 @@
 
 #include "Runtime/Gfx/GLES/tests/ScreenTestSupportGLES.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 namespace
 {
 class Screen final : public PixelScreenGLES
@@ -23,4 +30,32 @@ std::unique_ptr<PixelScreenGLES> PixelScreenGLES::Create(int size)
     if (!screen->Create())
         return nullptr;
     return screen;
+}
+
+std::string PixelsAsText(const std::vector<uint8_t>& pixels, int size)
+{
+    std::string image;
+    char hex[8];
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            const uint8_t* p = &pixels[(static_cast<size_t>(size - 1 - y) * size + x) * 4];
+            std::snprintf(hex, sizeof(hex), "%02x%02x%02x", p[0], p[1], p[2]);
+            image += hex;
+            image += x + 1 < size ? " " : "\n";
+        }
+    }
+    return image;
+}
+
+void ExpectMatchesGolden(const std::string& path, const std::string& image)
+{
+    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
+        std::ofstream(path) << image;
+    std::ifstream file(path);
+    ASSERT_TRUE(file.good()) << "no golden image " << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(golden.str(), image);
 }

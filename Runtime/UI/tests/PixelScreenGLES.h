@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // A square OpenGL ES screen on the test context, with a stencil buffer, made the engine's device
@@ -19,3 +20,10 @@ public:
     // The screen's RGBA bytes, bottom row first.
     virtual std::vector<uint8_t> Pixels() = 0;
 };
+
+// Square screen pixels (RGBA, bottom row first) as text: a row per line, top
+// first, "rrggbb" per pixel, the form of the pixel tests' golden images.
+std::string PixelsAsText(const std::vector<uint8_t>& pixels, int size);
+// Expects the image to equal the golden file at path; with ORVEX_WRITE_GOLDEN
+// set in the environment the file is written from the image first.
+void ExpectMatchesGolden(const std::string& path, const std::string& image);

@@ -662,21 +662,7 @@ protected:
     }
 
     // The screen as text, a row per line (top first), "rrggbb" per pixel.
-    std::string ScreenImage()
-    {
-        const std::vector<uint8_t> pixels = m_Screen->Pixels();
-        std::string image;
-        char hex[8];
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-            {
-                const uint8_t* p = &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4];
-                std::snprintf(hex, sizeof(hex), "%02x%02x%02x", p[0], p[1], p[2]);
-                image += hex;
-                image += x + 1 < kSize ? " " : "\n";
-            }
-        return image;
-    }
+    std::string ScreenImage() { return PixelsAsText(m_Screen->Pixels(), kSize); }
 
     std::unique_ptr<PixelScreenGLES> m_Screen;
     std::vector<::Shader*> m_Shaders;
@@ -718,13 +704,6 @@ TEST_F(GUIPixelTest, AScrollViewWithBothBarsAndASliderAtFiftyMatchTheGolden)
     EXPECT_EQ(200, at(8, 54)[2]);
     EXPECT_EQ(200, at(56, 54)[2]);
 
-    const std::string path = std::string(ORVEX_MANAGED_GOLDEN_DIR) + "/GUIScrollViewAndSlider.txt";
-    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
-        std::ofstream(path) << image;
-    std::ifstream file(path);
-    ASSERT_TRUE(file.good()) << "no golden image " << path;
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(golden.str(), image);
+    ExpectMatchesGolden(std::string(ORVEX_MANAGED_GOLDEN_DIR) + "/GUIScrollViewAndSlider.txt", image);
 }
 } // namespace

@@ -12,13 +12,12 @@
 #include "managed/UI/Masking/RectMask2D.h"
 
 #include "Runtime/Camera/tests/CameraTestSupport.h"
-#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Settings/InputManager.h"
-#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/UI/tests/CanvasFrameGLES.h"
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 #include "Testing/ScopedJobQueue.h"
 #include "Testing/ShaderFixtureWriter.h"
@@ -140,20 +139,7 @@ protected:
     }
 
     // One frame of the canvas steps of the player loop, then the screen.
-    std::vector<uint8_t> DrawFrame()
-    {
-        GfxDevice& device = GetGfxDevice();
-        device.BeginFrame();
-        screen->Clear();
-        const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-        hooks.CanvasUpdateAll();
-        Canvas::SendWillRenderCanvases();
-        hooks.CanvasWillRender();
-        hooks.CanvasOverlayRender(0);
-        std::vector<uint8_t> pixels = screen->Pixels();
-        device.EndFrame();
-        return pixels;
-    }
+    std::vector<uint8_t> DrawFrame() { return DrawCanvasFrame(*screen, &Canvas::SendWillRenderCanvases); }
     static void ExpectPixel(const std::vector<uint8_t>& pixels, int x, int y, Rgb expected)
     {
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * kSize + x) * 4];

@@ -3,6 +3,7 @@
 // edge and stale-count cases, and the geometry helpers underneath.
 
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
@@ -114,6 +115,18 @@ TEST_F(PickingTest, ALaidOutTextIsPickedAtTheCentreOfEachQuad)
     EXPECT_EQ(1, WordAt(d.topRight.x, (d.bottomLeft.y + d.topRight.y) * 0.5f));
     EXPECT_EQ(1, NearestWord(d.topRight.x + 50.0f, d.topRight.y));
     EXPECT_EQ(-1, CharacterAt(-50.0f, -50.0f));
+}
+
+// A rect transform added to the text's object replaces its plain transform:
+// the text looks its transform up again and picks through the live one.
+TEST_F(PickingTest, AReplacedTransformIsLookedUpAgain)
+{
+    Ref<OrvexEngine::Transform> before(m_Text->get_transform());
+    OrvexEngine::RectTransform* rect = m_Text->get_gameObject()->AddComponent<OrvexEngine::RectTransform>();
+    ASSERT_FALSE(OrvexEngine::Object::op_Implicit(before.Get())) << "the plain transform is replaced";
+    EXPECT_EQ(static_cast<OrvexEngine::Transform*>(rect), m_Text->get_transform());
+    const TextKitCharacterRecord& c = (*Info().characters)[1];
+    EXPECT_EQ(1, CharacterAt((c.bottomLeft.x + c.topRight.x) * 0.5f, (c.bottomLeft.y + c.topRight.y) * 0.5f));
 }
 
 TEST_F(PickingTest, WithNoCharactersNothingIsHitAndTheNearestIsZero)

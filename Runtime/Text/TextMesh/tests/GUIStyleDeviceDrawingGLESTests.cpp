@@ -204,14 +204,7 @@ TEST_F(GUIStyleDeviceDrawingTest, AButtonAndALabelDrawOnlyInsideTheClip)
     EXPECT_GT(yellow, 0);
 
     const std::string image = ClipImage(pixels, kClip);
-    const std::string path = std::string(ORVEX_TEXTMESH_GOLDEN_DIR) + "/GUIStyleClip.txt";
-    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
-        std::ofstream(path) << image;
-    std::ifstream file(path);
-    ASSERT_TRUE(file.good()) << "no golden image " << path;
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(golden.str(), image);
+    ExpectMatchesGolden(std::string(ORVEX_TEXTMESH_GOLDEN_DIR) + "/GUIStyleClip.txt", image);
 }
 
 TEST_F(GUIStyleDeviceDrawingTest, AnEmptyClipDrawsNothing)
