@@ -104,6 +104,7 @@ public:
     int32_t GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool value) { m_ApplyRootMotion = value; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     void SetHasTransformHierarchy(bool value) { m_HasTransformHierarchy = value; }
@@ -163,6 +164,10 @@ public:
     // The values the last evaluation produced, or null.
     const kinetra::PlayableEvalOutput* GetEvaluationOutput() const { return m_PlayableOutput; }
     const AnimationPlayableConstant& GetEvaluationContext() const { return m_Context; }
+    // The root motion of the last evaluation, in world space (zero and the
+    // identity without root motion); what "OnAnimatorMove" receivers apply.
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
 
 protected:
     void AddToManager() override;
@@ -178,6 +183,9 @@ private:
     void HandContextTo(AnimationPlayable* playable);
     static void EvaluateJob(void* animator);
     void Evaluate();
+    // On the job, after the graph: the record's motion into the root-motion
+    // results and the avatar's accumulated root.
+    void ApplyRootMotion();
     void FireClipEvents();
     void WriteValues(float passDelta);
     // After the evaluation, on the main thread: "OnAnimatorMove" receivers
@@ -216,6 +224,8 @@ private:
     bool m_LinearVelocityBlending = false;
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
+    // A clip of the bound set has motion curves.
+    bool m_RootMotionCurves = false;
 
     bool m_Visible = false;
     // Set for the duration of the move step.

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
+#include "Runtime/Animation/Kinetra/Avatar/AvatarSteps.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -81,8 +82,14 @@ void Animator::SetupControllerBindings()
         ReleaseControllerBindings();
         return;
     }
-    m_PlayableOutput = kinetra::CreatePlayableEvalOutput(*m_Bindings->m_ValueBindings->m_Constant, false, false, true,
-                                                         m_Allocator);
+    // The evaluation carries root motion when the avatar has a root-motion
+    // bone or a clip of the set has motion curves.
+    const kinetra::AvatarConstant* motionAvatar = m_AvatarSet.m_Constant;
+    m_RootMotionCurves = merged->m_SetBindings->m_HasMotionCurves;
+    const bool rootMotion =
+        m_RootMotionCurves || (motionAvatar != nullptr && motionAvatar->m_RootMotionBoneIndex != -1);
+    m_PlayableOutput = kinetra::CreatePlayableEvalOutput(*m_Bindings->m_ValueBindings->m_Constant, rootMotion, false,
+                                                         true, m_Allocator);
     if (m_PlayableOutput == nullptr)
     {
         ErrorStringObject("The animator could not allocate its evaluation output.", GetInstanceID());
@@ -102,6 +109,7 @@ void Animator::ReleaseControllerBindings()
     m_Bindings = nullptr;
     m_ClipEvents.clear();
     m_Context = AnimationPlayableConstant{};
+    m_RootMotionCurves = false;
 }
 
 void Animator::FillEvaluationContext()
@@ -122,6 +130,7 @@ void Animator::FillEvaluationContext()
         m_Context.m_IntegerCurveStride = set->m_IntTableStride;
     }
     m_Context.m_NoSecondPose = true;
+    m_Context.m_RootMotion = m_PlayableOutput != nullptr && m_PlayableOutput->m_RootMotion != nullptr;
 }
 
 void Animator::HandContextTo(AnimationPlayable* playable) { AllocateAnimationPlayableTree(playable, m_Context); }
@@ -150,6 +159,7 @@ void Animator::Evaluate()
     PrepareAnimationOutput(m_Context, input, *m_PlayableOutput);
     root->Evaluate(m_Context, input, *m_PlayableOutput);
     FinishAnimationOutput(m_Context, input, *m_PlayableOutput);
+    ApplyRootMotion();
     if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
     {
         m_ClipEvents.clear();
@@ -157,6 +167,31 @@ void Animator::Evaluate()
         m_ControllerPlayables.clear();
         bound->CollectControllerPlayables(m_ControllerPlayables);
     }
+}
+
+void Animator::ApplyRootMotion()
+{
+    kinetra::RootMotionRecord* record = m_PlayableOutput->m_RootMotion;
+    const kinetra::AvatarConstant* avatar = m_AvatarSet.m_Constant;
+    kinetra::AvatarMemory* memory = m_AvatarSet.m_Memory;
+    if (record == nullptr || avatar == nullptr || memory == nullptr)
+        return;
+    // The avatar steps read the graph's record through a view of the output.
+    kinetra::AvatarEvalOutput view;
+    view.m_Values = m_PlayableOutput->m_Values;
+    view.m_ValuesMask = m_PlayableOutput->m_ValuesMask;
+    view.m_RootMotion = record;
+    if (m_AvatarSet.m_Workspace != nullptr)
+        kinetra::UpdateAvatarPivot(*avatar, *memory, *m_AvatarSet.m_Workspace, view);
+    // The frame's motion in world space: the record's displacement scaled and
+    // turned by the avatar's accumulated root.
+    const kinetra::xform& root = memory->m_AvatarX;
+    const kinetra::float4 displacement =
+        kinetra::RotateVector(kinetra::NormalizeQuat(root.q), kinetra::RecordDisplacement(*record) * root.s);
+    m_DeltaPosition = Vector3f(displacement.x, displacement.y, displacement.z);
+    const kinetra::float4 turn = kinetra::NormalizeQuat(kinetra::RecordRotationDelta(*record));
+    m_DeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
+    kinetra::AccumulateAvatarX(*avatar, *memory, view, m_RootMotionCurves);
 }
 
 void Animator::FireClipEvents()
@@ -231,8 +266,7 @@ void Animator::BuiltinMove()
     RootMotionData motion;
     motion.deltaPosition = m_DeltaPosition;
     motion.targetRotation = rotation;
-    const kinetra::RootMotionRecord* record =
-        m_AvatarSet.m_EvalOutput != nullptr ? m_AvatarSet.m_EvalOutput->m_RootMotion : nullptr;
+    const kinetra::RootMotionRecord* record = m_PlayableOutput != nullptr ? m_PlayableOutput->m_RootMotion : nullptr;
     motion.gravityWeight = record != nullptr ? record->m_GravityWeight : 0.0f;
     MessageData data;
     data.kind = kMessageParameterAnimatorMove;

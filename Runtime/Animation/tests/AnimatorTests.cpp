@@ -180,6 +180,29 @@ protected:
         GetDirectorManager().ExecuteStage(4);
     }
 
+    // "Idle" stands still; "Slide" has motion curves carrying the root 2
+    // units along its local x over 1 s.
+    AnimatorController* MovingController()
+    {
+        auto clip = [&](float to) {
+            kinetra_testing::ClipBuilder builder;
+            // Motion position x, y, z and rotation x, y, z, w.
+            builder.Dense(7, 2, 1, 0, {0, 0, 0, 0, 0, 0, 1, to, 0, 0, 0, 0, 0, 1})
+                .Deltas({{0, to}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}})
+                .Times(0, 1);
+            std::vector<GenericBinding> motion;
+            for (uint32_t row = 0; row < 7; ++row)
+            {
+                builder.Index(row, static_cast<int32_t>(row));
+                motion.push_back(FloatProperty(Animator::kClassID, 1000 + row, 0, 8));
+            }
+            AnimationClip* made = BuildAnimationClip(builder, motion);
+            m_Assets.push_back(made);
+            return made;
+        };
+        return ControllerOf(clip(0), clip(2));
+    }
+
     std::vector<Object*> m_Assets;
     int32_t m_Update = 0;
     double m_Time = 0;
@@ -542,6 +565,59 @@ TEST_F(AnimatorScriptTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
     EXPECT_EQ(moved.GetGameObject().GetTransform().GetLocalPosition().x, 0.0f) << "the receiver moves it, or not";
     EXPECT_EQ(MoveLog(), std::vector<std::string>{"move:forbidden"}) << "once a pass, destruction deferred";
     EXPECT_FALSE(IsImmediateDestroyForbidden()) << "the setting is restored after the pass";
+}
+
+TEST_F(AnimatorScriptTest, RootMotionMovesTheObjectUnlessAReceiverTakesTheMove)
+{
+    using animator_move_scripts::MoveLog;
+    struct Case
+    {
+        const char* name;
+        bool apply;
+        bool receiver;
+        float turn; // about y, in degrees
+        Vector3f moved; // after the second slide frame
+    };
+    const Case cases[] = {
+        {"applied", true, false, 0, Vector3f(0.5f, 0, 0)},
+        {"applied in a turned frame", true, false, 90, Vector3f(0, 0, -0.5f)},
+        {"not applied", false, false, 0, Vector3f(0, 0, 0)},
+        {"taken by the receiver", true, true, 0, Vector3f(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Animator& animator = MakeAnimator();
+        Transform& transform = animator.GetGameObject().GetTransform();
+        transform.SetLocalPosition(Vector3f(1, 0, 0));
+        transform.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), c.turn * 3.14159265f / 180.0f));
+        animator.SetApplyRootMotion(c.apply);
+        animator.SetRuntimeAnimatorController(MovingController());
+        if (c.receiver)
+            AddMoveScript(animator.GetGameObject());
+        ASSERT_TRUE(animator.EnsureReady());
+        ASSERT_NE(animator.GetEvaluationOutput()->m_RootMotion, nullptr) << "motion curves ask for the record";
+        Frame(animator, 0.25f);
+        EXPECT_NEAR(animator.GetDeltaPosition().x, 0.0f, 1e-5f) << "standing still";
+        animator.Play(0, Hash("Slide"), 0.0f);
+        Frame(animator, 0.25f);
+        const Vector3f start = transform.GetPosition();
+        Frame(animator, 0.25f);
+        // A quarter second at 2 units a second, turned by the object's rotation.
+        const Vector3f delta = animator.GetDeltaPosition();
+        const Vector3f expected = c.turn == 0 ? Vector3f(0.5f, 0, 0) : Vector3f(0, 0, -0.5f);
+        EXPECT_NEAR(delta.x, expected.x, 1e-4f);
+        EXPECT_NEAR(delta.z, expected.z, 1e-4f);
+        EXPECT_NEAR(animator.GetDeltaRotation().w, 1.0f, 1e-5f) << "no turn in the curves";
+        const Vector3f moved = transform.GetPosition() - start;
+        EXPECT_NEAR(moved.x, c.moved.x, 1e-4f);
+        EXPECT_NEAR(moved.z, c.moved.z, 1e-4f);
+        const kinetra::xform& root = animator.PeekAvatarSet().m_Memory->m_AvatarX;
+        EXPECT_NEAR(root.t.x, transform.GetPosition().x, 1e-5f) << "the avatar's root follows the transform";
+        EXPECT_NEAR(root.t.z, transform.GetPosition().z, 1e-5f);
+        EXPECT_EQ(std::count(MoveLog().begin(), MoveLog().end(), "move:forbidden"), c.receiver ? 3 : 0);
+        MoveLog().clear();
+    }
 }
 
 TEST_F(AnimatorScriptTest, AClipEventCallsItsScriptMethodOncePerSweep)
