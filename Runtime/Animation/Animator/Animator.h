@@ -187,6 +187,10 @@ private:
     // results and the avatar's accumulated root.
     void ApplyRootMotion();
     void FireClipEvents();
+    // On a job of the write pass: the evaluated transform values into the
+    // bound transforms (deferred), when a write is pending.
+    static void WriteSkeletonJob(void* animator);
+    void WriteSkeleton();
     void WriteValues(float passDelta);
     // After the evaluation, on the main thread: "OnAnimatorMove" receivers
     // move the object themselves; otherwise the built-in move (with root

@@ -5,6 +5,8 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 
+#include <algorithm>
+
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
 #include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -48,6 +50,42 @@ private:
     JobFunctionAndData m_Stack[kStackAnimators];
     JobFunctionAndData* m_Heap;
 };
+
+// A job wave over the selected animators: the wave runs the per-animator
+// function of each entry, a few contiguous ranges of entries per worker, so
+// that the workers take a handful of jobs rather than one per animator.
+constexpr int kWaveRanges = 16;
+struct AnimatorWave
+{
+    const JobFunctionAndData* jobs;
+    BlockRange ranges[kWaveRanges];
+};
+
+// Animators per job at the least: below this the job's own cost dominates.
+constexpr int kAnimatorsPerJob = 4;
+// Transform curves a write pass writes before it hands them to the workers.
+constexpr size_t kTransformWritesPerWave = 4096;
+
+void RunAnimatorRange(void* userData, unsigned index)
+{
+    const AnimatorWave& wave = *static_cast<const AnimatorWave*>(userData);
+    const BlockRange& range = wave.ranges[index];
+    for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+        wave.jobs[i].function(wave.jobs[i].userData);
+}
+
+// Runs the wave and waits for it.
+void RunAnimatorWave(const JobFunctionAndData* jobs, uint32_t count)
+{
+    if (count == 0)
+        return;
+    AnimatorWave wave{jobs, {}};
+    const int jobCount = std::min(CalculateJobCount(static_cast<int>(count), kAnimatorsPerJob), kWaveRanges);
+    const int ranges = BuildJobRanges(wave.ranges, static_cast<int>(count), jobCount);
+    JobWaitHandle fence;
+    ScheduleJobForEach(fence, &RunAnimatorRange, &wave, static_cast<uint32_t>(ranges), nullptr);
+    SyncFence(fence);
+}
 
 Animator* AnimatorOf(const PrepareEntry& record)
 {
@@ -213,6 +251,24 @@ void Animator::FireClipEvents()
     m_ClipEvents.clear();
 }
 
+void Animator::WriteSkeletonJob(void* animator) { static_cast<Animator*>(animator)->WriteSkeleton(); }
+
+void Animator::WriteSkeleton()
+{
+    kinetra::AvatarWorkspace* workspace = m_AvatarSet.m_Workspace;
+    if (workspace == nullptr || !workspace->m_SkeletonWritePending)
+        return;
+    workspace->m_SkeletonWritePending = false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive() || !m_HasTransformHierarchy || m_Bindings == nullptr ||
+        m_PlayableOutput == nullptr)
+        return;
+    // Deferred writes touch only the transforms bound to this animator (its
+    // own is the move step's); the main thread tells their hierarchy afterwards.
+    WriteTransformValues(*m_Bindings, *m_PlayableOutput->m_Values, &gameObject->GetTransform());
+    m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = true;
+}
+
 void Animator::WriteValues(float passDelta)
 {
     if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive() || m_PlayableOutput == nullptr)
@@ -223,8 +279,6 @@ void Animator::WriteValues(float passDelta)
         return;
     ApplyPPtrValues(m_Bindings->m_PPtrCurves, m_Bindings->m_PPtrCurveCount, values);
     Transform& transform = GetGameObject().GetTransform();
-    if (m_HasTransformHierarchy)
-        WriteTransformValues(*m_Bindings, values, &transform);
     // The hierarchy hears of the deferred writes at once.
     if (m_HasTransformHierarchy || GetAvatarConstant() != nullptr)
         transform.FlushPendingChanges();
@@ -333,10 +387,7 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
                 animator->ForcedControllerStep(delta);
             jobs[count++] = JobFunctionAndData{&Animator::EvaluateJob, animator};
         }
-        JobWaitHandle fence;
-        if (count > 0)
-            ScheduleDifferentJobs(fence, jobs, count);
-        SyncFence(fence);
+        RunAnimatorWave(jobs, count);
         // Scripts called from here (clip events, move receivers) destroy
         // objects only at the end of the frame.
         const bool wasForbidden = IsImmediateDestroyForbidden();
@@ -362,6 +413,8 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
     }
     if (runWrite)
     {
+        uint32_t count = 0;
+        size_t transformWrites = 0;
         for (PrepareEntry& record : records)
         {
             Animator* animator = AnimatorOf(record);
@@ -369,8 +422,23 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
                 !animator->IsVisible())
                 continue;
             animator->CollectControllerPlayables();
-            animator->WriteValues(passDelta);
+            animator->m_AvatarSet.m_Workspace->m_SkeletonWritePending = true;
+            jobs[count++] = JobFunctionAndData{&Animator::WriteSkeletonJob, animator};
+            if (animator->m_Bindings != nullptr)
+                transformWrites += animator->m_Bindings->m_TransformCurveCount;
         }
+        // Handing a few deferred writes per animator to the workers costs
+        // more than it saves; a wave pays from a few thousand writes on.
+        if (transformWrites >= kTransformWritesPerWave)
+            RunAnimatorWave(jobs, count);
+        else
+            for (uint32_t i = 0; i < count; ++i)
+                WriteSkeletonJob(jobs[i].userData);
+        const bool wasForbidden = IsImmediateDestroyForbidden();
+        SetImmediateDestroyForbidden(true);
+        for (uint32_t i = 0; i < count; ++i)
+            static_cast<Animator*>(jobs[i].userData)->WriteValues(passDelta);
+        SetImmediateDestroyForbidden(wasForbidden);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
+#include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
@@ -676,6 +677,78 @@ TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFr
     DestroyObjectImmediate(renderer, 0);
     SetGameManagerInSlot(kTimeManagerSlot, previousTime);
     DestroyObjectImmediate(time, 0);
+}
+
+TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
+{
+    // Enough transform curves in all that the write pass hands them to the
+    // workers too: 30 animators of 46 children, each child's position,
+    // rotation and scale animated ("Slide" moves every child from x = 0 to 2).
+    constexpr int kAnimators = 30;
+    constexpr uint32_t kChildren = 46;
+    std::vector<std::string> names;
+    std::vector<GenericBinding> bindings;
+    std::vector<kinetra::ValueDelta> deltas;
+    std::vector<float> frames[2];
+    for (uint32_t c = 0; c < kChildren; ++c)
+    {
+        names.push_back("Child" + std::to_string(c));
+        const uint32_t path = CRC32End(CRC32Update(CRC32Begin(), names.back().data(), names.back().size()));
+        bindings.push_back(TransformChannel(path, kBindTransformPosition));
+        bindings.push_back(TransformChannel(path, kBindTransformRotation));
+        bindings.push_back(TransformChannel(path, kBindTransformScale));
+    }
+    auto clip = [&](float to) {
+        std::vector<float> samples;
+        for (float x : {0.0f, to})
+            for (uint32_t c = 0; c < kChildren; ++c)
+                samples.insert(samples.end(), {x, 0, 0, 0, 0, 0, 1, 1, 1, 1});
+        std::vector<kinetra::ValueDelta> ranges;
+        for (uint32_t c = 0; c < kChildren; ++c)
+            ranges.insert(ranges.end(), {{0, to}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}});
+        kinetra_testing::ClipBuilder builder;
+        builder.Dense(10 * kChildren, 2, 1, 0, samples).Deltas(ranges).Times(0, 1);
+        AnimationClip* made = BuildAnimationClip(builder, bindings);
+        m_Assets.push_back(made);
+        return made;
+    };
+    AnimatorController* controller = ControllerOf(clip(0), clip(2));
+    std::vector<Animator*> animators;
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        Animator& animator = MakeAnimator();
+        for (const std::string& name : names)
+            MakeTransform(name.c_str(), animator.GetGameObject().GetTransformPtr());
+        animator.SetRuntimeAnimatorController(controller);
+        ASSERT_TRUE(animator.EnsureReady());
+        ASSERT_EQ(animator.GetBindings()->m_TransformCurveCount, 3 * kChildren);
+        animators.push_back(&animator);
+    }
+    ASSERT_FALSE(JobQueueExists());
+    CreateJobQueue("Animator Test Jobs", "Animator Worker", 3);
+    auto frame = [&](float dt) {
+        for (Animator* animator : animators)
+            animator->GetGraph()->AdvanceTime(dt);
+        GetDirectorManager().ExecuteStage(3);
+        GetDirectorManager().ExecuteStage(4);
+    };
+    frame(0.25f);
+    for (int i = 0; i < kAnimators; ++i)
+        animators[i]->Play(0, Hash("Slide"), i % 2 == 0 ? 0.0f : 0.5f);
+    frame(0.25f);
+    frame(0.25f);
+    DestroyJobQueue();
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        Transform& root = animators[i]->GetGameObject().GetTransform();
+        // A quarter second past the jump at 2 units a second.
+        const float expected = i % 2 == 0 ? 0.5f : 1.5f;
+        for (uint32_t c = 0; c < kChildren; c += 15)
+        {
+            EXPECT_NEAR(root.GetChild(c).GetLocalPosition().x, expected, 1e-4f) << "animator " << i << " child " << c;
+            EXPECT_EQ(root.GetChild(c).GetPendingChangeFlags(), 0);
+        }
+    }
 }
 
 TEST_F(AnimatorTest, APlayedStateWritesARectTransformFloatAndTellsItsHierarchy)
