@@ -148,6 +148,10 @@ public:
     // their visibility here (only while active, and not in culling mode 0).
     void SetupCulling();
     size_t GetCulledRendererCount() const { return m_Renderers.size(); }
+    // The renderers (by instance ID) whose material properties the binding
+    // set animates; deactivation has the material binding take back what it wrote.
+    void CollectMaterialTargets();
+    const dynamic_array<int32_t>& GetMaterialTargets() const { return m_MaterialTargets; }
 
     // The director's stage callbacks.
     static void UpdatePass(DirectorRecordList* records);
@@ -210,6 +214,7 @@ private:
     static void OnComponentAddedMessage(Object* receiver, int32_t messageID, MessageData& data);
     static void OnRendererEvent(void* animator, Object* renderer, int eventKind);
     void ReleaseCulling();
+    void ClearMaterialTargets();
     void OnVisibilityChanged(bool visible);
     bool AnyRendererVisible() const;
 
@@ -252,4 +257,5 @@ private:
     AnimationPlayableConstant m_Context;
     dynamic_array<ClipEventRecord> m_ClipEvents{kMemTempJobAlloc};
     dynamic_array<CulledRenderer> m_Renderers{kMemDynamicArray};
+    dynamic_array<int32_t> m_MaterialTargets{kMemDynamicArray};
 };

@@ -679,6 +679,55 @@ TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFr
     DestroyObjectImmediate(time, 0);
 }
 
+// Stands in for the renderer's material-property binding: records the
+// values written and the targets it is asked to take them back from.
+class MaterialRecorder : public IAnimationBinding
+{
+public:
+    int BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return 100002; }
+    void SetFloatValue(const BoundCurve&, float value) const override { written.push_back(value); }
+    void ClearAnimatedValues(Object& target) const override { cleared.push_back(target.GetInstanceID()); }
+    mutable std::vector<float> written;
+    mutable std::vector<int32_t> cleared;
+};
+
+TEST_F(AnimatorTest, DeactivationTakesBackTheMaterialPropertiesItsCurvesWrote)
+{
+    constexpr int kMaterialBinding = 22;
+    MaterialRecorder recorder;
+    IAnimationBinding*& slot = GetAnimationBindingCache()->customBindings[kMaterialBinding];
+    IAnimationBinding* previous = slot;
+    slot = &recorder;
+
+    Animator& animator = MakeAnimator();
+    Component* renderer = AddComponentByName(animator.GetGameObject(), "CulledProbe", nullptr);
+    ASSERT_NE(renderer, nullptr);
+    auto glossClip = [&](float from, float to) {
+        kinetra_testing::ClipBuilder builder;
+        builder.Dense(2, 2, 1, 0, {from, from, to, to}).Deltas({{from, to}, {from, to}}).Times(0, 1);
+        // Two properties of the one renderer: one target.
+        AnimationClip* made = BuildAnimationClip(
+            builder, {FloatProperty(25, 0x80000001u, 0, kMaterialBinding), FloatProperty(25, 0x80000002u, 0, kMaterialBinding)});
+        m_Assets.push_back(made);
+        return made;
+    };
+    animator.SetRuntimeAnimatorController(ControllerOf(glossClip(0.5f, 0.5f), glossClip(0, 1)));
+    ASSERT_TRUE(animator.EnsureReady());
+    ASSERT_EQ(animator.GetMaterialTargets().size(), 1u);
+    EXPECT_EQ(animator.GetMaterialTargets()[0], renderer->GetInstanceID());
+    Frame(animator, 0.25f);
+    EXPECT_EQ(recorder.written, std::vector<float>({0.5f, 0.5f}));
+    EXPECT_TRUE(recorder.cleared.empty());
+
+    animator.GetGameObject().SetActive(false);
+    EXPECT_EQ(recorder.cleared, std::vector<int32_t>{renderer->GetInstanceID()}) << "once per target";
+    EXPECT_TRUE(animator.GetMaterialTargets().empty());
+    GameObject* object = &animator.GetGameObject();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+    DestroyObjectImmediate(object, 0);
+    slot = previous;
+}
+
 TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
 {
     // Enough transform curves in all that the write pass hands them to the
