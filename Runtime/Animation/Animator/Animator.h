@@ -195,6 +195,12 @@ private:
     // bound transforms (deferred), when a write is pending.
     static void WriteSkeletonJob(void* animator);
     void WriteSkeleton();
+    // Without the transform hierarchy: the evaluation output's matrix pose
+    // (global) from the evaluated node values and the avatar's default pose;
+    // false without a skeleton.
+    bool BuildSkeletonMatrixPose();
+    // The exposed transforms from the matrix pose (deferred writes).
+    void WriteSkeletonToTransforms();
     void WriteValues(float passDelta);
     // After the evaluation, on the main thread: "OnAnimatorMove" receivers
     // move the object themselves; otherwise the built-in move (with root

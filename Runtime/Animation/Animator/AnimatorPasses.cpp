@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
 #include "Runtime/Animation/Bindings/AnimatorBindings.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarSteps.h"
+#include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
+#include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -260,13 +263,99 @@ void Animator::WriteSkeleton()
         return;
     workspace->m_SkeletonWritePending = false;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActive() || !m_HasTransformHierarchy || m_Bindings == nullptr ||
-        m_PlayableOutput == nullptr)
+    if (gameObject == nullptr || !gameObject->IsActive() || m_Bindings == nullptr || m_PlayableOutput == nullptr)
         return;
     // Deferred writes touch only the transforms bound to this animator (its
     // own is the move step's); the main thread tells their hierarchy afterwards.
-    WriteTransformValues(*m_Bindings, *m_PlayableOutput->m_Values, &gameObject->GetTransform());
-    m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = true;
+    if (m_HasTransformHierarchy)
+    {
+        WriteTransformValues(*m_Bindings, *m_PlayableOutput->m_Values, &gameObject->GetTransform());
+        m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = true;
+    }
+    else if (BuildSkeletonMatrixPose())
+    {
+        WriteSkeletonToTransforms();
+        m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = true;
+    }
+}
+
+bool Animator::BuildSkeletonMatrixPose()
+{
+    const kinetra::AvatarConstant* avatar = m_AvatarSet.m_Constant;
+    const kinetra::Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    kinetra::MatrixSkeletonPose* pose =
+        m_AvatarSet.m_EvalOutput != nullptr ? m_AvatarSet.m_EvalOutput->m_MatrixPose : nullptr;
+    if (skeleton == nullptr || skeleton->m_Count == 0 || pose == nullptr || pose->m_Count < skeleton->m_Count)
+        return false;
+    const kinetra::SkeletonPose* defaults = avatar->m_DefaultPose.Get();
+    const kinetra::SkeletonValueMap* map = m_Context.m_SkeletonValueMap;
+    const kinetra::ValueArray& values = *m_PlayableOutput->m_Values;
+    // Nodes the human drives are the human pose's to write.
+    const bool human = kinetra::IsHumanoid(*avatar);
+    const int32_t* reverse = human ? avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+    auto inRange = [](int32_t index, uint32_t count) { return index >= 0 && static_cast<uint32_t>(index) < count; };
+    for (uint32_t n = 1; n < skeleton->m_Count; ++n)
+    {
+        if (reverse != nullptr && n < avatar->m_HumanSkeletonReverseIndexCount && reverse[n] != -1)
+            continue;
+        kinetra::xform local = defaults != nullptr && n < defaults->m_Count ? defaults->m_X[n] : kinetra::xform{};
+        if (map != nullptr)
+        {
+            const kinetra::SkeletonValueMap& entry = map[n];
+            if (inRange(entry.m_PositionIndex, values.m_PositionCount))
+                local.t = values.m_PositionValues[entry.m_PositionIndex];
+            if (inRange(entry.m_RotationIndex, values.m_QuaternionCount))
+                local.q = values.m_QuaternionValues[entry.m_RotationIndex];
+            if (inRange(entry.m_ScaleIndex, values.m_ScaleCount))
+                local.s = values.m_ScaleValues[entry.m_ScaleIndex];
+        }
+        pose->m_X[n] = kinetra::XformToAffine(local);
+    }
+    if (!human)
+        pose->m_X[0] = kinetra::XformToAffine(m_AvatarSet.m_Memory->m_AvatarX);
+    kinetra::ComputeGlobalPose(*skeleton, *pose, *pose);
+    return true;
+}
+
+void Animator::WriteSkeletonToTransforms()
+{
+    const AvatarTransformBindings* bindings = m_AvatarSet.m_SkeletonBindings;
+    const kinetra::MatrixSkeletonPose* pose = m_AvatarSet.m_EvalOutput->m_MatrixPose;
+    if (bindings == nullptr)
+        return;
+    // The exposed transforms are the animator's children: each is placed
+    // relative to the root node, which stands for the animator's transform.
+    const kinetra::affine& parent = pose->m_X[0];
+    for (size_t e = 0; e < bindings->m_ExposedCount; ++e)
+    {
+        const ExposedTransform& exposed = bindings->m_Exposed[e];
+        if (exposed.m_Transform == nullptr || exposed.m_SkeletonNode < 0 ||
+            static_cast<uint32_t>(exposed.m_SkeletonNode) >= pose->m_Count)
+            continue;
+        const kinetra::affine local = kinetra::RelativeAffine(parent, pose->m_X[exposed.m_SkeletonNode]);
+        kinetra::float4 axes[3];
+        float lengths[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const kinetra::float4 column = local.c[c];
+            lengths[c] = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z);
+            // An axis of no length counts as the unit axis.
+            axes[c] = lengths[c] < 1e-6f ? kinetra::float4{c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f,
+                                                           c == 2 ? 1.0f : 0.0f, 0.0f}
+                                         : column * (1.0f / lengths[c]);
+        }
+        const kinetra::float4 q = kinetra::QuaternionFromBasis(axes[0], axes[1], axes[2]);
+        Transform& transform = *exposed.m_Transform;
+        transform.SetLocalPositionDeferred(Vector3f(local.c[3].x, local.c[3].y, local.c[3].z));
+        transform.SetLocalRotationDeferred(Quaternionf(q.x, q.y, q.z, q.w));
+        transform.AddPendingChangeFlags(kPositionChanged | kRotationChanged);
+        if (e < m_Bindings->m_ScaleFlagCount && m_Bindings->m_ScaleFlags[e] != 0)
+        {
+            // The deferred scale setter recomputes the scale type.
+            transform.SetLocalScaleDeferred(Vector3f(lengths[0], lengths[1], lengths[2]));
+            transform.AddPendingChangeFlags(kScaleChanged);
+        }
+    }
 }
 
 void Animator::WriteValues(float passDelta)
