@@ -518,15 +518,20 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
         }
         // Handing a few deferred writes per animator to the workers costs
         // more than it saves; a wave pays from a few thousand writes on.
-        if (transformWrites >= kTransformWritesPerWave)
+        // Otherwise each animator's skeleton write runs right before its
+        // values are written, while its records are at hand.
+        const bool wave = transformWrites >= kTransformWritesPerWave;
+        if (wave)
             RunAnimatorWave(jobs, count);
-        else
-            for (uint32_t i = 0; i < count; ++i)
-                WriteSkeletonJob(jobs[i].userData);
         const bool wasForbidden = IsImmediateDestroyForbidden();
         SetImmediateDestroyForbidden(true);
         for (uint32_t i = 0; i < count; ++i)
-            static_cast<Animator*>(jobs[i].userData)->WriteValues(passDelta);
+        {
+            Animator* animator = static_cast<Animator*>(jobs[i].userData);
+            if (!wave)
+                animator->WriteSkeleton();
+            animator->WriteValues(passDelta);
+        }
         SetImmediateDestroyForbidden(wasForbidden);
     }
 }
