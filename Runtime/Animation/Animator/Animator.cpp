@@ -478,7 +478,17 @@ void Animator::SetupControllerPlayable()
 {
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
     if (controller == nullptr)
+    {
+        // A graph of the animator's own takes the context of its clips' set.
+        FillEvaluationContext();
+        if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+        {
+            bound->CreateStateMachineBehaviours(this);
+            if (m_Context.m_Values != nullptr)
+                HandContextTo(bound);
+        }
         return;
+    }
     if (m_OwnedControllerPlayable == nullptr)
     {
         m_OwnedControllerPlayable = NewAnimationPlayable<AnimatorControllerPlayable>(m_Allocator);

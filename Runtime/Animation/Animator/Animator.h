@@ -30,6 +30,7 @@ struct PlayableEvalOutput;
 struct AvatarTransformBindings;
 struct AnimatorGenericBindings;
 class Transform;
+struct MergedClipBindings;
 
 // What an animator keeps around its avatar constant (the asset's, or a
 // default generic one it owns when it has no avatar).
@@ -259,6 +260,8 @@ private:
     Playable* m_BoundPlayable = nullptr;
     AnimatorAvatarSet m_AvatarSet;
     AnimatorGenericBindings* m_Bindings = nullptr;
+    // The set of a bound graph's clips, when no controller provides one.
+    MergedClipBindings* m_OwnedAnimationSet = nullptr;
     kinetra::PlayableEvalOutput* m_PlayableOutput = nullptr;
     AnimationPlayableConstant m_Context;
     dynamic_array<ClipEventRecord> m_ClipEvents{kMemTempJobAlloc};

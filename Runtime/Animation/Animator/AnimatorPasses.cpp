@@ -10,6 +10,7 @@
 
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
 #include "Runtime/Animation/Bindings/AnimatorBindings.h"
+#include "Runtime/Animation/Bindings/MergedClipBindings.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
@@ -101,15 +102,35 @@ Animator* AnimatorOf(const PrepareEntry& record)
 void Animator::SetupControllerBindings()
 {
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
-    if (controller == nullptr || !m_AvatarSet.m_Ready || GetGameObjectPtr() == nullptr)
-        return;
-    const MergedClipBindings* merged = controller->GetAnimationSet();
-    if (merged == nullptr || merged->m_SetBindings == nullptr)
+    AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr;
+    if ((controller == nullptr && bound == nullptr) || !m_AvatarSet.m_Ready || GetGameObjectPtr() == nullptr)
         return;
     ReleaseControllerBindings();
+    const MergedClipBindings* merged = nullptr;
+    if (controller != nullptr)
+        merged = controller->GetAnimationSet();
+    else
+    {
+        // A graph of the animator's own: the set of the clips it plays, which
+        // the animator links to so that their changes reach it.
+        dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+        bound->CollectAnimationClips(clips);
+        bound->AddObjectLinks(m_AssetLinks);
+        for (AnimationClip* clip : clips)
+            if (clip != nullptr)
+                clip->AddObjectUser(m_AssetLinks);
+        m_OwnedAnimationSet = CreateMergedClipBindingsForClips(clips.data(), static_cast<uint32_t>(clips.size()),
+                                                               m_Allocator);
+        merged = m_OwnedAnimationSet;
+    }
+    if (merged == nullptr || merged->m_SetBindings == nullptr)
+    {
+        ReleaseControllerBindings();
+        return;
+    }
     Transform& transform = GetGameObject().GetTransform();
     const kinetra::AvatarConstant* avatar = GetAvatarConstant();
-    const kinetra::ControllerConstant* constant = controller->GetControllerConstant();
+    const kinetra::ControllerConstant* constant = controller != nullptr ? controller->GetControllerConstant() : nullptr;
     if (m_HasTransformHierarchy)
         m_Bindings = BindAnimatorCurves(*merged, transform, avatar, constant, m_AllowConstantClipSamplingOptimization,
                                         m_Allocator);
@@ -148,6 +169,8 @@ void Animator::ReleaseControllerBindings()
     m_PlayableOutput = nullptr;
     DestroyAnimatorGenericBindings(m_Bindings);
     m_Bindings = nullptr;
+    DestroyMergedClipBindings(m_OwnedAnimationSet, m_Allocator);
+    m_OwnedAnimationSet = nullptr;
     m_ClipEvents.clear();
     m_Context = AnimationPlayableConstant{};
     m_RootMotionCurves = false;

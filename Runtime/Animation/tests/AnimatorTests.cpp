@@ -16,6 +16,7 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/tests/AnimationSetTestSupport.h"
 #include "Runtime/Animation/tests/BindingTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
@@ -798,6 +799,40 @@ TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
             EXPECT_EQ(root.GetChild(c).GetPendingChangeFlags(), 0);
         }
     }
+}
+
+TEST_F(AnimatorTest, WithoutAControllerTheBoundGraphsClipsMakeTheAnimationSet)
+{
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    const uint32_t path = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+    kinetra_testing::ClipBuilder builder;
+    builder.Dense(3, 2, 1, 0, {0, 0, 0, 2, 0, 0}).Deltas({{0, 2}, {0, 0}, {0, 0}}).Times(0, 1);
+    AnimationClip* clip = BuildAnimationClip(builder, {TransformChannel(path, kBindTransformPosition)});
+    m_Assets.push_back(clip);
+    kinetra::memory::KinetraAllocator allocator(kMemAnimation);
+    auto* playable = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    playable->SetClip(clip);
+    animator.DirectorPlayer::Play(playable, nullptr);
+
+    Frame(animator, 0.25f);
+    ASSERT_TRUE(animator.EnsureReady()) << "the graph's clip made the set";
+    EXPECT_EQ(animator.GetBoundPlayable(), playable);
+    EXPECT_EQ(animator.GetOwnedControllerPlayable(), nullptr);
+    const float first = quad->GetLocalPosition().x;
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(quad->GetLocalPosition().x - first, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+
+    // The clip changing lets the set go until the next build.
+    clip->GetUsers().SendMessageToAll(kOnDidModifyMotion);
+    EXPECT_EQ(animator.GetBindings(), nullptr);
+    EXPECT_TRUE(animator.EnsureReady());
+
+    GameObject* object = &animator.GetGameObject();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+    DestroyObjectImmediate(object, 0);
+    ReleaseAnimationPlayableTree(playable);
+    playable->DestroyTree(allocator);
 }
 
 TEST_F(AnimatorTest, APlayedStateWritesARectTransformFloatAndTellsItsHierarchy)
