@@ -61,7 +61,7 @@ struct ClassInstaller
 
 Renderer::Renderer(MemoryLabel label, CreationMode mode, uint8_t rendererType)
     : Component(label, mode), BaseRenderer(rendererType), m_Materials(label), m_SubsetIndices(label),
-      m_PendingLink(this)
+      m_AnimatedProperties(label), m_PendingLink(this)
 {
     m_ReflectionProbeUsage = 1;
     m_LightProbeUsage = 1;
@@ -417,6 +417,29 @@ ShaderPropertySheet& Renderer::GetOrCreateCustomProperties()
     // SetCustomPropertiesSheet took its own reference.
     fresh->Release(kMemShader);
     return *fresh;
+}
+
+void Renderer::NoteAnimatedMaterialProperty(int32_t propertyID)
+{
+    for (int32_t noted : m_AnimatedProperties)
+        if (noted == propertyID)
+            return;
+    m_AnimatedProperties.push_back(propertyID);
+}
+
+void Renderer::ClearAnimatedMaterialProperties()
+{
+    if (m_AnimatedProperties.empty())
+        return;
+    const ShaderPropertySheet* sheet = GetCustomPropertiesSheet();
+    ShaderPropertySheet* kept = sheet != nullptr ? CopyPropertiesExcept(*sheet, m_AnimatedProperties) : nullptr;
+    m_AnimatedProperties.clear();
+    if (sheet == nullptr)
+        return;
+    SetCustomPropertiesSheet(kept != nullptr && kept->GetPropertyCount() > 0 ? kept : nullptr);
+    // SetCustomPropertiesSheet took its own reference.
+    if (kept != nullptr)
+        kept->Release(kMemShader);
 }
 
 // Sorting

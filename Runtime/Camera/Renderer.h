@@ -109,6 +109,12 @@ public:
     void SyncSubsetIndexCount();
     void ClearSubsetIndices();
     ShaderPropertySheet& GetOrCreateCustomProperties();
+    // The material properties animation wrote into the custom properties.
+    void NoteAnimatedMaterialProperty(int32_t propertyID);
+    const dynamic_array<int32_t>& GetAnimatedMaterialProperties() const { return m_AnimatedProperties; }
+    // Takes only those out of the custom properties again; what scripts set
+    // there stays (the sheet goes when nothing else is left in it).
+    void ClearAnimatedMaterialProperties();
     const ShaderPropertySheet* GetCustomProperties() const { return GetCustomPropertiesSheet(); }
     dynamic_array<PPtr<Material>>& GetMaterials() { return m_Materials; }
     const dynamic_array<PPtr<Material>>& GetMaterials() const { return m_Materials; }
@@ -144,6 +150,7 @@ private:
     int32_t m_SceneHandle = -1;
     dynamic_array<PPtr<Material>> m_Materials;
     dynamic_array<uint32_t> m_SubsetIndices;
+    dynamic_array<int32_t> m_AnimatedProperties;
     PPtr<Transform> m_StaticBatchRoot;
     LODGroup* m_LODGroup = nullptr;
     ListNode<Renderer> m_PendingLink;

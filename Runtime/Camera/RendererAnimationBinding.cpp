@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RendererAnimationBinding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -173,7 +174,55 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
         sheet.SetVectorComponent(id, component, ShaderVector4{0.0f, 0.0f, 0.0f, 0.0f}, kind == 1, value);
     else
         sheet.SetFloat(id, false, value);
+    renderer.NoteAnimatedMaterialProperty(id);
     // No realtime GI manager exists here to take a new emission colour.
+}
+
+void RendererMaterialAnimationBinding::ClearAnimatedValues(Object& target) const
+{
+    static_cast<Renderer&>(target).ClearAnimatedMaterialProperties();
+}
+
+ShaderPropertySheet* CopyPropertiesExcept(const ShaderPropertySheet& sheet, const dynamic_array<int32_t>& removed)
+{
+    constexpr int kValueSizes[kShaderPropKindCount] = {4, 16, 64, static_cast<int>(sizeof(TexEnv)), 4};
+    auto* kept = new ShaderPropertySheet(kMemShader);
+    // Vector offsets in the old sheet and the new, for the texture entries' vectors.
+    dynamic_array<std::pair<int32_t, int32_t>> movedVectors(kMemTempAlloc);
+    auto movedTo = [&](int32_t offset) {
+        for (const auto& [from, to] : movedVectors)
+            if (from == offset)
+                return to;
+        return -1;
+    };
+    for (int k = 0; k < kShaderPropKindCount; ++k)
+    {
+        const auto kind = static_cast<ShaderPropertyKind>(k);
+        for (int i = sheet.GetRangeStart(kind); i < sheet.GetRangeEnd(kind); ++i)
+        {
+            const int32_t name = sheet.GetNameAt(i);
+            if (kind <= kShaderPropVector && std::find(removed.begin(), removed.end(), name) != removed.end())
+                continue;
+            const int from = sheet.GetOffsetAt(i);
+            const int to = kept->AddNewProperty(name, kind, kValueSizes[k], sheet.GetFlagsAt(i));
+            // The new entry is this function's own to fill.
+            uint8_t* value = const_cast<uint8_t*>(kept->GetValue(to));
+            std::memcpy(value, sheet.GetValue(from), static_cast<size_t>(kValueSizes[k]));
+            if (kind == kShaderPropVector)
+                movedVectors.push_back({from, to});
+            else if (kind == kShaderPropTexture)
+            {
+                TexEnv entry;
+                std::memcpy(&entry, value, sizeof(TexEnv));
+                entry.scaleOffsetVector = movedTo(entry.scaleOffsetVector);
+                entry.texelSizeVector = movedTo(entry.texelSizeVector);
+                entry.decodeVector = movedTo(entry.decodeVector);
+                std::memcpy(value, &entry, sizeof(TexEnv));
+            }
+        }
+    }
+    kept->UpdateHash();
+    return kept;
 }
 
 void RegisterRendererAnimationBindings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 // Binding types under which the renderer's bindings are registered for
@@ -34,7 +35,15 @@ public:
     int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
     bool GenerateBinding(const char* attribute, bool isPPtrCurve, GenericBinding& out) const override;
     int BindValue(Object& target, const GenericBinding& binding, BoundCurve& out) const override;
+    // The renderer's custom properties without what the curves wrote.
+    void ClearAnimatedValues(Object& target) const override;
 };
+
+class ShaderPropertySheet;
+// A new sheet (one reference, the caller's) with every property of `sheet`
+// except the float and vector properties named in `removed`; texture entries
+// keep their scale-offset, texel-size and decode vectors.
+ShaderPropertySheet* CopyPropertiesExcept(const ShaderPropertySheet& sheet, const dynamic_array<int32_t>& removed);
 
 void RegisterRendererAnimationBindings();
 void CleanupRendererAnimationBindings();

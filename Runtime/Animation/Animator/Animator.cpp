@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Animator/AvatarRoot.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Bindings/AnimationBinding.h"
 #include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
@@ -178,8 +179,44 @@ void Animator::CleanupBeforeDestroy()
 void Animator::Deactivate(int deactivateMode)
 {
     DirectorPlayer::Deactivate(deactivateMode);
+    ClearMaterialTargets();
     ReleaseBindings();
     ReleaseCulling();
+}
+
+namespace
+{
+// The renderer's material properties (its custom binding type).
+constexpr int32_t kMaterialPropertyBinding = 22;
+} // namespace
+
+void Animator::CollectMaterialTargets()
+{
+    m_MaterialTargets.clear();
+    if (m_Bindings == nullptr)
+        return;
+    for (size_t i = 0; i < m_Bindings->m_FloatCurveCount; ++i)
+    {
+        const BoundCurve& curve = m_Bindings->m_FloatCurves[i];
+        if (curve.kind != kMaterialPropertyBinding || curve.targetObject == nullptr)
+            continue;
+        const int32_t id = curve.targetObject->GetInstanceID();
+        // A target is listed again only after another one.
+        if (m_MaterialTargets.empty() || m_MaterialTargets.back() != id)
+            m_MaterialTargets.push_back(id);
+    }
+}
+
+void Animator::ClearMaterialTargets()
+{
+    // The binding as registered now: a module's binding may be gone before its renderers.
+    const AnimationBindingCache* cache = GetAnimationBindingCache();
+    const IAnimationBinding* binding = cache != nullptr ? cache->customBindings[kMaterialPropertyBinding] : nullptr;
+    if (binding != nullptr)
+        for (int32_t id : m_MaterialTargets)
+            if (Object* renderer = InstanceIDToObject(id, 0))
+                binding->ClearAnimatedValues(*renderer);
+    m_MaterialTargets.clear();
 }
 
 // ---- visibility --------------------------------------------------------------
@@ -369,6 +406,7 @@ void Animator::BuildBindings()
     SetupAvatar(constant);
     SetupControllerBindings();
     SetupControllerPlayable();
+    CollectMaterialTargets();
 }
 
 const AnimatorAvatarSet& Animator::GetAvatarSet()
@@ -440,7 +478,17 @@ void Animator::SetupControllerPlayable()
 {
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
     if (controller == nullptr)
+    {
+        // A graph of the animator's own takes the context of its clips' set.
+        FillEvaluationContext();
+        if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
+        {
+            bound->CreateStateMachineBehaviours(this);
+            if (m_Context.m_Values != nullptr)
+                HandContextTo(bound);
+        }
         return;
+    }
     if (m_OwnedControllerPlayable == nullptr)
     {
         m_OwnedControllerPlayable = NewAnimationPlayable<AnimatorControllerPlayable>(m_Allocator);

@@ -30,6 +30,7 @@ struct PlayableEvalOutput;
 struct AvatarTransformBindings;
 struct AnimatorGenericBindings;
 class Transform;
+struct MergedClipBindings;
 
 // What an animator keeps around its avatar constant (the asset's, or a
 // default generic one it owns when it has no avatar).
@@ -104,6 +105,7 @@ public:
     int32_t GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool value) { m_ApplyRootMotion = value; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     void SetHasTransformHierarchy(bool value) { m_HasTransformHierarchy = value; }
@@ -147,6 +149,10 @@ public:
     // their visibility here (only while active, and not in culling mode 0).
     void SetupCulling();
     size_t GetCulledRendererCount() const { return m_Renderers.size(); }
+    // The renderers (by instance ID) whose material properties the binding
+    // set animates; deactivation has the material binding take back what it wrote.
+    void CollectMaterialTargets();
+    const dynamic_array<int32_t>& GetMaterialTargets() const { return m_MaterialTargets; }
 
     // The director's stage callbacks.
     static void UpdatePass(DirectorRecordList* records);
@@ -163,6 +169,10 @@ public:
     // The values the last evaluation produced, or null.
     const kinetra::PlayableEvalOutput* GetEvaluationOutput() const { return m_PlayableOutput; }
     const AnimationPlayableConstant& GetEvaluationContext() const { return m_Context; }
+    // The root motion of the last evaluation, in world space (zero and the
+    // identity without root motion); what "OnAnimatorMove" receivers apply.
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
 
 protected:
     void AddToManager() override;
@@ -178,7 +188,20 @@ private:
     void HandContextTo(AnimationPlayable* playable);
     static void EvaluateJob(void* animator);
     void Evaluate();
+    // On the job, after the graph: the record's motion into the root-motion
+    // results and the avatar's accumulated root.
+    void ApplyRootMotion();
     void FireClipEvents();
+    // On a job of the write pass: the evaluated transform values into the
+    // bound transforms (deferred), when a write is pending.
+    static void WriteSkeletonJob(void* animator);
+    void WriteSkeleton();
+    // Without the transform hierarchy: the evaluation output's matrix pose
+    // (global) from the evaluated node values and the avatar's default pose;
+    // false without a skeleton.
+    bool BuildSkeletonMatrixPose();
+    // The exposed transforms from the matrix pose (deferred writes).
+    void WriteSkeletonToTransforms();
     void WriteValues(float passDelta);
     // After the evaluation, on the main thread: "OnAnimatorMove" receivers
     // move the object themselves; otherwise the built-in move (with root
@@ -198,6 +221,7 @@ private:
     static void OnComponentAddedMessage(Object* receiver, int32_t messageID, MessageData& data);
     static void OnRendererEvent(void* animator, Object* renderer, int eventKind);
     void ReleaseCulling();
+    void ClearMaterialTargets();
     void OnVisibilityChanged(bool visible);
     bool AnyRendererVisible() const;
 
@@ -216,6 +240,8 @@ private:
     bool m_LinearVelocityBlending = false;
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
+    // A clip of the bound set has motion curves.
+    bool m_RootMotionCurves = false;
 
     bool m_Visible = false;
     // Set for the duration of the move step.
@@ -234,8 +260,11 @@ private:
     Playable* m_BoundPlayable = nullptr;
     AnimatorAvatarSet m_AvatarSet;
     AnimatorGenericBindings* m_Bindings = nullptr;
+    // The set of a bound graph's clips, when no controller provides one.
+    MergedClipBindings* m_OwnedAnimationSet = nullptr;
     kinetra::PlayableEvalOutput* m_PlayableOutput = nullptr;
     AnimationPlayableConstant m_Context;
     dynamic_array<ClipEventRecord> m_ClipEvents{kMemTempJobAlloc};
     dynamic_array<CulledRenderer> m_Renderers{kMemDynamicArray};
+    dynamic_array<int32_t> m_MaterialTargets{kMemDynamicArray};
 };

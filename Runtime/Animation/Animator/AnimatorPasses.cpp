@@ -5,12 +5,19 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
 #include "Runtime/Animation/Bindings/AnimatorBindings.h"
+#include "Runtime/Animation/Bindings/MergedClipBindings.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
+#include "Runtime/Animation/Kinetra/Avatar/AvatarSteps.h"
+#include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
+#include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -48,6 +55,42 @@ private:
     JobFunctionAndData* m_Heap;
 };
 
+// A job wave over the selected animators: the wave runs the per-animator
+// function of each entry, a few contiguous ranges of entries per worker, so
+// that the workers take a handful of jobs rather than one per animator.
+constexpr int kWaveRanges = 16;
+struct AnimatorWave
+{
+    const JobFunctionAndData* jobs;
+    BlockRange ranges[kWaveRanges];
+};
+
+// Animators per job at the least: below this the job's own cost dominates.
+constexpr int kAnimatorsPerJob = 4;
+// Transform curves a write pass writes before it hands them to the workers.
+constexpr size_t kTransformWritesPerWave = 4096;
+
+void RunAnimatorRange(void* userData, unsigned index)
+{
+    const AnimatorWave& wave = *static_cast<const AnimatorWave*>(userData);
+    const BlockRange& range = wave.ranges[index];
+    for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+        wave.jobs[i].function(wave.jobs[i].userData);
+}
+
+// Runs the wave and waits for it.
+void RunAnimatorWave(const JobFunctionAndData* jobs, uint32_t count)
+{
+    if (count == 0)
+        return;
+    AnimatorWave wave{jobs, {}};
+    const int jobCount = std::min(CalculateJobCount(static_cast<int>(count), kAnimatorsPerJob), kWaveRanges);
+    const int ranges = BuildJobRanges(wave.ranges, static_cast<int>(count), jobCount);
+    JobWaitHandle fence;
+    ScheduleJobForEach(fence, &RunAnimatorRange, &wave, static_cast<uint32_t>(ranges), nullptr);
+    SyncFence(fence);
+}
+
 Animator* AnimatorOf(const PrepareEntry& record)
 {
     return record.player != nullptr && record.player->GetClassID() == Animator::kClassID
@@ -59,15 +102,35 @@ Animator* AnimatorOf(const PrepareEntry& record)
 void Animator::SetupControllerBindings()
 {
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
-    if (controller == nullptr || !m_AvatarSet.m_Ready || GetGameObjectPtr() == nullptr)
-        return;
-    const MergedClipBindings* merged = controller->GetAnimationSet();
-    if (merged == nullptr || merged->m_SetBindings == nullptr)
+    AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr;
+    if ((controller == nullptr && bound == nullptr) || !m_AvatarSet.m_Ready || GetGameObjectPtr() == nullptr)
         return;
     ReleaseControllerBindings();
+    const MergedClipBindings* merged = nullptr;
+    if (controller != nullptr)
+        merged = controller->GetAnimationSet();
+    else
+    {
+        // A graph of the animator's own: the set of the clips it plays, which
+        // the animator links to so that their changes reach it.
+        dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+        bound->CollectAnimationClips(clips);
+        bound->AddObjectLinks(m_AssetLinks);
+        for (AnimationClip* clip : clips)
+            if (clip != nullptr)
+                clip->AddObjectUser(m_AssetLinks);
+        m_OwnedAnimationSet = CreateMergedClipBindingsForClips(clips.data(), static_cast<uint32_t>(clips.size()),
+                                                               m_Allocator);
+        merged = m_OwnedAnimationSet;
+    }
+    if (merged == nullptr || merged->m_SetBindings == nullptr)
+    {
+        ReleaseControllerBindings();
+        return;
+    }
     Transform& transform = GetGameObject().GetTransform();
     const kinetra::AvatarConstant* avatar = GetAvatarConstant();
-    const kinetra::ControllerConstant* constant = controller->GetControllerConstant();
+    const kinetra::ControllerConstant* constant = controller != nullptr ? controller->GetControllerConstant() : nullptr;
     if (m_HasTransformHierarchy)
         m_Bindings = BindAnimatorCurves(*merged, transform, avatar, constant, m_AllowConstantClipSamplingOptimization,
                                         m_Allocator);
@@ -81,8 +144,14 @@ void Animator::SetupControllerBindings()
         ReleaseControllerBindings();
         return;
     }
-    m_PlayableOutput = kinetra::CreatePlayableEvalOutput(*m_Bindings->m_ValueBindings->m_Constant, false, false, true,
-                                                         m_Allocator);
+    // The evaluation carries root motion when the avatar has a root-motion
+    // bone or a clip of the set has motion curves.
+    const kinetra::AvatarConstant* motionAvatar = m_AvatarSet.m_Constant;
+    m_RootMotionCurves = merged->m_SetBindings->m_HasMotionCurves;
+    const bool rootMotion =
+        m_RootMotionCurves || (motionAvatar != nullptr && motionAvatar->m_RootMotionBoneIndex != -1);
+    m_PlayableOutput = kinetra::CreatePlayableEvalOutput(*m_Bindings->m_ValueBindings->m_Constant, rootMotion, false,
+                                                         true, m_Allocator);
     if (m_PlayableOutput == nullptr)
     {
         ErrorStringObject("The animator could not allocate its evaluation output.", GetInstanceID());
@@ -100,8 +169,11 @@ void Animator::ReleaseControllerBindings()
     m_PlayableOutput = nullptr;
     DestroyAnimatorGenericBindings(m_Bindings);
     m_Bindings = nullptr;
+    DestroyMergedClipBindings(m_OwnedAnimationSet, m_Allocator);
+    m_OwnedAnimationSet = nullptr;
     m_ClipEvents.clear();
     m_Context = AnimationPlayableConstant{};
+    m_RootMotionCurves = false;
 }
 
 void Animator::FillEvaluationContext()
@@ -122,6 +194,7 @@ void Animator::FillEvaluationContext()
         m_Context.m_IntegerCurveStride = set->m_IntTableStride;
     }
     m_Context.m_NoSecondPose = true;
+    m_Context.m_RootMotion = m_PlayableOutput != nullptr && m_PlayableOutput->m_RootMotion != nullptr;
 }
 
 void Animator::HandContextTo(AnimationPlayable* playable) { AllocateAnimationPlayableTree(playable, m_Context); }
@@ -150,6 +223,7 @@ void Animator::Evaluate()
     PrepareAnimationOutput(m_Context, input, *m_PlayableOutput);
     root->Evaluate(m_Context, input, *m_PlayableOutput);
     FinishAnimationOutput(m_Context, input, *m_PlayableOutput);
+    ApplyRootMotion();
     if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
     {
         m_ClipEvents.clear();
@@ -157,6 +231,31 @@ void Animator::Evaluate()
         m_ControllerPlayables.clear();
         bound->CollectControllerPlayables(m_ControllerPlayables);
     }
+}
+
+void Animator::ApplyRootMotion()
+{
+    kinetra::RootMotionRecord* record = m_PlayableOutput->m_RootMotion;
+    const kinetra::AvatarConstant* avatar = m_AvatarSet.m_Constant;
+    kinetra::AvatarMemory* memory = m_AvatarSet.m_Memory;
+    if (record == nullptr || avatar == nullptr || memory == nullptr)
+        return;
+    // The avatar steps read the graph's record through a view of the output.
+    kinetra::AvatarEvalOutput view;
+    view.m_Values = m_PlayableOutput->m_Values;
+    view.m_ValuesMask = m_PlayableOutput->m_ValuesMask;
+    view.m_RootMotion = record;
+    if (m_AvatarSet.m_Workspace != nullptr)
+        kinetra::UpdateAvatarPivot(*avatar, *memory, *m_AvatarSet.m_Workspace, view);
+    // The frame's motion in world space: the record's displacement scaled and
+    // turned by the avatar's accumulated root.
+    const kinetra::xform& root = memory->m_AvatarX;
+    const kinetra::float4 displacement =
+        kinetra::RotateVector(kinetra::NormalizeQuat(root.q), kinetra::RecordDisplacement(*record) * root.s);
+    m_DeltaPosition = Vector3f(displacement.x, displacement.y, displacement.z);
+    const kinetra::float4 turn = kinetra::NormalizeQuat(kinetra::RecordRotationDelta(*record));
+    m_DeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
+    kinetra::AccumulateAvatarX(*avatar, *memory, view, m_RootMotionCurves);
 }
 
 void Animator::FireClipEvents()
@@ -178,6 +277,110 @@ void Animator::FireClipEvents()
     m_ClipEvents.clear();
 }
 
+void Animator::WriteSkeletonJob(void* animator) { static_cast<Animator*>(animator)->WriteSkeleton(); }
+
+void Animator::WriteSkeleton()
+{
+    kinetra::AvatarWorkspace* workspace = m_AvatarSet.m_Workspace;
+    if (workspace == nullptr || !workspace->m_SkeletonWritePending)
+        return;
+    workspace->m_SkeletonWritePending = false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive() || m_Bindings == nullptr || m_PlayableOutput == nullptr)
+        return;
+    // Deferred writes touch only the transforms bound to this animator (its
+    // own is the move step's); the main thread tells their hierarchy afterwards.
+    if (m_HasTransformHierarchy)
+    {
+        WriteTransformValues(*m_Bindings, *m_PlayableOutput->m_Values, &gameObject->GetTransform());
+        m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = true;
+    }
+    else if (BuildSkeletonMatrixPose())
+    {
+        WriteSkeletonToTransforms();
+        m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = true;
+    }
+}
+
+bool Animator::BuildSkeletonMatrixPose()
+{
+    const kinetra::AvatarConstant* avatar = m_AvatarSet.m_Constant;
+    const kinetra::Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    kinetra::MatrixSkeletonPose* pose =
+        m_AvatarSet.m_EvalOutput != nullptr ? m_AvatarSet.m_EvalOutput->m_MatrixPose : nullptr;
+    if (skeleton == nullptr || skeleton->m_Count == 0 || pose == nullptr || pose->m_Count < skeleton->m_Count)
+        return false;
+    const kinetra::SkeletonPose* defaults = avatar->m_DefaultPose.Get();
+    const kinetra::SkeletonValueMap* map = m_Context.m_SkeletonValueMap;
+    const kinetra::ValueArray& values = *m_PlayableOutput->m_Values;
+    // Nodes the human drives are the human pose's to write.
+    const bool human = kinetra::IsHumanoid(*avatar);
+    const int32_t* reverse = human ? avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+    auto inRange = [](int32_t index, uint32_t count) { return index >= 0 && static_cast<uint32_t>(index) < count; };
+    for (uint32_t n = 1; n < skeleton->m_Count; ++n)
+    {
+        if (reverse != nullptr && n < avatar->m_HumanSkeletonReverseIndexCount && reverse[n] != -1)
+            continue;
+        kinetra::xform local = defaults != nullptr && n < defaults->m_Count ? defaults->m_X[n] : kinetra::xform{};
+        if (map != nullptr)
+        {
+            const kinetra::SkeletonValueMap& entry = map[n];
+            if (inRange(entry.m_PositionIndex, values.m_PositionCount))
+                local.t = values.m_PositionValues[entry.m_PositionIndex];
+            if (inRange(entry.m_RotationIndex, values.m_QuaternionCount))
+                local.q = values.m_QuaternionValues[entry.m_RotationIndex];
+            if (inRange(entry.m_ScaleIndex, values.m_ScaleCount))
+                local.s = values.m_ScaleValues[entry.m_ScaleIndex];
+        }
+        pose->m_X[n] = kinetra::XformToAffine(local);
+    }
+    if (!human)
+        pose->m_X[0] = kinetra::XformToAffine(m_AvatarSet.m_Memory->m_AvatarX);
+    kinetra::ComputeGlobalPose(*skeleton, *pose, *pose);
+    return true;
+}
+
+void Animator::WriteSkeletonToTransforms()
+{
+    const AvatarTransformBindings* bindings = m_AvatarSet.m_SkeletonBindings;
+    const kinetra::MatrixSkeletonPose* pose = m_AvatarSet.m_EvalOutput->m_MatrixPose;
+    if (bindings == nullptr)
+        return;
+    // The exposed transforms are the animator's children: each is placed
+    // relative to the root node, which stands for the animator's transform.
+    const kinetra::affine& parent = pose->m_X[0];
+    for (size_t e = 0; e < bindings->m_ExposedCount; ++e)
+    {
+        const ExposedTransform& exposed = bindings->m_Exposed[e];
+        if (exposed.m_Transform == nullptr || exposed.m_SkeletonNode < 0 ||
+            static_cast<uint32_t>(exposed.m_SkeletonNode) >= pose->m_Count)
+            continue;
+        const kinetra::affine local = kinetra::RelativeAffine(parent, pose->m_X[exposed.m_SkeletonNode]);
+        kinetra::float4 axes[3];
+        float lengths[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const kinetra::float4 column = local.c[c];
+            lengths[c] = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z);
+            // An axis of no length counts as the unit axis.
+            axes[c] = lengths[c] < 1e-6f ? kinetra::float4{c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f,
+                                                           c == 2 ? 1.0f : 0.0f, 0.0f}
+                                         : column * (1.0f / lengths[c]);
+        }
+        const kinetra::float4 q = kinetra::QuaternionFromBasis(axes[0], axes[1], axes[2]);
+        Transform& transform = *exposed.m_Transform;
+        transform.SetLocalPositionDeferred(Vector3f(local.c[3].x, local.c[3].y, local.c[3].z));
+        transform.SetLocalRotationDeferred(Quaternionf(q.x, q.y, q.z, q.w));
+        transform.AddPendingChangeFlags(kPositionChanged | kRotationChanged);
+        if (e < m_Bindings->m_ScaleFlagCount && m_Bindings->m_ScaleFlags[e] != 0)
+        {
+            // The deferred scale setter recomputes the scale type.
+            transform.SetLocalScaleDeferred(Vector3f(lengths[0], lengths[1], lengths[2]));
+            transform.AddPendingChangeFlags(kScaleChanged);
+        }
+    }
+}
+
 void Animator::WriteValues(float passDelta)
 {
     if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive() || m_PlayableOutput == nullptr)
@@ -188,8 +391,6 @@ void Animator::WriteValues(float passDelta)
         return;
     ApplyPPtrValues(m_Bindings->m_PPtrCurves, m_Bindings->m_PPtrCurveCount, values);
     Transform& transform = GetGameObject().GetTransform();
-    if (m_HasTransformHierarchy)
-        WriteTransformValues(*m_Bindings, values, &transform);
     // The hierarchy hears of the deferred writes at once.
     if (m_HasTransformHierarchy || GetAvatarConstant() != nullptr)
         transform.FlushPendingChanges();
@@ -231,8 +432,7 @@ void Animator::BuiltinMove()
     RootMotionData motion;
     motion.deltaPosition = m_DeltaPosition;
     motion.targetRotation = rotation;
-    const kinetra::RootMotionRecord* record =
-        m_AvatarSet.m_EvalOutput != nullptr ? m_AvatarSet.m_EvalOutput->m_RootMotion : nullptr;
+    const kinetra::RootMotionRecord* record = m_PlayableOutput != nullptr ? m_PlayableOutput->m_RootMotion : nullptr;
     motion.gravityWeight = record != nullptr ? record->m_GravityWeight : 0.0f;
     MessageData data;
     data.kind = kMessageParameterAnimatorMove;
@@ -299,10 +499,7 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
                 animator->ForcedControllerStep(delta);
             jobs[count++] = JobFunctionAndData{&Animator::EvaluateJob, animator};
         }
-        JobWaitHandle fence;
-        if (count > 0)
-            ScheduleDifferentJobs(fence, jobs, count);
-        SyncFence(fence);
+        RunAnimatorWave(jobs, count);
         // Scripts called from here (clip events, move receivers) destroy
         // objects only at the end of the frame.
         const bool wasForbidden = IsImmediateDestroyForbidden();
@@ -328,6 +525,8 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
     }
     if (runWrite)
     {
+        uint32_t count = 0;
+        size_t transformWrites = 0;
         for (PrepareEntry& record : records)
         {
             Animator* animator = AnimatorOf(record);
@@ -335,8 +534,28 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
                 !animator->IsVisible())
                 continue;
             animator->CollectControllerPlayables();
+            animator->m_AvatarSet.m_Workspace->m_SkeletonWritePending = true;
+            jobs[count++] = JobFunctionAndData{&Animator::WriteSkeletonJob, animator};
+            if (animator->m_Bindings != nullptr)
+                transformWrites += animator->m_Bindings->m_TransformCurveCount;
+        }
+        // Handing a few deferred writes per animator to the workers costs
+        // more than it saves; a wave pays from a few thousand writes on.
+        // Otherwise each animator's skeleton write runs right before its
+        // values are written, while its records are at hand.
+        const bool wave = transformWrites >= kTransformWritesPerWave;
+        if (wave)
+            RunAnimatorWave(jobs, count);
+        const bool wasForbidden = IsImmediateDestroyForbidden();
+        SetImmediateDestroyForbidden(true);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Animator* animator = static_cast<Animator*>(jobs[i].userData);
+            if (!wave)
+                animator->WriteSkeleton();
             animator->WriteValues(passDelta);
         }
+        SetImmediateDestroyForbidden(wasForbidden);
     }
 }
 

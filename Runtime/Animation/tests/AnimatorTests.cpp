@@ -12,9 +12,11 @@
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
+#include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/tests/AnimationSetTestSupport.h"
 #include "Runtime/Animation/tests/BindingTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
@@ -178,6 +180,29 @@ protected:
         animator.GetGraph()->AdvanceTime(dt);
         GetDirectorManager().ExecuteStage(3);
         GetDirectorManager().ExecuteStage(4);
+    }
+
+    // "Idle" stands still; "Slide" has motion curves carrying the root 2
+    // units along its local x over 1 s.
+    AnimatorController* MovingController()
+    {
+        auto clip = [&](float to) {
+            kinetra_testing::ClipBuilder builder;
+            // Motion position x, y, z and rotation x, y, z, w.
+            builder.Dense(7, 2, 1, 0, {0, 0, 0, 0, 0, 0, 1, to, 0, 0, 0, 0, 0, 1})
+                .Deltas({{0, to}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}})
+                .Times(0, 1);
+            std::vector<GenericBinding> motion;
+            for (uint32_t row = 0; row < 7; ++row)
+            {
+                builder.Index(row, static_cast<int32_t>(row));
+                motion.push_back(FloatProperty(Animator::kClassID, 1000 + row, 0, 8));
+            }
+            AnimationClip* made = BuildAnimationClip(builder, motion);
+            m_Assets.push_back(made);
+            return made;
+        };
+        return ControllerOf(clip(0), clip(2));
     }
 
     std::vector<Object*> m_Assets;
@@ -544,6 +569,59 @@ TEST_F(AnimatorScriptTest, AnOnAnimatorMoveReceiverTakesOverTheMoveOfItsObject)
     EXPECT_FALSE(IsImmediateDestroyForbidden()) << "the setting is restored after the pass";
 }
 
+TEST_F(AnimatorScriptTest, RootMotionMovesTheObjectUnlessAReceiverTakesTheMove)
+{
+    using animator_move_scripts::MoveLog;
+    struct Case
+    {
+        const char* name;
+        bool apply;
+        bool receiver;
+        float turn; // about y, in degrees
+        Vector3f moved; // after the second slide frame
+    };
+    const Case cases[] = {
+        {"applied", true, false, 0, Vector3f(0.5f, 0, 0)},
+        {"applied in a turned frame", true, false, 90, Vector3f(0, 0, -0.5f)},
+        {"not applied", false, false, 0, Vector3f(0, 0, 0)},
+        {"taken by the receiver", true, true, 0, Vector3f(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Animator& animator = MakeAnimator();
+        Transform& transform = animator.GetGameObject().GetTransform();
+        transform.SetLocalPosition(Vector3f(1, 0, 0));
+        transform.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), c.turn * 3.14159265f / 180.0f));
+        animator.SetApplyRootMotion(c.apply);
+        animator.SetRuntimeAnimatorController(MovingController());
+        if (c.receiver)
+            AddMoveScript(animator.GetGameObject());
+        ASSERT_TRUE(animator.EnsureReady());
+        ASSERT_NE(animator.GetEvaluationOutput()->m_RootMotion, nullptr) << "motion curves ask for the record";
+        Frame(animator, 0.25f);
+        EXPECT_NEAR(animator.GetDeltaPosition().x, 0.0f, 1e-5f) << "standing still";
+        animator.Play(0, Hash("Slide"), 0.0f);
+        Frame(animator, 0.25f);
+        const Vector3f start = transform.GetPosition();
+        Frame(animator, 0.25f);
+        // A quarter second at 2 units a second, turned by the object's rotation.
+        const Vector3f delta = animator.GetDeltaPosition();
+        const Vector3f expected = c.turn == 0 ? Vector3f(0.5f, 0, 0) : Vector3f(0, 0, -0.5f);
+        EXPECT_NEAR(delta.x, expected.x, 1e-4f);
+        EXPECT_NEAR(delta.z, expected.z, 1e-4f);
+        EXPECT_NEAR(animator.GetDeltaRotation().w, 1.0f, 1e-5f) << "no turn in the curves";
+        const Vector3f moved = transform.GetPosition() - start;
+        EXPECT_NEAR(moved.x, c.moved.x, 1e-4f);
+        EXPECT_NEAR(moved.z, c.moved.z, 1e-4f);
+        const kinetra::xform& root = animator.PeekAvatarSet().m_Memory->m_AvatarX;
+        EXPECT_NEAR(root.t.x, transform.GetPosition().x, 1e-5f) << "the avatar's root follows the transform";
+        EXPECT_NEAR(root.t.z, transform.GetPosition().z, 1e-5f);
+        EXPECT_EQ(std::count(MoveLog().begin(), MoveLog().end(), "move:forbidden"), c.receiver ? 3 : 0);
+        MoveLog().clear();
+    }
+}
+
 TEST_F(AnimatorScriptTest, AClipEventCallsItsScriptMethodOncePerSweep)
 {
     using animator_move_scripts::MoveLog;
@@ -600,6 +678,161 @@ TEST_F(AnimatorTest, ARendererSeenAgainRunsOneForcedStepOfTheControllerWithTheFr
     DestroyObjectImmediate(renderer, 0);
     SetGameManagerInSlot(kTimeManagerSlot, previousTime);
     DestroyObjectImmediate(time, 0);
+}
+
+// Stands in for the renderer's material-property binding: records the
+// values written and the targets it is asked to take them back from.
+class MaterialRecorder : public IAnimationBinding
+{
+public:
+    int BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return 100002; }
+    void SetFloatValue(const BoundCurve&, float value) const override { written.push_back(value); }
+    void ClearAnimatedValues(Object& target) const override { cleared.push_back(target.GetInstanceID()); }
+    mutable std::vector<float> written;
+    mutable std::vector<int32_t> cleared;
+};
+
+TEST_F(AnimatorTest, DeactivationTakesBackTheMaterialPropertiesItsCurvesWrote)
+{
+    constexpr int kMaterialBinding = 22;
+    MaterialRecorder recorder;
+    IAnimationBinding*& slot = GetAnimationBindingCache()->customBindings[kMaterialBinding];
+    IAnimationBinding* previous = slot;
+    slot = &recorder;
+
+    Animator& animator = MakeAnimator();
+    Component* renderer = AddComponentByName(animator.GetGameObject(), "CulledProbe", nullptr);
+    ASSERT_NE(renderer, nullptr);
+    auto glossClip = [&](float from, float to) {
+        kinetra_testing::ClipBuilder builder;
+        builder.Dense(2, 2, 1, 0, {from, from, to, to}).Deltas({{from, to}, {from, to}}).Times(0, 1);
+        // Two properties of the one renderer: one target.
+        AnimationClip* made = BuildAnimationClip(
+            builder, {FloatProperty(25, 0x80000001u, 0, kMaterialBinding), FloatProperty(25, 0x80000002u, 0, kMaterialBinding)});
+        m_Assets.push_back(made);
+        return made;
+    };
+    animator.SetRuntimeAnimatorController(ControllerOf(glossClip(0.5f, 0.5f), glossClip(0, 1)));
+    ASSERT_TRUE(animator.EnsureReady());
+    ASSERT_EQ(animator.GetMaterialTargets().size(), 1u);
+    EXPECT_EQ(animator.GetMaterialTargets()[0], renderer->GetInstanceID());
+    Frame(animator, 0.25f);
+    EXPECT_EQ(recorder.written, std::vector<float>({0.5f, 0.5f}));
+    EXPECT_TRUE(recorder.cleared.empty());
+
+    animator.GetGameObject().SetActive(false);
+    EXPECT_EQ(recorder.cleared, std::vector<int32_t>{renderer->GetInstanceID()}) << "once per target";
+    EXPECT_TRUE(animator.GetMaterialTargets().empty());
+    GameObject* object = &animator.GetGameObject();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+    DestroyObjectImmediate(object, 0);
+    slot = previous;
+}
+
+TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
+{
+    // Enough transform curves in all that the write pass hands them to the
+    // workers too: 30 animators of 46 children, each child's position,
+    // rotation and scale animated ("Slide" moves every child from x = 0 to 2).
+    constexpr int kAnimators = 30;
+    constexpr uint32_t kChildren = 46;
+    std::vector<std::string> names;
+    std::vector<GenericBinding> bindings;
+    std::vector<kinetra::ValueDelta> deltas;
+    std::vector<float> frames[2];
+    for (uint32_t c = 0; c < kChildren; ++c)
+    {
+        names.push_back("Child" + std::to_string(c));
+        const uint32_t path = CRC32End(CRC32Update(CRC32Begin(), names.back().data(), names.back().size()));
+        bindings.push_back(TransformChannel(path, kBindTransformPosition));
+        bindings.push_back(TransformChannel(path, kBindTransformRotation));
+        bindings.push_back(TransformChannel(path, kBindTransformScale));
+    }
+    auto clip = [&](float to) {
+        std::vector<float> samples;
+        for (float x : {0.0f, to})
+            for (uint32_t c = 0; c < kChildren; ++c)
+                samples.insert(samples.end(), {x, 0, 0, 0, 0, 0, 1, 1, 1, 1});
+        std::vector<kinetra::ValueDelta> ranges;
+        for (uint32_t c = 0; c < kChildren; ++c)
+            ranges.insert(ranges.end(), {{0, to}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}});
+        kinetra_testing::ClipBuilder builder;
+        builder.Dense(10 * kChildren, 2, 1, 0, samples).Deltas(ranges).Times(0, 1);
+        AnimationClip* made = BuildAnimationClip(builder, bindings);
+        m_Assets.push_back(made);
+        return made;
+    };
+    AnimatorController* controller = ControllerOf(clip(0), clip(2));
+    std::vector<Animator*> animators;
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        Animator& animator = MakeAnimator();
+        for (const std::string& name : names)
+            MakeTransform(name.c_str(), animator.GetGameObject().GetTransformPtr());
+        animator.SetRuntimeAnimatorController(controller);
+        ASSERT_TRUE(animator.EnsureReady());
+        ASSERT_EQ(animator.GetBindings()->m_TransformCurveCount, 3 * kChildren);
+        animators.push_back(&animator);
+    }
+    ASSERT_FALSE(JobQueueExists());
+    CreateJobQueue("Animator Test Jobs", "Animator Worker", 3);
+    auto frame = [&](float dt) {
+        for (Animator* animator : animators)
+            animator->GetGraph()->AdvanceTime(dt);
+        GetDirectorManager().ExecuteStage(3);
+        GetDirectorManager().ExecuteStage(4);
+    };
+    frame(0.25f);
+    for (int i = 0; i < kAnimators; ++i)
+        animators[i]->Play(0, Hash("Slide"), i % 2 == 0 ? 0.0f : 0.5f);
+    frame(0.25f);
+    frame(0.25f);
+    DestroyJobQueue();
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        Transform& root = animators[i]->GetGameObject().GetTransform();
+        // A quarter second past the jump at 2 units a second.
+        const float expected = i % 2 == 0 ? 0.5f : 1.5f;
+        for (uint32_t c = 0; c < kChildren; c += 15)
+        {
+            EXPECT_NEAR(root.GetChild(c).GetLocalPosition().x, expected, 1e-4f) << "animator " << i << " child " << c;
+            EXPECT_EQ(root.GetChild(c).GetPendingChangeFlags(), 0);
+        }
+    }
+}
+
+TEST_F(AnimatorTest, WithoutAControllerTheBoundGraphsClipsMakeTheAnimationSet)
+{
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    const uint32_t path = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+    kinetra_testing::ClipBuilder builder;
+    builder.Dense(3, 2, 1, 0, {0, 0, 0, 2, 0, 0}).Deltas({{0, 2}, {0, 0}, {0, 0}}).Times(0, 1);
+    AnimationClip* clip = BuildAnimationClip(builder, {TransformChannel(path, kBindTransformPosition)});
+    m_Assets.push_back(clip);
+    kinetra::memory::KinetraAllocator allocator(kMemAnimation);
+    auto* playable = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    playable->SetClip(clip);
+    animator.DirectorPlayer::Play(playable, nullptr);
+
+    Frame(animator, 0.25f);
+    ASSERT_TRUE(animator.EnsureReady()) << "the graph's clip made the set";
+    EXPECT_EQ(animator.GetBoundPlayable(), playable);
+    EXPECT_EQ(animator.GetOwnedControllerPlayable(), nullptr);
+    const float first = quad->GetLocalPosition().x;
+    Frame(animator, 0.25f);
+    EXPECT_NEAR(quad->GetLocalPosition().x - first, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+
+    // The clip changing lets the set go until the next build.
+    clip->GetUsers().SendMessageToAll(kOnDidModifyMotion);
+    EXPECT_EQ(animator.GetBindings(), nullptr);
+    EXPECT_TRUE(animator.EnsureReady());
+
+    GameObject* object = &animator.GetGameObject();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+    DestroyObjectImmediate(object, 0);
+    ReleaseAnimationPlayableTree(playable);
+    playable->DestroyTree(allocator);
 }
 
 TEST_F(AnimatorTest, APlayedStateWritesARectTransformFloatAndTellsItsHierarchy)

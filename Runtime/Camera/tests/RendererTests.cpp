@@ -3,6 +3,7 @@
 // the serialized form and the material animation bindings.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -325,6 +326,57 @@ TEST_F(RendererBindingTest, BoundColourComponentWritesTheCustomProperties)
     Properties().BindValue(renderer, binding, bound);
     Properties().SetFloatValue(bound, 0.5f);
     EXPECT_EQ(0.5f, Properties().GetFloatValue(bound));
+}
+
+TEST_F(RendererBindingTest, ClearingTakesBackOnlyWhatAnimationWrote)
+{
+    TestRenderer& renderer = Make();
+    auto bind = [&](const char* path) {
+        GenericBinding binding;
+        EXPECT_TRUE(Properties().GenerateBinding(path, false, binding)) << path;
+        BoundCurve bound;
+        Properties().BindValue(renderer, binding, bound);
+        return bound;
+    };
+    const int32_t color = FastPropertyName::LookupOrRegister("_Color");
+    const int32_t gloss = FastPropertyName::LookupOrRegister("_Glossiness");
+    const int32_t tint = FastPropertyName::LookupOrRegister("_Tint");
+    const int32_t texture = FastPropertyName::LookupOrRegister("_MainTex");
+
+    // Only animated properties: the sheet goes.
+    Properties().SetFloatValue(bind("material._Color.b"), 0.25f);
+    Properties().SetFloatValue(bind("material._Color.a"), 0.5f);
+    EXPECT_EQ(renderer.GetAnimatedMaterialProperties().size(), 1u) << "one property, noted once";
+    Properties().ClearAnimatedValues(renderer);
+    EXPECT_EQ(renderer.GetCustomProperties(), nullptr);
+    EXPECT_TRUE(renderer.GetAnimatedMaterialProperties().empty());
+
+    // What a script set stays, with its value, beside a texture and its vectors.
+    ShaderPropertySheet& sheet = renderer.GetOrCreateCustomProperties();
+    sheet.SetVector(tint, 1, 2, 3, 4);
+    const float scale[2] = {2, 3};
+    const float offset[2] = {0.5f, 0.25f};
+    sheet.SetTextureWithScaleAndOffset(texture, nullptr, scale, offset);
+    Properties().SetFloatValue(bind("material._Glossiness"), 0.75f);
+    Properties().SetFloatValue(bind("material._Color.r"), 0.125f);
+    Properties().ClearAnimatedValues(renderer);
+    const ShaderPropertySheet* kept = renderer.GetCustomProperties();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_LT(kept->FindIndex(kShaderPropFloat, gloss), 0);
+    EXPECT_LT(kept->FindIndex(kShaderPropVector, color), 0);
+    const int tintIndex = kept->FindIndex(kShaderPropVector, tint);
+    ASSERT_GE(tintIndex, 0);
+    EXPECT_EQ(kept->GetVectorAt(tintIndex).z, 3.0f);
+    const int textureOffset = kept->FindTextureOffset(texture);
+    ASSERT_GE(textureOffset, 0);
+    TexEnv entry;
+    std::memcpy(&entry, kept->GetValue(textureOffset), sizeof(TexEnv));
+    ASSERT_GE(entry.scaleOffsetVector, 0);
+    const float* scaleOffset = reinterpret_cast<const float*>(kept->GetValue(entry.scaleOffsetVector));
+    EXPECT_EQ(scaleOffset[0], 2.0f);
+    EXPECT_EQ(scaleOffset[3], 0.25f);
+    EXPECT_GE(entry.texelSizeVector, 0);
+    EXPECT_GE(entry.decodeVector, 0);
 }
 
 TEST_F(RendererBindingTest, MaterialSlotCurves)

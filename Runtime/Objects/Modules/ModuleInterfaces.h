@@ -104,6 +104,9 @@ public:
     {
         return -1;
     }
+    // Takes back what this binding's curves wrote to a target they were bound
+    // to, where the target keeps it apart from its own state.
+    virtual void ClearAnimatedValues(Object& /*target*/) const {}
 };
 
 class IAnimation

@@ -7,9 +7,17 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
+#include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Module/KinetraAnimation.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Director/DirectorGraph.h"
+#include "Runtime/Animation/Director/DirectorManager.h"
+#include "Runtime/Animation/tests/AnimationSetTestSupport.h"
+#include "Runtime/Animation/tests/ControllerTestSupport.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
@@ -217,6 +225,85 @@ TEST_F(KinetraAnimationTest, BoneMatricesAreRelativeToTheRootsRigidFrame)
     };
     ComputeBoneMatricesFromPose(degenerate, bones, 1, 0, false, nullptr, out);
     ExpectMatrix(out[0], Translation(0, 3, 0), "a degenerate axis gives the identity rotation");
+}
+
+TEST_F(KinetraAnimationTest, WithoutTheHierarchyTheWritePassBuildsTheMatrixPoseAndPlacesTheExposedTransforms)
+{
+    auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
+    // Nodes "A" and "A/B", one unit along x from their parents; "A/B" is
+    // exposed as the animator's child "Hand".
+    kinetra::memory::KinetraAllocator blob(kMemTempAlloc);
+    kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, path("A"), path("A/B")});
+    kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
+    kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
+    for (uint32_t i = 1; i < 3; ++i)
+        pose->m_X[i].t = defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
+    StoredAvatar stored;
+    stored.constant =
+        kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1, kinetra::xform(), blob);
+    uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, 3);
+    names[0] = 0;
+    names[1] = path("A");
+    names[2] = path("Hand");
+    stored.constant->m_SkeletonNameIDArray.Set(names);
+    stored.constant->m_SkeletonNameIDCount = 3;
+    const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
+    auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Assets.push_back(avatar);
+    ASSERT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
+    avatar->AwakeAfterLoad(0);
+    kinetra::DestroyAvatarConstant(stored.constant, blob);
+
+    // The one state's clip moves "A" from x = 0 to 2 over 1 s.
+    kinetra_testing::ClipBuilder builder;
+    builder.Dense(3, 2, 1, 0, {0, 0, 0, 2, 0, 0}).Deltas({{0, 2}, {0, 0}, {0, 0}}).Times(0, 1);
+    AnimationClip* clip = animation_testing::BuildAnimationClip(
+        builder, {animation_testing::TransformChannel(path("A"), kBindTransformPosition)});
+    m_Assets.push_back(clip);
+    auto* controller = static_cast<AnimatorController*>(
+        ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Assets.insert(m_Assets.begin(), controller);
+    const std::vector<uint8_t> controllerBytes = animation_testing::StoredController(0, {}, {}, {});
+    ASSERT_EQ(ReadObjectTransfer(*controller, controllerBytes), controllerBytes.size());
+    controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+    controller->AwakeAfterLoad(0);
+
+    GameObject& object = CreateGameObject("Animated", "Transform", nullptr);
+    m_Objects.push_back(&object);
+    object.GetTransform().SetPosition(Vector3f(10, 0, 0));
+    Transform& a = CreateGameObject("A", "Transform", nullptr).GetTransform();
+    a.SetParent(object.GetTransformPtr());
+    Transform& hand = CreateGameObject("Hand", "Transform", nullptr).GetTransform();
+    hand.SetParent(object.GetTransformPtr());
+    auto& animator = *static_cast<Animator*>(AddComponentByName(object, "Animator", nullptr));
+    animator.SetHasTransformHierarchy(false);
+    animator.SetAvatar(avatar);
+    animator.SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator.EnsureReady());
+    ASSERT_NE(animator.PeekAvatarSet().m_SkeletonBindings, nullptr);
+    ASSERT_EQ(animator.PeekAvatarSet().m_SkeletonBindings->m_ExposedCount, 2u);
+
+    auto frame = [&] {
+        animator.GetGraph()->AdvanceTime(0.25f);
+        GetDirectorManager().ExecuteStage(3);
+        GetDirectorManager().ExecuteStage(4);
+    };
+    frame();
+    const float first = a.GetLocalPosition().x;
+    frame();
+    EXPECT_NEAR(a.GetLocalPosition().x - first, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+    EXPECT_NEAR(hand.GetLocalPosition().x, a.GetLocalPosition().x + 1.0f, 1e-4f)
+        << "the exposed node one unit past its animated parent, relative to the animator";
+    EXPECT_NEAR(hand.GetPosition().x, 10.0f + a.GetLocalPosition().x + 1.0f, 1e-4f);
+    EXPECT_EQ(hand.GetPendingChangeFlags(), 0) << "the hierarchy has heard of the writes";
+    EXPECT_TRUE(animator.PeekAvatarSet().m_Memory->m_SkeletonPoseOutputReady);
+
+    // The bone-matrix job now reads the animated pose (in world space).
+    const uint16_t bones[1] = {2};
+    Matrix4x4f out[1];
+    BoneMatrixJobData job{&animator, bones, 0, 1, nullptr, true, out};
+    ComputeAnimatorBoneMatrices(&job);
+    ExpectMatrix(out[0], Translation(hand.GetPosition().x, 0, 0), "the exposed node's world matrix");
 }
 
 TEST_F(KinetraAnimationTest, TheJobReadsTheDefaultPoseBeforeTheFirstWriteAndIdentitiesWithoutAPose)
