@@ -1,6 +1,7 @@
 #include "scripts/sky/TouchTarget.h"
 
 #include "Platform/Zembla/ClassBuilder.h"
+#include "scripts/sky/AudioPlayer.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/GaugeDataView.h"
@@ -70,7 +71,8 @@ void TouchTarget::Press(zembla::Ref<OrvexEngine::GameObject>, int32_t touchCount
             StartCoroutine(rig->PinchTwist());
         }
     }
-    // pressPlaysSound: nothing plays until the audio player exists.
+    if (pressPlaysSound)
+        Shared(AudioPlayer::instance)->PlayClip2();
     if (pressCyclesReminderMode)
         Shared(SettingsScreen::instance)->CycleAutoReminderMode();
     if (HighlightAlive() && !SwipeInProgress())
@@ -131,7 +133,8 @@ void TouchTarget::Release(bool tapped)
 void TouchTarget::Tap()
 {
     SceneController* controller = SceneController::instance.Get();
-    // tapPlaysSound: nothing plays until the audio player exists.
+    if (tapPlaysSound)
+        Shared(AudioPlayer::instance)->PlayClip3();
     if (tapOpensDetail)
         StartCoroutine(controller->OpenEntryDetail(Shared(rowView)->recordIndex));
     if (tapOpensWebPage)

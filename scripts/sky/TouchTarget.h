@@ -7,8 +7,8 @@
 // it shows a highlight at the object while it is pressed and keeps whether
 // it is pressed. Every coroutine it starts runs on the target itself.
 //
-// The sound switches play nothing until the application's audio player
-// exists. A switch whose shared component is absent raises
+// The sound switches play the press and tap clips through the application's
+// audio player. A switch whose shared component is absent raises
 // NullReferenceException and ends the operation there. The introduction
 // card's switches: marksCarouselTouched marks the card touched at a press and
 // closes it at a release; releaseStopsCarousel asks for its link.

@@ -10,6 +10,7 @@
 #include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/TouchTarget.h"
 #include "scripts/sky/tests/ClockTestScene.h"
+#include "scripts/sky/tests/SoundRecorder.h"
 
 #include <string>
 #include <vector>
@@ -339,6 +340,32 @@ TEST_F(TouchTargetTest, AMissingSharedComponentStopsTheRelease)
 
     app_scripts::SceneController::instance = nullptr;
     EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Press(nullptr, 1); }), "System.NullReferenceException");
+}
+
+TEST_F(TouchTargetTest, TheSoundSwitchesPlayThePressAndTheTapClips)
+{
+    target->pressPlaysSound = true;
+    target->tapPlaysSound = true;
+    target->tapSelectsTab2 = true;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { target->Press(nullptr, 1); }), "System.NullReferenceException")
+        << "no audio player";
+    target->ClearPressed();
+    sky_test::SoundRecorder sounds;
+    app_scripts::AudioPlayer* player = sky_test::NewAudioPlayer(World());
+    World().Step();
+    sky_test::SoundRecorder::Clear();
+    target->Press(nullptr, 1);
+    const auto plays = [&](int source) {
+        int count = 0;
+        for (const std::string& call : sky_test::SoundRecorder::CallsOn((*player->sources)[source].Get()))
+            count += call.rfind("play", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(plays(0), 1) << "the press clip on the first source";
+    EXPECT_EQ(plays(1), 0);
+    target->Release(true);
+    EXPECT_EQ(plays(1), 1) << "the tap clip on the second source";
+    EXPECT_EQ(g_Calls, std::vector<std::string>({"tab2"}));
 }
 
 TEST_F(TouchTargetTest, ABouncingPressSettlesItsTargetWithTheFifthCurve)
