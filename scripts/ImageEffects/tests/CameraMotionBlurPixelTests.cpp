@@ -91,7 +91,12 @@ protected:
     void Pass(int pass, const Target& from, const Target& into,
               const std::function<void(const effect_test::EffectPassProgram&)>& setup = {})
     {
-        effect_test::EffectPassProgram program(kFile, pass);
+        PassOf(kFile, pass, from, into, setup);
+    }
+    void PassOf(const char* file, int pass, const Target& from, const Target& into,
+                const std::function<void(const effect_test::EffectPassProgram&)>& setup = {})
+    {
+        effect_test::EffectPassProgram program(file, pass);
         ASSERT_TRUE(program.Linked()) << pass;
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, into.texture, 0);
@@ -253,5 +258,55 @@ TEST_F(CameraMotionBlurPixels, AHorizontalMotionSmearsOnlyAcrossTheVerticalEdge)
                     (!farLeft && !farRight && !atEdge))
             << x << ": " << red;
     }
+}
+// The compute-class shader's tile and neighbourhood maxima match the main
+// shader's on the same field, and its reconstruction leaves a still image.
+TEST_F(CameraMotionBlurPixels, TheComputeClassPassesKeepMaximaAndAStillImage)
+{
+    if (!m_FloatTargets)
+        GTEST_SKIP() << "velocities are signed half floats";
+    constexpr char kComputeFile[] = "CameraMotionBlurCompute.glsl";
+    std::vector<float> field(16 * 16 * 4, 0.0f);
+    field[(3 * 16 + 5) * 4] = 2.0f;
+    field[(3 * 16 + 5) * 4 + 1] = -1.0f;
+    field[(12 * 16 + 12) * 4] = 0.5f;
+    const Target velocity = Make(16, 16, field, true, true);
+    auto tileSize = [](const effect_test::EffectPassProgram& p) { glUniform1f(p.Uniform(kPropMaxRadius), 8.0f); };
+    std::vector<float> results[2][2];
+    for (int shader = 0; shader < 2; ++shader)
+    {
+        const char* file = shader == 0 ? kFile : kComputeFile;
+        const Target tiles = Filled(2, 2, {9, 9, 9, 9}, true, true);
+        const Target neighbours = Filled(2, 2, {9, 9, 9, 9}, true, true);
+        PassOf(file, shader == 0 ? 2 : 0, velocity, tiles, tileSize);
+        PassOf(file, shader == 0 ? 3 : 1, tiles, neighbours);
+        results[shader][0] = ReadFloats(tiles);
+        results[shader][1] = ReadFloats(neighbours);
+    }
+    EXPECT_EQ((std::vector<float>{2, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0}), results[1][0]);
+    EXPECT_EQ(results[0][0], results[1][0]);
+    EXPECT_EQ(results[0][1], results[1][1]);
+
+    std::vector<float> gradient;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            gradient.insert(gradient.end(), {x / 63.0f, y / 47.0f, 1.0f - x / 126.0f - y / 94.0f, 1.0f});
+    const Target source = Make(64, 48, gradient, false);
+    const Target still = Filled(64, 48, {0, 0, 0, 0}, false, true);
+    const Target depth = Filled(64, 48, {0.5f, 0.5f, 0.5f, 1.0f}, false, true);
+    const Target noise = Filled(4, 4, {0.5f, 0.5f, 0.5f, 1.0f}, false);
+    const Target destination = Filled(64, 48, {0, 0, 0, 0}, false);
+    PassOf(kComputeFile, 2, source, destination, [&](const effect_test::EffectPassProgram& p) {
+        p.Texture(kPropVelocityTex, 1, still.texture);
+        p.Texture(kPropNeighbourMaxTex, 2, still.texture);
+        p.Texture(kPropCameraDepthTex, 3, depth.texture);
+        p.Texture(kPropNoiseTex, 4, noise.texture);
+        glUniform1f(p.Uniform(kPropJitter), 0.05f);
+    });
+    const std::vector<uint8_t> result = ReadBytes(destination);
+    int worst = 0;
+    for (size_t i = 0; i < result.size(); ++i)
+        worst = std::max(worst, std::abs(static_cast<int>(result[i]) - static_cast<int>(std::lround(gradient[i] * 255.0f))));
+    EXPECT_LE(worst, 2);
 }
 } // namespace
