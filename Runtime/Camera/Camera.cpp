@@ -559,11 +559,10 @@ Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
     return ScreenToViewportPoint(WorldToScreenPoint(point));
 }
 
-Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* ok) const
+bool Camera::UnprojectScreenPoint(const Vector3f& point, const Matrix4x4f& cameraToWorld, const RectInt& rect,
+                                  Vector3f& out) const
 {
-    if (ok != nullptr)
-        *ok = false;
-    const RectInt rect = GetScreenViewportRect();
+    out = Vector3f(0.0f, 0.0f, 0.0f);
     const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
     if (!m_ClipToWorldCached || std::memcmp(&m_ClipToWorldSource, &worldToClip, sizeof(Matrix4x4f)) != 0)
     {
@@ -572,10 +571,14 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* ok) const
         m_ClipToWorldCached = true;
     }
     if (!m_ClipToWorldInvertible)
-        return Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
+    return UnprojectViewportPoint(point, cameraToWorld, m_ClipToWorldMatrix, rect, out);
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* ok) const
+{
     Vector3f result;
-    const bool unprojected =
-        UnprojectViewportPoint(point, GetCameraToWorldMatrix(), m_ClipToWorldMatrix, rect, result);
+    const bool unprojected = UnprojectScreenPoint(point, GetCameraToWorldMatrix(), GetScreenViewportRect(), result);
     if (ok != nullptr)
         *ok = unprojected;
     return result;
@@ -590,12 +593,16 @@ Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
 CameraRay Camera::ScreenPointToRay(const Vector2f& point) const
 {
     const Transform& transform = GetGameObject().GetTransform();
-    bool okNear = false;
-    bool okFar = false;
-    const Vector3f nearPoint = ScreenToWorldPoint(Vector3f(point.x, point.y, m_NearClip), &okNear);
+    // Both points share the viewport and the camera's inverse.
+    const RectInt rect = GetScreenViewportRect();
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    Vector3f nearPoint;
+    const bool okNear = UnprojectScreenPoint(Vector3f(point.x, point.y, m_NearClip), cameraToWorld, rect, nearPoint);
     if (m_Orthographic && okNear)
         return CameraRay{nearPoint, ForwardAxis(transform)};
-    const Vector3f farPoint = ScreenToWorldPoint(Vector3f(point.x, point.y, m_NearClip + 1000.0f), &okFar);
+    Vector3f farPoint;
+    const bool okFar =
+        UnprojectScreenPoint(Vector3f(point.x, point.y, m_NearClip + 1000.0f), cameraToWorld, rect, farPoint);
     if (!okNear || !okFar)
         return CameraRay{transform.GetPosition(), Vector3f(0.0f, 0.0f, 1.0f)};
     return CameraRay{nearPoint, Normalize(farPoint - nearPoint)};

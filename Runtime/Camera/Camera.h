@@ -306,6 +306,10 @@ private:
     }
     bool HasTarget() const;
     Matrix4x4f BuildImplicitProjection(float zNear, float zFar) const;
+    // A screen point (pixels, z the distance) in the world, through the cached
+    // clip-to-world inverse; false, with zero, where it cannot be unprojected.
+    bool UnprojectScreenPoint(const Vector3f& point, const Matrix4x4f& cameraToWorld, const RectInt& rect,
+                              Vector3f& out) const;
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;

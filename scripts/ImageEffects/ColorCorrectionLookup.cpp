@@ -31,6 +31,32 @@ constexpr const char* kMissingStrip = "Color correction (3D lookup): there is no
 constexpr const char* kMalformedLead = "Color correction (3D lookup): the strip ";
 constexpr const char* kMalformedTail =
     " cannot be converted: its height must be the square root of its width (N slices of N x N side by side).";
+// Read row by row, a strip exactly N x N wide is an N x N grid of N-texel
+// rows: cell [y][k] is row y of slice k. Table row j of slice k is cell
+// [k][j] of the table's grid and comes from strip row N - 1 - j of slice k,
+// so table[k][j] = strip[N - 1 - j][k]: a quarter turn of the grid, done in
+// place by moving the cells round in fours, a texel at a time.
+void TurnRowGrid(Color* texels, int32_t n)
+{
+    const size_t side = static_cast<size_t>(n);
+    auto cell = [texels, side](size_t row, size_t column) { return texels + (row * side + column) * side; };
+    for (size_t a = 0; a < side / 2; ++a)
+        for (size_t b = a; b + 1 + a < side; ++b)
+        {
+            Color* p0 = cell(a, b);
+            Color* p1 = cell(side - 1 - b, a);
+            Color* p2 = cell(side - 1 - a, side - 1 - b);
+            Color* p3 = cell(b, side - 1 - a);
+            for (size_t i = 0; i < side; ++i)
+            {
+                const Color kept = p0[i];
+                p0[i] = p1[i];
+                p1[i] = p2[i];
+                p2[i] = p3[i];
+                p3[i] = kept;
+            }
+        }
+}
 } // namespace
 
 void ColorCorrectionLookup::Ctor()
@@ -111,20 +137,29 @@ void ColorCorrectionLookup::Convert(Ref<Texture2D> strip, Ref<zembla::String> na
     // rather than shifting every row after the first.
     const int32_t rowLength = strip->get_width();
     Ref<Array<Color>> c = strip->GetPixels();
-    Ref<Array<Color>> table = Array<Color>::New(n * n * n);
-    const Color* from = c->Data();
-    Color* to = table->Data();
-    // Entry (i, j, k) = strip pixel (i + N k, N - 1 - j); the loops run in
-    // the table's order, red fastest.
-    for (int32_t k = 0; k < n; ++k)
-        for (int32_t j = 0; j < n; ++j)
-        {
-            const Color* row = from + static_cast<size_t>(rowLength) * (n - 1 - j) + n * k;
-            Color* out = to + n * j + n * n * k;
-            for (int32_t i = 0; i < n; ++i)
-                out[i] = row[i];
-        }
-    ReplaceVolume(n, table);
+    if (rowLength == n * n)
+    {
+        TurnRowGrid(c->Data(), n);
+        ReplaceVolume(n, c);
+    }
+    else
+    {
+        // Every entry of the table is written below, so it is not cleared first.
+        Ref<Array<Color>> table = Array<Color>::NewUninitialized(n * n * n);
+        const Color* from = c->Data();
+        Color* to = table->Data();
+        // Entry (i, j, k) = strip pixel (i + N k, N - 1 - j); the loops run in
+        // the table's order, red fastest.
+        for (int32_t k = 0; k < n; ++k)
+            for (int32_t j = 0; j < n; ++j)
+            {
+                const Color* row = from + static_cast<size_t>(rowLength) * (n - 1 - j) + n * k;
+                Color* out = to + n * j + n * n * k;
+                for (int32_t i = 0; i < n; ++i)
+                    out[i] = row[i];
+            }
+        ReplaceVolume(n, table);
+    }
     convertedFrom = name;
 }
 

@@ -129,6 +129,7 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kScatterDofShaderName, "ScatterDepthOfField.glsl", 22},
     {kCameraMotionBlurShaderName, "CameraMotionBlur.glsl", 8},
     {kVelocityClearShaderName, "VelocityClear.glsl", 1},
+    {kCameraMotionBlurComputeShaderName, "CameraMotionBlurCompute.glsl", 3},
 };
 
 // Property names.

@@ -72,14 +72,16 @@ void TouchButtonPair::Update()
         return;
     }
     releasedAll = false;
+    FrameCollider colliderA;
+    FrameCollider colliderB;
     for (int32_t i = 0; i < touchCount; ++i)
     {
         const OrvexEngine::Touch touch = OrvexEngine::Input::GetTouch(i);
         const int32_t finger = touch.get_fingerId();
         const Vector2 position = touch.get_position();
         const OrvexEngine::Ray ray = touchCamera->ScreenPointToRay(Vector3(position.x, position.y, 0.0f));
-        PressIfHit(ray, finger, buttonObjectA, buttonA, buttonAHeld, buttonB);
-        PressIfHit(ray, finger, buttonObjectB, buttonB, buttonBHeld, buttonA);
+        PressIfHit(ray, finger, buttonObjectA, colliderA, buttonA, buttonAHeld, buttonB);
+        PressIfHit(ray, finger, buttonObjectB, colliderB, buttonB, buttonBHeld, buttonA);
         const TouchPhase phase = touch.get_phase();
         if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
         {
@@ -90,9 +92,15 @@ void TouchButtonPair::Update()
 }
 
 void TouchButtonPair::PressIfHit(const OrvexEngine::Ray& ray, int32_t finger, const Ref<OrvexEngine::GameObject>& object,
-                                 const Ref<TouchButton>& button, bool& held, const Ref<TouchButton>& other)
+                                 FrameCollider& frameCollider, const Ref<TouchButton>& button, bool& held,
+                                 const Ref<TouchButton>& other)
 {
-    const Ref<OrvexEngine::Collider> collider(object->GetComponent<OrvexEngine::Collider>());
+    if (!frameCollider.found)
+    {
+        frameCollider.collider = object->GetComponent<OrvexEngine::Collider>();
+        frameCollider.found = true;
+    }
+    const Ref<OrvexEngine::Collider>& collider = frameCollider.collider;
     OrvexEngine::RaycastHit hit{};
     if (!collider->Raycast(ray, hit, kRayLength) || button->fingerId == finger)
         return;

@@ -14,6 +14,7 @@
 namespace OrvexEngine
 {
 class Camera;
+class Collider;
 }
 
 namespace app_scripts
@@ -51,10 +52,19 @@ public:
     bool buttonBHeld;
 
 private:
+    // A button object's collider, looked up at its first use in a frame: the
+    // step adds and removes no components, so every touch of the frame sees
+    // the one GetComponent would give it.
+    struct FrameCollider
+    {
+        zembla::Ref<OrvexEngine::Collider> collider;
+        bool found = false;
+    };
     // Step 4.2 for one button: the touch's ray hits its collider and it is not
     // this finger's yet.
     void PressIfHit(const OrvexEngine::Ray& ray, int32_t finger, const zembla::Ref<OrvexEngine::GameObject>& object,
-                    const zembla::Ref<TouchButton>& button, bool& held, const zembla::Ref<TouchButton>& other);
+                    FrameCollider& frameCollider, const zembla::Ref<TouchButton>& button, bool& held,
+                    const zembla::Ref<TouchButton>& other);
     static void ReleaseOnLift(int32_t finger, const zembla::Ref<TouchButton>& button, bool& held);
 };
 } // namespace app_scripts

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Textures/Conversion/HalfConversion.h"
@@ -466,10 +470,45 @@ void ReadByteRow(const uint8_t* row, int count, ColorRGBAf* to)
     }
 }
 
+#if defined(__SSE2__)
+// The channel (0 red .. 3 alpha) stored at byte place `place` of a texel.
+constexpr int ChannelAt(int place, int r, int g, int b)
+{
+    return place == r ? 0 : place == g ? 1 : place == b ? 2 : 3;
+}
+
+// One texel's floats in byte-place order, as ToByte gives them: the maximum
+// returns its second operand (0) for NaN, as `!(v >= 0)` does, and values in
+// 0 .. 1 take the same multiply, add and truncation.
+template <int R, int G, int B, int A>
+inline __m128i TexelToInts(const ColorRGBAf& c)
+{
+    constexpr int kOrder = _MM_SHUFFLE(ChannelAt(3, R, G, B), ChannelAt(2, R, G, B), ChannelAt(1, R, G, B),
+                                       ChannelAt(0, R, G, B));
+    __m128 v = _mm_loadu_ps(&c.r);
+    if constexpr (kOrder != _MM_SHUFFLE(3, 2, 1, 0))
+        v = _mm_shuffle_ps(v, v, kOrder);
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+}
+#endif
+
 template <int R, int G, int B, int A>
 void WriteByteRow(uint8_t* row, int count, const ColorRGBAf* from)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Four texels at a time; the channels are 0 .. 255, so the saturating
+    // packs keep them.
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i low = _mm_packs_epi32(TexelToInts<R, G, B, A>(from[i]), TexelToInts<R, G, B, A>(from[i + 1]));
+        const __m128i high =
+            _mm_packs_epi32(TexelToInts<R, G, B, A>(from[i + 2]), TexelToInts<R, G, B, A>(from[i + 3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i * 4), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i)
     {
         uint8_t* p = row + i * 4;
         p[R] = ToByte(from[i].r);

@@ -247,3 +247,31 @@ TEST(PixelAccessTests, BlockRowsOfFourByteFormatsMatchSingleTexels)
             }
     }
 }
+
+TEST(PixelAccessTests, WideBlockWritesMatchSingleTexels)
+{
+    // Rows long enough to be written four texels at a time, with a tail,
+    // over the values where clamping and rounding decide the byte.
+    const float values[] = {-0.5f, 1.5f, 0.5f, std::nanf(""), INFINITY, -INFINITY, -0.0f, 0.0f, 1.0f, 0.998f,
+                            0.00196f, 0.00197f, 0.5f / 255.0f, 127.5f / 255.0f, 254.5f / 255.0f, 0.99999994f,
+                            1.00000012f, 1e-8f, -1e-8f, 0.25f, 0.75f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.9f};
+    // 28 texels, so that each value comes in each channel once.
+    constexpr int kCount = static_cast<int>(sizeof(values) / sizeof(values[0]));
+    constexpr int kWidth = 7;
+    constexpr int kHeight = 4;
+    std::vector<ColorRGBAf> colors;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        colors.emplace_back(values[(i * 5) % kCount], values[(i * 5 + 3) % kCount], values[(i * 5 + 6) % kCount],
+                            values[(i * 5 + 9) % kCount]);
+    for (TextureFormat format : {kTexFormatRGBA32, kTexFormatARGB32})
+    {
+        SCOPED_TRACE(format);
+        std::vector<uint8_t> pixels(9 * 5 * 4, 0x5a);
+        std::vector<uint8_t> expected = pixels;
+        EXPECT_TRUE(SetImageBlock(pixels.data(), 9, 5, format, 1, 1, kWidth, kHeight, kWidth * kHeight, colors.data()));
+        for (int j = 0; j < kHeight; ++j)
+            for (int i = 0; i < kWidth; ++i)
+                SetPixelColor(&expected[((1 + j) * 9 + 1 + i) * 4], colors[j * kWidth + i], format);
+        EXPECT_EQ(expected, pixels);
+    }
+}

@@ -1,7 +1,8 @@
 // The camera motion blur's passes on the software rasteriser: velocities
 // reconstructed from depth and the matrices (none for a still camera, the
 // screen shift for a moved one), the tile and neighbourhood maxima, and the
-// blurs leaving an image without motion unchanged.
+// blurs leaving an image without motion unchanged; and the compute-class
+// shader's maxima and reconstruction.
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
@@ -19,6 +20,7 @@ namespace
 {
 using namespace image_effects;
 constexpr char kFile[] = "CameraMotionBlur.glsl";
+constexpr char kComputeFile[] = "CameraMotionBlurCompute.glsl";
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 struct Target
@@ -91,7 +93,12 @@ protected:
     void Pass(int pass, const Target& from, const Target& into,
               const std::function<void(const effect_test::EffectPassProgram&)>& setup = {})
     {
-        effect_test::EffectPassProgram program(kFile, pass);
+        PassOf(kFile, pass, from, into, setup);
+    }
+    void PassOf(const char* file, int pass, const Target& from, const Target& into,
+                const std::function<void(const effect_test::EffectPassProgram&)>& setup = {})
+    {
+        effect_test::EffectPassProgram program(file, pass);
         ASSERT_TRUE(program.Linked()) << pass;
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, into.texture, 0);
@@ -125,6 +132,22 @@ protected:
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
         glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, result.data());
         return result;
+    }
+
+    // Row 20 of a black-to-red image split at x = 32: black left of
+    // `farLeft`, red right of `farRight`, a mix on the four texels at the edge.
+    static void ExpectSmearedOnlyAtTheEdge(const std::vector<uint8_t>& result, int farLeft, int farRight)
+    {
+        for (int x = 0; x < 64; ++x)
+        {
+            const int red = result[(20 * 64 + x) * 4];
+            const bool left = x < farLeft;
+            const bool right = x > farRight;
+            const bool atEdge = x >= 30 && x <= 33;
+            EXPECT_TRUE((left && red == 0) || (right && red == 255) || (atEdge && red > 0 && red < 255) ||
+                        (!left && !right && !atEdge))
+                << x << ": " << red;
+        }
     }
 
     bool m_FloatTargets = false;
@@ -209,10 +232,12 @@ TEST_F(CameraMotionBlurPixels, BlursWithoutMotionLeaveTheImage)
             bytes[i] = static_cast<uint8_t>(std::lround(gradient[i] * 255.0f));
         return bytes;
     }();
-    for (int pass : {4, 5, 6, 7})
+    // The main shader's blurs, and the compute-class reconstruction.
+    const std::pair<const char*, int> passes[] = {{kFile, 4}, {kFile, 5}, {kFile, 6}, {kFile, 7}, {kComputeFile, 2}};
+    for (const auto& [file, pass] : passes)
     {
         const Target destination = Filled(64, 48, {0, 0, 0, 0}, false);
-        Pass(pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
+        PassOf(file, pass, source, destination, [&](const effect_test::EffectPassProgram& p) {
             p.Texture(kPropVelocityTex, 1, still.texture);
             p.Texture(kPropNeighbourMaxTex, 2, still.texture);
             p.Texture(kPropCameraDepthTex, 3, depth.texture);
@@ -224,7 +249,7 @@ TEST_F(CameraMotionBlurPixels, BlursWithoutMotionLeaveTheImage)
         int worst = 0;
         for (size_t i = 0; i < result.size(); ++i)
             worst = std::max(worst, std::abs(static_cast<int>(result[i]) - static_cast<int>(expected[i])));
-        EXPECT_LE(worst, 2) << "pass " << pass;
+        EXPECT_LE(worst, 2) << file << " pass " << pass;
     }
 }
 
@@ -242,16 +267,53 @@ TEST_F(CameraMotionBlurPixels, AHorizontalMotionSmearsOnlyAcrossTheVerticalEdge)
         glUniform4f(p.Uniform(kPropBlurDirection), 0.0f, 8.0f, 0.0f, 0.0f);
         glUniform1f(p.Uniform(kPropJitter), 0.0f);
     });
-    const std::vector<uint8_t> result = ReadBytes(destination);
-    for (int x = 0; x < 64; ++x)
+    ExpectSmearedOnlyAtTheEdge(ReadBytes(destination), 27, 36);
+}
+
+// The compute-class shader's tile and neighbourhood maxima match the main
+// shader's on the same field, and its reconstruction smears a horizontal
+// motion across the one vertical edge only.
+TEST_F(CameraMotionBlurPixels, TheComputeClassMaximaMatchAndItsReconstructionSmearsTheEdge)
+{
+    if (!m_FloatTargets)
+        GTEST_SKIP() << "velocities are signed half floats";
+    std::vector<float> field(16 * 16 * 4, 0.0f);
+    field[(3 * 16 + 5) * 4] = 2.0f;
+    field[(3 * 16 + 5) * 4 + 1] = -1.0f;
+    field[(12 * 16 + 12) * 4] = 0.5f;
+    const Target velocity = Make(16, 16, field, true, true);
+    auto tileSize = [](const effect_test::EffectPassProgram& p) { glUniform1f(p.Uniform(kPropMaxRadius), 8.0f); };
+    std::vector<float> results[2][2];
+    for (int shader = 0; shader < 2; ++shader)
     {
-        const int red = result[(20 * 64 + x) * 4];
-        const bool farLeft = x < 27;
-        const bool farRight = x > 36;
-        const bool atEdge = x >= 30 && x <= 33;
-        EXPECT_TRUE((farLeft && red == 0) || (farRight && red == 255) || (atEdge && red > 0 && red < 255) ||
-                    (!farLeft && !farRight && !atEdge))
-            << x << ": " << red;
+        const char* file = shader == 0 ? kFile : kComputeFile;
+        const Target tiles = Filled(2, 2, {9, 9, 9, 9}, true, true);
+        const Target neighbours = Filled(2, 2, {9, 9, 9, 9}, true, true);
+        PassOf(file, shader == 0 ? 2 : 0, velocity, tiles, tileSize);
+        PassOf(file, shader == 0 ? 3 : 1, tiles, neighbours);
+        results[shader][0] = ReadFloats(tiles);
+        results[shader][1] = ReadFloats(neighbours);
     }
+    EXPECT_EQ((std::vector<float>{2, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0}), results[1][0]);
+    EXPECT_EQ(results[0][0], results[1][0]);
+    EXPECT_EQ(results[0][1], results[1][1]);
+
+    std::vector<float> halves;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            halves.insert(halves.end(), {x < 32 ? 0.0f : 1.0f, 0.0f, 0.0f, 1.0f});
+    const Target source = Make(64, 48, halves, false, true);
+    const Target moving = Filled(64, 48, {8, 0, 0, 0}, true, true);
+    const Target depth = Filled(64, 48, {0.5f, 0.5f, 0.5f, 1.0f}, false, true);
+    const Target noise = Filled(4, 4, {0.5f, 0.5f, 0.5f, 1.0f}, false);
+    const Target destination = Filled(64, 48, {0, 0, 0, 0}, false);
+    PassOf(kComputeFile, 2, source, destination, [&](const effect_test::EffectPassProgram& p) {
+        p.Texture(kPropVelocityTex, 1, moving.texture);
+        p.Texture(kPropNeighbourMaxTex, 2, moving.texture);
+        p.Texture(kPropCameraDepthTex, 3, depth.texture);
+        p.Texture(kPropNoiseTex, 4, noise.texture);
+        glUniform1f(p.Uniform(kPropJitter), 0.0f);
+    });
+    ExpectSmearedOnlyAtTheEdge(ReadBytes(destination), 23, 40);
 }
 } // namespace

@@ -127,6 +127,40 @@ TEST_F(LookupTest, AStripOfNSlicesIsConvertedAndAMalformedOneRefused)
     EXPECT_TRUE(lookup->ValidDimensions(Strip(4, 4, Swapped)));
 }
 
+TEST_F(LookupTest, EveryEntryComesFromItsStripTexel)
+{
+    // Strips exactly N x N wide (volume sides are powers of two) and two
+    // wider ones: each texel holds its own coordinates, so every entry
+    // (i, j, k) shows it came from strip texel (i + N k, N - 1 - j).
+    struct Case
+    {
+        int n;
+        int width;
+    };
+    ColorCorrectionLookup* lookup = NewLookup();
+    for (const Case& c : {Case{1, 1}, Case{2, 4}, Case{4, 16}, Case{8, 64}, Case{2, 5}, Case{4, 18}})
+    {
+        SCOPED_TRACE(c.width);
+        Ref<OrvexEngine::Texture2D> strip = zembla::New<OrvexEngine::Texture2D>(c.width, c.n);
+        m_Strips.push_back(strip);
+        for (int y = 0; y < c.n; ++y)
+            for (int x = 0; x < c.width; ++x)
+                strip->SetPixel(x, y, OrvexEngine::Color(x / 255.0f, y / 255.0f, (x + 7 * y) / 255.0f, 1.0f));
+        strip->Apply();
+        lookup->Convert(strip, zembla::String::FromUtf8("coordinates"));
+        ASSERT_EQ(c.n, lookup->lookupVolume->get_width());
+        for (int k = 0; k < c.n; ++k)
+            for (int j = 0; j < c.n; ++j)
+                for (int i = 0; i < c.n; ++i)
+                {
+                    const int x = i + c.n * k;
+                    const int y = c.n - 1 - j;
+                    ASSERT_EQ((std::array<int, 4>{x, y, x + 7 * y, 255}), Entry(*lookup, i, j, k))
+                        << i << " " << j << " " << k;
+                }
+    }
+}
+
 TEST_F(LookupTest, TheFirstFrameBuildsTheIdentityAndHandsScaleAndOffset)
 {
     RegisterNativeBinding(kColorSpaceBinding, reinterpret_cast<const void*>(&GammaSpace));
