@@ -4,6 +4,9 @@
 // that joining and leaving a list never allocates. A node knows its owner; a
 // node with null links is in no list. Not thread-safe: each list states who
 // may touch it.
+
+#include <cstddef>
+
 template <class T>
 class ListNode
 {
