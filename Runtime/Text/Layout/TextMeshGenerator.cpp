@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
@@ -21,7 +22,56 @@ constexpr int kHideAndDontSave = 61;
 constexpr int32_t kUnusedFrames = 5;
 constexpr float kLargestFloat = 3.4028235e38f;
 
-std::vector<TextMeshGenerator*>* s_Generators = nullptr;
+// The generators in the order they were made, and an index over every part
+// of their keys but the anchor and the alignment (a key may ask for any
+// anchor), so that a look-up compares only the few generators whose keys
+// hash alike. Among several matches the oldest wins, as a walk of the list
+// in order would find it. Main thread only.
+struct GeneratorCache
+{
+    struct Entry
+    {
+        TextMeshGenerator* generator;
+        size_t hash;
+        uint64_t sequence;
+    };
+    std::vector<Entry> list;
+    std::unordered_multimap<size_t, Entry> index;
+    uint64_t nextSequence = 0;
+};
+GeneratorCache* s_Generators = nullptr;
+
+void HashInto(size_t& hash, uint64_t value)
+{
+    hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+}
+
+// Equal floats hash alike: both zeros give the same bits.
+uint64_t FloatBits(float value)
+{
+    if (value == 0.0f)
+        return 0;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+size_t HashKey(const TextMeshGenerator::Key& key, int32_t fontID)
+{
+    size_t hash = static_cast<size_t>(static_cast<uint32_t>(fontID));
+    for (int32_t i = 0; i < key.length; ++i)
+        HashInto(hash, key.text[i]);
+    HashInto(hash, static_cast<uint32_t>(key.length));
+    HashInto(hash, FloatBits(key.wrapWidth));
+    HashInto(hash, FloatBits(key.tabSize));
+    HashInto(hash, FloatBits(key.lineSpacing));
+    HashInto(hash, FloatBits(key.pixelScale));
+    HashInto(hash, static_cast<uint32_t>(key.fontSize));
+    HashInto(hash, static_cast<uint32_t>(key.fontStyle));
+    HashInto(hash, (key.richText ? 1u : 0u) | (key.pixelCorrect ? 2u : 0u));
+    HashInto(hash, key.color);
+    return hash;
+}
 
 int32_t CurrentFrame()
 {
@@ -271,21 +321,35 @@ TextMeshGenerator* GetTextMeshGenerator(TextMeshGenerator::Key key)
         key.alignment = key.anchor % 3;
 
     if (s_Generators == nullptr)
-        s_Generators = new std::vector<TextMeshGenerator*>();
+        s_Generators = new GeneratorCache();
     const int32_t frame = CurrentFrame();
     const int32_t fontID = font->GetInstanceID();
-    for (TextMeshGenerator* generator : *s_Generators)
-        if (generator->Matches(key, fontID))
+    const size_t hash = HashKey(key, fontID);
+    TextMeshGenerator* found = nullptr;
+    uint64_t foundSequence = 0;
+    const auto candidates = s_Generators->index.equal_range(hash);
+    for (auto it = candidates.first; it != candidates.second; ++it)
+    {
+        const GeneratorCache::Entry& entry = it->second;
+        if ((found == nullptr || entry.sequence < foundSequence) && entry.generator->Matches(key, fontID))
         {
-            generator->SetLastUsedFrame(frame);
-            return generator;
+            found = entry.generator;
+            foundSequence = entry.sequence;
         }
+    }
+    if (found != nullptr)
+    {
+        found->SetLastUsedFrame(frame);
+        return found;
+    }
     if (key.anchor == 9)
         key.anchor = 0;
     TextMeshGenerator* generator = new TextMeshGenerator(key, *font);
     generator->Generate();
     generator->SetLastUsedFrame(frame);
-    s_Generators->push_back(generator);
+    const GeneratorCache::Entry entry{generator, hash, s_Generators->nextSequence++};
+    s_Generators->list.push_back(entry);
+    s_Generators->index.emplace(hash, entry);
     return generator;
 }
 
@@ -294,25 +358,36 @@ void SweepTextMeshGenerators()
     if (s_Generators == nullptr)
         return;
     const int32_t frame = CurrentFrame();
-    for (size_t k = s_Generators->size(); k-- > 0;)
+    std::vector<GeneratorCache::Entry>& list = s_Generators->list;
+    size_t kept = 0;
+    for (size_t k = 0; k < list.size(); ++k)
     {
-        TextMeshGenerator* generator = (*s_Generators)[k];
-        if (frame - generator->GetLastUsedFrame() > kUnusedFrames)
+        const GeneratorCache::Entry entry = list[k];
+        if (frame - entry.generator->GetLastUsedFrame() > kUnusedFrames)
         {
-            delete generator;
-            s_Generators->erase(s_Generators->begin() + static_cast<ptrdiff_t>(k));
+            const auto candidates = s_Generators->index.equal_range(entry.hash);
+            for (auto it = candidates.first; it != candidates.second; ++it)
+                if (it->second.generator == entry.generator)
+                {
+                    s_Generators->index.erase(it);
+                    break;
+                }
+            delete entry.generator;
+            continue;
         }
+        list[kept++] = entry;
     }
+    list.resize(kept);
 }
 
 void ClearTextMeshGeneratorCache()
 {
     if (s_Generators == nullptr)
         return;
-    for (TextMeshGenerator* generator : *s_Generators)
-        delete generator;
+    for (const GeneratorCache::Entry& entry : s_Generators->list)
+        delete entry.generator;
     delete s_Generators;
     s_Generators = nullptr;
 }
 
-size_t GetTextMeshGeneratorCount() { return s_Generators != nullptr ? s_Generators->size() : 0; }
+size_t GetTextMeshGeneratorCount() { return s_Generators != nullptr ? s_Generators->list.size() : 0; }

@@ -75,7 +75,18 @@ TEST_F(TextMeshGeneratorTest, UnchangedTextAndSettingsReturnTheSameGenerator)
     other.anchor = 9;
     EXPECT_EQ(first, GetTextMeshGenerator(other));
     other.anchor = 4;
-    EXPECT_NE(first, GetTextMeshGenerator(other));
+    TextMeshGenerator* centred = GetTextMeshGenerator(other);
+    EXPECT_NE(first, centred);
+    EXPECT_EQ(3u, GetTextMeshGeneratorCount());
+    // With two generators that anchor 9 matches, the older one is found.
+    other.anchor = 9;
+    EXPECT_EQ(first, GetTextMeshGenerator(other));
+    other.anchor = 4;
+    EXPECT_EQ(centred, GetTextMeshGenerator(other));
+    // Settings that compare equal find the same generator: both zeros.
+    other = key;
+    other.wrapWidth = -0.0f;
+    EXPECT_EQ(first, GetTextMeshGenerator(other));
     EXPECT_EQ(3u, GetTextMeshGeneratorCount());
 }
 
