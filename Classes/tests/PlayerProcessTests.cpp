@@ -2,6 +2,8 @@
 // with one file missing: exit status and console lines.
 #include <gtest/gtest.h>
 
+#include "Tools/SampleData/SampleData.h"
+
 #include "Testing/LoopbackHttpServer.h"
 
 #include <cstdlib>
@@ -90,9 +92,15 @@ fs::path SampleBundle()
     return fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path();
 }
 
+// The sample scene's build index, as the player option takes it.
+std::string SampleScene()
+{
+    return std::to_string(kSampleSceneBuildIndex);
+}
+
 TEST(PlayerProcess, RunsTenFramesOnTheSampleDataAndExitsWithStatusZero)
 {
-    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "10"});
+    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "10"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Initialize engine version: 5.3.0p0\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("intialization failed"), std::string::npos) << result.out;
@@ -155,7 +163,8 @@ TEST(PlayerProcess, HelpListsTheOptionsAndEnvironmentAndExitsWithStatusZero)
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: orvex-player", 0), 0u) << result.out;
-        for (const char* name : {"-bundlePath <folder>", "-frames <count>", "-shotEvery <n>", "-screenshot <name>",
+        for (const char* name : {"-bundlePath <folder>", "-frames <count>", "-scene <index>", "-shotEvery <n>",
+                                 "-screenshot <name>",
                                  "-screenSize <w>x<h>", "-stackTraceLogType", "ORVEX_DEVICE_MODEL",
                                  "ORVEX_REACHABILITY", "ORVEX_DATA_ASSETS", "ORVEX_SYSTEM_LOG", "XDG_DATA_HOME"})
             EXPECT_NE(result.out.find(name), std::string::npos) << name << " missing from:\n" << result.out;
@@ -174,6 +183,8 @@ TEST(PlayerProcess, AnUnknownOptionOrMalformedValueIsRefusedBeforeStartUpWithSta
         {{"-frames", "abc"}, "-frames needs a frame count from 0 to 1000000000, not 'abc'"},
         {{"-frames", "99999999999999999999"}, "-frames needs a frame count"},
         {{"-shotEvery", "2x"}, "-shotEvery needs a frame count from 0 to 1000000000, not '2x'"},
+        {{"-scene", "-1"}, "-scene needs a value: <index>"},
+        {{"-scene", "one"}, "-scene needs a build index from 0 to 1000000000, not 'one'"},
         {{"-screenSize", "0x0"}, "-screenSize needs <width>x<height> from 1 to 16384, not '0x0'"},
         {{"-screenSize", "640x480x2"}, "-screenSize needs <width>x<height>"},
         {{"-stackTraceLogType", "Some"}, "-stackTraceLogType needs None, ScriptOnly or Full, not 'Some'"},
@@ -215,7 +226,7 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
             setenv("MESA_GLES_VERSION_OVERRIDE", c.override, 1);
         else
             unsetenv("MESA_GLES_VERSION_OVERRIDE");
-        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "2"});
+        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "2"});
         unsetenv("MESA_GLES_VERSION_OVERRIDE");
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         if (result.out.find("OPENGL LOG: Creating OpenGL") == std::string::npos)
@@ -285,7 +296,7 @@ TEST(PlayerProcess, TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoes
     {
         SCOPED_TRACE(test.url);
         UserDataWithSampleURL userData(test.url);
-        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "240"});
+        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "240"});
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_NE(result.out.find("Sample: fetching " + test.url), std::string::npos) << result.out;
         EXPECT_NE(result.out.find(test.line), std::string::npos) << result.out;

@@ -188,6 +188,8 @@ fs::path GoldenPath(const std::string& key, const char* name)
 }
 
 constexpr int kScreenSize = 64;
+// The sample scene's build index, as the player option takes it.
+const std::string kSampleScene = std::to_string(kSampleSceneBuildIndex);
 
 // The pixel (column from the left, row from the top) where the sample
 // camera sees a point: 60 degrees vertical field of view, square screen.
@@ -271,7 +273,7 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
     constexpr int kFrames = 4;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
                                   std::to_string(kFrames), "-screenSize", "64x64", "-screenshot", "last-frame.png",
                                   "-virtualClock"},
                                  home.Path(), out);
@@ -372,7 +374,7 @@ TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     constexpr int kFrames = 8;
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
                                   std::to_string(kFrames), "-screenSize", "64x64", "-shotEvery", "1", "-virtualClock"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
@@ -423,7 +425,7 @@ TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)
     TemporaryFolder home;
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
                                   "5", "-screenSize", "64x64", "-shotEvery", "2"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;

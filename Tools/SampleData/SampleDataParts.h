@@ -1,0 +1,48 @@
+#pragma once
+
+// What the sample Data's scene writers share: the objects made for one file
+// and the shaders the scenes draw with.
+
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/ShaderFixtureWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+// Objects made for one file, destroyed once it is written.
+class OwnedObjects
+{
+public:
+    ~OwnedObjects()
+    {
+        for (GameObject* root : m_Hierarchies)
+            DestroyGameObjectHierarchy(*root);
+        for (Object* object : m_Objects)
+            DestroyAndFreeObject(object);
+    }
+    Object* Produce(int classID)
+    {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreationModeRegister);
+        if (object != nullptr)
+        {
+            object->Reset();
+            object->SmartReset();
+            m_Objects.push_back(object);
+        }
+        return object;
+    }
+    void AdoptHierarchy(GameObject& root) { m_Hierarchies.push_back(&root); }
+
+private:
+    std::vector<Object*> m_Objects;
+    std::vector<GameObject*> m_Hierarchies;
+};
+
+
+// The unlit vertex-colour shader of the quads, blended by source alpha.
+ShaderFixture MakeSampleShader();
+// A blended pass drawing the vertex colours with "_MainTex": with its alpha
+// only (the font's glyph texture), else multiplied texel by texel.
+ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnly);
