@@ -514,7 +514,7 @@ def check_sky_scene(path):
     if len(loaders) != 1:
         fail("%d loading controllers in the sky scene" % len(loaders))
     loader = loaders[0]
-    if loader["contentVersion"] != 1.0 or loader["isLoading"] not in (0, False):
+    if loader["contentVersion"] != 1.0 or loader["isLoading"] not in (1, True):
         fail("the loading controller's fields %r" % loader)
     material = local_reference(loader["progressMaterial"], objects, "the loading controller")
     if objects[material][0] != 21:

@@ -23,9 +23,13 @@
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/LoadingController.h"
 #include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/PageCarousel.h"
+#include "scripts/sky/PagePanel.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SettingsScreen.h"
+#include "scripts/sky/SetupTools.h"
+#include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/TimeKeeper.h"
 
 #include <map>
@@ -43,6 +47,8 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::TimeKeeper>(),          zembla::ClassOf<app_scripts::OnlineLocationService>(),
         zembla::ClassOf<app_scripts::UiTextRefs>(),          zembla::ClassOf<text_kit::TextKit3D>(),
         zembla::ClassOf<app_scripts::SettingsScreen>(),      zembla::ClassOf<app_scripts::EntryListPresenter>(),
+        zembla::ClassOf<app_scripts::PageCarousel>(),        zembla::ClassOf<app_scripts::PagePanel>(),
+        zembla::ClassOf<app_scripts::SwipeTracker>(),        zembla::ClassOf<app_scripts::PrefsResetKey>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -56,6 +62,26 @@ constexpr int32_t kSkySettingsFieldCount = 22;
 constexpr int32_t kSkyReminderLeadSeconds = 600;
 constexpr const char* kSkyAutoReminderLabels[4] = {"Reminders: off", "Reminders: evenings", "Reminders: all",
                                                    "Reminders: mornings"};
+// The pages: their strip's spacing and follow time, each kind's name, zoom and
+// tilt, the zoom factor of a large screen, their backs (below the screen's
+// middle) and the swipe tracker's band and threshold.
+constexpr int32_t kSkyPageCount = 4;
+constexpr float kSkyPageWidth = 10.0f;
+constexpr float kSkyPageSmoothTime = 0.2f;
+struct SkyPage
+{
+    const char* name;
+    float zoom;
+    float tilt;
+};
+constexpr SkyPage kSkyPages[kSkyPageCount] = {
+    {"Sky Page", 20.0f, 0.0f}, {"Location Page", 15.0f, 10.0f}, {"Path Page", 25.0f, -10.0f}, {"Day Page", 30.0f, 0.0f}};
+constexpr float kSkyLargeScreenZoomFactor = 0.8f;
+constexpr float kSkyPageBackY = -3.5f;
+constexpr float kSkyPageBackSize[2] = {6.0f, 2.0f};
+constexpr float kSkyPageColour[4] = {0.05f, 0.1f, 0.25f, 0.8f};
+constexpr float kSkySwipeHeightFraction = 0.25f;
+constexpr float kSkySwipeDragThreshold = 10.0f;
 // The scene's shaders, kept in the scene file: the unlit one and the
 // panels' tinted one.
 constexpr int64_t kSkyShaderPathID = 1000;
@@ -409,8 +435,60 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     texts.webInfoStatusText = &Label(scene, "Web Info Status", status, Vector3f(0, 0, 0));
     texts.pathDataStatusText = &Label(scene, "Path Data Status", status, Vector3f(0, 0, 0));
 
+    // The pages: a strip of the four page kinds (sky, location, path, day)
+    // side by side, each with its panel, its fader and its hint; the
+    // carousel moves the strip, the swipe tracker turns it (from the reveal on).
+    GameObject& strip = scene.Object("Page Strip", &interface);
+    auto& carousel = scene.Script<app_scripts::PageCarousel>(strip);
+    carousel.strip = scene.TransformOf(strip);
+    carousel.pageWidth = kSkyPageWidth;
+    carousel.smoothTime = kSkyPageSmoothTime;
+    carousel.pages = zembla::Array<Ref<OrvexEngine::Transform>>::New(kSkyPageCount);
+    carousel.pageEffects = zembla::Array<Ref<app_scripts::FadeTweenEffect>>::New(kSkyPageCount);
+    for (int32_t kind = 0; kind < kSkyPageCount; ++kind)
+    {
+        const SkyPage& description = kSkyPages[kind];
+        GameObject& page = scene.Object(description.name, &strip, Vector3f(kSkyPageWidth * kind, 0, 0));
+        auto& pageFader = scene.Script<app_scripts::FadeTweenEffect>(page);
+        GameObject& back = Panel(scene, writer, tintShader, (std::string(description.name) + " Back").c_str(), page,
+                                 Vector3f(0, kSkyPageBackY, 1), kSkyPageBackSize[0], kSkyPageBackSize[1],
+                                 kSkyPageColour);
+        pageFader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        GameObject& hintObject = scene.Object((std::string(description.name) + " Hint").c_str(), &page);
+        auto& hint = scene.Script<app_scripts::FadeTweenEffect>(hintObject);
+        auto& panel = scene.Script<app_scripts::PagePanel>(page);
+        panel.pageKind = kind;
+        panel.pageZoom = description.zoom;
+        panel.largeScreenZoom = description.zoom * kSkyLargeScreenZoomFactor;
+        panel.pageTilt = description.tilt;
+        panel.fadeListPanel = kind == 2;
+        panel.fadeSkyPanel = kind == 0;
+        panel.hint = &hint;
+        panel.revealFaderA = &pageFader;
+        panel.revealFaderB = &hint;
+        (*carousel.pages)[kind] = scene.TransformOf(page);
+        (*carousel.pageEffects)[kind] = &pageFader;
+    }
+    GameObject& intro = scene.Object("Introduction", &interface);
+    carousel.introPivot = scene.TransformOf(intro);
+    carousel.introBackdrop = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Backdrop", &intro));
+    carousel.introCard = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Card", &intro));
+    carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Link Notice", &intro));
+    controller.listPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("List Panel", &interface));
+    controller.skyPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Labels", &interface));
+    auto& swipes = scene.Script<app_scripts::SwipeTracker>(scene.Object("Swipe Tracker"));
+    swipes.touchCamera = scene.Managed<OrvexEngine::Camera>(interfaceCamera);
+    swipes.touchHeightFraction = kSkySwipeHeightFraction;
+    swipes.dragThreshold = kSkySwipeDragThreshold;
+    swipes.suspended = true;
+
+    // Holding the key of the reset clears the preferences.
+    scene.Script<app_scripts::PrefsResetKey>(scene.Object("Preferences Reset"));
+
     auto& loadingController = scene.Script<app_scripts::LoadingController>(scene.Object("Loading Controller"));
     loadingController.contentVersion = 1.0f;
+    // Loading from the first frame on: the pages wait for it before they enter.
+    loadingController.isLoading = true;
     loadingController.lookTarget = scene.TransformOf(aimHelper);
     loadingController.progressMaterial = scene.Managed<OrvexEngine::Material>(progressMaterial);
 
