@@ -209,21 +209,32 @@ ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnl
                (alphaOnly ? " = vec4(xlv_COLOR.rgb, xlv_COLOR.a * " + texel + ".a); }\n#endif\n"
                           : " = xlv_COLOR * " + texel + "; }\n#endif\n");
     };
+    return MakeBlendedShader(pathID, name,
+                             std::string("_MainTex (\"") + (alphaOnly ? "Font Texture" : "Atlas") +
+                                 "\", 2D) = \"white\" {}",
+                             program, true);
+}
+
+ShaderFixture MakeBlendedShader(int64_t pathID, const char* name, const std::string& properties,
+                                const std::function<std::string(bool es3)>& program, bool withTexCoords)
+{
     std::vector<std::vector<uint8_t>> entries;
     for (bool es3 : {true, false})
     {
         GpuProgramBlobDescription description;
         description.programType = es3 ? 4 : 5;
         description.code = program(es3);
-        description.bindings = {{0, 0}, {2, 1}, {3, 4}};
+        description.bindings = {{0, 0}, {2, 1}};
+        if (withTexCoords)
+            description.bindings.push_back({3, 4});
         entries.push_back(GpuProgramBlobWriter::Write(description));
         entries.push_back(GpuProgramBlobWriter::Write(description));
     }
     ShaderFixture shader;
     shader.pathID = pathID;
     shader.name = name;
-    shader.script = std::string("Shader \"") + name +
-                    "\" {\nProperties { _MainTex (\"" + (alphaOnly ? "Font Texture" : "Atlas") + "\", 2D) = \"white\" {} }\nSubShader {\n Pass {\n"
+    shader.script = std::string("Shader \"") + name + "\" {\nProperties { " + properties +
+                    " }\nSubShader {\n Pass {\n"
                     "  Cull Off\n  ZWrite Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
                     "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
                     "GpuProgramIndex 2 } }\n"

@@ -9,6 +9,8 @@
 #include "Testing/ShaderFixtureWriter.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 // Objects made for one file, destroyed once it is written.
@@ -46,3 +48,9 @@ ShaderFixture MakeSampleShader();
 // A blended pass drawing the vertex colours with "_MainTex": with its alpha
 // only (the font's glyph texture), else multiplied texel by texel.
 ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnly);
+// A blended pass (no culling, no depth writes, by source alpha) with the
+// given properties, its program in GLSL ES 3 and GLSL ES 1.00 from
+// program(es3), the vertices and colours bound (and, withTexCoords, the
+// first texture coordinates).
+ShaderFixture MakeBlendedShader(int64_t pathID, const char* name, const std::string& properties,
+                                const std::function<std::string(bool es3)>& program, bool withTexCoords);

@@ -13,7 +13,6 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/SerializedFileWriter.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Material.h"
@@ -161,37 +160,19 @@ private:
 // alpha over what is drawn, in GLSL ES 3 and GLSL ES 1.00.
 ShaderFixture MakeTintShader()
 {
-    std::vector<std::vector<uint8_t>> entries;
-    for (bool es3 : {true, false})
-    {
+    const auto program = [](bool es3) {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
-        GpuProgramBlobDescription description;
-        description.programType = es3 ? 4 : 5;
-        description.code = std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in +
-                           " vec4 _glesVertex;\n" + in + " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" +
-                           out + " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
-                           "xlv_COLOR = _glesColor; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
-                           "uniform lowp vec4 _Color;\n" +
-                           varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() { " +
-                           (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color; }\n#endif\n";
-        description.bindings = {{0, 0}, {2, 1}};
-        entries.push_back(GpuProgramBlobWriter::Write(description));
-        entries.push_back(GpuProgramBlobWriter::Write(description));
-    }
-    ShaderFixture shader;
-    shader.pathID = kSkyTintShaderPathID;
-    shader.name = "Sky/Tint";
-    shader.script = "Shader \"Sky/Tint\" {\nProperties { _Color (\"Color\", Color) = (1,1,1,1) }\nSubShader {\n Pass {\n"
-                    "  Cull Off\n  ZWrite Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
-                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
-                    "GpuProgramIndex 2 } }\n"
-                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { "
-                    "GpuProgramIndex 3 } }\n }\n}\n}\n";
-    shader.entries = std::move(entries);
-    shader.baked = true;
-    return shader;
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+               " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
+               " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
+               "xlv_COLOR = _glesColor; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
+               "uniform lowp vec4 _Color;\n" +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() { " +
+               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color; }\n#endif\n";
+    };
+    return MakeBlendedShader(kSkyTintShaderPathID, "Sky/Tint", "_Color (\"Color\", Color) = (1,1,1,1)", program, false);
 }
 
 template <class T>
