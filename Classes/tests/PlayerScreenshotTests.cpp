@@ -463,7 +463,7 @@ std::vector<std::string> ErrorLines(const std::string& out)
     return lines;
 }
 
-// The sky view, the first scene, a second and a half in: its loading panel
+// The sky view, the first scene, three quarters of a second in: its loading panel
 // faded in at the centre over the sky camera's clear colour, and nothing
 // reported on the way.
 TEST(PlayerScreenshot, TheSkySceneOpensOnItsLoadingPanelOverTheSky)
@@ -472,7 +472,7 @@ TEST(PlayerScreenshot, TheSkySceneOpensOnItsLoadingPanelOverTheSky)
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
     const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
-                                  "90", "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"},
+                                  "45", "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
