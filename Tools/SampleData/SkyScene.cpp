@@ -24,6 +24,7 @@
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PagePanel.h"
+#include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SettingsScreen.h"
@@ -48,6 +49,7 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::SettingsScreen>(),      zembla::ClassOf<app_scripts::EntryListPresenter>(),
         zembla::ClassOf<app_scripts::PageCarousel>(),        zembla::ClassOf<app_scripts::PagePanel>(),
         zembla::ClassOf<app_scripts::SwipeTracker>(),        zembla::ClassOf<app_scripts::PrefsResetKey>(),
+        zembla::ClassOf<app_scripts::PathLineView>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -81,6 +83,11 @@ constexpr float kSkyPageBackSize[2] = {6.0f, 2.0f};
 constexpr float kSkyPageColour[4] = {0.05f, 0.1f, 0.25f, 0.8f};
 constexpr float kSkySwipeHeightFraction = 0.25f;
 constexpr float kSkySwipeDragThreshold = 10.0f;
+// The path view's sphere radius, the seconds between its points and the
+// points each side of the present it draws.
+constexpr float kSkyPathRadius = 50.0f;
+constexpr int32_t kSkyPathStepSeconds = 60;
+constexpr int32_t kSkyPathHalfWindow = 30;
 // The scene's shaders, kept in the scene file: the unlit one and the
 // panels' tinted one.
 constexpr int64_t kSkyShaderPathID = 1000;
@@ -362,6 +369,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     auto& location = scene.Script<app_scripts::OnlineLocationService>(scene.Object("Location Service"));
     location.lookSource = scene.TransformOf(lookPoint);
     location.lookProbe = scene.TransformOf(lookProbe);
+    location.focusMarker = scene.TransformOf(scene.Object("Location Marker", &sky));
 
     // The interface: its own camera over the sky's, drawing the interface
     // layer alone; the loading screen (its panel, title and step), then the
@@ -462,6 +470,30 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     swipes.touchHeightFraction = kSkySwipeHeightFraction;
     swipes.dragThreshold = kSkySwipeDragThreshold;
     swipes.suspended = true;
+
+    // The path view: its lines' materials, its curves (the controller's
+    // first two), its marker on the sky sphere, its labels and faders.
+    GameObject& pathObject = scene.Object("Path View", &sky);
+    auto& path = scene.Script<app_scripts::PathLineView>(pathObject);
+    path.markerSettings = zembla::New<app_scripts::PathMarkerSettings>();
+    path.lineAMaterial = scene.Managed<OrvexEngine::Material>(progressMaterial);
+    path.lineBMaterial = scene.Managed<OrvexEngine::Material>(progressMaterial);
+    path.widthCurve = (*controller.curves)[0];
+    path.sweepWidthCurve = (*controller.curves)[0];
+    path.sweepColourCurve = (*controller.curves)[1];
+    path.markerTransform = scene.TransformOf(scene.Object("Path Marker", &pathObject));
+    path.nearestMarker = scene.TransformOf(scene.Object("Nearest Marker", &pathObject));
+    path.labelTextA = &Label(scene, "Path Label A", status, Vector3f(0, 0, 0));
+    path.labelTextB = &Label(scene, "Path Label B", status, Vector3f(0, 0, 0));
+    path.nearTimeText = &Label(scene, "Path Near Time", status, Vector3f(0, 0, 0));
+    path.labelEffect = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Path Labels", &pathObject));
+    path.showEffect = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Path Lines", &pathObject));
+    path.labelPulseEffect = path.labelEffect;
+    path.nearestLabelEffect = path.labelEffect;
+    path.showAnimator = scene.TransformOf(pathObject);
+    path.pathRadius = kSkyPathRadius;
+    path.stepSeconds = kSkyPathStepSeconds;
+    path.halfWindowCount = kSkyPathHalfWindow;
 
     // Holding the key of the reset clears the preferences.
     scene.Script<app_scripts::PrefsResetKey>(scene.Object("Preferences Reset"));
