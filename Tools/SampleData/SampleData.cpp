@@ -152,6 +152,22 @@ MonoScript& MakeSampleScript(OwnedObjects& owned)
 
 } // namespace
 
+Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight, const float colour[4])
+{
+    Mesh& mesh = static_cast<Mesh&>(*owned.Produce(Mesh::kClassID));
+    const float w = halfWidth, h = halfHeight;
+    const Vector3f positions[4] = {Vector3f(-w, -h, 0), Vector3f(w, -h, 0), Vector3f(w, h, 0), Vector3f(-w, h, 0)};
+    const ColorRGBA color(colour[0], colour[1], colour[2], colour[3]);
+    const ColorRGBA colors[4] = {color, color, color, color};
+    mesh.SetVertices(positions, 4);
+    mesh.SetColors(colors, 4);
+    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+    mesh.RecalculateBounds();
+    mesh.SetName(name);
+    return mesh;
+}
+
 // The quads' shader: one pass blending by source alpha over the target, its
 // program drawing the vertex colours through the model-view-projection
 // matrix, in GLSL ES 3 ("gles3 ") and GLSL ES 1.00 ("gles ") for the OpenGL
@@ -250,18 +266,7 @@ namespace
 // A 2 x 2 quad facing the camera (-z) in one colour.
 Mesh& MakeQuadMesh(OwnedObjects& owned, const SampleQuad& quad)
 {
-    Mesh& mesh = static_cast<Mesh&>(*owned.Produce(Mesh::kClassID));
-    const float h = kSampleQuadHalfSize;
-    const Vector3f positions[4] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0)};
-    const ColorRGBA color(quad.color[0], quad.color[1], quad.color[2], quad.color[3]);
-    const ColorRGBA colors[4] = {color, color, color, color};
-    mesh.SetVertices(positions, 4);
-    mesh.SetColors(colors, 4);
-    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
-    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
-    mesh.RecalculateBounds();
-    mesh.SetName(quad.name);
-    return mesh;
+    return MakeColouredQuad(owned, quad.name, kSampleQuadHalfSize, kSampleQuadHalfSize, quad.color);
 }
 
 // The sprites' atlas: its cells side by side, the white one and the checker,

@@ -43,6 +43,11 @@ private:
 };
 
 
+class Mesh;
+// A quad of 2 halfWidth x 2 halfHeight units facing -z in one colour (its
+// vertices'), named.
+Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight, const float colour[4]);
+
 // The unlit vertex-colour shader of the quads, blended by source alpha.
 ShaderFixture MakeSampleShader();
 // A blended pass drawing the vertex colours with "_MainTex": with its alpha

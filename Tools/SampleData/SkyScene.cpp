@@ -198,17 +198,7 @@ GameObject& Panel(SkySceneBuilder& scene, LiveObjectFileWriter& writer, Shader& 
                   GameObject& parent, const Vector3f& position, float width, float height, const float colour[4])
 {
     OwnedObjects& owned = scene.Owned();
-    Mesh& mesh = static_cast<Mesh&>(*owned.Produce(Mesh::kClassID));
-    const float w = width * 0.5f, h = height * 0.5f;
-    const Vector3f positions[4] = {Vector3f(-w, -h, 0), Vector3f(w, -h, 0), Vector3f(w, h, 0), Vector3f(-w, h, 0)};
-    const ColorRGBA tinted(colour[0], colour[1], colour[2], colour[3]);
-    const ColorRGBA colours[4] = {tinted, tinted, tinted, tinted};
-    mesh.SetVertices(positions, 4);
-    mesh.SetColors(colours, 4);
-    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
-    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
-    mesh.RecalculateBounds();
-    mesh.SetName(name);
+    Mesh& mesh = MakeColouredQuad(owned, name, width * 0.5f, height * 0.5f, colour);
     Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
     material.SetName(name);
     material.SetShader(&tint);
