@@ -89,6 +89,7 @@ const PlayerOption kPlayerOptions[] = {
     {"bundlePath", OptionValue::kText, "<folder>",
      "the application folder holding \"Data\" (default: the executable's folder)"},
     {"frames", OptionValue::kCount, "<count>", "frames to run before quitting (default 120)"},
+    {"scene", OptionValue::kCount, "<index>", "the build index of the first scene (default 0)"},
     {"shotEvery", OptionValue::kCount, "<n>",
      "a screenshot every n frames (frame-000060.png ...) in the documents folder; 0: none (default)"},
     {"screenshot", OptionValue::kText, "<name>", "a screenshot of the last frame, in the documents folder"},
@@ -156,10 +157,13 @@ bool ApplyPlayerOption(const PlayerOption& option, const char* text, HeadlessPla
             int count = 0;
             if (!ParseCount(text, count))
             {
-                error = name + " needs a frame count from 0 to 1000000000, not '" + text + "'";
+                error = name + (strcasecmp(option.name, "scene") == 0 ? " needs a build index" : " needs a frame count") +
+                        " from 0 to 1000000000, not '" + text + "'";
                 return false;
             }
-            (strcasecmp(option.name, "frames") == 0 ? options.frames : options.shotEvery) = count;
+            (strcasecmp(option.name, "frames") == 0  ? options.frames
+             : strcasecmp(option.name, "scene") == 0 ? options.firstScene
+                                                     : options.shotEvery) = count;
             return true;
         }
         case OptionValue::kSize:
@@ -378,6 +382,7 @@ int RunHeadlessPlayer(int argc, const char** argv)
     // A closed connection must fail the write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     SetBundlePath(options.bundlePath.c_str());
+    SetPlayerFirstSceneIndex(options.firstScene);
     s_ScreenshotName = options.screenshot;
     s_PresentsBeforeScreenshot = options.frames - 1;
     s_ShotEvery = options.shotEvery;

@@ -13,6 +13,7 @@
 //   -shotEvery <n>         a screenshot every n frames ("frame-000060.png",
 //                          numbered by frame, in the same folder); 0: none
 //   -screenSize <w>x<h>    the main screen's size in pixels (scale 1)
+//   -scene <index>         the build index of the first scene (default 0)
 
 #include <string>
 
@@ -20,6 +21,8 @@ struct HeadlessPlayerOptions
 {
     std::string bundlePath;
     int frames = 120;
+    // The build index of the first scene.
+    int firstScene = 0;
     std::string screenshot;
     int shotEvery = 0;
     int screenWidth = 0;

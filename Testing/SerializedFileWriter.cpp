@@ -440,27 +440,33 @@ std::vector<uint8_t> LiveObjectFileWriter::Write()
     {
         Object& object = *entry.first;
         const int classID = object.GetClassID();
-        std::unique_ptr<TypeTree>& tree = m_Trees[classID];
+        // A script component's fields are its script's: each script has a
+        // type of its own (a negative type ID, -1 - its script-type entry).
+        const int16_t scriptTypeIndex = object.IsScriptComponent()
+                                            ? ScriptTypeIndexFor(static_cast<MonoBehaviour&>(object), mapper, description)
+                                            : int16_t(-1);
+        const int typeID = scriptTypeIndex >= 0 ? -1 - scriptTypeIndex : classID;
+        std::unique_ptr<TypeTree>& tree = m_Trees[typeID];
         if (tree == nullptr)
         {
             tree = std::make_unique<TypeTree>();
             GenerateTypeTree(object, *tree, kTransferSerializedFile);
         }
         const bool typeListed = std::any_of(description.types.begin(), description.types.end(),
-                                            [classID](const SerializedFileDescription::Type& type) {
-                                                return type.typeID == classID;
+                                            [typeID](const SerializedFileDescription::Type& type) {
+                                                return type.typeID == typeID;
                                             });
         if (!typeListed)
         {
             SerializedFileDescription::Type type;
-            type.typeID = classID;
+            type.typeID = typeID;
             type.tree = tree.get();
             description.types.push_back(type);
         }
 
         SerializedFileDescription::Object record;
         record.pathID = entry.second;
-        record.typeID = classID;
+        record.typeID = typeID;
         record.classID = static_cast<uint16_t>(classID);
         Mesh* mesh = description.bigEndian ? dynamic_cast<Mesh*>(&object) : nullptr;
         if (mesh != nullptr)
@@ -471,8 +477,7 @@ std::vector<uint8_t> LiveObjectFileWriter::Write()
         auto extra = m_SizeExtra.find(object.GetInstanceID());
         if (extra != m_SizeExtra.end())
             record.recordedSizeExtra = extra->second;
-        if (object.IsScriptComponent())
-            record.scriptTypeIndex = ScriptTypeIndexFor(static_cast<MonoBehaviour&>(object), mapper, description);
+        record.scriptTypeIndex = scriptTypeIndex;
         if (description.bigEndian)
             SwapObjectBytes(*tree, record.bytes);
         description.objects.push_back(std::move(record));

@@ -6,9 +6,11 @@
         header, metadata, type trees and object bytes against what the writer
         was asked to produce.
     check_serialized_golden.py --sample-data <Data folder>
-        Decodes the sample Data folder's "level0" and "globalgamemanagers"
-        through their own type trees and checks the scene's game objects,
-        transforms and hierarchy and the managers' places and key values.
+        Decodes the sample Data folder's scenes ("level0", the sky view, and
+        "level1", the sample scene) and "globalgamemanagers" through their own
+        type trees and checks the sample scene's game objects, transforms and
+        hierarchy, the sky scene's script components and their stored fields,
+        and the managers' places and key values.
 
 Nothing here is shared with the engine's reader or the writer.
 """
@@ -495,6 +497,30 @@ def check_sample_scene(path):
             fail("children of %s: %r" % (name, children))
 
 
+# The sky scene: every script component (class 114) refers to a script of the
+# global managers' assets (its first external file) from local identifier 100
+# on; the loading controller's stored fields carry the scene's values and its
+# material is one of the scene's own.
+def check_sky_scene(path):
+    objects = read_described_file(path)
+    behaviours = [fields for class_id, fields in objects.values() if class_id == 114]
+    if len(behaviours) < 10:
+        fail("the sky scene holds %d script components" % len(behaviours))
+    for fields in behaviours:
+        script = fields["m_Script"]
+        if script["m_FileID"] != 1 or script["m_PathID"] < 100:
+            fail("a script component refers to %r" % script)
+    loaders = [fields for fields in behaviours if "contentVersion" in fields and "progressMaterial" in fields]
+    if len(loaders) != 1:
+        fail("%d loading controllers in the sky scene" % len(loaders))
+    loader = loaders[0]
+    if loader["contentVersion"] != 1.0 or loader["isLoading"] not in (1, True):
+        fail("the loading controller's fields %r" % loader)
+    material = local_reference(loader["progressMaterial"], objects, "the loading controller")
+    if objects[material][0] != 21:
+        fail("the loading controller's material is class %d" % objects[material][0])
+
+
 # Managers at slot + 1 by class ID, and the values the tool sets.
 SAMPLE_MANAGERS = {1: 129, 2: 13, 3: 78, 6: 116, 7: 30, 8: 5, 9: 98, 11: 141, 12: 47, 13: 147, 20: 300}
 
@@ -511,7 +537,7 @@ def check_sample_managers(path):
     if objects[6][1]["m_AssemblyNames"] != ["OrvexEngine.dll", "AppScripts.dll"]:
         fail("assembly names %r" % objects[6][1]["m_AssemblyNames"])
     build = objects[11][1]
-    if build["scenes"] != ["Assets/Scenes/Sample.scene"] or build["usesOnMouseEvents"] is not True:
+    if build["scenes"] != ["Assets/Scenes/Sky.scene", "Assets/Scenes/Sample.scene"] or build["usesOnMouseEvents"] is not True:
         fail("build settings %r" % build)
     axes = objects[2][1]["m_Axes"]
     if len(axes) != 18 or axes[0]["m_Name"] != "Horizontal":
@@ -545,7 +571,8 @@ def check_sample_mapped_shaders(managers_path, assets_path):
 
 
 def check_sample_data(folder):
-    check_sample_scene(os.path.join(folder, "level0"))
+    check_sky_scene(os.path.join(folder, "level0"))
+    check_sample_scene(os.path.join(folder, "level1"))
     check_sample_managers(os.path.join(folder, "globalgamemanagers"))
     check_sample_mapped_shaders(os.path.join(folder, "globalgamemanagers"),
                                 os.path.join(folder, "globalgamemanagers.assets"))

@@ -2,8 +2,12 @@
 // with one file missing: exit status and console lines.
 #include <gtest/gtest.h>
 
-#include "Testing/LoopbackHttpServer.h"
+#include "Tools/SampleData/SampleData.h"
 
+#include "Testing/LoopbackHttpServer.h"
+#include "Testing/SkyServiceReplies.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -90,9 +94,15 @@ fs::path SampleBundle()
     return fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path();
 }
 
+// The sample scene's build index, as the player option takes it.
+std::string SampleScene()
+{
+    return std::to_string(kSampleSceneBuildIndex);
+}
+
 TEST(PlayerProcess, RunsTenFramesOnTheSampleDataAndExitsWithStatusZero)
 {
-    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "10"});
+    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "10"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Initialize engine version: 5.3.0p0\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("intialization failed"), std::string::npos) << result.out;
@@ -155,7 +165,8 @@ TEST(PlayerProcess, HelpListsTheOptionsAndEnvironmentAndExitsWithStatusZero)
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: orvex-player", 0), 0u) << result.out;
-        for (const char* name : {"-bundlePath <folder>", "-frames <count>", "-shotEvery <n>", "-screenshot <name>",
+        for (const char* name : {"-bundlePath <folder>", "-frames <count>", "-scene <index>", "-shotEvery <n>",
+                                 "-screenshot <name>",
                                  "-screenSize <w>x<h>", "-stackTraceLogType", "ORVEX_DEVICE_MODEL",
                                  "ORVEX_REACHABILITY", "ORVEX_DATA_ASSETS", "ORVEX_SYSTEM_LOG", "XDG_DATA_HOME"})
             EXPECT_NE(result.out.find(name), std::string::npos) << name << " missing from:\n" << result.out;
@@ -174,6 +185,8 @@ TEST(PlayerProcess, AnUnknownOptionOrMalformedValueIsRefusedBeforeStartUpWithSta
         {{"-frames", "abc"}, "-frames needs a frame count from 0 to 1000000000, not 'abc'"},
         {{"-frames", "99999999999999999999"}, "-frames needs a frame count"},
         {{"-shotEvery", "2x"}, "-shotEvery needs a frame count from 0 to 1000000000, not '2x'"},
+        {{"-scene", "-1"}, "-scene needs a value: <index>"},
+        {{"-scene", "one"}, "-scene needs a build index from 0 to 1000000000, not 'one'"},
         {{"-screenSize", "0x0"}, "-screenSize needs <width>x<height> from 1 to 16384, not '0x0'"},
         {{"-screenSize", "640x480x2"}, "-screenSize needs <width>x<height>"},
         {{"-stackTraceLogType", "Some"}, "-stackTraceLogType needs None, ScriptOnly or Full, not 'Some'"},
@@ -215,7 +228,7 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
             setenv("MESA_GLES_VERSION_OVERRIDE", c.override, 1);
         else
             unsetenv("MESA_GLES_VERSION_OVERRIDE");
-        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "2"});
+        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "2"});
         unsetenv("MESA_GLES_VERSION_OVERRIDE");
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         if (result.out.find("OPENGL LOG: Creating OpenGL") == std::string::npos)
@@ -228,22 +241,22 @@ TEST(PlayerProcess, BuiltInShadersHaveProgramsAtBothOpenGLESLevels)
 
 namespace
 {
-// A user data folder for one run, with the sample's preference "SampleURL"
-// set; the variable is restored afterwards.
-class UserDataWithSampleURL
+// A user data folder for one run, with one preference set (the sample's
+// "SampleURL", the sky view's service root); the variable is restored afterwards.
+class UserDataWithPreference
 {
 public:
-    explicit UserDataWithSampleURL(const std::string& url)
+    UserDataWithPreference(const char* key, const std::string& value)
     {
         fs::create_directories(m_Folder.Path() / "orvex3d");
-        std::ofstream(m_Folder.Path() / "orvex3d" / "UserDefaults") << "orvex-user-defaults 2\n@\tSampleURL=" << url
-                                                                       << "\n";
+        std::ofstream(m_Folder.Path() / "orvex3d" / "UserDefaults")
+            << "orvex-user-defaults 2\n@\t" << key << "=" << value << "\n";
         const char* previous = std::getenv("XDG_DATA_HOME");
         m_HadPrevious = previous != nullptr;
         m_Previous = previous != nullptr ? previous : "";
         setenv("XDG_DATA_HOME", m_Folder.Path().c_str(), 1);
     }
-    ~UserDataWithSampleURL()
+    ~UserDataWithPreference()
     {
         if (m_HadPrevious)
             setenv("XDG_DATA_HOME", m_Previous.c_str(), 1);
@@ -284,8 +297,8 @@ TEST(PlayerProcess, TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoes
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.url);
-        UserDataWithSampleURL userData(test.url);
-        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "240"});
+        UserDataWithPreference userData("SampleURL", test.url);
+        const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-scene", SampleScene(), "-frames", "240"});
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_NE(result.out.find("Sample: fetching " + test.url), std::string::npos) << result.out;
         EXPECT_NE(result.out.find(test.line), std::string::npos) << result.out;
@@ -296,5 +309,46 @@ TEST(PlayerProcess, TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoes
         EXPECT_EQ(updates, 240u) << "the run goes on after the request";
     }
     EXPECT_EQ(server.RequestCount("/sample.txt"), 1u);
+}
+
+// The sky view asks its services under the root its setting names: the
+// address service's key first; the device gives no fix here, so the location
+// step's window (10 s, as long as the wait for a fix) closes, the alert shows,
+// and the network location service is asked with that key only after it.
+// Nothing on the way reports an error.
+TEST(PlayerProcess, TheSkyViewAsksTheServicesItsSettingNamesAndFailsCleanlyWithoutAFix)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    LoopbackHttpResponse key;
+    key.body = sky_replies::AddressKeyReply("K42");
+    server.Serve(sky_replies::kAddressKeyPath, key);
+    LoopbackHttpResponse located;
+    located.headers = {{"Content-Type", "application/json"}};
+    located.body = sky_replies::NetworkLocationReply("Berlin", "Berlin", "52.52", "13.40");
+    server.ServePrefix(sky_replies::kNetworkLocatePath, located);
+    std::string root = server.Url("");
+    if (!root.empty() && root.back() == '/')
+        root.pop_back();
+    UserDataWithPreference userData("SkyServiceRoot", root);
+    // 11 s: the device's 10 s for a fix, then the network.
+    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "660", "-virtualClock"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    std::vector<std::string> targets;
+    for (const LoopbackHttpRequest& request : server.Requests())
+        targets.push_back(request.target);
+    ASSERT_EQ(targets.size(), 2u) << result.out;
+    EXPECT_EQ(targets[0], sky_replies::kAddressKeyPath);
+    EXPECT_EQ(targets[1].rfind(std::string(sky_replies::kNetworkLocatePath), 0), 0u) << targets[1];
+    EXPECT_NE(targets[1].find("K42"), std::string::npos) << targets[1];
+    const size_t timeout = result.out.find("No location within the time limit\n");
+    EXPECT_NE(timeout, std::string::npos) << result.out;
+    EXPECT_LT(timeout, result.out.find("Locating through the network\n")) << result.out;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const bool reported = line.find("rror") != std::string::npos || line.find("Exception") != std::string::npos;
+        EXPECT_FALSE(reported && line.find("GL_") == std::string::npos) << line;
+    }
 }
 } // namespace

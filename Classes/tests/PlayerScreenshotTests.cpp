@@ -4,7 +4,8 @@
 // centre, the blend of both quads where they overlap, the label's glyphs, the
 // kit sprites' atlas texels and tint) and compared exactly
 // with a golden image of the renderer and GL version the player reported;
-// and the animated quad followed shot by shot. The player runs on its
+// and the animated quad followed shot by shot; the sky view (the first scene)
+// on its loading panel, with no error reported. The player runs on its
 // virtual clock, so every run draws the same frames.
 // Goldens live in golden/ beside this file as text (run length coded rows);
 // ORVEX_WRITE_GOLDEN=1 writes the one of this machine.
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "Tools/SampleData/SampleData.h"
+#include "Tools/SampleData/SkyScene.h"
 #include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
 
@@ -188,6 +190,8 @@ fs::path GoldenPath(const std::string& key, const char* name)
 }
 
 constexpr int kScreenSize = 64;
+// The sample scene's build index, as the player option takes it.
+const std::string kSampleScene = std::to_string(kSampleSceneBuildIndex);
 
 // The pixel (column from the left, row from the top) where the sample
 // camera sees a point: 60 degrees vertical field of view, square screen.
@@ -271,7 +275,7 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
     constexpr int kFrames = 4;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
                                   std::to_string(kFrames), "-screenSize", "64x64", "-screenshot", "last-frame.png",
                                   "-virtualClock"},
                                  home.Path(), out);
@@ -372,7 +376,7 @@ TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     constexpr int kFrames = 8;
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
                                   std::to_string(kFrames), "-screenSize", "64x64", "-shotEvery", "1", "-virtualClock"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
@@ -423,7 +427,7 @@ TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)
     TemporaryFolder home;
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene", kSampleScene, "-frames",
                                   "5", "-screenSize", "64x64", "-shotEvery", "2"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
@@ -444,6 +448,52 @@ TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)
     ASSERT_EQ(kScreenSize, shot.width);
     ExpectTintedSprite(before, false);
     ExpectTintedSprite(shot, true);
+}
+
+// The lines of the player's output that report an error or an exception
+// (the renderer's extension list names one, "GL_KHR_no_error", and is left out).
+std::vector<std::string> ErrorLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if ((line.find("rror") != std::string::npos || line.find("Exception") != std::string::npos) &&
+            line.find("GL_") == std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+// The sky view, the first scene, three quarters of a second in: its loading panel
+// faded in at the centre over the sky camera's clear colour, and nothing
+// reported on the way.
+TEST(PlayerScreenshot, TheSkySceneOpensOnItsLoadingPanelOverTheSky)
+{
+    TemporaryFolder home;
+    fs::create_directories(home.Path() / "orvex3d" / "Documents");
+    std::string out;
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+                                  "45", "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"},
+                                 home.Path(), out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
+    const std::string key = GoldenKey(out);
+    if (key.empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
+    Image shot;
+    ASSERT_TRUE(ReadPng(home.Path() / "orvex3d" / "Documents" / "sky.png", shot)) << out;
+    ASSERT_EQ(kScreenSize, shot.width);
+    ASSERT_EQ(kScreenSize, shot.height);
+    // The sky's clear colour in the corners, outside the panel.
+    for (const auto& [x, y] : {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1}, {kScreenSize - 1, kScreenSize - 1}})
+        ExpectColor(shot, x, y, Channel(kSkyBackground[0]), Channel(kSkyBackground[1]), Channel(kSkyBackground[2]), 0,
+                    "the sky's clear colour");
+    // The panel covers the centre (the interface camera sees 2 x 5 units,
+    // the panel is 6 wide and 3 high): not the clear colour there.
+    const size_t centre = (size_t(kScreenSize / 2) * kScreenSize + kScreenSize / 2) * 3;
+    EXPECT_NE(std::vector<uint8_t>(shot.rgb.begin() + centre, shot.rgb.begin() + centre + 3),
+              (std::vector<uint8_t>{uint8_t(Channel(kSkyBackground[0])), uint8_t(Channel(kSkyBackground[1])),
+                                    uint8_t(Channel(kSkyBackground[2]))}));
+    CompareWithGolden(shot, out, "PlayerSkyLoading");
 }
 
 TEST(PlayerScreenshot, MalformedScreenOptionsAreRefused)

@@ -7,6 +7,7 @@
 #include "Platform/Zembla/ManagedThrow.h"
 
 #include <gc/gc.h>
+#include <gc/javaxfc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -319,6 +320,12 @@ void MarkMainManagedThread(ManagedThread* thread)
 bool IsMainManagedThread()
 {
     return t_CurrentThread != nullptr && t_CurrentThread->isMain;
+}
+
+void RunAllFinalizers()
+{
+    if (IsMainManagedThread())
+        GC_finalize_all();
 }
 
 int32_t RunPendingFinalizers()

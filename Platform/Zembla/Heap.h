@@ -70,6 +70,10 @@ void RunBlocking(ManagedThread* thread, void (*function)(void*), void* userData)
 // finalizer runs once; an exception it raises goes to the domain's
 // unhandled-exception event. Returns the number of finalizers run.
 int32_t RunPendingFinalizers();
+// At the end of the program, on the main thread: every finalizer not run yet
+// runs, reachable or not (statics keep components alive to the end, and the
+// native records their objects own must still be given back).
+void RunAllFinalizers();
 // GC.SuppressFinalize: the object's finalizer will not run (null does nothing).
 void SuppressFinalize(Object* object);
 } // namespace zembla

@@ -900,6 +900,13 @@ void zembla_gc_collect()
         RunPendingFinalizers();
 }
 
+void zembla_gc_finalize_all()
+{
+    if (RefuseUnattached("zembla_gc_finalize_all"))
+        return;
+    RunAllFinalizers();
+}
+
 int32_t zembla_run_finalizers()
 {
     if (!IsMainManagedThread())

@@ -245,6 +245,9 @@ bool zembla_thread_is_main();
 // A full collection with the world stopped; on the main thread the
 // finalizers of the objects it found unreachable run right after.
 void zembla_gc_collect();
+// At shutdown, on the main thread: every finalizer not run yet runs, the
+// objects still reachable included (zembla::RunAllFinalizers).
+void zembla_gc_finalize_all();
 // Runs the finalizers that collections have queued; the player loop calls it
 // once per frame on the main thread (elsewhere it is refused). Returns the
 // number run.

@@ -237,6 +237,15 @@ void PlayerStartFirstScene()
     ExecuteLoadTimeMethods(false);
 }
 
+namespace
+{
+int s_FirstSceneIndex = 0;
+}
+
+void SetPlayerFirstSceneIndex(int buildIndex) { s_FirstSceneIndex = buildIndex; }
+
+int GetPlayerFirstSceneIndex() { return s_FirstSceneIndex; }
+
 LoadSceneOperation* PlayerLoadFirstLevel(bool async)
 {
     RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
@@ -244,16 +253,19 @@ LoadSceneOperation* PlayerLoadFirstLevel(bool async)
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
     const BuildSettings* buildSettings = GetBuildSettingsPtr();
-    const EngineString path = buildSettings != nullptr && buildSettings->GetSceneCount() > 0
-                                  ? buildSettings->GetScenes()[0]
+    const int index = s_FirstSceneIndex;
+    const EngineString path = buildSettings != nullptr && index >= 0 && index < buildSettings->GetSceneCount()
+                                  ? buildSettings->GetScenes()[static_cast<size_t>(index)]
                                   : EngineString();
+    const std::string level = "level" + std::to_string(index);
+    const std::string shared = "sharedassets" + std::to_string(index) + ".assets";
     if (!async)
     {
-        scenes.LoadScene(path.c_str(), "level0", "sharedassets0.assets", RuntimeScene::Identifier{}, 0,
+        scenes.LoadScene(path.c_str(), level.c_str(), shared.c_str(), RuntimeScene::Identifier{}, index,
                          kSceneLoadFirstScene);
         return nullptr;
     }
-    return scenes.LoadSceneAsync(path.c_str(), "level0", "sharedassets0.assets", RuntimeScene::Identifier{}, 0,
+    return scenes.LoadSceneAsync(path.c_str(), level.c_str(), shared.c_str(), RuntimeScene::Identifier{}, index,
                                  kSceneLoadFirstScene, false, nullptr);
 }
 

@@ -19,6 +19,11 @@ bool InitEngineCoreSystems();
 bool InitEngineRuntime();
 bool PlayerInitEngineGraphics();
 void PlayerStartFirstScene();
+// The build index of the scene the player starts with: 0 unless a launcher
+// picks another before the first scene loads. An index the build settings do
+// not list starts nothing but an empty scene (with the load's own message).
+void SetPlayerFirstSceneIndex(int buildIndex);
+int GetPlayerFirstSceneIndex();
 // Synchronous: waits for the load and returns null; asynchronous: the queued
 // operation (the caller owns one reference).
 LoadSceneOperation* PlayerLoadFirstLevel(bool async);

@@ -1,4 +1,6 @@
 #include "Tools/SampleData/SampleData.h"
+#include "Tools/SampleData/SampleDataParts.h"
+#include "Tools/SampleData/SkyScene.h"
 
 #include "Classes/PlayerClassList.h"
 
@@ -61,35 +63,6 @@ constexpr MappedShader kMappedShaders[] = {
     {kCubeBlendShaderPathID, &MakeCubeBlendShaderFixture},
 };
 
-// Objects made for one file, destroyed once it is written.
-class OwnedObjects
-{
-public:
-    ~OwnedObjects()
-    {
-        for (GameObject* root : m_Hierarchies)
-            DestroyGameObjectHierarchy(*root);
-        for (Object* object : m_Objects)
-            DestroyAndFreeObject(object);
-    }
-    Object* Produce(int classID)
-    {
-        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreationModeRegister);
-        if (object != nullptr)
-        {
-            object->Reset();
-            object->SmartReset();
-            m_Objects.push_back(object);
-        }
-        return object;
-    }
-    void AdoptHierarchy(GameObject& root) { m_Hierarchies.push_back(&root); }
-
-private:
-    std::vector<Object*> m_Objects;
-    std::vector<GameObject*> m_Hierarchies;
-};
-
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     if (WriteBytesToPath(path, bytes))
@@ -101,12 +74,13 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
 // Each project-wide manager whose class the engine has, at slot + 1, with its
 // reset values; the build lists the one sample scene, and mouse events stay
 // off until the engine dispatches them.
-std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
+std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>& scripts)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
     const int32_t scriptsFile = writer.AddExternal(kSampleScriptsFile);
-    writer.MapExternalReference(sampleScript.GetInstanceID(), scriptsFile, kSampleScriptPathID);
+    for (const SampleScriptAsset& asset : scripts)
+        writer.MapExternalReference(asset.script->GetInstanceID(), scriptsFile, asset.pathID);
     for (int slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
     {
         const int classID = StringToClassID(GetGameManagerSlotClassName(slot));
@@ -117,6 +91,7 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
         {
             BuildSettings& buildSettings = static_cast<BuildSettings&>(*manager);
             dynamic_array<EngineString> scenes(kMemTempAlloc);
+            scenes.push_back(EngineString(kSkyScenePath));
             scenes.push_back(EngineString(kSampleScenePath));
             buildSettings.SetScenes(scenes);
             buildSettings.usesOnMouseEvents = true;
@@ -140,7 +115,8 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
             MonoManager& monoManager = static_cast<MonoManager&>(*manager);
             std::vector<EngineString>& names = monoManager.GetAssemblyNames();
             names.assign(std::begin(kSampleAssemblyNames), std::end(kSampleAssemblyNames));
-            monoManager.GetScripts().insert(PPtr<MonoScript>(sampleScript.GetInstanceID()));
+            for (const SampleScriptAsset& asset : scripts)
+                monoManager.GetScripts().insert(PPtr<MonoScript>(asset.script->GetInstanceID()));
         }
         writer.Add(*manager, slot + 1);
     }
@@ -148,15 +124,16 @@ std::vector<uint8_t> MakeGlobalGameManagers(MonoScript& sampleScript)
 }
 
 // A file that holds its PreloadData at local identifier 1, listing nothing,
-// and the given script asset after it with the mapped shaders.
-std::vector<uint8_t> MakePreloadDataFile(MonoScript* script = nullptr)
+// and the given script assets after it with the mapped shaders.
+std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts = {})
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
     writer.Add(*owned.Produce(PreloadData::kClassID), 1);
-    if (script != nullptr)
+    for (const SampleScriptAsset& asset : scripts)
+        writer.Add(*asset.script, asset.pathID);
+    if (!scripts.empty())
     {
-        writer.Add(*script, kSampleScriptPathID);
         for (const MappedShader& mapped : kMappedShaders)
             AddShaderRecord(writer.GetDescription(), mapped.make(mapped.pathID));
     }
@@ -171,6 +148,24 @@ MonoScript& MakeSampleScript(OwnedObjects& owned)
     script.Init(EngineString(), kSampleScriptClass, "", kSampleAssemblyNames[1], false);
     script.SetName(kSampleScriptClass);
     return script;
+}
+
+} // namespace
+
+Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight, const float colour[4])
+{
+    Mesh& mesh = static_cast<Mesh&>(*owned.Produce(Mesh::kClassID));
+    const float w = halfWidth, h = halfHeight;
+    const Vector3f positions[4] = {Vector3f(-w, -h, 0), Vector3f(w, -h, 0), Vector3f(w, h, 0), Vector3f(-w, h, 0)};
+    const ColorRGBA color(colour[0], colour[1], colour[2], colour[3]);
+    const ColorRGBA colors[4] = {color, color, color, color};
+    mesh.SetVertices(positions, 4);
+    mesh.SetColors(colors, 4);
+    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+    mesh.RecalculateBounds();
+    mesh.SetName(name);
+    return mesh;
 }
 
 // The quads' shader: one pass blending by source alpha over the target, its
@@ -230,21 +225,32 @@ ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnl
                (alphaOnly ? " = vec4(xlv_COLOR.rgb, xlv_COLOR.a * " + texel + ".a); }\n#endif\n"
                           : " = xlv_COLOR * " + texel + "; }\n#endif\n");
     };
+    return MakeBlendedShader(pathID, name,
+                             std::string("_MainTex (\"") + (alphaOnly ? "Font Texture" : "Atlas") +
+                                 "\", 2D) = \"white\" {}",
+                             program, true);
+}
+
+ShaderFixture MakeBlendedShader(int64_t pathID, const char* name, const std::string& properties,
+                                const std::function<std::string(bool es3)>& program, bool withTexCoords)
+{
     std::vector<std::vector<uint8_t>> entries;
     for (bool es3 : {true, false})
     {
         GpuProgramBlobDescription description;
         description.programType = es3 ? 4 : 5;
         description.code = program(es3);
-        description.bindings = {{0, 0}, {2, 1}, {3, 4}};
+        description.bindings = {{0, 0}, {2, 1}};
+        if (withTexCoords)
+            description.bindings.push_back({3, 4});
         entries.push_back(GpuProgramBlobWriter::Write(description));
         entries.push_back(GpuProgramBlobWriter::Write(description));
     }
     ShaderFixture shader;
     shader.pathID = pathID;
     shader.name = name;
-    shader.script = std::string("Shader \"") + name +
-                    "\" {\nProperties { _MainTex (\"" + (alphaOnly ? "Font Texture" : "Atlas") + "\", 2D) = \"white\" {} }\nSubShader {\n Pass {\n"
+    shader.script = std::string("Shader \"") + name + "\" {\nProperties { " + properties +
+                    " }\nSubShader {\n Pass {\n"
                     "  Cull Off\n  ZWrite Off\n  Blend SrcAlpha OneMinusSrcAlpha\n"
                     "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { "
                     "GpuProgramIndex 2 } }\n"
@@ -255,21 +261,12 @@ ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnl
     return shader;
 }
 
+namespace
+{
 // A 2 x 2 quad facing the camera (-z) in one colour.
 Mesh& MakeQuadMesh(OwnedObjects& owned, const SampleQuad& quad)
 {
-    Mesh& mesh = static_cast<Mesh&>(*owned.Produce(Mesh::kClassID));
-    const float h = kSampleQuadHalfSize;
-    const Vector3f positions[4] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0)};
-    const ColorRGBA color(quad.color[0], quad.color[1], quad.color[2], quad.color[3]);
-    const ColorRGBA colors[4] = {color, color, color, color};
-    mesh.SetVertices(positions, 4);
-    mesh.SetColors(colors, 4);
-    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
-    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
-    mesh.RecalculateBounds();
-    mesh.SetName(quad.name);
-    return mesh;
+    return MakeColouredQuad(owned, quad.name, kSampleQuadHalfSize, kSampleQuadHalfSize, quad.color);
 }
 
 // The sprites' atlas: its cells side by side, the white one and the checker,
@@ -341,7 +338,7 @@ AnimatorController& MakeSlideController(OwnedObjects& owned, AnimationClip& clip
     return controller;
 }
 
-std::vector<uint8_t> MakeFirstScene(MonoScript& sampleScript)
+std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript)
 {
     OwnedObjects owned;
     std::vector<GameObject*> gameObjects;
@@ -554,13 +551,31 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
         error = "cannot write " + metadataFolder + "/global-metadata.dat";
         return false;
     }
-    OwnedObjects scripts;
-    MonoScript& sampleScript = MakeSampleScript(scripts);
+    OwnedObjects scriptAssets;
+    MonoScript& sampleScript = MakeSampleScript(scriptAssets);
+    std::vector<SampleScriptAsset> scripts = {{&sampleScript, kSampleScriptPathID}};
+    if (!MakeSkyScripts(scriptAssets, scripts, error))
+        return false;
+    const std::vector<uint8_t> skyScene = MakeSkyScene(scripts, kSampleScriptsFile, error);
+    if (skyScene.empty())
+        return false;
+    // The managers written are made for the file: the live ones take their
+    // places in the table again once they are gone.
+    std::vector<GameManager*> liveManagers;
+    for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
+        liveManagers.push_back(GetGameManagerPtrFromSlot(slot));
+    const std::vector<uint8_t> managers = MakeGlobalGameManagers(scripts);
+    for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
+        SetGameManagerInSlot(slot, liveManagers[static_cast<size_t>(slot)]);
     std::vector<uint8_t> builtinResources;
-    return WriteFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(sampleScript), error) &&
-           WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(&sampleScript), error) &&
-           WriteFile(dataFolder + "/level0", MakeFirstScene(sampleScript), error) &&
+    return WriteFile(dataFolder + "/globalgamemanagers", managers, error) &&
+           WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts), error) &&
+           WriteFile(dataFolder + "/level0", skyScene, error) &&
            WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error) &&
+           WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), MakeSampleScene(sampleScript),
+                     error) &&
+           WriteFile(dataFolder + "/sharedassets" + std::to_string(kSampleSceneBuildIndex) + ".assets",
+                     MakePreloadDataFile(), error) &&
            MakeBuiltinResources(builtinResources, error) &&
            WriteFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
 }

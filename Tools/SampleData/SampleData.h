@@ -9,7 +9,10 @@
 //                                the sample script's MonoScript and the
 //                                shaders the script mapper names (the canvas
 //                                UI's and the reflection-probe filters')
-//   level0                       the first scene: a root with two children
+//   level0                       the first scene: the sky view
+//                                (Tools/SampleData/SkyScene.h)
+//   sharedassets0.assets         its PreloadData
+//   level1                       the sample scene: a root with two children
 //                                (the root carries the sample behaviour), a
 //                                camera and two quads drawn with an unlit
 //                                vertex-colour material: an opaque one and a
@@ -19,20 +22,25 @@
 //                                scripts/Sample/SampleSlide.h); a label; the
 //                                sprites' atlas, material and objects
 //                                (scripts/Sample/SampleSprites.h)
-//   sharedassets0.assets         the first scene's PreloadData
+//   sharedassets1.assets         the sample scene's PreloadData
 //   Managed/Metadata/global-metadata.dat
 //                                the managed runtime's manifest of images
 //   orvex default resources      the built-in resources: the error shader and
 //                                the clear shader at their fixed identifiers
 //
 // WriteSampleData needs the object model running (class registry, instance-ID
-// map, message handler); it creates its objects, writes them and destroys them.
+// map, message handler) and the managed runtime with the application's image
+// (the sky scene's components are made live); it creates its objects, writes
+// them and destroys them.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// The build's scenes: the sky view first, then the sample scene.
+constexpr const char* kSkyScenePath = "Assets/Scenes/Sky.scene";
 constexpr const char* kSampleScenePath = "Assets/Scenes/Sample.scene";
+constexpr int kSampleSceneBuildIndex = 1;
 // The assemblies MonoManager opens, in load order: the engine's managed API
 // first, then the application's scripts.
 constexpr const char* kSampleAssemblyNames[] = {"OrvexEngine.dll", "AppScripts.dll"};
@@ -70,7 +78,7 @@ constexpr const char* kBuiltinFontShaderName = "Sample/FontText";
 // The images the runtime's manifest lists: its core library and the assemblies.
 constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
 
-// One game object of "level0", in file order; parentIndex -1 for the root.
+// One game object of the sample scene, in file order; parentIndex -1 for the root.
 struct SampleSceneObject
 {
     const char* name;
@@ -86,7 +94,7 @@ constexpr SampleSceneObject kSampleSceneObjects[] = {
 };
 constexpr size_t kSampleSceneObjectCount = sizeof(kSampleSceneObjects) / sizeof(kSampleSceneObjects[0]);
 
-// The drawn part of "level0": a camera at the origin looking along +z that
+// The drawn part of the sample scene: a camera at the origin looking along +z that
 // clears to a solid colour (clear flags 2), and two quads of 2 x 2 units, each
 // with a MeshFilter and a MeshRenderer: the opaque one (queue 2000) at the
 // origin of its animated parent, which stands at its position, and, nearer,
@@ -119,11 +127,11 @@ constexpr const char* kSampleLabelText = "Orvex sky";
 constexpr float kSampleLabelPosition[3] = {-0.5f, 1.5f, 3.0f};
 constexpr float kSampleLabelCharacterSize = 0.1f;
 
-// The unlit vertex-colour shader of the quads, kept in "level0".
+// The unlit vertex-colour shader of the quads, kept in the sample scene.
 constexpr const char* kSampleShaderName = "Sample/UnlitVertexColor";
 constexpr int64_t kSampleShaderPathID = 1000;
 
-// The sprites' shader, kept in "level0": the vertex colours times the atlas texels.
+// The sprites' shader, kept in the sample scene: the vertex colours times the atlas texels.
 constexpr const char* kSampleSpriteShaderName = "Sample/Sprite";
 constexpr int64_t kSampleSpriteShaderPathID = 1001;
 constexpr int64_t kSampleSpriteMaterialPathID = 1002;

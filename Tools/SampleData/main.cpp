@@ -6,6 +6,9 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Tools/SampleData/SampleData.h"
 
 #include <cstdio>
@@ -19,24 +22,27 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The object model as the player's start-up brings it up, without the rest of the engine.
+    // The object model as the player's start-up brings it up, and the
+    // managed runtime with the application's image: the sky scene's script
+    // components are made live to be written.
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
-    InitNativeClassRegistrations();
     RegisterNativeClass_PreloadData();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    if (!StartEngineScriptingRuntime("orvex-sample-data", true))
+    {
+        std::fprintf(stderr, "orvex-sample-data: the managed runtime did not start\n");
+        return 1;
+    }
 
     std::string error;
     const bool written = WriteSampleData(argv[1], error);
     if (!written)
         std::fprintf(stderr, "orvex-sample-data: %s\n", error.c_str());
 
+    // The scripting manager the runtime start made goes with the runtime.
+    if (MonoManager* manager = GetMonoManagerPtr())
+        DestroyAndFreeObject(manager);
+    ShutdownScriptingRuntime();
     RunClassCleanupCallbacks();
     RunModuleCleanupCallbacks(GetModuleCallbacks());
     DestroyMessageHandler();

@@ -92,6 +92,8 @@ Ref<LoadingController> LoadingController::instance;
 void LoadingController::Awake()
 {
     instance = this;
+    // Before any step asks a service: the application's setting may move them.
+    ApplySkyServiceRootSetting();
 }
 
 Ref<IEnumerator> LoadingController::Start()

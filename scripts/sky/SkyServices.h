@@ -13,7 +13,20 @@ namespace app_scripts
 {
 inline constexpr std::u16string_view kDefaultSkyServiceRoot = u"https://services.orvex3d.com";
 
+// The application setting that moves the root (a preference), and the
+// warning logged before the refused value when it holds no root.
+inline constexpr std::u16string_view kSkyServiceRootPrefKey = u"SkyServiceRoot";
+inline constexpr std::u16string_view kLogServiceRootRefused = u"Sky service root setting refused: ";
+
 void SetSkyServiceRoot(std::u16string_view root);
+// A root is "http://" or "https://" followed by a host of letters, digits,
+// "-" and "." and an optional ":" port of 1 to 5 digits: nothing else, so
+// that a setting can move the services but not change what the paths ask.
+bool IsSkyServiceRoot(std::u16string_view text);
+// The root from the application's settings: the preference, when set, is
+// taken when it is a root; any other value logs kLogServiceRootRefused with
+// it and keeps the root. True when the root was taken.
+bool ApplySkyServiceRootSetting();
 std::u16string_view GetSkyServiceRoot();
 // The root followed by the path.
 zembla::Ref<zembla::String> SkyServiceAddress(std::u16string_view path);

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Tools/SampleData/SampleData.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexSensors.h"
 #include "Classes/OrvexView.h"
@@ -43,6 +45,8 @@ void StartChild()
     // The command line is kept for the process's life, as main's is.
     static const char* argv[] = {"orvex-player"};
     ProcessStart(1, argv);
+    // The sample scene, whose script these runs follow, after the sky view.
+    SetPlayerFirstSceneIndex(kSampleSceneBuildIndex);
     SetBundlePath(std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string().c_str());
     ios::UseVirtualClock(true);
     GetGfxDeviceFactoryHooks().createGLES = &CreateRecordingDevice;

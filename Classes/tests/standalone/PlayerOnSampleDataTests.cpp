@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Testing/LogCapture.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Tools/SampleData/SampleData.h"
 #include "scripts/Sample/SampleSprites.h"
 
@@ -54,9 +55,11 @@ void CheckGlobalManagers()
     }
 
     const BuildSettings& buildSettings = GetBuildSettings();
-    ASSERT_EQ(buildSettings.GetSceneCount(), 1);
-    EXPECT_STREQ(buildSettings.GetScenes()[0].c_str(), kSampleScenePath);
+    ASSERT_EQ(buildSettings.GetSceneCount(), 2);
+    EXPECT_STREQ(buildSettings.GetScenes()[0].c_str(), kSkyScenePath);
     EXPECT_STREQ(buildSettings.GetLevelNames()[0].c_str(), "level0");
+    EXPECT_STREQ(buildSettings.GetScenes()[kSampleSceneBuildIndex].c_str(), kSampleScenePath);
+    EXPECT_STREQ(buildSettings.GetLevelNames()[kSampleSceneBuildIndex].c_str(), "level1");
     EXPECT_TRUE(buildSettings.usesOnMouseEvents);
     EXPECT_TRUE(buildSettings.hasShadows);
 
@@ -199,12 +202,14 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
     InstallTestLogListener();
     {
         LogCapture log;
+        // The sample scene, which this test reads back, after the sky view.
+        SetPlayerFirstSceneIndex(kSampleSceneBuildIndex);
         HeadlessPlayerStartEngine(std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string());
         EXPECT_EQ(HeadlessPlayerRunFrames(10, false), 10);
         CheckGlobalManagers();
         CheckRendererClassesLinked();
         CheckPreloadData("globalgamemanagers.assets");
-        CheckPreloadData("sharedassets0.assets");
+        CheckPreloadData("sharedassets1.assets");
         CheckFirstScene();
         CheckKitSprites();
         CheckBuiltinFont();

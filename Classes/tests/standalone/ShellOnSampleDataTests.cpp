@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "Tools/SampleData/SampleData.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
@@ -41,6 +43,8 @@ void StartChild(bool withDevice, const char* bundle = nullptr)
     // The command line is kept for the process's life, as main's is.
     static const char* argv[] = {"orvex-player"};
     ProcessStart(1, argv);
+    // The sample scene, whose script these runs follow, after the sky view.
+    SetPlayerFirstSceneIndex(kSampleSceneBuildIndex);
     SetBundlePath(bundle != nullptr ? bundle
                                     : std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string().c_str());
     ios::UseVirtualClock(true);

@@ -12,6 +12,7 @@
 #include <string>
 #include <atomic>
 #include <mutex>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -113,6 +114,24 @@ TEST(Threads, FinalizerRunsOnceOnTheMainThreadAfterItsObjectIsUnreachable)
     zembla_gc_collect();
     EXPECT_EQ(zembla_run_finalizers(), 0);
     EXPECT_EQ(TestState().finalized, 1);
+}
+
+// At shutdown every finalizer runs, also for objects a static still holds
+// (in a child process: the run finalizes everything there is).
+TEST(ThreadsDeathTest, AtShutdownEveryFinalizerRunsOnceTheReachableIncluded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static Ref<Finalizable> kept;
+            kept = New<Finalizable>();
+            TestState().finalized = 0;
+            zembla_gc_finalize_all();
+            const bool once = TestState().finalized == 1 && TestState().finalizedOnMainThread;
+            zembla_gc_finalize_all();
+            std::_Exit(once && TestState().finalized == 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Threads, LivenessWalkFindsExactlyTheReachableInstancesOfTheFilterClass)

@@ -81,7 +81,12 @@ void ShutdownScriptingRuntime()
     SetManagedThreadHooks(nullptr);
     // The last collection runs the finalizers of what scripts dropped (their
     // coroutine handles give back the native records they hold).
+    // Then every other finalizer: what statics still hold owns native
+    // records too (a scene controller's curves, for one).
     if (zembla_get_domain() != nullptr)
+    {
         zembla_gc_collect();
+        zembla_gc_finalize_all();
+    }
     zembla_cleanup();
 }

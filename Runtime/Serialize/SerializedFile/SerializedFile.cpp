@@ -562,7 +562,10 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
     SerializedTypeInfo& type = m_Types[info->typeID];
     const int classID = object.GetClassID();
 
-    if (m_HasTypeTrees != 0 && classID == info->typeID && type.layoutState == -1)
+    // A script component's type is its script's (a negative type ID): its
+    // tree is compared with the object's, whose script is bound by now.
+    const bool typeOfObject = classID == info->typeID || (info->typeID < 0 && classID == info->classID);
+    if (m_HasTypeTrees != 0 && typeOfObject && type.layoutState == -1)
     {
         TypeTree current(kMemTypeTree);
         GenerateTypeTree(object, current, m_Flags | kTransferBuildTreeForComparison);

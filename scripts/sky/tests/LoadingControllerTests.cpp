@@ -9,6 +9,8 @@
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/PlayerPrefs.h"
+#include "scripts/sky/SkyServices.h"
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/LoadingController.h"
 #include "scripts/sky/OnlineLocationService.h"
@@ -537,5 +539,50 @@ TEST(LoadingStepTimeout, AWindowOfOneSecondAtAQuarterSecondAFrameClosesInTheFift
     loading->isWaiting = false;
     world.Step(1);
     EXPECT_FALSE(loading->isWaiting);
+    LoadingController::instance = nullptr;
+}
+
+TEST(SkyServiceRoot, OnlyASchemeHostAndPortAreARoot)
+{
+    const struct
+    {
+        std::u16string_view text;
+        bool root;
+    } cases[] = {
+        {u"http://127.0.0.1:8080", true},     {u"https://services.example.org", true},
+        {u"http://a-b.c:1", true},            {u"ftp://host", false},
+        {u"http://", false},                  {u"http://host/path", false},
+        {u"http://user@host", false},         {u"http://host:", false},
+        {u"http://host:123456", false},       {u"http://host:80x", false},
+        {u"http://host?q", false},            {u"http://.host", false},
+        {u" http://host", false},             {u"http://ho st", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Utf8(c.text));
+        EXPECT_EQ(c.root, app_scripts::IsSkyServiceRoot(c.text));
+    }
+}
+
+TEST(SkyServiceRoot, TheSettingMovesTheRootWhenItIsOneAndIsRefusedOtherwise)
+{
+    using OrvexEngine::PlayerPrefs;
+    script_world::ScriptWorld world(kFrameSeconds);
+    const Ref<String> key = String::FromUtf16(app_scripts::kSkyServiceRootPrefKey);
+    // No setting: the root stays.
+    EXPECT_FALSE(app_scripts::ApplySkyServiceRootSetting());
+    EXPECT_EQ(app_scripts::GetSkyServiceRoot(), app_scripts::kDefaultSkyServiceRoot);
+    {
+        PlayerPrefs::SetString(key, String::FromUtf8("http://127.0.0.1:9/x"));
+        LogCapture log;
+        log.Expect("Sky service root setting refused: http://127.0.0.1:9/x", 1);
+        EXPECT_FALSE(app_scripts::ApplySkyServiceRootSetting());
+        EXPECT_EQ(app_scripts::GetSkyServiceRoot(), app_scripts::kDefaultSkyServiceRoot);
+    }
+    // The loading controller takes the setting when it wakes, before any step.
+    PlayerPrefs::SetString(key, String::FromUtf8("http://127.0.0.1:9"));
+    world.AddScript<WindowOnly>(world.NewObject("Loading"));
+    EXPECT_EQ(Utf8(app_scripts::SkyServiceAddress(u"/key")), "http://127.0.0.1:9/key");
+    app_scripts::SetSkyServiceRoot(app_scripts::kDefaultSkyServiceRoot);
     LoadingController::instance = nullptr;
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+// The sky view's scene, the first of the build ("level0"): the camera rig
+// with its pivots and camera, the scene controller, the loading controller
+// and the services and panels its loading sequence reaches, each a script
+// component whose fields are stored through the runtime's script-field
+// transfer. Its scripts are assets of the global managers' file, bound by
+// class.
+//
+// Writing it needs the managed runtime up with the application's image: the
+// components are made live, their fields set, and written as a loaded scene
+// would hold them.
+
+#include "Tools/SampleData/SampleDataParts.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class MonoScript;
+
+// A script asset of the global managers' file and its local identifier there.
+struct SampleScriptAsset
+{
+    MonoScript* script;
+    int64_t pathID;
+};
+
+// The sky scene's scripts follow the sample script in the global managers'
+// file, from this local identifier on.
+constexpr int64_t kSkyScriptFirstPathID = 100;
+
+// The sky scene's camera clears to the night sky's colour.
+constexpr float kSkyBackground[4] = {8.0f / 255.0f, 12.0f / 255.0f, 40.0f / 255.0f, 1.0f};
+constexpr const char* kSkyCameraName = "Sky Camera";
+// The interface camera sees 2 x this many units top to bottom, centred on
+// the panels. The loading panel (fading in over the first half second) and
+// the alert panel's box are centred; the alert backdrop covers the screen.
+constexpr float kSkyInterfaceHalfHeight = 5.0f;
+constexpr float kSkyLoadingPanelSize[2] = {6.0f, 3.0f};
+constexpr float kSkyLoadingPanelColour[4] = {0.1f, 0.2f, 0.45f, 0.9f};
+constexpr float kSkyBackdropSize = 40.0f;
+constexpr float kSkyAlertBackdropColour[4] = {0.0f, 0.0f, 0.0f, 0.7f};
+constexpr float kSkyAlertBoxSize[2] = {6.0f, 3.0f};
+constexpr float kSkyAlertBoxColour[4] = {0.6f, 0.15f, 0.1f, 0.95f};
+
+// A MonoScript for each script class the sky scene binds, appended to
+// `scripts`. False with the reason when the runtime lacks a class.
+bool MakeSkyScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts, std::string& error);
+
+// The scene's bytes, its scripts referred to in `scriptsFile` by their
+// identifiers; empty with the reason when a part cannot be made.
+std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts, const char* scriptsFile,
+                                  std::string& error);
