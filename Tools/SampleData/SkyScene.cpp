@@ -14,6 +14,8 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Testing/SerializedFileWriter.h"
+#include "Runtime/Animation/Animator/Animator.h"
+#include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/TextKit/TextKit3D.h"
@@ -339,6 +341,9 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
         (*keys)[1] = OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
         curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
     }
+    // The scene has no tab bar yet: it is stored on the tab Start selects, so
+    // that the selection finds nothing to change.
+    controller.currentTab = 2;
     auto& overlayFader = scene.Script<app_scripts::FadeTweenEffect>(hub);
     controller.overlayFader = &overlayFader;
     controller.clockText = &Label(scene, "Clock", hub, Vector3f(0, 0, 0));
@@ -480,7 +485,10 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     path.showEffect = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Path Lines", &pathObject));
     path.labelPulseEffect = path.labelEffect;
     path.nearestLabelEffect = path.labelEffect;
-    path.showAnimator = scene.TransformOf(pathObject);
+    // The marker's show animation plays on an animator of the path view's own
+    // (without a controller, so playing it changes nothing yet).
+    AddComponentsByName(pathObject, "Animator", nullptr);
+    path.showAnimator = scene.Managed<OrvexEngine::Animator>(*pathObject.FindComponentDerivedFrom(::Animator::kClassID));
     path.pathRadius = kSkyPathRadius;
     path.stepSeconds = kSkyPathStepSeconds;
     path.halfWindowCount = kSkyPathHalfWindow;
