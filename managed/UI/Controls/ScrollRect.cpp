@@ -232,8 +232,7 @@ void ScrollRect::RecomputeLayoutBounds()
 
 void ScrollRect::RecomputeBounds()
 {
-    m_ViewBounds = BoundsOfRect(get_viewRect()->get_rect());
-    m_ContentBounds = ComputeContentBounds();
+    RecomputeLayoutBounds();
     if (!Alive(m_Content))
         return;
     Vector3 size = m_ContentBounds.get_size();
