@@ -3,6 +3,7 @@
 // canvas steps run as the player loop runs them, probes read back from the
 // screen (bottom row first, as the canvas counts).
 #include "managed/UI/Controls/Button.h"
+#include "managed/UI/Controls/ScrollRect.h"
 #include "managed/UI/Events/Raycasters.h"
 #include "managed/UI/Events/StandaloneInputModules.h"
 #include "managed/UI/Graphics/Image.h"
@@ -304,6 +305,44 @@ TEST_P(UIMaskPixelGLESTest, AMaskedGraphicDrawsOnlyInsideTheMaskRect)
 INSTANTIATE_TEST_SUITE_P(Masks, UIMaskPixelGLESTest,
                          ::testing::Values(MaskCase{"Stencil", true}, MaskCase{"Rect", false}),
                          [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+// A scroll view in the middle of the screen: a 20 x 20 viewport under a rect
+// mask (pixels 22..41) over content of two 20 x 20 children side by side, red
+// then green. Scrolled half way, the viewport shows the red child's right
+// half and the green child's left half; the green child's right half, past
+// the viewport, is clipped.
+TEST_F(UIPixelGLESTest, AScrollViewScrolledByHalfAChildShowsBothHalvesInsideItsViewportOnly)
+{
+    Ref<Texture2D> red = NewTexture(4, 4, [](int, int) { return Rgb{255, 0, 0}; });
+    Ref<Texture2D> green = NewTexture(4, 4, [](int, int) { return Rgb{0, 255, 0}; });
+    GameObject* scrollObject = NewRect("Scroll View", m_Canvas, 0, 0, 20, 20)->get_gameObject();
+    OrvexEngine::RectTransform* viewport = NewRect("Viewport", scrollObject, 0, 0, 20, 20);
+    AddScript<RectMask2D>(viewport->get_gameObject());
+    OrvexEngine::RectTransform* content = NewRect("Content", viewport->get_gameObject(), 0, 0, 40, 20);
+    content->set_pivot(Vector2(0.0f, 0.5f));
+    content->set_anchorMin(Vector2(0.0f, 0.5f));
+    content->set_anchorMax(Vector2(0.0f, 0.5f));
+    content->set_anchoredPosition(Vector2(0.0f, 0.0f));
+    NewImage("Red", NewSprite(red), -10, 0, 20, 20, content->get_gameObject());
+    NewImage("Green", NewSprite(green), 10, 0, 20, 20, content->get_gameObject());
+    ScrollRect* scroll = AddScript<ScrollRect>(scrollObject);
+    scroll->set_viewport(Ref<OrvexEngine::RectTransform>(viewport));
+    scroll->set_content(Ref<OrvexEngine::RectTransform>(content));
+    scroll->set_vertical(false);
+    DrawFrame();
+    scroll->set_horizontalFraction(0.5f);
+
+    const std::vector<uint8_t> pixels = DrawFrame();
+    ExpectPixel(pixels, 24, 32, {255, 0, 0});
+    ExpectPixel(pixels, 31, 32, {255, 0, 0});
+    ExpectPixel(pixels, 32, 32, {0, 255, 0});
+    ExpectPixel(pixels, 40, 32, {0, 255, 0});
+    // The green child's far half is clipped, and nothing shows beside or
+    // above the viewport.
+    ExpectPixel(pixels, 43, 32, {0, 0, 0});
+    ExpectPixel(pixels, 20, 32, {0, 0, 0});
+    ExpectPixel(pixels, 32, 44, {0, 0, 0});
+}
+
 // A tap on a tinted button in the middle of the screen with the mouse
 // standing in for a finger: down over it, released, and moved off in the
 // next frame, as a lifted finger leaves. The press shows the pressed tint at
