@@ -2,7 +2,9 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/ClassBuilder.h"
+#include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/EngineApiString.h"
+#include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/TextMesh.h"
 #include "managed/OrvexEngine/Texture2D.h"
 
@@ -282,6 +284,16 @@ Ref<GUIStyle> GUIStyle::NewKeptForProcess()
     return style;
 }
 
+Ref<GUIStyle> GUIStyle::op_Implicit(Ref<zembla::String> str)
+{
+    if (!OrvexEngine::Object::op_Implicit(GUISkin::current.Get()))
+    {
+        Debug::LogError(Ref<zembla::Object>(zembla::String::FromUtf8("There is no current GUISkin to find a GUIStyle by name in.")));
+        return GUISkin::get_error();
+    }
+    return GUISkin::current->GetStyle(str);
+}
+
 Ref<zembla::String> GUIStyle::ToString()
 {
     Ref<zembla::Array<Ref<zembla::Object>>> values = zembla::Array<Ref<zembla::Object>>::New(1);
@@ -393,6 +405,7 @@ void ZemblaDescribe(zembla::ClassBuilder<GUIStyle>& c)
     c.Method<&G::get_normal>("get_normal", kAccessor);
     c.Method<&G::get_margin>("get_margin", kAccessor);
     c.Method<&G::get_padding>("get_padding", kAccessor);
+    c.Method<&G::op_Implicit>("op_Implicit", kAccessor);
 }
 ZEMBLA_REGISTER(GUIStyle);
 } // namespace OrvexEngine

@@ -273,6 +273,10 @@ public:
     // A new style for a static that keeps it for the life of the process.
     static zembla::Ref<GUIStyle> NewKeptForProcess();
 
+    // The current skin's style of that name (GUISkin.GetStyle); without a
+    // living current skin an error is logged and the error style answers.
+    static zembla::Ref<GUIStyle> op_Implicit(zembla::Ref<zembla::String> str);
+
     zembla::Ref<zembla::String> ToString() override;
 
     zembla::Ref<GUIStyleState>& StateField(int32_t index);

@@ -2,7 +2,8 @@
 
 // System.Collections.Generic.Dictionary`2, kept small: entries in insertion
 // order (the enumeration order while nothing is removed), keys compared by
-// value (strings ordinally). Integer, enum and string keys are found through
+// value (strings ordinally, or ordinally ignoring the case of ASCII letters
+// when made with CtorOrdinalIgnoreCase). Integer, enum and string keys are found through
 // a hash index over the entries (rebuilt whenever the entries were replaced
 // or moved, so a dictionary whose fields were restored directly still finds
 // its keys); other keys by a linear scan. Null keys raise
@@ -70,6 +71,13 @@ public:
         _keys = Array<K>::New(capacity);
         _values = Array<V>::New(capacity);
         _count = 0;
+    }
+    // String keys compared ordinally ignoring the case of ASCII letters (the
+    // ordinal case-insensitive comparer); other key types as by Ctor.
+    void CtorOrdinalIgnoreCase(int32_t capacity)
+    {
+        Ctor(capacity);
+        _ignoreCase = 1;
     }
     int32_t get_Count() { return _count; }
     // Adds the pair, or replaces the value of an equal key.
@@ -159,6 +167,8 @@ public:
     Ref<Array<int32_t>> _chain;
     Ref<Array<K>> _indexedKeys;
     int32_t _indexedCount;
+    // 1: string keys compare ignoring case.
+    int32_t _ignoreCase;
 
 private:
     // Object keys other than strings compare by identity (Equal), so they
@@ -166,10 +176,10 @@ private:
     static constexpr bool kHashed = std::is_integral_v<K> || std::is_enum_v<K> || IsRef<K>::value;
     static constexpr int32_t kMinimumIndexedCount = 8;
 
-    static uint32_t HashOf(const K& key)
+    uint32_t HashOf(const K& key) const
     {
         if constexpr (std::is_same_v<K, Ref<String>>)
-            return static_cast<uint32_t>(key->GetHashCode());
+            return static_cast<uint32_t>(_ignoreCase != 0 ? key->GetHashCodeOrdinalIgnoreCase() : key->GetHashCode());
         else if constexpr (IsRef<K>::value)
         {
             const uint64_t h = reinterpret_cast<uintptr_t>(key.AsObject()) * 0x9E3779B97F4A7C15ull;
@@ -211,10 +221,10 @@ private:
         _chain->Data()[entry] = buckets[slot];
         buckets[slot] = entry + 1;
     }
-    static bool Equal(const K& a, const K& b)
+    bool Equal(const K& a, const K& b) const
     {
         if constexpr (std::is_same_v<K, Ref<String>>)
-            return String::op_Equality(a, b);
+            return _ignoreCase != 0 ? String::EqualsOrdinalIgnoreCase(a, b) : String::op_Equality(a, b);
         else
             return a == b;
     }
@@ -293,6 +303,7 @@ private:
         ZEMBLA_FIELD(c, Dictionary, _chain, kFieldAttrPrivate | kFieldAttrNotSerialized);
         ZEMBLA_FIELD(c, Dictionary, _indexedKeys, kFieldAttrPrivate | kFieldAttrNotSerialized);
         ZEMBLA_FIELD(c, Dictionary, _indexedCount, kFieldAttrPrivate | kFieldAttrNotSerialized);
+        ZEMBLA_FIELD(c, Dictionary, _ignoreCase, kFieldAttrPrivate | kFieldAttrNotSerialized);
         c.template Method<static_cast<void (Dictionary::*)()>(&Dictionary::Ctor)>(
             ".ctor", kMethodAttrPublic | kMethodAttrSpecialName | kMethodAttrRTSpecialName);
         c.template Method<static_cast<void (Dictionary::*)(int32_t)>(&Dictionary::Ctor)>(

@@ -65,6 +65,10 @@ public:
     // The pieces between the separators, empty ones included.
     Ref<Array<Ref<String>>> Split(char16_t separator);
     static Ref<String> Concat(Ref<String> a, Ref<String> b, Ref<String> c);
+    // Ordinal comparison ignoring the case of the ASCII letters; two nulls are equal.
+    static bool EqualsOrdinalIgnoreCase(Ref<String> a, Ref<String> b);
+    // A hash that agrees with EqualsOrdinalIgnoreCase.
+    int32_t GetHashCodeOrdinalIgnoreCase();
 
     int32_t m_Length;
     char16_t m_FirstChar;

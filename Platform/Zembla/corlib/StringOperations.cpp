@@ -167,4 +167,35 @@ Ref<String> String::Concat(Ref<String> a, Ref<String> b, Ref<String> c)
     }
     return FromUtf16(joined);
 }
+namespace
+{
+char16_t FoldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit; }
+} // namespace
+
+bool String::EqualsOrdinalIgnoreCase(Ref<String> a, Ref<String> b)
+{
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() && b.IsNull();
+    const std::u16string_view x = a->View();
+    const std::u16string_view y = b->View();
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        if (FoldAscii(x[i]) != FoldAscii(y[i]))
+            return false;
+    }
+    return true;
+}
+
+int32_t String::GetHashCodeOrdinalIgnoreCase()
+{
+    uint32_t hash = 2166136261u;
+    for (char16_t unit : View())
+    {
+        hash ^= FoldAscii(unit);
+        hash *= 16777619u;
+    }
+    return static_cast<int32_t>(hash);
+}
 } // namespace zembla

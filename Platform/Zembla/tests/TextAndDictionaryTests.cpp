@@ -145,6 +145,42 @@ TEST(Dictionary, HashedKeysAreFoundThroughGrowthRemovalsAndRestoredEntries)
     EXPECT_FALSE(names->ContainsKey(String::FromUtf8("Name 37")));
 }
 
+TEST(Dictionary, CaseInsensitiveStringKeysMatchAnyLetterCaseBelowAndAboveTheHashedCount)
+{
+    using StringMap = Dictionary<Ref<String>, int32_t>;
+    // A few keys (searched one by one) and many (searched through the hash index).
+    for (int32_t count : {3, 40})
+    {
+        Ref<StringMap> names = New<StringMap>();
+        names->CtorOrdinalIgnoreCase(0);
+        for (int32_t i = 0; i < count; ++i)
+            names->Add(String::FromUtf8("Style " + std::to_string(i)), i);
+        int32_t value = -1;
+        EXPECT_TRUE(names->TryGetValue(String::FromUtf8("sTYLE 2"), &value)) << count;
+        EXPECT_EQ(2, value);
+        names->set_Item(String::FromUtf8("STYLE 1"), 100);
+        EXPECT_EQ(count, names->get_Count());
+        EXPECT_TRUE(names->TryGetValue(String::FromUtf8("style 1"), &value));
+        EXPECT_EQ(100, value);
+        // Only letters fold: a different character is a different key.
+        EXPECT_FALSE(names->ContainsKey(String::FromUtf8("Style_1")));
+        std::string raised;
+        try
+        {
+            names->Add(String::FromUtf8("style 0"), 5);
+        }
+        catch (const ManagedThrow& thrown)
+        {
+            raised = ClassFullName(thrown.GetException()->GetManagedClass());
+        }
+        EXPECT_EQ("System.ArgumentException", raised);
+    }
+    EXPECT_TRUE(String::EqualsOrdinalIgnoreCase(String::FromUtf8("Box"), String::FromUtf8("bOX")));
+    EXPECT_FALSE(String::EqualsOrdinalIgnoreCase(String::FromUtf8("Box"), String::FromUtf8("Boxes")));
+    EXPECT_TRUE(String::EqualsOrdinalIgnoreCase(nullptr, nullptr));
+    EXPECT_EQ(String::FromUtf8("LABEL")->GetHashCodeOrdinalIgnoreCase(), String::FromUtf8("label")->GetHashCodeOrdinalIgnoreCase());
+}
+
 TEST(Dictionary, FindsEveryKeyThroughGrowthRemovalAndClear)
 {
     using IndexMap = Dictionary<Ref<String>, int32_t>;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "managed/OrvexEngine/WallClock.h"
+#include "managed/OrvexEngine/tests/GUILayoutTestSupport.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -121,7 +123,10 @@ protected:
         GUI::s_ScrollTroughSide = 0;
         GUI::s_Skin = nullptr;
         if (!m_Skin.IsNull())
+        {
+            OrvexEngine::testing::ReleaseSkinStyles(*m_Skin);
             OrvexEngine::Object::DestroyImmediate(m_Skin.Get());
+        }
         GUISkin::current = nullptr;
         for (GUIStyle* style : m_Styles)
             style->Cleanup();
@@ -169,6 +174,11 @@ protected:
     // A skin holding the thumb and arrow parts of the two bar styles, made current.
     void InstallSkinFor(const char* horizontalBar, const char* verticalBar)
     {
+        if (!m_Skin.IsNull())
+        {
+            OrvexEngine::testing::ReleaseSkinStyles(*m_Skin);
+            OrvexEngine::Object::DestroyImmediate(m_Skin.Get());
+        }
         m_Skin = Ref<GUISkin>::FromObject(
             OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(OrvexEngine::TypeOf<GUISkin>())).AsObject());
         ASSERT_FALSE(m_Skin.IsNull());
@@ -339,10 +349,95 @@ TEST_F(GUIControlTest, AScrollViewTooWideForItsBarsShowsBothAndAddsTheTopMargin)
                 .AsObject());
         EXPECT_EQ(c.visibleHeight, state->visibleRect.height);
         EXPECT_EQ(185.0f, state->visibleRect.width);
+        OrvexEngine::testing::ReleaseSkinStyles(*m_Skin);
         OrvexEngine::Object::DestroyImmediate(m_Skin.Get());
         m_Skin = nullptr;
         Draws().clear();
     }
+}
+
+TEST_F(GUIControlTest, ASkinRegistersItsTwentySlotsAndLetsCustomStylesTakeTheirNames)
+{
+    InstallSkinFor("hbar", "vbar");
+    // A skin made at run time gets a fresh style in every slot, named after it.
+    for (int32_t i = 0; i < GUISkin::kBuiltinStyleCount; ++i)
+    {
+        Ref<GUIStyle> slot = m_Skin->GetSlot(i);
+        ASSERT_FALSE(slot.IsNull()) << i;
+        EXPECT_EQ(GUISkin::SlotName(i), slot->get_name()->ToUtf8());
+        EXPECT_EQ(slot.Get(), m_Skin->FindStyle(zembla::String::FromUtf8(GUISkin::SlotName(i))).Get());
+        for (int32_t j = 0; j < i; ++j)
+            EXPECT_NE(slot.Get(), m_Skin->GetSlot(j).Get());
+    }
+    EXPECT_EQ("window", m_Skin->get_windowStyle()->get_name()->ToUtf8());
+    // A style stored in a slot under another name carries the slot's name.
+    Ref<GUIStyle> button = NewStyle("Fancy");
+    m_Styles.push_back(m_Skin->get_buttonStyle().Get());
+    m_Skin->set_buttonStyle(button);
+    EXPECT_EQ(button.Get(), m_Skin->FindStyle(zembla::String::FromUtf8("BUTTON")).Get());
+    EXPECT_EQ("button", button->get_name()->ToUtf8());
+    EXPECT_TRUE(m_Skin->FindStyle(zembla::String::FromUtf8("Fancy")).IsNull());
+
+    // Custom styles: a null entry is skipped, a built-in name in another case
+    // is taken over, and of two with one name the later wins.
+    Ref<GUIStyle> label = NewStyle("LaBeL");
+    Ref<GUIStyle> first = NewStyle("knob");
+    Ref<GUIStyle> second = NewStyle("KNOB");
+    auto styles = GUISkin::StyleArray::New(4);
+    styles->Data()[1] = label;
+    styles->Data()[2] = first;
+    styles->Data()[3] = second;
+    m_Skin->set_customStyles(styles);
+    for (const char* name : {"label", "LABEL", "LaBeL"})
+        EXPECT_EQ(label.Get(), m_Skin->FindStyle(zembla::String::FromUtf8(name)).Get()) << name;
+    EXPECT_EQ(second.Get(), m_Skin->FindStyle(zembla::String::FromUtf8("knob")).Get());
+    EXPECT_EQ("label", m_Skin->get_labelStyle()->get_name()->ToUtf8());
+
+    // The walk meets every registered name's style once: 20 names and "knob".
+    Ref<zembla::IEnumerator> walk = m_Skin->GetEnumerator();
+    std::vector<zembla::Object*> seen;
+    while (walk->MoveNext())
+        seen.push_back(walk->get_Current().Get());
+    EXPECT_EQ(21u, seen.size());
+    EXPECT_EQ(1, std::count(seen.begin(), seen.end(), static_cast<zembla::Object*>(label.Get())));
+    EXPECT_EQ(0, std::count(seen.begin(), seen.end(), static_cast<zembla::Object*>(first.Get())));
+
+    // Without custom styles the skin says so and still finds its slots.
+    {
+        LogCapture log;
+        log.Expect("The GUISkin has no custom styles.");
+        m_Skin->set_customStyles(nullptr);
+    }
+    EXPECT_EQ(button.Get(), m_Skin->FindStyle(zembla::String::FromUtf8("button")).Get());
+}
+
+TEST_F(GUIControlTest, AStyleNamedByAStringComesFromTheCurrentSkinOrIsTheErrorStyle)
+{
+    GUISkin::current = nullptr;
+    {
+        LogCapture log;
+        log.Expect("There is no current GUISkin to find a GUIStyle by name in.");
+        EXPECT_EQ(GUISkin::get_error().Get(), GUIStyle::op_Implicit(zembla::String::FromUtf8("button")).Get());
+    }
+    InstallSkinFor("hbar", "vbar");
+    m_Skin->MakeCurrent();
+    EXPECT_EQ(m_Skin->get_buttonStyle().Get(), GUIStyle::op_Implicit(zembla::String::FromUtf8("Button")).Get());
+    Current().m_Type = OrvexEngine::kEventRepaint;
+    {
+        LogCapture log;
+        log.Expect("Unable to find style 'dial' in skin");
+        Ref<GUIStyle> error = GUIStyle::op_Implicit(zembla::String::FromUtf8("dial"));
+        ASSERT_EQ(GUISkin::get_error().Get(), error.Get());
+        // The error style stretches vertically and writes in opaque red.
+        EXPECT_TRUE(error->get_stretchHeight());
+        const OrvexEngine::Color red = error->get_normal()->get_textColor();
+        EXPECT_EQ(1.0f, red.r);
+        EXPECT_EQ(0.0f, red.g);
+        EXPECT_EQ(0.0f, red.b);
+        EXPECT_EQ(1.0f, red.a);
+    }
+    GUISkin::ms_Error->Cleanup();
+    GUISkin::ms_Error = nullptr;
 }
 
 TEST_F(GUIControlTest, AFittingScrollViewResetsItsPositionExceptOnLayoutAndUsed)
@@ -431,6 +526,7 @@ TEST_F(GUIControlTest, ASkinFindsStylesIgnoringCaseAndWarnsOfMissingOnes)
         log.Expect("You are using a GUISkin that has been destroyed.");
         EXPECT_TRUE(m_Skin->FindStyle(zembla::String::FromUtf8("hbarthumb")).IsNull());
     }
+    OrvexEngine::testing::ReleaseSkinStyles(*m_Skin);
     m_Skin = nullptr;
     if (!GUISkin::ms_Error.IsNull())
     {
@@ -681,6 +777,8 @@ TEST_F(GUIPixelTest, AScrollViewWithBothBarsAndASliderAtFiftyMatchTheGolden)
                                SolidStyle("vbarthumb", ColorRGBA32(220, 220, 220, 255))};
     for (int i = 0; i < 2; ++i)
         m_Skin->get_customStyles()->Data()[i == 0 ? 0 : 3] = thumbs[i];
+    // The skin looks its styles up in a table built by its setters.
+    m_Skin->set_customStyles(m_Skin->get_customStyles());
     Ref<GUIStyle> track = SolidStyle("track", ColorRGBA32(40, 60, 200, 255));
     Ref<GUIStyle> thumb = SolidStyle("thumb", ColorRGBA32(250, 220, 0, 255), 8.0f, 0.0f);
     Pass(OrvexEngine::kEventRepaint, Vector2(-100, -100), [&] {

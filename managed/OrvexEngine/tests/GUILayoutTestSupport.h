@@ -7,6 +7,7 @@
 
 #include "managed/OrvexEngine/GUILayoutItems.h"
 #include "managed/OrvexEngine/GUILayoutUtility.h"
+#include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/GUIStyle.h"
 
 namespace OrvexEngine::testing
@@ -17,6 +18,19 @@ inline void ReleaseLayoutStates()
     GUILayoutUtility::s_BehaviourStates = nullptr;
     GUILayoutUtility::s_WindowStates = nullptr;
     GUILayoutUtility::s_Current = nullptr;
+}
+
+// The built-in styles a skin made for its table go with it, and its table.
+inline void ReleaseSkinStyles(GUISkin& skin)
+{
+    for (int32_t i = 0; i < GUISkin::kBuiltinStyleCount; ++i)
+    {
+        zembla::Ref<GUIStyle>& slot = skin.Slot(i);
+        if (!slot.IsNull())
+            slot->Cleanup();
+        slot = nullptr;
+    }
+    skin.styleTable = nullptr;
 }
 
 // The empty and gap styles a test makes go again when it ends.

@@ -366,6 +366,7 @@ TEST_F(GUILayoutTest, ALayoutWindowRunsItsContentsInItsOwnStateAndIsMovedToFitTh
     WindowContents::s_Style = nullptr;
     OrvexEngine::GUI::s_Skin = nullptr;
     OrvexEngine::GUISkin::current = nullptr;
+    OrvexEngine::testing::ReleaseSkinStyles(*skin);
     OrvexEngine::Object::DestroyImmediate(skin.Get());
 }
 

@@ -19,6 +19,7 @@
 #include "managed/OrvexEngine/GUI.h"
 #include "managed/OrvexEngine/GUIContent.h"
 #include "managed/OrvexEngine/GUISkin.h"
+#include "managed/OrvexEngine/tests/GUILayoutTestSupport.h"
 #include "managed/OrvexEngine/GUIStyle.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "Testing/LogCapture.h"
@@ -244,6 +245,7 @@ TEST_F(GUINativeDrawTest, AWindowFromScriptsIsKeptRunAndDrawnWithItsFrame)
     state.m_WindowState = nullptr;
     OrvexEngine::GUI::s_Skin = nullptr;
     OrvexEngine::GUISkin::current = nullptr;
+    OrvexEngine::testing::ReleaseSkinStyles(*skin);
     OrvexEngine::Object::DestroyImmediate(skin.Get());
 }
 } // namespace
