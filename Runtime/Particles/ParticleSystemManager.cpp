@@ -362,10 +362,11 @@ void ParticleSystem::SendCollisionMessages()
         events.clear();
         return;
     }
+    // One message pair per body (a collider without a body is its own).
     dynamic_array<int32_t> colliders(kMemTempAlloc);
     colliders.reserve(events.size());
     for (const ParticleCollisionEvent& event : events)
-        colliders.push_back(event.colliderInstanceID);
+        colliders.push_back(event.rigidbodyInstanceID);
     events.clear();
     std::sort(colliders.begin(), colliders.end());
     const int32_t ownID = own->GetInstanceID();
