@@ -308,8 +308,11 @@ void ParticleSystem::SyncJobs()
             // A post-update may leave the list (a sub-emitter's system
             // finishing); the one moved into the slot is not skipped.
             dynamic_array<ParticleSystem*>& systems = s_Manager->m_Systems;
+            // A system that joined after the preparation (a sub-emitter's
+            // child receiving its first particles) has nothing to finish.
             for (size_t i = 0; i < systems.size(); ++i)
-                systems[i]->PostUpdate();
+                if (systems[i]->m_State->m_UpdatePending)
+                    systems[i]->PostUpdate();
         }
     }
     WaitForRenderJobs();
