@@ -30,6 +30,30 @@ dynamic_array<SubEmitterInfo>* InfosOfKind(ParticlePlaybackState& state, int kin
     }
 }
 
+// Chains deeper than this are not followed further.
+constexpr int kMaxLifetimeChainDepth = 32;
+
+float FollowLifetimeChain(const SubModule& sub, float x, const ParticleSystem** chain, int depth,
+                          float (*lifetimeOf)(const ParticleSystem&), const SubModule& (*subOf)(const ParticleSystem&))
+{
+    ParticleSystem* children[SubModule::kSlotCount];
+    const int count = sub.GetAllSubEmitters(children);
+    float result = 0.0f;
+    for (int k = 0; k < count; ++k)
+    {
+        const ParticleSystem* child = children[k];
+        if (std::find(chain, chain + depth, child) != chain + depth)
+            continue;
+        const float a = lifetimeOf(*child) + x;
+        result = std::fmax(result, a);
+        if (depth >= kMaxLifetimeChainDepth)
+            continue;
+        chain[depth] = child;
+        result = std::fmax(result, FollowLifetimeChain(subOf(*child), a, chain, depth + 1, lifetimeOf, subOf));
+    }
+    return result;
+}
+
 void TriggerInstant(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
                     const ParticleArrays& particles, size_t index, int kind)
 {
@@ -300,4 +324,13 @@ void ParticleSystem::EmitFromSubEmitter(ParticleSystem& child, SubEmitterEvent& 
         }
     if (holdMesh)
         child.m_ShapeModule.EndUpdate();
+}
+
+float ParticleSystem::GetSubEmitterLifetimeChain(float x) const
+{
+    const ParticleSystem* chain[kMaxLifetimeChainDepth + 1] = {this};
+    return FollowLifetimeChain(
+        *m_SubModule, x, chain, 1,
+        [](const ParticleSystem& system) { return system.m_InitialModule->startLifetime.FindMinMax().y; },
+        [](const ParticleSystem& system) -> const SubModule& { return *system.m_SubModule; });
 }

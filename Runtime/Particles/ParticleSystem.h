@@ -142,6 +142,11 @@ public:
     // turned along its velocity; into the side buffer or the main storage,
     // where the new particles catch up with the event's age in fixed steps.
     static void EmitFromSubEmitter(ParticleSystem& child, SubEmitterEvent& event, bool intoSideBuffer);
+    // How long the sub-emitter chains below this system keep particles
+    // alive after x: each configured child's longest start lifetime plus x,
+    // and the same from there down its own children; a system already on
+    // the chain being followed is not entered again. 0 without children.
+    float GetSubEmitterLifetimeChain(float x) const;
 
     // --- Accessors
     ParticleArrays& GetParticles() { return *m_Particles; }

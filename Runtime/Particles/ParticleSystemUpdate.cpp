@@ -558,8 +558,8 @@ bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
     span = 0.0f;
     if (!settings.looping && lifetime + duration < t)
         return false;
-    // Sub-emitter lifetimes widen the window with the sub-emitter work.
-    const float window = lifetime;
+    // The children's particles outlive their parents' by their own lifetimes.
+    const float window = m_SubModule->GetEnabled() ? std::fmax(lifetime, GetSubEmitterLifetimeChain(lifetime)) : lifetime;
     const float r = std::fmod(t, h);
     float start = t - window - r;
     span = r + window;

@@ -277,3 +277,28 @@ TEST_F(SubEmitters, ASimulatedParentEmitsItsDeathsAtOnceIntoTheSideBuffer)
     EXPECT_TRUE(child.IsInManager()) << "its first particles bring it into the manager";
     EXPECT_TRUE(parent.GetState().m_Events.empty());
 }
+
+TEST_F(SubEmitters, TheFastForwardWindowCoversTheChildrensLifetimes)
+{
+    ParticleSystem& parent = MakeSystem("Parent");
+    ParticleSystem& child = MakeChild("Child", 0.0f, 1);
+    ParticleSystem& grandchild = MakeChild("Grandchild", 0.0f, 1);
+    SetConstant(parent.GetInitialModule().startLifetime, 1.0f);
+    SetConstant(child.GetInitialModule().startLifetime, 2.0f);
+    SetConstant(grandchild.GetInitialModule().startLifetime, 0.5f);
+    EXPECT_EQ(parent.GetSubEmitterLifetimeChain(1.0f), 0.0f);
+    parent.GetSubModule().m_SubEmitters[4] = PPtr<ParticleSystem>(child.GetInstanceID());
+    child.GetSubModule().m_SubEmitters[0] = PPtr<ParticleSystem>(grandchild.GetInstanceID());
+    // Back to the top and to itself: neither is entered again.
+    grandchild.GetSubModule().m_SubEmitters[2] = PPtr<ParticleSystem>(parent.GetInstanceID());
+    grandchild.GetSubModule().m_SubEmitters[3] = PPtr<ParticleSystem>(grandchild.GetInstanceID());
+    EXPECT_FLOAT_EQ(parent.GetSubEmitterLifetimeChain(1.0f), 3.5f);
+
+    parent.GetSettings().looping = true;
+    float span = 0.0f;
+    ASSERT_TRUE(parent.CalculateFastForwardTime(10.0f, span));
+    EXPECT_NEAR(span, 1.0f, 0.03f) << "the module is off: the parent's lifetime alone";
+    parent.GetSubModule().SetEnabled(true);
+    ASSERT_TRUE(parent.CalculateFastForwardTime(10.0f, span));
+    EXPECT_NEAR(span, 3.5f, 0.03f);
+}
