@@ -326,3 +326,33 @@ TEST_F(CollisionPlaneSystems, AWorldHitSendsOnParticleCollisionBothWays)
     EXPECT_TRUE(RecordedParticleCollisionMessages().empty());
     EXPECT_TRUE(particles.m_CollisionEvents[0].empty() && particles.m_CollisionEvents[1].empty());
 }
+
+TEST(CollisionWorld, ALocalSystemCastsInTheWorldAndRespondsInItsOwnSpace)
+{
+    for (int32_t quality : {0, 1})
+    {
+        CollisionModule module;
+        MakeWorldModule(module, 0, quality);
+        ParticlePlaybackSettings settings;
+        settings.moveWithTransform = true;
+        ParticlePlaybackState state;
+        state.m_LocalToWorld.SetTranslate(Vector3f(0.0f, 5.0f, 0.0f));
+        state.m_RaycastBudget = 2;
+        ParticleArrays particles;
+        // Below the floor's world height of 0 by 0.1 after the step.
+        FillFalling(particles, 2);
+        for (size_t i = 0; i < 2; ++i)
+            particles.m_Position[i].y = -5.1f;
+        RecordingSegmentCasts3D casts(SegmentFloor{0.0f, 3, 4});
+        module.Update(settings, state, particles, 0, 0.02f);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(particles.m_Position[i].y, -4.9f, 1e-4f) << quality;
+            EXPECT_NEAR(particles.m_Velocity[i].y, 10.0f, 1e-4f) << quality;
+        }
+        const dynamic_array<ParticleCollisionEvent>& events = particles.m_CollisionEvents[0];
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_NEAR(events[0].intersection.y, 1e-5f, 1e-5f) << "events are in the world";
+        EXPECT_EQ(events[0].rigidbodyInstanceID, 4);
+    }
+}
