@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
+#include "Runtime/Particles/SubEmitterRecords.h"
 
 // How the emitter's transform scales a system.
 enum ParticleScalingMode
@@ -131,6 +132,16 @@ struct ParticlePlaybackState
     // Playback time within the cycle, in [0, lengthInSec].
     float m_CycleTime = 0.0f;
     dynamic_array<ParticleSystemEmitRequest> m_EmitRequests;
+    // The children of this update by kind (birth, collision, death), taken
+    // by the preparation and freed by the post-update.
+    dynamic_array<SubEmitterInfo> m_BirthSubEmitters = dynamic_array<SubEmitterInfo>(kMemTempAlloc);
+    dynamic_array<SubEmitterInfo> m_CollisionSubEmitters = dynamic_array<SubEmitterInfo>(kMemTempAlloc);
+    dynamic_array<SubEmitterInfo> m_DeathSubEmitters = dynamic_array<SubEmitterInfo>(kMemTempAlloc);
+    // The sub-emissions of a batched update; events past the capacity are dropped.
+    dynamic_array<SubEmitterEvent> m_Events = dynamic_array<SubEmitterEvent>(kMemTempAlloc);
+    size_t m_EventCapacity = 0;
+    // Prepared and not yet post-updated.
+    bool m_UpdatePending = false;
     // The emission state: spacing of the rate particles as a fraction of a
     // step, and the fraction of a particle carried to the next step.
     float m_EmitSpacing = 0.0f;

@@ -119,12 +119,34 @@ public:
     void PostUpdate();
     void SimulateNow(bool fixedTimeStep, bool fastForward, int64_t raycastBudget, float deltaTime);
     static float GetStepSize(bool fixedTimeStep, float t);
+    // The time manager's fixed delta time (0.02 without one).
+    static float FixedDeltaTime();
     // The span a restart simulate of t seconds needs; false when nothing
     // would be alive or the step would vanish against the times (logged).
     bool CalculateFastForwardTime(float t, float& span);
     void ConsumeStartDelay();
     // Recomputes the box of the particles in simulation space (main thread).
     void UpdateBounds();
+
+    // --- Sub-emitters (ParticleSubEmitters.cpp, main thread)
+    // Snapshots the SubModule's children by kind for this update and marks
+    // each as a sub-emitter that never emits by itself; their number.
+    int PrepareSubEmitterInfos();
+    // The events this update may record per child: the particles now and
+    // those the steps of dt would emit, plus their running sum, plus 5.
+    size_t EstimateSubEmitterEventsPerParticle(bool fixedTimeStep, float deltaTime) const;
+    // Carries out the recorded events in order into the children's main
+    // storages; events of a kind or slot no longer configured are skipped.
+    void ProcessSubEmitterEvents();
+    // Emits the event's particles into the child at the event's position,
+    // turned along its velocity; into the side buffer or the main storage,
+    // where the new particles catch up with the event's age in fixed steps.
+    static void EmitFromSubEmitter(ParticleSystem& child, SubEmitterEvent& event, bool intoSideBuffer);
+    // How long the sub-emitter chains below this system keep particles
+    // alive after x: each configured child's longest start lifetime plus x,
+    // and the same from there down its own children; a system already on
+    // the chain being followed is not entered again. 0 without children.
+    float GetSubEmitterLifetimeChain(float x) const;
 
     // --- Accessors
     ParticleArrays& GetParticles() { return *m_Particles; }
@@ -176,9 +198,17 @@ private:
     void EmissionCount(float fromTime, float toTime, float step, int32_t& count, int32_t& rateCount);
     void Emit(int32_t rateCount, int32_t count, float time, float step, float frameOffset);
     size_t MakeRoom(ParticleArrays& particles, size_t count);
-    void StartParticles(size_t first, float time, float step, float frameOffset, int32_t rateCount);
-    void ApplyStartSpeed(size_t first, size_t end, float time);
-    void UpdateModulesPerParticle(size_t from, size_t to, float step);
+    // Starts [first, end) of `particles` (the main storage or the side
+    // buffer) with the emission state, emitter velocity and emission matrix.
+    void StartParticles(ParticleArrays& particles, size_t first, const ParticleEmissionState& emission,
+                        const Vector3f& emitterVelocity, const Matrix4x4f& matrix, float time, float step,
+                        float frameOffset, int32_t rateCount);
+    void ApplyStartSpeed(ParticleArrays& particles, size_t first, size_t end, float time,
+                         const Vector3f& emitterVelocity);
+    void UpdateModulesPerParticle(ParticleArrays& particles, size_t from, size_t to, float step);
+    // The snapshots and the event buffer of the update released; the
+    // children's emission generators take back what the snapshots drew.
+    void FreeSubEmitterInfos();
     void UpdateParticles(size_t from, float step);
     void AgeAndIntegrate(size_t from, float step);
     void QueueEmitRequest(int32_t rateCount, int32_t count, float time, float step);

@@ -308,8 +308,11 @@ void ParticleSystem::SyncJobs()
             // A post-update may leave the list (a sub-emitter's system
             // finishing); the one moved into the slot is not skipped.
             dynamic_array<ParticleSystem*>& systems = s_Manager->m_Systems;
+            // A system that joined after the preparation (a sub-emitter's
+            // child receiving its first particles) has nothing to finish.
             for (size_t i = 0; i < systems.size(); ++i)
-                systems[i]->PostUpdate();
+                if (systems[i]->m_State->m_UpdatePending)
+                    systems[i]->PostUpdate();
         }
     }
     WaitForRenderJobs();
@@ -362,10 +365,11 @@ void ParticleSystem::SendCollisionMessages()
         events.clear();
         return;
     }
+    // One message pair per body (a collider without a body is its own).
     dynamic_array<int32_t> colliders(kMemTempAlloc);
     colliders.reserve(events.size());
     for (const ParticleCollisionEvent& event : events)
-        colliders.push_back(event.colliderInstanceID);
+        colliders.push_back(event.rigidbodyInstanceID);
     events.clear();
     std::sort(colliders.begin(), colliders.end());
     const int32_t ownID = own->GetInstanceID();

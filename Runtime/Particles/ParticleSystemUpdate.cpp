@@ -1,6 +1,7 @@
 // The simulation step of one system: preparation, the fixed-size steps of
 // the cycle clock, emission with its pre-simulation, the per-particle
 // module chain, ageing, the closed-form fast-forward and the bounds.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,12 +20,8 @@ constexpr float kMaxStep = 0.03f;
 constexpr uint32_t kStartSpeedSalt = static_cast<uint32_t>(-1767223837);
 constexpr uint32_t kInheritVelocitySalt = 3401255u;
 constexpr float kDefaultFixedDeltaTime = 0.02f;
+constexpr size_t kMaxSubEmitterEvents = 1024;
 
-float FixedDeltaTime()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTime;
-}
 
 size_t RoundUpTo64(size_t count) { return (count + 63u) & ~static_cast<size_t>(63u); }
 
@@ -37,13 +34,19 @@ void Widen(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& p)
 }
 } // namespace
 
+float ParticleSystem::FixedDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTime;
+}
+
 void ParticleSystem::MergeSideBuffer()
 {
     if (m_SideParticles.array_size() > 0)
         MergeParticleSideBuffer(*m_Particles, m_SideParticles);
 }
 
-void ParticleSystem::PrepareForUpdate(float, bool)
+void ParticleSystem::PrepareForUpdate(float deltaTime, bool fixedTimeStep)
 {
     ParticlePlaybackState& state = *m_State;
     state.m_PreviousPosition = state.m_LocalToWorld.GetPosition();
@@ -69,6 +72,27 @@ void ParticleSystem::PrepareForUpdate(float, bool)
     }
     CaptureRenderMode();
     MergeSideBuffer();
+    state.m_UpdatePending = true;
+    int childCount = 0;
+    if (m_SubModule->GetEnabled())
+    {
+        const int births = m_SubModule->CountSubEmitters(SubModule::kBirth);
+        if (births > 0)
+            for (ParticleArrays* particles : {m_Particles, &m_SideParticles})
+                if (particles->m_EmitAccumulatorCount < births)
+                    particles->SetEmitAccumulatorCount(births);
+        childCount = PrepareSubEmitterInfos();
+    }
+    state.m_Events.clear();
+    state.m_EventCapacity = 0;
+    if (state.m_BufferEvents && childCount > 0)
+    {
+        const size_t estimate = EstimateSubEmitterEventsPerParticle(fixedTimeStep, deltaTime);
+        const size_t children = static_cast<size_t>(childCount);
+        state.m_EventCapacity = estimate >= kMaxSubEmitterEvents ? kMaxSubEmitterEvents
+                                                                 : std::min(estimate * children, kMaxSubEmitterEvents);
+        state.m_Events.reserve(state.m_EventCapacity);
+    }
     // The zones are read here, on the main thread; the update job only
     // reads the records.
     if (m_ExternalForcesModule->GetEnabled())
@@ -240,6 +264,8 @@ void ParticleSystem::AdvanceTime(float step)
     ParticlePlaybackState& state = *m_State;
     const float length = m_ReadOnlyState->lengthInSec;
     state.m_CycleTime += step;
+    for (SubEmitterEvent& event : state.m_Events)
+        event.age += step;
     if (!m_ReadOnlyState->looping)
         state.m_CycleTime = std::fmin(state.m_CycleTime, length);
     else if (state.m_CycleTime > length)
@@ -270,7 +296,13 @@ void ParticleSystem::Emit(int32_t rateCount, int32_t count, float time, float st
     if (count <= 0)
         return;
     const size_t first = MakeRoom(*m_Particles, static_cast<size_t>(count));
-    StartParticles(first, time, step, frameOffset, rateCount);
+    const ParticlePlaybackState& state = *m_State;
+    ParticleEmissionState emission;
+    emission.m_EmitSpacing = state.m_EmitSpacing;
+    emission.m_ToEmitFraction = state.m_ToEmitFraction;
+    Matrix4x4f identity;
+    const Matrix4x4f& matrix = m_ReadOnlyState->moveWithTransform ? identity : state.m_LocalToWorld;
+    StartParticles(*m_Particles, first, emission, state.m_EmitterVelocity, matrix, time, step, frameOffset, rateCount);
 }
 
 size_t ParticleSystem::MakeRoom(ParticleArrays& particles, size_t count)
@@ -284,37 +316,43 @@ size_t ParticleSystem::MakeRoom(ParticleArrays& particles, size_t count)
     return newSize < oldCount ? newSize : oldCount;
 }
 
-void ParticleSystem::StartParticles(size_t first, float time, float step, float frameOffset, int32_t rateCount)
+void ParticleSystem::StartParticles(ParticleArrays& particles, size_t first, const ParticleEmissionState& emission,
+                                    const Vector3f& emitterVelocity, const Matrix4x4f& matrix, float time, float step,
+                                    float frameOffset, int32_t rateCount)
 {
-    ParticleArrays& particles = *m_Particles;
     ParticlePlaybackState& state = *m_State;
     const ParticlePlaybackSettings& settings = *m_ReadOnlyState;
     size_t end = particles.array_size();
     if (first >= end)
         return;
-    Matrix4x4f identity;
-    const Matrix4x4f& matrix = settings.moveWithTransform ? identity : state.m_LocalToWorld;
     m_InitialModule->Start(settings, state, particles, matrix, first, time);
+    if (particles.m_UsesInitialEmitterVelocity)
+        for (size_t i = first; i < end; ++i)
+            particles.m_InitialEmitterVelocity[i] = emitterVelocity;
     if (m_ShapeModule.GetEnabled())
         m_ShapeModule.Emit(matrix, state.m_ShapeScale, particles, first, end, particles.m_UsesAxisOfRotation);
-    ApplyStartSpeed(first, end, time);
+    ApplyStartSpeed(particles, first, end, time, emitterVelocity);
 
     // Rate particles are spread over the step they were born in; bursts are not.
-    const float carry = state.m_ToEmitFraction;
-    const float spacing = state.m_EmitSpacing;
-    const Vector3f emitterVelocity = state.m_EmitterVelocity;
+    const float carry = emission.m_ToEmitFraction;
+    const float spacing = emission.m_EmitSpacing;
+    const bool births = m_SubModule->GetEnabled() && !state.m_BirthSubEmitters.empty();
+    const bool deaths = !state.m_DeathSubEmitters.empty();
     size_t i = first;
     while (i < end)
     {
         const size_t k = i - first;
         const float u = static_cast<int64_t>(k) < rateCount ? Clamp01((static_cast<float>(k) + carry) * spacing) : 0.0f;
         const float d = u * step;
-        UpdateModulesPerParticle(i, i + 1, d);
+        UpdateModulesPerParticle(particles, i, i + 1, d);
         particles.m_Position[i] = particles.m_Position[i] - emitterVelocity * ((u + frameOffset) * step);
         particles.m_LifetimePercent[i] += d * 100.0f * particles.m_InvStartLifetime[i];
         if (particles.m_LifetimePercent[i] > 100.0f)
         {
-            particles.KillParticle(i, end);
+            if (deaths)
+                KillParticleAndTriggerDeath(settings, state, particles, i, end);
+            else
+                particles.KillParticle(i, end);
             continue;
         }
         particles.m_Position[i] =
@@ -328,15 +366,16 @@ void ParticleSystem::StartParticles(size_t first, float time, float step, float 
                 particles.m_RotationY[i] += d * particles.m_RotationalSpeedY[i];
             }
         }
+        if (births)
+            SubModule::UpdateBirth(settings, state, particles, i, i + 1, d);
         ++i;
     }
     particles.Resize(end);
 }
 
-void ParticleSystem::ApplyStartSpeed(size_t first, size_t end, float time)
+void ParticleSystem::ApplyStartSpeed(ParticleArrays& particles, size_t first, size_t end, float time,
+                                     const Vector3f& emitterVelocity)
 {
-    ParticleArrays& particles = *m_Particles;
-    const ParticlePlaybackState& state = *m_State;
     const float v = time / m_ReadOnlyState->lengthInSec;
     MinMaxCurve& speed = m_InitialModule->startSpeed;
     for (size_t i = first; i < end; ++i)
@@ -350,16 +389,15 @@ void ParticleSystem::ApplyStartSpeed(size_t first, size_t end, float time)
     for (size_t i = first; i < end; ++i)
         particles.m_Velocity[i] =
             particles.m_Velocity[i] +
-            state.m_EmitterVelocity * multiplier.Evaluate(v, Random01(particles.m_RandomSeed[i] + kInheritVelocitySalt));
+            emitterVelocity * multiplier.Evaluate(v, Random01(particles.m_RandomSeed[i] + kInheritVelocitySalt));
 }
 
-void ParticleSystem::UpdateModulesPerParticle(size_t from, size_t to, float step)
+void ParticleSystem::UpdateModulesPerParticle(ParticleArrays& particles, size_t from, size_t to, float step)
 {
     // The initial module runs whatever its flag says; the others in this
     // fixed order while enabled.
     const ParticlePlaybackSettings& settings = *m_ReadOnlyState;
     ParticlePlaybackState& state = *m_State;
-    ParticleArrays& particles = *m_Particles;
     const bool rotationModules = m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled();
     m_InitialModule->Update(settings, state, particles, from, to, rotationModules, step);
     const float rotationDirection = m_InitialModule->randomizeRotationDirection;
@@ -381,8 +419,10 @@ void ParticleSystem::UpdateModulesPerParticle(size_t from, size_t to, float step
 
 void ParticleSystem::UpdateParticles(size_t from, float step)
 {
-    UpdateModulesPerParticle(from, m_Particles->array_size(), step);
+    UpdateModulesPerParticle(*m_Particles, from, m_Particles->array_size(), step);
     AgeAndIntegrate(from, step);
+    if (m_SubModule->GetEnabled() && !m_State->m_BirthSubEmitters.empty())
+        SubModule::UpdateBirth(*m_ReadOnlyState, *m_State, *m_Particles, from, m_Particles->array_size(), step);
     if (m_CollisionModule->GetEnabled())
         m_CollisionModule->Update(*m_ReadOnlyState, *m_State, *m_Particles, from, step);
 }
@@ -401,6 +441,7 @@ void ParticleSystem::AgeAndIntegrate(size_t from, float step)
     // The dead are few per step: whole blocks without one are passed over,
     // and a particle moved into a dead one's slot is examined in its turn.
     const size_t kBlock = 32;
+    const bool deaths = !m_State->m_DeathSubEmitters.empty();
     const int32_t kHundredBits = std::bit_cast<int32_t>(100.0f);
     for (size_t i = from; i < count;)
     {
@@ -418,10 +459,12 @@ void ParticleSystem::AgeAndIntegrate(size_t from, float step)
                 continue;
             }
         }
-        if (percent[i] > 100.0f)
-            particles.KillParticle(i, count);
-        else
+        if (!(percent[i] > 100.0f))
             ++i;
+        else if (deaths)
+            KillParticleAndTriggerDeath(*m_ReadOnlyState, *m_State, particles, i, count);
+        else
+            particles.KillParticle(i, count);
     }
     particles.Resize(count);
     Vector3f* __restrict position = particles.m_Position.data();
@@ -485,7 +528,7 @@ void ParticleSystem::EmitQueuedRequests()
         const size_t end = particles.array_size();
         if (m_ShapeModule.GetEnabled())
             m_ShapeModule.Emit(matrix, state.m_ShapeScale, particles, first, end, particles.m_UsesAxisOfRotation);
-        ApplyStartSpeed(first, end, request.time);
+        ApplyStartSpeed(particles, first, end, request.time, state.m_EmitterVelocity);
         for (size_t i = first; i < end; ++i)
         {
             // The start left each survivor aged by its own share of the batch.
@@ -515,8 +558,8 @@ bool ParticleSystem::CalculateFastForwardTime(float t, float& span)
     span = 0.0f;
     if (!settings.looping && lifetime + duration < t)
         return false;
-    // Sub-emitter lifetimes widen the window with the sub-emitter work.
-    const float window = lifetime;
+    // The children's particles outlive their parents' by their own lifetimes.
+    const float window = m_SubModule->GetEnabled() ? std::fmax(lifetime, GetSubEmitterLifetimeChain(lifetime)) : lifetime;
     const float r = std::fmod(t, h);
     float start = t - window - r;
     span = r + window;
@@ -663,8 +706,12 @@ void ParticleSystem::ComputeBounds()
 
 void ParticleSystem::PostUpdate()
 {
-    MergeSideBuffer();
     ParticlePlaybackState& state = *m_State;
+    if (!state.m_Events.empty())
+        ProcessSubEmitterEvents();
+    FreeSubEmitterInfos();
+    state.m_UpdatePending = false;
+    MergeSideBuffer();
     ExternalForcesModule::ReleaseZones(state);
     m_ShapeModule.EndUpdate();
     CollisionModule::FreePlanes(state);

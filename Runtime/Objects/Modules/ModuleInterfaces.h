@@ -195,7 +195,20 @@ static_assert(sizeof(RaycastSegment) == 32 && offsetof(RaycastSegment, start) ==
 
 struct RaycastHit2D;
 struct Collision2DRecord;
-struct RaycastSegmentResult2D;
+
+// What a batched 2D segment cast writes for a segment that hit something:
+// the segment's first word, the hit point and normal (z of the point from
+// the segment's end), the collider and its body.
+struct RaycastSegmentResult2D
+{
+    int32_t index;
+    float position[3];
+    float normal[3];
+    int32_t colliderInstanceID;
+    // The collider's attached body, or the collider itself without one.
+    int32_t bodyOrColliderInstanceID;
+};
+static_assert(sizeof(RaycastSegmentResult2D) == 9 * 4, "a segment result is nine 32-bit words");
 
 // The 2D physics module, in its slot order: the fixed step, the per-frame
 // pose interpolation, the managed form of a collision record, the single ray

@@ -4,7 +4,10 @@
 #include <type_traits>
 
 #include "Runtime/Camera/BitFieldTransfer.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Random.h"
+#include "Runtime/Foundation/Runtime/ParticleCollisionVoxelCache.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
@@ -15,6 +18,34 @@ class ConvertingRead;
 class ParticleArrays;
 struct ParticlePlaybackSettings;
 struct ParticlePlaybackState;
+
+// The input of a world query: the particle's index within the cast window
+// in the first word, start and end points, and the radius's bits in the last.
+using ParticleCollisionSegment = RaycastSegment;
+// The output of a 3D world query: the segment index, hit point and normal,
+// the collider and its body (the collider itself without one).
+using ParticleCollisionHit = RaycastSegmentHit;
+
+// The plane a particle touches in a step: normal and distance (the largest
+// float when none), the collider ID shifted left by one over the exact flag
+// in bit 0 (a cached plane is not exact), and the body ID.
+struct ParticleCollisionContact
+{
+    Vector3f normal;
+    float distance;
+    uint32_t colliderAndExact;
+    int32_t bodyID;
+
+    int32_t GetColliderID() const { return static_cast<int32_t>(colliderAndExact) >> 1; }
+    bool IsExact() const { return (colliderAndExact & 1u) != 0; }
+    void Set(const Vector3f& n, float d, int32_t colliderID, int32_t body, bool exact)
+    {
+        normal = n;
+        distance = d;
+        colliderAndExact = (static_cast<uint32_t>(colliderID) << 1) | (exact ? 1u : 0u);
+        bodyID = body;
+    }
+};
 
 // Particle collisions with up to six planes or with the world's colliders.
 // The module keeps its whole stored form; the collision work lives with the
@@ -44,9 +75,12 @@ public:
     // particle touching or crossing a plane is put back on it with its
     // velocity reflected, bounced and damped, aged by the energy loss, and
     // killed when it dies or is slower than "minKillSpeed". World collisions
-    // need a registered query interface; none is, so they do nothing.
+    // cast each particle's step through the registered 3D or 2D query
+    // interface (from the update job's thread); without one they do nothing.
     void Update(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state, ParticleArrays& particles,
                 size_t first, float step);
+
+    const ParticleCollisionVoxelCache& GetVoxelCache() const { return m_VoxelCache; }
 
     int32_t type;
     int32_t collisionMode;
@@ -64,6 +98,30 @@ public:
     bool collidesWithDynamic;
     bool interiorCollisions;
     Rand m_Random;
+
+private:
+    void UpdatePlanes(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
+                      ParticleArrays& particles, size_t first);
+    void UpdateWorld(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
+                     ParticleArrays& particles, size_t first, float step);
+    // Contacts of the cast window's particles from one batched query; false
+    // when no query interface is registered or nothing was cast.
+    bool CastWorldSegments(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
+                           const ParticleArrays& particles, size_t first, float step,
+                           ParticleCollisionContact* contacts, size_t& windowBegin, size_t& windowEnd);
+    // Cached planes for the particles of [from, to); true when any was found.
+    bool LookupCachedContacts(const ParticlePlaybackSettings& settings, const ParticlePlaybackState& state,
+                              const ParticleArrays& particles, size_t first, size_t from, size_t to, float step,
+                              ParticleCollisionContact* contacts) const;
+    void ApplyCollisions(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state,
+                         ParticleArrays& particles, size_t first, float step, ParticleCollisionContact* contacts);
+    // The response at hit point h on the plane with normal n; true when the
+    // particle dies (the caller kills it).
+    bool Respond(const ParticlePlaybackSettings& settings, ParticlePlaybackState& state, ParticleArrays& particles,
+                 size_t i, const Vector3f& n, const Vector3f& h, int32_t colliderID, int32_t bodyID);
+
+    // Planes found by world casts, by cell and direction; kept across frames.
+    ParticleCollisionVoxelCache m_VoxelCache;
 };
 
 template <class TransferFunction>

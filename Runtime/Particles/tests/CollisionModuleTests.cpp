@@ -8,6 +8,7 @@
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticlePlayback.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
+#include "Testing/RecordingSegmentCasts.h"
 
 namespace
 {
@@ -161,4 +162,197 @@ TEST_F(CollisionPlaneSystems, SubEmitterSlotsCountOnlyTheConfiguredSystems)
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), secondObject));
     DestroyObjectImmediate(secondObject, 0);
     EXPECT_EQ(sub.CountSubEmitters(SubModule::kDeath), 1);
+}
+
+namespace
+{
+// Particles falling through the floor y = 0 during a step of 0.02 s.
+void FillFalling(ParticleArrays& particles, size_t count)
+{
+    particles.Resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        particles.m_Position[i] = Vector3f(0.1f + 0.01f * static_cast<float>(i), -0.1f, 0.0f);
+        particles.m_Velocity[i] = Vector3f(0.0f, -10.0f, 0.0f);
+        particles.m_AnimatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        particles.m_Size[i] = 1.0f;
+        particles.m_LifetimePercent[i] = 10.0f;
+        particles.m_InvStartLifetime[i] = 1.0f;
+    }
+}
+
+void MakeWorldModule(CollisionModule& module, int32_t mode, int32_t quality)
+{
+    module.SetEnabled(true);
+    module.SetRandomSeed(5);
+    module.type = 1;
+    module.collisionMode = mode;
+    module.quality = quality;
+    module.collisionMessages = true;
+}
+} // namespace
+
+TEST(CollisionWorld, ASegmentHitBouncesTheParticleAndRecordsItsCollider)
+{
+    const SegmentFloor floor{0.0f, 77, 78};
+    for (int32_t mode : {0, 1})
+    {
+        CollisionModule module;
+        MakeWorldModule(module, mode, 0);
+        module.collidesWith = 0x5u;
+        module.collidesWithDynamic = false;
+        module.maxCollisionShapes = 12;
+        module.interiorCollisions = false;
+        ParticlePlaybackSettings settings;
+        ParticlePlaybackState state;
+        ParticleArrays particles;
+        FillFalling(particles, 1);
+        std::vector<RecordedSegmentCall> calls;
+        {
+            RecordingSegmentCasts3D casts3D(floor);
+            RecordingSegmentCasts2D casts2D(floor);
+            module.Update(settings, state, particles, 0, 0.02f);
+            calls = mode == 0 ? casts3D.Calls() : casts2D.Calls();
+            EXPECT_EQ(mode == 0 ? casts2D.Calls().size() : casts3D.Calls().size(), 0u) << mode;
+        }
+        ASSERT_EQ(calls.size(), 1u) << mode;
+        EXPECT_EQ(calls[0].segmentCount, 1u);
+        EXPECT_EQ(calls[0].layerMask, 0x5);
+        if (mode == 0)
+        {
+            EXPECT_FALSE(calls[0].includeDynamic);
+            EXPECT_EQ(calls[0].maxCandidates, 12);
+            EXPECT_FALSE(calls[0].acceptAny);
+        }
+        // Crossed at half the step: put back as far above the floor as it went below.
+        ASSERT_EQ(particles.array_size(), 1u);
+        EXPECT_NEAR(particles.m_Position[0].y, 0.1f, 1e-4f) << mode;
+        EXPECT_NEAR(particles.m_Velocity[0].y, 10.0f, 1e-4f) << mode;
+        const dynamic_array<ParticleCollisionEvent>& events = particles.m_CollisionEvents[0];
+        ASSERT_EQ(events.size(), 1u) << mode;
+        EXPECT_EQ(events[0].colliderInstanceID, 77);
+        EXPECT_EQ(events[0].rigidbodyInstanceID, 78);
+        EXPECT_NEAR(events[0].intersection.y, 1e-5f, 1e-6f);
+        EXPECT_EQ(events[0].normal.y, 1.0f);
+        EXPECT_EQ(events[0].velocity.y, -10.0f);
+    }
+
+    // No physics world registered: the particle falls on.
+    CollisionModule module;
+    MakeWorldModule(module, 0, 0);
+    ParticlePlaybackSettings settings;
+    ParticlePlaybackState state;
+    ParticleArrays particles;
+    FillFalling(particles, 1);
+    ASSERT_EQ(GetIRaycast(), nullptr);
+    module.Update(settings, state, particles, 0, 0.02f);
+    EXPECT_EQ(particles.m_Position[0].y, -0.1f);
+    EXPECT_TRUE(particles.m_CollisionEvents[0].empty());
+}
+
+TEST(CollisionWorld, TheBudgetedWindowCastsAndTheOthersReuseCachedPlanes)
+{
+    CollisionModule module;
+    MakeWorldModule(module, 0, 1);
+    ParticlePlaybackSettings settings;
+    ParticlePlaybackState state;
+    state.m_RaycastBudget = 3;
+    state.m_CollisionCounter = 0;
+    ParticleArrays particles;
+    FillFalling(particles, 8);
+    RecordingSegmentCasts3D casts(SegmentFloor{0.0f, 5, 5});
+    module.Update(settings, state, particles, 0, 0.02f);
+    EXPECT_EQ(casts.SegmentsCast(), 3u);
+    EXPECT_EQ(state.m_CollisionCounter, 3);
+    EXPECT_EQ(state.m_RaycastBudget, 0);
+    EXPECT_EQ(module.GetVoxelCache().size(), 1u) << "all start in one cell moving down";
+    ASSERT_EQ(particles.array_size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_NEAR(particles.m_Velocity[i].y, 10.0f, 1e-4f) << "cached planes collide too: " << i;
+
+    // The budget is spent: nothing is cast, and rising particles find no plane.
+    module.Update(settings, state, particles, 0, 0.02f);
+    EXPECT_EQ(casts.SegmentsCast(), 3u);
+    EXPECT_EQ(particles.m_CollisionEvents[0].size(), 8u);
+
+    // The cursor past the storage starts the window at the first particle again.
+    state.m_RaycastBudget = 2;
+    state.m_CollisionCounter = 40;
+    FillFalling(particles, 8);
+    module.Update(settings, state, particles, 4, 0.02f);
+    EXPECT_EQ(casts.SegmentsCast(), 5u);
+    EXPECT_EQ(state.m_CollisionCounter, 6);
+}
+
+TEST_F(CollisionPlaneSystems, AWorldHitSendsOnParticleCollisionBothWays)
+{
+    GameObject& wall = CreateGameObject("Wall", "Transform", nullptr);
+    m_Objects.push_back(&wall);
+    const int32_t wallID = wall.GetTransform().GetInstanceID();
+    ParticleSystem& system = MakeSystem();
+    SetConstant(system.GetEmissionModule().rate, 0.0f);
+    CollisionModule& collision = system.GetCollisionModule();
+    MakeWorldModule(collision, 0, 0);
+    ParticleArrays& particles = system.GetParticles();
+    FillFalling(particles, 2);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        particles.m_Position[i].y = 0.1f;
+        particles.m_RandomSeed[i] = 1;
+        particles.m_Color[i] = ColorRGBA32(255, 255, 255, 255);
+        particles.m_Rotation[i] = 0.0f;
+    }
+    RecordedParticleCollisionMessages().clear();
+    RecordingSegmentCasts3D casts(SegmentFloor{0.0f, wallID, wallID});
+    system.Simulate(false, 0.02f);
+    EXPECT_EQ(casts.SegmentsCast(), 2u);
+    // Two particles hit the same body: one message each way.
+    const std::vector<ParticleCollisionMessage> messages = RecordedParticleCollisionMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].receiver, &system.GetGameObject());
+    EXPECT_EQ(messages[0].other, &wall);
+    EXPECT_EQ(messages[1].receiver, &wall);
+    EXPECT_EQ(messages[1].other, &system.GetGameObject());
+    EXPECT_EQ(messages[0].kind, GameObject::kClassID);
+
+    // With messages off nothing is recorded or sent.
+    RecordedParticleCollisionMessages().clear();
+    collision.collisionMessages = false;
+    FillFalling(particles, 2);
+    for (size_t i = 0; i < 2; ++i)
+        particles.m_Position[i].y = 0.1f;
+    system.Simulate(false, 0.02f);
+    EXPECT_EQ(casts.SegmentsCast(), 4u);
+    EXPECT_TRUE(RecordedParticleCollisionMessages().empty());
+    EXPECT_TRUE(particles.m_CollisionEvents[0].empty() && particles.m_CollisionEvents[1].empty());
+}
+
+TEST(CollisionWorld, ALocalSystemCastsInTheWorldAndRespondsInItsOwnSpace)
+{
+    for (int32_t quality : {0, 1})
+    {
+        CollisionModule module;
+        MakeWorldModule(module, 0, quality);
+        ParticlePlaybackSettings settings;
+        settings.moveWithTransform = true;
+        ParticlePlaybackState state;
+        state.m_LocalToWorld.SetTranslate(Vector3f(0.0f, 5.0f, 0.0f));
+        state.m_RaycastBudget = 2;
+        ParticleArrays particles;
+        // Below the floor's world height of 0 by 0.1 after the step.
+        FillFalling(particles, 2);
+        for (size_t i = 0; i < 2; ++i)
+            particles.m_Position[i].y = -5.1f;
+        RecordingSegmentCasts3D casts(SegmentFloor{0.0f, 3, 4});
+        module.Update(settings, state, particles, 0, 0.02f);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(particles.m_Position[i].y, -4.9f, 1e-4f) << quality;
+            EXPECT_NEAR(particles.m_Velocity[i].y, 10.0f, 1e-4f) << quality;
+        }
+        const dynamic_array<ParticleCollisionEvent>& events = particles.m_CollisionEvents[0];
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_NEAR(events[0].intersection.y, 1e-5f, 1e-5f) << "events are in the world";
+        EXPECT_EQ(events[0].rigidbodyInstanceID, 4);
+    }
 }

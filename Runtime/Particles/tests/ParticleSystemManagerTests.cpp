@@ -17,6 +17,7 @@
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/RecordingSegmentCasts.h"
 #include "Testing/TestForceZone.h"
 
 namespace
@@ -115,6 +116,7 @@ public:
     }
 
     std::vector<float> SimulateSystems(int workers);
+    std::vector<float> SimulateSubEmitters(int workers);
 
     GameManager* m_PreviousTime = nullptr;
     GameManager* m_PreviousQuality = nullptr;
@@ -388,6 +390,115 @@ TEST_F(ParticleManager, OneAndEightWorkersMakeTheSameParticles)
     ASSERT_GT(one.size(), 6u);
     EXPECT_EQ(one, eight);
     EXPECT_EQ(one, none);
+}
+
+// Parents shooting down onto a floor of the recording 3D casts, with birth,
+// collision and death children (one death child shared by two parents):
+// the particles of every system after a dozen frames with `workers` job
+// threads. The systems are gone again afterwards.
+std::vector<float> ParticleManager::SimulateSubEmitters(int workers)
+{
+    GameObject& floorObject = CreateGameObject("Floor", "Transform", nullptr);
+    m_Objects.push_back(&floorObject);
+    const int32_t floorID = floorObject.GetTransform().GetInstanceID();
+    std::vector<ParticleSystem*> systems;
+    auto makeChild = [&](const char* name, float rate, uint16_t burst) -> ParticleSystem& {
+        ParticleSystem& child = MakeSystem(name);
+        SetConstant(child.GetEmissionModule().rate, rate);
+        EmissionModule& emission = child.GetEmissionModule();
+        emission.m_BurstCount = 1;
+        emission.m_BurstTimes[0] = 0.0f;
+        emission.m_BurstMinCounts[0] = burst;
+        emission.m_BurstMaxCounts[0] = static_cast<uint16_t>(burst + 2);
+        SetConstant(child.GetInitialModule().startLifetime, 0.2f);
+        systems.push_back(&child);
+        return child;
+    };
+    ParticleSystem& trail = makeChild("Trail", 100.0f, 0);
+    ParticleSystem& splash = makeChild("Splash", 0.0f, 2);
+    ParticleSystem& puff = makeChild("Puff", 0.0f, 3);
+    for (int p = 0; p < 3; ++p)
+    {
+        ParticleSystem& parent = MakeSystem("Parent");
+        SetConstant(parent.GetEmissionModule().rate, 150.0f + 100.0f * static_cast<float>(p));
+        SetConstant(parent.GetInitialModule().startSpeed, 10.0f);
+        SetConstant(parent.GetInitialModule().startLifetime, 0.15f);
+        // Emitting along -y from 1 above the floor.
+        TransformOf(parent).SetPosition(Vector3f(static_cast<float>(p), 0.5f, 0.0f));
+        TransformOf(parent).SetRotation(EulerToQuaternion(Vector3f(1.5707964f, 0.0f, 0.0f)));
+        CollisionModule& collision = parent.GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.type = 1;
+        collision.collisionMessages = true;
+        SubModule& sub = parent.GetSubModule();
+        sub.SetEnabled(true);
+        sub.m_SubEmitters[0] = PPtr<ParticleSystem>(trail.GetInstanceID());
+        sub.m_SubEmitters[2] = PPtr<ParticleSystem>(splash.GetInstanceID());
+        sub.m_SubEmitters[4] = PPtr<ParticleSystem>((p == 2 ? splash : puff).GetInstanceID());
+        systems.push_back(&parent);
+    }
+    {
+        RecordingSegmentCasts3D casts(SegmentFloor{-0.5f, floorID, floorID});
+        std::unique_ptr<JobSystemScope> jobs;
+        if (workers > 0)
+            jobs = std::make_unique<JobSystemScope>(workers);
+        for (int frame = 0; frame < 12; ++frame)
+            Frame();
+        EXPECT_GT(casts.SegmentsCast(), 0u);
+    }
+    std::vector<float> out;
+    for (ParticleSystem* system : systems)
+    {
+        const ParticleArrays& particles = system->GetParticles();
+        EXPECT_GT(particles.array_size(), 0u) << system->GetGameObject().GetName();
+        out.push_back(static_cast<float>(particles.array_size()));
+        for (size_t i = 0; i < particles.array_size(); ++i)
+        {
+            out.push_back(particles.m_Position[i].x);
+            out.push_back(particles.m_Position[i].y);
+            out.push_back(particles.m_Position[i].z);
+            out.push_back(particles.m_LifetimePercent[i]);
+        }
+    }
+    EXPECT_GT(splash.GetParticleCount(), puff.GetParticleCount()) << "splash has collisions and a parent's deaths";
+    ParticleSystemFixture::TearDown();
+    return out;
+}
+
+TEST_F(ParticleManager, SubEmittersMakeTheSameParticlesOnOneAndEightWorkers)
+{
+    ASSERT_FALSE(JobQueueExists());
+    const std::vector<float> one = SimulateSubEmitters(1);
+    const std::vector<float> eight = SimulateSubEmitters(8);
+    const std::vector<float> none = SimulateSubEmitters(0);
+    // Every child received particles: trail, splash and puff lead the list.
+    ASSERT_GT(one.size(), 3u);
+    EXPECT_EQ(one, eight);
+    EXPECT_EQ(one, none);
+}
+
+TEST_F(ParticleManager, WorldCollisionsCastOnlyTheFramesBudget)
+{
+    RecordingSegmentCasts3D casts(SegmentFloor{-100.0f, 1, 1});
+    ParticleSystem& a = MakeSystem("A");
+    ParticleSystem& b = MakeSystem("B");
+    for (ParticleSystem* system : {&a, &b})
+    {
+        SetConstant(system->GetEmissionModule().rate, 3000.0f);
+        MakeWorldCollider(*system, 1, 0);
+    }
+    SetBudget(60);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        const size_t before = casts.SegmentsCast();
+        Frame();
+        // Each system casts at most its share, over all the frame's steps.
+        EXPECT_LE(casts.SegmentsCast() - before, 60u) << frame;
+        if (frame > 0)
+        {
+            EXPECT_GT(casts.SegmentsCast() - before, 0u) << frame;
+        }
+    }
 }
 
 TEST_F(ParticleManager, JobsReadNothingOfTheSceneWhileTheMainThreadMovesTransforms)

@@ -12,6 +12,17 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
+// "OnParticleCollision" as a listener on a game object received it: the
+// receiving object, the other object and the argument's kind.
+struct ParticleCollisionMessage
+{
+    GameObject* receiver;
+    GameObject* other;
+    int32_t kind;
+};
+// Every message since the test program began; tests clear it first.
+std::vector<ParticleCollisionMessage>& RecordedParticleCollisionMessages();
+
 inline void SetConstant(MinMaxCurve& curve, float value)
 {
     curve.minMaxState = kMinMaxCurveScalar;

@@ -10,6 +10,7 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 class Collider2D;
 struct Ray;
@@ -29,17 +30,8 @@ static_assert(sizeof(RaycastHit2D) == 40 && offsetof(RaycastHit2D, distance) == 
                   offsetof(RaycastHit2D, collider) == 32,
               "the managed RaycastHit2D copies this layout");
 
-// What a batched segment cast writes for a segment that hit something.
-struct RaycastSegmentResult2D
-{
-    int32_t index;
-    float position[3];
-    float normal[3];
-    int32_t colliderInstanceID;
-    // The collider's attached body, or the collider itself without one.
-    int32_t bodyOrColliderInstanceID;
-};
-static_assert(sizeof(RaycastSegmentResult2D) == 9 * 4, "a segment result is nine 32-bit words");
+// RaycastSegmentResult2D, what a batched segment cast writes, is declared
+// with the module interface that returns it.
 
 typedef dynamic_array<RaycastHit2D> RaycastHit2DList;
 typedef dynamic_array<Collider2D*> Collider2DList;
