@@ -1,4 +1,5 @@
 #include "Tools/SampleData/SampleData.h"
+#include "Tools/SampleData/DefaultSkin.h"
 #include "Tools/SampleData/SampleDataParts.h"
 #include "Tools/SampleData/SkyScene.h"
 
@@ -470,10 +471,10 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript)
 }
 
 // The built-in resources: the error and clear shaders, the GUI's clip
-// shaders, and the dynamic font
+// shaders, the GUI's default skin, and the dynamic font
 // "Arial.ttf" the glyph cache falls back on (the bytes of the build machine's
 // DejaVu Sans under the family "Arial", 16 pixels) with its glyph texture.
-bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
+bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8_t>& bytes, std::string& error)
 {
     std::ifstream file(ORVEX_BUILTIN_FONT_FILE, std::ios::binary);
     std::vector<char> fontData((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -526,6 +527,9 @@ bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
     AddShaderRecord(writer.GetDescription(), MakeClearShaderFixture(kClearShaderPathID));
     AddShaderRecord(writer.GetDescription(), MakeGUITextureClipShaderFixture(kGUITextureClipShaderPathID, false));
     AddShaderRecord(writer.GetDescription(), MakeGUITextureClipShaderFixture(kGUITextureClipTextShaderPathID, true));
+    DefaultSkinWriter skin;
+    if (!skin.Add(writer, owned, skinScript, font, error))
+        return false;
     bytes = writer.Write();
     return true;
 }
@@ -554,8 +558,9 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     OwnedObjects scriptAssets;
     MonoScript& sampleScript = MakeSampleScript(scriptAssets);
     std::vector<SampleScriptAsset> scripts = {{&sampleScript, kSampleScriptPathID}};
-    if (!MakeSkyScripts(scriptAssets, scripts, error))
+    if (!MakeSkyScripts(scriptAssets, scripts, error) || !MakeDefaultSkinScript(scriptAssets, scripts, error))
         return false;
+    const SampleScriptAsset skinScript = scripts.back();
     const std::vector<uint8_t> skyScene = MakeSkyScene(scripts, kSampleScriptsFile, error);
     if (skyScene.empty())
         return false;
@@ -576,6 +581,6 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
                      error) &&
            WriteFile(dataFolder + "/sharedassets" + std::to_string(kSampleSceneBuildIndex) + ".assets",
                      MakePreloadDataFile(), error) &&
-           MakeBuiltinResources(builtinResources, error) &&
+           MakeBuiltinResources(skinScript, builtinResources, error) &&
            WriteFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
 }

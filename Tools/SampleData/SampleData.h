@@ -75,6 +75,11 @@ constexpr int32_t kBuiltinFontSize = 16;
 constexpr int64_t kBuiltinFontMaterialPathID = 10104;
 constexpr int64_t kBuiltinFontShaderPathID = 10105;
 constexpr const char* kBuiltinFontShaderName = "Sample/FontText";
+// The immediate-mode GUI's default skin, and its script asset in the
+// scripts' file.
+constexpr const char* kDefaultSkinName = "GameSkin/GameSkin.guiskin";
+constexpr int64_t kDefaultSkinPathID = 11000;
+constexpr int64_t kDefaultSkinScriptPathID = 90;
 // The images the runtime's manifest lists: its core library and the assemblies.
 constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
 

@@ -3,6 +3,7 @@
 #include "Platform/Zembla/ClassBuilder.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Event.h"
+#include "managed/OrvexEngine/Serialization.h"
 #include "managed/OrvexEngine/TextMesh.h"
 
 #include <string>
@@ -169,12 +170,13 @@ void ZemblaDescribe(zembla::ClassBuilder<GUISkin>& c)
     c.Name("OrvexEngine", "GUISkin").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed | zembla::kTypeAttrSerializable);
     constexpr auto kPublic = zembla::kMethodAttrPublic;
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
-    ZEMBLA_FIELD(c, GUISkin, font, zembla::kFieldAttrPrivate);
-#define ORVEX_GUISKIN_SLOT_DESCRIBE(index, field, name) ZEMBLA_FIELD(c, GUISkin, field, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, GUISkin, font, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+#define ORVEX_GUISKIN_SLOT_DESCRIBE(index, field, name)                                                          \
+    ZEMBLA_FIELD(c, GUISkin, field, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ORVEX_GUISKIN_SLOTS(ORVEX_GUISKIN_SLOT_DESCRIBE)
 #undef ORVEX_GUISKIN_SLOT_DESCRIBE
-    ZEMBLA_FIELD(c, GUISkin, m_CustomStyles, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, GUISkin, settings, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, GUISkin, m_CustomStyles, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+    ZEMBLA_FIELD(c, GUISkin, settings, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, GUISkin, styleTable, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.StaticField("current", &S::current, zembla::kFieldAttrPublic);
     c.StaticField("ms_Error", &S::ms_Error, zembla::kFieldAttrPrivate);

@@ -1,4 +1,5 @@
 #include "managed/OrvexEngine/GUIUtility.h"
+#include "managed/OrvexEngine/Serialization.h"
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/ClassBuilder.h"
@@ -273,11 +274,11 @@ void ZemblaDescribe(zembla::ClassBuilder<GUISettings>& c)
 {
     using S = GUISettings;
     c.Name("OrvexEngine", "GUISettings").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable | zembla::kTypeAttrSealed);
-    ZEMBLA_FIELD(c, GUISettings, m_DoubleClickSelectsWord, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, GUISettings, m_TripleClickSelectsLine, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, GUISettings, m_CursorColor, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, GUISettings, m_CursorFlashSpeed, zembla::kFieldAttrPrivate);
-    ZEMBLA_FIELD(c, GUISettings, m_SelectionColor, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, GUISettings, m_DoubleClickSelectsWord, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+    ZEMBLA_FIELD(c, GUISettings, m_TripleClickSelectsLine, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+    ZEMBLA_FIELD(c, GUISettings, m_CursorColor, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+    ZEMBLA_FIELD(c, GUISettings, m_CursorFlashSpeed, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
+    ZEMBLA_FIELD(c, GUISettings, m_SelectionColor, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     constexpr auto kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&S::get_cursorColor>("get_cursorColor", kAccessor);
     c.Method<&S::get_selectionColor>("get_selectionColor", kAccessor);

@@ -31,6 +31,9 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/SampleData/SampleData.h"
 #include "scripts/Sample/SampleSprites.h"
+#include "managed/OrvexEngine/GUISkin.h"
+#include "managed/OrvexEngine/GUIUtility.h"
+#include "managed/OrvexEngine/TextMesh.h"
 
 namespace
 {
@@ -103,6 +106,26 @@ void CheckBuiltinFont()
     ASSERT_TRUE(font.RequestCharactersInTexture(text, 5, 0, 0, nullptr, 1.0f));
     EXPECT_GT(font.GetCharacterWidth('O', 0, 0), 0.0f);
     EXPECT_NE(font.GetTexture(), 0);
+}
+
+// The GUI's default skin loads from the built-ins with the built-in font, and
+// its table answers every slot's name with the slot's style.
+void CheckDefaultSkin()
+{
+    zembla::Ref<OrvexEngine::GUISkin> skin = OrvexEngine::GUIUtility::GetDefaultSkin();
+    ASSERT_FALSE(skin.IsNull());
+    EXPECT_EQ(std::string(kDefaultSkinName), zembla::Ref<zembla::String>(skin->get_name())->ToUtf8());
+    ASSERT_FALSE(skin->get_font().IsNull());
+    EXPECT_EQ(GetBuiltinResourceManager().GetResource(TextRendering::Font::kClassID, kBuiltinFontName)->GetInstanceID(),
+              skin->get_font()->GetInstanceID());
+    for (int32_t i = 0; i < OrvexEngine::GUISkin::kBuiltinStyleCount; ++i)
+    {
+        SCOPED_TRACE(OrvexEngine::GUISkin::SlotName(i));
+        zembla::Ref<OrvexEngine::GUIStyle> style = skin->GetSlot(i);
+        ASSERT_FALSE(style.IsNull());
+        EXPECT_EQ(style.Get(), skin->FindStyle(zembla::String::FromUtf8(OrvexEngine::GUISkin::SlotName(i))).Get());
+        EXPECT_EQ(OrvexEngine::GUISkin::SlotName(i), style->get_name()->ToUtf8());
+    }
 }
 
 void CheckPreloadData(const char* path)
@@ -213,6 +236,7 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         CheckFirstScene();
         CheckKitSprites();
         CheckBuiltinFont();
+        CheckDefaultSkin();
         // A quit request (scripts make it through the input manager) ends the run after the next frame.
         GetInputManager().SetShouldQuit(true);
         EXPECT_EQ(HeadlessPlayerRunFrames(5, false), 1);
