@@ -5,8 +5,10 @@
 // notifications they broadcast recorded, and packets to hand them.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +37,27 @@ inline std::ostream& operator<<(std::ostream& out, const RecordedNotification& n
 {
     return out << note.message << "(" << (note.hasArgument ? std::to_string(note.argument) : "") << ")";
 }
+
+// True inside a network namespace of the process's own (the one the test
+// wrapper makes), where settings and interfaces may change without touching
+// the machine's: the namespace differs from the parent process's (the test
+// runner's) or from the first process's; false when it cannot be told.
+inline bool InOwnNetworkNamespace()
+{
+    char self[64] = {};
+    if (readlink("/proc/self/ns/net", self, sizeof(self) - 1) <= 0)
+        return false;
+    const std::string parentPath = "/proc/" + std::to_string(getppid()) + "/ns/net";
+    for (const char* other : {parentPath.c_str(), "/proc/1/ns/net"})
+    {
+        char theirs[64] = {};
+        if (readlink(other, theirs, sizeof(theirs) - 1) > 0)
+            return std::strcmp(self, theirs) != 0;
+    }
+    return false;
+}
+
+inline constexpr const char* kNotIsolated = "needs a network namespace of its own (RunInIsolatedNetwork.sh)";
 
 class NetworkManagerTest : public testing::Test
 {
