@@ -68,6 +68,7 @@ bool DecodeAddresses(const std::string& bytes, std::vector<std::string>& address
                                               static_cast<double>(bytes.size())));
         return false;
     }
+    addresses.reserve(bytes.size() / kAddressSlotSize);
     for (size_t offset = 0; offset < bytes.size(); offset += kAddressSlotSize)
     {
         const char* slot = bytes.data() + offset;
@@ -191,6 +192,12 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
     // The spacing holds back repeats; the first registration always goes.
     if (m_PendingRegistration || (m_HostUpdateSent && Now() - m_LastHostUpdateTime < 2.0))
         return;
+    SendRegistration(gameType, gameName, comment);
+}
+
+void MasterServerInterface::SendRegistration(const std::string& gameType, const std::string& gameName,
+                                             const std::string& comment)
+{
     NetworkManager* network = GetNetworkManagerPtr();
     if (gameType.empty())
     {
@@ -404,9 +411,10 @@ bool MasterServerInterface::DecodeHostList(netkit::BitStream& stream, const std:
     if (!netkit::DeserializeDatabaseTable(stream, table))
         return false;
     hosts.reserve(table.rows.size());
-    for (const netkit::DatabaseRow& row : table.rows)
+    // The table is ours: its texts move into the records.
+    for (netkit::DatabaseRow& row : table.rows)
     {
-        const std::vector<netkit::DatabaseCell>& cells = row.cells;
+        std::vector<netkit::DatabaseCell>& cells = row.cells;
         const size_t first = kFirstHostCellColumn;
         if (cells.size() < kHostListColumnCount || !cells[first + kHostCellGameName].HoldsText() ||
             !cells[first + kHostCellIPAddress].HoldsBinary() || cells[first + kHostCellIPAddress].bytes.empty() ||
@@ -418,15 +426,15 @@ bool MasterServerInterface::DecodeHostList(netkit::BitStream& stream, const std:
         HostRecord& host = hosts.emplace_back();
         host.m_NAT = CellToInt32(cells[first + kHostCellNAT]);
         host.m_GameType = gameType;
-        host.m_GameName = cells[first + kHostCellGameName].bytes;
+        host.m_GameName = std::move(cells[first + kHostCellGameName].bytes);
         host.m_ConnectedPlayers = CellToInt32(cells[first + kHostCellConnectedPlayers]);
         host.m_PlayerLimit = CellToInt32(cells[first + kHostCellPlayerLimit]);
         host.m_PasswordProtected = CellToInt32(cells[first + kHostCellPasswordProtected]) != 0;
         DecodeAddresses(cells[first + kHostCellIPAddress].bytes, host.m_IP);
         host.m_Port = CellToInt32(cells[first + kHostCellPort]);
         if (cells[first + kHostCellComment].HoldsText())
-            host.m_Comment = cells[first + kHostCellComment].bytes;
-        host.m_ServerIdentifier = cells[kServerIdentifierColumn].bytes;
+            host.m_Comment = std::move(cells[first + kHostCellComment].bytes);
+        host.m_ServerIdentifier = std::move(cells[kServerIdentifierColumn].bytes);
     }
     return true;
 }
@@ -493,8 +501,11 @@ void MasterServerInterface::HandleMasterServerPacket(const netkit::Packet& packe
             network->NetworkInfo(0, "Connected to master server at %s", sender.c_str());
         if (m_PendingRegistration)
         {
+            // The registration the connection was made for goes now, however
+            // soon after the last one (a redirect or a lost connection may
+            // follow it closely).
             m_PendingRegistration = false;
-            RegisterHost(std::string(m_GameType), std::string(m_GameName), std::string(m_Comment));
+            SendRegistration(std::string(m_GameType), std::string(m_GameName), std::string(m_Comment));
         }
         if (m_PendingQuery)
         {
@@ -507,6 +518,10 @@ void MasterServerInterface::HandleMasterServerPacket(const netkit::Packet& packe
         Notify(kOnFailedToConnectToMasterServer, messageID);
         m_PendingRegistration = false;
         m_Registered = false;
+        // A query whose connection failed is no longer pending, or no query
+        // could ever be asked again.
+        if (m_PendingQuery && (m_QueryPeer == nullptr || !m_QueryPeer->IsConnected(m_MasterServerAddress)))
+            m_PendingQuery = false;
         break;
     case netkit::kMessageAlreadyConnected:
         if (network != nullptr)

@@ -134,6 +134,8 @@ public:
     static bool DecodeHostList(netkit::BitStream& stream, const std::string& gameType, std::vector<HostRecord>& hosts);
 
 private:
+    // RegisterHost without the pending and spacing checks.
+    void SendRegistration(const std::string& gameType, const std::string& gameName, const std::string& comment);
     bool EnsureMasterServerConnection();
     bool UpdateHostCells();
     void SendRegistrationRequest(bool withRowID);

@@ -360,6 +360,33 @@ TEST_F(MasterServerTest, PeriodicUpdatesNeedAGameNameOfTwoCharacters)
     }
 }
 
+TEST_F(MasterServerTest, ARedirectMovesTheRegistrationToTheNewMasterServerAtOnce)
+{
+    if (!AddInterfaceAddress())
+        GTEST_SKIP() << kNotIsolated;
+    FakeMasterServer first;
+    FakeMasterServer second;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    NetworkManager& server = RegisteredServer(first, "Orvex game");
+    ASSERT_EQ(first.GetConnected().size(), 1u);
+    // Right after the registration, the first master server sends its server to the second.
+    netkit::BitStream redirect;
+    redirect.Write(uint8_t(201));
+    netkit::WriteSystemAddress(redirect, second.GetAddress());
+    netkit::WriteSystemAddress(redirect, netkit::SystemAddress("127.0.0.1", 51000));
+    ASSERT_TRUE(first.SendTo(redirect, first.GetConnected()[0]));
+    ASSERT_TRUE(PumpMaster(server, [&] { return second.GetUpdateCount() == 1; }));
+    EXPECT_EQ(m_Master->GetMasterServerAddress(), second.GetAddress());
+    EXPECT_TRUE(m_Master->IsRegistered());
+    const std::vector<netkit::DatabaseRow> rows = second.GetRows(kGameType);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells[5].bytes, "Orvex game");
+    EXPECT_EQ(server.GetFacilitatorAddress(), netkit::SystemAddress("127.0.0.1", 51000));
+    // The connection to the old master server is closed.
+    EXPECT_TRUE(BecomesTrue([&] { return first.GetConnected().empty(); }));
+}
+
 TEST_F(MasterServerTest, HostListRowsAreCheckedBeforeUse)
 {
     MakeManager();
@@ -475,6 +502,33 @@ TEST_F(MasterServerTest, MasterServerMessagesAreCheckedAndHandled)
     EXPECT_EQ(m_Master->GetRowID(), -1);
     EXPECT_EQ(m_Master->GetUpdateRate(), 10);
     EXPECT_FALSE(m_Master->IsDedicatedServer());
+}
+
+TEST_F(MasterServerTest, AFailedQueryConnectionLetsTheNextQueryConnect)
+{
+    NetworkManager& manager = MakeManager();
+    SetNetworkManager(&manager);
+    // Nothing listens there; the attempt is still under way when the failure is handed in.
+    m_Master->SetMasterServerHost("127.0.0.1", 9);
+    m_Master->QueryHostList(kGameType);
+    ASSERT_TRUE(m_Master->IsQueryPending());
+    {
+        LogCapture log;
+        log.Expect("Failed to connect to master server at 127.0.0.1:9");
+        HandleMaster({15});
+    }
+    // While the query peer still tries, the failure was the registration's.
+    EXPECT_TRUE(m_Master->IsQueryPending());
+    m_Master->ShutdownQueryPeer();
+    {
+        LogCapture log;
+        log.Expect("Failed to connect to master server at 127.0.0.1:9");
+        HandleMaster({15});
+    }
+    EXPECT_FALSE(m_Master->IsQueryPending());
+    m_Master->QueryHostList(kGameType);
+    EXPECT_TRUE(m_Master->IsQueryPending());
+    EXPECT_TRUE(m_Master->GetQueryPeer()->IsActive());
 }
 
 TEST_F(MasterServerTest, PacketsFromTheMasterServerReachTheInterface)
