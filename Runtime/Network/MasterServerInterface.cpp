@@ -88,6 +88,16 @@ std::string AddressSlots(const char (&addresses)[kMaxInterfaceAddresses][16], in
     return bytes;
 }
 
+// A decoded text into a record's field: copied when the field's storage
+// holds it, else moved (the table the text comes from is thrown away).
+void TakeText(std::string& field, std::string& text)
+{
+    if (field.capacity() >= text.size())
+        field.assign(text);
+    else
+        field = std::move(text);
+}
+
 bool SameNumber(const netkit::DatabaseCell& cell, double value)
 {
     return cell.HoldsNumber() && cell.number == value;
@@ -406,12 +416,15 @@ void MasterServerInterface::ShutdownQueryPeer()
 bool MasterServerInterface::DecodeHostList(netkit::BitStream& stream, const std::string& gameType,
                                            std::vector<HostRecord>& hosts)
 {
-    hosts.clear();
     netkit::DatabaseTable table;
     if (!netkit::DeserializeDatabaseTable(stream, table))
+    {
+        hosts.clear();
         return false;
-    hosts.reserve(table.rows.size());
-    // The table is ours: its texts move into the records.
+    }
+    // The records of the last list are overwritten in place (their storage
+    // serves again); every field of each is assigned.
+    size_t count = 0;
     for (netkit::DatabaseRow& row : table.rows)
     {
         std::vector<netkit::DatabaseCell>& cells = row.cells;
@@ -423,19 +436,25 @@ bool MasterServerInterface::DecodeHostList(netkit::BitStream& stream, const std:
             LogAlways(kLogModeError, "Received malformed data in the host list from the master server\n");
             continue;
         }
-        HostRecord& host = hosts.emplace_back();
+        if (count == hosts.size())
+            hosts.emplace_back();
+        HostRecord& host = hosts[count++];
         host.m_NAT = CellToInt32(cells[first + kHostCellNAT]);
         host.m_GameType = gameType;
-        host.m_GameName = std::move(cells[first + kHostCellGameName].bytes);
+        TakeText(host.m_GameName, cells[first + kHostCellGameName].bytes);
         host.m_ConnectedPlayers = CellToInt32(cells[first + kHostCellConnectedPlayers]);
         host.m_PlayerLimit = CellToInt32(cells[first + kHostCellPlayerLimit]);
         host.m_PasswordProtected = CellToInt32(cells[first + kHostCellPasswordProtected]) != 0;
+        host.m_IP.clear();
         DecodeAddresses(cells[first + kHostCellIPAddress].bytes, host.m_IP);
         host.m_Port = CellToInt32(cells[first + kHostCellPort]);
         if (cells[first + kHostCellComment].HoldsText())
-            host.m_Comment = std::move(cells[first + kHostCellComment].bytes);
-        host.m_ServerIdentifier = std::move(cells[kServerIdentifierColumn].bytes);
+            TakeText(host.m_Comment, cells[first + kHostCellComment].bytes);
+        else
+            host.m_Comment.clear();
+        TakeText(host.m_ServerIdentifier, cells[kServerIdentifierColumn].bytes);
     }
+    hosts.resize(count);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Testing/FakeMasterServer.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectTransferBytes.h"
 #include "Testing/PollUntil.h"
 
 namespace
@@ -209,6 +210,8 @@ TEST_F(MasterServerTest, TheClassIsRegisteredForItsSlot)
     EXPECT_EQ(m_Master->GetHostCell(kHostCellIPAddress).columnName, "IP address");
     EXPECT_TRUE(m_Master->GetHostCell(kHostCellComment).cell.HoldsNumber());
     EXPECT_EQ(m_Master->GetMasterServerAddress().port, kMasterServerPort);
+    // Nothing of it is stored.
+    EXPECT_TRUE(WriteObjectTransfer(*m_Master).empty());
 }
 
 TEST_F(MasterServerTest, RegistrationsWithoutTypeNameOrServerAreRefused)
@@ -426,6 +429,18 @@ TEST_F(MasterServerTest, HostListRowsAreCheckedBeforeUse)
     EXPECT_EQ(hosts[2].m_NAT, std::numeric_limits<int32_t>::min());
     EXPECT_EQ(hosts[2].m_IP, (std::vector<std::string>{"10.0.0.4"}));
 
+    // A shorter list replaces the records whole (no field of the last list stays).
+    netkit::DatabaseRow plain = HostRow("plain", AddressCell({"10.0.0.8"}), 7008);
+    plain.cells[11] = netkit::DatabaseCell();
+    plain.cells[8].Set(1.0);
+    HandleMaster(HostListReply(HostTable({plain})));
+    ASSERT_EQ(hosts.size(), 1u);
+    EXPECT_EQ(hosts[0].m_GameName, "plain");
+    EXPECT_TRUE(hosts[0].m_Comment.empty());
+    EXPECT_TRUE(hosts[0].m_PasswordProtected);
+    EXPECT_EQ(hosts[0].m_IP, (std::vector<std::string>{"10.0.0.8"}));
+    EXPECT_EQ(hosts[0].m_Port, 7008);
+
     // A truncated reply: an empty list, and the event all the same.
     std::vector<uint8_t> truncated = HostListReply(table);
     truncated.resize(truncated.size() / 2);
@@ -529,6 +544,13 @@ TEST_F(MasterServerTest, AFailedQueryConnectionLetsTheNextQueryConnect)
     m_Master->QueryHostList(kGameType);
     EXPECT_TRUE(m_Master->IsQueryPending());
     EXPECT_TRUE(m_Master->GetQueryPeer()->IsActive());
+    // Unregistered, the query peer stops 20 seconds after the last query.
+    Advance(19.0);
+    m_Master->MasterServerUpdate();
+    EXPECT_TRUE(m_Master->GetQueryPeer()->IsActive());
+    Advance(2.0);
+    m_Master->MasterServerUpdate();
+    EXPECT_FALSE(m_Master->GetQueryPeer()->IsActive());
 }
 
 TEST_F(MasterServerTest, PacketsFromTheMasterServerReachTheInterface)
