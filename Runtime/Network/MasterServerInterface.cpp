@@ -141,9 +141,19 @@ MasterServerInterface::MasterServerInterface(MemoryLabel label, CreationMode mod
     m_LastQueryTime = Now();
 }
 
-MasterServerInterface::~MasterServerInterface() = default;
+MasterServerInterface::~MasterServerInterface()
+{
+    // The query peer would detach the database client, a member destroyed before it.
+    ReleasePeers();
+}
 
 void MasterServerInterface::CleanupBeforeDestroy()
+{
+    ReleasePeers();
+    GlobalGameManager::CleanupBeforeDestroy();
+}
+
+void MasterServerInterface::ReleasePeers()
 {
     // The peer the registration client is attached to, if it still lives
     // (a peer detaches its plugins when it goes).
@@ -155,7 +165,6 @@ void MasterServerInterface::CleanupBeforeDestroy()
         m_QueryPeer->Shutdown(0);
         m_QueryPeer.reset();
     }
-    GlobalGameManager::CleanupBeforeDestroy();
 }
 
 void MasterServerInterface::RegisterClass()

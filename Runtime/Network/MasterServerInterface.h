@@ -142,6 +142,8 @@ private:
     void ResolveMasterServerAddress();
     bool ReceiveRedirect(netkit::BitStream& stream);
     void ResetMembers();
+    // Detaches both clients and shuts the query peer down for good.
+    void ReleasePeers();
     double Now() const;
 
     std::unique_ptr<netkit::Peer> m_QueryPeer;
