@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -38,23 +39,14 @@ inline std::ostream& operator<<(std::ostream& out, const RecordedNotification& n
     return out << note.message << "(" << (note.hasArgument ? std::to_string(note.argument) : "") << ")";
 }
 
-// True inside a network namespace of the process's own (the one the test
-// wrapper makes), where settings and interfaces may change without touching
-// the machine's: the namespace differs from the parent process's (the test
-// runner's) or from the first process's; false when it cannot be told.
+// True inside the network namespace the test wrapper made for this program
+// (RunInIsolatedNetwork.sh names it in ORVEX_ISOLATED_NETWORK), where
+// settings and interfaces may change without touching the machine's.
 inline bool InOwnNetworkNamespace()
 {
+    const char* made = std::getenv("ORVEX_ISOLATED_NETWORK");
     char self[64] = {};
-    if (readlink("/proc/self/ns/net", self, sizeof(self) - 1) <= 0)
-        return false;
-    const std::string parentPath = "/proc/" + std::to_string(getppid()) + "/ns/net";
-    for (const char* other : {parentPath.c_str(), "/proc/1/ns/net"})
-    {
-        char theirs[64] = {};
-        if (readlink(other, theirs, sizeof(theirs) - 1) > 0)
-            return std::strcmp(self, theirs) != 0;
-    }
-    return false;
+    return made != nullptr && readlink("/proc/self/ns/net", self, sizeof(self) - 1) > 0 && std::strcmp(self, made) == 0;
 }
 
 inline constexpr const char* kNotIsolated = "needs a network namespace of its own (RunInIsolatedNetwork.sh)";
