@@ -124,6 +124,8 @@ public:
     // True while a connection to the address exists or is being made.
     bool IsConnected(const SystemAddress& address) const;
     unsigned GetConnectionCount() const;
+    // The connections Startup allowed.
+    unsigned GetMaximumConnections() const { return m_MaxConnections; }
 
     // With broadcast, every completed connection but the target; else the target.
     bool Send(const BitStream& stream, int priority, int reliability, uint8_t orderingChannel,

@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkScriptRPC.h"
 #include "Runtime/Network/Ping.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -483,7 +484,12 @@ void NetworkManager::NetworkUpdate()
     while (m_Packet != nullptr)
     {
         netkit::Packet* packet = m_Packet;
-        HandlePacket(*packet);
+        // The master server's packets are the master-server interface's.
+        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+        if (masterServer != nullptr && packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->HandleMasterServerPacket(*packet);
+        else
+            HandlePacket(*packet);
         m_Peer->DeallocatePacket(packet);
         if (!m_ProcessIncoming)
             break;
@@ -529,6 +535,11 @@ void NetworkManager::HandlePacket(netkit::Packet& packet)
 
 void NetworkManager::Disconnect(int32_t timeoutMs, bool resetSecurity)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ShutdownQueryPeer();
+    }
     m_Peer->Shutdown(timeoutMs > 0 ? static_cast<unsigned>(timeoutMs) : 0, 0, 3);
     if (m_PeerType == kNetworkServer || m_PeerType == kNetworkClient)
         SendNetworkMessage(kOnDisconnectedFromServer, netkit::kMessageDisconnectionNotification);

@@ -252,10 +252,13 @@ public:
     // the peer cannot start.
     bool StartServer(uint16_t port, int32_t maxConnections, int32_t playerID = 0, bool useNAT = false);
 
+    // Broadcasts a built-in message with one argument to every active game
+    // object (the observer sees it first).
+    static void SendNetworkMessage(const MessageIdentifier& message, int32_t argument);
+
 private:
     friend class ConnectionTester;
 
-    void SendNetworkMessage(const MessageIdentifier& message, int32_t argument);
     void SendNetworkMessageNoArgument(const MessageIdentifier& message);
     double Realtime() const;
 

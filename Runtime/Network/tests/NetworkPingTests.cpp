@@ -28,20 +28,6 @@ bool WriteSetting(const char* path, const std::string& value)
     return static_cast<bool>(out.flush());
 }
 
-// True inside a network namespace of the process's own (the one the test
-// wrapper makes), where settings and interfaces may change without touching
-// the machine's; false in the machine's namespace or when it cannot be told.
-bool InOwnNetworkNamespace()
-{
-    char self[64] = {};
-    char machine[64] = {};
-    const ssize_t selfLength = readlink("/proc/self/ns/net", self, sizeof(self) - 1);
-    const ssize_t machineLength = readlink("/proc/1/ns/net", machine, sizeof(machine) - 1);
-    return selfLength > 0 && machineLength > 0 && std::strcmp(self, machine) != 0;
-}
-
-constexpr const char* kNotIsolated = "needs a network namespace of its own (RunInIsolatedNetwork.sh)";
-
 constexpr const char* kPingGroups = "/proc/sys/net/ipv4/ping_group_range";
 constexpr const char* kIgnoreEchoes = "/proc/sys/net/ipv4/icmp_echo_ignore_all";
 

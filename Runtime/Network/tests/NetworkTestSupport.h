@@ -5,8 +5,11 @@
 // notifications they broadcast recorded, and packets to hand them.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +38,18 @@ inline std::ostream& operator<<(std::ostream& out, const RecordedNotification& n
 {
     return out << note.message << "(" << (note.hasArgument ? std::to_string(note.argument) : "") << ")";
 }
+
+// True inside the network namespace the test wrapper made for this program
+// (RunInIsolatedNetwork.sh names it in ORVEX_ISOLATED_NETWORK), where
+// settings and interfaces may change without touching the machine's.
+inline bool InOwnNetworkNamespace()
+{
+    const char* made = std::getenv("ORVEX_ISOLATED_NETWORK");
+    char self[64] = {};
+    return made != nullptr && readlink("/proc/self/ns/net", self, sizeof(self) - 1) > 0 && std::strcmp(self, made) == 0;
+}
+
+inline constexpr const char* kNotIsolated = "needs a network namespace of its own (RunInIsolatedNetwork.sh)";
 
 class NetworkManagerTest : public testing::Test
 {

@@ -181,6 +181,7 @@ PlayerClass s_PlayerClasses[] = {
     {141, nullptr, nullptr, nullptr, nullptr},
     {148, nullptr, nullptr, nullptr, nullptr},
     {149, nullptr, nullptr, nullptr, nullptr},
+    {155, nullptr, nullptr, nullptr, nullptr},
     {157, nullptr, nullptr, nullptr, nullptr},
     {180, nullptr, nullptr, nullptr, nullptr},
     {195, nullptr, nullptr, nullptr, nullptr},
@@ -336,7 +337,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<141>();
     RegisterClassCallbacks(147, &RegisterClassFromRow<147>, nullptr, nullptr, nullptr);
     RegisterPlayerClassCallbacks<149>();
-    RegisterClassCallbacks(155, &RegisterClassFromRow<155>, nullptr, nullptr, nullptr);
+    RegisterPlayerClassCallbacks<155>();
     RegisterPlayerClassCallbacks<157>();
     RegisterPlayerClassCallbacks<198>();
     RegisterPlayerClassCallbacks<199>();
