@@ -13,6 +13,7 @@ using zembla::String;
 
 zembla::Ref<zembla::String> Material::s_ColorPropertyName;
 zembla::Ref<zembla::String> Material::s_MainTexturePropertyName;
+int32_t Material::s_ColorPropertyID = -1;
 
 // ---- Shader -------------------------------------------------------------------
 
@@ -76,18 +77,25 @@ Ref<Shader> Material::get_shader()
     return Ref<Shader>(s_Binding(this));
 }
 
-Color Material::get_color()
+int32_t Material::ColorPropertyID()
 {
+    if (s_ColorPropertyID != -1)
+        return s_ColorPropertyID;
     if (s_ColorPropertyName.IsNull())
         s_ColorPropertyName = String::FromUtf8("_Color");
-    return GetColor(s_ColorPropertyName);
+    // -1 while the ID table does not exist yet: asked again next time.
+    s_ColorPropertyID = Shader::PropertyToID(s_ColorPropertyName);
+    return s_ColorPropertyID;
+}
+
+Color Material::get_color()
+{
+    return GetColor(ColorPropertyID());
 }
 
 void Material::set_color(Color value)
 {
-    if (s_ColorPropertyName.IsNull())
-        s_ColorPropertyName = String::FromUtf8("_Color");
-    SetColor(s_ColorPropertyName, value);
+    SetColor(ColorPropertyID(), value);
 }
 
 Ref<Texture> Material::get_mainTexture()

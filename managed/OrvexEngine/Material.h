@@ -121,5 +121,12 @@ public:
     static zembla::Ref<zembla::String> s_ColorPropertyName;
     // The main texture property's name, shared alike by get_mainTexture and set_mainTexture.
     static zembla::Ref<zembla::String> s_MainTexturePropertyName;
+
+private:
+    // The main colour property's ID, looked up from its name on first use and
+    // kept for the engine's run (the ID table hands out an ID once per name):
+    // colour fades read and write the main colour of many materials a frame.
+    static int32_t ColorPropertyID();
+    static int32_t s_ColorPropertyID;
 };
 } // namespace OrvexEngine

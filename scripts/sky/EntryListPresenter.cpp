@@ -9,6 +9,7 @@
 #include "managed/OrvexEngine/Time.h"
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/AudioPlayer.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ClockTexts.h"
 #include "scripts/sky/ColourHelper.h"
@@ -405,6 +406,7 @@ Ref<zembla::IEnumerator> EntryListPresenter::RevealRow(bool instant, int32_t row
         co_yield nullptr;
         co_return;
     }
+    AudioPlayer::instance->PlayClip4OnSecond();
     if (MatchStoredReminder(entry->keyTime, entry->keyText))
     {
         entry->reminderOn = 1;
@@ -658,6 +660,7 @@ bool EntryListPresenter::ToggleReminder(int32_t index, bool silent)
         (*rowViews)[index]->reminderFade->FadeOut(0.15f);
         return false;
     }
+    AudioPlayer::instance->PlayClip6();
     entry->reminderOn = 1;
     settings->AddReminderKey(entry->keyText);
     ShowReminderColour(index, true);

@@ -9,7 +9,9 @@
 // when it is more than 30 minutes old. Its timed behaviour: the rows revealed
 // one after another, the list hidden, an entry closed, the path view opened
 // and closed from the list, and the selected entry's path drawn as two lines
-// that sweep in, carry a marker and fade out.
+// that sweep in, carry a marker and fade out. A row revealed one by one
+// sounds on the audio player's second source, and switching a reminder on
+// plays its own sound.
 //
 // Entries get rows only while rows are left: an entry at or beyond the last
 // row object is passed over, and every row lookup stays inside rowObjects and

@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/AudioPlayer.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/SceneController.h"
@@ -86,6 +87,7 @@ Ref<zembla::IEnumerator> EntryRow::Open(int32_t record, int32_t, bool hidePath)
     co_yield zembla::New<WaitForSeconds>(0.3f);
     co_yield StartCoroutine(Pop(dayTimeFade, p));
     co_yield StartCoroutine(Pop(alertFade, p));
+    AudioPlayer::instance->PlayClip4();
     if (active)
         co_yield StartCoroutine(Pop(activeFade, -1));
     else
@@ -146,6 +148,7 @@ Ref<zembla::IEnumerator> EntryRow::PopIn(Fader fader, int32_t position, float wa
         const Color colour = PaletteColour(position);
         fader->SetColour(colour.r, colour.g, colour.b, colour.a);
     }
+    AudioPlayer::instance->PlayClip4();
     fader->FadeIn(kPopFadeSeconds);
     StartCoroutine(fader->SettleScaleTween(Curve(kPopCurve), 0.0f, 0.45f, 1.0f));
     co_yield zembla::New<WaitForSeconds>(wait);

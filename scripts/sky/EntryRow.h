@@ -5,7 +5,9 @@
 // fills them. The row plays the opening of an entry's detail (its elements
 // popped in one after another with palette tints and a bounce, the panel
 // groups slid and shown), the closing fade, the reminder pop, and lowers one
-// part out of view around a snapshot.
+// part out of view around a snapshot. Each pop clicks through the audio
+// player, as does the opening before its active or status element: the
+// scene's audio player must have built its sources first.
 //
 // Main thread only: the sequence is a chain of coroutines on the row, each
 // pop waited for before the next.

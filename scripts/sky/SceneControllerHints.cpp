@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/Random.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/AudioPlayer.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/EntryRow.h"
@@ -283,7 +284,7 @@ Ref<zembla::IEnumerator> SceneController::TakeSnapshot()
     OrvexEngine::Vector3 angles = cardTransform->get_localEulerAngles();
     angles.z = OrvexEngine::Random::Range(-kCardTiltDegrees, kCardTiltDegrees);
     cardTransform->set_localEulerAngles(angles);
-    // The shutter sound plays once the application's audio player exists.
+    AudioPlayer::instance->PlayClip5();
     flashOverlay->FadeIn(0.0f);
     SetPaletteColour(*flashOverlay, kFlashColour);
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(0.1f);

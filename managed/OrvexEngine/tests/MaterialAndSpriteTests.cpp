@@ -153,6 +153,28 @@ TEST_F(MaterialBindingTest, FloatsIntsVectorsAndColours)
     EXPECT_EQ(0.0f, missing.a);
 }
 
+TEST_F(MaterialBindingTest, TheMainColourIsTheColorPropertyOnEveryCall)
+{
+    const char* const tinted = R"(Shader "Tinted" {
+        Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) }
+        SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
+    Ref<OrvexEngine::Material> material = zembla::New<OrvexEngine::Material>(Text(tinted).Get());
+    const Ref<OrvexEngine::Shader> shader = material->get_shader();
+    EXPECT_EQ(1.0f, material->get_color().a);
+    // The first calls look the property up, the later ones reuse it.
+    for (float alpha : {0.25f, 0.75f, 0.5f})
+    {
+        material->set_color(OrvexEngine::Color(0.5f, 0.25f, 1.0f, alpha));
+        EXPECT_EQ(alpha, material->GetColor(Text("_Color")).a);
+        material->SetColor(Text("_Color"), OrvexEngine::Color(0.0f, 0.0f, 0.0f, alpha / 2.0f));
+        EXPECT_EQ(alpha / 2.0f, material->get_color().a);
+    }
+    EXPECT_FALSE(material->HasProperty(Text("_Tint")));
+    // The material, then the shader it made.
+    OrvexEngine::Object::DestroyImmediate(material.Get());
+    OrvexEngine::Object::DestroyImmediate(shader.Get());
+}
+
 TEST_F(MaterialBindingTest, SetPassOutOfRangeIsLoggedAndFalse)
 {
     Ref<OrvexEngine::Material> material = NewMaterial();

@@ -24,6 +24,7 @@
 #include "scripts/sky/SkyServices.h"
 #include "scripts/sky/tests/PathSceneSupport.h"
 #include "scripts/sky/tests/SkyTestScene.h"
+#include "scripts/sky/tests/SoundRecorder.h"
 
 #include <chrono>
 #include <cmath>
@@ -156,6 +157,8 @@ protected:
         GameObject* marker = World().NewObject("Marker");
         m_Presenter->markerFade = World().AddScript<app_scripts::FadeTweenEffect>(marker);
         m_Presenter->pathMarker = marker;
+        // Its sources are built in the first frame, before any download ends.
+        m_Player = sky_test::NewAudioPlayer(World());
     }
 
     void TearDown() override
@@ -271,6 +274,16 @@ protected:
         return static_cast<ColourRecordingEffect*>(fader.Get())->lastColour;
     }
 
+    // What the audio player's sources played since the last look.
+    std::vector<std::string> TakePlayed()
+    {
+        std::vector<std::string> played = sky_test::SoundRecorder::Played(*m_Player);
+        sky_test::SoundRecorder::Clear();
+        return played;
+    }
+
+    sky_test::SoundRecorder m_Sounds;
+    app_scripts::AudioPlayer* m_Player = nullptr;
     LoopbackHttpServer m_Server;
     Ref<OrvexEngine::Material> m_Material;
     std::vector<GameObject*> m_Tinted;
@@ -422,20 +435,26 @@ TEST_F(EntryListTest, TogglingSwitchesTheReminderAndAStartedEntryOnlyOff)
     Download(Line("30.5") + "|");
     m_Presenter->selectedIndex = 0;
     const Ref<EntryRecord> e = Entry(0);
+    TakePlayed();
     EXPECT_TRUE(m_Presenter->ToggleReminder(0, false));
     EXPECT_EQ(e->reminderOn, 1);
+    // Switching on plays the reminder sound; the pop that follows clicks.
+    EXPECT_EQ(TakePlayed(), std::vector<std::string>({"clip6 on 2", "clip4 on 0"}));
     EXPECT_EQ(Utf8((*m_Settings->reminderKeys)[0]), Utf8(e->keyText));
     EXPECT_EQ(ios::GetScheduledLocalNotifications().size(), 1u);
     EXPECT_EQ(Recorded(m_Scene->topPanels->panelC), PaletteEntry(6));
 
     EXPECT_FALSE(m_Presenter->ToggleReminder(0, false));
     EXPECT_EQ(e->reminderOn, 0);
+    EXPECT_TRUE(TakePlayed().empty()) << "switching off is silent";
     EXPECT_TRUE(ios::GetScheduledLocalNotifications().empty());
     EXPECT_EQ(Recorded(m_Scene->bottomPanels->panelC), PaletteEntry(7));
 
     e->startAlerted = 1;
     EXPECT_FALSE(m_Presenter->ToggleReminder(0, false));
     EXPECT_EQ(e->reminderOn, 0);
+    EXPECT_TRUE(m_Presenter->ToggleReminder(0, true));
+    EXPECT_TRUE(TakePlayed().empty()) << "nor is a started entry's or a silent toggle";
 }
 
 TEST_F(EntryListTest, AutomaticRemindersFollowTheModeAndAreClearedFirst)
@@ -498,6 +517,7 @@ TEST_F(EntryListTest, OpeningARowTintsItsElementsByTheEntryAndSlidesTheGroups)
     {
         m_Presenter->selectedIndex = c.index;
         const Ref<EntryRow> row = View(c.index);
+        TakePlayed();
         m_Presenter->StartCoroutine(row->Open(c.index, 6, true));
         World().Step();
         EXPECT_FLOAT_EQ(row->pathFade->get_transform()->get_localPosition().y, -1000.0f);
@@ -512,6 +532,9 @@ TEST_F(EntryListTest, OpeningARowTintsItsElementsByTheEntryAndSlidesTheGroups)
         }
         EXPECT_FLOAT_EQ(m_Scene->topPanels->slidePivot->get_localPosition().x, c.slide);
         EXPECT_FLOAT_EQ(m_Scene->bottomPanels->slidePivot->get_localPosition().x, c.slide);
+        // A click for each of the seven pops and one before the active or
+        // status element, all on the first source.
+        EXPECT_EQ(TakePlayed(), std::vector<std::string>(8, "clip4 on 0")) << c.index;
         row->CloseDetail();
         EXPECT_FLOAT_EQ(row->pathFade->get_transform()->get_localPosition().y, 0.0f);
     }
@@ -588,10 +611,13 @@ TEST_F(EntryListTest, RevealedRowsStandBelowTheRootAndOnlyListedViewsCount)
 {
     Download(Line("30.5") + "|" + Line("40", "0") + "|" + Line("50") + "|");
     ASSERT_EQ(m_Presenter->shownCount, 3);
+    TakePlayed();
     m_Presenter->StartCoroutine(m_Presenter->RevealRows(false));
     World().StepSeconds(1.0);
     // The entry not flagged visible is not counted (showAll is off).
     EXPECT_EQ(m_Presenter->revealedRowCount, 2);
+    // Each counted row sounds on the second source.
+    EXPECT_EQ(TakePlayed(), std::vector<std::string>(2, "clip4 on 1"));
     for (int32_t row : {0, 2})
     {
         EXPECT_EQ(Entry(row)->rowObject->get_transform()->get_localPosition(),
@@ -620,6 +646,7 @@ TEST_F(EntryListTest, RevealedRowsStandBelowTheRootAndOnlyListedViewsCount)
     EXPECT_EQ(m_Presenter->revealedRowCount, 0);
     m_Presenter->StartCoroutine(m_Presenter->RevealRow(true, 0));
     EXPECT_EQ(m_Presenter->revealedRowCount, 1);
+    EXPECT_TRUE(TakePlayed().empty()) << "instant reveals are silent";
     m_Presenter->HideList(0.2f);
 }
 
@@ -732,11 +759,14 @@ TEST_F(EntryListTest, TheReminderPopFollowsTheSelectedEntryAndTheSnapshotPartMov
     Download(Line("30.5") + "|" + Line("30.5", "0") + "|");
     // Row 0's pop takes the colour of the selected entry 1, not its own.
     m_Presenter->selectedIndex = 1;
+    TakePlayed();
     m_Presenter->StartCoroutine(View(0)->PopReminder());
     EXPECT_EQ(Recorded(View(0)->reminderFade), PaletteEntry(11));
     m_Presenter->selectedIndex = 0;
     m_Presenter->StartCoroutine(View(0)->PopReminder());
     EXPECT_EQ(Recorded(View(0)->reminderFade), PaletteEntry(6));
+    // A pop restarts the click of the one before.
+    EXPECT_EQ(TakePlayed(), std::vector<std::string>(2, "clip4 on 0"));
 
     const Ref<EntryRow> row = View(0);
     row->snapshotHidden->get_transform()->set_localPosition(Vector3(2, 5, 3));

@@ -14,6 +14,7 @@
 #include "scripts/sky/TimeKeeper.h"
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/tests/SoundRecorder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -230,7 +231,9 @@ TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCann
     caption->captionText = World().NewObject("CaptionText")->AddComponent<OrvexEngine::TextMesh>();
     World().AddScript<CaptionReceiver>(captionObject);
     CaptionReceiver::s_Received = 0;
-    World().Step();
+    sky_test::SoundRecorder sounds;
+    app_scripts::AudioPlayer* player = sky_test::NewAudioPlayer(World());
+    World().Step(2);
 
     // The file cannot be written: the capture fails and still ends the request.
     std::filesystem::create_directories(ShotPath());
@@ -243,6 +246,8 @@ TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCann
     EXPECT_NE(row->snapshotHidden->get_transform()->get_localPosition().y, 0.0f);
     EXPECT_FALSE(m_Saver->captureRequested);
     ASSERT_FALSE(m_Saver->shotTexture.IsNull());
+    // The shutter sounds with the flash, once.
+    EXPECT_EQ(sky_test::SoundRecorder::Played(*player), std::vector<std::string>({"clip5 on 1"}));
     World().StepSeconds(0.15);
     OrvexEngine::Renderer* card = cardObject->GetComponent<OrvexEngine::Renderer>();
     EXPECT_EQ(card->get_material()->GetTexture(zembla::String::FromUtf16(app_scripts::kSnapshotTextureProperty)).Get(),
@@ -257,6 +262,7 @@ TEST_F(SnapshotCardTest, TheCardShowsTheCaptureWithItsCaptionEvenWhenTheFileCann
     EXPECT_EQ(caption->captionText->get_text()->ToUtf8(), expected);
     EXPECT_EQ(CaptionReceiver::s_Received, 1);
     World().StepSeconds(0.3);
+    EXPECT_EQ(sky_test::SoundRecorder::Played(*player).size(), 1u);
     // The row is back.
     EXPECT_EQ(row->snapshotHidden->get_transform()->get_localPosition().y, 0.0f);
     std::filesystem::remove_all(ShotPath());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace sky_test
 {
@@ -82,6 +84,38 @@ std::vector<std::string> SoundRecorder::CallsOn(const AudioSource* source)
         calls.push_back(call.call + value);
     }
     return calls;
+}
+
+std::vector<std::string> SoundRecorder::Played(const app_scripts::AudioPlayer& player)
+{
+    const AudioClip* const clips[] = {player.clip1.Get(), player.clip2.Get(), player.clip3.Get(),
+                                      player.clip4.Get(), player.clip5.Get(), player.clip6.Get()};
+    std::vector<std::pair<const AudioSource*, const AudioClip*>> lastClip;
+    std::vector<std::string> played;
+    for (const SoundCall& call : Calls())
+    {
+        if (call.call == "clip")
+        {
+            std::erase_if(lastClip, [&](const auto& entry) { return entry.first == call.source; });
+            lastClip.emplace_back(call.source, call.clip);
+            continue;
+        }
+        if (call.call != "play")
+            continue;
+        const AudioClip* clip = nullptr;
+        for (const auto& [source, set] : lastClip)
+            if (source == call.source)
+                clip = set;
+        const auto named = std::find(std::begin(clips), std::end(clips), clip);
+        int32_t index = -1;
+        for (int32_t i = 0; !player.sources.IsNull() && i < player.sources->Length(); ++i)
+            if ((*player.sources)[i].Get() == call.source)
+                index = i;
+        played.push_back((named == std::end(clips) ? std::string("clip?")
+                                                   : "clip" + std::to_string(named - std::begin(clips) + 1)) +
+                         " on " + std::to_string(index));
+    }
+    return played;
 }
 
 float SoundRecorder::ListenerVolume() { return s_ListenerVolume; }

@@ -39,6 +39,9 @@ public:
     // The calls on one source, as "volume 0.2", "pitch 1", "clip", "play 0",
     // "stop".
     static std::vector<std::string> CallsOn(const OrvexEngine::AudioSource* source);
+    // What the player's sources played, in order: "clip<n> on <source>" for
+    // each play call, with the clip last set on that source.
+    static std::vector<std::string> Played(const app_scripts::AudioPlayer& player);
     // The listener's volume as last set; -1 until set.
     static float ListenerVolume();
 
