@@ -120,9 +120,50 @@ int32_t HookRequiredComponents(void* scriptClass, int32_t* out, int32_t capacity
     return count;
 }
 
+// The class of the script's ancestry that allows a single instance, from the
+// managed attribute helper; a behaviour of the game object whose script is
+// that class or derives from it stands in the way.
+bool HookFindSingleInstanceConflict(GameObject& gameObject, void* scriptClass, EngineString* error)
+{
+    ScriptingMethodPtr method = GetCommonScriptingClasses().attributeHelperEngineGetParentTypeDisallowingMultipleInclusion;
+    if (scriptClass == nullptr || method == nullptr || GetMonoManagerPtr() == nullptr)
+        return false;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ScriptingClassGetSystemType(static_cast<ScriptingClassPtr>(scriptClass)));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr type = invocation.InvokeObject(&exception);
+    if (type == nullptr || exception != nullptr)
+        return false;
+    ScriptingClassPtr single = ScriptingClassFromSystemType(type);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), MonoBehaviour::kClassID))
+            continue;
+        ScriptingClassPtr existing = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i)).GetScriptClass();
+        if (existing == nullptr || (existing != single && !ScriptingClassIsSubclassOf(existing, single)))
+            continue;
+        if (error != nullptr)
+        {
+            MonoScript* script = GetScriptingManager().FindScriptForClass(static_cast<ScriptingClassPtr>(scriptClass));
+            const EngineString added = script != nullptr ? script->GetScriptClassName()
+                                                         : EngineString(ScriptingClassGetName(static_cast<ScriptingClassPtr>(scriptClass)));
+            *error = existing == single
+                         ? FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                                        added.c_str(), gameObject.GetName(), ScriptingClassGetName(existing))
+                         : FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!\nA "
+                                        "GameObject can only contain one '%s' component.",
+                                        added.c_str(), gameObject.GetName(), ScriptingClassGetName(existing),
+                                        ScriptingClassGetName(single));
+        }
+        return true;
+    }
+    return false;
+}
+
 const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName,       &HookExecutionOrder,
                                                     &HookDescribeScript,        &HookFindScriptClassByName,
-                                                    &HookBindScript,            &HookRequiredComponents};
+                                                    &HookBindScript,            &HookRequiredComponents,
+                                                    &HookFindSingleInstanceConflict};
 
 void ReportBindingMessage(const EngineString& message, int line, uint32_t mode, int32_t instanceID)
 {

@@ -353,9 +353,14 @@ bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, A
     for (size_t i = 0; i < required.size(); ++i)
         if (!PlanRequiredComponent(gameObject, required[i], addList, pending, error))
             return false;
+    if (classID == kMonoBehaviourClassID && !CheckScriptBehaviour(scriptClass, error))
+        return false;
     if (classID == kMonoBehaviourClassID && scriptClass != nullptr)
     {
         const ScriptComponentHooks* hooks = GetScriptComponentHooks();
+        if (hooks != nullptr && hooks->findSingleInstanceConflict != nullptr &&
+            hooks->findSingleInstanceConflict(gameObject, scriptClass, error))
+            return false;
         int32_t scriptRequired[kMaxScriptRequirements];
         const int32_t count = hooks != nullptr && hooks->requiredComponents != nullptr
                                   ? hooks->requiredComponents(scriptClass, scriptRequired, kMaxScriptRequirements)
@@ -364,8 +369,6 @@ bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, A
             if (!PlanRequiredComponent(gameObject, scriptRequired[i], addList, pending, error))
                 return false;
     }
-    if (classID == kMonoBehaviourClassID && !CheckScriptBehaviour(scriptClass, error))
-        return false;
     addList.push_back(AddComponentEntry{classID, scriptClass});
     return true;
 }

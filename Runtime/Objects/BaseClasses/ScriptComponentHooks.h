@@ -10,6 +10,7 @@
 
 #include "Runtime/Foundation/Strings/EngineString.h"
 
+class GameObject;
 class Object;
 
 // The script asset found for a script class, as the add-component planner sees it.
@@ -36,6 +37,11 @@ struct ScriptComponentHooks
     // require-component attributes), written to out up to capacity; returns
     // how many there are. Null: scripts require nothing.
     int32_t (*requiredComponents)(void* scriptClass, int32_t* out, int32_t capacity);
+    // True when the script class's ancestry allows a single instance and a
+    // behaviour of the game object already has a script of that kind; the
+    // refusal is then written to error (when given). Null: no script forbids
+    // a second instance.
+    bool (*findSingleInstanceConflict)(GameObject& gameObject, void* scriptClass, EngineString* error);
 };
 
 const ScriptComponentHooks* GetScriptComponentHooks();

@@ -158,7 +158,18 @@ struct FakeScripts
             out[i] = s_Required[static_cast<size_t>(i)];
         return count;
     }
-    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order, &Describe, &FindByName, &Bind, &Required};
+    // A second behaviour of the script is refused while this is set.
+    static inline bool s_SingleInstance = false;
+    static bool SingleInstanceConflict(GameObject& gameObject, void* scriptClass, EngineString* error)
+    {
+        if (!s_SingleInstance || scriptClass != s_ScriptClass || gameObject.CountComponentsDerivedFrom(114) == 0)
+            return false;
+        if (error != nullptr)
+            *error = "one Mover only";
+        return true;
+    }
+    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order, &Describe, &FindByName,
+                                                       &Bind,      &Required, &SingleInstanceConflict};
 };
 
 class ScriptStandIn : public Component
@@ -181,6 +192,7 @@ protected:
         FakeScripts::s_Bound.clear();
         FakeScripts::s_DestroyOnBind = false;
         FakeScripts::s_Required.clear();
+        FakeScripts::s_SingleInstance = false;
     }
     void TearDown() override { SetScriptComponentHooks(m_Previous); }
 
@@ -278,6 +290,22 @@ TEST_F(ScriptPlanner, AScriptsRequiredClassesAreAddedBeforeItOnceEach)
     EXPECT_EQ(ComponentClasses(*refused), (std::vector<int>{4}));
     for (GameObject* gameObject : {bare, prepared, refused})
         DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST_F(ScriptPlanner, ASingleInstanceScriptIsRefusedASecondTimeAfterTheScriptChecks)
+{
+    FakeScripts::s_SingleInstance = true;
+    GameObject* gameObject = MakeGameObject("Walker");
+    ASSERT_NE(AddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
+    EngineString error;
+    EXPECT_EQ(AddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, &error), nullptr);
+    EXPECT_STREQ("one Mover only", error.c_str());
+    // An unusable script is refused for that first.
+    FakeScripts::s_Type = -4;
+    EXPECT_EQ(AddComponent(*gameObject, 114, FakeScripts::s_ScriptClass, &error), nullptr);
+    EXPECT_STREQ("Can't add script behaviour Mover. The script class can't be abstract!", error.c_str());
+    EXPECT_EQ(ComponentClasses(*gameObject), (std::vector<int>{4, 114}));
+    DestroyObjectImmediate(gameObject, 0);
 }
 
 TEST_F(ScriptPlanner, BehaviourDestroyedWhileBindingGivesNull)

@@ -9,6 +9,9 @@
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 
 namespace OrvexEngine::attributetests
 {
@@ -161,5 +164,43 @@ TEST(AttributeHelperEngineTest, MonoBehaviourItselfAndNullAnswerNothing)
         EXPECT_FALSE(AttributeHelperEngine::CheckIsEditorScript(type));
     }
 }
+TEST(AttributeHelperEngineTest, ASecondScriptOfASingleInstanceKindIsNotAdded)
+{
+    MonoScript* scripts[] = {CreateMonoScriptForClass(zembla::ClassOf<SingleB>()),
+                             CreateMonoScriptForClass(zembla::ClassOf<SingleA>()),
+                             CreateMonoScriptForClass(zembla::ClassOf<NeedsOne>())};
+    struct Case
+    {
+        zembla::Class* first;
+        zembla::Class* second;
+        const char* message;
+    };
+    const Case cases[] = {
+        {zembla::ClassOf<SingleB>(), zembla::ClassOf<SingleA>(),
+         "Can't add 'SingleA' to Holder because a 'SingleB' is already added to the game object!"},
+        {zembla::ClassOf<SingleA>(), zembla::ClassOf<SingleB>(),
+         "Can't add 'SingleB' to Holder because a 'SingleA' is already added to the game object!\nA GameObject can "
+         "only contain one 'SingleB' component."},
+        {zembla::ClassOf<NeedsOne>(), zembla::ClassOf<NeedsOne>(), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ::GameObject& holder = ::CreateGameObject("Holder", "Transform", nullptr);
+        ASSERT_NE(nullptr, ::AddComponent(holder, 114, c.first, nullptr));
+        EngineString error;
+        ::Component* second = ::AddComponent(holder, 114, c.second, &error);
+        if (c.message == nullptr)
+            EXPECT_NE(nullptr, second) << error.c_str();
+        else
+        {
+            EXPECT_EQ(nullptr, second);
+            EXPECT_STREQ(c.message, error.c_str());
+        }
+        ::DestroyObjectImmediate(&holder, 0);
+    }
+    for (MonoScript* script : scripts)
+        ::DestroyObjectImmediate(script, 0);
+}
+
 } // namespace
 } // namespace OrvexEngine::attributetests
