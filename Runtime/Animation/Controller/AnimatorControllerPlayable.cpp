@@ -518,6 +518,12 @@ int32_t AnimatorControllerPlayable::GetLayerCount() const
     return IsValid() && m_Memory.m_Constant != nullptr ? static_cast<int32_t>(m_Memory.m_Constant->m_LayerCount) : 0;
 }
 
+bool AnimatorControllerPlayable::HasIKPass(int32_t layer) const
+{
+    return layer >= 0 && layer < GetLayerCount() &&
+           m_Memory.m_Constant->m_LayerArray[static_cast<uint32_t>(layer)]->m_IKPass;
+}
+
 bool AnimatorControllerPlayable::ValidateLayerIndex(int32_t layer) const
 {
     if (!IsValid())
