@@ -843,6 +843,8 @@ TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
         ASSERT_EQ(animator.GetBindings()->m_TransformCurveCount, 3 * kChildren);
         animators.push_back(&animator);
     }
+    ASSERT_EQ(GetDirectorManager().GetParallelPrepareList(3).size(), size_t(kAnimators))
+        << "the state machines advance on the workers";
     ASSERT_FALSE(JobQueueExists());
     CreateJobQueue("Animator Test Jobs", "Animator Worker", 3);
     auto frame = [&](float dt) {
