@@ -946,6 +946,13 @@ TEST_F(AnimatorScriptTest, HumanoidsSolveTheirPoseAndRunAnIKPassPerLayerThatAsks
         {"second layer", true, false, {"ik:1:forbidden"}},
         {"both layers", true, true, {"ik:0:forbidden", "ik:1:forbidden"}},
     };
+    // The human job waves run on workers.
+    ASSERT_FALSE(JobQueueExists());
+    struct Workers
+    {
+        Workers() { CreateJobQueue("Animator Test Jobs", "Animator Worker", 3); }
+        ~Workers() { DestroyJobQueue(); }
+    } workers;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
