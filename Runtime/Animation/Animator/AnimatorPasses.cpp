@@ -225,6 +225,9 @@ void Animator::Evaluate()
     m_BodyRotation = Quaternionf::identity();
     if (root == nullptr || m_PlayableOutput == nullptr)
         return;
+    // The controller's states ask for the feet to be stabilised.
+    m_AvatarSet.m_EvalInput->m_StabilizeFeet =
+        m_OwnedControllerPlayable != nullptr && m_OwnedControllerPlayable->GetIKOnFeet();
     AnimationPlayableInput input;
     input.m_EvalInput = m_AvatarSet.m_EvalInput;
     root->PrepareEvaluation(m_Context, m_PlayableOutput);

@@ -90,6 +90,8 @@ public:
     int32_t GetLayerCount() const;
     // The layer asks for the inverse-kinematics pass ("m_IKPass"); false out of range.
     bool HasIKPass(int32_t layer) const;
+    // A layer's state of the last update wants IK on the feet.
+    bool GetIKOnFeet() const;
     bool ValidateLayerIndex(int32_t layer) const;
     kinetra::StateMachineMemory* GetLayerStateMachineMemory(int32_t layer) const;
     bool IsInTransition(int32_t layer) const;

@@ -939,12 +939,13 @@ TEST_F(AnimatorScriptTest, HumanoidsSolveTheirPoseAndRunAnIKPassPerLayerThatAsks
         const char* name;
         bool human;
         bool firstLayerIK;
+        bool ikOnFeet; // of the states
         std::vector<std::string> heard;
     };
     const Case cases[] = {
-        {"generic: no IK pass", false, false, {}},
-        {"second layer", true, false, {"ik:1:forbidden"}},
-        {"both layers", true, true, {"ik:0:forbidden", "ik:1:forbidden"}},
+        {"generic: no IK pass", false, false, true, {}},
+        {"second layer", true, false, true, {"ik:1:forbidden"}},
+        {"both layers, feet free", true, true, false, {"ik:0:forbidden", "ik:1:forbidden"}},
     };
     // The human job waves run on workers.
     ASSERT_FALSE(JobQueueExists());
@@ -967,6 +968,8 @@ TEST_F(AnimatorScriptTest, HumanoidsSolveTheirPoseAndRunAnIKPassPerLayerThatAsks
         kinetra_testing::LayerSpec first;
         first.ikPass = c.firstLayerIK;
         builder.layers = {first, kinetra_testing::LayerSpec{}};
+        for (kinetra_testing::StateSpec& state : builder.machines[0].states)
+            state.ikOnFeet = c.ikOnFeet;
         Transform* quad = MakeTransform("Quad", &root);
         const uint32_t quadPath = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
         kinetra_testing::ClipBuilder clip;
@@ -987,6 +990,8 @@ TEST_F(AnimatorScriptTest, HumanoidsSolveTheirPoseAndRunAnIKPassPerLayerThatAsks
         EXPECT_EQ(MoveLog(), c.heard);
         EXPECT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f) << "generic curves write on a humanoid too";
         EXPECT_FALSE(animator.IsInIK());
+        EXPECT_EQ(animator.PeekAvatarSet().m_EvalInput->m_StabilizeFeet, c.ikOnFeet)
+            << "the states ask for the feet to be stabilised";
         EXPECT_TRUE(animator.PeekAvatarSet().m_Memory->m_SkeletonPoseOutputReady);
         const Vector3f leg = bones[4]->GetLocalPosition();
         if (c.human)
