@@ -70,6 +70,7 @@ struct StateSpec
     std::vector<std::vector<NodeSpec>> trees;
     float speed = 1;
     float cycleOffset = 0;
+    bool ikOnFeet = true;
 };
 
 struct SelectorTransitionSpec
@@ -293,6 +294,7 @@ private:
                     state.m_FullPathID = s.nameID + 2;
                     state.m_Speed = s.speed;
                     state.m_CycleOffset = s.cycleOffset;
+                    state.m_IKOnFeet = s.ikOnFeet;
                 });
     }
 

@@ -376,7 +376,9 @@ void Animator::OnGraphTopologyChanged(FrameData&, Playable* root, int32_t)
     m_ControllerPlayables.clear();
     if (bound->HasTopologyChanged())
     {
-        // Another animation set: everything bound to the old one goes.
+        // Another animation set: everything bound to the old one goes, and
+        // the scene keeps the old set's last values.
+        WriteValuesNow();
         ReleaseControllerBindings();
         ReleaseControllerPlayables();
         SetupControllerBindings();

@@ -173,6 +173,22 @@ public:
     // identity without root motion); what "OnAnimatorMove" receivers apply.
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
+    // Humanoids: where the last evaluation put the body (the human pose's
+    // root) in world space; zero and the identity otherwise.
+    const Vector3f& GetBodyPosition() const { return m_BodyPosition; }
+    const Quaternionf& GetBodyRotation() const { return m_BodyRotation; }
+
+    // The avatar is humanoid and the evaluation produces human poses.
+    bool IsHumanAvatar() const;
+    // One IK pass of the write pass, on the main thread: "OnAnimatorIK"
+    // receivers of the game object hear the layer index.
+    void IKStep(int32_t layer);
+    // Set for the duration of an IK step.
+    bool IsInIK() const { return m_InIK; }
+    // Writes the last evaluation to the scene at once, as the write pass
+    // would: the float and object-reference values, the human pose and the
+    // skeleton pose (before the bindings are rebuilt for a changed graph).
+    void WriteValuesNow();
 
 protected:
     void AddToManager() override;
@@ -196,6 +212,18 @@ private:
     // bound transforms (deferred), when a write is pending.
     static void WriteSkeletonJob(void* animator);
     void WriteSkeleton();
+    // The human jobs of the write pass: the graph's human pose into the
+    // human skeleton pose, then (when the workspace asks for it) the goal
+    // pass and the human skeleton into the avatar pose.
+    static void HumanPoseJob(void* animator);
+    static void HumanGoalJob(void* animator);
+    void SolveHumanPose();
+    void SolveHumanGoalPass();
+    // The avatar steps' view of the evaluation: the graph's values and root
+    // motion with the avatar output's poses.
+    kinetra::AvatarEvalOutput AvatarOutputView() const;
+    // A layer of a controller playable of the list asks for the IK pass.
+    bool HasIKPass(int32_t layer) const;
     // Without the transform hierarchy: the evaluation output's matrix pose
     // (global) from the evaluated node values and the avatar's default pose;
     // false without a skeleton.
@@ -249,6 +277,10 @@ private:
     // The root motion of the last evaluation.
     Vector3f m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
     Quaternionf m_DeltaRotation = Quaternionf::identity();
+    Vector3f m_BodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf m_BodyRotation = Quaternionf::identity();
+    // Set for the duration of an IK step.
+    bool m_InIK = false;
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
     JobFenceListSlot m_JobFence;

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarSteps.h"
+#include "Runtime/Animation/Kinetra/Human/HumanPoseOps.h"
 #include "Runtime/Animation/Kinetra/Human/HumanSolve.h"
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -31,13 +32,15 @@ namespace
 // Job arguments of up to this many animators stay on the stack.
 constexpr size_t kStackAnimators = 124;
 
-// The scratch list of a pass: on the stack for a usual count, else from TempAlloc.
+// The scratch lists of a pass, two entries per animator (the write pass
+// keeps its human list beside the write list): on the stack for a usual
+// count, else from TempAlloc.
 class AnimatorScratch
 {
 public:
     explicit AnimatorScratch(size_t count)
         : m_Heap(count > kStackAnimators ? static_cast<JobFunctionAndData*>(ORVEX_MALLOC_ALIGNED(
-                                               kMemTempAlloc, sizeof(JobFunctionAndData) * count, 16))
+                                               kMemTempAlloc, sizeof(JobFunctionAndData) * 2 * count, 16))
                                          : nullptr)
     {
     }
@@ -51,7 +54,7 @@ public:
     JobFunctionAndData* Data() { return m_Heap != nullptr ? m_Heap : m_Stack; }
 
 private:
-    JobFunctionAndData m_Stack[kStackAnimators];
+    JobFunctionAndData m_Stack[2 * kStackAnimators];
     JobFunctionAndData* m_Heap;
 };
 
@@ -148,10 +151,12 @@ void Animator::SetupControllerBindings()
     // bone or a clip of the set has motion curves.
     const kinetra::AvatarConstant* motionAvatar = m_AvatarSet.m_Constant;
     m_RootMotionCurves = merged->m_SetBindings->m_HasMotionCurves;
+    const bool humanoid = motionAvatar != nullptr && kinetra::IsHumanoid(*motionAvatar);
     const bool rootMotion =
         m_RootMotionCurves || (motionAvatar != nullptr && motionAvatar->m_RootMotionBoneIndex != -1);
-    m_PlayableOutput = kinetra::CreatePlayableEvalOutput(*m_Bindings->m_ValueBindings->m_Constant, rootMotion, false,
-                                                         true, m_Allocator);
+    // A humanoid's graph produces a human pose (and its root motion).
+    m_PlayableOutput = kinetra::CreatePlayableEvalOutput(*m_Bindings->m_ValueBindings->m_Constant, rootMotion,
+                                                         humanoid, true, m_Allocator);
     if (m_PlayableOutput == nullptr)
     {
         ErrorStringObject("The animator could not allocate its evaluation output.", GetInstanceID());
@@ -194,6 +199,7 @@ void Animator::FillEvaluationContext()
         m_Context.m_IntegerCurveStride = set->m_IntTableStride;
     }
     m_Context.m_NoSecondPose = true;
+    m_Context.m_Humanoid = m_PlayableOutput != nullptr && m_PlayableOutput->m_HumanPose != nullptr;
     m_Context.m_RootMotion = m_PlayableOutput != nullptr && m_PlayableOutput->m_RootMotion != nullptr;
 }
 
@@ -215,14 +221,22 @@ void Animator::Evaluate()
                                                                    : nullptr;
     m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
     m_DeltaRotation = Quaternionf::identity();
+    m_BodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_BodyRotation = Quaternionf::identity();
     if (root == nullptr || m_PlayableOutput == nullptr)
         return;
+    // The controller's states ask for the feet to be stabilised.
+    m_AvatarSet.m_EvalInput->m_StabilizeFeet =
+        m_OwnedControllerPlayable != nullptr && m_OwnedControllerPlayable->GetIKOnFeet();
     AnimationPlayableInput input;
     input.m_EvalInput = m_AvatarSet.m_EvalInput;
     root->PrepareEvaluation(m_Context, m_PlayableOutput);
     PrepareAnimationOutput(m_Context, input, *m_PlayableOutput);
     root->Evaluate(m_Context, input, *m_PlayableOutput);
     FinishAnimationOutput(m_Context, input, *m_PlayableOutput);
+    // The avatar steps take the graph's human pose as the output's second pose.
+    if (IsHumanAvatar())
+        kinetra::CopyHumanPose(*m_AvatarSet.m_EvalOutput->m_HumanPoses[1], *m_PlayableOutput->m_HumanPose);
     ApplyRootMotion();
     if (AnimationPlayable* bound = m_BoundPlayable != nullptr ? m_BoundPlayable->AsAnimationPlayable() : nullptr)
     {
@@ -241,21 +255,33 @@ void Animator::ApplyRootMotion()
     if (record == nullptr || avatar == nullptr || memory == nullptr)
         return;
     // The avatar steps read the graph's record through a view of the output.
-    kinetra::AvatarEvalOutput view;
-    view.m_Values = m_PlayableOutput->m_Values;
-    view.m_ValuesMask = m_PlayableOutput->m_ValuesMask;
-    view.m_RootMotion = record;
+    kinetra::AvatarEvalOutput view = AvatarOutputView();
     if (m_AvatarSet.m_Workspace != nullptr)
         kinetra::UpdateAvatarPivot(*avatar, *memory, *m_AvatarSet.m_Workspace, view);
-    // The frame's motion in world space: the record's displacement scaled and
-    // turned by the avatar's accumulated root.
+    // The frame's motion in world space: the record's displacement scaled (by
+    // the human's scale on a humanoid, whose clips move a unit-sized body)
+    // and turned by the avatar's accumulated root.
+    const bool human = IsHumanAvatar();
+    const float humanScale = human ? avatar->m_Human->m_Scale : 1.0f;
     const kinetra::xform& root = memory->m_AvatarX;
+    const kinetra::float4 rootRotation = kinetra::NormalizeQuat(root.q);
     const kinetra::float4 displacement =
-        kinetra::RotateVector(kinetra::NormalizeQuat(root.q), kinetra::RecordDisplacement(*record) * root.s);
+        kinetra::RotateVector(rootRotation, kinetra::RecordDisplacement(*record) * root.s * humanScale);
     m_DeltaPosition = Vector3f(displacement.x, displacement.y, displacement.z);
     const kinetra::float4 turn = kinetra::NormalizeQuat(kinetra::RecordRotationDelta(*record));
     m_DeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
     kinetra::AccumulateAvatarX(*avatar, *memory, view, m_RootMotionCurves);
+    if (!human)
+        return;
+    // The body: the human pose's root in the moved avatar frame.
+    const kinetra::xform& moved = memory->m_AvatarX;
+    const kinetra::xform& body = view.m_HumanPoses[1]->m_RootX;
+    const kinetra::float4 movedRotation = kinetra::NormalizeQuat(moved.q);
+    const kinetra::float4 bodyPosition =
+        moved.t + kinetra::RotateVector(movedRotation, body.t * moved.s * humanScale);
+    m_BodyPosition = Vector3f(bodyPosition.x, bodyPosition.y, bodyPosition.z);
+    const kinetra::float4 bodyRotation = kinetra::NormalizeQuat(kinetra::MultiplyQuat(movedRotation, body.q));
+    m_BodyRotation = Quaternionf(bodyRotation.x, bodyRotation.y, bodyRotation.z, bodyRotation.w);
 }
 
 void Animator::FireClipEvents()
@@ -292,6 +318,11 @@ void Animator::WriteSkeleton()
     // own is the move step's); the main thread tells their hierarchy afterwards.
     if (m_HasTransformHierarchy)
     {
+        // The human bones from the avatar pose (the root is the move step's),
+        // then the generic transform curves.
+        const kinetra::SkeletonPose* pose = m_AvatarSet.m_EvalOutput->m_LocalPose;
+        if (IsHumanAvatar() && pose != nullptr && m_AvatarSet.m_SkeletonBindings != nullptr)
+            WriteSkeletonPoseToTransforms(*m_AvatarSet.m_SkeletonBindings, *pose, 1);
         WriteTransformValues(*m_Bindings, *m_PlayableOutput->m_Values, &gameObject->GetTransform());
         m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = true;
     }
@@ -525,7 +556,11 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
     }
     if (runWrite)
     {
+        // The write list, then the human list (its humanoid members).
+        JobFunctionAndData* humanJobs = jobs + records.size();
         uint32_t count = 0;
+        uint32_t humans = 0;
+        int32_t ikPasses = 0;
         size_t transformWrites = 0;
         for (PrepareEntry& record : records)
         {
@@ -534,10 +569,53 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
                 !animator->IsVisible())
                 continue;
             animator->CollectControllerPlayables();
-            animator->m_AvatarSet.m_Workspace->m_SkeletonWritePending = true;
+            for (const AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+                ikPasses = std::max(ikPasses, playable->GetLayerCount());
+            kinetra::AvatarWorkspace& workspace = *animator->m_AvatarSet.m_Workspace;
+            if (animator->IsHumanAvatar())
+            {
+                workspace.m_RecomputeHints = true;
+                workspace.m_SolveGoals = true;
+                humanJobs[humans++] = JobFunctionAndData{&Animator::HumanPoseJob, animator};
+            }
+            workspace.m_SkeletonWritePending = true;
             jobs[count++] = JobFunctionAndData{&Animator::WriteSkeletonJob, animator};
             if (animator->m_Bindings != nullptr)
                 transformWrites += animator->m_Bindings->m_TransformCurveCount;
+        }
+        auto humanWave = [&](void (*function)(void*)) {
+            for (uint32_t i = 0; i < humans; ++i)
+                humanJobs[i].function = function;
+            RunAnimatorWave(humanJobs, humans);
+        };
+        if (humans != 0)
+        {
+            humanWave(&Animator::HumanPoseJob);
+            humanWave(&Animator::HumanGoalJob);
+            humanWave(&Animator::WriteSkeletonJob);
+            // One IK pass per layer of the largest controller: the receivers
+            // set goals on the layers that ask for it, and the goal pass and
+            // the skeleton write run again for those animators.
+            for (int32_t pass = 0; pass < ikPasses; ++pass)
+            {
+                for (uint32_t i = 0; i < humans; ++i)
+                {
+                    Animator* animator = static_cast<Animator*>(humanJobs[i].userData);
+                    kinetra::AvatarWorkspace* workspace = animator->m_AvatarSet.m_Workspace;
+                    const bool ik = animator->HasIKPass(pass);
+                    if (ik)
+                        animator->IKStep(pass);
+                    // A receiver may have released the animator's records.
+                    workspace = animator->m_AvatarSet.m_Workspace;
+                    if (workspace == nullptr)
+                        continue;
+                    workspace->m_SolveGoals = ik;
+                    workspace->m_SkeletonWritePending = ik;
+                    workspace->m_RecomputeHints = false;
+                }
+                humanWave(&Animator::HumanGoalJob);
+                humanWave(&Animator::WriteSkeletonJob);
+            }
         }
         // Handing a few deferred writes per animator to the workers costs
         // more than it saves; a wave pays from a few thousand writes on.

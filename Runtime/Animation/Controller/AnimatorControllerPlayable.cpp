@@ -158,7 +158,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     ValueArray& values = *memory->m_Values;
     if (workspace->m_ConsumedTriggers != nullptr)
         std::memset(workspace->m_ConsumedTriggers, 0, workspace->m_ConsumedTriggerCount);
-    bool ikOnFeet = false;
+    workspace->m_IKOnFeet = false;
     const dynamic_array<ClipOverridePair>* overrides = m_Controller->GetClipOverrides();
     for (uint32_t i = 0; i < constant->m_StateMachineCount; ++i)
     {
@@ -204,9 +204,8 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
                              *memory->m_StateMachineMemory[i].Get(), machineWorkspace);
         if (!IsValid())
             return;
-        ikOnFeet = ikOnFeet || output.m_IKOnFeet != 0;
+        workspace->m_IKOnFeet = workspace->m_IKOnFeet || output.m_IKOnFeet != 0;
     }
-    (void)ikOnFeet;
     const ValueArrayConstant& parameters = *constant->m_Values;
     for (uint32_t p = 0; p < parameters.m_Count && workspace->m_ConsumedTriggers != nullptr; ++p)
     {
@@ -516,6 +515,17 @@ void AnimatorControllerPlayable::SendStateMachineMessage(uint32_t, uint32_t, int
 int32_t AnimatorControllerPlayable::GetLayerCount() const
 {
     return IsValid() && m_Memory.m_Constant != nullptr ? static_cast<int32_t>(m_Memory.m_Constant->m_LayerCount) : 0;
+}
+
+bool AnimatorControllerPlayable::GetIKOnFeet() const
+{
+    return m_Memory.m_Workspace != nullptr && m_Memory.m_Workspace->m_IKOnFeet;
+}
+
+bool AnimatorControllerPlayable::HasIKPass(int32_t layer) const
+{
+    return layer >= 0 && layer < GetLayerCount() &&
+           m_Memory.m_Constant->m_LayerArray[static_cast<uint32_t>(layer)]->m_IKPass;
 }
 
 bool AnimatorControllerPlayable::ValidateLayerIndex(int32_t layer) const

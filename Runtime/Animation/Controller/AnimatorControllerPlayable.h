@@ -88,6 +88,10 @@ public:
     void SendStateMachineMessage(uint32_t message, uint32_t fullPathID, int32_t layerIndex) override;
 
     int32_t GetLayerCount() const;
+    // The layer asks for the inverse-kinematics pass ("m_IKPass"); false out of range.
+    bool HasIKPass(int32_t layer) const;
+    // A layer's state of the last update wants IK on the feet.
+    bool GetIKOnFeet() const;
     bool ValidateLayerIndex(int32_t layer) const;
     kinetra::StateMachineMemory* GetLayerStateMachineMemory(int32_t layer) const;
     bool IsInTransition(int32_t layer) const;

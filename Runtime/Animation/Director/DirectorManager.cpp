@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Director/DirectorManager.h"
 
+#include <algorithm>
+
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
@@ -110,9 +112,22 @@ void AdvanceFixedTimeJob(void* userData, unsigned index)
     static_cast<DirectorGraph**>(userData)[index]->AdvanceTime(s_FixedDelta);
 }
 
-void RunPrepareEntryJob(void* userData, unsigned index)
+// The prepare walks of a stage's parallel list, a few contiguous ranges of
+// entries per job: one job per graph costs more than a small graph's walk.
+constexpr int kPrepareRanges = 16;
+constexpr int kEntriesPerPrepareJob = 4;
+struct PrepareWave
 {
-    DirectorManager::RunPrepareEntry(static_cast<PrepareEntry*>(userData)[index]);
+    PrepareEntry* entries;
+    BlockRange ranges[kPrepareRanges];
+};
+
+void PrepareRangeJob(void* userData, unsigned index)
+{
+    const PrepareWave& wave = *static_cast<const PrepareWave*>(userData);
+    const BlockRange& range = wave.ranges[index];
+    for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+        DirectorManager::PrepareEntryWalk(wave.entries[i]);
 }
 
 // The hooks of the player loop; the fixed-step ones and stages 3 and 4 run
@@ -361,7 +376,7 @@ void DirectorManager::RegisterGraph(DirectorGraph* graph)
     for (size_t j = 0; j < graph->GetPlayerCount(); ++j)
     {
         const PrepareEntry entry = {graph, graph->GetPlayer(j), graph->GetOutputIndex(j), graph->GetRoot(j),
-                                    graph->GetTopologyHash(j)};
+                                    graph->GetTopologyHash(j), graph->GetTopologyHash(j)};
         if (graph->GetFrameData().prepareInJobs)
             m_ParallelPrepare[stage].push_back(entry);
         else
@@ -424,12 +439,26 @@ void DirectorManager::ExecuteStage(int stage)
     FlushGraphQueue();
     FlushPlayableQueues();
     DirectorRecordList& parallel = m_ParallelPrepare[stage];
-    JobWaitHandle fence = {};
     if (!parallel.empty())
-        ScheduleJobForEach(fence, &RunPrepareEntryJob, parallel.data(), uint32_t(parallel.size()), nullptr);
+    {
+        // The graphs that allow it prepare on the workers; their players
+        // hear of topology changes here on the main thread, in list order.
+        // The main-thread walks run after them, so that a script's
+        // preparation never meets a graph a worker is walking.
+        PrepareWave wave{parallel.data(), {}};
+        const int count = int(parallel.size());
+        const int jobs = std::min(CalculateJobCount(count, kEntriesPerPrepareJob), kPrepareRanges);
+        const int ranges = BuildJobRanges(wave.ranges, count, jobs);
+        JobWaitHandle fence = {};
+        ScheduleJobForEach(fence, &PrepareRangeJob, &wave, uint32_t(ranges), nullptr);
+        SyncFence(fence);
+        // A player told of a change may start graphs of this stage: walk by
+        // index (a new entry holds its own hash, so it reads as unchanged).
+        for (size_t i = 0; i < parallel.size(); ++i)
+            NotifyTopologyChange(parallel[i]);
+    }
     for (PrepareEntry& entry : m_MainThreadPrepare[stage])
         RunPrepareEntry(entry);
-    SyncFence(fence);
     // A callback may register graphs of this stage; walk by index.
     std::vector<FrameCallbackEntry>& entries = m_FrameCallbacks[stage];
     for (size_t i = 0; i < entries.size(); ++i)
@@ -438,9 +467,21 @@ void DirectorManager::ExecuteStage(int stage)
 
 void DirectorManager::RunPrepareEntry(PrepareEntry& entry)
 {
+    PrepareEntryWalk(entry);
+    NotifyTopologyChange(entry);
+}
+
+void DirectorManager::PrepareEntryWalk(PrepareEntry& entry)
+{
+    if (entry.root != nullptr)
+        entry.preparedHash = entry.graph->ComputeTopologyHash(entry.root);
+}
+
+void DirectorManager::NotifyTopologyChange(PrepareEntry& entry)
+{
     if (entry.root == nullptr)
         return;
-    const uint64_t hash = entry.graph->ComputeTopologyHash(entry.root);
+    const uint64_t hash = entry.preparedHash;
     if (hash == entry.lastHash)
         return;
     FrameData& frameData = entry.graph->GetFrameData();

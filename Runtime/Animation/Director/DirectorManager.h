@@ -19,6 +19,9 @@ struct PrepareEntry
     int32_t outputIndex;
     Playable* root;
     uint64_t lastHash;
+    // The hash of the entry's last prepare walk (written by the walk's job,
+    // read on the main thread after it).
+    uint64_t preparedHash = 0;
 };
 
 typedef dynamic_array<PrepareEntry> DirectorRecordList;
@@ -91,7 +94,12 @@ public:
     const dynamic_array<DirectorGraph*>& GetFixedStepGraphs() const { return m_FixedStepGraphs; }
     const dynamic_array<Playable*>& GetScriptPlayables() const { return m_ScriptPlayables; }
 
+    // The prepare walk of one entry, then its topology check.
     static void RunPrepareEntry(PrepareEntry& entry);
+    // Every node of the entry's graph prepares its frame (any thread).
+    static void PrepareEntryWalk(PrepareEntry& entry);
+    // Main thread, after the walk: a changed topology is told to the player.
+    static void NotifyTopologyChange(PrepareEntry& entry);
 
 private:
     void DestroyPlayable(Playable* playable);

@@ -72,7 +72,11 @@ class AnimationPlayable : public Playable
 public:
     AnimationPlayable();
 
-    bool CanPrepareInJob() const override { return false; }
+    // A frame's preparation touches only the node's own subtree (clip
+    // times, state machines and the playables they connect), so animation
+    // graphs prepare on the workers; the director tells their players of
+    // topology changes on the main thread.
+    bool CanPrepareInJob() const override { return true; }
     AnimationPlayable* AsAnimationPlayable() override { return this; }
     void ReleaseScriptHandle() override;
     bool SetInput(Playable* playable, int32_t index) override;

@@ -18,6 +18,7 @@
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/tests/AnimationSetTestSupport.h"
+#include "Runtime/Animation/tests/AvatarTestSupport.h"
 #include "Runtime/Animation/tests/BindingTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
+#include "Testing/KinetraAvatarBuilder.h"
 #include "Testing/KinetraSkeletonBuilder.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/CacheCursorWriter.h"
@@ -61,6 +63,25 @@ public:
     // A clip event's method.
     void Hit() { MoveLog().push_back("hit"); }
 };
+
+// Hears the animator's IK passes.
+class IKScript : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(IKScript, OrvexEngine::MonoBehaviour)
+public:
+    void OnAnimatorIK(int32_t layer)
+    {
+        const char* destroy = IsImmediateDestroyForbidden() ? ":forbidden" : ":allowed";
+        MoveLog().push_back("ik:" + std::to_string(layer) + destroy);
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<IKScript>& c)
+{
+    c.Name("AppScripts", "AnimatorIKScript").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&IKScript::OnAnimatorIK>("OnAnimatorIK", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(IKScript);
 
 void ZemblaDescribe(zembla::ClassBuilder<MoveScript>& c)
 {
@@ -159,9 +180,9 @@ protected:
         return ControllerOf(clip(5, 5), clip(0, 2));
     }
     // "Idle" plays the first clip, "Slide" the second (the clips are the test's).
-    AnimatorController* ControllerOf(AnimationClip* idle, AnimationClip* slide)
+    AnimatorController* ControllerOf(AnimationClip* idle, AnimationClip* slide,
+                                     kinetra_testing::ControllerBuilder builder = IdleAndSlide())
     {
-        kinetra_testing::ControllerBuilder builder = IdleAndSlide();
         builder.machines[0].states[1].trees = {{kinetra_testing::Leaf(1)}};
         auto* controller = static_cast<AnimatorController*>(
             ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
@@ -203,6 +224,36 @@ protected:
             return made;
         };
         return ControllerOf(clip(0), clip(2));
+    }
+
+    // A humanoid avatar whose bones are descendants of `root`: avatar node n
+    // is "b<n>" (in `bones`, node 0 the root), the node IDs their path hashes.
+    Avatar* HumanoidAvatar(Transform& root, std::vector<Transform*>& bones, float scale = 1.0f)
+    {
+        kinetra::memory::ChainedAllocator blob;
+        kinetra::AvatarConstant* constant = kinetra_testing::BuildHumanoidAvatar(blob);
+        constant->m_Human->m_Scale = scale;
+        kinetra::Skeleton& skeleton = *constant->m_AvatarSkeleton;
+        kinetra::Skeleton& humanSkeleton = *constant->m_Human->m_Skeleton;
+        bones.assign(skeleton.m_Count, &root);
+        std::vector<uint32_t> running(skeleton.m_Count, 0xFFFFFFFFu);
+        for (uint32_t n = 1; n < skeleton.m_Count; ++n)
+        {
+            const int32_t parent = skeleton.m_Node[n].m_ParentId;
+            const std::string name = "b" + std::to_string(n);
+            bones[n] = MakeTransform(name.c_str(), bones[parent]);
+            bones[n]->SetLocalPosition(Vector3f(9, 9, 9));
+            running[n] = AppendPathHash(running[parent], name.c_str());
+            skeleton.m_ID[n] = ~running[n];
+            humanSkeleton.m_ID[n - 1] = skeleton.m_ID[n];
+        }
+        StoredAvatar stored;
+        stored.constant = constant;
+        auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Assets.push_back(avatar);
+        const std::vector<uint8_t> bytes = StoredBytes(stored, blob);
+        EXPECT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
+        return avatar;
     }
 
     std::vector<Object*> m_Assets;
@@ -484,6 +535,24 @@ TEST_F(AnimatorTest, ThePlayedStateWritesItsClipIntoTheScene)
     const float culled = quad->GetLocalPosition().x;
     Frame(animator, 0.25f);
     EXPECT_EQ(quad->GetLocalPosition().x, culled) << "no renderer: never visible, never written";
+}
+
+TEST_F(AnimatorTest, WriteValuesNowPutsTheLastEvaluationIntoTheSceneAtOnce)
+{
+    Animator& animator = MakeAnimator();
+    Transform* quad = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+    quad->SetLocalPosition(Vector3f(-3, 0, 0));
+    animator.SetRuntimeAnimatorController(SlidingController());
+    ASSERT_TRUE(animator.EnsureReady());
+    animator.WriteValuesNow();
+    EXPECT_EQ(quad->GetLocalPosition().x, -3.0f) << "before an evaluation the output holds the scene's values";
+    Frame(animator, 0.25f);
+    ASSERT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f);
+    quad->SetLocalPosition(Vector3f(-3, 0, 0));
+    animator.WriteValuesNow();
+    EXPECT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f);
+    EXPECT_EQ(quad->GetPendingChangeFlags(), 0) << "the hierarchy has heard of the write";
+    EXPECT_FALSE(IsImmediateDestroyForbidden());
 }
 
 TEST_F(AnimatorTest, CulledAnimatorsWriteOnlyWhileARendererIsSeen)
@@ -774,6 +843,8 @@ TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
         ASSERT_EQ(animator.GetBindings()->m_TransformCurveCount, 3 * kChildren);
         animators.push_back(&animator);
     }
+    ASSERT_EQ(GetDirectorManager().GetParallelPrepareList(3).size(), size_t(kAnimators))
+        << "the state machines advance on the workers";
     ASSERT_FALSE(JobQueueExists());
     CreateJobQueue("Animator Test Jobs", "Animator Worker", 3);
     auto frame = [&](float dt) {
@@ -858,4 +929,117 @@ TEST_F(AnimatorTest, APlayedStateWritesARectTransformFloatAndTellsItsHierarchy)
     EXPECT_NEAR(static_cast<RectTransform&>(panel.GetTransform()).GetPivot().x, 0.25f, 1e-4f);
     EXPECT_TRUE(panel.GetTransform().GetHasChanged()) << "the write marks the panel's position changed";
     EXPECT_EQ(panel.GetTransform().GetPendingChangeFlags(), 0) << "and the hierarchy hears of it in the pass";
+}
+
+TEST_F(AnimatorScriptTest, HumanoidsSolveTheirPoseAndRunAnIKPassPerLayerThatAsksForIt)
+{
+    using animator_move_scripts::MoveLog;
+    struct Case
+    {
+        const char* name;
+        bool human;
+        bool firstLayerIK;
+        bool ikOnFeet; // of the states
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"generic: no IK pass", false, false, true, {}},
+        {"second layer", true, false, true, {"ik:1:forbidden"}},
+        {"both layers, feet free", true, true, false, {"ik:0:forbidden", "ik:1:forbidden"}},
+    };
+    // The human job waves run on workers.
+    ASSERT_FALSE(JobQueueExists());
+    struct Workers
+    {
+        Workers() { CreateJobQueue("Animator Test Jobs", "Animator Worker", 3); }
+        ~Workers() { DestroyJobQueue(); }
+    } workers;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Animator& animator = MakeAnimator();
+        Transform& root = animator.GetGameObject().GetTransform();
+        std::vector<Transform*> bones;
+        Avatar* avatar = HumanoidAvatar(root, bones);
+        const kinetra::xform lowerLeg = avatar->GetAsset()->m_Human->m_SkeletonPose->m_X[3];
+        if (c.human)
+            animator.SetAvatar(avatar);
+        kinetra_testing::ControllerBuilder builder = IdleAndSlide();
+        kinetra_testing::LayerSpec first;
+        first.ikPass = c.firstLayerIK;
+        builder.layers = {first, kinetra_testing::LayerSpec{}};
+        for (kinetra_testing::StateSpec& state : builder.machines[0].states)
+            state.ikOnFeet = c.ikOnFeet;
+        Transform* quad = MakeTransform("Quad", &root);
+        const uint32_t quadPath = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+        kinetra_testing::ClipBuilder clip;
+        clip.Dense(3, 2, 1, 0, {5, 0, 0, 5, 0, 0}).Deltas({{5, 5}, {0, 0}, {0, 0}}).Times(0, 1);
+        AnimationClip* hold = BuildAnimationClip(clip, {TransformChannel(quadPath, kBindTransformPosition)});
+        m_Assets.push_back(hold);
+        animator.SetRuntimeAnimatorController(ControllerOf(hold, hold, builder));
+        auto* script = static_cast<MonoBehaviour*>(
+            ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        script->Reset();
+        animator.GetGameObject().AttachComponent(*script);
+        script->SetScriptFromClass(zembla::ClassOf<animator_move_scripts::IKScript>(), nullptr);
+        script->AwakeAfterLoad(4);
+        ASSERT_TRUE(animator.EnsureReady());
+        EXPECT_EQ(animator.IsHumanAvatar(), c.human);
+
+        Frame(animator, 0.25f);
+        EXPECT_EQ(MoveLog(), c.heard);
+        EXPECT_NEAR(quad->GetLocalPosition().x, 5.0f, 1e-4f) << "generic curves write on a humanoid too";
+        EXPECT_FALSE(animator.IsInIK());
+        EXPECT_EQ(animator.PeekAvatarSet().m_EvalInput->m_StabilizeFeet, c.ikOnFeet)
+            << "the states ask for the feet to be stabilised";
+        EXPECT_TRUE(animator.PeekAvatarSet().m_Memory->m_SkeletonPoseOutputReady);
+        const Vector3f leg = bones[4]->GetLocalPosition();
+        if (c.human)
+        {
+            // Muscles only turn bones: the lower leg keeps its reference offset.
+            EXPECT_NEAR(leg.x, lowerLeg.t.x, 1e-4f);
+            EXPECT_NEAR(leg.y, lowerLeg.t.y, 1e-4f);
+            EXPECT_NEAR(leg.z, lowerLeg.t.z, 1e-4f);
+            EXPECT_EQ(bones[4]->GetPendingChangeFlags(), 0) << "the hierarchy has heard of the writes";
+        }
+        else
+            EXPECT_EQ(leg, Vector3f(9, 9, 9)) << "a generic avatar writes no human bones";
+        // The next case's frames are its own.
+        animator.SetEnabled(false);
+        MoveLog().clear();
+    }
+}
+
+TEST_F(AnimatorScriptTest, AHumanoidsRootMotionIsScaledByItsHuman)
+{
+    // The same motion curves on a generic avatar and on a human of scale 2.
+    Vector3f delta[2];
+    Vector3f moved[2];
+    for (int human = 0; human < 2; ++human)
+    {
+        Animator& animator = MakeAnimator();
+        std::vector<Transform*> bones;
+        Avatar* avatar = HumanoidAvatar(animator.GetGameObject().GetTransform(), bones, 2.0f);
+        if (human == 1)
+            animator.SetAvatar(avatar);
+        animator.SetApplyRootMotion(true);
+        animator.SetRuntimeAnimatorController(MovingController());
+        ASSERT_TRUE(animator.EnsureReady());
+        ASSERT_EQ(animator.IsHumanAvatar(), human == 1);
+        Frame(animator, 0.25f);
+        animator.Play(0, Hash("Slide"), 0.0f);
+        Frame(animator, 0.25f);
+        Transform& transform = animator.GetGameObject().GetTransform();
+        const Vector3f start = transform.GetPosition();
+        Frame(animator, 0.25f);
+        delta[human] = animator.GetDeltaPosition();
+        moved[human] = transform.GetPosition() - start;
+        const kinetra::xform& root = animator.PeekAvatarSet().m_Memory->m_AvatarX;
+        EXPECT_NEAR(root.t.x, transform.GetPosition().x, 1e-5f) << "the avatar's root follows the transform";
+        animator.SetEnabled(false);
+    }
+    EXPECT_NEAR(delta[0].x, 0.5f, 1e-4f) << "a quarter second at 2 units a second";
+    EXPECT_NEAR(delta[1].x, 1.0f, 1e-4f) << "twice that for the human";
+    EXPECT_NEAR(moved[1].x, 1.0f, 1e-4f);
+    EXPECT_NEAR(delta[1].z, 0.0f, 1e-5f);
 }

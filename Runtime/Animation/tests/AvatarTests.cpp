@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/tests/AvatarTestSupport.h"
 #include "Runtime/Animation/tests/ClipTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
@@ -18,35 +19,12 @@
 #include "Testing/ObjectTransferBytes.h"
 #include "Testing/SerializedFileWriter.h"
 
+using animation_testing::StoredAvatar;
+using animation_testing::StoredBytes;
+using animation_testing::TextEntries;
+
 namespace
 {
-using TextEntries = std::vector<std::pair<uint32_t, EngineString>>;
-
-// The stream form of an avatar, from parts a test chooses (the texts as a
-// list, so that a key can be stored twice).
-struct StoredAvatar
-{
-    EngineString name{"rig"};
-    uint32_t size = 0;
-    kinetra::AvatarConstant* constant = nullptr;
-    TextEntries texts;
-
-    static const char* GetTypeString() { return "Avatar"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(size, "m_AvatarSize");
-        transfer.Transfer(*constant, "m_Avatar");
-        transfer.Transfer(texts, "m_TOS");
-    }
-};
-
-std::vector<uint8_t> StoredBytes(StoredAvatar& stored, kinetra::memory::Allocator& blob)
-{
-    return kinetra_testing::WriteBlob(stored, &blob);
-}
-
 // A human skeleton of 20 nodes (IDs 1000 + node) under an avatar of 21
 // nodes whose nodes for human nodes 5 and 9 carry other IDs.
 kinetra::AvatarConstant* BuildTwentyNodeHumanoid(kinetra::memory::Allocator& blob)

@@ -340,6 +340,7 @@ TEST_F(DirectorManagerTest, ClocksAndPreparesRunOnWorkersWithTheSameResults)
     {
         EXPECT_EQ(1, player->GetGraph()->GetFrameData().updateId);
         EXPECT_EQ(1, player->topologyChanges);
+        EXPECT_EQ(0, player->offMainThreadChanges) << "players hear of topology changes on the main thread";
     }
     DestroyJobQueue();
 }

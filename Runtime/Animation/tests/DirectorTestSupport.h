@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Director/DirectorPlayer.h"
 #include "Runtime/Animation/Director/Playable.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 
@@ -35,6 +36,8 @@ public:
     void OnGraphTopologyChanged(FrameData& frameData, Playable* root, int32_t outputIndex) override
     {
         ++topologyChanges;
+        if (!CurrentThread::IsMainThread())
+            ++offMainThreadChanges;
         lastChangeFlags = frameData.frameFlags;
         lastChangedRoot = root;
         lastChangedOutput = outputIndex;
@@ -51,6 +54,7 @@ public:
     DirectorTimeMode timeMode = kDirectorTimeModeGameTime;
     uint32_t prepareStage = 2;
     int topologyChanges = 0;
+    int offMainThreadChanges = 0;
     uint32_t lastChangeFlags = 0;
     Playable* lastChangedRoot = nullptr;
     int32_t lastChangedOutput = -2;

@@ -115,6 +115,8 @@ struct ControllerWorkspace
     uint32_t m_StateMachineCount = 0;
     uint32_t m_MotionSetCount = 0;
     float* m_MotionSetTimingWeights = nullptr;
+    // Some layer's current or next state wants IK on the feet (the last update's).
+    bool m_IKOnFeet = false;
 };
 
 StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& machine,
