@@ -248,6 +248,20 @@ public:
                                                bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
                                                bool drawSelectionAsComposition, int32_t firstPos, int32_t lastPos,
                                                Color cursorColor, Color selectionColor);
+    // In a repaint: the cursor before character `position` of the content, in
+    // the skin's cursor colour while the blink shows it, else clear.
+    void DrawCursor(Rect position, zembla::Ref<GUIContent> content, int32_t controlID, int32_t characterIndex);
+    // The content with characters firstSelected..lastSelected selected, in the
+    // states the event and the control's hot and keyboard focus choose.
+    void DrawWithTextSelection(Rect position, zembla::Ref<GUIContent> content, int32_t controlID, int32_t firstSelected,
+                               int32_t lastSelected, bool selectionAsComposition);
+    void DrawWithTextSelection(Rect position, zembla::Ref<GUIContent> content, int32_t controlID, int32_t firstSelected,
+                               int32_t lastSelected)
+    {
+        DrawWithTextSelection(position, content, controlID, firstSelected, lastSelected, false);
+    }
+    // The skin's cursor colour while the blink shows the cursor, else (0, 0, 0, 0).
+    static Color CursorColor();
     // When the last mouse or key press of the current display happened, in
     // seconds since start-up: where the cursor's blink starts.
     static float Internal_GetCursorFlashOffset();

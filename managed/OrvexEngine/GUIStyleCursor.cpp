@@ -3,8 +3,15 @@
 // its binding.
 
 #include "Platform/Zembla/BindingSlot.h"
+#include "managed/OrvexEngine/Event.h"
+#include "managed/OrvexEngine/GUI.h"
 #include "managed/OrvexEngine/GUIContent.h"
+#include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/GUIStyle.h"
+#include "managed/OrvexEngine/GUIUtility.h"
+#include "managed/OrvexEngine/Time.h"
+
+#include <cmath>
 
 namespace OrvexEngine
 {
@@ -48,6 +55,34 @@ void GUIStyle::Internal_DrawWithTextSelection(Ref<GUIContent> content, void* tar
                                                       hasKeyboardFocus ? 1 : 0,
                                                       drawSelectionAsComposition ? 1 : 0};
     s_Binding(content.Get(), &arguments);
+}
+
+Color GUIStyle::CursorColor()
+{
+    Ref<GUISettings> settings = GUI::get_skin()->get_settings();
+    const float speed = settings->get_cursorFlashSpeed();
+    const float now = Time::get_realtimeSinceStartup();
+    const bool visible = speed == 0.0f || std::fmod(now - Internal_GetCursorFlashOffset(), speed) / speed < 0.5f;
+    return visible ? settings->get_cursorColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void GUIStyle::DrawCursor(Rect position, Ref<GUIContent> content, int32_t, int32_t characterIndex)
+{
+    if (Event::get_current()->get_type() != kEventRepaint)
+        return;
+    Internal_DrawCursor(nativeStyle, position, content, characterIndex, CursorColor());
+}
+
+void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t firstSelected,
+                                     int32_t lastSelected, bool selectionAsComposition)
+{
+    Ref<Event> current = Event::get_current();
+    const Color cursor = CursorColor();
+    const Color selection = GUI::get_skin()->get_settings()->get_selectionColor();
+    Internal_DrawWithTextSelection(content, nativeStyle, position, position.Contains(current->get_mousePosition()),
+                                   controlID == GUIUtility::get_hotControl(), false,
+                                   controlID == GUIUtility::get_keyboardControl() && showKeyboardFocus,
+                                   selectionAsComposition, firstSelected, lastSelected, cursor, selection);
 }
 
 float GUIStyle::Internal_GetCursorFlashOffset()

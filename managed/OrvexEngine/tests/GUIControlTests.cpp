@@ -37,6 +37,8 @@
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/UI/tests/PixelScreenGLES.h"
+#include "managed/OrvexEngine/Time.h"
+#include "managed/OrvexEngine/tests/ReplacedBinding.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ShaderFixtureWriter.h"
 
@@ -438,6 +440,57 @@ TEST_F(GUIControlTest, AStyleNamedByAStringComesFromTheCurrentSkinOrIsTheErrorSt
     }
     GUISkin::ms_Error->Cleanup();
     GUISkin::ms_Error = nullptr;
+}
+
+namespace cursor
+{
+float s_Now = 0.0f;
+std::vector<OrvexEngine::Color> s_Drawn;
+float Now() { return s_Now; }
+float FlashOffset() { return 0.0f; }
+void RecordCursor(void*, Rect*, OrvexEngine::GUIContent*, int32_t, OrvexEngine::Color* color) { s_Drawn.push_back(*color); }
+} // namespace cursor
+
+TEST_F(GUIControlTest, TheCursorDrawsOnlyInARepaintAndBlinksUnlessItsFlashSpeedIsZero)
+{
+    using OrvexEngine::testing::ReplacedBinding;
+    ReplacedBinding<OrvexEngine::Time_get_realtimeSinceStartup> now("OrvexEngine.Time::get_realtimeSinceStartup", &cursor::Now);
+    ReplacedBinding<OrvexEngine::GUIStyle_CursorFlashOffset> offset("OrvexEngine.GUIStyle::Internal_GetCursorFlashOffset()",
+                                                                    &cursor::FlashOffset);
+    ReplacedBinding<OrvexEngine::GUIStyle_DrawCursor> draw(
+        "OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,OrvexEngine.Rect&,OrvexEngine.GUIContent,"
+        "System.Int32,OrvexEngine.Color&)",
+        &cursor::RecordCursor);
+    InstallSkinFor("hbar", "vbar");
+    Ref<GUIStyle> style = NewStyle("field");
+    Ref<OrvexEngine::GUIContent> content = zembla::New<OrvexEngine::GUIContent>(zembla::String::FromUtf8("abc"));
+    const OrvexEngine::Color cursorColour = m_Skin->get_settings()->get_cursorColor();
+    struct Case
+    {
+        int32_t type;
+        float speed;
+        float now;
+        bool drawn;
+        bool visible;
+    };
+    const Case cases[] = {
+        {OrvexEngine::kEventLayout, 0.0f, 0.0f, false, false},  {OrvexEngine::kEventMouseDown, 0.0f, 0.0f, false, false},
+        {OrvexEngine::kEventRepaint, 0.0f, 0.75f, true, true}, {OrvexEngine::kEventRepaint, 1.0f, 2.25f, true, true},
+        {OrvexEngine::kEventRepaint, 1.0f, 2.75f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        cursor::s_Drawn.clear();
+        cursor::s_Now = c.now;
+        m_Skin->get_settings()->m_CursorFlashSpeed = c.speed;
+        Pass(c.type, Vector2(0, 0), [&] { style->DrawCursor(Rect(0, 0, 50, 20), content, 7, 1); });
+        ASSERT_EQ(c.drawn ? 1u : 0u, cursor::s_Drawn.size()) << c.type << " " << c.now;
+        if (!c.drawn)
+            continue;
+        const OrvexEngine::Color expected = c.visible ? cursorColour : OrvexEngine::Color(0.0f, 0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(expected.a, cursor::s_Drawn[0].a) << c.now;
+        EXPECT_EQ(expected.r, cursor::s_Drawn[0].r) << c.now;
+    }
 }
 
 TEST_F(GUIControlTest, AFittingScrollViewResetsItsPositionExceptOnLayoutAndUsed)
