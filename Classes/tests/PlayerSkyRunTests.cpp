@@ -11,8 +11,6 @@
 #include "Testing/SkyServiceReplies.h"
 #include "Tools/SampleData/SkyScene.h"
 
-#include <ctime>
-
 namespace
 {
 using namespace player_shot;
@@ -34,14 +32,15 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     namespace replies = sky_replies;
     LoopbackHttpServer server;
     ASSERT_TRUE(server.Start());
-    // The path and the entry around the time of the run.
-    const long long now = static_cast<long long>(std::time(nullptr));
-    const long long start = now - 3600;
+    // A path and an entry of a fixed past morning (2016-11-02 from 09:00 UTC),
+    // so that nothing the scene shows depends on the time of the run: the
+    // entry has ended, so no reminder is offered for it.
+    const long long start = 1478077200;
     server.Serve(replies::kAddressKeyPath, replies::Ok(replies::AddressKeyReply("K42")));
     server.ServePrefix(replies::kNetworkLocatePath,
                        replies::Ok(replies::NetworkLocationReply("Berlin", "Berlin", "52.52", "13.40")));
     server.ServePrefix(replies::kEntriesPath,
-                       replies::Ok(replies::EntriesReply({{now + 3000, now + 3600, now + 4200}})));
+                       replies::Ok(replies::EntriesReply({{start + 3000, start + 3600, start + 4200}})));
     server.Serve(replies::kPathDataPath, replies::Ok(replies::PathDataReply(start, 121, 60)));
     server.Serve(replies::kLabelDataPath, replies::Ok(replies::LabelDataReply(start, 121, 60)));
     server.ServePrefix(replies::kWebInfoPath,
