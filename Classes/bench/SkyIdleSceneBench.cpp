@@ -4,8 +4,10 @@
 // touches, the hints and reminders), against the same frame with every
 // script component disabled (/0), in the same process. The scene loads from
 // the loopback services its setting names and is run to its reveal first.
-// The "heapBlocks" counter is per frame.
+// The "heapBlocks" and "gc_bytes_per_frame" counters (heap blocks, managed
+// bytes) are per frame.
 #include <benchmark/benchmark.h>
+#include <gc/gc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -49,10 +51,13 @@ void BM_IdleSkySceneFrame(benchmark::State& state)
             behaviour->set_enabled(false);
     }
     const uint64_t before = CountedMallocs();
+    const size_t gcBefore = GC_get_total_bytes();
     for (auto _ : state)
         PlayerLoop();
     state.counters["heapBlocks"] = benchmark::Counter(static_cast<double>(CountedMallocs() - before),
                                                       benchmark::Counter::kAvgIterations);
+    state.counters["gc_bytes_per_frame"] = benchmark::Counter(static_cast<double>(GC_get_total_bytes() - gcBefore),
+                                                              benchmark::Counter::kAvgIterations);
 }
 // Scripts running first: the disabled frame switches them off for good.
 BENCHMARK(BM_IdleSkySceneFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
