@@ -1,6 +1,7 @@
 #include "Testing/SkyServiceReplies.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace sky_replies
 {
@@ -64,6 +65,47 @@ std::string StarListReply(int stars)
     for (int i = 0; i < stars; ++i)
         list += std::to_string(i) + ".5~" + std::to_string(-i) + "~1,00" + std::to_string(i) + "\r\n";
     return list;
+}
+
+std::string UtcWallClock(long long unixSeconds)
+{
+    const std::time_t time = static_cast<std::time_t>(unixSeconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+std::string PathDataReply(long long startUnixSeconds, int records, int stepSeconds)
+{
+    std::string reply;
+    char record[96];
+    for (int i = 0; i < records; ++i)
+    {
+        std::snprintf(record, sizeof record, "%.6f;%.6f;%s;", 0.3 + 0.002 * i, 2.5 + 0.004 * i,
+                      i % 10 == 0 ? "true" : "false");
+        reply += record + UtcWallClock(startUnixSeconds + static_cast<long long>(i) * stepSeconds) + "|";
+    }
+    return reply;
+}
+
+std::string LabelDataReply(long long startUnixSeconds, int records, int stepSeconds)
+{
+    std::string reply;
+    for (int i = 0; i < records; i += 10)
+        reply += UtcWallClock(startUnixSeconds + static_cast<long long>(i) * stepSeconds) + "=Sun;" +
+                 std::to_string(i) + " min|";
+    return reply;
+}
+
+std::string EntriesReply(const std::vector<EntryLine>& entries)
+{
+    std::string reply;
+    for (const EntryLine& entry : entries)
+        reply += UtcWallClock(entry.keyUnixSeconds) + ";1;sun;" + entry.value + ";2.5;22.5;337.5;" + entry.path + ";" +
+                 UtcWallClock(entry.startUnixSeconds) + ";" + UtcWallClock(entry.endUnixSeconds) + "|";
+    return reply;
 }
 
 LoopbackHttpResponse Ok(const std::string& body)

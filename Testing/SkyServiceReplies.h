@@ -23,6 +23,9 @@ inline constexpr const char* kStarListPath = "/sky/stars.txt";
 inline constexpr const char* kPointReportPath = "/sky/point";
 inline constexpr const char* kProbePath = "/geo/probe";
 inline constexpr const char* kWebInfoPath = "/sky/info";
+inline constexpr const char* kPathDataPath = "/sky/path.txt";
+inline constexpr const char* kLabelDataPath = "/sky/labels.txt";
+inline constexpr const char* kEntriesPath = "/sky/events";
 
 // The address service answers one character of its own, then the key.
 std::string AddressKeyReply(const std::string& key);
@@ -86,6 +89,29 @@ std::string IpLocationReply(const std::string& city, const std::string& country)
 // detail, the temperature text (kelvin) under "main", and the first
 // condition with its code (left out when asked) and description.
 std::string WeatherReply(const std::string& temperature, bool withConditionCode = true);
+
+// The path service: one record "elevation;azimuth;flag;time|" a step from
+// the Unix time on (radians; the elevation rising from 0.3 by 0.002 and the
+// azimuth from 2.5 by 0.004 a record; every tenth record flagged; times as
+// UTC wall clock "YYYY-MM-DD HH:MM:SS").
+std::string PathDataReply(long long startUnixSeconds, int records, int stepSeconds);
+// The label service: a record "time=top;bottom|" every tenth step of the path.
+std::string LabelDataReply(long long startUnixSeconds, int records, int stepSeconds);
+// The entries service: one entry line of ten fields (its key time, the
+// visible flag, a kind, the value, a second value, two directions in
+// degrees, its path "elevation>azimuth~..." and its start and end), ended by
+// the record separator.
+struct EntryLine
+{
+    long long keyUnixSeconds = 0;
+    long long startUnixSeconds = 0;
+    long long endUnixSeconds = 0;
+    std::string value = "30.5";
+    std::string path = "0.3>2.5~0.31>2.55~";
+};
+std::string EntriesReply(const std::vector<EntryLine>& entries);
+// UTC wall clock "YYYY-MM-DD HH:MM:SS" of a Unix time.
+std::string UtcWallClock(long long unixSeconds);
 
 LoopbackHttpResponse Ok(const std::string& body);
 // A reply of the given size sent in pieces, with a pause before each: its

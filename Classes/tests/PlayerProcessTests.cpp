@@ -312,11 +312,11 @@ TEST(PlayerProcess, TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoes
 }
 
 // The sky view asks its services under the root its setting names: the
-// address service's key first; the device gives no fix here, so the location
-// step's window (10 s, as long as the wait for a fix) closes, the alert shows,
-// and the network location service is asked with that key only after it.
-// Nothing on the way reports an error.
-TEST(PlayerProcess, TheSkyViewAsksTheServicesItsSettingNamesAndFailsCleanlyWithoutAFix)
+// address service's key first; this machine has no positioning device (its
+// location services are off), so the location step asks the network
+// location service with that key at once, inside the step's window. Nothing
+// on the way reports an error.
+TEST(PlayerProcess, TheSkyViewAsksTheServicesItsSettingNamesAndLocatesThroughTheNetworkWithoutADevice)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.Start());
@@ -331,19 +331,20 @@ TEST(PlayerProcess, TheSkyViewAsksTheServicesItsSettingNamesAndFailsCleanlyWitho
     if (!root.empty() && root.back() == '/')
         root.pop_back();
     UserDataWithPreference userData("SkyServiceRoot", root);
-    // 11 s: the device's 10 s for a fix, then the network.
-    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "660", "-virtualClock"});
+    // One second: both requests are answered within it.
+    const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "30", "-virtualClock"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     std::vector<std::string> targets;
     for (const LoopbackHttpRequest& request : server.Requests())
         targets.push_back(request.target);
-    ASSERT_EQ(targets.size(), 2u) << result.out;
+    ASSERT_GE(targets.size(), 2u) << result.out;
     EXPECT_EQ(targets[0], sky_replies::kAddressKeyPath);
     EXPECT_EQ(targets[1].rfind(std::string(sky_replies::kNetworkLocatePath), 0), 0u) << targets[1];
     EXPECT_NE(targets[1].find("K42"), std::string::npos) << targets[1];
-    const size_t timeout = result.out.find("No location within the time limit\n");
-    EXPECT_NE(timeout, std::string::npos) << result.out;
-    EXPECT_LT(timeout, result.out.find("Locating through the network\n")) << result.out;
+    const size_t disabled = result.out.find("Location services are disabled\n");
+    EXPECT_NE(disabled, std::string::npos) << result.out;
+    EXPECT_LT(disabled, result.out.find("Locating through the network\n")) << result.out;
+    EXPECT_EQ(result.out.find("No location within the time limit"), std::string::npos) << result.out;
     std::istringstream lines(result.out);
     for (std::string line; std::getline(lines, line);)
     {

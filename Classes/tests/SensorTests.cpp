@@ -8,6 +8,7 @@
 #include "Classes/OrvexSensors.h"
 #include "Platform/iOS/CoreLocation/LocationManager.h"
 #include "Platform/iOS/CoreMotion/MotionManager.h"
+#include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/iOS/GameController/GameController.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -50,6 +51,9 @@ protected:
         ios::ClearMotionReadings();
         ios::SetMotionHardware(ios::MotionHardware{});
         ios::SetGameControllerFrameworkAvailable(true);
+        ios::SetLocationEnvironment(ios::LocationEnvironment{});
+        // Nothing a test started is told after it.
+        ios::RunMainLoopOnce(0.0);
         SetGameManagerInSlot(kInputManagerSlot, nullptr);
         SetGameManagerInSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectImmediate(m_Input, 0);
@@ -258,8 +262,17 @@ TEST_F(SensorTest, ControllersReportNotPressedWithoutTheFramework)
     EXPECT_FALSE(Key("joystick button 14"));
 }
 
+// A device whose user allows location services.
+void WithLocationServicesOn()
+{
+    ios::LocationEnvironment device;
+    device.servicesEnabled = true;
+    ios::SetLocationEnvironment(device);
+}
+
 TEST_F(SensorTest, TheLocationServiceRunsFromTheFirstFixAndASecondStartChangesNothing)
 {
+    WithLocationServicesOn();
     EXPECT_TRUE(IsLocationServiceEnabledByUser());
     SetLocationDesiredAccuracy(25.0f);
     SetLocationDistanceFilter(5.0f);
@@ -293,6 +306,29 @@ TEST_F(SensorTest, TheLocationServiceRunsFromTheFirstFixAndASecondStartChangesNo
     StopLocationService();
     EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceStopped);
     EXPECT_FALSE(manager->IsUpdatingLocation());
+}
+
+// This machine has no positioning device: location services are off, and a
+// start fails on the main run loop's next turn, as on a device whose user
+// switched them off; a start stopped before that turn stays stopped.
+TEST_F(SensorTest, WithoutAPositioningDeviceLocationServicesAreOffAndAStartFails)
+{
+    EXPECT_FALSE(IsLocationServiceEnabledByUser());
+    StartLocationService();
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceInitializing);
+    ios::RunMainLoopOnce(0.0);
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceFailed);
+    // A start from failed initializes again, and fails again.
+    StartLocationService();
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceInitializing);
+    ios::RunMainLoopOnce(0.0);
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceFailed);
+
+    StopLocationService();
+    StartLocationService();
+    StopLocationService();
+    ios::RunMainLoopOnce(0.0);
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceStopped);
 }
 
 TEST_F(SensorTest, TheCoreReachesTheServicesThroughItsTable)

@@ -20,9 +20,12 @@
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/CameraRig.h"
+#include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/EntryListPresenter.h"
+#include "scripts/sky/EntryRow.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/LoadingController.h"
+#include "scripts/sky/NotificationScheduler.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PagePanel.h"
@@ -31,8 +34,10 @@
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SetupTools.h"
+#include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/TimeKeeper.h"
+#include "scripts/sky/WebInfoUpdater.h"
 
 #include <map>
 
@@ -51,14 +56,19 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::SettingsScreen>(),      zembla::ClassOf<app_scripts::EntryListPresenter>(),
         zembla::ClassOf<app_scripts::PageCarousel>(),        zembla::ClassOf<app_scripts::PagePanel>(),
         zembla::ClassOf<app_scripts::SwipeTracker>(),        zembla::ClassOf<app_scripts::PrefsResetKey>(),
-        zembla::ClassOf<app_scripts::PathLineView>(),
+        zembla::ClassOf<app_scripts::PathLineView>(),        zembla::ClassOf<app_scripts::NotificationScheduler>(),
+        zembla::ClassOf<app_scripts::WebInfoUpdater>(),       zembla::ClassOf<app_scripts::SkyAngleMath>(),
+        zembla::ClassOf<app_scripts::ColourHelper>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
 }
 
-// The scene controller's easing curves.
-constexpr int32_t kSkyCurveCount = 24;
+// The scene controller's easing curves: every index a script reads (up to
+// the hints' 28) has one.
+constexpr int32_t kSkyCurveCount = 29;
+// The palette's size.
+constexpr int32_t kSkyPaletteCount = 22;
 // The settings record's field count, the reminders' lead time and the labels
 // of the four automatic-reminder modes.
 constexpr int32_t kSkySettingsFieldCount = 22;
@@ -66,8 +76,8 @@ constexpr int32_t kSkyReminderLeadSeconds = 600;
 constexpr const char* kSkyAutoReminderLabels[4] = {"Reminders: off", "Reminders: evenings", "Reminders: all",
                                                    "Reminders: mornings"};
 // The pages: their strip's spacing and follow time, each kind's name, zoom and
-// tilt, the zoom factor of a large screen, their backs (below the screen's
-// middle) and the swipe tracker's band and threshold.
+// tilt, the zoom factor of a large screen (their backs in SkyScene.h) and the
+// swipe tracker's band and threshold.
 constexpr int32_t kSkyPageCount = 4;
 constexpr float kSkyPageWidth = 10.0f;
 constexpr float kSkyPageSmoothTime = 0.2f;
@@ -80,9 +90,6 @@ struct SkyPage
 constexpr SkyPage kSkyPages[kSkyPageCount] = {
     {"Sky Page", 20.0f, 0.0f}, {"Location Page", 15.0f, 10.0f}, {"Path Page", 25.0f, -10.0f}, {"Day Page", 30.0f, 0.0f}};
 constexpr float kSkyLargeScreenZoomFactor = 0.8f;
-constexpr float kSkyPageBackY = -3.5f;
-constexpr float kSkyPageBackSize[2] = {6.0f, 2.0f};
-constexpr float kSkyPageColour[4] = {0.05f, 0.1f, 0.25f, 0.8f};
 constexpr float kSkySwipeHeightFraction = 0.25f;
 constexpr float kSkySwipeDragThreshold = 10.0f;
 // The path view's sphere radius, the seconds between its points and the
@@ -348,7 +355,27 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     controller.overlayFader = &overlayFader;
     controller.clockText = &Label(scene, "Clock", hub, Vector3f(0, 0, 0));
     controller.reminderModeText = &Label(scene, "Reminder Mode", hub, Vector3f(0, 0, 0));
+    // The two reminder shortcuts' texts and the three web information texts.
+    controller.reminderTitle1 = &Label(scene, "Reminder Title 1", hub, Vector3f(0, 0, 0));
+    controller.reminderCountdown1 = &Label(scene, "Reminder Countdown 1", hub, Vector3f(0, 0, 0));
+    controller.reminderLabel1 = &Label(scene, "Reminder Label 1", hub, Vector3f(0, 0, 0));
+    controller.reminderTitle2 = &Label(scene, "Reminder Title 2", hub, Vector3f(0, 0, 0));
+    controller.reminderCountdown2 = &Label(scene, "Reminder Countdown 2", hub, Vector3f(0, 0, 0));
+    controller.reminderLabel2 = &Label(scene, "Reminder Label 2", hub, Vector3f(0, 0, 0));
+    controller.webRefs = RefArray<OrvexEngine::Component>({&Label(scene, "Web Info", hub, Vector3f(0, 0, 0)),
+                                                           &Label(scene, "Web Time 1", hub, Vector3f(0, 0, 0)),
+                                                           &Label(scene, "Web Time 2", hub, Vector3f(0, 0, 0))});
     scene.Script<app_scripts::TimeKeeper>(scene.Object("Time Keeper"));
+    // The sky's angle conversions and the palette (from the night sky's dark
+    // blue to white in even steps) the paths and rows are tinted from.
+    scene.Script<app_scripts::SkyAngleMath>(scene.Object("Sky Angles"));
+    auto& colours = scene.Script<app_scripts::ColourHelper>(scene.Object("Colours"));
+    colours.palette = zembla::Array<OrvexEngine::Color>::New(kSkyPaletteCount);
+    for (int32_t k = 0; k < kSkyPaletteCount; ++k)
+    {
+        const float t = static_cast<float>(k) / static_cast<float>(kSkyPaletteCount - 1);
+        (*colours.palette)[k] = OrvexEngine::Color(0.1f + 0.9f * t, 0.15f + 0.85f * t, 0.35f + 0.65f * t, 1.0f);
+    }
     auto& settings = scene.Script<app_scripts::SettingsScreen>(scene.Object("Settings"));
     settings.expectedFieldCount = kSkySettingsFieldCount;
     settings.reminderLeadSeconds = kSkyReminderLeadSeconds;
@@ -356,7 +383,16 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     settings.autoReminderLabels = zembla::Array<Ref<zembla::String>>::New(4);
     for (int32_t i = 0; i < 4; ++i)
         (*settings.autoReminderLabels)[i] = zembla::String::FromUtf8(kSkyAutoReminderLabels[i]);
-    scene.Script<app_scripts::EntryListPresenter>(scene.Object("Entry List"));
+    // The entry list: its root hangs under the list object, its frame fader
+    // moves under the root; no row objects yet, so a built list shows none.
+    GameObject& listObject = scene.Object("Entry List");
+    auto& entries = scene.Script<app_scripts::EntryListPresenter>(listObject);
+    entries.listParent = scene.TransformOf(listObject);
+    entries.listFrameFade = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("List Frame", &listObject));
+    entries.rowObjects = zembla::Array<Ref<OrvexEngine::GameObject>>::New(0);
+    entries.rowViews = zembla::Array<Ref<app_scripts::EntryRow>>::New(0);
+    scene.Script<app_scripts::NotificationScheduler>(listObject);
+    scene.Script<app_scripts::WebInfoUpdater>(scene.Object("Web Info Updater"));
     // The sky sphere: the location service reads the look direction in its frame.
     GameObject& sky = scene.Object("Sky Sphere");
     GameObject& lookProbe = scene.Object("Look Probe", &sky);
@@ -460,6 +496,12 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Link Notice", &intro));
     controller.listPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("List Panel", &interface));
     controller.skyPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Labels", &interface));
+    // The hints the controller cycles through once a page is entered.
+    GameObject& hints = scene.Object("Hints", &interface);
+    controller.hintItems = RefArray<app_scripts::FadeTweenEffect>(
+        {&scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 1", &hints)),
+         &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 2", &hints)),
+         &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 3", &hints))});
     auto& swipes = scene.Script<app_scripts::SwipeTracker>(scene.Object("Swipe Tracker"));
     swipes.touchCamera = scene.Managed<OrvexEngine::Camera>(interfaceCamera);
     swipes.touchHeightFraction = kSkySwipeHeightFraction;

@@ -738,7 +738,7 @@ void PathLineView::HidePathMarker()
 
 void ZemblaDescribe(zembla::ClassBuilder<PathMarkerSettings>& c)
 {
-    c.Name("", "PathMarkerSettings").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Name("", "PathMarkerSettings").Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
     ZEMBLA_FIELD(c, PathMarkerSettings, showDebugMarkers, zembla::kFieldAttrPublic);
     ZEMBLA_FIELD(c, PathMarkerSettings, debugMarkerMaterial, zembla::kFieldAttrPublic);
 }

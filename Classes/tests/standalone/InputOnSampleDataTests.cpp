@@ -151,6 +151,10 @@ void RunScenario()
 
     // Sensors and services, read through the scripting API.
     ios::ScheduleMainTimer(0.6, [] {
+        // A device whose user allows location services.
+        ios::LocationEnvironment device;
+        device.servicesEnabled = true;
+        ios::SetLocationEnvironment(device);
         ios::PostAccelerometerSample(1.0, 0.0, 0.0, 100.0);
         OrvexEngine::Input::get_compass()->set_enabled(true);
         OrvexEngine::Input::get_locationService()->Start();

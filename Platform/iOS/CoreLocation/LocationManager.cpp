@@ -1,5 +1,7 @@
 #include "Platform/iOS/CoreLocation/LocationManager.h"
 
+#include "Platform/iOS/Foundation/MainQueue.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -8,6 +10,8 @@ namespace ios
 namespace
 {
 LocationEnvironment s_Environment;
+// Counts every start of location updates, of any manager.
+unsigned s_LocationStartSerial = 0;
 // Never destroyed: managers held by statics may end after it would.
 std::vector<CLLocationManager*>& Managers()
 {
@@ -17,12 +21,34 @@ std::vector<CLLocationManager*>& Managers()
 
 // A delegate may stop or start updates while it is told: walk a copy.
 std::vector<CLLocationManager*> LiveManagers() { return Managers(); }
+
+bool IsLive(const CLLocationManager* manager)
+{
+    return std::find(Managers().begin(), Managers().end(), manager) != Managers().end();
+}
 } // namespace
 
 void SetLocationEnvironment(const LocationEnvironment& environment) { s_Environment = environment; }
 const LocationEnvironment& GetLocationEnvironment() { return s_Environment; }
 
 CLLocationManager::CLLocationManager() { Managers().push_back(this); }
+
+void CLLocationManager::StartUpdatingLocation()
+{
+    m_UpdatingLocation = true;
+    ++m_LocationStarts;
+    const unsigned start = m_StartSerial = ++s_LocationStartSerial;
+    if (LocationServicesEnabled())
+        return;
+    // Told later, as the system tells it: the caller first finishes its start.
+    // A manager gone, stopped or started again by then is not told (one made
+    // later at the same address has a start serial of its own).
+    DispatchAsyncMain([this, start] {
+        if (!IsLive(this) || !m_UpdatingLocation || m_StartSerial != start || m_Delegate == nullptr)
+            return;
+        m_Delegate->didFailWithError(*this, kCLErrorDenied);
+    });
+}
 
 CLLocationManager::~CLLocationManager()
 {

@@ -28,6 +28,8 @@ struct CLHeading
 };
 
 constexpr double kCLLocationAccuracyKilometer = 1000.0;
+// The failure a manager reports when location services are off.
+constexpr int kCLErrorDenied = 1;
 
 class CLLocationManager;
 
@@ -42,10 +44,12 @@ public:
     virtual void didFailWithError(CLLocationManager& manager, int errorCode) = 0;
 };
 
-// What the device and its user allow.
+// What the device and its user allow. This machine has no positioning
+// device: location services are off, as on a device whose user switched them
+// off, until a scenario switches them on (and feeds the fixes).
 struct LocationEnvironment
 {
-    bool servicesEnabled = true;
+    bool servicesEnabled = false;
     bool headingAvailable = true;
     // Systems before 8.0 have no when-in-use authorization request.
     bool answersRequestWhenInUseAuthorization = true;
@@ -77,7 +81,10 @@ public:
     void SetDistanceFilter(double metres) { m_DistanceFilter = metres; }
     double DistanceFilter() const { return m_DistanceFilter; }
 
-    void StartUpdatingLocation() { m_UpdatingLocation = true, ++m_LocationStarts; }
+    // With location services off the start fails: the delegate is told
+    // kCLErrorDenied on the main run loop's next turn (unless the updates
+    // were stopped or started again by then).
+    void StartUpdatingLocation();
     void StopUpdatingLocation() { m_UpdatingLocation = false; }
     bool IsUpdatingLocation() const { return m_UpdatingLocation; }
     int LocationStarts() const { return m_LocationStarts; }
@@ -91,6 +98,7 @@ private:
     double m_DistanceFilter = 0.0;
     int m_AuthorizationRequests = 0;
     int m_LocationStarts = 0;
+    unsigned m_StartSerial = 0;
     bool m_UpdatingLocation = false;
     bool m_UpdatingHeading = false;
 };

@@ -1,0 +1,110 @@
+// The sky view (the first scene) run by the player to its revealed state
+// against the loopback services its setting names: the address key, the
+// network location (this machine has no positioning device, so the location
+// step asks the network at once), the entries, the path and label data and
+// the web information. The last frame: the loading panel gone (the sky's
+// clear colour where it was), the first page's back faded in, and the golden
+// image of the renderer. Nothing on the way reports an error.
+#include "Classes/tests/PlayerShotSupport.h"
+
+#include "Testing/LoopbackHttpServer.h"
+#include "Testing/SkyServiceReplies.h"
+#include "Tools/SampleData/SkyScene.h"
+
+namespace
+{
+using namespace player_shot;
+
+// The pixel of an interface point (the interface camera is orthographic,
+// kSkyInterfaceHalfHeight units above and below the middle of a square screen).
+int InterfacePixel(float units) { return int(kScreenSize * 0.5f * (1.0f + units / kSkyInterfaceHalfHeight)); }
+
+std::string RequestLines(const LoopbackHttpServer& server)
+{
+    std::string lines;
+    for (const LoopbackHttpRequest& request : server.Requests())
+        lines += request.target + "\n";
+    return lines;
+}
+
+TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
+{
+    namespace replies = sky_replies;
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    // A path and an entry of a fixed past morning (2016-11-02 from 09:00 UTC),
+    // so that nothing the scene shows depends on the time of the run: the
+    // entry has ended, so no reminder is offered for it.
+    const long long start = 1478077200;
+    server.Serve(replies::kAddressKeyPath, replies::Ok(replies::AddressKeyReply("K42")));
+    server.ServePrefix(replies::kNetworkLocatePath,
+                       replies::Ok(replies::NetworkLocationReply("Berlin", "Berlin", "52.52", "13.40")));
+    server.ServePrefix(replies::kEntriesPath,
+                       replies::Ok(replies::EntriesReply({{start + 3000, start + 3600, start + 4200}})));
+    server.Serve(replies::kPathDataPath, replies::Ok(replies::PathDataReply(start, 121, 60)));
+    server.Serve(replies::kLabelDataPath, replies::Ok(replies::LabelDataReply(start, 121, 60)));
+    server.ServePrefix(replies::kWebInfoPath,
+                       replies::Ok(replies::WebInfoReply({"1478070000", "1478100000", "clear", "calm"})));
+    std::string root = server.Url("");
+    if (!root.empty() && root.back() == '/')
+        root.pop_back();
+
+    TemporaryFolder home;
+    fs::create_directories(home.Path() / "orvex3d" / "Documents");
+    std::ofstream(home.Path() / "orvex3d" / "UserDefaults")
+        << "orvex-user-defaults 2\n@\tSkyServiceRoot=" << root << "\n";
+    // Four seconds: the steps end within the first, the reveal (the panel's
+    // fades, then the page's) within the third; the last second is a margin
+    // for replies that take a few frames longer on a loaded machine.
+    std::string out;
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+                                  "120", "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"},
+                                 home.Path(), out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
+
+    // Every service asked once, in the order of the steps: the key, the
+    // network location with it (no wait for a device fix), then the entries
+    // with the place it gave and the path and its labels (these three may
+    // reach the server in any order), then the web information.
+    const std::vector<LoopbackHttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 6u) << RequestLines(server) << out;
+    EXPECT_EQ(requests[0].target, replies::kAddressKeyPath);
+    EXPECT_EQ(requests[1].target.rfind(std::string(replies::kNetworkLocatePath) + "?key=K42", 0), 0u) << requests[1].target;
+    std::vector<std::string> middle = {requests[2].target, requests[3].target, requests[4].target};
+    std::sort(middle.begin(), middle.end());
+    ASSERT_EQ(middle[0].rfind(std::string(replies::kEntriesPath) + "?lat=52.52&lon=13.4", 0), 0u) << middle[0];
+    EXPECT_EQ(middle[1], replies::kLabelDataPath);
+    EXPECT_EQ(middle[2], replies::kPathDataPath);
+    EXPECT_EQ(requests[5].target.rfind(std::string(replies::kWebInfoPath) + "?lat=52.52&lon=13.4", 0), 0u)
+        << requests[5].target;
+    const size_t disabled = out.find("Location services are disabled\n");
+    EXPECT_NE(disabled, std::string::npos) << out;
+    EXPECT_LT(disabled, out.find("Locating through the network\n")) << out;
+    EXPECT_EQ(out.find("No location within the time limit"), std::string::npos) << out;
+
+    const std::string key = GoldenKey(out);
+    if (key.empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
+    Image shot;
+    ASSERT_TRUE(ReadPng(home.Path() / "orvex3d" / "Documents" / "sky.png", shot)) << out;
+    ASSERT_EQ(kScreenSize, shot.width);
+    ASSERT_EQ(kScreenSize, shot.height);
+    const int sky[3] = {Channel(kSkyBackground[0]), Channel(kSkyBackground[1]), Channel(kSkyBackground[2])};
+    // The clear colour in the corners and where the loading panel was: near
+    // its corners, away from the title and step texts across its middle.
+    const int panelLeft = InterfacePixel(-kSkyLoadingPanelSize[0] * 0.5f) + 2;
+    const int panelRight = InterfacePixel(kSkyLoadingPanelSize[0] * 0.5f) - 2;
+    const int panelTop = InterfacePixel(-kSkyLoadingPanelSize[1] * 0.5f) + 1;
+    const int panelBottom = InterfacePixel(kSkyLoadingPanelSize[1] * 0.5f) - 1;
+    for (const auto& [x, y] : {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1},
+                               {kScreenSize - 1, kScreenSize - 1}, {panelLeft, panelTop}, {panelRight, panelTop},
+                               {panelLeft, panelBottom}, {panelRight, panelBottom}})
+        ExpectColor(shot, x, y, sky[0], sky[1], sky[2], 0, "the sky's clear colour");
+    // The first page's back, faded in by the reveal: lighter than the sky at
+    // its middle, below the screen's middle.
+    const uint8_t* back = At(shot, kScreenSize / 2, kScreenSize - 1 - InterfacePixel(kSkyPageBackY));
+    EXPECT_GT(back[2], sky[2]) << "the first page's back";
+    CompareWithGolden(shot, out, "PlayerSkyRevealed");
+}
+} // namespace
