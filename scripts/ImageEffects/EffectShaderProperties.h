@@ -141,6 +141,7 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kCameraMotionBlurShaderName, "CameraMotionBlur.glsl", 8},
     {kVelocityClearShaderName, "VelocityClear.glsl", 1},
     {kCameraMotionBlurComputeShaderName, "CameraMotionBlurCompute.glsl", 3},
+    {kObscuranceShaderName, "AmbientObscurance.glsl", 5},
     {kAntialiasingShaderNames[0], "AntialiasingSubpixel.glsl", 1},
     {kAntialiasingShaderNames[1], "AntialiasingEdgeLuma.glsl", 1},
     {kAntialiasingShaderNames[2], "AntialiasingAnisotropic.glsl", 1},
