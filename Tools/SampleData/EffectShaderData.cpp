@@ -67,8 +67,14 @@ bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<Shade
             // The pass's program: the source with its PASS after the version line.
             const std::string program = code.substr(0, versionEnd + 1) + "#define PASS " + std::to_string(pass) +
                                         "\n" + code.substr(versionEnd + 1);
-            shader.entries.push_back(WriteGlslEs3ProgramBlob(program));
-            shader.entries.push_back(WriteGlslEs3ProgramBlob(program));
+            // The blit's vertices and first texture coordinates bound, as the
+            // textured sample shaders bind them.
+            GpuProgramBlobDescription description;
+            description.programType = 4;
+            description.code = program;
+            description.bindings = {{0, 0}, {2, 1}, {3, 4}};
+            shader.entries.push_back(GpuProgramBlobWriter::Write(description));
+            shader.entries.push_back(GpuProgramBlobWriter::Write(description));
             shader.script += " Pass {\n  ZTest Always Cull Off ZWrite Off\n" + BlendOf(source.file, pass) +
                              "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " + std::to_string(2 * pass) +
                              " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
