@@ -15,6 +15,7 @@
 Nothing here is shared with the engine's reader or the writer.
 """
 import os
+import re
 import struct
 import sys
 
@@ -555,15 +556,40 @@ def check_sample_managers(path):
 SAMPLE_MAPPED_SHADERS = {"UI/Default": 3, "Hidden/CubeCopy": 4, "Hidden/CubeBlur": 5, "Hidden/CubeBlend": 6}
 
 
+def effect_shader_names():
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "ImageEffects", "Shaders")
+    names = []
+    for entry in sorted(os.listdir(folder)):
+        if entry.endswith(".glsl"):
+            with open(os.path.join(folder, entry)) as source:
+                source.readline()
+                names.append(re.search(r'"(Hidden/[^"]+)"', source.readline()).group(1))
+    return names
+
+
 def check_sample_mapped_shaders(managers_path, assets_path):
     mappers = [fields for class_id, fields in read_described_file(managers_path).values() if class_id == 94]
     if len(mappers) != 1:
         fail("%d script mappers in %s" % (len(mappers), managers_path))
     named = {entry["second"]: (entry["first"]["m_FileID"], entry["first"]["m_PathID"])
              for entry in mappers[0]["m_Shaders"]["m_ObjectToName"]}
+    # The camera image effects' shaders besides, one for each source in the
+    # effects' shader folder (its name in quotes on the source's second line),
+    # from local identifier 5000 on.
+    effects = {name: key for name, key in named.items() if name.startswith("Hidden/Effects/")}
+    named = {name: key for name, key in named.items() if name not in effects}
     if named != {name: (1, path_id) for name, path_id in SAMPLE_MAPPED_SHADERS.items()}:
         fail("the script mapper names %r" % named)
+    if set(effects) != set(effect_shader_names()):
+        fail("the effect shaders named %r" % sorted(effects))
+    if any(file_id != 1 or path_id < 5000 for file_id, path_id in effects.values()) or len(
+            {path_id for _, path_id in effects.values()}) != len(effects):
+        fail("the effect shaders' identifiers %r" % effects)
     assets = read_described_file(assets_path)
+    for name, (_, path_id) in effects.items():
+        class_id, fields = assets.get(path_id, (None, {}))
+        if class_id != 48 or fields.get("m_Name") != name or not fields.get("m_ShaderIsBaked"):
+            fail("local identifier %d of %s is not the baked shader %s" % (path_id, assets_path, name))
     for name, path_id in SAMPLE_MAPPED_SHADERS.items():
         class_id, fields = assets.get(path_id, (None, {}))
         if class_id != 48 or fields.get("m_Name") != name or not fields.get("m_ShaderIsBaked"):

@@ -291,7 +291,11 @@ void Camera::AddToManager()
         m_LastPosition = gameObject->GetTransform().GetPosition();
     m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     if (m_TargetDisplay >= GetCameraDisplayCount())
+    {
         SetEnabled(false);
+        return;
+    }
+    AddScriptImageFiltersOnGameObject(*this);
 }
 
 void Camera::RemoveFromManager() { GetCameraRenderRegistry().RemoveCamera(this); }

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/ScriptImageFilterHooks.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/Scripting/MonoScriptCache.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -60,6 +61,23 @@ void AddScriptImageFilter(MonoBehaviour& behaviour)
     // Enabling twice must not call the script twice a frame.
     camera->RemoveImageFilter(&behaviour, &RenderScriptImageFilter);
     camera->AddImageFilter(filter);
+}
+
+void AddScriptImageFiltersOnGameObject(Camera& camera)
+{
+    GameObject* gameObject = camera.GetGameObjectPtr();
+    // Scripts join the first camera of their game object only.
+    if (gameObject == nullptr || gameObject->FindComponentDerivedFrom(Camera::kClassID) != &camera)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component& component = gameObject->GetComponentAtIndex(i);
+        if (!IsDerivedFrom(component.GetClassID(), MonoBehaviour::kClassID))
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+        if (behaviour.IsAddedToManager() && behaviour.GetMethod(kRenderImageFilter) != nullptr)
+            AddScriptImageFilter(behaviour);
+    }
 }
 
 void RemoveScriptImageFilter(MonoBehaviour& behaviour)

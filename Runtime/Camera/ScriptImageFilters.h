@@ -8,6 +8,7 @@
 // destroyed. The stage calls the callback with the managed wrappers of the
 // source and destination. Main thread only.
 
+class Camera;
 class MonoBehaviour;
 class Object;
 class RenderTexture;
@@ -17,6 +18,10 @@ void RenderScriptImageFilter(Object* component, RenderTexture* source, RenderTex
 
 void AddScriptImageFilter(MonoBehaviour& behaviour);
 void RemoveScriptImageFilter(MonoBehaviour& behaviour);
+// Adds the image callbacks of the enabled scripts already on the camera's
+// game object: a script enabled before its camera was added there joins the
+// camera's filters when the camera comes into play.
+void AddScriptImageFiltersOnGameObject(Camera& camera);
 
 // Sets and clears the scripting bridge's hooks (the camera class's start-up
 // and clean-up).

@@ -39,6 +39,7 @@
 #include "Testing/SerializedFileWriter.h"
 #include "Testing/ObjectTransferBytes.h"
 #include "Testing/ShaderFixtureWriter.h"
+#include "Tools/SampleData/EffectShaderData.h"
 #include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
 
@@ -75,7 +76,8 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
 // Each project-wide manager whose class the engine has, at slot + 1, with its
 // reset values; the build lists the one sample scene, and mouse events stay
 // off until the engine dispatches them.
-std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>& scripts)
+std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>& scripts,
+                                            const std::vector<ShaderFixture>& effectShaders)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
@@ -110,6 +112,12 @@ std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>
                 writer.MapExternalReference(reference.GetInstanceID(), scriptsFile, mapped.pathID);
                 static_cast<ScriptMapper&>(*manager).AddShader(reference, mapped.make(mapped.pathID).name.c_str());
             }
+            for (const ShaderFixture& effect : effectShaders)
+            {
+                Shader& reference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+                writer.MapExternalReference(reference.GetInstanceID(), scriptsFile, effect.pathID);
+                static_cast<ScriptMapper&>(*manager).AddShader(reference, effect.name.c_str());
+            }
         }
         else if (classID == MonoManager::kClassID)
         {
@@ -126,7 +134,8 @@ std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>
 
 // A file that holds its PreloadData at local identifier 1, listing nothing,
 // and the given script assets after it with the mapped shaders.
-std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts = {})
+std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts = {},
+                                         const std::vector<ShaderFixture>& effectShaders = {})
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
@@ -137,6 +146,8 @@ std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& s
     {
         for (const MappedShader& mapped : kMappedShaders)
             AddShaderRecord(writer.GetDescription(), mapped.make(mapped.pathID));
+        for (const ShaderFixture& effect : effectShaders)
+            AddShaderRecord(writer.GetDescription(), effect);
     }
     return writer.Write();
 }
@@ -564,17 +575,20 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     const std::vector<uint8_t> skyScene = MakeSkyScene(scripts, kSampleScriptsFile, error);
     if (skyScene.empty())
         return false;
+    std::vector<ShaderFixture> effectShaders;
+    if (!MakeEffectShaderFixtures(EffectShaderSourceFolder(), effectShaders, error))
+        return false;
     // The managers written are made for the file: the live ones take their
     // places in the table again once they are gone.
     std::vector<GameManager*> liveManagers;
     for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
         liveManagers.push_back(GetGameManagerPtrFromSlot(slot));
-    const std::vector<uint8_t> managers = MakeGlobalGameManagers(scripts);
+    const std::vector<uint8_t> managers = MakeGlobalGameManagers(scripts, effectShaders);
     for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
         SetGameManagerInSlot(slot, liveManagers[static_cast<size_t>(slot)]);
     std::vector<uint8_t> builtinResources;
     return WriteFile(dataFolder + "/globalgamemanagers", managers, error) &&
-           WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts), error) &&
+           WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, effectShaders), error) &&
            WriteFile(dataFolder + "/level0", skyScene, error) &&
            WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error) &&
            WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), MakeSampleScene(sampleScript),

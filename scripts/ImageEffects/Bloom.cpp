@@ -57,6 +57,16 @@ void ClearToBlack(const Ref<RenderTexture>& target)
 }
 } // namespace
 
+bool BloomHdrActive(CameraImageEffect& effect, int32_t hdrMode, RenderTexture& source)
+{
+    if (hdrMode != 0)
+        return hdrMode == 1 && effect.hdrSupported;
+    if (static_cast<int32_t>(source.get_format()) != kFormatHalf4)
+        return false;
+    Camera* camera = effect.GetComponent<Camera>();
+    return camera != nullptr && camera->get_hdr() && effect.hdrSupported;
+}
+
 void Bloom::Ctor()
 {
     CameraImageEffect::Ctor();
@@ -163,15 +173,7 @@ void Bloom::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destinat
         return;
     const EffectPropertyIDs& ids = GetEffectPropertyIDs();
 
-    if (hdrMode != 0)
-        hdrActive = hdrMode == 1 && hdrSupported;
-    else if (static_cast<int32_t>(source->get_format()) == kFormatHalf4)
-    {
-        Camera* camera = GetComponent<Camera>();
-        hdrActive = camera != nullptr && camera->get_hdr() && hdrSupported;
-    }
-    else
-        hdrActive = false;
+    hdrActive = BloomHdrActive(*this, hdrMode, *source);
 
     const int32_t format = hdrActive ? kFormatHalf4 : kFormatDefault;
     const int32_t width = source->get_width();

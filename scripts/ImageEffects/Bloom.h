@@ -66,4 +66,9 @@ public:
     zembla::Ref<OrvexEngine::Shader> brightPassShader;
     zembla::Ref<OrvexEngine::Material> brightPassMaterial;
 };
+
+// The HDR decision of a bloom frame: hdrMode 1 or 2 forces it on (where the
+// device has half-float targets) or off; 0 follows a half-float source on a
+// camera that renders in HDR.
+bool BloomHdrActive(CameraImageEffect& effect, int32_t hdrMode, OrvexEngine::RenderTexture& source);
 } // namespace image_effects

@@ -69,6 +69,17 @@ inline constexpr char kScatterBokehShaderName[] = "Hidden/Effects/ScatterBokeh";
 inline constexpr char kCameraMotionBlurShaderName[] = "Hidden/Effects/CameraMotionBlur";
 inline constexpr char kCameraMotionBlurComputeShaderName[] = "Hidden/Effects/CameraMotionBlurCompute";
 inline constexpr char kVelocityClearShaderName[] = "Hidden/Effects/VelocityClear";
+// The antialiasing's shaders, one per mode (0 .. 6).
+inline constexpr char kAntialiasingShaderNames[7][40] = {
+    "Hidden/Effects/AntialiasingSubpixel",  "Hidden/Effects/AntialiasingEdgeLuma",
+    "Hidden/Effects/AntialiasingAnisotropic", "Hidden/Effects/AntialiasingEdgeSearch",
+    "Hidden/Effects/AntialiasingNormalBlur", "Hidden/Effects/AntialiasingFast",
+    "Hidden/Effects/AntialiasingDirectional"};
+inline constexpr int kAntialiasingPassCounts[7] = {1, 1, 1, 1, 2, 1, 3};
+// The deprecated bloom's own shaders (it shares the others with Bloom and
+// the vignette).
+inline constexpr char kMaskedBrightPassShaderName[] = "Hidden/Effects/MaskedBrightPass";
+inline constexpr char kAdditiveCombineShaderName[] = "Hidden/Effects/AdditiveCombine";
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
@@ -130,6 +141,16 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kCameraMotionBlurShaderName, "CameraMotionBlur.glsl", 8},
     {kVelocityClearShaderName, "VelocityClear.glsl", 1},
     {kCameraMotionBlurComputeShaderName, "CameraMotionBlurCompute.glsl", 3},
+    {kObscuranceShaderName, "AmbientObscurance.glsl", 5},
+    {kAntialiasingShaderNames[0], "AntialiasingSubpixel.glsl", 1},
+    {kAntialiasingShaderNames[1], "AntialiasingEdgeLuma.glsl", 1},
+    {kAntialiasingShaderNames[2], "AntialiasingAnisotropic.glsl", 1},
+    {kAntialiasingShaderNames[3], "AntialiasingEdgeSearch.glsl", 1},
+    {kAntialiasingShaderNames[4], "AntialiasingNormalBlur.glsl", 2},
+    {kAntialiasingShaderNames[5], "AntialiasingFast.glsl", 1},
+    {kAntialiasingShaderNames[6], "AntialiasingDirectional.glsl", 3},
+    {kMaskedBrightPassShaderName, "MaskedBrightPass.glsl", 1},
+    {kAdditiveCombineShaderName, "AdditiveCombine.glsl", 1},
 };
 
 // Property names.
@@ -263,6 +284,14 @@ inline constexpr char kPropRadiusSquared[] = "_RadiusSquared";
 inline constexpr char kPropBlurFilterDistance[] = "_BlurFilterDistance";
 inline constexpr char kPropAxis[] = "_Axis";
 inline constexpr char kPropObscuranceTex[] = "_ObscuranceTex";
+// The antialiasing's properties.
+inline constexpr char kPropEdgeThresholdMin[] = "_EdgeThresholdMin";
+inline constexpr char kPropEdgeThreshold[] = "_EdgeThreshold";
+inline constexpr char kPropEdgeSharpness[] = "_EdgeSharpness";
+inline constexpr char kPropOffsetScale[] = "_OffsetScale";
+inline constexpr char kPropBlurRadius[] = "_BlurRadius";
+// The deprecated bloom's bright pass.
+inline constexpr char kPropAlphaMaskWeight[] = "_AlphaMaskWeight";
 // The scatter bokeh's point buffer (a buffer property, set by name).
 inline constexpr char kPropPointBuffer[] = "pointBuffer";
 

@@ -26,6 +26,7 @@
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Tools/SampleData/EffectShaderData.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Testing/LogCapture.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -88,6 +89,14 @@ void CheckGlobalManagers()
         Shader* shader = GetScriptMapper().FindShader(name);
         ASSERT_NE(shader, nullptr);
         EXPECT_STREQ(shader->GetName(), name);
+    }
+    // The camera image effects' shaders, found by name the same way.
+    for (const auto& entry : EffectShaderNamesAndPasses())
+    {
+        SCOPED_TRACE(entry.first);
+        Shader* shader = GetScriptMapper().FindShader(entry.first.c_str());
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(std::string(shader->GetName()), entry.first);
     }
 }
 

@@ -22,9 +22,12 @@ uniform float _Intensity;
 in highp vec2 xlv_TEXCOORD0;
 out vec4 fragColor;
 
+// Four bilinear taps half a texel out: a 2 x 2 box on an even reduction, and
+// on an odd one windows that still cover every source texel (taps a whole
+// texel out land on texel centres there and skip the texels between).
 vec4 FourTaps(vec2 uv)
 {
-    vec2 d = _MainTex_TexelSize.xy;
+    vec2 d = _MainTex_TexelSize.xy * 0.5;
     return 0.25 * (texture(_MainTex, uv + vec2(-d.x, -d.y)) + texture(_MainTex, uv + vec2(d.x, -d.y)) +
                    texture(_MainTex, uv + vec2(-d.x, d.y)) + texture(_MainTex, uv + vec2(d.x, d.y)));
 }

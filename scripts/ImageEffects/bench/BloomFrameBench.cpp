@@ -1,15 +1,20 @@
 // The script side of one Bloom frame (default settings, 128 x 96) on the
 // recording device against the same list of temporaries, property sets and
 // blits issued directly from C++ with the Bloom's own materials, in the same
-// program. Both also report the managed bytes they allocate per frame.
+// program. Both also report the managed bytes they allocate per frame. And
+// the same frame's passes drawn on the software rasteriser at 128 x 96
+// against one plain copy there.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Testing/EffectBench/EffectTestBench.h"
+#include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "scripts/ImageEffects/Bloom.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/bench/EffectGLTarget.h"
+#include "scripts/ImageEffects/tests/EffectShaderSource.h"
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -120,6 +125,126 @@ void BM_BloomDirectList(benchmark::State& state)
         static_cast<double>(GC_get_total_bytes() - gcBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BloomDirectList);
+
+// ---- the Bloom frame's passes on the software rasteriser ----
+
+using effect_bench_gl::GLTarget;
+using effect_bench_gl::MakeTarget;
+using effect_test::EffectPassProgram;
+
+struct BloomOnGL
+{
+    // Blend passes 1, 2, 5 (the copy), 6 and 10; the bright pass; the blur.
+    std::unique_ptr<EffectPassProgram> composite, downsample, copy, reduce, accumulate, bright, blur;
+    GLTarget source, destination, half, quarter, second, work, upscaled;
+};
+BloomOnGL* s_GL = nullptr;
+
+void Draw(const EffectPassProgram& pass, const GLTarget& into, const GLTarget& from)
+{
+    pass.Use();
+    glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
+    glViewport(0, 0, into.width, into.height);
+    pass.Texture(kPropMainTex, 0, from.texture);
+    glUniform4f(pass.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
+                1.0f / static_cast<float>(from.height), static_cast<float>(from.width), static_cast<float>(from.height));
+    pass.Draw();
+}
+
+void ClearTarget(const GLTarget& target)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The default frame: the reductions, the bright pass, two blur iterations
+// accumulated, the reduction of the sum, the half-size copy and the
+// composite.
+void BloomFrame(BloomOnGL& gl)
+{
+    const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+    Draw(*gl.downsample, gl.half, gl.source);
+    Draw(*gl.downsample, gl.work, gl.half);
+    Draw(*gl.reduce, gl.quarter, gl.work);
+    Draw(*gl.bright, gl.second, gl.quarter);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float spread = (1.0f + 0.25f * static_cast<float>(i)) * 2.5f;
+        gl.blur->Use();
+        glUniform4f(gl.blur->Uniform(kPropOffsets), 0.0f, spread / 512.0f, 0.0f, 0.0f);
+        Draw(*gl.blur, gl.work, gl.second);
+        gl.blur->Use();
+        glUniform4f(gl.blur->Uniform(kPropOffsets), spread / aspect / 512.0f, 0.0f, 0.0f, 0.0f);
+        Draw(*gl.blur, gl.second, gl.work);
+        if (i == 0)
+        {
+            ClearTarget(gl.quarter);
+            Draw(*gl.copy, gl.quarter, gl.second);
+        }
+        else
+        {
+            glEnable(GL_BLEND);
+            Draw(*gl.accumulate, gl.quarter, gl.second);
+            glDisable(GL_BLEND);
+        }
+    }
+    ClearTarget(gl.second);
+    Draw(*gl.reduce, gl.second, gl.quarter);
+    Draw(*gl.copy, gl.upscaled, gl.second);
+    gl.composite->Use();
+    gl.composite->Texture(kPropColorBuffer, 1, gl.source.texture);
+    Draw(*gl.composite, gl.destination, gl.upscaled);
+    glFinish();
+}
+
+void CopyFrame(BloomOnGL& gl)
+{
+    Draw(*gl.copy, gl.destination, gl.source);
+    glFinish();
+}
+
+// The rasteriser compiles each program on its first draw: one frame before
+// the timing.
+void BM_BloomOnSoftwareRasteriser(benchmark::State& state)
+{
+    BloomFrame(*s_GL);
+    for (auto _ : state)
+        BloomFrame(*s_GL);
+}
+
+void BM_PlainCopyOnSoftwareRasteriser(benchmark::State& state)
+{
+    CopyFrame(*s_GL);
+    for (auto _ : state)
+        CopyFrame(*s_GL);
+}
+
+bool PrepareSoftwareRasteriser(BloomOnGL& gl)
+{
+    if (GetGLESTestContext() == nullptr || GetGLESTestContextMajorVersion() < 3)
+        return false;
+    gl.composite = std::make_unique<EffectPassProgram>("BloomBlend.glsl", 1);
+    gl.downsample = std::make_unique<EffectPassProgram>("BloomBlend.glsl", 2);
+    gl.copy = std::make_unique<EffectPassProgram>("BloomBlend.glsl", 5);
+    gl.reduce = std::make_unique<EffectPassProgram>("BloomBlend.glsl", 6);
+    gl.accumulate = std::make_unique<EffectPassProgram>("BloomBlend.glsl", 10);
+    gl.bright = std::make_unique<EffectPassProgram>("BloomBrightPass.glsl", 1);
+    gl.blur = std::make_unique<EffectPassProgram>("BloomBlurAndFlares.glsl", 4);
+    gl.composite->Use();
+    glUniform1f(gl.composite->Uniform(kPropIntensity), 0.5f);
+    gl.bright->Use();
+    glUniform4f(gl.bright->Uniform(kPropThreshold), 0.5f, 0.5f, 0.5f, 0.5f);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.source = MakeTarget(kWidth, kHeight);
+    gl.destination = MakeTarget(kWidth, kHeight);
+    gl.half = MakeTarget(kWidth / 2, kHeight / 2);
+    gl.upscaled = MakeTarget(kWidth / 2, kHeight / 2);
+    gl.quarter = MakeTarget(kWidth / 4, kHeight / 4);
+    gl.second = MakeTarget(kWidth / 4, kHeight / 4);
+    gl.work = MakeTarget(kWidth / 4, kHeight / 4);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,6 +271,13 @@ int main(int argc, char** argv)
         Ref<RenderTexture> destination = bench->SourceImage(kWidth, kHeight);
         s_Source = source.Get();
         s_Destination = destination.Get();
+        BloomOnGL gl{};
+        if (PrepareSoftwareRasteriser(gl))
+        {
+            s_GL = &gl;
+            benchmark::RegisterBenchmark("BM_BloomOnSoftwareRasteriser", BM_BloomOnSoftwareRasteriser);
+            benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser", BM_PlainCopyOnSoftwareRasteriser);
+        }
 
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,6 @@
-// The script side of one frame of the optimized blur, the fast bloom and the
-// unsharp mask
-// (default settings, 128 x 96) on the recording device against the same list
+// The script side of one frame of the optimized blur, the fast bloom, the
+// unsharp mask, the ambient obscurance, the antialiasing and the deprecated
+// bloom (default settings, 128 x 96) on the recording device against the same list
 // of temporaries, property sets and blits issued directly from C++ with the
 // effect's own materials, each reporting the managed bytes it allocates per
 // frame; and the optimized blur's passes drawn on the software rasteriser at
@@ -12,10 +12,14 @@
 #include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "managed/OrvexEngine/Graphics.h"
+#include "scripts/ImageEffects/Antialiasing.h"
+#include "scripts/ImageEffects/BloomAndFlares.h"
 #include "scripts/ImageEffects/BlurOptimized.h"
 #include "scripts/ImageEffects/ContrastEnhance.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/OptimizedBloom.h"
+#include "scripts/ImageEffects/ScreenSpaceAmbientObscurance.h"
+#include "scripts/ImageEffects/bench/EffectGLTarget.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 
 #include <benchmark/benchmark.h>
@@ -77,7 +81,34 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
     enhance->compositeShader = s_Bench->AddShader(kContrastEnhanceCompositeShaderName, 1);
     OptimizedBloom* bloom = s_Bench->World().AddScript<OptimizedBloom>(camera->get_gameObject());
     bloom->bloomShader = s_Bench->AddShader(kOptimizedBloomShaderName, 6);
+    ScreenSpaceAmbientObscurance* obscurance =
+        s_Bench->World().AddScript<ScreenSpaceAmbientObscurance>(camera->get_gameObject());
+    obscurance->obscuranceShader = s_Bench->AddShader(kObscuranceShaderName, 5);
+    Antialiasing* antialiasing = s_Bench->World().AddScript<Antialiasing>(camera->get_gameObject());
+    Ref<OrvexEngine::Shader>* modeShaders[] = {&antialiasing->mode0Shader, &antialiasing->mode1Shader,
+                                               &antialiasing->mode2Shader, &antialiasing->mode3Shader,
+                                               &antialiasing->mode4Shader, &antialiasing->mode5Shader,
+                                               &antialiasing->mode6Shader};
+    for (int mode = 0; mode < 7; ++mode)
+        *modeShaders[mode] = s_Bench->AddShader(kAntialiasingShaderNames[mode], kAntialiasingPassCounts[mode]);
+    BloomAndFlares* old = s_Bench->World().AddScript<BloomAndFlares>(camera->get_gameObject());
+    old->blendShader = s_Bench->AddShader(kBloomBlendShaderName, 11);
+    old->flareShader = s_Bench->AddShader(kBloomLensFlareShaderName, 1);
+    old->vignetteShader = s_Bench->AddShader(kVignetteDarkenShaderName, 1);
+    old->separableBlurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
+    old->addShader = s_Bench->AddShader(kAdditiveCombineShaderName, 1);
+    old->anamorphicShader = s_Bench->AddShader(kBloomBlurFlareShaderName, 5);
+    old->brightPassShader = s_Bench->AddShader(kMaskedBrightPassShaderName, 1);
     s_Bench->World().Step();
+    auto id = [](const char* name) { return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)); };
+    struct
+    {
+        int32_t info, inverse, random, radius, radiusSquared, blurDistance, axis, obscurance;
+        int32_t thresholdMin, threshold, sharpness, alphaMask;
+    } const more{id(kPropProjectionInfo), id(kPropInverseProjection), id(kPropRandomTex),
+                 id(kPropRadius),         id(kPropRadiusSquared),     id(kPropBlurFilterDistance),
+                 id(kPropAxis),           id(kPropObscuranceTex),     id(kPropEdgeThresholdMin),
+                 id(kPropEdgeThreshold),  id(kPropEdgeSharpness),     id(kPropAlphaMaskWeight)};
 
     struct Pair
     {
@@ -148,6 +179,76 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              Graphics::Blit(s, d, enhance->compositeMaterial, -1);
              RenderTexture::ReleaseTemporary(quarter);
          }},
+        {"AmbientObscurance", [=](auto& s, auto& d) { obscurance->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             OrvexEngine::Material* m = obscurance->obscuranceMaterial.Get();
+             const OrvexEngine::Matrix4x4 p = camera->get_projectionMatrix();
+             const float w = static_cast<float>(OrvexEngine::Screen::get_width());
+             const float h = static_cast<float>(OrvexEngine::Screen::get_height());
+             m->SetVector(more.info, Vector4(-2.0f / (w * p.get_Item(0)), -2.0f / (h * p.get_Item(5)),
+                                             (1.0f - p.get_Item(2)) / p.get_Item(0),
+                                             (1.0f + p.get_Item(6)) / p.get_Item(5)));
+             m->SetMatrix(more.inverse, OrvexEngine::Matrix4x4::Inverse(p));
+             m->SetTexture(more.random, Ref<OrvexEngine::Texture>(obscurance->randomTexture.Get()));
+             m->SetFloat(more.radius, 0.2f);
+             m->SetFloat(more.radiusSquared, 0.04f);
+             m->SetFloat(ids.intensity, 0.5f);
+             m->SetFloat(more.blurDistance, 1.25f);
+             Ref<RenderTexture> o = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
+             Graphics::Blit(s, o, m, 0);
+             m->SetVector(more.axis, Vector4(1.0f, 0.0f, 0.0f, 0.0f));
+             Ref<RenderTexture> a = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
+             Graphics::Blit(o, a, m, 1);
+             RenderTexture::ReleaseTemporary(o);
+             m->SetVector(more.axis, Vector4(0.0f, 1.0f, 0.0f, 0.0f));
+             o = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
+             Graphics::Blit(a, o, m, 1);
+             RenderTexture::ReleaseTemporary(a);
+             m->SetTexture(more.obscurance, Ref<OrvexEngine::Texture>(o.Get()));
+             Graphics::Blit(s, d, m, 2);
+             RenderTexture::ReleaseTemporary(o);
+         }},
+        {"Antialiasing", [=](auto& s, auto& d) { antialiasing->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             OrvexEngine::Material* m = antialiasing->mode1Material.Get();
+             m->SetFloat(more.thresholdMin, 0.05f);
+             m->SetFloat(more.threshold, 0.2f);
+             m->SetFloat(more.sharpness, 4.0f);
+             Graphics::Blit(s, d, m, -1);
+         }},
+        {"BloomAndFlares", [=](auto& s, auto& d) { old->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const auto format = static_cast<OrvexEngine::RenderTextureFormat>(kFormatDefault);
+             Ref<RenderTexture> hd = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+             Ref<RenderTexture> r = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
+             Ref<RenderTexture> q = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
+             Ref<RenderTexture> t = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
+             Graphics::Blit(s, hd, old->blendMaterial, 2);
+             Graphics::Blit(hd, r, old->blendMaterial, 2);
+             RenderTexture::ReleaseTemporary(hd);
+             old->brightPassMaterial->SetVector(ids.threshold, Vector4(0.5f, 2.0f, 0.0f, 0.0f));
+             old->brightPassMaterial->SetFloat(more.alphaMask, 0.5f);
+             Graphics::Blit(r, q, old->brightPassMaterial, -1);
+             r->DiscardContents();
+             const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+             for (int i = 0; i < 2; ++i)
+             {
+                 const float spread = (1.0f + 0.5f * static_cast<float>(i)) * 1.5f;
+                 const Ref<RenderTexture>& from = i == 0 ? q : r;
+                 old->separableBlurMaterial->SetVector(ids.offsets, Vector4(0.0f, spread / 512.0f, 0.0f, 0.0f));
+                 Graphics::Blit(from, t, old->separableBlurMaterial, -1);
+                 from->DiscardContents();
+                 old->separableBlurMaterial->SetVector(ids.offsets, Vector4(spread / aspect / 512.0f, 0.0f, 0.0f, 0.0f));
+                 Graphics::Blit(t, r, old->separableBlurMaterial, -1);
+                 t->DiscardContents();
+             }
+             old->blendMaterial->SetFloat(ids.intensity, 1.0f);
+             old->blendMaterial->SetTexture(ids.colorBuffer, s);
+             Graphics::Blit(r, d, old->blendMaterial, 1);
+             RenderTexture::ReleaseTemporary(r);
+             RenderTexture::ReleaseTemporary(q);
+             RenderTexture::ReleaseTemporary(t);
+         }},
     };
     for (const Pair& pair : pairs)
     {
@@ -160,29 +261,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
 
 // ---- the optimized blur's passes on the software rasteriser ----
 
-struct GLTarget
-{
-    GLuint texture = 0;
-    GLuint framebuffer = 0;
-    int width = 0;
-    int height = 0;
-};
-
-GLTarget MakeTarget(int width, int height)
-{
-    GLTarget target{0, 0, width, height};
-    glGenTextures(1, &target.texture);
-    glBindTexture(GL_TEXTURE_2D, target.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &target.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
-    return target;
-}
+using effect_bench_gl::GLTarget;
+using effect_bench_gl::MakeTarget;
 
 using effect_test::EffectPassProgram;
 

@@ -21,6 +21,7 @@
 #include "scripts/ImageEffects/Legacy/NoiseAndScratches.h"
 #include "scripts/ImageEffects/Legacy/ScreenSpaceAmbientOcclusion.h"
 #include "scripts/ImageEffects/Legacy/SimpleEffects.h"
+#include "scripts/ImageEffects/bench/EffectGLTarget.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 
 #include <benchmark/benchmark.h>
@@ -286,29 +287,8 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
 
 // ---- the contrast-stretch passes on the software rasteriser ----
 
-struct GLTarget
-{
-    GLuint texture = 0;
-    GLuint framebuffer = 0;
-    int width = 0;
-    int height = 0;
-};
-
-GLTarget MakeTarget(int width, int height)
-{
-    GLTarget target{0, 0, width, height};
-    glGenTextures(1, &target.texture);
-    glBindTexture(GL_TEXTURE_2D, target.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &target.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
-    return target;
-}
+using effect_bench_gl::GLTarget;
+using effect_bench_gl::MakeTarget;
 
 using effect_test::EffectPassProgram;
 

@@ -69,7 +69,10 @@ TEST_F(AmbientObscuranceTest, AReducedBufferIsBroughtBackToFullSizeBeforeEachTwo
 
 TEST_F(AmbientObscuranceTest, NoBlurPassesCompositeTheUnblurredBuffer)
 {
+    EffectCamera()->set_depthTextureMode(OrvexEngine::kDepthTextureNone);
     ScreenSpaceAmbientObscurance* effect = NewObscurance();
+    EXPECT_EQ(OrvexEngine::kDepthTextureDepth, EffectCamera()->get_depthTextureMode() & OrvexEngine::kDepthTextureDepth)
+        << "the camera gains the depth bit";
     effect->blurPasses = 0;
     RunFrame(effect, 640, 480);
     const std::vector<Pass> passes = Passes(Bench().Blits());

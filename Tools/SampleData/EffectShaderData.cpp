@@ -1,0 +1,87 @@
+#include "Tools/SampleData/EffectShaderData.h"
+
+#include "Testing/GpuProgramBlobWriter.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+// The passes that blend into their target, as their sources describe them
+// (pass -1: every pass of the shader).
+struct BlendedPass
+{
+    const char* file;
+    int pass;
+    const char* state;
+};
+constexpr BlendedPass kBlendedPasses[] = {
+    {"BloomBlend.glsl", 7, "Blend DstColor Zero"},
+    {"BloomBlend.glsl", 9, "Blend One One"},
+    {"BloomBlend.glsl", 10, "Blend One One"},
+    {"Tonemapper.glsl", 2, "Blend SrcAlpha OneMinusSrcAlpha"},
+    {"AdditiveCombine.glsl", -1, "Blend One One"},
+    {"GlowCompose.glsl", -1, "Blend One One"},
+    {"MotionBlurAccumulation.glsl", -1, "Blend SrcAlpha OneMinusSrcAlpha"},
+};
+
+std::string BlendOf(const std::string& file, int pass)
+{
+    for (const BlendedPass& blended : kBlendedPasses)
+        if (file == blended.file && (blended.pass == -1 || blended.pass == pass))
+            return std::string("  ") + blended.state + "\n";
+    return std::string();
+}
+} // namespace
+
+std::string EffectShaderSourceFolder()
+{
+    return ORVEX_EFFECT_SHADER_DIR;
+}
+
+bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<ShaderFixture>& shaders, std::string& error)
+{
+    shaders.clear();
+    int64_t pathID = kEffectShaderFirstPathID;
+    for (const image_effects::EffectShaderSource& source : image_effects::kEffectShaderSources)
+    {
+        const std::string path = shaderFolder + "/" + source.file;
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string code = text.str();
+        const size_t versionEnd = code.find('\n');
+        if (!in || code.rfind("#version 300 es", 0) != 0 || versionEnd == std::string::npos)
+        {
+            error = "cannot read the effect shader " + path;
+            shaders.clear();
+            return false;
+        }
+        ShaderFixture shader;
+        shader.pathID = pathID++;
+        shader.name = source.name;
+        shader.baked = true;
+        shader.script = "Shader \"" + shader.name + "\" {\nSubShader {\n";
+        for (int pass = 0; pass < source.passCount; ++pass)
+        {
+            // The pass's program: the source with its PASS after the version line.
+            const std::string program = code.substr(0, versionEnd + 1) + "#define PASS " + std::to_string(pass) +
+                                        "\n" + code.substr(versionEnd + 1);
+            // The blit's vertices and first texture coordinates bound, as the
+            // textured sample shaders bind them.
+            GpuProgramBlobDescription description;
+            description.programType = 4;
+            description.code = program;
+            description.bindings = {{0, 0}, {2, 1}, {3, 4}};
+            shader.entries.push_back(GpuProgramBlobWriter::Write(description));
+            shader.entries.push_back(GpuProgramBlobWriter::Write(description));
+            shader.script += " Pass {\n  ZTest Always Cull Off ZWrite Off\n" + BlendOf(source.file, pass) +
+                             "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " + std::to_string(2 * pass) +
+                             " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+                             std::to_string(2 * pass + 1) + " } }\n }\n";
+        }
+        shader.script += "}\n}\n";
+        shaders.push_back(std::move(shader));
+    }
+    return true;
+}

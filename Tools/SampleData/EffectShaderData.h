@@ -1,0 +1,34 @@
+#pragma once
+
+// The camera image effects' shaders as the sample Data carries them: each
+// GLSL ES 3 source of the effects, one pass per PASS value, packed into
+// "gles3 " program blobs and named by the script mapper, so that an effect
+// finds its shader by name. Every pass blits: no depth test or write, no
+// culling, and the blending the source's pass names.
+
+#include "Testing/ShaderFixtureWriter.h"
+#include "scripts/ImageEffects/EffectShaderProperties.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The local identifiers of the effects' shaders in the managers' assets
+// file, one after another from here.
+constexpr int64_t kEffectShaderFirstPathID = 5000;
+
+// Every effect shader, read from the sources in `shaderFolder`; false with
+// the error when one cannot be read.
+bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<ShaderFixture>& shaders,
+                              std::string& error);
+// The folder the build found the sources in.
+std::string EffectShaderSourceFolder();
+// The name and pass count of each, in the order of the fixtures.
+inline std::vector<std::pair<std::string, int>> EffectShaderNamesAndPasses()
+{
+    std::vector<std::pair<std::string, int>> names;
+    for (const image_effects::EffectShaderSource& source : image_effects::kEffectShaderSources)
+        names.emplace_back(source.name, source.passCount);
+    return names;
+}
