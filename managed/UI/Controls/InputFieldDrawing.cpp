@@ -152,14 +152,20 @@ void InputField::UpdateLabel()
         return;
     m_PreventLabelUpdate = true;
 
+    // The text itself stands for the processed text while nothing is masked
+    // or composed; only a changed text is copied.
     Ref<String> composition = Input::get_compositionString();
-    std::u16string full(View(get_text()));
+    Ref<String> processed = get_text();
+    const bool isEmpty = processed->get_Length() == 0 && composition->get_Length() == 0;
     if (composition->get_Length() > 0)
+    {
+        std::u16string full(View(processed));
         full.insert(static_cast<size_t>(std::clamp(m_CaretAnchor, 0, static_cast<int32_t>(full.size()))),
                     composition->View());
-    std::u16string processed =
-        m_InputType == kInputTextPassword ? std::u16string(full.size(), m_AsteriskChar) : full;
-    const bool isEmpty = full.empty();
+        processed = String::FromUtf16(full);
+    }
+    if (m_InputType == kInputTextPassword)
+        processed = String::FromUtf16(std::u16string(static_cast<size_t>(processed->get_Length()), m_AsteriskChar));
     if (Alive(m_Placeholder))
         m_Placeholder->set_enabled(isEmpty && !m_AllowInput);
     if (!m_AllowInput)
@@ -172,14 +178,16 @@ void InputField::UpdateLabel()
         const Vector2 extents = m_TextComponent->get_rectTransform()->get_rect().get_size();
         TextGeneratorSettings settings = m_TextComponent->BuildGenerationSettings(extents);
         settings.keepOutOfBounds = true;
-        InputGenerator()->Populate(String::FromUtf16(processed), settings);
+        InputGenerator()->Populate(processed, settings);
         ScrollToCaret(CaretSelectPositionInternal());
-        const int32_t end = std::min(m_DrawEnd, static_cast<int32_t>(processed.size()));
+        const int32_t end = std::min(m_DrawEnd, processed->get_Length());
         const int32_t start = std::clamp(m_DrawStart, 0, end);
-        processed = processed.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+        if (start > 0 || end < processed->get_Length())
+            processed = String::FromUtf16(processed->View().substr(static_cast<size_t>(start),
+                                                                   static_cast<size_t>(end - start)));
         SetCaretVisible();
     }
-    m_TextComponent->set_text(String::FromUtf16(processed));
+    m_TextComponent->set_text(processed);
     MarkGeometryAsDirty();
     m_PreventLabelUpdate = false;
 }

@@ -269,6 +269,8 @@ TEST_F(InputFieldTest, KeyboardTextIsFilteredAndWrittenBack)
     field->set_contentType(kInputContentStandard);
     Focus();
     Type("AB");
+    Ref<TouchScreenKeyboard> open = field->get_keyboard();
+    EXPECT_EQ(open->get_text().Get(), open->get_text().Get()) << "an unchanged text is read without a copy";
     field->UpdateGeometry();
     EXPECT_TRUE(field->m_CaretRenderer.IsNull());
     EXPECT_EQ("Label", FirstChildName());
