@@ -513,3 +513,46 @@ TEST_F(InputFieldTest, KeyboardLineFeedEndsASubmitFieldAndReadOnlyKeepsItsText)
     EXPECT_EQ((std::vector<std::string>{"ended AB"}), Calls());
 }
 } // namespace
+
+namespace
+{
+// The world-space canvas at the origin with no event camera: screen points
+// are the label's local points.
+TEST_F(InputFieldTest, DraggingOutsideTheFieldMovesTheSelectionEveryStep)
+{
+    InputField* field = NewField();
+    field->set_text(String::FromUtf8("ABABABABAB"));
+    Ref<PointerEventData> drag = Pointer();
+    drag->position = Vector2(-80.0f, 0.0f);
+    field->OnBeginDrag(drag);
+    field->OnDrag(drag);
+    EXPECT_TRUE(drag->get_used());
+    EXPECT_TRUE(field->m_DragOutOfBounds);
+    ASSERT_FALSE(field->m_DragRoutine.IsNull()) << "the auto-scroll runs while outside";
+    EXPECT_EQ(0, field->get_selectionFocusPosition()) << "left of the text: its start";
+
+    // Dragging back and out to the right: the focus walks right, one
+    // character per 0.05 s.
+    drag->position = Vector2(80.0f, 0.0f);
+    field->OnDrag(drag);
+    const int32_t before = field->get_selectionFocusPosition();
+    World().StepSeconds(0.2);
+    const int32_t moved = field->get_selectionFocusPosition() - before;
+    EXPECT_GE(moved, 2) << "about four steps of 0.05 s";
+    EXPECT_LE(moved, 5);
+    EXPECT_EQ(0, field->get_selectionAnchorPosition()) << "only the focus moves";
+
+    field->OnEndDrag(drag);
+    World().Step(3);
+    EXPECT_TRUE(field->m_DragRoutine.IsNull()) << "the routine ends with the drag";
+    const int32_t after = field->get_selectionFocusPosition();
+    World().Step(3);
+    EXPECT_EQ(after, field->get_selectionFocusPosition());
+
+    // A press with the right button, or any drag while the keyboard is open, is ignored.
+    Ref<PointerEventData> right = Pointer(kPointerButtonRight);
+    right->position = Vector2(-80.0f, 0.0f);
+    field->OnDrag(right);
+    EXPECT_FALSE(right->get_used());
+}
+} // namespace
