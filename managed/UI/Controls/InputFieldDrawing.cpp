@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/Display.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/Graphics.h"
 #include "managed/OrvexEngine/Input.h"
@@ -702,7 +703,17 @@ void InputField::DrawCaret(Ref<VertexHelper> helper, Vector2 offset)
     }
     helper->AddQuad(m_CursorVerts);
 
-    Input::set_compositionCursorPos(Vector2(x, static_cast<float>(Screen::get_height()) - top));
+    // In full screen the text's own display gives the height.
+    float screenHeight = static_cast<float>(Screen::get_height());
+    Ref<Canvas> canvas = m_TextComponent->get_canvas();
+    if (Screen::get_fullScreen() && Alive(canvas))
+    {
+        Ref<zembla::Array<Ref<Display>>> displays = Display::get_displays();
+        const int32_t target = canvas->get_targetDisplay();
+        if (!displays.IsNull() && target >= 0 && target < displays->Length())
+            screenHeight = static_cast<float>(displays->Data()[target]->get_renderingHeight());
+    }
+    Input::set_compositionCursorPos(Vector2(x, screenHeight - top));
 }
 
 void InputField::DrawSelection(Ref<VertexHelper> helper, Vector2 offset)
