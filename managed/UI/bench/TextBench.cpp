@@ -41,6 +41,7 @@ using OrvexEngine::Text;
 OrvexEngine::Text* s_Text = nullptr;
 std::string s_Content;
 OrvexEngine::InputField* s_Field = nullptr;
+OrvexEngine::Text* s_Label = nullptr;
 
 // The shell's on-screen keyboard, typed on by the benchmark.
 class BenchKeyboard final : public KeyboardController
@@ -106,7 +107,7 @@ void BM_InputFieldTypeCharacter1000(benchmark::State& state)
         FieldFrame();
     }
     state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
-    state.counters["labelChars"] = s_Text->get_text()->get_Length();
+    state.counters["labelChars"] = s_Label->get_text()->get_Length();
 }
 BENCHMARK(BM_InputFieldTypeCharacter1000)->Unit(benchmark::kMicrosecond);
 
@@ -344,15 +345,23 @@ int main(int argc, char** argv)
         Rebuild();
         OrvexEngine::Canvas::SendWillRenderCanvases();
 
-        // The field edits the same text through the same label, focused with
-        // its keyboard open; the first frames grow what it keeps.
+        // The field edits the same text through a label of its own with the
+        // text's settings, focused with its keyboard open; the first frames
+        // grow what it keeps.
         SetKeyboardController(&s_Keyboard);
         world->AddScript<OrvexEngine::EventSystem>(world->NewObject("Events"));
-        s_Field = world->AddScript<OrvexEngine::InputField>(object);
-        s_Field->set_textComponent(zembla::Ref<Text>(s_Text));
+        OrvexEngine::GameObject* fieldObject = world->NewObject("Field", canvas);
+        fieldObject->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{4000, 100});
+        fieldObject->AddComponent<OrvexEngine::CanvasRenderer>();
+        s_Label = world->AddScript<Text>(fieldObject);
+        s_Label->set_font(ui_test::ScriptFont(font));
+        s_Label->set_horizontalWrap(1);
+        s_Label->set_verticalWrap(1);
+        s_Field = world->AddScript<OrvexEngine::InputField>(fieldObject);
+        s_Field->set_textComponent(zembla::Ref<Text>(s_Label));
         s_Field->set_text(zembla::String::FromUtf8(s_Content));
         s_Field->set_caretBlinkRate(0.0f);
-        OrvexEngine::EventSystem::get_current()->SetSelected(zembla::Ref<OrvexEngine::GameObject>(object));
+        OrvexEngine::EventSystem::get_current()->SetSelected(zembla::Ref<OrvexEngine::GameObject>(fieldObject));
         s_Field->LateUpdate();
         ShowPendingKeyboard();
         if (!s_Field->get_isFocused())
@@ -370,6 +379,10 @@ int main(int argc, char** argv)
         OrvexEngine::Object::DestroyImmediate(s_Field);
         s_Field = nullptr;
         SetKeyboardController(nullptr);
+        for (zembla::Ref<OrvexEngine::TextGenerator> generator : {s_Label->cachedGenerator, s_Label->layoutGenerator})
+            if (!generator.IsNull())
+                generator->Dispose();
+        s_Label = nullptr;
         s_Text->cachedGenerator->Dispose();
         s_Text = nullptr;
         world.reset();
