@@ -556,3 +556,27 @@ TEST_F(InputFieldTest, DraggingOutsideTheFieldMovesTheSelectionEveryStep)
     EXPECT_FALSE(right->get_used());
 }
 } // namespace
+
+namespace
+{
+TEST_F(InputFieldTest, KeyboardLineBreaksBecomeLineFeeds)
+{
+    InputField* field = NewField(100.0f, kInputLineMultiNewline);
+    struct Case
+    {
+        const char* typed;
+        const char* want;
+    };
+    const Case cases[] = {{"A\rB", "A\nB"}, {"A\x03" "B", "A\nB"}, {"A\nB", "A\nB"}, {"A\tB", "A\tB"}};
+    for (const Case& c : cases)
+    {
+        field->set_text(String::Empty());
+        Focus();
+        Type(c.typed);
+        EXPECT_EQ(c.want, field->m_Text->ToUtf8()) << c.typed;
+        EXPECT_EQ(c.want, keyboard.text) << "the converted text goes back to the keyboard";
+        EXPECT_TRUE(field->get_isFocused()) << "a new-line field keeps editing";
+        field->DeactivateInputField();
+    }
+}
+} // namespace
