@@ -144,6 +144,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TouchScreenKeyboard>& c)
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Name("OrvexEngine", "TouchScreenKeyboard").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     ZEMBLA_FIELD(c, TouchScreenKeyboard, nativePtr, zembla::kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, TouchScreenKeyboard, m_LastText, zembla::kFieldAttrPrivate);
     c.Method<&K::Ctor>(".ctor", kPublic | zembla::kMethodAttrSpecialName | zembla::kMethodAttrRTSpecialName);
     c.Method<&K::Destroy>("Destroy", zembla::kMethodAttrPrivate);
     c.Method<&K::get_text>("get_text", kAccessor);

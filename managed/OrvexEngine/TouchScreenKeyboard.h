@@ -86,6 +86,9 @@ public:
 
     // The native keyboard record, null when there is none.
     void* nativePtr;
+    // The text last handed out, handed out again while the keyboard's text
+    // is the same, so that reading an unchanged text allocates nothing.
+    zembla::Ref<zembla::String> m_LastText;
 };
 static_assert(offsetof(TouchScreenKeyboard, nativePtr) == zembla::kObjectHeaderSize, "the native pointer comes first");
 } // namespace OrvexEngine

@@ -32,6 +32,14 @@ std::unique_ptr<PixelScreenGLES> PixelScreenGLES::Create(int size)
     return screen;
 }
 
+std::string PixelScreenGLES::RendererKey() const
+{
+    const GLubyte* name = glGetString(GL_RENDERER);
+    std::string key = name != nullptr ? reinterpret_cast<const char*>(name) : "unknown";
+    key = key.substr(0, key.find_first_of(" ("));
+    return key.empty() ? "unknown" : key;
+}
+
 std::string PixelsAsText(const std::vector<uint8_t>& pixels, int size)
 {
     std::string image;

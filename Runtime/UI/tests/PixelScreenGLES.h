@@ -19,6 +19,10 @@ public:
     virtual void Clear() = 0;
     // The screen's RGBA bytes, bottom row first.
     virtual std::vector<uint8_t> Pixels() = 0;
+    // The device's renderer name up to its first blank or parenthesis
+    // ("llvmpipe" on the software rasteriser): the key of goldens that hold
+    // for one renderer only.
+    std::string RendererKey() const;
 };
 
 // Square screen pixels (RGBA, bottom row first) as text: a row per line, top

@@ -43,6 +43,8 @@ struct KeyboardRecord
     bool multiline = false;
     bool secure = false;
     bool alert = false;
+    // The keyboard's text when the script last read it.
+    EngineString lastText;
 };
 
 // Fills the record, hands the parameters to the shell's keyboard and queues

@@ -1,8 +1,11 @@
 // A Text's rebuild of 1,000 characters (the generator run again and its glyph
 // quads copied into the shared vertex helper) against the same native
 // populate and a plain copy of its vertices into channel arrays, and the whole
-// graphic pass of that text. The counter "gcBytesPerFrame" is the growth of
-// the collector's byte counter over 100 rebuilds made outside the timing.
+// graphic pass of that text. One character typed on the on-screen keyboard
+// into an input field holding 1,000 (its late update and the graphic pass
+// that redraws its label and caret) against that text rebuild, and an idle
+// frame of the focused field. The counters "gcBytesPerFrame" are the growth
+// of the collector's byte counter over 100 frames made outside the timing.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -13,10 +16,13 @@
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Text/Layout/TextGenerator.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/iOS/Keyboard/KeyboardEntries.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/UI/Controls/InputField.h"
+#include "managed/UI/Events/EventSystemTypes.h"
 #include "managed/UI/Graphics/Text.h"
 #include "managed/UI/tests/TestFonts.h"
 
@@ -34,6 +40,27 @@ using OrvexEngine::Text;
 
 OrvexEngine::Text* s_Text = nullptr;
 std::string s_Content;
+OrvexEngine::InputField* s_Field = nullptr;
+OrvexEngine::Text* s_Label = nullptr;
+
+// The shell's on-screen keyboard, typed on by the benchmark.
+class BenchKeyboard final : public KeyboardController
+{
+public:
+    void SetParams(const Params& p) override { text = p.text != nullptr ? p.text : ""; }
+    void Show() override { active = true; }
+    void Hide() override { active = false; }
+    bool IsActive() const override { return active; }
+    bool IsDone() const override { return false; }
+    bool WasCanceled() const override { return false; }
+    void SetInputHidden(bool) override {}
+    EngineString GetText() const override { return EngineString(text.c_str()); }
+    void SetText(const char* value) override { text = value; }
+
+    std::string text;
+    bool active = false;
+};
+BenchKeyboard s_Keyboard;
 
 void Rebuild()
 {
@@ -51,6 +78,52 @@ void BM_TextRebuild1000(benchmark::State& state)
     state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
 }
 BENCHMARK(BM_TextRebuild1000)->Unit(benchmark::kMicrosecond);
+
+// One keyboard frame of the field: the keyboard's text taken in, then the
+// pass that regenerates the label and the caret mesh.
+void FieldFrame()
+{
+    s_Field->LateUpdate();
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+}
+
+// Each iteration types one character: a letter added at the end, then taken
+// away again, so the field stays at 1,000 and 1,001 characters.
+void BM_InputFieldTypeCharacter1000(benchmark::State& state)
+{
+    const std::string longer = s_Content + "a";
+    bool added = false;
+    for (auto _ : state)
+    {
+        added = !added;
+        s_Keyboard.text = added ? longer : s_Content;
+        FieldFrame();
+    }
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+    {
+        added = !added;
+        s_Keyboard.text = added ? longer : s_Content;
+        FieldFrame();
+    }
+    state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+    state.counters["labelChars"] = s_Label->get_text()->get_Length();
+}
+BENCHMARK(BM_InputFieldTypeCharacter1000)->Unit(benchmark::kMicrosecond);
+
+// A frame of the focused field with nothing typed.
+void BM_InputFieldIdleFrame1000(benchmark::State& state)
+{
+    s_Keyboard.text = s_Content;
+    FieldFrame();
+    for (auto _ : state)
+        FieldFrame();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        FieldFrame();
+    state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+}
+BENCHMARK(BM_InputFieldIdleFrame1000)->Unit(benchmark::kMicrosecond);
 
 // The same settings straight into the core's generator, its vertices copied
 // into the canvas's channel streams in plain arrays.
@@ -272,9 +345,44 @@ int main(int argc, char** argv)
         Rebuild();
         OrvexEngine::Canvas::SendWillRenderCanvases();
 
+        // The field edits the same text through a label of its own with the
+        // text's settings, focused with its keyboard open; the first frames
+        // grow what it keeps.
+        SetKeyboardController(&s_Keyboard);
+        world->AddScript<OrvexEngine::EventSystem>(world->NewObject("Events"));
+        OrvexEngine::GameObject* fieldObject = world->NewObject("Field", canvas);
+        fieldObject->AddComponent<OrvexEngine::RectTransform>()->set_sizeDelta(OrvexEngine::Vector2{4000, 100});
+        fieldObject->AddComponent<OrvexEngine::CanvasRenderer>();
+        s_Label = world->AddScript<Text>(fieldObject);
+        s_Label->set_font(ui_test::ScriptFont(font));
+        s_Label->set_horizontalWrap(1);
+        s_Label->set_verticalWrap(1);
+        s_Field = world->AddScript<OrvexEngine::InputField>(fieldObject);
+        s_Field->set_textComponent(zembla::Ref<Text>(s_Label));
+        s_Field->set_text(zembla::String::FromUtf8(s_Content));
+        s_Field->set_caretBlinkRate(0.0f);
+        OrvexEngine::EventSystem::get_current()->SetSelected(zembla::Ref<OrvexEngine::GameObject>(fieldObject));
+        s_Field->LateUpdate();
+        ShowPendingKeyboard();
+        if (!s_Field->get_isFocused())
+            return 1;
+        for (int i = 0; i < 4; ++i)
+        {
+            s_Keyboard.text = i % 2 == 0 ? s_Content + "a" : s_Content;
+            FieldFrame();
+        }
+
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        s_Field->DeactivateInputField();
+        OrvexEngine::Object::DestroyImmediate(s_Field);
+        s_Field = nullptr;
+        SetKeyboardController(nullptr);
+        for (zembla::Ref<OrvexEngine::TextGenerator> generator : {s_Label->cachedGenerator, s_Label->layoutGenerator})
+            if (!generator.IsNull())
+                generator->Dispose();
+        s_Label = nullptr;
         s_Text->cachedGenerator->Dispose();
         s_Text = nullptr;
         world.reset();

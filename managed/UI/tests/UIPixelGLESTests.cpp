@@ -27,8 +27,15 @@
 #include "managed/UI/tests/ManagedUITestSupport.h"
 #include "managed/UI/tests/TestFonts.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -231,6 +238,17 @@ TEST_F(UIPixelGLESTest, AOneWordTextDrawsGlyphPixelsInsideItsRectOnly)
     EXPECT_GT(inside, 40) << "the glyphs are drawn";
     EXPECT_EQ(0, outside) << "nothing is drawn outside the text's rect";
     text->get_cachedGenerator()->Dispose();
+
+    // The glyphs' exact pixels hold for one renderer and one glyph
+    // rasteriser: the golden is named after both, and a configuration
+    // without its golden only has the probes above.
+    const std::string golden = std::string(ORVEX_MANAGED_UI_GOLDEN_DIR) + "/OneWordText." + screen->RendererKey() +
+                               ".freetype-" + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) +
+                               "." + std::to_string(FREETYPE_PATCH) + ".txt";
+    if (std::getenv("ORVEX_WRITE_GOLDEN") == nullptr && !std::ifstream(golden).good())
+        std::printf("no golden image for this renderer and FreeType: %s\n", golden.c_str());
+    else
+        ExpectMatchesGolden(golden, PixelsAsText(pixels, kSize));
 }
 
 // A red 16 x 16 image with a shadow over a white one filling the screen: the

@@ -12,6 +12,8 @@
 #include "managed/OrvexEngine/SystemInfo.h"
 #include "managed/OrvexEngine/TouchScreenKeyboard.h"
 
+#include <utility>
+
 namespace OrvexEngine
 {
 namespace
@@ -52,10 +54,16 @@ void TouchScreenKeyboard_CUSTOM_Destroy(TouchScreenKeyboard* self)
 
 zembla::String* TouchScreenKeyboard_CUSTOM_get_text(TouchScreenKeyboard* self)
 {
-    if (RecordOf(self) == nullptr)
+    KeyboardRecord* record = RecordOf(self);
+    if (record == nullptr)
         return ScriptingStringNewWithLength("", 0);
-    const EngineString text = GetKeyboardText();
-    return ScriptingStringNewWithLength(text.data(), text.size());
+    // An unchanged text is the string handed out last time.
+    EngineString text = GetKeyboardText();
+    if (!self->m_LastText.IsNull() && text == record->lastText)
+        return self->m_LastText.Get();
+    self->m_LastText = zembla::Ref<zembla::String>(ScriptingStringNewWithLength(text.data(), text.size()));
+    record->lastText = std::move(text);
+    return self->m_LastText.Get();
 }
 
 void TouchScreenKeyboard_CUSTOM_set_text(TouchScreenKeyboard* self, zembla::String* text)

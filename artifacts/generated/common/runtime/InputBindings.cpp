@@ -186,6 +186,9 @@ zembla::String* Input_CUSTOM_get_compositionString()
     if (input == nullptr)
         return ScriptingStringNewWithLength("", 0);
     const EngineString& text = input->GetCompositionString();
+    // The usual answer, read on every caret query, allocates nothing.
+    if (text.empty())
+        return zembla::String::Empty().Get();
     return ScriptingStringNewWithLength(text.data(), text.size());
 }
 
