@@ -1,5 +1,6 @@
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/SampleDataParts.h"
+#include "Tools/SampleData/SampleFonts.h"
 #include "Tools/SampleData/SkyScene.h"
 
 #include "Classes/PlayerClassList.h"
@@ -124,12 +125,15 @@ std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>
 }
 
 // A file that holds its PreloadData at local identifier 1, listing nothing,
-// and the given script assets after it with the mapped shaders.
-std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts = {})
+// and the given script assets after it with the mapped shaders, or the kit font.
+std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts = {},
+                                         const SampleKitFont* font = nullptr)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
     writer.Add(*owned.Produce(PreloadData::kClassID), 1);
+    if (font != nullptr)
+        font->AddTo(writer);
     for (const SampleScriptAsset& asset : scripts)
         writer.Add(*asset.script, asset.pathID);
     if (!scripts.empty())
@@ -556,6 +560,10 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     std::vector<SampleScriptAsset> scripts = {{&sampleScript, kSampleScriptPathID}};
     if (!MakeSkyScripts(scriptAssets, scripts, error))
         return false;
+    // The sky scene's labels name the kit font, kept in the scene's shared assets.
+    SampleKitFont kitFont;
+    if (!kitFont.Make(error))
+        return false;
     const std::vector<uint8_t> skyScene = MakeSkyScene(scripts, kSampleScriptsFile, error);
     if (skyScene.empty())
         return false;
@@ -571,7 +579,7 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     return WriteFile(dataFolder + "/globalgamemanagers", managers, error) &&
            WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts), error) &&
            WriteFile(dataFolder + "/level0", skyScene, error) &&
-           WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error) &&
+           WriteFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, &kitFont), error) &&
            WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), MakeSampleScene(sampleScript),
                      error) &&
            WriteFile(dataFolder + "/sharedassets" + std::to_string(kSampleSceneBuildIndex) + ".assets",

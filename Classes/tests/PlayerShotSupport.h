@@ -1,0 +1,230 @@
+#pragma once
+
+// What the player's screenshot tests share: running orvex-player as a process
+// with its user data folder in a temporary folder, reading its PNG shots,
+// the run-length text of an image and the golden of the renderer the player
+// names (golden/ beside the tests; ORVEX_WRITE_GOLDEN=1 writes it), pixel
+// checks, and the error lines of its output.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace player_shot
+{
+namespace fs = std::filesystem;
+
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // rows top first
+};
+
+inline std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "orvex-screenshot-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        m_Path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_Path, ignored);
+    }
+    const fs::path& Path() const { return m_Path; }
+
+private:
+    fs::path m_Path;
+};
+
+// Runs the player with the user data folder in `home`; its standard output.
+inline int RunPlayer(const std::vector<std::string>& arguments, const fs::path& home, std::string& out)
+{
+    const fs::path outPath = home / "out";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ORVEX_PLAYER_PATH));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int file = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file < 0 || dup2(file, 1) < 0 || dup2(file, 2) < 0)
+            _exit(127);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    out = ReadWhole(outPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline bool ReadPng(const fs::path& path, Image& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGB;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    const bool read = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return read;
+}
+
+// "width height" and per row the runs "count:rrggbb".
+inline std::string ImageText(const Image& image)
+{
+    std::string text = std::to_string(image.width) + " " + std::to_string(image.height) + "\n";
+    char run[32];
+    for (int y = 0; y < image.height; ++y)
+    {
+        const uint8_t* row = image.rgb.data() + size_t(y) * image.width * 3;
+        for (int x = 0; x < image.width;)
+        {
+            int count = 1;
+            while (x + count < image.width && std::equal(row + x * 3, row + x * 3 + 3, row + (x + count) * 3))
+                ++count;
+            std::snprintf(run, sizeof run, "%s%d:%02x%02x%02x", x == 0 ? "" : " ", count, row[x * 3],
+                          row[x * 3 + 1], row[x * 3 + 2]);
+            text += run;
+            x += count;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+inline bool ParseImageText(const std::string& text, Image& image)
+{
+    std::istringstream in(text);
+    if (!(in >> image.width >> image.height) || image.width <= 0 || image.height <= 0)
+        return false;
+    image.rgb.clear();
+    std::string run;
+    while (in >> run)
+    {
+        unsigned count = 0, r = 0, g = 0, b = 0;
+        if (std::sscanf(run.c_str(), "%u:%2x%2x%2x", &count, &r, &g, &b) != 4)
+            return false;
+        for (unsigned i = 0; i < count; ++i)
+            image.rgb.insert(image.rgb.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+    }
+    return image.rgb.size() == size_t(image.width) * image.height * 3;
+}
+
+// The value after `prefix` up to the end of its line, or empty.
+inline std::string LineValue(const std::string& text, const std::string& prefix)
+{
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + prefix.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+// "<renderer's first word>_<API and version>", e.g. "llvmpipe_ES3.2".
+inline std::string GoldenKey(const std::string& out)
+{
+    std::string renderer = LineValue(out, "Renderer: ");
+    renderer = renderer.substr(0, renderer.find(' '));
+    std::string version = LineValue(out, "OPENGL LOG: Creating OpenGL ");
+    version = version.substr(0, version.find(" graphics device"));
+    for (char& c : version)
+        c = c == ' ' ? '_' : c;
+    version.erase(0, version.find_first_not_of('_'));
+    if (renderer.empty() || version.empty())
+        return "";
+    for (std::string* part : {&renderer, &version})
+        for (char& c : *part)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_')
+                c = '-';
+    return renderer + "_" + version;
+}
+
+inline fs::path GoldenPath(const std::string& key, const char* name)
+{
+    return fs::path(ORVEX_GOLDEN_DIR) / (std::string(name) + "_" + key + ".txt");
+}
+
+// The shot against the golden of the renderer the player's output names
+// (written first with ORVEX_WRITE_GOLDEN set). A renderer without a golden
+// skips the comparison, visibly: CTest lists the test as skipped, and the
+// output names the renderer.
+inline void CompareWithGolden(const Image& shot, const std::string& out, const char* name)
+{
+    const std::string key = GoldenKey(out);
+    const fs::path golden = GoldenPath(key, name);
+    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
+        std::ofstream(golden) << ImageText(shot);
+    if (!fs::exists(golden))
+        GTEST_SKIP() << "no golden image for the renderer \"" << LineValue(out, "Renderer: ") << "\" (key " << key
+                     << ", " << golden << "); the checks above passed; ORVEX_WRITE_GOLDEN=1 writes it";
+    Image expected;
+    ASSERT_TRUE(ParseImageText(ReadWhole(golden), expected)) << golden;
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    // The software rasteriser is deterministic: every pixel as recorded.
+    EXPECT_EQ(ImageText(expected), ImageText(shot)) << "the shot differs from " << golden;
+}
+
+inline const uint8_t* At(const Image& image, int x, int y)
+{
+    return image.rgb.data() + (size_t(y) * image.width + x) * 3;
+}
+
+inline int Channel(float value) { return static_cast<int>(std::lround(value * 255.0f)); }
+
+inline void ExpectColor(const Image& image, int x, int y, int r, int g, int b, int tolerance, const char* what)
+{
+    const uint8_t* p = At(image, x, y);
+    EXPECT_NEAR(r, p[0], tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(g, p[1], tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(b, p[2], tolerance) << what << " at " << x << "," << y;
+}
+
+// The lines of the player's output that report an error or an exception
+// (the renderer's extension list names one, "GL_KHR_no_error", and is left out).
+inline std::vector<std::string> ErrorLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if ((line.find("rror") != std::string::npos || line.find("Exception") != std::string::npos) &&
+            line.find("GL_") == std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+} // namespace player_shot
