@@ -219,6 +219,38 @@ void TextKit3D::set_autoFitContainer(bool value)
     MarkLayoutDirty();
 }
 
+int32_t TextKit3D::get_sortingLayerID()
+{
+    OrvexEngine::Renderer* renderer = FindRenderer();
+    return renderer != nullptr ? renderer->get_sortingLayerID() : 0;
+}
+
+void TextKit3D::set_sortingLayerID(int32_t value)
+{
+    if (OrvexEngine::Renderer* renderer = FindRenderer())
+        renderer->set_sortingLayerID(value);
+}
+
+int32_t TextKit3D::get_sortingOrder()
+{
+    OrvexEngine::Renderer* renderer = FindRenderer();
+    return renderer != nullptr ? renderer->get_sortingOrder() : 0;
+}
+
+void TextKit3D::set_sortingOrder(int32_t value)
+{
+    if (OrvexEngine::Renderer* renderer = FindRenderer())
+        renderer->set_sortingOrder(value);
+}
+
+void TextKit3D::set_legacyLineLength(float)
+{
+    OrvexEngine::Debug::Log(Ref<zembla::Object>(
+        zembla::String::FromUtf8(
+            "The length of the line is now controlled by the size of the text container and margins.")
+            .AsObject()));
+}
+
 bool TextKit3D::ContainerHasDefaultSize()
 {
     return m_container != nullptr && m_container->get_defaultWidthInUse() &&
