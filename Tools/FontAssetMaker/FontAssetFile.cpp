@@ -28,30 +28,6 @@ int32_t PropertyID(const char* name)
     return FastPropertyName::LookupOrRegister(name);
 }
 
-// The engine keeps texture rows bottom up: the atlas's top row is the last.
-bool FillAtlas(Texture2D& texture, const DistanceFieldFont& font, std::string& error)
-{
-    if (!texture.InitTexture(font.atlasWidth, font.atlasHeight, kTexFormatAlpha8, 0, 1, -1, nullptr))
-    {
-        error = "cannot make the atlas texture";
-        return false;
-    }
-    ImageReference image;
-    if (!texture.GetWritableImageReference(image, 0, 0) || image.GetWidth() != font.atlasWidth ||
-        image.GetHeight() != font.atlasHeight)
-    {
-        error = "cannot write the atlas texture's pixels";
-        return false;
-    }
-    const size_t width = static_cast<size_t>(font.atlasWidth);
-    for (int row = 0; row < font.atlasHeight; ++row)
-        std::memcpy(image.GetRowPtr(font.atlasHeight - 1 - row), font.atlas.data() + static_cast<size_t>(row) * width,
-                    width);
-    // Kept readable, so that the kit's tools and tests can look at the field.
-    texture.SetIsReadable(true);
-    return true;
-}
-
 Ref<text_kit::TextKitFaceInfo> MakeFaceInfo(const DistanceFieldFont& font)
 {
     Ref<text_kit::TextKitFaceInfo> face = zembla::New<text_kit::TextKitFaceInfo>();
@@ -121,6 +97,30 @@ void FillAsset(TextKitFontAsset& asset, const DistanceFieldFont& font, const Fon
 }
 } // namespace
 
+// The engine keeps texture rows bottom up: the atlas's top row is the last.
+bool FillAtlasTexture(Texture2D& texture, const DistanceFieldFont& font, std::string& error)
+{
+    if (!texture.InitTexture(font.atlasWidth, font.atlasHeight, kTexFormatAlpha8, 0, 1, -1, nullptr))
+    {
+        error = "cannot make the atlas texture";
+        return false;
+    }
+    ImageReference image;
+    if (!texture.GetWritableImageReference(image, 0, 0) || image.GetWidth() != font.atlasWidth ||
+        image.GetHeight() != font.atlasHeight)
+    {
+        error = "cannot write the atlas texture's pixels";
+        return false;
+    }
+    const size_t width = static_cast<size_t>(font.atlasWidth);
+    for (int row = 0; row < font.atlasHeight; ++row)
+        std::memcpy(image.GetRowPtr(font.atlasHeight - 1 - row), font.atlas.data() + static_cast<size_t>(row) * width,
+                    width);
+    // Kept readable, so that the kit's tools and tests can look at the field.
+    texture.SetIsReadable(true);
+    return true;
+}
+
 FontAssetObjects::~FontAssetObjects()
 {
     asset = nullptr;
@@ -156,7 +156,7 @@ bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescript
     }
     texture->Reset();
     texture->SetName((description.name + " Atlas").c_str());
-    if (!FillAtlas(*texture, font, error))
+    if (!FillAtlasTexture(*texture, font, error))
         return false;
     made.atlas = texture;
 

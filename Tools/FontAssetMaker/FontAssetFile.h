@@ -69,6 +69,10 @@ private:
     std::vector<::Object*> m_Objects;
 };
 
+// The font's atlas into the texture (Alpha8, kept readable); false, with a
+// message, when the texture cannot take it.
+bool FillAtlasTexture(Texture2D& texture, const DistanceFieldFont& font, std::string& error);
+
 // The asset's objects made live into `objects` (empty before); false, with a
 // message, when one cannot be made.
 bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescription& description,

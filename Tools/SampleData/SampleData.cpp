@@ -156,6 +156,25 @@ MonoScript& MakeSampleScript(OwnedObjects& owned)
 
 } // namespace
 
+Material& MakeGlyphMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer, int64_t shaderPathID,
+                            const char* shaderName, const char* name, Texture2D& glyphs)
+{
+    // The shader is written as a record of its own; its stand-in object only
+    // gives the material something to refer to.
+    Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+    writer.MapExternalReference(shaderReference.GetInstanceID(), 0, shaderPathID);
+    AddShaderRecord(writer.GetDescription(), MakeTexturedShader(shaderPathID, shaderName, true));
+    Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
+    material.SetName(name);
+    material.SetShader(&shaderReference);
+    // Saved as the material's own entry: the stand-in shader declares nothing.
+    FastPropertyName mainTexture;
+    mainTexture.index = FastPropertyName::LookupOrRegister("_MainTex");
+    material.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Texture>(&glyphs);
+    material.SetCustomRenderQueue(3000);
+    return material;
+}
+
 Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight, const float colour[4])
 {
     Mesh& mesh = static_cast<Mesh&>(*owned.Produce(Mesh::kClassID));
@@ -342,7 +361,8 @@ AnimatorController& MakeSlideController(OwnedObjects& owned, AnimationClip& clip
     return controller;
 }
 
-std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript)
+std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector<SampleScriptAsset>& scripts,
+                                     std::string& error)
 {
     OwnedObjects owned;
     std::vector<GameObject*> gameObjects;
@@ -368,8 +388,8 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript)
     behaviour.SetupScript(sampleScript.GetInstanceID(), nullptr, nullptr);
 
     LiveObjectFileWriter writer;
-    writer.MapExternalReference(sampleScript.GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
-                                kSampleScriptPathID);
+    const int32_t scriptsFileID = writer.AddExternal(kSampleScriptsFile);
+    writer.MapExternalReference(sampleScript.GetInstanceID(), scriptsFileID, kSampleScriptPathID);
     writer.AddHierarchy(*gameObjects[0]);
 
     // The camera.
@@ -465,6 +485,9 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript)
     textMesh.CharacterSize() = kSampleLabelCharacterSize;
     textMesh.SetText(kSampleLabelText);
     writer.AddHierarchy(label);
+    // The sprite kit's label in its bitmap font, which the script changes.
+    if (!AddSampleKitLabel(owned, writer, scripts, scriptsFileID, error))
+        return {};
 
     // Every scene carries its lightmap settings; the sample has no lightmaps.
     LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
@@ -507,20 +530,8 @@ bool MakeBuiltinResources(std::vector<uint8_t>& bytes, std::string& error)
     font.SetTexture(PPtr<Texture>(&texture));
 
     LiveObjectFileWriter writer;
-    // The font's material draws with the font shader, written as a record of
-    // its own; its stand-in object only gives the material something to refer to.
-    Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
-    writer.MapExternalReference(shaderReference.GetInstanceID(), 0, kBuiltinFontShaderPathID);
-    AddShaderRecord(writer.GetDescription(),
-                    MakeTexturedShader(kBuiltinFontShaderPathID, kBuiltinFontShaderName, true));
-    Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
-    material.SetName("Font Material");
-    material.SetShader(&shaderReference);
-    // Saved as the material's own entry: the stand-in shader declares nothing.
-    FastPropertyName mainTexture;
-    mainTexture.index = FastPropertyName::LookupOrRegister("_MainTex");
-    material.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Texture>(&texture);
-    material.SetCustomRenderQueue(3000);
+    Material& material =
+        MakeGlyphMaterial(owned, writer, kBuiltinFontShaderPathID, kBuiltinFontShaderName, "Font Material", texture);
     font.SetDefaultMaterial(PPtr<Material>(&material));
 
     writer.Add(font, kBuiltinFontPathID);
@@ -562,7 +573,7 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
         return false;
     // The sky scene's labels name the kit font, kept in the scene's shared assets.
     SampleKitFont kitFont;
-    if (!kitFont.Make(error))
+    if (!kitFont.Make(error) || !MakeSampleKitTextScripts(scriptAssets, scripts, error))
         return false;
     const std::vector<uint8_t> skyScene = MakeSkyScene(scripts, kSampleScriptsFile, error);
     if (skyScene.empty())
@@ -575,13 +586,15 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     const std::vector<uint8_t> managers = MakeGlobalGameManagers(scripts);
     for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
         SetGameManagerInSlot(slot, liveManagers[static_cast<size_t>(slot)]);
+    const std::vector<uint8_t> sampleScene = MakeSampleScene(sampleScript, scripts, error);
+    if (sampleScene.empty())
+        return false;
     std::vector<uint8_t> builtinResources;
     return WriteFile(dataFolder + "/globalgamemanagers", managers, error) &&
            WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts), error) &&
            WriteFile(dataFolder + "/level0", skyScene, error) &&
            WriteFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, &kitFont), error) &&
-           WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), MakeSampleScene(sampleScript),
-                     error) &&
+           WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene, error) &&
            WriteFile(dataFolder + "/sharedassets" + std::to_string(kSampleSceneBuildIndex) + ".assets",
                      MakePreloadDataFile(), error) &&
            MakeBuiltinResources(builtinResources, error) &&

@@ -60,6 +60,24 @@ private:
 // The font made last and still alive, else null.
 const SampleKitFont* CurrentSampleKitFont();
 
+struct SampleScriptAsset;
+class OwnedObjects;
+
+// The sample scene's sprite-kit text scripts (the font data and the text
+// mesh), appended to `scripts` from this local identifier on.
+constexpr int64_t kSampleKitTextScriptFirstPathID = 200;
+// The sample scene's bitmap font's shader, a record of the scene's file
+// (well past the identifiers the file's objects are given in turn).
+constexpr int64_t kSampleBitmapFontShaderPathID = 5000;
+constexpr const char* kSampleBitmapFontShaderName = "Sample/BitmapText";
+bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts, std::string& error);
+// The bitmap font (scripts/Sample/SampleKitLabel.h), its atlas, material and
+// shader, and the label in it, made in `owned` and added to the sample
+// scene's writer, whose file `scriptsFileID` holds the scripts. False with
+// the reason when the font cannot be rendered or a script is missing.
+bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,
+                       int32_t scriptsFileID, std::string& error);
+
 // The distance-field shader: one blended pass of the GLSL ES 3 source file
 // (ORVEX_TEXT_KIT_SHADER_FILE) at the OpenGL ES 3 level, with the kit's
 // properties; false with the reason when the source cannot be read.
