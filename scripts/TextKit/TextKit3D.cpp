@@ -62,9 +62,14 @@ void TextKit3D::Awake()
         m_textColor = stored;
     }
     m_container = Ref<TextKitContainer>(GetComponent<TextKitContainer>());
+    // The renderer and mesh filter the text draws through, added when missing.
+    if (FindRenderer() == nullptr)
+        get_gameObject()->AddComponent<OrvexEngine::MeshRenderer>();
     get_rectTransform();
     get_transform();
     OrvexEngine::MeshFilter* filter = GetComponent<OrvexEngine::MeshFilter>();
+    if (filter == nullptr)
+        filter = get_gameObject()->AddComponent<OrvexEngine::MeshFilter>();
     if (OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
     {
         m_glyphMesh = zembla::New<OrvexEngine::Mesh>();

@@ -25,8 +25,8 @@ class TextKit3D : public TextKitBase
 public:
     // The fields to their defaults, then the text base's construction.
     void Ctor();
-    // The container, the mesh (made when missing, on the mesh filter when
-    // there is one), the font and material, the code buffer, the text info
+    // The container, a mesh renderer and a mesh filter (added when missing),
+    // the mesh (made when missing, on the mesh filter), the font and material, the code buffer, the text info
     // and the size bounds; a text without a font asset warns and stops there.
     void Awake();
     // Gives the mesh filter the mesh when it has none and queues a rebuild.
